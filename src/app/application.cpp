@@ -1,0 +1,51 @@
+#include "app/application.h"
+
+#include "app/frmStart.h"
+#include "app/mdiDravin.h"
+#include "app/startup.h"
+#include "platform/dialogs/dialogs.h"
+#include "platform/system/instance.h"
+
+#include <QApplication>
+
+namespace dravin::app {
+
+namespace {
+const QString kDuplication = QStringLiteral("Duplication Dravin...");
+
+QString lockPath()
+{
+    const QByteArray env = qgetenv("DRAVIN_LOCK");
+    return env.isEmpty() ? system::SingleInstance::defaultLockPath() : QString::fromLocal8Bit(env);
+}
+} // namespace
+
+int Main(const QStringList &arguments)
+{
+    system::SingleInstance instance(lockPath());
+    if (!instance.acquired()) {
+        // Another copy runs: say so and end before anything is read or written.
+        dialogs::MsgBox(kDuplication, dialogs::Icon::Information, dialogs::Buttons::Ok, kDuplication);
+        return 0;
+    }
+    ReadStartupSettings();
+
+    int exitCode = 0;
+    mdiDravin *main = nullptr;
+    auto *start = new frmStart(
+        CommandLineText(arguments),
+        [&main] {
+            main = new mdiDravin;
+            main->setAttribute(Qt::WA_DeleteOnClose);
+            main->show();
+        },
+        [&exitCode](int code) {
+            exitCode = code;
+            QCoreApplication::exit(code);
+        });
+    start->show();
+    const int rc = QApplication::exec();
+    return exitCode ? exitCode : rc;
+}
+
+} // namespace dravin::app

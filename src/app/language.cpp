@@ -1,0 +1,162 @@
+#include "app/language.h"
+
+#include "app/state.h"
+#include "platform/settings/numeric.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QGroupBox>
+#include <QLabel>
+#include <QMenu>
+#include <QWidget>
+
+namespace dravin::app {
+
+QString GetLangText(int16_t id)
+{
+    State &s = state();
+    if (!s.LangRecordset)
+        return {};
+    db::Recordset &rs = *s.LangRecordset;
+    s.SqlText = QStringLiteral("lang_id = %1").arg(id);
+    if (!rs.findFirst(QStringLiteral("lang_id = ?"), {id}))
+        return {};
+    const int column = s.LangIndex + 1;
+    QVariant v = column < rs.fieldCount() ? rs.value(column) : QVariant();
+    QString text = v.toString().trimmed();
+    if (text.isEmpty() && column != 1 && rs.fieldCount() > 1)
+        text = rs.value(1).toString().trimmed();
+    return text;
+}
+
+void SetFormCaptions(QObject *window)
+{
+    if (!window)
+        return;
+    auto idOf = [](const QObject *o) -> std::optional<int16_t> {
+        const QString tag = o->property("Tag").toString().trimmed();
+        if (tag.isEmpty())
+            return std::nullopt;
+        return static_cast<int16_t>(NumericValueRounded(tag, -32768, 32767));
+    };
+    for (QObject *o : window->findChildren<QObject *>()) {
+        const auto id = idOf(o);
+        if (!id)
+            continue;
+        const QString text = GetLangText(*id);
+        if (auto *b = qobject_cast<QAbstractButton *>(o))
+            b->setText(text);
+        else if (auto *l = qobject_cast<QLabel *>(o))
+            l->setText(text);
+        else if (auto *g = qobject_cast<QGroupBox *>(o))
+            g->setTitle(text);
+        else if (auto *m = qobject_cast<QMenu *>(o))
+            m->setTitle(text);
+        else if (auto *a = qobject_cast<QAction *>(o))
+            a->setText(text);
+    }
+}
+
+bool IsValidForSystem(const QString &country, const QString &system, const QString &version)
+{
+    const State &s = state();
+    const int cpos = s.CountryCode;       // 0-based index of position CountryCode + 1
+    const int spos = s.SystemKind - 1;    // 0-based index of position SystemKind
+    if (cpos < 0 || cpos >= country.size() || country[cpos] != u'1')
+        return false;
+    if (spos < 0 || spos >= system.size() || system[spos] != u'1')
+        return false;
+    const double lower = NumericValue(version.mid(0, 5));
+    const double upper = NumericValue(version.mid(5, 5));
+    return lower <= s.DbVersion && s.DbVersion <= upper;
+}
+
+namespace {
+
+// Walks the rows matching `criteria` in the recordset's order and stops at
+// the first one that applies to the site.  A row with a Null mask does not
+// apply.
+bool findApplicable(db::Recordset &rs, const QString &criteria, const QVariantList &params)
+{
+    if (rs.recordCount() == 0)
+        return false;
+    auto applies = [&rs]() {
+        const QVariant c = rs.value(QStringLiteral("country"));
+        const QVariant y = rs.value(QStringLiteral("System"));
+        const QVariant v = rs.value(QStringLiteral("Version"));
+        if (c.isNull() || y.isNull() || v.isNull())
+            return false;
+        return IsValidForSystem(c.toString().trimmed(), y.toString().trimmed(), v.toString().trimmed());
+    };
+    try {
+        for (bool found = rs.findFirst(criteria, params); found; found = rs.findNext(criteria, params))
+            if (applies())
+                return true;
+    } catch (const db::DbError &) {
+        // A table without the expected columns gives the miss value.
+    }
+    return false;
+}
+
+} // namespace
+
+QString GetItemText(db::Recordset &items, int16_t textId)
+{
+    state().SqlText = QStringLiteral("text_id = %1").arg(textId);
+    if (!findApplicable(items, QStringLiteral("text_id = ?"), {textId}))
+        return {};
+    return items.value(2).toString().trimmed();
+}
+
+int16_t GetItemValue(db::Recordset &items, int16_t textId)
+{
+    state().SqlText = QStringLiteral("text_id = %1").arg(textId);
+    if (!findApplicable(items, QStringLiteral("text_id = ?"), {textId}) || items.fieldCount() < 4)
+        return 32767;
+    const QVariant v = items.value(3);
+    return v.isNull() ? 32767 : static_cast<int16_t>(v.toInt());
+}
+
+int16_t GetItemId(db::Recordset &items, const QString &text)
+{
+    // The text is bound as a value, so an apostrophe in it is just a character.
+    if (!findApplicable(items, QStringLiteral("text = ?"), {text}))
+        return 0;
+    return static_cast<int16_t>(items.value(1).toInt());
+}
+
+QString GetDefaultText(db::Recordset &defaults, int16_t fieldIndex, int16_t otherKey, int16_t option,
+                       bool useOption)
+{
+    QString criteria = QStringLiteral("mmc_field_index = ? and mmc_field_other = ?");
+    QVariantList params{fieldIndex, otherKey};
+    if (useOption) {
+        criteria += QStringLiteral(" and option = ?");
+        params << option;
+    }
+    if (!findApplicable(defaults, criteria, params) || defaults.fieldCount() < 4)
+        return {};
+    return defaults.value(3).toString().trimmed();
+}
+
+QString ItemTableFor(int langIndex)
+{
+    switch (langIndex) {
+    case 1: return QStringLiteral("item_korea");
+    case 5: return QStringLiteral("item_danish");
+    case 6: return QStringLiteral("item_dutch");
+    case 7: return QStringLiteral("item_italy");
+    case 8: return QStringLiteral("item_spanish");
+    case 9: return QStringLiteral("item_swedish");
+    case 10: return QStringLiteral("item_russian");
+    default: return QStringLiteral("item_english");
+    }
+}
+
+QString DefaultTableFor(int langIndex)
+{
+    QString t = ItemTableFor(langIndex);
+    return t.replace(QLatin1String("item_"), QLatin1String("default_"));
+}
+
+} // namespace dravin::app

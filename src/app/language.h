@@ -1,0 +1,41 @@
+// Texts by id in the language in use, the applicability filter of layout
+// rows, and the item and default texts of the program cells.
+#pragma once
+
+#include "platform/db/database.h"
+
+#include <QString>
+#include <cstdint>
+
+class QObject;
+
+namespace dravin::app {
+
+// The text of `id` in the current language; an empty text when the id is
+// unknown.  A language without its own text for the id gives the English one.
+QString GetLangText(int16_t id);
+
+// Sets the caption of every control of `window` that carries a text id in its
+// "Tag" property (widgets and actions); the window's own title is left alone.
+void SetFormCaptions(QObject *window);
+
+// True when a layout row with these masks applies to the current site: the
+// country mask has "1" at CountryCode + 1, the system mask "1" at SystemKind,
+// and DbVersion lies within the two five-digit bounds of `version`.
+bool IsValidForSystem(const QString &country, const QString &system, const QString &version);
+
+// Lookups in an item text table restricted to one program (first applicable
+// row in the recordset's order).
+QString GetItemText(db::Recordset &items, int16_t textId);          // "" on a miss
+int16_t GetItemValue(db::Recordset &items, int16_t textId);         // 32767 on a miss
+int16_t GetItemId(db::Recordset &items, const QString &text);       // 0 on a miss
+// Default text of a cell: by field index and other key, and by option when
+// `useOption` is true; "" on a miss or a Null text.
+QString GetDefaultText(db::Recordset &defaults, int16_t fieldIndex, int16_t otherKey, int16_t option,
+                       bool useOption);
+
+// Item and default table names of a language index.
+QString ItemTableFor(int langIndex);
+QString DefaultTableFor(int langIndex);
+
+} // namespace dravin::app

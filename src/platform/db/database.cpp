@@ -1,0 +1,395 @@
+#include "platform/db/database.h"
+
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <sqlite3.h>
+
+namespace dravin::db {
+
+namespace {
+
+// A prepared statement finalised on every path.
+struct Stmt {
+    sqlite3_stmt *st = nullptr;
+    ~Stmt() { sqlite3_finalize(st); }
+};
+
+QString sqlLiteral(const QVariant &v)
+{
+    if (v.isNull() || !v.isValid())
+        return QStringLiteral("NULL");
+    switch (v.typeId()) {
+    case QMetaType::Bool: return v.toBool() ? QStringLiteral("-1") : QStringLiteral("0");
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::UInt:
+    case QMetaType::ULongLong:
+    case QMetaType::Double:
+    case QMetaType::Float: return v.toString();
+    default: return QLatin1Char('\'') + v.toString().replace(u'\'', QLatin1String("''")) + QLatin1Char('\'');
+    }
+}
+
+QVariant parseDefault(const QString &text)
+{
+    if (text.isEmpty() || text.compare(QLatin1String("NULL"), Qt::CaseInsensitive) == 0)
+        return QVariant();
+    if (text.startsWith(u'\'') && text.endsWith(u'\'') && text.size() >= 2)
+        return QVariant(text.mid(1, text.size() - 2).replace(QLatin1String("''"), QLatin1String("'")));
+    bool ok = false;
+    const qlonglong n = text.toLongLong(&ok);
+    if (ok)
+        return QVariant(n);
+    const double d = text.toDouble(&ok);
+    if (ok)
+        return QVariant(d);
+    return QVariant(text);
+}
+
+QString checkFor(const FieldDef &f)
+{
+    const QString c = Database::quoteName(f.name);
+    auto ranged = [&](qint64 lo, qint64 hi) {
+        return QStringLiteral("CHECK (%1 IS NULL OR (typeof(%1) = 'integer' AND %1 BETWEEN %2 AND %3))")
+            .arg(c).arg(lo).arg(hi);
+    };
+    switch (f.type) {
+    case FieldType::Boolean: return QStringLiteral("CHECK (%1 IS NULL OR %1 IN (0, -1))").arg(c);
+    case FieldType::Byte: return ranged(0, 255);
+    case FieldType::Integer: return ranged(-32768, 32767);
+    case FieldType::Long: return ranged(-2147483648LL, 2147483647LL);
+    case FieldType::Single:
+    case FieldType::Double:
+    case FieldType::Currency:
+        return QStringLiteral("CHECK (%1 IS NULL OR typeof(%1) IN ('integer', 'real'))").arg(c);
+    case FieldType::Text:
+        return QStringLiteral("CHECK (%1 IS NULL OR length(%1) <= %2)").arg(c).arg(f.size > 0 ? f.size : 255);
+    case FieldType::DateTime:
+    case FieldType::Memo: return {};
+    }
+    return {};
+}
+
+QString columnSql(const FieldDef &f)
+{
+    QString s = Database::quoteName(f.name) + u' ' + f.declaredType();
+    if (f.type == FieldType::Text || f.type == FieldType::Memo)
+        s += QLatin1String(" COLLATE NOCASE");
+    if (!f.defaultValue.isNull() && f.defaultValue.isValid())
+        s += QLatin1String(" DEFAULT ") + sqlLiteral(coerceForField(f, f.defaultValue));
+    if (f.required)
+        s += QLatin1String(" NOT NULL");
+    const QString check = checkFor(f);
+    if (!check.isEmpty())
+        s += u' ' + check;
+    return s;
+}
+
+} // namespace
+
+Database::~Database() { close(); }
+
+void Database::close()
+{
+    if (!db_)
+        return;
+    while (transDepth_ > 0) {
+        try { rollback(); } catch (...) { transDepth_ = 0; }
+    }
+    sqlite3_close_v2(db_);
+    db_ = nullptr;
+}
+
+QString Database::quoteName(const QString &name)
+{
+    QString n = name;
+    if (n.startsWith(u'[') && n.endsWith(u']'))
+        n = n.mid(1, n.size() - 2);
+    return QLatin1Char('"') + n.replace(u'"', QLatin1String("\"\"")) + QLatin1Char('"');
+}
+
+std::unique_ptr<Database> Database::open(const QString &path, OpenMode mode)
+{
+    if (!QFileInfo::exists(path))
+        throw DbError(3024, QStringLiteral("Could not find file '%1'.").arg(path));
+    std::unique_ptr<Database> db(new Database);
+    db->path_ = path;
+    db->readOnly_ = mode == OpenMode::ReadOnly;
+    const int flags = db->readOnly_ ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE;
+    const int rc = sqlite3_open_v2(path.toUtf8().constData(), &db->db_, flags, nullptr);
+    if (rc != SQLITE_OK) {
+        const QString msg = db->db_ ? QString::fromUtf8(sqlite3_errmsg(db->db_)) : QStringLiteral("cannot open");
+        throw DbError(rc, QStringLiteral("Cannot open '%1': %2").arg(path, msg));
+    }
+    sqlite3_busy_timeout(db->db_, 2000);
+    // Reading the schema proves the file is a database and not something else.
+    char *err = nullptr;
+    if (sqlite3_exec(db->db_, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, &err) != SQLITE_OK) {
+        const QString msg = QString::fromUtf8(err ? err : "unreadable");
+        sqlite3_free(err);
+        throw DbError(3343, QStringLiteral("Unrecognized database format '%1': %2").arg(path, msg));
+    }
+    return db;
+}
+
+std::unique_ptr<Database> Database::create(const QString &path)
+{
+    if (QFileInfo::exists(path))
+        throw DbError(3204, QStringLiteral("Database '%1' already exists.").arg(path));
+    std::unique_ptr<Database> db(new Database);
+    db->path_ = path;
+    const int rc = sqlite3_open_v2(path.toUtf8().constData(), &db->db_,
+                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    if (rc != SQLITE_OK)
+        throw DbError(rc, QStringLiteral("Cannot create '%1'.").arg(path));
+    sqlite3_busy_timeout(db->db_, 2000);
+    // Write the header now, so that the file is a database from the start.
+    db->execute(QStringLiteral("PRAGMA user_version = 0"));
+    char *err = nullptr;
+    sqlite3_exec(db->db_, "CREATE TABLE __dravin_init(x); DROP TABLE __dravin_init;", nullptr, nullptr, &err);
+    sqlite3_free(err);
+    return db;
+}
+
+void Database::raise(int rc, const QString &context) const
+{
+    const int code = rc ? rc : (db_ ? sqlite3_errcode(db_) : SQLITE_ERROR);
+    QString msg = db_ ? QString::fromUtf8(sqlite3_errmsg(db_)) : QStringLiteral("database is closed");
+    if (msg.startsWith(QLatin1String("CHECK constraint failed")))
+        msg = QStringLiteral("A value does not fit its field (%1)").arg(msg);
+    if (!context.isEmpty())
+        msg += QStringLiteral(" [%1]").arg(context);
+    throw DbError(code, msg);
+}
+
+sqlite3_stmt *Database::prepare(const QString &sql)
+{
+    if (!db_)
+        throw DbError(3420, QStringLiteral("The database is closed."));
+    sqlite3_stmt *st = nullptr;
+    const QByteArray utf8 = sql.toUtf8();
+    const int rc = sqlite3_prepare_v2(db_, utf8.constData(), utf8.size(), &st, nullptr);
+    if (rc != SQLITE_OK)
+        raise(rc, sql);
+    return st;
+}
+
+void Database::bind(sqlite3_stmt *st, const QVariantList &params)
+{
+    const int count = sqlite3_bind_parameter_count(st);
+    if (count != params.size())
+        throw DbError(3061, QStringLiteral("Expected %1 parameters, got %2.").arg(count).arg(params.size()));
+    for (int i = 0; i < params.size(); ++i) {
+        const QVariant &v = params[i];
+        int rc = SQLITE_OK;
+        if (v.isNull() || !v.isValid()) {
+            rc = sqlite3_bind_null(st, i + 1);
+        } else {
+            switch (v.typeId()) {
+            case QMetaType::Bool: rc = sqlite3_bind_int(st, i + 1, v.toBool() ? -1 : 0); break;
+            case QMetaType::Int:
+            case QMetaType::UInt:
+            case QMetaType::LongLong:
+            case QMetaType::ULongLong:
+            case QMetaType::Short:
+            case QMetaType::UShort:
+            case QMetaType::UChar:
+            case QMetaType::SChar:
+            case QMetaType::Char: rc = sqlite3_bind_int64(st, i + 1, v.toLongLong()); break;
+            case QMetaType::Double:
+            case QMetaType::Float: rc = sqlite3_bind_double(st, i + 1, v.toDouble()); break;
+            case QMetaType::QByteArray: {
+                const QByteArray b = v.toByteArray();
+                rc = sqlite3_bind_blob(st, i + 1, b.constData(), b.size(), SQLITE_TRANSIENT);
+                break;
+            }
+            default: {
+                const QByteArray t = v.toString().toUtf8();
+                rc = sqlite3_bind_text(st, i + 1, t.constData(), t.size(), SQLITE_TRANSIENT);
+            }
+            }
+        }
+        if (rc != SQLITE_OK)
+            raise(rc);
+    }
+}
+
+int Database::execute(const QString &sql, const QVariantList &params)
+{
+    const QString translated = translateSql(sql);
+    Stmt s{prepare(translated)};
+    bind(s.st, params);
+    int rc;
+    while ((rc = sqlite3_step(s.st)) == SQLITE_ROW) {
+    }
+    if (rc != SQLITE_DONE)
+        raise(rc, translated);
+    return sqlite3_changes(db_);
+}
+
+QVariant Database::scalar(const QString &sql, const QVariantList &params)
+{
+    const QString translated = translateSql(sql);
+    Stmt s{prepare(translated)};
+    bind(s.st, params);
+    const int rc = sqlite3_step(s.st);
+    if (rc == SQLITE_DONE)
+        return QVariant();
+    if (rc != SQLITE_ROW)
+        raise(rc, translated);
+    switch (sqlite3_column_type(s.st, 0)) {
+    case SQLITE_INTEGER: return QVariant(static_cast<qlonglong>(sqlite3_column_int64(s.st, 0)));
+    case SQLITE_FLOAT: return QVariant(sqlite3_column_double(s.st, 0));
+    case SQLITE_NULL: return QVariant();
+    default:
+        return QVariant(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(s.st, 0)),
+                                          sqlite3_column_bytes(s.st, 0)));
+    }
+}
+
+void Database::beginTrans()
+{
+    if (transDepth_ == 0)
+        execute(QStringLiteral("BEGIN IMMEDIATE"));
+    else
+        execute(QStringLiteral("SAVEPOINT dravin_sp%1").arg(transDepth_));
+    ++transDepth_;
+}
+
+void Database::commitTrans()
+{
+    if (transDepth_ <= 0)
+        throw DbError(3034, QStringLiteral("Commit without a transaction."));
+    if (transDepth_ == 1)
+        execute(QStringLiteral("COMMIT"));
+    else
+        execute(QStringLiteral("RELEASE dravin_sp%1").arg(transDepth_ - 1));
+    --transDepth_;
+}
+
+void Database::rollback()
+{
+    if (transDepth_ <= 0)
+        throw DbError(3034, QStringLiteral("Rollback without a transaction."));
+    --transDepth_;
+    // Table definitions may have changed inside the transaction.
+    defs_.clear();
+    if (transDepth_ == 0) {
+        if (!sqlite3_get_autocommit(db_))
+            execute(QStringLiteral("ROLLBACK"));
+    } else {
+        execute(QStringLiteral("ROLLBACK TO dravin_sp%1").arg(transDepth_));
+        execute(QStringLiteral("RELEASE dravin_sp%1").arg(transDepth_));
+    }
+}
+
+QStringList Database::tableNames()
+{
+    QStringList names;
+    auto rs = openRecordset(QStringLiteral(
+        "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%' ORDER BY rowid"));
+    for (rs->moveFirst(); !rs->eof(); rs->moveNext())
+        names << rs->value(0).toString();
+    return names;
+}
+
+bool Database::tableExists(const QString &table)
+{
+    // Exact name, as the table definitions are searched.
+    return scalar(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = ? COLLATE BINARY"),
+                  {table}).toInt() > 0;
+}
+
+std::optional<TableDef> Database::tableDef(const QString &table)
+{
+    if (!tableExists(table))
+        return std::nullopt;
+    TableDef def;
+    def.name = table;
+    Stmt s{prepare(QStringLiteral("PRAGMA table_info(%1)").arg(quoteName(table)))};
+    QVector<QPair<int, QString>> pk;
+    while (sqlite3_step(s.st) == SQLITE_ROW) {
+        const QString name = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(s.st, 1)));
+        const QString type = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(s.st, 2)));
+        auto f = FieldDef::fromDeclared(name, type);
+        FieldDef field = f ? *f : FieldDef{name, FieldType::Memo, 0, {}, false};
+        field.required = sqlite3_column_int(s.st, 3) != 0;
+        if (sqlite3_column_type(s.st, 4) != SQLITE_NULL)
+            field.defaultValue = parseDefault(
+                QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(s.st, 4))));
+        const int pkPos = sqlite3_column_int(s.st, 5);
+        if (pkPos > 0)
+            pk.append({pkPos, name});
+        def.fields.append(field);
+    }
+    std::sort(pk.begin(), pk.end());
+    for (const auto &p : pk)
+        def.primaryKey << p.second;
+    return def;
+}
+
+const TableDef *Database::cachedDef(const QString &table)
+{
+    const QString key = table.toLower();
+    auto it = defs_.find(key);
+    if (it == defs_.end()) {
+        auto def = tableDef(table);
+        if (!def)
+            return nullptr;
+        it = defs_.insert(key, *def);
+    }
+    return &it.value();
+}
+
+void Database::createTable(const TableDef &def)
+{
+    QStringList cols;
+    for (const FieldDef &f : def.fields)
+        cols << columnSql(f);
+    if (!def.primaryKey.isEmpty()) {
+        QStringList pk;
+        for (const QString &k : def.primaryKey)
+            pk << quoteName(k);
+        cols << QStringLiteral("PRIMARY KEY (%1)").arg(pk.join(QLatin1String(", ")));
+    }
+    execute(QStringLiteral("CREATE TABLE %1 (%2)").arg(quoteName(def.name), cols.join(QLatin1String(", "))));
+    int n = 0;
+    for (const QStringList &index : def.indexes) {
+        QStringList parts;
+        for (const QString &k : index)
+            parts << quoteName(k);
+        execute(QStringLiteral("CREATE INDEX %1 ON %2 (%3)")
+                    .arg(quoteName(QStringLiteral("%1_ix%2").arg(def.name).arg(++n)), quoteName(def.name),
+                         parts.join(QLatin1String(", "))));
+    }
+    forgetDef(def.name);
+}
+
+void Database::dropTable(const QString &table)
+{
+    execute(QStringLiteral("DROP TABLE %1").arg(quoteName(table)));
+    forgetDef(table);
+}
+
+void Database::addField(const QString &table, const FieldDef &field)
+{
+    execute(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2").arg(quoteName(table), columnSql(field)));
+    forgetDef(table);
+}
+
+void Database::dropField(const QString &table, const QString &field)
+{
+    execute(QStringLiteral("ALTER TABLE %1 DROP COLUMN %2").arg(quoteName(table), quoteName(field)));
+    forgetDef(table);
+}
+
+bool Database::integrityOk()
+{
+    try {
+        return scalar(QStringLiteral("PRAGMA quick_check")).toString() == QLatin1String("ok");
+    } catch (const DbError &) {
+        return false;
+    }
+}
+
+} // namespace dravin::db

@@ -1,0 +1,247 @@
+#include "platform/db/dbtext.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QTextStream>
+
+namespace dravin::db {
+
+namespace {
+
+[[noreturn]] void syntax(const QString &file, int line, const QString &what)
+{
+    throw DbError(3000, QStringLiteral("%1:%2: %3").arg(file).arg(line).arg(what));
+}
+
+std::optional<FieldDef> parseType(const QString &name, const QString &type)
+{
+    static const QRegularExpression textRe(QStringLiteral("^text\\((\\d+)\\)$"), QRegularExpression::CaseInsensitiveOption);
+    FieldDef f;
+    f.name = name;
+    const QString t = type.toLower();
+    if (auto m = textRe.match(t); m.hasMatch()) {
+        f.type = FieldType::Text;
+        f.size = m.captured(1).toInt();
+    } else if (t == QLatin1String("boolean")) {
+        f.type = FieldType::Boolean;
+    } else if (t == QLatin1String("byte")) {
+        f.type = FieldType::Byte;
+    } else if (t == QLatin1String("integer")) {
+        f.type = FieldType::Integer;
+    } else if (t == QLatin1String("long")) {
+        f.type = FieldType::Long;
+    } else if (t == QLatin1String("single")) {
+        f.type = FieldType::Single;
+    } else if (t == QLatin1String("double")) {
+        f.type = FieldType::Double;
+    } else if (t == QLatin1String("currency")) {
+        f.type = FieldType::Currency;
+    } else if (t == QLatin1String("datetime")) {
+        f.type = FieldType::DateTime;
+    } else if (t == QLatin1String("memo")) {
+        f.type = FieldType::Memo;
+    } else {
+        return std::nullopt;
+    }
+    return f;
+}
+
+// Splits a row line at unescaped bars and resolves the escapes.
+QVariantList splitRow(const QString &line)
+{
+    QVariantList out;
+    QString cur;
+    bool escapedNull = false;
+    bool sawAnything = false;
+    for (int i = 0; i < line.size(); ++i) {
+        const QChar c = line[i];
+        if (c == u'\\' && i + 1 < line.size()) {
+            const QChar e = line[++i];
+            if (e == u'N' && cur.isEmpty() && (i + 1 == line.size() || line[i + 1] == u'|'))
+                escapedNull = true;
+            else if (e == u'n')
+                cur += u'\n';
+            else
+                cur += e;
+            sawAnything = true;
+            continue;
+        }
+        if (c == u'|') {
+            out << (escapedNull ? QVariant() : QVariant(cur));
+            cur.clear();
+            escapedNull = false;
+            continue;
+        }
+        cur += c;
+        sawAnything = true;
+    }
+    out << (escapedNull ? QVariant() : QVariant(cur));
+    Q_UNUSED(sawAnything);
+    return out;
+}
+
+} // namespace
+
+QVector<TextTable> parseDbtFile(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly | QIODevice::Text))
+        throw DbError(3024, QStringLiteral("Cannot read %1").arg(path));
+    QTextStream in(&f);
+    in.setEncoding(QStringConverter::Utf8);
+    QVector<TextTable> tables;
+    TextTable *cur = nullptr;
+    bool inRows = false;
+    int lineNo = 0;
+    const QString file = QFileInfo(path).fileName();
+    while (!in.atEnd()) {
+        const QString raw = in.readLine();
+        ++lineNo;
+        const QString trimmed = raw.trimmed();
+        if (trimmed.startsWith(u'#'))
+            continue;
+        if (inRows) {
+            if (trimmed == QLatin1String("end")) {
+                inRows = false;
+                continue;
+            }
+            if (raw.isEmpty())
+                continue;
+            cur->rows << splitRow(raw);
+            cur->rowLines << lineNo;
+            continue;
+        }
+        if (trimmed.isEmpty())
+            continue;
+        // Declarations: strip a trailing comment.
+        QString decl = trimmed;
+        if (int hash = decl.indexOf(QLatin1String(" #")); hash >= 0)
+            decl = decl.left(hash).trimmed();
+        const QStringList w = decl.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+        const QString verb = w.value(0).toLower();
+        if (verb == QLatin1String("table") || verb == QLatin1String("append")) {
+            if (w.size() != 2)
+                syntax(file, lineNo, QStringLiteral("expected '%1 NAME'").arg(verb));
+            tables.append(TextTable{});
+            cur = &tables.last();
+            cur->def.name = w[1];
+            cur->append = verb == QLatin1String("append");
+            cur->file = file;
+        } else if (!cur) {
+            syntax(file, lineNo, QStringLiteral("'%1' before any table").arg(w.value(0)));
+        } else if (verb == QLatin1String("col")) {
+            if (cur->append)
+                syntax(file, lineNo, QStringLiteral("columns belong to the table's declaration"));
+            if (w.size() < 3)
+                syntax(file, lineNo, QStringLiteral("expected 'col NAME TYPE [default VALUE]'"));
+            auto fd = parseType(w[1], w[2]);
+            if (!fd)
+                syntax(file, lineNo, QStringLiteral("unknown type '%1'").arg(w[2]));
+            if (w.size() >= 4) {
+                if (w[3].toLower() != QLatin1String("default") || w.size() < 5)
+                    syntax(file, lineNo, QStringLiteral("expected 'default VALUE'"));
+                // The default is the rest of the declaration, quotes optional.
+                QString value = decl.section(QRegularExpression(QStringLiteral("\\s+default\\s+"),
+                                                                QRegularExpression::CaseInsensitiveOption), 1);
+                if (value.size() >= 2 && value.startsWith(u'"') && value.endsWith(u'"'))
+                    value = value.mid(1, value.size() - 2);
+                try {
+                    fd->defaultValue = coerceForField(*fd, value);
+                } catch (const DbError &e) {
+                    syntax(file, lineNo, e.text());
+                }
+            }
+            cur->def.fields << *fd;
+        } else if (verb == QLatin1String("key")) {
+            cur->def.primaryKey = w.mid(1);
+        } else if (verb == QLatin1String("index")) {
+            cur->def.indexes << w.mid(1);
+        } else if (verb == QLatin1String("rows")) {
+            inRows = true;
+        } else {
+            syntax(file, lineNo, QStringLiteral("unknown line '%1'").arg(trimmed));
+        }
+    }
+    return tables;
+}
+
+QVector<TextTable> parseDbtFolder(const QString &folder)
+{
+    QVector<TextTable> all;
+    const QDir dir(folder);
+    const QStringList files = dir.entryList({QStringLiteral("*.dbt")}, QDir::Files, QDir::Name);
+    for (const QString &f : files)
+        all += parseDbtFile(dir.filePath(f));
+    return all;
+}
+
+void loadTextTables(Database &db, const QVector<TextTable> &tables, const QStringList &onlyTables)
+{
+    Transaction tx(db);
+    QHash<QString, TableDef> declared;
+    for (const TextTable &t : tables) {
+        if (!onlyTables.isEmpty() && !onlyTables.contains(t.def.name, Qt::CaseInsensitive))
+            continue;
+        const QString key = t.def.name.toLower();
+        if (!t.append) {
+            if (declared.contains(key))
+                throw DbError(3010, QStringLiteral("%1: table '%2' is declared twice").arg(t.file, t.def.name));
+            db.createTable(t.def);
+            declared.insert(key, t.def);
+        } else if (!declared.contains(key)) {
+            throw DbError(3011, QStringLiteral("%1: rows for '%2', which no file declares before").arg(t.file, t.def.name));
+        }
+        const TableDef &def = declared[key];
+        QStringList cols, marks;
+        for (const FieldDef &f : def.fields) {
+            cols << Database::quoteName(f.name);
+            marks << QStringLiteral("?");
+        }
+        const QString sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                .arg(Database::quoteName(def.name), cols.join(u','), marks.join(u','));
+        for (int r = 0; r < t.rows.size(); ++r) {
+            const QVariantList &raw = t.rows[r];
+            if (raw.size() > def.fields.size())
+                throw DbError(3000, QStringLiteral("%1:%2: %3 fields, the table has %4")
+                                        .arg(t.file).arg(t.rowLines[r]).arg(raw.size()).arg(def.fields.size()));
+            QVariantList vals;
+            for (int c = 0; c < def.fields.size(); ++c) {
+                const FieldDef &f = def.fields[c];
+                QVariant v = raw.value(c);
+                const bool textual = f.type == FieldType::Text || f.type == FieldType::Memo;
+                if (!textual && !v.isNull() && v.toString().isEmpty())
+                    v = QVariant();
+                try {
+                    vals << coerceForField(f, v);
+                } catch (const DbError &e) {
+                    throw DbError(e.number(), QStringLiteral("%1:%2: %3").arg(t.file).arg(t.rowLines[r]).arg(e.text()));
+                }
+            }
+            try {
+                db.execute(sql, vals);
+            } catch (const DbError &e) {
+                throw DbError(e.number(), QStringLiteral("%1:%2: %3").arg(t.file).arg(t.rowLines[r]).arg(e.text()));
+            }
+        }
+    }
+    tx.commit();
+}
+
+void buildDatabase(const QString &outPath, const QString &folder)
+{
+    const QVector<TextTable> tables = parseDbtFolder(folder);
+    const QString tmp = outPath + QStringLiteral(".building");
+    QFile::remove(tmp);
+    {
+        auto db = Database::create(tmp);
+        loadTextTables(*db, tables);
+        db->close();
+    }
+    QFile::remove(outPath);
+    if (!QFile::rename(tmp, outPath))
+        throw DbError(3051, QStringLiteral("Cannot write %1").arg(outPath));
+}
+
+} // namespace dravin::db

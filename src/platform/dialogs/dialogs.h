@@ -1,0 +1,65 @@
+// One service for every dialog the tool shows: message boxes, input box,
+// open/save file dialogs and the colour dialog.  The real service shows Qt
+// dialogs; tests install a scripted one that answers from a queue and
+// records what was asked.
+#pragma once
+
+#include <QColor>
+#include <QString>
+#include <QStringList>
+#include <memory>
+#include <optional>
+
+class QWidget;
+
+namespace dravin::dialogs {
+
+enum class Icon { None, Information, Question, Warning, Critical };
+enum class Buttons { Ok, OkCancel, YesNo, YesNoCancel, RetryCancel };
+enum class Answer { Ok, Cancel, Yes, No, Retry };
+
+struct MessageRequest {
+    QString text;
+    QString title;
+    Icon icon = Icon::Information;
+    Buttons buttons = Buttons::Ok;
+    // The button that has the focus; std::nullopt gives the first one.
+    std::optional<Answer> defaultButton;
+};
+
+struct FileRequest {
+    bool save = false;
+    QString title;
+    QString folder;        // starting folder
+    QString fileName;      // proposed name
+    QString filter;        // Qt filter text, "Program database (*.qzd)"
+    bool confirmOverwrite = false;
+};
+
+class DialogService {
+public:
+    virtual ~DialogService() = default;
+    virtual Answer message(const MessageRequest &request, QWidget *parent = nullptr) = 0;
+    // Input box: std::nullopt when cancelled.
+    virtual std::optional<QString> input(const QString &prompt, const QString &title,
+                                         const QString &defaultText, QWidget *parent = nullptr) = 0;
+    // Full path chosen, or std::nullopt when cancelled.
+    virtual std::optional<QString> file(const FileRequest &request, QWidget *parent = nullptr) = 0;
+    virtual std::optional<QColor> colour(const QColor &initial, QWidget *parent = nullptr) = 0;
+};
+
+// The button a message box gives the focus: the request's default button when
+// it is one of its buttons, else the first button.
+Answer defaultAnswer(const MessageRequest &request);
+
+// The service in force (the real one unless a test installed another).
+DialogService &service();
+// Installs a service; returns the previous one.  nullptr restores the real one.
+std::unique_ptr<DialogService> install(std::unique_ptr<DialogService> replacement);
+
+// Convenience: a message box through the service.
+Answer MsgBox(const QString &text, Icon icon = Icon::Information, Buttons buttons = Buttons::Ok,
+              const QString &title = {}, std::optional<Answer> defaultButton = {},
+              QWidget *parent = nullptr);
+
+} // namespace dravin::dialogs

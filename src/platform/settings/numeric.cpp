@@ -1,0 +1,81 @@
+#include "platform/settings/numeric.h"
+
+#include <cmath>
+
+namespace dravin {
+
+namespace {
+
+bool isBlank(QChar c)
+{
+    return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n';
+}
+
+bool isDigit(QChar c)
+{
+    return c >= u'0' && c <= u'9';
+}
+
+} // namespace
+
+double NumericValue(const QString &text)
+{
+    qsizetype i = 0;
+    const qsizetype n = text.size();
+    while (i < n && isBlank(text[i]))
+        ++i;
+    const qsizetype start = i;
+    if (i < n && (text[i] == u'+' || text[i] == u'-'))
+        ++i;
+    const qsizetype digitsStart = i;
+    while (i < n && isDigit(text[i]))
+        ++i;
+    bool anyDigit = i > digitsStart;
+    if (i < n && text[i] == u'.') {
+        const qsizetype fractionStart = i + 1;
+        qsizetype j = fractionStart;
+        while (j < n && isDigit(text[j]))
+            ++j;
+        if (anyDigit || j > fractionStart) {
+            anyDigit = true;
+            i = j;
+        }
+    }
+    if (!anyDigit)
+        return 0.0;
+    // The matched part is plain ASCII: sign, digits and at most one point,
+    // which QString::toDouble reads the same in every locale.  A number too
+    // long for a double comes back as infinity, which callers clamp.
+    bool ok = false;
+    const double value = text.mid(start, i - start).toDouble(&ok);
+    if (!ok && !std::isinf(value))
+        return 0.0;
+    return value;
+}
+
+int64_t NumericValueRounded(const QString &text, int64_t minValue, int64_t maxValue)
+{
+    if (minValue > maxValue)
+        return minValue;
+    // Halves round away from zero.
+    const double rounded = std::round(NumericValue(text));
+    // Compared as doubles before converting, so a value outside the range
+    // never reaches a conversion that would overflow.
+    if (rounded <= static_cast<double>(minValue))
+        return minValue;
+    if (rounded >= static_cast<double>(maxValue))
+        return maxValue;
+    return static_cast<int64_t>(rounded);
+}
+
+bool BooleanValue(const QString &text)
+{
+    const QString word = text.trimmed();
+    if (word.compare(u"True", Qt::CaseInsensitive) == 0)
+        return true;
+    if (word.compare(u"False", Qt::CaseInsensitive) == 0)
+        return false;
+    return NumericValue(text) != 0.0;
+}
+
+} // namespace dravin

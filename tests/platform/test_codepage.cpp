@@ -1,0 +1,113 @@
+#include "platform/codepage/codepage.h"
+
+#include <gtest/gtest.h>
+
+namespace codepage = dravin::codepage;
+
+namespace {
+
+constexpr int kEnglish = 0;
+constexpr int kKorean = 1;
+constexpr int kRussian = 10;
+
+// The code page is process-wide; every test starts and ends on English.
+class CodePageTest : public ::testing::Test {
+protected:
+    void SetUp() override { codepage::SetLanguage(kEnglish); }
+    void TearDown() override { codepage::SetLanguage(kEnglish); }
+};
+
+TEST_F(CodePageTest, CodePageOfEachLanguage)
+{
+    const std::pair<int, const char *> cases[] = {
+        {0, "CP1252"}, {1, "CP949"}, {2, "CP1252"}, {9, "CP1252"},
+        {10, "CP1251"}, {11, "CP1252"}, {-1, "CP1252"},
+    };
+    for (const auto &[index, name] : cases)
+        EXPECT_STREQ(codepage::CodePageForLanguage(index), name) << index;
+
+    codepage::SetLanguage(kKorean);
+    EXPECT_STREQ(codepage::Current(), "CP949");
+}
+
+struct EncodeCase {
+    int language;
+    const char16_t *text;
+    const char *bytes;
+};
+
+TEST_F(CodePageTest, EncodeAndByteLength)
+{
+    const EncodeCase cases[] = {
+        {kEnglish, u"abc", "abc"},
+        {kEnglish, u"\u00e9\u20ac", "\xE9\x80"},           // é €
+        {kEnglish, u"\uac00", "?"},                        // a Hangul syllable
+        {kEnglish, u"a\U0001F600b", "a?b"},                // one '?' for a surrogate pair
+        {kKorean, u"\uac00", "\xB0\xA1"},                  // 가: two bytes
+        {kKorean, u"a\uac00\ub098b", "a\xB0\xA1\xB3\xAA" "b"},
+        {kRussian, u"\u0416\u0430", "\xC6\xE0"},           // Жа
+        {kRussian, u"\u20ac\u00e9", "\x88?"},              // € in cp1251, é is not
+    };
+    for (const auto &c : cases) {
+        codepage::SetLanguage(c.language);
+        const QString text = QString::fromUtf16(c.text);
+        const QByteArray expected(c.bytes);
+        EXPECT_EQ(codepage::Encode(text), expected) << text.toStdString();
+        EXPECT_EQ(codepage::ByteLength(text), expected.size()) << text.toStdString();
+    }
+}
+
+TEST_F(CodePageTest, DecodeReversesEncode)
+{
+    const std::pair<int, const char16_t *> cases[] = {
+        {kEnglish, u"Caf\u00e9 \u20ac5"},
+        {kKorean, u"\uc804\ud654 123"},
+        {kRussian, u"\u0422\u0435\u043b\u0435\u0444\u043e\u043d"},
+    };
+    for (const auto &[language, text] : cases) {
+        codepage::SetLanguage(language);
+        const QString original = QString::fromUtf16(text);
+        EXPECT_EQ(codepage::Decode(codepage::Encode(original)), original);
+    }
+}
+
+TEST_F(CodePageTest, DecodeReplacesBytesThatAreNoCharacter)
+{
+    // 0x81 is unassigned in cp1252; a lone lead byte ends a cp949 text.
+    EXPECT_EQ(codepage::Decode(QByteArray("a\x81" "b")), QString::fromUtf16(u"a\ufffdb"));
+    codepage::SetLanguage(kKorean);
+    EXPECT_EQ(codepage::Decode(QByteArray("a\xB0")), QString::fromUtf16(u"a\ufffd"));
+}
+
+struct CutCase {
+    int language;
+    const char16_t *text;
+    int maxBytes;
+    const char16_t *expected;
+};
+
+TEST_F(CodePageTest, CutToBytesNeverSplitsACharacter)
+{
+    const CutCase cases[] = {
+        {kKorean, u"a\uac00\ub098", 1, u"a"},
+        {kKorean, u"a\uac00\ub098", 2, u"a"},              // 가 would need bytes 2 and 3
+        {kKorean, u"a\uac00\ub098", 3, u"a\uac00"},
+        {kKorean, u"a\uac00\ub098", 5, u"a\uac00\ub098"},
+        {kKorean, u"a\uac00\ub098", 50, u"a\uac00\ub098"},
+        {kKorean, u"\uac00", 1, u""},
+        {kKorean, u"abc", 0, u""},
+        {kKorean, u"abc", -3, u""},
+        {kRussian, u"\u041f\u0440\u0438\u0432\u0435\u0442", 3, u"\u041f\u0440\u0438"},
+        {kEnglish, u"a\U0001F600b", 2, u"a\U0001F600"},   // the pair is one byte, '?'
+        {kEnglish, u"a\U0001F600b", 1, u"a"},
+    };
+    for (const auto &c : cases) {
+        codepage::SetLanguage(c.language);
+        const QString text = QString::fromUtf16(c.text);
+        const QString cut = codepage::CutToBytes(text, c.maxBytes);
+        EXPECT_EQ(cut, QString::fromUtf16(c.expected)) << text.toStdString() << " / " << c.maxBytes;
+        EXPECT_LE(codepage::ByteLength(cut), std::max(c.maxBytes, 0));
+    }
+}
+
+} // namespace

@@ -1,0 +1,136 @@
+#include "platform/system/instance.h"
+#include "platform/system/paths.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLockFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+using dravin::system::SingleInstance;
+namespace sys = dravin::system;
+
+namespace {
+
+// Sets an environment variable for the life of the guard.
+class EnvGuard {
+public:
+    EnvGuard(const char *name, const QByteArray &value) : name_(name)
+    {
+        if (qEnvironmentVariableIsSet(name))
+            saved_ = qgetenv(name);
+        qputenv(name, value);
+    }
+    ~EnvGuard()
+    {
+        if (saved_)
+            qputenv(name_, *saved_);
+        else
+            qunsetenv(name_);
+    }
+
+private:
+    const char *name_;
+    std::optional<QByteArray> saved_;
+};
+
+TEST(SystemInstance, SecondInstanceWaitsForTheFirstToEnd)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString lockPath = dir.filePath(QStringLiteral("dravin.lock"));
+    {
+        SingleInstance first(lockPath);
+        ASSERT_TRUE(first.acquired());
+        SingleInstance second(lockPath);
+        EXPECT_FALSE(second.acquired());
+    }
+    SingleInstance later(lockPath);
+    EXPECT_TRUE(later.acquired());
+}
+
+TEST(SystemInstance, LockOfADeadProcessDoesNotBlock)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString lockPath = dir.filePath(QStringLiteral("dravin.lock"));
+
+    // A lock file as a crashed instance leaves it: taken and never released,
+    // naming a process that no longer runs.
+    QByteArray content;
+    {
+        QLockFile lock(lockPath);
+        ASSERT_TRUE(lock.tryLock(0));
+        QFile file(lockPath);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        content = file.readAll();
+    }
+    QProcess finished;
+    finished.start(QStringLiteral("true"), {});
+    ASSERT_TRUE(finished.waitForStarted());
+    const qint64 deadPid = finished.processId();
+    ASSERT_TRUE(finished.waitForFinished());
+    content = QByteArray::number(deadPid) + content.mid(content.indexOf('\n'));
+    QFile file(lockPath);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(content);
+    file.close();
+
+    SingleInstance instance(lockPath);
+    EXPECT_TRUE(instance.acquired());
+}
+
+TEST(SystemInstance, DefaultLockPathIsAbsolute)
+{
+    EXPECT_TRUE(QFileInfo(SingleInstance::defaultLockPath()).isAbsolute());
+}
+
+class SystemPaths : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(dir.isValid()); }
+    void TearDown() override { sys::setProgramFolder({}); }
+    QTemporaryDir dir;
+};
+
+TEST_F(SystemPaths, ProgramFolderFollowsOverrideThenEnvironment)
+{
+    const QString fromEnv = dir.filePath(QStringLiteral("home"));
+    EnvGuard env("DRAVIN_HOME", fromEnv.toUtf8());
+    EXPECT_EQ(sys::programFolder(), fromEnv);
+    EXPECT_EQ(sys::dbFolder(), fromEnv + QStringLiteral("/DB_12"));
+
+    sys::setProgramFolder(dir.path());
+    EXPECT_EQ(sys::programFolder(), dir.path());
+    EXPECT_EQ(sys::dbFolder(), dir.path() + QStringLiteral("/DB_12"));
+}
+
+TEST_F(SystemPaths, WritableFolderIsTheProgramFolderWhenWritable)
+{
+    sys::setProgramFolder(dir.path());
+    EXPECT_EQ(sys::writableFolder(), dir.path());
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList())
+        << "the probe file is removed";
+    // A name is only a name: folders in it do not lead elsewhere.
+    EXPECT_EQ(sys::writablePath(QStringLiteral("conversion.log")),
+              dir.path() + QStringLiteral("/conversion.log"));
+    EXPECT_EQ(sys::writablePath(QStringLiteral("../../etc/x.log")),
+              dir.path() + QStringLiteral("/x.log"));
+}
+
+TEST_F(SystemPaths, WritableFolderFallsBackToTheUsersDataFolder)
+{
+    EnvGuard dataHome("XDG_DATA_HOME", dir.filePath(QStringLiteral("data")).toUtf8());
+    // A program folder where no file can be created (it does not exist; a
+    // read-only folder would not stop a test run as root).
+    sys::setProgramFolder(dir.filePath(QStringLiteral("missing")));
+    const QString folder = sys::writableFolder();
+    EXPECT_TRUE(folder.startsWith(dir.filePath(QStringLiteral("data")))) << folder.toStdString();
+    EXPECT_TRUE(QFileInfo(folder).isDir()) << "created";
+}
+
+} // namespace

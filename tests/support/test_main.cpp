@@ -1,0 +1,18 @@
+// GoogleTest main for every test executable: a QApplication on the offscreen
+// platform, and settings in a temporary file so no test touches the user's.
+#include "support/testsupport.h"
+
+#include <QApplication>
+#include <gtest/gtest.h>
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Dravin"));
+    QApplication::setOrganizationName(QStringLiteral("Dravin"));
+    testing::InitGoogleTest(&argc, argv);
+    dravin::test::IsolateSettings();
+    return RUN_ALL_TESTS();
+}

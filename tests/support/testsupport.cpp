@@ -1,0 +1,87 @@
+#include "support/testsupport.h"
+
+#include "platform/db/dbtext.h"
+#include "platform/settings/settings.h"
+#include "platform/system/paths.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QThread>
+
+namespace dravin::test {
+
+namespace {
+QTemporaryDir &runDir()
+{
+    static QTemporaryDir dir;
+    return dir;
+}
+} // namespace
+
+void IsolateSettings()
+{
+    settings::setFilePath(runDir().filePath(QStringLiteral("settings.ini")));
+    qputenv("DRAVIN_LOCK", runDir().filePath(QStringLiteral("dravin.lock")).toLocal8Bit());
+}
+
+ScopedSettingsFile::ScopedSettingsFile() : previous_(settings::filePath())
+{
+    settings::setFilePath(dir_.filePath(QStringLiteral("settings.ini")));
+}
+
+ScopedSettingsFile::~ScopedSettingsFile() { settings::setFilePath(previous_); }
+
+QString ScopedSettingsFile::path() const { return dir_.filePath(QStringLiteral("settings.ini")); }
+
+QString sourceDir() { return QStringLiteral(DRAVIN_SOURCE_DIR); }
+QString builtDbDir() { return QStringLiteral(DRAVIN_DB_DIR); }
+QString dataDir() { return sourceDir() + QStringLiteral("/data"); }
+
+ScopedProgramFolder::ScopedProgramFolder()
+{
+    QDir(dir_.path()).mkpath(QStringLiteral("DB_12"));
+    for (const QString &name : {QStringLiteral("SheetInfo.mdb"), QStringLiteral("LangTable.mdb"),
+                                QStringLiteral("morvikplus.mdb")})
+        QFile::copy(QDir(builtDbDir()).filePath(name), QDir(dbDir()).filePath(name));
+    system::setProgramFolder(dir_.path());
+}
+
+ScopedProgramFolder::~ScopedProgramFolder() { system::setProgramFolder(QString()); }
+
+QString ScopedProgramFolder::dbDir() const { return QDir(dir_.path()).filePath(QStringLiteral("DB_12")); }
+
+bool WaitFor(const std::function<bool()> &done, int timeoutMs)
+{
+    QDeadlineTimer deadline(timeoutMs);
+    while (!done()) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(5);
+    }
+    return true;
+}
+
+QByteArray FileBytes(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return f.readAll();
+}
+
+void LoadDbtText(db::Database &db, const QString &dbtText)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("fixture.dbt"));
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly))
+        throw db::DbError(3051, QStringLiteral("Cannot write %1").arg(path));
+    f.write(dbtText.toUtf8());
+    f.close();
+    db::loadTextTables(db, db::parseDbtFile(path));
+}
+
+} // namespace dravin::test

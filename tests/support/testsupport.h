@@ -1,0 +1,55 @@
+// Helpers shared by the tests: temporary folders, the built databases, and
+// fixtures made from the same .dbt declarations the build uses.
+#pragma once
+
+#include "platform/db/database.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QTemporaryDir>
+#include <functional>
+#include <memory>
+
+namespace dravin::test {
+
+// Points the settings at a fresh temporary file for the whole test run.
+void IsolateSettings();
+// A fresh, empty settings file for one test.
+class ScopedSettingsFile {
+public:
+    ScopedSettingsFile();
+    ~ScopedSettingsFile();
+    QString path() const;
+
+private:
+    QTemporaryDir dir_;
+    QString previous_;
+};
+
+QString sourceDir();        // the repository
+QString builtDbDir();       // DB_12 of the build
+QString dataDir();          // data/ of the repository
+
+// A program folder of its own: DB_12 with copies of the built databases.
+// Installs it as the program folder while it lives.
+class ScopedProgramFolder {
+public:
+    ScopedProgramFolder();
+    ~ScopedProgramFolder();
+    QString path() const { return dir_.path(); }
+    QString dbDir() const;
+
+private:
+    QTemporaryDir dir_;
+};
+
+// Runs the Qt event loop until `done` holds or `timeoutMs` passes.
+bool WaitFor(const std::function<bool()> &done, int timeoutMs = 5000);
+
+QByteArray FileBytes(const QString &path);
+
+// Loads tables written in the .dbt text form into `db` (small fixtures
+// written inline in a test).
+void LoadDbtText(db::Database &db, const QString &dbtText);
+
+} // namespace dravin::test
