@@ -2,7 +2,7 @@
 
 #include "app/frmStart.h"
 #include "app/mdiDravin.h"
-#include "app/startup.h"
+#include "app/core/startup.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/system/instance.h"
 

@@ -1,7 +1,7 @@
 #include "app/mdiDravin.h"
 
-#include "app/language.h"
-#include "app/startup.h"
+#include "app/core/language.h"
+#include "app/core/startup.h"
 
 #include <QMdiArea>
 #include <QStatusBar>

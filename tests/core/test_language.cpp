@@ -1,6 +1,6 @@
 // Texts by id, the applicability filter and the item and default lookups.
-#include "app/language.h"
-#include "app/state.h"
+#include "app/core/language.h"
+#include "app/core/state.h"
 #include "support/testsupport.h"
 
 #include <QDir>

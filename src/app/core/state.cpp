@@ -1,4 +1,4 @@
-#include "app/state.h"
+#include "app/core/state.h"
 
 namespace dravin::app {
 

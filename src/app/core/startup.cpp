@@ -1,7 +1,7 @@
-#include "app/startup.h"
+#include "app/core/startup.h"
 
-#include "app/language.h"
-#include "app/state.h"
+#include "app/core/language.h"
+#include "app/core/state.h"
 #include "platform/codepage/codepage.h"
 #include "platform/settings/numeric.h"
 #include "platform/settings/settings.h"

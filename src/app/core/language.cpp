@@ -1,6 +1,6 @@
-#include "app/language.h"
+#include "app/core/language.h"
 
-#include "app/state.h"
+#include "app/core/state.h"
 #include "platform/settings/numeric.h"
 
 #include <QAbstractButton>

@@ -1,0 +1,16 @@
+// The File menu's commands on program database files.
+#pragma once
+
+class QWidget;
+
+namespace dravin::files {
+
+// File New: choose a name, make the file from the template, and open the
+// new-file window for it.
+void FileNew(QWidget *parent);
+// File Open: choose a file, check it, and ask for its pass code.
+void FileOpen(QWidget *parent);
+// File Save As: a fresh database from the template under a chosen name.
+void FileSaveAs(QWidget *parent);
+
+} // namespace dravin::files
