@@ -193,6 +193,14 @@ TEST(LangText, AuthoredDatabasesHoldEveryItemAndDefaultTable)
     // Captions of the program tree's group nodes are authored.
     for (int id = 6000; id <= 6009; ++id)
         EXPECT_FALSE(GetLangText(static_cast<int16_t>(id)).isEmpty()) << id;
+
+    // The name of system kind 38 applies to that kind only.
+    auto items = layout->openRecordset(QStringLiteral("SELECT * FROM item_english WHERE mmc_no = 1000"));
+    st->SystemKind = 38;
+    st->DbVersion = 375;
+    EXPECT_EQ(GetItemText(*items, 38), QStringLiteral("Vardon 12"));
+    st->SystemKind = 37;
+    EXPECT_EQ(GetItemText(*items, 38), QString());
 }
 
 } // namespace
