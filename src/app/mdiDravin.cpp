@@ -1,28 +1,462 @@
 #include "app/mdiDravin.h"
 
+#include "app/core/hooks.h"
 #include "app/core/language.h"
+#include "app/core/programlist.h"
 #include "app/core/startup.h"
+#include "app/core/state.h"
+#include "app/frmAbout.h"
+#include "app/frmDetails.h"
+#include "app/frmDisplay.h"
+#include "files/filecommands.h"
+#include "platform/dialogs/dialogs.h"
+#include "platform/settings/numeric.h"
+#include "platform/system/paths.h"
 
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDesktopServices>
+#include <QFileInfo>
+#include <QFrame>
+#include <QKeyEvent>
+#include <QLabel>
 #include <QMdiArea>
-#include <QStatusBar>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QProcess>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QUrl>
 
 namespace dravin::app {
 
-mdiDravin::mdiDravin(QWidget *parent) : QMainWindow(parent)
+namespace {
+
+// Twips per pixel at the usual 96 dots per inch; the layout rules are
+// written in twips.
+constexpr int kTwipsPerPixel = 15;
+
+int toPixels(int twips) { return twips / kTwipsPerPixel; }
+int toTwips(int pixels) { return pixels * kTwipsPerPixel; }
+
+} // namespace
+
+mdiDravin::mdiDravin(QWidget *parent)
+    : mdiDravin(CommandLineText(QCoreApplication::arguments()), parent)
+{
+}
+
+mdiDravin::mdiDravin(const QString &commandLine, QWidget *parent)
+    : QMainWindow(parent), commandLine_(commandLine)
 {
     setObjectName(QStringLiteral("mdiDravin"));
-    setWindowTitle(QStringLiteral("Dravin"));
-    mdiArea_ = new QMdiArea(this);
-    setCentralWidget(mdiArea_);
-    statusBar();
-    resize(1024, 720);
-    SetFormCaptions(this);
+    // The title is the same in every language.
+    setWindowTitle(QStringLiteral("Vardon Manager ( Vardon 12 )"));
+    EndProgram = [] { QCoreApplication::exit(0); };
+    buildMenus();
+    buildToolbar();
+    buildTreePane();
+    buildStatusBar();
+    resize(787, 546);   // 11805 x 8190 twips, the restored size
+    setWindowState(Qt::WindowMaximized);
+    setMainWindow(this);
+    MDIForm_Load();
 }
 
 mdiDravin::~mdiDravin()
 {
+    if (mainWindow() == this)
+        setMainWindow(nullptr);
     // The layout and language databases close with the main window.
     CloseSharedDatabases();
+}
+
+void mdiDravin::MDIForm_Load()
+{
+    State &s = state();
+    s.TransferMode = 0;
+    s.SystemKind = 1;
+    s.CountryCode = 1;
+    s.VersionUpRunning = false;
+    SetMainMode(ModeStart);
+    // Captions of the menus and tooltips of the toolbar from their text ids.
+    SetFormCaptions(this);
+    for (int n = 1; n <= 23; ++n) {
+        QAction *a = buttons_[static_cast<size_t>(n)];
+        const QString tag = a->property("Tag").toString().trimmed();
+        if (tag.isEmpty())
+            continue;
+        // The buttons show pictures only: no caption, the text as tooltip.
+        a->setText(QString());
+        a->setToolTip(GetLangText(static_cast<int16_t>(NumericValueRounded(tag, -32768, 32767))));
+    }
+}
+
+void mdiDravin::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    if (switchesApplied_)
+        return;
+    switchesApplied_ = true;
+    // The switches act once the window is on screen.
+    QTimer::singleShot(0, this, [this] { ApplyCommandLine(); });
+}
+
+StartSwitch mdiDravin::ApplyCommandLine()
+{
+    const StartSwitch sw = CommandLineSwitch(commandLine_);
+    if (sw == StartSwitch::OnLine)
+        Link_Menu_Click(0);
+    else if (sw == StartSwitch::OpenFile)
+        File_Menu_Click(1);
+    return sw;
+}
+
+void mdiDravin::setPaneWidthTwips(int twips)
+{
+    paneTwips_ = twips;
+    picForm_->setFixedWidth(toPixels(twips));
+    layoutPane();
+}
+
+void mdiDravin::splitterDrag(int downX, int upX)
+{
+    setPaneWidthTwips(PaneWidthAfterDrag(paneTwips_, downX, upX));
+}
+
+void mdiDravin::layoutPane()
+{
+    // The label along the top, the close image at its left, the tree under
+    // them and the splitter along the pane's right edge.
+    const int w = picForm_->width();
+    const int h = picForm_->height();
+    const int top = toPixels(360);
+    const int splitter = toPixels(90);
+    lblMode_->setGeometry(0, 2, w, toPixels(240));
+    imgCancel_->setGeometry(toPixels(60), toPixels(60) - 2, toPixels(240), toPixels(240));
+    imgCancel_->raise();
+    tvTreeView_->setGeometry(2, top, qMax(0, w - splitter - 2), qMax(0, h - top));
+    imgSplitter_->setGeometry(w - splitter, top, splitter, qMax(0, h - top));
+}
+
+bool mdiDravin::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == picForm_ && event->type() == QEvent::Resize) {
+        layoutPane();
+    } else if (watched == imgSplitter_) {
+        // The pane takes its new width when the button is released; nothing
+        // moves while it is held.
+        if (event->type() == QEvent::MouseButtonPress) {
+            splitterDownX_ = toTwips(static_cast<QMouseEvent *>(event)->position().toPoint().x());
+            return true;
+        }
+        if (event->type() == QEvent::MouseButtonRelease) {
+            splitterDrag(splitterDownX_, toTwips(static_cast<QMouseEvent *>(event)->position().toPoint().x()));
+            return true;
+        }
+    } else if (watched == tvTreeView_ && event->type() == QEvent::KeyPress) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+            tvTreeView_KeyDown(13);
+            return true;
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+// --- Child windows ------------------------------------------------------
+
+void mdiDravin::CloseAllChild()
+{
+    // No save question here: every child window is closed as it stands.
+    for (QMdiSubWindow *w : mdiArea_->subWindowList())
+        w->close();
+    state().ChildCount = 0;
+}
+
+void mdiDravin::closeChildrenIfAny()
+{
+    if (state().ChildCount > 0 || !mdiArea_->subWindowList().isEmpty())
+        CloseAllChild();
+}
+
+void mdiDravin::Arrange(int kind)
+{
+    if (kind == 0) {
+        mdiArea_->cascadeSubWindows();
+        return;
+    }
+    QList<QMdiSubWindow *> windows;
+    for (QMdiSubWindow *w : mdiArea_->subWindowList())
+        if (w->isVisible() && !w->isMinimized())
+            windows.append(w);
+    if (windows.isEmpty())
+        return;
+    const QRect area = mdiArea_->viewport()->rect();
+    const int n = static_cast<int>(windows.size());
+    for (int i = 0; i < n; ++i) {
+        QRect r;
+        if (kind == 1) {
+            // One above the other, each the full width.
+            const int h = area.height() / n;
+            r = QRect(0, i * h, area.width(), h);
+        } else {
+            // Side by side, each the full height.
+            const int w = area.width() / n;
+            r = QRect(i * w, 0, w, area.height());
+        }
+        windows[i]->setGeometry(r);
+    }
+}
+
+// --- Menus ---------------------------------------------------------------
+
+void mdiDravin::File_Menu_Click(int index)
+{
+    // New, Open and Save As run their file dialog modally over this window,
+    // which therefore takes no command until the dialog closes.
+    switch (index) {
+    case 0: files::FileNew(this); break;
+    case 1: files::FileOpen(this); break;
+    case 3: files::FileSaveAs(this); break;
+    case 2: SetMainMode(ModeFileClosed); break;
+    case 5:
+        // The text dump window arrives with the text dump work.
+        break;
+    case 7: close(); break;
+    default: break;
+    }
+}
+
+void mdiDravin::Link_Menu_Click(int index)
+{
+    // Every Link command starts with no transfer pending and no sheet open.
+    state().TransferMode = 0;
+    closeChildrenIfAny();
+    if (mainHooks().LinkCommand)
+        mainHooks().LinkCommand(index);
+}
+
+void mdiDravin::Card_Menu_Click(int index)
+{
+    if (index == 0) {
+        // The card map sheet: the first entry of program 999, if the list has one.
+        State &s = state();
+        for (const MmcListEntry &e : s.MmcList) {
+            if (e.mmc_no == 999) {
+                s.SelectedMmc = QString::number(e.index);
+                OpenMmcSheet();
+                return;
+            }
+        }
+    }
+    // 1: the card configuration view arrives with the card map work.
+}
+
+void mdiDravin::Opt_Menu_Click(int index)
+{
+    closeChildrenIfAny();
+    const State &s = state();
+    switch (index) {
+    case 1:
+    case 2:
+        // Program files travel on line, or over the LAN without a log-in.
+        if (!s.OnLine && s.LinkKind != 2) {
+            dialogs::MsgBox(GetLangText(2281), dialogs::Icon::Information, dialogs::Buttons::Ok, {}, {}, this);
+            return;
+        }
+        // The program-file upload window arrives with its work.
+        break;
+    default:
+        // 0 spreadsheet import, 3 database conversion: their windows arrive
+        // with their work; 4 (the language submenu) only closes the sheets.
+        break;
+    }
+}
+
+bool mdiDravin::mnuLang_Click(int index)
+{
+    if (index < 0 || index > 10)
+        return false;
+    if (!ChangeLanguage(static_cast<uint8_t>(index)))
+        return false;
+    tickLanguage(index);
+    // The tool ends at once, without the closing question.
+    ending_ = true;
+    if (EndProgram)
+        EndProgram();
+    return true;
+}
+
+void mdiDravin::tickLanguage(int index)
+{
+    const auto &langs = menuVector(Menu::Lang);
+    for (size_t i = 0; i < langs.size(); ++i)
+        langs[i]->setChecked(static_cast<int>(i) == index);
+}
+
+void mdiDravin::Window_Menu_Click(int index)
+{
+    switch (index) {
+    case 2: case 3: case 4:
+        for (QMdiSubWindow *w : mdiArea_->subWindowList())
+            if (w->isMinimized())
+                w->showNormal();
+        Arrange(index - 2);
+        break;
+    case 5:
+        // Arrange Icons minimises every child window and arranges nothing.
+        for (QMdiSubWindow *w : mdiArea_->subWindowList())
+            w->showMinimized();
+        break;
+    case 7:
+        closeChildrenIfAny();
+        break;
+    case 0: {
+        frmDisplay display(this);
+        display.exec();
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void mdiDravin::Help_Menu_Click(int index)
+{
+    switch (index) {
+    case 0: {
+        const QString path = HelpFilePath(state().LangIndex);
+        if (!QFileInfo(path).isFile()) {
+            dialogs::MsgBox(GetLangText(9520) + u'\n' + path, dialogs::Icon::Information, dialogs::Buttons::Ok, {}, {},
+                            this);
+            return;
+        }
+        QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+        break;
+    }
+    case 3:
+        if (!QFileInfo::exists(system::writablePath(QStringLiteral("conversion.log")))) {
+            dialogs::MsgBox(GetLangText(9330), dialogs::Icon::Information, dialogs::Buttons::Ok, {}, {}, this);
+            return;
+        }
+        // The log viewer arrives with the reports work.
+        break;
+    case 1: {
+        frmAbout about(this);
+        about.exec();
+        break;
+    }
+    case 2: {
+        frmDetails details(this);
+        details.exec();
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void mdiDravin::Rpt_Menu_Click(int head, int index)
+{
+    const auto report = ReportFor(head, index, state().SystemKind);
+    if (report && mainHooks().ShowReport)
+        mainHooks().ShowReport(report->program, report->group, report->report);
+}
+
+void mdiDravin::tbrMmc_ButtonClick(int button)
+{
+    switch (button) {
+    case 1: File_Menu_Click(0); break;
+    case 2: File_Menu_Click(1); break;
+    case 3: File_Menu_Click(2); break;
+    case 5: {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        state().TreeByGroup = !state().TreeByGroup;
+        SetTreeDisplay();
+        QApplication::restoreOverrideCursor();
+        break;
+    }
+    case 7: Link_Menu_Click(0); break;
+    case 8: Link_Menu_Click(1); break;
+    case 10: Link_Menu_Click(3); break;
+    case 11: Link_Menu_Click(2); break;
+    case 13: Card_Menu_Click(0); break;
+    case 15: Opt_Menu_Click(1); break;
+    case 16: Link_Menu_Click(5); break;
+    case 18: File_Menu_Click(7); break;
+    case 20: Help_Menu_Click(1); break;
+    case 21: Help_Menu_Click(0); break;
+    case 23: StartCustomerUtility(); break;
+    default: break;
+    }
+}
+
+bool mdiDravin::StartCustomerUtility()
+{
+    const QString path = CustomerUtilityPath();
+    if (!QFileInfo(path).isFile()) {
+        dialogs::MsgBox(path + u'\n' + GetLangText(9333), dialogs::Icon::Information, dialogs::Buttons::Ok, {}, {},
+                        this);
+        return false;
+    }
+    // Started directly, without a shell, so the path is only a program name.
+    if (!QProcess::startDetached(path, {})) {
+        dialogs::MsgBox(path + u'\n' + GetLangText(9521), dialogs::Icon::Warning, dialogs::Buttons::Ok, {}, {}, this);
+        return false;
+    }
+    return true;
+}
+
+void mdiDravin::imgCancel_Click()
+{
+    picForm_->hide();
+    state().TreeByGroup = !state().TreeByGroup;
+}
+
+// --- Tree ------------------------------------------------------------------
+
+void mdiDravin::tvTreeView_NodeClick(QTreeWidgetItem *node)
+{
+    if (node)
+        TreeNodeClicked(node->data(0, Qt::UserRole).toString());
+}
+
+void mdiDravin::tvTreeView_DblClick() { TreeDoubleClicked(); }
+
+void mdiDravin::tvTreeView_KeyDown(int keyCode)
+{
+    if (keyCode == 13)
+        tvTreeView_DblClick();
+}
+
+// --- Closing ---------------------------------------------------------------
+
+bool mdiDravin::QueryUnload()
+{
+    const auto answer = dialogs::MsgBox(GetLangText(2275), dialogs::Icon::Question, dialogs::Buttons::YesNo,
+                                        GetLangText(2276), {}, this);
+    if (answer != dialogs::Answer::Yes)
+        return false;
+    if (state().OnLine && mainHooks().DisconnectFromSystem)
+        mainHooks().DisconnectFromSystem();
+    return true;
+}
+
+void mdiDravin::closeEvent(QCloseEvent *event)
+{
+    if (!ending_ && !QueryUnload()) {
+        event->ignore();
+        return;
+    }
+    // Unload: the link closes now; the databases close with the window.
+    if (mainHooks().CloseLink)
+        mainHooks().CloseLink();
+    event->accept();
 }
 
 } // namespace dravin::app

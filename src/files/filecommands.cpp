@@ -1,11 +1,11 @@
 #include "files/filecommands.h"
 
+#include "files/sitefiles.h"
+
 namespace dravin::files {
 
-// The commands are filled in with the site-file work; until then they do
-// nothing.
-void FileNew(QWidget *) {}
-void FileOpen(QWidget *) {}
-void FileSaveAs(QWidget *) {}
+void FileNew(QWidget *parent) { SelectDbFile(FileItemNew, parent); }
+void FileOpen(QWidget *parent) { SelectDbFile(FileItemOpen, parent); }
+void FileSaveAs(QWidget *parent) { SelectDbFile(FileItemSaveAs, parent); }
 
 } // namespace dravin::files

@@ -1,8 +1,274 @@
+// The version-up driver: the version map of the exchange's software, the run
+// of the steps on a copy of the user's file, the replacement of the file, the
+// log and the message when a step failed.
 #include "files/versionup.h"
+#include "files/versionup_internal.h"
+
+#include "app/core/language.h"
+#include "app/core/mainwindow_api.h"
+#include "app/core/progress.h"
+#include "app/core/state.h"
+#include "platform/dialogs/dialogs.h"
+#include "platform/system/paths.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QTemporaryFile>
+
+#include <cstdio>
+#include <memory>
 
 namespace dravin::files {
 
-// Filled in with the schema version-up work.
-bool VersionUpDatabase() { return true; }
+namespace {
+
+// Language texts of the failure message.
+constexpr int16_t TextVersionUpFailed = 31601;
+constexpr int16_t TextFileLeftAsItWas = 31602;
+
+std::function<void(const QString &)> &stepHook()
+{
+    static std::function<void(const QString &)> hook;
+    return hook;
+}
+
+bool sameFile(const QString &a, const QString &b)
+{
+    const QFileInfo fa(a), fb(b);
+    if (fa.exists() && fb.exists())
+        return fa.canonicalFilePath() == fb.canonicalFilePath();
+    return QDir::cleanPath(fa.absoluteFilePath()) == QDir::cleanPath(fb.absoluteFilePath());
+}
+
+// A copy of the user's file beside it (so that it can replace the file in one
+// rename); removed when the guard ends unless it was moved into place.
+class WorkCopy {
+public:
+    explicit WorkCopy(const QString &original) : original_(original) {}
+    ~WorkCopy()
+    {
+        if (!path_.isEmpty()) {
+            QFile::remove(path_);
+            QFile::remove(path_ + QStringLiteral("-journal"));
+        }
+    }
+
+    void make()
+    {
+        const QFileInfo info(original_);
+        QFile source(original_);
+        if (!source.open(QIODevice::ReadOnly))
+            throw db::DbError(3044, QStringLiteral("Cannot read '%1': %2").arg(original_, source.errorString()));
+        QTemporaryFile copy(info.absoluteDir().filePath(info.fileName() + QStringLiteral(".verup-XXXXXX")));
+        copy.setAutoRemove(false);
+        if (!copy.open())
+            throw db::DbError(3051, QStringLiteral("Cannot make a copy of '%1' in its folder: %2")
+                                        .arg(original_, copy.errorString()));
+        path_ = copy.fileName();
+        while (!source.atEnd()) {
+            const QByteArray chunk = source.read(1 << 20);
+            if (chunk.isEmpty() && source.error() != QFileDevice::NoError)
+                throw db::DbError(3044, QStringLiteral("Cannot read '%1': %2").arg(original_, source.errorString()));
+            if (copy.write(chunk) != chunk.size())
+                throw db::DbError(3051, QStringLiteral("Cannot write the copy of '%1': %2")
+                                            .arg(original_, copy.errorString()));
+        }
+        if (!copy.flush())
+            throw db::DbError(3051, QStringLiteral("Cannot write the copy of '%1'.").arg(original_));
+        copy.close();
+        QFile::setPermissions(path_, QFile::permissions(original_));
+    }
+
+    // Puts the copy in the place of the user's file, in one step.
+    void replaceOriginal()
+    {
+        if (std::rename(QFile::encodeName(path_).constData(), QFile::encodeName(original_).constData()) != 0)
+            throw db::DbError(3051, QStringLiteral("Cannot replace '%1' with its converted copy.").arg(original_));
+        path_.clear();
+    }
+
+    const QString &path() const { return path_; }
+
+private:
+    QString original_;
+    QString path_;
+};
+
+struct Outcome {
+    bool ok = true;
+    QString failedStep;
+    QString error;
+    std::optional<versionup::FileInfoStamp> stamp;
+    QStringList log;
+};
+
+Outcome runVersionUp(const QString &filePath, int16_t version, bool stampFileInfo)
+{
+    using namespace versionup;
+    Outcome out;
+    QString current = QStringLiteral("VersionUpDatabase");
+    try {
+        if (filePath.isEmpty() || !QFileInfo::exists(filePath))
+            throw db::DbError(3024, QStringLiteral("Could not find file '%1'.").arg(filePath));
+        WorkCopy work(filePath);
+        work.make();
+        bool changed = false;
+        {
+            auto templ = db::Database::open(QDir(system::dbFolder()).filePath(QStringLiteral("morvikplus.mdb")),
+                                            db::Database::OpenMode::ReadOnly);
+            auto file = db::Database::open(work.path());
+            {
+                Context attach(*file, *templ, 0, 0);
+                attach.exec(QStringLiteral("ATTACH DATABASE ? AS %1").arg(QLatin1String(TemplateSchema)),
+                            {templ->path()});
+            }
+            const app::State &st = app::state();
+            Context ctx(*file, *templ, st.CountryCode, st.SystemKind);
+            current = QStringLiteral("OpenConversionLog");
+            ctx.lines = ConversionLogHeader(*file, QDateTime::currentDateTime());
+            {
+                db::Transaction trans(*file);
+                for (const Step &step : StepsFor(version)) {
+                    current = QLatin1String(step.name);
+                    step.run(ctx);
+                    RunStepHook(current);
+                }
+                if (stampFileInfo) {
+                    current = QStringLiteral("UpdateFileInfo");
+                    out.stamp = UpdateFileInfo(ctx);
+                    RunStepHook(current);
+                }
+                current = QStringLiteral("VersionUpDatabase");
+                trans.commit();
+            }
+            ctx.exec(QStringLiteral("DETACH DATABASE %1").arg(QLatin1String(TemplateSchema)));
+            file->close();
+            templ->close();
+            changed = ctx.changed;
+            out.log = ctx.lines;
+        }
+        // A file that needed no change stays as it was, byte for byte.
+        if (changed)
+            work.replaceOriginal();
+    } catch (const db::DbError &e) {
+        out = Outcome{false, current, e.text(), std::nullopt, {}};
+    } catch (const std::exception &e) {
+        out = Outcome{false, current, QString::fromLocal8Bit(e.what()), std::nullopt, {}};
+    }
+    return out;
+}
+
+void writeLog(const QStringList &lines)
+{
+    // The log is written whole or not at all; it is documentation only, so a
+    // log that cannot be written does not undo the conversion.
+    QSaveFile log(system::writablePath(QStringLiteral("conversion.log")));
+    if (!log.open(QIODevice::WriteOnly))
+        return;
+    QByteArray bytes;
+    for (const QString &line : lines)
+        bytes += line.toUtf8() + "\r\n";
+    log.write(bytes);
+    log.commit();
+}
+
+} // namespace
+
+namespace versionup {
+
+void SetStepHook(std::function<void(const QString &)> hook) { stepHook() = std::move(hook); }
+
+void RunStepHook(const QString &step)
+{
+    if (stepHook())
+        stepHook()(step);
+}
+
+} // namespace versionup
+
+int16_t DbVersionForSource(int16_t v)
+{
+    if (v <= 100)
+        return 210;
+    if (v <= 102)
+        return 300;
+    if (v == 103)
+        return 301;
+    if (v <= 105)
+        return 302;
+    if (v == 106)
+        return 303;
+    if (v <= 108)
+        return 304;
+    if (v == 109)
+        return 305;
+    if (v == 110)
+        return 306;
+    if (v == 111)
+        return 307;
+    if (v <= 217)
+        return 375;
+    if (v <= 228)
+        return 380;
+    return 376;
+}
+
+void SetDbVersion()
+{
+    app::State &st = app::state();
+    st.DbVersion = DbVersionForSource(st.SourceVersion);
+}
+
+bool VersionUpDatabase() { return VersionUpDatabase(app::state().DbVersion); }
+
+bool VersionUpDatabase(int16_t version)
+{
+    app::State &st = app::state();
+    const QString path = st.DbFilePath;
+    const bool stamp = !st.OnLine || st.TransferMode != 0;
+
+    // The file is replaced by its converted copy: a connection left open on it
+    // would go on reading the old file, so it is closed for the run.
+    bool reopen = false;
+    if (st.ProgramDb && st.ProgramDb->isOpen() && sameFile(st.ProgramDb->path(), path)) {
+        st.ProgramDb.reset();
+        reopen = true;
+    }
+
+    app::ShowDispMsg(QStringLiteral("Doing database conversion to final version..."),
+                     QStringLiteral("Wait a minute ..."));
+    const Outcome out = runVersionUp(path, version, stamp);
+    app::HideDispMsg();
+
+    if (reopen) {
+        try {
+            st.ProgramDb = db::Database::open(path);
+        } catch (const db::DbError &) {
+            st.ProgramDb.reset();
+        }
+    }
+
+    if (!out.ok) {
+        auto *main = app::mainWindow();
+        dialogs::MsgBox(app::GetLangText(TextVersionUpFailed) + QStringLiteral(" ") + out.failedStep +
+                            QStringLiteral("\r\n") + out.error + QStringLiteral("\r\n") +
+                            app::GetLangText(TextFileLeftAsItWas),
+                        dialogs::Icon::Critical, dialogs::Buttons::Ok, QString(), std::nullopt,
+                        main ? main->window() : nullptr);
+        return false;
+    }
+
+    writeLog(out.log);
+    if (out.stamp) {
+        if (out.stamp->systemKind)
+            st.SystemKind = *out.stamp->systemKind;
+        if (!st.OnLine)
+            st.DbVersion = 375;
+        st.SourceVersion = out.stamp->sourceVersion;
+    }
+    return true;
+}
 
 } // namespace dravin::files

@@ -1,15 +1,29 @@
-// The cumulative schema version-up of older program database files.
+// The cumulative schema version-up of older program database files, and the
+// schema version the sheets use for an exchange's software version.
 #pragma once
 
 #include <QString>
+#include <cstdint>
 
 namespace dravin::files {
 
-// Brings the open program database (state().ProgramDb, file state().DbFilePath)
-// below the current version up to the current schema.  Works on a copy; the
-// user's file is replaced only when every step succeeded.  Returns false (and
-// has told the user which step failed) when it did not succeed; the file is
-// then exactly as it was.
+// The schema version of the sheets for an exchange's software version
+// (compared as a signed 16-bit number).
+int16_t DbVersionForSource(int16_t sourceVersion);
+// Sets state().DbVersion from state().SourceVersion by the map above.
+void SetDbVersion();
+
+// Brings the program database file at state().DbFilePath, of schema version
+// `version`, up to the current schema and writes conversion.log.  Works on a
+// copy, with the progress window showing: the user's file is replaced only
+// when every step succeeded, and is left untouched when nothing had to change.  Off line (or with a transfer
+// pending) it stamps the file's file_info from the template; off line it then
+// sets DbVersion to 375, and SourceVersion to the template's version.
+// Returns false (and has told the user which step failed) when it did not
+// succeed; the file is then exactly as it was.  A ProgramDb open on the file
+// is closed for the run and opened again afterwards.
+bool VersionUpDatabase(int16_t version);
+// The same for the version in state().DbVersion.
 bool VersionUpDatabase();
 
 } // namespace dravin::files

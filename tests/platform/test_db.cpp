@@ -239,9 +239,15 @@ TEST(DbText, ParsesDeclarationsRowsAndEscapes)
             "rows\n"
             "4|x\n");
     f.close();
+    // A file whose name sorts first may add rows to a table declared later.
+    QFile early(dir.filePath(QStringLiteral("0-early.dbt")));
+    ASSERT_TRUE(early.open(QIODevice::WriteOnly));
+    early.write("append t\nrows\n5|early\n");
+    early.close();
     auto db = Database::create(dir.filePath(QStringLiteral("out.mdb")));
     loadTextTables(*db, parseDbtFolder(dir.path()));
-    auto rs = db->openRecordset(QStringLiteral("SELECT * FROM t ORDER BY id"));
+    EXPECT_EQ(db->scalar(QStringLiteral("SELECT name FROM t WHERE id = 5")).toString(), QStringLiteral("early"));
+    auto rs = db->openRecordset(QStringLiteral("SELECT * FROM t WHERE id < 5 ORDER BY id"));
     ASSERT_EQ(rs->recordCount(), 4);
     EXPECT_EQ(rs->value(1).toString(), QStringLiteral("a|b"));
     EXPECT_TRUE(rs->value(2).isNull());         // an empty field of a number column is Null

@@ -97,6 +97,18 @@ struct State {
 
     // The text of the query being composed.
     QString SqlText;
+
+    // Progress window (coresvc): a schema version-up runs, so the progress
+    // window shows even while a bulk transfer is pending.
+    bool VersionUpRunning = false;
+
+    // Main window (mainwin): the exchange's software version, which the
+    // status bar shows while on line.
+    int16_t SystemVersion = 0;
+
+    // Site files (sitefiles): the site's base station type, read from table
+    // 8455 when a file's pass code is asked (0 none).
+    uint8_t YozType = 0;
 };
 
 // The state in force.

@@ -181,7 +181,17 @@ void loadTextTables(Database &db, const QVector<TextTable> &tables, const QStrin
 {
     Transaction tx(db);
     QHash<QString, TableDef> declared;
-    for (const TextTable &t : tables) {
+    // Declarations first, then the rows that other files append to them, so
+    // that the order of file names does not matter.
+    QVector<const TextTable *> ordered;
+    for (const TextTable &t : tables)
+        if (!t.append)
+            ordered << &t;
+    for (const TextTable &t : tables)
+        if (t.append)
+            ordered << &t;
+    for (const TextTable *tp : ordered) {
+        const TextTable &t = *tp;
         if (!onlyTables.isEmpty() && !onlyTables.contains(t.def.name, Qt::CaseInsensitive))
             continue;
         const QString key = t.def.name.toLower();
@@ -191,7 +201,7 @@ void loadTextTables(Database &db, const QVector<TextTable> &tables, const QStrin
             db.createTable(t.def);
             declared.insert(key, t.def);
         } else if (!declared.contains(key)) {
-            throw DbError(3011, QStringLiteral("%1: rows for '%2', which no file declares before").arg(t.file, t.def.name));
+            throw DbError(3011, QStringLiteral("%1: rows for '%2', which no file declares").arg(t.file, t.def.name));
         }
         const TableDef &def = declared[key];
         QStringList cols, marks;

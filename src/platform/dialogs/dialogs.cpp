@@ -133,7 +133,7 @@ public:
     {
         QFileDialog dialog(ownerOf(parent), request.title, request.folder, request.filter);
         dialog.setAcceptMode(request.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-        dialog.setFileMode(request.save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+        dialog.setFileMode(request.save || !request.mustExist ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
         dialog.setOption(QFileDialog::DontConfirmOverwrite, !request.confirmOverwrite);
         if (!request.fileName.isEmpty())
             dialog.selectFile(request.fileName);
@@ -145,9 +145,9 @@ public:
         return chosen.first();
     }
 
-    std::optional<QColor> colour(const QColor &initial, QWidget *parent) override
+    std::optional<QColor> colour(const QColor &initial, const QString &title, QWidget *parent) override
     {
-        const QColor chosen = QColorDialog::getColor(initial, ownerOf(parent));
+        const QColor chosen = QColorDialog::getColor(initial, ownerOf(parent), title);
         if (!chosen.isValid())
             return std::nullopt;
         return chosen;

@@ -34,6 +34,9 @@ struct FileRequest {
     QString fileName;      // proposed name
     QString filter;        // Qt filter text, "Program database (*.qzd)"
     bool confirmOverwrite = false;
+    // Open only: false lets the user type the name of a file that does not
+    // exist yet (the caller then offers to create it).
+    bool mustExist = true;
 };
 
 class DialogService {
@@ -45,7 +48,9 @@ public:
                                          const QString &defaultText, QWidget *parent = nullptr) = 0;
     // Full path chosen, or std::nullopt when cancelled.
     virtual std::optional<QString> file(const FileRequest &request, QWidget *parent = nullptr) = 0;
-    virtual std::optional<QColor> colour(const QColor &initial, QWidget *parent = nullptr) = 0;
+    // The colour dialog, titled `title` (empty: the toolkit's own title).
+    virtual std::optional<QColor> colour(const QColor &initial, const QString &title = {},
+                                         QWidget *parent = nullptr) = 0;
 };
 
 // The button a message box gives the focus: the request's default button when

@@ -40,9 +40,10 @@ std::optional<QString> ScriptedDialogs::file(const FileRequest &request, QWidget
     return next(files);
 }
 
-std::optional<QColor> ScriptedDialogs::colour(const QColor &, QWidget *)
+std::optional<QColor> ScriptedDialogs::colour(const QColor &, const QString &title, QWidget *)
 {
     ++colourRequests;
+    colourTitles << title;
     return next(colours);
 }
 

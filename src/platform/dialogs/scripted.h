@@ -26,7 +26,8 @@ public:
     std::optional<QString> input(const QString &prompt, const QString &title,
                                  const QString &defaultText, QWidget *parent) override;
     std::optional<QString> file(const FileRequest &request, QWidget *parent) override;
-    std::optional<QColor> colour(const QColor &initial, QWidget *parent) override;
+    std::optional<QColor> colour(const QColor &initial, const QString &title, QWidget *parent) override;
+    QStringList colourTitles;
 };
 
 // Installs a ScriptedDialogs for the lifetime of the guard.

@@ -1,0 +1,80 @@
+// File New of a site: the template copy, the initial dial number plan of
+// system kind 38 and the header row with its hashed pass code, built beside
+// the destination and moved into place; and one check of a typed pass code.
+#include "app/core/startup.h"
+#include "app/core/state.h"
+#include "files/newfile.h"
+#include "files/passcode.h"
+#include "platform/settings/settings.h"
+#include "platform/system/paths.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+
+#include <stdexcept>
+
+using namespace dravin;
+
+namespace {
+
+// A program folder of its own with copies of the built databases, and the
+// shared databases of a run opened on it.
+struct Run {
+    QTemporaryDir program;
+    QTemporaryDir sites;
+
+    Run()
+    {
+        settings::setFilePath(program.filePath(QStringLiteral("settings.ini")));
+        QDir(program.path()).mkpath(QStringLiteral("DB_12"));
+        for (const char *name : {"SheetInfo.mdb", "LangTable.mdb", "morvikplus.mdb"})
+            QFile::copy(QDir(QStringLiteral(DRAVIN_DB_DIR)).filePath(QLatin1String(name)),
+                        QDir(program.filePath(QStringLiteral("DB_12"))).filePath(QLatin1String(name)));
+        system::setProgramFolder(program.path());
+        app::RunOkStep(app::SUPER);
+        app::State &st = app::state();
+        st.CountryCode = 1;
+        st.SystemKind = 38;
+        st.DbVersion = 375;
+    }
+    ~Run()
+    {
+        app::CloseSharedDatabases();
+        system::setProgramFolder(QString());
+    }
+};
+
+void BM_FileNew(benchmark::State &state)
+{
+    Run run;
+    const QString path = run.sites.filePath(QStringLiteral("site.qzd"));
+    for (auto _ : state) {
+        // Every round replaces the file of the round before, as New over an
+        // existing name does.
+        if (!files::BuildNewFile(path, QStringLiteral("United Kingdom"), QStringLiteral("ab12")))
+            throw std::runtime_error("File New failed");
+    }
+}
+BENCHMARK(BM_FileNew)->Unit(benchmark::kMillisecond);
+
+void BM_PassCodeCheck(benchmark::State &state)
+{
+    const QString stored = files::MakePassCodeHash(QStringLiteral("ab12"));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(files::PassCodeMatches(QStringLiteral("ab13"), stored));
+}
+BENCHMARK(BM_PassCodeCheck)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,112 @@
+// The version-up of a fully populated file of the oldest schema that has
+// steps (300): every step runs, every rebuilt table carries its rows over.
+#include "app/core/state.h"
+#include "files/versionup.h"
+#include "platform/db/database.h"
+#include "platform/db/dbtext.h"
+#include "platform/dialogs/scripted.h"
+#include "platform/system/paths.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+
+#include <stdexcept>
+
+using namespace dravin;
+
+namespace {
+
+// Fills the tables of a version 300 file as a large site would: every port,
+// every group, every item and timer of both tenants.
+void populate(db::Database &db)
+{
+    db::Transaction trans(db);
+    auto fill = [&](const QString &table, int rows, const std::function<QVariantList(int)> &row) {
+        db.execute(QStringLiteral("DELETE FROM [%1]").arg(table));
+        const int width = db.tableDef(table)->fields.size();
+        QStringList marks;
+        for (int i = 0; i < width; ++i)
+            marks << QStringLiteral("?");
+        const QString sql = QStringLiteral("INSERT INTO [%1] VALUES (%2)").arg(table, marks.join(u','));
+        for (int r = 0; r < rows; ++r) {
+            QVariantList values = row(r);
+            while (values.size() < width)
+                values << (values.size() * 7 + r) % 250;
+            db.execute(sql, values);
+        }
+    };
+    fill(QStringLiteral("724"), 1200, [](int r) { return QVariantList{r, 1, QString::number(2000 + r), QVariant()}; });
+    for (const char *perPort : {"300", "408", "840", "425", "400"})
+        fill(QLatin1String(perPort), 1000, [&](int r) {
+            QVariantList v{r};
+            if (QLatin1String(perPort) == QLatin1String("408"))
+                v << r;
+            if (QLatin1String(perPort) == QLatin1String("840"))
+                v << 1 << 2 << 3 << 4 << 5 << 6 << 7 << 8 << 9 << 10 << QStringLiteral("name") << QStringLiteral("x");
+            return v;
+        });
+    fill(QStringLiteral("601"), 200, [](int r) {
+        QVariantList v{r / 100, r % 100, 2, 1, 0, 35, -32768};
+        for (int m = 0; m < 48; ++m)
+            v << m;
+        v << QStringLiteral("Group %1").arg(r);
+        return v;
+    });
+    fill(QStringLiteral("210"), 160, [](int r) { return QVariantList{r / 80, r % 80 + 100, 1, 255}; });
+    fill(QStringLiteral("501"), 200, [](int r) { return QVariantList{r / 100, r % 100 + 100, 10, 255}; });
+    fill(QStringLiteral("701"), 3000, [](int r) { return QVariantList{0, r / 100, r % 100 + 100, 1}; });
+    fill(QStringLiteral("861"), 200, [](int r) { return QVariantList{r}; });
+    fill(QStringLiteral("8202"), 100, [](int r) { return QVariantList{QStringLiteral("entry"), r}; });
+    trans.commit();
+}
+
+void BM_VersionUpFromOldestSchema(benchmark::State &bench)
+{
+    QTemporaryDir program;
+    QDir(program.path()).mkpath(QStringLiteral("DB_12"));
+    QFile::copy(QStringLiteral(DRAVIN_DB_DIR "/morvikplus.mdb"), program.filePath(QStringLiteral("DB_12/morvikplus.mdb")));
+    system::setProgramFolder(program.path());
+    dialogs::ScopedScriptedDialogs dialogs;
+
+    const QString seed = program.filePath(QStringLiteral("seed.qzd"));
+    {
+        auto db = db::Database::create(seed);
+        db::loadTextTables(*db, db::parseDbtFile(QStringLiteral(DRAVIN_SOURCE_DIR "/tests/files/fixtures/schema_v300.dbt")));
+        populate(*db);
+    }
+    const QString site = program.filePath(QStringLiteral("site.qzd"));
+    bench.counters["file_kB"] = double(QFile(seed).size()) / 1024.0;
+
+    for (auto _ : bench) {
+        bench.PauseTiming();
+        QFile::remove(site);
+        QFile::copy(seed, site);
+        app::ScopedState st;
+        st->DbFilePath = site;
+        st->CountryCode = 0;
+        st->SystemKind = 33;
+        bench.ResumeTiming();
+        if (!files::VersionUpDatabase(300))
+            bench.SkipWithError("the version-up failed");
+    }
+    system::setProgramFolder(QString());
+}
+
+BENCHMARK(BM_VersionUpFromOldestSchema)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    // The progress window shows during the run.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

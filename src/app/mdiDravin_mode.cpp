@@ -1,0 +1,129 @@
+// The main window's state machine and the program tree.
+#include "app/mdiDravin.h"
+
+#include "app/core/hooks.h"
+#include "app/core/programlist.h"
+#include "app/core/state.h"
+#include "files/versionup.h"
+#include "platform/settings/settings.h"
+
+#include <QAction>
+#include <QHash>
+#include <QLabel>
+#include <QTreeWidget>
+
+namespace dravin::app {
+
+namespace {
+// The schema version of this release; older files are brought up to it.
+constexpr int kCurrentSchema = 375;
+} // namespace
+
+void mdiDravin::SetMainMode(int mode)
+{
+    closeChildrenIfAny();
+    applyControls(MainModeControls(mode, state().UserMode, state().SystemKind));
+    try {
+        enterState(mode);
+    } catch (const db::DbError &) {
+        // A failing database step ends the change where it stands.
+        return;
+    }
+    if (const auto texts = MainStatusTexts(mode))
+        for (size_t i = 0; i < texts->size(); ++i)
+            panels_[i]->setText((*texts)[i]);
+}
+
+void mdiDravin::applyControls(const std::map<MainControl, ControlSetting> &controls)
+{
+    for (const auto &[control, setting] : controls) {
+        if (control == MainControl::TreePane) {
+            if (setting.enabled)
+                picForm_->setEnabled(*setting.enabled);
+            continue;
+        }
+        QAction *a = controlAction(control);
+        if (!a)
+            continue;
+        if (setting.enabled)
+            a->setEnabled(*setting.enabled);
+        // Entries hidden at design stay hidden.
+        if (setting.visible && !a->property("hiddenAtDesign").toBool())
+            a->setVisible(*setting.visible);
+    }
+}
+
+void mdiDravin::enterState(int mode)
+{
+    State &s = state();
+    switch (mode) {
+    case ModeStart:
+    case ModeFileClosed:
+        tickLanguage(s.LangIndex);
+        tvTreeView_->clear();
+        s.OnLine = false;
+        s.SelectedMmc.clear();
+        if (mainHooks().EnableLockOutTimer)
+            mainHooks().EnableLockOutTimer(false);
+        if (mode == ModeFileClosed)
+            s.ProgramDb.reset();
+        break;
+    case ModeFileOpen:
+        s.OnLine = false;
+        s.DbVersion = s.SourceVersion;
+        if (s.UserMode == SUPER) {
+            // The file is closed while an older one is brought to the
+            // current schema, then opened again.
+            s.ProgramDb.reset();
+            if (s.DbVersion < kCurrentSchema)
+                files::VersionUpDatabase(s.DbVersion);
+            s.ProgramDb = db::Database::open(s.DbFilePath);
+        } else if (s.DbVersion < kCurrentSchema) {
+            files::VersionUpDatabase(s.DbVersion);
+        }
+        break;
+    case ModeOnLine:
+        s.OnLine = true;
+        files::SetDbVersion();
+        break;
+    default:
+        break;
+    }
+}
+
+void mdiDravin::SetTreeDisplay()
+{
+    State &s = state();
+    lblMode_->setText(TreeModeCaption(s.TreeByGroup));
+    MakeMmcTree();
+    settings::set(QStringLiteral("FORMDEF"), QStringLiteral("MENUDISPLAY"),
+                  s.TreeByGroup ? QStringLiteral("1") : QStringLiteral("0"));
+    if (picForm_->isHidden())
+        picForm_->show();
+}
+
+void mdiDravin::MakeMmcTree()
+{
+    const State &s = state();
+    const QSignalBlocker block(tvTreeView_);
+    tvTreeView_->clear();
+    QHash<QString, QTreeWidgetItem *> items;
+    for (const TreeNode &node : BuildMmcTree(s.MmcList, s.TreeByGroup, s.OnLine, s.SystemKind)) {
+        if (items.contains(node.key))
+            continue;   // a key that stands already: the node is skipped
+        QTreeWidgetItem *item;
+        if (node.parentKey.isEmpty()) {
+            item = new QTreeWidgetItem(tvTreeView_);
+        } else {
+            QTreeWidgetItem *parent = items.value(node.parentKey);
+            if (!parent)
+                continue;
+            item = new QTreeWidgetItem(parent);
+        }
+        item->setText(0, node.caption);
+        item->setData(0, Qt::UserRole, node.key);
+        items.insert(node.key, item);
+    }
+}
+
+} // namespace dravin::app

@@ -1,0 +1,37 @@
+// The initial dial number plan of a new program database: the port and
+// device map (table 724) of the port layout's ranges and feature ports, and
+// on some system kinds the first card map (tables 999 and 9991).
+//
+// Also the two per-system-kind conventions that many readers of the port
+// layout share: the port_info group of a system kind and the first port of
+// its feature pseudo-ports.
+#pragma once
+
+#include "platform/db/database.h"
+
+#include <cstdint>
+#include <optional>
+
+namespace dravin::files {
+
+// The `syskind` group of port_info for a system kind (1-4: 1, 5-8: 2, 9-16:
+// 3, 17-18: 4, 19-20: 5, 21: 6, 30-33: 7, 34-37: 8, 38: 9); none for other
+// kinds.
+std::optional<int> PortInfoKindMap(int systemKind);
+
+// The port of feature id 0 for a system kind (38: 168); none for kinds
+// without a port layout.
+std::optional<int> FeaturePortBase(int systemKind);
+
+// Feature ids that have a pseudo-port.
+inline constexpr int kFeatureIdLast = 161;
+
+// Fills table 724 of `programDb` (which must hold no rows) from the port
+// layout and feature names of `layoutDb`, for the site in the shared state
+// (SystemKind, CountryCode, DbVersion), and writes the first card map on the
+// kinds that have one.  Runs in one transaction: on an error nothing is
+// written and db::DbError reaches the caller.  Returns false (and writes
+// nothing) for a system kind without a port layout.
+bool InitialDialNumberPlan(db::Database &programDb, db::Database &layoutDb);
+
+} // namespace dravin::files

@@ -1,0 +1,101 @@
+#include "files/fileinfo.h"
+
+#include "files/passcode.h"
+#include "platform/settings/numeric.h"
+
+namespace dravin::files {
+
+namespace {
+
+const QString kSelectAll = QStringLiteral("SELECT * FROM file_info");
+
+bool missing(const QVariant &v) { return v.isNull() || v.toInt() == 255; }
+
+QVariant valueByName(const db::Recordset &rs, const QString &name)
+{
+    const int i = rs.fieldIndex(name);
+    return i < 0 ? QVariant() : rs.value(i);
+}
+
+int16_t versionOf(const db::Recordset &rs)
+{
+    const int major = rs.fieldIndex(QStringLiteral("version_major"));
+    const int minor = rs.fieldIndex(QStringLiteral("version_minor"));
+    const QString a = rs.value(major >= 0 ? major : 1).toString();
+    const QString b = rs.value(minor >= 0 ? minor : 2).toString();
+    return static_cast<int16_t>(NumericValueRounded(a, -32768, 32767) * 100 + NumericValueRounded(b, -32768, 32767));
+}
+
+} // namespace
+
+bool SystemKindPasses(const QVariant &kind)
+{
+    if (kind.isNull())
+        return false;
+    bool ok = false;
+    const int k = kind.toInt(&ok);
+    return ok && k != 255 && k == kOwnSystemKind;
+}
+
+bool FindRowInForce(db::Recordset &rs)
+{
+    if (rs.recordCount() == 0)
+        return false;
+    if (rs.fieldCount() == 10 || rs.fieldCount() == 11)
+        return rs.findFirst(QStringLiteral("use = true"));
+    rs.moveFirst();
+    return true;
+}
+
+QVariant FileSystemKindValue(db::Database &db)
+{
+    auto rs = db.openRecordset(kSelectAll);
+    if (!FindRowInForce(*rs))
+        return {};
+    if (rs->fieldCount() == 10)
+        return rs->value(0);
+    return valueByName(*rs, QStringLiteral("System_id"));
+}
+
+FileFacts ReadFileFacts(db::Database &db)
+{
+    FileFacts facts;
+    auto rs = db.openRecordset(kSelectAll);
+    if (!FindRowInForce(*rs))
+        return facts;
+    facts.storedPassCode = valueByName(*rs, QStringLiteral("passcode")).toString().trimmed();
+    if (const QVariant c = valueByName(*rs, QStringLiteral("country_id")); !missing(c))
+        facts.country = static_cast<uint8_t>(c.toInt());
+    const QVariant k = rs->fieldCount() == 10 ? rs->value(0) : valueByName(*rs, QStringLiteral("System_id"));
+    if (!missing(k))
+        facts.systemKind = static_cast<uint8_t>(k.toInt());
+    facts.version = versionOf(*rs);
+    return facts;
+}
+
+std::optional<int16_t> StampFileInfo(db::Database &db, int16_t systemKind, int16_t countryCode,
+                                     const QString &countryName, const QString &passCode,
+                                     std::optional<int16_t> stampVersion)
+{
+    auto rs = db.openRecordset(QStringLiteral("SELECT * FROM file_info WHERE system_id = ?"), {systemKind});
+    for (rs->moveFirst(); !rs->eof(); rs->moveNext()) {
+        const QString mask = rs->text(QStringLiteral("country_mask"));
+        if (countryCode < 0 || countryCode >= mask.size() || mask[countryCode] != u'1')
+            continue;
+        rs->edit();
+        if (stampVersion) {
+            rs->setValue(QStringLiteral("version_major"), QString::number(*stampVersion / 100));
+            rs->setValue(QStringLiteral("version_minor"),
+                         QStringLiteral("%1").arg(*stampVersion % 100, 2, 10, QLatin1Char('0')));
+        }
+        rs->setValue(QStringLiteral("country_id"), countryCode);
+        rs->setValue(QStringLiteral("country_name"), countryName);
+        rs->setValue(QStringLiteral("passcode"), MakePassCodeHash(passCode));
+        rs->setValue(QStringLiteral("use"), true);
+        rs->update();
+        return versionOf(*rs);
+    }
+    return std::nullopt;
+}
+
+} // namespace dravin::files

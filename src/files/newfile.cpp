@@ -1,0 +1,218 @@
+#include "files/newfile.h"
+
+#include "app/core/language.h"
+#include "app/core/mainwindow_api.h"
+#include "app/core/programlist.h"
+#include "app/core/state.h"
+#include "files/dialplan.h"
+#include "files/fileinfo.h"
+#include "files/sitefiles.h"
+#include "platform/dialogs/dialogs.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+
+#include <algorithm>
+#include <filesystem>
+
+namespace dravin::files {
+
+namespace {
+
+// Country codes the list offers.
+constexpr int kLastCountryCode = 46;
+// The country preselected in the list.
+constexpr int16_t kDefaultCountryCode = 1;
+// "The new file could not be created."
+constexpr int16_t kTextCreateFailed = 9338;
+
+std::unique_ptr<db::Recordset> itemRows(int mmcNo)
+{
+    app::State &st = app::state();
+    if (!st.SheetInfoDb)
+        throw db::DbError(3024, QStringLiteral("The layout database is not open."));
+    st.SqlText = QStringLiteral("SELECT * FROM %1 WHERE mmc_no = %2").arg(st.ItemTable).arg(mmcNo);
+    return st.SheetInfoDb->openRecordset(
+        QStringLiteral("SELECT * FROM %1 WHERE mmc_no = ?").arg(db::Database::quoteName(st.ItemTable)), {mmcNo});
+}
+
+// A name beside `path` for the file under construction.
+QString stagingPathFor(const QString &path)
+{
+    const QFileInfo fi(path);
+    QString candidate;
+    do {
+        candidate = fi.absoluteDir().filePath(
+            QStringLiteral(".%1.%2.part").arg(fi.fileName()).arg(QRandomGenerator::global()->generate(), 8, 16,
+                                                                  QLatin1Char('0')));
+    } while (QFileInfo::exists(candidate));
+    return candidate;
+}
+
+// Removes the file under construction unless it was moved into place.
+struct StagingGuard {
+    QString path;
+    bool keep = false;
+    ~StagingGuard()
+    {
+        if (!keep)
+            QFile::remove(path);
+    }
+};
+
+} // namespace
+
+NewFileOnLineHooks &newFileOnLineHooks()
+{
+    static NewFileOnLineHooks hooks;
+    return hooks;
+}
+
+std::optional<int16_t> BuildNewFile(const QString &path, const QString &countryName, const QString &passCode)
+{
+    app::State &st = app::state();
+    if (!st.SheetInfoDb)
+        return std::nullopt;
+    StagingGuard staging{stagingPathFor(path)};
+    try {
+        auto file = CopyTemplate(staging.path);
+        if (!file)
+            return std::nullopt;
+        std::optional<int16_t> version;
+        {
+            db::Transaction trans(*file);
+            files::InitialDialNumberPlan(*file, *st.SheetInfoDb);
+            version = StampFileInfo(*file, st.SystemKind, st.CountryCode, countryName, passCode,
+                                    st.OnLine ? std::optional<int16_t>(st.DbVersion) : std::nullopt);
+            if (!version)
+                return std::nullopt;   // no row of the template serves the country
+            trans.commit();
+        }
+        file.reset();
+        std::error_code ec;
+        std::filesystem::rename(staging.path.toStdString(), path.toStdString(), ec);
+        if (ec)
+            return std::nullopt;
+        staging.keep = true;
+        return version;
+    } catch (const db::DbError &) {
+        return std::nullopt;
+    }
+}
+
+NewFileForm::NewFileForm()
+{
+    app::State &st = app::state();
+    FillingLists = true;
+    CountryRs = itemRows(812);
+    SystemRs = itemRows(1000);
+    if (st.OnLine) {
+        countries_ << app::GetItemText(*CountryRs, st.CountryCode);
+        systems_ << app::GetItemText(*SystemRs, st.SystemKind);
+        selectedCountry_ = 0;
+        listsEnabled_ = false;
+    } else {
+        for (int16_t code = 0; code <= kLastCountryCode; ++code) {
+            const QString name = app::GetItemText(*CountryRs, code);
+            if (!name.isEmpty())
+                countries_ << name;
+        }
+        std::stable_sort(countries_.begin(), countries_.end(), [](const QString &a, const QString &b) {
+            return QString::compare(a, b, Qt::CaseInsensitive) < 0;
+        });
+        selectedCountry_ = countries_.indexOf(app::GetItemText(*CountryRs, kDefaultCountryCode));
+        fillSystems();
+    }
+    FillingLists = false;
+}
+
+NewFileForm::~NewFileForm() = default;
+
+void NewFileForm::fillSystems()
+{
+    systems_.clear();
+    systems_ << app::GetItemText(*SystemRs, kOwnSystemKind);
+}
+
+void NewFileForm::countryChosen(const QString &text)
+{
+    if (FillingLists)
+        return;
+    app::state().CountryCode = app::GetItemId(*CountryRs, text.trimmed());
+    fillSystems();
+}
+
+bool NewFileForm::confirmCancel()
+{
+    using namespace dialogs;
+    return MsgBox(app::GetLangText(2200), Icon::Question, Buttons::YesNo, app::GetLangText(2201)) == Answer::Yes;
+}
+
+bool NewFileForm::InitialDialNumberPlan()
+{
+    app::State &st = app::state();
+    if (!st.ProgramDb || !st.SheetInfoDb)
+        return false;
+    return files::InitialDialNumberPlan(*st.ProgramDb, *st.SheetInfoDb);
+}
+
+NewFileForm::Outcome NewFileForm::ok(const QString &countryText, const QString &systemText,
+                                     const QString &password, const QString &confirm)
+{
+    using namespace dialogs;
+    app::State &st = app::state();
+    if (password.size() != 4) {
+        MsgBox(app::GetLangText(2202), Icon::Information, Buttons::Ok, app::GetLangText(2024));
+        return Outcome::PassCodeLength;
+    }
+    if (confirm.trimmed() != password.trimmed()) {
+        MsgBox(app::GetLangText(2204), Icon::Critical, Buttons::Ok, app::GetLangText(2024));
+        return Outcome::ConfirmDiffers;
+    }
+
+    const int16_t previousCountry = st.CountryCode;
+    const int16_t previousKind = st.SystemKind;
+    if (!st.OnLine) {
+        st.CountryCode = app::GetItemId(*CountryRs, countryText.trimmed());
+        st.SystemKind = app::GetItemId(*SystemRs, systemText.trimmed());
+    }
+
+    const std::optional<int16_t> version = BuildNewFile(st.DbFilePath, countryText.trimmed(), password.trimmed());
+    std::unique_ptr<db::Database> file;
+    if (version) {
+        try {
+            file = db::Database::open(st.DbFilePath);
+        } catch (const db::DbError &) {
+        }
+    }
+    if (!file) {
+        // The open database and the site stay as they were.
+        st.CountryCode = previousCountry;
+        st.SystemKind = previousKind;
+        MsgBox(app::GetLangText(kTextCreateFailed), Icon::Critical, Buttons::Ok, app::GetLangText(2024));
+        return Outcome::Failed;
+    }
+    st.ProgramDb = std::move(file);
+
+    if (st.OnLine) {
+        if (newFileOnLineHooks().showSelectItem)
+            newFileOnLineHooks().showSelectItem();
+        return Outcome::Created;
+    }
+    st.SourceVersion = *version;
+    st.DbVersion = *version;
+    try {
+        app::MakeMmcList(app::ListSheets, st.MmcList);
+    } catch (const db::DbError &) {
+        // The list keeps what was built; the tree shows it.
+    }
+    if (app::MainWindowApi *main = app::mainWindow()) {
+        main->SetTreeDisplay();
+        main->SetMainMode(app::ModeFileOpen);
+    }
+    return Outcome::Created;
+}
+
+} // namespace dravin::files

@@ -1,0 +1,214 @@
+#include "files/sitefiles.h"
+
+#include "app/core/language.h"
+#include "app/core/mainwindow_api.h"
+#include "app/core/state.h"
+#include "files/fileinfo.h"
+#include "files/frmNewPW.h"
+#include "files/frmPW.h"
+#include "platform/dialogs/dialogs.h"
+#include "platform/system/paths.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QWidget>
+
+namespace dravin::files {
+
+namespace {
+
+// Block size of the template copy.
+constexpr qint64 kCopyBlock = 0x100000;
+
+FileWindowHooks defaultHooks()
+{
+    FileWindowHooks h;
+    h.showNewFileWindow = [](QWidget *parent) {
+        frmNewPW window(parent);
+        window.exec();
+    };
+    h.showPassCodeWindow = [](QWidget *parent) {
+        frmPW window(parent);
+        if (window.loaded())
+            window.exec();
+        else
+            dialogs::MsgBox(app::GetLangText(9337), dialogs::Icon::Critical, dialogs::Buttons::Ok, QString(),
+                            std::nullopt, parent);
+    };
+    return h;
+}
+
+FileWindowHooks &hooksInForce()
+{
+    static FileWindowHooks hooks = defaultHooks();
+    return hooks;
+}
+
+QWidget *dialogParent(QWidget *parent)
+{
+    if (parent)
+        return parent;
+    if (app::MainWindowApi *main = app::mainWindow())
+        return main->window();
+    return nullptr;
+}
+
+bool samePath(const QString &a, const QString &b)
+{
+    const QFileInfo fa(a), fb(b);
+    const QString ca = fa.exists() ? fa.canonicalFilePath() : fa.absoluteFilePath();
+    const QString cb = fb.exists() ? fb.canonicalFilePath() : fb.absoluteFilePath();
+    return ca == cb;
+}
+
+} // namespace
+
+FileWindowHooks &fileWindowHooks() { return hooksInForce(); }
+
+ScopedFileWindowHooks::ScopedFileWindowHooks(FileWindowHooks hooks) : previous_(hooksInForce())
+{
+    hooksInForce() = std::move(hooks);
+}
+
+ScopedFileWindowHooks::~ScopedFileWindowHooks() { hooksInForce() = std::move(previous_); }
+
+QString TemplatePath() { return QDir(system::dbFolder()).filePath(QStringLiteral("morvikplus.mdb")); }
+
+QString UserFileFolder() { return QDir(system::programFolder()).filePath(QStringLiteral("DB_USER")); }
+
+QString DbFilePathFor(const QString &chosen)
+{
+    if (QFileInfo(chosen).fileName().contains(u'.'))
+        return chosen;
+    return chosen + QStringLiteral(".qzd");
+}
+
+std::unique_ptr<db::Database> CopyTemplate(const QString &path)
+{
+    const QString source = TemplatePath();
+    // The template is never written, not even by a copy onto itself.
+    if (samePath(source, path))
+        return nullptr;
+    QFile in(source);
+    if (!in.open(QIODevice::ReadOnly))
+        return nullptr;
+    QSaveFile out(path);
+    if (!out.open(QIODevice::WriteOnly))
+        return nullptr;
+    const qint64 length = in.size();
+    for (qint64 done = 0; done < length;) {
+        const QByteArray block = in.read(qMin(kCopyBlock, length - done));
+        if (block.isEmpty() || out.write(block) != block.size()) {
+            out.cancelWriting();
+            return nullptr;
+        }
+        done += block.size();
+    }
+    if (!out.commit())
+        return nullptr;
+    try {
+        return db::Database::open(path);
+    } catch (const db::DbError &) {
+        return nullptr;
+    }
+}
+
+bool CreateDbFromTemplate(const QString &path)
+{
+    auto copy = CopyTemplate(path);
+    if (!copy)
+        return false;
+    app::state().ProgramDb = std::move(copy);
+    return true;
+}
+
+bool FileIsOwnSystem(const QString &path)
+{
+    try {
+        // Read-only: nothing is written into a file before its pass code is
+        // accepted.  The integrity check stands in for a repair.
+        auto file = db::Database::open(path, db::Database::OpenMode::ReadOnly);
+        if (!file->integrityOk())
+            return false;
+        return SystemKindPasses(FileSystemKindValue(*file));
+    } catch (const db::DbError &) {
+        return false;
+    }
+}
+
+bool CheckSystemId()
+{
+    app::State &st = app::state();
+    if (st.OnLine) {
+        if (!st.ProgramDb)
+            return false;
+        try {
+            st.SqlText = QStringLiteral("SELECT * FROM 20000");
+            auto rs = st.ProgramDb->openRecordset(st.SqlText);
+            if (rs->recordCount() == 0)
+                return false;
+            rs->moveFirst();
+            return SystemKindPasses(rs->value(0));
+        } catch (const db::DbError &) {
+            return false;
+        }
+    }
+    return FileIsOwnSystem(st.DbFilePath);
+}
+
+void SelectDbFile(int16_t index, QWidget *parent)
+{
+    using namespace dialogs;
+    app::State &st = app::state();
+    parent = dialogParent(parent);
+
+    FileRequest request;
+    request.save = index != FileItemOpen;
+    request.title = app::GetLangText(static_cast<int16_t>(2139 + index));
+    request.folder = UserFileFolder();
+    QDir().mkpath(request.folder);   // the dialog starts there; a fresh install has none yet
+    request.filter = app::GetLangText(2143) + QStringLiteral("(*.QZD *.qzd);;") + app::GetLangText(2141)
+                     + QStringLiteral(" (*)");
+    // New and Save As ask their own question before a file is replaced.
+    request.confirmOverwrite = false;
+    // Open may name a file that does not exist yet: the user is then offered
+    // to create it.
+    request.mustExist = false;
+    const std::optional<QString> chosen = service().file(request, parent);
+    if (app::MainWindowApi *main = app::mainWindow(); main && main->window())
+        main->window()->setEnabled(true);
+    if (!chosen || chosen->isEmpty()) {
+        st.TransferMode = 0;
+        return;
+    }
+
+    const QString previousPath = st.DbFilePath;
+    st.DbFilePath = DbFilePathFor(*chosen);
+    const bool exists = QFileInfo(st.DbFilePath).isFile();
+
+    if (index == FileItemOpen) {
+        if (exists) {
+            if (CheckSystemId())
+                fileWindowHooks().showPassCodeWindow(parent);
+            else
+                MsgBox(app::GetLangText(9337), Icon::Critical, Buttons::Ok, QString(), std::nullopt, parent);
+        } else {
+            const QString text = app::GetLangText(2130) + QLatin1Char('\n') + app::GetLangText(2131);
+            if (MsgBox(text, Icon::Question, Buttons::YesNo, app::GetLangText(2132), std::nullopt, parent) == Answer::Yes)
+                fileWindowHooks().showNewFileWindow(parent);
+        }
+    } else if (!exists
+               || MsgBox(app::GetLangText(2110), Icon::Question, Buttons::YesNo, app::GetLangText(2111), Answer::No,
+                         parent) == Answer::Yes) {
+        fileWindowHooks().showNewFileWindow(parent);
+    }
+
+    // A file that was neither opened nor created leaves the open file's path
+    // as it was (off line; on line the transfer windows decide).
+    if (!st.OnLine && !(st.ProgramDb && samePath(st.ProgramDb->path(), st.DbFilePath)))
+        st.DbFilePath = previousPath;
+}
+
+} // namespace dravin::files

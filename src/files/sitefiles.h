@@ -1,0 +1,72 @@
+// Program database files: choosing a file for New, Open and Save As, making
+// a database from the template, and the system-kind check of a file.
+#pragma once
+
+#include "platform/db/database.h"
+
+#include <QString>
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+class QWidget;
+
+namespace dravin::files {
+
+// File menu items that SelectDbFile serves.
+enum FileMenuItem : int16_t { FileItemNew = 0, FileItemOpen = 1, FileItemSaveAs = 3 };
+
+// The template every program database is copied from: DB_12/morvikplus.mdb.
+QString TemplatePath();
+// The folder the file dialog starts in: the program folder's DB_USER.
+QString UserFileFolder();
+
+// The file path for a chosen name: ".qzd" appended when the file name itself
+// (not the folders above it) has no ".".
+QString DbFilePathFor(const QString &chosen);
+
+// Asks for a file with the file dialog and hands over to the new-file window
+// (New, Save As, and Open of a name that does not exist) or, after the
+// system-kind check, to the pass-code window (Open).  Sets DbFilePath to the
+// chosen file; when nothing is opened or created in the end, DbFilePath is
+// set back to what it was.
+void SelectDbFile(int16_t index, QWidget *parent = nullptr);
+
+// Copies the template to `path` (through a temporary file renamed into
+// place, so a failed copy never leaves a half file) and opens it.  Returns
+// nullptr when the template is missing, `path` is the template itself, or
+// the copy or its opening fails; `path` then keeps what it held.
+std::unique_ptr<db::Database> CopyTemplate(const QString &path);
+
+// CopyTemplate, and the copy becomes ProgramDb.  False when it failed;
+// ProgramDb then stays as it was.
+bool CreateDbFromTemplate(const QString &path);
+
+// On line: true when the exchange's record (table 20000 of ProgramDb) gives
+// system kind 38.  Off line: true when the file at DbFilePath is a sound
+// database whose file_info row in force gives system kind 38.  The off-line
+// check opens the file read-only and changes nothing, neither the file nor
+// ProgramDb.
+bool CheckSystemId();
+// The off-line check of one file.
+bool FileIsOwnSystem(const QString &path);
+
+// How SelectDbFile shows the two windows that follow it.  By default the
+// windows themselves, modal; tests put in their own.
+struct FileWindowHooks {
+    std::function<void(QWidget *parent)> showNewFileWindow;
+    std::function<void(QWidget *parent)> showPassCodeWindow;
+};
+FileWindowHooks &fileWindowHooks();
+
+// Replaces the window hooks for the lifetime of the guard (tests).
+class ScopedFileWindowHooks {
+public:
+    explicit ScopedFileWindowHooks(FileWindowHooks hooks);
+    ~ScopedFileWindowHooks();
+
+private:
+    FileWindowHooks previous_;
+};
+
+} // namespace dravin::files

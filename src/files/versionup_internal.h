@@ -1,0 +1,105 @@
+// Pieces of the schema version-up: the working context over the copy being
+// converted, the table copies, the stamp of file_info, the log lines and the
+// steps.  Used by the driver (versionup.cpp) and by the tests.
+#pragma once
+
+#include "platform/db/database.h"
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVector>
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+
+namespace dravin::files::versionup {
+
+// The name under which the template is attached to the file's connection.
+inline constexpr const char *TemplateSchema = "tpl";
+
+// What the steps work on: the copy of the user's file (with the template
+// attached as "tpl"), the template for its table definitions, the site, the
+// log lines composed so far and whether anything in the file changed.
+class Context {
+public:
+    Context(db::Database &file, db::Database &templ, int16_t countryCode, int16_t systemKind)
+        : file(file), templ(templ), CountryCode(countryCode), SystemKind(systemKind) {}
+
+    db::Database &file;
+    db::Database &templ;
+    int16_t CountryCode;
+    int16_t SystemKind;
+    bool changed = false;
+    QStringList lines;
+
+    // Log forms.
+    void heading(const QString &text);
+    void entry(const QString &text);
+    void entryWithNote(const QString &text, const QString &note);
+    void entryWithClosingNote(const QString &text, const QString &note);
+
+    // Plain SQLite statements on the file (names quoted by the caller, values
+    // bound): the number of rows changed, the rows a query gives, and whether
+    // it gives any.
+    int exec(const QString &sql, const QVariantList &params = {});
+    QVector<QVariantList> rows(const QString &sql, const QVariantList &params = {});
+    bool any(const QString &sql, const QVariantList &params = {});
+
+    // Column names of a table of the file, by position; throws when the table
+    // is missing.
+    QStringList columns(const QString &table);
+    // Adds a row whose first columns take `values` (the others their default).
+    void insertByPosition(const QString &table, const QVariantList &values);
+    // Adds a row with the given positions set (the others their default).
+    void insertAt(const QString &table, const QVector<std::pair<int, QVariant>> &values);
+};
+
+// Brings table `table` of the file to the template's definition: the new
+// table gets the template's rows, then one row for each row the file's table
+// held, columns first to last (by position) taken from it.  A table the file
+// lacks is created with the template's rows only.
+void CopyTableDefinition(Context &ctx, int16_t table, uint8_t first, uint8_t last);
+// Creates table `target` in the file from the template and adds one row for
+// each row of the file's table `source` (columns first to last); nothing when
+// the file has `target` already.
+void CopyTableDefinitionAs(Context &ctx, const QString &source, const QString &target, uint8_t first,
+                           uint8_t last);
+
+// The log header for the file_info row in force of `file` at `now`.
+QStringList ConversionLogHeader(db::Database &file, const QDateTime &now);
+
+// What stamping file_info found.
+struct FileInfoStamp {
+    int16_t sourceVersion = 0;            // the template's version
+    std::optional<int16_t> systemKind;    // set when an older form gave kind 2
+};
+// Stamps the file's file_info row from the template's row of the site.
+FileInfoStamp UpdateFileInfo(Context &ctx);
+
+// The steps, in the order they run.
+void VersionUpFrom300(Context &ctx);
+void VersionUpFrom301(Context &ctx);
+void VersionUpFrom302(Context &ctx);
+void VersionUpFrom303(Context &ctx);
+void VersionUpFrom304(Context &ctx);
+void VersionUpFrom305(Context &ctx);
+void VersionUpFrom306(Context &ctx);
+void VersionUpFrom375(Context &ctx);
+
+struct Step {
+    int16_t version;              // the schema version the step starts from
+    const char *name;
+    void (*run)(Context &);
+};
+// The steps a file of `version` goes through, in order.
+QVector<Step> StepsFor(int16_t version);
+
+// Tests: called with the step's name after each step has done its work; a
+// hook that throws makes that step fail.  An empty function removes it.
+void SetStepHook(std::function<void(const QString &step)> hook);
+void RunStepHook(const QString &step);
+
+} // namespace dravin::files::versionup

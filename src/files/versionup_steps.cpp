@@ -1,0 +1,303 @@
+// The steps of the version-up, one for each older schema version: tables
+// rebuilt from the template, rows added for new items, features and ports,
+// and the lines each step writes to conversion.log.
+#include "files/versionup_internal.h"
+
+#include "platform/codepage/codepage.h"
+
+namespace dravin::files::versionup {
+
+namespace {
+
+QString q(const QString &name) { return db::Database::quoteName(name); }
+
+// Item rows of table 210 for item `item`: for tenants 0 and 1 that have rows,
+// a row (tenant, item, a, b) when the tenant lacks the item.
+void addItemRows210(Context &ctx, int item, int a, int b)
+{
+    for (int tenant = 0; tenant <= 1; ++tenant) {
+        if (!ctx.any(QStringLiteral("SELECT 1 FROM \"210\" WHERE tenant_no = ? LIMIT 1"), {tenant}))
+            continue;
+        if (ctx.any(QStringLiteral("SELECT 1 FROM \"210\" WHERE tenant_no = ? AND item_no = ? LIMIT 1"), {tenant, item}))
+            continue;
+        ctx.insertByPosition(QStringLiteral("210"), {tenant, item, a, b});
+    }
+}
+
+// Port `port` of table 724 as a feature port of device 104 without station
+// numbers.
+QVariantList featurePortRow(int port) { return {port, 104, QVariant(), QVariant()}; }
+
+// The character codes of a text in the code page in force, one per column,
+// `width` columns, the places after the text filled with 32.  A text longer
+// than the columns is cut without splitting a double-byte character.
+QVector<int> textCodes(const QString &text, int width)
+{
+    const QByteArray bytes = codepage::Encode(codepage::CutToBytes(text.trimmed(), width));
+    QVector<int> codes(width, 32);
+    for (int i = 0; i < bytes.size() && i < width; ++i)
+        codes[i] = static_cast<unsigned char>(bytes[i]);
+    return codes;
+}
+
+// The settings record of table 8362 (item 0) made from the record of table
+// 8361, as lists of (position, value); a Null field of 8361 leaves its
+// places at their defaults.
+QVector<std::pair<int, QVariant>> settingsRecordFrom8361(const QVariantList &src)
+{
+    QVector<std::pair<int, QVariant>> out;
+    out.append({0, 0});
+    auto copy = [&](int from, int to, int shift) {
+        for (int i = from; i <= to; ++i)
+            if (!src.value(i).isNull())
+                out.append({i + shift, src.value(i)});
+    };
+    auto text = [&](int field, int at, int width) {
+        if (src.value(field).isNull())
+            return;
+        const QVector<int> codes = textCodes(src.value(field).toString(), width);
+        for (int i = 0; i < width; ++i)
+            out.append({at + i, codes[i]});
+    };
+    copy(0, 7, 2);
+    text(8, 10, 34);
+    copy(9, 12, 35);
+    text(13, 48, 34);
+    text(14, 82, 16);
+    // Field 15 is a 16-bit number kept as high and low byte; Null and -32768
+    // mean not set.
+    const QVariant v = src.value(15);
+    if (v.isNull() || v.toLongLong() == -32768) {
+        out.append({100, 255});
+        out.append({101, 255});
+    } else {
+        const int word = int(v.toLongLong()) & 0xFFFF;
+        out.append({100, word >> 8});
+        out.append({101, word & 0xFF});
+    }
+    copy(16, 23, 86);
+    return out;
+}
+
+// Sets, on the first row of `table` that `where` selects, the columns at the
+// given positions to the values of other positions of the same row, one after
+// the other (a later copy sees the earlier ones).
+void copyColumnsOnFirstRow(Context &ctx, const QString &table, const QString &where,
+                           const QVector<std::pair<int, int>> &toFrom)
+{
+    const auto found = ctx.rows(QStringLiteral("SELECT rowid, * FROM %1 %2 ORDER BY rowid LIMIT 1").arg(q(table), where));
+    if (found.isEmpty())
+        return;
+    QVariantList row = found[0];
+    const qint64 rowid = row.takeFirst().toLongLong();
+    const QStringList names = ctx.columns(table);
+    QStringList sets;
+    QVariantList params;
+    for (const auto &[to, from] : toFrom) {
+        if (to >= names.size() || from >= names.size())
+            throw db::DbError(3265, QStringLiteral("Table '%1' has no column %2.").arg(table).arg(std::max(to, from)));
+        row[to] = row[from];
+    }
+    QVector<int> written;
+    for (const auto &[to, from] : toFrom)
+        if (!written.contains(to)) {
+            written << to;
+            sets << QStringLiteral("%1 = ?").arg(q(names[to]));
+            params << row[to];
+        }
+    params << rowid;
+    ctx.exec(QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?").arg(q(table), sets.join(QLatin1String(", "))), params);
+    ctx.changed = true;
+}
+
+QString nn(int n) { return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0')); }
+
+} // namespace
+
+void VersionUpFrom300(Context &ctx)
+{
+    ctx.heading(QStringLiteral("[ Database conversion to V3.01 ]"));
+    CopyTableDefinition(ctx, 8362, 0, 129);
+    const auto first8361 = ctx.rows(QStringLiteral("SELECT * FROM \"8361\" ORDER BY rowid LIMIT 1"));
+    // The settings record is carried over unless 8362 has one already.
+    if (!first8361.isEmpty() && !ctx.any(QStringLiteral("SELECT 1 FROM \"8362\" WHERE item = 0 LIMIT 1")))
+        ctx.insertAt(QStringLiteral("8362"), settingsRecordFrom8361(first8361[0]));
+    ctx.entry(QStringLiteral("01 : Create new fields [E.164 Number Lists] on MMC836"));
+    CopyTableDefinition(ctx, 300, 0, 18);
+    ctx.entryWithNote(QStringLiteral("02 : Add new fields on MMC300"), QStringLiteral("==> [USE INS DGT] fields"));
+    CopyTableDefinition(ctx, 408, 0, 1);
+    ctx.entryWithNote(QStringLiteral("03 : Add new fields on MMC408"), QStringLiteral("==> [AutoAns MOH] fields"));
+    CopyTableDefinition(ctx, 840, 0, 29);
+    ctx.entryWithNote(QStringLiteral("03 : Add new fields on MMC840"), QStringLiteral("==> [Remote IP] fields"));
+    ctx.entryWithNote(QStringLiteral("04 : Add new fields on MMC840"),
+                      QStringLiteral("==> [Clear Reg. & SW Upgrade] fields"));
+    // Columns 48 to 51 of the first WLAN record take 18.
+    const auto wlan = ctx.rows(QStringLiteral("SELECT rowid FROM \"8455\" WHERE item_no = 0 ORDER BY rowid LIMIT 1"));
+    if (!wlan.isEmpty()) {
+        const QStringList names = ctx.columns(QStringLiteral("8455"));
+        if (names.size() < 52)
+            throw db::DbError(3265, QStringLiteral("Table '8455' has no column 51."));
+        ctx.exec(QStringLiteral("UPDATE \"8455\" SET %1 = 18, %2 = 18, %3 = 18, %4 = 18 WHERE rowid = ?")
+                     .arg(q(names[48]), q(names[49]), q(names[50]), q(names[51])),
+                 {wlan[0][0]});
+        ctx.changed = true;
+    }
+}
+
+void VersionUpFrom301(Context &ctx)
+{
+    ctx.heading(QStringLiteral("[ Database conversion to V3.02 ]"));
+    CopyTableDefinition(ctx, 300, 0, 19);
+    ctx.entryWithNote(QStringLiteral("01 : Add new fields on MMC300"),
+                      QStringLiteral("==> [Use Second Node, Speaker Hot Line, Hookflash No Recall] fields"));
+    addItemRows210(ctx, 69, 0, 255);
+    addItemRows210(ctx, 70, 0, 255);
+    ctx.entry(QStringLiteral("02 : Add a new item [DISA No Act Forward] on MMC210"));
+    ctx.entry(QStringLiteral("03 : Add a new item [Intercom Auto Hold] on MMC210"));
+    int n = 4;
+    if (ctx.CountryCode == 0) {
+        addItemRows210(ctx, 71, 1, 255);
+        ctx.entryWithClosingNote(nn(n++) + QStringLiteral(" : Add a new item [R2 Error Tone] on MMC210"),
+                                 QStringLiteral("==> This item is Only KOREA"));
+    }
+    for (int tenant = 0; tenant <= 1; ++tenant) {
+        if (!ctx.any(QStringLiteral("SELECT 1 FROM \"501\" WHERE tenant_no = ? LIMIT 1"), {tenant}))
+            continue;
+        if (ctx.any(QStringLiteral("SELECT 1 FROM \"501\" WHERE tenant_no = ? AND timer_no = 79 LIMIT 1"), {tenant}))
+            continue;
+        ctx.insertByPosition(QStringLiteral("501"), {tenant, 79, 10, 255});
+    }
+    ctx.entry(nn(n++) + QStringLiteral(" : Add a new item [DISA NO ACT Time] on MMC501"));
+    CopyTableDefinition(ctx, 8301, 0, 48);
+    ctx.entry(nn(n++) + QStringLiteral(" : Add a new item [MAC Address] on MMC830"));
+    CopyTableDefinition(ctx, 890, 0, 2);
+    ctx.entry(nn(n++) + QStringLiteral(" : Add a MMC890, Port Clear"));
+    CopyTableDefinition(ctx, 825, 0, 23);
+    ctx.entry(nn(n++) + QStringLiteral(" : Add a new item [Calyx Digit Send] on MMC825"));
+    CopyTableDefinition(ctx, 834, 0, 22);
+    ctx.entry(nn(n++) + QStringLiteral(" : Add a new item [Use Overlap Dial] on MMC834"));
+    copyColumnsOnFirstRow(ctx, QStringLiteral("805"), QString(),
+                          {{5, 4}, {13, 12}, {21, 20}, {29, 28}, {37, 36},
+                           {40, 32}, {41, 33}, {42, 34}, {43, 35}, {44, 36}, {45, 37}, {46, 38}, {47, 39}});
+    ctx.entry(nn(n++) + QStringLiteral(" : Add a new item [Tembrel, WLAN] on MMC805"));
+    CopyTableDefinition(ctx, 864, 0, 180);
+    ctx.entry(nn(n++) + QStringLiteral(" : Add a MMC864 DHCP Server Options"));
+    CopyTableDefinition(ctx, 8351, 0, 35);
+    ctx.entry(nn(n++) + QStringLiteral(" : Add a new item [ZEQ3 T.38 G711] on MMC835"));
+}
+
+void VersionUpFrom302(Context &ctx)
+{
+    ctx.heading(QStringLiteral("[ Database conversion to V3.03 ]"));
+    if (ctx.SystemKind >= 30 && ctx.SystemKind <= 37) {
+        for (int port = 154; port <= 157; ++port)
+            if (ctx.exec(QStringLiteral("DELETE FROM \"724\" WHERE port_no = ?"), {port}) > 0)
+                ctx.changed = true;
+        // A port that has a row already keeps it.
+        for (int port = 322; port <= 325; ++port)
+            if (!ctx.any(QStringLiteral("SELECT 1 FROM \"724\" WHERE port_no = ? LIMIT 1"), {port}))
+                ctx.insertByPosition(QStringLiteral("724"), featurePortRow(port));
+    }
+    ctx.entryWithNote(QStringLiteral("01 : Add new Feature on MMC724"),
+                      QStringLiteral("==> [E-LCR1, E-LCR2, E-LCR3, E-LCR4] Features"));
+    CopyTableDefinition(ctx, 763, 0, 0);
+    ctx.entry(QStringLiteral("02 : Make a 763 Table"));
+}
+
+void VersionUpFrom303(Context &ctx)
+{
+    ctx.heading(QStringLiteral("[ Database conversion to V3.04 ]"));
+    CopyTableDefinition(ctx, 425, 0, 23);
+    ctx.entry(QStringLiteral("01 : Add a new item [ECT Service, CCBS Service, EFWD Reroute] on MMC425"));
+    CopyTableDefinition(ctx, 844, 0, 0);
+    ctx.entry(QStringLiteral("02 : Add a MMC844, Assign IP Station Type"));
+    for (int cos = 0; cos <= 29; ++cos) {
+        if (!ctx.any(QStringLiteral("SELECT 1 FROM \"701\" WHERE cos_no = ? LIMIT 1"), {cos}))
+            continue;
+        if (ctx.any(QStringLiteral("SELECT 1 FROM \"701\" WHERE cos_no = ? AND feat_no = 68 LIMIT 1"), {cos}))
+            continue;
+        ctx.insertByPosition(QStringLiteral("701"), {0, cos, 68, 0});
+    }
+    ctx.entry(QStringLiteral("03 : Add a new item [TRSF RCV] on MMC701"));
+    CopyTableDefinition(ctx, 300, 0, 22);
+    ctx.entry(QStringLiteral("04 : Add a new item [RBK Stn Name, Headset Speaker] on MMC300"));
+    CopyTableDefinition(ctx, 601, 0, 60);
+    ctx.entry(QStringLiteral("05 : Add a new item [Allout Next] on MMC601"));
+    if (ctx.CountryCode == 0) {
+        addItemRows210(ctx, 72, 0, 255);
+        ctx.entryWithClosingNote(QStringLiteral("06 : Add a new item [Hof Alarm Tone] on MMC210"),
+                                 QStringLiteral("==> This item is Only KOREA"));
+    }
+    CopyTableDefinition(ctx, 861, 0, 40);
+    ctx.entryWithClosingNote(QStringLiteral("05 : Add a new item [E-LCR CLI Table] on MMC861"),
+                             QStringLiteral("==> This item is Only KOREA"));
+}
+
+void VersionUpFrom304(Context &ctx)
+{
+    for (int item = 73; item <= 78; ++item)
+        addItemRows210(ctx, item, 0, 255);
+    ctx.entry(QStringLiteral("01 : Add a new item [DTMF TO SO] on MMC210"));
+    ctx.entry(QStringLiteral("02 : Add a new item [STN HOLD PICK] on MMC210"));
+    ctx.entry(QStringLiteral("03 : Add a new item [BRI AUTO RESET] on MMC210"));
+    ctx.entry(QStringLiteral("04 : Add a new item [AREA CODE DELETE] on MMC210"));
+    ctx.entry(QStringLiteral("05 : Add a new item [ELCR DIAL TONE] on MMC210"));
+    ctx.entry(QStringLiteral("06 : Add a new item [NET DTMF FORWARD] on MMC210"));
+    CopyTableDefinition(ctx, 400, 0, 10);
+    ctx.entry(QStringLiteral("07 : Add a new item [Coloring As] on MMC400"));
+    ctx.exec(QStringLiteral("DELETE FROM \"724\" WHERE port_no = 326"));
+    ctx.insertByPosition(QStringLiteral("724"), featurePortRow(326));
+    ctx.entry(QStringLiteral("08 : Add a new Feature [TCLIP] on MMC724"));
+    CopyTableDefinition(ctx, 717, 0, 2);
+    ctx.entry(QStringLiteral("09 : Add a new item [Carrier] on MMC717"));
+    CopyTableDefinition(ctx, 764, 0, 0);
+    ctx.entry(QStringLiteral("10 : Add a MMC764, DISA Call by CLI Lists"));
+    CopyTableDefinition(ctx, 8391, 0, 0);
+    ctx.entry(QStringLiteral("10 : Add a MMC839, SIP User"));
+    CopyTableDefinition(ctx, 841, 0, 77);
+    ctx.entry(QStringLiteral("11 : Add a new item [Codec Nego] on MMC841"));
+    CopyTableDefinition(ctx, 601, 0, 62);
+    ctx.entry(QStringLiteral("11 : Add a new item [rbt message] on MMC601"));
+    CopyTableDefinition(ctx, 425, 0, 26);
+    ctx.entry(QStringLiteral("12 : Add a new item [No Channel Busy] on MMC425"));
+}
+
+void VersionUpFrom305(Context &ctx)
+{
+    CopyTableDefinition(ctx, 425, 0, 27);
+    CopyTableDefinition(ctx, 8202, 0, 8);
+    CopyTableDefinition(ctx, 841, 0, 84);
+    CopyTableDefinition(ctx, 867, 0, 26);
+    CopyTableDefinition(ctx, 863, 0, 0);
+}
+
+void VersionUpFrom306(Context &ctx)
+{
+    CopyTableDefinitionAs(ctx, QStringLiteral("841"), QStringLiteral("8411"), 0, 87);
+    CopyTableDefinition(ctx, 300, 0, 24);
+}
+
+void VersionUpFrom375(Context &ctx)
+{
+    CopyTableDefinitionAs(ctx, QStringLiteral("805"), QStringLiteral("8051"), 0, 75);
+    ctx.entry(QStringLiteral("01 : Add a new item [CID Type] on MMC805"));
+    ctx.entry(QStringLiteral("01 : Add a new item [Tx Level] on MMC805"));
+    ctx.entry(QStringLiteral("01 : Add a new item [Rx Level] on MMC805"));
+}
+
+QVector<Step> StepsFor(int16_t version)
+{
+    static const QVector<Step> chain = {
+        {300, "VersionUpFrom300", &VersionUpFrom300}, {301, "VersionUpFrom301", &VersionUpFrom301},
+        {302, "VersionUpFrom302", &VersionUpFrom302}, {303, "VersionUpFrom303", &VersionUpFrom303},
+        {304, "VersionUpFrom304", &VersionUpFrom304}, {305, "VersionUpFrom305", &VersionUpFrom305},
+        {306, "VersionUpFrom306", &VersionUpFrom306}, {375, "VersionUpFrom375", &VersionUpFrom375},
+    };
+    if (version == 375)
+        return {chain.last()};
+    if (version < 300 || version > 306)
+        return {};
+    return chain.mid(version - 300);
+}
+
+} // namespace dravin::files::versionup

@@ -1,0 +1,700 @@
+// The main window: its controls and texts in each state (with a screenshot
+// of each), the enabled and visible entries of every state and user mode,
+// the status bar, the program tree, the language change, the start-up
+// switches, the commands of the menus and toolbar, and closing.
+#include "app/core/hooks.h"
+#include "app/core/language.h"
+#include "app/core/maincommands.h"
+#include "app/core/mainmode.h"
+#include "app/core/programlist.h"
+#include "app/core/startup.h"
+#include "app/core/state.h"
+#include "app/mdiDravin.h"
+#include "platform/dialogs/scripted.h"
+#include "platform/settings/settings.h"
+#include "support/testsupport.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QTemporaryDir>
+#include <QToolBar>
+#include <QTreeWidget>
+#include <QUrl>
+#include <gtest/gtest.h>
+
+using namespace dravin;
+using namespace dravin::app;
+namespace set = dravin::settings;
+using Menu = mdiDravin::Menu;
+
+namespace {
+
+// Receives the URLs the window hands to the desktop.
+class UrlCatcher : public QObject {
+    Q_OBJECT
+public:
+    QList<QUrl> urls;
+public slots:
+    void open(const QUrl &url) { urls.append(url); }
+};
+
+class MainWindow : public ::testing::Test {
+protected:
+    void start(uint8_t userMode, const QString &commandLine = {})
+    {
+        set::set(QStringLiteral("FORMDEF"), QStringLiteral("APPRUN"), QStringLiteral("1"));
+        ReadStartupSettings();
+        RunOkStep(userMode);
+        w = std::make_unique<mdiDravin>(commandLine);
+        w->EndProgram = [this] { ++ended; };
+    }
+
+    // A site file copied from the template, of kind 38 at the current schema.
+    void prepareFile()
+    {
+        st->DbFilePath = QDir(files.path()).filePath(QStringLiteral("site.qzd"));
+        QFile::remove(st->DbFilePath);
+        ASSERT_TRUE(QFile::copy(QDir(folder.dbDir()).filePath(QStringLiteral("morvikplus.mdb")), st->DbFilePath));
+        QFile(st->DbFilePath).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+        st->SourceVersion = 375;
+        st->SystemVersion = 375;
+        st->SystemKind = 38;
+        st->CountryCode = 1;
+        // The programs the ADMIN user mode is offered.
+        auto site = db::Database::open(st->DbFilePath);
+        if (site->tableExists(QStringLiteral("802")))
+            site->dropTable(QStringLiteral("802"));
+        test::LoadDbtText(*site, QStringLiteral("table 802\ncol mmc_no integer\ncol tenant1 byte\nrows\n"
+                                                "100|1\n102|1\n301|1\n999|1\nend\n"));
+    }
+
+    // The file open off line, as the pass-code window leaves it.
+    void openFile()
+    {
+        prepareFile();
+        st->ProgramDb = db::Database::open(st->DbFilePath);
+        w->SetMainMode(ModeFileOpen);
+        MakeMmcList(ListSheets, st->MmcList);
+        w->SetTreeDisplay();
+    }
+
+    void goOnLine()
+    {
+        prepareFile();
+        st->ProgramDb = db::Database::open(st->DbFilePath);
+        st->OnLine = true;
+        w->SetMainMode(ModeOnLine);
+        MakeMmcList(ListSheets, st->MmcList);
+        w->SetTreeDisplay();
+    }
+
+    QMdiSubWindow *addChild(const QString &title)
+    {
+        auto *child = new QWidget;
+        child->setWindowTitle(title);
+        QMdiSubWindow *sub = w->mdiArea()->addSubWindow(child);
+        sub->setAttribute(Qt::WA_DeleteOnClose);
+        sub->show();
+        ++st->ChildCount;
+        return sub;
+    }
+
+    QStringList messages()
+    {
+        QStringList out;
+        for (const auto &m : script->messages)
+            out << m.text;
+        return out;
+    }
+
+    test::ScopedSettingsFile settingsFile;
+    test::ScopedProgramFolder folder;
+    QTemporaryDir files;
+    ScopedState st;
+    dialogs::ScopedScriptedDialogs script;
+    ScopedMainHooks hooks;
+    int ended = 0;
+    std::unique_ptr<mdiDravin> w;
+};
+
+QString screenshotPath(const QString &name)
+{
+    QDir dir(QStringLiteral(DRAVIN_BINARY_DIR));
+    dir.mkpath(QStringLiteral("screenshots"));
+    return dir.filePath(QStringLiteral("screenshots/%1.png").arg(name));
+}
+
+// Every menu entry that is not a separator carries a text; the entries with
+// a text id carry the authored one.
+void expectAuthoredTexts(const mdiDravin &w)
+{
+    const std::pair<Menu, int> menus[] = {{Menu::Main, 0}, {Menu::File, 20}, {Menu::Link, 35}, {Menu::Opt, 50},
+                                          {Menu::Card, 60}, {Menu::Window, 70}, {Menu::Help, 85}, {Menu::Rpt, 90},
+                                          {Menu::Rpt1, -1}, {Menu::Rpt2, -1}, {Menu::Rpt3, -1}, {Menu::Rpt4, -1},
+                                          {Menu::Lang, -1}};
+    for (const auto &[menu, base] : menus) {
+        ASSERT_GT(w.entryCount(menu), 0);
+        for (int i = 0; i < w.entryCount(menu); ++i) {
+            QAction *a = w.entry(menu, i);
+            ASSERT_NE(a, nullptr);
+            if (a->isSeparator())
+                continue;
+            EXPECT_FALSE(a->text().isEmpty()) << int(menu) << "/" << i;
+            if (base >= 0) {
+                EXPECT_EQ(a->text(), GetLangText(static_cast<int16_t>(base + i))) << int(menu) << "/" << i;
+            }
+        }
+    }
+    // The language texts replaced the design captions.
+    EXPECT_EQ(w.entry(Menu::Opt, 4)->text(), QStringLiteral("Select &Language"));
+    EXPECT_EQ(w.mainMenu(3)->title(), QStringLiteral("&Card Configuration"));
+
+    // Toolbar: pictures only, each command with its tooltip.
+    for (int n = 1; n <= 23; ++n) {
+        QAction *b = w.toolButton(n);
+        ASSERT_NE(b, nullptr) << n;
+        const bool separator = n == 4 || n == 6 || n == 9 || n == 12 || n == 14 || n == 17 || n == 19 || n == 22;
+        EXPECT_EQ(b->isSeparator(), separator) << n;
+        if (separator)
+            continue;
+        EXPECT_TRUE(b->text().isEmpty()) << n;
+        EXPECT_FALSE(b->toolTip().isEmpty()) << n;
+        EXPECT_FALSE(b->icon().isNull()) << n;
+    }
+    EXPECT_EQ(w.toolButton(1)->toolTip(), QStringLiteral("New File"));
+    EXPECT_EQ(w.toolButton(23)->toolTip(), QStringLiteral("Customer Utility"));
+}
+
+TEST_F(MainWindow, EachStateLooksRightAndIsCaptionedInEnglish)
+{
+    for (uint8_t mode : {uint8_t(SUPER), uint8_t(ADMIN)}) {
+        SCOPED_TRACE(mode == SUPER ? "SUPER" : "ADMIN");
+        w.reset();
+        start(mode);
+        EXPECT_EQ(w->windowTitle(), QStringLiteral("Vardon Manager ( Vardon 12 )"));
+        w->show();
+        ASSERT_TRUE(test::WaitFor([&] { return w->isVisible(); }));
+        expectAuthoredTexts(*w);
+        EXPECT_NE(w->tbrMmc(), nullptr);
+        EXPECT_NE(w->lblMode(), nullptr);
+        EXPECT_EQ(w->tvTreeView()->parentWidget(), w->picForm());
+
+        struct Step { int state; const char *panel1; };
+        const Step steps[] = {{1, "None"}, {2, "Off-Line"}, {4, "On-Line"}, {3, "None"}};
+        for (const Step &step : steps) {
+            SCOPED_TRACE(step.state);
+            if (step.state == 2)
+                openFile();
+            else if (step.state == 4)
+                goOnLine();
+            else if (step.state == 3)
+                w->SetMainMode(ModeFileClosed);
+            QCoreApplication::processEvents();
+
+            EXPECT_EQ(w->statusPanel(1)->text(), QString::fromLatin1(step.panel1));
+            for (int p = 1; p <= 6; ++p) {
+                EXPECT_FALSE(w->statusPanel(p)->text().isEmpty()) << "panel " << p;
+            }
+            if (step.state == 2 || step.state == 4) {
+                EXPECT_GT(w->tvTreeView()->topLevelItemCount(), 0);
+                EXPECT_FALSE(w->lblMode()->text().isEmpty());
+                EXPECT_EQ(w->statusPanel(3)->text(), QStringLiteral("United Kingdom"));
+                EXPECT_EQ(w->statusPanel(4)->text(), QStringLiteral("Vardon 12"));
+            } else {
+                EXPECT_EQ(w->tvTreeView()->topLevelItemCount(), 0);
+                EXPECT_EQ(w->statusPanel(2)->text(), QStringLiteral("No file open"));
+            }
+            const QImage shot = w->grab().toImage();
+            ASSERT_FALSE(shot.isNull());
+            EXPECT_TRUE(shot.save(screenshotPath(QStringLiteral("mainwindow_%1_state%2")
+                                                     .arg(mode == SUPER ? "super" : "admin")
+                                                     .arg(step.state))));
+        }
+    }
+}
+
+// The expected setting of every entry, by state and user mode, with the
+// user mode's choice folded in.  Cells: E enabled, D disabled, S shown,
+// H hidden, and for the Report menu "SE"/"SD" (shown and enabled/disabled).
+struct Expected {
+    Menu menu;       // Menu::Main for a toolbar button (index = button)
+    int index;
+    bool toolbar;
+    bool hiddenAtDesign;
+    const char *cells[6];   // SUPER 1/3, 2, 4, ADMIN 1/3, 2, 4
+};
+
+const Expected kExpected[] = {
+    {Menu::File, 0, false, false, {"E", "D", "D", "D", "D", "D"}},
+    {Menu::File, 1, false, false, {"E", "D", "D", "E", "D", "D"}},
+    {Menu::File, 2, false, false, {"D", "E", "D", "D", "E", "D"}},
+    {Menu::File, 3, false, true, {"D", "E", "D", "D", "E", "D"}},
+    {Menu::File, 5, false, false, {"D", "E", "D", "D", "E", "D"}},
+    {Menu::Link, 0, false, false, {"S", "S", "H", "S", "S", "H"}},
+    {Menu::Link, 1, false, false, {"H", "H", "S", "H", "H", "S"}},
+    {Menu::Link, 2, false, false, {"D", "D", "E", "D", "D", "E"}},
+    {Menu::Link, 3, false, false, {"D", "D", "E", "D", "D", "E"}},
+    {Menu::Link, 5, false, false, {"E", "E", "D", "E", "E", "D"}},
+    {Menu::Link, 7, false, true, {"E", "E", "D", "E", "E", "D"}},
+    {Menu::Opt, 0, false, true, {"D", "E", "D", "D", "E", "D"}},
+    {Menu::Opt, 1, false, false, {"E", "E", "E", "D", "D", "D"}},
+    {Menu::Opt, 2, false, false, {"E", "E", "D", "D", "D", "D"}},
+    {Menu::Opt, 3, false, true, {"E", "D", "D", "D", "D", "D"}},
+    {Menu::Opt, 4, false, false, {"E", "D", "D", "E", "D", "D"}},
+    {Menu::Help, 3, false, false, {"D", "E", "D", "D", "D", "D"}},
+    {Menu::Main, 3, false, false, {"D", "E", "E", "D", "D", "D"}},
+    {Menu::Main, 6, false, false, {"H", "H", "H", "SD", "SE", "SD"}},
+    {Menu::Main, 1, true, false, {"E", "D", "D", "D", "D", "D"}},
+    {Menu::Main, 2, true, false, {"E", "D", "D", "E", "D", "D"}},
+    {Menu::Main, 3, true, false, {"D", "E", "D", "D", "E", "D"}},
+    {Menu::Main, 5, true, false, {"D", "E", "E", "D", "E", "E"}},
+    {Menu::Main, 7, true, false, {"E", "E", "D", "E", "E", "D"}},
+    {Menu::Main, 8, true, false, {"D", "D", "E", "D", "D", "E"}},
+    {Menu::Main, 10, true, false, {"D", "D", "E", "D", "D", "E"}},
+    {Menu::Main, 11, true, false, {"D", "D", "E", "D", "D", "E"}},
+    {Menu::Main, 13, true, false, {"D", "E", "E", "D", "D", "D"}},
+    {Menu::Main, 15, true, false, {"E", "E", "D", "D", "D", "D"}},
+    {Menu::Main, 16, true, false, {"E", "E", "D", "E", "E", "D"}},
+    {Menu::Main, 22, true, false, {"H", "H", "H", "S", "S", "S"}},
+    {Menu::Main, 23, true, false, {"H", "H", "H", "S", "S", "S"}},
+};
+
+// An action reports itself disabled while hidden; the enabled state it was
+// given shows once it is made visible.
+bool enabledState(QAction *a)
+{
+    if (a->isVisible())
+        return a->isEnabled();
+    a->setVisible(true);
+    const bool enabled = a->isEnabled();
+    a->setVisible(false);
+    return enabled;
+}
+
+// Entries the state machine never touches: enabled and shown as designed.
+const std::pair<Menu, int> kUntouched[] = {
+    {Menu::File, 7}, {Menu::Window, 0}, {Menu::Window, 2}, {Menu::Window, 7}, {Menu::Help, 0}, {Menu::Help, 1},
+    {Menu::Main, 0}, {Menu::Main, 1}, {Menu::Main, 4}, {Menu::Main, 5}, {Menu::Lang, 0}, {Menu::Lang, 9},
+};
+
+TEST_F(MainWindow, EveryEntryFollowsTheStateTableInAllStatesAndModes)
+{
+    for (uint8_t mode : {uint8_t(SUPER), uint8_t(ADMIN)}) {
+        w.reset();
+        start(mode);
+        prepareFile();
+        st->ProgramDb = db::Database::open(st->DbFilePath);
+        // Every state entered from every other, so nothing stale survives.
+        for (int s : {1, 2, 4, 3, 2, 1, 4, 2, 3, 4, 1}) {
+            SCOPED_TRACE(QStringLiteral("%1 state %2").arg(mode == SUPER ? "SUPER" : "ADMIN").arg(s).toStdString());
+            w->SetMainMode(s);
+            const int column = (s == 2 ? 1 : s == 4 ? 2 : 0) + (mode == SUPER ? 0 : 3);
+            for (const Expected &e : kExpected) {
+                QAction *a = e.toolbar ? w->toolButton(e.index) : w->entry(e.menu, e.index);
+                ASSERT_NE(a, nullptr);
+                const QString cell = QString::fromLatin1(e.cells[column]);
+                const std::string where = (e.toolbar ? "button " : "menu " + std::to_string(int(e.menu)) + " entry ")
+                    + std::to_string(e.index);
+                if (cell.contains(u'E') || cell.contains(u'D')) {
+                    EXPECT_EQ(enabledState(a), cell.contains(u'E')) << where;
+                }
+                EXPECT_EQ(a->isVisible(), !e.hiddenAtDesign && !cell.contains(u'H')) << where;
+            }
+            EXPECT_EQ(w->picForm()->isEnabled(), s == 2 || s == 4);
+            EXPECT_EQ(st->OnLine, s == 4);
+            for (const auto &[menu, index] : kUntouched) {
+                EXPECT_TRUE(w->entry(menu, index)->isEnabled()) << int(menu) << "/" << index;
+                EXPECT_TRUE(w->entry(menu, index)->isVisible()) << int(menu) << "/" << index;
+            }
+            for (int n : {18, 20, 21})
+                EXPECT_TRUE(w->toolButton(n)->isEnabled()) << n;
+            // Languages: three listed but disabled, Russian hidden.
+            for (int l : {2, 3, 4})
+                EXPECT_FALSE(w->entry(Menu::Lang, l)->isEnabled()) << l;
+            EXPECT_FALSE(w->entry(Menu::Lang, 10)->isVisible());
+            EXPECT_FALSE(w->entry(Menu::Help, 2)->isVisible());
+            EXPECT_FALSE(w->entry(Menu::Link, 6)->isVisible());
+        }
+    }
+}
+
+TEST_F(MainWindow, DidTranslationReportIsOffOnKind17InAdminFileState)
+{
+    start(ADMIN);
+    for (int16_t kind : {17, 18, 38}) {
+        st->SystemKind = kind;
+        w->SetMainMode(ModeFileOpen);
+        EXPECT_EQ(w->entry(Menu::Rpt2, 1)->isEnabled(), kind != 17) << kind;
+    }
+}
+
+TEST_F(MainWindow, StatusBarAndDatabaseOfEachState)
+{
+    start(SUPER);
+    EXPECT_EQ(w->statusPanel(1)->text(), QStringLiteral("None"));
+    EXPECT_EQ(w->statusPanel(3)->text(), QStringLiteral("None"));
+
+    openFile();
+    EXPECT_EQ(w->statusPanel(2)->text(), st->DbFilePath + QStringLiteral("  ( V3.75 )"));
+    ASSERT_TRUE(st->ProgramDb);
+    EXPECT_EQ(st->ProgramDb->path(), st->DbFilePath);   // closed and opened again
+
+    // State 1 leaves the program database, state 3 closes it.
+    w->SetMainMode(ModeStart);
+    EXPECT_TRUE(st->ProgramDb);
+    w->SetMainMode(ModeFileClosed);
+    EXPECT_FALSE(st->ProgramDb);
+
+    // On line the label shows the exchange's version and the link.
+    struct Link { uint8_t kind; const char *text; };
+    const Link links[] = {
+        {0, "Direct Cable : COM 3 - 9600.8.None.1  ( V3.05 )"},
+        {1, "Modem : 0123456  ( V3.05 )"},
+        {2, "LAN : 127.0.0.1  ( V3.05 )"},
+    };
+    for (const Link &l : links) {
+        st->LinkKind = l.kind;
+        st->ComPort = 3;
+        st->BaudRate = 9600;
+        st->RemoteTelNo = QStringLiteral("0123456");
+        st->IpAddress = QStringLiteral("127.0.0.1");
+        st->SystemVersion = 305;
+        st->SourceVersion = 375;
+        w->SetMainMode(ModeOnLine);
+        EXPECT_EQ(w->statusPanel(2)->text(), QString::fromLatin1(l.text));
+    }
+
+    // A state outside 1-4 writes no panel.
+    w->statusPanel(1)->setText(QStringLiteral("kept"));
+    w->SetMainMode(7);
+    EXPECT_EQ(w->statusPanel(1)->text(), QStringLiteral("kept"));
+}
+
+TEST(MainModeTexts, VersionLabelAndSystemLetter)
+{
+    struct Case { int kind; int version; const char *label; };
+    const Case cases[] = {
+        {38, 375, "  ( V3.75 )"}, {38, 305, "  ( V3.05 )"}, {38, 300, "  ( V3.00 )"}, {1, 210, "  ( B2.10 )"},
+        {9, 100, "  ( B1.00 )"}, {14, 375, "  ( E3.75 )"}, {15, 375, "  ( H3.75 )"}, {4, 375, "  ( M3.75 )"},
+        {13, 375, "  ( S3.75 )"}, {8, 375, "  ( L3.75 )"}, {12, 375, "  ( R3.75 )"}, {16, 375, "  ( F3.75 )"},
+        {17, 375, "  ( V3.75 )"},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(VersionLabel(c.kind, c.version), QString::fromLatin1(c.label)) << c.kind << "/" << c.version;
+    }
+}
+
+TEST_F(MainWindow, LeavingAStateClosesEverySheetFirst)
+{
+    start(SUPER);
+    addChild(QStringLiteral("MMC 100"));
+    addChild(QStringLiteral("MMC 101"));
+    ASSERT_EQ(w->mdiArea()->subWindowList().size(), 2);
+    prepareFile();
+    w->SetMainMode(ModeFileOpen);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(w->mdiArea()->subWindowList().isEmpty());
+    EXPECT_EQ(st->ChildCount, 0);
+
+    // Close All, and every Option entry (opening the language submenu too).
+    for (int index : {4, 1}) {
+        addChild(QStringLiteral("MMC 102"));
+        w->Opt_Menu_Click(index);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(w->mdiArea()->subWindowList().isEmpty()) << index;
+    }
+    addChild(QStringLiteral("MMC 103"));
+    w->Window_Menu_Click(7);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(w->mdiArea()->subWindowList().isEmpty());
+
+    // With no child window, Close All only sets the count.
+    st->ChildCount = 3;
+    w->CloseAllChild();
+    EXPECT_EQ(st->ChildCount, 0);
+}
+
+TEST_F(MainWindow, ArrangeIconsMinimisesAndTheTilingRestoresFirst)
+{
+    start(SUPER);
+    w->show();
+    QMdiSubWindow *a = addChild(QStringLiteral("A"));
+    QMdiSubWindow *b = addChild(QStringLiteral("B"));
+    w->Window_Menu_Click(5);
+    EXPECT_TRUE(a->isMinimized());
+    EXPECT_TRUE(b->isMinimized());
+    w->Window_Menu_Click(4);   // tile vertically: side by side
+    EXPECT_FALSE(a->isMinimized());
+    EXPECT_FALSE(b->isMinimized());
+    EXPECT_EQ(a->geometry().top(), b->geometry().top());
+    EXPECT_NE(a->geometry().left(), b->geometry().left());
+    w->Window_Menu_Click(3);   // tile horizontally: one above the other
+    EXPECT_EQ(a->geometry().left(), b->geometry().left());
+    EXPECT_NE(a->geometry().top(), b->geometry().top());
+}
+
+TEST_F(MainWindow, TreeInTheWindowOpensTheClickedProgram)
+{
+    start(SUPER);
+    QStringList opened;
+    hooks->OpenMmcSheet = [&] {
+        opened << st->SelectedMmc;
+        st->SelectedMmc.clear();
+    };
+    st->TreeByGroup = false;
+    openFile();
+    QTreeWidget *tree = w->tvTreeView();
+    EXPECT_EQ(w->lblMode()->text(), QStringLiteral("Numerical Mode"));
+    ASSERT_GT(tree->topLevelItemCount(), 0);
+    QTreeWidgetItem *range = tree->topLevelItem(0);
+    EXPECT_EQ(range->text(0), QStringLiteral("100..."));
+    EXPECT_EQ(range->data(0, Qt::UserRole).toString(), QStringLiteral("MMC100"));
+    QTreeWidgetItem *first = range->child(0);
+    ASSERT_NE(first, nullptr);
+    EXPECT_TRUE(first->text(0).startsWith(QStringLiteral("100")));
+
+    // Click a program, then Enter on the range node: the program opens.
+    w->tvTreeView_NodeClick(first);
+    w->tvTreeView_NodeClick(range);
+    w->tvTreeView_KeyDown(13);
+    EXPECT_EQ(opened, QStringList{QStringLiteral("0")});
+    w->tvTreeView_KeyDown(13);   // nothing chosen any more
+    EXPECT_EQ(opened.size(), 1);
+
+    // Switch the layout with the toolbar: by group, stored for the next start.
+    w->tbrMmc_ButtonClick(5);
+    EXPECT_TRUE(st->TreeByGroup);
+    EXPECT_EQ(tree->topLevelItem(0)->text(0), QStringLiteral("Station"));
+    EXPECT_EQ(set::get(QStringLiteral("FORMDEF"), QStringLiteral("MENUDISPLAY")).value_or(QString()), QStringLiteral("1"));
+
+    // The close image hides the pane; the layout button brings it back as it was.
+    w->imgCancel_Click();
+    EXPECT_TRUE(w->picForm()->isHidden());
+    w->tbrMmc_ButtonClick(5);
+    EXPECT_FALSE(w->picForm()->isHidden());
+    EXPECT_TRUE(st->TreeByGroup);
+    EXPECT_EQ(tree->topLevelItem(0)->text(0), QStringLiteral("Station"));
+
+    // The card menu opens the card map's entry.
+    w->Card_Menu_Click(0);
+    ASSERT_EQ(opened.size(), 2);
+    EXPECT_EQ(st->MmcList[opened.last().toInt()].mmc_no, 999);
+    st->MmcList.clear();
+    w->Card_Menu_Click(0);
+    EXPECT_EQ(opened.size(), 2);
+}
+
+TEST_F(MainWindow, AdminTreeShowsOnlyTheOfferedPrograms)
+{
+    start(ADMIN);
+    st->TreeByGroup = true;
+    openFile();
+    QStringList titles;
+    for (int i = 0; i < w->tvTreeView()->topLevelItemCount(); ++i) {
+        QTreeWidgetItem *group = w->tvTreeView()->topLevelItem(i);
+        for (int c = 0; c < group->childCount(); ++c)
+            titles << group->child(c)->text(0).left(3);
+    }
+    titles.removeDuplicates();
+    std::sort(titles.begin(), titles.end());
+    EXPECT_EQ(titles, (QStringList{"100", "102", "301", "999"}));
+}
+
+TEST_F(MainWindow, LanguageChangeAsksStoresAndEndsTheTool)
+{
+    start(SUPER);
+    EXPECT_TRUE(w->entry(Menu::Lang, 0)->isChecked());
+
+    // The language in use: nothing asked, nothing changed.
+    EXPECT_FALSE(w->mnuLang_Click(0));
+    EXPECT_TRUE(script->messages.isEmpty());
+
+    // No to the question: nothing changes.
+    script->answers.push_back(dialogs::Answer::No);
+    EXPECT_FALSE(w->mnuLang_Click(5));
+    EXPECT_EQ(messages(), QStringList{GetLangText(9195)});
+    EXPECT_EQ(st->LangIndex, 0);
+    EXPECT_EQ(set::get(QStringLiteral("FORMDEF"), QStringLiteral("USE_LANG")).value_or(QString()), QStringLiteral("0"));
+    EXPECT_EQ(ended, 0);
+
+    // Yes: stored, said, and the tool ends without the closing question.
+    script->messages.clear();
+    script->answers.push_back(dialogs::Answer::Yes);
+    EXPECT_TRUE(w->mnuLang_Click(5));
+    EXPECT_EQ(ended, 1);
+    EXPECT_EQ(set::get(QStringLiteral("FORMDEF"), QStringLiteral("USE_LANG")).value_or(QString()), QStringLiteral("5"));
+    ASSERT_EQ(script->messages.size(), 2);
+    EXPECT_EQ(script->messages[0].buttons, dialogs::Buttons::YesNo);
+    EXPECT_FALSE(script->messages[1].text.isEmpty());
+    EXPECT_TRUE(w->entry(Menu::Lang, 5)->isChecked());
+    EXPECT_FALSE(w->entry(Menu::Lang, 0)->isChecked());
+    w->show();
+    EXPECT_TRUE(w->close());
+    EXPECT_EQ(script->messages.size(), 2);
+
+    // The next start runs in the new language.
+    w.reset();
+    ScopedState next;
+    RunOkStep(SUPER);
+    EXPECT_EQ(next->LangIndex, 5);
+    EXPECT_EQ(next->ItemTable, QStringLiteral("item_danish"));
+    // Danish has no texts of its own yet: the English ones show.
+    EXPECT_EQ(GetLangText(0), QStringLiteral("&File"));
+}
+
+TEST(MainCommands, CommandLineSwitches)
+{
+    struct Case { const char *line; StartSwitch sw; };
+    const Case cases[] = {
+        {"", StartSwitch::None},
+        {"/on:", StartSwitch::OnLine},
+        {"/off /on:", StartSwitch::OnLine},
+        {"/on: /off", StartSwitch::OnLine},
+        {"x/on:y", StartSwitch::OnLine},
+        {"/off", StartSwitch::OpenFile},
+        {"/mode:1 /offline", StartSwitch::OpenFile},
+        {"/ON:", StartSwitch::None},
+        {"/OFF", StartSwitch::None},
+        {"/on", StartSwitch::None},
+        {"MOUSE_NO", StartSwitch::None},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(CommandLineSwitch(QString::fromLatin1(c.line)), c.sw) << c.line;
+    }
+}
+
+TEST_F(MainWindow, OnLineSwitchRunsTheLinkCommandOnceShown)
+{
+    QList<int> commands;
+    hooks->LinkCommand = [&](int index) { commands << index; };
+    start(SUPER, QStringLiteral("/mode:0 /on: /off"));
+    EXPECT_TRUE(commands.isEmpty());
+    w->show();
+    ASSERT_TRUE(test::WaitFor([&] { return !commands.isEmpty(); }));
+    EXPECT_EQ(commands, QList<int>{0});
+    EXPECT_EQ(st->TransferMode, 0);
+}
+
+TEST_F(MainWindow, ReportsAndSplitter)
+{
+    struct Report { int head; int index; int16_t kind; ReportRequest want; };
+    const Report reports[] = {
+        {1, 0, 38, {104, 0, 0}}, {1, 2, 38, {722, 0, 2}},
+        {2, 1, 38, {714, 1, 4}}, {2, 1, 17, {714, 1, 4}}, {2, 1, 18, {7141, 1, 4}},
+        {3, 1, 38, {601, 2, 6}}, {3, 1, 17, {6011, 2, 6}}, {3, 1, 18, {6011, 2, 6}},
+        {4, 4, 38, {728, 3, 13}},
+    };
+    start(ADMIN);
+    QList<ReportRequest> shown;
+    hooks->ShowReport = [&](int16_t program, uint8_t group, uint8_t report) {
+        shown << ReportRequest{program, group, report};
+    };
+    for (const Report &r : reports) {
+        st->SystemKind = r.kind;
+        shown.clear();
+        w->Rpt_Menu_Click(r.head, r.index);
+        ASSERT_EQ(shown.size(), 1) << r.head << "/" << r.index;
+        EXPECT_EQ(shown.first(), r.want) << r.head << "/" << r.index << " kind " << r.kind;
+    }
+    EXPECT_FALSE(ReportFor(2, 2, 38).has_value());
+
+    // The pane follows the drag, within 1800 and 4800 twips.
+    struct Drag { int width; int down; int up; int result; };
+    const Drag drags[] = {
+        {3015, 100, 100, 3015}, {3015, 600, 100, 2515}, {3015, 1315, 100, 1800}, {3015, 1316, 100, 1800},
+        {3015, 2000, 100, 1800}, {3015, 100, 1885, 4800}, {3015, 100, 2500, 4800}, {3015, 100, 1000, 3915},
+    };
+    for (const Drag &d : drags) {
+        EXPECT_EQ(PaneWidthAfterDrag(d.width, d.down, d.up), d.result) << d.down << "->" << d.up;
+    }
+    w->splitterDrag(0, 1500);
+    EXPECT_EQ(w->paneWidthTwips(), 4515);
+    EXPECT_EQ(w->picForm()->width(), 4515 / 15);
+}
+
+TEST_F(MainWindow, HelpFileUtilityAndMessages)
+{
+    start(SUPER);
+    UrlCatcher catcher;
+    QDesktopServices::setUrlHandler(QStringLiteral("file"), &catcher, "open");
+
+    // A missing help file is said, with its path.
+    w->Help_Menu_Click(0);
+    ASSERT_EQ(script->messages.size(), 1);
+    EXPECT_TRUE(script->messages[0].text.startsWith(GetLangText(9520)));
+    EXPECT_TRUE(script->messages[0].text.endsWith(QStringLiteral("help/Help_eng.hlp")));
+    EXPECT_TRUE(catcher.urls.isEmpty());
+    st->LangIndex = 1;
+    EXPECT_TRUE(HelpFilePath(st->LangIndex).endsWith(QStringLiteral("help/Help_kor.hlp")));
+    st->LangIndex = 0;
+
+    // A present one goes to the desktop's viewer.
+    QDir(folder.path()).mkpath(QStringLiteral("help"));
+    QFile help(QDir(folder.path()).filePath(QStringLiteral("help/Help_eng.hlp")));
+    ASSERT_TRUE(help.open(QIODevice::WriteOnly));
+    help.close();
+    w->Help_Menu_Click(0);
+    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+    ASSERT_EQ(catcher.urls.size(), 1);
+    EXPECT_EQ(catcher.urls[0].toLocalFile(), help.fileName());
+
+    // No conversion log yet.
+    script->messages.clear();
+    w->Help_Menu_Click(3);
+    EXPECT_EQ(messages(), QStringList{GetLangText(9330)});
+
+    // File upload needs the link: off line on a serial link it only says so.
+    script->messages.clear();
+    st->LinkKind = 0;
+    w->Opt_Menu_Click(1);
+    w->Opt_Menu_Click(2);
+    EXPECT_EQ(messages(), (QStringList{GetLangText(2281), GetLangText(2281)}));
+    script->messages.clear();
+    st->LinkKind = 2;
+    w->Opt_Menu_Click(1);
+    EXPECT_TRUE(script->messages.isEmpty());
+
+    // The customer utility: its path is a setting; a missing one is said.
+    EXPECT_EQ(CustomerUtilityPath(), QString::fromLatin1(kDefaultCustomerUtility));
+    const QString missing = QDir(files.path()).filePath(QStringLiteral("none/util"));
+    set::set(QStringLiteral("FORMDEF"), QStringLiteral("CUSTOMER_UTILITY"), missing);
+    EXPECT_FALSE(w->StartCustomerUtility());
+    EXPECT_EQ(messages(), QStringList{missing + u'\n' + GetLangText(9333)});
+    set::set(QStringLiteral("FORMDEF"), QStringLiteral("CUSTOMER_UTILITY"), QStringLiteral("/bin/true"));
+    EXPECT_TRUE(w->StartCustomerUtility());
+}
+
+TEST_F(MainWindow, ClosingAsksAndLogsOutOnLine)
+{
+    start(SUPER);
+    int logouts = 0;
+    int linkClosed = 0;
+    hooks->DisconnectFromSystem = [&] { ++logouts; };
+    hooks->CloseLink = [&] { ++linkClosed; };
+    w->show();
+
+    script->answers.push_back(dialogs::Answer::No);
+    EXPECT_FALSE(w->close());
+    EXPECT_TRUE(w->isVisible());
+    ASSERT_EQ(script->messages.size(), 1);
+    EXPECT_EQ(script->messages[0].text, GetLangText(2275));
+    EXPECT_EQ(script->messages[0].title, GetLangText(2276));
+    EXPECT_EQ(linkClosed, 0);
+
+    st->OnLine = true;
+    script->answers.push_back(dialogs::Answer::Yes);
+    EXPECT_TRUE(w->close());
+    EXPECT_EQ(logouts, 1);
+    EXPECT_EQ(linkClosed, 1);
+}
+
+} // namespace
+
+#include "test_mainwindow.moc"

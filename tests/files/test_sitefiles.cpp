@@ -1,0 +1,505 @@
+// Site files: New, Open and Save As through the file dialog, the new file's
+// header row and port and device map, the system-kind check, and the pass
+// code of a file.
+#include "app/core/language.h"
+#include "app/core/startup.h"
+#include "app/core/state.h"
+#include "files/fileinfo.h"
+#include "files/newfile.h"
+#include "files/passcode.h"
+#include "files/passcodeform.h"
+#include "files/sitefiles.h"
+#include "platform/dialogs/scripted.h"
+#include "support/testsupport.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace dravin;
+using namespace dravin::files;
+using dialogs::Answer;
+
+namespace {
+
+class SiteFiles : public ::testing::Test {
+protected:
+    test::ScopedSettingsFile settingsFile;
+    test::ScopedProgramFolder folder;
+    app::ScopedState st;
+    dialogs::ScopedScriptedDialogs dialogs;
+    QTemporaryDir sites;
+    int newWindows = 0;
+    int passWindows = 0;
+    QString codeForNew = QStringLiteral("ab12");
+    QStringList typedCodes;                 // what the pass-code window is given, in order
+    std::vector<PassCodeForm::Outcome> outcomes;
+    std::unique_ptr<ScopedFileWindowHooks> hooks;
+    int endedWith = -1;
+    EndProgramHook previousEnd;
+
+    void SetUp() override
+    {
+        app::RunOkStep(app::SUPER);
+        st->CountryCode = 1;
+        st->SystemKind = 38;
+        st->DbVersion = 375;
+        FileWindowHooks h;
+        h.showNewFileWindow = [this](QWidget *) {
+            ++newWindows;
+            NewFileForm form;
+            form.ok(form.countries().value(form.selectedCountry()), form.systems().value(0), codeForNew, codeForNew);
+        };
+        h.showPassCodeWindow = [this](QWidget *) {
+            ++passWindows;
+            PassCodeForm form;
+            for (const QString &code : typedCodes) {
+                outcomes.push_back(form.ok(code));
+                if (outcomes.back() != PassCodeForm::Outcome::Wrong && outcomes.back() != PassCodeForm::Outcome::Empty)
+                    break;
+            }
+        };
+        hooks = std::make_unique<ScopedFileWindowHooks>(std::move(h));
+        previousEnd = setEndProgramHook([this](int code) { endedWith = code; });
+    }
+
+    void TearDown() override
+    {
+        setEndProgramHook(previousEnd);
+        hooks.reset();
+        app::CloseSharedDatabases();
+    }
+
+    QString sitePath(const QString &name) const { return sites.filePath(name); }
+
+    // A site file made through File New.
+    QString makeSite(const QString &name, const QString &code)
+    {
+        codeForNew = code;
+        dialogs->files.push_back(sitePath(name));
+        SelectDbFile(FileItemNew);
+        return DbFilePathFor(sitePath(name));
+    }
+
+    QStringList messageTexts()
+    {
+        QStringList texts;
+        for (const auto &m : dialogs->messages)
+            texts << m.text;
+        return texts;
+    }
+
+    static QString text(int id) { return app::GetLangText(static_cast<int16_t>(id)); }
+};
+
+TEST(SiteFileNames, QzdIsAppendedWhenTheFileNameHasNoDot)
+{
+    const std::pair<const char *, const char *> cases[] = {
+        {"/home/u/site", "/home/u/site.qzd"},
+        {"/home/u/site.old", "/home/u/site.old"},
+        {"/home/u/sites.2024/site", "/home/u/sites.2024/site.qzd"},
+        {"/home/u/sites.2024/site.qzd", "/home/u/sites.2024/site.qzd"},
+        {"site", "site.qzd"},
+    };
+    for (const auto &[chosen, expected] : cases)
+        EXPECT_EQ(DbFilePathFor(QString::fromLatin1(chosen)), QString::fromLatin1(expected)) << chosen;
+}
+
+TEST_F(SiteFiles, NewSiteInADottedFolderIsStampedAndMapped)
+{
+    QDir(sites.path()).mkpath(QStringLiteral("plans.v2"));
+    QElapsedTimer timer;
+    timer.start();
+    const QString path = makeSite(QStringLiteral("plans.v2/site"), QStringLiteral("ab12"));
+    std::printf("[ measure  ] File New of a site: %lld ms\n", static_cast<long long>(timer.elapsed()));
+
+    ASSERT_EQ(path, sitePath(QStringLiteral("plans.v2/site.qzd")));
+    EXPECT_EQ(newWindows, 1);
+    EXPECT_TRUE(dialogs->messages.isEmpty()) << messageTexts().join(u'|').toStdString();
+    ASSERT_TRUE(QFileInfo(path).isFile());
+    ASSERT_TRUE(st->ProgramDb);
+    EXPECT_EQ(st->ProgramDb->path(), path);
+    EXPECT_EQ(st->DbFilePath, path);
+    EXPECT_EQ(st->SourceVersion, 375);
+    EXPECT_EQ(st->DbVersion, 375);
+    EXPECT_FALSE(st->MmcList.isEmpty());
+    // The dialog: a save dialog starting in DB_USER, with the .qzd filter first.
+    ASSERT_EQ(dialogs->fileRequests.size(), 1);
+    EXPECT_EQ(dialogs->fileRequests[0].title, text(2139));
+    EXPECT_EQ(dialogs->fileRequests[0].folder, QDir(folder.path()).filePath(QStringLiteral("DB_USER")));
+    EXPECT_TRUE(dialogs->fileRequests[0].filter.startsWith(text(2143)));
+
+    db::Database &file = *st->ProgramDb;
+    // Exactly one row in force: kind 38, the chosen country, the code hashed.
+    EXPECT_EQ(file.scalar(QStringLiteral("SELECT count(*) FROM file_info WHERE use = true")).toInt(), 1);
+    auto info = file.openRecordset(QStringLiteral("SELECT * FROM file_info WHERE use = true"));
+    EXPECT_EQ(info->value(QStringLiteral("System_id")).toInt(), 38);
+    EXPECT_EQ(info->value(QStringLiteral("country_id")).toInt(), 1);
+    EXPECT_EQ(info->text(QStringLiteral("country_name")), QStringLiteral("United Kingdom"));
+    EXPECT_EQ(info->text(QStringLiteral("version_major")), QStringLiteral("3"));
+    EXPECT_EQ(info->text(QStringLiteral("version_minor")), QStringLiteral("75"));
+    const QString stored = info->text(QStringLiteral("passcode"));
+    EXPECT_TRUE(IsPassCodeHash(stored)) << stored.toStdString();
+    EXPECT_TRUE(PassCodeMatches(QStringLiteral("ab12"), stored));
+
+    // The port and device map of kind 38: device by port range.
+    struct Range { int first, last, device; };
+    const Range ranges[] = {
+        {0, 63, 255},   {64, 73, 5},     {74, 93, 58},    {94, 99, 65},    {100, 101, 69},
+        {102, 103, 92}, {148, 157, 102}, {158, 167, 103},
+    };
+    int expectedRows = 0;
+    for (const Range &r : ranges) {
+        expectedRows += r.last - r.first + 1;
+        auto rs = file.openRecordset(QStringLiteral("SELECT * FROM 724 WHERE port_no >= ? AND port_no <= ? ORDER BY port_no"),
+                                     {r.first, r.last});
+        ASSERT_EQ(rs->recordCount(), r.last - r.first + 1) << r.first;
+        for (rs->moveFirst(); !rs->eof(); rs->moveNext()) {
+            EXPECT_EQ(rs->value(1).toInt(), r.device) << "port " << rs->value(0).toInt();
+            EXPECT_EQ(rs->text(QStringLiteral("tenant1_no")), QString());
+            EXPECT_EQ(rs->text(QStringLiteral("tenant2_no")), QString());
+        }
+    }
+    // Feature ports: 168 + id for every feature name of the site (ids 0-39,
+    // the four E-LCR features and TCLIP at this version).
+    QList<int> features;
+    auto fs = file.openRecordset(QStringLiteral("SELECT port_no, device FROM 724 WHERE port_no >= 168 ORDER BY port_no"));
+    for (fs->moveFirst(); !fs->eof(); fs->moveNext()) {
+        EXPECT_EQ(fs->value(1).toInt(), 104);
+        features << fs->value(0).toInt() - 168;
+    }
+    QList<int> expectedFeatures;
+    for (int id = 0; id <= 39; ++id)
+        expectedFeatures << id;
+    expectedFeatures << 154 << 155 << 156 << 157 << 158;
+    EXPECT_EQ(features, expectedFeatures);
+    EXPECT_EQ(file.scalar(QStringLiteral("SELECT count(*) FROM 724")).toInt(), expectedRows + expectedFeatures.size());
+    // Kind 38 has no first card map.
+    EXPECT_EQ(file.scalar(QStringLiteral("SELECT count(*) FROM 999")).toInt(), 0);
+    EXPECT_EQ(file.scalar(QStringLiteral("SELECT count(*) FROM 9991")).toInt(), 0);
+
+    // The code itself is nowhere in the file.
+    EXPECT_FALSE(test::FileBytes(path).contains("ab12"));
+}
+
+TEST_F(SiteFiles, NewOrSaveAsOverAnExistingNameAsksFirst)
+{
+    const QString path = makeSite(QStringLiteral("site"), QStringLiteral("ab12"));
+    const QByteArray before = test::FileBytes(path);
+    struct Case { int16_t item; Answer answer; bool replaced; };
+    const Case cases[] = {
+        {FileItemNew, Answer::No, false},
+        {FileItemSaveAs, Answer::No, false},
+        {FileItemSaveAs, Answer::Yes, true},
+    };
+    for (const Case &c : cases) {
+        dialogs->messages.clear();
+        newWindows = 0;
+        codeForNew = QStringLiteral("zz99");
+        dialogs->files.push_back(sitePath(QStringLiteral("site")));
+        dialogs->answers.push_back(c.answer);
+        SelectDbFile(c.item);
+        ASSERT_EQ(dialogs->messages.size(), 1) << c.item;
+        const auto &asked = dialogs->messages[0];
+        EXPECT_EQ(asked.text, text(2110));
+        EXPECT_EQ(asked.title, text(2111));
+        EXPECT_EQ(asked.buttons, dialogs::Buttons::YesNo);
+        EXPECT_EQ(dialogs::defaultAnswer(asked), Answer::No);
+        EXPECT_EQ(newWindows, c.replaced ? 1 : 0);
+        const QByteArray now = test::FileBytes(path);
+        EXPECT_EQ(now == before, !c.replaced) << c.item;
+    }
+    // Save As made a fresh file from the template under the new code.
+    auto info = st->ProgramDb->openRecordset(QStringLiteral("SELECT passcode FROM file_info WHERE use = true"));
+    EXPECT_TRUE(PassCodeMatches(QStringLiteral("zz99"), info->text(QStringLiteral("passcode"))));
+    EXPECT_EQ(dialogs->fileRequests.last().title, text(2142));
+    EXPECT_TRUE(dialogs->fileRequests.last().save);
+}
+
+TEST_F(SiteFiles, CancelledDialogClearsTheTransferAndChangesNothing)
+{
+    st->TransferMode = 2;
+    st->DbFilePath = QStringLiteral("/somewhere/open.qzd");
+    SelectDbFile(FileItemOpen);
+    EXPECT_EQ(st->TransferMode, 0);
+    EXPECT_EQ(st->DbFilePath, QStringLiteral("/somewhere/open.qzd"));
+    EXPECT_EQ(newWindows + passWindows, 0);
+}
+
+TEST_F(SiteFiles, OpenOfAMissingNameOffersToCreateIt)
+{
+    for (Answer answer : {Answer::No, Answer::Yes}) {
+        dialogs->messages.clear();
+        dialogs->files.push_back(sitePath(QStringLiteral("fresh")));
+        dialogs->answers.push_back(answer);
+        SelectDbFile(FileItemOpen);
+        ASSERT_EQ(dialogs->messages.size(), 1);
+        EXPECT_EQ(dialogs->messages[0].text, text(2130) + u'\n' + text(2131));
+        EXPECT_EQ(dialogs->messages[0].title, text(2132));
+    }
+    EXPECT_EQ(newWindows, 1);
+    EXPECT_TRUE(QFileInfo(sitePath(QStringLiteral("fresh.qzd"))).isFile());
+    EXPECT_FALSE(dialogs->fileRequests[0].save);
+}
+
+TEST_F(SiteFiles, OpenRefusesAnotherSystemKindOrADamagedFileAndLeavesItAlone)
+{
+    const QString good = makeSite(QStringLiteral("good"), QStringLiteral("ab12"));
+    st->ProgramDb.reset();
+
+    auto variant = [&](const QString &name, const std::function<void(db::Database &)> &change) {
+        const QString path = sitePath(name);
+        QFile::copy(good, path);
+        auto d = db::Database::open(path);
+        change(*d);
+        return path;
+    };
+    const QString otherKind = variant(QStringLiteral("kind37.qzd"), [](db::Database &d) {
+        d.execute(QStringLiteral("UPDATE file_info SET System_id = 37 WHERE use = true"));
+    });
+    const QString noKind = variant(QStringLiteral("nokind.qzd"), [](db::Database &d) {
+        d.execute(QStringLiteral("UPDATE file_info SET System_id = NULL WHERE use = true"));
+    });
+    const QString noRowInForce = variant(QStringLiteral("norow.qzd"), [](db::Database &d) {
+        d.execute(QStringLiteral("UPDATE file_info SET use = false"));
+    });
+    // An old 10-column form is read at column 0, not at System_id.
+    const QString oldForm = variant(QStringLiteral("old.qzd"), [](db::Database &d) {
+        d.execute(QStringLiteral("CREATE TABLE fi2 AS SELECT System_id AS sys, version_major, version_minor, "
+                                 "version_tail, country_id, country_name, country_mask, 38 AS System_id, passcode, "
+                                 "use FROM file_info"));
+        d.execute(QStringLiteral("UPDATE fi2 SET sys = 37"));
+        d.execute(QStringLiteral("DROP TABLE file_info"));
+        d.execute(QStringLiteral("ALTER TABLE fi2 RENAME TO file_info"));
+    });
+    // A damaged file: its second half overwritten.
+    const QString damaged = sitePath(QStringLiteral("damaged.qzd"));
+    {
+        QByteArray bytes = test::FileBytes(good);
+        for (qsizetype i = bytes.size() / 2; i < bytes.size(); ++i)
+            bytes[i] = static_cast<char>(0xA5);
+        QFile f(damaged);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+    const QString notADatabase = sitePath(QStringLiteral("notes.qzd"));
+    {
+        QFile f(notADatabase);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("SQLite format 3 is what this is not\n");
+    }
+
+    for (const QString &path : {otherKind, noKind, noRowInForce, oldForm, damaged, notADatabase}) {
+        dialogs->messages.clear();
+        const QByteArray before = test::FileBytes(path);
+        dialogs->files.push_back(path);
+        SelectDbFile(FileItemOpen);
+        ASSERT_EQ(dialogs->messages.size(), 1) << path.toStdString();
+        EXPECT_EQ(dialogs->messages[0].text, text(9337));
+        EXPECT_EQ(dialogs->messages[0].icon, dialogs::Icon::Critical);
+        EXPECT_EQ(passWindows, 0);
+        EXPECT_FALSE(st->ProgramDb);
+        EXPECT_EQ(test::FileBytes(path), before) << path.toStdString();
+    }
+    // The sound file of kind 38 goes on to its pass code.
+    EXPECT_TRUE(FileIsOwnSystem(good));
+}
+
+TEST_F(SiteFiles, TwoWrongCodesThenTheRightOneOpenTheFile)
+{
+    const QString path = makeSite(QStringLiteral("site"), QStringLiteral("Ab12"));
+    // Another file is open while the site's code is asked.
+    const QString other = makeSite(QStringLiteral("other"), QStringLiteral("zz99"));
+    st->CountryCode = 7;
+    const QByteArray before = test::FileBytes(path);
+
+    typedCodes = {QString(), QStringLiteral("ab12"), QStringLiteral("Ab1"), QStringLiteral("Ab12")};
+    dialogs->messages.clear();
+    dialogs->files.push_back(sitePath(QStringLiteral("site")));
+    SelectDbFile(FileItemOpen);
+    ASSERT_EQ(passWindows, 1);
+    const std::vector<PassCodeForm::Outcome> expected = {PassCodeForm::Outcome::Empty, PassCodeForm::Outcome::Wrong,
+                                                         PassCodeForm::Outcome::Wrong, PassCodeForm::Outcome::Accepted};
+    EXPECT_EQ(outcomes, expected);
+    EXPECT_EQ(messageTexts(), (QStringList{text(2220), text(2226), text(2226)}));
+    EXPECT_EQ(endedWith, -1);
+    ASSERT_TRUE(st->ProgramDb);
+    EXPECT_EQ(st->ProgramDb->path(), path);
+    EXPECT_FALSE(st->ProgramDb->readOnly());
+    EXPECT_EQ(st->DbFilePath, path);
+    EXPECT_EQ(st->CountryCode, 1);
+    EXPECT_EQ(st->SystemKind, 38);
+    EXPECT_EQ(st->SourceVersion, 375);
+    EXPECT_EQ(test::FileBytes(path), before);
+    Q_UNUSED(other);
+}
+
+TEST_F(SiteFiles, TheThirdWrongCodeEndsTheTool)
+{
+    const QString path = makeSite(QStringLiteral("site"), QStringLiteral("ab12"));
+    st->ProgramDb.reset();
+    const QByteArray before = test::FileBytes(path);
+    typedCodes = {QStringLiteral("0000"), QStringLiteral("1111"), QStringLiteral("2222")};
+    dialogs->messages.clear();
+    dialogs->files.push_back(path);
+    SelectDbFile(FileItemOpen);
+    EXPECT_EQ(outcomes.back(), PassCodeForm::Outcome::Ended);
+    EXPECT_EQ(endedWith, 0);
+    EXPECT_EQ(messageTexts(), (QStringList{text(2226), text(2226), text(2203)}));
+    EXPECT_EQ(dialogs->messages.last().title, text(2201));
+    EXPECT_FALSE(st->ProgramDb);
+    EXPECT_FALSE(st->SheetInfoDb);
+    EXPECT_EQ(test::FileBytes(path), before);
+}
+
+TEST_F(SiteFiles, CancelledPassCodeKeepsTheOpenFile)
+{
+    const QString site = makeSite(QStringLiteral("site"), QStringLiteral("ab12"));
+    const QString open = makeSite(QStringLiteral("open"), QStringLiteral("zz99"));
+    FileWindowHooks h;
+    h.showPassCodeWindow = [this](QWidget *) {
+        PassCodeForm form;
+        dialogs->answers.push_back(Answer::Yes);
+        EXPECT_TRUE(form.cancel());
+    };
+    ScopedFileWindowHooks cancelling(std::move(h));
+    dialogs->files.push_back(site);
+    SelectDbFile(FileItemOpen);
+    ASSERT_TRUE(st->ProgramDb);
+    EXPECT_EQ(st->ProgramDb->path(), open);
+    EXPECT_EQ(st->DbFilePath, open);
+}
+
+TEST_F(SiteFiles, AdminUserIsTurnedBackWithoutPrograms)
+{
+    const QString path = makeSite(QStringLiteral("site"), QStringLiteral("ab12"));
+    st->ProgramDb.reset();
+    st->UserMode = app::ADMIN;
+    typedCodes = {QStringLiteral("ab12")};
+    dialogs->messages.clear();
+    dialogs->files.push_back(path);
+    SelectDbFile(FileItemOpen);
+    EXPECT_EQ(outcomes, std::vector<PassCodeForm::Outcome>{PassCodeForm::Outcome::TurnedBack});
+    EXPECT_EQ(messageTexts(), QStringList{text(9331) + u'\n' + text(9332)});
+    EXPECT_FALSE(st->ProgramDb);
+}
+
+TEST_F(SiteFiles, PassCodeChecksOfTheNewFileWindow)
+{
+    struct Case { const char *password; const char *confirm; NewFileForm::Outcome outcome; int message; };
+    const Case cases[] = {
+        {"", "", NewFileForm::Outcome::PassCodeLength, 2202},
+        {"abc", "abc", NewFileForm::Outcome::PassCodeLength, 2202},
+        {"abcd", "abce", NewFileForm::Outcome::ConfirmDiffers, 2204},
+        // Two letters between two spaces are four characters; the file keeps the two.
+        {" ab ", "ab", NewFileForm::Outcome::Created, 0},
+    };
+    st->DbFilePath = sitePath(QStringLiteral("spaced.qzd"));
+    for (const Case &c : cases) {
+        dialogs->messages.clear();
+        NewFileForm form;
+        EXPECT_EQ(form.ok(QStringLiteral("Korea"), form.systems().value(0), QString::fromLatin1(c.password),
+                          QString::fromLatin1(c.confirm)),
+                  c.outcome)
+            << c.password;
+        if (c.message)
+            EXPECT_EQ(messageTexts(), QStringList{text(c.message)});
+        else
+            EXPECT_TRUE(dialogs->messages.isEmpty());
+    }
+    EXPECT_EQ(st->CountryCode, 0);
+    const FileFacts facts = ReadFileFacts(*st->ProgramDb);
+    EXPECT_EQ(facts.country, 0);
+    EXPECT_TRUE(PassCodeMatches(QStringLiteral("ab"), facts.storedPassCode));
+    EXPECT_FALSE(PassCodeMatches(QStringLiteral(" ab "), facts.storedPassCode));
+}
+
+TEST_F(SiteFiles, CountryListIsSortedWithTheDefaultChosen)
+{
+    NewFileForm form;
+    QStringList sorted = form.countries();
+    std::sort(sorted.begin(), sorted.end(),
+              [](const QString &a, const QString &b) { return QString::compare(a, b, Qt::CaseInsensitive) < 0; });
+    EXPECT_EQ(form.countries(), sorted);
+    EXPECT_TRUE(form.countries().contains(QStringLiteral("Korea")));
+    EXPECT_EQ(form.countries().value(form.selectedCountry()), QStringLiteral("United Kingdom"));
+    EXPECT_EQ(form.systems(), QStringList{QStringLiteral("Vardon 12")});
+    EXPECT_TRUE(form.listsEnabled());
+    form.countryChosen(QStringLiteral(" Germany "));
+    EXPECT_EQ(st->CountryCode, 3);
+    EXPECT_EQ(form.systems(), QStringList{QStringLiteral("Vardon 12")});
+}
+
+TEST_F(SiteFiles, AFailedNewLeavesTheOpenFileAndTheNameAlone)
+{
+    const QString open = makeSite(QStringLiteral("open"), QStringLiteral("zz99"));
+    const QString existing = sitePath(QStringLiteral("existing.qzd"));
+    {
+        QFile f(existing);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("kept as it was");
+    }
+    QFile::remove(TemplatePath());
+    dialogs->messages.clear();
+    dialogs->files.push_back(existing);
+    dialogs->answers.push_back(Answer::Yes);
+    SelectDbFile(FileItemNew);
+    EXPECT_EQ(messageTexts(), (QStringList{text(2110), text(9338)}));
+    EXPECT_EQ(test::FileBytes(existing), QByteArray("kept as it was"));
+    ASSERT_TRUE(st->ProgramDb);
+    EXPECT_EQ(st->ProgramDb->path(), open);
+    EXPECT_EQ(st->DbFilePath, open);
+    // Nothing is left beside the name.
+    EXPECT_EQ(QDir(sites.path()).entryList(QDir::Files | QDir::Hidden).size(), 2);
+}
+
+TEST_F(SiteFiles, CreateDbFromTemplateNeverWritesTheTemplate)
+{
+    const QByteArray before = test::FileBytes(TemplatePath());
+    EXPECT_FALSE(CreateDbFromTemplate(TemplatePath()));
+    EXPECT_EQ(test::FileBytes(TemplatePath()), before);
+    const QString work = QDir(folder.dbDir()).filePath(QStringLiteral("workdb.mdb"));
+    ASSERT_TRUE(CreateDbFromTemplate(work));
+    EXPECT_EQ(st->ProgramDb->path(), work);
+    EXPECT_EQ(test::FileBytes(work), before);
+}
+
+TEST(PassCodes, HashesAreSaltedAndLegacyCodesStillMatch)
+{
+    const QString a = MakePassCodeHash(QStringLiteral("ab12"));
+    const QString b = MakePassCodeHash(QStringLiteral("ab12"));
+    EXPECT_NE(a, b);
+    EXPECT_FALSE(a.contains(QStringLiteral("ab12")));
+    EXPECT_LE(a.size(), 128);
+    struct Case { QString typed; QString stored; bool matches; };
+    const Case cases[] = {
+        {QStringLiteral("ab12"), a, true},
+        {QStringLiteral("ab12"), b, true},
+        {QStringLiteral("AB12"), a, false},
+        {QStringLiteral("ab12 "), a, false},
+        {QString(), a, false},
+        {QStringLiteral("ab12"), QStringLiteral("ab12 "), true},   // plain code of an older file, trimmed
+        {QStringLiteral("ab1"), QStringLiteral("ab12"), false},
+        {QStringLiteral("x"), QString(), false},
+        {QString(), QStringLiteral("   "), false},
+        {QStringLiteral("ab12"), QStringLiteral("pbkdf2$1$zz$00"), false},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(PassCodeMatches(c.typed, c.stored), c.matches)
+            << c.typed.toStdString() << " / " << c.stored.toStdString();
+}
+
+TEST(PassCodes, SystemFamilies)
+{
+    const std::tuple<int, int, bool> cases[] = {
+        {1, 4, true}, {4, 5, false}, {17, 18, true}, {21, 20, false}, {30, 33, true},
+        {34, 33, false}, {38, 38, true}, {38, 37, false}, {25, 25, false},
+    };
+    for (const auto &[exchange, file, match] : cases)
+        EXPECT_EQ(SystemFamilyMatch(exchange, file), match) << exchange << "/" << file;
+}
+
+} // namespace

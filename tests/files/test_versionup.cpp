@@ -1,0 +1,416 @@
+// The schema version-up of older program database files: the version map,
+// each older schema brought to the current one with its conversion.log, the
+// rows the steps add, and a failed run that leaves the file as it was.
+#include "files/versionup.h"
+#include "files/versionup_internal.h"
+
+#include "app/core/state.h"
+#include "platform/db/dbtext.h"
+#include "platform/dialogs/scripted.h"
+#include "platform/system/paths.h"
+#include "support/testsupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+using namespace dravin;
+using dravin::files::VersionUpDatabase;
+
+namespace {
+
+QString fixturesDir() { return test::sourceDir() + QStringLiteral("/tests/files/fixtures"); }
+
+// A site: the program folder with the built databases (the template among
+// them), the language texts, scripted dialogs, and the file of one fixture.
+class Site {
+public:
+    explicit Site(int version, int16_t country = 0, int16_t kind = 38)
+    {
+        lang = db::Database::open(QDir(program.dbDir()).filePath(QStringLiteral("LangTable.mdb")),
+                                  db::Database::OpenMode::ReadOnly);
+        st->LangRecordset = lang->openRecordset(QStringLiteral("SELECT * FROM lang_table"));
+        path = dir.filePath(QStringLiteral("site.qzd"));
+        auto file = db::Database::create(path);
+        db::loadTextTables(*file, db::parseDbtFile(fixturesDir() + QStringLiteral("/schema_v%1.dbt").arg(version)));
+        file->close();
+        st->DbFilePath = path;
+        st->DbVersion = int16_t(version);
+        st->SourceVersion = int16_t(version);
+        st->CountryCode = country;
+        st->SystemKind = kind;
+    }
+    ~Site() { st->LangRecordset.reset(); }
+
+    std::unique_ptr<db::Database> open() { return db::Database::open(path); }
+    QString log() const
+    {
+        return QString::fromUtf8(test::FileBytes(system::writablePath(QStringLiteral("conversion.log"))));
+    }
+    QStringList filesInFolder() const { return QDir(dir.path()).entryList(QDir::Files); }
+
+    app::ScopedState st;
+    test::ScopedProgramFolder program;
+    dialogs::ScopedScriptedDialogs dialogs;
+    std::unique_ptr<db::Database> lang;
+    QTemporaryDir dir;
+    QString path;
+};
+
+// Rows of a query, each row's values joined by "|" (Null as \N).
+QStringList rowsOf(db::Database &db, const QString &sql)
+{
+    QStringList out;
+    auto rs = db.openRecordset(sql);
+    for (rs->moveFirst(); !rs->eof(); rs->moveNext()) {
+        QStringList values;
+        for (int i = 0; i < rs->fieldCount(); ++i)
+            values << (rs->value(i).isNull() ? QStringLiteral("\\N") : rs->value(i).toString());
+        out << values.join(u'|');
+    }
+    return out;
+}
+
+QVariant at(db::Database &db, const QString &table, int column, const QString &where = {})
+{
+    auto rs = db.openRecordset(QStringLiteral("SELECT * FROM [%1] %2").arg(table, where));
+    return rs->eof() ? QVariant(QStringLiteral("<no row>")) : rs->value(column);
+}
+
+// Declarations as the template holds them and as the file holds them.
+QString shape(const db::TableDef &def)
+{
+    QStringList cols;
+    for (const db::FieldDef &f : def.fields)
+        cols << f.name + u' ' + f.declaredType() + u' ' + f.defaultValue.toString();
+    return cols.join(u',') + QStringLiteral(" key ") + def.primaryKey.join(u',');
+}
+
+class StepHook {
+public:
+    explicit StepHook(std::function<void(const QString &)> hook) { files::versionup::SetStepHook(std::move(hook)); }
+    ~StepHook() { files::versionup::SetStepHook({}); }
+};
+
+TEST(VersionMap, SchemaVersionOfTheExchangeSoftware)
+{
+    const std::pair<int16_t, int16_t> cases[] = {
+        {-5, 210}, {100, 210}, {101, 300}, {102, 300}, {103, 301}, {104, 302}, {105, 302}, {106, 303},
+        {107, 304}, {108, 304}, {109, 305}, {110, 306}, {111, 307}, {112, 375}, {217, 375}, {218, 380},
+        {228, 380}, {229, 376}, {32767, 376},
+    };
+    for (const auto &[source, expected] : cases) {
+        app::ScopedState st;
+        st->SourceVersion = source;
+        files::SetDbVersion();
+        EXPECT_EQ(st->DbVersion, expected) << "source " << source;
+    }
+}
+
+TEST(VersionMap, StepsRunFromTheFilesVersion)
+{
+    auto names = [](int16_t v) {
+        QStringList out;
+        for (const auto &s : files::versionup::StepsFor(v))
+            out << QLatin1String(s.name);
+        return out.join(u' ');
+    };
+    EXPECT_EQ(names(300).count(QStringLiteral("VersionUpFrom")), 8);
+    EXPECT_EQ(names(301).split(u' ').first(), QStringLiteral("VersionUpFrom301"));
+    EXPECT_EQ(names(306), QStringLiteral("VersionUpFrom306 VersionUpFrom375"));
+    EXPECT_EQ(names(375), QStringLiteral("VersionUpFrom375"));
+    for (int16_t v : {int16_t(210), int16_t(299), int16_t(307), int16_t(376), int16_t(380)})
+        EXPECT_EQ(names(v), QString()) << v;
+}
+
+// Every older schema comes up to the current one: the tables the steps make
+// have the template's declaration, the log is the expected one, file_info is
+// stamped, and a second run leaves the file's bytes alone.
+class EachOlderSchema : public ::testing::TestWithParam<int> {};
+
+TEST_P(EachOlderSchema, ComesUpToTheCurrentSchemaWithItsLog)
+{
+    const int version = GetParam();
+    Site site(version);
+    ASSERT_TRUE(VersionUpDatabase(site.st->DbVersion));
+    EXPECT_TRUE(site.dialogs->messages.isEmpty());
+    EXPECT_EQ(site.st->DbVersion, 375);
+    EXPECT_EQ(site.st->SourceVersion, 375);
+
+    auto file = site.open();
+    auto templ = db::Database::open(QDir(site.program.dbDir()).filePath(QStringLiteral("morvikplus.mdb")),
+                                    db::Database::OpenMode::ReadOnly);
+    if (version >= 300 && version <= 306) {
+        for (const QString &table : templ->tableNames()) {
+            if (table == QLatin1String("file_info") || !file->tableExists(table))
+                continue;
+            EXPECT_EQ(shape(*file->tableDef(table)), shape(*templ->tableDef(table))) << "table " << table.toStdString();
+        }
+        for (const char *made : {"8362", "890", "864", "763", "844", "764", "8391", "863", "8411", "8051"})
+            EXPECT_TRUE(file->tableExists(QLatin1String(made))) << made;
+        EXPECT_FALSE(file->tableExists(QStringLiteral("300_verup")));
+    }
+    // file_info, in whichever form the file has it, carries the new version.
+    const QString inForce = file->tableDef(QStringLiteral("file_info"))->fields.size() == 9
+                                ? QString()
+                                : QStringLiteral("WHERE use = true");
+    auto info = file->openRecordset(QStringLiteral("SELECT * FROM file_info %1").arg(inForce));
+    EXPECT_EQ(info->text(QStringLiteral("version_major")), QStringLiteral("3"));
+    EXPECT_EQ(info->text(QStringLiteral("version_minor")), QStringLiteral("75"));
+    if (info->fieldIndex(QStringLiteral("System")) >= 0) {
+        EXPECT_EQ(info->text(QStringLiteral("System")), QStringLiteral("Vardon 12"));
+    }
+    info.reset();
+    file.reset();
+
+    // The log: the golden text, but for the moment it was written.
+    const QString log = site.log();
+    EXPECT_TRUE(log.endsWith(QStringLiteral("\r\n")));
+    EXPECT_FALSE(QString(log).remove(QStringLiteral("\r\n")).contains(u'\n')) << "every line ends in CR LF";
+    QString masked = log;
+    masked.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    static const QRegularExpression date(
+        QStringLiteral("^4, Conversion Date \\[\\d{4}-\\d{2}-\\d{2}    \\d{2}-\\d{2}-\\d{2}\\]$"),
+        QRegularExpression::MultilineOption);
+    EXPECT_TRUE(date.match(masked).hasMatch()) << masked.toStdString();
+    masked.replace(date, QStringLiteral("4, Conversion Date [yyyy-mm-dd    hh-mm-ss]"));
+    const QString golden = QString::fromUtf8(
+        test::FileBytes(fixturesDir() + QStringLiteral("/conversion_v%1.log").arg(version)));
+    EXPECT_EQ(masked.toStdString(), golden.toStdString());
+
+    // Opened again: nothing left to change, the file keeps its bytes.
+    const QByteArray converted = test::FileBytes(site.path);
+    ASSERT_TRUE(VersionUpDatabase(site.st->DbVersion));
+    EXPECT_EQ(test::FileBytes(site.path), converted);
+    EXPECT_EQ(site.filesInFolder(), QStringList{QStringLiteral("site.qzd")});
+}
+
+INSTANTIATE_TEST_SUITE_P(Versions, EachOlderSchema, ::testing::Values(210, 300, 301, 302, 303, 304, 305, 306, 307));
+
+TEST(VersionUpRows, OldRowsAreKeptAndNewItemsAdded)
+{
+    Site site(300);
+    ASSERT_TRUE(VersionUpDatabase(300));
+    auto db = site.open();
+
+    // 8361's record becomes 8362's settings record: bytes, texts as codes
+    // padded with spaces (column 14 cut to 16), the number as two bytes.
+    auto rs = db->openRecordset(QStringLiteral("SELECT * FROM [8362] WHERE item = 0"));
+    ASSERT_FALSE(rs->eof());
+    EXPECT_TRUE(rs->value(1).isNull());
+    const int bytes[] = {1, 2, 3, 4, 192, 168, 0, 10};
+    for (int i = 0; i < 8; ++i)
+        EXPECT_EQ(rs->value(2 + i).toInt(), bytes[i]) << i;
+    auto textAt = [&](int from, int width) {
+        QByteArray b;
+        for (int i = 0; i < width; ++i)
+            b += char(rs->value(from + i).toInt());
+        return QString::fromLatin1(b);
+    };
+    EXPECT_EQ(textAt(10, 34), QStringLiteral("Gateway one").leftJustified(34));
+    EXPECT_EQ(textAt(48, 34), QStringLiteral("Second text").leftJustified(34));
+    EXPECT_EQ(textAt(82, 16), QStringLiteral("Eighteen chars o"));
+    EXPECT_EQ(rs->value(44).toInt(), 10);
+    EXPECT_EQ(rs->value(47).toInt(), 1);
+    EXPECT_EQ(rs->value(100).toInt(), 1234 >> 8);
+    EXPECT_EQ(rs->value(101).toInt(), 1234 & 255);
+    EXPECT_EQ(rs->value(102).toInt(), 16);
+    EXPECT_EQ(rs->value(109).toInt(), 23);
+    EXPECT_TRUE(rs->value(110).isNull());
+    rs.reset();
+
+    // A rebuilt table keeps its rows: the old columns, the new ones empty.
+    EXPECT_EQ(rowsOf(*db, QStringLiteral("SELECT port_no FROM [300]")),
+              (QStringList{QStringLiteral("10"), QStringLiteral("11"), QStringLiteral("12")}));
+    EXPECT_EQ(at(*db, QStringLiteral("300"), 18, QStringLiteral("WHERE port_no = 11")).toInt(), (2 * 7 + 18 * 3) % 250);
+    EXPECT_TRUE(at(*db, QStringLiteral("300"), 19, QStringLiteral("WHERE port_no = 11")).isNull());
+    EXPECT_EQ(at(*db, QStringLiteral("840"), 11, QStringLiteral("WHERE port_no = 10")).toString(), QStringLiteral("r1c11"));
+    EXPECT_TRUE(at(*db, QStringLiteral("840"), 30, QStringLiteral("WHERE port_no = 10")).isNull());
+
+    // The first WLAN record of 8455 gets 18 in columns 48 to 51, no other.
+    EXPECT_EQ(rowsOf(*db, QStringLiteral("SELECT f48, f51, f52 FROM [8455] WHERE item_no = 0")),
+              (QStringList{QStringLiteral("18|18|5"), QStringLiteral("6|6|6")}));
+
+    // New items: only for tenants that have rows, never twice.
+    EXPECT_EQ(rowsOf(*db, QStringLiteral("SELECT item_no, f2, f3 FROM [210] WHERE tenant_no = 0 ORDER BY item_no")),
+              (QStringList{"1|2|255", "2|3|255", "69|0|255", "70|1|255", "71|1|255", "72|0|255", "73|0|255",
+                           "74|0|255", "75|0|255", "76|0|255", "77|0|255", "78|0|255"}));
+    EXPECT_EQ(rowsOf(*db, QStringLiteral("SELECT * FROM [210] WHERE tenant_no = 1")), QStringList());
+    EXPECT_EQ(rowsOf(*db, QStringLiteral("SELECT tenant_no, f2, f3 FROM [501] WHERE timer_no = 79 ORDER BY tenant_no")),
+              (QStringList{"0|10|255", "1|20|255"}));
+    EXPECT_EQ(rowsOf(*db, QStringLiteral("SELECT f0, cos_no, f3 FROM [701] WHERE feat_no = 68 ORDER BY cos_no")),
+              (QStringList{"0|0|0", "0|1|1", "0|2|0"}));
+
+    // Kind 38 keeps ports 154-157 and gets no ports 322-325; port 326 is
+    // replaced by the feature port.
+    EXPECT_EQ(rowsOf(*db, QStringLiteral("SELECT * FROM [724] WHERE port_no >= 154 ORDER BY port_no")),
+              (QStringList{"154|7|\\N|\\N", "155|7|\\N|\\N", "156|7|\\N|\\N", "157|7|\\N|\\N", "326|104|\\N|\\N"}));
+
+    // 805: options moved within its record, then 8051 made from it.
+    const QString r805 = rowsOf(*db, QStringLiteral("SELECT f4, f5, f36, f37, f40, f45, f47 FROM [805]")).value(0);
+    EXPECT_EQ(r805, QStringLiteral("4|4|36|36|32|36|39"));
+    EXPECT_EQ(rowsOf(*db, QStringLiteral("SELECT f4, f5, f36, f37, f40, f45, f47, f75, f76 FROM [8051]")),
+              QStringList{r805 + QStringLiteral("|75|\\N")});
+    // 8411 from 841, columns 0 to 87.
+    // (the version 300 file held columns 0 to 77 of table 841)
+    EXPECT_EQ(rowsOf(*db, QStringLiteral("SELECT f0, f16, f72, f77, f78, f87 FROM [8411]")),
+              QStringList{QStringLiteral("100|r1c16|r1c72|%1|\\N|\\N").arg((7 + 77 * 3) % 250)});
+}
+
+TEST(VersionUpRows, CountryAndSystemKindChooseTheSiteSpecificChanges)
+{
+    struct Case {
+        int16_t country;
+        int16_t kind;
+        bool koreanItems;       // items 71 and 72 of program 210
+        bool elcrPorts;         // ports 154-157 become 322-325
+    };
+    const Case cases[] = {{0, 38, true, false}, {1, 38, false, false}, {0, 33, true, true}, {5, 30, false, true}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << "country " << c.country << " kind " << c.kind);
+        Site site(301, c.country, c.kind);
+        ASSERT_TRUE(VersionUpDatabase(301));
+        auto db = site.open();
+        EXPECT_EQ(rowsOf(*db, QStringLiteral("SELECT item_no FROM [210] WHERE item_no IN (71, 72)")).size(),
+                  c.koreanItems ? 2 : 0);
+        EXPECT_EQ(rowsOf(*db, QStringLiteral("SELECT port_no FROM [724] WHERE port_no BETWEEN 154 AND 157")).size(),
+                  c.elcrPorts ? 0 : 4);
+        const QStringList featurePorts = c.elcrPorts ? QStringList{"104", "104", "104", "104"} : QStringList();
+        EXPECT_EQ(rowsOf(*db, QStringLiteral("SELECT device FROM [724] WHERE port_no BETWEEN 322 AND 325")),
+                  featurePorts);
+        const QString log = site.log();
+        EXPECT_EQ(log.contains(QStringLiteral("R2 Error Tone")), c.koreanItems);
+        EXPECT_EQ(log.contains(QStringLiteral("  06 : Add a new item [Hof Alarm Tone] on MMC210")), c.koreanItems);
+        EXPECT_TRUE(log.contains(QStringLiteral("  05 : Add a new item [E-LCR CLI Table] on MMC861\r\n"
+                                                "       ==> This item is Only KOREA\r\n")));
+        // The numbered entries of the step from 301 follow on from entry 03.
+        EXPECT_TRUE(log.contains(QStringLiteral("  %1 : Add a new item [DISA NO ACT Time] on MMC501")
+                                     .arg(c.koreanItems ? QStringLiteral("05") : QStringLiteral("04"))));
+        EXPECT_TRUE(log.contains(QStringLiteral("  %1 : Add a new item [ZEQ3 T.38 G711] on MMC835")
+                                     .arg(c.koreanItems ? QStringLiteral("12") : QStringLiteral("11"))));
+    }
+}
+
+// A table of the template with rows: a file's table that lacked it gets them,
+// a rebuilt one gets them too, and an old row whose key the template has
+// replaces the template's values instead of doubling the key.
+TEST(VersionUpRows, TemplateRowsAndOldRowsMeetByKey)
+{
+    Site site(306);
+    {
+        auto templ = db::Database::open(QDir(site.program.dbDir()).filePath(QStringLiteral("morvikplus.mdb")));
+        templ->execute(QStringLiteral("INSERT INTO [300] (port_no, f1, f25) VALUES (10, 99, 7), (99, 1, 7)"));
+        templ->execute(QStringLiteral("INSERT INTO [8051] (f0, f79) VALUES (200, 201)"));
+    }
+    ASSERT_TRUE(VersionUpDatabase(306));
+    auto db = site.open();
+    EXPECT_EQ(rowsOf(*db, QStringLiteral("SELECT port_no, f1, f25 FROM [300]")),
+              (QStringList{"10|10|7", "99|1|7", "11|17|\\N", "12|24|\\N"}));
+    // Without a key, the template's row comes first and the copied one after.
+    EXPECT_EQ(rowsOf(*db, QStringLiteral("SELECT f0, f79 FROM [8051]")), (QStringList{"200|201", "0|\\N"}));
+}
+
+TEST(VersionUpRows, ASecondRunAddsNoRowsTwice)
+{
+    Site site(306);
+    ASSERT_TRUE(VersionUpDatabase(306));
+    auto countOf = [&](const char *table) {
+        auto db = site.open();
+        return db->scalar(QStringLiteral("SELECT count(*) FROM [%1]").arg(QLatin1String(table))).toInt();
+    };
+    const int rows8411 = countOf("8411"), rows300 = countOf("300");
+    ASSERT_TRUE(VersionUpDatabase(306));
+    EXPECT_EQ(countOf("8411"), rows8411);
+    EXPECT_EQ(countOf("300"), rows300);
+}
+
+TEST(VersionUpFileInfo, OnLineWithoutATransferLeavesTheStampAlone)
+{
+    Site site(305);
+    site.st->OnLine = true;
+    site.st->TransferMode = 0;
+    site.st->DbVersion = 305;
+    ASSERT_TRUE(VersionUpDatabase(305));
+    EXPECT_EQ(site.st->DbVersion, 305);
+    EXPECT_EQ(site.st->SourceVersion, 305);
+    auto db = site.open();
+    EXPECT_EQ(at(*db, QStringLiteral("file_info"), 2, QStringLiteral("WHERE use = true")).toString(), QStringLiteral("05"));
+    EXPECT_TRUE(db->tableExists(QStringLiteral("8411")));
+}
+
+TEST(VersionUpFileInfo, AnOpenProgramDbIsOpenAgainOnTheConvertedFile)
+{
+    Site site(306);
+    site.st->ProgramDb = db::Database::open(site.path);
+    ASSERT_TRUE(VersionUpDatabase(306));
+    ASSERT_TRUE(site.st->ProgramDb && site.st->ProgramDb->isOpen());
+    EXPECT_TRUE(site.st->ProgramDb->tableExists(QStringLiteral("8051")));
+    site.st->ProgramDb.reset();
+}
+
+// A run that fails anywhere leaves the user's file byte for byte as it was,
+// keeps the last log, leaves no copy behind, and names the failed step.
+TEST(VersionUpFailure, AFailedStepLeavesTheFileAsItWas)
+{
+    const char *steps[] = {"VersionUpFrom300", "VersionUpFrom301", "VersionUpFrom302", "VersionUpFrom303",
+                           "VersionUpFrom304", "VersionUpFrom305", "VersionUpFrom306", "VersionUpFrom375",
+                           "UpdateFileInfo"};
+    for (const char *failing : steps) {
+        SCOPED_TRACE(failing);
+        Site site(300);
+        {
+            QFile old(system::writablePath(QStringLiteral("conversion.log")));
+            ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+            old.write("the last log\r\n");
+        }
+        const QByteArray before = test::FileBytes(site.path);
+        StepHook hook([&](const QString &step) {
+            if (step == QLatin1String(failing))
+                throw std::runtime_error("disk full");
+        });
+        EXPECT_FALSE(VersionUpDatabase(300));
+        EXPECT_EQ(test::FileBytes(site.path), before);
+        EXPECT_EQ(site.filesInFolder(), QStringList{QStringLiteral("site.qzd")});
+        EXPECT_EQ(site.log(), QStringLiteral("the last log\r\n"));
+        EXPECT_EQ(site.st->DbVersion, 300);
+        ASSERT_EQ(site.dialogs->messages.size(), 1);
+        const QString text = site.dialogs->messages[0].text;
+        EXPECT_TRUE(text.contains(QLatin1String(failing))) << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("disk full")));
+        EXPECT_TRUE(text.contains(QStringLiteral("left as it was")));
+        EXPECT_EQ(site.dialogs->messages[0].icon, dialogs::Icon::Critical);
+    }
+}
+
+TEST(VersionUpFailure, AValueTheNewColumnCannotHoldStopsTheRun)
+{
+    Site site(304);
+    {
+        // An old table 400 whose column 5 held a 16-bit number: 300 does not
+        // fit the byte the current declaration gives it.
+        auto file = site.open();
+        file->dropTable(QStringLiteral("400"));
+        test::LoadDbtText(*file, QStringLiteral("table 400\ncol port_no integer\ncol f1 byte\ncol f2 byte\ncol f3 byte\n"
+                                                "col f4 byte\ncol f5 integer\nkey port_no\nrows\n1|1|2|3|4|300\nend\n"));
+    }
+    const QByteArray before = test::FileBytes(site.path);
+    EXPECT_FALSE(VersionUpDatabase(304));
+    EXPECT_EQ(test::FileBytes(site.path), before);
+    ASSERT_EQ(site.dialogs->messages.size(), 1);
+    EXPECT_TRUE(site.dialogs->messages[0].text.contains(QStringLiteral("VersionUpFrom304")));
+}
+
+TEST(VersionUpFailure, AMissingFileIsReportedNotConverted)
+{
+    Site site(300);
+    site.st->DbFilePath = site.dir.filePath(QStringLiteral("gone.qzd"));
+    EXPECT_FALSE(VersionUpDatabase(300));
+    EXPECT_EQ(site.dialogs->messages.size(), 1);
+    EXPECT_FALSE(QFile::exists(site.st->DbFilePath));
+}
+
+} // namespace
