@@ -5,6 +5,7 @@
 #include "app/core/startup.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/system/instance.h"
+#include "sheet/opener.h"
 
 #include <QApplication>
 
@@ -29,6 +30,8 @@ int Main(const QStringList &arguments)
         return 0;
     }
     ReadStartupSettings();
+    // The subsystems put their entry points into the main window's hooks.
+    sheet::InstallSheetOpener();
 
     int exitCode = 0;
     mdiDravin *main = nullptr;

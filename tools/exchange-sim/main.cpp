@@ -1,1 +1,131 @@
-int main() { return 0; }
+// exchange-sim: the exchange's maintenance side on 127.0.0.1 for the LAN
+// link, until the process is killed.  Prints the bound ports on one line:
+//
+//     listening 127.0.0.1 port 5000 take-over port 5200
+#include "exchange-sim/exchangesimulator.h"
+#include "exchange-sim/frames.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QFile>
+#include <QHostAddress>
+#include <cstdio>
+
+using dravin::sim::ExchangeSimulator;
+
+namespace {
+
+int fail(const QString &text)
+{
+    std::fprintf(stderr, "exchange-sim: %s\n", qPrintable(text));
+    return 2;
+}
+
+bool portOption(const QCommandLineParser &p, const QString &name, quint16 *out)
+{
+    bool ok = false;
+    const uint v = p.value(name).toUInt(&ok);
+    if (!ok || v > 65535)
+        return false;
+    *out = quint16(v);
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("exchange-sim"));
+
+    QCommandLineParser p;
+    p.setApplicationDescription(QStringLiteral("Plays an exchange's maintenance side on 127.0.0.1."));
+    p.addHelpOption();
+    p.addOptions({
+        {QStringLiteral("port"), QStringLiteral("Port of the normal connection (0: any free one)."),
+         QStringLiteral("n"), QString::number(ExchangeSimulator::kDefaultPort)},
+        {QStringLiteral("takeover-port"), QStringLiteral("Port of the take-over connection (0: any free one)."),
+         QStringLiteral("n"), QString::number(ExchangeSimulator::kDefaultTakeoverPort)},
+        {QStringLiteral("model"), QStringLiteral("Model code of the log-in reply (0-255)."), QStringLiteral("code"),
+         QString::number(ExchangeSimulator::kDefaultModelCode)},
+        {QStringLiteral("sysinfo"),
+         QStringLiteral("System information record of the log-in reply, in hex (byte 0 becomes the model code)."),
+         QStringLiteral("hex")},
+        {QStringLiteral("fixture"), QStringLiteral("Program store to load."), QStringLiteral("path")},
+        {QStringLiteral("transcript"), QStringLiteral("Transcript file to write."), QStringLiteral("path")},
+        {QStringLiteral("fault"),
+         QStringLiteral("A fault rule, kind[:msg=id,frame=n,times=n,value=n]; may be repeated."),
+         QStringLiteral("rule")},
+        {QStringLiteral("fault-script"), QStringLiteral("A file of fault rules, one a line."), QStringLiteral("path")},
+        {QStringLiteral("other-pc"), QStringLiteral("Pretend that a PC at this IPv4 address is logged in."),
+         QStringLiteral("address")},
+        {QStringLiteral("seed"), QStringLiteral("Seed of the random chunks and garbage bytes."), QStringLiteral("n")},
+    });
+    p.process(app);
+
+    ExchangeSimulator sim;
+    quint16 port = 0;
+    quint16 takeoverPort = 0;
+    if (!portOption(p, QStringLiteral("port"), &port))
+        return fail(QStringLiteral("bad --port"));
+    if (!portOption(p, QStringLiteral("takeover-port"), &takeoverPort))
+        return fail(QStringLiteral("bad --takeover-port"));
+
+    bool ok = false;
+    const uint model = p.value(QStringLiteral("model")).toUInt(&ok);
+    if (!ok || model > 255)
+        return fail(QStringLiteral("bad --model"));
+
+    QString error;
+    if (p.isSet(QStringLiteral("fixture")) && !sim.loadFixture(p.value(QStringLiteral("fixture")), &error))
+        return fail(error);
+    sim.setModelCode(quint8(model));
+    if (p.isSet(QStringLiteral("sysinfo"))) {
+        QByteArray record;
+        if (!dravin::sim::parseHexBytes(p.value(QStringLiteral("sysinfo")), &record) || record.isEmpty()
+            || record.size() > dravin::sim::kMaxData)
+            return fail(QStringLiteral("bad --sysinfo"));
+        sim.setSystemRecord(record);
+    }
+
+    QList<dravin::sim::Fault> faults;
+    if (p.isSet(QStringLiteral("fault-script"))) {
+        QFile file(p.value(QStringLiteral("fault-script")));
+        if (!file.open(QIODevice::ReadOnly))
+            return fail(QStringLiteral("%1: %2").arg(file.fileName(), file.errorString()));
+        const auto script = dravin::sim::parseFaultScript(QString::fromUtf8(file.readAll()), &error);
+        if (!script)
+            return fail(QStringLiteral("%1: %2").arg(file.fileName(), error));
+        faults += *script;
+    }
+    for (const QString &text : p.values(QStringLiteral("fault"))) {
+        const auto f = dravin::sim::parseFault(text, &error);
+        if (!f)
+            return fail(QStringLiteral("--fault %1: %2").arg(text, error));
+        faults.append(*f);
+    }
+    sim.setFaults(faults);
+
+    if (p.isSet(QStringLiteral("other-pc"))) {
+        QHostAddress address;
+        if (!address.setAddress(p.value(QStringLiteral("other-pc")))
+            || address.protocol() != QAbstractSocket::IPv4Protocol)
+            return fail(QStringLiteral("bad --other-pc"));
+        sim.setOtherPc(address);
+    }
+    if (p.isSet(QStringLiteral("seed"))) {
+        const uint seed = p.value(QStringLiteral("seed")).toUInt(&ok);
+        if (!ok)
+            return fail(QStringLiteral("bad --seed"));
+        sim.setRandomSeed(seed);
+    }
+    if (p.isSet(QStringLiteral("transcript")) && !sim.setTranscriptPath(p.value(QStringLiteral("transcript"))))
+        return fail(QStringLiteral("cannot write %1").arg(p.value(QStringLiteral("transcript"))));
+
+    const auto ports = sim.start(port, takeoverPort);
+    if (!ports)
+        return fail(sim.errorString());
+    std::printf("listening 127.0.0.1 port %u take-over port %u\n", unsigned(ports->listen), unsigned(ports->takeover));
+    std::fflush(stdout);
+    return app.exec();
+}

@@ -109,6 +109,34 @@ struct State {
     // Site files (sitefiles): the site's base station type, read from table
     // 8455 when a file's pass code is asked (0 none).
     uint8_t YozType = 0;
+
+    // Cell editing (cellrules): the entry chosen in the pick list window
+    // (empty: none); the card map caches the card map sheet edits: the card
+    // id of each slot (index slot * 3 + cabinet, 12 slots by 3 cabinets) and
+    // the device kind of each port 0-671, 255 for none.
+    QString PickedValue;
+    std::array<uint8_t, 36> SlotCardId = [] { std::array<uint8_t, 36> a{}; a.fill(255); return a; }();
+    std::array<uint8_t, 672> PortCardKind = [] { std::array<uint8_t, 672> a{}; a.fill(255); return a; }();
+
+    // Link (link): the transaction in progress and the data it received.
+    // RequestedMsgId is -1 between transactions; RxData holds the data bytes
+    // of the reply being gathered (RxDataLength of them); OldProtocol is true
+    // for the older protocol variant; the idle lock-out drops a serial or
+    // modem link after LockOutMinutes ticks of 58 s.
+    int16_t RequestedMsgId = -1;
+    QByteArray RxData;
+    int32_t RxDataLength = 0;
+    int16_t RxFrameCount = 0;
+    bool LanRxPending = false;
+    bool FirstFrameSent = false;
+    bool OldProtocol = false;
+    uint8_t LockOutTicks = 0;
+    uint8_t LockOutMinutes = 5;
+
+    // Sheet window (sheetwin): a saved change makes the exchange restart;
+    // set by the savers of such programs, cleared by Save when it drops the
+    // link after the upload.
+    bool SystemResetPending = false;
 };
 
 // The state in force.

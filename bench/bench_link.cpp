@@ -1,0 +1,168 @@
+// Downloading a large table over the LAN link from the exchange simulator
+// (its own process, on loopback): 4000 records of table 300 in 2000 frames,
+// requested, gathered, acknowledged every 24 frames and stored.
+//
+// BM_DownloadLargeTable runs on the real clock, with the link's blocking
+// pauses as specified (10 ms at every arrival of data); the counter
+// pause_ms is what those pauses alone took in one download.
+// BM_DownloadLargeTablePausesSkipped runs the same download on a clock whose
+// pauses cost nothing: the link's own work and the loopback, and virtual_ms
+// is the time the specified pauses and timers of that download add up to.
+#include "app/core/startup.h"
+#include "app/core/state.h"
+#include "link/clock.h"
+#include "link/install.h"
+#include "link/lanlink.h"
+#include "link/linkstate.h"
+#include "link/linksystem.h"
+#include "link/online.h"
+#include "link/request.h"
+#include "platform/dialogs/scripted.h"
+#include "platform/settings/settings.h"
+#include "platform/system/paths.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <stdexcept>
+
+using namespace dravin;
+
+namespace {
+
+constexpr int16_t kMessage = 54;   // table 300: a port and 25 item codes
+constexpr int kRecords = 4000;
+
+// The real clock, adding up the blocking pauses it is asked for.
+class CountingClock : public link::SystemClock {
+public:
+    qint64 pausedMs = 0;
+    void sleep(int ms) override
+    {
+        pausedMs += ms;
+        link::SystemClock::sleep(ms);
+    }
+};
+
+QString simulatorPath() { return QDir(QStringLiteral(DRAVIN_DB_DIR)).absoluteFilePath(QStringLiteral("../exchange-sim")); }
+
+// The simulator process with a store holding one large message, and a tool
+// logged in to it.
+struct Session {
+    QTemporaryDir program;
+    QProcess simulator;
+    app::ScopedState st;
+    dialogs::ScopedScriptedDialogs dialogs;
+    std::unique_ptr<link::ScopedLinkContext> context;
+
+    explicit Session(std::unique_ptr<link::Clock> clock)
+    {
+        settings::setFilePath(program.filePath(QStringLiteral("settings.ini")));
+        QDir(program.path()).mkpath(QStringLiteral("DB_12"));
+        for (const char *name : {"SheetInfo.mdb", "LangTable.mdb", "morvikplus.mdb"})
+            QFile::copy(QDir(QStringLiteral(DRAVIN_DB_DIR)).filePath(QLatin1String(name)),
+                        QDir(program.filePath(QStringLiteral("DB_12"))).filePath(QLatin1String(name)));
+        system::setProgramFolder(program.path());
+        app::RunOkStep(app::SUPER);
+
+        // 4000 records: port (word) and 25 bytes.
+        QFile fixture(program.filePath(QStringLiteral("large.txt")));
+        if (!fixture.open(QIODevice::WriteOnly))
+            throw std::runtime_error("cannot write the fixture");
+        fixture.write("sysinfo C0 02 00 00 00 05 FF FF 00 FF FF FF\n");
+        for (int r = 0; r < kRecords; ++r) {
+            QByteArray record;
+            record.append(char(r >> 8)).append(char(r & 0xFF));
+            for (int i = 0; i < 25; ++i)
+                record.append(char((r + i) % 200));
+            fixture.write(QByteArray::number(kMessage) + ' ' + record.toHex() + '\n');
+        }
+        fixture.close();
+
+        simulator.start(simulatorPath(), {QStringLiteral("--port"), QStringLiteral("0"),
+                                          QStringLiteral("--takeover-port"), QStringLiteral("0"),
+                                          QStringLiteral("--fixture"), fixture.fileName()});
+        if (!simulator.waitForStarted(5000) || !simulator.waitForReadyRead(5000))
+            throw std::runtime_error("the simulator did not start: " + simulatorPath().toStdString());
+        // "listening 127.0.0.1 port N take-over port M"
+        const QList<QByteArray> words = simulator.readLine().simplified().split(' ');
+        if (words.size() < 7)
+            throw std::runtime_error("the simulator named no ports");
+
+        context = std::make_unique<link::ScopedLinkContext>(std::move(clock));
+        (*context)->lanPorts = {quint16(words[3].toUInt()), quint16(words[6].toUInt())};
+        link::InstallLinkHooks();
+        st->LinkKind = 2;
+        st->IpAddress = QStringLiteral("127.0.0.1");
+        if (!link::onLineServices().createDbFromTemplate(link::WorkDbPath()) || !link::ConnectToSystem())
+            throw std::runtime_error("the log-in failed");
+    }
+
+    ~Session()
+    {
+        link::CloseLink();
+        context.reset();
+        simulator.kill();
+        simulator.waitForFinished(5000);
+        app::CloseSharedDatabases();
+        st->ProgramDb.reset();
+        system::setProgramFolder(QString());
+    }
+
+    void download()
+    {
+        if (!link::RequestMmcData(kMessage, 255, QString()))
+            throw std::runtime_error("the download failed");
+    }
+};
+
+void BM_DownloadLargeTable(benchmark::State &state)
+{
+    auto clock = std::make_unique<CountingClock>();
+    CountingClock *counting = clock.get();
+    Session session(std::move(clock));
+    qint64 paused = 0;
+    for (auto _ : state) {
+        const qint64 before = counting->pausedMs;
+        session.download();
+        paused += counting->pausedMs - before;
+    }
+    state.counters["frames"] = kRecords / 2;
+    state.counters["pause_ms"] = benchmark::Counter(double(paused), benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_DownloadLargeTable)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+
+void BM_DownloadLargeTablePausesSkipped(benchmark::State &state)
+{
+    // A long quiet time: the simulator is another process, and the clock
+    // must not take its scheduling for a silent exchange.
+    auto clock = std::make_unique<link::ManualClock>(500);
+    link::ManualClock *manual = clock.get();
+    Session session(std::move(clock));
+    qint64 virtualMs = 0;
+    for (auto _ : state) {
+        const qint64 before = manual->now();
+        session.download();
+        virtualMs += manual->now() - before;
+    }
+    state.counters["virtual_ms"] = benchmark::Counter(double(virtualMs), benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_DownloadLargeTablePausesSkipped)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,162 @@
+// The port and device map sheet on the largest port layout of system kind
+// 38 (ports 0 to 329, every one with a row in table 724): its set-up and the
+// fill of every port group, its save in one transaction, and beside them a
+// raw SQLite read of the same rows as the floor of what a fill costs.
+#include "programs/dispatch.h"
+#include "sheet/core/selectors.h"
+
+#include "app/core/state.h"
+#include "platform/db/database.h"
+#include "platform/dialogs/scripted.h"
+#include "platform/grid/sheetgrid.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+using namespace dravin;
+
+namespace {
+
+// A site of kind 38 with copies of the built databases; table 724 holds a
+// row with a device and two station numbers for every port of the layout.
+struct Site {
+    QTemporaryDir dir;
+    grid::SheetGrid grdForm;
+    sheet::SheetEnv env;
+
+    Site()
+    {
+        dialogs::install(std::make_unique<dialogs::ScriptedDialogs>());
+        const QDir built(QStringLiteral(DRAVIN_DB_DIR));
+        for (const char *name : {"SheetInfo.mdb", "LangTable.mdb", "morvikplus.mdb"})
+            QFile::copy(built.filePath(QLatin1String(name)), dir.filePath(QLatin1String(name)));
+        app::State &st = app::state();
+        st.SystemKind = 38;
+        st.DbVersion = 375;
+        st.CountryCode = 0;
+        st.SheetInfoDb = db::Database::open(dir.filePath(QStringLiteral("SheetInfo.mdb")));
+        st.LangDb = db::Database::open(dir.filePath(QStringLiteral("LangTable.mdb")));
+        st.LangRecordset = st.LangDb->openRecordset(QStringLiteral("SELECT * FROM lang_table"));
+        st.ProgramDb = db::Database::open(dir.filePath(QStringLiteral("morvikplus.mdb")));
+        env.grdForm = &grdForm;
+
+        sheet::SheetSelection sel{724, 0, 0};
+        if (!sheet::SetGroupCombo(env, sel))
+            throw std::runtime_error("no port layout");
+        for (size_t p = 0; p < env.portMap.size(); ++p) {
+            sheet::PortMapEntry &e = env.portMap[p];
+            if (e.device == 255)
+                e.device = 19;
+            e.tenant1No = QString::number(2000 + p);
+            e.tenant2No = QString::number(5000 + p);
+        }
+        if (!programs::SaveDataForEachMMC(env, sel))
+            throw std::runtime_error("the first save failed");
+        // The sheet as the window opens it: laid out, set up, first group filled.
+        programs::BuildSheet(env, sel);
+        if (grdForm.cols() != 7 || grdForm.rows() <= grdForm.fixedRows())
+            throw std::runtime_error("the sheet was not laid out");
+    }
+    ~Site()
+    {
+        app::State &st = app::state();
+        st.LangRecordset.reset();
+        st.ProgramDb.reset();
+        st.LangDb.reset();
+        st.SheetInfoDb.reset();
+        dialogs::install(nullptr);
+    }
+    QString programPath() const { return dir.filePath(QStringLiteral("morvikplus.mdb")); }
+};
+
+Site &site()
+{
+    static Site s;
+    return s;
+}
+
+// The selector set-up (the port map read from table 724) and the fill of
+// every port group in turn: each port of the map becomes a row once.
+void BM_Fill724AllGroups(benchmark::State &state)
+{
+    Site &s = site();
+    int64_t rows = 0;
+    for (auto _ : state) {
+        sheet::SheetSelection sel{724, 0, 0};
+        sheet::SetGroupCombo(s.env, sel);
+        for (int16_t g = 0; g < s.env.cboGroup.listCount(); ++g) {
+            sel.group = g;
+            programs::SetDataForEachMMC(s.env, sel);
+            rows += s.grdForm.rows() - s.grdForm.fixedRows();
+        }
+    }
+    state.SetItemsProcessed(rows);
+}
+BENCHMARK(BM_Fill724AllGroups)->Unit(benchmark::kMillisecond);
+
+// The save: every port of the map written back in one transaction.
+void BM_Save724(benchmark::State &state)
+{
+    Site &s = site();
+    sheet::SheetSelection sel{724, 0, 0};
+    sheet::SetGroupCombo(s.env, sel);
+    for (auto _ : state) {
+        if (!programs::SaveDataForEachMMC(s.env, sel))
+            throw std::runtime_error("save failed");
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(s.env.portMap.size()));
+}
+BENCHMARK(BM_Save724)->Unit(benchmark::kMillisecond);
+
+// The same rows read straight through SQLite into plain values.
+void BM_RawRead724(benchmark::State &state)
+{
+    Site &s = site();
+    sqlite3 *db = nullptr;
+    if (sqlite3_open_v2(s.programPath().toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
+        throw std::runtime_error("open failed");
+    struct Row {
+        int port;
+        int device;
+        std::string t1;
+        std::string t2;
+    };
+    std::vector<Row> rows;
+    for (auto _ : state) {
+        rows.clear();
+        sqlite3_stmt *st = nullptr;
+        sqlite3_prepare_v2(db, "SELECT port_no, device, tenant1_no, tenant2_no FROM \"724\" ORDER BY port_no", -1, &st,
+                           nullptr);
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            auto text = [st](int c) {
+                const unsigned char *t = sqlite3_column_text(st, c);
+                return t ? std::string(reinterpret_cast<const char *>(t)) : std::string();
+            };
+            rows.push_back({sqlite3_column_int(st, 0), sqlite3_column_int(st, 1), text(2), text(3)});
+        }
+        sqlite3_finalize(st);
+        benchmark::DoNotOptimize(rows.data());
+    }
+    sqlite3_close(db);
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(rows.size()));
+}
+BENCHMARK(BM_RawRead724)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,175 @@
+#include "link/clock.h"
+
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QThread>
+#include <QTimer>
+
+#include <algorithm>
+
+namespace dravin::link {
+
+// --- SystemClock --------------------------------------------------------------
+
+namespace {
+
+class QtTimer : public LinkTimer {
+public:
+    explicit QtTimer(int intervalMs)
+    {
+        timer_.setInterval(intervalMs);
+        timer_.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&timer_, &QTimer::timeout, [this] { tick(); });
+    }
+    void setInterval(int ms) override { timer_.setInterval(ms); }
+    int interval() const override { return timer_.interval(); }
+    void start() override { timer_.start(); }
+    void stop() override { timer_.stop(); }
+    bool isActive() const override { return timer_.isActive(); }
+
+private:
+    QTimer timer_;
+};
+
+qint64 monotonicMs()
+{
+    static QElapsedTimer origin = [] {
+        QElapsedTimer t;
+        t.start();
+        return t;
+    }();
+    return origin.elapsed();
+}
+
+} // namespace
+
+SystemClock::SystemClock() : start_(monotonicMs()) {}
+
+std::unique_ptr<LinkTimer> SystemClock::createTimer(int intervalMs) { return std::make_unique<QtTimer>(intervalMs); }
+
+void SystemClock::sleep(int ms)
+{
+    if (ms > 0)
+        QThread::msleep(static_cast<unsigned long>(ms));
+}
+
+void SystemClock::runEvents()
+{
+    QEventLoop loop;
+    loop.processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+}
+
+qint64 SystemClock::now() const { return monotonicMs() - start_; }
+
+// --- ManualClock --------------------------------------------------------------
+
+class ManualClock::Timer : public LinkTimer {
+public:
+    Timer(ManualClock *clock, int intervalMs) : clock_(clock), interval_(intervalMs)
+    {
+        clock_->timers_.push_back(this);
+    }
+    ~Timer() override
+    {
+        if (clock_) {
+            auto &v = clock_->timers_;
+            v.erase(std::remove(v.begin(), v.end(), this), v.end());
+        }
+    }
+    void setInterval(int ms) override
+    {
+        interval_ = ms;
+        if (active_)
+            deadline_ = clock_->now_ + qMax(1, interval_);
+    }
+    int interval() const override { return interval_; }
+    void start() override
+    {
+        active_ = true;
+        deadline_ = clock_->now_ + qMax(1, interval_);
+    }
+    void stop() override { active_ = false; }
+    bool isActive() const override { return active_; }
+
+    void fire()
+    {
+        // Repeats until stopped; the next deadline counts from this one.
+        deadline_ += qMax(1, interval_);
+        tick();
+    }
+    void detach() { clock_ = nullptr; }
+
+    ManualClock *clock_;
+    int interval_;
+    bool active_ = false;
+    qint64 deadline_ = 0;
+};
+
+ManualClock::ManualClock(int quietMs) : quietMs_(quietMs) {}
+
+ManualClock::~ManualClock()
+{
+    for (Timer *t : timers_)
+        t->detach();
+}
+
+std::unique_ptr<LinkTimer> ManualClock::createTimer(int intervalMs) { return std::make_unique<Timer>(this, intervalMs); }
+
+void ManualClock::sleep(int ms)
+{
+    if (ms <= 0)
+        return;
+    // Nothing ticks during a blocking pause; what fell due ticks at the next
+    // step of a wait loop.
+    now_ += ms;
+    slept_ += ms;
+}
+
+ManualClock::Timer *ManualClock::nextTimer() const
+{
+    Timer *next = nullptr;
+    for (Timer *t : timers_)
+        if (t->active_ && (!next || t->deadline_ < next->deadline_))
+            next = t;
+    return next;
+}
+
+bool ManualClock::tickOneDue(qint64 until)
+{
+    Timer *next = nextTimer();
+    if (!next || next->deadline_ > until)
+        return false;
+    now_ = qMax(now_, next->deadline_);
+    next->fire();
+    return true;
+}
+
+void ManualClock::advance(qint64 ms)
+{
+    const qint64 until = now_ + ms;
+    while (tickOneDue(until)) {
+    }
+    now_ = qMax(now_, until);
+}
+
+void ManualClock::runEvents()
+{
+    // What fell due during a pause ticks first.
+    if (tickOneDue(now_))
+        return;
+    bool quiet = false;
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, [&quiet] { quiet = true; });
+    guard.start(quietMs_);
+    QEventLoop loop;
+    loop.processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    guard.stop();
+    if (quiet && autoAdvance_) {
+        if (Timer *next = nextTimer())
+            tickOneDue(next->deadline_);
+    }
+}
+
+} // namespace dravin::link

@@ -1,0 +1,51 @@
+#include "link/request.h"
+
+#include "app/core/language.h"
+#include "app/core/progress.h"
+#include "app/core/state.h"
+#include "link/linkmessage.h"
+#include "link/linkstate.h"
+#include "platform/dialogs/dialogs.h"
+
+namespace dravin::link {
+
+bool RequestMmcData(int16_t msgId, uint8_t command, const QString &text)
+{
+    LinkContext &ctx = linkContext();
+    if (ctx.TransactionRunning())
+        return false;
+    app::State &st = app::state();
+
+    // The request text is the dump address: a handful of ASCII characters.
+    const QByteArray address = text.toLatin1().left(kMaxDataLength);
+    LinkMessage message;
+    MakeRequestHeader(message, msgId, RequestSequence(), static_cast<uint8_t>(address.size()), RequestControl());
+    SetCommandNibble(message, command);
+    ResetCommState();
+    st.RequestedMsgId = msgId;
+    if (msgId == MsgMemoryDump) {
+        const int characters = qMin<int>(st.DbVersion >= 214 ? 8 : 6, address.size());
+        for (int i = 0; i < characters; ++i)
+            message[kHeaderSize + i] = static_cast<uint8_t>(address.at(i));
+    }
+    SetLinkProgress(0);
+
+    const bool logoutOnly = msgId == MsgSystem && (command & 0x0F) == CmdLogout;
+    ctx.transport().SendRequest(message, logoutOnly);
+    // The request is answered or given up: a frame arriving from now on
+    // belongs to no request and is not stored.
+    st.RequestedMsgId = -1;
+
+    if (st.LinkState == 1)
+        return true;
+    app::HideDispMsg();
+    using namespace dialogs;
+    if (st.LinkState == 5)
+        MsgBox(app::GetLangText(2227) + QLatin1Char('\n') + app::GetLangText(9191), Icon::Warning, Buttons::Ok,
+               app::GetLangText(2228));
+    else if (st.LinkState == 0)
+        MsgBox(app::GetLangText(2309), Icon::Critical, Buttons::Ok, app::GetLangText(2308));
+    return false;
+}
+
+} // namespace dravin::link

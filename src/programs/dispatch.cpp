@@ -1,0 +1,276 @@
+#include "programs/dispatch.h"
+
+#include "programs/mmc720.h"
+
+#include "sheet/core/kit/context.h"
+#include "sheet/core/layout.h"
+#include "sheet/core/selectors.h"
+
+#include "app/core/language.h"
+#include "app/core/state.h"
+#include "platform/dialogs/dialogs.h"
+#include "platform/settings/numeric.h"
+
+#include <algorithm>
+#include <initializer_list>
+#include <utility>
+#include <vector>
+
+namespace dravin::programs {
+
+using sheet::kit::Try;
+
+namespace {
+
+struct Span {
+    int16_t first;
+    int16_t last;
+};
+
+// One case of the routing table: the numbers it takes, whether only the
+// fill takes them (the save lets them fall through to the catch-all), and
+// the range's procedures.
+struct RouteCase {
+    std::vector<Span> spans;
+    bool fillOnly;
+    RangeRoute route;
+};
+
+// A range is written when its procedures are put here; until then the
+// route has only its names.
+#define RANGE(n) {"SetDataOfMmc_" #n, "SaveDataOfMmc_" #n, nullptr, nullptr}
+
+// Cases in the order they are tested: the first case that takes a number
+// wins, so 314 and 433 go to the 300 range, not to 310 or 430.
+const RouteCase kRoutes[] = {
+    {{{100, 109}, {1021, 1022}, {1031, 1031}}, false, RANGE(100)},
+    {{{1081, 1082}}, true, RANGE(100)},
+    {{{110, 199}, {1101, 1101}, {1151, 1151}}, false, RANGE(110)},
+    {{{200, 209}, {2021, 2021}}, false, RANGE(200)},
+    {{{210, 299}, {2101, 2101}}, false, RANGE(210)},
+    {{{300, 309}, {314, 314}, {433, 433}, {3041, 3041}}, false, RANGE(300)},
+    {{{310, 399}, {3121, 3121}, {3141, 3141}}, false, RANGE(310)},
+    {{{400, 409}}, false, RANGE(400)},
+    {{{410, 419}}, false, RANGE(410)},
+    {{{420, 429}, {4251, 4251}, {4261, 4261}}, false, RANGE(420)},
+    {{{430, 499}, {4331, 4331}}, false, RANGE(430)},
+    {{{500, 509}}, false, RANGE(500)},
+    {{{510, 599}}, false, RANGE(510)},
+    {{{600, 609}, {6000, 6000}, {6011, 6011}, {6031, 6031}}, false, RANGE(600)},
+    {{{610, 699}}, false, RANGE(610)},
+    {{{700, 709}, {7091, 7092}}, false, RANGE(700)},
+    {{{710, 719}, {7131, 7131}, {7141, 7141}}, false, RANGE(710)},
+    {{{720, 729}, {7261, 7261}}, false, {"SetDataOfMmc_720", "SaveDataOfMmc_720", &SetDataOfMmc_720, &SaveDataOfMmc_720}},
+    {{{730, 739}}, false, RANGE(730)},
+    {{{740, 749}}, false, RANGE(740)},
+    {{{750, 799}, {7511, 7511}, {7531, 7531}}, false, RANGE(750)},
+    {{{800, 809}, {8051, 8051}, {8071, 8071}}, false, RANGE(800)},
+    {{{810, 829}, {8201, 8202}}, false, RANGE(810)},
+    {{{830, 839}, {8301, 8301}, {8311, 8311}, {8321, 8321}, {8341, 8341}, {8351, 8351}, {8370, 8375}, {8391, 8391}},
+     false, RANGE(830)},
+    {{{8361, 8362}}, false, RANGE(8361)},
+    {{{840, 849}, {8411, 8411}, {8450, 8454}, {8471, 8471}, {8480, 8480}}, false, RANGE(840)},
+    {{{8455, 8455}}, false, RANGE(8455)},
+    {{{850, 899}, {8511, 8511}}, false, RANGE(850)},
+};
+
+// Every number no case takes: the card map and the remaining programs.
+const RangeRoute kCatchAll = RANGE(900);
+
+#undef RANGE
+
+// The card map builder of the catch-all range, which completes tables 999
+// and 9991 when the card map sheet is set up; none until that range is written.
+const sheet::CardMapBuilder kCardMapBuilder = nullptr;
+
+bool inList(int16_t mmc, const std::vector<Span> &spans)
+{
+    return std::any_of(spans.begin(), spans.end(), [mmc](const Span &s) { return mmc >= s.first && mmc <= s.last; });
+}
+
+constexpr Span kSortByColumn1[] = {
+    {100, 104}, {109, 112}, {114, 115}, {119, 122}, {125, 125}, {204, 205}, {207, 212}, {217, 218}, {221, 223},
+    {300, 302}, {304, 306}, {308, 310}, {312, 312}, {314, 314}, {316, 321}, {400, 408}, {410, 416}, {418, 419},
+    {421, 422}, {425, 428}, {430, 430}, {433, 437}, {501, 503}, {506, 506}, {510, 510}, {606, 609}, {611, 612},
+    {614, 614}, {616, 616}, {701, 701}, {735, 735}, {741, 741}, {743, 743}, {748, 749}, {823, 823}, {840, 840},
+    {853, 853}, {1021, 1021}, {1031, 1031}, {1151, 1151}, {4251, 4251},
+};
+constexpr int16_t kSortByColumn0[] = {108, 409, 432, 802, 1081};
+
+// Rows of the finished sheet that stand for no data: the sheet is empty
+// when the grid has only its fixed rows (or, for a few programs, columns).
+void finishEmptySheet(SheetEnv &env, int16_t mmc)
+{
+    grid::SheetGrid &g = *env.grdForm;
+    auto emptyMessage = [&env](bool empty) {
+        if (empty) {
+            dialogs::MsgBox(app::GetLangText(2247), dialogs::Icon::Information, dialogs::Buttons::Ok,
+                            app::GetLangText(2250));
+        }
+        env.setButtonEnabled(sheet::ButtonSave, !empty);
+        env.setButtonEnabled(sheet::ButtonPrint, !empty);
+    };
+    switch (mmc) {
+    case 705:
+        return;
+    case 601: case 603: case 836: case 8361:
+        emptyMessage(g.fixedCols() == g.cols());
+        return;
+    case 117:
+    case 118: {
+        const bool empty = env.cboGroup.listCount() == 0 || g.fixedRows() == g.rows();
+        emptyMessage(empty);
+        if (empty) {
+            env.lblInfoText = mmc == 117
+                                  ? QStringLiteral(" If you want to set text message, You must assigned the MMC611")
+                                  : QStringLiteral(" If you want to set conference group, You must assigned the MMC612");
+            env.lblInfoVisible = true;
+        }
+        return;
+    }
+    case 8351:
+        env.lblInfoText = NumericValue(env.lblIndex2) != 0
+                              ? QStringLiteral(" in [Multiframe Counter] field, X 10ms  ")
+                              : QStringLiteral(" in [Multiframe Counter] field, G723.1: X 30ms, others: X 20ms  ");
+        env.lblInfoVisible = true;
+        return;
+    case 849:
+        env.setButtonEnabled(sheet::ButtonSave, true);
+        env.setButtonEnabled(sheet::ButtonPrint, false);
+        return;
+    default:
+        emptyMessage(g.fixedRows() == g.rows());
+        return;
+    }
+}
+
+void sortDataRows(grid::SheetGrid &g, int16_t mmc)
+{
+    int col = -1;
+    if (SortsByColumn1(mmc))
+        col = 1;
+    else if (SortsByColumn0(mmc))
+        col = 0;
+    if (col < 0 || g.rows() <= g.fixedRows())
+        return;
+    g.setColSort(col, grid::SortOrder::GenericAscending);
+    g.select(g.fixedRows(), col, g.rows() - 1, col);
+    g.sort(grid::SortOrder::UseColSort);
+}
+
+} // namespace
+
+const RangeRoute &RouteOf(int16_t mmc, bool forSave)
+{
+    for (const RouteCase &c : kRoutes) {
+        if (forSave && c.fillOnly)
+            continue;
+        if (inList(mmc, c.spans))
+            return c.route;
+    }
+    return kCatchAll;
+}
+
+bool SortsByColumn1(int16_t mmc)
+{
+    return std::any_of(std::begin(kSortByColumn1), std::end(kSortByColumn1),
+                       [mmc](const Span &s) { return mmc >= s.first && mmc <= s.last; });
+}
+
+bool SortsByColumn0(int16_t mmc)
+{
+    return std::find(std::begin(kSortByColumn0), std::end(kSortByColumn0), mmc) != std::end(kSortByColumn0);
+}
+
+void SetDataForEachMMC(SheetEnv &env, SheetSelection &sel)
+{
+    app::State &s = app::state();
+    const int16_t mmc = sel.mmc_no;
+    grid::SheetGrid &g = *env.grdForm;
+
+    sheet::kit::ProgramTexts texts;
+    if (s.SheetInfoDb)
+        texts = sheet::kit::OpenProgramTexts(*s.SheetInfoDb, mmc);
+
+    const RangeRoute &route = RouteOf(mmc, false);
+    if (route.loader && s.ProgramDb && s.SheetInfoDb) {
+        Try([&] {
+            sheet::kit::RangeContext ctx(env, sel, *s.ProgramDb, *s.SheetInfoDb, texts.items.get(), texts.defaults.get());
+            route.loader(ctx);
+        });
+    }
+
+    if (mmc == 999 && s.SystemKind == 38 && env.grdToll) {
+        grid::SheetGrid &toll = *env.grdToll;
+        Try([&] { toll.setTextMatrix(1, 1, QStringLiteral("XUQ 1")); });
+        Try([&] { toll.setTextMatrix(2, 1, QStringLiteral("XUQ 2")); });
+        Try([&] { toll.setTextMatrix(3, 1, QStringLiteral("H-XUQ 1")); });
+        Try([&] { toll.setTextMatrix(5, 1, QStringLiteral("H-XUQ 2")); });
+        Try([&] { toll.setRowHeightMin(0); });
+        Try([&] { toll.setRowHeight(4, 0); });
+    }
+
+    if (mmc == 807 || mmc == 8071) {
+        const bool all = env.cboGroup.list(sel.group).trimmed() == QLatin1String("ALL");
+        Try([&] { g.setVisible(all); });
+        if (env.grdToll)
+            Try([&] { env.grdToll->setVisible(!all); });
+    } else {
+        Try([&] { g.setVisible(true); });
+    }
+
+    Try([&] { finishEmptySheet(env, mmc); });
+    Try([&] { sortDataRows(g, mmc); });
+    Try([&] { g.select(0, 0); });
+    env.notifyChanged();
+}
+
+bool SaveDataForEachMMC(SheetEnv &env, SheetSelection &sel)
+{
+    sheet::RewriteSheet845(sel);
+    app::State &s = app::state();
+    if (!s.ProgramDb || !s.SheetInfoDb) {
+        dialogs::MsgBox(app::GetLangText(31652), dialogs::Icon::Critical, dialogs::Buttons::Ok, app::GetLangText(31651));
+        return false;
+    }
+    const RangeRoute &route = RouteOf(sel.mmc_no, true);
+    return sheet::kit::RunSave(*s.ProgramDb, sel.mmc_no, [&] {
+        auto texts = s.SheetInfoDb->openRecordset(
+            QStringLiteral("SELECT * FROM %1 WHERE mmc_no = ?").arg(db::Database::quoteName(s.ItemTable)), {sel.mmc_no});
+        auto defaults = s.SheetInfoDb->openRecordset(
+            QStringLiteral("SELECT * FROM %1 WHERE mmc_no = ?").arg(db::Database::quoteName(s.DefaultTable)), {sel.mmc_no});
+        if (!route.saver)
+            return;
+        sheet::kit::RangeContext ctx(env, sel, *s.ProgramDb, *s.SheetInfoDb, texts.get(), defaults.get());
+        route.saver(ctx);
+    });
+}
+
+void BuildSheet(SheetEnv &env, SheetSelection &sel)
+{
+    if (sheet::RewriteSheet845(sel))
+        env.txtTemp = QString::number(sel.mmc_no);
+    if (!sheet::LayoutSheet(env, sel, sheet::LayoutKind::Build)) {
+        env.notifyChanged();
+        return;
+    }
+    if (sheet::IsGroupComboProgram(sel.mmc_no))
+        sheet::SetGroupCombo(env, sel, kCardMapBuilder);
+    if (sel.mmc_no != 803)
+        SetDataForEachMMC(env, sel);
+    env.notifyChanged();
+}
+
+void RelayoutSheet(SheetEnv &env, SheetSelection &sel)
+{
+    if (!sheet::LayoutSheet(env, sel, sheet::LayoutKind::Relayout)) {
+        env.notifyChanged();
+        return;
+    }
+    if (sel.mmc_no != 1081 && sel.mmc_no != 1082)
+        sheet::SetGroupCombo(env, sel, kCardMapBuilder);
+    SetDataForEachMMC(env, sel);
+    env.notifyChanged();
+}
+
+} // namespace dravin::programs

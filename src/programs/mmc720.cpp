@@ -1,0 +1,295 @@
+#include "programs/mmc720.h"
+
+#include "sheet/core/kit/keyed.h"
+#include "sheet/core/selectors.h"
+
+#include "app/core/language.h"
+
+#include <QHash>
+#include <QVector>
+
+#include <initializer_list>
+#include <vector>
+
+namespace dravin::programs {
+
+using sheet::kit::RangeContext;
+using sheet::kit::Try;
+
+namespace {
+
+// The port layout rows of the site's family, read once per fill.
+struct PortRange {
+    int cabinet = 0;
+    int slot = 255;
+    int type = 0;
+    int start = 0;
+    int end = -1;
+    QString name;
+};
+
+QVector<PortRange> readPortRanges(RangeContext &ctx)
+{
+    QVector<PortRange> ranges;
+    auto rs = ctx.layout.openRecordset(QStringLiteral("SELECT * FROM port_info WHERE syskind = ?"),
+                                       {sheet::PortInfoFamily(ctx.state.SystemKind)});
+    for (; !rs->eof(); rs->moveNext()) {
+        PortRange r;
+        Try([&] {
+            r.cabinet = rs->value(1).toInt();
+            r.slot = rs->value(2).isNull() ? 255 : rs->value(2).toInt();
+            r.type = rs->value(3).toInt();
+            r.start = rs->value(4).toInt();
+            r.end = rs->value(5).toInt();
+            r.name = rs->value(7).toString().trimmed();
+        });
+        ranges << r;
+    }
+    return ranges;
+}
+
+// Name of each device code: its first applicable device_define row.
+QHash<int, QString> readDeviceNames(RangeContext &ctx)
+{
+    QHash<int, QString> names;
+    auto rs = ctx.layout.openRecordset(QStringLiteral("SELECT * FROM device_define"));
+    for (; !rs->eof(); rs->moveNext())
+        Try([&] {
+            const int id = rs->value(0).toInt();
+            if (!names.contains(id) && sheet::kit::RowApplies(*rs))
+                names.insert(id, rs->value(1).toString());
+        });
+    return names;
+}
+
+// Name of each feature port id: the last applicable item_info row of
+// program 724 wins; a Null or blank name reads "Reserved".
+QHash<int, QString> readFeatureNames(RangeContext &ctx)
+{
+    QHash<int, QString> names;
+    auto rs = ctx.layout.openRecordset(QStringLiteral("SELECT * FROM item_info WHERE mmc_no = 724"));
+    for (; !rs->eof(); rs->moveNext())
+        Try([&] {
+            if (!sheet::kit::RowApplies(*rs))
+                return;
+            const QVariant name = rs->value(2);
+            names.insert(rs->value(1).toInt(),
+                         name.isNull() || name.toString().trimmed().isEmpty() ? QStringLiteral("Reserved") : name.toString());
+        });
+    return names;
+}
+
+// The widths the layout gives columns of the 724 sheet (each its own width,
+// else the default width); -1 for a column the layout gives none.
+std::vector<int> layoutWidths(RangeContext &ctx, std::initializer_list<int> cols)
+{
+    std::vector<int> widths(cols.size(), -1);
+    Try([&] {
+        auto rs = ctx.layout.openRecordset(QStringLiteral("SELECT * FROM sheet_draw WHERE mmc_no = 724"));
+        if (!sheet::kit::FindApplicable(*rs, QStringLiteral("mmc_no = ?"), {724}))
+            return;
+        size_t i = 0;
+        for (int col : cols) {
+            QVariant w = col <= 20 ? rs->value(col + 10) : QVariant();
+            if (w.isNull())
+                w = rs->value(6);
+            if (!w.isNull())
+                widths[i] = w.toInt();
+            ++i;
+        }
+    });
+    return widths;
+}
+
+struct CardLabel {
+    int row;
+    const char *card;
+    int circuit;
+};
+constexpr CardLabel kFirstGroupLabels[] = {
+    {1, "XUQ", 1},   {2, "XUQ", 2},   {3, "H-XUQ", 1}, {4, "H-XUQ", 2}, {5, "H-ZYQ", 1}, {6, "H-ZYQ", 2},
+    {7, "ZYQ", 1},   {8, "ZYQ", 2},   {9, "ZYQ", 3},   {10, "ZYQ", 4},  {11, "ZYQ", 5},
+};
+
+void load724(RangeContext &ctx)
+{
+    grid::SheetGrid &g = ctx.grid;
+    const int16_t kind = ctx.state.SystemKind;
+    const int group = ctx.group();
+    const sheet::PortMap &map = ctx.env.portMap;
+
+    QVector<PortRange> ranges;
+    QHash<int, QString> devices;
+    QHash<int, QString> features;
+    Try([&] { ranges = readPortRanges(ctx); });
+    Try([&] { devices = readDeviceNames(ctx); });
+    Try([&] { features = readFeatureNames(ctx); });
+
+    // The chosen group: the port group row named by the selector entry.
+    const QString groupName = ctx.env.cboGroup.list(group).trimmed();
+    const PortRange *chosen = nullptr;
+    for (const PortRange &r : ranges)
+        if (r.cabinet >= 200 && r.name.compare(groupName, Qt::CaseInsensitive) == 0) {
+            chosen = &r;
+            break;
+        }
+    const int type = chosen ? chosen->type : 0;
+    const int featureBase = sheet::FeaturePortBase(kind);
+
+    Try([&] { g.setRows(g.fixedRows()); });
+    int r = g.fixedRows();
+    if (chosen) {
+        for (int p = chosen->start; p <= chosen->end; ++p) {
+            if (p < 0 || p >= static_cast<int>(map.size()))
+                continue;
+            const sheet::PortMapEntry &e = map[static_cast<size_t>(p)];
+            if (e.device == 255 || !e.listed)
+                continue;
+            Try([&] { g.setRows(r + 1); });
+            auto put = [&g, r](int col, const QString &text) { Try([&] { g.setTextMatrix(r, col, text); }); };
+            const int d = e.device;
+            put(0, QString::number(p));
+            put(1, QString::number(d));
+            if (d < 100 || d > 150) {
+                for (const PortRange &slot : ranges)
+                    if (slot.start <= p && slot.end >= p && slot.slot != 255) {
+                        put(2, QString::number(slot.slot + 1));
+                        put(3, QString::number(p - slot.start + 1));
+                        break;
+                    }
+                put(4, devices.value(d));
+            } else {
+                put(2, QString());
+                put(3, QString());
+                if (d == 104)
+                    put(4, features.value(p - featureBase, QStringLiteral("Reserved")));
+                else if (d == 107)
+                    put(4, QStringLiteral("Internal MOH"));
+                else if (d == 108)
+                    put(4, QStringLiteral("Internal MODEM"));
+                else
+                    put(4, chosen->name);
+            }
+            put(5, e.tenant1No);
+            put(6, e.tenant2No);
+            ++r;
+        }
+    }
+
+    // The feature group lists its ports by name.
+    if (type == 104 && g.rows() > g.fixedRows()) {
+        Try([&] {
+            g.setColSort(4, grid::SortOrder::GenericAscending);
+            g.select(g.fixedRows(), 4, g.rows() - 1, 4);
+            g.sort(grid::SortOrder::UseColSort);
+            g.select(g.fixedRows(), 4, g.rows() - 1, 4);
+            g.setFillStyle(grid::FillStyle::Repeat);
+            g.setCellAlignment(grid::Align::LeftCenter);
+            g.setFillStyle(grid::FillStyle::Single);
+            g.select(0, 0);
+        });
+    }
+
+    auto runningNumbers = [&g] {
+        for (int row = g.fixedRows(); row < g.rows(); ++row)
+            Try([&] { g.setTextMatrix(row, 1, QString::number(row - g.fixedRows() + 1)); });
+    };
+    if (kind == 38) {
+        Try([&] { g.setFixedCols(4); });
+        Try([&] { g.setTextMatrix(0, 1, app::GetLangText(9334)); });
+        Try([&] { g.setTextMatrix(0, 3, app::GetLangText(9335)); });
+        Try([&] { g.setTextMatrix(0, 5, app::GetLangText(9336)); });
+        if (group != 0) {
+            Try([&] { g.setTextMatrix(0, 1, app::GetLangText(9335)); });
+            Try([&] { g.setColWidth(0, 0); });
+            Try([&] { g.setColWidth(3, 0); });
+            runningNumbers();
+        } else {
+            // Another group hid the port and circuit columns; the first group
+            // shows them again at the layout's widths.
+            const std::vector<int> widths = layoutWidths(ctx, {0, 3});
+            if (widths[0] >= 0)
+                Try([&] { g.setColWidth(0, widths[0]); });
+            if (widths[1] >= 0)
+                Try([&] { g.setColWidth(3, widths[1]); });
+            for (const CardLabel &label : kFirstGroupLabels) {
+                if (label.row >= g.rows())
+                    continue;
+                Try([&] { g.setTextMatrix(label.row, 1, QString::fromLatin1(label.card)); });
+                Try([&] { g.setTextMatrix(label.row, 3, QString::number(label.circuit)); });
+            }
+            for (int row = 12; row < g.rows(); ++row)
+                Try([&] {
+                    const QString slot = g.textMatrix(row, 2);
+                    if (slot == QLatin1String("5") || slot == QLatin1String("6"))
+                        g.setTextMatrix(row, 1, QStringLiteral("Exp. Slot"));
+                    else if (slot == QLatin1String("7"))
+                        g.setTextMatrix(row, 1, QStringLiteral("Opt. Slot"));
+                    else if (slot == QLatin1String("8"))
+                        g.setTextMatrix(row, 1, QStringLiteral("MISC"));
+                });
+        }
+    } else if (type < 200) {
+        Try([&] { g.setColWidthMin(0); });
+        Try([&] { g.setColWidth(2, 0); });
+        Try([&] { g.setColWidth(3, 600); });
+        Try([&] { g.setTextMatrix(0, 3, app::GetLangText(8277)); });
+        runningNumbers();
+        if (type == 104)
+            Try([&] { g.setColWidth(3, 0); });
+    } else {
+        Try([&] { g.setColWidth(2, 1100); });
+        Try([&] { g.setColWidth(3, 1300); });
+        Try([&] { g.setTextMatrix(0, 3, app::GetLangText(9226)); });
+    }
+}
+
+// Table 724 from the port map: every port of the map gets a row (added when
+// missing, with the map's device); a stored device is kept; station numbers
+// are stored trimmed, an empty one as Null.  No row is ever deleted.
+void save724(RangeContext &ctx)
+{
+    const sheet::PortMap &map = ctx.env.portMap;
+    sheet::kit::KeyedTable table(ctx.program, QStringLiteral("724"), {QStringLiteral("port_no")});
+    auto station = [](const QString &text) -> QVariant {
+        const QString t = text.trimmed();
+        return t.isEmpty() ? QVariant() : QVariant(t);
+    };
+    for (size_t i = 0; i < map.size(); ++i) {
+        const sheet::PortMapEntry &e = map[i];
+        const int port = static_cast<int>(i);
+        if (!table.editOrAdd({port}))
+            table.rs().setValue(1, e.device);
+        table.rs().setValue(2, station(e.tenant1No));
+        table.rs().setValue(3, station(e.tenant2No));
+        table.update();
+    }
+}
+
+} // namespace
+
+void SetDataOfMmc_720(RangeContext &ctx)
+{
+    switch (ctx.mmc()) {
+    case 724:
+        load724(ctx);
+        break;
+    default:
+        // 720 and 721 have nothing to show; the key sheets, tenant options,
+        // card versions and the tables of 726 to 729 arrive with their own work.
+        break;
+    }
+}
+
+void SaveDataOfMmc_720(RangeContext &ctx)
+{
+    switch (ctx.mmc()) {
+    case 724:
+        save724(ctx);
+        break;
+    default:
+        break;
+    }
+}
+
+} // namespace dravin::programs

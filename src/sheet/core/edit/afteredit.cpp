@@ -1,0 +1,366 @@
+// What happens when an edit of a grdForm cell is committed: the sheets whose
+// cells the window checks row by row itself (8351, 8362, 841, 8411 and the
+// sub-sheet 8452), the row-wise sheet 8455, and every other program through
+// the after-edit rules.  An edit that still stands marks the sheet modified.
+//
+// ApplyCellText writes a text into a cell the way typing does, for Paste and
+// Repeat.
+#include "sheet/core/edit/celledit.h"
+
+#include "sheet/core/edit/checks.h"
+#include "sheet/core/edit/keyfilter_p.h"
+#include "sheet/core/edit/rules.h"
+
+#include "app/core/language.h"
+#include "app/core/state.h"
+#include "platform/dialogs/dialogs.h"
+
+#include <algorithm>
+#include <initializer_list>
+
+namespace dravin::sheet {
+
+using app::GetLangText;
+using dialogs::Buttons;
+using dialogs::Icon;
+
+namespace {
+
+bool in(int v, std::initializer_list<int> list) { return std::find(list.begin(), list.end(), v) != list.end(); }
+bool between(int v, int lo, int hi) { return v >= lo && v <= hi; }
+
+// The checks of the sheets the window checks itself, on one edited cell.
+struct Check {
+    const EditContext &ctx;
+    int row;
+    int col;
+
+    QString raw() const { return edit::RawCell(ctx, row, col); }
+    QString trimmed() const { return edit::Cell(ctx, row, col); }
+    bool accepted() const { return app::state().EditAccepted; }
+    void reject() const { edit::Refuse(ctx, row, col); }
+    void restoreQuietly() const { edit::PutBack(ctx, row, col); }
+    void set(const QString &t) const { edit::SetCell(ctx, row, col, t); }
+    void error(const QString &text, int16_t titleId = 0) const
+    {
+        dialogs::MsgBox(text, Icon::Critical, Buttons::Ok, titleId ? GetLangText(titleId) : QString(), {}, ctx.window);
+    }
+
+    void range(int16_t a, int32_t b) const { CheckRangeOfText(ctx, a, b, raw(), row, col); }
+    void zeroOrRange(int16_t a, int32_t b) const
+    {
+        if (edit::CellNumber(raw()) != 0)
+            range(a, b);
+    }
+    void emptyOrRange(int16_t a, int32_t b) const
+    {
+        if (!trimmed().isEmpty())
+            range(a, b);
+    }
+    void notEmpty() const
+    {
+        if (trimmed().isEmpty())
+            restoreQuietly();
+    }
+    void cut(int n) const { AskCutToMaxLen(ctx, raw(), n, row, col, BracketedLimit(n)); }
+    void exactly8() const
+    {
+        const int length = static_cast<int>(raw().size());
+        if (length > 8) {
+            cut(8);
+        } else if (length < 8) {
+            error(GetLangText(2033) + QStringLiteral(" (8) ") + GetLangText(2034), 2024);
+            reject();
+        }
+    }
+
+    // "V" and the digits of a version typed as digits: 305 is V3.05, 2107 is
+    // V21.07; characters after the fourth are dropped.
+    static QString versionText(const QString &s)
+    {
+        if (s.size() == 3)
+            return u'V' + s.left(1) + u'.' + s.mid(1, 2);
+        return u'V' + s.left(2) + u'.' + s.mid(2, 2);
+    }
+    void versionFirstForm() const
+    {
+        const QString t = trimmed();
+        if (t.contains(u'.') || t.contains(u'V', Qt::CaseInsensitive)) {
+            error(GetLangText(2398) + QStringLiteral("\r\n") + GetLangText(2391), 2024);
+            reject();
+            return;
+        }
+        range(0, 9999);
+        if (!accepted())
+            return;
+        if (t.isEmpty())
+            return;
+        if (t.size() <= 2)
+            restoreQuietly();
+        else
+            set(versionText(t));
+    }
+    void versionSecondForm() const
+    {
+        QString s = trimmed();
+        s.remove(u'V');
+        s.remove(u'.');
+        CheckRangeOfText(ctx, 0, 9999, s, row, col);
+        if (!accepted())
+            return;
+        if (s.size() < 3)
+            restoreQuietly();
+        else
+            set(versionText(s));
+    }
+    void address12() const
+    {
+        const QString t = trimmed();
+        if (t.size() <= 11) {
+            error(GetLangText(2033) + QStringLiteral(" (12) ") + GetLangText(2034), 2024);
+            reject();
+            return;
+        }
+        if (t.contains(u'.')) {
+            error(GetLangText(2390) + QStringLiteral("\r\n") + GetLangText(2391), 2024);
+            reject();
+            return;
+        }
+        QStringList values;
+        for (int i = 0; i < 4; ++i) {
+            const double v = edit::CellNumber(t.mid(3 * i, 3));
+            if (!(v >= 0 && v <= 255)) {
+                error(GetLangText(2025) + QStringLiteral(" 0 ") + GetLangText(2026) + QStringLiteral(" 255 ") +
+                          GetLangText(2027),
+                      2028);
+                reject();
+                return;
+            }
+            values << QString::number(static_cast<int>(v));
+        }
+        set(values.join(u'.'));
+    }
+    void multipleOfTen() const
+    {
+        if (edit::CellNumber(raw()) == 0)
+            return;
+        range(30, 1800);
+        if (!accepted())
+            return;
+        if (edit::CellInteger(raw()).value_or(0) % 10 != 0) {
+            error(GetLangText(2039), 2024);
+            restoreQuietly();
+        }
+    }
+    // Program 841: the entries of rows 119-125 (column 2) fill the rows from
+    // 119 down without gaps.
+    void packedList() const
+    {
+        if (!trimmed().isEmpty()) {
+            cut(8);
+            if (!accepted())
+                return;
+            for (int r = 119; r < row; ++r) {
+                if (edit::Cell(ctx, r, 2).isEmpty()) {
+                    edit::SetCell(ctx, r, 2, edit::Cell(ctx, row, 2).toUpper());
+                    edit::SetCell(ctx, row, 2, QString());
+                }
+            }
+            return;
+        }
+        for (int r = row + 1; r <= 125; ++r) {
+            edit::SetCell(ctx, r - 1, 2, edit::Cell(ctx, r, 2));
+            edit::SetCell(ctx, r, 2, QString());
+        }
+    }
+    // Sub-sheet 8452, rows 20-25: no two rows hold the same number (0 and
+    // empty excepted).
+    void uniqueNumber() const
+    {
+        range(0, 13);
+        const QString text = raw();
+        if (text.isEmpty() || edit::CellNumber(text) == 0)
+            return;
+        for (int r = 20; r <= 25; ++r) {
+            if (r != row && edit::RawCell(ctx, r, col) == text) {
+                error(GetLangText(2042) + u' ' + QString::number(r - 19));
+                reject();
+                return;
+            }
+        }
+    }
+};
+
+void table8351(const Check &c, int listIndex)
+{
+    const int r = c.row;
+    if (listIndex == 1) {
+        if (in(r, {1, 7})) c.notEmpty();
+        else if (r == 2) c.range(2, 9);
+        else if (r == 4) c.exactly8();
+        else if (in(r, {5, 6})) c.range(0, 300);
+        return;
+    }
+    if (listIndex == 2) {
+        if (r == 1) c.range(2, 9);
+        else if (r == 3) c.exactly8();
+        else if (in(r, {4, 5})) c.range(0, 300);
+        else if (r == 6) c.notEmpty();
+        return;
+    }
+    if (between(r, 1, 5) || in(r, {9, 16, 17, 19})) c.notEmpty();
+    else if (in(r, {6, 7})) c.range(0, 63);
+    else if (r == 8) c.range(1, 9);
+    else if (r == 10) c.range(0, 12);
+    else if (in(r, {11, 12})) c.range(0, 300);
+    else if (r == 13) c.range(500, 700);
+    else if (in(r, {14, 15})) c.range(0, 25);
+    else if (r == 18) c.range(0, 16);
+    else if (r == 20) c.exactly8();
+    else if (r == 21) c.range(0, 4);
+}
+
+void table841(const Check &c)
+{
+    const int r = c.row;
+    if (between(r, 1, 10)) c.versionFirstForm();
+    else if (r == 11) c.range(0, 255);
+    else if (r == 21) c.address12();
+    else if (in(r, {27, 41, 42, 49, 50, 52, 84})) c.notEmpty();
+    else if (in(r, {28, 34})) c.cut(8);
+    else if (r == 35) c.range(0, 250);
+    else if (r == 43) c.multipleOfTen();
+    else if (r == 51) c.exactly8();
+    else if (between(r, 58, 78)) c.range(0, 63);
+    else if (r == 85) c.range(0, 23);
+    else if (r == 86) c.range(0, 59);
+    else if (r == 87) c.zeroOrRange(5, 99);
+    else if (r == 88) c.zeroOrRange(0, 99);
+    else if (between(r, 89, 112)) c.range(0, 63);
+    else if (between(r, 119, 125)) c.packedList();
+}
+
+void table8411(const Check &c)
+{
+    const int r = c.row;
+    const QString t = c.trimmed();
+    if (between(r, 1, 29)) {
+        c.versionSecondForm();
+    } else if (r == 30) {
+        c.range(0, 255);
+        if (c.accepted())
+            c.set(QString::number(edit::CellNumber(c.raw())));
+    } else if (r == 31) {
+        CheckCellAfterEdit_Address(c.ctx, t, 31, c.col);
+    } else if (in(r, {32, 36, 37, 38, 56, 57, 59, 60, 97})) {
+        c.notEmpty();
+    } else if (in(r, {33, 35, 58})) {
+        CheckMaxLenAfterEdit(c.ctx, r, c.col, 8, static_cast<int>(t.size()));
+    } else if (r == 34) {
+        c.range(0, 250);
+    } else if (r == 39) {
+        c.emptyOrRange(0, 180);
+    } else if (between(r, 40, 55) || between(r, 65, 88)) {
+        c.range(0, 63);
+    } else if (r == 61) {
+        c.zeroOrRange(5, 99);
+    } else if (r == 62) {
+        c.range(0, 23);
+    } else if (r == 63) {
+        c.range(0, 59);
+    } else if (r == 64) {
+        c.zeroOrRange(0, 99);
+    } else if (r == 89) {
+        CheckMaxLenAfterEdit(c.ctx, r, c.col, 64, static_cast<int>(t.size()));
+    } else if (r == 96) {
+        CheckBlankAfterEdit(c.ctx, 96, c.col, t);
+    }
+}
+
+void runChecks(EditContext &ctx, int row, int col)
+{
+    const app::State &s = app::state();
+    const int16_t p = ctx.mmc;
+    const Check c{ctx, row, col};
+    if (p == 845) {
+        const int16_t sub = edit::SubSheet(ctx);
+        if (sub == 8452 && s.DbVersion >= 300 && between(row, 20, 25))
+            c.uniqueNumber();
+        else
+            ApplyAfterEditRules(ctx, sub, row, col);
+    } else if (p == 8455) {
+        if (RowSheetFn handler = RowSheetHandler()) {
+            QString text = c.trimmed();
+            int key = 0;
+            handler(ctx, 3, text, row, col, key);
+        }
+    } else if (p == 8351 && s.DbVersion >= 203) {
+        table8351(c, ctx.env->cboGroup.listIndex());
+    } else if (p == 8362 && row >= 19) {
+        c.cut(16);
+    } else if (p == 841 && s.DbVersion >= 206) {
+        table841(c);
+    } else if (p == 8411) {
+        table8411(c);
+    } else {
+        ApplyAfterEditRules(ctx, p, row, col);
+    }
+}
+
+} // namespace
+
+bool AfterEdit(EditContext &ctx, int row, int col)
+{
+    app::State &s = app::state();
+    if (edit::Cell(ctx, row, col) == s.CellOldValue)
+        return true;
+    s.EditAccepted = true;
+    try {
+        runChecks(ctx, row, col);
+    } catch (const std::exception &e) {
+        // A check that cannot read what it needs does not let the edit stand.
+        dialogs::MsgBox(QString::fromStdString(e.what()), Icon::Critical, Buttons::Ok, {}, {}, ctx.window);
+        edit::Refuse(ctx, row, col);
+    }
+    if (s.EditAccepted)
+        s.SheetDirty = true;
+    return s.EditAccepted;
+}
+
+CellTextResult ApplyCellText(EditContext &ctx, int row, int col, const QString &text)
+{
+    grid::SheetGrid &g = ctx.grid();
+    if (row < g.fixedRows() || col < g.fixedCols() || row >= g.rows() || col >= g.cols())
+        return CellTextResult::Skipped;
+    g.select(row, col);
+    CellEnterEntry(ctx);
+    if (g.editable() == grid::Editable::None)
+        return CellTextResult::Skipped;
+
+    // The editor the cell would open: a fixed list takes its entries only,
+    // a text box (or an editable list) the keys its filter lets through.
+    BeforeCellEdit(ctx, row, col);
+    const grid::SheetGrid::PickList list = grid::SheetGrid::parseComboList(g.comboList());
+    if (!list.entries.isEmpty() && !list.editable) {
+        if (!list.entries.contains(text))
+            return CellTextResult::Refused;
+    } else {
+        QString typed;
+        for (const QChar ch : text) {
+            int key = ch.unicode();
+            try {
+                edit::FilterEditorKey(ctx, row, col, key, typed);
+            } catch (const std::exception &) {
+                key = 0;
+            }
+            if (key == 0)
+                return CellTextResult::Refused;
+            typed.append(QChar(static_cast<char16_t>(key)));
+        }
+    }
+
+    g.setTextMatrix(row, col, text);
+    return AfterEdit(ctx, row, col) ? CellTextResult::Accepted : CellTextResult::Refused;
+}
+
+} // namespace dravin::sheet

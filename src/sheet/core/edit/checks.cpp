@@ -1,0 +1,171 @@
+#include "sheet/core/edit/checks.h"
+
+#include "app/core/language.h"
+#include "app/core/state.h"
+#include "platform/dialogs/dialogs.h"
+
+#include <cmath>
+
+namespace dravin::sheet {
+
+using app::GetLangText;
+using dialogs::Answer;
+using dialogs::Buttons;
+using dialogs::Icon;
+
+QString RangeMessage(int32_t minimum, int32_t maximum)
+{
+    return GetLangText(2025) + u' ' + QString::number(minimum) + u' ' + GetLangText(2026) + u' ' +
+           QString::number(maximum) + GetLangText(2027);
+}
+
+QString OverLengthQuestion(const QString &limitText)
+{
+    return GetLangText(2392) + limitText + GetLangText(2393) + QStringLiteral("\r\n") + GetLangText(2394);
+}
+
+QString BracketedLimit(int maxLen) { return QStringLiteral(" (%1) ").arg(maxLen); }
+
+void CheckRangeAfterEdit(const EditContext &ctx, int16_t minimum, int32_t maximum, int32_t value, int row,
+                         int col)
+{
+    if (minimum <= value && value <= maximum)
+        return;
+    dialogs::MsgBox(RangeMessage(minimum, maximum), Icon::Critical, Buttons::Ok, GetLangText(2028), {},
+                    ctx.window);
+    edit::Refuse(ctx, row, col);
+}
+
+void CheckRangeAfterEdit(const EditContext &ctx, int16_t minimum, int32_t maximum, int32_t value)
+{
+    CheckRangeAfterEdit(ctx, minimum, maximum, value, ctx.grid().row(), ctx.grid().col());
+}
+
+void CheckRangeOfText(const EditContext &ctx, int16_t minimum, int32_t maximum, const QString &text, int row,
+                      int col)
+{
+    const std::optional<int32_t> value = edit::CellInteger(text);
+    if (!value) {
+        // Beyond 32 bits: outside every range the cells have.
+        dialogs::MsgBox(RangeMessage(minimum, maximum), Icon::Critical, Buttons::Ok, GetLangText(2028), {},
+                        ctx.window);
+        edit::Refuse(ctx, row, col);
+        return;
+    }
+    CheckRangeAfterEdit(ctx, minimum, maximum, *value, row, col);
+}
+
+bool AskCutToMaxLen(const EditContext &ctx, const QString &text, int maxLen, int row, int col,
+                    const QString &limitText)
+{
+    if (text.size() <= maxLen)
+        return true;
+    const QString shown = limitText.isEmpty() ? QStringLiteral(" %1 ").arg(maxLen) : limitText;
+    const Answer a = dialogs::MsgBox(OverLengthQuestion(shown), Icon::Question, Buttons::YesNo, {}, Answer::Yes,
+                                     ctx.window);
+    if (a == Answer::Yes) {
+        edit::SetCell(ctx, row, col, text.left(maxLen));
+        return true;
+    }
+    edit::Refuse(ctx, row, col);
+    return false;
+}
+
+void CheckMaxLenAfterEdit(const EditContext &ctx, int row, int col, int maxLen, int length)
+{
+    if (length <= maxLen)
+        return;
+    AskCutToMaxLen(ctx, edit::RawCell(ctx, row, col), maxLen, row, col);
+}
+
+void CheckBlankAfterEdit(const EditContext &ctx, int row, int col, const QString &text)
+{
+    if (text.isEmpty())
+        edit::Refuse(ctx, row, col);
+}
+
+namespace edit {
+
+QString AddressParse::text() const
+{
+    return QStringLiteral("%1.%2.%3.%4").arg(values[0]).arg(values[1]).arg(values[2]).arg(values[3]);
+}
+
+namespace {
+
+// A part's value: the number it starts with (an empty part is 0), rounded
+// halves to even; false outside 0 to 255.
+bool partValue(const QString &part, int &out)
+{
+    const double v = std::nearbyint(CellNumber(part));
+    if (!(v >= 0 && v <= 255))
+        return false;
+    out = static_cast<int>(v);
+    return true;
+}
+
+} // namespace
+
+AddressParse ParseAddress(const QString &text)
+{
+    AddressParse p;
+    if (text.isEmpty())
+        return p;
+    if (text.contains(u'.')) {
+        QString rest = text;
+        for (int i = 0; i < 3; ++i) {
+            const qsizetype dot = rest.indexOf(u'.');
+            if (dot < 0 || !partValue(rest.left(dot), p.values[i])) {
+                p.outcome = AddressParse::OutOfRange;
+                return p;
+            }
+            rest = rest.mid(dot + 1);
+        }
+        p.outcome = partValue(rest, p.values[3]) ? AddressParse::Ok : AddressParse::OutOfRange;
+        return p;
+    }
+    if (text.size() < 10) {
+        p.outcome = AddressParse::TooShort;
+        return p;
+    }
+    for (int i = 0; i < 4; ++i) {
+        if (!partValue(text.mid(3 * i, 3), p.values[i])) {
+            p.outcome = AddressParse::OutOfRange;
+            return p;
+        }
+    }
+    p.outcome = AddressParse::Ok;
+    return p;
+}
+
+} // namespace edit
+
+void CheckCellAfterEdit_Address(const EditContext &ctx, const QString &text, int row, int col)
+{
+    const edit::AddressParse p = edit::ParseAddress(text);
+    switch (p.outcome) {
+    case edit::AddressParse::Empty:
+        return;
+    case edit::AddressParse::Ok:
+        edit::SetCell(ctx, row, col, p.text());
+        return;
+    case edit::AddressParse::TooShort:
+        dialogs::MsgBox(GetLangText(2033) + QStringLiteral(" (10) ") + GetLangText(2034), Icon::Critical,
+                        Buttons::Ok, {}, {}, ctx.window);
+        break;
+    case edit::AddressParse::OutOfRange:
+        dialogs::MsgBox(GetLangText(2025) + QStringLiteral(" 0 ") + GetLangText(2026) + QStringLiteral(" 255 ") +
+                            GetLangText(2027),
+                        Icon::Critical, Buttons::Ok, {}, {}, ctx.window);
+        break;
+    }
+    edit::Refuse(ctx, row, col);
+}
+
+void RefuseDuplicate(const EditContext &ctx, int row, int col, const QString &suffix)
+{
+    dialogs::MsgBox(GetLangText(2038) + suffix, Icon::Critical, Buttons::Ok, GetLangText(2024), {}, ctx.window);
+    edit::Refuse(ctx, row, col);
+}
+
+} // namespace dravin::sheet

@@ -1,0 +1,520 @@
+// Whether the cell that becomes current may be edited: the layout table
+// KeyPressEdit (digit 0 read-only, any other digit editable) refined by the
+// rules of single programs, and, on the card map sheet, the port list of the
+// clicked slot in the second grid.
+#include "sheet/core/edit/celledit.h"
+
+#include "sheet/core/edit/layoutrules.h"
+#include "sheet/core/edit/rules.h"
+
+#include "app/core/language.h"
+#include "app/core/state.h"
+
+#include <algorithm>
+#include <initializer_list>
+
+namespace dravin::sheet {
+
+using grid::Editable;
+
+namespace {
+
+bool in(int v, std::initializer_list<int> list) { return std::find(list.begin(), list.end(), v) != list.end(); }
+bool between(int v, int lo, int hi) { return v >= lo && v <= hi; }
+
+struct CellRules {
+    const EditContext &ctx;
+    int row;
+    int col;
+    db::Recordset *items;
+    grid::SheetGrid &g;
+
+    QString C(int c) const { return edit::Cell(ctx, row, c); }
+    double V(int r, int c) const { return edit::CellNumber(edit::Cell(ctx, r, c)); }
+    QString t(int16_t id) const { return edit::ItemText(items, id); }
+    void set(bool editable) const { g.setEditable(editable ? Editable::KeyboardMouse : Editable::None); }
+};
+
+// Program 306, column 3: editable for a station whose port has one of the
+// device kinds that take the setting.
+void stationLookup306(const CellRules &r)
+{
+    app::State &s = app::state();
+    bool editable = false;
+    if (s.ProgramDb) {
+        const QString column = edit::TenantIndex(r.ctx) == 1 ? QStringLiteral("tenant2_no") : QStringLiteral("tenant1_no");
+        auto rs = s.ProgramDb->openRecordset(QStringLiteral("SELECT * FROM 724 WHERE %1 = ?").arg(column), {r.C(2)});
+        if (!rs->eof() && !rs->value(1).isNull()) {
+            const int d = rs->value(1).toInt();
+            editable = between(d, 7, 11) || in(d, {21, 23, 24, 30, 36, 43, 48}) || between(d, 103, 105) ||
+                       between(d, 112, 114);
+        }
+    }
+    r.set(editable);
+}
+
+// Programs 722 and 723, column 2: the key's value is editable for the
+// features that take one.
+void keyFeatureLookup(const CellRules &r)
+{
+    app::State &s = app::state();
+    const QString name = r.C(1);
+    if (name.isEmpty() || !s.SheetInfoDb)
+        return;
+    auto rs = s.SheetInfoDb->openRecordset(
+        QStringLiteral("SELECT * FROM item_info WHERE (mmc_no = 7223 and id < 320) AND name = ?"), {name});
+    for (rs->moveFirst(); !rs->eof(); rs->moveNext()) {
+        if (!edit::RowApplies(*rs))
+            continue;
+        const int code = rs->value(1).toInt();
+        if (s.SystemKind == 17 || s.SystemKind == 18)
+            r.set(in(code, {0, 8, 10, 11, 16, 17, 22, 23, 27, 36, 39, 43, 52, 55, 70, 81, 82, 87, 200, 201, 202, 203}));
+        else
+            r.set(in(code, {0, 8, 10, 11, 16, 17, 22, 23, 27, 36, 39, 43, 52, 55, 73, 74, 85, 86, 87, 92, 94, 97, 99,
+                            121, 128, 200, 201, 202, 203}));
+        return;
+    }
+}
+
+// Program 853: the first row of each block of 4 or 8 rows, by the group.
+void groupBlocks853(const CellRules &r)
+{
+    const QString g = r.ctx.env->cboGroup.text().trimmed();
+    const int16_t kind = app::state().SystemKind;
+    int block = 0;
+    if (kind == 38) {
+        if (g == r.t(3))
+            block = 4;
+        else if (g == r.t(4))
+            block = 8;
+    } else {
+        if (g == r.t(6) || g == r.t(4))
+            block = 4;
+        else if (g == r.t(5))
+            block = 8;
+    }
+    if (block)
+        r.set(r.row % block == 1);
+}
+
+void perProgram(const CellRules &r, int16_t p)
+{
+    const int row = r.row;
+    const int col = r.col;
+    const app::State &s = app::state();
+    switch (p) {
+    case 102:
+        if (in(col, {9, 11, 13, 15}) && r.C(col - 1).isEmpty()) r.set(false);
+        break;
+    case 1021:
+        if (in(col, {4, 6, 8, 10}) && r.C(col - 1).isEmpty()) r.set(false);
+        break;
+    case 108: case 409: case 432: case 727: case 754: case 755: case 850: case 851: case 856: case 859: case 990:
+    case 1081:
+        r.set(false);
+        break;
+    case 1151:
+        if (col == 3) {
+            r.set(r.V(row, 2) > 15);
+            break;
+        }
+        [[fallthrough]];
+    case 115:
+        if (col > 3 && (col % 3 == 0 || col % 3 == 2)) r.set(!r.C(col - 1).isEmpty());
+        break;
+    case 306:
+        if (col == 3) stationLookup306(r);
+        break;
+    case 411:
+        if (col == 3) {
+            if (s.CountryCode == 0 || s.CountryCode == 1)
+                r.set(r.C(2) == r.t(2) || r.C(2) == r.t(3));
+            else
+                r.set(r.C(2) != r.t(4));
+        }
+        break;
+    case 416:
+        if (col == 3 && r.C(2) != QLatin1String("Follow Trunk Ring")) r.set(false);
+        break;
+    case 425:
+        if (between(col, 26, 32)) r.set(true);
+        break;
+    case 426:
+        if (in(col, {6, 8, 10, 12, 14, 16}))
+            r.set(false);
+        else
+            r.set(r.V(row, 3) == 32 ? col == 5 : true);
+        break;
+    case 430:
+        r.set(true);
+        break;
+    case 506:
+        if (col >= 3 && r.C(2) == r.t(1)) r.set(false);
+        break;
+    case 511:
+        if (col >= 1 && r.C(0) == r.t(1)) r.set(false);
+        break;
+    case 512: case 513: case 707: case 728: case 730: case 854:
+        if (col == 2) r.set(!r.C(1).isEmpty());
+        break;
+    case 702: case 703:
+        if (col >= 2) r.set(!r.C(1).isEmpty());
+        break;
+    case 710: case 732:
+        if (col == 2 || col == 3) r.set(!r.C(1).isEmpty());
+        break;
+    case 711:
+        if (col % 3 == 2) r.set(!r.C(col - 1).isEmpty());
+        break;
+    case 714:
+        if (col >= 3) r.set(!r.C(1).isEmpty() && !in(col, {4, 6, 8, 10, 12}));
+        break;
+    case 601:
+        if (row >= 32) r.set(true);
+        if (row >= 40 && s.SystemKind == 38 && edit::Cell(r.ctx, 4, col) == QLatin1String("Uncondition"))
+            r.set(false);
+        break;
+    case 603: case 615: case 715:
+        if (row >= 25) r.set(true);
+        break;
+    case 607:
+        if ((col == 15 || col == 18) && r.C(col - 1) != r.t(21)) r.set(false);
+        if ((col == 16 || col == 19) && r.C(col - 1).isEmpty()) r.set(r.C(col - 2) == r.t(22));
+        break;
+    case 722: case 723:
+        if (col == 2) keyFeatureLookup(r);
+        break;
+    case 724:
+        r.set((col == 5 || col == 6) && r.V(row, 1) != 31);
+        break;
+    case 733:
+        if (col >= 25) r.set(true);
+        break;
+    case 760:
+        if (col >= 2 && r.C(1).isEmpty()) r.set(false);
+        break;
+    case 763:
+        if (row == 200 || (row == 199 && s.DbVersion >= 304))
+            r.set(!between(col, 1, 3));
+        else
+            r.set(true);
+        break;
+    case 804:
+        if (r.C(1) == QLatin1String("Dravin") && s.OnLine && s.LinkKind != 2) r.set(false);
+        break;
+    case 807:
+        if (row == 11) r.set(r.V(0, col) == 10 || s.SystemKind == 21);
+        break;
+    case 8071:
+        if (row == 11) r.set(r.V(0, col) >= 10 || s.SystemKind == 21);
+        break;
+    case 810:
+        if (edit::GroupIndex(r.ctx) == 2)
+            r.set(col == 3 && !r.C(2).isEmpty());
+        else
+            r.set(col == 1);
+        break;
+    case 816:
+        r.set(edit::GroupIndex(r.ctx) != 1);
+        break;
+    case 824:
+        if (col >= 3) r.set(!r.C(1).isEmpty());
+        break;
+    case 837:
+        if (row >= 26) r.set(row != 33);
+        break;
+    case 840:
+        if (col == 12 || col == 13) r.set(false);
+        break;
+    case 841: case 8362:
+        if (row >= 19) r.set(true);
+        break;
+    case 849:
+        if (s.SystemKind != 38) {
+            if (col == 2) r.set(r.V(row, 0) == 0);
+            if (col == 3) r.set(r.V(row, 0) != 0);
+        }
+        break;
+    case 853:
+        groupBlocks853(r);
+        break;
+    case 8202:
+        if (row == 1 && col == 4) r.set(false);
+        break;
+    case 8361:
+        if (row == 18) r.set(false);
+        break;
+    case 8411:
+        r.set(!(between(row, 90, 96) || between(row, 98, 110) || row == 119));
+        break;
+    case 8452:
+        r.set(true);
+        break;
+    case 8480:
+        if (col == 2 && !r.C(1).isEmpty()) r.set(false);
+        break;
+    default:
+        break;
+    }
+}
+
+// The card family (card_define.syskind) of a system kind; 0 for none.
+int cardFamily(int16_t k)
+{
+    if (between(k, 1, 8) || between(k, 30, 37)) return 1;
+    if (between(k, 9, 16)) return 2;
+    if (k == 17 || k == 18) return 3;
+    if (k == 19 || k == 20) return 4;
+    if (k == 21) return 5;
+    if (k == 38) return 6;
+    return 0;
+}
+
+// The first applicable device_define name of a device code; "" for none.
+QString deviceName(int device, bool applicableOnly)
+{
+    app::State &s = app::state();
+    if (!s.SheetInfoDb)
+        return {};
+    auto rs = s.SheetInfoDb->openRecordset(QStringLiteral("SELECT * FROM device_define WHERE device_id = ?"), {device});
+    for (rs->moveFirst(); !rs->eof(); rs->moveNext())
+        if (!applicableOnly || edit::RowApplies(*rs))
+            return rs->value(1).toString();
+    return {};
+}
+
+// Program 999: the ports of the slot in the second grid, then the slot rule.
+void cardMap999(const CellRules &r)
+{
+    app::State &s = app::state();
+    const int cabinet = edit::GroupIndex(r.ctx);
+    const int slot = r.row - 1;
+    grid::SheetGrid *toll = r.ctx.env->grdToll;
+    if (toll && s.SheetInfoDb && between(cabinet, 0, 2) && between(slot, 0, 11)) {
+        auto ranges = s.SheetInfoDb->openRecordset(
+            QStringLiteral("SELECT * FROM port_info WHERE syskind = 9 AND cabinet = ? AND slot = ?"), {cabinet, slot});
+        if (!ranges->eof()) {
+            const uint8_t card = s.SlotCardId[slot * 3 + cabinet];
+            if (card == 255) {
+                toll->setRows(1);
+            } else {
+                const int first = ranges->value(4).toInt();
+                auto cards = s.SheetInfoDb->openRecordset(
+                    QStringLiteral("SELECT * FROM card_define WHERE syskind = ? AND card_id = ?"),
+                    {cardFamily(s.SystemKind), card});
+                for (cards->moveFirst(); !cards->eof(); cards->moveNext()) {
+                    if (!edit::RowApplies(*cards))
+                        continue;
+                    const int n = cards->value(2).toInt();
+                    toll->setRows(n + 1);
+                    for (int p = first; p < first + n; ++p) {
+                        const int gr = p - first + 1;
+                        if (toll->cols() < 3)
+                            break;
+                        toll->setTextMatrix(gr, 0, QString::number(p));
+                        toll->setTextMatrix(gr, 1, QString::number(gr));
+                        const uint8_t kind = (p >= 0 && p < static_cast<int>(s.PortCardKind.size())) ? s.PortCardKind[p] : 255;
+                        if (kind == 255)
+                            toll->setTextMatrix(gr, 2, card == 47 && s.SystemKind == 21 ? deviceName(255, false) : QString());
+                        else
+                            toll->setTextMatrix(gr, 2, deviceName(kind, true));
+                    }
+                }
+            }
+        }
+    }
+    const int16_t k = s.SystemKind;
+    const int row = r.row;
+    if (between(k, 9, 16))
+        r.set(row != 1);
+    else if (k == 17 || k == 18)
+        r.set(false);
+    else if (k == 21)
+        r.set(row >= 5);
+    else if (k == 38)
+        r.set(!(between(row, 1, 4) || row == 8));
+    else
+        r.set(true);
+}
+
+} // namespace
+
+namespace {
+
+void setCellEditable(const EditContext &ctx, int16_t program, int row, int col)
+{
+    grid::SheetGrid &g = ctx.grid();
+    if (program == 716) {
+        g.setEditable(Editable::KeyboardMouse);
+        return;
+    }
+    if (program == 7531) {
+        g.setEditable(app::state().CellOldValue == app::GetLangText(10000) ? Editable::None : Editable::KeyboardMouse);
+        return;
+    }
+    if ((g.fixedRows() == 0 && g.fixedCols() >= 1 && row == 0 && col < g.fixedCols()) ||
+        (g.fixedCols() == 0 && g.fixedRows() >= 1 && col == 0 && row < g.fixedRows())) {
+        g.setEditable(Editable::None);
+        return;
+    }
+    std::unique_ptr<db::Recordset> items = edit::OpenItemRows(program);
+    const edit::LayoutRule rule =
+        edit::FindLayoutRule(QStringLiteral("KeyPressEdit"), program, row, col, edit::RuleSearch::FirstApplicable);
+    if (rule.found)
+        g.setEditable(rule.digit > 0 ? Editable::KeyboardMouse : Editable::None);
+    const CellRules rules{ctx, row, col, items.get(), g};
+    if (program == 999)
+        cardMap999(rules);
+    else
+        perProgram(rules, program);
+}
+
+} // namespace
+
+void SetCellEditable(const EditContext &ctx, int16_t program, int row, int col)
+{
+    try {
+        setCellEditable(ctx, program, row, col);
+    } catch (const std::exception &) {
+        // What the rule needs cannot be read: the cell is not offered for editing.
+        ctx.grid().setEditable(Editable::None);
+    }
+}
+
+namespace {
+
+void rowSheet(EditContext &ctx, uint8_t mode, int row, int col)
+{
+    if (RowSheetFn handler = RowSheetHandler()) {
+        QString text = edit::Cell(ctx, row, col);
+        int key = 0;
+        try {
+            handler(ctx, mode, text, row, col, key);
+        } catch (const std::exception &) {
+            ctx.grid().setEditable(Editable::None);
+        }
+    }
+}
+
+// Program 999 on system kind 38: the labels of the second grid by slot.
+void tollLabels999(EditContext &ctx, int row)
+{
+    grid::SheetGrid *toll = ctx.env->grdToll;
+    if (!toll || toll->cols() < 2)
+        return;
+    if (row == 1) {
+        if (toll->rows() != 6)
+            return;
+        const char *labels[] = {"XUQ 1", "XUQ 2", "H-XUQ 1", nullptr, "H-XUQ 2"};
+        for (int r = 1; r <= 5; ++r)
+            if (labels[r - 1])
+                toll->setTextMatrix(r, 1, QString::fromLatin1(labels[r - 1]));
+        toll->setRowHeightMin(0);
+        toll->setRowHeight(4, 0);
+    } else if (row == 3) {
+        if (toll->rows() != 8)
+            return;
+        const char *labels[] = {"H-ZYQ 1", "H-ZYQ 2", "ZYQ 1", "ZYQ 2", "ZYQ 3", "ZYQ 4", "ZYQ 5"};
+        for (int r = 1; r <= 7; ++r)
+            toll->setTextMatrix(r, 1, QString::fromLatin1(labels[r - 1]));
+        toll->setRowHeightMin(350);
+    } else {
+        toll->setRowHeightMin(350);
+    }
+}
+
+} // namespace
+
+void GridClickEntry(EditContext &ctx)
+{
+    grid::SheetGrid &g = ctx.grid();
+    const int row = g.row();
+    const int col = g.col();
+    if (row < g.fixedRows() || col < g.fixedCols())
+        return;
+    app::State &s = app::state();
+    s.CellOldValue = edit::Cell(ctx, row, col);
+    const int16_t p = ctx.mmc;
+    if (p == 763 && row == 200 && col == 3)
+        g.setEditable(Editable::None);
+    if (p == 999)
+        ctx.selectedSlot = static_cast<uint8_t>(row - 1);
+
+    if (p == 845) {
+        SetCellEditable(ctx, edit::SubSheet(ctx), row, col);
+    } else if (p == 8455) {
+        rowSheet(ctx, 0, row, col);
+    } else if (p == 8351 && s.DbVersion >= 203) {
+        const int position = ctx.env->cboGroup.listIndex();
+        bool editable = true;
+        if (position == 1)
+            editable = in(row, {1, 2}) || between(row, 4, 7);
+        else if (position == 2)
+            editable = row == 1 || between(row, 3, 6);
+        g.setEditable(editable ? Editable::KeyboardMouse : Editable::None);
+    } else if (p == 8362 && row >= 19) {
+        g.setEditable(Editable::KeyboardMouse);
+    } else if (p == 841 && s.DbVersion >= 206) {
+        const bool editable = between(row, 1, 10) || in(row, {21, 27, 28, 34, 35, 116}) || between(row, 41, 43) ||
+                              between(row, 49, 53) || between(row, 58, 78) || between(row, 84, 112) ||
+                              between(row, 119, 125);
+        g.setEditable(editable ? Editable::KeyboardMouse : Editable::None);
+    } else if (p == 8471) {
+        g.setEditable(s.CellOldValue == app::GetLangText(10000) ? Editable::None : Editable::KeyboardMouse);
+    } else {
+        SetCellEditable(ctx, p, row, col);
+    }
+
+    if (p == 999 && s.SystemKind == 38)
+        tollLabels999(ctx, row);
+}
+
+void CellEnterEntry(EditContext &ctx)
+{
+    grid::SheetGrid &g = ctx.grid();
+    const int row = g.row();
+    const int col = g.col();
+    if (row < 0 || col < 0)
+        return;
+    app::State &s = app::state();
+    s.CellOldValue = edit::Cell(ctx, row, col);
+    if (ctx.mmc == 8455)
+        rowSheet(ctx, 0, row, col);
+    else if (ctx.mmc == 8471)
+        g.setEditable(s.CellOldValue == app::GetLangText(10000) ? Editable::None : Editable::KeyboardMouse);
+    else
+        SetCellEditable(ctx, ctx.mmc, row, col);
+}
+
+int SheetFunctionOfKey(int keyCode)
+{
+    static const int functions[] = {14, 1, 3, 5, 6, 7, 9, 11, 12, 16};
+    return between(keyCode, 112, 121) ? functions[keyCode - 112] : 0;
+}
+
+int GridKeyDownEntry(EditContext &ctx, int keyCode, int shift)
+{
+    (void)shift;
+    grid::SheetGrid &g = ctx.grid();
+    app::State &s = app::state();
+    int row = g.row();
+    const int col = g.col();
+    if (row >= 0 && col >= 0) {
+        const int16_t p = ctx.mmc;
+        if (p == 999 && (keyCode == 40 || keyCode == 38)) {
+            // The row the key leads to is prepared; the grid then moves.
+            if (keyCode == 40)
+                row = row >= g.rows() - 1 ? g.rows() - 1 : row + 1;
+            else
+                row = row <= g.fixedRows() ? g.fixedRows() : row - 1;
+            s.CellOldValue = edit::Cell(ctx, row, col);
+            SetCellEditable(ctx, 999, row, col);
+        } else {
+            s.CellOldValue = edit::Cell(ctx, row, col);
+            SetCellEditable(ctx, p == 845 ? edit::SubSheet(ctx) : p, row, col);
+        }
+    }
+    return SheetFunctionOfKey(keyCode);
+}
+
+} // namespace dravin::sheet

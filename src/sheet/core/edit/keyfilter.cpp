@@ -1,0 +1,294 @@
+// Which keys the cell editor takes: the rules of single programs' cells,
+// then the key class and byte limit the layout table KeyPressEdit gives the
+// cell.  Every limit compares the byte length of the editor's text before the
+// key, in the language's code page, so a limit of n lets the n-th byte in.
+#include "sheet/core/edit/celledit.h"
+#include "sheet/core/edit/keyfilter_p.h"
+
+#include "sheet/core/edit/layoutrules.h"
+#include "sheet/core/edit/rules.h"
+
+#include "app/core/state.h"
+#include "platform/codepage/codepage.h"
+
+#include <algorithm>
+#include <cstring>
+#include <initializer_list>
+
+namespace dravin::sheet {
+
+namespace {
+
+bool in(int v, std::initializer_list<int> list) { return std::find(list.begin(), list.end(), v) != list.end(); }
+bool between(int v, int lo, int hi) { return v >= lo && v <= hi; }
+bool isDigit(int k) { return k >= '0' && k <= '9'; }
+bool isBit(int k) { return k == '0' || k == '1'; }
+bool isCapital(int k) { return k >= 'A' && k <= 'Z'; }
+bool isSmall(int k) { return k >= 'a' && k <= 'z'; }
+
+// The rule forms of the per-program tables.
+void digitsBelow(int &key, int L, int n) { if (!(isDigit(key) && L < n)) key = 0; }
+void bitsBelow(int &key, int L, int n) { if (!(isBit(key) && L < n)) key = 0; }
+void anyBelow(int &key, int L, int n) { if (L >= n) key = 0; }
+void refused(int &key) { key = 0; }
+
+// Extra characters class 4 lets through besides the digits; nullptr: a
+// program without a list lets every key through.
+const char *classFourExtras(int16_t p)
+{
+    switch (p) {
+    case 102: case 105: case 306: case 705: return "#*PFCpfc[]";
+    case 420: return "#*AaCc";
+    case 607: case 733: return "#*pP";
+    case 702: case 703: case 730: return "*XYZExyze";
+    case 713: return "#*Pp";
+    case 714: return "#*bB";
+    case 726: return "#*ABCabc";
+    case 732: return "#*bBcCdDpP";
+    case 840: case 8311: return "ABCDEFabcdef";
+    default: return nullptr;
+    }
+}
+
+// Program 8351 from database version 203, by the group selector's position.
+void table8351(int &key, int L, int listIndex, int row)
+{
+    if (listIndex == 1) {
+        if (in(row, {1, 7})) return;
+        if (row == 2) return digitsBelow(key, L, 2);
+        if (row == 4) return bitsBelow(key, L, 9);
+        if (in(row, {5, 6})) return digitsBelow(key, L, 4);
+        return refused(key);
+    }
+    if (listIndex == 2) {
+        if (row == 1) return digitsBelow(key, L, 2);
+        if (row == 3) return bitsBelow(key, L, 9);
+        if (in(row, {4, 5})) return digitsBelow(key, L, 4);
+        if (row == 6) return;
+        return refused(key);
+    }
+    if (between(row, 1, 5) || in(row, {9, 16, 17, 19})) return;
+    if (in(row, {6, 7, 10, 14, 15, 18})) return digitsBelow(key, L, 3);
+    if (in(row, {8, 21})) return digitsBelow(key, L, 2);
+    if (between(row, 11, 13)) return digitsBelow(key, L, 4);
+    if (row == 20) return bitsBelow(key, L, 9);
+    refused(key);
+}
+
+// Program 841 from database version 206, by row.
+void table841(int &key, int L, int row)
+{
+    if (between(row, 1, 10)) return digitsBelow(key, L, 8);
+    if (row == 21) return digitsBelow(key, L, 13);
+    if (in(row, {27, 41, 42, 49, 50, 52, 84})) return;
+    if (in(row, {28, 34})) return anyBelow(key, L, 9);
+    if (row == 35) return digitsBelow(key, L, 4);
+    if (row == 43) return digitsBelow(key, L, 5);
+    if (row == 51) return bitsBelow(key, L, 9);
+    if (between(row, 58, 78) || between(row, 85, 112)) return digitsBelow(key, L, 3);
+    if (between(row, 119, 125)) {
+        if (!(L < 9 && (isDigit(key) || isCapital(key) || isSmall(key))))
+            key = 0;
+        return;
+    }
+    refused(key);
+}
+
+// Program 8411, by row.
+void table8411(int &key, int L, int row)
+{
+    if (between(row, 1, 29)) return digitsBelow(key, L, 8);
+    if (in(row, {30, 34, 39})) return digitsBelow(key, L, 4);
+    if (row == 31) {
+        if (key == '.' || (isDigit(key) && L < 16)) return;
+        return refused(key);
+    }
+    if (in(row, {32, 36, 37, 38, 56, 57, 59, 60, 97})) return;
+    if (in(row, {33, 35})) return anyBelow(key, L, 9);
+    if (between(row, 40, 55) || between(row, 61, 88)) return digitsBelow(key, L, 3);
+    if (row == 58) return bitsBelow(key, L, 9);
+    if (row == 89) {
+        if (key == '-' || (L < 65 && (isDigit(key) || isCapital(key) || key == 'm'))) return;
+        return refused(key);
+    }
+    if (between(row, 111, 118)) return digitsBelow(key, L, 3);
+    refused(key);
+}
+
+// Program 112, columns 5, 9 and 13: no character for a port whose device
+// takes none, and at most 16 bytes.
+void deviceCheck112(const EditContext &ctx, int &key, int L, int row)
+{
+    int device = -1;
+    if (app::State &s = app::state(); s.ProgramDb) {
+        auto rs = s.ProgramDb->openRecordset(QStringLiteral("SELECT * FROM 724 WHERE port_no = ?"),
+                                             {edit::CellIntegerClamped(edit::Cell(ctx, row, 0), -32768, 32767)});
+        if (!rs->eof() && !rs->value(1).isNull())
+            device = rs->value(1).toInt();
+    }
+    if (L >= 17 || in(device, {5, 6, 19, 29, 45, 106, 111}))
+        key = 0;
+}
+
+} // namespace
+
+namespace edit {
+
+int EditorByteLength(const QString &editorText)
+{
+    return std::min(codepage::ByteLength(editorText), 255);
+}
+
+void FilterKey(const EditContext &ctx, int16_t program, int row, int col, int &key, const QString &editorText)
+{
+    const LayoutRule rule = FindLayoutRule(QStringLiteral("KeyPressEdit"), program, row, col, RuleSearch::FirstWithDigit);
+    if (!rule.found) {
+        key = 0;
+        return;
+    }
+    const int L = EditorByteLength(editorText);
+    const QString limit = rule.parameterText().trimmed();
+    if (!limit.isEmpty() && L >= CellIntegerClamped(limit, 0, 32767)) {
+        key = 0;
+        return;
+    }
+    switch (rule.digit) {
+    case 2:
+        if (isDigit(key))
+            return;
+        if (program == 722 || program == 723) {
+            const QString left = Cell(ctx, row, col - 1);
+            const bool pageKey = left == QLatin1String("PAGE") || left == QLatin1String("Page") ||
+                                 left == QLatin1String("MMPG") || left == QLatin1String("MM Page");
+            if (!(pageKey && key == '*' && L == 0))
+                key = 0;
+            return;
+        }
+        if (program == 8480) {
+            if (app::state().SystemKind == 38 && col == 3) {
+                if (!((key >= 'A' && key <= 'F') || (key >= 'a' && key <= 'f')))
+                    key = 0;
+            }
+            return;
+        }
+        key = 0;
+        return;
+    case 3:
+        if (!(isDigit(key) || key == '*' || key == '#'))
+            key = 0;
+        return;
+    case 4: {
+        if (isDigit(key)) {
+            if (program == 835 && !isBit(key))
+                key = 0;
+            return;
+        }
+        const char *extras = classFourExtras(program);
+        if (extras && (key <= 0 || key > 127 || !std::strchr(extras, key)))
+            key = 0;
+        return;
+    }
+    default:
+        return;   // classes 1 and 5-9: any key within the limit
+    }
+}
+
+void FilterEditorKey(EditContext &ctx, int row, int col, int &key, const QString &editorText)
+{
+    if (key == 13 || key == 8)
+        return;
+    const int L = EditorByteLength(editorText);
+    const int16_t p = ctx.mmc;
+    const app::State &s = app::state();
+    if (p == 112 && in(col, {5, 9, 13}))
+        return deviceCheck112(ctx, key, L, row);
+    if (in(p, {601, 603, 615}) && row >= 26) {
+        if (!(key == '*' || key == '#' || (isDigit(key) && L < 5)))
+            key = 0;
+        if (p == 601 && s.SystemKind == 38 && row >= 40 && Cell(ctx, 4, col) == QLatin1String("Uncondition"))
+            key = 0;
+        return;
+    }
+    if (p == 715 && row >= 26)
+        return anyBelow(key, L, 9);
+    if (p == 716) {
+        if (col == 1 && ctx.env->cboGroup.listIndex() == 1)
+            digitsBelow(key, L, 4);
+        return;
+    }
+    if (p == 763 && row == 200 && between(col, 1, 3))
+        return refused(key);
+    if (p == 804 && col == 8)
+        return digitsBelow(key, L, Cell(ctx, row, 1) == QLatin1String("Dravin") ? 4 : 5);
+    if ((p == 805 || p == 8051) && (between(row, 64, 73) || row == 76))
+        return digitsBelow(key, L, 2);
+    if ((p == 805 || p == 8051) && row == 79)
+        return digitsBelow(key, L, 3);
+    if (p == 8202 && row == 1 && col == 4)
+        return refused(key);
+    if (p == 837) {
+        if (in(row, {26, 27})) return digitsBelow(key, L, 12);
+        if (in(row, {29, 30})) return digitsBelow(key, L, 3);
+        if (row == 31) return digitsBelow(key, L, 6);
+        if (row == 34) return digitsBelow(key, L, 17);
+        if (between(row, 36, 38)) return anyBelow(key, L, 33);
+        if (in(row, {39, 43})) return digitsBelow(key, L, 7);
+    }
+    if (p == 8351 && s.DbVersion >= 203)
+        return table8351(key, L, ctx.env->cboGroup.listIndex(), row);
+    if (p == 8362 && row >= 19) {
+        if (!(key == '*' || (isDigit(key) && L < 17)))
+            key = 0;
+        return;
+    }
+    if (p == 840 && col == 11)
+        return bitsBelow(key, L, 9);
+    if (p == 841 && s.DbVersion >= 206)
+        return table841(key, L, row);
+    if (p == 8411)
+        return table8411(key, L, row);
+    if (p == 863 && col == 1) {
+        if (!(key == '*' || (isDigit(key) && L < 9)))
+            key = 0;
+        return;
+    }
+    if (p == 845) {
+        const int16_t sub = SubSheet(ctx);
+        if (sub == 8452 && s.DbVersion >= 300 && between(row, 19, 25))
+            return digitsBelow(key, L, 2);
+        return FilterKey(ctx, sub, row, col, key, editorText);
+    }
+    if (p == 8455) {
+        if (RowSheetFn handler = RowSheetHandler()) {
+            QString text = Cell(ctx, row, col);
+            handler(ctx, 1, text, row, col, key);
+        }
+        return;
+    }
+    FilterKey(ctx, p, row, col, key, editorText);
+}
+
+} // namespace edit
+
+void FilterKeyPressEdit(const EditContext &ctx, int16_t program, int row, int col, int &keyAscii)
+{
+    edit::FilterKey(ctx, program, row, col, keyAscii, ctx.grid().editText());
+}
+
+void CellEditKeyPress(EditContext &ctx, int row, int col, int &keyAscii)
+{
+    grid::SheetGrid &g = ctx.grid();
+    if (keyAscii == 13) {
+        if (g.row() < g.rows() - 1)
+            g.setRow(g.row() + 1);
+        return;
+    }
+    try {
+        edit::FilterEditorKey(ctx, row, col, keyAscii, g.editText());
+    } catch (const std::exception &) {
+        // A rule that cannot read what it needs takes no key.
+        keyAscii = 0;
+    }
+}
+
+} // namespace dravin::sheet

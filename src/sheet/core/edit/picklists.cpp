@@ -1,0 +1,465 @@
+// The pick list the cell editor offers, built afresh each time the editor is
+// about to open: fixed lists of single programs' cells, then the kind the
+// layout table BeforeEdit gives the cell (station numbers of the ports of
+// some device kinds, item texts, a number range, card types).
+//
+// A list that starts with "|" is editable (any text may be typed besides the
+// entries); one that starts with an entry is fixed; an empty one gives the
+// plain editor.
+#include "sheet/core/edit/celledit.h"
+
+#include "sheet/core/edit/layoutrules.h"
+#include "sheet/core/edit/rules.h"
+#include "sheet/core/selectors.h"
+
+#include "app/core/language.h"
+#include "app/core/state.h"
+
+#include <algorithm>
+#include <initializer_list>
+#include <optional>
+
+namespace dravin::sheet {
+
+using app::GetLangText;
+
+namespace {
+
+bool in(int v, std::initializer_list<int> list) { return std::find(list.begin(), list.end(), v) != list.end(); }
+bool between(int v, int lo, int hi) { return v >= lo && v <= hi; }
+
+struct Items {
+    db::Recordset *rs;
+    QString t(int16_t id) const { return edit::ItemText(rs, id); }
+    // Items a-b joined by "|" (a fixed list).
+    QString range(int16_t a, int16_t b) const
+    {
+        QStringList l;
+        for (int16_t i = a; i <= b; ++i)
+            l << t(i);
+        return l.join(u'|');
+    }
+    QString list(std::initializer_list<int16_t> ids) const
+    {
+        QStringList l;
+        for (int16_t i : ids)
+            l << t(i);
+        return l.join(u'|');
+    }
+};
+
+// The key feature list of programs 722 and 723, column 2.
+QString keyFeatureList(const QString &featureName)
+{
+    app::State &s = app::state();
+    if (!s.SheetInfoDb)
+        return {};
+    s.SqlText = QStringLiteral("SELECT * FROM item_info WHERE mmc_no = 7223");
+    auto rs = s.SheetInfoDb->openRecordset(s.SqlText);
+    std::optional<int> id;
+    for (bool f = rs->findFirst(QStringLiteral("name = ?"), {featureName}); f;
+         f = rs->findNext(QStringLiteral("name = ?"), {featureName})) {
+        if (edit::RowApplies(*rs)) {
+            id = rs->value(1).toInt();
+            break;
+        }
+    }
+    if (!id)
+        return {};
+    if (*id == 16)
+        return QStringLiteral("PERS|STN|SYS");
+    if (*id != 11)
+        return {};
+    QString list;
+    for (int n = 400; n <= 410; ++n) {
+        for (bool f = rs->findFirst(QStringLiteral("id = ?"), {n}); f; f = rs->findNext(QStringLiteral("id = ?"), {n})) {
+            if (!edit::RowApplies(*rs))
+                continue;
+            const QString name = rs->value(2).toString();
+            list = n == 400 ? name : list + u'|' + name;
+            break;
+        }
+    }
+    return list;
+}
+
+// Fixed lists of single programs' cells; std::nullopt when the program does
+// not decide the cell and the BeforeEdit table does (an empty list: the
+// plain editor).
+std::optional<QString> perProgramList(EditContext &ctx, int16_t P, const Items &it, int row, int col)
+{
+    const app::State &s = app::state();
+    const int16_t shown = ctx.mmc;
+    const int listIndex = ctx.env->cboGroup.listIndex();
+    auto C = [&](int c) { return edit::Cell(ctx, row, c); };
+    const QString none;
+    switch (P) {
+    case 300:
+        if (col == 25) return it.list({0, 1});
+        return std::nullopt;
+    case 411:
+        if (col == 2) return it.range(0, 4);
+        if (col == 3) {
+            const QString c2 = C(2);
+            if (s.CountryCode != 0 && s.CountryCode != 1) {
+                if (c2 == it.t(0)) return it.range(10, 12);
+                if (c2 != it.t(4)) return it.range(20, 37);
+                return none;
+            }
+            return c2 != it.t(4) ? it.range(10, 12) : none;
+        }
+        return none;
+    case 425:
+        if (in(col, {24, 32})) return it.range(30, 36);
+        if (col == 25) return it.range(40, 46);
+        if (in(col, {26, 28, 29, 30})) return it.list({50, 51});
+        if (col == 27) return it.range(60, 63);
+        if (col == 31) return it.list({40, 41, 44});
+        return std::nullopt;
+    case 430:
+        if (col == 25) return it.range(30, 36);
+        if (col == 26) return it.range(40, 46);
+        return std::nullopt;
+    case 4251:
+        if (col == 22) return it.range(40, 43);
+        if (col == 23) return it.range(30, 36);
+        return std::nullopt;
+    case 6011:
+        if (row == 3)
+            return edit::CellNumber(edit::Cell(ctx, 0, col)) == 3 ? it.list({0, 1, 4}) : it.list({0, 1});
+        if (row == 4) return edit::Cell(ctx, 3, col) == it.t(0) ? it.list({10, 11, 12}) : it.list({10, 11});
+        return none;
+    case 701:
+        if (col == 2) {
+            const int special = between(s.SystemKind, 30, 38) ? 248 : 240;
+            return edit::CellNumber(C(0)) == special ? it.range(10, 17) : it.list({0, 1});
+        }
+        return std::nullopt;
+    case 716:
+        if (listIndex == -1 || listIndex == 0) return it.list({10, 11});
+        if (col == 2 && listIndex == 1) return it.range(20, 23);
+        if (listIndex == 3) return QStringLiteral("1|2|3|4");
+        return none;
+    case 722: case 723:
+        if (col == 2) return keyFeatureList(edit::Cell(ctx, ctx.grid().row(), 1));
+        return none;
+    case 725:
+        if (row == 25) return it.list({0, 1});
+        return std::nullopt;
+    case 7531:
+        if (C(col) == QLatin1String("None")) return none;
+        return QStringLiteral("No|Yes");
+    case 805: case 8051:
+        if (row < 65 || row == 74 || row == 75) {
+            QString l = it.t(0);
+            for (int16_t i = 1; i <= 7; ++i)
+                if (!it.t(i).isEmpty())
+                    l += u'|' + it.t(i);
+            return l;
+        }
+        if (row == 77) return it.list({10, 11});
+        if (row == 78) return it.range(20, 26);
+        return none;
+    case 810:
+        if (col == 3 && listIndex == 2) return it.list({0, 1});
+        if (col == 1 && listIndex != 2) return it.list({0, 1});
+        return none;
+    case 823:
+        if (col == 2) {
+            const double v = edit::CellNumber(C(0));
+            if (v < 48) return it.list({10, 11});
+            if (v == 50) return it.range(0, 3);
+            return QStringLiteral("0|1|2|3");
+        }
+        return std::nullopt;
+    case 826:
+        if (col == 1) return QStringLiteral("1|2|3|SELF");
+        if (col == 2) return QStringLiteral("1|2|3|4|5|6|7|8|9|SELF");
+        return none;
+    case 837:
+        if (row < 25) return std::nullopt;
+        if (row == 25) return it.list({45, 46});
+        if (row == 26) return it.list({50, 51});
+        if (row == 28) return it.list({55, 56});
+        if (in(row, {32, 35, 44})) return it.list({35, 36});
+        if (row == 40) return it.list({60, 61, 62});
+        if (row == 41) return it.range(70, 75);
+        if (row == 42) return it.list({80, 81});
+        return none;
+    case 8411:
+        if (row == 32) return it.list({20, 21, 22});
+        if (in(row, {36, 37, 38, 96, 120})) return it.list({80, 81});
+        if (row == 56) return it.list({42, 43, 44});
+        if (row == 57) return it.range(41, 49);
+        if (row == 59) return it.list({60, 61});
+        if (row == 60) return it.list({100, 101, 102});
+        if (row == 97) return it.list({120, 121});
+        return none;
+    case 8452:
+        if (s.DbVersion >= 300 && row == 26) return it.range(41, 45);
+        if (s.DbVersion >= 300 && row == 27) return it.list({50, 51});
+        return std::nullopt;
+    default:
+        break;
+    }
+    if (shown == 8351) {
+        if (s.DbVersion < 203)
+            return std::nullopt;
+        if (listIndex == 1) {
+            if (row == 1) return it.list({1, 3});
+            if (row == 7) return it.list({10, 11});
+            return none;
+        }
+        if (listIndex == 2) {
+            if (row == 6) return it.list({10, 11});
+            return none;
+        }
+        if (row == 1) {
+            QString l;
+            for (int16_t i = 132; i <= 172; ++i)
+                if (!it.t(i).isEmpty())
+                    l += u'|' + it.t(i);
+            return l;
+        }
+        if (between(row, 2, 5) || in(row, {9, 16, 17, 22})) return it.list({10, 11});
+        if (row == 19) return s.DbVersion >= 306 ? it.range(30, 34) : it.list({30, 31});
+        return none;
+    }
+    if (shown == 8362)
+        return ctx.grid().row() > 18 ? std::optional<QString>(none) : std::nullopt;
+    if (shown == 841) {
+        if (s.DbVersion < 206)
+            return std::nullopt;
+        if (row == 27) return it.list({10, 11, 12});
+        if (in(row, {41, 42})) return it.list({50, 51});
+        if (row == 49) return it.range(21, 24);
+        if (row == 50) return it.range(21, 29);
+        if (row == 52) return it.list({40, 41});
+        if (row == 53) return it.list({70, 71});
+        if (row == 84) return it.list({60, 61, 62});
+        if (row == 116) return it.list({0, 1});
+        return none;
+    }
+    return std::nullopt;
+}
+
+// Card types offered in a slot of the card map (program 999): the condition
+// on card_define of the cell; std::nullopt for the plain editor.
+std::optional<QString> cardCondition(int16_t k, int row, int group)
+{
+    if (k == 17 || k == 18)
+        return std::nullopt;
+    if (between(k, 9, 16)) {
+        if (row == 1) return std::nullopt;
+        if (row == 2) return QStringLiteral("kind1 = 1");
+        if (row == 3) return QStringLiteral("kind1 = 2");
+        if (row == 9) return QStringLiteral("kind1 = 3 or kind1 = 5");
+        if (row == 10) return QStringLiteral("kind1 = 4 or kind1 = 5");
+        if (row >= 4) return QStringLiteral("kind1 = 3");
+        return std::nullopt;
+    }
+    if (k == 21)
+        return (row == 5 || row == 6) ? std::optional<QString>(QStringLiteral("kind1 = %1").arg(row)) : std::nullopt;
+    if (k == 38)
+        return between(row, 5, 7) ? std::optional<QString>(QStringLiteral("kind1 = %1").arg(row)) : std::nullopt;
+    const bool small = between(k, 1, 4) || between(k, 30, 33);
+    const bool large = between(k, 5, 8) || between(k, 34, 37);
+    if (!small && !large)
+        return std::nullopt;   // no card plan for the other kinds
+    const bool mainCabinet = large && group == 0;
+    if (between(row, 1, 3)) return QStringLiteral("kind = 1 or kind = 2");
+    if (between(row, 4, 8)) return QStringLiteral("kind = 2");
+    if (row == 9) return mainCabinet ? QStringLiteral("kind = 3 or kind = 6") : QStringLiteral("kind = 2");
+    if (row == 10)
+        return mainCabinet ? QStringLiteral("kind = 3 or kind = 5")
+                           : small ? QStringLiteral("kind = 3 or kind = 4 or kind = 6") : QStringLiteral("kind = 3");
+    if (row == 11)
+        return mainCabinet ? QStringLiteral("kind = 3")
+                           : small ? QStringLiteral("kind = 3 or kind = 4") : QStringLiteral("kind = 3 or kind = 5");
+    if (row == 12)
+        return mainCabinet ? QStringLiteral("kind = 4")
+                           : small ? QStringLiteral("kind >= 3 and kind <= 5") : QStringLiteral("kind = 3");
+    return std::nullopt;   // beyond the slots of these plans
+}
+
+QString cardList999(const EditContext &ctx, int row)
+{
+    const app::State &s = app::state();
+    const std::optional<QString> condition = cardCondition(s.SystemKind, row, edit::GroupIndex(ctx));
+    if (!condition || !s.SheetInfoDb)
+        return {};
+    // The condition is one of the fixed texts above; nothing typed reaches it.
+    auto rs = s.SheetInfoDb->openRecordset(QStringLiteral("SELECT * FROM card_define WHERE ") + *condition);
+    QString list = GetLangText(10000);
+    for (rs->moveFirst(); !rs->eof(); rs->moveNext())
+        if (edit::RowApplies(*rs))
+            list += u'|' + rs->value(1).toString();
+    return list;
+}
+
+// The leading entry of a station-number list (digit 1): the entries a
+// program's column offers besides the stations.  With none the list starts
+// empty and is editable.
+QString stationListLead(int16_t p)
+{
+    QStringList lead;
+    switch (p) {
+    case 308: lead << GetLangText(10000); break;
+    case 224: case 309: case 408: case 607: case 714: lead << GetLangText(10000) << GetLangText(10001); break;
+    case 514: lead << GetLangText(10001); break;
+    case 763: lead << QStringLiteral("LCR"); break;
+    default: break;
+    }
+    // A text the language database does not have adds no empty entry.
+    lead.removeAll(QString());
+    return lead.join(u'|');
+}
+
+QString stationList(const EditContext &ctx, int16_t p, const QString &parameter, int row, int col)
+{
+    const app::State &s = app::state();
+    int16_t key = static_cast<int16_t>(edit::CellIntegerClamped(parameter, -32768, 32767));
+    if (p == 763 && row == 200 && col == 4 && s.DbVersion < 304)
+        key = 7632;
+    QString list = stationListLead(p);
+    if (!s.ProgramDb)
+        return list;
+    const int16_t tenant = edit::TenantIndex(ctx);
+    for (int16_t kind : LineTypeKinds(key, true)) {
+        auto rs = s.ProgramDb->openRecordset(QStringLiteral("SELECT * FROM 724 WHERE device = ?"), {kind});
+        for (rs->moveFirst(); !rs->eof(); rs->moveNext()) {
+            const QString station = rs->value(tenant == 1 ? 3 : 2).toString().trimmed();
+            if (!station.isEmpty())
+                list += u'|' + station;
+        }
+    }
+    return list;
+}
+
+QString stationOfPortTenant1(int port)
+{
+    const app::State &s = app::state();
+    if (!s.ProgramDb)
+        return {};
+    auto rs = s.ProgramDb->openRecordset(QStringLiteral("SELECT * FROM 724 WHERE port_no = ?"), {port});
+    return rs->eof() ? QString() : rs->value(2).toString().trimmed();
+}
+
+} // namespace
+
+void MakeComboListBeforeEdit(const EditContext &ctx, int16_t p, int digit, const QString &parameter, int row, int col)
+{
+    grid::SheetGrid &g = ctx.grid();
+    const app::State &s = app::state();
+    std::unique_ptr<db::Recordset> itemRows = edit::OpenItemRows(p);
+    const Items it{itemRows.get()};
+
+    if (p == 601) {
+        if (row == 3)
+            g.setComboList(edit::CellNumber(edit::Cell(ctx, 0, col)) == 0 ? it.list({0, 5}) : it.range(0, 6));
+        else if (row == 4) {
+            const QString c3 = edit::Cell(ctx, 3, col);
+            const bool two = c3 == it.t(1) || c3 == it.t(3) || c3 == it.t(4) || c3 == it.t(6) ||
+                             (c3 == it.t(2) && s.CountryCode == 1);
+            g.setComboList(two ? it.list({10, 11}) : it.range(10, 12));
+        } else if (between(row, 9, 12)) {
+            g.setComboList(it.list({20, 21}));
+        }
+        return;
+    }
+    if (p == 999) {
+        g.setComboList(cardList999(ctx, row));
+        return;
+    }
+
+    const QString param = parameter.trimmed();
+    const int first = edit::CellIntegerClamped(param.left(3), 0, 255);
+    const int last = edit::CellIntegerClamped(param.mid(3, 3), 0, 255);
+    switch (digit) {
+    case 1:
+        g.setComboList(stationList(ctx, p, param, row, col));
+        break;
+    case 2: {
+        QString list;
+        for (int id = first; id <= last; ++id) {
+            const QString text = it.t(static_cast<int16_t>(id));
+            if (!text.isEmpty())
+                list += u'|' + text;
+        }
+        g.setComboList(list);
+        break;
+    }
+    case 3: {
+        QString list;
+        for (int n = first; n <= last; ++n)
+            list += u'|' + QString::number(p == 505 && col == 0 ? n + 2000 : n);
+        g.setComboList(list);
+        break;
+    }
+    default:
+        break;
+    }
+
+    if ((p == 115 || p == 1151) && col % 3 == 2 && col != 2) {
+        g.setComboList(edit::Cell(ctx, row, col - 1) == QLatin1String("/")
+                           ? QStringLiteral("Jan|Feb|Mar|Apr|May|Jun|Jul|Aug|Sep|Oct|Nov|Dec")
+                           : QString());
+    } else if (p == 804 && row == g.rows() - 1 && col == 1) {
+        g.setComboList(it.list({0, 1, 30}));
+    } else if (p == 8351 && row == 6) {
+        g.setComboList(it.list({1, 3}));
+    }
+    if (p == 763 && col == 3) {
+        QString list;
+        bool replace = false;
+        if (s.DbVersion >= 304 && row != 199 && row != 200) {
+            list = QStringLiteral("ALL");
+            replace = true;
+        } else if (s.DbVersion < 304 && row != 200) {
+            const QString station194 = stationOfPortTenant1(194);
+            list = station194.isEmpty() ? g.comboList() : u'|' + station194;
+            replace = true;
+        }
+        if (replace) {
+            for (int port = 322; port <= 325; ++port) {
+                const QString station = stationOfPortTenant1(port);
+                if (!station.isEmpty())
+                    list += u'|' + station;
+            }
+            g.setComboList(list);
+        }
+    }
+}
+
+void BeforeCellEdit(EditContext &ctx, int row, int col)
+{
+    grid::SheetGrid &g = ctx.grid();
+    g.setComboList(QString());
+    try {
+        const int16_t P = ctx.mmc == 845 ? edit::SubSheet(ctx) : ctx.mmc;
+        if (row < g.fixedRows() || col < g.fixedCols())
+            return;
+        std::unique_ptr<db::Recordset> itemRows = edit::OpenItemRows(P);
+        if (const std::optional<QString> list = perProgramList(ctx, P, Items{itemRows.get()}, row, col)) {
+            g.setComboList(*list);
+            return;
+        }
+        if (ctx.mmc == 8455) {
+            if (RowSheetFn handler = RowSheetHandler()) {
+                QString text = edit::Cell(ctx, row, col);
+                int key = 0;
+                handler(ctx, 2, text, row, col, key);
+            }
+            return;
+        }
+        const edit::LayoutRule rule =
+            edit::FindLayoutRule(QStringLiteral("BeforeEdit"), P, row, col, edit::RuleSearch::FirstWithDigit);
+        if (rule.found)
+            MakeComboListBeforeEdit(ctx, P, rule.digit, rule.parameterText(), row, col);
+    } catch (const std::exception &) {
+        // Data the list needs cannot be read: the plain editor opens.
+        g.setComboList(QString());
+    }
+}
+
+} // namespace dravin::sheet

@@ -1,0 +1,86 @@
+// The per-program rules of the after-edit stage, one line each:
+//
+// - ValueBranches: stage 2's program branches with their order (the first
+//   branch that takes the cell runs and ends the call; the rest of the cells
+//   go to the AfterEdit table);
+// - SecondStageRule: the consequences a program draws after its AfterEdit
+//   table rule;
+// - ExtendedRule: the routing of ApplyAfterEditRulesEx.
+//
+// A program's rules are added here as they are written.
+#include "sheet/core/edit/rules.h"
+
+#include <iterator>
+#include <vector>
+
+namespace dravin::sheet {
+
+namespace {
+
+bool is(const RuleCall &c, int16_t p) { return c.mmc == p; }
+
+bool toExtended(const RuleCall &c)
+{
+    return is(c, 6011) || is(c, 501) || is(c, 607) || is(c, 722) || is(c, 723) || is(c, 759) || is(c, 732) ||
+           is(c, 733);
+}
+
+void runExtended(RuleCall &call)
+{
+    ApplyAfterEditRulesEx(call.ctx, call.mmc, call.row, call.col, call.text);
+}
+
+const ValueBranch kBranches[] = {
+    // 5 and 17: programs whose value rules are the extended rules.
+    {5, [](const RuleCall &c) { return toExtended(c); }, runExtended},
+    // 16: the port and device map, station numbers in columns 5 and 6.
+    {16, [](const RuleCall &c) { return is(c, 724); }, AfterEditRule724},
+};
+
+struct ProgramRule {
+    int16_t mmc;
+    RuleFn rule;
+};
+
+const std::vector<ProgramRule> &secondStage()
+{
+    static const std::vector<ProgramRule> rules = {
+    };
+    return rules;
+}
+
+const std::vector<ProgramRule> &extended()
+{
+    static const std::vector<ProgramRule> rules = {
+        {315, ExtendedRule315},
+        {501, ExtendedRule501},
+        {607, ExtendedRule607},
+    };
+    return rules;
+}
+
+RuleFn find(const std::vector<ProgramRule> &rules, int16_t mmc)
+{
+    for (const ProgramRule &r : rules)
+        if (r.mmc == mmc)
+            return r.rule;
+    return nullptr;
+}
+
+} // namespace
+
+const ValueBranch *ValueBranches(int &count)
+{
+    count = static_cast<int>(std::size(kBranches));
+    return kBranches;
+}
+
+RuleFn SecondStageRule(int16_t mmc) { return find(secondStage(), mmc); }
+
+RuleFn ExtendedRule(int16_t mmc) { return find(extended(), mmc); }
+
+PortNoCheckFn PortNumberCheck() { return nullptr; }
+
+RowSheetFn RowSheetHandler() { return nullptr; }
+
+} // namespace dravin::sheet

@@ -1,0 +1,146 @@
+#include "sheet/core/kit/context.h"
+
+#include "app/core/language.h"
+#include "platform/dialogs/dialogs.h"
+
+namespace dravin::sheet::kit {
+
+namespace {
+
+// Language texts of the failed-save message.
+constexpr int16_t kSaveFailedText = 31650;
+constexpr int16_t kSaveFailedTitle = 31651;
+
+QString trimmedOrEmpty(const QVariant &v) { return v.isNull() ? QString() : v.toString().trimmed(); }
+
+} // namespace
+
+bool RowApplies(const db::Recordset &rs)
+{
+    const QVariant c = rs.value(QStringLiteral("country"));
+    const QVariant y = rs.value(QStringLiteral("System"));
+    const QVariant v = rs.value(QStringLiteral("Version"));
+    if (c.isNull() || y.isNull() || v.isNull())
+        return false;
+    return app::IsValidForSystem(c.toString().trimmed(), y.toString().trimmed(), v.toString().trimmed());
+}
+
+bool FindApplicable(db::Recordset &rs, const QString &criteria, const QVariantList &params)
+{
+    if (rs.recordCount() == 0)
+        return false;
+    for (bool found = rs.findFirst(criteria, params); found; found = rs.findNext(criteria, params))
+        if (RowApplies(rs))
+            return true;
+    return false;
+}
+
+StationIndex::StationIndex(db::Database &program)
+{
+    if (!program.tableExists(QStringLiteral("724")))
+        return;
+    auto rs = program.openRecordset(QStringLiteral("SELECT * FROM [724]"));
+    for (; !rs->eof(); rs->moveNext()) {
+        const QVariant portV = rs->value(0);
+        if (portV.isNull())
+            continue;
+        const auto port = static_cast<int16_t>(portV.toInt());
+        Port p;
+        const QVariant dev = rs->value(1);
+        p.device = dev.isNull() ? 255 : static_cast<uint8_t>(dev.toInt());
+        p.tenant1 = trimmedOrEmpty(rs->value(2));
+        p.tenant2 = trimmedOrEmpty(rs->value(3));
+        if (!ports_.contains(port))
+            ports_.insert(port, p);
+        if (!p.tenant1.isEmpty() && !first_[0].contains(p.tenant1.toLower()))
+            first_[0].insert(p.tenant1.toLower(), port);
+        if (!p.tenant2.isEmpty() && !first_[1].contains(p.tenant2.toLower()))
+            first_[1].insert(p.tenant2.toLower(), port);
+    }
+}
+
+const StationIndex::Port *StationIndex::find(int16_t port) const
+{
+    const auto it = ports_.constFind(port);
+    return it == ports_.constEnd() ? nullptr : &*it;
+}
+
+QString StationIndex::stationOf(int16_t port, int16_t tenant, bool requireDevice) const
+{
+    const Port *p = find(port);
+    if (!p || (tenant != 0 && tenant != 1))
+        return {};
+    if (requireDevice && p->device == 255)
+        return {};
+    return tenant == 0 ? p->tenant1 : p->tenant2;
+}
+
+std::optional<int16_t> StationIndex::portOf(const QString &station, int16_t tenant) const
+{
+    if (tenant != 0 && tenant != 1)
+        return std::nullopt;
+    const QString key = station.trimmed().toLower();
+    if (key.isEmpty())
+        return std::nullopt;
+    const auto it = first_[tenant].constFind(key);
+    if (it == first_[tenant].constEnd())
+        return std::nullopt;
+    return *it;
+}
+
+RangeContext::RangeContext(SheetEnv &env_, SheetSelection &sel_, db::Database &program_, db::Database &layout_,
+                           db::Recordset *items_, db::Recordset *defaults_)
+    : env(env_), sel(sel_), grid(*env_.grdForm), program(program_), layout(layout_), items(items_),
+      defaults(defaults_), state(app::state())
+{
+}
+
+const StationIndex &RangeContext::stations()
+{
+    if (!stations_)
+        stations_ = std::make_unique<StationIndex>(program);
+    return *stations_;
+}
+
+ProgramTexts OpenProgramTexts(db::Database &layout, int16_t mmc)
+{
+    app::State &s = app::state();
+    ProgramTexts t;
+    Try([&] {
+        s.SqlText = QStringLiteral("SELECT * FROM %1 WHERE mmc_no =%2").arg(s.ItemTable).arg(mmc);
+        t.items = layout.openRecordset(
+            QStringLiteral("SELECT * FROM %1 WHERE mmc_no = ?").arg(db::Database::quoteName(s.ItemTable)), {mmc});
+    });
+    Try([&] {
+        s.SqlText = QStringLiteral("SELECT * FROM %1 WHERE mmc_no =%2").arg(s.DefaultTable).arg(mmc);
+        t.defaults = layout.openRecordset(
+            QStringLiteral("SELECT * FROM %1 WHERE mmc_no = ?").arg(db::Database::quoteName(s.DefaultTable)), {mmc});
+    });
+    return t;
+}
+
+bool RunSave(db::Database &program, int16_t mmc, const std::function<void()> &saver)
+{
+    QString failure;
+    try {
+        db::Transaction trans(program);
+        saver();
+        trans.commit();
+        return true;
+    } catch (const db::DbError &e) {
+        failure = e.text();
+    } catch (const std::exception &e) {
+        failure = QString::fromUtf8(e.what());
+    } catch (...) {
+        failure = QStringLiteral("Unknown error");
+    }
+    // The transaction guard has rolled every write of the save back.
+    QString text = app::GetLangText(kSaveFailedText);
+    if (text.isEmpty())
+        text = QStringLiteral("The sheet could not be saved; the database was left as it was.");
+    text += QStringLiteral("\n\nMMC %1: %2").arg(mmc).arg(failure);
+    dialogs::MsgBox(text, dialogs::Icon::Critical, dialogs::Buttons::Ok, app::GetLangText(kSaveFailedTitle));
+    return false;
+}
+
+} // namespace dravin::sheet::kit

@@ -1,0 +1,83 @@
+#include "sheet/core/kit/keyed.h"
+
+namespace dravin::sheet::kit {
+
+KeyedTable::KeyedTable(db::Database &db, const QString &table, const QStringList &keyFields, const QString &where,
+                       const QVariantList &params)
+{
+    QString sql = QStringLiteral("SELECT * FROM %1").arg(db::Database::quoteName(table));
+    if (!where.isEmpty())
+        sql += QStringLiteral(" WHERE ") + where;
+    rs_ = db.openRecordset(sql, params);
+    for (const QString &f : keyFields) {
+        const int i = rs_->fieldIndex(f);
+        if (i < 0)
+            throw db::DbError(3265, QStringLiteral("Item not found in this collection (%1).").arg(f));
+        keyCols_ << i;
+    }
+    for (int pos = 0; pos < rs_->recordCount(); ++pos) {
+        rs_->moveTo(pos);
+        const QString k = keyOfRow();
+        if (!index_.contains(k))
+            index_.insert(k, pos);
+    }
+    rs_->moveFirst();
+}
+
+QString KeyedTable::keyText(const QVariantList &key)
+{
+    QString k;
+    for (const QVariant &v : key) {
+        k += v.isNull() ? QStringLiteral("\x01") : v.toString().toLower();
+        k += QChar(0x1f);
+    }
+    return k;
+}
+
+QString KeyedTable::keyOfRow() const
+{
+    QVariantList key;
+    for (int c : keyCols_)
+        key << rs_->value(c);
+    return keyText(key);
+}
+
+bool KeyedTable::seek(const QVariantList &key)
+{
+    const auto it = index_.constFind(keyText(key));
+    if (it == index_.constEnd())
+        return false;
+    rs_->moveTo(*it);
+    return true;
+}
+
+bool KeyedTable::editOrAdd(const QVariantList &key)
+{
+    if (seek(key)) {
+        rs_->edit();
+        pendingKey_.clear();
+        return true;
+    }
+    rs_->addNew();
+    for (int i = 0; i < keyCols_.size() && i < key.size(); ++i)
+        rs_->setValue(keyCols_[i], key[i]);
+    pendingKey_ = key;
+    return false;
+}
+
+void KeyedTable::update()
+{
+    const bool adding = rs_->editMode() == db::Recordset::EditMode::Add;
+    rs_->update();
+    if (adding) {
+        // The new row joins the end of the dynaset.
+        const int pos = rs_->recordCount() - 1;
+        const QString k = keyText(pendingKey_);
+        if (!index_.contains(k))
+            index_.insert(k, pos);
+        rs_->moveTo(pos);
+    }
+    pendingKey_.clear();
+}
+
+} // namespace dravin::sheet::kit

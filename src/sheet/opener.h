@@ -1,0 +1,47 @@
+// The sheet opener: turns the program list entry in SelectedMmc into a sheet
+// window in the main window's multiple-document area, at most ten child
+// windows at a time; fetches the program from the exchange first when on
+// line; replaces a window that already shows the program.  Previous and
+// Next of a sheet lead to the neighbouring program through it.
+#pragma once
+
+#include <QList>
+#include <cstdint>
+
+class QMdiArea;
+class QMdiSubWindow;
+
+namespace dravin::sheet {
+
+class SheetDoc;
+class frmChild;
+
+// Installs OpenMmcSheet as the main window's sheet opener (app hooks), so
+// that the program tree and the Card Configuration menu open sheets.  Call
+// once at start-up.
+void InstallSheetOpener();
+
+// Opens the sheet of MmcList entry SelectedMmc; empties SelectedMmc on every
+// path.
+void OpenMmcSheet();
+
+// Opens the program before (11) or after (12) the active sheet's program
+// (or the given sheet's, for the sheet whose Previous or Next runs).
+void MoveToNeighbourMmc(uint8_t direction);
+void MoveToNeighbourMmc(SheetDoc &doc, uint8_t direction);
+
+// The area sheet windows open in: the one set here, else the main window's.
+void setSheetArea(QMdiArea *area);
+QMdiArea *sheetArea();
+
+// The open sheet windows of the area, in the area's order, and the active
+// one (nullptr when the active child window is not a sheet, or none is).
+QList<frmChild *> SheetWindows();
+frmChild *ActiveSheetWindow();
+SheetDoc *ActiveSheet();
+
+// Makes the sheet of the area's active child window the current sheet (the
+// one the shared edit flags describe).
+void SyncCurrentSheet();
+
+} // namespace dravin::sheet

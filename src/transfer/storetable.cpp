@@ -1,0 +1,165 @@
+#include "transfer/storetable.h"
+
+#include "app/core/language.h"
+#include "app/core/state.h"
+#include "transfer/fieldcodec.h"
+
+#include <sqlite3.h>
+
+namespace dravin::transfer {
+
+namespace {
+
+// Position of the first field size in a db_info row.
+constexpr int kFirstSizeColumn = 4;
+
+int sizeAt(const db::Recordset &rs, int column)
+{
+    if (column >= rs.fieldCount())
+        return 1;
+    const QVariant v = rs.value(column);
+    bool ok = false;
+    const int size = v.isNull() ? 1 : v.toInt(&ok);
+    return ok || v.isNull() ? size : 1;
+}
+
+int intAt(const db::Recordset &rs, int column)
+{
+    if (column >= rs.fieldCount())
+        return 0;
+    bool ok = false;
+    const int v = rs.value(column).toInt(&ok);
+    return ok ? v : 0;
+}
+
+bool isConstraintFailure(const db::DbError &e)
+{
+    // A value the column refuses or a duplicate key: the record is lost, the
+    // others are stored.  Anything else (I/O, a locked or damaged file) is a
+    // failure of the whole reply.
+    return (e.number() & 0xFF) == SQLITE_CONSTRAINT || e.number() == 6 || e.number() == 3421
+           || e.number() == 3163;
+}
+
+} // namespace
+
+QHash<int16_t, TableCoding> &tableCodings()
+{
+    static QHash<int16_t, TableCoding> codings;
+    return codings;
+}
+
+std::optional<MsgLayout> FindMsgLayout(int16_t msgId)
+{
+    app::State &st = app::state();
+    if (!st.SheetInfoDb)
+        return std::nullopt;
+    try {
+        st.SqlText = QStringLiteral("SELECT * FROM db_info");
+        auto rs = st.SheetInfoDb->openRecordset(st.SqlText);
+        const QString criteria = QStringLiteral("msg_id = ?");
+        for (bool found = rs->findFirst(criteria, {msgId}); found; found = rs->findNext(criteria, {msgId})) {
+            if (!app::IsValidForSystem(rs->text(QStringLiteral("country")).trimmed(),
+                                       rs->text(QStringLiteral("System")).trimmed(),
+                                       rs->text(QStringLiteral("Version")).trimmed()))
+                continue;
+            MsgLayout layout;
+            layout.msgId = msgId;
+            layout.mmcNo = static_cast<int16_t>(intAt(*rs, 1));
+            layout.fieldCount = intAt(*rs, 2);
+            layout.recordSize = intAt(*rs, 3);
+            // The sizes run up to the masks; a table with more fields than
+            // the row has sizes reads the rest as 1.
+            const int firstMask = rs->fieldIndex(QStringLiteral("country"));
+            const int last = firstMask > kFirstSizeColumn ? firstMask : rs->fieldCount();
+            for (int c = kFirstSizeColumn; c < last; ++c)
+                layout.fieldSizes << sizeAt(*rs, c);
+            return layout;
+        }
+    } catch (const db::DbError &) {
+    }
+    return std::nullopt;
+}
+
+int32_t DecodeGenericRecord(db::Recordset &row, const QByteArray &rx, int32_t start, const MsgLayout &layout,
+                            int fieldCount, const QSet<int> &textFields)
+{
+    int32_t pos = start;
+    for (int c = 0; c < fieldCount; ++c) {
+        const int size = layout.fieldSize(c);
+        if (size <= 0)
+            continue;   // not carried: the column stays unset, the position stays
+        if ((size == 1 || size == 2) && !textFields.contains(c)) {
+            if (size == 1)
+                UnpackByteFields(row, rx, c, 1, pos);
+            else
+                UnpackWordFields(row, rx, c, 1, pos);
+        } else if (const auto text = UnpackTextField(rx, size, pos)) {
+            // A text of three bytes or more is stored only when it is not
+            // empty; the short text fields are stored as they come.
+            if (c < row.fieldCount() && (size <= 2 || !text->isEmpty())) {
+                try {
+                    row.setValue(c, *text);
+                } catch (const db::DbError &) {
+                }
+            }
+        }
+        pos += size;
+    }
+    return pos;
+}
+
+StoreOutcome StoreRxMmcData(int16_t msgId, int32_t byteCount)
+{
+    app::State &st = app::state();
+    const std::optional<MsgLayout> layout = FindMsgLayout(msgId);
+    if (!layout)
+        return StoreOutcome::NoLayout;
+    if (!st.ProgramDb || !st.ProgramDb->isOpen())
+        return StoreOutcome::NoTable;
+
+    const QByteArray rx = st.RxData.left(qMax<int32_t>(0, qMin<int32_t>(byteCount, st.RxData.size())));
+    const int16_t table = layout->mmcNo;
+    const bool systemInfo = table == kSystemInfoTable;
+    const int fieldCount = systemInfo ? rx.size() - 3 : layout->fieldCount;
+    const int recordSize = systemInfo ? rx.size() : layout->recordSize;
+    const int recordCount = recordSize > 0 ? static_cast<int16_t>(qMin<qsizetype>(rx.size() / recordSize, 32767)) : 0;
+    const TableCoding coding = tableCodings().value(table);
+
+    db::Database &db = *st.ProgramDb;
+    const QString name = QString::number(table);
+    if (!db.tableExists(name))
+        return StoreOutcome::NoTable;
+    try {
+        db::Transaction trans(db);
+        st.SqlText = QStringLiteral("SELECT * FROM ") + name;
+        auto rs = db.openRecordset(st.SqlText);
+        if (rs->recordCount() > 0) {
+            st.SqlText = QStringLiteral("DELETE * FROM ") + name;
+            db.execute(st.SqlText);
+        }
+        for (int k = 0; k < recordCount; ++k) {
+            const int32_t start = k * recordSize;
+            rs->addNew();
+            if (coding.decodeRecord)
+                coding.decodeRecord(*rs, rx, start, *layout);
+            else
+                DecodeGenericRecord(*rs, rx, start, *layout, fieldCount, coding.textFields);
+            try {
+                rs->update();
+            } catch (const db::DbError &e) {
+                rs->cancelUpdate();
+                if (!isConstraintFailure(e))
+                    throw;
+            }
+        }
+        if (coding.afterStore)
+            coding.afterStore(db);
+        trans.commit();
+    } catch (const db::DbError &) {
+        return StoreOutcome::Failed;
+    }
+    return StoreOutcome::Stored;
+}
+
+} // namespace dravin::transfer

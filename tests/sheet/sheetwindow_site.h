@@ -1,0 +1,89 @@
+// A site for the sheet window's tests: the sheet core's test site (fresh
+// state, copies of the built databases, scripted dialogs), the program list
+// of the site, a multiple-document area the sheets open in, and empty hooks
+// for the link, the print windows, the cell rules and the main window.
+#pragma once
+
+#include "sheetsite.h"
+
+#include "app/core/hooks.h"
+#include "app/core/language.h"
+#include "app/core/programlist.h"
+#include "sheet/cellhooks.h"
+#include "sheet/frmChild.h"
+#include "sheet/opener.h"
+#include "sheet/sheethooks.h"
+
+#include <QCoreApplication>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+
+namespace dravin::test {
+
+class SheetWindowSite : public SheetSite {
+public:
+    SheetWindowSite() : SheetSite(38, 375)
+    {
+        st->UserMode = app::SUPER;
+        st->CountryCode = 1;
+        app::MakeMmcList(app::ListSheets, st->MmcList);
+        sheet::setSheetCommandLine(QStringLiteral("dravin"));
+        area.resize(900, 600);
+        area.show();
+        sheet::setSheetArea(&area);
+    }
+    ~SheetWindowSite()
+    {
+        // Windows go before the state they count in.
+        dialogs->answers.clear();
+        for (QMdiSubWindow *sub : area.subWindowList())
+            delete sub;
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        sheet::setSheetArea(nullptr);
+        sheet::setSheetCommandLine(QString());
+    }
+
+    // The list position of a program, -1 when the list has none.
+    int entryOf(int16_t program)
+    {
+        for (const app::MmcListEntry &e : st->MmcList)
+            if (e.mmc_no == program)
+                return e.index;
+        return -1;
+    }
+
+    // Opens a program's sheet as the tree does.
+    void open(int16_t program)
+    {
+        st->SelectedMmc = QString::number(entryOf(program));
+        sheet::OpenMmcSheet();
+    }
+
+    QList<sheet::frmChild *> windows() const { return sheet::SheetWindows(); }
+    sheet::frmChild *windowOf(int16_t program) const
+    {
+        for (sheet::frmChild *w : sheet::SheetWindows())
+            if (w->doc().program() == program)
+                return w;
+        return nullptr;
+    }
+
+    // Closes what was closed for good.
+    static void settle() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+
+    // Texts of the messages shown, in order.
+    QStringList messages()
+    {
+        QStringList out;
+        for (const auto &m : dialogs->messages)
+            out << m.text;
+        return out;
+    }
+
+    app::ScopedMainHooks mainHooks;
+    sheet::ScopedSheetHooks sheetHooks;
+    sheet::ScopedCellRuleHooks cellHooks;
+    QMdiArea area;
+};
+
+} // namespace dravin::test

@@ -1,0 +1,284 @@
+// The kit of the range code: address fields, value codecs, keyed table
+// access, the all-or-nothing save runner and the descriptor-driven sheets.
+#include "sheet/core/addressfmt.h"
+#include "sheet/core/kit/codecs.h"
+#include "sheet/core/kit/keyed.h"
+#include "sheet/core/kit/sheets.h"
+#include "sheet/sheetsite.h"
+
+#include "app/core/language.h"
+#include "app/core/numformat.h"
+#include "app/core/portmap_lookup.h"
+
+#include <gtest/gtest.h>
+
+using namespace dravin;
+using namespace dravin::sheet;
+using namespace dravin::sheet::kit;
+using dravin::test::AddRows;
+using dravin::test::Applies;
+using dravin::test::SheetSite;
+
+namespace {
+
+class Addresses : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        site.declare(QStringLiteral("table 9400\ncol port_no integer\n"
+                                    "col a byte\ncol b byte\ncol c byte\ncol d byte\ncol e byte\ncol f byte\n"
+                                    "key port_no\nrows\n"
+                                    "1|192|168|\\N|1|\\N|\\N\n"
+                                    "2|0|26|255|\\N|15|16\n"
+                                    "3|9|9|9|9|9|9\nend\n"));
+        rs = site.program().openRecordset(QStringLiteral("SELECT * FROM [9400] ORDER BY port_no"));
+    }
+    // Writes through `write` into the record of port 3 and returns its fields.
+    QStringList written(const std::function<void(db::Recordset &)> &write)
+    {
+        rs->moveTo(2);
+        rs->edit();
+        try {
+            write(*rs);
+        } catch (const db::DbError &) {
+            thrown = true;
+        }
+        rs->update();
+        QStringList out;
+        for (int i = 1; i <= 6; ++i)
+            out << (rs->value(i).isNull() ? QStringLiteral("N") : rs->value(i).toString());
+        site.program().execute(QStringLiteral("UPDATE [9400] SET a=9,b=9,c=9,d=9,e=9,f=9 WHERE port_no = 3"));
+        rs = site.program().openRecordset(QStringLiteral("SELECT * FROM [9400] ORDER BY port_no"));
+        return out;
+    }
+
+    SheetSite site;
+    std::unique_ptr<db::Recordset> rs;
+    bool thrown = false;
+};
+
+TEST_F(Addresses, FieldsToText)
+{
+    rs->moveTo(0);
+    EXPECT_EQ(IpFieldsToText(*rs, 1), QString());   // a Null field: no address
+    EXPECT_EQ(IpFieldsToText(*rs, 0), QString());
+    rs->moveTo(1);
+    EXPECT_EQ(MacFieldsToText(*rs, 1), QStringLiteral("00:1A:FF:FF:0F:10"));
+    rs->moveTo(2);
+    EXPECT_EQ(IpFieldsToText(*rs, 1), QStringLiteral("9.9.9.9"));
+}
+
+TEST_F(Addresses, TextToFields)
+{
+    struct Case {
+        bool mac;
+        const char *text;
+        QStringList fields;
+        bool throws;
+    };
+    const Case cases[] = {
+        {false, "10.0.0.1.7", {"10", "0", "0", "1", "9", "9"}, false},
+        {false, "", {"0", "0", "0", "0", "9", "9"}, false},
+        {false, "1.2", {"1", "2", "9", "9", "9", "9"}, false},       // missing parts keep their fields
+        {false, "x.7", {"0", "7", "9", "9", "9", "9"}, false},
+        {false, "1.300.3.4", {"1", "9", "9", "9", "9", "9"}, true},  // 300 does not fit a byte
+        {true, "0:1a:2B:c:4D:5E", {"0", "26", "43", "192", "77", "94"}, false},
+        {true, "  ", {"255", "255", "255", "255", "255", "255"}, false},
+        {true, "ff:0g", {"255", "0", "9", "9", "9", "9"}, false},
+    };
+    for (const Case &c : cases) {
+        thrown = false;
+        const QString text = QString::fromLatin1(c.text);
+        const QStringList got = written([&](db::Recordset &r) {
+            if (c.mac)
+                MacTextToFields(r, 1, text);
+            else
+                IpTextToFields(r, 1, text);
+        });
+        EXPECT_EQ(got, c.fields) << c.text;
+        EXPECT_EQ(thrown, c.throws) << c.text;
+    }
+}
+
+// A site with item texts, default texts and a port map for the codecs and
+// the descriptor sheets of a made-up program 9430.
+class Kit : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        AddRows(site.layout(), QStringLiteral("item_english"),
+                QStringLiteral("9430|1|One|\\N|%1\n9430|11|Eleven|\\N|%1\n").arg(Applies()));
+        AddRows(site.layout(), QStringLiteral("default_english"),
+                QStringLiteral("9430|2|1|Dflt|0|%1\n").arg(Applies()));
+        AddRows(site.program(), QStringLiteral("724"),
+                QStringLiteral("0|59|201|\\N\n1|59|1000|\\N\n5|255|555|\\N\n16|19| 202|300\n"));
+        site.clearLayout({QStringLiteral("LineType")});
+        QStringList k{QStringLiteral("59")};
+        while (k.size() < 20)
+            k << QStringLiteral("\\N");
+        AddRows(site.layout(), QStringLiteral("LineType"), QStringLiteral("9430|1|%1|%2").arg(k.join(u'|'), Applies()));
+        texts = OpenProgramTexts(site.layout(), 9430);
+        ctx = std::make_unique<RangeContext>(site.env, sel, site.program(), site.layout(), texts.items.get(),
+                                             texts.defaults.get());
+    }
+
+    SheetSite site;
+    SheetSelection sel{9430, 0, 0};
+    ProgramTexts texts;
+    std::unique_ptr<RangeContext> ctx;
+};
+
+TEST_F(Kit, ItemNumberWordTextAndDialCodes)
+{
+    EXPECT_EQ(ItemCodeText(ctx->items, 1), QStringLiteral("One"));
+    EXPECT_EQ(ItemCodeText(ctx->items, 1, 10), QStringLiteral("Eleven"));
+    EXPECT_EQ(ItemCodeText(ctx->items, QVariant()), QString());
+    EXPECT_EQ(ItemCodeText(nullptr, 1), QString());
+    EXPECT_EQ(ItemTextCode(ctx->items, QStringLiteral(" Eleven "), 10), 1);
+    EXPECT_EQ(ItemTextCode(ctx->items, QStringLiteral("none such"), 10), -10);
+
+    EXPECT_EQ(NumberText(QVariant()), QString());
+    EXPECT_EQ(NumberText(42), QStringLiteral("42"));
+    EXPECT_EQ(TextNumber(QStringLiteral("  ")), QVariant());
+    EXPECT_EQ(TextNumber(QStringLiteral(" 12abc")).toInt(), 12);
+    EXPECT_EQ(WordText(-1), QStringLiteral("32768"));
+    EXPECT_EQ(WordText(-32768), QStringLiteral("65535"));
+    EXPECT_EQ(TextWord(QStringLiteral("65535")).toInt(), -32768);
+    EXPECT_THROW(TextWord(QStringLiteral("70000")), app::NumberOverflow);
+    EXPECT_EQ(CutText(QStringLiteral("abcdef"), 3), QStringLiteral("abc"));
+    EXPECT_EQ(CutText(QStringLiteral("abcdef"), 0), QStringLiteral("abcdef"));
+    EXPECT_EQ(DialCodeText(TextDialCode(QStringLiteral("1*#"))), QStringLiteral("1*#"));
+    EXPECT_THROW(TextDialCode(QStringLiteral("12345")), db::DbError);
+}
+
+TEST_F(Kit, StationsAndDestinations)
+{
+    EXPECT_EQ(PortStationText(*ctx, 16), QStringLiteral("202"));
+    EXPECT_EQ(PortStationText(*ctx, 5), QStringLiteral("555"));
+    EXPECT_EQ(PortStationText(*ctx, 5, true), QString());          // no device
+    EXPECT_EQ(PortStationText(*ctx, app::NoPort), QString());
+    EXPECT_EQ(PortStationText(*ctx, 99), QString());
+    EXPECT_EQ(StationPort(*ctx, QStringLiteral(" 202")), 16);
+    EXPECT_EQ(StationPort(*ctx, QStringLiteral("999")), app::NoPort);
+    sel.tenant = 1;
+    EXPECT_EQ(PortStationText(*ctx, 16), QStringLiteral("300"));
+    EXPECT_EQ(StationPort(*ctx, QStringLiteral("202")), app::NoPort);
+    sel.tenant = 0;
+
+    const DestinationTexts d{QStringLiteral("None"), QStringLiteral("Operator"), true};
+    const int16_t code = static_cast<int16_t>(TextDialCode(QStringLiteral("12#")).toInt());
+    struct Case { QVariant held; const char *text; };
+    const Case shown[] = {{QVariant(), "None"}, {-32768, "None"}, {2000, "Operator"}, {16, "202"}, {code, "12#"}};
+    for (const Case &c : shown)
+        EXPECT_EQ(DestinationText(*ctx, c.held, d), QString::fromLatin1(c.text)) << c.text;
+    EXPECT_EQ(TextDestination(*ctx, QStringLiteral("none"), d), app::DestinationNone);
+    EXPECT_EQ(TextDestination(*ctx, QString(), d), app::DestinationNone);
+    EXPECT_EQ(TextDestination(*ctx, QStringLiteral("Operator"), d), app::DestinationSpecial);
+    EXPECT_EQ(TextDestination(*ctx, QStringLiteral("1000"), d), 1);
+    EXPECT_EQ(TextDestination(*ctx, QStringLiteral("12#"), d), code);
+    const DestinationTexts portsOnly{QStringLiteral("None"), QString(), false};
+    EXPECT_EQ(TextDestination(*ctx, QStringLiteral("77"), portsOnly), app::DestinationNone);
+}
+
+TEST_F(Kit, KeyedTableSeeksTheFirstRowOfAKeyAndIndexesAddedRows)
+{
+    site.declare(QStringLiteral("table 9420\ncol port_no integer\ncol v integer\nrows\n1|10\n2|20\n1|99\nend\n"));
+    KeyedTable t(site.program(), QStringLiteral("9420"), {QStringLiteral("port_no")});
+    ASSERT_TRUE(t.seek({1}));
+    EXPECT_EQ(t.rs().value(1).toInt(), 10);
+    EXPECT_FALSE(t.seek({3}));
+    EXPECT_FALSE(t.editOrAdd({3}));
+    t.rs().setValue(1, 30);
+    t.update();
+    ASSERT_TRUE(t.seek({QStringLiteral("3")}));
+    EXPECT_EQ(t.rs().value(1).toInt(), 30);
+    EXPECT_TRUE(t.editOrAdd({2}));
+    t.rs().setValue(1, 21);
+    t.update();
+    EXPECT_EQ(site.rowsOf(site.program(), QStringLiteral("9420")),
+              (QStringList{"1|10", "2|21", "1|99", "3|30"}));
+    EXPECT_THROW(KeyedTable(site.program(), QStringLiteral("9420"), {QStringLiteral("nope")}), db::DbError);
+}
+
+TEST_F(Kit, SaveRunnerIsAllOrNothing)
+{
+    site.declare(QStringLiteral("table 9421\ncol port_no integer\ncol v byte\nrows\n1|10\nend\n"));
+    auto write = [this](int port, int v) {
+        auto rs = site.program().openRecordset(QStringLiteral("SELECT * FROM [9421]"));
+        rs->addNew();
+        rs->setValue(0, port);
+        rs->setValue(1, v);
+        rs->update();
+    };
+    EXPECT_FALSE(RunSave(site.program(), 9421, [&] {
+        write(2, 20);
+        site.program().execute(QStringLiteral("UPDATE [9421] SET v = 11 WHERE port_no = 1"));
+        write(3, 300);   // refused: not a byte
+        write(4, 40);
+    }));
+    EXPECT_EQ(site.rowsOf(site.program(), QStringLiteral("9421")), QStringList{"1|10"});
+    ASSERT_EQ(site.dialogs->messages.size(), 1);
+    EXPECT_EQ(site.dialogs->messages[0].icon, dialogs::Icon::Critical);
+    EXPECT_EQ(site.dialogs->messages[0].title, app::GetLangText(31651));
+    EXPECT_TRUE(site.dialogs->messages[0].text.startsWith(app::GetLangText(31650)));
+    EXPECT_EQ(site.program().transactionDepth(), 0);
+
+    EXPECT_TRUE(RunSave(site.program(), 9421, [&] { write(2, 20); }));
+    EXPECT_EQ(site.rowsOf(site.program(), QStringLiteral("9421")), (QStringList{"1|10", "2|20"}));
+    EXPECT_EQ(site.dialogs->messages.size(), 1);
+}
+
+TEST_F(Kit, PortSheetLoadsAndSavesThroughItsDescriptor)
+{
+    site.declare(QStringLiteral("table 9430\ncol port_no integer\ncol code byte\ncol num integer\ncol name text(4)\n"
+                                "key port_no\nrows\n0|1|7|ab\nend\n"));
+    grid::SheetGrid &g = site.grdForm;
+    g.setCols(5);
+    g.setFixedRows(1);
+    const PortSheet sheet{0,
+                          {{2, 1, Codec::ItemCode, 0, 0, 255, {}},
+                           {3, 2, Codec::Number, 0, 0, {}, {}},
+                           {4, 3, Codec::Text, 0, 4, {}, {}}},
+                          true};
+    LoadPortSheet(*ctx, sheet);
+    EXPECT_EQ(SheetSite::column(g, 0), (QStringList{"0", "1"}));
+    EXPECT_EQ(SheetSite::column(g, 2), (QStringList{"One", "Dflt"}));   // no record: the default text
+    EXPECT_EQ(SheetSite::column(g, 3), (QStringList{"7", ""}));
+    EXPECT_EQ(SheetSite::column(g, 4), (QStringList{"ab", ""}));
+
+    g.setTextMatrix(2, 2, QStringLiteral("One"));
+    g.setTextMatrix(2, 3, QStringLiteral(" 42 "));
+    g.setTextMatrix(2, 4, QStringLiteral("abcdefg"));
+    g.setTextMatrix(1, 3, QString());
+    ASSERT_TRUE(RunSave(site.program(), 9430, [&] { SavePortSheet(*ctx, sheet); }));
+    EXPECT_EQ(site.rowsOf(site.program(), QStringLiteral("9430"), QStringLiteral("port_no")),
+              (QStringList{"0|1|\\N|ab", "1|1|42|abcd"}));
+
+    // A text the field cannot take fails the whole save.
+    g.setTextMatrix(1, 3, QStringLiteral("99999"));
+    g.setTextMatrix(2, 3, QStringLiteral("5"));
+    EXPECT_FALSE(RunSave(site.program(), 9430, [&] { SavePortSheet(*ctx, sheet); }));
+    EXPECT_EQ(site.rowsOf(site.program(), QStringLiteral("9430"), QStringLiteral("port_no")),
+              (QStringList{"0|1|\\N|ab", "1|1|42|abcd"}));
+}
+
+TEST_F(Kit, EntrySheetPerTenant)
+{
+    site.declare(QStringLiteral("table 9431\ncol entry_no byte\ncol tenant_no byte\ncol value integer\n"
+                                "key entry_no tenant_no\nrows\n0|0|5\n0|1|6\n2|0|7\nend\n"));
+    grid::SheetGrid &g = site.grdForm;
+    g.setCols(2);
+    g.setFixedRows(1);
+    const EntrySheet sheet{9431, QStringLiteral("entry_no"), QStringLiteral("tenant_no"), 3, 1,
+                           {{1, 2, Codec::Number, 0, 0, {}, {}}}};
+    sel.tenant = 1;
+    LoadEntrySheet(*ctx, sheet);
+    EXPECT_EQ(SheetSite::column(g, 0), (QStringList{"1", "2", "3"}));
+    EXPECT_EQ(SheetSite::column(g, 1), (QStringList{"6", "", ""}));
+    g.setTextMatrix(2, 1, QStringLiteral("8"));
+    ASSERT_TRUE(RunSave(site.program(), 9431, [&] { SaveEntrySheet(*ctx, sheet); }));
+    EXPECT_EQ(site.rowsOf(site.program(), QStringLiteral("9431"), QStringLiteral("tenant_no, entry_no")),
+              (QStringList{"0|0|5", "2|0|7", "0|1|6", "1|1|8", "2|1|\\N"}));
+}
+
+} // namespace

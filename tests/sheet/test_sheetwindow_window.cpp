@@ -1,0 +1,163 @@
+// The sheet window itself, offscreen: its controls after creation, the
+// control keys it sees before its controls, the wheel hook and "MOUSE_NO",
+// the resize rule, its selectors bound to the sheet, and closing it through
+// its frame.
+#include "sheetwindow_site.h"
+
+#include "app/core/progress.h"
+#include "platform/grid/gridview.h"
+#include "platform/grid/selectorcombo.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QToolBar>
+#include <QWheelEvent>
+#include <gtest/gtest.h>
+
+using namespace dravin;
+using namespace dravin::test;
+using dialogs::Answer;
+using sheet::frmChild;
+
+namespace {
+
+class SheetWindow : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        QStringList rows;
+        for (int port = 0; port < 40; ++port)
+            rows << QStringLiteral("%1|59|%2|\\N").arg(port).arg(2000 + port);
+        AddRows(site.program(), QStringLiteral("724"), rows.join(u'\n'));
+    }
+    frmChild *open(int16_t program)
+    {
+        site.open(program);
+        return site.windowOf(program);
+    }
+    static void wheel(QWidget *target, int delta)
+    {
+        QWheelEvent ev(QPointF(10, 10), target->mapToGlobal(QPointF(10, 10)), QPoint(), QPoint(0, delta),
+                       Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(target, &ev);
+    }
+    SheetWindowSite site;
+};
+
+TEST_F(SheetWindow, ControlsAfterCreation)
+{
+    QApplication::clipboard()->setText(QStringLiteral("left over"));
+    frmChild *w = open(722);
+    ASSERT_NE(w, nullptr);
+    // A new window empties the clipboard.
+    EXPECT_TRUE(QApplication::clipboard()->text().isEmpty());
+    // Tooltips of the toolbar from their text ids; no captions.
+    EXPECT_EQ(w->button(sheet::FnSave)->toolTip(), app::GetLangText(170));
+    EXPECT_TRUE(w->button(sheet::FnSave)->text().isEmpty());
+    EXPECT_TRUE(w->button(2)->isSeparator());
+    // The hint line of the key sheets; the go-to box never shows.
+    EXPECT_TRUE(w->lblInfo->isVisibleTo(w));
+    EXPECT_TRUE(w->lblInfo->text().contains(QStringLiteral("type [?] and press Enter")));
+    EXPECT_FALSE(w->txtMmcGo->isVisibleTo(w));
+    EXPECT_FALSE(w->lblMmc->isVisibleTo(w));
+    EXPECT_EQ(w->txtMmc->text(), QStringLiteral("722"));
+    EXPECT_FALSE(w->button(sheet::FnRepeat)->isEnabled());
+}
+
+TEST_F(SheetWindow, ControlKeysRunTheirFunctionAndStillReachTheGrid)
+{
+    frmChild *w = open(724);
+    int gridKeys = 0;
+    QObject::connect(w->grdForm, &grid::GridView::GridKeyDown, w, [&](int &, int &) { ++gridKeys; });
+    QKeyEvent ctrlF(QEvent::KeyPress, Qt::Key_F, Qt::ControlModifier, QStringLiteral("\x06"));
+    QApplication::sendEvent(w->grdForm, &ctrlF);
+    EXPECT_EQ(site.dialogs->inputPrompts, QStringList{app::GetLangText(2360)});
+    EXPECT_EQ(gridKeys, 1);
+
+    // A plain character runs nothing.
+    QKeyEvent plain(QEvent::KeyPress, Qt::Key_F, Qt::NoModifier, QStringLiteral("f"));
+    QApplication::sendEvent(w->grdForm, &plain);
+    EXPECT_EQ(site.dialogs->inputPrompts.size(), 1);
+}
+
+TEST_F(SheetWindow, TheWheelMovesTenRowsUnlessTheCommandLineSaysMouseNo)
+{
+    frmChild *w = open(724);
+    ASSERT_TRUE(w->wheelHooked());
+    sheet::SheetDoc &doc = w->doc();
+    ASSERT_GT(doc.grdForm.rows(), 30);
+    doc.grdForm.select(5, 5);
+    wheel(w->grdForm->viewport(), -120);
+    EXPECT_EQ(doc.grdForm.row(), 15);
+    wheel(w->grdForm->viewport(), 120);
+    EXPECT_EQ(doc.grdForm.row(), 5);
+    w->closeWithoutQuestion();
+    site.settle();
+
+    sheet::setSheetCommandLine(QStringLiteral("dravin /mode:0 MOUSE_NO"));
+    w = open(724);
+    EXPECT_FALSE(w->wheelHooked());
+    w->doc().grdForm.select(5, 5);
+    wheel(w->grdForm->viewport(), -120);
+    EXPECT_EQ(w->doc().grdForm.row(), 5);
+    w->closeWithoutQuestion();
+    site.settle();
+
+    sheet::setSheetCommandLine(QStringLiteral("dravin mouse_no"));
+    EXPECT_TRUE(open(724)->wheelHooked());
+}
+
+TEST_F(SheetWindow, TheGridFollowsTheWindowsSize)
+{
+    // A window of its own, outside the area that sizes its children.
+    site.st->SelectedMmc = QString::number(site.entryOf(724));
+    auto w = std::make_unique<frmChild>();
+    app::HideDispMsg();
+    w->resize(700, 500);   // 10500 x 7500 twips
+    w->Form_Resize();
+    EXPECT_EQ(w->grdForm->width(), (10500 - 1000) / 15);
+    EXPECT_EQ(w->grdForm->height(), (7500 - 195 - 2000) / 15);
+    const QSize before = w->grdForm->size();
+    w->resize(90, 200);    // 1350 x 3000 twips: the grid keeps its size
+    w->Form_Resize();
+    EXPECT_EQ(w->grdForm->size(), before);
+}
+
+TEST_F(SheetWindow, TheSelectorsShowTheSheetsSelection)
+{
+    frmChild *w = open(724);
+    sheet::SheetDoc &doc = w->doc();
+    ASSERT_GT(doc.env.cboGroup.listCount(), 1);
+    EXPECT_EQ(w->cboGroup->count(), doc.env.cboGroup.listCount());
+    EXPECT_EQ(w->cboGroup->currentText(), doc.env.cboGroup.text());
+    EXPECT_EQ(w->lblGroup->text(), doc.env.cboGroup.caption());
+
+    // The user's choice reaches the sheet's click handler.
+    w->cboGroup->QComboBox::setCurrentIndex(1);
+    emit w->cboGroup->activated(1);
+    EXPECT_EQ(doc.env.cboGroup.listIndex(), 1);
+    EXPECT_EQ(doc.env.lblIndex2, QStringLiteral("1"));
+    EXPECT_EQ(w->lblIndex2->text(), QStringLiteral("1"));
+}
+
+TEST_F(SheetWindow, ClosingThroughTheFrameAsksAboutUnsavedEdits)
+{
+    frmChild *w = open(724);
+    w->doc().setModified(true);
+    w->doc().env.portMap[3].tenant1No = QStringLiteral("2888");
+    site.dialogs->answers = {Answer::Yes};
+    w->parentWidget()->close();
+    site.settle();
+    EXPECT_TRUE(site.windows().isEmpty());
+    EXPECT_EQ(site.st->ChildCount, 0);
+    ASSERT_EQ(site.dialogs->messages.size(), 1);
+    EXPECT_EQ(site.dialogs->messages[0].buttons, dialogs::Buttons::YesNo);
+    EXPECT_EQ(site.program().scalar(QStringLiteral("SELECT tenant1_no FROM [724] WHERE port_no = 3")).toString(),
+              QStringLiteral("2888"));
+}
+
+} // namespace

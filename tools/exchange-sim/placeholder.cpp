@@ -1,2 +1,0 @@
-// Placeholder until the simulator lands.
-namespace dravin { [[maybe_unused]] static int placeholder_sim; }
