@@ -453,6 +453,9 @@ void mdiDravin::closeEvent(QCloseEvent *event)
         event->ignore();
         return;
     }
+    // Open sheets close first, each asking about its unsaved edits while its
+    // database is still open.
+    CloseAllChild();
     // Unload: the link closes now; the databases close with the window.
     if (mainHooks().CloseLink)
         mainHooks().CloseLink();

@@ -194,6 +194,7 @@ NewFileForm::Outcome NewFileForm::ok(const QString &countryText, const QString &
         MsgBox(app::GetLangText(kTextCreateFailed), Icon::Critical, Buttons::Ok, app::GetLangText(2024));
         return Outcome::Failed;
     }
+    CloseSheetsOfOpenFile();
     st.ProgramDb = std::move(file);
 
     if (st.OnLine) {

@@ -1,4 +1,5 @@
 #include "files/passcodeform.h"
+#include "files/sitefiles.h"
 
 #include "app/core/language.h"
 #include "app/core/mainwindow_api.h"
@@ -175,6 +176,7 @@ PassCodeForm::Outcome PassCodeForm::ok(const QString &typed)
             MsgBox(app::GetLangText(9337), Icon::Critical, Buttons::Ok);
             return Outcome::TurnedBack;
         }
+        CloseSheetsOfOpenFile();
         st.ProgramDb = std::move(file);
         st.CountryCode = FileCountry;
         st.SystemKind = FileSystemKind;

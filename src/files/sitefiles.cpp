@@ -115,6 +115,12 @@ std::unique_ptr<db::Database> CopyTemplate(const QString &path)
     }
 }
 
+void CloseSheetsOfOpenFile()
+{
+    if (app::MainWindowApi *main = app::mainWindow())
+        main->CloseAllChild();
+}
+
 bool CreateDbFromTemplate(const QString &path)
 {
     auto copy = CopyTemplate(path);

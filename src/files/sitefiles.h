@@ -38,6 +38,11 @@ void SelectDbFile(int16_t index, QWidget *parent = nullptr);
 // the copy or its opening fails; `path` then keeps what it held.
 std::unique_ptr<db::Database> CopyTemplate(const QString &path);
 
+// Closes the sheet windows while the database they were read from is still
+// the open one, so that a sheet saved on closing goes into its own file and
+// never into the file that is about to replace it.
+void CloseSheetsOfOpenFile();
+
 // CopyTemplate, and the copy becomes ProgramDb.  False when it failed;
 // ProgramDb then stays as it was.
 bool CreateDbFromTemplate(const QString &path);

@@ -391,4 +391,60 @@ TEST(SheetOpenerInMainWindow, DoubleClickOnTheTreeOpensTheSheet)
     sheet::setSheetCommandLine(QString());
 }
 
+// Closing the tool with a modified sheet offers to save it into its own file
+// before the databases close.
+TEST(SheetOpenerInMainWindow, ClosingTheToolOffersToSaveAModifiedSheet)
+{
+    ScopedSettingsFile settingsFile;
+    ScopedProgramFolder folder;
+    QTemporaryDir files;
+    app::ScopedState st;
+    dialogs::ScopedScriptedDialogs script;
+    app::ScopedMainHooks hooks;
+    sheet::setSheetCommandLine(QStringLiteral("dravin"));
+    settings::set(QStringLiteral("FORMDEF"), QStringLiteral("APPRUN"), QStringLiteral("1"));
+    app::ReadStartupSettings();
+    app::RunOkStep(app::SUPER);
+    auto w = std::make_unique<app::mdiDravin>(QString());
+    sheet::InstallSheetOpener();
+
+    st->DbFilePath = QDir(files.path()).filePath(QStringLiteral("site.qzd"));
+    ASSERT_TRUE(QFile::copy(QDir(folder.dbDir()).filePath(QStringLiteral("morvikplus.mdb")), st->DbFilePath));
+    QFile(st->DbFilePath).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    st->SourceVersion = 375;
+    st->SystemKind = 38;
+    st->CountryCode = 1;
+    st->ProgramDb = db::Database::open(st->DbFilePath);
+    AddRows(*st->ProgramDb, QStringLiteral("724"), QStringLiteral("0|59|2001|\\N\n"));
+    w->SetMainMode(app::ModeFileOpen);
+    app::MakeMmcList(app::ListSheets, st->MmcList);
+    w->SetTreeDisplay();
+    for (QTreeWidgetItemIterator it(w->tvTreeView()); *it; ++it)
+        if ((*it)->text(0).startsWith(QStringLiteral("724")))
+            w->tvTreeView_NodeClick(*it);
+    w->tvTreeView_DblClick();
+    const auto subs = w->mdiArea()->subWindowList();
+    ASSERT_EQ(subs.size(), 1);
+    auto *sheetWindow = qobject_cast<frmChild *>(subs.first()->widget());
+    ASSERT_NE(sheetWindow, nullptr);
+    sheet::SheetDoc &doc = sheetWindow->doc();
+    int row = -1;
+    for (int r = doc.grdForm.fixedRows(); r < doc.grdForm.rows(); ++r)
+        if (doc.grdForm.textMatrix(r, 5) == QStringLiteral("2001"))
+            row = r;
+    ASSERT_GE(row, 0);
+    // Typed through the cell rules, which keep the port map in step.
+    ASSERT_EQ(sheet::ApplyCellText(doc.editContext, row, 5, QStringLiteral("2002")), sheet::CellTextResult::Accepted);
+    doc.setModified(true);
+
+    // Yes to ending the tool, Yes to saving the sheet.
+    script->answers = {dialogs::Answer::Yes, dialogs::Answer::Yes};
+    w->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(st->ProgramDb->scalar(QStringLiteral("SELECT tenant1_no FROM 724 WHERE port_no = 0")).toString(),
+              QStringLiteral("2002"));
+    w.reset();
+    sheet::setSheetCommandLine(QString());
+}
+
 } // namespace
