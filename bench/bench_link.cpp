@@ -139,9 +139,9 @@ BENCHMARK(BM_DownloadLargeTable)->Unit(benchmark::kMillisecond)->UseRealTime()->
 
 void BM_DownloadLargeTablePausesSkipped(benchmark::State &state)
 {
-    // A long quiet time: the simulator is another process, and the clock
+    // A longer quiet time: the simulator is another process, and the clock
     // must not take its scheduling for a silent exchange.
-    auto clock = std::make_unique<link::ManualClock>(500);
+    auto clock = std::make_unique<link::ManualClock>(50);
     link::ManualClock *manual = clock.get();
     Session session(std::move(clock));
     qint64 virtualMs = 0;

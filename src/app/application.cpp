@@ -5,6 +5,7 @@
 #include "app/core/startup.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/system/instance.h"
+#include "link/install.h"
 #include "sheet/opener.h"
 
 #include <QApplication>
@@ -32,6 +33,7 @@ int Main(const QStringList &arguments)
     ReadStartupSettings();
     // The subsystems put their entry points into the main window's hooks.
     sheet::InstallSheetOpener();
+    link::InstallLinkHooks();
 
     int exitCode = 0;
     mdiDravin *main = nullptr;

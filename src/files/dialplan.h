@@ -7,6 +7,7 @@
 // its feature pseudo-ports.
 #pragma once
 
+#include "app/core/portinfo.h"
 #include "platform/db/database.h"
 
 #include <cstdint>
@@ -14,14 +15,8 @@
 
 namespace dravin::files {
 
-// The `syskind` group of port_info for a system kind (1-4: 1, 5-8: 2, 9-16:
-// 3, 17-18: 4, 19-20: 5, 21: 6, 30-33: 7, 34-37: 8, 38: 9); none for other
-// kinds.
-std::optional<int> PortInfoKindMap(int systemKind);
-
-// The port of feature id 0 for a system kind (38: 168); none for kinds
-// without a port layout.
-std::optional<int> FeaturePortBase(int systemKind);
+using app::FeaturePortBase;
+using app::PortInfoKindMap;
 
 // Feature ids that have a pseudo-port.
 inline constexpr int kFeatureIdLast = 161;

@@ -106,7 +106,9 @@ public:
     qint64 deadline_ = 0;
 };
 
-ManualClock::ManualClock(int quietMs) : quietMs_(quietMs) {}
+ManualClock::ManualClock(int quietMs) : lastActivity_(monotonicMs()), quietMs_(quietMs) {}
+
+void ManualClock::linkActivity() { lastActivity_ = monotonicMs(); }
 
 ManualClock::~ManualClock()
 {
@@ -158,14 +160,17 @@ void ManualClock::runEvents()
     // What fell due during a pause ticks first.
     if (tickOneDue(now_))
         return;
-    bool quiet = false;
+    // Quiet: nothing at all happened during this step for quietMs, and the
+    // link has had no traffic for as long.
+    bool idleStep = false;
     QTimer guard;
     guard.setSingleShot(true);
-    QObject::connect(&guard, &QTimer::timeout, [&quiet] { quiet = true; });
+    QObject::connect(&guard, &QTimer::timeout, [&idleStep] { idleStep = true; });
     guard.start(quietMs_);
     QEventLoop loop;
     loop.processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     guard.stop();
+    const bool quiet = idleStep && monotonicMs() - lastActivity_ >= quietMs_;
     if (quiet && autoAdvance_) {
         if (Timer *next = nextTimer())
             tickOneDue(next->deadline_);

@@ -47,6 +47,9 @@ public:
     virtual void runEvents() = 0;
     // Milliseconds on this clock since it was made.
     virtual qint64 now() const = 0;
+    // The link wrote or received something (ManualClock: the exchange is
+    // not silent yet).
+    virtual void linkActivity() {}
 };
 
 // Qt timers and real pauses.
@@ -63,9 +66,10 @@ private:
 };
 
 // Virtual time.  A timer ticks when the virtual time reaches its deadline;
-// the time moves on by sleep(), by advance(), and in runEvents() when no
-// event has come for `quietMs` real milliseconds (then it jumps to the next
-// deadline).  Socket events, which are real, therefore always come first.
+// the time moves on by sleep(), by advance(), and in runEvents() when for
+// `quietMs` real milliseconds no event has come and the link has had no
+// traffic (then it jumps to the next deadline).  What the exchange sends, which is real, therefore
+// always comes before a virtual time-out.
 class ManualClock : public Clock {
 public:
     explicit ManualClock(int quietMs = 10);
@@ -74,6 +78,7 @@ public:
     void sleep(int ms) override;
     void runEvents() override;
     qint64 now() const override { return now_; }
+    void linkActivity() override;
 
     // Moves the time on by `ms`, ticking every timer that falls due, in
     // order of their deadlines.
@@ -95,6 +100,7 @@ private:
     std::vector<Timer *> timers_;
     qint64 now_ = 0;
     qint64 slept_ = 0;
+    qint64 lastActivity_ = 0;   // real milliseconds
     int quietMs_;
     bool autoAdvance_ = true;
 };

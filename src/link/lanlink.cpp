@@ -50,6 +50,7 @@ bool LanLink::writeMessage(const LinkMessage &message)
     if (socket_->write(bytes) != bytes.size())
         return false;
     socket_->flush();
+    context_.clock().linkActivity();
     return true;
 }
 
@@ -70,6 +71,7 @@ bool LanLink::OpenLink()
     quint16 port = context_.lanPorts.normal;
     for (;;) {
         context_.clock().sleep(kPauseBeforeConnectMs);
+        context_.clock().linkActivity();
         socket_->connectToHost(st.IpAddress.trimmed(), port);
         context_.tmrMsgWait().start();
         st.ReplyDone = false;
@@ -168,6 +170,7 @@ void LanLink::SendRequest(const LinkMessage &message, bool logoutOnly)
 
 void LanLink::cltSocket_Connect()
 {
+    context_.clock().linkActivity();
     // Small messages that wait for each other: an acknowledgement followed
     // at once by the next request must not be held back for the peer's
     // delayed acknowledgement.
@@ -195,6 +198,7 @@ void LanLink::cltSocket_DataArrival()
     inArrival_ = true;
     app::State &st = app::state();
     while (socket_->bytesAvailable() > 0) {
+        context_.clock().linkActivity();
         // The reply timer starts again at every arrival.
         context_.tmrMsgWait().stop();
         context_.clock().sleep(kPauseAtArrivalMs);

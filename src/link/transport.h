@@ -33,7 +33,8 @@ public:
 
     // The send and wait of one program request.  A log-out (`logoutOnly`)
     // is written without waiting.  Leaves the outcome in LinkState: 1 done,
-    // 5 link lost, 0 no reply, or the exchange's answer.
+    // 5 link lost, 0 no reply, or the exchange's answer.  A serial link
+    // sends again while the exchange answers busy, up to 15 sends.
     virtual void SendRequest(const LinkMessage &message, bool logoutOnly) = 0;
     // After the log-in message was sent: reads its reply where the link
     // does not deliver it by itself (serial links).

@@ -1,5 +1,7 @@
 #include "transfer/storetable.h"
 
+#include "transfer/portmapdevices.h"
+
 #include "app/core/language.h"
 #include "app/core/state.h"
 #include "transfer/fieldcodec.h"
@@ -45,7 +47,12 @@ bool isConstraintFailure(const db::DbError &e)
 
 QHash<int16_t, TableCoding> &tableCodings()
 {
-    static QHash<int16_t, TableCoding> codings;
+    static QHash<int16_t, TableCoding> codings = [] {
+        QHash<int16_t, TableCoding> built;
+        // The port and device map's device column is completed after a download.
+        built[724].afterStore = [](db::Database &db) { CompletePortMapDevices(db); };
+        return built;
+    }();
     return codings;
 }
 

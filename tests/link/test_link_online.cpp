@@ -252,4 +252,70 @@ TEST_F(OnLine, TheExchangesLogOutNoticeTakesTheToolOffLine)
     EXPECT_EQ(mainWindow.modes.last(), app::ModeFileClosed);
 }
 
+
+// A file chosen for a transfer, once its pass code is right: checked
+// against the exchange, then handed to the compare window (upload) or the
+// item selection window (download); a file that does not match leaves the
+// tool on the work database with no transfer pending.
+TEST_F(OnLine, ATransferFileIsCheckedAgainstTheExchange)
+{
+    struct Case {
+        int transferMode;
+        int exchangeKind;
+        int fileCountry;
+        int fileKind;
+        int message;   // 0: none
+        const char *window;
+    };
+    const Case cases[] = {
+        {1, 38, 1, 38, 0, "compare"},
+        {2, 38, 7, 38, 0, "select"},        // kind 38 takes a file of another country
+        {1, 5, 7, 5, 2221, ""},             // another country
+        {2, 38, 1, 5, 2223, ""},            // another system family
+    };
+    const QString site = tmp.filePath(QStringLiteral("site.qzd"));
+    ASSERT_TRUE(link::onLineServices().createDbFromTemplate(site));
+    QString shown;
+    link::onLineServices().showCompareWindow = [&] { shown = QStringLiteral("compare"); };
+    link::onLineServices().showSelectItemWindow = [&] { shown = QStringLiteral("select"); };
+    for (const Case &c : cases) {
+        ASSERT_TRUE(link::onLineServices().createDbFromTemplate(link::WorkDbPath()));
+        dialogs->messages.clear();
+        shown.clear();
+        st->OnLine = true;
+        st->TransferMode = c.transferMode;
+        st->DbFilePath = site;
+        st->CountryCode = 1;
+        st->SystemKind = static_cast<int16_t>(c.exchangeKind);
+        files::PassCodeForm form;
+        ASSERT_EQ(form.situation(), files::PassCodeForm::Situation::Transfer);
+        form.FileCountry = static_cast<uint8_t>(c.fileCountry);
+        form.FileSystemKind = static_cast<uint8_t>(c.fileKind);
+        form.FileVersion = 375;
+        link::TransferPassCodeAccepted(form);
+        EXPECT_EQ(shown, QString::fromLatin1(c.window)) << c.transferMode << " " << c.fileKind;
+        if (c.message) {
+            ASSERT_EQ(dialogs->messages.size(), 1);
+            EXPECT_TRUE(dialogs->messages[0].text.startsWith(text(c.message)));
+            EXPECT_EQ(st->TransferMode, 0);
+            EXPECT_EQ(QFileInfo(st->ProgramDb->path()), QFileInfo(link::WorkDbPath()));
+        } else {
+            EXPECT_TRUE(dialogs->messages.isEmpty()) << lastMessage().toStdString();
+            EXPECT_EQ(st->TransferMode, c.transferMode);
+            EXPECT_EQ(QFileInfo(st->ProgramDb->path()), QFileInfo(site));
+        }
+    }
+}
+
+TEST_F(OnLine, DownloadAnsweredWithCancelLeavesNoTransferPending)
+{
+    dialogs->answers = {dialogs::Answer::Cancel};
+    app::mainHooks().LinkCommand(2);
+    ASSERT_EQ(dialogs->messages.size(), 1);
+    EXPECT_EQ(dialogs->messages[0].buttons, dialogs::Buttons::YesNoCancel);
+    EXPECT_EQ(dialogs->messages[0].title, text(2274));
+    EXPECT_EQ(st->TransferMode, 0);
+    EXPECT_TRUE(sim.received().isEmpty());
+}
+
 } // namespace

@@ -1,5 +1,7 @@
 #include "sheet/core/selectors.h"
 
+#include "app/core/portinfo.h"
+
 #include "sheet/core/kit/context.h"
 
 #include "app/core/language.h"
@@ -15,32 +17,9 @@ namespace dravin::sheet {
 using kit::FindApplicable;
 using kit::RowApplies;
 
-int16_t PortInfoFamily(int16_t k)
-{
-    if (k >= 1 && k <= 4) return 1;
-    if (k >= 5 && k <= 8) return 2;
-    if (k >= 9 && k <= 16) return 3;
-    if (k == 17 || k == 18) return 4;
-    if (k == 19 || k == 20) return 5;
-    if (k == 21) return 6;
-    if (k >= 30 && k <= 33) return 7;
-    if (k >= 34 && k <= 37) return 8;
-    if (k == 38) return 9;
-    return 0;
-}
+int16_t PortInfoFamily(int16_t k) { return static_cast<int16_t>(app::PortInfoKindMap(k).value_or(0)); }
 
-int16_t FeaturePortBase(int16_t k)
-{
-    if (k >= 1 && k <= 4) return 337;
-    if (k >= 5 && k <= 8) return 1028;
-    if (k >= 9 && k <= 16) return 221;
-    if (k == 17 || k == 18) return 64;
-    if (k >= 19 && k <= 21) return 53;
-    if (k >= 30 && k <= 33) return 742;
-    if (k >= 34 && k <= 37) return 1622;
-    if (k == 38) return 168;
-    return -1;
-}
+int16_t FeaturePortBase(int16_t k) { return static_cast<int16_t>(app::FeaturePortBase(k).value_or(-1)); }
 
 namespace {
 

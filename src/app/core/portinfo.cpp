@@ -1,0 +1,36 @@
+#include "app/core/portinfo.h"
+
+namespace dravin::app {
+
+namespace {
+bool in(int v, int lo, int hi) { return v >= lo && v <= hi; }
+} // namespace
+
+std::optional<int> PortInfoKindMap(int k)
+{
+    if (in(k, 1, 4)) return 1;
+    if (in(k, 5, 8)) return 2;
+    if (in(k, 9, 16)) return 3;
+    if (in(k, 17, 18)) return 4;
+    if (in(k, 19, 20)) return 5;
+    if (k == 21) return 6;
+    if (in(k, 30, 33)) return 7;
+    if (in(k, 34, 37)) return 8;
+    if (k == 38) return 9;
+    return std::nullopt;
+}
+
+std::optional<int> FeaturePortBase(int k)
+{
+    if (in(k, 1, 4)) return 337;
+    if (in(k, 5, 8)) return 1028;
+    if (in(k, 9, 16)) return 221;
+    if (in(k, 17, 18)) return 64;
+    if (in(k, 19, 21)) return 53;
+    if (in(k, 30, 33)) return 742;
+    if (in(k, 34, 37)) return 1622;
+    if (k == 38) return 168;
+    return std::nullopt;
+}
+
+} // namespace dravin::app

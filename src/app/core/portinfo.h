@@ -1,0 +1,19 @@
+// Two conventions of the port layout that many readers share: the group of
+// system kinds that selects the rows of the layout table port_info, and per
+// system kind the port of the first feature pseudo-port.
+#pragma once
+
+#include <optional>
+
+namespace dravin::app {
+
+// The `syskind` group of port_info for a system kind (1-4: 1, 5-8: 2, 9-16:
+// 3, 17-18: 4, 19-20: 5, 21: 6, 30-33: 7, 34-37: 8, 38: 9); none for other
+// kinds.
+std::optional<int> PortInfoKindMap(int systemKind);
+
+// The port of feature id 0 for a system kind (38: 168); none for kinds
+// without a port layout.
+std::optional<int> FeaturePortBase(int systemKind);
+
+} // namespace dravin::app
