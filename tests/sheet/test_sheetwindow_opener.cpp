@@ -339,45 +339,64 @@ TEST_F(OnLineOpener, TheKeyOfMessage237IsSixCharacters)
     EXPECT_EQ(site.messages().last(), app::GetLangText(2306) + app::GetLangText(2324));
 }
 
-// The main window's tree opens sheets through the installed opener.
-TEST(SheetOpenerInMainWindow, DoubleClickOnTheTreeOpensTheSheet)
-{
+// A real main window over a site file with one port, its sheets opened
+// through the installed opener.
+class SheetInMainWindow : public ::testing::Test {
+protected:
     ScopedSettingsFile settingsFile;
     ScopedProgramFolder folder;
     QTemporaryDir files;
     app::ScopedState st;
     dialogs::ScopedScriptedDialogs script;
     app::ScopedMainHooks hooks;
-    sheet::setSheetCommandLine(QStringLiteral("dravin"));
-    settings::set(QStringLiteral("FORMDEF"), QStringLiteral("APPRUN"), QStringLiteral("1"));
-    app::ReadStartupSettings();
-    app::RunOkStep(app::SUPER);
-    auto w = std::make_unique<app::mdiDravin>(QString());
-    sheet::InstallSheetOpener();
+    std::unique_ptr<app::mdiDravin> w;
 
-    st->DbFilePath = QDir(files.path()).filePath(QStringLiteral("site.qzd"));
-    ASSERT_TRUE(QFile::copy(QDir(folder.dbDir()).filePath(QStringLiteral("morvikplus.mdb")), st->DbFilePath));
-    QFile(st->DbFilePath).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
-    st->SourceVersion = 375;
-    st->SystemKind = 38;
-    st->CountryCode = 1;
-    st->ProgramDb = db::Database::open(st->DbFilePath);
-    AddRows(*st->ProgramDb, QStringLiteral("724"), QStringLiteral("0|59|2001|\\N\n"));
-    w->SetMainMode(app::ModeFileOpen);
-    app::MakeMmcList(app::ListSheets, st->MmcList);
-    w->SetTreeDisplay();
+    void SetUp() override
+    {
+        sheet::setSheetCommandLine(QStringLiteral("dravin"));
+        settings::set(QStringLiteral("FORMDEF"), QStringLiteral("APPRUN"), QStringLiteral("1"));
+        app::ReadStartupSettings();
+        app::RunOkStep(app::SUPER);
+        w = std::make_unique<app::mdiDravin>(QString());
+        sheet::InstallSheetOpener();
 
-    QTreeWidgetItem *node = nullptr;
-    for (QTreeWidgetItemIterator it(w->tvTreeView()); *it; ++it)
-        if ((*it)->text(0).startsWith(QStringLiteral("724")))
-            node = *it;
-    ASSERT_NE(node, nullptr);
-    w->tvTreeView_NodeClick(node);
-    w->tvTreeView_DblClick();
+        st->DbFilePath = QDir(files.path()).filePath(QStringLiteral("site.qzd"));
+        ASSERT_TRUE(QFile::copy(QDir(folder.dbDir()).filePath(QStringLiteral("morvikplus.mdb")), st->DbFilePath));
+        QFile(st->DbFilePath).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+        st->SourceVersion = 375;
+        st->SystemKind = 38;
+        st->CountryCode = 1;
+        st->ProgramDb = db::Database::open(st->DbFilePath);
+        AddRows(*st->ProgramDb, QStringLiteral("724"), QStringLiteral("0|59|2001|\\N\n"));
+        w->SetMainMode(app::ModeFileOpen);
+        app::MakeMmcList(app::ListSheets, st->MmcList);
+        w->SetTreeDisplay();
+    }
+    void TearDown() override
+    {
+        w.reset();
+        sheet::setSheetCommandLine(QString());
+    }
 
-    const auto subs = w->mdiArea()->subWindowList();
-    ASSERT_EQ(subs.size(), 1);
-    auto *sheetWindow = qobject_cast<frmChild *>(subs.first()->widget());
+    // Double-clicks program 724 in the tree; the sheet window that opened.
+    frmChild *open724()
+    {
+        QTreeWidgetItem *node = nullptr;
+        for (QTreeWidgetItemIterator it(w->tvTreeView()); *it; ++it)
+            if ((*it)->text(0).startsWith(QStringLiteral("724")))
+                node = *it;
+        if (!node)
+            return nullptr;
+        w->tvTreeView_NodeClick(node);
+        w->tvTreeView_DblClick();
+        const auto subs = w->mdiArea()->subWindowList();
+        return subs.size() == 1 ? qobject_cast<frmChild *>(subs.first()->widget()) : nullptr;
+    }
+};
+
+TEST_F(SheetInMainWindow, DoubleClickOnTheTreeOpensTheSheet)
+{
+    frmChild *sheetWindow = open724();
     ASSERT_NE(sheetWindow, nullptr);
     EXPECT_EQ(sheetWindow->doc().program(), 724);
     EXPECT_EQ(sheetWindow->doc().grdForm.textMatrix(0, 5), QStringLiteral("Tenant 1"));
@@ -387,45 +406,13 @@ TEST(SheetOpenerInMainWindow, DoubleClickOnTheTreeOpensTheSheet)
     w->SetMainMode(app::ModeFileClosed);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(w->mdiArea()->subWindowList().isEmpty());
-    w.reset();
-    sheet::setSheetCommandLine(QString());
 }
 
 // Closing the tool with a modified sheet offers to save it into its own file
 // before the databases close.
-TEST(SheetOpenerInMainWindow, ClosingTheToolOffersToSaveAModifiedSheet)
+TEST_F(SheetInMainWindow, ClosingTheToolOffersToSaveAModifiedSheet)
 {
-    ScopedSettingsFile settingsFile;
-    ScopedProgramFolder folder;
-    QTemporaryDir files;
-    app::ScopedState st;
-    dialogs::ScopedScriptedDialogs script;
-    app::ScopedMainHooks hooks;
-    sheet::setSheetCommandLine(QStringLiteral("dravin"));
-    settings::set(QStringLiteral("FORMDEF"), QStringLiteral("APPRUN"), QStringLiteral("1"));
-    app::ReadStartupSettings();
-    app::RunOkStep(app::SUPER);
-    auto w = std::make_unique<app::mdiDravin>(QString());
-    sheet::InstallSheetOpener();
-
-    st->DbFilePath = QDir(files.path()).filePath(QStringLiteral("site.qzd"));
-    ASSERT_TRUE(QFile::copy(QDir(folder.dbDir()).filePath(QStringLiteral("morvikplus.mdb")), st->DbFilePath));
-    QFile(st->DbFilePath).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
-    st->SourceVersion = 375;
-    st->SystemKind = 38;
-    st->CountryCode = 1;
-    st->ProgramDb = db::Database::open(st->DbFilePath);
-    AddRows(*st->ProgramDb, QStringLiteral("724"), QStringLiteral("0|59|2001|\\N\n"));
-    w->SetMainMode(app::ModeFileOpen);
-    app::MakeMmcList(app::ListSheets, st->MmcList);
-    w->SetTreeDisplay();
-    for (QTreeWidgetItemIterator it(w->tvTreeView()); *it; ++it)
-        if ((*it)->text(0).startsWith(QStringLiteral("724")))
-            w->tvTreeView_NodeClick(*it);
-    w->tvTreeView_DblClick();
-    const auto subs = w->mdiArea()->subWindowList();
-    ASSERT_EQ(subs.size(), 1);
-    auto *sheetWindow = qobject_cast<frmChild *>(subs.first()->widget());
+    frmChild *sheetWindow = open724();
     ASSERT_NE(sheetWindow, nullptr);
     sheet::SheetDoc &doc = sheetWindow->doc();
     int row = -1;
@@ -443,8 +430,6 @@ TEST(SheetOpenerInMainWindow, ClosingTheToolOffersToSaveAModifiedSheet)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(st->ProgramDb->scalar(QStringLiteral("SELECT tenant1_no FROM 724 WHERE port_no = 0")).toString(),
               QStringLiteral("2002"));
-    w.reset();
-    sheet::setSheetCommandLine(QString());
 }
 
 } // namespace

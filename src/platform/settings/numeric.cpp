@@ -43,8 +43,19 @@ double NumericValue(const QString &text)
     }
     if (!anyDigit)
         return 0.0;
-    // The matched part is plain ASCII: sign, digits and at most one point,
-    // which QString::toDouble reads the same in every locale.  A number too
+    // An exponent counts only when digits follow it ("1e3" is 1000, "1e" 1).
+    if (i < n && (text[i] == u'e' || text[i] == u'E')) {
+        qsizetype j = i + 1;
+        if (j < n && (text[j] == u'+' || text[j] == u'-'))
+            ++j;
+        const qsizetype expStart = j;
+        while (j < n && isDigit(text[j]))
+            ++j;
+        if (j > expStart)
+            i = j;
+    }
+    // The matched part is plain ASCII: sign, digits, at most one point and an
+    // exponent, which QString::toDouble reads the same in every locale.  A number too
     // long for a double comes back as infinity, which callers clamp.
     bool ok = false;
     const double value = text.mid(start, i - start).toDouble(&ok);

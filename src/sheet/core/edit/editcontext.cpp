@@ -2,6 +2,7 @@
 
 #include "app/core/language.h"
 #include "app/core/state.h"
+#include "platform/settings/numeric.h"
 
 #include <cmath>
 #include <limits>
@@ -15,47 +16,7 @@ bool isBlank(QChar c) { return c == u' ' || c == u'\t'; }
 
 } // namespace
 
-double CellNumber(const QString &text)
-{
-    qsizetype i = 0;
-    const qsizetype n = text.size();
-    while (i < n && isBlank(text[i]))
-        ++i;
-    const qsizetype start = i;
-    if (i < n && (text[i] == u'+' || text[i] == u'-'))
-        ++i;
-    const qsizetype intStart = i;
-    while (i < n && isDigit(text[i]))
-        ++i;
-    bool digits = i > intStart;
-    if (i < n && text[i] == u'.') {
-        qsizetype j = i + 1;
-        while (j < n && isDigit(text[j]))
-            ++j;
-        if (digits || j > i + 1) {
-            digits = true;
-            i = j;
-        }
-    }
-    if (!digits)
-        return 0.0;
-    // An exponent counts only when digits follow it.
-    if (i < n && (text[i] == u'e' || text[i] == u'E')) {
-        qsizetype j = i + 1;
-        if (j < n && (text[j] == u'+' || text[j] == u'-'))
-            ++j;
-        const qsizetype expStart = j;
-        while (j < n && isDigit(text[j]))
-            ++j;
-        if (j > expStart)
-            i = j;
-    }
-    bool ok = false;
-    const double v = text.mid(start, i - start).toDouble(&ok);
-    if (!ok && !std::isinf(v))
-        return 0.0;
-    return v;
-}
+double CellNumber(const QString &text) { return NumericValue(text); }
 
 std::optional<int32_t> CellInteger(const QString &text)
 {
