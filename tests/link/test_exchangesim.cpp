@@ -353,6 +353,8 @@ struct FaultCase {
     bool closed = false;
     int garbage = 0;   // unpredictable bytes at the head of the stream
 };
+// Test names carry the case's name, not the bytes of the case.
+void PrintTo(const FaultCase &c, std::ostream *os) { *os << c.name; }
 
 class ExchangeSimFaults : public ExchangeSimTest, public ::testing::WithParamInterface<FaultCase> {};
 

@@ -104,6 +104,8 @@ struct FaultCase {
     int title;
     bool stored;
 };
+// Test names carry the case's name, not the bytes of the case.
+void PrintTo(const FaultCase &c, std::ostream *os) { *os << c.name; }
 
 class DownloadFault : public Download, public ::testing::WithParamInterface<FaultCase> {};
 

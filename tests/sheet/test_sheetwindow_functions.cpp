@@ -93,6 +93,7 @@ struct UploadCase {
     bool uploadedFlag;              // SheetUploaded afterwards
     bool onLineAfter;
 };
+void PrintTo(const UploadCase &c, std::ostream *os) { *os << "program " << c.program; }
 
 class SaveOnLine : public SheetFunctions, public ::testing::WithParamInterface<UploadCase> {};
 

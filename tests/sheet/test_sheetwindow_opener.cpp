@@ -194,6 +194,10 @@ struct NeighbourCase {
     int16_t opens;        // 0: nothing opens
     int16_t endMessage;   // 2017 (first), 2019 (last) or 0
 };
+void PrintTo(const NeighbourCase &c, std::ostream *os)
+{
+    *os << "from " << c.from << " direction " << int(c.direction) << (c.onLine ? " on line" : "");
+}
 
 class Neighbours : public ::testing::TestWithParam<NeighbourCase> {
 protected:
