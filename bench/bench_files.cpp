@@ -8,7 +8,6 @@
 #include "platform/settings/settings.h"
 #include "platform/system/paths.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -69,12 +68,3 @@ void BM_PassCodeCheck(benchmark::State &state)
 BENCHMARK(BM_PassCodeCheck)->Unit(benchmark::kMillisecond);
 
 } // namespace
-
-int main(int argc, char **argv)
-{
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -21,7 +21,6 @@
 #include "platform/settings/settings.h"
 #include "platform/system/paths.h"
 
-#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -155,14 +154,3 @@ void BM_DownloadLargeTablePausesSkipped(benchmark::State &state)
 BENCHMARK(BM_DownloadLargeTablePausesSkipped)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
 } // namespace
-
-int main(int argc, char **argv)
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -10,7 +10,6 @@
 #include "platform/dialogs/scripted.h"
 #include "platform/grid/sheetgrid.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -151,12 +150,3 @@ void BM_RawRead724(benchmark::State &state)
 BENCHMARK(BM_RawRead724)->Unit(benchmark::kMillisecond);
 
 } // namespace
-
-int main(int argc, char **argv)
-{
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -7,7 +7,6 @@
 #include "platform/dialogs/scripted.h"
 #include "platform/system/paths.h"
 
-#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -98,15 +97,3 @@ void BM_VersionUpFromOldestSchema(benchmark::State &bench)
 BENCHMARK(BM_VersionUpFromOldestSchema)->Unit(benchmark::kMillisecond);
 
 } // namespace
-
-int main(int argc, char **argv)
-{
-    // The progress window shows during the run.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
