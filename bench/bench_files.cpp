@@ -5,12 +5,10 @@
 #include "app/core/state.h"
 #include "files/newfile.h"
 #include "files/passcode.h"
-#include "platform/settings/settings.h"
-#include "platform/system/paths.h"
+#include "support/testsupport.h"
 
-#include <QDir>
-#include <QFile>
 #include <QTemporaryDir>
+
 #include <benchmark/benchmark.h>
 
 #include <stdexcept>
@@ -22,17 +20,12 @@ namespace {
 // A program folder of its own with copies of the built databases, and the
 // shared databases of a run opened on it.
 struct Run {
-    QTemporaryDir program;
+    test::ScopedSettingsFile settingsFile;
+    test::ScopedProgramFolder program;
     QTemporaryDir sites;
 
     Run()
     {
-        settings::setFilePath(program.filePath(QStringLiteral("settings.ini")));
-        QDir(program.path()).mkpath(QStringLiteral("DB_12"));
-        for (const char *name : {"SheetInfo.mdb", "LangTable.mdb", "morvikplus.mdb"})
-            QFile::copy(QDir(QStringLiteral(DRAVIN_DB_DIR)).filePath(QLatin1String(name)),
-                        QDir(program.filePath(QStringLiteral("DB_12"))).filePath(QLatin1String(name)));
-        system::setProgramFolder(program.path());
         app::RunOkStep(app::SUPER);
         app::State &st = app::state();
         st.CountryCode = 1;
@@ -42,7 +35,6 @@ struct Run {
     ~Run()
     {
         app::CloseSharedDatabases();
-        system::setProgramFolder(QString());
     }
 };
 

@@ -18,13 +18,13 @@
 #include "link/online.h"
 #include "link/request.h"
 #include "platform/dialogs/scripted.h"
-#include "platform/settings/settings.h"
-#include "platform/system/paths.h"
+#include "support/testsupport.h"
 
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -53,7 +53,9 @@ QString simulatorPath() { return QDir(QStringLiteral(DRAVIN_DB_DIR)).absoluteFil
 // The simulator process with a store holding one large message, and a tool
 // logged in to it.
 struct Session {
-    QTemporaryDir program;
+    test::ScopedSettingsFile settingsFile;
+    test::ScopedProgramFolder program;
+    QTemporaryDir scratch;
     QProcess simulator;
     app::ScopedState st;
     dialogs::ScopedScriptedDialogs dialogs;
@@ -61,16 +63,10 @@ struct Session {
 
     explicit Session(std::unique_ptr<link::Clock> clock)
     {
-        settings::setFilePath(program.filePath(QStringLiteral("settings.ini")));
-        QDir(program.path()).mkpath(QStringLiteral("DB_12"));
-        for (const char *name : {"SheetInfo.mdb", "LangTable.mdb", "morvikplus.mdb"})
-            QFile::copy(QDir(QStringLiteral(DRAVIN_DB_DIR)).filePath(QLatin1String(name)),
-                        QDir(program.filePath(QStringLiteral("DB_12"))).filePath(QLatin1String(name)));
-        system::setProgramFolder(program.path());
         app::RunOkStep(app::SUPER);
 
         // 4000 records: port (word) and 25 bytes.
-        QFile fixture(program.filePath(QStringLiteral("large.txt")));
+        QFile fixture(scratch.filePath(QStringLiteral("large.txt")));
         if (!fixture.open(QIODevice::WriteOnly))
             throw std::runtime_error("cannot write the fixture");
         fixture.write("sysinfo C0 02 00 00 00 05 FF FF 00 FF FF FF\n");
@@ -110,7 +106,6 @@ struct Session {
         simulator.waitForFinished(5000);
         app::CloseSharedDatabases();
         st->ProgramDb.reset();
-        system::setProgramFolder(QString());
     }
 
     void download()

@@ -52,16 +52,6 @@ public:
         AddRows(layout(), QStringLiteral("item_english"),
                 QStringLiteral("%1|%2|%3|0|%4").arg(mmc).arg(id).arg(text, Applies()));
     }
-    void lineType(int16_t key, const QList<int> &kinds)
-    {
-        QStringList k;
-        for (int v : kinds)
-            k << QString::number(v);
-        while (k.size() < 20)
-            k << QStringLiteral("\\N");
-        AddRows(layout(), QStringLiteral("LineType"),
-                QStringLiteral("%1|%2|%3|%4").arg(key).arg(kinds.size()).arg(k.join(u'|'), Applies()));
-    }
     void port(int port, int device, const QString &tenant1, const QString &tenant2 = QStringLiteral("\\N"))
     {
         AddRows(program(), QStringLiteral("724"), QStringLiteral("%1|%2|%3|%4").arg(port).arg(device).arg(tenant1, tenant2));

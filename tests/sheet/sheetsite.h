@@ -115,6 +115,27 @@ public:
         return out;
     }
 
+    // A LineType row: the device kinds of a key (up to 20, the rest Null).
+    void lineType(int16_t key, const QList<int> &kinds)
+    {
+        QStringList k;
+        for (int v : kinds)
+            k << QString::number(v);
+        while (k.size() < 20)
+            k << QStringLiteral("\\N");
+        AddRows(layout(), QStringLiteral("LineType"),
+                QStringLiteral("%1|%2|%3|%4").arg(key).arg(kinds.size()).arg(k.join(u'|'), Applies()));
+    }
+
+    // Texts of the messages shown, in order.
+    QStringList messages()
+    {
+        QStringList out;
+        for (const auto &m : dialogs->messages)
+            out << m.text;
+        return out;
+    }
+
     // Column `col` of the data rows of a grid.
     static QStringList column(const grid::SheetGrid &g, int col)
     {

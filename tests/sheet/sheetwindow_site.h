@@ -71,14 +71,6 @@ public:
     // Closes what was closed for good.
     static void settle() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
 
-    // Texts of the messages shown, in order.
-    QStringList messages()
-    {
-        QStringList out;
-        for (const auto &m : dialogs->messages)
-            out << m.text;
-        return out;
-    }
 
     app::ScopedMainHooks mainHooks;
     sheet::ScopedSheetHooks sheetHooks;

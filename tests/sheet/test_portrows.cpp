@@ -27,16 +27,7 @@ protected:
         for (int r = 1; r < 6; ++r)
             g.setTextMatrix(r, 3, QStringLiteral("old"));
     }
-    void lineType(int16_t mmc, const QList<int> &kinds)
-    {
-        QStringList k;
-        for (int v : kinds)
-            k << QString::number(v);
-        while (k.size() < 20)
-            k << QStringLiteral("\\N");
-        AddRows(site.layout(), QStringLiteral("LineType"),
-                QStringLiteral("%1|%2|%3|%4").arg(mmc).arg(kinds.size()).arg(k.join(u'|'), Applies()));
-    }
+    void lineType(int16_t mmc, const QList<int> &kinds) { site.lineType(mmc, kinds); }
     QStringList col(int c) const { return SheetSite::column(site.grdForm, c); }
 
     SheetSite site{38};

@@ -45,16 +45,7 @@ protected:
     {
         AddRows(site.layout(), QStringLiteral("excep_info"), QStringLiteral("%1|%2|%3|%4").arg(mmc).arg(kind).arg(range, masks));
     }
-    void lineType(int16_t mmc, const QList<int> &kinds)
-    {
-        QStringList k;
-        for (int v : kinds)
-            k << QString::number(v);
-        while (k.size() < 20)
-            k << QStringLiteral("\\N");
-        AddRows(site.layout(), QStringLiteral("LineType"),
-                QStringLiteral("%1|%2|%3|%4").arg(mmc).arg(kinds.size()).arg(k.join(u'|'), Applies()));
-    }
+    void lineType(int16_t mmc, const QList<int> &kinds) { site.lineType(mmc, kinds); }
     QStringList group() const { return site.env.cboGroup.entries(); }
 
     SheetSite site{1};

@@ -44,13 +44,7 @@ protected:
 
     void run(uint8_t fn) { doc.ExcutetbrChildFunction(fn); }
 
-    QStringList messages()
-    {
-        QStringList out;
-        for (const auto &m : site.dialogs->messages)
-            out << m.text;
-        return out;
-    }
+    QStringList messages() { return site.messages(); }
 
     SheetSite site;
     app::ScopedMainHooks mainHooks;

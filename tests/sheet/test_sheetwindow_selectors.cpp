@@ -48,13 +48,7 @@ protected:
         doc.env.lblIndex2 = QString::number(chosen);
     }
 
-    QStringList messages()
-    {
-        QStringList out;
-        for (const auto &m : site.dialogs->messages)
-            out << m.text;
-        return out;
-    }
+    QStringList messages() { return site.messages(); }
 
     SheetSite site;
     sheet::ScopedSheetHooks hooks;
