@@ -4,6 +4,7 @@
 #include "app/core/hooks.h"
 #include "app/core/programlist.h"
 #include "app/core/state.h"
+#include "files/siteguard.h"
 #include "files/versionup.h"
 #include "platform/settings/settings.h"
 
@@ -77,7 +78,7 @@ void mdiDravin::enterState(int mode)
             s.ProgramDb.reset();
             if (s.DbVersion < kCurrentSchema)
                 files::VersionUpDatabase(s.DbVersion);
-            s.ProgramDb = db::Database::open(s.DbFilePath);
+            s.ProgramDb = files::OpenSiteFile(s.DbFilePath);
         } else if (s.DbVersion < kCurrentSchema) {
             files::VersionUpDatabase(s.DbVersion);
         }

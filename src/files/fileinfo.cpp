@@ -64,6 +64,8 @@ FileFacts ReadFileFacts(db::Database &db)
     if (!FindRowInForce(*rs))
         return facts;
     facts.storedPassCode = valueByName(*rs, QStringLiteral("passcode")).toString().trimmed();
+    if (!PassCodeStoredFormSound(facts.storedPassCode))
+        throw db::DbError(3343, QStringLiteral("The file's pass code is not in a form this tool writes."));
     if (const QVariant c = valueByName(*rs, QStringLiteral("country_id")); !missing(c))
         facts.country = static_cast<uint8_t>(c.toInt());
     const QVariant k = rs->fieldCount() == 10 ? rs->value(0) : valueByName(*rs, QStringLiteral("System_id"));

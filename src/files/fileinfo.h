@@ -44,7 +44,8 @@ struct FileFacts {
 };
 
 // Reads the facts of the row in force; the defaults when the table has no
-// row.  Throws db::DbError when the table cannot be read.
+// row.  Throws db::DbError when the table cannot be read or its pass code is
+// a hash this tool does not accept (a damaged file).
 FileFacts ReadFileFacts(db::Database &db);
 
 // Puts the row of `systemKind` whose country_mask covers `countryCode` in

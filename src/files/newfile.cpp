@@ -7,12 +7,12 @@
 #include "files/dialplan.h"
 #include "files/fileinfo.h"
 #include "files/sitefiles.h"
+#include "files/siteguard.h"
 #include "platform/dialogs/dialogs.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRandomGenerator>
 
 #include <algorithm>
 #include <filesystem>
@@ -36,19 +36,6 @@ std::unique_ptr<db::Recordset> itemRows(int mmcNo)
     st.SqlText = QStringLiteral("SELECT * FROM %1 WHERE mmc_no = %2").arg(st.ItemTable).arg(mmcNo);
     return st.SheetInfoDb->openRecordset(
         QStringLiteral("SELECT * FROM %1 WHERE mmc_no = ?").arg(db::Database::quoteName(st.ItemTable)), {mmcNo});
-}
-
-// A name beside `path` for the file under construction.
-QString stagingPathFor(const QString &path)
-{
-    const QFileInfo fi(path);
-    QString candidate;
-    do {
-        candidate = fi.absoluteDir().filePath(
-            QStringLiteral(".%1.%2.part").arg(fi.fileName()).arg(QRandomGenerator::global()->generate(), 8, 16,
-                                                                  QLatin1Char('0')));
-    } while (QFileInfo::exists(candidate));
-    return candidate;
 }
 
 // Removes the file under construction unless it was moved into place.
@@ -75,7 +62,13 @@ std::optional<int16_t> BuildNewFile(const QString &path, const QString &countryN
     app::State &st = app::state();
     if (!st.SheetInfoDb)
         return std::nullopt;
-    StagingGuard staging{stagingPathFor(path)};
+    // The file being replaced must not be open in another tool; leftovers of
+    // an earlier New that crashed in this folder go first.
+    const SiteLock lock = LockSiteFile(path);
+    if (lock.heldElsewhere)
+        return std::nullopt;
+    RemoveStaleLeftovers(QFileInfo(path).absolutePath());
+    StagingGuard staging{StagingPathFor(path)};
     try {
         auto file = CopyTemplate(staging.path);
         if (!file)
@@ -91,6 +84,9 @@ std::optional<int16_t> BuildNewFile(const QString &path, const QString &countryN
             trans.commit();
         }
         file.reset();
+        // A file that is replaced keeps who may read and write it.
+        if (QFileInfo::exists(path) && !QFile::setPermissions(staging.path, QFile::permissions(path)))
+            return std::nullopt;
         std::error_code ec;
         std::filesystem::rename(staging.path.toStdString(), path.toStdString(), ec);
         if (ec)
@@ -163,7 +159,9 @@ NewFileForm::Outcome NewFileForm::ok(const QString &countryText, const QString &
 {
     using namespace dialogs;
     app::State &st = app::state();
-    if (password.size() != 4) {
+    // A code is its text without leading and trailing blanks, here and when
+    // it is typed to open the file; one of blanks only would lock the file.
+    if (password.size() != 4 || password.trimmed().isEmpty()) {
         MsgBox(app::GetLangText(2202), Icon::Information, Buttons::Ok, app::GetLangText(2024));
         return Outcome::PassCodeLength;
     }
@@ -183,7 +181,7 @@ NewFileForm::Outcome NewFileForm::ok(const QString &countryText, const QString &
     std::unique_ptr<db::Database> file;
     if (version) {
         try {
-            file = db::Database::open(st.DbFilePath);
+            file = OpenSiteFile(st.DbFilePath);
         } catch (const db::DbError &) {
         }
     }

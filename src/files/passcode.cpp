@@ -46,7 +46,7 @@ std::optional<Parsed> parse(const QString &stored)
     bool ok = false;
     Parsed p;
     p.iterations = parts[1].toInt(&ok);
-    if (!ok || p.iterations < 1 || p.iterations > 10'000'000)
+    if (!ok || p.iterations < 1 || p.iterations > kPassCodeIterationsMax)
         return std::nullopt;
     p.salt = QByteArray::fromHex(parts[2].toLatin1());
     p.key = QByteArray::fromHex(parts[3].toLatin1());
@@ -54,6 +54,8 @@ std::optional<Parsed> parse(const QString &stored)
         return std::nullopt;
     return p;
 }
+
+bool looksLikeHash(const QString &stored) { return stored.startsWith(kScheme) && stored.mid(kScheme.size(), 1) == u"$"; }
 
 } // namespace
 
@@ -70,15 +72,24 @@ QString MakePassCodeHash(const QString &code)
 
 bool IsPassCodeHash(const QString &stored) { return parse(stored.trimmed()).has_value(); }
 
+bool PassCodeStoredFormSound(const QString &stored)
+{
+    const QString s = stored.trimmed();
+    return !looksLikeHash(s) || parse(s).has_value();
+}
+
 bool PassCodeMatches(const QString &typed, const QString &stored)
 {
     const QString s = stored.trimmed();
-    if (s.isEmpty())
+    const QString code = typed.trimmed();
+    if (s.isEmpty() || code.isEmpty())
         return false;
-    if (const auto p = parse(s))
-        return sameBytes(derive(typed, p->salt, p->iterations), p->key);
+    if (looksLikeHash(s)) {
+        const auto p = parse(s);
+        return p && sameBytes(derive(code, p->salt, p->iterations), p->key);
+    }
     // A plain code of an older file.
-    return sameBytes(typed.toUtf8(), s.toUtf8());
+    return sameBytes(code.toUtf8(), s.toUtf8());
 }
 
 } // namespace dravin::files

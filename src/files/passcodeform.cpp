@@ -8,6 +8,7 @@
 #include "app/core/state.h"
 #include "files/fileinfo.h"
 #include "files/passcode.h"
+#include "files/siteguard.h"
 #include "platform/dialogs/dialogs.h"
 
 #include <QCoreApplication>
@@ -97,7 +98,9 @@ void PassCodeForm::loadFileFacts()
     app::State &st = app::state();
     // Read-only until the code is accepted: a refused or cancelled code
     // leaves the file as it was and the open database in place.
-    candidate_ = db::Database::open(st.DbFilePath, db::Database::OpenMode::ReadOnly);
+    candidate_ = OpenSiteFileForCheck(st.DbFilePath);
+    if (!candidate_)
+        throw db::DbError(3343, QStringLiteral("'%1' was refused by the open check.").arg(st.DbFilePath));
     st.SqlText = QStringLiteral("SELECT * FROM file_info");
     const FileFacts facts = ReadFileFacts(*candidate_);
     StoredPassCode = facts.storedPassCode;
@@ -168,11 +171,12 @@ PassCodeForm::Outcome PassCodeForm::ok(const QString &typed)
             return Outcome::Accepted;
         break;
     case Situation::OffLine: {
-        candidate_.reset();
         std::unique_ptr<db::Database> file;
         try {
-            file = db::Database::open(st.DbFilePath);
+            file = OpenSiteFile(st.DbFilePath);
+            candidate_.reset();
         } catch (const db::DbError &) {
+            candidate_.reset();
             MsgBox(app::GetLangText(9337), Icon::Critical, Buttons::Ok);
             return Outcome::TurnedBack;
         }

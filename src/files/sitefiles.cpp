@@ -6,6 +6,7 @@
 #include "files/fileinfo.h"
 #include "files/frmNewPW.h"
 #include "files/frmPW.h"
+#include "files/siteguard.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/system/paths.h"
 
@@ -134,11 +135,13 @@ bool FileIsOwnSystem(const QString &path)
 {
     try {
         // Read-only: nothing is written into a file before its pass code is
-        // accepted.  The integrity check stands in for a repair.
-        auto file = db::Database::open(path, db::Database::OpenMode::ReadOnly);
-        if (!file->integrityOk())
+        // accepted, except the roll-back of what a crash left half written.
+        // The integrity check stands in for a repair.
+        auto file = OpenSiteFileForCheck(path);
+        if (!file || !SystemKindPasses(FileSystemKindValue(*file)))
             return false;
-        return SystemKindPasses(FileSystemKindValue(*file));
+        ReadFileFacts(*file);   // refuses a pass code the tool does not write
+        return true;
     } catch (const db::DbError &) {
         return false;
     }
@@ -193,8 +196,12 @@ void SelectDbFile(int16_t index, QWidget *parent)
     const QString previousPath = st.DbFilePath;
     st.DbFilePath = DbFilePathFor(*chosen);
     const bool exists = QFileInfo(st.DbFilePath).isFile();
+    QString holder;
 
-    if (index == FileItemOpen) {
+    if (exists && SiteFileInUse(st.DbFilePath, &holder)) {
+        // Another tool has the file open: it is neither opened nor replaced.
+        ShowSiteFileInUse(holder, parent);
+    } else if (index == FileItemOpen) {
         if (exists) {
             if (CheckSystemId())
                 fileWindowHooks().showPassCodeWindow(parent);

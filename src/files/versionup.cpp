@@ -3,11 +3,13 @@
 // log and the message when a step failed.
 #include "files/versionup.h"
 #include "files/versionup_internal.h"
+#include "files/siteguard.h"
 
 #include "app/core/language.h"
 #include "app/core/mainwindow_api.h"
 #include "app/core/progress.h"
 #include "app/core/state.h"
+#include "platform/db/safety.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/system/paths.h"
 
@@ -27,6 +29,12 @@ namespace {
 // Language texts of the failure message.
 constexpr int16_t TextVersionUpFailed = 31601;
 constexpr int16_t TextFileLeftAsItWas = 31602;
+constexpr int16_t TextFileDamaged = 31621;
+constexpr int16_t TextFileInUse = 31620;
+
+// Error numbers of the refusals that have a message of their own.
+constexpr int kErrorDamaged = 3049;
+constexpr int kErrorInUse = 3045;
 
 std::function<void(const QString &)> &stepHook()
 {
@@ -57,11 +65,10 @@ public:
 
     void make()
     {
-        const QFileInfo info(original_);
         QFile source(original_);
         if (!source.open(QIODevice::ReadOnly))
             throw db::DbError(3044, QStringLiteral("Cannot read '%1': %2").arg(original_, source.errorString()));
-        QTemporaryFile copy(info.absoluteDir().filePath(info.fileName() + QStringLiteral(".verup-XXXXXX")));
+        QTemporaryFile copy(WorkCopyTemplateFor(original_));
         copy.setAutoRemove(false);
         if (!copy.open())
             throw db::DbError(3051, QStringLiteral("Cannot make a copy of '%1' in its folder: %2")
@@ -98,6 +105,7 @@ private:
 
 struct Outcome {
     bool ok = true;
+    int errorNumber = 0;
     QString failedStep;
     QString error;
     std::optional<versionup::FileInfoStamp> stamp;
@@ -112,6 +120,10 @@ Outcome runVersionUp(const QString &filePath, int16_t version, bool stampFileInf
     try {
         if (filePath.isEmpty() || !QFileInfo::exists(filePath))
             throw db::DbError(3024, QStringLiteral("Could not find file '%1'.").arg(filePath));
+        // The copy is of the file's bytes alone: what a crash left in its
+        // journal goes back into the file first.
+        if (!db::RecoverHotJournal(filePath))
+            throw db::DbError(3051, QStringLiteral("Could not roll back the unfinished write of '%1'.").arg(filePath));
         WorkCopy work(filePath);
         work.make();
         bool changed = false;
@@ -119,6 +131,10 @@ Outcome runVersionUp(const QString &filePath, int16_t version, bool stampFileInf
             auto templ = db::Database::open(QDir(system::dbFolder()).filePath(QStringLiteral("morvikplus.mdb")),
                                             db::Database::OpenMode::ReadOnly);
             auto file = db::Database::open(work.path());
+            // A damaged file is not converted: the steps would carry its
+            // damage into a file that looks sound.
+            if (!file->integrityOk() || !db::TablesWithTriggers(*file).isEmpty())
+                throw db::DbError(kErrorDamaged, QStringLiteral("'%1' is damaged.").arg(filePath));
             {
                 Context attach(*file, *templ, 0, 0);
                 attach.exec(QStringLiteral("ATTACH DATABASE ? AS %1").arg(QLatin1String(TemplateSchema)),
@@ -153,9 +169,9 @@ Outcome runVersionUp(const QString &filePath, int16_t version, bool stampFileInf
         if (changed)
             work.replaceOriginal();
     } catch (const db::DbError &e) {
-        out = Outcome{false, current, e.text(), std::nullopt, {}};
+        out = Outcome{false, e.number(), current, e.text(), std::nullopt, {}};
     } catch (const std::exception &e) {
-        out = Outcome{false, current, QString::fromLocal8Bit(e.what()), std::nullopt, {}};
+        out = Outcome{false, 0, current, QString::fromLocal8Bit(e.what()), std::nullopt, {}};
     }
     return out;
 }
@@ -237,14 +253,21 @@ bool VersionUpDatabase(int16_t version)
         reopen = true;
     }
 
-    app::ShowDispMsg(QStringLiteral("Doing database conversion to final version..."),
-                     QStringLiteral("Wait a minute ..."));
-    const Outcome out = runVersionUp(path, version, stamp);
-    app::HideDispMsg();
+    // The file stays locked against a second tool for the whole run.
+    const SiteLock lock = LockSiteFile(path);
+    Outcome out;
+    if (lock.heldElsewhere) {
+        out = Outcome{false, kErrorInUse, QStringLiteral("VersionUpDatabase"), lock.holder, std::nullopt, {}};
+    } else {
+        app::ShowDispMsg(QStringLiteral("Doing database conversion to final version..."),
+                         QStringLiteral("Wait a minute ..."));
+        out = runVersionUp(path, version, stamp);
+        app::HideDispMsg();
+    }
 
     if (reopen) {
         try {
-            st.ProgramDb = db::Database::open(path);
+            st.ProgramDb = OpenSiteFile(path);
         } catch (const db::DbError &) {
             st.ProgramDb.reset();
         }
@@ -252,11 +275,17 @@ bool VersionUpDatabase(int16_t version)
 
     if (!out.ok) {
         auto *main = app::mainWindow();
-        dialogs::MsgBox(app::GetLangText(TextVersionUpFailed) + QStringLiteral(" ") + out.failedStep +
-                            QStringLiteral("\r\n") + out.error + QStringLiteral("\r\n") +
-                            app::GetLangText(TextFileLeftAsItWas),
-                        dialogs::Icon::Critical, dialogs::Buttons::Ok, QString(), std::nullopt,
-                        main ? main->window() : nullptr);
+        QWidget *parent = main ? main->window() : nullptr;
+        if (out.errorNumber == kErrorInUse)
+            ShowSiteFileInUse(out.error, parent);
+        else if (out.errorNumber == kErrorDamaged)
+            dialogs::MsgBox(app::GetLangText(TextFileDamaged), dialogs::Icon::Critical, dialogs::Buttons::Ok,
+                            QString(), std::nullopt, parent);
+        else
+            dialogs::MsgBox(app::GetLangText(TextVersionUpFailed) + QStringLiteral(" ") + out.failedStep +
+                                QStringLiteral("\r\n") + out.error + QStringLiteral("\r\n") +
+                                app::GetLangText(TextFileLeftAsItWas),
+                            dialogs::Icon::Critical, dialogs::Buttons::Ok, QString(), std::nullopt, parent);
         return false;
     }
 

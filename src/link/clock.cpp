@@ -1,5 +1,6 @@
 #include "link/clock.h"
 
+#include <QAbstractEventDispatcher>
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -160,8 +161,12 @@ void ManualClock::runEvents()
     // What fell due during a pause ticks first.
     if (tickOneDue(now_))
         return;
-    // Quiet: nothing at all happened during this step for quietMs, and the
-    // link has had no traffic for as long.
+    QAbstractEventDispatcher *dispatcher = QAbstractEventDispatcher::instance();
+    // Whatever is ready runs first; the time stands still while anything
+    // does, however long it takes on a busy machine.
+    if (dispatcher && dispatcher->processEvents(QEventLoop::AllEvents))
+        return;
+    // Nothing was ready: wait for the next event, at most quietMs.
     bool idleStep = false;
     QTimer guard;
     guard.setSingleShot(true);
@@ -170,11 +175,18 @@ void ManualClock::runEvents()
     QEventLoop loop;
     loop.processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     guard.stop();
-    const bool quiet = idleStep && monotonicMs() - lastActivity_ >= quietMs_;
-    if (quiet && autoAdvance_) {
-        if (Timer *next = nextTimer())
-            tickOneDue(next->deadline_);
-    }
+    if (!idleStep || !autoAdvance_)
+        return;
+    // The wait ran into the guard.  Other events that fell due in the same
+    // step (the machine was busy, not the link quiet) may have made more
+    // ready: those run, and the time waits for the next step.  It moves on
+    // only when nothing is left to run and the link has been silent.
+    if (dispatcher && dispatcher->processEvents(QEventLoop::AllEvents))
+        return;
+    if (monotonicMs() - lastActivity_ < quietMs_)
+        return;
+    if (Timer *next = nextTimer())
+        tickOneDue(next->deadline_);
 }
 
 } // namespace dravin::link

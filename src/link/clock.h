@@ -66,10 +66,12 @@ private:
 };
 
 // Virtual time.  A timer ticks when the virtual time reaches its deadline;
-// the time moves on by sleep(), by advance(), and in runEvents() when for
-// `quietMs` real milliseconds no event has come and the link has had no
-// traffic (then it jumps to the next deadline).  What the exchange sends, which is real, therefore
-// always comes before a virtual time-out.
+// the time moves on by sleep(), by advance(), and in runEvents() when the
+// code waiting on the clock has nothing left to run: no event is ready, a
+// wait of `quietMs` real milliseconds brought none, and the link has had no
+// traffic for as long (then it jumps to the next deadline).  What the
+// exchange sends, which is real, therefore always comes before a virtual
+// time-out, even on a machine too busy to run the test promptly.
 class ManualClock : public Clock {
 public:
     explicit ManualClock(int quietMs = 10);

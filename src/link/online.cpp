@@ -5,6 +5,7 @@
 #include "app/core/progress.h"
 #include "app/core/state.h"
 #include "files/passcodeform.h"
+#include "files/siteguard.h"
 #include "link/linkstate.h"
 #include "link/linksystem.h"
 #include "link/request.h"
@@ -275,11 +276,14 @@ void TransferPassCodeAccepted(files::PassCodeForm &form)
     if (matches) {
         if (form.FileVersion < kNewestKnownVersion && services.versionUpDatabase) {
             st.VersionUpRunning = true;
-            services.versionUpDatabase(form.FileVersion);
+            // A file that could not be converted (damaged, or in use) is not
+            // transferred; the user has been told why.
+            matches = services.versionUpDatabase(form.FileVersion);
             st.VersionUpRunning = false;
         }
         try {
-            st.ProgramDb = db::Database::open(st.DbFilePath);
+            if (matches)
+                st.ProgramDb = files::OpenSiteFile(st.DbFilePath);
         } catch (const db::DbError &) {
             matches = false;
         }

@@ -125,7 +125,15 @@ bool PackTextField(const QString &text, QByteArray &tx, int16_t width, int32_t p
     const qsizetype trimmedLength = trimSpaces(text).size();
     if (trimmedLength > width)
         return false;
-    const QByteArray bytes = codepage::Encode(text + QString(width - trimmedLength, u' ')).left(width);
+    // What does not fit goes from the blanks: trailing ones first, then
+    // leading ones, never a character of the text itself.  Only a text of
+    // double-byte characters can still be too long; it is cut at a character.
+    QString field = text;
+    while (codepage::ByteLength(field) > width && field.endsWith(u' '))
+        field.chop(1);
+    while (codepage::ByteLength(field) > width && field.startsWith(u' '))
+        field.remove(0, 1);
+    const QByteArray bytes = codepage::Encode(codepage::CutToBytes(field, width));
     for (int i = 0; i < width; ++i)
         tx[position + i] = i < bytes.size() ? bytes.at(i) : ' ';
     return true;

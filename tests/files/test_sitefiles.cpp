@@ -413,8 +413,10 @@ TEST_F(SiteFiles, PassCodeChecksOfTheNewFileWindow)
     EXPECT_EQ(st->CountryCode, 0);
     const FileFacts facts = ReadFileFacts(*st->ProgramDb);
     EXPECT_EQ(facts.country, 0);
+    // The code is its text without the blanks, when it is stored and when it
+    // is typed again.
     EXPECT_TRUE(PassCodeMatches(QStringLiteral("ab"), facts.storedPassCode));
-    EXPECT_FALSE(PassCodeMatches(QStringLiteral(" ab "), facts.storedPassCode));
+    EXPECT_TRUE(PassCodeMatches(QStringLiteral(" ab "), facts.storedPassCode));
 }
 
 TEST_F(SiteFiles, CountryListIsSortedWithTheDefaultChosen)
@@ -452,8 +454,9 @@ TEST_F(SiteFiles, AFailedNewLeavesTheOpenFileAndTheNameAlone)
     ASSERT_TRUE(st->ProgramDb);
     EXPECT_EQ(st->ProgramDb->path(), open);
     EXPECT_EQ(st->DbFilePath, open);
-    // Nothing is left beside the name.
-    EXPECT_EQ(QDir(sites.path()).entryList(QDir::Files | QDir::Hidden).size(), 2);
+    // Nothing is left beside the name; the open file keeps its lock.
+    EXPECT_EQ(QDir(sites.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name),
+              (QStringList{QStringLiteral("existing.qzd"), QStringLiteral("open.qzd"), QStringLiteral("open.qzd.lock")}));
 }
 
 TEST_F(SiteFiles, CreateDbFromTemplateNeverWritesTheTemplate)
@@ -479,7 +482,8 @@ TEST(PassCodes, HashesAreSaltedAndLegacyCodesStillMatch)
         {QStringLiteral("ab12"), a, true},
         {QStringLiteral("ab12"), b, true},
         {QStringLiteral("AB12"), a, false},
-        {QStringLiteral("ab12 "), a, false},
+        {QStringLiteral(" ab12 "), a, true},   // blanks around a code are not part of it
+        {QStringLiteral("    "), MakePassCodeHash(QString()), false},
         {QString(), a, false},
         {QStringLiteral("ab12"), QStringLiteral("ab12 "), true},   // plain code of an older file, trimmed
         {QStringLiteral("ab1"), QStringLiteral("ab12"), false},

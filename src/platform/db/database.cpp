@@ -1,4 +1,5 @@
 #include "platform/db/database.h"
+#include "platform/db/safety.h"
 
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -98,6 +99,7 @@ void Database::close()
     }
     sqlite3_close_v2(db_);
     db_ = nullptr;
+    held_.clear();
 }
 
 QString Database::quoteName(const QString &name)
@@ -122,6 +124,7 @@ std::unique_ptr<Database> Database::open(const QString &path, OpenMode mode)
         throw DbError(rc, QStringLiteral("Cannot open '%1': %2").arg(path, msg));
     }
     sqlite3_busy_timeout(db->db_, 2000);
+    ApplyDefensiveSettings(db->db_);
     // Reading the schema proves the file is a database and not something else.
     char *err = nullptr;
     if (sqlite3_exec(db->db_, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, &err) != SQLITE_OK) {
@@ -143,6 +146,7 @@ std::unique_ptr<Database> Database::create(const QString &path)
     if (rc != SQLITE_OK)
         throw DbError(rc, QStringLiteral("Cannot create '%1'.").arg(path));
     sqlite3_busy_timeout(db->db_, 2000);
+    ApplyDefensiveSettings(db->db_);
     // Write the header now, so that the file is a database from the start.
     db->execute(QStringLiteral("PRAGMA user_version = 0"));
     char *err = nullptr;

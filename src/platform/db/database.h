@@ -18,6 +18,7 @@
 #include <memory>
 #include <optional>
 #include <stdexcept>
+#include <vector>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -127,6 +128,9 @@ public:
     // Integrity check that does not modify the file; false when damaged.
     bool integrityOk();
 
+    // Keeps `guard` (a lock on the file) for as long as the connection is open.
+    void holdWhileOpen(std::shared_ptr<void> guard) { held_.push_back(std::move(guard)); }
+
     static QString quoteName(const QString &name);
 
     // Internal, for Recordset.
@@ -144,6 +148,7 @@ private:
     bool readOnly_ = false;
     int transDepth_ = 0;
     QHash<QString, TableDef> defs_;
+    std::vector<std::shared_ptr<void>> held_;
 };
 
 // RAII guard: begins a transaction, rolls it back unless commit() was called.

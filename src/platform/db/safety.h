@@ -1,0 +1,32 @@
+// Opening database files that may come from elsewhere or from a crash: the
+// defensive settings every connection gets, the roll-back of a journal that
+// a crash left beside a file, and the triggers a file carries.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+struct sqlite3;
+
+namespace dravin::db {
+
+class Database;
+
+// Defensive connection settings: the schema of a file cannot be written
+// behind the engine's back, and SQL stored in a file (views, triggers) may
+// call only functions that have no side effects.
+void ApplyDefensiveSettings(sqlite3 *db);
+
+// The journal beside `path` that a crash during a write left behind.
+QString JournalPathOf(const QString &path);
+bool HasHotJournal(const QString &path);
+
+// Rolls back what a crash left half written: opens the file read-write once,
+// which restores it from its journal.  True when no journal is left (or none
+// was there); false when the file or its folder cannot be written.
+bool RecoverHotJournal(const QString &path);
+
+// The tables of the open database that carry triggers.
+QStringList TablesWithTriggers(Database &db);
+
+} // namespace dravin::db
