@@ -131,12 +131,13 @@ int RemoveStaleLeftovers(const QString &folder)
 {
     static const QRegularExpression staging(QStringLiteral("^\\..+\\.([0-9a-f]{8})-([0-9]+)-[0-9a-f]{8}\\.part$"));
     static const QRegularExpression workCopy(QStringLiteral("^.+\\.verup-([0-9a-f]{8})-([0-9]+)-[A-Za-z0-9]{6}$"));
-    const QString journalSuffix = QStringLiteral("-journal");
+    // The engine's journals of such a file go with it.
+    static const QRegularExpression journal(QStringLiteral("(-journal|-mj[0-9A-F]+)$"));
     int removed = 0;
     QDir dir(folder);
     const QStringList names = dir.entryList(QDir::Files | QDir::Hidden | QDir::System);
     for (const QString &name : names) {
-        const QString base = name.endsWith(journalSuffix) ? name.chopped(journalSuffix.size()) : name;
+        const QString base = QString(name).remove(journal);
         QRegularExpressionMatch m = staging.match(base);
         if (!m.hasMatch())
             m = workCopy.match(base);

@@ -106,7 +106,11 @@ TEST(FieldCodecTexts, PaddingTrimmingAndWidth)
         const char *text;
         const char *wire;   // nullptr: nothing written
     };
-    const Case cases[] = {{"AB", "41422020"}, {"", "20202020"}, {" AB", "20414220"}, {"ABCDE", nullptr}};
+    const Case cases[] = {
+        {"AB", "41422020"}, {"", "20202020"}, {" AB", "20414220"}, {"ABCDE", nullptr},
+        // What does not fit goes from the blanks, never from the text.
+        {"   abcd", "61626364"}, {"  abc", "20616263"}, {"AB     ", "41422020"}, {" ABCD ", "41424344"},
+    };
     for (const Case &c : cases) {
         QByteArray tx(4, '\0');
         const bool written = PackTextField(QString::fromLatin1(c.text), tx, 4, 0);

@@ -2,6 +2,7 @@
 
 #include "platform/db/database.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <sqlite3.h>
 
@@ -17,15 +18,11 @@ void ApplyDefensiveSettings(sqlite3 *db)
 
 QString JournalPathOf(const QString &path) { return path + QStringLiteral("-journal"); }
 
-bool HasHotJournal(const QString &path)
-{
-    const QFileInfo journal(JournalPathOf(path));
-    return journal.isFile() && journal.size() > 0;
-}
+bool HasJournal(const QString &path) { return QFileInfo::exists(JournalPathOf(path)); }
 
 bool RecoverHotJournal(const QString &path)
 {
-    if (!HasHotJournal(path))
+    if (!HasJournal(path))
         return true;
     // The engine rolls a hot journal back on the first read of a connection
     // that may write; a read-only connection cannot and reports the file as
@@ -37,8 +34,19 @@ bool RecoverHotJournal(const QString &path)
         sqlite3_busy_timeout(db, 2000);
         rc = sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
     }
+    // A journal still there is one the engine does not count as hot: the
+    // crash came before its header was complete, so no page of the file had
+    // been written yet.  It is of no use; it goes while an exclusive lock
+    // makes sure that no writer is using it.
+    if (rc == SQLITE_OK && HasJournal(path)) {
+        rc = sqlite3_exec(db, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr);
+        if (rc == SQLITE_OK) {
+            QFile::remove(JournalPathOf(path));
+            rc = sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+        }
+    }
     sqlite3_close_v2(db);
-    return rc == SQLITE_OK && !HasHotJournal(path);
+    return rc == SQLITE_OK && !HasJournal(path);
 }
 
 QStringList TablesWithTriggers(Database &db)

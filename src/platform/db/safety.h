@@ -17,13 +17,15 @@ class Database;
 // call only functions that have no side effects.
 void ApplyDefensiveSettings(sqlite3 *db);
 
-// The journal beside `path` that a crash during a write left behind.
+// The journal beside `path`: while no transaction runs, one is there only
+// when a crash cut a write short.
 QString JournalPathOf(const QString &path);
-bool HasHotJournal(const QString &path);
+bool HasJournal(const QString &path);
 
 // Rolls back what a crash left half written: opens the file read-write once,
-// which restores it from its journal.  True when no journal is left (or none
-// was there); false when the file or its folder cannot be written.
+// which restores it from its journal, and removes a journal that the crash
+// left before it was of use.  True when no journal is left (or none was
+// there); false when the file or its folder cannot be written.
 bool RecoverHotJournal(const QString &path);
 
 // The tables of the open database that carry triggers.

@@ -1,0 +1,106 @@
+// A tool process for the crash tests: it runs one kind of write on a site
+// file over and over (or once), until the test kills it at a moment of its
+// choosing.  It says "ready" on its standard output when the writes begin.
+//
+//   dravin-crash-child save <file> <rows>     sheet saves: all rows rewritten in one transaction, each with the next value
+//   dravin-crash-child new <file> <code>      New over the file, again and again
+//   dravin-crash-child versionup <file> <v>   one version-up of a file of schema v
+//   dravin-crash-child hold <file>            opens the file and keeps it open
+//
+// DRAVIN_HOME names the program folder (its DB_12 holds the template and the
+// layout database).
+#include "app/core/state.h"
+#include "files/newfile.h"
+#include "files/siteguard.h"
+#include "files/versionup.h"
+#include "platform/system/paths.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QThread>
+
+#include <cstdio>
+
+using namespace dravin;
+
+namespace {
+
+void ready()
+{
+    std::fputs("ready\n", stdout);
+    std::fflush(stdout);
+}
+
+int save(const QString &path, int rows)
+{
+    auto file = files::OpenSiteFile(path);
+    ready();
+    for (int value = 1;; value = value % 250 + 1) {
+        db::Transaction trans(*file);
+        file->execute(QStringLiteral("DELETE FROM [300]"));
+        for (int port = 0; port < rows; ++port)
+            file->execute(QStringLiteral("INSERT INTO [300] (port_no, f1) VALUES (?, ?)"), {port, value});
+        trans.commit();
+    }
+}
+
+int makeNew(const QString &path, const QString &code)
+{
+    app::State &st = app::state();
+    st.SheetInfoDb = db::Database::open(QDir(system::dbFolder()).filePath(QStringLiteral("SheetInfo.mdb")),
+                                        db::Database::OpenMode::ReadOnly);
+    st.SystemKind = 38;
+    st.CountryCode = 1;
+    ready();
+    for (;;) {
+        if (!files::BuildNewFile(path, QStringLiteral("United Kingdom"), code))
+            return 2;
+    }
+}
+
+int versionUp(const QString &path, int version)
+{
+    app::State &st = app::state();
+    st.DbFilePath = path;
+    st.DbVersion = int16_t(version);
+    st.SourceVersion = int16_t(version);
+    st.SystemKind = 38;
+    st.CountryCode = 0;
+    ready();
+    return files::VersionUpDatabase(int16_t(version)) ? 0 : 2;
+}
+
+int hold(const QString &path)
+{
+    auto file = files::OpenSiteFile(path);
+    ready();
+    for (;;)
+        QThread::sleep(1);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    const QStringList args = application.arguments();
+    if (args.size() < 3)
+        return 64;
+    const QString &mode = args[1];
+    const QString &path = args[2];
+    try {
+        if (mode == QLatin1String("save"))
+            return save(path, args.value(3).toInt());
+        if (mode == QLatin1String("new"))
+            return makeNew(path, args.value(3));
+        if (mode == QLatin1String("versionup"))
+            return versionUp(path, args.value(3).toInt());
+        if (mode == QLatin1String("hold"))
+            return hold(path);
+    } catch (const db::DbError &e) {
+        std::fprintf(stderr, "%s\n", qPrintable(e.text()));
+        return 3;
+    }
+    return 64;
+}

@@ -1,0 +1,174 @@
+// Crash trials: a tool process is killed at a random moment during a sheet
+// save, a New and a version-up of a site file.  Afterwards the file opens,
+// holds the state before or after the write (nothing in between), and the
+// next open leaves nothing else beside it.
+//
+// DRAVIN_CRASH_TRIALS sets the trials of each kind (20 by default).
+#include "app/core/startup.h"
+#include "app/core/state.h"
+#include "files/fileinfo.h"
+#include "files/newfile.h"
+#include "files/passcode.h"
+#include "files/siteguard.h"
+#include "files/sitefiles.h"
+#include "platform/db/dbtext.h"
+#include "platform/db/safety.h"
+#include "platform/dialogs/scripted.h"
+#include "support/testsupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QThread>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace dravin;
+using namespace dravin::files;
+
+namespace {
+
+constexpr int kSaveRows = 400;
+
+class CrashTrials : public ::testing::Test {
+protected:
+    test::ScopedSettingsFile settingsFile;
+    test::ScopedProgramFolder folder;
+    app::ScopedState st;
+    dialogs::ScopedScriptedDialogs dialogs;
+    QTemporaryDir sites;
+    QRandomGenerator random{20261213};
+    int killedRunning = 0;   // trials in which the child was still writing when killed
+
+    void SetUp() override
+    {
+        app::RunOkStep(app::SUPER);
+        st->CountryCode = 1;
+        st->SystemKind = 38;
+    }
+    void TearDown() override { app::CloseSharedDatabases(); }
+
+    static int trials()
+    {
+        bool ok = false;
+        const int n = qEnvironmentVariableIntValue("DRAVIN_CRASH_TRIALS", &ok);
+        return ok && n > 0 ? n : 20;
+    }
+
+    QString sitePath() const { return sites.filePath(QStringLiteral("site.qzd")); }
+
+    // Starts the child with `args`, lets it write for a random time of up to
+    // `maxMs` after it said it is ready, and kills it.
+    void runAndKill(const QStringList &args, int maxMs)
+    {
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("DRAVIN_HOME"), folder.path());
+        child.setProcessEnvironment(env);
+        child.setProgram(QStringLiteral(DRAVIN_CRASH_CHILD));
+        child.setArguments(args);
+        child.start();
+        ASSERT_TRUE(child.waitForReadyRead(30000)) << child.readAllStandardError().toStdString();
+        const int ms = int(random.bounded(maxMs + 1));
+        if (!child.waitForFinished(ms)) {
+            ++killedRunning;
+            child.kill();   // SIGKILL: nothing of the child's own runs after it
+            child.waitForFinished();
+        } else {
+            ASSERT_EQ(child.exitCode(), 0) << child.readAllStandardError().toStdString();
+        }
+    }
+
+    // The open check as File Open runs it; then what is left in the folder
+    // besides the file once it is closed again.
+    std::unique_ptr<db::Database> openAfterCrash()
+    {
+        SiteFileProblem problem = SiteFileProblem::None;
+        auto db = OpenSiteFileForCheck(sitePath(), &problem);
+        EXPECT_TRUE(db) << "problem " << int(problem) << " journal " << db::HasJournal(sitePath()) << " "
+                        << besideTheFile().join(u' ').toStdString();
+        return db;
+    }
+    QStringList besideTheFile() const
+    {
+        QStringList names = QDir(sites.path()).entryList(QDir::Files | QDir::Hidden | QDir::System);
+        names.removeAll(QStringLiteral("site.qzd"));
+        return names;
+    }
+};
+
+TEST_F(CrashTrials, SaveLeavesTheOldOrTheNewRows)
+{
+    ASSERT_TRUE(BuildNewFile(sitePath(), QStringLiteral("United Kingdom"), QStringLiteral("ab12")));
+    {
+        auto db = OpenSiteFile(sitePath());
+        db::Transaction trans(*db);
+        db->execute(QStringLiteral("DELETE FROM [300]"));
+        for (int port = 0; port < kSaveRows; ++port)
+            db->execute(QStringLiteral("INSERT INTO [300] (port_no, f1) VALUES (?, 0)"), {port});
+        trans.commit();
+    }
+    for (int trial = 0; trial < trials(); ++trial) {
+        SCOPED_TRACE(trial);
+        runAndKill({QStringLiteral("save"), sitePath(), QString::number(kSaveRows)}, 150);
+        auto db = openAfterCrash();
+        ASSERT_TRUE(db);
+        // One save, whole: every row of one value.
+        EXPECT_EQ(db->scalar(QStringLiteral("SELECT count(*) FROM [300]")).toInt(), kSaveRows);
+        EXPECT_EQ(db->scalar(QStringLiteral("SELECT count(DISTINCT f1) FROM [300]")).toInt(), 1);
+        db.reset();
+        EXPECT_EQ(besideTheFile().join(u' ').toStdString(), "");
+    }
+    std::printf("[ measure  ] saves killed while writing: %d of %d\n", killedRunning, trials());
+}
+
+TEST_F(CrashTrials, NewLeavesTheOldOrTheNewFile)
+{
+    ASSERT_TRUE(BuildNewFile(sitePath(), QStringLiteral("United Kingdom"), QStringLiteral("old1")));
+    for (int trial = 0; trial < trials(); ++trial) {
+        SCOPED_TRACE(trial);
+        runAndKill({QStringLiteral("new"), sitePath(), QStringLiteral("new1")}, 400);
+        auto db = openAfterCrash();
+        ASSERT_TRUE(db);
+        EXPECT_TRUE(FileIsOwnSystem(sitePath()));
+        const FileFacts facts = ReadFileFacts(*db);
+        EXPECT_TRUE(PassCodeMatches(QStringLiteral("old1"), facts.storedPassCode) ||
+                    PassCodeMatches(QStringLiteral("new1"), facts.storedPassCode));
+        EXPECT_GT(db->scalar(QStringLiteral("SELECT count(*) FROM [724]")).toInt(), 0);
+        db.reset();
+        EXPECT_EQ(besideTheFile().join(u' ').toStdString(), "");
+    }
+    std::printf("[ measure  ] New runs killed while writing: %d of %d\n", killedRunning, trials());
+}
+
+TEST_F(CrashTrials, VersionUpLeavesTheOldOrTheConvertedFile)
+{
+    const QString fixture = test::sourceDir() + QStringLiteral("/tests/files/fixtures/schema_v300.dbt");
+    QByteArray original;
+    {
+        auto file = db::Database::create(sitePath());
+        db::loadTextTables(*file, db::parseDbtFile(fixture));
+    }
+    original = test::FileBytes(sitePath());
+    for (int trial = 0; trial < trials(); ++trial) {
+        SCOPED_TRACE(trial);
+        {
+            QFile::remove(sitePath());
+            QFile f(sitePath());
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(original);
+        }
+        runAndKill({QStringLiteral("versionup"), sitePath(), QStringLiteral("300")}, 600);
+        auto db = openAfterCrash();
+        ASSERT_TRUE(db);
+        const bool unchanged = test::FileBytes(sitePath()) == original;
+        if (!unchanged)   // converted: the current version, whole
+            EXPECT_EQ(ReadFileFacts(*db).version, 375);
+        db.reset();
+        EXPECT_EQ(besideTheFile().join(u' ').toStdString(), "");
+    }
+    std::printf("[ measure  ] version-ups killed while writing: %d of %d\n", killedRunning, trials());
+}
+
+} // namespace

@@ -1,0 +1,304 @@
+// What a site file meets after a crash or from elsewhere: a journal left by
+// a crash, a damaged file at a version-up, a pass-code hash that asks for too
+// much work, blanks around a pass code, the mode of a file that New
+// replaces, the leftovers of a crashed New or version-up, a second tool on
+// the same file, and triggers in a file made by someone else.
+#include "app/core/language.h"
+#include "app/core/startup.h"
+#include "app/core/state.h"
+#include "files/fileinfo.h"
+#include "files/newfile.h"
+#include "files/passcode.h"
+#include "files/passcodeform.h"
+#include "files/siteguard.h"
+#include "files/sitefiles.h"
+#include "files/versionup.h"
+#include "platform/db/dbtext.h"
+#include "platform/db/safety.h"
+#include "platform/dialogs/scripted.h"
+#include "support/testsupport.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+
+using namespace dravin;
+using namespace dravin::files;
+using dialogs::Answer;
+
+namespace {
+
+class SiteGuards : public ::testing::Test {
+protected:
+    test::ScopedSettingsFile settingsFile;
+    test::ScopedProgramFolder folder;
+    app::ScopedState st;
+    dialogs::ScopedScriptedDialogs dialogs;
+    QTemporaryDir sites;
+    int passWindows = 0;
+    std::unique_ptr<ScopedFileWindowHooks> hooks;
+
+    void SetUp() override
+    {
+        app::RunOkStep(app::SUPER);
+        st->CountryCode = 1;
+        st->SystemKind = 38;
+        FileWindowHooks h;
+        h.showNewFileWindow = [](QWidget *) {};
+        h.showPassCodeWindow = [this](QWidget *) { ++passWindows; };
+        hooks = std::make_unique<ScopedFileWindowHooks>(std::move(h));
+    }
+    void TearDown() override
+    {
+        hooks.reset();
+        st->ProgramDb.reset();
+        app::CloseSharedDatabases();
+    }
+
+    QString sitePath(const QString &name) const { return sites.filePath(name); }
+
+    // A site file as New makes it, with pass code `code`.
+    QString makeSite(const QString &name, const QString &code = QStringLiteral("ab12"))
+    {
+        const QString path = sitePath(name);
+        EXPECT_TRUE(BuildNewFile(path, QStringLiteral("United Kingdom"), code).has_value());
+        return path;
+    }
+
+    // File Open of `path` through the file dialog.
+    void open(const QString &path)
+    {
+        dialogs->files.push_back(path);
+        SelectDbFile(FileItemOpen);
+    }
+
+    QStringList messageTexts()
+    {
+        QStringList texts;
+        for (const auto &m : dialogs->messages)
+            texts << m.text;
+        return texts;
+    }
+    static QString text(int id) { return app::GetLangText(static_cast<int16_t>(id)); }
+
+    QStringList folderEntries() const
+    {
+        return QDir(sites.path()).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+    }
+
+    static int rowsOf300(db::Database &db) { return db.scalar(QStringLiteral("SELECT count(*) FROM [300]")).toInt(); }
+};
+
+// A process id that belonged to a process that has ended.
+qint64 endedProcessId()
+{
+    QProcess p;
+    p.start(QStringLiteral("true"), {});
+    p.waitForStarted();
+    const qint64 pid = p.processId();
+    p.waitForFinished();
+    return pid;
+}
+
+// Makes `path` the state a crash in the middle of a save leaves: the file
+// half written and its journal beside it.  Returns the row count of table 300
+// before the save.
+int crashInTheMiddleOfASave(const QString &source, const QString &path)
+{
+    auto db = db::Database::open(source);
+    const int before = db->scalar(QStringLiteral("SELECT count(*) FROM [300]")).toInt();
+    db->execute(QStringLiteral("PRAGMA cache_size = 10"));
+    db->beginTrans();
+    db->execute(QStringLiteral("DELETE FROM [300]"));
+    for (int i = 0; i < 3000; ++i)
+        db->execute(QStringLiteral("INSERT INTO [300] (port_no, f1, f2, f3) VALUES (?, 1, 2, 3)"), {i});
+    // What is on the disk now is what a kill leaves.
+    QFile::copy(source, path);
+    QFile::copy(db::JournalPathOf(source), db::JournalPathOf(path));
+    db->rollback();
+    return before;
+}
+
+} // namespace
+
+TEST_F(SiteGuards, AFileLeftByACrashInASaveOpensWithItsDataBeforeTheSave)
+{
+    const QString site = makeSite(QStringLiteral("site.qzd"));
+    const QString crashed = sitePath(QStringLiteral("crashed.qzd"));
+    const int before = crashInTheMiddleOfASave(site, crashed);
+    ASSERT_TRUE(db::HasJournal(crashed));
+    // A read-only connection cannot roll the journal back.
+    EXPECT_THROW(db::Database::open(crashed, db::Database::OpenMode::ReadOnly), db::DbError);
+
+    open(crashed);
+    EXPECT_TRUE(dialogs->messages.isEmpty()) << messageTexts().join(u'|').toStdString();
+    EXPECT_EQ(passWindows, 1);
+    EXPECT_FALSE(db::HasJournal(crashed));
+    auto db = db::Database::open(crashed, db::Database::OpenMode::ReadOnly);
+    EXPECT_TRUE(db->integrityOk());
+    EXPECT_EQ(rowsOf300(*db), before);
+}
+
+TEST_F(SiteGuards, ADamagedFileIsNotConvertedOnAnyPath)
+{
+    for (const bool onLine : {false, true}) {
+        SCOPED_TRACE(onLine ? "on line, transfer" : "off line");
+        const QString path = sitePath(QStringLiteral("old%1.qzd").arg(onLine));
+        {
+            auto file = db::Database::create(path);
+            db::loadTextTables(*file, db::parseDbtFile(test::sourceDir() + QStringLiteral("/tests/files/fixtures/schema_v300.dbt")));
+            // Damage a table the steps do not read: its root page gets an
+            // impossible page kind.
+            const int pageSize = file->scalar(QStringLiteral("PRAGMA page_size")).toInt();
+            const int root = file->scalar(QStringLiteral("SELECT max(rootpage) FROM sqlite_master WHERE type = 'table'")).toInt();
+            file->close();
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+            f.seek(qint64(root - 1) * pageSize);
+            f.write(QByteArray(1, '\x01'));
+        }
+        const QByteArray damaged = test::FileBytes(path);
+        st->DbFilePath = path;
+        st->OnLine = onLine;
+        st->TransferMode = onLine ? 1 : 0;
+        dialogs->messages.clear();
+        EXPECT_FALSE(VersionUpDatabase(300));
+        EXPECT_EQ(messageTexts(), QStringList{text(31621)});
+        EXPECT_EQ(test::FileBytes(path), damaged);
+        EXPECT_EQ(folderEntries().filter(QStringLiteral("verup")), QStringList());
+    }
+}
+
+TEST_F(SiteGuards, AHashThatAsksForTooMuchWorkIsADamagedFileRefusedAtOnce)
+{
+    const QString path = makeSite(QStringLiteral("site.qzd"));
+    const QString hostile = QStringLiteral("pbkdf2$10000000$") + QString(32, u'a') + u'$' + QString(64, u'b');
+    {
+        auto db = db::Database::open(path);
+        db->execute(QStringLiteral("UPDATE file_info SET passcode = ? WHERE \"use\" = -1"), {hostile});
+    }
+    QElapsedTimer timer;
+    timer.start();
+    open(path);
+    EXPECT_EQ(messageTexts(), QStringList{text(9337)});
+    EXPECT_EQ(passWindows, 0);
+    EXPECT_FALSE(PassCodeMatches(QStringLiteral("ab12"), hostile));
+    EXPECT_LT(timer.elapsed(), 1000);
+    // The counts the tool writes are taken.
+    EXPECT_TRUE(PassCodeStoredFormSound(MakePassCodeHash(QStringLiteral("ab12"))));
+    EXPECT_FALSE(PassCodeStoredFormSound(hostile));
+    EXPECT_TRUE(PassCodeStoredFormSound(QStringLiteral("ab12")));   // a plain code of an older file
+}
+
+TEST_F(SiteGuards, APassCodeWithBlanksOpensTheFileItMade)
+{
+    const QString path = sitePath(QStringLiteral("spaced.qzd"));
+    st->DbFilePath = path;
+    {
+        NewFileForm form;
+        EXPECT_EQ(form.ok(QStringLiteral("United Kingdom"), form.systems().value(0), QStringLiteral(" ab "),
+                          QStringLiteral(" ab ")),
+                  NewFileForm::Outcome::Created);
+        // Blanks alone would make a file nobody can open.
+        EXPECT_EQ(form.ok(QStringLiteral("United Kingdom"), form.systems().value(0), QStringLiteral("    "),
+                          QStringLiteral("    ")),
+                  NewFileForm::Outcome::PassCodeLength);
+    }
+    st->ProgramDb.reset();
+    for (const char *typed : {" ab ", "ab", "ab  "}) {
+        PassCodeForm form;
+        ASSERT_TRUE(form.loaded());
+        EXPECT_EQ(form.ok(QString::fromLatin1(typed)), PassCodeForm::Outcome::Accepted) << typed;
+        st->ProgramDb.reset();
+    }
+}
+
+TEST_F(SiteGuards, NewOverAFileKeepsItsMode)
+{
+    const QString path = makeSite(QStringLiteral("private.qzd"));
+    const auto mode = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser;
+    ASSERT_TRUE(QFile::setPermissions(path, mode));
+    ASSERT_TRUE(BuildNewFile(path, QStringLiteral("United Kingdom"), QStringLiteral("cd34")).has_value());
+    EXPECT_EQ(QFile::permissions(path), mode);
+}
+
+TEST_F(SiteGuards, StaleLeftoversOfOurNamingGoAtTheNextOpen)
+{
+    const QString path = makeSite(QStringLiteral("site.qzd"));
+    const QString ours = QString::number(QCoreApplication::applicationPid());
+    const QString ended = QString::number(endedProcessId());
+    // Names as this process makes them, with the owner changed.
+    const QString staging = QFileInfo(StagingPathFor(path)).fileName();
+    const QString copy = QFileInfo(WorkCopyTemplateFor(path)).fileName().replace(QStringLiteral("XXXXXX"), QStringLiteral("a1B2c3"));
+    auto owned = [&](QString name, const QString &pid) { return name.replace(u'-' + ours + u'-', u'-' + pid + u'-'); };
+    QString otherHost = owned(staging, ended);
+    otherHost.replace(otherHost.indexOf(u'-') - 8, 8, QStringLiteral("00000000"));
+    const QStringList gone = {owned(staging, ended), owned(copy, ended), owned(copy, ended) + QStringLiteral("-journal")};
+    const QStringList kept = {staging, copy, otherHost, QStringLiteral("site.qzd.verup-abcdef"), QStringLiteral("notes.txt")};
+    for (const QString &name : gone + kept) {
+        QFile f(sitePath(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << name.toStdString();
+    }
+    open(path);
+    for (const QString &name : gone)
+        EXPECT_FALSE(QFileInfo::exists(sitePath(name))) << name.toStdString();
+    for (const QString &name : kept)
+        EXPECT_TRUE(QFileInfo::exists(sitePath(name))) << name.toStdString();
+}
+
+TEST_F(SiteGuards, ASecondToolCannotOpenOrReplaceAnOpenSiteFile)
+{
+    const QString path = makeSite(QStringLiteral("site.qzd"));
+    const QByteArray bytes = test::FileBytes(path);
+    QProcess other;
+    other.setProgram(QStringLiteral(DRAVIN_CRASH_CHILD));
+    other.setArguments({QStringLiteral("hold"), path});
+    other.start();
+    ASSERT_TRUE(other.waitForReadyRead(20000)) << other.readAllStandardError().toStdString();
+
+    open(path);
+    EXPECT_EQ(passWindows, 0);
+    ASSERT_EQ(dialogs->messages.size(), 1);
+    EXPECT_TRUE(dialogs->messages[0].text.startsWith(text(31620)));
+    dialogs->messages.clear();
+    dialogs->files.push_back(path);
+    SelectDbFile(FileItemNew);
+    EXPECT_TRUE(messageTexts().join(u'|').startsWith(text(31620)));
+    EXPECT_FALSE(BuildNewFile(path, QStringLiteral("United Kingdom"), QStringLiteral("cd34")).has_value());
+    EXPECT_EQ(test::FileBytes(path), bytes);
+    try {
+        OpenSiteFile(path);
+        ADD_FAILURE() << "opened";
+    } catch (const db::DbError &e) {
+        EXPECT_EQ(e.number(), 3045);
+    }
+
+    // Once the other tool is gone (even killed), the file opens.
+    other.kill();
+    other.waitForFinished();
+    EXPECT_NO_THROW(OpenSiteFile(path));
+    EXPECT_FALSE(QFileInfo::exists(LockPathOf(path)));
+}
+
+TEST_F(SiteGuards, TriggersInAFileMadeElsewhereAreRefused)
+{
+    const QString path = makeSite(QStringLiteral("site.qzd"));
+    {
+        auto db = db::Database::open(path);
+        db->execute(QStringLiteral("CREATE TRIGGER sneaky AFTER INSERT ON [300] BEGIN DELETE FROM file_info; END"));
+        // Every connection is defensive and trusts no SQL stored in a file.
+        EXPECT_EQ(db->scalar(QStringLiteral("PRAGMA trusted_schema")).toInt(), 0);
+        db->execute(QStringLiteral("PRAGMA writable_schema = 1"));
+        EXPECT_THROW(db->execute(QStringLiteral("UPDATE sqlite_master SET sql = ''")), db::DbError);
+    }
+    EXPECT_FALSE(FileIsOwnSystem(path));
+    open(path);
+    EXPECT_EQ(messageTexts(), QStringList{text(9337)});
+    EXPECT_THROW(OpenSiteFile(path), db::DbError);
+}
