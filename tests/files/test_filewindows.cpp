@@ -8,6 +8,7 @@
 #include "files/frmPW.h"
 #include "files/passcodeform.h"
 #include "platform/dialogs/scripted.h"
+#include "sitefixture.h"
 #include "support/testsupport.h"
 
 #include <QComboBox>
@@ -33,23 +34,14 @@ void keyClick(QWidget *target, int key)
     QApplication::sendEvent(target, &release);
 }
 
-class FileWindows : public ::testing::Test {
+class FileWindows : public test::SiteFolderTest {
 protected:
-    test::ScopedSettingsFile settingsFile;
-    test::ScopedProgramFolder folder;
-    app::ScopedState st;
-    dialogs::ScopedScriptedDialogs dialogs;
-    QTemporaryDir sites;
-
     void SetUp() override
     {
-        app::RunOkStep(app::SUPER);
-        st->CountryCode = 1;
+        SiteFolderTest::SetUp();
         st->DbVersion = 375;
-        st->DbFilePath = sites.filePath(QStringLiteral("site.qzd"));
+        st->DbFilePath = sitePath(QStringLiteral("site.qzd"));
     }
-    void TearDown() override { app::CloseSharedDatabases(); }
-    static QString text(int id) { return app::GetLangText(static_cast<int16_t>(id)); }
 };
 
 TEST_F(FileWindows, NewFileWindowMakesTheFileAfterARefusedConfirmation)

@@ -14,6 +14,7 @@
 #include "platform/db/dbtext.h"
 #include "platform/db/safety.h"
 #include "platform/dialogs/scripted.h"
+#include "sitefixture.h"
 #include "support/testsupport.h"
 
 #include <QDir>
@@ -31,23 +32,10 @@ namespace {
 
 constexpr int kSaveRows = 400;
 
-class CrashTrials : public ::testing::Test {
+class CrashTrials : public test::SiteFolderTest {
 protected:
-    test::ScopedSettingsFile settingsFile;
-    test::ScopedProgramFolder folder;
-    app::ScopedState st;
-    dialogs::ScopedScriptedDialogs dialogs;
-    QTemporaryDir sites;
     QRandomGenerator random{20261213};
     int killedRunning = 0;   // trials in which the child was still writing when killed
-
-    void SetUp() override
-    {
-        app::RunOkStep(app::SUPER);
-        st->CountryCode = 1;
-        st->SystemKind = 38;
-    }
-    void TearDown() override { app::CloseSharedDatabases(); }
 
     static int trials()
     {
@@ -56,7 +44,7 @@ protected:
         return ok && n > 0 ? n : 20;
     }
 
-    QString sitePath() const { return sites.filePath(QStringLiteral("site.qzd")); }
+    QString site() const { return sites.filePath(QStringLiteral("site.qzd")); }
 
     // Starts the child with `args`, lets it write for a random time of up to
     // `maxMs` after it said it is ready, and kills it.
@@ -85,8 +73,8 @@ protected:
     std::unique_ptr<db::Database> openAfterCrash()
     {
         SiteFileProblem problem = SiteFileProblem::None;
-        auto db = OpenSiteFileForCheck(sitePath(), &problem);
-        EXPECT_TRUE(db) << "problem " << int(problem) << " journal " << db::HasJournal(sitePath()) << " "
+        auto db = OpenSiteFileForCheck(site(), &problem);
+        EXPECT_TRUE(db) << "problem " << int(problem) << " journal " << db::HasJournal(site()) << " "
                         << besideTheFile().join(u' ').toStdString();
         return db;
     }
@@ -100,9 +88,9 @@ protected:
 
 TEST_F(CrashTrials, SaveLeavesTheOldOrTheNewRows)
 {
-    ASSERT_TRUE(BuildNewFile(sitePath(), QStringLiteral("United Kingdom"), QStringLiteral("ab12")));
+    ASSERT_TRUE(BuildNewFile(site(), QStringLiteral("United Kingdom"), QStringLiteral("ab12")));
     {
-        auto db = OpenSiteFile(sitePath());
+        auto db = OpenSiteFile(site());
         db::Transaction trans(*db);
         db->execute(QStringLiteral("DELETE FROM [300]"));
         for (int port = 0; port < kSaveRows; ++port)
@@ -111,7 +99,7 @@ TEST_F(CrashTrials, SaveLeavesTheOldOrTheNewRows)
     }
     for (int trial = 0; trial < trials(); ++trial) {
         SCOPED_TRACE(trial);
-        runAndKill({QStringLiteral("save"), sitePath(), QString::number(kSaveRows)}, 150);
+        runAndKill({QStringLiteral("save"), site(), QString::number(kSaveRows)}, 150);
         auto db = openAfterCrash();
         ASSERT_TRUE(db);
         // One save, whole: every row of one value.
@@ -125,13 +113,13 @@ TEST_F(CrashTrials, SaveLeavesTheOldOrTheNewRows)
 
 TEST_F(CrashTrials, NewLeavesTheOldOrTheNewFile)
 {
-    ASSERT_TRUE(BuildNewFile(sitePath(), QStringLiteral("United Kingdom"), QStringLiteral("old1")));
+    ASSERT_TRUE(BuildNewFile(site(), QStringLiteral("United Kingdom"), QStringLiteral("old1")));
     for (int trial = 0; trial < trials(); ++trial) {
         SCOPED_TRACE(trial);
-        runAndKill({QStringLiteral("new"), sitePath(), QStringLiteral("new1")}, 400);
+        runAndKill({QStringLiteral("new"), site(), QStringLiteral("new1")}, 400);
         auto db = openAfterCrash();
         ASSERT_TRUE(db);
-        EXPECT_TRUE(FileIsOwnSystem(sitePath()));
+        EXPECT_TRUE(FileIsOwnSystem(site()));
         const FileFacts facts = ReadFileFacts(*db);
         EXPECT_TRUE(PassCodeMatches(QStringLiteral("old1"), facts.storedPassCode) ||
                     PassCodeMatches(QStringLiteral("new1"), facts.storedPassCode));
@@ -147,22 +135,22 @@ TEST_F(CrashTrials, VersionUpLeavesTheOldOrTheConvertedFile)
     const QString fixture = test::sourceDir() + QStringLiteral("/tests/files/fixtures/schema_v300.dbt");
     QByteArray original;
     {
-        auto file = db::Database::create(sitePath());
+        auto file = db::Database::create(site());
         db::loadTextTables(*file, db::parseDbtFile(fixture));
     }
-    original = test::FileBytes(sitePath());
+    original = test::FileBytes(site());
     for (int trial = 0; trial < trials(); ++trial) {
         SCOPED_TRACE(trial);
         {
-            QFile::remove(sitePath());
-            QFile f(sitePath());
+            QFile::remove(site());
+            QFile f(site());
             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
             f.write(original);
         }
-        runAndKill({QStringLiteral("versionup"), sitePath(), QStringLiteral("300")}, 600);
+        runAndKill({QStringLiteral("versionup"), site(), QStringLiteral("300")}, 600);
         auto db = openAfterCrash();
         ASSERT_TRUE(db);
-        const bool unchanged = test::FileBytes(sitePath()) == original;
+        const bool unchanged = test::FileBytes(site()) == original;
         if (!unchanged)   // converted: the current version, whole
             EXPECT_EQ(ReadFileFacts(*db).version, 375);
         db.reset();

@@ -16,6 +16,7 @@
 #include "platform/db/dbtext.h"
 #include "platform/db/safety.h"
 #include "platform/dialogs/scripted.h"
+#include "sitefixture.h"
 #include "support/testsupport.h"
 
 #include <QCoreApplication>
@@ -34,21 +35,14 @@ using dialogs::Answer;
 
 namespace {
 
-class SiteGuards : public ::testing::Test {
+class SiteGuards : public test::SiteFolderTest {
 protected:
-    test::ScopedSettingsFile settingsFile;
-    test::ScopedProgramFolder folder;
-    app::ScopedState st;
-    dialogs::ScopedScriptedDialogs dialogs;
-    QTemporaryDir sites;
     int passWindows = 0;
     std::unique_ptr<ScopedFileWindowHooks> hooks;
 
     void SetUp() override
     {
-        app::RunOkStep(app::SUPER);
-        st->CountryCode = 1;
-        st->SystemKind = 38;
+        SiteFolderTest::SetUp();
         FileWindowHooks h;
         h.showNewFileWindow = [](QWidget *) {};
         h.showPassCodeWindow = [this](QWidget *) { ++passWindows; };
@@ -58,10 +52,8 @@ protected:
     {
         hooks.reset();
         st->ProgramDb.reset();
-        app::CloseSharedDatabases();
+        SiteFolderTest::TearDown();
     }
-
-    QString sitePath(const QString &name) const { return sites.filePath(name); }
 
     // A site file as New makes it, with pass code `code`.
     QString makeSite(const QString &name, const QString &code = QStringLiteral("ab12"))
@@ -77,15 +69,6 @@ protected:
         dialogs->files.push_back(path);
         SelectDbFile(FileItemOpen);
     }
-
-    QStringList messageTexts()
-    {
-        QStringList texts;
-        for (const auto &m : dialogs->messages)
-            texts << m.text;
-        return texts;
-    }
-    static QString text(int id) { return app::GetLangText(static_cast<int16_t>(id)); }
 
     QStringList folderEntries() const
     {

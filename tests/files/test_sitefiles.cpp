@@ -10,6 +10,7 @@
 #include "files/passcodeform.h"
 #include "files/sitefiles.h"
 #include "platform/dialogs/scripted.h"
+#include "sitefixture.h"
 #include "support/testsupport.h"
 
 #include <QDir>
@@ -25,13 +26,8 @@ using dialogs::Answer;
 
 namespace {
 
-class SiteFiles : public ::testing::Test {
+class SiteFiles : public test::SiteFolderTest {
 protected:
-    test::ScopedSettingsFile settingsFile;
-    test::ScopedProgramFolder folder;
-    app::ScopedState st;
-    dialogs::ScopedScriptedDialogs dialogs;
-    QTemporaryDir sites;
     int newWindows = 0;
     int passWindows = 0;
     QString codeForNew = QStringLiteral("ab12");
@@ -43,9 +39,7 @@ protected:
 
     void SetUp() override
     {
-        app::RunOkStep(app::SUPER);
-        st->CountryCode = 1;
-        st->SystemKind = 38;
+        SiteFolderTest::SetUp();
         st->DbVersion = 375;
         FileWindowHooks h;
         h.showNewFileWindow = [this](QWidget *) {
@@ -70,10 +64,8 @@ protected:
     {
         setEndProgramHook(previousEnd);
         hooks.reset();
-        app::CloseSharedDatabases();
+        SiteFolderTest::TearDown();
     }
-
-    QString sitePath(const QString &name) const { return sites.filePath(name); }
 
     // A site file made through File New.
     QString makeSite(const QString &name, const QString &code)
@@ -84,15 +76,6 @@ protected:
         return DbFilePathFor(sitePath(name));
     }
 
-    QStringList messageTexts()
-    {
-        QStringList texts;
-        for (const auto &m : dialogs->messages)
-            texts << m.text;
-        return texts;
-    }
-
-    static QString text(int id) { return app::GetLangText(static_cast<int16_t>(id)); }
 };
 
 TEST(SiteFileNames, QzdIsAppendedWhenTheFileNameHasNoDot)
