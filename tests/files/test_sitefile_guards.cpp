@@ -136,10 +136,11 @@ TEST_F(SiteGuards, ADamagedFileIsNotConvertedOnAnyPath)
         {
             auto file = db::Database::create(path);
             db::loadTextTables(*file, db::parseDbtFile(test::sourceDir() + QStringLiteral("/tests/files/fixtures/schema_v300.dbt")));
-            // Damage a table the steps do not read: its root page gets an
-            // impossible page kind.
+            // Damage that the steps do not read: the root page of an index
+            // gets an impossible page kind.
             const int pageSize = file->scalar(QStringLiteral("PRAGMA page_size")).toInt();
-            const int root = file->scalar(QStringLiteral("SELECT max(rootpage) FROM sqlite_master WHERE type = 'table'")).toInt();
+            const int root = file->scalar(QStringLiteral("SELECT max(rootpage) FROM sqlite_master WHERE type = 'index'")).toInt();
+            ASSERT_GT(root, 1);
             file->close();
             QFile f(path);
             ASSERT_TRUE(f.open(QIODevice::ReadWrite));
