@@ -27,7 +27,8 @@ QString DbFilePathFor(const QString &chosen);
 
 // Asks for a file with the file dialog and hands over to the new-file window
 // (New, Save As, and Open of a name that does not exist) or, after the
-// system-kind check, to the pass-code window (Open).  Sets DbFilePath to the
+// system-kind check, to the pass-code window (Open).  A file that another
+// tool has open is neither opened nor replaced (text 31620).  Sets DbFilePath to the
 // chosen file; when nothing is opened or created in the end, DbFilePath is
 // set back to what it was.
 void SelectDbFile(int16_t index, QWidget *parent = nullptr);
@@ -49,9 +50,11 @@ bool CreateDbFromTemplate(const QString &path);
 
 // On line: true when the exchange's record (table 20000 of ProgramDb) gives
 // system kind 38.  Off line: true when the file at DbFilePath is a sound
-// database whose file_info row in force gives system kind 38.  The off-line
-// check opens the file read-only and changes nothing, neither the file nor
-// ProgramDb.
+// database without triggers whose file_info row in force gives system kind
+// 38 and a pass code in a form the tool writes.  The off-line check opens the
+// file read-only (OpenSiteFileForCheck) and changes neither ProgramDb nor the
+// file's data: it only rolls back what a crash left half written, and removes
+// stale leftovers of a crashed New or version-up beside it.
 bool CheckSystemId();
 // The off-line check of one file.
 bool FileIsOwnSystem(const QString &path);
