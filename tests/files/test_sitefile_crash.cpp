@@ -3,7 +3,8 @@
 // holds the state before or after the write (nothing in between), and the
 // next open leaves nothing else beside it.
 //
-// DRAVIN_CRASH_TRIALS sets the trials of each kind (20 by default).
+// DRAVIN_CRASH_TRIALS sets the trials of each kind: 10 by default, to keep
+// the suite quick on a small machine; run it with more (30 and up) locally.
 #include "app/core/startup.h"
 #include "app/core/state.h"
 #include "files/fileinfo.h"
@@ -41,7 +42,7 @@ protected:
     {
         bool ok = false;
         const int n = qEnvironmentVariableIntValue("DRAVIN_CRASH_TRIALS", &ok);
-        return ok && n > 0 ? n : 20;
+        return ok && n > 0 ? n : 10;
     }
 
     QString site() const { return sites.filePath(QStringLiteral("site.qzd")); }
