@@ -1,0 +1,139 @@
+#include "sheet/core/kit/program.h"
+
+#include "sheet/core/kit/keyed.h"
+#include "sheet/core/portrows.h"
+
+#include "platform/settings/numeric.h"
+
+#include <algorithm>
+
+namespace dravin::sheet::kit {
+
+std::vector<FieldDecl> FieldRun(const QString &prefix, int first, int count, int firstCol, const CodecRef &codec)
+{
+    std::vector<FieldDecl> out;
+    for (int i = 0; i < count; ++i)
+        out.push_back({.name = prefix + QString::number(first + i), .col = firstCol + i, .codec = codec});
+    return out;
+}
+
+const ProgramSheet *FindSheet(const std::vector<ProgramSheet> &sheets, int16_t mmc)
+{
+    const auto it = std::find_if(sheets.begin(), sheets.end(), [mmc](const ProgramSheet &s) { return s.mmc == mmc; });
+    return it == sheets.end() ? nullptr : &*it;
+}
+
+int RowPort(const grid::SheetGrid &g, int row)
+{
+    return static_cast<int>(NumericValueRounded(g.textMatrix(row, 0), -32768, 32767));
+}
+
+namespace {
+
+bool applies(const RangeContext &ctx, const FieldDecl &f) { return !f.onlyWhere || f.onlyWhere(ctx); }
+
+// The field positions of the declared fields in the open table; -1 for a
+// field the table lacks (its cells then show the unset text and save nothing).
+std::vector<int> positions(KeyedTable *table, const std::vector<FieldDecl> &fields)
+{
+    std::vector<int> pos;
+    for (const FieldDecl &f : fields)
+        pos.push_back(table ? table->rs().fieldIndex(f.name) : -1);
+    return pos;
+}
+
+// Writes one cell: the codec's text of the value, or its fallback text when
+// that fails; a cell the grid refuses is skipped.
+void showCell(RangeContext &ctx, int row, const FieldDecl &f, int col, const QVariant &value)
+{
+    const CellRef cell{ctx, col};
+    QString text;
+    try {
+        text = f.codec->show(cell, value);
+    } catch (...) {
+        Try([&] { text = f.codec->fallback(cell); });
+    }
+    Try([&] { ctx.grid.setTextMatrix(row, col, text); });
+}
+
+void storeCell(RangeContext &ctx, KeyedTable &table, int pos, const FieldDecl &f, int col, int row)
+{
+    if (pos < 0)
+        return;
+    const CellRef cell{ctx, col};
+    if (const auto v = f.codec->store(cell, ctx.grid.textMatrix(row, col).trimmed()))
+        table.rs().setValue(pos, *v);
+}
+
+QStringList keyFields(const ProgramSheet &sheet)
+{
+    QStringList keys{QStringLiteral("port_no")};
+    if (sheet.shape == Shape::PerPortByColumn)
+        keys << sheet.columnKey;
+    return keys;
+}
+
+} // namespace
+
+void LoadProgramSheet(RangeContext &ctx, const ProgramSheet &sheet)
+{
+    Try([&] { MakePortRows(ctx.env, ctx.mmc(), ctx.tenant()); });
+    std::unique_ptr<KeyedTable> table;
+    Try([&] { table = std::make_unique<KeyedTable>(ctx.program, sheet.tableName(), keyFields(sheet)); });
+    const std::vector<int> pos = positions(table.get(), sheet.fields);
+    grid::SheetGrid &g = ctx.grid;
+    auto valueAt = [&](bool found, int p) {
+        QVariant v;
+        if (found && p >= 0)
+            Try([&] { v = table->rs().value(p); });
+        return v;
+    };
+
+    for (int r = g.fixedRows(); r < g.rows(); ++r) {
+        const int port = RowPort(g, r);
+        if (sheet.shape == Shape::PerPort) {
+            bool found = false;
+            Try([&] { found = table && table->seek({port}); });
+            for (size_t i = 0; i < sheet.fields.size(); ++i) {
+                const FieldDecl &f = sheet.fields[i];
+                if (applies(ctx, f) && f.col < g.cols())
+                    showCell(ctx, r, f, f.col, valueAt(found, pos[i]));
+            }
+        } else if (!sheet.fields.empty()) {
+            for (int c = g.fixedCols(); c < g.cols(); ++c) {
+                bool found = false;
+                Try([&] { found = table && table->seek({port, c - g.fixedCols()}); });
+                showCell(ctx, r, sheet.fields.front(), c, valueAt(found, pos[0]));
+            }
+        }
+    }
+    if (sheet.afterFill)
+        Try([&] { sheet.afterFill(ctx); });
+}
+
+void SaveProgramSheet(RangeContext &ctx, const ProgramSheet &sheet)
+{
+    KeyedTable table(ctx.program, sheet.tableName(), keyFields(sheet));
+    const std::vector<int> pos = positions(&table, sheet.fields);
+    grid::SheetGrid &g = ctx.grid;
+    for (int r = g.fixedRows(); r < g.rows(); ++r) {
+        const int port = RowPort(g, r);
+        if (sheet.shape == Shape::PerPort) {
+            table.editOrAdd({port});
+            for (size_t i = 0; i < sheet.fields.size(); ++i) {
+                const FieldDecl &f = sheet.fields[i];
+                if (applies(ctx, f) && f.col < g.cols())
+                    storeCell(ctx, table, pos[i], f, f.col, r);
+            }
+            table.update();
+        } else if (!sheet.fields.empty()) {
+            for (int c = g.fixedCols(); c < g.cols(); ++c) {
+                table.editOrAdd({port, c - g.fixedCols()});
+                storeCell(ctx, table, pos[0], sheet.fields.front(), c, r);
+                table.update();
+            }
+        }
+    }
+}
+
+} // namespace dravin::sheet::kit
