@@ -56,12 +56,28 @@ void showCell(RangeContext &ctx, int row, const FieldDecl &f, int col, const QVa
     Try([&] { ctx.grid.setTextMatrix(row, col, text); });
 }
 
-void storeCell(RangeContext &ctx, KeyedTable &table, int pos, const FieldDecl &f, int col, int row)
+// Writes one field from its cell.  A cell of an existing record that still
+// shows what the stored value shows keeps the stored value: a sheet saved
+// unchanged leaves its table as it was (an unset value stays unset, a port
+// the tenant has no number for stays).
+void storeCell(RangeContext &ctx, KeyedTable &table, bool existing, int pos, const FieldDecl &f, int col, int row)
 {
     if (pos < 0)
         return;
     const CellRef cell{ctx, col};
-    if (const auto v = f.codec->store(cell, ctx.grid.textMatrix(row, col).trimmed()))
+    const QString text = ctx.grid.textMatrix(row, col).trimmed();
+    if (existing) {
+        QString shown;
+        bool known = true;
+        try {
+            shown = f.codec->show(cell, table.rs().value(pos)).trimmed();
+        } catch (...) {
+            known = false;
+        }
+        if (known && shown == text)
+            return;
+    }
+    if (const auto v = f.codec->store(cell, text))
         table.rs().setValue(pos, *v);
 }
 
@@ -119,17 +135,17 @@ void SaveProgramSheet(RangeContext &ctx, const ProgramSheet &sheet)
     for (int r = g.fixedRows(); r < g.rows(); ++r) {
         const int port = RowPort(g, r);
         if (sheet.shape == Shape::PerPort) {
-            table.editOrAdd({port});
+            const bool existing = table.editOrAdd({port});
             for (size_t i = 0; i < sheet.fields.size(); ++i) {
                 const FieldDecl &f = sheet.fields[i];
                 if (applies(ctx, f) && f.col < g.cols())
-                    storeCell(ctx, table, pos[i], f, f.col, r);
+                    storeCell(ctx, table, existing, pos[i], f, f.col, r);
             }
             table.update();
         } else if (!sheet.fields.empty()) {
             for (int c = g.fixedCols(); c < g.cols(); ++c) {
-                table.editOrAdd({port, c - g.fixedCols()});
-                storeCell(ctx, table, pos[0], sheet.fields.front(), c, r);
+                const bool existing = table.editOrAdd({port, c - g.fixedCols()});
+                storeCell(ctx, table, existing, pos[0], sheet.fields.front(), c, r);
                 table.update();
             }
         }

@@ -99,7 +99,9 @@ const ProgramSheet *FindSheet(const std::vector<ProgramSheet> &sheets, int16_t m
 // its codec's fallback text and the rest of the sheet fills.
 void LoadProgramSheet(RangeContext &ctx, const ProgramSheet &sheet);
 // Saves the rows the last fill left: each row's record by its key (added
-// when missing), every declared field that its codec writes.  Never deletes.
+// when missing), every declared field that its codec writes; a cell of an
+// existing record that shows what was loaded keeps its stored value.  Never
+// deletes.
 // Throws on a failed write (the save then rolls back as a whole).
 void SaveProgramSheet(RangeContext &ctx, const ProgramSheet &sheet);
 
