@@ -1,5 +1,7 @@
 #include "programs/mmc300.h"
 
+#include "programs/mmc304.h"
+
 #include "sheet/core/kit/fieldcodecs.h"
 #include "sheet/core/kit/keyed.h"
 #include "sheet/core/portrows.h"
@@ -169,32 +171,52 @@ void SaveMmc303(RangeContext &ctx)
         ctx.program.execute(insert, {app::NoPort, app::NoPort, app::NoPort, app::NoPort, app::NoPort});
 }
 
+// A number above 314 is 433 or 3041, or has no sheet of this set; 314 goes
+// with the group sheets of 304.
 void SetDataOfMmc_300(RangeContext &ctx)
 {
-    if (ctx.mmc() == 303)
-        LoadMmc303(ctx);
-    else if (const ProgramSheet *s = FindSheet(Sheets300(), ctx.mmc()))
-        LoadProgramSheet(ctx, *s);
+    switch (ctx.mmc()) {
+    case 303: LoadMmc303(ctx); return;
+    case 304: case 314: case 433: LoadGroupFlags(ctx); return;
+    case 3041: LoadEntryFlags3041(ctx); return;
+    default:
+        if (const ProgramSheet *s = FindSheet(Sheets300(), ctx.mmc()))
+            LoadProgramSheet(ctx, *s);
+    }
 }
 
 void SaveDataOfMmc_300(RangeContext &ctx)
 {
-    if (ctx.mmc() == 303)
-        SaveMmc303(ctx);
-    else if (const ProgramSheet *s = FindSheet(Sheets300(), ctx.mmc()))
-        SaveProgramSheet(ctx, *s);
+    switch (ctx.mmc()) {
+    case 303: SaveMmc303(ctx); return;
+    case 304: case 314: case 433: SaveGroupFlags(ctx); return;
+    case 3041: SaveEntryFlags3041(ctx); return;
+    default:
+        if (const ProgramSheet *s = FindSheet(Sheets300(), ctx.mmc()))
+            SaveProgramSheet(ctx, *s);
+    }
 }
 
 void SetDataOfMmc_310(RangeContext &ctx)
 {
-    if (const ProgramSheet *s = FindSheet(Sheets300(), ctx.mmc()))
-        LoadProgramSheet(ctx, *s);
+    switch (ctx.mmc()) {
+    case 3141: LoadEntryFlags3141(ctx); return;
+    case 315: LoadMmc315(ctx); return;
+    default:
+        if (const ProgramSheet *s = FindSheet(Sheets300(), ctx.mmc()))
+            LoadProgramSheet(ctx, *s);
+    }
 }
 
 void SaveDataOfMmc_310(RangeContext &ctx)
 {
-    if (const ProgramSheet *s = FindSheet(Sheets300(), ctx.mmc()))
-        SaveProgramSheet(ctx, *s);
+    switch (ctx.mmc()) {
+    case 3141: SaveEntryFlags3141(ctx); return;
+    case 315: SaveMmc315(ctx); return;
+    default:
+        if (const ProgramSheet *s = FindSheet(Sheets300(), ctx.mmc()))
+            SaveProgramSheet(ctx, *s);
+    }
 }
 
 } // namespace dravin::programs

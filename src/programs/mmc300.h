@@ -1,6 +1,7 @@
 // Range procedures of programs 300-399 (with 433, 3041, 3121 and 3141): the
-// per-port programs are declarations (Sheets300), program 303 is written by
-// hand; a program with neither keeps its sheet as laid out and saves nothing.
+// per-port programs are declarations (Sheets300); 303 and the sheets of
+// mmc304.h are written by hand; a program with neither keeps its sheet as
+// laid out and saves nothing.
 #pragma once
 
 #include "sheet/core/kit/program.h"

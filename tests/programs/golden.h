@@ -1,11 +1,14 @@
 // The golden folders of the program sheets: tests/programs/<number>/ holds
 //   site.dbt   rows added to the tables of a new kind-38 site ("append 724",
 //              "append 301", ...)
+//   site.txt   (optional) "kind N", "version N", "country N": the site's
+//              system kind (38 when not given), database version, country
 //   sheet.txt  the expected grid texts, every row of the grid, cells
-//              separated by "|"; a line "tenant N" (1 or 2) starts the sheet
-//              shown under that tenant
-//   edits.txt  (optional) "tenant N", then "row|col|text" lines typed into
-//              the filled sheet before it is saved
+//              separated by "|"; a line "tenant N" (1 or 2), optionally
+//              followed by "group TEXT" (the group selector's entry), starts
+//              the sheet shown under that choice
+//   edits.txt  (optional) "tenant N [group TEXT]", then "row|col|text" lines
+//              typed into the filled sheet before it is saved
 //   saved.txt  (optional) "table N", then the table's rows after the save
 //              ("\N" for Null), in the order the table holds them
 // Lines starting with "#" are comments.

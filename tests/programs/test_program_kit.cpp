@@ -15,8 +15,6 @@
 
 #include <QFileInfo>
 
-#include <set>
-
 using namespace dravin;
 using namespace dravin::test;
 
@@ -102,11 +100,7 @@ TEST(ProgramRange300, OpensLaidOutAndSavesOnANewSiteFile)
     ScopedProgramFolder folder;
     ASSERT_TRUE(files::BuildNewFile(path, QStringLiteral("Korea"), QStringLiteral("1234")));
     site.st->ProgramDb = db::Database::open(path);
-    // The group and entry flag sheets and program 315 are not written yet.
-    const std::set<int16_t> notYet{304, 314, 315, 433, 3041, 3141};
     for (int16_t mmc : TreePrograms300(site.layout())) {
-        if (notYet.count(mmc))
-            continue;
         SCOPED_TRACE(mmc);
         site.dialogs->messages.clear();
         programs::SheetSelection sel{mmc, 0, 0};
