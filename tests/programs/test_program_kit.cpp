@@ -7,6 +7,8 @@
 #include "files/newfile.h"
 #include "programs/declared.h"
 #include "programs/dispatch.h"
+#include "sheet/core/edit/celledit.h"
+#include "sheet/core/edit/editcontext.h"
 #include "sheet/core/kit/context.h"
 
 #include "app/core/language.h"
@@ -193,6 +195,74 @@ TEST(Sheet300, HiddenColumns)
         EXPECT_EQ(site.grdForm.colWidth(22), 0);
         EXPECT_EQ(site.grdForm.colWidth(24) == 0, country != 0) << country;
         EXPECT_GT(site.grdForm.colWidth(23), 0);
+    }
+}
+
+} // namespace
+
+namespace {
+
+// What typing does on the sheets of the range after the value is accepted.
+class Rules300 : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        AddRows(site.program(), QStringLiteral("724"),
+                QStringLiteral("1|59|200|\\N\n2|59|202|\\N\n16|19|216|\\N"));
+        edit.env = &site.env;
+    }
+    void open(int16_t mmc)
+    {
+        edit.mmc = mmc;
+        programs::SheetSelection sel{mmc, 0, 0};
+        programs::BuildSheet(site.env, sel);
+    }
+    int rowOf(int port) const { return site.grdForm.findRow(QString::number(port), -1, 0); }
+    sheet::CellTextResult type(int row, int col, const QString &text)
+    {
+        return sheet::ApplyCellText(edit, row, col, text);
+    }
+
+    SheetSite site{38};
+    sheet::EditContext edit;
+};
+
+TEST_F(Rules300, PartnerEqualToTheOwnStationIsRefused)
+{
+    for (int16_t mmc : {306, 316}) {
+        SCOPED_TRACE(mmc);
+        open(mmc);
+        site.dialogs->messages.clear();
+        const int r = rowOf(1);
+        EXPECT_EQ(type(r, 2, QStringLiteral("202")), sheet::CellTextResult::Accepted);
+        EXPECT_EQ(type(r, 2, QStringLiteral("200")), sheet::CellTextResult::Refused);
+        EXPECT_EQ(site.grdForm.textMatrix(r, 2), QStringLiteral("202"));
+        EXPECT_EQ(site.messages(), QStringList{app::GetLangText(2036)});
+    }
+}
+
+TEST_F(Rules300, StationsOf303StandOnce)
+{
+    open(303);
+    grid::SheetGrid &g = site.grdForm;
+    ASSERT_EQ(g.rows(), 1 + 3);
+    EXPECT_EQ(type(1, 0, QStringLiteral("200")), sheet::CellTextResult::Accepted);
+    EXPECT_EQ(type(1, 1, QStringLiteral("202")), sheet::CellTextResult::Accepted);
+    EXPECT_EQ(type(2, 0, QStringLiteral("202")), sheet::CellTextResult::Refused);   // a member above
+    EXPECT_EQ(type(1, 2, QStringLiteral("202")), sheet::CellTextResult::Refused);   // twice in one entry
+    EXPECT_EQ(type(1, 2, QStringLiteral("200")), sheet::CellTextResult::Refused);   // a first station
+    EXPECT_EQ(type(2, 1, QStringLiteral("202")), sheet::CellTextResult::Accepted);  // member of another entry
+}
+
+TEST_F(Rules300, PairedPortTakesTheSameValue)
+{
+    site.declare(QStringLiteral("table 217\ncol port_no integer\ncol partner integer\nrows\n1|16\nend\n"));
+    for (int16_t mmc : {301, 310}) {
+        SCOPED_TRACE(mmc);
+        open(mmc);
+        EXPECT_EQ(type(rowOf(1), 2, QStringLiteral("5")), sheet::CellTextResult::Accepted);
+        EXPECT_EQ(site.grdForm.textMatrix(rowOf(16), 2), QStringLiteral("5"));
+        EXPECT_EQ(site.grdForm.textMatrix(rowOf(2), 2), QStringLiteral("1"));
     }
 }
 
