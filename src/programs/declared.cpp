@@ -21,4 +21,9 @@ const sheet::kit::ProgramSheet *DeclaredSheet(int16_t mmc)
     return nullptr;
 }
 
+namespace {
+// The cell editing rules of the sheet core find the declarations here.
+const bool kLookupInstalled = sheet::kit::SetSheetLookup(&DeclaredSheet);
+} // namespace
+
 } // namespace dravin::programs

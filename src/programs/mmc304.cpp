@@ -53,7 +53,6 @@ uint8_t cellFlag(RangeContext &ctx, const QString &cell, uint8_t previous)
 // Eight flags of a stored byte of the entry sheets: Null or 255 all set.
 uint8_t entryByte(const QVariant &v) { return v.isNull() ? 255 : static_cast<uint8_t>(v.toInt()); }
 
-void setDataRows(grid::SheetGrid &g, int rows) { Try([&] { g.setRows(g.fixedRows() + rows); }); }
 
 } // namespace
 

@@ -64,8 +64,9 @@ TEST(ProgramDeclarations, MatchTheTemplateTables)
             return nullptr;
         };
         EXPECT_TRUE(field(QStringLiteral("port_no")));
-        if (s->shape == sheet::kit::Shape::PerPortByColumn)
+        if (s->shape == sheet::kit::Shape::PerPortByColumn) {
             EXPECT_TRUE(field(s->columnKey)) << s->columnKey.toStdString();
+        }
         for (const sheet::kit::FieldDecl &f : s->fields) {
             const db::FieldDef *d = field(f.name);
             ASSERT_TRUE(d) << "no field " << f.name.toStdString();
@@ -264,6 +265,32 @@ TEST_F(Rules300, PairedPortTakesTheSameValue)
         EXPECT_EQ(site.grdForm.textMatrix(rowOf(16), 2), QStringLiteral("5"));
         EXPECT_EQ(site.grdForm.textMatrix(rowOf(2), 2), QStringLiteral("1"));
     }
+}
+
+} // namespace
+
+namespace {
+
+// Edit facts that the declarations give the cell editing rules.
+TEST_F(Rules300, DeclaredEditFacts)
+{
+    open(306);
+    const int r = rowOf(1);
+    int key = '*';
+    sheet::FilterKeyPressEdit(edit, 306, r, 2, key);
+    EXPECT_EQ(key, '*');
+    key = 'x';
+    sheet::FilterKeyPressEdit(edit, 306, r, 2, key);
+    EXPECT_EQ(key, 0);
+
+    open(309);
+    sheet::BeforeCellEdit(edit, rowOf(1), 2);
+    EXPECT_TRUE(site.grdForm.comboList().startsWith(app::GetLangText(10000) + u'|'))
+        << site.grdForm.comboList().toStdString();
+
+    open(300);
+    sheet::BeforeCellEdit(edit, rowOf(1), 25);
+    EXPECT_EQ(site.grdForm.comboList(), QStringLiteral("Off|On"));
 }
 
 } // namespace

@@ -23,6 +23,26 @@ const ProgramSheet *FindSheet(const std::vector<ProgramSheet> &sheets, int16_t m
     return it == sheets.end() ? nullptr : &*it;
 }
 
+namespace {
+SheetLookup &lookupSlot()
+{
+    static SheetLookup lookup = nullptr;
+    return lookup;
+}
+} // namespace
+
+bool SetSheetLookup(SheetLookup lookup)
+{
+    lookupSlot() = lookup;
+    return true;
+}
+
+const ProgramSheet *DeclaredProgramSheet(int16_t mmc)
+{
+    const SheetLookup lookup = lookupSlot();
+    return lookup ? lookup(mmc) : nullptr;
+}
+
 int RowPort(const grid::SheetGrid &g, int row)
 {
     return static_cast<int>(NumericValueRounded(g.textMatrix(row, 0), -32768, 32767));

@@ -73,6 +73,18 @@ enum class EmptyWhen {
     NoDataRows,
 };
 
+// The program's own edit facts that the layout tables cannot give; the cell
+// editing rules read them from the declaration before their own tables.
+struct FixedList {
+    int col = 0;
+    std::vector<int16_t> items;          // item ids, in list order
+};
+struct EditFacts {
+    const char *ownKeys = nullptr;       // characters key class 4 lets through besides the digits
+    std::vector<int16_t> stationLead;    // language texts leading a station-number list
+    std::vector<FixedList> lists;        // fixed pick lists of item texts, by column
+};
+
 struct ProgramSheet {
     int16_t mmc = 0;
     QString table;                      // empty: the program number
@@ -83,6 +95,7 @@ struct ProgramSheet {
     EmptyWhen emptyWhen = EmptyWhen::NoDataRows;
     // Runs after the rows are filled (hidden columns, header texts of a site).
     void (*afterFill)(RangeContext &ctx) = nullptr;
+    EditFacts edit;
 
     QString tableName() const { return table.isEmpty() ? QString::number(mmc) : table; }
 };
@@ -104,6 +117,14 @@ void LoadProgramSheet(RangeContext &ctx, const ProgramSheet &sheet);
 // deletes.
 // Throws on a failed write (the save then rolls back as a whole).
 void SaveProgramSheet(RangeContext &ctx, const ProgramSheet &sheet);
+
+// Where the declarations of every range are found: the programs library
+// installs its look-up, so that the sheet core (the cell editing rules) can
+// read a program's facts without depending on the range code.
+using SheetLookup = const ProgramSheet *(*)(int16_t mmc);
+bool SetSheetLookup(SheetLookup lookup);
+// The declaration of a program; null for one not declared (or no look-up).
+const ProgramSheet *DeclaredProgramSheet(int16_t mmc);
 
 // The key of a data row: the leading number of column 0.
 int RowPort(const grid::SheetGrid &g, int row);
