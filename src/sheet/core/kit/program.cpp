@@ -5,6 +5,8 @@
 
 #include "platform/settings/numeric.h"
 
+#include <QHash>
+
 #include <algorithm>
 
 namespace dravin::sheet::kit {
@@ -62,17 +64,51 @@ std::vector<int> positions(KeyedTable *table, const std::vector<FieldDecl> &fiel
     return pos;
 }
 
+// Within one fill or save a codec gives the same answer for the same value
+// in the same column (item and station look-ups read tables the call does
+// not change), so each answer is looked up once.  A look-up that throws is
+// not remembered.
+class CodecMemo {
+public:
+    std::optional<QString> show(const CellRef &cell, const FieldDecl &f, const QVariant &value)
+    {
+        const QString key = keyOf(cell.col, value.isNull() ? QStringLiteral("\x01") : value.toString());
+        if (const auto it = shown_.constFind(key); it != shown_.constEnd())
+            return *it;
+        try {
+            const QString text = f.codec->show(cell, value);
+            shown_.insert(key, text);
+            return text;
+        } catch (...) {
+            return std::nullopt;
+        }
+    }
+    std::optional<QVariant> store(const CellRef &cell, const FieldDecl &f, const QString &text)
+    {
+        const QString key = keyOf(cell.col, text);
+        if (const auto it = stored_.constFind(key); it != stored_.constEnd())
+            return *it;
+        const std::optional<QVariant> v = f.codec->store(cell, text);   // a throw fails the save
+        stored_.insert(key, v);
+        return v;
+    }
+
+private:
+    static QString keyOf(int col, const QString &v) { return QString::number(col) + QChar(0x1f) + v; }
+    QHash<QString, QString> shown_;
+    QHash<QString, std::optional<QVariant>> stored_;
+};
+
 // Writes one cell: the codec's text of the value, or its fallback text when
 // that fails; a cell the grid refuses is skipped.
-void showCell(RangeContext &ctx, int row, const FieldDecl &f, int col, const QVariant &value)
+void showCell(RangeContext &ctx, CodecMemo &memo, int row, const FieldDecl &f, int col, const QVariant &value)
 {
     const CellRef cell{ctx, col};
     QString text;
-    try {
-        text = f.codec->show(cell, value);
-    } catch (...) {
+    if (const auto shown = memo.show(cell, f, value))
+        text = *shown;
+    else
         Try([&] { text = f.codec->fallback(cell); });
-    }
     Try([&] { ctx.grid.setTextMatrix(row, col, text); });
 }
 
@@ -80,24 +116,19 @@ void showCell(RangeContext &ctx, int row, const FieldDecl &f, int col, const QVa
 // shows what the stored value shows keeps the stored value: a sheet saved
 // unchanged leaves its table as it was (an unset value stays unset, a port
 // the tenant has no number for stays).
-void storeCell(RangeContext &ctx, KeyedTable &table, bool existing, int pos, const FieldDecl &f, int col, int row)
+void storeCell(RangeContext &ctx, CodecMemo &memo, KeyedTable &table, bool existing, int pos, const FieldDecl &f,
+               int col, int row)
 {
     if (pos < 0)
         return;
     const CellRef cell{ctx, col};
     const QString text = ctx.grid.textMatrix(row, col).trimmed();
     if (existing) {
-        QString shown;
-        bool known = true;
-        try {
-            shown = f.codec->show(cell, table.rs().value(pos)).trimmed();
-        } catch (...) {
-            known = false;
-        }
-        if (known && shown == text)
+        const auto shown = memo.show(cell, f, table.rs().value(pos));
+        if (shown && shown->trimmed() == text)
             return;
     }
-    if (const auto v = f.codec->store(cell, text))
+    if (const auto v = memo.store(cell, f, text))
         table.rs().setValue(pos, *v);
 }
 
@@ -117,6 +148,7 @@ void LoadProgramSheet(RangeContext &ctx, const ProgramSheet &sheet)
     std::unique_ptr<KeyedTable> table;
     Try([&] { table = std::make_unique<KeyedTable>(ctx.program, sheet.tableName(), keyFields(sheet)); });
     const std::vector<int> pos = positions(table.get(), sheet.fields);
+    CodecMemo memo;
     grid::SheetGrid &g = ctx.grid;
     auto valueAt = [&](bool found, int p) {
         QVariant v;
@@ -133,13 +165,13 @@ void LoadProgramSheet(RangeContext &ctx, const ProgramSheet &sheet)
             for (size_t i = 0; i < sheet.fields.size(); ++i) {
                 const FieldDecl &f = sheet.fields[i];
                 if (applies(ctx, f) && f.col < g.cols())
-                    showCell(ctx, r, f, f.col, valueAt(found, pos[i]));
+                    showCell(ctx, memo, r, f, f.col, valueAt(found, pos[i]));
             }
         } else if (!sheet.fields.empty()) {
             for (int c = g.fixedCols(); c < g.cols(); ++c) {
                 bool found = false;
                 Try([&] { found = table && table->seek({port, c - g.fixedCols()}); });
-                showCell(ctx, r, sheet.fields.front(), c, valueAt(found, pos[0]));
+                showCell(ctx, memo, r, sheet.fields.front(), c, valueAt(found, pos[0]));
             }
         }
     }
@@ -151,6 +183,7 @@ void SaveProgramSheet(RangeContext &ctx, const ProgramSheet &sheet)
 {
     KeyedTable table(ctx.program, sheet.tableName(), keyFields(sheet));
     const std::vector<int> pos = positions(&table, sheet.fields);
+    CodecMemo memo;
     grid::SheetGrid &g = ctx.grid;
     for (int r = g.fixedRows(); r < g.rows(); ++r) {
         const int port = RowPort(g, r);
@@ -159,13 +192,13 @@ void SaveProgramSheet(RangeContext &ctx, const ProgramSheet &sheet)
             for (size_t i = 0; i < sheet.fields.size(); ++i) {
                 const FieldDecl &f = sheet.fields[i];
                 if (applies(ctx, f) && f.col < g.cols())
-                    storeCell(ctx, table, existing, pos[i], f, f.col, r);
+                    storeCell(ctx, memo, table, existing, pos[i], f, f.col, r);
             }
             table.update();
         } else if (!sheet.fields.empty()) {
             for (int c = g.fixedCols(); c < g.cols(); ++c) {
                 const bool existing = table.editOrAdd({port, c - g.fixedCols()});
-                storeCell(ctx, table, existing, pos[0], sheet.fields.front(), c, r);
+                storeCell(ctx, memo, table, existing, pos[0], sheet.fields.front(), c, r);
                 table.update();
             }
         }
