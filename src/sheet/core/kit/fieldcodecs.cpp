@@ -37,27 +37,27 @@ bool startsWithNumber(const QString &text)
 
 class ItemCodeCodec final : public FieldCodec {
 public:
-    explicit ItemCodeCodec(ItemCodeSpec s) : spec_(std::move(s)) {}
+    explicit ItemCodeCodec(ItemCodeRules r) : rules_(std::move(r)) {}
 
     QString show(const CellRef &cell, const QVariant &stored) const override
     {
-        if (stored.isNull() || inList(spec_.unset, stored)) {
-            if (spec_.unsetShows)
-                return ItemCodeText(cell.ctx.items, *spec_.unsetShows, spec_.offset);
+        if (stored.isNull() || inList(rules_.unset, stored)) {
+            if (rules_.unsetShows)
+                return ItemCodeText(cell.ctx.items, *rules_.unsetShows, rules_.offset);
             if (!cell.ctx.defaults)
                 return {};
             return app::GetDefaultText(*cell.ctx.defaults, static_cast<int16_t>(cell.col), 1, 0, false);
         }
-        return ItemCodeText(cell.ctx.items, stored, spec_.offset);
+        return ItemCodeText(cell.ctx.items, stored, rules_.offset);
     }
 
     std::optional<QVariant> store(const CellRef &cell, const QString &text) const override
     {
         if (text.isEmpty())
-            return spec_.blank;
+            return rules_.blank;
         if (!cell.ctx.items || !FindApplicable(*cell.ctx.items, QStringLiteral("text = ?"), {text}))
             return std::nullopt;
-        const int code = cell.ctx.items->value(1).toInt() - spec_.offset;
+        const int code = cell.ctx.items->value(1).toInt() - rules_.offset;
         if (code < 0)
             return std::nullopt;
         return QVariant(code);
@@ -66,31 +66,31 @@ public:
     bool fits(db::FieldType type) const override { return isWhole(type); }
 
 private:
-    ItemCodeSpec spec_;
+    ItemCodeRules rules_;
 };
 
 class OneHigherCodec final : public FieldCodec {
 public:
-    explicit OneHigherCodec(OneHigherSpec s) : spec_(std::move(s)) {}
+    explicit OneHigherCodec(OneHigherRules r) : rules_(std::move(r)) {}
 
     QString show(const CellRef &, const QVariant &stored) const override
     {
-        if (stored.isNull() || inList(spec_.unset, stored))
-            return spec_.unsetText;
+        if (stored.isNull() || inList(rules_.unset, stored))
+            return rules_.unsetText;
         const qlonglong v = stored.toLongLong();
-        if (v < 0 || v > spec_.max)
-            return spec_.unsetText;
+        if (v < 0 || v > rules_.max)
+            return rules_.unsetText;
         return QString::number(v + 1);
     }
 
     std::optional<QVariant> store(const CellRef &, const QString &text) const override
     {
         if (text.isEmpty())
-            return spec_.blank;
+            return rules_.blank;
         if (!startsWithNumber(text))
             return std::nullopt;
         const qlonglong v = NumericValueRounded(text, INT32_MIN, INT32_MAX) - 1;
-        if (v < 0 || v > spec_.max)
+        if (v < 0 || v > rules_.max)
             return std::nullopt;
         return QVariant(v);
     }
@@ -98,7 +98,7 @@ public:
     bool fits(db::FieldType type) const override { return isWhole(type); }
 
 private:
-    OneHigherSpec spec_;
+    OneHigherRules rules_;
 };
 
 class StationCodec final : public FieldCodec {
@@ -180,8 +180,8 @@ private:
 
 } // namespace
 
-CodecRef ItemCode(const ItemCodeSpec &spec) { return std::make_shared<ItemCodeCodec>(spec); }
-CodecRef OneHigher(const OneHigherSpec &spec) { return std::make_shared<OneHigherCodec>(spec); }
+CodecRef ItemCode(const ItemCodeRules &rules) { return std::make_shared<ItemCodeCodec>(rules); }
+CodecRef OneHigher(const OneHigherRules &rules) { return std::make_shared<OneHigherCodec>(rules); }
 CodecRef Station(bool unknownIsNone) { return std::make_shared<StationCodec>(unknownIsNone); }
 CodecRef PortDestination() { return std::make_shared<PortDestinationCodec>(); }
 CodecRef FreeText(int maxBytes) { return std::make_shared<FreeTextCodec>(maxBytes); }

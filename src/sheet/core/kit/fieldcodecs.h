@@ -14,7 +14,7 @@
 namespace dravin::sheet::kit {
 
 // Item code: the item text of (code + offset).
-struct ItemCodeSpec {
+struct ItemCodeRules {
     int offset = 0;
     QVariantList unset{255};        // stored values that mean "not set" (Null always does)
     // What an unset value shows: the item text of this code; none: the
@@ -22,16 +22,16 @@ struct ItemCodeSpec {
     std::optional<int> unsetShows;
     QVariant blank = 255;           // stored for a blank cell
 };
-CodecRef ItemCode(const ItemCodeSpec &spec);
+CodecRef ItemCode(const ItemCodeRules &rules);
 
 // A number the table keeps 0-based and the sheet shows 1-based.
-struct OneHigherSpec {
+struct OneHigherRules {
     QVariantList unset{255};        // stored values that mean "not set"
     int max = 254;                  // highest stored value; above it reads as unset
     QString unsetText;              // what an unset value shows
     QVariant blank = 255;           // stored for a blank cell
 };
-CodecRef OneHigher(const OneHigherSpec &spec);
+CodecRef OneHigher(const OneHigherRules &rules);
 
 // A port field shown as the port's station number in the selected tenant;
 // a blank cell stores -32768 (no port).  A number no port of the tenant
