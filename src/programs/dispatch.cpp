@@ -1,5 +1,7 @@
 #include "programs/dispatch.h"
 
+#include "programs/declared.h"
+#include "programs/mmc300.h"
 #include "programs/mmc720.h"
 
 #include "sheet/core/kit/context.h"
@@ -48,8 +50,8 @@ const RouteCase kRoutes[] = {
     {{{110, 199}, {1101, 1101}, {1151, 1151}}, false, RANGE(110)},
     {{{200, 209}, {2021, 2021}}, false, RANGE(200)},
     {{{210, 299}, {2101, 2101}}, false, RANGE(210)},
-    {{{300, 309}, {314, 314}, {433, 433}, {3041, 3041}}, false, RANGE(300)},
-    {{{310, 399}, {3121, 3121}, {3141, 3141}}, false, RANGE(310)},
+    {{{300, 309}, {314, 314}, {433, 433}, {3041, 3041}}, false, {"SetDataOfMmc_300", "SaveDataOfMmc_300", &SetDataOfMmc_300, &SaveDataOfMmc_300}},
+    {{{310, 399}, {3121, 3121}, {3141, 3141}}, false, {"SetDataOfMmc_310", "SaveDataOfMmc_310", &SetDataOfMmc_310, &SaveDataOfMmc_310}},
     {{{400, 409}}, false, RANGE(400)},
     {{{410, 419}}, false, RANGE(410)},
     {{{420, 429}, {4251, 4251}, {4261, 4261}}, false, RANGE(420)},
@@ -110,6 +112,11 @@ void finishEmptySheet(SheetEnv &env, int16_t mmc)
         env.setButtonEnabled(sheet::ButtonSave, !empty);
         env.setButtonEnabled(sheet::ButtonPrint, !empty);
     };
+    if (const sheet::kit::ProgramSheet *declared = DeclaredSheet(mmc)) {
+        switch (declared->emptyWhen) {
+        case sheet::kit::EmptyWhen::NoDataRows: emptyMessage(g.fixedRows() == g.rows()); return;
+        }
+    }
     switch (mmc) {
     case 705:
         return;
@@ -147,7 +154,9 @@ void finishEmptySheet(SheetEnv &env, int16_t mmc)
 void sortDataRows(grid::SheetGrid &g, int16_t mmc)
 {
     int col = -1;
-    if (SortsByColumn1(mmc))
+    if (const sheet::kit::ProgramSheet *declared = DeclaredSheet(mmc))
+        col = declared->sortColumn;
+    else if (SortsByColumn1(mmc))
         col = 1;
     else if (SortsByColumn0(mmc))
         col = 0;

@@ -338,7 +338,7 @@ TEST_F(Selectors, ListedPortsOnLineComeFromRecord2000)
 {
     site.st->SystemKind = 17;
     site.st->OnLine = true;
-    site.declare(QStringLiteral("table 433\ncol port_no integer\ncol f1 byte\ncol f2 byte\nrows\n2000|5|128\nend\n"));
+    AddRows(site.program(), QStringLiteral("433"), QStringLiteral("2000|5|128"));
     excep(433, 1, QStringLiteral("15"));
     EXPECT_TRUE(SetGroupCombo(site.env, {433, 0, 0}));
     std::vector<int> listed;

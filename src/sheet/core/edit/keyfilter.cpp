@@ -7,6 +7,7 @@
 
 #include "sheet/core/edit/layoutrules.h"
 #include "sheet/core/edit/rules.h"
+#include "sheet/core/kit/program.h"
 
 #include "app/core/state.h"
 #include "platform/codepage/codepage.h"
@@ -36,8 +37,10 @@ void refused(int &key) { key = 0; }
 // program without a list lets every key through.
 const char *classFourExtras(int16_t p)
 {
+    if (const kit::ProgramSheet *declared = kit::DeclaredProgramSheet(p); declared && declared->edit.ownKeys)
+        return declared->edit.ownKeys;
     switch (p) {
-    case 102: case 105: case 306: case 705: return "#*PFCpfc[]";
+    case 102: case 105: case 705: return "#*PFCpfc[]";
     case 420: return "#*AaCc";
     case 607: case 733: return "#*pP";
     case 702: case 703: case 730: return "*XYZExyze";

@@ -10,6 +10,7 @@
 
 #include "sheet/core/edit/layoutrules.h"
 #include "sheet/core/edit/rules.h"
+#include "sheet/core/kit/program.h"
 #include "sheet/core/selectors.h"
 
 #include "app/core/language.h"
@@ -93,10 +94,17 @@ std::optional<QString> perProgramList(EditContext &ctx, int16_t P, const Items &
     const int listIndex = ctx.env->cboGroup.listIndex();
     auto C = [&](int c) { return edit::Cell(ctx, row, c); };
     const QString none;
+    if (const kit::ProgramSheet *declared = kit::DeclaredProgramSheet(P)) {
+        for (const kit::FixedList &l : declared->edit.lists) {
+            if (l.col != col)
+                continue;
+            QStringList texts;
+            for (int16_t id : l.items)
+                texts << it.t(id);
+            return texts.join(u'|');
+        }
+    }
     switch (P) {
-    case 300:
-        if (col == 25) return it.list({0, 1});
-        return std::nullopt;
     case 411:
         if (col == 2) return it.range(0, 4);
         if (col == 3) {
@@ -303,9 +311,11 @@ QString cardList999(const EditContext &ctx, int row)
 QString stationListLead(int16_t p)
 {
     QStringList lead;
+    if (const kit::ProgramSheet *declared = kit::DeclaredProgramSheet(p))
+        for (int16_t id : declared->edit.stationLead)
+            lead << GetLangText(id);
     switch (p) {
-    case 308: lead << GetLangText(10000); break;
-    case 224: case 309: case 408: case 607: case 714: lead << GetLangText(10000) << GetLangText(10001); break;
+    case 224: case 408: case 607: case 714: lead << GetLangText(10000) << GetLangText(10001); break;
     case 514: lead << GetLangText(10001); break;
     case 763: lead << QStringLiteral("LCR"); break;
     default: break;

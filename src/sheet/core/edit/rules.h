@@ -108,6 +108,10 @@ void AfterEditRule724(RuleCall &call);
 void ExtendedRule315(RuleCall &call);
 void ExtendedRule501(RuleCall &call);
 void ExtendedRule607(RuleCall &call);
+void SecondStage301(RuleCall &call);   // 301, 310
+void SecondStage303(RuleCall &call);
+void SecondStage306(RuleCall &call);   // 306, 316
+void SecondStage315(RuleCall &call);
 
 // Steps several extended rules share.
 namespace ex {

@@ -1,0 +1,29 @@
+#include "programs/declared.h"
+
+#include "programs/mmc300.h"
+
+namespace dravin::programs {
+
+std::vector<const sheet::kit::ProgramSheet *> DeclaredSheets()
+{
+    std::vector<const sheet::kit::ProgramSheet *> all;
+    // One line per range written as declarations.
+    for (const auto &s : Sheets300())
+        all.push_back(&s);
+    return all;
+}
+
+const sheet::kit::ProgramSheet *DeclaredSheet(int16_t mmc)
+{
+    for (const sheet::kit::ProgramSheet *s : DeclaredSheets())
+        if (s->mmc == mmc)
+            return s;
+    return nullptr;
+}
+
+namespace {
+// The cell editing rules of the sheet core find the declarations here.
+const bool kLookupInstalled = sheet::kit::SetSheetLookup(&DeclaredSheet);
+} // namespace
+
+} // namespace dravin::programs

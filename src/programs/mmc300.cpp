@@ -1,0 +1,229 @@
+#include "programs/mmc300.h"
+
+#include "programs/mmc304.h"
+
+#include "sheet/core/kit/fieldcodecs.h"
+#include "sheet/core/kit/keyed.h"
+#include "sheet/core/portrows.h"
+
+#include "app/core/language.h"
+#include "app/core/portmap_lookup.h"
+
+namespace dravin::programs {
+
+using namespace sheet::kit;
+
+namespace {
+
+// Program 300 never shows columns 21 and 22, and column 24 only in country 0;
+// the hidden cells are filled and saved like the others.
+void hide300Columns(RangeContext &ctx)
+{
+    grid::SheetGrid &g = ctx.grid;
+    Try([&] { g.setColWidthMin(0); });
+    for (int c : {21, 22})
+        Try([&] { g.setColWidth(c, 0); });
+    if (ctx.state.CountryCode != 0)
+        Try([&] { g.setColWidth(24, 0); });
+}
+
+// Program 301 on the small systems: one header row, two captions of their own.
+void headers301(RangeContext &ctx)
+{
+    const int16_t kind = ctx.state.SystemKind;
+    if (kind <= 16 || kind >= 30)
+        return;
+    grid::SheetGrid &g = ctx.grid;
+    Try([&] { g.setRowHeightMin(0); });
+    Try([&] { g.setRowHeight(0, 0); });
+    Try([&] { g.setTextMatrix(1, 2, app::GetLangText(9222)); });
+    Try([&] { g.setTextMatrix(1, 3, app::GetLangText(8342)); });
+}
+
+bool smallSystem1718(const RangeContext &ctx) { return ctx.state.SystemKind == 17 || ctx.state.SystemKind == 18; }
+
+std::vector<ProgramSheet> declare()
+{
+    const CodecRef itemCode0 = ItemCode({.unsetShows = 0, .blank = 0});
+    return {
+        {.mmc = 300,
+         .fields = FieldRun(QStringLiteral("f"), 1, 25, 2, ItemCode({.unsetShows = std::nullopt, .blank = 255})),
+         .afterFill = hide300Columns,
+         .edit = {.lists = {{.col = 25, .items = {0, 1}}}}},
+        {.mmc = 301,
+         .fields = FieldRun(QStringLiteral("rp"), 1, 6, 2, OneHigher({.unset = {255}, .unsetText = QStringLiteral("1"), .blank = 0})),
+         .afterFill = headers301},
+        {.mmc = 302,
+         .fields = {{.name = QStringLiteral("pickup_grp"), .col = 2,
+                     .codec = OneHigher({.unset = {-32768}, .max = 98, .unsetText = QString(), .blank = -32768})}}},
+        {.mmc = 305, .fields = {{.name = QStringLiteral("code"), .col = 2, .codec = itemCode0}}},
+        {.mmc = 306,
+         .fields = {{.name = QStringLiteral("port2"), .col = 2, .codec = Station(false)},
+                    {.name = QStringLiteral("name"), .col = 3, .codec = FreeText(18)}},
+         .edit = {.ownKeys = "#*PFCpfc[]"}},
+        // The station list of 308 offers none, that of 309 also the special destination.
+        {.mmc = 308,
+         .fields = {{.name = QStringLiteral("dest"), .col = 2, .codec = PortDestination()}},
+         .edit = {.stationLead = {10000}}},
+        {.mmc = 309,
+         .fields = {{.name = QStringLiteral("dest"), .col = 2, .codec = PortDestination()}},
+         .edit = {.stationLead = {10000, 10001}}},
+        {.mmc = 310,
+         .fields = {{.name = QStringLiteral("value"), .col = 2,
+                     .codec = OneHigher({.unset = {255}, .unsetText = QStringLiteral("1"), .blank = 0})}}},
+        {.mmc = 312,
+         .fields = {{.name = QStringLiteral("code1"), .col = 2, .codec = ItemCode({.unsetShows = 1, .blank = 1})},
+                    {.name = QStringLiteral("code2"), .col = 3, .codec = ItemCode({.unsetShows = 1, .blank = 1})},
+                    {.name = QStringLiteral("code3"), .col = 4,
+                     .codec = ItemCode({.offset = 10, .unsetShows = 0, .blank = 0}), .onlyWhere = smallSystem1718}}},
+        {.mmc = 316,
+         .fields = {{.name = QStringLiteral("port2"), .col = 2, .codec = Station(false)},
+                    {.name = QStringLiteral("code"), .col = 3, .codec = ItemCode({.unsetShows = 2, .blank = 2})}}},
+        {.mmc = 317, .fields = {{.name = QStringLiteral("code"), .col = 2, .codec = itemCode0}}},
+        {.mmc = 318, .fields = {{.name = QStringLiteral("code"), .col = 2, .codec = itemCode0}}},
+        {.mmc = 319, .fields = {{.name = QStringLiteral("code"), .col = 2, .codec = itemCode0}}},
+        {.mmc = 320,
+         .fields = {{.name = QStringLiteral("value"), .col = 2,
+                     .codec = OneHigher({.unset = {255}, .unsetText = QString(), .blank = 255})}}},
+        {.mmc = 321,
+         .shape = Shape::PerPortByColumn,
+         .columnKey = QStringLiteral("table_no"),
+         .fields = {{.name = QStringLiteral("name"), .codec = FreeText(16)}}},
+    };
+}
+
+// --- Program 303.
+
+constexpr int kStations303 = 5;
+
+// The station number of a port for this sheet: tenant 1's number, else
+// tenant 2's; empty for none.
+QString station303(RangeContext &ctx, const QVariant &port)
+{
+    if (port.isNull() || port.toInt() == app::NoPort)
+        return {};
+    const auto p = static_cast<int16_t>(port.toInt());
+    const QString first = ctx.stations().stationOf(p, 0);
+    return first.isEmpty() ? ctx.stations().stationOf(p, 1) : first;
+}
+
+int port303(RangeContext &ctx, const QString &text)
+{
+    if (text.isEmpty())
+        return app::NoPort;
+    if (const auto p = ctx.stations().portOf(text, 0))
+        return *p;
+    return ctx.stations().portOf(text, 1).value_or(app::NoPort);
+}
+
+} // namespace
+
+const std::vector<ProgramSheet> &Sheets300()
+{
+    static const std::vector<ProgramSheet> sheets = declare();
+    return sheets;
+}
+
+void LoadMmc303(RangeContext &ctx)
+{
+    Try([&] { sheet::MakePortRows(ctx.env, 303, ctx.tenant()); });
+    grid::SheetGrid &g = ctx.grid;
+    std::unique_ptr<db::Recordset> rs;
+    Try([&] { rs = ctx.program.openRecordset(QStringLiteral("SELECT * FROM [303] ORDER BY rowid")); });
+    if (!rs)
+        return;
+    for (int r = g.fixedRows(); !rs->eof() && r < g.rows(); rs->moveNext(), ++r)
+        for (int k = 0; k < kStations303; ++k) {
+            QString text;
+            Try([&] { text = station303(ctx, rs->value(k)); });
+            Try([&] { g.setTextMatrix(r, k, text); });
+        }
+}
+
+// The table is rebuilt from the filled rows, in row order.  Entries the sheet
+// had no row for (more entries than rows) were never shown: they are kept,
+// after the rows.
+void SaveMmc303(RangeContext &ctx)
+{
+    grid::SheetGrid &g = ctx.grid;
+    const int shown = g.rows() - g.fixedRows();
+    QList<QVariantList> unshown;
+    {
+        auto rs = ctx.program.openRecordset(QStringLiteral("SELECT * FROM [303] ORDER BY rowid"));
+        for (int i = 0; !rs->eof(); rs->moveNext(), ++i)
+            if (i >= shown) {
+                QVariantList rec;
+                for (int k = 0; k < kStations303; ++k)
+                    rec << rs->value(k);
+                unshown << rec;
+            }
+    }
+    ctx.program.execute(QStringLiteral("DELETE FROM [303]"));
+    const QString insert = QStringLiteral("INSERT INTO [303] VALUES (?, ?, ?, ?, ?)");
+    int added = 0;
+    for (int r = g.fixedRows(); r < g.rows(); ++r) {
+        if (g.textMatrix(r, 0).trimmed().isEmpty())
+            continue;
+        QVariantList rec;
+        for (int k = 0; k < kStations303; ++k)
+            rec << port303(ctx, g.textMatrix(r, k).trimmed());
+        ctx.program.execute(insert, rec);
+        ++added;
+    }
+    for (const QVariantList &rec : unshown) {
+        ctx.program.execute(insert, rec);
+        ++added;
+    }
+    if (added == 0)
+        ctx.program.execute(insert, {app::NoPort, app::NoPort, app::NoPort, app::NoPort, app::NoPort});
+}
+
+// A number above 314 is 433 or 3041, or has no sheet of this set; 314 goes
+// with the group sheets of 304.
+void SetDataOfMmc_300(RangeContext &ctx)
+{
+    switch (ctx.mmc()) {
+    case 303: LoadMmc303(ctx); return;
+    case 304: case 314: case 433: LoadGroupFlags(ctx); return;
+    case 3041: LoadEntryFlags3041(ctx); return;
+    default:
+        if (const ProgramSheet *s = FindSheet(Sheets300(), ctx.mmc()))
+            LoadProgramSheet(ctx, *s);
+    }
+}
+
+void SaveDataOfMmc_300(RangeContext &ctx)
+{
+    switch (ctx.mmc()) {
+    case 303: SaveMmc303(ctx); return;
+    case 304: case 314: case 433: SaveGroupFlags(ctx); return;
+    case 3041: SaveEntryFlags3041(ctx); return;
+    default:
+        if (const ProgramSheet *s = FindSheet(Sheets300(), ctx.mmc()))
+            SaveProgramSheet(ctx, *s);
+    }
+}
+
+void SetDataOfMmc_310(RangeContext &ctx)
+{
+    switch (ctx.mmc()) {
+    case 3141: LoadEntryFlags3141(ctx); return;
+    case 315: LoadMmc315(ctx); return;
+    default:
+        if (const ProgramSheet *s = FindSheet(Sheets300(), ctx.mmc()))
+            LoadProgramSheet(ctx, *s);
+    }
+}
+
+void SaveDataOfMmc_310(RangeContext &ctx)
+{
+    switch (ctx.mmc()) {
+    case 3141: SaveEntryFlags3141(ctx); return;
+    case 315: SaveMmc315(ctx); return;
+    default:
+        if (const ProgramSheet *s = FindSheet(Sheets300(), ctx.mmc()))
+            SaveProgramSheet(ctx, *s);
+    }
+}
+
+} // namespace dravin::programs

@@ -1,0 +1,309 @@
+#include "programs/mmc304.h"
+
+#include "sheet/core/kit/keyed.h"
+#include "sheet/core/kit/program.h"
+
+#include "app/core/language.h"
+#include "app/core/portflags.h"
+#include "app/core/portmap_lookup.h"
+#include "platform/settings/numeric.h"
+
+#include <array>
+
+namespace dravin::programs {
+
+using sheet::kit::KeyedTable;
+using sheet::kit::RangeContext;
+using sheet::kit::Try;
+
+namespace {
+
+// The entry of the group selector the sheet shows, and whether it is the
+// all-groups (all-entries) entry.
+struct Chosen {
+    QString text;
+    bool all = false;
+};
+
+Chosen chosen(const RangeContext &ctx)
+{
+    Chosen c;
+    c.text = ctx.env.cboGroup.list(ctx.group()).trimmed();
+    c.all = !c.text.isEmpty() && c.text == app::GetLangText(8612).trimmed();
+    return c;
+}
+
+QString itemText(RangeContext &ctx, int code)
+{
+    return ctx.items ? app::GetItemText(*ctx.items, static_cast<int16_t>(code)) : QString();
+}
+
+// The flag a cell stands for: 0 for a blank cell, 1 for a text of a non-zero
+// code; a text that names no item keeps `previous`.
+uint8_t cellFlag(RangeContext &ctx, const QString &cell, uint8_t previous)
+{
+    const QString t = cell.trimmed();
+    if (t.isEmpty())
+        return 0;
+    if (!ctx.items || !sheet::kit::FindApplicable(*ctx.items, QStringLiteral("text = ?"), {t}))
+        return previous;
+    return ctx.items->value(1).toInt() != 0 ? 1 : 0;
+}
+
+// Eight flags of a stored byte of the entry sheets: Null or 255 all set.
+uint8_t entryByte(const QVariant &v) { return v.isNull() ? 255 : static_cast<uint8_t>(v.toInt()); }
+
+
+} // namespace
+
+int16_t GroupFlagBytesSaved(int16_t mmc, int16_t kind)
+{
+    if (mmc != 314)
+        return app::FlagFieldCount(mmc, kind);
+    if (kind >= 1 && kind <= 4) return 33;
+    if (kind >= 5 && kind <= 8) return 108;
+    if (kind >= 9 && kind <= 16) return 20;
+    if (kind == 17 || kind == 18) return 8;
+    if (kind >= 19 && kind <= 21) return 20;
+    return 0;
+}
+
+// --- 304, 314, 433: one group's member flags, one row per candidate port.
+
+void LoadGroupFlags(RangeContext &ctx)
+{
+    grid::SheetGrid &g = ctx.grid;
+    app::PortFlagMatrix &m = ctx.env.portFlags;
+    const int16_t mmc = ctx.mmc();
+    const Chosen c = chosen(ctx);
+    if (!c.all) {
+        const auto port = ctx.stations().portOf(c.text, ctx.tenant());
+        if (!port) {
+            Try([&] { g.setRows(g.fixedRows()); });
+            return;
+        }
+        bool found = false;
+        Try([&] {
+            found = !ctx.program.openRecordset(QStringLiteral("SELECT port_no FROM %1 WHERE port_no = ?")
+                                                   .arg(db::Database::quoteName(QString::number(mmc))),
+                                               {*port})
+                         ->eof();
+        });
+        if (found)
+            Try([&] { app::LoadFlagBits(m, mmc, *port); });
+        else
+            for (app::PortFlagRow &row : m)
+                row.flag1 = row.flag2 = 1;
+    }
+    int r = g.fixedRows();
+    Try([&] { g.setRows(g.fixedRows() + static_cast<int>(m.size())); });
+    for (size_t p = 0; p < m.size(); ++p) {
+        if (!m[p].listed)
+            continue;
+        const QString station = ctx.stations().stationOf(static_cast<int16_t>(p), ctx.tenant());
+        if (station.isEmpty())
+            continue;
+        Try([&] { g.setTextMatrix(r, 0, QString::number(p)); });
+        Try([&] { g.setTextMatrix(r, 1, station); });
+        if (c.all) {
+            for (int col = g.fixedCols(); col < g.cols(); ++col)
+                Try([&] { g.setTextMatrix(r, col, itemText(ctx, 1)); });
+        } else {
+            Try([&] { g.setTextMatrix(r, 2, itemText(ctx, m[p].flag1)); });
+            if (mmc == 304)
+                Try([&] { g.setTextMatrix(r, 3, itemText(ctx, m[p].flag2)); });
+        }
+        ++r;
+    }
+    Try([&] { g.setRows(r); });
+}
+
+// The group records are written from the flags of the matrix, which holds
+// what was loaded with the group and the rows of the sheet on top: ports
+// without a row keep their flags.  The candidate-port record goes with every
+// save.  The all-groups save rewrites the records of the groups its selector
+// lists; groups it does not list (another tenant's) keep theirs.
+void SaveGroupFlags(RangeContext &ctx)
+{
+    grid::SheetGrid &g = ctx.grid;
+    app::PortFlagMatrix &m = ctx.env.portFlags;
+    const int16_t mmc = ctx.mmc();
+    const bool two = mmc == 304;
+    for (int r = g.fixedRows(); r < g.rows(); ++r) {
+        const int p = sheet::kit::RowPort(g, r);
+        if (p < 0 || p >= static_cast<int>(m.size()))
+            continue;
+        m[p].flag1 = cellFlag(ctx, g.textMatrix(r, 2), m[p].flag1);
+        if (two)
+            m[p].flag2 = cellFlag(ctx, g.textMatrix(r, 3), m[p].flag2);
+    }
+    const int n = GroupFlagBytesSaved(mmc, ctx.state.SystemKind);
+    const QString table = QString::number(mmc);
+    KeyedTable rs(ctx.program, table, {QStringLiteral("port_no")});
+    auto write = [&](int16_t port) {
+        rs.editOrAdd({port});
+        for (int i = 1; i <= n; ++i) {
+            rs.rs().setValue(i, app::PackFlagBits(m, static_cast<int16_t>(i), 1));
+            if (two)
+                rs.rs().setValue(n + i, app::PackFlagBits(m, static_cast<int16_t>(i), 2));
+        }
+        rs.update();
+    };
+    const Chosen c = chosen(ctx);
+    if (!c.all) {
+        if (const auto port = ctx.stations().portOf(c.text, ctx.tenant()))
+            write(*port);
+    } else {
+        for (int e = 0; e + 1 < ctx.env.cboGroup.listCount(); ++e)
+            if (const auto port = ctx.stations().portOf(ctx.env.cboGroup.list(e), ctx.tenant()))
+                write(*port);
+    }
+    ctx.program.execute(QStringLiteral("DELETE FROM %1 WHERE port_no = ?").arg(db::Database::quoteName(table)),
+                        {app::PortListRecord});
+}
+
+// --- 3041 and 3141: the flags of one numbered entry, one row per flag.
+
+namespace {
+
+struct EntryShape {
+    int entries;      // records 0 .. entries - 1
+    int blockBytes;   // bytes of a block
+    int blocks;       // flag columns (1 or 2)
+    int labelOffset;  // added to the row number in column 0
+    int flags;        // flags the loader keeps
+    int recordBytes;  // bytes a record carries after port_no
+};
+
+EntryShape shapeOf(const RangeContext &ctx)
+{
+    const int16_t kind = ctx.state.SystemKind;
+    if (ctx.mmc() == 3141)
+        return {kind == 38 ? 20 : 300, 38, 1, 0, 300, 38};
+    if (ctx.state.DbVersion <= 132)
+        return {400, 50, 2, 0, 400, 100};
+    if (kind == 38)
+        return {20, 3, 2, 20, 24, 100};
+    return {300, 25, 2, 300, 200, 100};
+}
+
+void loadEntryFlags(RangeContext &ctx)
+{
+    grid::SheetGrid &g = ctx.grid;
+    const EntryShape s = shapeOf(ctx);
+    app::PortFlagMatrix &m = ctx.env.portFlags;
+    m.assign(static_cast<size_t>(ctx.mmc() == 3141 ? 300 : 400), app::PortFlagRow{});
+    for (int r = g.fixedRows(); r < g.rows(); ++r)
+        Try([&] { g.setTextMatrix(r, 0, QString::number(r - g.fixedRows() + 1 + s.labelOffset)); });
+
+    const Chosen c = chosen(ctx);
+    std::unique_ptr<KeyedTable> table;
+    bool found = false;
+    if (!c.all) {
+        Try([&] { table = std::make_unique<KeyedTable>(ctx.program, QString::number(ctx.mmc()), QStringList{QStringLiteral("port_no")}); });
+        Try([&] { found = table && table->seek({static_cast<int>(ctx.group())}); });
+    }
+    if (!found) {
+        for (int r = g.fixedRows(); r < g.rows(); ++r)
+            for (int b = 1; b <= s.blocks; ++b)
+                Try([&] { g.setTextMatrix(r, b, itemText(ctx, 1)); });
+        return;
+    }
+    for (int b = 0; b < s.blocks; ++b)
+        for (int k = 0; k < s.blockBytes; ++k) {
+            uint8_t byte = 255;
+            Try([&] { byte = entryByte(table->rs().value(1 + b * s.blockBytes + k)); });
+            for (int j = 0; j < 8; ++j) {
+                const int f = k * 8 + j;
+                if (f >= s.flags || f >= static_cast<int>(m.size()))
+                    continue;
+                (b == 0 ? m[f].flag1 : m[f].flag2) = (byte >> j) & 1;
+            }
+        }
+    for (int r = g.fixedRows(); r < g.rows(); ++r) {
+        const int f = r - g.fixedRows();
+        if (f >= static_cast<int>(m.size()))
+            break;
+        Try([&] { g.setTextMatrix(r, 1, itemText(ctx, m[f].flag1)); });
+        if (s.blocks == 2)
+            Try([&] { g.setTextMatrix(r, 2, itemText(ctx, m[f].flag2)); });
+    }
+}
+
+// Packs the flag columns of the sheet into the record's bytes (rows beyond
+// the blocks are not stored) and writes the chosen entry's record, or under
+// the all-entries entry the table anew with one record per entry.
+void saveEntryFlags(RangeContext &ctx)
+{
+    grid::SheetGrid &g = ctx.grid;
+    const EntryShape s = shapeOf(ctx);
+    const app::PortFlagMatrix &m = ctx.env.portFlags;
+    QVector<int> bytes(s.recordBytes, 0);
+    for (int r = g.fixedRows(); r < g.rows(); ++r) {
+        const int f = r - g.fixedRows();
+        const int k = f / 8;
+        if (k >= s.blockBytes)
+            break;
+        for (int b = 0; b < s.blocks; ++b) {
+            const uint8_t loaded = f < static_cast<int>(m.size()) ? (b == 0 ? m[f].flag1 : m[f].flag2) : 0;
+            if (cellFlag(ctx, g.textMatrix(r, 1 + b), loaded))
+                bytes[b * s.blockBytes + k] |= 1 << (f % 8);
+        }
+    }
+    const QString table = QString::number(ctx.mmc());
+    auto fill = [&](db::Recordset &rs) {
+        for (int i = 0; i < s.recordBytes; ++i)
+            rs.setValue(1 + i, bytes[i]);
+    };
+    if (chosen(ctx).all) {
+        ctx.program.execute(QStringLiteral("DELETE FROM %1").arg(db::Database::quoteName(table)));
+        KeyedTable rs(ctx.program, table, {QStringLiteral("port_no")});
+        for (int e = 0; e < s.entries; ++e) {
+            rs.editOrAdd({e});
+            fill(rs.rs());
+            rs.update();
+        }
+        return;
+    }
+    KeyedTable rs(ctx.program, table, {QStringLiteral("port_no")});
+    rs.editOrAdd({static_cast<int>(ctx.group())});
+    fill(rs.rs());
+    rs.update();
+}
+
+} // namespace
+
+void LoadEntryFlags3041(RangeContext &ctx) { loadEntryFlags(ctx); }
+void SaveEntryFlags3041(RangeContext &ctx) { saveEntryFlags(ctx); }
+void LoadEntryFlags3141(RangeContext &ctx) { loadEntryFlags(ctx); }
+void SaveEntryFlags3141(RangeContext &ctx) { saveEntryFlags(ctx); }
+
+// --- 315: a pair of stations typed into an empty form.
+
+void LoadMmc315(RangeContext &ctx)
+{
+    Try([&] { ctx.grid.setTextMatrix(1, 1, QString()); });
+    Try([&] { ctx.grid.setTextMatrix(2, 1, QString()); });
+}
+
+// The stored pair is replaced only by a complete pair: the form opens empty,
+// so an empty or half-filled form leaves the pair it never showed.  A number
+// no port of the tenant carries fails the save with its text.
+void SaveMmc315(RangeContext &ctx)
+{
+    const QString first = ctx.grid.textMatrix(1, 1).trimmed();
+    const QString second = ctx.grid.textMatrix(2, 1).trimmed();
+    if (first.isEmpty() || second.isEmpty())
+        return;
+    QVariantList ports;
+    for (const QString &station : {first, second}) {
+        const auto port = ctx.stations().portOf(station, ctx.tenant());
+        if (!port)
+            throw db::DbError(3021, QStringLiteral("No port has the station number \"%1\".").arg(station));
+        ports << *port;
+    }
+    ctx.program.execute(QStringLiteral("DELETE FROM [315]"));
+    ctx.program.execute(QStringLiteral("INSERT INTO [315] VALUES (?, ?)"), ports);
+}
+
+} // namespace dravin::programs

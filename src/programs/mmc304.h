@@ -1,0 +1,23 @@
+// The sheets of the 300 range that are not one row per port: the group
+// membership sheets 304, 314 and 433, the entry flag sheets 3041 and 3141,
+// and the two-station entry form 315.  Plain functions on the kit.
+#pragma once
+
+#include "sheet/core/kit/context.h"
+
+namespace dravin::programs {
+
+void LoadGroupFlags(sheet::kit::RangeContext &ctx);      // 304, 314, 433
+void SaveGroupFlags(sheet::kit::RangeContext &ctx);
+void LoadEntryFlags3041(sheet::kit::RangeContext &ctx);
+void SaveEntryFlags3041(sheet::kit::RangeContext &ctx);
+void LoadEntryFlags3141(sheet::kit::RangeContext &ctx);
+void SaveEntryFlags3141(sheet::kit::RangeContext &ctx);
+void LoadMmc315(sheet::kit::RangeContext &ctx);
+void SaveMmc315(sheet::kit::RangeContext &ctx);
+
+// Flag bytes of a group record that the save of 304, 314 or 433 writes per
+// block, by system kind (314 writes more than it reads on some kinds).
+int16_t GroupFlagBytesSaved(int16_t mmc, int16_t systemKind);
+
+} // namespace dravin::programs

@@ -1,0 +1,105 @@
+// The golden folders of the program sheets: tests/programs/<number>/ holds
+//   site.dbt   rows added to the tables of a new kind-38 site ("append 724",
+//              "append 301", ...)
+//   site.txt   (optional) "kind N", "version N", "country N": the site's
+//              system kind (38 when not given), database version, country
+//   sheet.txt  the expected grid texts, every row of the grid, cells
+//              separated by "|"; a line "tenant N" (1 or 2), optionally
+//              followed by "group TEXT" (the group selector's entry), starts
+//              the sheet shown under that choice
+//   edits.txt  (optional) "tenant N [group TEXT]", then "row|col|text" lines
+//              typed into the filled sheet before it is saved
+//   saved.txt  (optional) "table N", then the table's rows after the save
+//              ("\N" for Null), in the order the table holds them
+// Lines starting with "#" are comments.
+#pragma once
+
+#include "sheet/sheetsite.h"
+
+#include "platform/db/dbtext.h"
+
+#include <QDir>
+#include <QFile>
+#include <QMap>
+#include <QTextStream>
+
+namespace dravin::test {
+
+// The lines of a golden file without comments; an empty list when it is missing.
+inline QStringList GoldenLines(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly | QIODevice::Text))
+        return {};
+    QStringList out;
+    QTextStream in(&f);
+    in.setEncoding(QStringConverter::Utf8);
+    while (!in.atEnd()) {
+        const QString line = in.readLine();
+        if (line.trimmed().isEmpty() || line.trimmed().startsWith(u'#'))
+            continue;
+        out << line;
+    }
+    return out;
+}
+
+// Blocks of lines under headers "<word> <value>": value -> lines.
+inline QMap<QString, QStringList> GoldenBlocks(const QStringList &lines, const QString &word)
+{
+    QMap<QString, QStringList> blocks;
+    QString current;
+    const QString prefix = word + u' ';
+    for (const QString &line : lines) {
+        if (line.startsWith(prefix)) {
+            current = line.mid(prefix.size()).trimmed();
+            blocks[current];
+            continue;
+        }
+        blocks[current] << line;
+    }
+    return blocks;
+}
+
+// Adds the rows of a .dbt text of "append" blocks to the site's tables.
+inline void LoadSiteRows(db::Database &db, const QString &path)
+{
+    for (const db::TextTable &t : db::parseDbtFile(path)) {
+        QStringList lines;
+        for (const QVariantList &row : t.rows) {
+            QStringList cells;
+            for (const QVariant &v : row)
+                cells << (v.isNull() ? QStringLiteral("\\N") : v.toString());
+            lines << cells.join(u'|');
+        }
+        AddRows(db, t.def.name, lines.join(u'\n'));
+    }
+}
+
+// Every row of the grid as "a|b|c".
+inline QStringList GridLines(const grid::SheetGrid &g)
+{
+    QStringList out;
+    for (int r = 0; r < g.rows(); ++r) {
+        QStringList cells;
+        for (int c = 0; c < g.cols(); ++c)
+            cells << g.textMatrix(r, c);
+        out << cells.join(u'|');
+    }
+    return out;
+}
+
+// The program folders under tests/programs, by number.
+inline QStringList GoldenFolders()
+{
+    QDir dir(sourceDir() + QStringLiteral("/tests/programs"));
+    QStringList out;
+    for (const QString &name : dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name)) {
+        bool number = false;
+        name.toInt(&number);
+        if (number)
+            out << name;
+    }
+    return out;
+}
+
+} // namespace dravin::test
