@@ -24,13 +24,15 @@ QStringList slotTable(SheetSite &site) { return site.rowsOf(site.program(), QStr
 QStringList portTable(SheetSite &site) { return site.rowsOf(site.program(), QStringLiteral("9991"), QStringLiteral("port_no")); }
 QStringList mapTable(SheetSite &site) { return site.rowsOf(site.program(), QStringLiteral("724"), QStringLiteral("port_no")); }
 
-QString portRow(SheetSite &site, int port)
+// The row of `rows` whose first field is `key`; empty when none.
+QString rowOf(const QStringList &rows, int key)
 {
-    for (const QString &row : portTable(site))
-        if (row.section(u'|', 0, 0) == QString::number(port))
+    for (const QString &row : rows)
+        if (row.section(u'|', 0, 0) == QString::number(key))
             return row;
     return {};
 }
+QString portRow(SheetSite &site, int port) { return rowOf(portTable(site), port); }
 
 // A new site file of kind 38: the initial dial number plan, no card map.
 class NewSite38 : public ::testing::Test {
@@ -118,6 +120,13 @@ TEST_F(NewSite38, SheetShowsSlotsAndThePortsOfTheFirstSlot)
               (QStringList{"Digital Station", "Digital Station", "Digital Station", "", "Digital Station"}));
     EXPECT_EQ(t.rowHeight(4), 0);
     EXPECT_EQ(t.colWidth(0), 0);
+
+    // Selecting the ZYQ slot shows its seven ports.
+    site.grdForm.select(3, 1);
+    sheet::CellEnterEntry(edit);
+    ASSERT_EQ(t.rows(), 1 + 7);
+    EXPECT_EQ(SheetSite::column(t, 0), (QStringList{"16", "17", "18", "19", "20", "21", "22"}));
+    EXPECT_EQ(t.textMatrix(7, 2), QStringLiteral("Single Line"));
 }
 
 // A card change on the sixth slot (ports 40-43, an LT4 with four trunks):
@@ -143,13 +152,7 @@ protected:
         app::state().CellOldValue = site.grdForm.textMatrix(6, 1);
         ASSERT_EQ(sheet::ApplyCellText(edit, 6, 1, QStringLiteral("LT2")), sheet::CellTextResult::Accepted);
     }
-    QString mapRow(int port)
-    {
-        for (const QString &row : mapTable(site))
-            if (row.section(u'|', 0, 0) == QString::number(port))
-                return row;
-        return {};
-    }
+    QString mapRow(int port) { return rowOf(mapTable(site), port); }
 };
 
 TEST_F(CardChange, EditChangesTheCachesOnlyAndSaveWritesTheThreeTables)
