@@ -62,17 +62,26 @@ void completeCardMap(int16_t k)
     db::Database &db = *s.ProgramDb;
     db::Transaction trans(db);
 
-    // Slots: read once, then each slot of the family in order.
-    std::array<uint8_t, 36> slotCache = s.SlotCardId;
+    // Slots: read once, then each slot of the family in order.  The cache
+    // starts from the table alone: a slot the family does not cover keeps
+    // its stored card (the save writes every slot back), and nothing of an
+    // earlier sheet or site file is carried over.
+    std::array<uint8_t, 36> slotCache;
+    slotCache.fill(255);
     {
         QHash<int, QVariant> stored;   // cabinet * 100 + slot -> card_id
         auto rs = db.openRecordset(QStringLiteral("SELECT * FROM [999] ORDER BY cabinet_no,slot_no"));
         for (; !rs->eof(); rs->moveNext()) {
             if (rs->value(0).isNull() || rs->value(1).isNull())
                 continue;
-            const int key = rs->value(0).toInt() * 100 + rs->value(1).toInt();
-            if (!stored.contains(key))
-                stored.insert(key, rs->value(2));
+            const int c = rs->value(0).toInt(), slot = rs->value(1).toInt();
+            const int key = c * 100 + slot;
+            if (stored.contains(key))
+                continue;
+            stored.insert(key, rs->value(2));
+            const int pos = SlotPositionOf(k, c, slot);
+            if (between(c, 0, 2) && between(pos, 0, 11) && !rs->value(2).isNull())
+                slotCache[static_cast<size_t>(SlotCacheIndex(c, pos))] = static_cast<uint8_t>(rs->value(2).toInt());
         }
         for (int c = 0; c <= family->lastCabinet; ++c) {
             for (int slot = 0; slot <= family->lastSlot; ++slot) {
@@ -96,7 +105,8 @@ void completeCardMap(int16_t k)
     }
 
     // Ports, then the extra ports.
-    std::array<uint8_t, 672> portCache = s.PortCardKind;
+    std::array<uint8_t, 672> portCache;
+    portCache.fill(255);
     {
         QHash<int, QVariant> stored;   // port_no -> device_id
         auto rs = db.openRecordset(QStringLiteral("SELECT * FROM [9991] ORDER BY port_no"));

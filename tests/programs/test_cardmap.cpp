@@ -288,6 +288,27 @@ TEST(CardMapBuilder, StoredRowsAreKeptNullCardsTakeTheDefault)
     EXPECT_EQ(s.PortCardKind[56], 58);
 }
 
+TEST(CardMapBuilder, CachesComeFromTheTablesOnly)
+{
+    SheetSite site{38};
+    AddRows(site.program(), QStringLiteral("999"), QStringLiteral("0|9|41\n"));
+    app::State &s = app::state();
+    s.SlotCardId[SlotCacheIndex(0, 10)] = 77;   // left by an earlier sheet
+    s.PortCardKind[300] = 5;
+    BuildCardMap(38);
+    EXPECT_EQ(s.SlotCardId[SlotCacheIndex(0, 9)], 41);
+    EXPECT_EQ(s.SlotCardId[SlotCacheIndex(0, 10)], 255);
+    EXPECT_EQ(s.PortCardKind[300], 255);
+
+    // The save writes the slot the family does not cover as it was stored.
+    SheetSelection save{999, 0, 0};
+    ASSERT_TRUE(SaveDataForEachMMC(site.env, save));
+    const QStringList rows = slotTable(site);
+    ASSERT_EQ(rows.size(), 12);
+    EXPECT_EQ(rows[9], QStringLiteral("0|9|41"));
+    EXPECT_EQ(rows[10], QStringLiteral("0|10|255"));
+}
+
 TEST(CardMapBuilder, ThreeCabinetFamilyKeepsSlotEightAtPositionEleven)
 {
     SheetSite site{6};
