@@ -227,6 +227,8 @@ struct FamilyCase {
     std::vector<std::pair<int, int>> kinds;   // PortCardKind entries
 };
 
+void PrintTo(const FamilyCase &c, std::ostream *os) { *os << "system kind " << c.kind; }
+
 class Families : public ::testing::TestWithParam<FamilyCase> {};
 
 TEST_P(Families, EmptyTablesGetTheFamilysRows)
