@@ -6,6 +6,7 @@
 #include "app/core/startup.h"
 #include "app/core/state.h"
 #include "app/frmAbout.h"
+#include "app/frmCard.h"
 #include "app/frmDetails.h"
 #include "app/frmDisplay.h"
 #include "files/filecommands.h"
@@ -254,7 +255,10 @@ void mdiDravin::Card_Menu_Click(int index)
             }
         }
     }
-    // 1: the card configuration view arrives with the card map work.
+    if (index == 1 && state().ProgramDb) {
+        frmCard view(this);
+        view.exec();
+    }
 }
 
 void mdiDravin::Opt_Menu_Click(int index)

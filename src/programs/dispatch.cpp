@@ -1,8 +1,10 @@
 #include "programs/dispatch.h"
 
+#include "programs/cardmap.h"
 #include "programs/declared.h"
 #include "programs/mmc300.h"
 #include "programs/mmc720.h"
+#include "programs/mmc900.h"
 
 #include "sheet/core/kit/context.h"
 #include "sheet/core/layout.h"
@@ -77,13 +79,13 @@ const RouteCase kRoutes[] = {
 };
 
 // Every number no case takes: the card map and the remaining programs.
-const RangeRoute kCatchAll = RANGE(900);
+const RangeRoute kCatchAll = {"SetDataOfMmc_900", "SaveDataOfMmc_900", &SetDataOfMmc_900, &SaveDataOfMmc_900};
 
 #undef RANGE
 
 // The card map builder of the catch-all range, which completes tables 999
-// and 9991 when the card map sheet is set up; none until that range is written.
-const sheet::CardMapBuilder kCardMapBuilder = nullptr;
+// and 9991 when the card map sheet is set up.
+const sheet::CardMapBuilder kCardMapBuilder = &BuildCardMap;
 
 bool inList(int16_t mmc, const std::vector<Span> &spans)
 {
@@ -243,7 +245,7 @@ bool SaveDataForEachMMC(SheetEnv &env, SheetSelection &sel)
         return false;
     }
     const RangeRoute &route = RouteOf(sel.mmc_no, true);
-    return sheet::kit::RunSave(*s.ProgramDb, sel.mmc_no, [&] {
+    const bool saved = sheet::kit::RunSave(*s.ProgramDb, sel.mmc_no, [&] {
         auto texts = s.SheetInfoDb->openRecordset(
             QStringLiteral("SELECT * FROM %1 WHERE mmc_no = ?").arg(db::Database::quoteName(s.ItemTable)), {sel.mmc_no});
         auto defaults = s.SheetInfoDb->openRecordset(
@@ -253,6 +255,10 @@ bool SaveDataForEachMMC(SheetEnv &env, SheetSelection &sel)
         sheet::kit::RangeContext ctx(env, sel, *s.ProgramDb, *s.SheetInfoDb, texts.get(), defaults.get());
         route.saver(ctx);
     });
+    // The card map's station numbers are cleared once they are saved.
+    if (saved && sel.mmc_no == 999)
+        env.cardMapClearedPorts.clear();
+    return saved;
 }
 
 void BuildSheet(SheetEnv &env, SheetSelection &sel)
@@ -263,6 +269,8 @@ void BuildSheet(SheetEnv &env, SheetSelection &sel)
         env.notifyChanged();
         return;
     }
+    if (sel.mmc_no == 999)
+        env.cardMapClearedPorts.clear();   // the builder reloads the caches from the tables
     if (sheet::IsGroupComboProgram(sel.mmc_no))
         sheet::SetGroupCombo(env, sel, kCardMapBuilder);
     if (sel.mmc_no != 803)
@@ -276,6 +284,8 @@ void RelayoutSheet(SheetEnv &env, SheetSelection &sel)
         env.notifyChanged();
         return;
     }
+    if (sel.mmc_no == 999)
+        env.cardMapClearedPorts.clear();
     if (sel.mmc_no != 1081 && sel.mmc_no != 1082)
         sheet::SetGroupCombo(env, sel, kCardMapBuilder);
     SetDataForEachMMC(env, sel);

@@ -1,6 +1,7 @@
 #include "sheet/sheetdoc.h"
 
 #include "sheet/cellhooks.h"
+#include "sheet/frmChild.h"
 #include "sheet/opener.h"
 #include "sheet/sheethooks.h"
 #include "sheet/sheetutil.h"
@@ -335,6 +336,19 @@ bool SheetDoc::Save()
     if (!databaseOpen()) {
         tellDatabaseGone(dialogParent);
         return false;
+    }
+    // The card map save rewrites the devices and station numbers of table
+    // 724 and the slots of table 999: the other sheets that hold them (the
+    // port and device map, the slot list of 803) are saved or dropped as the
+    // user says and closed first, so none keeps a stale map or writes it
+    // back over the card map.
+    if (p == 999) {
+        for (frmChild *w : SheetWindows()) {
+            if (&w->doc() == this || (w->doc().program() != 724 && w->doc().program() != 803))
+                continue;
+            w->doc().confirmDrop(false);
+            w->closeWithoutQuestion();
+        }
     }
     app::ShowDispMsg(GetLangText(6022), GetLangText(6020));
     SheetSelection sel{p, tenantIndexOnScreen(), groupIndexOnScreen()};

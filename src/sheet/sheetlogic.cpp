@@ -1,5 +1,7 @@
 #include "sheet/sheetlogic.h"
 
+#include "programs/cardmap.h"
+
 #include "platform/settings/numeric.h"
 
 #include <algorithm>
@@ -214,22 +216,7 @@ QString NextRepeatValue(const QString &value)
     return QString::number(next, 'g', 15);
 }
 
-int16_t CardFamilyOf(int16_t k)
-{
-    if ((k >= 1 && k <= 8) || (k >= 30 && k <= 37))
-        return 1;
-    if (k >= 9 && k <= 16)
-        return 2;
-    if (k == 17 || k == 18)
-        return 3;
-    if (k == 19 || k == 20)
-        return 4;
-    if (k == 21)
-        return 5;
-    if (k == 38)
-        return 6;
-    return 0;
-}
+int16_t CardFamilyOf(int16_t k) { return programs::CardFamily(k); }
 
 int CapacityOf606(int16_t k)
 {

@@ -189,6 +189,7 @@ TEST_F(Fill, GridsOf807AndTheSecondGridOf999)
 
     site.grdToll.setRows(33);
     site.grdToll.setCols(3);
+    site.st->SlotCardId[0] = 23;   // the first slot's card carries five ports
     fill(999);
     EXPECT_EQ(site.grdToll.textMatrix(1, 1), QStringLiteral("XUQ 1"));
     EXPECT_EQ(site.grdToll.textMatrix(5, 1), QStringLiteral("H-XUQ 2"));
@@ -196,7 +197,7 @@ TEST_F(Fill, GridsOf807AndTheSecondGridOf999)
     site.st->SystemKind = 1;
     site.grdToll.setTextMatrix(1, 1, QString());
     fill(999);
-    EXPECT_EQ(site.grdToll.textMatrix(1, 1), QString());
+    EXPECT_EQ(site.grdToll.textMatrix(1, 1), QStringLiteral("1"));   // the circuit, no card label
 }
 
 TEST_F(Fill, SortsDataRowsOfTheListedPrograms)

@@ -18,6 +18,7 @@
 
 #include <cstdint>
 #include <map>
+#include <set>
 #include <vector>
 
 namespace dravin::sheet {
@@ -141,6 +142,9 @@ public:
     app::PortFlagMatrix portFlags;   // programs 304, 314, 433 (and their loaders)
     KeyOwnerList keyStations;        // program 722
     KeyOwnerList keysets;            // program 723
+    // Program 999: ports whose station numbers a card change takes away;
+    // the save clears them in table 724 with the rest of the card map.
+    std::set<int> cardMapClearedPorts;
 
     // Raised at the end of every core entry point that changed the labels,
     // hint, hidden fields or toolbar, so that the window shows them.

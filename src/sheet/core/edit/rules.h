@@ -105,6 +105,7 @@ RowSheetFn RowSheetHandler();
 
 // Rules defined with the framework.
 void AfterEditRule724(RuleCall &call);
+void AfterEditRule999(RuleCall &call);
 void ExtendedRule315(RuleCall &call);
 void ExtendedRule501(RuleCall &call);
 void ExtendedRule607(RuleCall &call);

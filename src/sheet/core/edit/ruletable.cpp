@@ -35,6 +35,8 @@ const ValueBranch kBranches[] = {
     {5, [](const RuleCall &c) { return toExtended(c); }, runExtended},
     // 16: the port and device map, station numbers in columns 5 and 6.
     {16, [](const RuleCall &c) { return is(c, 724); }, AfterEditRule724},
+    // 60: the card map, a card per slot row.
+    {60, [](const RuleCall &c) { return is(c, 999); }, AfterEditRule999},
 };
 
 struct ProgramRule {

@@ -1,0 +1,92 @@
+// The card map on its largest family (system kind 34: three cabinets of
+// twelve slots, 960 port rows): completing empty tables, a run on complete
+// tables (what every opening of the card map sheet costs), and the save of
+// the caches into tables 999, 9991 and 724 in one transaction.
+#include "programs/cardmap.h"
+
+#include "app/core/state.h"
+#include "platform/db/database.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+
+#include <set>
+#include <stdexcept>
+
+using namespace dravin;
+
+namespace {
+
+struct Site {
+    QTemporaryDir dir;
+
+    Site()
+    {
+        const QDir built(QStringLiteral(DRAVIN_DB_DIR));
+        for (const char *name : {"SheetInfo.mdb", "morvikplus.mdb"})
+            QFile::copy(built.filePath(QLatin1String(name)), dir.filePath(QLatin1String(name)));
+        app::State &st = app::state();
+        st.SystemKind = 34;
+        st.DbVersion = 375;
+        st.SheetInfoDb = db::Database::open(dir.filePath(QStringLiteral("SheetInfo.mdb")));
+        st.ProgramDb = db::Database::open(dir.filePath(QStringLiteral("morvikplus.mdb")));
+        for (int p = 0; p < 600; ++p)
+            st.ProgramDb->execute(QStringLiteral("INSERT INTO [724] (port_no, device) VALUES (?, 255)"), {p});
+    }
+    ~Site()
+    {
+        app::State &st = app::state();
+        st.ProgramDb.reset();
+        st.SheetInfoDb.reset();
+    }
+    void empty()
+    {
+        app::state().ProgramDb->execute(QStringLiteral("DELETE FROM [999]"));
+        app::state().ProgramDb->execute(QStringLiteral("DELETE FROM [9991]"));
+    }
+};
+
+Site &site()
+{
+    static Site s;
+    return s;
+}
+
+void BM_BuildEmptyCardMap(benchmark::State &state)
+{
+    Site &s = site();
+    for (auto _ : state) {
+        state.PauseTiming();
+        s.empty();
+        state.ResumeTiming();
+        programs::BuildCardMap(34);
+    }
+    state.SetItemsProcessed(state.iterations() * 960);
+}
+BENCHMARK(BM_BuildEmptyCardMap)->Unit(benchmark::kMillisecond);
+
+void BM_BuildCompleteCardMap(benchmark::State &state)
+{
+    programs::BuildCardMap(34);
+    for (auto _ : state)
+        programs::BuildCardMap(34);
+    state.SetItemsProcessed(state.iterations() * 960);
+}
+BENCHMARK(BM_BuildCompleteCardMap)->Unit(benchmark::kMillisecond);
+
+void BM_SaveCardMap(benchmark::State &state)
+{
+    programs::BuildCardMap(34);
+    db::Database &db = *app::state().ProgramDb;
+    for (auto _ : state) {
+        db::Transaction trans(db);
+        programs::SaveCardMap(db, 34, std::set<int>{});
+        trans.commit();
+    }
+    state.SetItemsProcessed(state.iterations() * 600);
+}
+BENCHMARK(BM_SaveCardMap)->Unit(benchmark::kMillisecond);
+
+} // namespace

@@ -1,0 +1,264 @@
+#include "programs/mmc900.h"
+
+#include "programs/cardmap.h"
+
+#include "app/core/language.h"
+#include "app/core/portflags.h"
+#include "platform/settings/numeric.h"
+
+#include <QHash>
+
+namespace dravin::programs {
+
+using sheet::kit::RangeContext;
+using sheet::kit::Try;
+
+const char *const kCardMapSlotLabels[8] = {"XUQ", "None", "ZYQ", "None", "Exp. Slot", "Exp. Slot", "Opt. Slot", "MISC"};
+
+namespace {
+
+bool between(int v, int lo, int hi) { return v >= lo && v <= hi; }
+
+// A value of positions 4-9 and 11 of table 997: Null and 255 are "not given".
+bool given(const QVariant &v) { return !v.isNull() && v.toInt() != 255; }
+
+QString twoDigits(const QVariant &v, const char *missing)
+{
+    if (!given(v))
+        return QString::fromLatin1(missing);
+    return QStringLiteral("%1").arg(v.toInt(), 2, 10, QLatin1Char('0'));
+}
+
+// --- 902: one record, a field a row; row 9 defaults to 5, the rest to 0.
+
+QString default902(int row) { return row == 9 ? QStringLiteral("5") : QStringLiteral("0"); }
+
+void load902(RangeContext &ctx)
+{
+    grid::SheetGrid &g = ctx.grid;
+    auto rs = ctx.program.openRecordset(QStringLiteral("SELECT * FROM [902]"));
+    if (g.rows() > 1) {
+        g.select(1, 0, g.rows() - 1, 0);
+        g.setFillStyle(grid::FillStyle::Repeat);
+        g.setCellAlignment(grid::Align::LeftCenter);
+        g.setFillStyle(grid::FillStyle::Single);
+        g.select(0, 0);
+    }
+    for (int r = 1; r < g.rows(); ++r) {
+        if (rs->eof()) {
+            g.setTextMatrix(r, 1, default902(r));
+            continue;
+        }
+        const QVariant v = rs->value(r - 1);
+        g.setTextMatrix(r, 1, v.isNull() ? default902(r) : v.toString());
+    }
+}
+
+void save902(RangeContext &ctx)
+{
+    grid::SheetGrid &g = ctx.grid;
+    ctx.program.execute(QStringLiteral("DELETE FROM [902]"));
+    auto rs = ctx.program.openRecordset(QStringLiteral("SELECT * FROM [902]"));
+    rs->addNew();
+    for (int r = 1; r < g.rows() && r - 1 < rs->fieldCount(); ++r) {
+        const QString text = g.textMatrix(r, 1).trimmed();
+        rs->setValue(r - 1, text.isEmpty() ? NumericValue(default902(r)) : NumericValue(text));
+    }
+    rs->update();
+}
+
+// --- 990: each record fills two rows of 16 bytes.
+
+void load990(RangeContext &ctx)
+{
+    grid::SheetGrid &g = ctx.grid;
+    auto rs = ctx.program.openRecordset(QStringLiteral("SELECT * FROM [990]"));
+    if (rs->eof()) {
+        g.setRows(g.fixedRows());
+        return;
+    }
+    int row = g.fixedRows();
+    auto digit = [&rs](int pos) { return rs->value(pos).isNull() ? QString() : rs->value(pos).toString().trimmed(); };
+    for (; !rs->eof(); rs->moveNext()) {
+        for (int k = 0; k <= 1; ++k) {
+            // The layout gives the rows; a page longer than it ends the fill.
+            if (row >= g.rows())
+                return;
+            g.setTextMatrix(row, 0, app::AddHexAddress(rs->value(0).toString().trimmed(), static_cast<int16_t>(k)));
+            for (int c = 1; c <= 16; ++c)
+                g.setTextMatrix(row, c, digit(32 * k + 2 * c - 1) + digit(32 * k + 2 * c));
+            ++row;
+        }
+    }
+}
+
+// --- 997: the entries of one list.
+
+void load997(RangeContext &ctx)
+{
+    grid::SheetGrid &g = ctx.grid;
+    auto rs = ctx.program.openRecordset(QStringLiteral("SELECT * FROM [997] WHERE item = ? ORDER BY [index]"),
+                                        {ctx.group()});
+    if (rs->eof()) {
+        g.setRows(g.fixedRows());
+        return;
+    }
+    g.setRows(g.fixedRows() + rs->recordCount());
+    int row = g.fixedRows();
+    const QString clearText = ctx.items ? app::GetItemText(*ctx.items, 0) : QString();
+    for (; !rs->eof(); rs->moveNext(), ++row) {
+        g.setTextMatrix(row, 0, QString::number(rs->value(3).toInt() + 1));
+        g.setTextMatrix(row, 1, clearText);
+        g.setTextMatrix(row, 2, EventDateText(rs->value(9), rs->value(8), rs->value(7)));
+        g.setTextMatrix(row, 3, EventTimeText(rs->value(6), rs->value(5), rs->value(4)));
+        const QVariant code = rs->value(10);
+        QString event;
+        if (!code.isNull() && code.toInt() != -32768 && ctx.items)
+            event = app::GetItemText(*ctx.items, static_cast<int16_t>(code.toInt() + 10));
+        g.setTextMatrix(row, 4, event);
+        const QVariant extra = rs->value(11);
+        g.setTextMatrix(row, 5, given(extra) ? extra.toString() : app::GetLangText(10000));
+        for (int group = 0; group < 16 && 6 + group < g.cols(); ++group) {
+            QVariantList bytes;
+            for (int i = 0; i < 8; ++i)
+                bytes << rs->value(12 + 8 * group + i);
+            g.setTextMatrix(row, 6 + group, EventDataText(bytes));
+        }
+    }
+}
+
+void save997(RangeContext &ctx)
+{
+    grid::SheetGrid &g = ctx.grid;
+    for (int r = g.fixedRows(); r < g.rows(); ++r) {
+        const double index = NumericValue(g.textMatrix(r, 0)) - 1;
+        const int16_t mark = ctx.items ? app::GetItemId(*ctx.items, g.textMatrix(r, 1).trimmed()) : 0;
+        ctx.program.execute(QStringLiteral("UPDATE [997] SET [clear] = ? WHERE item = ? AND [index] = ?"),
+                            {mark, ctx.group(), index});
+    }
+}
+
+// --- 999: the slots of a cabinet and the ports of its first slot, from the caches.
+
+void load999(RangeContext &ctx)
+{
+    grid::SheetGrid &g = ctx.grid;
+    const int16_t k = ctx.state.SystemKind;
+    const bool threeCabinets = between(k, 5, 8) || between(k, 34, 37);
+    const int c = threeCabinets ? ctx.group() : 0;
+    if (!threeCabinets)
+        ctx.env.cboGroup.setEnabled(false);
+    if (!between(c, 0, 2))
+        return;
+
+    // Card names from card family 6, the first row of an id that applies;
+    // port counts from the first row of an id.
+    QHash<int, QString> cardNames;
+    QHash<int, int> cardPorts;
+    {
+        auto cards = ctx.layout.openRecordset(QStringLiteral("SELECT * FROM card_define WHERE syskind = 6"));
+        for (; !cards->eof(); cards->moveNext()) {
+            const int id = cards->value(0).toInt();
+            if (!cardPorts.contains(id))
+                cardPorts.insert(id, cards->value(2).toInt());
+            if (!cardNames.contains(id) && sheet::kit::RowApplies(*cards))
+                cardNames.insert(id, cards->value(1).toString());
+        }
+    }
+    QHash<int, QString> deviceNames;
+    {
+        auto devices = ctx.layout.openRecordset(QStringLiteral("SELECT * FROM device_define"));
+        for (; !devices->eof(); devices->moveNext()) {
+            const int id = devices->value(0).toInt();
+            if (!deviceNames.contains(id) && sheet::kit::RowApplies(*devices))
+                deviceNames.insert(id, devices->value(1).toString());
+        }
+    }
+
+    // The layout gives at most twelve slot rows; a longer one ends the fill.
+    for (int r = 1; r < g.rows(); ++r) {
+        const int s = r - 1;
+        if (s > 11)
+            break;
+        g.setTextMatrix(r, 0, QString::number(r));
+        g.setTextMatrix(r, 1, QString());
+        const uint8_t card = ctx.state.SlotCardId[static_cast<size_t>(SlotCacheIndex(c, s))];
+        if (card != 255)
+            g.setTextMatrix(r, 1, cardNames.value(card));
+    }
+    for (int r = 1; r <= 8 && r < g.rows(); ++r)
+        g.setTextMatrix(r, 0, QString::fromLatin1(kCardMapSlotLabels[r - 1]));
+
+    grid::SheetGrid *toll = ctx.env.grdToll;
+    if (!toll || toll->cols() < 3)
+        return;
+    toll->setRows(33);
+    for (int i = 0; i < 32; ++i) {
+        const int p = c * 200 + i;
+        toll->setTextMatrix(i + 1, 1, QString::number(i + 1));
+        toll->setTextMatrix(i + 1, 0, QString::number(p));
+        toll->setTextMatrix(i + 1, 2, QString());
+        const uint8_t device = p < static_cast<int>(ctx.state.PortCardKind.size()) ? ctx.state.PortCardKind[static_cast<size_t>(p)] : 255;
+        if (device != 255)
+            toll->setTextMatrix(i + 1, 2, deviceNames.value(device));
+    }
+    const uint8_t first = ctx.state.SlotCardId[static_cast<size_t>(SlotCacheIndex(c, 0))];
+    if (first == 255 || !cardPorts.contains(first))
+        toll->setRows(1);
+    else
+        toll->setRows(std::min(cardPorts.value(first), 32) + 1);
+}
+
+} // namespace
+
+QString EventDateText(const QVariant &year, const QVariant &month, const QVariant &day)
+{
+    const QString y = given(year) ? QString::number(2000 + year.toInt()) + u'-' : QStringLiteral("????-");
+    return y + twoDigits(month, "??") + u'-' + twoDigits(day, "??");
+}
+
+QString EventTimeText(const QVariant &hour, const QVariant &minute, const QVariant &second)
+{
+    return twoDigits(hour, "??") + u':' + twoDigits(minute, "??") + u':' + twoDigits(second, "??");
+}
+
+QString EventDataText(const QVariantList &bytes)
+{
+    static const char hex[] = "0123456789ABCDEF";
+    QString out;
+    for (const QVariant &b : bytes) {
+        if (b.isNull()) {
+            out += QStringLiteral("0000");
+            continue;
+        }
+        const int v = b.toInt() & 0xFF;
+        out += u'0';
+        out += QLatin1Char(hex[v >> 4]);
+        out += u'0';
+        out += QLatin1Char(hex[v & 15]);
+    }
+    return out;
+}
+
+void SetDataOfMmc_900(RangeContext &ctx)
+{
+    switch (ctx.mmc()) {
+    case 902: load902(ctx); break;
+    case 990: load990(ctx); break;
+    case 997: load997(ctx); break;
+    case 999: load999(ctx); break;
+    default: break;   // the sheet shows what its layout gave it
+    }
+}
+
+void SaveDataOfMmc_900(RangeContext &ctx)
+{
+    switch (ctx.mmc()) {
+    case 902: save902(ctx); break;
+    case 997: save997(ctx); break;
+    case 999: SaveCardMap(ctx.program, ctx.state.SystemKind, ctx.env.cardMapClearedPorts); break;
+    default: break;   // 990 and the others store nothing
+    }
+}
+
+} // namespace dravin::programs

@@ -1,0 +1,44 @@
+// The card map sheet in a sheet window: its save first deals with the
+// other open sheets that hold the port map or the slot list, so none of
+// them keeps a stale map or writes it back over the card map.
+#include "sheetwindow_site.h"
+
+#include <gtest/gtest.h>
+
+using namespace dravin;
+using namespace dravin::test;
+using dialogs::Answer;
+
+namespace {
+
+TEST(CardMapWindow, SaveClosesTheOpenPortMapAfterItsQuestion)
+{
+    SheetWindowSite site;
+    AddRows(site.program(), QStringLiteral("724"), QStringLiteral("0|59|2001|\\N\n40|5|2040|\\N\n"));
+    site.open(724);
+    sheet::frmChild *map = site.windowOf(724);
+    ASSERT_NE(map, nullptr);
+    ASSERT_NE(site.entryOf(999), -1);
+    site.open(999);
+    sheet::frmChild *cards = site.windowOf(999);
+    ASSERT_NE(cards, nullptr);
+    ASSERT_EQ(site.windows().size(), 2);
+    map->doc().env.portMap[40].tenant1No = QStringLiteral("2999");
+    map->doc().setModified(true);
+
+    // The port map's edits are dropped (No), its window closes, the card
+    // map is saved.
+    site.dialogs->answers = {Answer::No};
+    site.dialogs->messages.clear();
+    EXPECT_TRUE(cards->doc().Save());
+    site.settle();
+    EXPECT_EQ(site.windows().size(), 1);
+    EXPECT_EQ(site.windowOf(724), nullptr);
+    EXPECT_EQ(site.dialogs->messages.size(), 1);   // the question about the port map
+    EXPECT_EQ(site.program().scalar(QStringLiteral("SELECT tenant1_no FROM [724] WHERE port_no = 40")).toString(),
+              QStringLiteral("2040"));
+    EXPECT_EQ(site.program().scalar(QStringLiteral("SELECT count(*) FROM [999]")).toInt(), 12);
+    EXPECT_FALSE(cards->doc().modified());
+}
+
+} // namespace
