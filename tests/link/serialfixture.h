@@ -15,12 +15,24 @@ namespace dravin::test {
 class SerialFixture : public LinkFixture {
 protected:
     std::unique_ptr<sim::SerialExchange> line;
+    static constexpr int kQuietMs = 40;
 
     void SetUp() override
     {
         LinkFixture::SetUp();
         if (HasFatalFailure())
             return;
+        // Bytes through a pseudo-terminal pass a kernel worker on their way:
+        // on a busy machine they may take longer than the LAN's loopback, so
+        // the link's time moves on only after a longer quiet (shorter than
+        // the progress window's animation step, which would never let it be
+        // quiet).
+        const auto lanPorts = (*context)->lanPorts;
+        context.reset();
+        auto manual = std::make_unique<link::ManualClock>(kQuietMs);
+        clock = manual.get();
+        context = std::make_unique<link::ScopedLinkContext>(std::move(manual));
+        (*context)->lanPorts = lanPorts;
         line = std::make_unique<sim::SerialExchange>(sim);
         QString error;
         ASSERT_TRUE(line->open(&error)) << error.toStdString();

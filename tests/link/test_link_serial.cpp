@@ -191,10 +191,21 @@ TEST_F(Serial, AnOlderVariantReplyEndsWithSequenceZero)
 {
     olderExchange();
     onLineWithTable300();
+    int acks = 0;
+    QObject::connect(line.get(), &sim::SerialExchange::messageReceived, line.get(), [&](const QByteArray &m) {
+        if (sim::messageId(m) == kStationSettings && sim::byteAt(m, 7) == 0x01 && sim::messageSequence(m) == 0)
+            ++acks;
+    });
     EXPECT_TRUE(link::RequestMmcData(kStationSettings, 255, QString()));
-    // All 100 records arrived, the last frame's among them (the older
-    // site decodes them by its own layout).
-    EXPECT_EQ(table300().size(), 100);
+    // 50 frames: acknowledged after the 24th, the 48th and the last (whose
+    // sequence is 0 and whose data is taken too).
+    EXPECT_EQ(acks, 3);
+    // Every record arrived, in order, the last frame's among them.
+    QByteArray expected;
+    for (const QByteArray &r : sim.store(kStationSettings))
+        expected += r;
+    EXPECT_EQ(st->RxDataLength, expected.size());
+    EXPECT_EQ(st->RxData.toHex(), expected.toHex());
 }
 
 TEST_F(Serial, ACorruptedReplyFrameIsRefusedAndSentAgain)
