@@ -112,8 +112,7 @@ void ModemTest::cmdStart_Click()
                                    .arg(sioModem_->portName(), sioModem_->errorString());
     }
     if (!ok) {
-        lstResult << kIndent + QStringLiteral("Result : Failed !!!");
-        cmdStop_Click();
+        failStage(false);
         return;
     }
     lstResult << kIndent + QStringLiteral("Result : Succeeded !!!");
@@ -128,10 +127,7 @@ void ModemTest::cmdStart_Click()
     lstResult << QStringLiteral("[2] Testing between local MODEM and remote MODEM ....");
     SerialLink *line = modemLine();
     if (!line || !line->DialRemoteModem(true, txtRemote)) {
-        lstResult << kIndent + QStringLiteral("Result : Failed !!!");
-        if (showWindow)
-            showWindow(true);
-        cmdStop_Click();
+        failStage(true);
         return;
     }
     lstResult << kIndent + QStringLiteral("Result : Succeeded !!!");
@@ -148,10 +144,7 @@ void ModemTest::cmdStart_Click()
     if (!loggedIn) {
         st.ProgramDb = std::move(previous);
         st.LinkKind = kind;
-        lstResult << kIndent + QStringLiteral("Result : Failed !!!");
-        if (showWindow)
-            showWindow(true);
-        cmdStop_Click();
+        failStage(true);
         return;
     }
     lstResult << kIndent + QStringLiteral("Result : Succeeded !!!");
@@ -163,6 +156,14 @@ void ModemTest::cmdStart_Click()
     TestResponse.clear();
     startEnabled = true;
     st.OnLine = false;
+}
+
+void ModemTest::failStage(bool showAgain)
+{
+    lstResult << kIndent + QStringLiteral("Result : Failed !!!");
+    if (showAgain && showWindow)
+        showWindow(true);
+    cmdStop_Click();
 }
 
 void ModemTest::cmdStop_Click()

@@ -50,6 +50,8 @@ public:
 private:
     void onReadyRead();
     void finishWait(bool result);
+    // A stage failed: its line, the window shown again, the ports closed.
+    void failStage(bool showAgain);
 
     std::unique_ptr<QSerialPort> sioModem_;
     std::unique_ptr<LinkTimer> tmrMsgWait_;

@@ -193,18 +193,7 @@ bool SerialLink::SendEnq()
     for (int attempt = 0; attempt < kSerialTries && !lost_; ++attempt) {
         timer.start();
         writeBytes(QByteArray(1, char(kEnq)), true);
-        int answer = -1;
-        waitUntil([this, &answer] {
-            for (int b = readOneByte(); b >= 0; b = readOneByte()) {
-                if (b == kAck || b == kNak) {
-                    answer = b;
-                    return true;
-                }
-            }
-            return false;
-        });
-        timer.stop();
-        if (answer == kAck)
+        if (awaitAckOrNak() == kAck)
             return true;
         letEventsRun();
     }
@@ -220,6 +209,12 @@ bool SerialLink::SendFrameWaitAck(const QByteArray &frame)
     LinkTimer &timer = context_.tmrMsgWait();
     timer.setInterval(kReplyWaitSerialMs);
     timer.start();
+    return awaitAckOrNak() == kAck;
+}
+
+int SerialLink::awaitAckOrNak()
+{
+    // Other bytes are read, logged and dropped; the wait goes on.
     int answer = -1;
     waitUntil([this, &answer] {
         for (int b = readOneByte(); b >= 0; b = readOneByte()) {
@@ -230,8 +225,8 @@ bool SerialLink::SendFrameWaitAck(const QByteArray &frame)
         }
         return false;
     });
-    timer.stop();
-    return answer == kAck;
+    context_.tmrMsgWait().stop();
+    return answer;
 }
 
 bool SerialLink::WaitEnqSendAck()

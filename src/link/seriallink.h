@@ -95,6 +95,8 @@ private:
     void letEventsRun();
     // Reads one byte and logs it; -1 when none is there.
     int readOneByte();
+    // Waits on the running reply timer for ACK or NAK: the byte, or -1.
+    int awaitAckOrNak();
     void sendAcknowledgement(const LinkMessage &ack);
     void onReadyRead();
     void onPortError(int error);

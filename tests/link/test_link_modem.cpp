@@ -69,8 +69,9 @@ TEST_P(ModemDialFailure, EndsCleanlyWithItsMessage)
     EXPECT_EQ(last.text, c.text.isEmpty() ? text(c.textId) : c.text);
     // A language text the database leaves empty gives the tool's own title.
     const QString title = c.title.isEmpty() ? text(c.titleId) : c.title;
-    if (!title.isEmpty())
+    if (!title.isEmpty()) {
         EXPECT_EQ(last.title, title);
+    }
     EXPECT_EQ(dialogs->messages.first().text == QStringLiteral("Busy..."), c.busyBox);
     EXPECT_GE(clock->now() - before, c.atLeastMs);
 }

@@ -162,8 +162,9 @@ TEST_F(Serial, LogsInWithTheOlderVariant)
     // The older start-up messages, each request in the older form.
     EXPECT_TRUE(sentIds().contains(129));
     for (const QByteArray &m : line->messages()) {
-        if (sim::messageId(m) == 129)
+        if (sim::messageId(m) == 129) {
             EXPECT_EQ(sim::messageSequence(m), 0);
+        }
     }
 }
 
