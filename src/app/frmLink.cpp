@@ -9,6 +9,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -24,6 +25,34 @@ namespace {
 
 QString text(int id) { return GetLangText(static_cast<int16_t>(id)); }
 
+// Drops the keys the model refuses while a cell is edited.
+class KeyFilter : public QObject {
+public:
+    KeyFilter(QLineEdit *edit, std::function<bool(QChar, const QString &)> accepts)
+        : QObject(edit), edit_(edit), accepts_(std::move(accepts))
+    {
+        edit->installEventFilter(this);
+    }
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() != QEvent::KeyPress)
+            return false;
+        const auto *key = static_cast<QKeyEvent *>(event);
+        QChar c;
+        if (key->key() == Qt::Key_Backspace)
+            c = QChar(8);
+        else if (!key->text().isEmpty() && key->text().at(0).isPrint())
+            c = key->text().at(0);
+        else
+            return false;
+        return !accepts_(c, edit_->text());
+    }
+
+private:
+    QLineEdit *edit_;
+    std::function<bool(QChar, const QString &)> accepts_;
+};
+
 // The entry grid's editor: the address of the LAN book is typed into the
 // mask of four three-digit groups.
 class EntryDelegate : public QStyledItemDelegate {
@@ -32,16 +61,33 @@ public:
     QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &, const QModelIndex &index) const override
     {
         auto *edit = new QLineEdit(parent);
-        if (index.row() == 1 && model_.LinkChoice == 2)
+        const int row = index.row();
+        if (row == 1 && model_.LinkChoice == 2)
             edit->setInputMask(QStringLiteral("000.000.000.000; "));
         else
-            edit->setMaxLength(index.row() == 0 ? 51 : 21);
+            new KeyFilter(edit, [this, row](QChar c, const QString &t) { return model_.EntryKeyAccepted(row, c, t); });
         return edit;
     }
     void setModelData(QWidget *editor, QAbstractItemModel *m, const QModelIndex &index) const override
     {
         auto *edit = static_cast<QLineEdit *>(editor);
         m->setData(index, edit->inputMask().isEmpty() ? edit->text() : edit->displayText());
+    }
+
+private:
+    link::LinkSettings &model_;
+};
+
+// The book grid's editor: the model's key rules per column.
+class BookDelegate : public QStyledItemDelegate {
+public:
+    BookDelegate(link::LinkSettings &model, QObject *parent) : QStyledItemDelegate(parent), model_(model) {}
+    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &, const QModelIndex &index) const override
+    {
+        auto *edit = new QLineEdit(parent);
+        const int col = index.column();
+        new KeyFilter(edit, [this, col](QChar c, const QString &t) { return model_.BookKeyAccepted(col, c, t); });
+        return edit;
     }
 
 private:
@@ -108,6 +154,7 @@ frmLink::frmLink(QWidget *parent) : QDialog(parent)
     grdModem->setColumnWidth(1, 260);
     grdModem->setColumnWidth(2, 140);
     grdModem->setMinimumSize(460, 220);
+    grdModem->setItemDelegate(new BookDelegate(model, grdModem));
     auto *bookButtons = new QVBoxLayout;
     cmdSelect = new QPushButton(text(211), fraTel);
     cmdFind = new QPushButton(text(212), fraTel);

@@ -16,6 +16,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableWidget>
+#include <QApplication>
+#include <QKeyEvent>
 #include <gtest/gtest.h>
 
 using namespace dravin;
@@ -75,6 +77,23 @@ TEST_F(LinkWindows, TheSettingsWindowShowsTheModemBookAndStoresOk)
               QStringLiteral("9,0398765432"));
     EXPECT_EQ(settings::get(QStringLiteral("COMMSETUP"), QStringLiteral("LINKKIND")).value_or(QString()),
               QStringLiteral("1"));
+}
+
+TEST_F(LinkWindows, TheBookEditorTakesOnlyTheKeysOfItsColumn)
+{
+    st->LinkKind = 1;
+    app::frmLink w;
+    w.show();
+    w.grdModem->setCurrentCell(0, 2);
+    w.grdModem->editItem(w.grdModem->item(0, 2));
+    auto *editor = w.grdModem->findChild<QLineEdit *>();
+    ASSERT_NE(editor, nullptr);
+    editor->clear();
+    for (const QChar c : QStringLiteral("12a,3;#4")) {
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(editor, &press);
+    }
+    EXPECT_EQ(editor->text(), QStringLiteral("12,34"));
 }
 
 TEST_F(LinkWindows, TheLinkMenuOpensBothWindows)
