@@ -1,5 +1,6 @@
 #include "app/application.h"
 
+#include "app/frmLink.h"
 #include "app/frmStart.h"
 #include "app/mdiDravin.h"
 #include "app/core/startup.h"
@@ -34,6 +35,7 @@ int Main(const QStringList &arguments)
     // The subsystems put their entry points into the main window's hooks.
     sheet::InstallSheetOpener();
     link::InstallLinkHooks();
+    InstallLinkWindows();
 
     int exitCode = 0;
     mdiDravin *main = nullptr;

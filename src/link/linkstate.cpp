@@ -5,6 +5,7 @@
 #include "app/core/state.h"
 #include "link/lanlink.h"
 #include "link/linksystem.h"
+#include "link/seriallink.h"
 #include "platform/dialogs/dialogs.h"
 
 #include <QProgressBar>
@@ -50,6 +51,8 @@ LinkContext::LinkContext(std::unique_ptr<Clock> clock) : clock_(std::move(clock)
     tmrLockOut_->onTick(tmrLockOut_Timer);
     tmrAlive_->onTick(tmrAlive_Timer);
     lan_ = std::make_unique<LanLink>(*this);
+    // The direct cable and the modem line share the serial port.
+    serial_ = std::make_unique<SerialLink>(*this);
     unavailable_ = std::make_unique<UnavailableLink>();
 }
 
@@ -65,7 +68,7 @@ LinkTransport &LinkContext::transport()
 {
     switch (app::state().LinkKind) {
     case 2: return *lan_;
-    case 1: return modem_ ? *modem_ : *unavailable_;
+    case 1: return modem_ ? *modem_ : serial_ ? *serial_ : *unavailable_;
     default: return serial_ ? *serial_ : *unavailable_;
     }
 }

@@ -137,6 +137,14 @@ void LinkMenuCommand(int index)
         if (services.selectDbFile)
             services.selectDbFile(1);
         break;
+    case 5:
+        if (services.showLinkSetup)
+            services.showLinkSetup();
+        break;
+    case 7:
+        if (services.showModemTest)
+            services.showModemTest();
+        break;
     default:
         break;
     }

@@ -40,6 +40,9 @@ struct OnLineServices {
     // an upload, and the load item selection window (modal) of a download.
     std::function<void()> showCompareWindow;
     std::function<void()> showSelectItemWindow;
+    // The Link menu's link settings window and modem test window (modal).
+    std::function<void()> showLinkSetup;
+    std::function<void()> showModemTest;
 };
 OnLineServices &onLineServices();
 
@@ -51,8 +54,7 @@ bool ReopenWorkDb();
 
 // mdiDravin.Link_Menu_Click after the menu has set TransferMode 0 and
 // closed the child windows: 0 On-Line, 1 Off-Line, 2 Download from System,
-// 3 Upload to System.  The link settings (5) and the modem test (7) come
-// with their windows.
+// 3 Upload to System, 5 the link settings window, 7 the modem test window.
 void LinkMenuCommand(int index);
 
 // On-Line.  Makes the work database (owner-only permissions), logs in,

@@ -2,8 +2,15 @@
 // link, until the process is killed.  Prints the bound ports on one line:
 //
 //     listening 127.0.0.1 port 5000 take-over port 5200
+//
+// With --serial it also plays the serial maintenance port on a
+// pseudo-terminal and prints its path on a second line, which the tool
+// takes as its serial port (COMMSETUP\COMPORTNAME):
+//
+//     serial port /dev/pts/7
 #include "exchange-sim/exchangesimulator.h"
 #include "exchange-sim/frames.h"
+#include "exchange-sim/serialside.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -60,6 +67,9 @@ int main(int argc, char **argv)
         {QStringLiteral("other-pc"), QStringLiteral("Pretend that a PC at this IPv4 address is logged in."),
          QStringLiteral("address")},
         {QStringLiteral("seed"), QStringLiteral("Seed of the random chunks and garbage bytes."), QStringLiteral("n")},
+        {QStringLiteral("serial"), QStringLiteral("Also play the serial port on a pseudo-terminal.")},
+        {QStringLiteral("modem"), QStringLiteral("Put a modem in front of the serial port (with --serial).")},
+        {QStringLiteral("older"), QStringLiteral("Speak the older protocol variant on the serial port.")},
     });
     p.process(app);
 
@@ -126,6 +136,15 @@ int main(int argc, char **argv)
     if (!ports)
         return fail(sim.errorString());
     std::printf("listening 127.0.0.1 port %u take-over port %u\n", unsigned(ports->listen), unsigned(ports->takeover));
+    dravin::sim::SerialExchange serial(sim);
+    if (p.isSet(QStringLiteral("serial"))) {
+        if (!serial.open(&error))
+            return fail(error);
+        serial.setModem(p.isSet(QStringLiteral("modem")));
+        if (p.isSet(QStringLiteral("older")))
+            serial.setVariant(dravin::sim::SerialExchange::Variant::Older);
+        std::printf("serial port %s\n", qPrintable(serial.portPath()));
+    }
     std::fflush(stdout);
     return app.exec();
 }

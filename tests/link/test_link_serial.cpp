@@ -1,0 +1,268 @@
+// The serial cable: the frame codec, and the tool's real serial port against
+// the exchange simulator's serial side on a pseudo-terminal.
+#include "serialfixture.h"
+
+#include "transfer/fieldcodec.h"
+
+#include <QSerialPort>
+
+using namespace dravin;
+using namespace dravin::test;
+
+namespace {
+
+QByteArray hex(const char *text) { return QByteArray::fromHex(text); }
+
+// The keep-alive of the newer protocol variant.
+QByteArray keepAlive() { return hex("01fffff0000100ef") + QByteArray(72, char(0xFF)); }
+
+TEST(SerialFrame, FramesAndTheirBcc)
+{
+    struct Case {
+        const char *name;
+        QByteArray message;
+        QByteArray frame;
+    };
+    QByteArray eighty(80, '\0');
+    for (int i = 0; i < 80; ++i)
+        eighty[i] = char(i);
+    uint8_t bcc = 0x00 ^ 0x50;
+    for (int i = 0; i < 80; ++i)
+        bcc ^= uint8_t(i);
+    const Case cases[] = {
+        {"keep-alive", keepAlive(), hex("020050") + keepAlive() + hex("4f03")},
+        {"empty", QByteArray(), hex("0200000003")},
+        {"eighty bytes", eighty, hex("020050") + eighty + QByteArray(1, char(bcc)) + hex("03")},
+        {"one byte", hex("7f"), hex("0200017f7e03")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray frame = link::MakeSerialFrame(c.message);
+        EXPECT_EQ(frame.toHex(' '), c.frame.toHex(' '));
+        EXPECT_EQ(frame.size(), c.message.size() + link::kFrameOverhead);
+        EXPECT_TRUE(link::CheckBcc(frame, int(frame.size())));
+        EXPECT_EQ(link::CheckSerialFrame(frame, int(frame.size())), link::FrameFault::None);
+    }
+    // The BCC covers the length bytes: the same data under another length
+    // gives another BCC.
+    EXPECT_NE(link::MakeBcc(hex("02000141ff03"), 6), link::MakeBcc(hex("02010141ff03"), 6));
+}
+
+TEST(SerialFrame, EachCorruptedByteIsFound)
+{
+    struct Case {
+        const char *name;
+        int index;
+        link::FrameFault fault;
+    };
+    const Case cases[] = {
+        {"STX", 0, link::FrameFault::Stx},
+        {"length high", 1, link::FrameFault::Length},
+        {"length low", 2, link::FrameFault::Length},
+        {"data", 40, link::FrameFault::Bcc},
+        {"BCC", 83, link::FrameFault::Bcc},
+        {"ETX", 84, link::FrameFault::Etx},
+    };
+    const QByteArray good = link::MakeSerialFrame(keepAlive());
+    ASSERT_EQ(good.size(), 85);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QByteArray bad = good;
+        bad[c.index] = char(uint8_t(bad.at(c.index)) ^ 0x5A);
+        EXPECT_EQ(link::CheckSerialFrame(bad, 85), c.fault);
+    }
+    // Short data is never read past its end; bytes after the frame are not
+    // looked at.
+    EXPECT_EQ(link::CheckSerialFrame(good.left(84), 85), link::FrameFault::Short);
+    EXPECT_EQ(link::CheckSerialFrame(good + hex("0102030405"), 85), link::FrameFault::None);
+}
+
+TEST(DialNumber, OnlyWhatADialStringMayHold)
+{
+    for (const char *good : {"0312345678", "9,0312345678", "*70#123", "W123P45"})
+        EXPECT_TRUE(link::IsDialableNumber(QString::fromLatin1(good))) << good;
+    for (const char *bad : {"", "031 234", "123;H", "12.34", "ATH0", "123\r\nATZ", "w123"})
+        EXPECT_FALSE(link::IsDialableNumber(QString::fromLatin1(bad))) << bad;
+}
+
+constexpr int16_t kStationSettings = 54;   // table 300: two records a frame
+
+class Serial : public SerialFixture {
+protected:
+    // The fixture's records of message 54 as rows of table 300.
+    QList<QVariantList> storedRows(int count) const
+    {
+        QList<QVariantList> out;
+        const QList<QByteArray> records = sim.store(kStationSettings).mid(0, count);
+        for (const QByteArray &r : records) {
+            QVariantList row{transfer::WordFromWire(r[0], r[1])};
+            for (int i = 2; i < r.size(); ++i)
+                row << static_cast<int>(static_cast<uint8_t>(r[i]));
+            out << row;
+        }
+        return out;
+    }
+    QList<QVariantList> table300()
+    {
+        QList<QVariantList> out;
+        for (QVariantList row : rows(QStringLiteral("300"))) {
+            for (QVariant &v : row)
+                v = v.toInt();
+            out << row;
+        }
+        return out;
+    }
+    void onLineWithTable300()
+    {
+        goOnLine();
+        ASSERT_TRUE(onLine()) << lastMessage().toStdString();
+        dialogs->messages.clear();
+        st->ProgramDb->execute(QStringLiteral("INSERT INTO [300] (port_no, f1) VALUES (999, 1)"));
+    }
+    // An exchange of the older protocol variant, whose system kind the tool
+    // takes as its own.
+    void olderExchange()
+    {
+        line->setVariant(sim::SerialExchange::Variant::Older);
+        link::onLineServices().checkSystemId = [] { return true; };
+        // Its pass code lies in a table this exchange does not hold.
+        link::onLineServices().showPassCodeWindow = [] {
+            files::PassCodeForm form;
+            link::ExchangePassCodeAccepted(form);
+        };
+    }
+    bool table300Unchanged()
+    {
+        const auto r = rows(QStringLiteral("300"));
+        return r.size() == 1 && r[0][0].toInt() == 999;
+    }
+};
+
+TEST_F(Serial, LogsInWithTheNewerVariant)
+{
+    goOnLine();
+    ASSERT_TRUE(onLine()) << lastMessage().toStdString();
+    EXPECT_FALSE(st->OldProtocol);
+    EXPECT_TRUE(line->loggedIn());
+    ASSERT_FALSE(sentIds().isEmpty());
+    EXPECT_EQ(sentIds().first(), 254);
+    // The start-up messages were asked for over the cable, each answered.
+    EXPECT_TRUE(sentIds().contains(141));
+    EXPECT_TRUE(sentIds().contains(144));
+    // The system record of the log-in reply is table 20000.
+    EXPECT_EQ(rows(QStringLiteral("20000")).size(), 1);
+}
+
+TEST_F(Serial, LogsInWithTheOlderVariant)
+{
+    olderExchange();
+    goOnLine();
+    ASSERT_TRUE(onLine()) << lastMessage().toStdString();
+    EXPECT_TRUE(st->OldProtocol);
+    // The older start-up messages, each request in the older form.
+    EXPECT_TRUE(sentIds().contains(129));
+    for (const QByteArray &m : line->messages()) {
+        if (sim::messageId(m) == 129) {
+            EXPECT_EQ(sim::messageSequence(m), 0);
+        }
+    }
+}
+
+TEST_F(Serial, AReplyOf48FramesIsAcknowledgedAt24AndAtTheEndAndStored)
+{
+    sim.setStore(kStationSettings, sim.store(kStationSettings).mid(0, 96));
+    onLineWithTable300();
+    int framesOut = 0;
+    QList<int> ackedAfter;
+    QObject::connect(line.get(), &sim::SerialExchange::frameSent, line.get(), [&](int) { ++framesOut; });
+    QObject::connect(line.get(), &sim::SerialExchange::messageReceived, line.get(), [&](const QByteArray &m) {
+        if (sim::messageId(m) == kStationSettings && sim::byteAt(m, 7) == 0xE1)
+            ackedAfter << framesOut;
+    });
+    const int acksBefore = serialLink().acknowledgementsSent();
+    EXPECT_TRUE(link::RequestMmcData(kStationSettings, 255, QString()));
+    EXPECT_EQ(st->LinkState, 1);
+    EXPECT_EQ(ackedAfter, (QList<int>{24, 48}));
+    EXPECT_EQ(serialLink().acknowledgementsSent() - acksBefore, 2);
+    EXPECT_TRUE(table300() == storedRows(96));
+    EXPECT_TRUE(dialogs->messages.isEmpty()) << lastMessage().toStdString();
+}
+
+TEST_F(Serial, AnOlderVariantReplyEndsWithSequenceZero)
+{
+    olderExchange();
+    onLineWithTable300();
+    int acks = 0;
+    QObject::connect(line.get(), &sim::SerialExchange::messageReceived, line.get(), [&](const QByteArray &m) {
+        if (sim::messageId(m) == kStationSettings && sim::byteAt(m, 7) == 0x01 && sim::messageSequence(m) == 0)
+            ++acks;
+    });
+    EXPECT_TRUE(link::RequestMmcData(kStationSettings, 255, QString()));
+    // 50 frames: acknowledged after the 24th, the 48th and the last (whose
+    // sequence is 0 and whose data is taken too).
+    EXPECT_EQ(acks, 3);
+    // Every record arrived, in order, the last frame's among them.
+    QByteArray expected;
+    for (const QByteArray &r : sim.store(kStationSettings))
+        expected += r;
+    EXPECT_EQ(st->RxDataLength, expected.size());
+    EXPECT_EQ(st->RxData.toHex(), expected.toHex());
+}
+
+TEST_F(Serial, ACorruptedReplyFrameIsRefusedAndSentAgain)
+{
+    // Byte positions of the 85-byte frame: STX, the length, the BCC, ETX.
+    for (int index : {0, 1, 2, 83, 84}) {
+        SCOPED_TRACE(index);
+        onLineWithTable300();
+        const int naks = line->naksReceived();
+        line->setCorruptReplyFrame(3, index);
+        EXPECT_TRUE(link::RequestMmcData(kStationSettings, 255, QString()));
+        EXPECT_EQ(line->naksReceived() - naks, 1);
+        EXPECT_TRUE(table300() == storedRows(100));
+        link::DisconnectFromSystem();
+    }
+}
+
+TEST_F(Serial, AnUnansweredEnqIsTried15Times2sApartThenFails)
+{
+    onLineWithTable300();
+    QList<qint64> enqAt;
+    QObject::connect(line.get(), &sim::SerialExchange::enqReceived, line.get(), [&] { enqAt << clock->now(); });
+    line->setIgnoreEnq(true);
+    EXPECT_FALSE(link::RequestMmcData(kStationSettings, 255, QString()));
+    EXPECT_EQ(st->LinkState, 0);
+    ASSERT_EQ(enqAt.size(), 15) << ::testing::PrintToString(enqAt);
+    for (int i = 1; i < enqAt.size(); ++i)
+        EXPECT_EQ(enqAt[i] - enqAt[i - 1], 2000) << i;
+    ASSERT_EQ(dialogs->messages.size(), 1);
+    EXPECT_EQ(dialogs->messages[0].text, text(2309));
+    EXPECT_TRUE(table300Unchanged());
+}
+
+TEST_F(Serial, AFrameRefusedEveryTimeFailsAfter15Attempts)
+{
+    onLineWithTable300();
+    int enqs = 0;
+    QObject::connect(line.get(), &sim::SerialExchange::enqReceived, line.get(), [&] { ++enqs; });
+    line->setNakFrames(1000);
+    EXPECT_FALSE(link::RequestMmcData(kStationSettings, 255, QString()));
+    EXPECT_EQ(st->LinkState, 0);
+    EXPECT_EQ(enqs, 15);
+    EXPECT_TRUE(table300Unchanged());
+}
+
+TEST_F(Serial, AKeepAliveIsAnswered)
+{
+    onLineWithTable300();
+    link::LinkMessage message;
+    link::MakeRequestHeader(message, link::MsgKeepAlive, 1, 0, link::CtlLast);
+    link::LinkTransport &transport = link::linkContext().transport();
+    ASSERT_TRUE(transport.TxMsgToSystem(message, link::kMessageSize));
+    QByteArray reply;
+    EXPECT_TRUE(transport.RxMsgFromSystem(reply, link::kReplyFrameLength));
+    ASSERT_EQ(reply.size(), 80);
+    EXPECT_EQ(uint8_t(reply.at(1)), 255);
+}
+
+} // namespace
