@@ -1,6 +1,8 @@
 #include "app/application.h"
 
 #include "app/frmStart.h"
+#include "app/frmTrace.h"
+#include "app/core/hooks.h"
 #include "app/mdiDravin.h"
 #include "app/core/startup.h"
 #include "platform/dialogs/dialogs.h"
@@ -34,6 +36,7 @@ int Main(const QStringList &arguments)
     // The subsystems put their entry points into the main window's hooks.
     sheet::InstallSheetOpener();
     link::InstallLinkHooks();
+    mainHooks().ShowTraceWindow = [] { ShowTraceWindow(); };
 
     int exitCode = 0;
     mdiDravin *main = nullptr;
