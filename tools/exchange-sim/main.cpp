@@ -49,6 +49,11 @@ int main(int argc, char **argv)
          QStringLiteral("n"), QString::number(ExchangeSimulator::kDefaultPort)},
         {QStringLiteral("file-port"), QStringLiteral("Port of the program-file service (0: any free one)."),
          QStringLiteral("n"), QString::number(dravin::sim::ProgramFileService::kDefaultPort)},
+        {QStringLiteral("file-fault"),
+         QStringLiteral("A fault of the program-file service, reply:kind[:value] (replies list, start, lastblock, "
+                        "progress, delete; kinds refuse, silence, close, writeerror, unknowntype, split, "
+                        "closemiddata); may be repeated."),
+         QStringLiteral("rule")},
         {QStringLiteral("takeover-port"), QStringLiteral("Port of the take-over connection (0: any free one)."),
          QStringLiteral("n"), QString::number(ExchangeSimulator::kDefaultTakeoverPort)},
         {QStringLiteral("model"), QStringLiteral("Model code of the log-in reply (0-255)."), QStringLiteral("code"),
@@ -131,6 +136,14 @@ int main(int argc, char **argv)
     if (!portOption(p, QStringLiteral("file-port"), &filePort))
         return fail(QStringLiteral("bad --file-port"));
 
+    QList<dravin::sim::ProgramFileService::Fault> fileFaults;
+    for (const QString &text : p.values(QStringLiteral("file-fault"))) {
+        const auto f = dravin::sim::ProgramFileService::parseFault(text);
+        if (!f)
+            return fail(QStringLiteral("--file-fault %1: not a fault").arg(text));
+        fileFaults.append(*f);
+    }
+
     const auto ports = sim.start(port, takeoverPort);
     if (!ports)
         return fail(sim.errorString());
@@ -138,6 +151,8 @@ int main(int argc, char **argv)
     // The program-file service: a port asked for must be bound; the default
     // one is left out (with a note) when another process holds it.
     dravin::sim::ProgramFileService files;
+    for (const auto &f : fileFaults)
+        files.addFault(f);
     const auto boundFilePort = files.start(filePort);
     if (boundFilePort)
         std::printf("file port %u\n", unsigned(*boundFilePort));

@@ -61,6 +61,41 @@ QByteArray progress(quint8 status, quint32 written)
 
 } // namespace
 
+std::optional<ProgramFileService::Fault> ProgramFileService::parseFault(const QString &text)
+{
+    const QStringList parts = text.trimmed().toLower().split(QLatin1Char(':'));
+    if (parts.size() < 2 || parts.size() > 3)
+        return std::nullopt;
+    static const std::pair<const char *, Reply> replies[] = {{"list", Reply::List}, {"start", Reply::Start},
+                                                             {"lastblock", Reply::LastBlock},
+                                                             {"progress", Reply::Progress}, {"delete", Reply::Delete}};
+    static const std::pair<const char *, FaultKind> kinds[] = {
+        {"refuse", FaultKind::Refuse},           {"silence", FaultKind::Silence}, {"close", FaultKind::Close},
+        {"writeerror", FaultKind::WriteError},   {"unknowntype", FaultKind::UnknownType},
+        {"split", FaultKind::Split},             {"closemiddata", FaultKind::CloseMidData}};
+    Fault f;
+    bool reply = false, kind = false;
+    for (const auto &[name, r] : replies)
+        if (parts[0] == QLatin1String(name)) {
+            f.reply = r;
+            reply = true;
+        }
+    for (const auto &[name, k] : kinds)
+        if (parts[1] == QLatin1String(name)) {
+            f.kind = k;
+            kind = true;
+        }
+    if (!reply || !kind)
+        return std::nullopt;
+    if (parts.size() == 3) {
+        bool ok = false;
+        f.value = parts[2].toInt(&ok);
+        if (!ok || f.value < 0)
+            return std::nullopt;
+    }
+    return f;
+}
+
 struct ProgramFileService::Connection {
     QTcpSocket *socket = nullptr;
     QByteArray buffer;

@@ -60,6 +60,11 @@ public:
         int value = 0;
     };
 
+    // A fault from its text form "reply:kind[:value]", replies list, start,
+    // lastblock, progress, delete; kinds refuse, silence, close, writeerror,
+    // unknowntype, split, closemiddata.  nullopt when it is not one.
+    static std::optional<Fault> parseFault(const QString &text);
+
     explicit ProgramFileService(QObject *parent = nullptr);
     ~ProgramFileService() override;
 

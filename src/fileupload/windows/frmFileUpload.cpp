@@ -150,7 +150,13 @@ frmFileUpload::frmFileUpload(std::unique_ptr<FileUploadSession> session, QWidget
     connect(cmdDelete, &QPushButton::clicked, this, &frmFileUpload::cmdDelete_Click);
 }
 
-frmFileUpload::~frmFileUpload() { app::state().FormOpen[app::FormFileUpload] = false; }
+frmFileUpload::~frmFileUpload()
+{
+    app::State &s = app::state();
+    s.FormOpen[app::FormFileUpload] = false;
+    if (s.FormTable[app::FormFileUpload] == this)
+        s.FormTable[app::FormFileUpload] = nullptr;
+}
 
 void frmFileUpload::showEvent(QShowEvent *event)
 {
@@ -170,7 +176,11 @@ void frmFileUpload::showEvent(QShowEvent *event)
             setFixedHeight(fraInfo->sizeHint().height() + 500 / kTwips);
         }
     }
-    app::state().FormOpen[app::FormFileUpload] = true;
+    app::State &s = app::state();
+    s.FormOpen[app::FormFileUpload] = true;
+    s.FormTable[app::FormFileUpload] = this;
+    if (session_->channel())
+        session_->channel()->clearWriteProgressSeen();
 }
 
 void frmFileUpload::closeEvent(QCloseEvent *event)
