@@ -68,7 +68,8 @@ protected:
         QByteArray bytes(size, '\0');
         for (qint64 i = 0; i < size; ++i)
             bytes[i] = char(i * 7);
-        const QByteArray head(headerName);
+        // The header: the name, zero bytes up to its 14 characters.
+        const QByteArray head = QByteArray(headerName).leftJustified(14, '\0');
         bytes.replace(0, qMin<qint64>(head.size(), size), head.left(size));
         const QString path = tmp.filePath(name);
         QFile f(path);
@@ -199,6 +200,41 @@ TEST_F(FileUpload, LanUploadSendsEveryBlock)
         EXPECT_EQ(start.mid(10, 14), QByteArray("   KVX_NEW.PGM"));
         EXPECT_EQ(start.mid(24, 4), QByteArray::fromHex(QByteArray::number(c.size, 16).rightJustified(8, '0')));
     }
+}
+
+TEST_F(FileUpload, OlderFilesAndUploadModes)
+{
+    auto s = session();
+    ASSERT_TRUE(s->RequestFileUploadConnect());
+    s->DispFileListIntoGrid();
+    ASSERT_EQ(s->ModelKind, fileupload::Model500);
+    // An older file names its board by the first letters of its file name.
+    s->OpenFile(programFile(900, "Morvik PLUS", QStringLiteral("zvx_old.pgm")));
+    EXPECT_EQ(s->lblName, QStringLiteral("Zentra 500-ZVX"));
+    EXPECT_EQ(s->fileBoard, std::optional<uint8_t>(fileupload::BoardSecond));
+    // Only the model 100 takes another mode than upload only.
+    s->UploadMode = fileupload::ModeRestartOnly;
+    EXPECT_FALSE(s->UploadModeMenuOffered());
+    EXPECT_EQ(s->Upload(), UploadEnd::Ended);
+    QByteArray start;
+    for (const QByteArray &m : files.messages())
+        if (uint8_t(m[1]) == 19)
+            start = m;
+    ASSERT_EQ(start.size(), fileupload::kStartMessageSize);
+    EXPECT_EQ(uint8_t(start[2]), fileupload::BoardSecond);
+    EXPECT_EQ(uint8_t(start[3]), fileupload::ModeUploadOnly);
+
+    files.setStorage(1 << 20, QStringLiteral("ZENTRA100"), true);
+    auto small = session();
+    ASSERT_TRUE(small->RequestFileUploadConnect());
+    small->DispFileListIntoGrid();
+    EXPECT_TRUE(small->UploadModeMenuOffered());
+    EXPECT_TRUE(small->deleteColumnHidden);
+    EXPECT_FALSE(small->deleteEnabled);
+    small->OpenFile(programFile(900, "Zentra 100-KVX"));
+    small->UploadMode = fileupload::ModeUploadRestart;
+    EXPECT_EQ(small->Upload(), UploadEnd::Ended);
+    EXPECT_EQ(uint8_t(files.messages().last()[3]), fileupload::ModeUploadRestart);
 }
 
 TEST_F(FileUpload, OnLineUploadLogsOutAndClosesTheFile)
