@@ -28,7 +28,6 @@ void info(const QString &text, int title) { MsgBox(text, Icon::Information, Butt
 
 link::Clock &clock() { return link::linkContext().clock(); }
 
-QString pad2(qint64 v) { return QString::number(v); }
 
 } // namespace
 
@@ -479,10 +478,10 @@ void FileUploadSession::ShowFileWriteProgress(std::optional<QByteArray> first)
 
 void FileUploadSession::showElapsed()
 {
-    const QString text = QStringLiteral("Elapsed time for file transmission  [ ") + pad2(transferSeconds / 60)
-                         + QStringLiteral(" : ") + pad2(transferSeconds % 60) + QStringLiteral(" ]\n")
-                         + QStringLiteral("Elapsed time for file writting [ ") + pad2(writeSeconds / 60)
-                         + QStringLiteral(" : ") + pad2(writeSeconds % 60) + QStringLiteral(" ]");
+    const QString text = QStringLiteral("Elapsed time for file transmission  [ ") + QString::number(transferSeconds / 60)
+                         + QStringLiteral(" : ") + QString::number(transferSeconds % 60) + QStringLiteral(" ]\n")
+                         + QStringLiteral("Elapsed time for file writting [ ") + QString::number(writeSeconds / 60)
+                         + QStringLiteral(" : ") + QString::number(writeSeconds % 60) + QStringLiteral(" ]");
     info(text, 2261);
 }
 

@@ -328,6 +328,25 @@ TEST_F(FileUpload, ChecksBeforeAnythingIsSent)
     }
 }
 
+TEST_F(FileUpload, UploadWithoutListNeedsAnAddress)
+{
+    // Opened without a list, the upload connects by itself: an empty
+    // address is said before the failure.
+    st->IpAddress.clear();
+    auto s = session(false, true);
+    s->OpenFile(programFile(800));
+    EXPECT_EQ(s->Upload(), UploadEnd::NotStarted);
+    EXPECT_EQ(messageTexts(), (QStringList{text(2150), text(2155)}));
+    EXPECT_EQ(files.connections(), 0);
+
+    // With the address it connects, and the upload can go.
+    st->IpAddress = QStringLiteral("127.0.0.1");
+    dialogs->messages.clear();
+    EXPECT_EQ(s->Upload(), UploadEnd::Ended);
+    EXPECT_TRUE(messageTexts().contains(text(2159)));
+    EXPECT_EQ(files.lastUpload().size(), 800);
+}
+
 TEST_F(FileUpload, OfflineUploadAsksForThePause)
 {
     auto s = session(false, false);
