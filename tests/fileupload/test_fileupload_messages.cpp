@@ -145,8 +145,9 @@ TEST(FileMessages, GathererCompletesOnlyWholeReplies)
         std::deque<Reply> out;
         for (int at = 0; at < two.size(); at += piece) {
             g.feed(two.mid(at, piece), out);
-            if (at + piece < two.size())
+            if (at + piece < two.size()) {
                 EXPECT_TRUE(out.empty()) << piece;
+            }
         }
         ASSERT_EQ(out.size(), 1u) << piece;
         EXPECT_EQ(out.front().kind, ReplyKind::List);
