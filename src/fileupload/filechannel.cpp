@@ -3,6 +3,7 @@
 #include "link/clock.h"
 #include "link/linkstate.h"
 
+#include <QCoreApplication>
 #include <QTcpSocket>
 
 namespace dravin::fileupload {
@@ -196,7 +197,8 @@ std::optional<QByteArray> SerialFileChannel::await(ReplyKind kind, int timeoutMs
                                                           : kListFrameSize + kSerialFrameExtra;
     QByteArray list;
     while (clock.now() < deadline) {
-        clock.runEvents();
+        // Other events run between two frames; the frame read itself waits.
+        QCoreApplication::processEvents();
         QByteArray message;
         if (!port_.RxMsgFromSystem(message, frameLength))
             continue;

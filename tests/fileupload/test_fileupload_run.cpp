@@ -33,12 +33,21 @@ protected:
     ProgramFileService files;
     quint16 filePort = 0;
     RecordingProgress progress;
+    int quietMs = 100;
 
     void SetUp() override
     {
         LinkFixture::SetUp();
         if (HasFatalFailure())
             return;
+        // The program-file service answers through its own socket, which
+        // the clock does not hear of: give it a longer quiet time before
+        // virtual time jumps, so a busy machine does not time a reply out.
+        auto manual = std::make_unique<link::ManualClock>(quietMs);
+        clock = manual.get();
+        context.reset();
+        context = std::make_unique<link::ScopedLinkContext>(std::move(manual));
+        (*context)->lanPorts = {ports.listen, ports.takeover};
         const auto port = files.start(0);
         ASSERT_TRUE(port.has_value());
         filePort = *port;
@@ -237,7 +246,14 @@ TEST_F(FileUpload, OlderFilesAndUploadModes)
     EXPECT_EQ(uint8_t(files.messages().last()[3]), fileupload::ModeUploadRestart);
 }
 
-TEST_F(FileUpload, OnLineUploadLogsOutAndClosesTheFile)
+// Going on line waits thirty ticks of the another-PC check, each after a
+// quiet time: the link's own short one.
+class FileUploadOnLine : public FileUpload {
+protected:
+    FileUploadOnLine() { quietMs = 10; }
+};
+
+TEST_F(FileUploadOnLine, UploadLogsOutAndClosesTheFile)
 {
     goOnLine();
     ASSERT_TRUE(onLine());

@@ -304,7 +304,11 @@ void frmFileUpload::cmdRefresh_Click()
 void frmFileUpload::cmdDelete_Click()
 {
     readMarks();
+    // The hourglass while the exchange is asked (the questions still show
+    // the normal pointer over their own window).
+    QApplication::setOverrideCursor(Qt::WaitCursor);
     session_->DeleteMarked();
+    QApplication::restoreOverrideCursor();
     // The list as the session left it: deleted rows hidden, renumbered.
     FileUploadSession &s = *session_;
     int shown = 0;
