@@ -5,7 +5,9 @@
 #include "exchange-sim/programfileservice.h"
 #include "fileupload/windows/frmFileUpload.h"
 
+#include <QApplication>
 #include <QLabel>
+#include <QTimer>
 #include <QPushButton>
 #include <QTableWidget>
 
@@ -79,6 +81,32 @@ TEST_F(FileUploadWindow, DeleteMarkedRowAndUpload)
     EXPECT_EQ(w.result(), QDialog::Accepted);
     EXPECT_FALSE(w.isVisible());
     EXPECT_EQ(files.lastUpload().size(), 1500);
+}
+
+TEST_F(FileUploadWindow, ShownAgainWhenTheRunStopsBeforeTheTransfer)
+{
+    int shown = 0;
+    std::function<void()> step = [&] {
+        auto *w = qobject_cast<fileupload::frmFileUpload *>(QApplication::activeModalWidget());
+        if (!w) {
+            QTimer::singleShot(10, step);
+            return;
+        }
+        ++shown;
+        if (shown == 1) {
+            w->cmdUpload_Click();   // no file chosen: nothing is sent
+            QTimer::singleShot(10, step);
+        } else {
+            w->cmdClose_Click();
+        }
+    };
+    QTimer::singleShot(0, step);
+    fileupload::OpenFileUploadWindow(false, nullptr);
+    EXPECT_EQ(shown, 2);
+    QStringList texts;
+    for (const auto &m : dialogs->messages)
+        texts << m.text;
+    EXPECT_EQ(texts, (QStringList{text(2153), text(2155)}));
 }
 
 } // namespace

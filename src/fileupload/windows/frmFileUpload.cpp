@@ -285,12 +285,18 @@ void frmFileUpload::cmdOpen_Click()
 
 void frmFileUpload::cmdUpload_Click()
 {
+    // Hidden while the run goes on (this ends a modal showing).
     hide();
     const UploadEnd end = session_->Upload();
-    if (end == UploadEnd::Ended)
+    if (end == UploadEnd::Ended) {
         accept();
-    else
-        show();   // nothing was sent, or the run stopped before the transfer: the user may try again
+        return;
+    }
+    // Nothing was sent, or the run stopped before the transfer: the window
+    // shows again and the user may try again.
+    showAgain_ = true;
+    if (!isModal())
+        show();
 }
 
 void frmFileUpload::cmdRefresh_Click()
@@ -340,7 +346,10 @@ void OpenFileUploadWindow(bool listMode, QWidget *parent)
         app::HideDispMsg();
     }
     frmFileUpload window(std::move(session), parent);
-    window.exec();
+    do {
+        window.showAgain_ = false;
+        window.exec();
+    } while (window.showAgain_);
 }
 
 } // namespace dravin::fileupload

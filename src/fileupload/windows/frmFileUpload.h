@@ -63,8 +63,11 @@ private:
     void showFile();
     void readMarks();
 
+    friend void OpenFileUploadWindow(bool listMode, QWidget *parent);
+
     std::unique_ptr<FileUploadSession> session_;
     bool firstActivation_ = true;
+    bool showAgain_ = false;   // an upload stopped before the transfer
 };
 
 // The Option menu's "File Upload" (listMode) and "File Upload_Offline"
