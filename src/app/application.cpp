@@ -2,6 +2,8 @@
 
 #include "app/frmLink.h"
 #include "app/frmStart.h"
+#include "app/frmTrace.h"
+#include "app/core/hooks.h"
 #include "app/mdiDravin.h"
 #include "app/core/startup.h"
 #include "platform/dialogs/dialogs.h"
@@ -36,6 +38,7 @@ int Main(const QStringList &arguments)
     sheet::InstallSheetOpener();
     link::InstallLinkHooks();
     InstallLinkWindows();
+    mainHooks().ShowTraceWindow = [] { ShowTraceWindow(); };
 
     int exitCode = 0;
     mdiDravin *main = nullptr;

@@ -1,5 +1,7 @@
 #include "app/mdiDravin.h"
 
+#include "fileupload/windows/frmFileUpload.h"
+
 #include "app/core/hooks.h"
 #include "app/core/language.h"
 #include "app/core/programlist.h"
@@ -273,7 +275,7 @@ void mdiDravin::Opt_Menu_Click(int index)
             dialogs::MsgBox(GetLangText(2281), dialogs::Icon::Information, dialogs::Buttons::Ok, {}, {}, this);
             return;
         }
-        // The program-file upload window arrives with its work.
+        fileupload::OpenFileUploadWindow(index == 1, this);
         break;
     default:
         // 0 spreadsheet import, 3 database conversion: their windows arrive

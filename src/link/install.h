@@ -17,6 +17,7 @@
 #include "link/linksystem.h"
 #include "link/online.h"
 #include "link/request.h"
+#include "link/tracedump.h"
 
 namespace dravin::link {
 
@@ -39,6 +40,8 @@ inline void InstallLinkHooks()
         if (files::newFileOnLineHooks().showSelectItem)
             files::newFileOnLineHooks().showSelectItem();
     };
+
+    InstallDumpTableCoding();
 
     app::MainHooks &main = app::mainHooks();
     main.LinkCommand = [](int index) { LinkMenuCommand(index); };

@@ -657,9 +657,11 @@ TEST_F(MainWindow, HelpFileUtilityAndMessages)
     w->Opt_Menu_Click(2);
     EXPECT_EQ(messages(), (QStringList{GetLangText(2281), GetLangText(2281)}));
     script->messages.clear();
+    // On the LAN the list is asked for first: without an address that is said.
     st->LinkKind = 2;
     w->Opt_Menu_Click(1);
-    EXPECT_TRUE(script->messages.isEmpty());
+    EXPECT_EQ(messages(), QStringList{GetLangText(2150)});
+    script->messages.clear();
 
     // The customer utility: its path is a setting; a missing one is said.
     EXPECT_EQ(CustomerUtilityPath(), QString::fromLatin1(kDefaultCustomerUtility));

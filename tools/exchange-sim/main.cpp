@@ -1,15 +1,18 @@
 // exchange-sim: the exchange's maintenance side on 127.0.0.1 for the LAN
-// link, until the process is killed.  Prints the bound ports on one line:
+// link, and its program-file service, until the process is killed.  Prints
+// the bound ports:
 //
 //     listening 127.0.0.1 port 5000 take-over port 5200
+//     file port 5003
 //
 // With --serial it also plays the serial maintenance port on a
-// pseudo-terminal and prints its path on a second line, which the tool
+// pseudo-terminal and prints its path on a further line, which the tool
 // takes as its serial port (COMMSETUP\COMPORTNAME):
 //
 //     serial port /dev/pts/7
 #include "exchange-sim/exchangesimulator.h"
 #include "exchange-sim/frames.h"
+#include "exchange-sim/programfileservice.h"
 #include "exchange-sim/serialside.h"
 
 #include <QCommandLineParser>
@@ -51,6 +54,13 @@ int main(int argc, char **argv)
     p.addOptions({
         {QStringLiteral("port"), QStringLiteral("Port of the normal connection (0: any free one)."),
          QStringLiteral("n"), QString::number(ExchangeSimulator::kDefaultPort)},
+        {QStringLiteral("file-port"), QStringLiteral("Port of the program-file service (0: any free one)."),
+         QStringLiteral("n"), QString::number(dravin::sim::ProgramFileService::kDefaultPort)},
+        {QStringLiteral("file-fault"),
+         QStringLiteral("A fault of the program-file service, reply:kind[:value] (replies list, start, lastblock, "
+                        "progress, delete; kinds refuse, silence, close, writeerror, unknowntype, split, "
+                        "closemiddata); may be repeated."),
+         QStringLiteral("rule")},
         {QStringLiteral("takeover-port"), QStringLiteral("Port of the take-over connection (0: any free one)."),
          QStringLiteral("n"), QString::number(ExchangeSimulator::kDefaultTakeoverPort)},
         {QStringLiteral("model"), QStringLiteral("Model code of the log-in reply (0-255)."), QStringLiteral("code"),
@@ -132,10 +142,34 @@ int main(int argc, char **argv)
     if (p.isSet(QStringLiteral("transcript")) && !sim.setTranscriptPath(p.value(QStringLiteral("transcript"))))
         return fail(QStringLiteral("cannot write %1").arg(p.value(QStringLiteral("transcript"))));
 
+    quint16 filePort = 0;
+    if (!portOption(p, QStringLiteral("file-port"), &filePort))
+        return fail(QStringLiteral("bad --file-port"));
+
+    QList<dravin::sim::ProgramFileService::Fault> fileFaults;
+    for (const QString &text : p.values(QStringLiteral("file-fault"))) {
+        const auto f = dravin::sim::ProgramFileService::parseFault(text);
+        if (!f)
+            return fail(QStringLiteral("--file-fault %1: not a fault").arg(text));
+        fileFaults.append(*f);
+    }
+
     const auto ports = sim.start(port, takeoverPort);
     if (!ports)
         return fail(sim.errorString());
     std::printf("listening 127.0.0.1 port %u take-over port %u\n", unsigned(ports->listen), unsigned(ports->takeover));
+    // The program-file service: a port asked for must be bound; the default
+    // one is left out (with a note) when another process holds it.
+    dravin::sim::ProgramFileService files;
+    for (const auto &f : fileFaults)
+        files.addFault(f);
+    const auto boundFilePort = files.start(filePort);
+    if (boundFilePort)
+        std::printf("file port %u\n", unsigned(*boundFilePort));
+    else if (p.isSet(QStringLiteral("file-port")))
+        return fail(QStringLiteral("cannot listen on file port %1").arg(filePort));
+    else
+        std::fprintf(stderr, "exchange-sim: file port %u is taken; no program-file service\n", unsigned(filePort));
     dravin::sim::SerialExchange serial(sim);
     if (p.isSet(QStringLiteral("serial"))) {
         if (!serial.open(&error))

@@ -1,0 +1,231 @@
+#include "fileupload/filechannel.h"
+
+#include "link/clock.h"
+#include "link/linkstate.h"
+
+#include <QCoreApplication>
+#include <QTcpSocket>
+
+namespace dravin::fileupload {
+
+namespace {
+
+SerialFramePort *g_serialPort = nullptr;
+
+uint8_t at(const QByteArray &b, qsizetype i) { return static_cast<uint8_t>(b.at(i)); }
+
+// Runs the link clock's events until `done` holds or the timer ticks.
+bool waitUntil(const std::function<bool()> &done, link::LinkTimer &timer)
+{
+    bool timedOut = false;
+    timer.onTick([&] {
+        timedOut = true;
+        timer.stop();
+    });
+    timer.start();
+    link::Clock &clock = link::linkContext().clock();
+    while (!done() && !timedOut)
+        clock.runEvents();
+    timer.stop();
+    timer.onTick({});
+    return done();
+}
+
+} // namespace
+
+SerialFramePort *serialFramePort() { return g_serialPort; }
+void setSerialFramePort(SerialFramePort *port) { g_serialPort = port; }
+
+ReplyGatherer::Event ReplyGatherer::feed(const QByteArray &chunk, std::deque<Reply> &out)
+{
+    pending_.append(chunk);
+    Event last = Event::Incomplete;
+    while (!pending_.isEmpty()) {
+        if (pending_.size() < 2)
+            return pending_.size() > kMaxReplyBytes ? Event::Overflow : last;
+        uint8_t type = at(pending_, 1);
+        if (type == 0 && !listMode_) {
+            pending_[1] = char(FileTypeUpload);
+            type = FileTypeUpload;
+        }
+        if (type == FileTypeUpload || type == FileTypeDelete) {
+            if (pending_.size() < kShortReplySize)
+                return last;
+            out.push_back({ReplyKind::Short, pending_.left(kShortReplySize)});
+            pending_.remove(0, kShortReplySize);
+            last = Event::Complete;
+        } else if (type == FileTypeList) {
+            // Whole frames up to the one marked last.
+            qsizetype end = -1;
+            for (qsizetype f = 0; f + kListFrameSize <= pending_.size(); f += kListFrameSize) {
+                if (at(pending_, f + 7) == kCtlLast) {
+                    end = f + kListFrameSize;
+                    break;
+                }
+            }
+            if (end < 0) {
+                if (pending_.size() > kMaxReplyBytes) {
+                    pending_.clear();
+                    return Event::Overflow;
+                }
+                return last;
+            }
+            out.push_back({ReplyKind::List, pending_.left(end)});
+            pending_.remove(0, end);
+            last = Event::Complete;
+        } else if (type == FileTypeProgress) {
+            if (!listMode_)
+                writeProgressSeen = true;
+            qsizetype end = 0;
+            while (end + kProgressEntrySize <= pending_.size() && at(pending_, end + 1) == FileTypeProgress)
+                end += kProgressEntrySize;
+            if (end == 0)
+                return last;
+            out.push_back({ReplyKind::Progress, pending_.left(end)});
+            pending_.remove(0, end);
+            last = Event::Complete;
+        } else {
+            // No reply of this kind: its header is skipped and whatever
+            // follows is read as the start of the next reply.
+            if (pending_.size() < kFileMsgHeaderSize) {
+                pending_.clear();
+                return Event::UnknownType;
+            }
+            pending_.remove(0, kFileMsgHeaderSize);
+            last = Event::UnknownType;
+        }
+    }
+    return last;
+}
+
+LanFileChannel::LanFileChannel(bool listMode, QObject *parent)
+    : QObject(parent), socket_(new QTcpSocket(this)), gatherer_(listMode)
+{
+    connect(socket_, &QTcpSocket::readyRead, this, &LanFileChannel::sckFile_DataArrival);
+    // Blocks follow each other at once: none may wait for the peer's
+    // acknowledgement of the one before.
+    connect(socket_, &QTcpSocket::connected, this,
+            [this] { socket_->setSocketOption(QAbstractSocket::LowDelayOption, 1); });
+}
+
+LanFileChannel::~LanFileChannel() = default;
+
+bool LanFileChannel::connectTo(const QString &address, quint16 port, int timeoutMs)
+{
+    close();
+    clearReplies();
+    socket_->connectToHost(address, port);
+    auto timer = link::linkContext().clock().createTimer(timeoutMs);
+    return waitUntil([this] { return socket_->state() == QAbstractSocket::ConnectedState
+                                     || socket_->state() == QAbstractSocket::UnconnectedState; },
+                     *timer)
+           && socket_->state() == QAbstractSocket::ConnectedState;
+}
+
+bool LanFileChannel::isOpen() const { return socket_->state() == QAbstractSocket::ConnectedState; }
+
+void LanFileChannel::close()
+{
+    if (socket_->state() != QAbstractSocket::UnconnectedState) {
+        socket_->abort();
+    }
+}
+
+bool LanFileChannel::send(const QByteArray &message)
+{
+    if (!isOpen())
+        return false;
+    const bool written = socket_->write(message) == message.size();
+    socket_->flush();
+    link::linkContext().clock().linkActivity();
+    return written;
+}
+
+void LanFileChannel::clearReplies()
+{
+    replies_.clear();
+    gatherer_.clear();
+}
+
+void LanFileChannel::sckFile_DataArrival()
+{
+    link::linkContext().clock().linkActivity();
+    const QByteArray chunk = socket_->readAll();
+    const ReplyGatherer::Event e = gatherer_.feed(chunk, replies_);
+    // Something arrived: a wait bounded by the reply timer starts it again
+    // (also for a reply of an unknown type, which completes nothing).
+    if (waitTimer_ && e != ReplyGatherer::Event::Complete)
+        waitTimer_->start();
+}
+
+std::optional<QByteArray> LanFileChannel::take(ReplyKind kind)
+{
+    for (auto it = replies_.begin(); it != replies_.end(); ++it) {
+        if (it->kind == kind) {
+            QByteArray b = std::move(it->bytes);
+            replies_.erase(it);
+            return b;
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<QByteArray> LanFileChannel::await(ReplyKind kind, int timeoutMs, bool restartOnArrival)
+{
+    if (auto r = take(kind))
+        return r;
+    auto timer = link::linkContext().clock().createTimer(timeoutMs);
+    if (restartOnArrival)
+        waitTimer_ = timer.get();
+    std::optional<QByteArray> got;
+    // A lost connection ends the wait at once.
+    waitUntil([&] {
+        if (!got)
+            got = take(kind);
+        return got.has_value() || socket_->state() == QAbstractSocket::UnconnectedState;
+    }, *timer);
+    waitTimer_ = nullptr;
+    return got;
+}
+
+std::optional<QByteArray> SerialFileChannel::await(ReplyKind kind, int timeoutMs, bool)
+{
+    link::Clock &clock = link::linkContext().clock();
+    const qint64 deadline = clock.now() + timeoutMs;
+    const int frameLength = kind == ReplyKind::Short      ? kShortReplySize + kSerialFrameExtra
+                            : kind == ReplyKind::Progress ? kProgressEntrySize + kSerialFrameExtra
+                                                          : kListFrameSize + kSerialFrameExtra;
+    QByteArray list;
+    while (clock.now() < deadline) {
+        // Other events run between two frames; the frame read itself waits.
+        QCoreApplication::processEvents();
+        QByteArray message;
+        if (!port_.RxMsgFromSystem(message, frameLength))
+            continue;
+        if (message.size() < kFileMsgHeaderSize)
+            continue;
+        const uint8_t type = at(message, 1);
+        if (type == FileTypeProgress)
+            seen_ = true;
+        switch (kind) {
+        case ReplyKind::Short:
+            return message.left(kShortReplySize);
+        case ReplyKind::Progress:
+            if (type != FileTypeProgress)
+                return message.left(kShortReplySize);   // read as a refusal by its control
+            return message.left(kProgressEntrySize);
+        case ReplyKind::List:
+            if (type != FileTypeList)
+                continue;
+            if (list.size() + kListFrameSize > kMaxReplyBytes)
+                return std::nullopt;
+            list.append(message.left(kListFrameSize).leftJustified(kListFrameSize, '\0'));
+            if (at(message, 7) == kCtlLast)
+                return list;
+            break;
+        }
+    }
+    return std::nullopt;
+}
+
+} // namespace dravin::fileupload

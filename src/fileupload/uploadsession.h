@@ -1,0 +1,156 @@
+// The program-file upload without its window: the stored-file list, Delete,
+// Open and the upload run with its blocks, write progress and result codes.
+// The window (frmFileUpload) binds its controls to one session and forwards
+// its buttons to it; tests drive a session directly.
+//
+// Two flags set by the Option menu decide a session: `FileUploadOnLine`
+// (the "File Upload" entry: wait for the exchange's replies to the start
+// message and the last block, fixed block pause) and `FileListMode` (a
+// stored-file list was fetched: follow the write progress and report the
+// elapsed times).
+#pragma once
+
+#include "fileupload/filechannel.h"
+#include "fileupload/filemessages.h"
+
+#include <QString>
+#include <QStringList>
+#include <QVector>
+#include <cstdint>
+#include <memory>
+#include <optional>
+
+namespace dravin::fileupload {
+
+// The progress window as the run drives it: two lines, a bar.  The default
+// shows nothing (tests read what was asked of it through a subclass).
+class UploadProgress {
+public:
+    virtual ~UploadProgress() = default;
+    virtual void show(const QString &line1, const QString &line2) {}
+    virtual void hide() {}
+    virtual void setLine(const QString &line1) {}
+    virtual void setMax(int max) {}
+    virtual void setValue(int value) {}
+};
+
+// One row of the stored-file list as the window shows it.
+struct ListedFile {
+    QString name;
+    uint32_t size = 0;
+    QString date;
+    bool marked = false;   // the delete check box
+    bool gone = false;     // deleted: hidden, no longer counted
+};
+
+// How an Upload ended, for the window.
+enum class UploadEnd {
+    Refused,        // nothing sent (a check failed); the window stays shown
+    NotStarted,     // the run stopped before the transfer; the window may try again
+    Ended,          // the transfer ran (successful or not); the window closes
+};
+
+// Timers of the run, in milliseconds.
+struct UploadTimes {
+    int connectMs = 3000;
+    int listLanMs = 30000;
+    int listSerialMs = 60000;
+    int refreshMs = 60000;
+    int deleteMs = 60000;
+    int startReplyMs = 5000;
+    int firstWriteReplyMs = 40000;
+    int writeWaitSeconds = 300;
+    int onLinePauseMs = 40;
+};
+
+class FileUploadSession {
+public:
+    FileUploadSession(bool fileUploadOnLine, bool fileListMode);
+    ~FileUploadSession();
+
+    // Shared state the session reads when it is made: the link kind and the
+    // exchange's address; the program-file port (5003).
+    quint16 filePort = 5003;
+    UploadTimes times;
+    UploadProgress *progress = nullptr;   // nullptr: nothing shown
+
+    bool FileUploadOnLine;
+    uint8_t FileListMode;
+    uint8_t BoardKind = 0;
+    uint8_t UploadMode = ModeUploadOnly;
+    uint8_t ModelKind = ModelNone;
+    bool RestartOffered = false;
+    qint64 UploadFileSize = 0;
+    QByteArray StartMessage;
+
+    // The chosen file as the window shows it.
+    QString lblPath;
+    QString lblName;
+    QString lblVersion;
+    QString lblDate;
+    // The board the chosen file is for; nullopt when its header names none.
+    std::optional<uint8_t> fileBoard;
+    // The board labels of the processor boards ("KVX"/"ZVX" or "RWQ"/"YWQ").
+    QString boardLabel0 = QStringLiteral("KVX");
+    QString boardLabel2 = QStringLiteral("ZVX");
+
+    // The stored-file list.
+    uint32_t totalSize = 0;
+    uint32_t usedSize = 0;
+    QVector<ListedFile> rows;
+    bool deleteEnabled = false;
+    bool deleteColumnHidden = false;
+    QByteArray FileRxBuffer;
+
+    // Connects and fetches the list; true when the window may open (a serial
+    // list that never completes opens it without a list, FileListMode 0).
+    bool RequestFileUploadConnect();
+    // Fetches the list again over the existing connection.
+    bool RequestFileUploadRefresh();
+    // Shows the gathered list (FileRxBuffer) in the rows and labels.
+    void DispFileListIntoGrid();
+    // Deletes the marked files, keeping at least one main-board file.
+    void DeleteMarked();
+    // Asks, sends the delete message and updates the list.
+    bool RequestFileDelete(const QString &name);
+
+    // The file chosen with Open (full path): reads its header, settles the
+    // board and builds the start message.
+    void OpenFile(const QString &path);
+    void FetchUploadFile(const QString &fileName);
+    // The upload-mode menu is offered (model 100 with a restart flag, or
+    // outside list mode).
+    bool UploadModeMenuOffered() const;
+    // The Upload button.
+    UploadEnd Upload();
+
+    // What the last run measured: whole seconds of the transfer and of the
+    // write phase, and the lengths of the blocks sent.
+    int transferSeconds = 0;
+    int writeSeconds = 0;
+    QVector<int> sentBlocks;
+
+    FileChannel *channel() const { return channel_.get(); }
+    // Installs the channel the session talks over (tests); by default the
+    // session makes one for the link kind in force.
+    void setChannel(std::unique_ptr<FileChannel> channel) { channel_ = std::move(channel); }
+
+private:
+    bool ensureChannel();
+    bool fetchList(int timeoutMs, bool refresh);
+    bool UploadToSystemForProgFile();
+    void ShowFileWriteProgress(std::optional<QByteArray> first);
+    void failureEnding();
+    void logOutMainLink();
+    void showElapsed();
+    void showProgress(const QString &l1, const QString &l2);
+    void hideProgress();
+
+    std::unique_ptr<FileChannel> channel_;
+    UploadProgress noProgress_;
+};
+
+// The texts of the write error codes 0 to 8.
+QString WriteErrorText(uint8_t code);
+
+} // namespace dravin::fileupload

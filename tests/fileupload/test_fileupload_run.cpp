@@ -1,0 +1,474 @@
+// The program-file upload run against the simulator's program-file service:
+// the stored-file list, Delete, the upload on the LAN (its own connection)
+// and over the serial seam, the write progress and every result code, and
+// the failures on the way.
+#include "link/linkfixture.h"
+
+#include "exchange-sim/programfileservice.h"
+#include "fileupload/uploadsession.h"
+
+using namespace dravin;
+using namespace dravin::test;
+using fileupload::FileUploadSession;
+using fileupload::UploadEnd;
+using sim::ProgramFileService;
+
+namespace {
+
+class RecordingProgress : public fileupload::UploadProgress {
+public:
+    int max = -1;
+    QList<int> values;
+    QStringList lines;
+    int hides = 0;
+    void show(const QString &l1, const QString &) override { lines << l1; }
+    void hide() override { ++hides; }
+    void setLine(const QString &l1) override { lines << l1; }
+    void setMax(int m) override { max = m; }
+    void setValue(int v) override { values << v; }
+};
+
+class FileUpload : public LinkFixture {
+protected:
+    ProgramFileService files;
+    quint16 filePort = 0;
+    RecordingProgress progress;
+    int quietMs = 100;
+
+    void SetUp() override
+    {
+        LinkFixture::SetUp();
+        if (HasFatalFailure())
+            return;
+        // The program-file service answers through its own socket, which
+        // the clock does not hear of: give it a longer quiet time before
+        // virtual time jumps, so a busy machine does not time a reply out.
+        auto manual = std::make_unique<link::ManualClock>(quietMs);
+        clock = manual.get();
+        context.reset();
+        context = std::make_unique<link::ScopedLinkContext>(std::move(manual));
+        (*context)->lanPorts = {ports.listen, ports.takeover};
+        const auto port = files.start(0);
+        ASSERT_TRUE(port.has_value());
+        filePort = *port;
+        files.setFiles({{QStringLiteral("KVX_A.PGM"), 1000, QStringLiteral("2025-01-01")},
+                        {QStringLiteral("KVX_B.PGM"), 2000, QStringLiteral("2025-01-02")},
+                        {QStringLiteral("LAN_A.PGM"), 3000, QStringLiteral("2025-01-03")},
+                        {QStringLiteral("ZVX_A.PGM"), 4000, QStringLiteral("2025-01-04")},
+                        {QStringLiteral("PRI_A.PGM"), 5000, QStringLiteral("2025-01-05")}});
+    }
+    void TearDown() override
+    {
+        files.stop();
+        LinkFixture::TearDown();
+    }
+
+    std::unique_ptr<FileUploadSession> session(bool listMode = true, bool onLine = true)
+    {
+        auto s = std::make_unique<FileUploadSession>(onLine, listMode);
+        s->filePort = filePort;
+        s->progress = &progress;
+        return s;
+    }
+
+    // A program file of `size` bytes for `board`, in the temporary folder.
+    QString programFile(qint64 size, const char *headerName = "Zentra xxx-KVX", const QString &name = QStringLiteral("KVX_NEW.PGM"))
+    {
+        QByteArray bytes(size, '\0');
+        for (qint64 i = 0; i < size; ++i)
+            bytes[i] = char(i * 7);
+        // The header: the name, zero bytes up to its 14 characters.
+        const QByteArray head = QByteArray(headerName).leftJustified(14, '\0');
+        bytes.replace(0, qMin<qint64>(head.size(), size), head.left(size));
+        const QString path = tmp.filePath(name);
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        return path;
+    }
+
+    QStringList messageTexts()
+    {
+        QStringList out;
+        for (const auto &m : dialogs->messages)
+            out << m.text;
+        return out;
+    }
+};
+
+TEST_F(FileUpload, ListOfFiveFilesInTwoFrames)
+{
+    auto s = session();
+    ASSERT_TRUE(s->RequestFileUploadConnect()) << lastMessage().toStdString();
+    EXPECT_EQ(s->FileRxBuffer.size(), 2 * fileupload::kListFrameSize);
+    s->DispFileListIntoGrid();
+    ASSERT_EQ(s->rows.size(), 5);
+    EXPECT_EQ(s->rows[4].name, QStringLiteral("PRI_A.PGM"));
+    EXPECT_EQ(s->rows[4].size, 5000u);
+    EXPECT_EQ(s->usedSize, 15000u);
+    EXPECT_EQ(s->ModelKind, fileupload::Model500);
+    EXPECT_TRUE(s->deleteEnabled);
+    EXPECT_EQ(files.messages().first(), fileupload::FileListRequest());
+
+    // The list again, split into small chunks by the exchange.
+    files.addFault({ProgramFileService::Reply::List, ProgramFileService::FaultKind::Split, 13});
+    ASSERT_TRUE(s->RequestFileUploadRefresh());
+    s->DispFileListIntoGrid();
+    EXPECT_EQ(s->rows.size(), 5);
+}
+
+TEST_F(FileUpload, ListFailures)
+{
+    struct Case {
+        const char *what;
+        std::function<void()> arrange;
+        int text;
+    };
+    const Case cases[] = {
+        {"no address", [this] { st->IpAddress.clear(); }, 2150},
+        {"no listener", [this] { files.stop(); }, 2157},
+        {"list refused by silence", [this] {
+             files.addFault({ProgramFileService::Reply::List, ProgramFileService::FaultKind::Silence, 0});
+         }, 2157},
+        {"a reply of no known type, then silence", [this] {
+             files.addFault({ProgramFileService::Reply::List, ProgramFileService::FaultKind::Silence, 0});
+             files.addFault({ProgramFileService::Reply::List, ProgramFileService::FaultKind::UnknownType, 0});
+         }, 2157},
+    };
+    for (const Case &c : cases) {
+        files.start(filePort);
+        st->IpAddress = QStringLiteral("127.0.0.1");
+        dialogs->messages.clear();
+        c.arrange();
+        auto s = session();
+        EXPECT_FALSE(s->RequestFileUploadConnect()) << c.what;
+        EXPECT_EQ(lastMessage(), text(c.text)) << c.what;
+    }
+}
+
+TEST_F(FileUpload, UnknownReplyRestartsTheWait)
+{
+    // The unknown reply comes first, then the list: the wait goes on and
+    // takes the list.
+    files.addFault({ProgramFileService::Reply::List, ProgramFileService::FaultKind::UnknownType, 0});
+    auto s = session();
+    ASSERT_TRUE(s->RequestFileUploadConnect()) << lastMessage().toStdString();
+    s->DispFileListIntoGrid();
+    EXPECT_EQ(s->rows.size(), 5);
+}
+
+TEST_F(FileUpload, DeleteKeepsOneMainBoardFile)
+{
+    auto s = session();
+    ASSERT_TRUE(s->RequestFileUploadConnect());
+    s->DispFileListIntoGrid();
+    s->rows[0].marked = true;   // KVX_A
+    s->rows[1].marked = true;   // KVX_B: the last main-board file
+    dialogs->answers = {dialogs::Answer::Yes};
+    s->DeleteMarked();
+    EXPECT_TRUE(s->rows[0].gone);
+    EXPECT_FALSE(s->rows[1].gone);
+    EXPECT_FALSE(s->rows[1].marked);
+    EXPECT_TRUE(messageTexts().contains(QStringLiteral("[KVX_B.PGM] ") + text(2161)));
+    EXPECT_EQ(s->usedSize, 14000u);
+    EXPECT_EQ(files.files().size(), 4);
+    const QByteArray sent = files.messages().last();
+    EXPECT_EQ(sent.mid(8), QByteArray("   KVX_A.PGM"));
+
+    // A refused delete leaves the row.
+    s->rows[2].marked = true;
+    files.addFault({ProgramFileService::Reply::Delete, ProgramFileService::FaultKind::Refuse, 0});
+    dialogs->answers = {dialogs::Answer::Yes};
+    s->DeleteMarked();
+    EXPECT_FALSE(s->rows[2].gone);
+    EXPECT_EQ(lastMessage(), text(2166) + QStringLiteral(" [LAN_A.PGM] ") + text(2167));
+}
+
+struct LanBlocks {
+    qint64 size;
+    QVector<int> blocks;
+};
+
+TEST_F(FileUpload, LanUploadSendsEveryBlock)
+{
+    for (const LanBlocks &c : {LanBlocks{2500, {1024, 1024, 452}}, LanBlocks{2048, {1024, 1024}}}) {
+        dialogs->messages.clear();
+        auto s = session();
+        ASSERT_TRUE(s->RequestFileUploadConnect());
+        s->DispFileListIntoGrid();
+        const QString path = programFile(c.size);
+        s->OpenFile(path);
+        EXPECT_EQ(s->fileBoard, std::optional<uint8_t>(0));
+        EXPECT_EQ(s->Upload(), UploadEnd::Ended) << messageTexts().join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(s->sentBlocks, c.blocks);
+        EXPECT_EQ(progress.max, c.blocks.size());
+        EXPECT_EQ(files.lastUpload(), FileBytes(path));
+        EXPECT_TRUE(messageTexts().contains(text(2159))) << messageTexts().join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(dialogs->messages.last().title, text(2261));   // the elapsed times
+        const QByteArray start = files.messages().last();
+        EXPECT_EQ(start.mid(10, 14), QByteArray("   KVX_NEW.PGM"));
+        EXPECT_EQ(start.mid(24, 4), QByteArray::fromHex(QByteArray::number(c.size, 16).rightJustified(8, '0')));
+    }
+}
+
+TEST_F(FileUpload, OlderFilesAndUploadModes)
+{
+    auto s = session();
+    ASSERT_TRUE(s->RequestFileUploadConnect());
+    s->DispFileListIntoGrid();
+    ASSERT_EQ(s->ModelKind, fileupload::Model500);
+    // An older file names its board by the first letters of its file name.
+    s->OpenFile(programFile(900, "Morvik PLUS", QStringLiteral("zvx_old.pgm")));
+    EXPECT_EQ(s->lblName, QStringLiteral("Zentra 500-ZVX"));
+    EXPECT_EQ(s->fileBoard, std::optional<uint8_t>(fileupload::BoardSecond));
+    // Only the model 100 takes another mode than upload only.
+    s->UploadMode = fileupload::ModeRestartOnly;
+    EXPECT_FALSE(s->UploadModeMenuOffered());
+    EXPECT_EQ(s->Upload(), UploadEnd::Ended);
+    QByteArray start;
+    for (const QByteArray &m : files.messages())
+        if (uint8_t(m[1]) == 19)
+            start = m;
+    ASSERT_EQ(start.size(), fileupload::kStartMessageSize);
+    EXPECT_EQ(uint8_t(start[2]), fileupload::BoardSecond);
+    EXPECT_EQ(uint8_t(start[3]), fileupload::ModeUploadOnly);
+
+    files.setStorage(1 << 20, QStringLiteral("ZENTRA100"), true);
+    auto small = session();
+    ASSERT_TRUE(small->RequestFileUploadConnect());
+    small->DispFileListIntoGrid();
+    EXPECT_TRUE(small->UploadModeMenuOffered());
+    EXPECT_TRUE(small->deleteColumnHidden);
+    EXPECT_FALSE(small->deleteEnabled);
+    small->OpenFile(programFile(900, "Zentra 100-KVX"));
+    small->UploadMode = fileupload::ModeUploadRestart;
+    EXPECT_EQ(small->Upload(), UploadEnd::Ended);
+    EXPECT_EQ(uint8_t(files.messages().last()[3]), fileupload::ModeUploadRestart);
+}
+
+// Going on line waits thirty ticks of the another-PC check, each after a
+// quiet time: the link's own short one.
+class FileUploadOnLine : public FileUpload {
+protected:
+    FileUploadOnLine() { quietMs = 10; }
+};
+
+TEST_F(FileUploadOnLine, UploadLogsOutAndClosesTheFile)
+{
+    goOnLine();
+    ASSERT_TRUE(onLine());
+    sim.clearTraffic();
+    auto s = session();
+    ASSERT_TRUE(s->RequestFileUploadConnect());
+    s->DispFileListIntoGrid();
+    s->OpenFile(programFile(3000));
+    EXPECT_EQ(s->Upload(), UploadEnd::Ended);
+    EXPECT_TRUE(WaitFor([&] { return !requests().isEmpty(); }, 2000));
+    ASSERT_FALSE(requests().isEmpty());
+    EXPECT_EQ(requests().first().id, 254);
+    EXPECT_EQ(requests().first().command, 0);
+    EXPECT_EQ(mainWindow.modes.last(), app::ModeFileClosed);
+}
+
+TEST_F(FileUpload, EveryWriteResultIsReported)
+{
+    std::vector<int> codes{0, 1, 2, 3, 4, 5, 6, 7, 8, 0xEF};
+    for (const int code : codes) {
+        dialogs->messages.clear();
+        if (code != 0xEF)
+            files.addFault({ProgramFileService::Reply::Progress, ProgramFileService::FaultKind::WriteError, code});
+        auto s = session();
+        ASSERT_TRUE(s->RequestFileUploadConnect());
+        s->DispFileListIntoGrid();
+        s->OpenFile(programFile(1500));
+        EXPECT_EQ(s->Upload(), UploadEnd::Ended);
+        const QString expected = code == 0xEF ? text(2159) : fileupload::WriteErrorText(uint8_t(code));
+        EXPECT_FALSE(expected.isEmpty());
+        ASSERT_GE(dialogs->messages.size(), 2);
+        EXPECT_EQ(dialogs->messages[dialogs->messages.size() - 2].text, expected) << code;
+        EXPECT_EQ(dialogs->messages[dialogs->messages.size() - 2].title, text(2160)) << code;
+    }
+}
+
+TEST_F(FileUpload, DroppedConnectionIsReportedAndTheUploadCanStartAgain)
+{
+    files.addFault({ProgramFileService::Reply::LastBlock, ProgramFileService::FaultKind::CloseMidData, 1500});
+    auto s = session();
+    ASSERT_TRUE(s->RequestFileUploadConnect());
+    s->DispFileListIntoGrid();
+    s->OpenFile(programFile(5000));
+    EXPECT_EQ(s->Upload(), UploadEnd::Ended);
+    EXPECT_TRUE(messageTexts().contains(text(2155)));
+    EXPECT_FALSE(messageTexts().contains(text(2159)));
+    EXPECT_EQ(dialogs->messages.last().title, text(2261));   // elapsed times after the failure too
+
+    dialogs->messages.clear();
+    auto again = session();
+    ASSERT_TRUE(again->RequestFileUploadConnect());
+    again->DispFileListIntoGrid();
+    again->OpenFile(programFile(5000));
+    EXPECT_EQ(again->Upload(), UploadEnd::Ended);
+    EXPECT_TRUE(messageTexts().contains(text(2159)));
+    EXPECT_EQ(files.lastUpload().size(), 5000);
+}
+
+TEST_F(FileUpload, ChecksBeforeAnythingIsSent)
+{
+    struct Case {
+        const char *what;
+        const char *header;
+        const char *listModel;
+        UploadEnd end;
+        int text;
+    };
+    const Case cases[] = {
+        {"no board named", "Zentra 500-ABC", "ZENTRA500", UploadEnd::Refused, 2168},
+        {"a 500 file on the 100", "Zentra 500-KVX", "ZENTRA100", UploadEnd::Refused, 9171},
+        {"a 100 file on the 500", "Zentra 100-KVX", "ZENTRA500", UploadEnd::Refused, 2169},
+        {"start refused", "Zentra 500-KVX", "ZENTRA500", UploadEnd::NotStarted, 2155},
+    };
+    for (const Case &c : cases) {
+        dialogs->messages.clear();
+        files.setStorage(1 << 20, QString::fromLatin1(c.listModel), false);
+        if (c.end == UploadEnd::NotStarted)
+            files.addFault({ProgramFileService::Reply::Start, ProgramFileService::FaultKind::Refuse, 0});
+        auto s = session();
+        ASSERT_TRUE(s->RequestFileUploadConnect());
+        s->DispFileListIntoGrid();
+        s->OpenFile(programFile(600, c.header));
+        const int before = files.messages().size();
+        EXPECT_EQ(s->Upload(), c.end) << c.what;
+        EXPECT_EQ(lastMessage(), text(c.text)) << c.what;
+        EXPECT_EQ(files.messages().size(), before + (c.end == UploadEnd::NotStarted ? 1 : 0)) << c.what;
+        EXPECT_EQ(files.lastUpload().size(), 0) << c.what;
+    }
+}
+
+TEST_F(FileUpload, UploadWithoutListNeedsAnAddress)
+{
+    // Opened without a list, the upload connects by itself: an empty
+    // address is said before the failure.
+    st->IpAddress.clear();
+    auto s = session(false, true);
+    s->OpenFile(programFile(800));
+    EXPECT_EQ(s->Upload(), UploadEnd::NotStarted);
+    EXPECT_EQ(messageTexts(), (QStringList{text(2150), text(2155)}));
+    EXPECT_EQ(files.connections(), 0);
+
+    // With the address it connects, and the upload can go.
+    st->IpAddress = QStringLiteral("127.0.0.1");
+    dialogs->messages.clear();
+    EXPECT_EQ(s->Upload(), UploadEnd::Ended);
+    EXPECT_TRUE(messageTexts().contains(text(2159)));
+    EXPECT_EQ(files.lastUpload().size(), 800);
+}
+
+TEST_F(FileUpload, OfflineUploadAsksForThePause)
+{
+    auto s = session(false, false);
+    s->OpenFile(programFile(2100));
+    dialogs->inputs = {QStringLiteral("0")};
+    EXPECT_EQ(s->Upload(), UploadEnd::Ended);
+    EXPECT_EQ(dialogs->inputPrompts, QStringList{QStringLiteral("Input Delay Time ( 0 ~ 255 )")});
+    EXPECT_EQ(clock->sleptMs(), 0);
+    EXPECT_TRUE(WaitFor([&] { return files.lastUpload().size() == 2100; }, 2000));
+    EXPECT_TRUE(messageTexts().contains(text(2159)));
+}
+
+// The serial seam: frames go to the simulator's service as they would
+// through the serial transport, and its answers come back frame by frame.
+class SimSerialPort : public fileupload::SerialFramePort {
+public:
+    explicit SimSerialPort(ProgramFileService &service) : service_(service) {}
+    QList<QByteArray> sent;
+    bool answering = true;
+    bool TxMsgToSystem(const QByteArray &message) override
+    {
+        sent << message;
+        if (answering)
+            for (const QByteArray &a : service_.answerSerial(message))
+                pending_.push_back(a);
+        return true;
+    }
+    bool RxMsgFromSystem(QByteArray &message, int frameLength) override
+    {
+        if (pending_.empty()) {
+            link::linkContext().clock().sleep(2000);   // the frame wait ends without a frame
+            return false;
+        }
+        message = pending_.front().leftJustified(frameLength - fileupload::kSerialFrameExtra, '\0');
+        pending_.pop_front();
+        return true;
+    }
+
+private:
+    ProgramFileService &service_;
+    std::deque<QByteArray> pending_;
+};
+
+TEST_F(FileUpload, SerialUploadNumbersAndMarksItsBlocks)
+{
+    st->LinkKind = 0;
+    SimSerialPort port(files);
+    fileupload::setSerialFramePort(&port);
+    for (const qint64 size : {qint64(2500), qint64(2400)}) {
+        port.sent.clear();
+        dialogs->messages.clear();
+        auto s = session();
+        ASSERT_TRUE(s->RequestFileUploadConnect());
+        s->DispFileListIntoGrid();
+        EXPECT_GE(s->rows.size(), 5);
+        const QString path = programFile(size);
+        s->OpenFile(path);
+        EXPECT_EQ(s->Upload(), UploadEnd::Ended);
+        // The list request, the start message, the log-out goes on the main link, then the blocks.
+        QList<QByteArray> blocks;
+        for (const QByteArray &m : port.sent)
+            if (uint8_t(m[1]) == 19 && (uint8_t(m[4]) << 8 | uint8_t(m[5])) > 0)
+                blocks << m;
+        const int count = int((size + 239) / 240);
+        ASSERT_EQ(blocks.size(), count) << size;
+        for (int n = 1; n <= count; ++n) {
+            EXPECT_EQ((uint8_t(blocks[n - 1][4]) << 8) | uint8_t(blocks[n - 1][5]), n);
+            EXPECT_EQ(uint8_t(blocks[n - 1][7]), n == count ? 0xEF : 0xFF);
+        }
+        EXPECT_EQ(blocks.last().size() - 8, size - 240 * (count - 1));
+        EXPECT_EQ(files.lastUpload(), FileBytes(path));
+        EXPECT_TRUE(messageTexts().contains(text(2159)));
+    }
+    fileupload::setSerialFramePort(nullptr);
+}
+
+TEST_F(FileUpload, SerialStartWaitIsBounded)
+{
+    st->LinkKind = 0;
+    SimSerialPort port(files);
+    fileupload::setSerialFramePort(&port);
+    auto s = session(false, true);   // no list: the window opened without one
+    s->OpenFile(programFile(700));
+    port.answering = false;
+    const qint64 before = clock->now();
+    EXPECT_EQ(s->Upload(), UploadEnd::NotStarted);
+    EXPECT_LE(clock->now() - before, 10000);
+    EXPECT_EQ(lastMessage(), text(2155));
+    fileupload::setSerialFramePort(nullptr);
+}
+
+TEST_F(FileUpload, SerialListThatNeverEndsOpensWithoutList)
+{
+    st->LinkKind = 0;
+    SimSerialPort port(files);
+    port.answering = false;
+    fileupload::setSerialFramePort(&port);
+    auto s = session();
+    EXPECT_TRUE(s->RequestFileUploadConnect());
+    EXPECT_EQ(s->FileListMode, 0);
+    fileupload::setSerialFramePort(nullptr);
+
+    // No serial port at all: the list cannot be read.
+    auto none = session();
+    EXPECT_FALSE(none->RequestFileUploadConnect());
+    EXPECT_EQ(lastMessage(), text(2157));
+}
+
+} // namespace

@@ -1,0 +1,112 @@
+// The upload window bound to a session against the simulator: the delete
+// marks of the grid, Delete, and an upload that closes the window.
+#include "link/linkfixture.h"
+
+#include "exchange-sim/programfileservice.h"
+#include "fileupload/windows/frmFileUpload.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QTimer>
+#include <QPushButton>
+#include <QTableWidget>
+
+using namespace dravin;
+using namespace dravin::test;
+
+namespace {
+
+class FileUploadWindow : public LinkFixture {
+protected:
+    sim::ProgramFileService files;
+
+    void SetUp() override
+    {
+        LinkFixture::SetUp();
+        if (HasFatalFailure())
+            return;
+        // The program-file service answers through its own socket, which
+        // the clock does not hear of: give it a longer quiet time before
+        // virtual time jumps, so a busy machine does not time a reply out.
+        auto manual = std::make_unique<link::ManualClock>(100);
+        clock = manual.get();
+        context.reset();
+        context = std::make_unique<link::ScopedLinkContext>(std::move(manual));
+        (*context)->lanPorts = {ports.listen, ports.takeover};
+        const auto port = files.start(0);
+        ASSERT_TRUE(port.has_value());
+        files.setFiles({{QStringLiteral("KVX_A.PGM"), 1000, QStringLiteral("d1")},
+                        {QStringLiteral("LAN_A.PGM"), 2000, QStringLiteral("d2")},
+                        {QStringLiteral("ZVX_A.PGM"), 3000, QStringLiteral("d3")}});
+    }
+    void TearDown() override
+    {
+        files.stop();
+        LinkFixture::TearDown();
+    }
+};
+
+TEST_F(FileUploadWindow, DeleteMarkedRowAndUpload)
+{
+    auto session = std::make_unique<fileupload::FileUploadSession>(true, true);
+    session->filePort = files.port();
+    ASSERT_TRUE(session->RequestFileUploadConnect());
+    fileupload::frmFileUpload w(std::move(session));
+    w.show();
+    ASSERT_EQ(w.grdList->rowCount(), 3);
+
+    // The second file is marked and deleted: the rest are renumbered.
+    w.grdList->item(1, 4)->setCheckState(Qt::Checked);
+    dialogs->answers = {dialogs::Answer::Yes};
+    w.cmdDelete_Click();
+    EXPECT_TRUE(w.grdList->isRowHidden(1));
+    EXPECT_EQ(w.grdList->item(2, 0)->text(), QStringLiteral("2"));
+    EXPECT_EQ(w.lblUsed->text(), QStringLiteral("4000"));
+    EXPECT_EQ(files.files().size(), 2);
+
+    // Refresh shows the exchange's list again.
+    w.cmdRefresh_Click();
+    EXPECT_EQ(w.grdList->rowCount(), 2);
+    EXPECT_FALSE(w.grdList->isRowHidden(1));
+
+    // An upload that ends closes the window.
+    const QString path = tmp.filePath(QStringLiteral("KVX_NEW.PGM"));
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QByteArray("Zentra 500-KVX").leftJustified(1500, '\0'));
+    f.close();
+    w.openPath(path);
+    EXPECT_TRUE(w.cmdUpload->isEnabled());
+    w.cmdUpload_Click();
+    EXPECT_EQ(w.result(), QDialog::Accepted);
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_EQ(files.lastUpload().size(), 1500);
+}
+
+TEST_F(FileUploadWindow, ShownAgainWhenTheRunStopsBeforeTheTransfer)
+{
+    int shown = 0;
+    std::function<void()> step = [&] {
+        auto *w = qobject_cast<fileupload::frmFileUpload *>(QApplication::activeModalWidget());
+        if (!w) {
+            QTimer::singleShot(10, step);
+            return;
+        }
+        ++shown;
+        if (shown == 1) {
+            w->cmdUpload_Click();   // no file chosen: nothing is sent
+            QTimer::singleShot(10, step);
+        } else {
+            w->cmdClose_Click();
+        }
+    };
+    QTimer::singleShot(0, step);
+    fileupload::OpenFileUploadWindow(false, nullptr);
+    EXPECT_EQ(shown, 2);
+    QStringList texts;
+    for (const auto &m : dialogs->messages)
+        texts << m.text;
+    EXPECT_EQ(texts, (QStringList{text(2153), text(2155)}));
+}
+
+} // namespace

@@ -1,0 +1,120 @@
+// The exchange's program-file service, for the program-file upload: on the
+// LAN its own listener on 127.0.0.1 (port 5003 unless told otherwise), and
+// the same service for messages that arrive in serial frames (answerSerial,
+// which the serial side of the simulator calls with each framed message).
+//
+// It keeps a list of stored program files and answers:
+// - the list request (type 18) with list frames of at most four entries,
+//   the last marked 0xEF;
+// - the start message (type 19, block 0) with an acknowledgement; then on
+//   the LAN the file's bytes arrive raw, on serial in numbered blocks whose
+//   last is marked 0xEF; the last block is acknowledged, followed by
+//   write-progress reports and the final one (status 0xEF), and the file is
+//   listed from then on;
+// - the delete message (type 21) with an acknowledgement (a refusal when no
+//   such file is stored).
+// Faults replace one reply each: a refusal (control 0xE2), silence, a closed
+// connection, a write error code, a reply of an unknown type, or the reply
+// split into small chunks.
+#pragma once
+
+#include <QByteArray>
+#include <QHostAddress>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <map>
+#include <memory>
+#include <optional>
+
+class QTcpServer;
+class QTcpSocket;
+
+namespace dravin::sim {
+
+class ProgramFileService : public QObject {
+    Q_OBJECT
+public:
+    static constexpr quint16 kDefaultPort = 5003;
+
+    struct StoredFile {
+        QString name;
+        quint32 size = 0;
+        QString date;
+    };
+
+    // Which reply a fault replaces.
+    enum class Reply { List, Start, LastBlock, Progress, Delete };
+    enum class FaultKind {
+        Refuse,       // control 0xE2 (on Progress: write error code `value`)
+        Silence,      // nothing is sent
+        Close,        // the connection is closed
+        WriteError,   // Progress: the first report carries error code `value`
+        UnknownType,  // a reply of type 0x33 goes out first, then the real one
+        Split,        // the reply goes out in pieces of `value` bytes, each flushed
+        CloseMidData, // LAN: the connection closes after `value` data bytes
+    };
+    struct Fault {
+        Reply reply = Reply::Start;
+        FaultKind kind = FaultKind::Refuse;
+        int value = 0;
+    };
+
+    // A fault from its text form "reply:kind[:value]", replies list, start,
+    // lastblock, progress, delete; kinds refuse, silence, close, writeerror,
+    // unknowntype, split, closemiddata.  nullopt when it is not one.
+    static std::optional<Fault> parseFault(const QString &text);
+
+    explicit ProgramFileService(QObject *parent = nullptr);
+    ~ProgramFileService() override;
+
+    // Listens on 127.0.0.1; 0 takes a free port.  nullopt when it cannot.
+    std::optional<quint16> start(quint16 port = kDefaultPort);
+    void stop();
+    quint16 port() const;
+
+    void setStorage(quint32 totalSize, const QString &modelName, bool restartFlag);
+    void setFiles(const QList<StoredFile> &files) { files_ = files; }
+    QList<StoredFile> files() const { return files_; }
+    // Write-progress reports before the final one.
+    void setProgressSteps(int steps) { progressSteps_ = steps; }
+    void addFault(const Fault &fault) { faults_.append(fault); }
+
+    // The answers to one message that came in a serial frame (the data
+    // blocks included), in order.
+    QList<QByteArray> answerSerial(const QByteArray &message);
+
+    // What arrived: every message (start, list, delete, serial blocks) and,
+    // per LAN upload, the file's bytes.
+    QList<QByteArray> messages() const { return messages_; }
+    QByteArray lastUpload() const { return lastUpload_; }
+    int connections() const { return connectionCount_; }
+
+private:
+    struct Connection;
+    void onNewConnection();
+    void onReadyRead(Connection &c);
+    QList<QByteArray> answerMessage(const QByteArray &message, bool serial, std::optional<Fault> *fault);
+    QList<QByteArray> finishUpload(std::optional<Fault> *fault);
+    std::optional<Fault> takeFault(Reply reply);
+    QList<QByteArray> listFrames() const;
+    void send(Connection &c, const QList<QByteArray> &replies, const std::optional<Fault> &fault);
+
+    QTcpServer *server_ = nullptr;
+    std::map<int, std::unique_ptr<Connection>> connections_;
+    int connectionCount_ = 0;
+    quint32 totalSize_ = 4 * 1024 * 1024;
+    QString modelName_ = QStringLiteral("ZENTRA500");
+    bool restartFlag_ = false;
+    QList<StoredFile> files_;
+    int progressSteps_ = 2;
+    QList<Fault> faults_;
+    QList<QByteArray> messages_;
+    // The upload in progress.
+    QString uploadName_;
+    quint32 uploadSize_ = 0;
+    QByteArray uploadData_;
+    QByteArray lastUpload_;
+};
+
+} // namespace dravin::sim
