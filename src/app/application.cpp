@@ -2,6 +2,7 @@
 
 #include "app/frmStart.h"
 #include "app/mdiDravin.h"
+#include "app/windows.h"
 #include "app/core/startup.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/system/instance.h"
@@ -24,6 +25,7 @@ QString lockPath()
 
 int Main(const QStringList &arguments)
 {
+    InstallWindows();
     system::SingleInstance instance(lockPath());
     if (!instance.acquired()) {
         // Another copy runs: say so and end before anything is read or written.

@@ -14,7 +14,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QPushButton>
 
 namespace dravin::link {
 
@@ -63,8 +62,8 @@ QString adminPassCode()
 
 void setCancelVisible(bool visible)
 {
-    if (app::frmDispMsg *form = app::DispMsgForm())
-        form->cmdCancel->setVisible(visible);
+    if (app::DispMsgWindow *form = app::DispMsgForm())
+        form->setCancelVisible(visible);
 }
 
 } // namespace

@@ -1,8 +1,8 @@
 // The grid's view on the offscreen platform: the grid events and their
 // order, the cell editor and its key filter, drawing geometry of fixed,
 // hidden and merged cells, and the selector combo box.
-#include "platform/grid/gridview.h"
-#include "platform/grid/selectorcombo.h"
+#include "widgets/gridview.h"
+#include "widgets/selectorcombo.h"
 
 #include <QApplication>
 #include <QComboBox>

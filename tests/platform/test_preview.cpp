@@ -3,7 +3,7 @@
 #include "platform/dialogs/scripted.h"
 #include "platform/preview/document.h"
 #include "platform/preview/output.h"
-#include "platform/preview/previewwidget.h"
+#include "widgets/previewwidget.h"
 #include "support/testsupport.h"
 
 #include <QFile>

@@ -3,12 +3,8 @@
 #include "app/core/state.h"
 #include "platform/settings/numeric.h"
 
-#include <QAbstractButton>
-#include <QAction>
-#include <QGroupBox>
-#include <QLabel>
-#include <QMenu>
-#include <QWidget>
+#include <QObject>
+#include <QVariant>
 
 namespace dravin::app {
 
@@ -43,17 +39,13 @@ void SetFormCaptions(QObject *window)
         const auto id = idOf(o);
         if (!id)
             continue;
+        // Through the controls' properties, by class name: the core does not
+        // link the widget library.
         const QString text = GetLangText(*id);
-        if (auto *b = qobject_cast<QAbstractButton *>(o))
-            b->setText(text);
-        else if (auto *l = qobject_cast<QLabel *>(o))
-            l->setText(text);
-        else if (auto *g = qobject_cast<QGroupBox *>(o))
-            g->setTitle(text);
-        else if (auto *m = qobject_cast<QMenu *>(o))
-            m->setTitle(text);
-        else if (auto *a = qobject_cast<QAction *>(o))
-            a->setText(text);
+        if (o->inherits("QAbstractButton") || o->inherits("QLabel") || o->inherits("QAction"))
+            o->setProperty("text", text);
+        else if (o->inherits("QGroupBox") || o->inherits("QMenu"))
+            o->setProperty("title", text);
     }
 }
 

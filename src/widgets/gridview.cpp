@@ -1,4 +1,4 @@
-#include "platform/grid/gridview.h"
+#include "widgets/gridview.h"
 
 #include <QApplication>
 #include <QComboBox>

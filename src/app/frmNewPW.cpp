@@ -1,4 +1,4 @@
-#include "files/frmNewPW.h"
+#include "app/frmNewPW.h"
 
 #include "app/core/language.h"
 #include "app/core/state.h"
