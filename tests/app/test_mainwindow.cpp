@@ -544,8 +544,8 @@ TEST_F(MainWindow, LanguageChangeAsksStoresAndEndsTheTool)
     ScopedState next;
     RunOkStep(SUPER);
     EXPECT_EQ(next->LangIndex, 5);
-    EXPECT_EQ(next->ItemTable, QStringLiteral("item_danish"));
-    // Danish has no texts of its own yet: the English ones show.
+    // Danish has no texts or item texts of its own yet: the English ones show.
+    EXPECT_EQ(next->ItemTable, QStringLiteral("item_english"));
     EXPECT_EQ(GetLangText(0), QStringLiteral("&File"));
 }
 

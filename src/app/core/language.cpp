@@ -151,4 +151,31 @@ QString DefaultTableFor(int langIndex)
     return t.replace(QLatin1String("item_"), QLatin1String("default_"));
 }
 
+namespace {
+
+bool hasRows(db::Database &layout, const QString &table)
+{
+    try {
+        if (!layout.tableExists(table))
+            return false;
+        return layout.scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(db::Database::quoteName(table))).toInt() > 0;
+    } catch (const db::DbError &) {
+        return false;
+    }
+}
+
+} // namespace
+
+QString ItemTableInForce(db::Database &layout, int langIndex)
+{
+    const QString own = ItemTableFor(langIndex);
+    return hasRows(layout, own) ? own : ItemTableFor(0);
+}
+
+QString DefaultTableInForce(db::Database &layout, int langIndex)
+{
+    const QString own = DefaultTableFor(langIndex);
+    return hasRows(layout, own) ? own : DefaultTableFor(0);
+}
+
 } // namespace dravin::app
