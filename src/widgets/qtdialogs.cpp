@@ -65,6 +65,9 @@ public:
     Answer message(const MessageRequest &request, QWidget *parent) override
     {
         QMessageBox box(ownerOf(parent));
+        // A fixed box: a title and a close button, no minimise or maximise.
+        box.setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint
+                           | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
         box.setTextFormat(Qt::PlainText);
         box.setText(request.text);
         box.setWindowTitle(request.title.isEmpty() ? kApplicationName : request.title);
@@ -78,7 +81,14 @@ public:
         const Answer dismissed = dismissAnswer(request.buttons);
         box.setEscapeButton(box.button(standardButton(dismissed)));
 
+        // A wait cursor of the operation that asks does not hide the
+        // question: the arrow shows while the box waits for an answer.
+        const bool waiting = QApplication::overrideCursor() != nullptr;
+        if (waiting)
+            QApplication::setOverrideCursor(Qt::ArrowCursor);
         box.exec();
+        if (waiting)
+            QApplication::restoreOverrideCursor();
         const QAbstractButton *clicked = box.clickedButton();
         for (const auto &[button, answer] : buttons)
             if (button == clicked)
