@@ -5,6 +5,7 @@
 #include "app/frmTrace.h"
 #include "app/core/hooks.h"
 #include "app/mdiDravin.h"
+#include "app/windows.h"
 #include "app/core/startup.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/system/instance.h"
@@ -27,6 +28,7 @@ QString lockPath()
 
 int Main(const QStringList &arguments)
 {
+    InstallWindows();
     system::SingleInstance instance(lockPath());
     if (!instance.acquired()) {
         // Another copy runs: say so and end before anything is read or written.

@@ -4,7 +4,7 @@
 #include "app/core/state.h"
 #include "app/versionhistory.h"
 #include "platform/preview/output.h"
-#include "platform/preview/previewwidget.h"
+#include "widgets/previewwidget.h"
 
 #include <QComboBox>
 #include <QGridLayout>

@@ -189,6 +189,11 @@ void mdiDravin::closeChildrenIfAny()
 
 void mdiDravin::Arrange(int kind)
 {
+    // A maximised sheet has no frame of its own: every sheet is restored
+    // before the sheets are laid out.
+    for (QMdiSubWindow *w : mdiArea_->subWindowList())
+        if (w->isMaximized())
+            w->showNormal();
     if (kind == 0) {
         mdiArea_->cascadeSubWindows();
         return;

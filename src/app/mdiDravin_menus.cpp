@@ -355,9 +355,13 @@ void mdiDravin::fillWindowList()
     windowList_.push_back(mnuMain_[4]->addSeparator());
     int n = 1;
     for (QMdiSubWindow *w : windows) {
-        QAction *a = mnuMain_[4]->addAction(QStringLiteral("&%1 %2").arg(n++).arg(w->windowTitle()));
+        // An ampersand of the title is shown as itself, not as a shortcut mark.
+        QString title = w->windowTitle();
+        title.replace(u'&', QStringLiteral("&&"));
+        QAction *a = mnuMain_[4]->addAction(QStringLiteral("&%1 %2").arg(n++).arg(title));
         a->setCheckable(true);
-        a->setChecked(w == mdiArea_->activeSubWindow());
+        // The current sheet stays current while the menu has the focus.
+        a->setChecked(w == mdiArea_->currentSubWindow());
         connect(a, &QAction::triggered, this, [this, w] { mdiArea_->setActiveSubWindow(w); });
         windowList_.push_back(a);
     }

@@ -26,7 +26,7 @@ QStringList FormatVersionNote(int number, const QString &note, int width)
 
 bool VersionNotesInKorean()
 {
-    return state().ItemTable == QLatin1String("item_korea");
+    return ItemTableFor(state().LangIndex) == QLatin1String("item_korea");
 }
 
 QStringList VersionDetailLines(db::Database &langDb, int16_t nindex, bool korean)

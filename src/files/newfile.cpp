@@ -38,6 +38,22 @@ std::unique_ptr<db::Recordset> itemRows(int mmcNo)
         QStringLiteral("SELECT * FROM %1 WHERE mmc_no = ?").arg(db::Database::quoteName(st.ItemTable)), {mmcNo});
 }
 
+// Off line the window makes a file of the tool's own system kind, so the
+// item texts are looked up for that kind while it runs, whatever kind the
+// tool last had (a first start has none yet).
+class OwnKindLookups {
+public:
+    OwnKindLookups() : previous_(app::state().SystemKind)
+    {
+        if (!app::state().OnLine)
+            app::state().SystemKind = kOwnSystemKind;
+    }
+    ~OwnKindLookups() { app::state().SystemKind = previous_; }
+
+private:
+    int16_t previous_;
+};
+
 // Removes the file under construction unless it was moved into place.
 struct StagingGuard {
     QString path;
@@ -101,6 +117,7 @@ std::optional<int16_t> BuildNewFile(const QString &path, const QString &countryN
 NewFileForm::NewFileForm()
 {
     app::State &st = app::state();
+    const OwnKindLookups ownKind;
     FillingLists = true;
     CountryRs = itemRows(812);
     SystemRs = itemRows(1000);
@@ -128,6 +145,7 @@ NewFileForm::~NewFileForm() = default;
 
 void NewFileForm::fillSystems()
 {
+    const OwnKindLookups ownKind;
     systems_.clear();
     systems_ << app::GetItemText(*SystemRs, kOwnSystemKind);
 }
@@ -136,7 +154,10 @@ void NewFileForm::countryChosen(const QString &text)
 {
     if (FillingLists)
         return;
-    app::state().CountryCode = app::GetItemId(*CountryRs, text.trimmed());
+    {
+        const OwnKindLookups ownKind;
+        app::state().CountryCode = app::GetItemId(*CountryRs, text.trimmed());
+    }
     fillSystems();
 }
 
@@ -173,8 +194,14 @@ NewFileForm::Outcome NewFileForm::ok(const QString &countryText, const QString &
     const int16_t previousCountry = st.CountryCode;
     const int16_t previousKind = st.SystemKind;
     if (!st.OnLine) {
-        st.CountryCode = app::GetItemId(*CountryRs, countryText.trimmed());
-        st.SystemKind = app::GetItemId(*SystemRs, systemText.trimmed());
+        int16_t country = 0, kind = 0;
+        {
+            const OwnKindLookups ownKind;
+            country = app::GetItemId(*CountryRs, countryText.trimmed());
+            kind = app::GetItemId(*SystemRs, systemText.trimmed());
+        }
+        st.CountryCode = country;
+        st.SystemKind = kind;
     }
 
     const std::optional<int16_t> version = BuildNewFile(st.DbFilePath, countryText.trimmed(), password.trimmed());

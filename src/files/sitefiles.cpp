@@ -2,10 +2,9 @@
 
 #include "app/core/language.h"
 #include "app/core/mainwindow_api.h"
+#include "app/core/progress.h"
 #include "app/core/state.h"
 #include "files/fileinfo.h"
-#include "files/frmNewPW.h"
-#include "files/frmPW.h"
 #include "files/siteguard.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/system/paths.h"
@@ -14,7 +13,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
-#include <QWidget>
 
 namespace dravin::files {
 
@@ -23,27 +21,9 @@ namespace {
 // Block size of the template copy.
 constexpr qint64 kCopyBlock = 0x100000;
 
-FileWindowHooks defaultHooks()
-{
-    FileWindowHooks h;
-    h.showNewFileWindow = [](QWidget *parent) {
-        frmNewPW window(parent);
-        window.exec();
-    };
-    h.showPassCodeWindow = [](QWidget *parent) {
-        frmPW window(parent);
-        if (window.loaded())
-            window.exec();
-        else
-            dialogs::MsgBox(app::GetLangText(9337), dialogs::Icon::Critical, dialogs::Buttons::Ok, QString(),
-                            std::nullopt, parent);
-    };
-    return h;
-}
-
 FileWindowHooks &hooksInForce()
 {
-    static FileWindowHooks hooks = defaultHooks();
+    static FileWindowHooks hooks;
     return hooks;
 }
 
@@ -186,8 +166,7 @@ void SelectDbFile(int16_t index, QWidget *parent)
     // to create it.
     request.mustExist = false;
     const std::optional<QString> chosen = service().file(request, parent);
-    if (app::MainWindowApi *main = app::mainWindow(); main && main->window())
-        main->window()->setEnabled(true);
+    app::EnableMainWindow(true);
     if (!chosen || chosen->isEmpty()) {
         st.TransferMode = 0;
         return;

@@ -59,8 +59,9 @@ bool CheckSystemId();
 // The off-line check of one file.
 bool FileIsOwnSystem(const QString &path);
 
-// How SelectDbFile shows the two windows that follow it.  By default the
-// windows themselves, modal; tests put in their own.
+// How SelectDbFile shows the two windows that follow it.  The windows
+// themselves, modal, are put in at start-up (app/windows.h); tests put in
+// their own.  An empty hook shows nothing.
 struct FileWindowHooks {
     std::function<void(QWidget *parent)> showNewFileWindow;
     std::function<void(QWidget *parent)> showPassCodeWindow;

@@ -36,10 +36,6 @@ inline void InstallLinkHooks()
         return files::SystemFamilyMatch(exchangeKind, fileKind);
     };
     services.selectDbFile = [](int16_t item) { files::SelectDbFile(item); };
-    services.showSelectItemWindow = [] {
-        if (files::newFileOnLineHooks().showSelectItem)
-            files::newFileOnLineHooks().showSelectItem();
-    };
 
     InstallDumpTableCoding();
 

@@ -8,7 +8,6 @@
 #include "link/seriallink.h"
 #include "platform/dialogs/dialogs.h"
 
-#include <QProgressBar>
 
 namespace dravin::link {
 
@@ -199,29 +198,28 @@ void tmrAlive_Timer()
 
 namespace {
 
-QProgressBar *linkBar()
+app::ProgressBarView *linkBar()
 {
     LinkContext &ctx = linkContext();
     if (app::state().TransferMode == 2)
         return ctx.transferProgressBar ? ctx.transferProgressBar() : nullptr;
-    app::frmDispMsg *form = app::DispMsgForm();
-    return form ? form->prgLoad : nullptr;
+    return app::DispMsgForm();
 }
 
 } // namespace
 
 double LinkProgressMax()
 {
-    QProgressBar *bar = linkBar();
-    return bar ? bar->maximum() : 100.0;
+    app::ProgressBarView *bar = linkBar();
+    return bar ? bar->progressMaximum() : 100.0;
 }
 
 void SetLinkProgress(double value)
 {
     LinkContext &ctx = linkContext();
     ctx.progressValue = qBound(0.0, value, LinkProgressMax());
-    if (QProgressBar *bar = linkBar())
-        bar->setValue(static_cast<int>(ctx.progressValue));
+    if (app::ProgressBarView *bar = linkBar())
+        bar->setProgressValue(static_cast<int>(ctx.progressValue));
 }
 
 void AdvanceLinkProgress(double step) { SetLinkProgress(linkContext().progressValue + step); }

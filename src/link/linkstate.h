@@ -21,7 +21,9 @@
 #include <functional>
 #include <memory>
 
-class QProgressBar;
+namespace dravin::app {
+class ProgressBarView;
+}
 
 namespace dravin::link {
 
@@ -71,7 +73,7 @@ public:
     // The progress bar the link moves while a download is pending
     // (TransferMode 2): the transfer progress window's per-message bar,
     // installed by that window.  Otherwise the progress window's bar.
-    std::function<QProgressBar *()> transferProgressBar;
+    std::function<app::ProgressBarView *()> transferProgressBar;
     double progressValue = 0;
 
     // Runs the wait loop until ReplyDone, or until `alsoEnd` holds.

@@ -9,7 +9,9 @@
 #include "platform/dialogs/dialogs.h"
 #include "transfer/storetable.h"
 
-#include <QWidget>
+#include <QMetaObject>
+#include <QObject>
+
 
 namespace dravin::link {
 
@@ -148,7 +150,7 @@ void DisconnectFromSystem()
     LinkContext &ctx = linkContext();
     for (int slot = 0; slot < app::FormSlotCount; ++slot) {
         if (st.FormOpen[slot] && st.FormTable[slot])
-            st.FormTable[slot]->close();
+            QMetaObject::invokeMethod(st.FormTable[slot], "close", Qt::DirectConnection);
     }
     const bool quiet = isTransferPending();
     if (!quiet)

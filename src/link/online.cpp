@@ -15,7 +15,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QPushButton>
 
 namespace dravin::link {
 
@@ -64,8 +63,8 @@ QString adminPassCode()
 
 void setCancelVisible(bool visible)
 {
-    if (app::frmDispMsg *form = app::DispMsgForm())
-        form->cmdCancel->setVisible(visible);
+    if (app::DispMsgWindow *form = app::DispMsgForm())
+        form->setCancelVisible(visible);
 }
 
 } // namespace
@@ -102,10 +101,31 @@ bool ReopenWorkDb()
     }
 }
 
+namespace {
+
+// The window that goes on with a transfer (1 upload, 2 download).
+bool transferWindowInstalled(int transferMode)
+{
+    const OnLineServices &services = onLineServices();
+    return transferMode == 1 ? bool(services.showCompareWindow) : bool(services.showSelectItemWindow);
+}
+
+void tellTransferUnavailable()
+{
+    dialogs::MsgBox(app::GetLangText(2044), dialogs::Icon::Information, dialogs::Buttons::Ok);
+}
+
+} // namespace
+
 void LinkMenuCommand(int index)
 {
     app::State &st = app::state();
     OnLineServices &services = onLineServices();
+    if ((index == 2 || index == 3) && !transferWindowInstalled(index == 2 ? 2 : 1)) {
+        st.TransferMode = 0;
+        tellTransferUnavailable();
+        return;
+    }
     switch (index) {
     case 0:
         GoOnLine();
@@ -272,6 +292,12 @@ void TransferPassCodeAccepted(files::PassCodeForm &form)
     OnLineServices &services = onLineServices();
     using namespace dialogs;
 
+    if (!transferWindowInstalled(st.TransferMode)) {
+        // Nothing would work on the file: leave it as it is, closed.
+        tellTransferUnavailable();
+        PassCodeCancelled(form);
+        return;
+    }
     bool matches = true;
     if (st.CountryCode != form.FileCountry && st.SystemKind != kOwnSystemKind) {
         MsgBox(app::GetLangText(2221), Icon::Critical, Buttons::Ok, app::GetLangText(2222));

@@ -38,6 +38,9 @@ struct OnLineServices {
     std::function<void(int16_t item)> selectDbFile;
     // The transfer windows: the compared configuration window (modeless) of
     // an upload, and the load item selection window (modal) of a download.
+    // While one is not installed its Link menu entry says so and ends before
+    // a file is chosen: the user's file is never made the current database
+    // without the window that works on it.
     std::function<void()> showCompareWindow;
     std::function<void()> showSelectItemWindow;
     // The Link menu's link settings window and modem test window (modal).

@@ -3,8 +3,8 @@
 #include "app/core/language.h"
 #include "app/core/startup.h"
 #include "app/core/state.h"
-#include "platform/grid/gridview.h"
-#include "platform/grid/selectorcombo.h"
+#include "widgets/gridview.h"
+#include "widgets/selectorcombo.h"
 
 #include <QAction>
 #include <QApplication>

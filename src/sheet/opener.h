@@ -20,6 +20,8 @@ class frmChild;
 // that the program tree and the Card Configuration menu open sheets.  Call
 // once at start-up.
 void InstallSheetOpener();
+// Puts the pick-list and duplicate-number windows behind the cell rules.
+void InstallEditWindows();
 
 // Opens the sheet of MmcList entry SelectedMmc; empties SelectedMmc on every
 // path.

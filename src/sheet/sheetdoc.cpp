@@ -351,6 +351,11 @@ bool SheetDoc::Save()
         }
     }
     app::ShowDispMsg(GetLangText(6022), GetLangText(6020));
+    // Whatever way Save ends from here (an error thrown included), the
+    // progress window goes and the main window is usable again.
+    struct HideOnExit {
+        ~HideOnExit() { app::HideDispMsg(); }
+    } hideOnExit;
     SheetSelection sel{p, tenantIndexOnScreen(), groupIndexOnScreen()};
     if (!programs::SaveDataForEachMMC(env, sel)) {
         // The dispatcher has told the user; the sheet stays modified and
@@ -379,10 +384,17 @@ bool SheetDoc::Save()
         if (msgId.isNull())
             continue;
         EnableLockOutTimer(false);
-        UploadMmcData(static_cast<int16_t>(msgId.toInt()), 0xF1);
+        try {
+            UploadMmcData(static_cast<int16_t>(msgId.toInt()), 0xF1);
+        } catch (const std::exception &) {
+            s.LinkState = 0;
+        }
         if (s.LinkState != 1) {
-            // The upload has reported the failure and hidden the progress window.
+            // The upload has said why (or a question was cancelled); the
+            // sheet is in the file but not in the exchange.
+            app::HideDispMsg();
             EnableLockOutTimer(true);
+            dialogs::MsgBox(GetLangText(2043), Icon::Information, Buttons::Ok, {}, {}, dialogParent);
             return false;
         }
         if (SaveDropsLink(p, s.SystemResetPending)) {

@@ -6,7 +6,7 @@
 #include "app/frmDetails.h"
 #include "app/versionhistory.h"
 #include "platform/preview/output.h"
-#include "platform/preview/previewwidget.h"
+#include "widgets/previewwidget.h"
 #include "support/testsupport.h"
 
 #include <QComboBox>

@@ -313,7 +313,7 @@ TEST_F(DisplayTest, CloseAsksOnlyAfterAColourButtonOrDefault)
         QCoreApplication::sendEvent(&w, &esc);
         EXPECT_TRUE(w.isVisible());
         EXPECT_TRUE(st->FormOpen[FormDisplay]);
-        st->FormTable[FormDisplay]->close();
+        QMetaObject::invokeMethod(st->FormTable[FormDisplay], "close");
         EXPECT_FALSE(w.isVisible());
         EXPECT_FALSE(st->FormOpen[FormDisplay]);
         EXPECT_EQ(dialogs->messages.size(), 1);

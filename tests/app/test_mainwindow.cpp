@@ -440,6 +440,37 @@ TEST_F(MainWindow, ArrangeIconsMinimisesAndTheTilingRestoresFirst)
     EXPECT_NE(a->geometry().top(), b->geometry().top());
 }
 
+TEST_F(MainWindow, TileAndCascadeRestoreMaximisedSheetsAndTheListShowsTitlesAsTheyAre)
+{
+    start(SUPER);
+    w->show();
+    for (int kind : {2, 3, 4}) {   // cascade, tile horizontally, tile vertically
+        SCOPED_TRACE(kind);
+        QMdiSubWindow *a = addChild(QStringLiteral("724 Port & Device Map"));
+        QMdiSubWindow *b = addChild(QStringLiteral("B"));
+        b->showMaximized();
+        ASSERT_TRUE(b->isMaximized());
+        w->Window_Menu_Click(kind);
+        EXPECT_FALSE(a->isMaximized());
+        EXPECT_FALSE(b->isMaximized());
+        EXPECT_NE(a->geometry(), b->geometry());
+
+        w->mdiArea()->setActiveSubWindow(a);
+        emit w->mainMenu(4)->aboutToShow();
+        QStringList entries, ticked;
+        for (QAction *act : w->mainMenu(4)->actions()) {
+            if (act->text().startsWith(u'&') && act->isCheckable()) {
+                entries << act->text();
+                if (act->isChecked())
+                    ticked << act->text();
+            }
+        }
+        EXPECT_TRUE(entries.contains(QStringLiteral("&1 724 Port && Device Map"))) << entries.join(u',').toStdString();
+        EXPECT_EQ(ticked, QStringList{QStringLiteral("&1 724 Port && Device Map")});
+        w->CloseAllChild();
+    }
+}
+
 TEST_F(MainWindow, TreeInTheWindowOpensTheClickedProgram)
 {
     start(SUPER);
@@ -544,8 +575,8 @@ TEST_F(MainWindow, LanguageChangeAsksStoresAndEndsTheTool)
     ScopedState next;
     RunOkStep(SUPER);
     EXPECT_EQ(next->LangIndex, 5);
-    EXPECT_EQ(next->ItemTable, QStringLiteral("item_danish"));
-    // Danish has no texts of its own yet: the English ones show.
+    // Danish has no texts or item texts of its own yet: the English ones show.
+    EXPECT_EQ(next->ItemTable, QStringLiteral("item_english"));
     EXPECT_EQ(GetLangText(0), QStringLiteral("&File"));
 }
 

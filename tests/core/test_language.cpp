@@ -178,6 +178,20 @@ TEST(LangText, ItemAndDefaultTablesByLanguage)
     }
 }
 
+TEST(LangText, ALanguageWithoutItemTextsReadsTheEnglishOnes)
+{
+    auto layout = db::Database::open(QDir(test::builtDbDir()).filePath(QStringLiteral("SheetInfo.mdb")),
+                                     db::Database::OpenMode::ReadOnly);
+    auto rowsOf = [&](const QString &table) {
+        return layout->scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(db::Database::quoteName(table))).toInt();
+    };
+    for (int lang = 0; lang <= 11; ++lang) {
+        const QString item = ItemTableInForce(*layout, lang);
+        EXPECT_GT(rowsOf(item), 0) << lang;
+        EXPECT_EQ(item, rowsOf(ItemTableFor(lang)) > 0 ? ItemTableFor(lang) : QStringLiteral("item_english")) << lang;
+    }
+}
+
 TEST(LangText, AuthoredDatabasesHoldEveryItemAndDefaultTable)
 {
     auto layout = db::Database::open(QDir(test::builtDbDir()).filePath(QStringLiteral("SheetInfo.mdb")),

@@ -1,7 +1,7 @@
 // The progress window: when it shows, the main window it disables, its
 // captions, and the Cancel button.
 #include "app/core/mainwindow_api.h"
-#include "app/core/progress.h"
+#include "app/frmDispMsg.h"
 #include "app/core/state.h"
 #include "support/testsupport.h"
 
@@ -41,7 +41,7 @@ protected:
         setMainWindow(previous_);
     }
 
-    bool shown() const { return DispMsgForm() && DispMsgForm()->isVisible(); }
+    bool shown() const { return DispMsgDialog() && DispMsgDialog()->isVisible(); }
 
     ScopedState st;
     FakeMainWindow main;
@@ -71,7 +71,7 @@ TEST_F(Progress, ShowDisablesTheMainWindowAndHideEnablesIt)
 {
     ShowDispMsg(QStringLiteral("Reading the database"), QString());
     ASSERT_TRUE(shown());
-    frmDispMsg *form = DispMsgForm();
+    frmDispMsg *form = DispMsgDialog();
     EXPECT_FALSE(main.widget.isEnabled());
     EXPECT_EQ(form->lblDispMsg[0]->text(), QStringLiteral("Reading the database  "));
     EXPECT_EQ(form->lblDispMsg[1]->text(), QStringLiteral("  "));
@@ -125,7 +125,7 @@ TEST_F(Progress, CancelSetsTheFlagOnceAndOnLineShowEnablesItAgain)
 {
     st->OnLine = true;
     ShowDispMsg(QStringLiteral("Dialling"), QString());
-    frmDispMsg *form = DispMsgForm();
+    frmDispMsg *form = DispMsgDialog();
     ASSERT_NE(form, nullptr);
     form->cmdCancel->setVisible(true);            // a caller whose wait may be cancelled
     ASSERT_TRUE(form->cmdCancel->isEnabled());
@@ -155,14 +155,14 @@ TEST_F(Progress, CancelSetsTheFlagOnceAndOnLineShowEnablesItAgain)
     st->OnLine = false;
     ShowDispMsg(QStringLiteral("again"), QString());
     ASSERT_NE(DispMsgForm(), nullptr);
-    EXPECT_TRUE(DispMsgForm()->cmdCancel->isHidden());
-    EXPECT_TRUE(DispMsgForm()->cmdCancel->isEnabled());
+    EXPECT_TRUE(DispMsgDialog()->cmdCancel->isHidden());
+    EXPECT_TRUE(DispMsgDialog()->cmdCancel->isEnabled());
 }
 
 TEST_F(Progress, EscapeAndCloseDoNotRemoveTheWindow)
 {
     ShowDispMsg(QStringLiteral("Saving"), QString());
-    frmDispMsg *form = DispMsgForm();
+    frmDispMsg *form = DispMsgDialog();
     ASSERT_NE(form, nullptr);
     form->reject();
     form->close();

@@ -309,6 +309,7 @@ TEST_F(OnLine, ATransferFileIsCheckedAgainstTheExchange)
 
 TEST_F(OnLine, DownloadAnsweredWithCancelLeavesNoTransferPending)
 {
+    link::onLineServices().showSelectItemWindow = [] {};
     dialogs->answers = {dialogs::Answer::Cancel};
     app::mainHooks().LinkCommand(2);
     ASSERT_EQ(dialogs->messages.size(), 1);

@@ -1,8 +1,8 @@
 // The grid's view on the offscreen platform: the grid events and their
 // order, the cell editor and its key filter, drawing geometry of fixed,
 // hidden and merged cells, and the selector combo box.
-#include "platform/grid/gridview.h"
-#include "platform/grid/selectorcombo.h"
+#include "widgets/gridview.h"
+#include "widgets/selectorcombo.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -10,6 +10,8 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 
+#include <QDir>
+#include <QImage>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -132,6 +134,41 @@ TEST_F(GridViewTest, ClickMovesTheCurrentCellBeforeMouseUpAndClick)
     click(0, 1);
     EXPECT_EQ(log, (QStringList{"MouseUp 1", "Click"}));
     EXPECT_EQ(g->row(), 3);
+}
+
+TEST_F(GridViewTest, AMouseClickLeavesAVisibleMarkOnTheCurrentCell)
+{
+    view->activateWindow();
+    view->setFocus();
+    click(3, 2);
+    ASSERT_EQ(g->row(), 3);
+    ASSERT_EQ(g->col(), 2);
+    const QImage shot = view->viewport()->grab().toImage();
+    ASSERT_FALSE(shot.isNull());
+    shot.save(QDir(QStringLiteral(DRAVIN_BINARY_DIR)).filePath(QStringLiteral("grid_current_cell.png")));
+    const QRect current = view->cellRect(3, 2);
+    const QRect other = view->cellRect(2, 2);
+    const QPalette &pal = view->palette();
+    const QList<QRgb> marks{pal.color(QPalette::Highlight).rgb(), pal.color(QPalette::Dark).rgb()};
+    // The left edge of the current cell, halfway down, is the mark; the same
+    // spot of the cell above is its background.
+    const QRgb onCurrent = shot.pixel(current.left(), current.center().y());
+    const QRgb onOther = shot.pixel(other.left(), other.center().y());
+    EXPECT_TRUE(marks.contains(onCurrent)) << std::hex << onCurrent;
+    EXPECT_FALSE(marks.contains(onOther)) << std::hex << onOther;
+}
+
+TEST_F(GridViewTest, TheEditorStaysInsideItsCell)
+{
+    g->setColWidth(2, 12 * 15);   // a narrow column, in twips
+    g->setEditable(Editable::KeyboardMouse);
+    g->select(2, 2);
+    key(Qt::Key_7, QStringLiteral("7"));
+    ASSERT_NE(view->editor(), nullptr);
+    const QRect cell = view->cellRect(2, 2);
+    EXPECT_TRUE(cell.contains(view->editor()->geometry())) << view->editor()->geometry().width() << " in "
+                                                            << cell.width();
+    editorKey(Qt::Key_Escape);
 }
 
 TEST_F(GridViewTest, KeysRaiseKeyDownBeforeTheGridActsAndKeyUpAfter)

@@ -3,7 +3,7 @@
 #include "platform/dialogs/scripted.h"
 #include "platform/preview/document.h"
 #include "platform/preview/output.h"
-#include "platform/preview/previewwidget.h"
+#include "widgets/previewwidget.h"
 #include "support/testsupport.h"
 
 #include <QFile>
@@ -13,6 +13,7 @@
 #include <QPainter>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QFontDatabase>
 #include <gtest/gtest.h>
 
 using namespace dravin;
@@ -84,10 +85,10 @@ TEST(PreviewDocument, StandardSettingIsAFixedPitchPage)
 {
     PreviewDocument doc;
     doc.applySetting(PreviewSetting::Standard);
-    EXPECT_TRUE(QFontInfo(doc.pageSetup().font).fixedPitch());
-    EXPECT_EQ(doc.pageSetup().pageSize.id(), QPageSize::A4);
     // Columns aligned with blanks stay aligned: every character is as wide
-    // as every other.
+    // as every other, whatever fonts the machine has.
+    EXPECT_TRUE(HasEqualAdvances(doc.pageSetup().font)) << QFontInfo(doc.pageSetup().font).family().toStdString();
+    EXPECT_EQ(doc.pageSetup().pageSize.id(), QPageSize::A4);
     const QFontMetricsF fm(doc.pageSetup().font);
     EXPECT_DOUBLE_EQ(fm.horizontalAdvance(QStringLiteral("iiii")), fm.horizontalAdvance(QStringLiteral("WWWW")));
     // A page holds a sensible number of lines and a line a sensible width.
@@ -98,6 +99,27 @@ TEST(PreviewDocument, StandardSettingIsAFixedPitchPage)
     doc.paragraph(QStringLiteral("01: ") + QString(100, u'x'));
     doc.endDoc();
     EXPECT_EQ(doc.pages()[0].lines.size(), 1);
+}
+
+TEST(PreviewDocument, EqualAdvancesTellFixedPitchFromProportionalFaces)
+{
+    EXPECT_TRUE(HasEqualAdvances(FixedPitchFont(8)));
+    EXPECT_TRUE(HasEqualAdvances(FixedPitchFont(11)));
+    // A proportional face in place of the page font would be caught.
+    QStringList families{QStringLiteral("DejaVu Sans"), QStringLiteral("DejaVu Serif"),
+                         QStringLiteral("Liberation Sans"), QStringLiteral("Nimbus Sans")};
+    for (const QString &f : QFontDatabase::families())
+        if (!QFontDatabase::isFixedPitch(f))
+            families << f;
+    QFont proportional;
+    for (const QString &f : families) {
+        if (QFontDatabase::hasFamily(f) && !QFontDatabase::isFixedPitch(f)) {
+            proportional = QFont(f);
+            break;
+        }
+    }
+    proportional.setPointSizeF(8);
+    EXPECT_FALSE(HasEqualAdvances(proportional)) << QFontInfo(proportional).family().toStdString();
 }
 
 TEST(PreviewDocument, SplitsLinesIntoPagesWithHeaderAndFooterOnEach)

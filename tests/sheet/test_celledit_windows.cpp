@@ -2,8 +2,8 @@
 // the offscreen platform and answered by key presses and clicks.
 #include "sheet/celledit_site.h"
 
-#include "sheet/core/edit/frmCellSelection.h"
-#include "sheet/core/edit/frmDuplicate.h"
+#include "sheet/frmCellSelection.h"
+#include "sheet/frmDuplicate.h"
 
 #include "app/core/language.h"
 #include "platform/grid/sheetgrid.h"

@@ -10,7 +10,7 @@
 #include "app/core/mainwindow_api.h"
 #include "app/core/startup.h"
 #include "app/mdiDravin.h"
-#include "platform/grid/gridview.h"
+#include "widgets/gridview.h"
 #include "platform/settings/settings.h"
 
 #include <QAction>

@@ -5,8 +5,8 @@
 #include "sheetwindow_site.h"
 
 #include "app/core/progress.h"
-#include "platform/grid/gridview.h"
-#include "platform/grid/selectorcombo.h"
+#include "widgets/gridview.h"
+#include "widgets/selectorcombo.h"
 
 #include <QAction>
 #include <QApplication>

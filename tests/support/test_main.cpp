@@ -2,6 +2,8 @@
 // platform, and settings in a temporary file so no test touches the user's.
 #include "support/testsupport.h"
 
+#include "app/windows.h"
+
 #include <QApplication>
 #include <gtest/gtest.h>
 
@@ -12,6 +14,7 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Dravin"));
     QApplication::setOrganizationName(QStringLiteral("Dravin"));
+    dravin::app::InstallWindows();
     testing::InitGoogleTest(&argc, argv);
     dravin::test::IsolateSettings();
     return RUN_ALL_TESTS();

@@ -3,12 +3,8 @@
 #include "app/core/state.h"
 #include "platform/settings/numeric.h"
 
-#include <QAbstractButton>
-#include <QAction>
-#include <QGroupBox>
-#include <QLabel>
-#include <QMenu>
-#include <QWidget>
+#include <QObject>
+#include <QVariant>
 
 namespace dravin::app {
 
@@ -43,17 +39,13 @@ void SetFormCaptions(QObject *window)
         const auto id = idOf(o);
         if (!id)
             continue;
+        // Through the controls' properties, by class name: the core does not
+        // link the widget library.
         const QString text = GetLangText(*id);
-        if (auto *b = qobject_cast<QAbstractButton *>(o))
-            b->setText(text);
-        else if (auto *l = qobject_cast<QLabel *>(o))
-            l->setText(text);
-        else if (auto *g = qobject_cast<QGroupBox *>(o))
-            g->setTitle(text);
-        else if (auto *m = qobject_cast<QMenu *>(o))
-            m->setTitle(text);
-        else if (auto *a = qobject_cast<QAction *>(o))
-            a->setText(text);
+        if (o->inherits("QAbstractButton") || o->inherits("QLabel") || o->inherits("QAction"))
+            o->setProperty("text", text);
+        else if (o->inherits("QGroupBox") || o->inherits("QMenu"))
+            o->setProperty("title", text);
     }
 }
 
@@ -157,6 +149,33 @@ QString DefaultTableFor(int langIndex)
 {
     QString t = ItemTableFor(langIndex);
     return t.replace(QLatin1String("item_"), QLatin1String("default_"));
+}
+
+namespace {
+
+bool hasRows(db::Database &layout, const QString &table)
+{
+    try {
+        if (!layout.tableExists(table))
+            return false;
+        return layout.scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(db::Database::quoteName(table))).toInt() > 0;
+    } catch (const db::DbError &) {
+        return false;
+    }
+}
+
+} // namespace
+
+QString ItemTableInForce(db::Database &layout, int langIndex)
+{
+    const QString own = ItemTableFor(langIndex);
+    return hasRows(layout, own) ? own : ItemTableFor(0);
+}
+
+QString DefaultTableInForce(db::Database &layout, int langIndex)
+{
+    const QString own = DefaultTableFor(langIndex);
+    return hasRows(layout, own) ? own : DefaultTableFor(0);
 }
 
 } // namespace dravin::app

@@ -37,5 +37,9 @@ QString GetDefaultText(db::Recordset &defaults, int16_t fieldIndex, int16_t othe
 // Item and default table names of a language index.
 QString ItemTableFor(int langIndex);
 QString DefaultTableFor(int langIndex);
+// The tables the tool reads: the language's own, or the English ones when
+// the language has no item (default) texts of its own.
+QString ItemTableInForce(db::Database &layout, int langIndex);
+QString DefaultTableInForce(db::Database &layout, int langIndex);
 
 } // namespace dravin::app

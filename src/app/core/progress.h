@@ -1,20 +1,19 @@
 // The progress window: two lines of text, a moving picture, a progress bar
 // and a Cancel button, shown while a long operation runs in its caller on
 // the same thread.  While it shows, the main window is disabled.  The caller
-// drives the bar and the lines through the window's controls and reads
-// state().CancelRequest between two steps; a caller whose wait may be
-// cancelled makes `cmdCancel` visible and hides it again.
+// drives the bar through DispMsgForm() and reads state().CancelRequest
+// between two steps; a caller whose wait may be cancelled makes Cancel
+// visible and hides it again.
+//
+// This is the window's seam: the window itself (app/frmDispMsg.h) is put in
+// with SetDispMsgWindows at start-up.  Without one the calls only keep
+// the main window's enabled state.
 #pragma once
 
-#include <QDialog>
 #include <QString>
-#include <array>
+#include <functional>
 
-class QFrame;
-class QLabel;
-class QProgressBar;
-class QPushButton;
-class QTimer;
+class QWidget;
 
 namespace dravin::app {
 
@@ -27,51 +26,34 @@ bool DispMsgSuppressed(const State &s);
 // The caption of a text line: the line followed by two blanks.
 QString DispMsgCaption(const QString &line);
 
-// A small picture of a page moving from one folder to another, redrawn by a
-// timer while it plays.
-class DispMsgAnimation : public QWidget {
-    Q_OBJECT
+// A progress bar an operation drives.
+class ProgressBarView {
 public:
-    explicit DispMsgAnimation(QWidget *parent = nullptr);
-    void start();
-    void stop();
-    bool playing() const;
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
-
-private:
-    QTimer *timer_;
-    int frame_ = 0;
+    virtual ~ProgressBarView() = default;
+    virtual int progressMaximum() const = 0;
+    virtual void setProgressValue(int value) = 0;
 };
 
-class frmDispMsg : public QDialog {
-    Q_OBJECT
+// What the progress window offers its callers.
+class DispMsgWindow : public ProgressBarView {
 public:
-    explicit frmDispMsg(QWidget *parent = nullptr);
-
-    QFrame *Frame1;
-    DispMsgAnimation *aniMessage;
-    std::array<QLabel *, 2> lblDispMsg;
-    QProgressBar *prgLoad;
-    QPushButton *cmdCancel;
-
-    // Centres the window on the screen, sets the Cancel caption (text 144)
-    // and lets pending window events run.
-    void Form_Load();
-    // Sets CancelRequest and greys the button.
-    void cmdCancel_Click();
-    // Enables the main window again.
-    void Form_Unload();
-
-public slots:
-    // The window has no control box: Escape and a close from the window
-    // manager do nothing; only HideDispMsg removes it.
-    void reject() override;
-
-protected:
-    void closeEvent(QCloseEvent *event) override;
+    // Sets the two captions, empties the bar, starts the picture, enables
+    // Cancel when `enableCancel` (its visibility stays as it is) and shows
+    // the window above the main window.
+    virtual void showLines(const QString &caption1, const QString &caption2, bool enableCancel) = 0;
+    // Stops the picture, empties the bar, hides the window and lets it go
+    // (it is deleted once control is back in the event loop).
+    virtual void dismiss() = 0;
+    virtual void setCancelVisible(bool visible) = 0;
 };
+
+// What the window library puts in: the progress windows ShowDispMsg shows,
+// and how a window is enabled or disabled.  An empty member does nothing.
+struct DispMsgWindows {
+    std::function<DispMsgWindow *()> create;
+    std::function<void(QWidget *window, bool enabled)> enable;
+};
+void SetDispMsgWindows(DispMsgWindows windows);
 
 // Shows the progress window with the two lines (see the file comment).  Does
 // nothing while DispMsgSuppressed.  On line it enables Cancel (leaving its
@@ -82,6 +64,11 @@ void ShowDispMsg(const QString &line1, const QString &line2);
 void HideDispMsg();
 
 // The progress window while it is loaded, else nullptr.
-frmDispMsg *DispMsgForm();
+DispMsgWindow *DispMsgForm();
+// The window tells the seam it is going away (destroyed by someone else).
+void DispMsgWindowDestroyed(DispMsgWindow *window);
+
+// Enables or disables the main window (the parent of every dialog).
+void EnableMainWindow(bool enabled);
 
 } // namespace dravin::app

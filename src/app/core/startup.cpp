@@ -231,8 +231,8 @@ void RunOkStep(uint8_t userMode)
     s.SqlText = QStringLiteral("SELECT * FROM lang_table");
     s.LangRecordset = s.LangDb->openRecordset(s.SqlText);
 
-    s.ItemTable = ItemTableFor(s.LangIndex);
-    s.DefaultTable = DefaultTableFor(s.LangIndex);
+    s.ItemTable = ItemTableInForce(*s.SheetInfoDb, s.LangIndex);
+    s.DefaultTable = DefaultTableInForce(*s.SheetInfoDb, s.LangIndex);
 
     set::set(FORMDEF, QStringLiteral("USE_LANG"), QString::number(s.LangIndex));
     s.UserMode = userMode;

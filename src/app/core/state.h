@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <memory>
 
-class QWidget;
+class QObject;
 
 namespace dravin::app {
 
@@ -89,7 +89,7 @@ struct State {
     bool SheetUploaded = true;
 
     // Open-window table.
-    std::array<QWidget *, FormSlotCount> FormTable{};
+    std::array<QObject *, FormSlotCount> FormTable{};
     std::array<bool, FormSlotCount> FormOpen{};
 
     // Shown number of each code of program 822's first field.

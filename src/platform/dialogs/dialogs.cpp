@@ -1,17 +1,8 @@
-// The real dialog service: Qt's message box, input dialog, file dialog and
-// colour dialog.  Texts are shown as plain text, never as rich text: a
-// message often quotes a file name, a cell or an exchange reply, and those
-// must not be read as markup.
+// The dialog service in force.  The real service (Qt's dialogs) lives in the
+// widget library, which puts it in at start-up; a program without windows
+// gets the quiet service: every message takes its default button and every
+// other question is cancelled.
 #include "platform/dialogs/dialogs.h"
-
-#include <QApplication>
-#include <QColorDialog>
-#include <QFileDialog>
-#include <QInputDialog>
-#include <QLabel>
-#include <QList>
-#include <QMessageBox>
-#include <QPushButton>
 
 namespace dravin::dialogs {
 
@@ -19,10 +10,26 @@ namespace {
 
 const QString kApplicationName = QStringLiteral("Dravin");
 
-QWidget *ownerOf(QWidget *parent)
+class QuietDialogs : public DialogService {
+public:
+    Answer message(const MessageRequest &request, QWidget *) override { return defaultAnswer(request); }
+    std::optional<QString> input(const QString &, const QString &, const QString &, QWidget *) override
+    {
+        return std::nullopt;
+    }
+    std::optional<QString> file(const FileRequest &, QWidget *) override { return std::nullopt; }
+    std::optional<QColor> colour(const QColor &, const QString &, QWidget *) override { return std::nullopt; }
+};
+
+std::unique_ptr<DialogService> &realService()
 {
-    return parent ? parent : QApplication::activeWindow();
+    static std::unique_ptr<DialogService> real = std::make_unique<QuietDialogs>();
+    return real;
 }
+
+std::unique_ptr<DialogService> installed;
+
+} // namespace
 
 QList<Answer> answersOf(Buttons buttons)
 {
@@ -41,43 +48,14 @@ QList<Answer> answersOf(Buttons buttons)
     return {Answer::Ok};
 }
 
-QMessageBox::StandardButton standardButton(Answer answer)
+Answer defaultAnswer(const MessageRequest &request)
 {
-    switch (answer) {
-    case Answer::Ok:
-        return QMessageBox::Ok;
-    case Answer::Cancel:
-        return QMessageBox::Cancel;
-    case Answer::Yes:
-        return QMessageBox::Yes;
-    case Answer::No:
-        return QMessageBox::No;
-    case Answer::Retry:
-        return QMessageBox::Retry;
-    }
-    return QMessageBox::Ok;
+    const QList<Answer> offered = answersOf(request.buttons);
+    if (request.defaultButton && offered.contains(*request.defaultButton))
+        return *request.defaultButton;
+    return offered.first();
 }
 
-QMessageBox::Icon messageIcon(Icon icon)
-{
-    switch (icon) {
-    case Icon::None:
-        return QMessageBox::NoIcon;
-    case Icon::Information:
-        return QMessageBox::Information;
-    case Icon::Question:
-        return QMessageBox::Question;
-    case Icon::Warning:
-        return QMessageBox::Warning;
-    case Icon::Critical:
-        return QMessageBox::Critical;
-    }
-    return QMessageBox::NoIcon;
-}
-
-// The answer of a box closed without a button (Escape, the window's close
-// button): Cancel when offered, No for a Yes/No question, else the only
-// button.
 Answer dismissAnswer(Buttons buttons)
 {
     const QList<Answer> offered = answersOf(buttons);
@@ -88,88 +66,9 @@ Answer dismissAnswer(Buttons buttons)
     return offered.first();
 }
 
-class QtDialogs : public DialogService {
-public:
-    Answer message(const MessageRequest &request, QWidget *parent) override
-    {
-        QMessageBox box(ownerOf(parent));
-        box.setTextFormat(Qt::PlainText);
-        box.setText(request.text);
-        box.setWindowTitle(request.title.isEmpty() ? kApplicationName : request.title);
-        box.setIcon(messageIcon(request.icon));
-
-        const QList<Answer> offered = answersOf(request.buttons);
-        QList<QPair<QAbstractButton *, Answer>> buttons;
-        for (Answer answer : offered)
-            buttons.append({box.addButton(standardButton(answer)), answer});
-        box.setDefaultButton(standardButton(defaultAnswer(request)));
-        const Answer dismissed = dismissAnswer(request.buttons);
-        box.setEscapeButton(box.button(standardButton(dismissed)));
-
-        box.exec();
-        const QAbstractButton *clicked = box.clickedButton();
-        for (const auto &[button, answer] : buttons)
-            if (button == clicked)
-                return answer;
-        return dismissed;
-    }
-
-    std::optional<QString> input(const QString &prompt, const QString &title,
-                                 const QString &defaultText, QWidget *parent) override
-    {
-        QInputDialog dialog(ownerOf(parent));
-        dialog.setInputMode(QInputDialog::TextInput);
-        dialog.setWindowTitle(title.isEmpty() ? kApplicationName : title);
-        dialog.setLabelText(prompt);
-        for (QLabel *label : dialog.findChildren<QLabel *>())
-            label->setTextFormat(Qt::PlainText);
-        dialog.setTextValue(defaultText);
-        if (dialog.exec() != QDialog::Accepted)
-            return std::nullopt;
-        return dialog.textValue();
-    }
-
-    std::optional<QString> file(const FileRequest &request, QWidget *parent) override
-    {
-        QFileDialog dialog(ownerOf(parent), request.title, request.folder, request.filter);
-        dialog.setAcceptMode(request.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-        dialog.setFileMode(request.save || !request.mustExist ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
-        dialog.setOption(QFileDialog::DontConfirmOverwrite, !request.confirmOverwrite);
-        if (!request.fileName.isEmpty())
-            dialog.selectFile(request.fileName);
-        if (dialog.exec() != QDialog::Accepted)
-            return std::nullopt;
-        const QStringList chosen = dialog.selectedFiles();
-        if (chosen.isEmpty() || chosen.first().isEmpty())
-            return std::nullopt;
-        return chosen.first();
-    }
-
-    std::optional<QColor> colour(const QColor &initial, const QString &title, QWidget *parent) override
-    {
-        const QColor chosen = QColorDialog::getColor(initial, ownerOf(parent), title);
-        if (!chosen.isValid())
-            return std::nullopt;
-        return chosen;
-    }
-};
-
-QtDialogs realService;
-std::unique_ptr<DialogService> installed;
-
-} // namespace
-
-Answer defaultAnswer(const MessageRequest &request)
-{
-    const QList<Answer> offered = answersOf(request.buttons);
-    if (request.defaultButton && offered.contains(*request.defaultButton))
-        return *request.defaultButton;
-    return offered.first();
-}
-
 DialogService &service()
 {
-    return installed ? *installed : static_cast<DialogService &>(realService);
+    return installed ? *installed : *realService();
 }
 
 std::unique_ptr<DialogService> install(std::unique_ptr<DialogService> replacement)
@@ -177,6 +76,12 @@ std::unique_ptr<DialogService> install(std::unique_ptr<DialogService> replacemen
     std::unique_ptr<DialogService> previous = std::move(installed);
     installed = std::move(replacement);
     return previous;
+}
+
+void setRealService(std::unique_ptr<DialogService> real)
+{
+    if (real)
+        realService() = std::move(real);
 }
 
 Answer MsgBox(const QString &text, Icon icon, Buttons buttons, const QString &title,

@@ -1,10 +1,13 @@
 // One service for every dialog the tool shows: message boxes, input box,
 // open/save file dialogs and the colour dialog.  The real service shows Qt
-// dialogs; tests install a scripted one that answers from a queue and
+// dialogs and is put in by the widget library (widgets/install.h); without
+// it every message takes its default button and every other question is
+// cancelled.  Tests install a scripted one that answers from a queue and
 // records what was asked.
 #pragma once
 
 #include <QColor>
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <memory>
@@ -53,14 +56,22 @@ public:
                                          QWidget *parent = nullptr) = 0;
 };
 
+// The answers a set of buttons offers, in the order the buttons show.
+QList<Answer> answersOf(Buttons buttons);
 // The button a message box gives the focus: the request's default button when
 // it is one of its buttons, else the first button.
 Answer defaultAnswer(const MessageRequest &request);
+// The answer of a box closed without a button (Escape, the window's close
+// button): Cancel when offered, No for a Yes/No question, else the only
+// button.
+Answer dismissAnswer(Buttons buttons);
 
 // The service in force (the real one unless a test installed another).
 DialogService &service();
 // Installs a service; returns the previous one.  nullptr restores the real one.
 std::unique_ptr<DialogService> install(std::unique_ptr<DialogService> replacement);
+// Makes `real` the real service (done once, by the widget library).
+void setRealService(std::unique_ptr<DialogService> real);
 
 // Convenience: a message box through the service.
 Answer MsgBox(const QString &text, Icon icon = Icon::Information, Buttons buttons = Buttons::Ok,

@@ -1,5 +1,6 @@
 #include "platform/preview/document.h"
 
+#include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QImage>
 #include <QLocale>
@@ -46,7 +47,50 @@ double advance(const QFontMetricsF &fm, const QString &text)
 constexpr double kBandLines = 1.5;
 constexpr double kRuleAt = 1.2;     // rule, in lines from the band's text edge
 
+QFont pageFont(const QString &family, double pointSize)
+{
+    QFont f(family);
+    f.setStyleHint(QFont::TypeWriter, QFont::PreferDefault);
+    f.setPointSizeF(pointSize);
+    f.setHintingPreference(QFont::PreferNoHinting);
+    return f;
+}
+
 } // namespace
+
+bool HasEqualAdvances(const QFont &font)
+{
+    const QFontMetricsF fm = measure(font);
+    const double width = fm.horizontalAdvance(QChar(u' '));
+    if (width <= 0)
+        return false;
+    for (char16_t c = 0x21; c <= 0x7E; ++c) {
+        if (std::abs(fm.horizontalAdvance(QChar(c)) - width) > width * 1e-3)
+            return false;
+    }
+    return true;
+}
+
+QFont FixedPitchFont(double pointSize)
+{
+    // The family is looked for once; the installed fonts do not change while
+    // the tool runs.
+    static const QString family = [] {
+        QStringList candidates{QFontDatabase::systemFont(QFontDatabase::FixedFont).family()};
+        candidates << QStringLiteral("DejaVu Sans Mono") << QStringLiteral("Liberation Mono")
+                   << QStringLiteral("Noto Sans Mono") << QStringLiteral("Noto Mono")
+                   << QStringLiteral("Nimbus Mono PS") << QStringLiteral("FreeMono")
+                   << QStringLiteral("Courier New") << QStringLiteral("Monospace");
+        for (const QString &f : QFontDatabase::families())
+            if (QFontDatabase::isFixedPitch(f))
+                candidates << f;
+        for (const QString &f : candidates)
+            if (HasEqualAdvances(pageFont(f, 8)))
+                return f;
+        return candidates.first();
+    }();
+    return pageFont(family, pointSize);
+}
 
 BandText SplitBand(const QString &text, int page)
 {
@@ -78,12 +122,7 @@ PageSetup PageSetup::standard()
     const double side = 12.7 * kPointsPerMm;
     const double edge = 15 * kPointsPerMm;
     s.margins = QMarginsF(side, edge, side, edge);
-    QFont f(QStringLiteral("Monospace"));
-    f.setStyleHint(QFont::TypeWriter, QFont::PreferDefault);
-    f.setFixedPitch(true);
-    f.setPointSizeF(8);
-    f.setHintingPreference(QFont::PreferNoHinting);
-    s.font = f;
+    s.font = FixedPitchFont(8);
     return s;
 }
 

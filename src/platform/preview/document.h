@@ -39,6 +39,16 @@ QString FooterDate(const QDate &date);
 // version history window leaves out the blank after the page number).
 QString StandardFooter(const QDate &date, bool trailingBlank = true);
 
+// True when every printable ASCII character of `font` advances by the same
+// width on the page: columns aligned with blanks stay aligned.
+bool HasEqualAdvances(const QFont &font);
+// A font of `pointSize` points whose characters all advance alike: the
+// system's fixed font when it is one in fact, else the first of the known
+// monospaced families, else any installed family that is.  A font's own
+// fixed-pitch flag is not trusted: some faces that answer to "Monospace"
+// are proportional.
+QFont FixedPitchFont(double pointSize);
+
 // Settings a preview window applies to its document.  Every preview window
 // applies Standard before it starts its document.
 enum class PreviewSetting : int {

@@ -4,21 +4,16 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QSaveFile>
-#include <QtPrintSupport/QPrintDialog>
-#include <QtPrintSupport/QPrinter>
 
 namespace dravin::preview {
 
-namespace {
-
-QPageLayout layoutOf(const PreviewDocument &doc)
+QPageLayout PageLayoutOf(const PreviewDocument &doc)
 {
     const PageSetup &s = doc.pageSetup();
     return QPageLayout(s.pageSize, s.orientation, QMarginsF(0, 0, 0, 0), QPageLayout::Point);
 }
 
-// Renders pages [from, to] (0-based) on a device whose page is the paper.
-bool renderPages(const PreviewDocument &doc, QPagedPaintDevice &device, QPainter &painter, int from, int to,
+bool RenderPages(const PreviewDocument &doc, QPagedPaintDevice &device, QPainter &painter, int from, int to,
                  const QRectF &paperRect)
 {
     for (int i = from; i <= to; ++i) {
@@ -29,29 +24,20 @@ bool renderPages(const PreviewDocument &doc, QPagedPaintDevice &device, QPainter
     return true;
 }
 
-class DialogPrintService : public PrintService {
+namespace {
+
+// Without the widget library there is no printer to ask for: nothing is
+// printed.
+class NoPrinter : public PrintService {
 public:
-    bool print(const PreviewDocument &doc, QWidget *parent) override
-    {
-        if (doc.pageCount() == 0)
-            return false;
-        QPrinter printer(QPrinter::HighResolution);
-        printer.setFullPage(true);
-        printer.setPageLayout(layoutOf(doc));
-        printer.setDocName(SplitBand(doc.header(), 1).left.trimmed());
-        QPrintDialog dialog(&printer, parent);
-        dialog.setMinMax(1, doc.pageCount());
-        dialog.setOption(QAbstractPrintDialog::PrintPageRange, true);
-        if (dialog.exec() != QDialog::Accepted)
-            return false;
-        int from = 0, to = 0;
-        if (printer.printRange() == QPrinter::PageRange) {
-            from = printer.fromPage();
-            to = printer.toPage();
-        }
-        return PrintTo(doc, printer, from, to);
-    }
+    bool print(const PreviewDocument &, QWidget *) override { return false; }
 };
+
+std::unique_ptr<PrintService> &realService()
+{
+    static std::unique_ptr<PrintService> real = std::make_unique<NoPrinter>();
+    return real;
+}
 
 std::unique_ptr<PrintService> &installed()
 {
@@ -72,7 +58,7 @@ bool WritePdf(const PreviewDocument &doc, const QString &path, const QString &ti
     {
         QPdfWriter writer(&file);
         writer.setResolution(1200);
-        writer.setPageLayout(layoutOf(doc));
+        writer.setPageLayout(PageLayoutOf(doc));
         writer.setTitle(title.isEmpty() ? SplitBand(doc.header(), 1).left.trimmed() : title);
         writer.setCreator(QStringLiteral("Dravin"));
         QPainter painter;
@@ -81,7 +67,7 @@ bool WritePdf(const PreviewDocument &doc, const QString &path, const QString &ti
             return false;
         }
         const QRectF paper(0, 0, writer.width(), writer.height());
-        const bool ok = renderPages(doc, writer, painter, 0, count - 1, paper);
+        const bool ok = RenderPages(doc, writer, painter, 0, count - 1, paper);
         painter.end();
         if (!ok) {
             file.cancelWriting();
@@ -91,31 +77,17 @@ bool WritePdf(const PreviewDocument &doc, const QString &path, const QString &ti
     return file.commit();
 }
 
-bool PrintTo(const PreviewDocument &doc, QPrinter &printer, int fromPage, int toPage)
-{
-    const int count = doc.pageCount();
-    if (count == 0)
-        return false;
-    int from = fromPage <= 0 ? 1 : fromPage;
-    int to = toPage <= 0 ? count : std::min(toPage, count);
-    if (from > to)
-        return false;
-    printer.setFullPage(true);
-    QPainter painter;
-    if (!painter.begin(&printer))
-        return false;
-    const QRectF paper = printer.pageLayout().fullRectPixels(printer.resolution());
-    const bool ok = renderPages(doc, printer, painter, from - 1, to - 1, QRectF(QPointF(0, 0), paper.size()));
-    painter.end();
-    return ok && printer.printerState() != QPrinter::Error;
-}
-
 PrintService &printService()
 {
-    static DialogPrintService real;
     if (auto &s = installed())
         return *s;
-    return real;
+    return *realService();
+}
+
+void setRealPrintService(std::unique_ptr<PrintService> real)
+{
+    if (real)
+        realService() = std::move(real);
 }
 
 std::unique_ptr<PrintService> installPrintService(std::unique_ptr<PrintService> replacement)

@@ -1,6 +1,8 @@
 // Where a preview document goes: a PDF file, a printer, and the print service
 // through which windows print.  The real service asks the user with the
-// print dialog; tests install one that writes PDF files instead.
+// print dialog and is put in by the widget library (widgets/install.h);
+// without it nothing is printed.  Tests install one that writes PDF files
+// instead.
 #pragma once
 
 #include "platform/preview/document.h"
@@ -10,7 +12,11 @@
 #include <QVector>
 #include <memory>
 
-class QPrinter;
+#include <QPageLayout>
+
+class QPagedPaintDevice;
+class QPainter;
+class QRectF;
 class QWidget;
 
 namespace dravin::preview {
@@ -20,10 +26,11 @@ namespace dravin::preview {
 // file cannot be written.
 bool WritePdf(const PreviewDocument &doc, const QString &path, const QString &title = {});
 
-// Prints pages `fromPage` to `toPage` (from 1; 0 and 0 for all) of `doc` on
-// a printer that is set up already.  False when there was nothing to print
-// or the printer refused.
-bool PrintTo(const PreviewDocument &doc, QPrinter &printer, int fromPage = 0, int toPage = 0);
+// The paper of the document's page setup, without margins.
+QPageLayout PageLayoutOf(const PreviewDocument &doc);
+// Renders pages [from, to] (0-based) on a device whose page is the paper.
+bool RenderPages(const PreviewDocument &doc, QPagedPaintDevice &device, QPainter &painter, int from, int to,
+                 const QRectF &paperRect);
 
 class PrintService {
 public:
@@ -36,6 +43,8 @@ public:
 PrintService &printService();
 // Installs a service; returns the previous one.  nullptr restores the real one.
 std::unique_ptr<PrintService> installPrintService(std::unique_ptr<PrintService> replacement);
+// Makes `real` the real service (done once, by the widget library).
+void setRealPrintService(std::unique_ptr<PrintService> real);
 
 // A print service for tests and batch runs: every document printed is kept
 // (its pages as laid out) and, when a folder is given, written as

@@ -14,6 +14,7 @@
 #include "app/core/language.h"
 #include "app/core/state.h"
 #include "platform/dialogs/dialogs.h"
+#include "sheet/core/edit/valuetests.h"
 
 #include <algorithm>
 #include <initializer_list>
@@ -25,9 +26,6 @@ using dialogs::Buttons;
 using dialogs::Icon;
 
 namespace {
-
-bool in(int v, std::initializer_list<int> list) { return std::find(list.begin(), list.end(), v) != list.end(); }
-bool between(int v, int lo, int hi) { return v >= lo && v <= hi; }
 
 // The checks of the sheets the window checks itself, on one edited cell.
 struct Check {

@@ -5,6 +5,7 @@
 #include "sheet/core/edit/rules.h"
 
 #include "app/core/state.h"
+#include "sheet/core/edit/valuetests.h"
 
 #include <algorithm>
 #include <climits>
@@ -13,10 +14,6 @@
 namespace dravin::sheet {
 
 namespace {
-
-bool in(int16_t v, std::initializer_list<int16_t> list) { return std::find(list.begin(), list.end(), v) != list.end(); }
-
-bool between(int v, int lo, int hi) { return v >= lo && v <= hi; }
 
 // Programs whose cells may never be cleared.
 bool neverCleared(int16_t p)

@@ -9,6 +9,7 @@
 
 #include "app/core/language.h"
 #include "app/core/state.h"
+#include "sheet/core/edit/valuetests.h"
 
 #include <algorithm>
 #include <initializer_list>
@@ -18,9 +19,6 @@ namespace dravin::sheet {
 using grid::Editable;
 
 namespace {
-
-bool in(int v, std::initializer_list<int> list) { return std::find(list.begin(), list.end(), v) != list.end(); }
-bool between(int v, int lo, int hi) { return v >= lo && v <= hi; }
 
 struct CellRules {
     const EditContext &ctx;

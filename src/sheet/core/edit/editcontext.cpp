@@ -102,14 +102,4 @@ int16_t ItemId(db::Recordset *items, const QString &text) { return items ? app::
 
 QString NoneText() { return app::GetLangText(10000); }
 
-bool RowApplies(const db::Recordset &rs)
-{
-    const QVariant c = rs.value(QStringLiteral("country"));
-    const QVariant y = rs.value(QStringLiteral("System"));
-    const QVariant v = rs.value(QStringLiteral("Version"));
-    if (c.isNull() || y.isNull() || v.isNull())
-        return false;
-    return app::IsValidForSystem(c.toString().trimmed(), y.toString().trimmed(), v.toString().trimmed());
-}
-
 } // namespace dravin::sheet::edit

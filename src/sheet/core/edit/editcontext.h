@@ -8,6 +8,7 @@
 // EditAccepted, SheetDirty, PickedValue), so they run without a display.
 #pragma once
 
+#include "sheet/core/kit/context.h"
 #include "sheet/core/sheetenv.h"
 
 #include "platform/db/database.h"
@@ -77,9 +78,8 @@ int16_t ItemId(db::Recordset *items, const QString &text);
 // The text that stands for "none" in the lists (language text 10000).
 QString NoneText();
 
-// Applicability of a layout row standing in `rs` (its country, System and
-// Version columns, trimmed); false when a mask is missing.
-bool RowApplies(const db::Recordset &rs);
+// Applicability of a layout row standing in `rs` (the kit's test).
+using kit::RowApplies;
 
 } // namespace edit
 } // namespace dravin::sheet

@@ -1,8 +1,5 @@
 #include "sheet/core/edit/edithooks.h"
 
-#include "sheet/core/edit/frmCellSelection.h"
-#include "sheet/core/edit/frmDuplicate.h"
-
 #include "app/core/state.h"
 
 namespace dravin::sheet {
@@ -14,6 +11,8 @@ EditHooks *g_current = &g_real;
 
 EditHooks &editHooks() { return *g_current; }
 
+EditHooks &editWindows() { return g_real; }
+
 ScopedEditHooks::ScopedEditHooks() : previous_(g_current) { g_current = &current_; }
 
 ScopedEditHooks::~ScopedEditHooks() { g_current = previous_; }
@@ -22,7 +21,8 @@ QString OfferPickList(const QStringList &entries, QWidget *parent)
 {
     app::state().PickedValue.clear();
     const EditHooks &h = editHooks();
-    const QString picked = h.pickList ? h.pickList(entries, parent) : ShowPickListWindow(entries, parent);
+    const auto &show = h.pickList ? h.pickList : g_real.pickList;
+    const QString picked = show ? show(entries, parent) : QString();
     app::state().PickedValue = picked;
     return picked;
 }
@@ -30,7 +30,8 @@ QString OfferPickList(const QStringList &entries, QWidget *parent)
 DuplicateChoice OfferDuplicates(DuplicateList &list, const PortMap &map, QWidget *parent)
 {
     const EditHooks &h = editHooks();
-    return h.duplicates ? h.duplicates(list, map, parent) : ShowDuplicateWindow(list, map, parent);
+    const auto &show = h.duplicates ? h.duplicates : g_real.duplicates;
+    return show ? show(list, map, parent) : DuplicateChoice::Cancel;
 }
 
 } // namespace dravin::sheet

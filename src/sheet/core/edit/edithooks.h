@@ -1,6 +1,8 @@
 // The windows the cell rules show while an edit is checked: the pick list of
 // valid values and the duplicate-number window.  The rules reach them through
-// these hooks, which show the real windows unless a test scripted them.
+// these hooks, which show the real windows unless a test scripted them.  The
+// real windows are put in by the sheet window library (InstallEditWindows);
+// without them no entry is picked and a duplicate cancels the edit.
 #pragma once
 
 #include "sheet/core/edit/duplicates.h"
@@ -21,6 +23,8 @@ struct EditHooks {
 
 // The hooks in force (the real windows unless replaced).
 EditHooks &editHooks();
+// The real windows.
+EditHooks &editWindows();
 
 // Replaces the hooks with the given ones for the lifetime of the guard
 // (tests); a hook left empty shows the real window.

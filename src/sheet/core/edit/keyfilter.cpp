@@ -11,6 +11,7 @@
 
 #include "app/core/state.h"
 #include "platform/codepage/codepage.h"
+#include "sheet/core/edit/valuetests.h"
 
 #include <algorithm>
 #include <cstring>
@@ -20,8 +21,6 @@ namespace dravin::sheet {
 
 namespace {
 
-bool in(int v, std::initializer_list<int> list) { return std::find(list.begin(), list.end(), v) != list.end(); }
-bool between(int v, int lo, int hi) { return v >= lo && v <= hi; }
 bool isDigit(int k) { return k >= '0' && k <= '9'; }
 bool isBit(int k) { return k == '0' || k == '1'; }
 bool isCapital(int k) { return k >= 'A' && k <= 'Z'; }

@@ -15,6 +15,7 @@
 
 #include "app/core/language.h"
 #include "app/core/state.h"
+#include "sheet/core/edit/valuetests.h"
 
 #include <algorithm>
 #include <initializer_list>
@@ -25,9 +26,6 @@ namespace dravin::sheet {
 using app::GetLangText;
 
 namespace {
-
-bool in(int v, std::initializer_list<int> list) { return std::find(list.begin(), list.end(), v) != list.end(); }
-bool between(int v, int lo, int hi) { return v >= lo && v <= hi; }
 
 struct Items {
     db::Recordset *rs;

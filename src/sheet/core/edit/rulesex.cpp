@@ -8,6 +8,7 @@
 #include "app/core/language.h"
 #include "app/core/state.h"
 #include "platform/dialogs/dialogs.h"
+#include "sheet/core/edit/valuetests.h"
 
 #include <algorithm>
 #include <cmath>
@@ -102,8 +103,6 @@ void Range(RuleCall &call, int16_t minimum, int32_t maximum)
 } // namespace ex
 
 namespace {
-
-bool in(int v, std::initializer_list<int> list) { return std::find(list.begin(), list.end(), v) != list.end(); }
 
 struct Bounds {
     int16_t lo;

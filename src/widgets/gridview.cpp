@@ -1,4 +1,4 @@
-#include "platform/grid/gridview.h"
+#include "widgets/gridview.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -565,12 +565,20 @@ void GridView::paintCell(QPainter &painter, const CellRange &range, const QRect 
         painter.setPen(fore);
         painter.drawText(textRect, static_cast<int>(qtAlignment(g.cellAlignment(row, col), text)), text);
     }
-    if (current && !fixed && hasFocus()) {
-        QStyleOptionFocusRect opt;
-        opt.initFrom(this);
-        opt.rect = rect.adjusted(1, 1, -2, -2);
-        opt.backgroundColor = back;
-        style()->drawPrimitive(QStyle::PE_FrameFocusRect, &opt, &painter, this);
+    if (current && !fixed) {
+        // The current cell is marked by the grid itself, however it became
+        // current (a style draws its focus frame after keyboard moves only):
+        // a frame of two pixels, in the highlight colour while the grid has
+        // the focus and in the dark colour otherwise.
+        const bool focused = hasFocus() || (editor_ && editor_->hasFocus());
+        const int width = 2;
+        QPen pen(focused ? pal.color(QPalette::Highlight) : pal.color(QPalette::Dark));
+        pen.setWidth(width);
+        pen.setJoinStyle(Qt::MiterJoin);
+        painter.setPen(pen);
+        painter.setBrush(Qt::NoBrush);
+        const QRectF mark = QRectF(rect).adjusted(width / 2.0, width / 2.0, -width / 2.0 - 1, -width / 2.0 - 1);
+        painter.drawRect(mark);
     }
 }
 
@@ -875,7 +883,10 @@ void GridView::placeEditor()
 {
     if (!editor_ || !grid_)
         return;
-    const QRect rect = cellRect(grid_->editRow_, grid_->editCol_);
+    // Inside the cell's grid lines, however small the cell: an editor's own
+    // minimum size would otherwise spread it over the next column.
+    const QRect rect = cellRect(grid_->editRow_, grid_->editCol_).adjusted(0, 0, -1, -1);
+    editor_->setMinimumSize(1, 1);
     editor_->setGeometry(rect.isEmpty() ? QRect(-1000, -1000, 10, 10) : rect);
 }
 

@@ -1,4 +1,4 @@
-#include "platform/grid/selectorcombo.h"
+#include "widgets/selectorcombo.h"
 
 #include <QAbstractItemModel>
 

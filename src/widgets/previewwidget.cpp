@@ -1,4 +1,4 @@
-#include "platform/preview/previewwidget.h"
+#include "widgets/previewwidget.h"
 
 #include "platform/dialogs/dialogs.h"
 #include "platform/preview/output.h"

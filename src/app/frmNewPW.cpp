@@ -1,4 +1,4 @@
-#include "files/frmNewPW.h"
+#include "app/frmNewPW.h"
 
 #include "app/core/language.h"
 #include "app/core/state.h"
@@ -80,8 +80,9 @@ frmNewPW::frmNewPW(QWidget *parent)
     try {
         form_ = std::make_unique<NewFileForm>();
     } catch (const db::DbError &) {
-        // Without the layout database the lists stay empty; OK still makes
-        // the file for the site in force.
+        // Without the layout database the lists stay empty and OK does
+        // nothing (a file needs its country and system); Cancel closes the
+        // window.
     }
     if (form_) {
         cboCountry_->addItems(form_->countries());

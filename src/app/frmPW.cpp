@@ -1,4 +1,4 @@
-#include "files/frmPW.h"
+#include "app/frmPW.h"
 
 #include "app/core/language.h"
 #include "app/core/state.h"

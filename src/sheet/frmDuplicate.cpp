@@ -1,7 +1,7 @@
-#include "sheet/core/edit/frmDuplicate.h"
+#include "sheet/frmDuplicate.h"
 
 #include "app/core/language.h"
-#include "platform/grid/gridview.h"
+#include "widgets/gridview.h"
 
 #include <QGuiApplication>
 #include <QHBoxLayout>

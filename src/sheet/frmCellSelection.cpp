@@ -1,4 +1,8 @@
-#include "sheet/core/edit/frmCellSelection.h"
+#include "sheet/frmCellSelection.h"
+
+#include "sheet/core/edit/edithooks.h"
+#include "sheet/frmDuplicate.h"
+#include "sheet/opener.h"
 
 #include "app/core/language.h"
 #include "app/core/state.h"
@@ -117,6 +121,15 @@ QString ShowPickListWindow(const QStringList &entries, QWidget *parent)
     app::state().PickedValue.clear();
     w.exec();
     return app::state().PickedValue;
+}
+
+void InstallEditWindows()
+{
+    EditHooks &real = editWindows();
+    real.pickList = [](const QStringList &entries, QWidget *parent) { return ShowPickListWindow(entries, parent); };
+    real.duplicates = [](DuplicateList &list, const PortMap &map, QWidget *parent) {
+        return ShowDuplicateWindow(list, map, parent);
+    };
 }
 
 } // namespace dravin::sheet

@@ -1,0 +1,35 @@
+#include "app/windows.h"
+
+#include "app/core/language.h"
+#include "app/frmDispMsg.h"
+#include "app/frmNewPW.h"
+#include "app/frmPW.h"
+#include "files/sitefiles.h"
+#include "platform/dialogs/dialogs.h"
+#include "sheet/opener.h"
+#include "widgets/install.h"
+
+namespace dravin::app {
+
+void InstallWindows()
+{
+    widgets::InstallRealServices();
+    InstallDispMsgWindow();
+    sheet::InstallEditWindows();
+
+    files::FileWindowHooks &file = files::fileWindowHooks();
+    file.showNewFileWindow = [](QWidget *parent) {
+        files::frmNewPW window(parent);
+        window.exec();
+    };
+    file.showPassCodeWindow = [](QWidget *parent) {
+        files::frmPW window(parent);
+        if (window.loaded())
+            window.exec();
+        else
+            dialogs::MsgBox(GetLangText(9337), dialogs::Icon::Critical, dialogs::Buttons::Ok, QString(),
+                            std::nullopt, parent);
+    };
+}
+
+} // namespace dravin::app
