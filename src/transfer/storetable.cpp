@@ -1,6 +1,7 @@
 #include "transfer/storetable.h"
 
 #include "transfer/portmapdevices.h"
+#include "transfer/tablelayouts.h"
 
 #include "app/core/language.h"
 #include "app/core/state.h"
@@ -49,6 +50,16 @@ QHash<int16_t, TableCoding> &tableCodings()
 {
     static QHash<int16_t, TableCoding> codings = [] {
         QHash<int16_t, TableCoding> built;
+        // Tables whose records have a layout of their own.
+        for (const int16_t table : TablesWithOwnLayout()) {
+            built[table].decodeRecord = [table](db::Recordset &row, const QByteArray &rx, int32_t start,
+                                                const MsgLayout &layout) {
+                if (const auto runs = FixedLayoutOf(table, layout, CurrentLayoutSite(), Direction::Download))
+                    DecodeFixedRecord(row, rx, start, *runs);
+                else
+                    DecodeGenericRecord(row, rx, start, layout, layout.fieldCount, TextFieldsOf(table, layout));
+            };
+        }
         // The port and device map's device column is completed after a download.
         built[724].afterStore = [](db::Database &db) { CompletePortMapDevices(db); };
         return built;
