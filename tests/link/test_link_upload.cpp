@@ -121,43 +121,82 @@ protected:
     }
 };
 
-class SaveOnLine : public LinkFixture {};
+// The port map's sheet opened on line from the tree, with the station
+// number of port 0 edited to 2999.
+class SaveOnLine : public LinkFixture {
+protected:
+    std::unique_ptr<app::mdiDravin> w;
+    sheet::SheetDoc *doc = nullptr;
+
+    void SetUp() override
+    {
+        LinkFixture::SetUp();
+        if (HasFatalFailure())
+            return;
+        w = std::make_unique<app::mdiDravin>(QString());
+        sheet::InstallSheetOpener();
+        sheet::setSheetCommandLine(QStringLiteral("dravin"));
+        goOnLine();
+        ASSERT_TRUE(st->OnLine) << lastMessage().toStdString();
+        dialogs->messages.clear();
+        QTreeWidgetItem *node = nullptr;
+        for (QTreeWidgetItemIterator it(w->tvTreeView()); *it; ++it)
+            if ((*it)->text(0).startsWith(QStringLiteral("724")))
+                node = *it;
+        ASSERT_NE(node, nullptr);
+        w->tvTreeView_NodeClick(node);
+        w->tvTreeView_DblClick();
+        const auto subs = w->mdiArea()->subWindowList();
+        ASSERT_EQ(subs.size(), 1);
+        auto *sheetWindow = qobject_cast<sheet::frmChild *>(subs.first()->widget());
+        ASSERT_NE(sheetWindow, nullptr);
+        doc = &sheetWindow->doc();
+        grid::SheetGrid &g = doc->grdForm;
+        int portRow = -1;
+        for (int r = g.fixedRows(); r < g.rows(); ++r)
+            if (g.textMatrix(r, 0) == QStringLiteral("0") && g.textMatrix(r, 5) == QStringLiteral("201"))
+                portRow = r;
+        ASSERT_GE(portRow, 0);
+        // What the cell edit leaves: the grid's text and the port map's number.
+        g.setTextMatrix(portRow, 5, QStringLiteral("2999"));
+        ASSERT_FALSE(doc->env.portMap.empty());
+        doc->env.portMap[0].tenant1No = QStringLiteral("2999");
+        doc->setModified(true);
+        sim.clearTraffic();
+    }
+    void TearDown() override
+    {
+        if (w) {
+            for (QMdiSubWindow *sub : w->mdiArea()->subWindowList())
+                delete sub;
+            w.reset();
+        }
+        app::setMainWindow(&mainWindow);
+        sheet::setSheetCommandLine(QString());
+        LinkFixture::TearDown();
+    }
+};
+
+TEST_F(SaveOnLine, AFailedUploadLeavesTheSheetNotUploadedAndSaysSo)
+{
+    sim::Fault fault;
+    fault.kind = sim::FaultKind::Refuse;
+    fault.msgId = 118;
+    fault.frame = sim::Fault::kAllFrames;
+    fault.times = sim::Fault::kAlways;
+    sim.addFault(fault);
+    EXPECT_FALSE(doc->Save());
+    EXPECT_FALSE(doc->uploaded());
+    EXPECT_FALSE(doc->modified());   // stored in the work database all the same
+    ASSERT_FALSE(dialogs->messages.isEmpty());
+    EXPECT_EQ(dialogs->messages.last().text, text(2300));
+    EXPECT_TRUE(st->OnLine);
+}
 
 TEST_F(SaveOnLine, SavingThePortMapSendsItAndAFreshDownloadShowsIt)
 {
-    auto w = std::make_unique<app::mdiDravin>(QString());
-    sheet::InstallSheetOpener();
-    sheet::setSheetCommandLine(QStringLiteral("dravin"));
-    goOnLine();
-    ASSERT_TRUE(st->OnLine) << lastMessage().toStdString();
-    dialogs->messages.clear();
-    QTreeWidget *tree = w->tvTreeView();
-    QTreeWidgetItem *node = nullptr;
-    for (QTreeWidgetItemIterator it(tree); *it; ++it)
-        if ((*it)->text(0).startsWith(QStringLiteral("724")))
-            node = *it;
-    ASSERT_NE(node, nullptr);
-    w->tvTreeView_NodeClick(node);
-    w->tvTreeView_DblClick();
-    const auto subs = w->mdiArea()->subWindowList();
-    ASSERT_EQ(subs.size(), 1);
-    auto *sheetWindow = qobject_cast<sheet::frmChild *>(subs.first()->widget());
-    ASSERT_NE(sheetWindow, nullptr);
-    sheet::SheetDoc &doc = sheetWindow->doc();
-    grid::SheetGrid &g = doc.grdForm;
-    int portRow = -1;
-    for (int r = g.fixedRows(); r < g.rows(); ++r)
-        if (g.textMatrix(r, 0) == QStringLiteral("0") && g.textMatrix(r, 5) == QStringLiteral("201"))
-            portRow = r;
-    ASSERT_GE(portRow, 0);
-    // What the cell edit leaves: the grid's text and the port map's number.
-    g.setTextMatrix(portRow, 5, QStringLiteral("2999"));
-    ASSERT_FALSE(doc.env.portMap.empty());
-    doc.env.portMap[0].tenant1No = QStringLiteral("2999");
-    doc.setModified(true);
-    sim.clearTraffic();
-
-    EXPECT_TRUE(doc.Save()) << lastMessage().toStdString();
+    EXPECT_TRUE(doc->Save()) << lastMessage().toStdString();
+    EXPECT_TRUE(doc->uploaded());
     EXPECT_EQ(st->LinkState, 1);
     EXPECT_TRUE(dialogs->messages.isEmpty()) << lastMessage().toStdString();
     // Every frame carries the Save phase.
@@ -183,12 +222,6 @@ TEST_F(SaveOnLine, SavingThePortMapSendsItAndAFreshDownloadShowsIt)
     ASSERT_EQ(r.size(), ports);
     EXPECT_EQ(r[0][0].toInt(), 0);
     EXPECT_EQ(r[0][2].toString(), QStringLiteral("2999"));
-
-    for (QMdiSubWindow *sub : subs)
-        delete sub;
-    w.reset();
-    app::setMainWindow(&mainWindow);
-    sheet::setSheetCommandLine(QString());
 }
 
 TEST_F(Upload, AValueAFieldCannotCarryIsRefusedBeforeAnythingIsSent)
