@@ -19,24 +19,11 @@ constexpr uint8_t kWhole = 0xFF;   // segment of a record that is not split
 // of the message applies to the site.
 void showProgressFor(int16_t msgId)
 {
-    app::State &st = app::state();
-    if (!st.SheetInfoDb)
+    auto rs = transfer::OpenApplicableRow(QStringLiteral("tree_text"), msgId);
+    if (!rs)
         return;
-    try {
-        st.SqlText = QStringLiteral("SELECT * FROM tree_text");
-        auto rs = st.SheetInfoDb->openRecordset(st.SqlText);
-        const QString criteria = QStringLiteral("msg_id = ?");
-        for (bool found = rs->findFirst(criteria, {msgId}); found; found = rs->findNext(criteria, {msgId})) {
-            if (!app::IsValidForSystem(rs->text(QStringLiteral("country")).trimmed(),
-                                       rs->text(QStringLiteral("System")).trimmed(),
-                                       rs->text(QStringLiteral("Version")).trimmed()))
-                continue;
-            const int title = rs->fieldCount() > 9 ? rs->value(9).toInt() : 0;
-            app::ShowDispMsg(app::GetLangText(static_cast<int16_t>(title)), app::GetLangText(6025));
-            return;
-        }
-    } catch (const db::DbError &) {
-    }
+    const int title = rs->fieldCount() > 9 ? rs->value(9).toInt() : 0;
+    app::ShowDispMsg(app::GetLangText(static_cast<int16_t>(title)), app::GetLangText(6025));
 }
 
 void tellUploadFailed(const QString &text)

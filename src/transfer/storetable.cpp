@@ -67,20 +67,30 @@ QHash<int16_t, TableCoding> &tableCodings()
     return codings;
 }
 
-std::optional<MsgLayout> FindMsgLayout(int16_t msgId)
+std::unique_ptr<db::Recordset> OpenApplicableRow(const QString &table, int16_t msgId)
 {
     app::State &st = app::state();
     if (!st.SheetInfoDb)
-        return std::nullopt;
+        return nullptr;
     try {
-        st.SqlText = QStringLiteral("SELECT * FROM db_info");
+        st.SqlText = QStringLiteral("SELECT * FROM ") + table;
         auto rs = st.SheetInfoDb->openRecordset(st.SqlText);
         const QString criteria = QStringLiteral("msg_id = ?");
         for (bool found = rs->findFirst(criteria, {msgId}); found; found = rs->findNext(criteria, {msgId})) {
-            if (!app::IsValidForSystem(rs->text(QStringLiteral("country")).trimmed(),
-                                       rs->text(QStringLiteral("System")).trimmed(),
-                                       rs->text(QStringLiteral("Version")).trimmed()))
-                continue;
+            if (app::IsValidForSystem(rs->text(QStringLiteral("country")).trimmed(),
+                                      rs->text(QStringLiteral("System")).trimmed(),
+                                      rs->text(QStringLiteral("Version")).trimmed()))
+                return rs;
+        }
+    } catch (const db::DbError &) {
+    }
+    return nullptr;
+}
+
+std::optional<MsgLayout> FindMsgLayout(int16_t msgId)
+{
+    try {
+        if (auto rs = OpenApplicableRow(QStringLiteral("db_info"), msgId)) {
             MsgLayout layout;
             layout.msgId = msgId;
             layout.mmcNo = static_cast<int16_t>(intAt(*rs, 1));
