@@ -249,6 +249,10 @@ void LanLink::cltSocket_DataArrival()
         else
             LanRxBuffer.remove(0, whole);
         st.LanRxPending = !LanRxBuffer.isEmpty();
+        // The transaction has its outcome: the reply timer must not turn it
+        // into a time-out before the waiting code reads it.
+        if (st.ReplyDone)
+            context_.tmrMsgWait().stop();
         if (!IsConnected())
             break;
     }

@@ -201,6 +201,12 @@ void UploadMmcData(int16_t msgId, uint8_t phase)
         app::HideDispMsg();
         return;
     }
+    if (encoded->unreadable) {
+        // Not sent is not uploaded: the caller must not take it for done.
+        st.LinkState = 0;
+        tellUploadFailed(app::GetLangText(31703).arg(encoded->table));
+        return;
+    }
     if (encoded->refusal) {
         st.LinkState = 0;
         tellUploadFailed(app::GetLangText(31700)

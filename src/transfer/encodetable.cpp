@@ -90,16 +90,19 @@ private:
 std::optional<EncodedTable> EncodeTableForUpload(const MsgLayout &layout, const UploadChoice &choice)
 {
     app::State &st = app::state();
-    if (!st.ProgramDb || !st.ProgramDb->isOpen() || layout.recordSize <= 0)
-        return std::nullopt;
     const int16_t table = layout.mmcNo;
+    EncodedTable unreadable;
+    unreadable.table = table;
+    unreadable.unreadable = true;
+    if (!st.ProgramDb || !st.ProgramDb->isOpen() || layout.recordSize <= 0)
+        return unreadable;
     std::unique_ptr<db::Recordset> rs;
     try {
         QVariantList params;
         st.SqlText = readingQuery(table, choice, params);
         rs = st.ProgramDb->openRecordset(st.SqlText, params);
     } catch (const db::DbError &) {
-        return std::nullopt;
+        return unreadable;
     }
     if (rs->recordCount() == 0)
         return std::nullopt;

@@ -29,6 +29,8 @@ struct EncodedTable {
     int recordCount = 0;
     QByteArray data;   // recordSize x recordCount bytes
     std::optional<UploadRefusal> refusal;
+    // The table could not be read (missing, or the database failed).
+    bool unreadable = false;
 };
 
 // The rows of table 997 that go out: those of the sheet's chosen group.
@@ -37,7 +39,8 @@ struct UploadChoice {
 };
 
 // Reads and encodes the table of `layout` from the current program
-// database.  std::nullopt when the table cannot be read or holds no record.
+// database.  std::nullopt when the table holds no record; `unreadable` when
+// it cannot be read.
 std::optional<EncodedTable> EncodeTableForUpload(const MsgLayout &layout, const UploadChoice &choice = {});
 
 } // namespace dravin::transfer

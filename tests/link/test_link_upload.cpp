@@ -257,6 +257,17 @@ TEST_F(Upload, AnEmptyTableSendsNothingAndKeepsTheOutcomeBefore)
     EXPECT_TRUE(dialogs->messages.isEmpty());
 }
 
+TEST_F(Upload, ATableThatCannotBeReadIsAFailureNotASuccess)
+{
+    st->ProgramDb->execute(QStringLiteral("DROP TABLE [724]"));
+    st->LinkState = 1;
+    link::UploadMmcData(118, link::kPhaseSheetSave);
+    EXPECT_EQ(st->LinkState, 0);
+    EXPECT_TRUE(uploadFrames(118).isEmpty());
+    ASSERT_EQ(dialogs->messages.size(), 1);
+    EXPECT_EQ(dialogs->messages[0].text, text(31703).arg(724));
+}
+
 struct UploadFault {
     const char *name;
     sim::FaultKind kind;
