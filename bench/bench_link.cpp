@@ -3,8 +3,11 @@
 // requested, gathered, acknowledged every 24 frames and stored.
 //
 // BM_DownloadLargeTable runs on the real clock, with the link's blocking
-// pauses as specified (10 ms at every arrival of data); the counter
-// pause_ms is what those pauses alone took in one download.
+// pause (10 ms, taken once per batch of 24 frames however the batch
+// arrives); the counter pause_ms is what those pauses alone took in one
+// download, and pause_ratio that time over the specified pauses (one per
+// batch: 84 x 10 ms).  Argument 0: the simulator writes each batch at once;
+// 1: it writes every frame in small pieces, each a write of its own.
 // BM_DownloadLargeTablePausesSkipped runs the same download on a clock whose
 // pauses cost nothing: the link's own work and the loopback, and virtual_ms
 // is the time the specified pauses and timers of that download add up to.
@@ -36,6 +39,9 @@ namespace {
 
 constexpr int16_t kMessage = 54;   // table 300: a port and 25 item codes
 constexpr int kRecords = 4000;
+// Two records a frame, an acknowledgement every 24 frames.
+constexpr int kBatches = (kRecords / 2 + 23) / 24;
+constexpr double kSpecifiedPauseMs = kBatches * 10.0;
 
 // The real clock, adding up the blocking pauses it is asked for.
 class CountingClock : public link::SystemClock {
@@ -61,7 +67,8 @@ struct Session {
     dialogs::ScopedScriptedDialogs dialogs;
     std::unique_ptr<link::ScopedLinkContext> context;
 
-    explicit Session(std::unique_ptr<link::Clock> clock)
+    // `pieces`: the simulator writes every frame of the reply in pieces.
+    explicit Session(std::unique_ptr<link::Clock> clock, bool pieces = false)
     {
         app::RunOkStep(app::SUPER);
 
@@ -79,9 +86,11 @@ struct Session {
         }
         fixture.close();
 
-        simulator.start(simulatorPath(), {QStringLiteral("--port"), QStringLiteral("0"),
-                                          QStringLiteral("--takeover-port"), QStringLiteral("0"),
-                                          QStringLiteral("--fixture"), fixture.fileName()});
+        QStringList arguments{QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--takeover-port"),
+                              QStringLiteral("0"), QStringLiteral("--fixture"), fixture.fileName()};
+        if (pieces)
+            arguments << QStringLiteral("--fault") << QStringLiteral("split:msg=%1,frame=all,times=always,value=0").arg(kMessage);
+        simulator.start(simulatorPath(), arguments);
         if (!simulator.waitForStarted(5000) || !simulator.waitForReadyRead(5000))
             throw std::runtime_error("the simulator did not start: " + simulatorPath().toStdString());
         // "listening 127.0.0.1 port N take-over port M"
@@ -119,7 +128,7 @@ void BM_DownloadLargeTable(benchmark::State &state)
 {
     auto clock = std::make_unique<CountingClock>();
     CountingClock *counting = clock.get();
-    Session session(std::move(clock));
+    Session session(std::move(clock), state.range(0) == 1);
     qint64 paused = 0;
     for (auto _ : state) {
         const qint64 before = counting->pausedMs;
@@ -128,8 +137,10 @@ void BM_DownloadLargeTable(benchmark::State &state)
     }
     state.counters["frames"] = kRecords / 2;
     state.counters["pause_ms"] = benchmark::Counter(double(paused), benchmark::Counter::kAvgIterations);
+    state.counters["pause_ratio"] =
+        benchmark::Counter(double(paused) / kSpecifiedPauseMs, benchmark::Counter::kAvgIterations);
 }
-BENCHMARK(BM_DownloadLargeTable)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_DownloadLargeTable)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
 void BM_DownloadLargeTablePausesSkipped(benchmark::State &state)
 {

@@ -32,9 +32,29 @@ LanLink::LanLink(LinkContext &context) : context_(context), socket_(new QTcpSock
     socket_->setReadBufferSize(kReadBufferBytes);
     connect(socket_, &QTcpSocket::connected, this, &LanLink::cltSocket_Connect);
     connect(socket_, &QTcpSocket::readyRead, this, &LanLink::cltSocket_DataArrival);
+    connect(socket_, &QTcpSocket::disconnected, this, &LanLink::cltSocket_Close);
 }
 
-LanLink::~LanLink() { socket_->abort(); }
+LanLink::~LanLink()
+{
+    closingByTool_ = true;
+    socket_->abort();
+}
+
+namespace {
+
+// Marks the closes the tool makes itself for the time of one call.
+class ToolClose {
+public:
+    explicit ToolClose(bool &flag) : flag_(flag), was_(flag) { flag_ = true; }
+    ~ToolClose() { flag_ = was_; }
+
+private:
+    bool &flag_;
+    bool was_;
+};
+
+} // namespace
 
 bool LanLink::IsConnected() const { return socket_->state() == QAbstractSocket::ConnectedState; }
 
@@ -50,12 +70,15 @@ bool LanLink::writeMessage(const LinkMessage &message)
     if (socket_->write(bytes) != bytes.size())
         return false;
     socket_->flush();
+    // What the exchange writes next is a new batch.
+    batchPaused_ = false;
     context_.clock().linkActivity();
     return true;
 }
 
 bool LanLink::OpenLink()
 {
+    ToolClose closing(closingByTool_);
     app::State &st = app::state();
     st.LinkState = 1;
     if (socket_->state() != QAbstractSocket::UnconnectedState)
@@ -119,6 +142,7 @@ void LanLink::CloseLink()
 {
     if (socket_->state() == QAbstractSocket::UnconnectedState)
         return;
+    ToolClose closing(closingByTool_);
     // What was written (a log-out) still goes out before the connection ends.
     socket_->flush();
     socket_->disconnectFromHost();
@@ -199,9 +223,15 @@ void LanLink::cltSocket_DataArrival()
     app::State &st = app::state();
     while (socket_->bytesAvailable() > 0) {
         context_.clock().linkActivity();
-        // The reply timer starts again at every arrival.
+        // The reply timer starts again at every arrival.  The pause that lets
+        // the rest of a batch come is taken once per batch: an exchange that
+        // writes its batch in several pieces costs no more than one that
+        // writes it at once.
         context_.tmrMsgWait().stop();
-        context_.clock().sleep(kPauseAtArrivalMs);
+        if (!batchPaused_) {
+            batchPaused_ = true;
+            context_.clock().sleep(kPauseAtArrivalMs);
+        }
         context_.tmrMsgWait().start();
         context_.tmrLAN().stop();
 
@@ -219,10 +249,30 @@ void LanLink::cltSocket_DataArrival()
         else
             LanRxBuffer.remove(0, whole);
         st.LanRxPending = !LanRxBuffer.isEmpty();
+        // The transaction has its outcome: the reply timer must not turn it
+        // into a time-out before the waiting code reads it.
+        if (st.ReplyDone)
+            context_.tmrMsgWait().stop();
         if (!IsConnected())
             break;
     }
     inArrival_ = false;
+}
+
+void LanLink::cltSocket_Close()
+{
+    if (closingByTool_)
+        return;
+    LanRxBuffer.clear();
+    app::state().LanRxPending = false;
+    // A wait in progress sees the closed socket itself, ends with LinkState 5
+    // and its caller reports the lost link.
+    if (context_.TransactionRunning() || !app::state().OnLine)
+        return;
+    app::HideDispMsg();
+    dialogs::MsgBox(app::GetLangText(2227) + QLatin1Char('\n') + app::GetLangText(9191), dialogs::Icon::Warning,
+                    dialogs::Buttons::Ok, app::GetLangText(2228));
+    LinkLost();
 }
 
 bool LanLink::handleFrame(const uint8_t *frame)
@@ -231,15 +281,27 @@ bool LanLink::handleFrame(const uint8_t *frame)
     const LinkMessageHeader h = LinkMessageHeader::of(frame);
 
     if (h.msgId == MsgSystem) {
-        if (h.control == CtlAnotherPc) {
+        const uint8_t command = frame[2] & 0x0F;
+        const bool requestPending = st.RequestedMsgId != -1 || context_.loginPending;
+        // The another-PC notice answers the connect, when nothing is asked.
+        if (h.control == CtlAnotherPc && !requestPending) {
             st.LinkState = 7;
             for (int i = 0; i < 4; ++i)
                 noticeAddress_[i] = frame[kHeaderSize + i];
-        } else {
-            RxSystemMsg(frame);
+            st.ReplyDone = true;
+            return false;
         }
-        st.ReplyDone = true;
-        return false;
+        // The exchange's log-out notice ends whatever waits, as a failure
+        // (LinkState 3); the log-in reply ends the log-in.  The rest of the
+        // batch is dropped.
+        if (command == CmdLogout || (command == CmdLogin && context_.loginPending)) {
+            RxSystemMsg(frame);
+            st.ReplyDone = true;
+            return false;
+        }
+        // Any other system frame belongs to nothing that waits: it is
+        // skipped, and the frames behind it are read as usual.
+        return true;
     }
 
     // Only the next frame of the pending request counts.  A sequence above

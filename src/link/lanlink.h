@@ -49,6 +49,7 @@ public:
 private slots:
     void cltSocket_Connect();
     void cltSocket_DataArrival();
+    void cltSocket_Close();
 
 private:
     // Handles one complete frame; false when the rest of the batch is dropped.
@@ -62,6 +63,11 @@ private:
     QByteArray LanRxBuffer;
     std::array<uint8_t, 4> noticeAddress_{};
     bool inArrival_ = false;
+    // The tool itself closes the connection: no lost-link report.
+    bool closingByTool_ = false;
+    // The blocking pause of an arrival is taken once per batch of frames
+    // (the frames up to an acknowledgement, or a control answer).
+    bool batchPaused_ = false;
     int acks_ = 0;
 };
 

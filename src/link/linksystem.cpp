@@ -123,10 +123,26 @@ bool ConnectToSystem()
             case 1:
             case 4: {
                 // Logged in (no data leaves table 20000 as the template has it).
-                for (int16_t id : StartupMessages(st.UserMode, st.OldProtocol))
-                    RequestMmcData(id, CmdRequest, QString());
+                // A failed start-up request has reported itself and the list
+                // goes on; a lost link or the exchange's log-out ends it.
+                bool lost = false;
+                for (int16_t id : StartupMessages(st.UserMode, st.OldProtocol)) {
+                    RequestStartupMessage(id);
+                    if (st.LinkState == 3 || st.LinkState == 5) {
+                        lost = true;
+                        break;
+                    }
+                }
+                if (!lost) {
+                    app::HideDispMsg();
+                    return true;
+                }
                 app::HideDispMsg();
-                return true;
+                if (st.LinkState == 3)
+                    dialogs::MsgBox(app::GetLangText(2279), dialogs::Icon::Information, dialogs::Buttons::Ok,
+                                    app::GetLangText(2280));
+                transport.CloseLink();
+                return false;
             }
             case 0: failure = {2227, 0, 2228}; break;
             case 5: failure = {2227, 9191, 2228}; break;
@@ -173,6 +189,25 @@ void DisconnectFromSystem()
     ctx.transport().CloseCommLog();
 }
 
+void LinkLost()
+{
+    if (app::state().OnLine)
+        DisconnectFromSystem();
+}
+
+bool RequestStartupMessage(int16_t msgId)
+{
+    app::State &st = app::state();
+    RequestMmcData(msgId, CmdRequest, QString());
+    if (st.LinkState == 4) {
+        // A freshly initialised exchange answers "no data" for what it holds
+        // empty: the table is then empty, and going on line goes on.
+        if (transfer::StoreRxMmcData(msgId, 0) != transfer::StoreOutcome::Failed)
+            st.LinkState = 1;
+    }
+    return st.LinkState == 1;
+}
+
 void RxSystemMsg(const uint8_t *frame)
 {
     app::State &st = app::state();
@@ -200,8 +235,12 @@ void RxSystemMsg(const uint8_t *frame)
             st.LinkState = 3;
             return;
         }
-        if (!st.OnLine)
+        if (!st.OnLine) {
+            // Logged out during the start-up downloads: the request fails.
+            if (linkContext().TransactionRunning())
+                st.LinkState = 3;
             return;
+        }
         st.OnLine = false;
         DisconnectFromSystem();
         dialogs::MsgBox(app::GetLangText(2279), dialogs::Icon::Information, dialogs::Buttons::Ok,

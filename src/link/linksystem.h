@@ -39,8 +39,20 @@ bool ConnectToSystem();
 // returns the main window to the file-closed state.
 void DisconnectFromSystem();
 
+// The link was lost (the connection closed, the exchange gone): the tool
+// goes off line when it is on line.  The caller has told the user.
+void LinkLost();
+
+// One start-up request (after the log-in and in the pass-code window).  An
+// exchange with no data for the message (LinkState 4) holds no record of
+// it: its table is emptied and the request counts as done.  True when
+// LinkState is then 1.
+bool RequestStartupMessage(int16_t msgId);
+
 // Interprets a frame with id 254: the log-in reply (only while a log-in is
-// awaited) or the exchange's log-out notice (only while on line).
+// awaited) or the exchange's log-out notice.  The notice ends a log-in or a
+// request as a failure (LinkState 3); on line it also takes the tool off
+// line and says so.
 void RxSystemMsg(const uint8_t *frame);
 
 // A copy of a message fit for a log: the exchange's pass code in a log-in

@@ -270,7 +270,7 @@ bool ExchangePassCodeAccepted(files::PassCodeForm &)
     app::ShowDispMsg(app::GetLangText(6029), app::GetLangText(6020));
     setCancelVisible(true);
     for (int16_t id : PassCodeStartupMessages()) {
-        RequestMmcData(id, CmdRequest, QString());
+        RequestStartupMessage(id);
         if (st.CancelRequest || st.LinkState != 1) {
             app::HideDispMsg();
             MsgBox(app::GetLangText(2406), Icon::Critical, Buttons::Ok, app::GetLangText(2407));

@@ -5,6 +5,7 @@
 #include "app/core/state.h"
 #include "link/linkmessage.h"
 #include "link/linkstate.h"
+#include "link/linksystem.h"
 #include "platform/dialogs/dialogs.h"
 
 namespace dravin::link {
@@ -40,9 +41,14 @@ bool RequestMmcData(int16_t msgId, uint8_t command, const QString &text)
         return true;
     app::HideDispMsg();
     using namespace dialogs;
-    if (st.LinkState == 5)
+    if (st.LinkState == 5) {
         MsgBox(app::GetLangText(2227) + QLatin1Char('\n') + app::GetLangText(9191), Icon::Warning, Buttons::Ok,
                app::GetLangText(2228));
+        // A closed connection takes the tool off line: every later request
+        // would only repeat the error.
+        LinkLost();
+        st.LinkState = 5;
+    }
     else if (st.LinkState == 0)
         MsgBox(app::GetLangText(2309), Icon::Critical, Buttons::Ok, app::GetLangText(2308));
     return false;

@@ -369,6 +369,8 @@ bool SheetDoc::Save()
         return true;
     }
 
+    // Not uploaded until every program of the list has gone out.
+    setUploaded(false);
     for (const int16_t number : UploadListFor(p)) {
         QVariant msgId;
         if (s.SheetInfoDb) {

@@ -4,6 +4,7 @@
 #include "app/core/state.h"
 #include "link/linkstate.h"
 #include "link/request.h"
+#include "link/upload.h"
 
 namespace dravin::sheet {
 
@@ -27,7 +28,7 @@ void UploadMmcData(int16_t msgId, uint8_t phase)
     if (g_current->UploadMmcData)
         g_current->UploadMmcData(msgId, phase);
     else
-        app::state().LinkState = 0;
+        link::UploadMmcData(msgId, phase);
 }
 
 void ResetCommState()

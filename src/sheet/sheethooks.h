@@ -31,8 +31,7 @@ struct SheetHooks {
 
 SheetHooks &sheetHooks();
 
-// Through the hooks.  Without an upload installed an upload fails (LinkState
-// 0, nothing sent).
+// Through the hooks; a hook left empty runs the link's own function.
 void RequestMmcData(int16_t msgId, uint8_t command, const QString &text);
 void UploadMmcData(int16_t msgId, uint8_t phase);
 void ResetCommState();

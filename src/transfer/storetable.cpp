@@ -1,6 +1,7 @@
 #include "transfer/storetable.h"
 
 #include "transfer/portmapdevices.h"
+#include "transfer/tablelayouts.h"
 
 #include "app/core/language.h"
 #include "app/core/state.h"
@@ -49,6 +50,16 @@ QHash<int16_t, TableCoding> &tableCodings()
 {
     static QHash<int16_t, TableCoding> codings = [] {
         QHash<int16_t, TableCoding> built;
+        // Tables whose records have a layout of their own.
+        for (const int16_t table : TablesWithOwnLayout()) {
+            built[table].decodeRecord = [table](db::Recordset &row, const QByteArray &rx, int32_t start,
+                                                const MsgLayout &layout) {
+                if (const auto runs = FixedLayoutOf(table, layout, CurrentLayoutSite(), Direction::Download))
+                    DecodeFixedRecord(row, rx, start, *runs);
+                else
+                    DecodeGenericRecord(row, rx, start, layout, layout.fieldCount, TextFieldsOf(table, layout));
+            };
+        }
         // The port and device map's device column is completed after a download.
         built[724].afterStore = [](db::Database &db) { CompletePortMapDevices(db); };
         return built;
@@ -56,20 +67,30 @@ QHash<int16_t, TableCoding> &tableCodings()
     return codings;
 }
 
-std::optional<MsgLayout> FindMsgLayout(int16_t msgId)
+std::unique_ptr<db::Recordset> OpenApplicableRow(const QString &table, int16_t msgId)
 {
     app::State &st = app::state();
     if (!st.SheetInfoDb)
-        return std::nullopt;
+        return nullptr;
     try {
-        st.SqlText = QStringLiteral("SELECT * FROM db_info");
+        st.SqlText = QStringLiteral("SELECT * FROM ") + table;
         auto rs = st.SheetInfoDb->openRecordset(st.SqlText);
         const QString criteria = QStringLiteral("msg_id = ?");
         for (bool found = rs->findFirst(criteria, {msgId}); found; found = rs->findNext(criteria, {msgId})) {
-            if (!app::IsValidForSystem(rs->text(QStringLiteral("country")).trimmed(),
-                                       rs->text(QStringLiteral("System")).trimmed(),
-                                       rs->text(QStringLiteral("Version")).trimmed()))
-                continue;
+            if (app::IsValidForSystem(rs->text(QStringLiteral("country")).trimmed(),
+                                      rs->text(QStringLiteral("System")).trimmed(),
+                                      rs->text(QStringLiteral("Version")).trimmed()))
+                return rs;
+        }
+    } catch (const db::DbError &) {
+    }
+    return nullptr;
+}
+
+std::optional<MsgLayout> FindMsgLayout(int16_t msgId)
+{
+    try {
+        if (auto rs = OpenApplicableRow(QStringLiteral("db_info"), msgId)) {
             MsgLayout layout;
             layout.msgId = msgId;
             layout.mmcNo = static_cast<int16_t>(intAt(*rs, 1));

@@ -19,6 +19,7 @@
 #include <QVector>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace dravin::transfer {
@@ -37,6 +38,11 @@ struct MsgLayout {
     QVector<int> fieldSizes;
     int fieldSize(int c) const { return c >= 0 && c < fieldSizes.size() ? fieldSizes[c] : 1; }
 };
+
+// A recordset of the layout database's `table` (db_info, tree_text) on the
+// first row of `msgId` that applies to the site; nullptr when none does or
+// the table cannot be read.
+std::unique_ptr<db::Recordset> OpenApplicableRow(const QString &table, int16_t msgId);
 
 // The first db_info row of `msgId` that applies to the site (CountryCode,
 // SystemKind, DbVersion); std::nullopt when none does or the layout

@@ -98,6 +98,15 @@ protected:
         ASSERT_TRUE(sim.loadFixture(sourceDir() + QStringLiteral("/tools/exchange-sim/fixtures/exchange.txt"), &error))
             << error.toStdString();
         sim.setRandomSeed(7);
+        // What the simulator reads and writes is traffic of the link too: a
+        // process woken late on a loaded machine must not take the
+        // simulator's turn for a silent exchange.
+        const auto traffic = [this] {
+            if (clock)
+                clock->linkActivity();
+        };
+        QObject::connect(&sim, &sim::ExchangeSimulator::messageReceived, &sim, traffic);
+        QObject::connect(&sim, &sim::ExchangeSimulator::messageSent, &sim, traffic);
         const auto bound = sim.start(0, 0);
         ASSERT_TRUE(bound.has_value()) << sim.errorString().toStdString();
         ports = *bound;
@@ -109,6 +118,7 @@ protected:
 
     void TearDown() override
     {
+        clock = nullptr;
         context.reset();
         sim.stop();
         app::setMainWindow(nullptr);

@@ -123,8 +123,9 @@ TEST_P(DownloadFault, EndsWithItsStateAndKeepsTheTable)
         EXPECT_EQ(dialogs->messages[0].text, expected);
         EXPECT_EQ(dialogs->messages[0].title, text(c.title));
     }
-    if (c.kind == sim::FaultKind::Logout) {
-        // The exchange took the tool off line; the work database went with it.
+    if (c.kind == sim::FaultKind::Logout || c.kind == sim::FaultKind::Close) {
+        // The exchange took the tool off line, or the link was lost; the work
+        // database went with it.
         EXPECT_FALSE(st->OnLine);
         EXPECT_EQ(mainWindow.modes.last(), app::ModeFileClosed);
         return;
@@ -213,7 +214,9 @@ TEST_F(Download, ARequestOnAClosedLinkIsALostLink)
     EXPECT_EQ(st->LinkState, 5);
     ASSERT_EQ(dialogs->messages.size(), 1);
     EXPECT_EQ(dialogs->messages[0].icon, dialogs::Icon::Warning);
-    EXPECT_TRUE(unchanged());
+    // The lost link takes the tool off line.
+    EXPECT_FALSE(st->OnLine);
+    EXPECT_EQ(mainWindow.modes.last(), app::ModeFileClosed);
 }
 
 } // namespace

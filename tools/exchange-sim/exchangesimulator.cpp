@@ -742,6 +742,11 @@ bool ExchangeSimulator::queueFrame(Connection &c, QByteArray frame, int n, QList
                                                 .arg(what),
                            {}});
     }
+    if (const Fault *f = hit(FaultKind::Stray)) {
+        const quint8 command = quint8(f->value < 0 ? 1 : f->value & 0x0F);
+        queueWrite(c, makeMessage(kSystemMsgId, quint8(0xF0 | command), kPhaseControl, 1, QByteArray(9, char(0x20)), kCtlLast),
+                   QStringLiteral("fault stray: a system message before %1").arg(what));
+    }
     if (hit(FaultKind::Drop)) {
         note(c, QStringLiteral("fault drop: %1 is not sent (%2)").arg(what, headerText(frame)));
         pump(c);

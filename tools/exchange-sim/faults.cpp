@@ -8,7 +8,7 @@ namespace dravin::sim {
 
 namespace {
 
-constexpr std::array<std::pair<FaultKind, const char *>, 14> kNames{{
+constexpr std::array<std::pair<FaultKind, const char *>, 15> kNames{{
     {FaultKind::Drop, "drop"},
     {FaultKind::Duplicate, "duplicate"},
     {FaultKind::Reorder, "reorder"},
@@ -23,6 +23,7 @@ constexpr std::array<std::pair<FaultKind, const char *>, 14> kNames{{
     {FaultKind::Busy, "busy"},
     {FaultKind::NoData, "no-data"},
     {FaultKind::Logout, "logout"},
+    {FaultKind::Stray, "stray"},
 }};
 
 std::optional<int> number(const QString &text, int min, int max)

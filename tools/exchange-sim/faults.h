@@ -31,6 +31,8 @@ enum class FaultKind {
     Busy,        // ... control 0xE3
     NoData,      // ... control 0xE0
     Logout,      // the frame is replaced by the exchange's log-out notice
+    Stray,       // a system message (id 254) that answers nothing goes out before the frame
+                 // (value: its command nibble; default 1, an unasked log-in reply)
 };
 
 struct Fault {
