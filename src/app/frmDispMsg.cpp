@@ -216,6 +216,17 @@ void frmDispMsg::setProgressValue(int value)
     prgLoad->setValue(value);
 }
 
+void frmDispMsg::setLineCaption(int line, const QString &caption)
+{
+    if (line >= 0 && line < int(lblDispMsg.size()))
+        lblDispMsg[line]->setText(caption);
+}
+
+void frmDispMsg::setProgressMaximum(int maximum)
+{
+    prgLoad->setMaximum(maximum);
+}
+
 void InstallDispMsgWindow()
 {
     DispMsgWindows windows;

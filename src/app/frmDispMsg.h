@@ -62,6 +62,8 @@ public:
     void setCancelVisible(bool visible) override;
     int progressMaximum() const override;
     void setProgressValue(int value) override;
+    void setLineCaption(int line, const QString &caption) override;
+    void setProgressMaximum(int maximum) override;
 
 public slots:
     // The window has no control box: Escape and a close from the window

@@ -11,7 +11,6 @@
 #include "transfer/storetable.h"
 
 #include <QCoreApplication>
-#include <QPushButton>
 #include <QSerialPort>
 #include <QSerialPortInfo>
 
@@ -566,8 +565,8 @@ bool SerialLink::DialRemoteModem(bool testMode, const QString &typedNumber)
                         QStringLiteral("Failed Link"));
 
     app::ShowDispMsg(caption, app::GetLangText(9207) + QStringLiteral("...."));
-    if (app::frmDispMsg *form = app::DispMsgForm())
-        form->cmdCancel->setVisible(true);
+    if (app::DispMsgWindow *form = app::DispMsgForm())
+        form->setCancelVisible(true);
     dialText_.clear();
     writeModemCommand(QStringLiteral("ATDT") + number);
 

@@ -129,9 +129,16 @@ TEST_F(Modem, ACarrierLostDuringAReplyLeavesTheTable)
     EXPECT_FALSE(link::RequestMmcData(54, 255, QString()));
     EXPECT_EQ(st->LinkState, 5);
     EXPECT_TRUE(link().linkLost());
-    const auto r = rows(QStringLiteral("300"));
-    ASSERT_EQ(r.size(), 1);
-    EXPECT_EQ(r[0][0].toInt(), 999);
+    // A lost link takes the tool off line; the work database it leaves
+    // behind still holds the table as it was before the request.
+    EXPECT_FALSE(st->OnLine);
+    auto work = db::Database::open(link::WorkDbPath(), db::Database::OpenMode::ReadOnly);
+    ASSERT_TRUE(work);
+    auto rs = work->openRecordset(QStringLiteral("SELECT port_no FROM [300]"));
+    QList<int> ports;
+    for (rs->moveFirst(); !rs->eof(); rs->moveNext())
+        ports << rs->value(0).toInt();
+    EXPECT_EQ(ports, QList<int>{999});
     ASSERT_EQ(dialogs->messages.size(), 1);
     EXPECT_EQ(dialogs->messages[0].text, text(2227) + QLatin1Char('\n') + text(9191));
 }

@@ -188,8 +188,11 @@ TEST_F(SaveOnLine, AFailedUploadLeavesTheSheetNotUploadedAndSaysSo)
     EXPECT_FALSE(doc->Save());
     EXPECT_FALSE(doc->uploaded());
     EXPECT_FALSE(doc->modified());   // stored in the work database all the same
-    ASSERT_FALSE(dialogs->messages.isEmpty());
-    EXPECT_EQ(dialogs->messages.last().text, text(2300));
+    // The exchange's refusal, then Save's own word that the sheet was stored
+    // but not sent.
+    ASSERT_EQ(dialogs->messages.size(), 2);
+    EXPECT_EQ(dialogs->messages[0].text, text(2300));
+    EXPECT_EQ(dialogs->messages[1].text, text(2043));
     EXPECT_TRUE(st->OnLine);
 }
 

@@ -83,6 +83,8 @@ TEST_P(SaveExits, LeaveTheToolUsableAndSayWhatHappened)
         hooks->UploadMmcData = [&](int16_t, uint8_t) { during(); site.st->LinkState = 1; };
         break;
     case Uploader::None:
+        // No hook: the link's own uploader runs; the sheet's table holds no
+        // record, so there is nothing to send and the save stands.
         break;
     case Uploader::Fails:
         // Says why, and leaves the progress window up.
@@ -136,7 +138,7 @@ TEST_P(SaveExits, LeaveTheToolUsableAndSayWhatHappened)
 INSTANTIATE_TEST_SUITE_P(
     Sheet, SaveExits,
     ::testing::Values(ExitCase{"Uploaded", Uploader::Accepts, false, true, 0},
-                      ExitCase{"NoUploader", Uploader::None, false, false, 2043},
+                      ExitCase{"LinkUploaderNothingToSend", Uploader::None, false, true, 0},
                       ExitCase{"UploadFails", Uploader::Fails, false, false, 2043},
                       ExitCase{"QuestionCancelled", Uploader::QuestionCancelled, false, false, 2043},
                       ExitCase{"UploaderThrows", Uploader::Throws, false, false, 2043},

@@ -45,6 +45,9 @@ public:
     // (it is deleted once control is back in the event loop).
     virtual void dismiss() = 0;
     virtual void setCancelVisible(bool visible) = 0;
+    // Sets the caption of one text line (0 or 1) while the window shows.
+    virtual void setLineCaption(int line, const QString &caption) = 0;
+    virtual void setProgressMaximum(int maximum) = 0;
 };
 
 // What the window library puts in: the progress windows ShowDispMsg shows,

@@ -35,20 +35,20 @@ public:
     void hide() override { app::HideDispMsg(); }
     void setLine(const QString &l1) override
     {
-        if (app::frmDispMsg *f = app::DispMsgForm())
-            f->lblDispMsg[0]->setText(app::DispMsgCaption(l1));
+        if (app::DispMsgWindow *f = app::DispMsgForm())
+            f->setLineCaption(0, app::DispMsgCaption(l1));
     }
     void setMax(int max) override
     {
         max_ = max;
-        if (app::frmDispMsg *f = app::DispMsgForm())
-            f->prgLoad->setMaximum(qMax(1, max));
+        if (app::DispMsgWindow *f = app::DispMsgForm())
+            f->setProgressMaximum(qMax(1, max));
     }
     void setValue(int value) override
     {
-        if (app::frmDispMsg *f = app::DispMsgForm()) {
-            f->prgLoad->setMaximum(qMax(1, max_));
-            f->prgLoad->setValue(qBound(0, value, qMax(1, max_)));
+        if (app::DispMsgWindow *f = app::DispMsgForm()) {
+            f->setProgressMaximum(qMax(1, max_));
+            f->setProgressValue(qBound(0, value, qMax(1, max_)));
         }
     }
 
