@@ -58,7 +58,9 @@ TEST_F(DbStatements, ARepeatedStatementIsPreparedOnce)
     run(5);
     const StatementStats after = db->statementStats();
     EXPECT_EQ(after.prepared, before.prepared);
-    EXPECT_EQ(after.reused - before.reused, 10);
+    // The counts at least; the rows of an unchanged table may come from
+    // those read before, without a statement.
+    EXPECT_GE(after.reused - before.reused, 5);
     EXPECT_EQ(after.cached, before.cached);
 }
 
@@ -129,6 +131,12 @@ TEST_F(DbStatements, FindsFollowTheTableOnceAnotherWriteChangedIt)
     ASSERT_TRUE(rs->findFirst(QStringLiteral("grp_no = ?"), {9}));
     EXPECT_EQ(rs->text(QStringLiteral("name")), QStringLiteral("b"));
 
+    // So does another connection's write.
+    auto fresh = db->openRecordset(QStringLiteral("SELECT * FROM 601"));
+    ASSERT_TRUE(fresh->findFirst(QStringLiteral("tenant_no = ? AND grp_no = ?"), {1, 1}));
+    Database::open(path)->execute(QStringLiteral("UPDATE 601 SET grp_no = 8 WHERE name = 'c'"));
+    EXPECT_FALSE(fresh->findFirst(QStringLiteral("tenant_no = ? AND grp_no = ?"), {1, 1}));
+
     // Its own edits are found at once.
     auto own = db->openRecordset(QStringLiteral("SELECT * FROM 601"));
     ASSERT_TRUE(own->findFirst(QStringLiteral("name = ?"), {QStringLiteral("e")}));
@@ -182,6 +190,30 @@ TEST_F(DbStatements, AnAddedRowShowsWhatTheTableStores)
             EXPECT_EQ(rs->value(f), stored->value(f));
         }
     }
+}
+
+// A query read again gives the table as it is now, after a write of this
+// connection, of another one, or a rollback.
+TEST_F(DbStatements, ARepeatedQueryFollowsEveryChange)
+{
+    const QString sql = QStringLiteral("SELECT name FROM 601 WHERE tenant_no = ? ORDER BY name");
+    auto names = [&] {
+        QStringList out;
+        for (auto rs = db->openRecordset(sql, {0}); !rs->eof(); rs->moveNext())
+            out << rs->value(0).toString();
+        return out.join(u',');
+    };
+    EXPECT_EQ(names(), QStringLiteral("a,b,d"));
+    db->execute(QStringLiteral("UPDATE 601 SET tenant_no = 1 WHERE name = 'a'"));
+    EXPECT_EQ(names(), QStringLiteral("b,d"));
+    Database::open(path)->execute(QStringLiteral("UPDATE 601 SET tenant_no = 0 WHERE name = 'e'"));
+    EXPECT_EQ(names(), QStringLiteral("b,d,e"));
+    {
+        Transaction trans(*db);
+        db->execute(QStringLiteral("DELETE FROM 601 WHERE name = 'b'"));
+        EXPECT_EQ(names(), QStringLiteral("d,e"));
+    }
+    EXPECT_EQ(names(), QStringLiteral("b,d,e"));
 }
 
 TEST_F(DbStatements, AWriteInsideAReadTransactionIsCommittedByItsOwner)

@@ -105,6 +105,9 @@ void Database::close()
     flushStatements();
     translations_.clear();
     editableTables_.clear();
+    results_.clear();
+    sqlite3_finalize(dataVersion_);
+    dataVersion_ = nullptr;
     sqlite3_close_v2(db_);
     db_ = nullptr;
 }
@@ -183,7 +186,62 @@ sqlite3_stmt *Database::prepare(const QString &sql)
         sqlite3_finalize(st);
         raise(rc, sql);
     }
+    if (!onlyReads(st, sql))
+        wrote();
     return st;
+}
+
+bool Database::onlyReads(sqlite3_stmt *st, const QString &sql)
+{
+    if (!st || !sqlite3_stmt_readonly(st))
+        return false;
+    // Transaction control, ATTACH and DETACH count as read-only for SQLite,
+    // yet a rollback or another attached file changes what a query gives.
+    int i = 0;
+    while (i < sql.size() && sql[i].isSpace())
+        ++i;
+    for (const char *k : {"ROLLBACK", "ATTACH", "DETACH"})
+        if (QStringView(sql).mid(i, qstrlen(k)).compare(QLatin1String(k), Qt::CaseInsensitive) == 0)
+            return false;
+    return true;
+}
+
+void Database::wrote()
+{
+    ++writes_;
+    results_.clear();
+    resultRows_ = 0;
+}
+
+std::shared_ptr<const Database::Result> Database::keptResult(const QString &key)
+{
+    const auto it = results_.constFind(key);
+    if (it == results_.constEnd())
+        return nullptr;
+    const Result &r = **it;
+    if (r.writes != writes_ || r.changes != sqlite3_total_changes64(db_) || r.version != dataVersion()) {
+        results_.erase(it);
+        return nullptr;
+    }
+    return *it;
+}
+
+void Database::keepResult(const QString &key, Result result)
+{
+    // Small look-up tables are what gets read again and again; a large
+    // result is not kept, and the kept ones stay within a bound.
+    constexpr int kMaxRows = 20000;
+    if (result.rows.size() > kMaxRows / 4)
+        return;
+    if (resultRows_ + result.rows.size() > kMaxRows || results_.size() >= 256) {
+        results_.clear();
+        resultRows_ = 0;
+    }
+    result.writes = writes_;
+    result.changes = sqlite3_total_changes64(db_);
+    result.version = dataVersion();
+    resultRows_ += result.rows.size();
+    results_.insert(key, std::make_shared<const Result>(std::move(result)));
 }
 
 namespace {
@@ -229,6 +287,8 @@ CachedStatement Database::statement(const QString &sql)
         if (!it->inUse) {
             it->inUse = true;
             ++stats_.reused;
+            if (!it->reads)
+                wrote();
             return CachedStatement(*this, sql, it->st, true);
         }
         // The same text is being stepped already (a nested use): a statement
@@ -246,7 +306,7 @@ CachedStatement Database::statement(const QString &sql)
         }
     }
     sqlite3_stmt *st = prepare(sql);
-    statements_.insert(sql, CacheEntry{st, true});
+    statements_.insert(sql, CacheEntry{st, true, onlyReads(st, sql)});
     return CachedStatement(*this, sql, st, true);
 }
 
@@ -271,6 +331,19 @@ void Database::flushStatements()
         if (!e.inUse)
             sqlite3_finalize(e.st);
     statements_.clear();
+}
+
+qint64 Database::dataVersion()
+{
+    if (!db_)
+        throw DbError(3420, QStringLiteral("The database is closed."));
+    if (!dataVersion_)
+        dataVersion_ = prepare(QStringLiteral("PRAGMA data_version"));
+    qint64 v = -1;
+    if (sqlite3_step(dataVersion_) == SQLITE_ROW)
+        v = sqlite3_column_int64(dataVersion_, 0);
+    sqlite3_reset(dataVersion_);
+    return v;
 }
 
 StatementStats Database::statementStats() const
@@ -443,6 +516,7 @@ void Database::rollback()
     // Table definitions may have changed inside the transaction.
     defs_.clear();
     editableTables_.clear();
+    wrote();
     if (transDepth_ == 0) {
         if (!sqlite3_get_autocommit(db_))
             execute(QStringLiteral("ROLLBACK"));

@@ -198,18 +198,41 @@ public:
     // The one table a SELECT reads from when its rows can be edited (empty
     // otherwise), worked out once per distinct text.
     QString editableTable(const QString &sqliteSql);
+    // A number that changes whenever another connection committed a change
+    // to the file (SQLite's data version).
+    qint64 dataVersion();
+
+    // The rows a query gave, kept so that the same query with the same
+    // values is not read again while the file is unchanged.  Rows are shared
+    // with the row sets made from them until one of them changes its own.
+    struct Result {
+        QStringList names;
+        QVector<const FieldDef *> fields;
+        std::shared_ptr<const TableInfo> info;
+        QVector<QVariantList> rows;
+        QVector<qint64> rowids;
+        QHash<qint64, int> posOfRowid;
+        qint64 writes = 0;
+        qint64 changes = 0;
+        qint64 version = 0;
+    };
+    std::shared_ptr<const Result> keptResult(const QString &key);
+    void keepResult(const QString &key, Result result);
 
 private:
     friend class CachedStatement;
     struct CacheEntry {
         sqlite3_stmt *st = nullptr;
         bool inUse = false;
+        bool reads = false;   // a statement that changes nothing
     };
 
     Database() = default;
     std::optional<TableInfo> readTableInfo(const QString &table);
     void release(const QString &key, sqlite3_stmt *st, bool cached);
     void resumeRead();
+    static bool onlyReads(sqlite3_stmt *st, const QString &sql);
+    void wrote();
     void flushStatements();
 
     sqlite3 *db_ = nullptr;
@@ -222,7 +245,13 @@ private:
     QHash<QString, CacheEntry> statements_;
     QHash<QString, QString> translations_;
     QHash<QString, QString> editableTables_;
+    sqlite3_stmt *dataVersion_ = nullptr;
     StatementStats stats_;
+    // Counts the statements run that may change what a query gives (writes,
+    // schema changes, rollbacks): a kept result from before is not used.
+    qint64 writes_ = 0;
+    QHash<QString, std::shared_ptr<const Result>> results_;
+    int resultRows_ = 0;
 };
 
 // RAII guard of a read transaction (see Database::beginRead).  A null or
@@ -341,7 +370,7 @@ private:
     };
     QHash<int, KeyIndex> indexes_;
     qint64 changesSeen_ = 0;       // the connection's count of changed rows
-    unsigned int dataVersion_ = 0; // and the file's version, when last in step
+    qint64 dataVersion_ = 0;       // and the file's version, when last in step
 
     Database &db_;
     QString table_;                // single table behind the dynaset, or empty

@@ -94,6 +94,24 @@ Recordset::Recordset(Database &db, const QString &sql, const QVariantList &param
             translated.replace(sel, QStringLiteral("SELECT rowid AS %1, ").arg(kRowid));
         }
     }
+    // The same query with the same values on an unchanged file gives the
+    // rows read before.
+    QString key = translated;
+    for (const QVariant &p : params) {
+        key += QChar(0x1f) + QString::number(p.typeId()) + u':';
+        key += p.typeId() == QMetaType::QByteArray ? QString::fromLatin1(p.toByteArray().toHex()) : p.toString();
+    }
+    if (const auto kept = db_.keptResult(key)) {
+        names_ = kept->names;
+        fields_ = kept->fields;
+        info_ = kept->info;
+        rows_ = kept->rows;
+        rowids_ = kept->rowids;
+        posOfRowid_ = kept->posOfRowid;
+        pos_ = rows_.isEmpty() ? -1 : 0;
+        rowsWritten();
+        return;
+    }
     CachedStatement s = db_.statement(translated);
     sqlite3_stmt *st = s.get();
     db_.bind(st, params);
@@ -138,16 +156,10 @@ Recordset::Recordset(Database &db, const QString &sql, const QVariantList &param
         readColumns();
     pos_ = rows_.isEmpty() ? -1 : 0;
     rowsWritten();
+    db_.keepResult(key, Database::Result{names_, fields_, info_, rows_, rowids_, posOfRowid_});
 }
 
 namespace {
-
-unsigned int dataVersionOf(sqlite3 *db)
-{
-    unsigned int v = 0;
-    sqlite3_file_control(db, "main", SQLITE_FCNTL_DATA_VERSION, &v);
-    return v;
-}
 
 // The field names of criteria "a = ? AND b = ? ...", or an empty list for
 // criteria of any other form.  Worked out once per distinct text.
@@ -210,7 +222,7 @@ void Recordset::rowsWritten()
     indexes_.clear();
     if (!table_.isEmpty()) {
         changesSeen_ = sqlite3_total_changes64(db_.handle());
-        dataVersion_ = dataVersionOf(db_.handle());
+        dataVersion_ = db_.dataVersion();
     }
 }
 
@@ -223,7 +235,7 @@ std::optional<bool> Recordset::findInRows(int from, const QString &criteria, con
         return std::nullopt;
     // Another write on this connection or by another one: the rows held may
     // differ from the table, which SQLite reads.
-    if (sqlite3_total_changes64(db_.handle()) != changesSeen_ || dataVersionOf(db_.handle()) != dataVersion_)
+    if (sqlite3_total_changes64(db_.handle()) != changesSeen_ || db_.dataVersion() != dataVersion_)
         return std::nullopt;
     QVarLengthArray<int, 4> cols;
     QVarLengthArray<qint64, 4> keys;
