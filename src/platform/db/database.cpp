@@ -117,7 +117,9 @@ QString Database::quoteName(const QString &name)
     QString n = name;
     if (n.startsWith(u'[') && n.endsWith(u']'))
         n = n.mid(1, n.size() - 2);
-    return QLatin1Char('"') + n.replace(u'"', QLatin1String("\"\"")) + QLatin1Char('"');
+    if (n.contains(u'"'))
+        n.replace(u'"', QLatin1String("\"\""));
+    return QLatin1Char('"') + n + QLatin1Char('"');
 }
 
 std::unique_ptr<Database> Database::open(const QString &path, OpenMode mode)
