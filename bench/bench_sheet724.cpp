@@ -1,7 +1,8 @@
 // The port and device map sheet on the largest port layout of system kind
 // 38 (ports 0 to 329, every one with a row in table 724): its set-up and the
 // fill of every port group, its save in one transaction, and beside them a
-// raw SQLite read of the same rows as the floor of what a fill costs.
+// raw SQLite read and write of the same rows as the floor of what a fill and
+// a save cost.
 #include "programs/dispatch.h"
 #include "sheet/core/selectors.h"
 
@@ -18,6 +19,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace dravin;
@@ -148,5 +150,43 @@ void BM_RawRead724(benchmark::State &state)
     state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(rows.size()));
 }
 BENCHMARK(BM_RawRead724)->Unit(benchmark::kMillisecond);
+
+// The floor of the save: the same station numbers written straight through
+// SQLite, one prepared UPDATE for every port, in one transaction.
+void BM_RawWrite724(benchmark::State &state)
+{
+    Site &s = site();
+    sqlite3 *db = nullptr;
+    if (sqlite3_open_v2(s.programPath().toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
+        throw std::runtime_error("open failed");
+    sqlite3_busy_timeout(db, 2000);
+    std::vector<std::pair<std::string, std::string>> stations;
+    for (const sheet::PortMapEntry &e : s.env.portMap)
+        stations.emplace_back(e.tenant1No.toStdString(), e.tenant2No.toStdString());
+    for (auto _ : state) {
+        sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+        sqlite3_stmt *st = nullptr;
+        sqlite3_prepare_v2(db, "UPDATE \"724\" SET tenant1_no = ?, tenant2_no = ? WHERE port_no = ?", -1, &st, nullptr);
+        for (size_t p = 0; p < stations.size(); ++p) {
+            auto text = [st](int i, const std::string &t) {
+                if (t.empty())
+                    sqlite3_bind_null(st, i);
+                else
+                    sqlite3_bind_text(st, i, t.data(), int(t.size()), SQLITE_STATIC);
+            };
+            text(1, stations[p].first);
+            text(2, stations[p].second);
+            sqlite3_bind_int(st, 3, int(p));
+            if (sqlite3_step(st) != SQLITE_DONE)
+                throw std::runtime_error(sqlite3_errmsg(db));
+            sqlite3_reset(st);
+        }
+        sqlite3_finalize(st);
+        sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    }
+    sqlite3_close(db);
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(stations.size()));
+}
+BENCHMARK(BM_RawWrite724)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -62,27 +62,41 @@ void populate(db::Database &db)
     trans.commit();
 }
 
-void BM_VersionUpFromOldestSchema(benchmark::State &bench)
-{
+// A program folder with the template and a populated file of the oldest
+// schema, made once for both measures.
+struct Seed {
     QTemporaryDir program;
-    QDir(program.path()).mkpath(QStringLiteral("DB_12"));
-    QFile::copy(QStringLiteral(DRAVIN_DB_DIR "/morvikplus.mdb"), program.filePath(QStringLiteral("DB_12/morvikplus.mdb")));
-    system::setProgramFolder(program.path());
-    dialogs::ScopedScriptedDialogs dialogs;
+    QString seed;
 
-    const QString seed = program.filePath(QStringLiteral("seed.qzd"));
+    Seed()
     {
+        QDir(program.path()).mkpath(QStringLiteral("DB_12"));
+        QFile::copy(QStringLiteral(DRAVIN_DB_DIR "/morvikplus.mdb"), program.filePath(QStringLiteral("DB_12/morvikplus.mdb")));
+        seed = program.filePath(QStringLiteral("seed.qzd"));
         auto db = db::Database::create(seed);
         db::loadTextTables(*db, db::parseDbtFile(QStringLiteral(DRAVIN_SOURCE_DIR "/tests/files/fixtures/schema_v300.dbt")));
         populate(*db);
     }
-    const QString site = program.filePath(QStringLiteral("site.qzd"));
-    bench.counters["file_kB"] = double(QFile(seed).size()) / 1024.0;
+};
+
+Seed &seed()
+{
+    static Seed s;
+    return s;
+}
+
+void BM_VersionUpFromOldestSchema(benchmark::State &bench)
+{
+    Seed &s = seed();
+    system::setProgramFolder(s.program.path());
+    dialogs::ScopedScriptedDialogs dialogs;
+    const QString site = s.program.filePath(QStringLiteral("site.qzd"));
+    bench.counters["file_kB"] = double(QFile(s.seed).size()) / 1024.0;
 
     for (auto _ : bench) {
         bench.PauseTiming();
         QFile::remove(site);
-        QFile::copy(seed, site);
+        QFile::copy(s.seed, site);
         app::ScopedState st;
         st->DbFilePath = site;
         st->CountryCode = 0;
@@ -95,5 +109,21 @@ void BM_VersionUpFromOldestSchema(benchmark::State &bench)
 }
 
 BENCHMARK(BM_VersionUpFromOldestSchema)->Unit(benchmark::kMillisecond);
+
+// The floor: SQLite's own copy of the same file into a new one.
+void BM_VacuumIntoOldestSchema(benchmark::State &bench)
+{
+    Seed &s = seed();
+    const QString copy = s.program.filePath(QStringLiteral("vacuumed.qzd"));
+    auto db = db::Database::open(s.seed, db::Database::OpenMode::ReadOnly);
+    for (auto _ : bench) {
+        bench.PauseTiming();
+        QFile::remove(copy);
+        bench.ResumeTiming();
+        db->execute(QStringLiteral("VACUUM INTO ?"), {copy});
+    }
+}
+
+BENCHMARK(BM_VacuumIntoOldestSchema)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -20,6 +20,7 @@
 #include <QTemporaryFile>
 
 #include <cstdio>
+#include <unistd.h>
 #include <memory>
 
 namespace dravin::files {
@@ -91,6 +92,10 @@ public:
     // Puts the copy in the place of the user's file, in one step.
     void replaceOriginal()
     {
+        QFile copy(path_);
+        if (!copy.open(QIODevice::ReadWrite) || ::fsync(copy.handle()) != 0)
+            throw db::DbError(3051, QStringLiteral("Cannot write the copy of '%1'.").arg(original_));
+        copy.close();
         if (std::rename(QFile::encodeName(path_).constData(), QFile::encodeName(original_).constData()) != 0)
             throw db::DbError(3051, QStringLiteral("Cannot replace '%1' with its converted copy.").arg(original_));
         path_.clear();
@@ -135,6 +140,11 @@ Outcome runVersionUp(const QString &filePath, int16_t version, bool stampFileInf
             // damage into a file that looks sound.
             if (!file->integrityOk() || !db::TablesWithTriggers(*file).isEmpty())
                 throw db::DbError(kErrorDamaged, QStringLiteral("'%1' is damaged.").arg(filePath));
+            // The copy is scratch until it replaces the user's file: the
+            // rename is the commit, so its journal stays in memory and its
+            // pages reach the disk once, when it is synced before the rename.
+            file->execute(QStringLiteral("PRAGMA journal_mode = MEMORY"));
+            file->execute(QStringLiteral("PRAGMA synchronous = OFF"));
             {
                 Context attach(*file, *templ, 0, 0);
                 attach.exec(QStringLiteral("ATTACH DATABASE ? AS %1").arg(QLatin1String(TemplateSchema)),

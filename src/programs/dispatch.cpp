@@ -198,6 +198,11 @@ void SetDataForEachMMC(SheetEnv &env, SheetSelection &sel)
     app::State &s = app::state();
     const int16_t mmc = sel.mmc_no;
     grid::SheetGrid &g = *env.grdForm;
+    // The fill reads many times from each database: one read transaction
+    // each instead of one per statement.
+    db::ReadTransaction readProgram(s.ProgramDb.get());
+    db::ReadTransaction readLayout(s.SheetInfoDb.get());
+    db::ReadTransaction readTexts(s.LangDb.get());
 
     sheet::kit::ProgramTexts texts;
     if (s.SheetInfoDb)
@@ -245,6 +250,7 @@ bool SaveDataForEachMMC(SheetEnv &env, SheetSelection &sel)
         return false;
     }
     const RangeRoute &route = RouteOf(sel.mmc_no, true);
+    db::ReadTransaction readLayout(s.SheetInfoDb.get());
     const bool saved = sheet::kit::RunSave(*s.ProgramDb, sel.mmc_no, [&] {
         auto texts = s.SheetInfoDb->openRecordset(
             QStringLiteral("SELECT * FROM %1 WHERE mmc_no = ?").arg(db::Database::quoteName(s.ItemTable)), {sel.mmc_no});

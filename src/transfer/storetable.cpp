@@ -160,12 +160,12 @@ StoreOutcome StoreRxMmcData(int16_t msgId, int32_t byteCount)
         return StoreOutcome::NoTable;
     try {
         db::Transaction trans(db);
+        // The old rows go first, so that the row set the records are added
+        // to starts empty instead of holding rows about to be deleted.
+        st.SqlText = QStringLiteral("DELETE * FROM ") + name;
+        db.execute(st.SqlText);
         st.SqlText = QStringLiteral("SELECT * FROM ") + name;
         auto rs = db.openRecordset(st.SqlText);
-        if (rs->recordCount() > 0) {
-            st.SqlText = QStringLiteral("DELETE * FROM ") + name;
-            db.execute(st.SqlText);
-        }
         for (int k = 0; k < recordCount; ++k) {
             const int32_t start = k * recordSize;
             rs->addNew();

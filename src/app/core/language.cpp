@@ -3,6 +3,7 @@
 #include "app/core/state.h"
 #include "platform/settings/numeric.h"
 
+#include <QHash>
 #include <QObject>
 #include <QVariant>
 
@@ -58,9 +59,20 @@ bool IsValidForSystem(const QString &country, const QString &system, const QStri
         return false;
     if (spos < 0 || spos >= system.size() || system[spos] != u'1')
         return false;
-    const double lower = NumericValue(version.mid(0, 5));
-    const double upper = NumericValue(version.mid(5, 5));
-    return lower <= s.DbVersion && s.DbVersion <= upper;
+    // Layout tables repeat a handful of version masks over thousands of rows:
+    // each is read as numbers once.
+    struct Bounds {
+        double lower;
+        double upper;
+    };
+    thread_local QHash<QString, Bounds> parsed;
+    auto it = parsed.constFind(version);
+    if (it == parsed.constEnd()) {
+        if (parsed.size() >= 4096)
+            parsed.clear();
+        it = parsed.insert(version, Bounds{NumericValue(version.mid(0, 5)), NumericValue(version.mid(5, 5))});
+    }
+    return it->lower <= s.DbVersion && s.DbVersion <= it->upper;
 }
 
 namespace {

@@ -94,9 +94,21 @@ void Database::close()
 {
     if (!db_)
         return;
+    readDepth_ = 0;
+    if (readOwnsTrans_) {
+        readOwnsTrans_ = false;
+        transDepth_ = 0;
+        sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
+    }
     while (transDepth_ > 0) {
         try { rollback(); } catch (...) { transDepth_ = 0; }
     }
+    flushStatements();
+    translations_.clear();
+    editableTables_.clear();
+    results_.clear();
+    sqlite3_finalize(dataVersion_);
+    dataVersion_ = nullptr;
     sqlite3_close_v2(db_);
     db_ = nullptr;
     held_.clear();
@@ -107,7 +119,9 @@ QString Database::quoteName(const QString &name)
     QString n = name;
     if (n.startsWith(u'[') && n.endsWith(u']'))
         n = n.mid(1, n.size() - 2);
-    return QLatin1Char('"') + n.replace(u'"', QLatin1String("\"\"")) + QLatin1Char('"');
+    if (n.contains(u'"'))
+        n.replace(u'"', QLatin1String("\"\""));
+    return QLatin1Char('"') + n + QLatin1Char('"');
 }
 
 std::unique_ptr<Database> Database::open(const QString &path, OpenMode mode)
@@ -173,9 +187,194 @@ sqlite3_stmt *Database::prepare(const QString &sql)
     sqlite3_stmt *st = nullptr;
     const QByteArray utf8 = sql.toUtf8();
     const int rc = sqlite3_prepare_v2(db_, utf8.constData(), utf8.size(), &st, nullptr);
-    if (rc != SQLITE_OK)
+    ++stats_.prepared;
+    if (rc != SQLITE_OK) {
+        sqlite3_finalize(st);
         raise(rc, sql);
+    }
+    if (!onlyReads(st, sql))
+        wrote();
     return st;
+}
+
+bool Database::onlyReads(sqlite3_stmt *st, const QString &sql)
+{
+    if (!st || !sqlite3_stmt_readonly(st))
+        return false;
+    // Transaction control, ATTACH and DETACH count as read-only for SQLite,
+    // yet a rollback or another attached file changes what a query gives.
+    int i = 0;
+    while (i < sql.size() && sql[i].isSpace())
+        ++i;
+    for (const char *k : {"ROLLBACK", "ATTACH", "DETACH"})
+        if (QStringView(sql).mid(i, qstrlen(k)).compare(QLatin1String(k), Qt::CaseInsensitive) == 0)
+            return false;
+    return true;
+}
+
+void Database::wrote()
+{
+    ++writes_;
+    results_.clear();
+    resultRows_ = 0;
+}
+
+std::shared_ptr<const Database::Result> Database::keptResult(const QString &key)
+{
+    const auto it = results_.constFind(key);
+    if (it == results_.constEnd())
+        return nullptr;
+    const Result &r = **it;
+    if (r.writes != writes_ || r.changes != sqlite3_total_changes64(db_) || r.version != dataVersion()) {
+        results_.erase(it);
+        return nullptr;
+    }
+    return *it;
+}
+
+void Database::keepResult(const QString &key, Result result)
+{
+    // Small look-up tables are what gets read again and again; a large
+    // result is not kept, and the kept ones stay within a bound.
+    constexpr int kMaxRows = 20000;
+    if (result.rows.size() > kMaxRows / 4)
+        return;
+    if (resultRows_ + result.rows.size() > kMaxRows || results_.size() >= 256) {
+        results_.clear();
+        resultRows_ = 0;
+    }
+    result.writes = writes_;
+    result.changes = sqlite3_total_changes64(db_);
+    result.version = dataVersion();
+    resultRows_ += result.rows.size();
+    results_.insert(key, std::make_shared<const Result>(std::move(result)));
+}
+
+namespace {
+
+// At most this many statements stay prepared; beyond, the idle ones go.
+constexpr int kStatementCacheSize = 256;
+// At most this many translated texts are remembered.
+constexpr int kTextCacheSize = 1024;
+
+// Statements that change the schema (or what names mean) are not kept: once
+// they ran, every kept statement is prepared anew.  Pragmas are not kept
+// either, since some compile what they report into the statement.
+bool changesSchema(const QString &sql)
+{
+    int i = 0;
+    while (i < sql.size() && sql[i].isSpace())
+        ++i;
+    int j = i;
+    while (j < sql.size() && sql[j].isLetter())
+        ++j;
+    const QStringView word = QStringView(sql).mid(i, j - i);
+    for (const char *k : {"CREATE", "DROP", "ALTER", "ATTACH", "DETACH", "PRAGMA", "VACUUM", "REINDEX"})
+        if (word.compare(QLatin1String(k), Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+} // namespace
+
+CachedStatement Database::statement(const QString &sql)
+{
+    if (!db_)
+        throw DbError(3420, QStringLiteral("The database is closed."));
+    if (changesSchema(sql)) {
+        // Whatever was prepared may read another schema after this runs.
+        flushStatements();
+        defs_.clear();
+        editableTables_.clear();
+        return CachedStatement(*this, sql, prepare(sql), false);
+    }
+    auto it = statements_.find(sql);
+    if (it != statements_.end()) {
+        if (!it->inUse) {
+            it->inUse = true;
+            ++stats_.reused;
+            if (!it->reads)
+                wrote();
+            return CachedStatement(*this, sql, it->st, true);
+        }
+        // The same text is being stepped already (a nested use): a statement
+        // of its own for this use.
+        return CachedStatement(*this, sql, prepare(sql), false);
+    }
+    if (statements_.size() >= kStatementCacheSize) {
+        for (auto e = statements_.begin(); e != statements_.end();) {
+            if (e->inUse) {
+                ++e;
+            } else {
+                sqlite3_finalize(e->st);
+                e = statements_.erase(e);
+            }
+        }
+    }
+    sqlite3_stmt *st = prepare(sql);
+    statements_.insert(sql, CacheEntry{st, true, onlyReads(st, sql)});
+    return CachedStatement(*this, sql, st, true);
+}
+
+void Database::release(const QString &key, sqlite3_stmt *st, bool cached)
+{
+    if (cached) {
+        auto it = statements_.find(key);
+        if (it != statements_.end() && it->st == st) {
+            sqlite3_reset(st);
+            sqlite3_clear_bindings(st);
+            it->inUse = false;
+            return;
+        }
+    }
+    sqlite3_finalize(st);
+}
+
+void Database::flushStatements()
+{
+    // Statements in use stay with their lease, which finalizes them.
+    for (const CacheEntry &e : std::as_const(statements_))
+        if (!e.inUse)
+            sqlite3_finalize(e.st);
+    statements_.clear();
+}
+
+qint64 Database::dataVersion()
+{
+    if (!db_)
+        throw DbError(3420, QStringLiteral("The database is closed."));
+    if (!dataVersion_)
+        dataVersion_ = prepare(QStringLiteral("PRAGMA data_version"));
+    qint64 v = -1;
+    if (sqlite3_step(dataVersion_) == SQLITE_ROW)
+        v = sqlite3_column_int64(dataVersion_, 0);
+    sqlite3_reset(dataVersion_);
+    return v;
+}
+
+StatementStats Database::statementStats() const
+{
+    StatementStats s = stats_;
+    s.cached = statements_.size();
+    return s;
+}
+
+CachedStatement::~CachedStatement()
+{
+    if (st_)
+        db_->release(key_, st_, cached_);
+}
+
+QString Database::translated(const QString &jetSql)
+{
+    const auto it = translations_.constFind(jetSql);
+    if (it != translations_.constEnd())
+        return *it;
+    if (translations_.size() >= kTextCacheSize)
+        translations_.clear();
+    const QString sql = translateSql(jetSql);
+    translations_.insert(jetSql, sql);
+    return sql;
 }
 
 void Database::bind(sqlite3_stmt *st, const QVariantList &params)
@@ -220,39 +419,72 @@ void Database::bind(sqlite3_stmt *st, const QVariantList &params)
 
 int Database::execute(const QString &sql, const QVariantList &params)
 {
-    const QString translated = translateSql(sql);
-    Stmt s{prepare(translated)};
-    bind(s.st, params);
+    const QString sqlite = translated(sql);
+    CachedStatement s = statement(sqlite);
+    bind(s.get(), params);
     int rc;
-    while ((rc = sqlite3_step(s.st)) == SQLITE_ROW) {
+    while ((rc = sqlite3_step(s.get())) == SQLITE_ROW) {
     }
     if (rc != SQLITE_DONE)
-        raise(rc, translated);
+        raise(rc, sqlite);
     return sqlite3_changes(db_);
 }
 
 QVariant Database::scalar(const QString &sql, const QVariantList &params)
 {
-    const QString translated = translateSql(sql);
-    Stmt s{prepare(translated)};
-    bind(s.st, params);
-    const int rc = sqlite3_step(s.st);
+    const QString sqlite = translated(sql);
+    CachedStatement s = statement(sqlite);
+    sqlite3_stmt *st = s.get();
+    bind(st, params);
+    const int rc = sqlite3_step(st);
     if (rc == SQLITE_DONE)
         return QVariant();
     if (rc != SQLITE_ROW)
-        raise(rc, translated);
-    switch (sqlite3_column_type(s.st, 0)) {
-    case SQLITE_INTEGER: return QVariant(static_cast<qlonglong>(sqlite3_column_int64(s.st, 0)));
-    case SQLITE_FLOAT: return QVariant(sqlite3_column_double(s.st, 0));
+        raise(rc, sqlite);
+    switch (sqlite3_column_type(st, 0)) {
+    case SQLITE_INTEGER: return QVariant(static_cast<qlonglong>(sqlite3_column_int64(st, 0)));
+    case SQLITE_FLOAT: return QVariant(sqlite3_column_double(st, 0));
     case SQLITE_NULL: return QVariant();
     default:
-        return QVariant(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(s.st, 0)),
-                                          sqlite3_column_bytes(s.st, 0)));
+        return QVariant(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)),
+                                          sqlite3_column_bytes(st, 0)));
     }
 }
 
+void Database::beginRead()
+{
+    if (!db_)
+        throw DbError(3420, QStringLiteral("The database is closed."));
+    if (readDepth_ > 0 || transDepth_ > 0 || !sqlite3_get_autocommit(db_)) {
+        ++readDepth_;
+        return;
+    }
+    execute(QStringLiteral("BEGIN"));
+    ++readDepth_;
+    transDepth_ = 1;
+    readOwnsTrans_ = true;
+}
+
+void Database::endRead()
+{
+    if (readDepth_ <= 0 || --readDepth_ > 0 || !readOwnsTrans_)
+        return;
+    readOwnsTrans_ = false;
+    transDepth_ = 0;
+    if (!sqlite3_get_autocommit(db_))
+        execute(QStringLiteral("COMMIT"));
+}
+
+// A write transaction never hides inside a read one: the read ends before it
+// begins and starts again after it ended, so that the write is committed
+// (or refused) when its owner commits it.
 void Database::beginTrans()
 {
+    if (readOwnsTrans_) {
+        execute(QStringLiteral("COMMIT"));
+        readOwnsTrans_ = false;
+        transDepth_ = 0;
+    }
     if (transDepth_ == 0)
         execute(QStringLiteral("BEGIN IMMEDIATE"));
     else
@@ -260,27 +492,41 @@ void Database::beginTrans()
     ++transDepth_;
 }
 
+void Database::resumeRead()
+{
+    if (transDepth_ != 0 || readDepth_ <= 0 || !sqlite3_get_autocommit(db_))
+        return;
+    execute(QStringLiteral("BEGIN"));
+    transDepth_ = 1;
+    readOwnsTrans_ = true;
+}
+
 void Database::commitTrans()
 {
-    if (transDepth_ <= 0)
+    if (transDepth_ <= 0 || readOwnsTrans_)
         throw DbError(3034, QStringLiteral("Commit without a transaction."));
     if (transDepth_ == 1)
         execute(QStringLiteral("COMMIT"));
     else
         execute(QStringLiteral("RELEASE dravin_sp%1").arg(transDepth_ - 1));
     --transDepth_;
+    if (transDepth_ == 0)
+        resumeRead();
 }
 
 void Database::rollback()
 {
-    if (transDepth_ <= 0)
+    if (transDepth_ <= 0 || readOwnsTrans_)
         throw DbError(3034, QStringLiteral("Rollback without a transaction."));
     --transDepth_;
     // Table definitions may have changed inside the transaction.
     defs_.clear();
+    editableTables_.clear();
+    wrote();
     if (transDepth_ == 0) {
         if (!sqlite3_get_autocommit(db_))
             execute(QStringLiteral("ROLLBACK"));
+        resumeRead();
     } else {
         execute(QStringLiteral("ROLLBACK TO dravin_sp%1").arg(transDepth_));
         execute(QStringLiteral("RELEASE dravin_sp%1").arg(transDepth_));
@@ -306,10 +552,21 @@ bool Database::tableExists(const QString &table)
 
 std::optional<TableDef> Database::tableDef(const QString &table)
 {
+    auto info = readTableInfo(table);
+    if (!info)
+        return std::nullopt;
+    return std::move(info->def);
+}
+
+std::optional<Database::TableInfo> Database::readTableInfo(const QString &table)
+{
     if (!tableExists(table))
         return std::nullopt;
-    TableDef def;
+    TableInfo info;
+    TableDef &def = info.def;
     def.name = table;
+    bool plain = true;
+    bool rowNumberKey = false;
     Stmt s{prepare(QStringLiteral("PRAGMA table_info(%1)").arg(quoteName(table)))};
     QVector<QPair<int, QString>> pk;
     while (sqlite3_step(s.st) == SQLITE_ROW) {
@@ -317,32 +574,58 @@ std::optional<TableDef> Database::tableDef(const QString &table)
         const QString type = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(s.st, 2)));
         auto f = FieldDef::fromDeclared(name, type);
         FieldDef field = f ? *f : FieldDef{name, FieldType::Memo, 0, {}, false};
+        // A field of another type, or a date (stored as text or number
+        // alike), reads back in a form only SQLite knows.
+        if (!f || field.type == FieldType::DateTime)
+            plain = false;
         field.required = sqlite3_column_int(s.st, 3) != 0;
-        if (sqlite3_column_type(s.st, 4) != SQLITE_NULL)
-            field.defaultValue = parseDefault(
-                QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(s.st, 4))));
+        if (sqlite3_column_type(s.st, 4) != SQLITE_NULL) {
+            const QString text = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(s.st, 4)));
+            field.defaultValue = parseDefault(text);
+            // Only a quoted text or a number is a plain default; an
+            // expression gives what SQLite computes.
+            if (field.defaultValue.typeId() == QMetaType::QString && !text.startsWith(u'\''))
+                plain = false;
+        }
         const int pkPos = sqlite3_column_int(s.st, 5);
-        if (pkPos > 0)
+        if (pkPos > 0) {
             pk.append({pkPos, name});
+            rowNumberKey = type.trimmed().compare(QLatin1String("INTEGER"), Qt::CaseInsensitive) == 0;
+        }
         def.fields.append(field);
     }
     std::sort(pk.begin(), pk.end());
     for (const auto &p : pk)
         def.primaryKey << p.second;
-    return def;
+    // A key of one field declared INTEGER is the row's own number, which
+    // SQLite fills in.
+    if (pk.size() == 1 && rowNumberKey)
+        plain = false;
+    if (plain && scalar(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'trigger' AND tbl_name = ? "
+                                       "COLLATE NOCASE"),
+                        {table}).toInt() > 0)
+        plain = false;
+    info.plainInserts = plain;
+    return info;
 }
 
-const TableDef *Database::cachedDef(const QString &table)
+std::shared_ptr<const Database::TableInfo> Database::tableInfo(const QString &table)
 {
     const QString key = table.toLower();
     auto it = defs_.find(key);
     if (it == defs_.end()) {
-        auto def = tableDef(table);
-        if (!def)
+        auto info = readTableInfo(table);
+        if (!info)
             return nullptr;
-        it = defs_.insert(key, *def);
+        it = defs_.insert(key, std::make_shared<const TableInfo>(std::move(*info)));
     }
-    return &it.value();
+    return *it;
+}
+
+const TableDef *Database::cachedDef(const QString &table)
+{
+    const auto info = tableInfo(table);
+    return info ? &info->def : nullptr;
 }
 
 void Database::createTable(const TableDef &def)

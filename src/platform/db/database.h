@@ -19,6 +19,7 @@
 #include <optional>
 #include <stdexcept>
 #include <vector>
+#include <utility>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -81,6 +82,41 @@ QVariant coerceForField(const FieldDef &field, const QVariant &value);
 QString translateSql(const QString &jetSql);
 
 class Recordset;
+class Database;
+
+// A prepared statement lent by a connection's statement cache.  When the
+// lease ends the statement is reset and its parameters cleared, ready for the
+// next use of the same SQL text; a statement the cache no longer holds (a
+// schema change flushed it meanwhile, or it was made beside a cached one
+// still in use) is finalized instead.
+class CachedStatement {
+public:
+    CachedStatement(Database &db, const QString &key, sqlite3_stmt *st, bool cached)
+        : db_(&db), key_(key), st_(st), cached_(cached) {}
+    CachedStatement(CachedStatement &&other) noexcept
+        : db_(other.db_), key_(std::move(other.key_)), st_(other.st_), cached_(other.cached_)
+    {
+        other.st_ = nullptr;
+    }
+    CachedStatement(const CachedStatement &) = delete;
+    CachedStatement &operator=(const CachedStatement &) = delete;
+    CachedStatement &operator=(CachedStatement &&) = delete;
+    ~CachedStatement();
+    sqlite3_stmt *get() const { return st_; }
+
+private:
+    Database *db_;
+    QString key_;
+    sqlite3_stmt *st_;
+    bool cached_;
+};
+
+// How the statement cache of a connection has been used since it opened.
+struct StatementStats {
+    qint64 prepared = 0;   // statements compiled by SQLite
+    qint64 reused = 0;     // uses served by a statement prepared before
+    int cached = 0;        // statements the cache holds now
+};
 
 class Database {
 public:
@@ -114,7 +150,16 @@ public:
     void beginTrans();
     void commitTrans();
     void rollback();
-    int transactionDepth() const { return transDepth_; }
+    int transactionDepth() const { return transDepth_ - (readOwnsTrans_ ? 1 : 0); }
+
+    // One read transaction over a run of reads (see ReadTransaction): the
+    // file is locked and checked once instead of once per statement.  They
+    // nest.  A transaction begun while one is held is a transaction of its
+    // own (the read pauses until it ends), so its commit is a real commit.
+    void beginRead();
+    void endRead();
+
+    StatementStats statementStats() const;
 
     // Table definitions.
     QStringList tableNames();
@@ -135,20 +180,112 @@ public:
 
     // Internal, for Recordset.
     sqlite3 *handle() const { return db_; }
+    // A new statement of SQLite SQL, finalized by the caller.
     sqlite3_stmt *prepare(const QString &sql);
+    // A statement of SQLite SQL from the cache (prepared on its first use).
+    CachedStatement statement(const QString &sql);
+    // The SQLite form of Jet SQL, translated once per distinct text.
+    QString translated(const QString &jetSql);
     [[noreturn]] void raise(int rc = 0, const QString &context = {}) const;
     void bind(sqlite3_stmt *st, const QVariantList &params);
     const TableDef *cachedDef(const QString &table);
     void forgetDef(const QString &table) { defs_.remove(table.toLower()); }
 
+    // What the layer knows of a table: its definition, and whether a row
+    // added with plain values reads back exactly as written (every field of
+    // a known type, defaults that are plain values, no triggers).
+    struct TableInfo {
+        TableDef def;
+        bool plainInserts = false;
+    };
+    std::shared_ptr<const TableInfo> tableInfo(const QString &table);
+    // The one table a SELECT reads from when its rows can be edited (empty
+    // otherwise), worked out once per distinct text.
+    QString editableTable(const QString &sqliteSql);
+    // A number that changes whenever another connection committed a change
+    // to the file (SQLite's data version).
+    qint64 dataVersion();
+
+    // The rows a query gave, kept so that the same query with the same
+    // values is not read again while the file is unchanged.  Rows are shared
+    // with the row sets made from them until one of them changes its own.
+    struct Result {
+        QStringList names;
+        QVector<const FieldDef *> fields;
+        std::shared_ptr<const TableInfo> info;
+        QVector<QVariantList> rows;
+        QVector<qint64> rowids;
+        QHash<qint64, int> posOfRowid;
+        qint64 writes = 0;
+        qint64 changes = 0;
+        qint64 version = 0;
+    };
+    std::shared_ptr<const Result> keptResult(const QString &key);
+    void keepResult(const QString &key, Result result);
+
 private:
+    friend class CachedStatement;
+    struct CacheEntry {
+        sqlite3_stmt *st = nullptr;
+        bool inUse = false;
+        bool reads = false;   // a statement that changes nothing
+    };
+
     Database() = default;
+    std::optional<TableInfo> readTableInfo(const QString &table);
+    void release(const QString &key, sqlite3_stmt *st, bool cached);
+    void resumeRead();
+    static bool onlyReads(sqlite3_stmt *st, const QString &sql);
+    void wrote();
+    void flushStatements();
+
     sqlite3 *db_ = nullptr;
     QString path_;
     bool readOnly_ = false;
     int transDepth_ = 0;
-    QHash<QString, TableDef> defs_;
+    int readDepth_ = 0;        // nested ReadTransactions
+    bool readOwnsTrans_ = false;   // the outermost transaction is a read one
+    QHash<QString, std::shared_ptr<const TableInfo>> defs_;
     std::vector<std::shared_ptr<void>> held_;
+    QHash<QString, CacheEntry> statements_;
+    QHash<QString, QString> translations_;
+    QHash<QString, QString> editableTables_;
+    sqlite3_stmt *dataVersion_ = nullptr;
+    StatementStats stats_;
+    // Counts the statements run that may change what a query gives (writes,
+    // schema changes, rollbacks): a kept result from before is not used.
+    qint64 writes_ = 0;
+    QHash<QString, std::shared_ptr<const Result>> results_;
+    int resultRows_ = 0;
+};
+
+// RAII guard of a read transaction (see Database::beginRead).  A null or
+// closed database, or one that cannot begin the read, is read statement by
+// statement as without the guard.
+class ReadTransaction {
+public:
+    explicit ReadTransaction(Database *db) : db_(db)
+    {
+        try {
+            if (db_ && db_->isOpen())
+                db_->beginRead();
+            else
+                db_ = nullptr;
+        } catch (const DbError &) {
+            db_ = nullptr;
+        }
+    }
+    ~ReadTransaction()
+    {
+        if (db_) {
+            try { db_->endRead(); } catch (...) {}
+        }
+    }
+    ReadTransaction(const ReadTransaction &) = delete;
+    ReadTransaction &operator=(const ReadTransaction &) = delete;
+
+private:
+    Database *db_;
 };
 
 // RAII guard: begins a transaction, rolls it back unless commit() was called.
@@ -222,8 +359,28 @@ private:
     void requireTable() const;
     void requireRow() const;
 
+    // The stored form of each field of a row added without reading it back.
+    QVariantList addedRow() const;
+    // A find answered from the rows held, without a statement: for criteria
+    // of the form "a = ? AND b = ?" over whole-number fields, while the
+    // file is as it was when the rows were read.  std::nullopt when it does
+    // not apply and SQLite must evaluate the criteria.
+    std::optional<bool> findInRows(int from, const QString &criteria, const QVariantList &params);
+    void rowsWritten();
+
+    // Positions of the rows by the value of one whole-number column.
+    struct KeyIndex {
+        bool usable = true;
+        QHash<qint64, QVector<int>> positions;
+    };
+    QHash<int, KeyIndex> indexes_;
+    qint64 changesSeen_ = 0;       // the connection's count of changed rows
+    qint64 dataVersion_ = 0;       // and the file's version, when last in step
+
     Database &db_;
     QString table_;                // single table behind the dynaset, or empty
+    std::shared_ptr<const Database::TableInfo> info_;   // of table_
+    QVector<const FieldDef *> fields_;   // of each column, into info_; null when none
     QStringList names_;
     QVector<QVariantList> rows_;
     QVector<qint64> rowids_;

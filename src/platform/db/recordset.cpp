@@ -1,18 +1,18 @@
 #include "platform/db/database.h"
 
 #include <QRegularExpression>
+#include <QVarLengthArray>
 #include <sqlite3.h>
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
 
 namespace dravin::db {
 
 namespace {
 
 const QString kRowid = QStringLiteral("__dravin_rowid");
-
-struct Stmt {
-    sqlite3_stmt *st = nullptr;
-    ~Stmt() { sqlite3_finalize(st); }
-};
 
 QVariant columnValue(sqlite3_stmt *st, int col, const FieldDef *def)
 {
@@ -68,14 +68,25 @@ std::unique_ptr<Recordset> Database::openRecordset(const QString &sql, const QVa
     return std::make_unique<Recordset>(*this, sql, params);
 }
 
+QString Database::editableTable(const QString &sqliteSql)
+{
+    const auto it = editableTables_.constFind(sqliteSql);
+    if (it != editableTables_.constEnd())
+        return *it;
+    if (editableTables_.size() >= 1024)
+        editableTables_.clear();
+    const QString table = singleTable(sqliteSql);
+    editableTables_.insert(sqliteSql, table);
+    return table;
+}
+
 Recordset::Recordset(Database &db, const QString &sql, const QVariantList &params) : db_(db)
 {
-    QString translated = translateSql(sql);
-    table_ = singleTable(translated);
-    const TableDef *def = nullptr;
+    QString translated = db_.translated(sql);
+    table_ = db_.editableTable(translated);
     if (!table_.isEmpty()) {
-        def = db_.cachedDef(table_);
-        if (!def) {
+        info_ = db_.tableInfo(table_);
+        if (!info_) {
             // Let SQLite say what is wrong with the name.
             table_.clear();
         } else {
@@ -83,32 +94,57 @@ Recordset::Recordset(Database &db, const QString &sql, const QVariantList &param
             translated.replace(sel, QStringLiteral("SELECT rowid AS %1, ").arg(kRowid));
         }
     }
-    Stmt s{db_.prepare(translated)};
-    db_.bind(s.st, params);
-    const int cols = sqlite3_column_count(s.st);
-    const int first = table_.isEmpty() ? 0 : 1;
-    QVector<const FieldDef *> fieldDefs;
-    for (int c = first; c < cols; ++c) {
-        const QString name = QString::fromUtf8(sqlite3_column_name(s.st, c));
-        names_ << name;
-        const FieldDef *fd = nullptr;
-        if (def) {
-            for (const FieldDef &f : def->fields)
-                if (f.name.compare(name, Qt::CaseInsensitive) == 0) {
-                    fd = &f;
-                    break;
-                }
-        }
-        fieldDefs << fd;
+    // The same query with the same values on an unchanged file gives the
+    // rows read before.
+    QString key = translated;
+    for (const QVariant &p : params) {
+        key += QChar(0x1f) + QString::number(p.typeId()) + u':';
+        key += p.typeId() == QMetaType::QByteArray ? QString::fromLatin1(p.toByteArray().toHex()) : p.toString();
     }
+    if (const auto kept = db_.keptResult(key)) {
+        names_ = kept->names;
+        fields_ = kept->fields;
+        info_ = kept->info;
+        rows_ = kept->rows;
+        rowids_ = kept->rowids;
+        posOfRowid_ = kept->posOfRowid;
+        pos_ = rows_.isEmpty() ? -1 : 0;
+        rowsWritten();
+        return;
+    }
+    CachedStatement s = db_.statement(translated);
+    sqlite3_stmt *st = s.get();
+    db_.bind(st, params);
+    const int first = table_.isEmpty() ? 0 : 1;
+    int cols = -1;
     int rc;
-    while ((rc = sqlite3_step(s.st)) == SQLITE_ROW) {
+    // The columns are read once the statement ran: a statement prepared
+    // before the table changed is prepared anew by its first step.
+    auto readColumns = [&] {
+        cols = sqlite3_column_count(st);
+        for (int c = first; c < cols; ++c) {
+            const QString name = QString::fromUtf8(sqlite3_column_name(st, c));
+            names_ << name;
+            const FieldDef *fd = nullptr;
+            if (info_) {
+                for (const FieldDef &f : info_->def.fields)
+                    if (f.name.compare(name, Qt::CaseInsensitive) == 0) {
+                        fd = &f;
+                        break;
+                    }
+            }
+            fields_ << fd;
+        }
+    };
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+        if (cols < 0)
+            readColumns();
         QVariantList row;
         row.reserve(cols - first);
         for (int c = first; c < cols; ++c)
-            row << columnValue(s.st, c, fieldDefs[c - first]);
+            row << columnValue(st, c, fields_[c - first]);
         if (first) {
-            const qint64 rid = sqlite3_column_int64(s.st, 0);
+            const qint64 rid = sqlite3_column_int64(st, 0);
             posOfRowid_.insert(rid, rows_.size());
             rowids_ << rid;
         }
@@ -116,7 +152,132 @@ Recordset::Recordset(Database &db, const QString &sql, const QVariantList &param
     }
     if (rc != SQLITE_DONE)
         db_.raise(rc, translated);
+    if (cols < 0)
+        readColumns();
     pos_ = rows_.isEmpty() ? -1 : 0;
+    rowsWritten();
+    db_.keepResult(key, Database::Result{names_, fields_, info_, rows_, rowids_, posOfRowid_});
+}
+
+namespace {
+
+// The field names of criteria "a = ? AND b = ? ...", or an empty list for
+// criteria of any other form.  Worked out once per distinct text.
+QStringList equalityTerms(const QString &criteria)
+{
+    thread_local QHash<QString, QStringList> parsed;
+    const auto it = parsed.constFind(criteria);
+    if (it != parsed.constEnd())
+        return *it;
+    static const QRegularExpression andRe(QStringLiteral("\\s+AND\\s+"), QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression termRe(QStringLiteral("^\\s*([A-Za-z_][A-Za-z0-9_]*)\\s*=\\s*\\?\\s*$"));
+    QStringList names;
+    for (const QString &term : criteria.split(andRe)) {
+        const auto m = termRe.match(term);
+        if (!m.hasMatch()) {
+            names.clear();
+            break;
+        }
+        names << m.captured(1);
+    }
+    if (parsed.size() >= 1024)
+        parsed.clear();
+    parsed.insert(criteria, names);
+    return names;
+}
+
+std::optional<qint64> wholeParam(const QVariant &v)
+{
+    switch (v.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Char:
+    case QMetaType::SChar:
+    case QMetaType::UChar:
+        return v.toLongLong();
+    default:
+        return std::nullopt;
+    }
+}
+
+std::optional<qint64> wholeValue(const QVariant &v)
+{
+    if (v.typeId() == QMetaType::Int || v.typeId() == QMetaType::LongLong)
+        return v.toLongLong();
+    return std::nullopt;
+}
+
+bool wholeNumberField(const FieldDef *f)
+{
+    return f && (f->type == FieldType::Byte || f->type == FieldType::Integer || f->type == FieldType::Long);
+}
+
+} // namespace
+
+void Recordset::rowsWritten()
+{
+    indexes_.clear();
+    if (!table_.isEmpty()) {
+        changesSeen_ = sqlite3_total_changes64(db_.handle());
+        dataVersion_ = db_.dataVersion();
+    }
+}
+
+std::optional<bool> Recordset::findInRows(int from, const QString &criteria, const QVariantList &params)
+{
+    if (table_.isEmpty())
+        return std::nullopt;
+    const QStringList terms = equalityTerms(criteria);
+    if (terms.isEmpty() || terms.size() != params.size())
+        return std::nullopt;
+    // Another write on this connection or by another one: the rows held may
+    // differ from the table, which SQLite reads.
+    if (sqlite3_total_changes64(db_.handle()) != changesSeen_ || db_.dataVersion() != dataVersion_)
+        return std::nullopt;
+    QVarLengthArray<int, 4> cols;
+    QVarLengthArray<qint64, 4> keys;
+    for (int i = 0; i < terms.size(); ++i) {
+        const int c = fieldIndex(terms[i]);
+        const auto key = wholeParam(params[i]);
+        if (c < 0 || !wholeNumberField(fields_[c]) || !key)
+            return std::nullopt;
+        cols << c;
+        keys << *key;
+    }
+    auto ix = indexes_.find(cols[0]);
+    if (ix == indexes_.end()) {
+        KeyIndex built;
+        for (int r = 0; r < rows_.size() && built.usable; ++r) {
+            const QVariant &v = rows_[r][cols[0]];
+            if (v.isNull())
+                continue;
+            if (const auto n = wholeValue(v))
+                built.positions[*n] << r;
+            else
+                built.usable = false;
+        }
+        ix = indexes_.insert(cols[0], built);
+    }
+    if (!ix->usable)
+        return std::nullopt;
+    const auto hit = ix->positions.constFind(keys[0]);
+    if (hit == ix->positions.constEnd())
+        return false;
+    for (auto p = std::lower_bound(hit->begin(), hit->end(), from); p != hit->end(); ++p) {
+        bool all = true;
+        for (int i = 1; i < cols.size() && all; ++i) {
+            const auto n = wholeValue(rows_[*p][cols[i]]);
+            all = n && *n == keys[i];
+        }
+        if (all) {
+            pos_ = *p;
+            return true;
+        }
+    }
+    return false;
 }
 
 void Recordset::moveFirst() { pos_ = rows_.isEmpty() ? -1 : 0; cancelUpdate(); }
@@ -156,15 +317,9 @@ int Recordset::fieldIndex(const QString &name) const
 
 std::optional<FieldDef> Recordset::fieldDef(int index) const
 {
-    if (table_.isEmpty())
+    if (index < 0 || index >= fields_.size() || !fields_[index])
         return std::nullopt;
-    const TableDef *def = db_.cachedDef(table_);
-    if (!def)
-        return std::nullopt;
-    for (const FieldDef &f : def->fields)
-        if (f.name.compare(names_.value(index), Qt::CaseInsensitive) == 0)
-            return f;
-    return std::nullopt;
+    return *fields_[index];
 }
 
 void Recordset::requireRow() const
@@ -204,17 +359,21 @@ bool Recordset::find(int from, const QString &criteria, const QVariantList &para
     noMatch_ = true;
     if (rows_.isEmpty())
         return false;
+    if (const auto found = findInRows(from, criteria, params)) {
+        noMatch_ = !*found;
+        return *found;
+    }
     if (!table_.isEmpty()) {
         // Let SQLite evaluate the criteria on the table, then take the first
         // matching row of this dynaset at or after `from`.
         const QString sql = QStringLiteral("SELECT rowid FROM %1 WHERE (%2)")
-                                .arg(Database::quoteName(table_), translateSql(criteria));
-        Stmt s{db_.prepare(sql)};
-        db_.bind(s.st, params);
+                                .arg(Database::quoteName(table_), db_.translated(criteria));
+        CachedStatement s = db_.statement(sql);
+        db_.bind(s.get(), params);
         int best = -1;
         int rc;
-        while ((rc = sqlite3_step(s.st)) == SQLITE_ROW) {
-            const auto it = posOfRowid_.constFind(sqlite3_column_int64(s.st, 0));
+        while ((rc = sqlite3_step(s.get())) == SQLITE_ROW) {
+            const auto it = posOfRowid_.constFind(sqlite3_column_int64(s.get(), 0));
             if (it != posOfRowid_.constEnd() && *it >= from && (best < 0 || *it < best))
                 best = *it;
         }
@@ -231,12 +390,12 @@ bool Recordset::find(int from, const QString &criteria, const QVariantList &para
     for (int i = 0; i < names_.size(); ++i)
         cols << QStringLiteral("? AS %1").arg(Database::quoteName(names_[i]));
     const QString sql = QStringLiteral("SELECT 1 FROM (SELECT %1) WHERE (%2)")
-                            .arg(cols.join(QLatin1String(", ")), translateSql(criteria));
-    Stmt s{db_.prepare(sql)};
+                            .arg(cols.join(QLatin1String(", ")), db_.translated(criteria));
+    CachedStatement s = db_.statement(sql);
     for (int r = qMax(0, from); r < rows_.size(); ++r) {
-        sqlite3_reset(s.st);
-        db_.bind(s.st, rows_[r] + params);
-        if (sqlite3_step(s.st) == SQLITE_ROW) {
+        sqlite3_reset(s.get());
+        db_.bind(s.get(), rows_[r] + params);
+        if (sqlite3_step(s.get()) == SQLITE_ROW) {
             pos_ = r;
             noMatch_ = false;
             return true;
@@ -273,10 +432,8 @@ void Recordset::addNew()
     buffer_ = QVariantList();
     touched_ = QVector<bool>(names_.size(), false);
     // A new row shows its fields' defaults until they are set.
-    for (int i = 0; i < names_.size(); ++i) {
-        const auto fd = fieldDef(i);
-        buffer_ << (fd ? fd->defaultValue : QVariant());
-    }
+    for (int i = 0; i < names_.size(); ++i)
+        buffer_ << (fields_[i] ? fields_[i]->defaultValue : QVariant());
 }
 
 void Recordset::setValue(int index, const QVariant &value)
@@ -285,7 +442,7 @@ void Recordset::setValue(int index, const QVariant &value)
         throw DbError(3020, QStringLiteral("Update or CancelUpdate without AddNew or Edit."));
     if (index < 0 || index >= names_.size())
         throw DbError(3265, QStringLiteral("Item not found in this collection (field %1).").arg(index));
-    const auto fd = fieldDef(index);
+    const FieldDef *fd = fields_[index];
     const QVariant stored = fd ? coerceForField(*fd, value) : value;
     buffer_[index] = fd && fd->type == FieldType::Boolean && !stored.isNull() ? QVariant(stored.toInt() != 0) : stored;
     touched_[index] = true;
@@ -303,57 +460,59 @@ void Recordset::update()
 {
     if (mode_ == EditMode::None)
         throw DbError(3020, QStringLiteral("Update or CancelUpdate without AddNew or Edit."));
-    QStringList cols;
+    QString cols;
+    QString marks;
     QVariantList vals;
     for (int i = 0; i < names_.size(); ++i) {
         if (!touched_[i])
             continue;
-        cols << Database::quoteName(names_[i]);
+        if (!cols.isEmpty()) {
+            cols += QLatin1String(", ");
+            marks += QLatin1String(", ");
+        }
+        cols += Database::quoteName(names_[i]);
+        if (mode_ == EditMode::Edit)
+            cols += QLatin1String(" = ?");
+        marks += u'?';
         vals << buffer_[i];
     }
     const QString table = Database::quoteName(table_);
+    auto run = [this](const QString &sql, const QVariantList &values) {
+        CachedStatement s = db_.statement(sql);
+        db_.bind(s.get(), values);
+        const int rc = sqlite3_step(s.get());
+        if (rc != SQLITE_DONE)
+            db_.raise(rc);
+    };
     if (mode_ == EditMode::Edit) {
         if (!cols.isEmpty()) {
-            QStringList sets;
-            for (const QString &c : cols)
-                sets << c + QLatin1String(" = ?");
             vals << rowids_[pos_];
-            Stmt s{db_.prepare(QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?").arg(table, sets.join(QLatin1String(", "))))};
-            db_.bind(s.st, vals);
-            const int rc = sqlite3_step(s.st);
-            if (rc != SQLITE_DONE)
-                db_.raise(rc);
+            run(QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?").arg(table, cols), vals);
         }
         rows_[pos_] = buffer_;
     } else {
-        QString sql;
-        if (cols.isEmpty()) {
-            sql = QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(table);
-        } else {
-            QStringList marks;
-            for (int i = 0; i < cols.size(); ++i)
-                marks << QStringLiteral("?");
-            sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                      .arg(table, cols.join(QLatin1String(", ")), marks.join(QLatin1String(", ")));
-        }
-        Stmt s{db_.prepare(sql)};
-        db_.bind(s.st, vals);
-        const int rc = sqlite3_step(s.st);
-        if (rc != SQLITE_DONE)
-            db_.raise(rc);
+        run(cols.isEmpty() ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(table)
+                           : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(table, cols, marks),
+            vals);
         const qint64 rid = sqlite3_last_insert_rowid(db_.handle());
-        // The new row joins the end of the dynaset, as stored (defaults included).
-        QStringList all;
-        for (const QString &n : names_)
-            all << Database::quoteName(n);
-        Stmt back{db_.prepare(QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?").arg(all.join(QLatin1String(", ")), table))};
-        db_.bind(back.st, {rid});
-        QVariantList row = buffer_;
-        if (sqlite3_step(back.st) == SQLITE_ROW) {
-            row.clear();
-            for (int c = 0; c < names_.size(); ++c) {
-                const auto fd = fieldDef(c);
-                row << columnValue(back.st, c, fd ? &*fd : nullptr);
+        // The new row joins the end of the dynaset, as stored (defaults
+        // included).  Where the stored form is plain it is the buffer's;
+        // otherwise the row is read back.
+        QVariantList row;
+        if (info_ && info_->plainInserts && !fields_.contains(nullptr)) {
+            row = addedRow();
+        } else {
+            QStringList all;
+            for (const QString &n : names_)
+                all << Database::quoteName(n);
+            CachedStatement back = db_.statement(
+                QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?").arg(all.join(QLatin1String(", ")), table));
+            db_.bind(back.get(), {rid});
+            row = buffer_;
+            if (sqlite3_step(back.get()) == SQLITE_ROW) {
+                row.clear();
+                for (int c = 0; c < names_.size(); ++c)
+                    row << columnValue(back.get(), c, fields_[c]);
             }
         }
         posOfRowid_.insert(rid, rows_.size());
@@ -363,6 +522,52 @@ void Recordset::update()
             pos_ = 0;
     }
     mode_ = EditMode::None;
+    rowsWritten();
+}
+
+QVariantList Recordset::addedRow() const
+{
+    QVariantList row;
+    row.reserve(names_.size());
+    for (int i = 0; i < names_.size(); ++i) {
+        const FieldDef &f = *fields_[i];
+        QVariant v = buffer_[i];
+        if (!touched_[i] && !v.isNull())
+            v = coerceForField(f, v);   // a default, in the form its field stores
+        if (v.isNull()) {
+            row << QVariant();
+            continue;
+        }
+        switch (f.type) {
+        case FieldType::Boolean:
+            row << QVariant(v.toLongLong() != 0);
+            break;
+        case FieldType::Byte:
+        case FieldType::Integer:
+        case FieldType::Long:
+            row << QVariant(v.toInt());
+            break;
+        case FieldType::Single:
+        case FieldType::Currency: {
+            // A number of these types that is whole is stored as an integer.
+            const double d = v.toDouble();
+            if (d == std::floor(d) && std::fabs(d) < 9.2e18) {
+                const qint64 n = static_cast<qint64>(d);
+                row << (n >= INT_MIN && n <= INT_MAX ? QVariant(static_cast<int>(n)) : QVariant(n));
+            } else {
+                row << QVariant(d);
+            }
+            break;
+        }
+        case FieldType::Double:
+            row << QVariant(v.toDouble());
+            break;
+        default:
+            row << QVariant(v.toString());
+            break;
+        }
+    }
+    return row;
 }
 
 void Recordset::cancelUpdate()
@@ -377,9 +582,9 @@ void Recordset::deleteCurrent()
     requireTable();
     requireRow();
     cancelUpdate();
-    Stmt s{db_.prepare(QStringLiteral("DELETE FROM %1 WHERE rowid = ?").arg(Database::quoteName(table_)))};
-    db_.bind(s.st, {rowids_[pos_]});
-    const int rc = sqlite3_step(s.st);
+    CachedStatement s = db_.statement(QStringLiteral("DELETE FROM %1 WHERE rowid = ?").arg(Database::quoteName(table_)));
+    db_.bind(s.get(), {rowids_[pos_]});
+    const int rc = sqlite3_step(s.get());
     if (rc != SQLITE_DONE)
         db_.raise(rc);
     posOfRowid_.remove(rowids_[pos_]);
@@ -391,6 +596,7 @@ void Recordset::deleteCurrent()
     // The row after the deleted one becomes current after MoveNext: step back
     // one so that MoveNext lands on it.
     --pos_;
+    rowsWritten();
 }
 
 } // namespace dravin::db

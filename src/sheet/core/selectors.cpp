@@ -602,6 +602,11 @@ bool SetGroupCombo(SheetEnv &env, const SheetSelection &sel, const CardMapBuilde
     const int16_t mmc = sel.mmc_no;
     bool ok = true;
     try {
+        // The set-up reads many times from each database: one read
+        // transaction each instead of one per statement.
+        db::ReadTransaction readProgram(st().ProgramDb.get());
+        db::ReadTransaction readLayout(st().SheetInfoDb.get());
+        db::ReadTransaction readTexts(st().LangDb.get());
         env.cboGroup.clear();
         auto items = layoutDb().openRecordset(QStringLiteral("SELECT * FROM item_info WHERE mmc_no = ?"), {mmc});
         auto texts = layoutDb().openRecordset(QStringLiteral("SELECT * FROM mmc_text WHERE mmc_no = ?"), {mmc});

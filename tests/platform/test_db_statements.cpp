@@ -1,0 +1,249 @@
+// The database layer's statement cache, its finds answered from the rows it
+// holds, rows added without reading them back, and read transactions.
+#include "platform/db/database.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace dravin::db;
+
+namespace {
+
+class DbStatements : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        path = dir.filePath(QStringLiteral("site.qzd"));
+        db = Database::create(path);
+        TableDef t;
+        t.name = QStringLiteral("601");
+        t.fields = {
+            {QStringLiteral("tenant_no"), FieldType::Byte, 0, {}, false},
+            {QStringLiteral("grp_no"), FieldType::Integer, 0, {}, false},
+            {QStringLiteral("type"), FieldType::Long, 0, QVariant(3), false},
+            {QStringLiteral("name"), FieldType::Text, 12, QVariant(QStringLiteral("none")), false},
+        };
+        db->createTable(t);
+        const char *rows[] = {"0, 1, 4, 'a'", "0, 2, NULL, 'b'", "1, 1, 5, 'c'", "0, 1, 6, 'd'", "1, NULL, 7, 'e'"};
+        for (const char *r : rows)
+            db->execute(QStringLiteral("INSERT INTO 601 VALUES (%1)").arg(QLatin1String(r)));
+    }
+
+    // The names column of each row a find walk reaches, first to last.
+    QStringList walk(Recordset &rs, const QString &criteria, const QVariantList &params)
+    {
+        QStringList seen;
+        for (bool f = rs.findFirst(criteria, params); f; f = rs.findNext(criteria, params))
+            seen << rs.text(QStringLiteral("name"));
+        return seen;
+    }
+
+    QTemporaryDir dir;
+    QString path;
+    std::unique_ptr<Database> db;
+};
+
+TEST_F(DbStatements, ARepeatedStatementIsPreparedOnce)
+{
+    auto run = [this](int times) {
+        for (int i = 0; i < times; ++i) {
+            auto rs = db->openRecordset(QStringLiteral("SELECT * FROM 601 WHERE tenant_no = ?"), {i % 2});
+            EXPECT_EQ(db->scalar(QStringLiteral("SELECT count(*) FROM 601 WHERE tenant_no = ?"), {i % 2}).toInt(),
+                      rs->recordCount());
+        }
+    };
+    // The first run also reads the table's definition.
+    run(1);
+    const StatementStats before = db->statementStats();
+    run(5);
+    const StatementStats after = db->statementStats();
+    EXPECT_EQ(after.prepared, before.prepared);
+    // The counts at least; the rows of an unchanged table may come from
+    // those read before, without a statement.
+    EXPECT_GE(after.reused - before.reused, 5);
+    EXPECT_EQ(after.cached, before.cached);
+}
+
+TEST_F(DbStatements, ACachedSelectSeesATableRebuiltWithOtherColumns)
+{
+    const QString sql = QStringLiteral("SELECT * FROM 601 ORDER BY rowid");
+    EXPECT_EQ(db->openRecordset(sql)->fieldCount(), 4);
+    auto def = *db->tableDef(QStringLiteral("601"));
+    db->dropTable(QStringLiteral("601"));
+    def.fields.removeLast();
+    def.fields.append({QStringLiteral("extra"), FieldType::Byte, 0, {}, false});
+    def.fields.append({QStringLiteral("label"), FieldType::Text, 5, {}, false});
+    db->createTable(def);
+    db->execute(QStringLiteral("INSERT INTO 601 VALUES (1, 2, 3, 4, 'x')"));
+    auto rs = db->openRecordset(sql);
+    ASSERT_EQ(rs->fieldCount(), 5);
+    EXPECT_EQ(rs->fieldName(4), QStringLiteral("label"));
+    EXPECT_EQ(rs->value(4).toString(), QStringLiteral("x"));
+    // The rebuilt table's field types are those checked on write.
+    rs->edit();
+    EXPECT_THROW(rs->setValue(QStringLiteral("extra"), 256), DbError);
+}
+
+// Finds of "a = ? AND b = ?" are answered from the rows held; they must
+// agree with SQLite's reading of the same criteria (the bracketed forms
+// below are always left to SQLite), Null never matching.
+TEST_F(DbStatements, FindsFromTheRowsHeldAgreeWithSqlite)
+{
+    struct Case {
+        const char *simple;
+        const char *bySqlite;
+        QVariantList params;
+        QStringList names;
+    };
+    const Case cases[] = {
+        {"tenant_no = ?", "(tenant_no = ?)", {0}, {"a", "b", "d"}},
+        {"tenant_no = ? AND grp_no = ?", "(tenant_no = ?) AND (grp_no = ?)", {0, 1}, {"a", "d"}},
+        {"grp_no = ? and tenant_no = ?", "(grp_no = ?) and (tenant_no = ?)", {1, 1}, {"c"}},
+        {"type = ?", "(type = ?)", {3}, {}},
+        {"grp_no = ?", "(grp_no = ?)", {QVariant()}, {}},
+        {"TENANT_NO = ?", "(TENANT_NO = ?)", {qint64(1)}, {"c", "e"}},
+        {"name = ?", "(name = ?)", {QStringLiteral("D")}, {"d"}},
+    };
+    auto rs = db->openRecordset(QStringLiteral("SELECT * FROM 601 ORDER BY name"));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.simple);
+        QStringList expected;
+        for (const QString &n : c.names)
+            expected << n;
+        EXPECT_EQ(walk(*rs, QLatin1String(c.simple), c.params), expected);
+        EXPECT_EQ(walk(*rs, QLatin1String(c.bySqlite), c.params), expected);
+    }
+    // A miss keeps the current row.
+    ASSERT_TRUE(rs->findFirst(QStringLiteral("grp_no = ?"), {2}));
+    EXPECT_FALSE(rs->findNext(QStringLiteral("grp_no = ?"), {2}));
+    EXPECT_TRUE(rs->noMatch());
+    EXPECT_EQ(rs->text(QStringLiteral("name")), QStringLiteral("b"));
+}
+
+TEST_F(DbStatements, FindsFollowTheTableOnceAnotherWriteChangedIt)
+{
+    auto rs = db->openRecordset(QStringLiteral("SELECT * FROM 601"));
+    ASSERT_TRUE(rs->findFirst(QStringLiteral("grp_no = ?"), {2}));
+    // Another write moves row "b" to group 9: the table decides, as SQLite
+    // reads it, while the row held still shows what was read.
+    db->execute(QStringLiteral("UPDATE 601 SET grp_no = 9 WHERE name = 'b'"));
+    EXPECT_FALSE(rs->findFirst(QStringLiteral("grp_no = ?"), {2}));
+    ASSERT_TRUE(rs->findFirst(QStringLiteral("grp_no = ?"), {9}));
+    EXPECT_EQ(rs->text(QStringLiteral("name")), QStringLiteral("b"));
+
+    // So does another connection's write.
+    auto fresh = db->openRecordset(QStringLiteral("SELECT * FROM 601"));
+    ASSERT_TRUE(fresh->findFirst(QStringLiteral("tenant_no = ? AND grp_no = ?"), {1, 1}));
+    Database::open(path)->execute(QStringLiteral("UPDATE 601 SET grp_no = 8 WHERE name = 'c'"));
+    EXPECT_FALSE(fresh->findFirst(QStringLiteral("tenant_no = ? AND grp_no = ?"), {1, 1}));
+
+    // Its own edits are found at once.
+    auto own = db->openRecordset(QStringLiteral("SELECT * FROM 601"));
+    ASSERT_TRUE(own->findFirst(QStringLiteral("name = ?"), {QStringLiteral("e")}));
+    own->edit();
+    own->setValue(QStringLiteral("grp_no"), 12);
+    own->update();
+    ASSERT_TRUE(own->findFirst(QStringLiteral("grp_no = ?"), {12}));
+    EXPECT_EQ(own->text(QStringLiteral("name")), QStringLiteral("e"));
+}
+
+// A row added shows what the table stores, whether it is read back or not:
+// defaults, Booleans, whole numbers in a Single field.
+TEST_F(DbStatements, AnAddedRowShowsWhatTheTableStores)
+{
+    TableDef t;
+    t.name = QStringLiteral("kinds");
+    t.fields = {
+        {QStringLiteral("flag"), FieldType::Boolean, 0, QVariant(true), false},
+        {QStringLiteral("b"), FieldType::Byte, 0, QVariant(255), false},
+        {QStringLiteral("l"), FieldType::Long, 0, {}, false},
+        {QStringLiteral("s"), FieldType::Single, 0, QVariant(2.0), false},
+        {QStringLiteral("d"), FieldType::Double, 0, {}, false},
+        {QStringLiteral("c"), FieldType::Currency, 0, {}, false},
+        {QStringLiteral("t"), FieldType::Text, 6, QVariant(QStringLiteral("x")), false},
+        {QStringLiteral("m"), FieldType::Memo, 0, {}, false},
+    };
+    db->createTable(t);
+    struct Case {
+        QVector<std::pair<int, QVariant>> set;
+    };
+    const Case cases[] = {
+        {{}},
+        {{{0, false}, {1, QStringLiteral("7")}, {2, 70000}, {3, 1.5}, {4, 3}, {5, 4.0}, {6, 12}, {7, QStringLiteral("memo")}}},
+        {{{0, QStringLiteral("True")}, {3, QStringLiteral("4")}, {5, 2.25}, {6, QString()}, {7, QVariant()}}},
+    };
+    auto rs = db->openRecordset(QStringLiteral("SELECT * FROM kinds"));
+    for (const Case &c : cases) {
+        rs->addNew();
+        for (const auto &[i, v] : c.set)
+            rs->setValue(i, v);
+        rs->update();
+    }
+    auto stored = db->openRecordset(QStringLiteral("SELECT * FROM kinds"));
+    ASSERT_EQ(stored->recordCount(), rs->recordCount());
+    for (int r = 0; r < stored->recordCount(); ++r) {
+        rs->moveTo(r);
+        stored->moveTo(r);
+        for (int f = 0; f < stored->fieldCount(); ++f) {
+            SCOPED_TRACE(QStringLiteral("row %1 field %2").arg(r).arg(stored->fieldName(f)).toStdString());
+            EXPECT_EQ(rs->value(f).typeId(), stored->value(f).typeId());
+            EXPECT_EQ(rs->value(f), stored->value(f));
+        }
+    }
+}
+
+// A query read again gives the table as it is now, after a write of this
+// connection, of another one, or a rollback.
+TEST_F(DbStatements, ARepeatedQueryFollowsEveryChange)
+{
+    const QString sql = QStringLiteral("SELECT name FROM 601 WHERE tenant_no = ? ORDER BY name");
+    auto names = [&] {
+        QStringList out;
+        for (auto rs = db->openRecordset(sql, {0}); !rs->eof(); rs->moveNext())
+            out << rs->value(0).toString();
+        return out.join(u',');
+    };
+    EXPECT_EQ(names(), QStringLiteral("a,b,d"));
+    db->execute(QStringLiteral("UPDATE 601 SET tenant_no = 1 WHERE name = 'a'"));
+    EXPECT_EQ(names(), QStringLiteral("b,d"));
+    Database::open(path)->execute(QStringLiteral("UPDATE 601 SET tenant_no = 0 WHERE name = 'e'"));
+    EXPECT_EQ(names(), QStringLiteral("b,d,e"));
+    {
+        Transaction trans(*db);
+        db->execute(QStringLiteral("DELETE FROM 601 WHERE name = 'b'"));
+        EXPECT_EQ(names(), QStringLiteral("d,e"));
+    }
+    EXPECT_EQ(names(), QStringLiteral("b,d,e"));
+}
+
+TEST_F(DbStatements, AWriteInsideAReadTransactionIsCommittedByItsOwner)
+{
+    auto other = Database::open(path);
+    {
+        ReadTransaction read(db.get());
+        EXPECT_EQ(db->transactionDepth(), 0);
+        {
+            Transaction trans(*db);
+            db->execute(QStringLiteral("DELETE FROM 601 WHERE name = 'a'"));
+            trans.commit();
+        }
+        // Committed for every reader, while the read goes on.
+        EXPECT_EQ(other->scalar(QStringLiteral("SELECT count(*) FROM 601")).toInt(), 4);
+        {
+            Transaction trans(*db);
+            db->execute(QStringLiteral("DELETE FROM 601"));
+        }
+        EXPECT_EQ(db->scalar(QStringLiteral("SELECT count(*) FROM 601")).toInt(), 4);
+        EXPECT_THROW(db->commitTrans(), DbError);
+        {
+            ReadTransaction nested(db.get());
+            EXPECT_EQ(db->scalar(QStringLiteral("SELECT count(*) FROM 601")).toInt(), 4);
+        }
+    }
+    EXPECT_EQ(db->transactionDepth(), 0);
+    // No transaction is left open: another connection can write.
+    EXPECT_EQ(other->execute(QStringLiteral("DELETE FROM 601 WHERE name = 'b'")), 1);
+    EXPECT_EQ(db->scalar(QStringLiteral("SELECT count(*) FROM 601")).toInt(), 3);
+}
+
+} // namespace
