@@ -146,17 +146,6 @@ void completeCardMap(int16_t k)
 
 } // namespace
 
-int16_t CardFamily(int16_t k)
-{
-    if (between(k, 1, 8) || between(k, 30, 37)) return 1;
-    if (between(k, 9, 16)) return 2;
-    if (k == 17 || k == 18) return 3;
-    if (k == 19 || k == 20) return 4;
-    if (k == 21) return 5;
-    if (k == 38) return 6;
-    return 0;
-}
-
 int SlotPositionOf(int16_t k, int cabinet, int slot)
 {
     if (cabinet != 0 || !familyFive(k))

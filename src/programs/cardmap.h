@@ -7,16 +7,17 @@
 
 #include "platform/db/database.h"
 
+#include "app/core/portinfo.h"
+
 #include <cstdint>
 #include <optional>
 #include <set>
 
 namespace dravin::programs {
 
-// The card family of card_define (its syskind) of a system kind: 1 for
-// kinds 1-8 and 30-37, 2 for 9-16, 3 for 17-18, 4 for 19-20, 5 for 21, 6 for
-// 38; 0 for kinds without one.
-int16_t CardFamily(int16_t systemKind);
+// The card family of a system kind lives with the other port-layout
+// conventions.
+using app::CardFamily;
 
 // Where a slot's card sits in SlotCardId: the slot number, except in
 // cabinet 0 of system kinds 5-8 and 34-37, where slot 8 sits at position 11

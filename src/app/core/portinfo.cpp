@@ -33,4 +33,15 @@ std::optional<int> FeaturePortBase(int k)
     return std::nullopt;
 }
 
+int CardFamily(int k)
+{
+    if ((k >= 1 && k <= 8) || (k >= 30 && k <= 37)) return 1;
+    if (k >= 9 && k <= 16) return 2;
+    if (k == 17 || k == 18) return 3;
+    if (k == 19 || k == 20) return 4;
+    if (k == 21) return 5;
+    if (k == 38) return 6;
+    return 0;
+}
+
 } // namespace dravin::app

@@ -1,6 +1,7 @@
-// Two conventions of the port layout that many readers share: the group of
-// system kinds that selects the rows of the layout table port_info, and per
-// system kind the port of the first feature pseudo-port.
+// Conventions of the port layout that many readers share: the group of
+// system kinds that selects the rows of the layout table port_info, the card
+// family that selects the rows of card_define, and per system kind the port
+// of the first feature pseudo-port.
 #pragma once
 
 #include <optional>
@@ -11,6 +12,11 @@ namespace dravin::app {
 // 3, 17-18: 4, 19-20: 5, 21: 6, 30-33: 7, 34-37: 8, 38: 9); none for other
 // kinds.
 std::optional<int> PortInfoKindMap(int systemKind);
+
+// The card family of card_define (its syskind) of a system kind: 1 for
+// kinds 1-8 and 30-37, 2 for 9-16, 3 for 17-18, 4 for 19-20, 5 for 21, 6 for
+// 38; 0 for kinds without one.
+int CardFamily(int systemKind);
 
 // The port of feature id 0 for a system kind (38: 168); none for kinds
 // without a port layout.

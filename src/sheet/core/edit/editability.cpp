@@ -8,6 +8,7 @@
 #include "sheet/core/edit/rules.h"
 
 #include "app/core/language.h"
+#include "app/core/portinfo.h"
 #include "app/core/state.h"
 #include "sheet/core/edit/valuetests.h"
 
@@ -256,18 +257,6 @@ void perProgram(const CellRules &r, int16_t p)
     }
 }
 
-// The card family (card_define.syskind) of a system kind; 0 for none.
-int cardFamily(int16_t k)
-{
-    if (between(k, 1, 8) || between(k, 30, 37)) return 1;
-    if (between(k, 9, 16)) return 2;
-    if (k == 17 || k == 18) return 3;
-    if (k == 19 || k == 20) return 4;
-    if (k == 21) return 5;
-    if (k == 38) return 6;
-    return 0;
-}
-
 // The first applicable device_define name of a device code; "" for none.
 QString deviceName(int device, bool applicableOnly)
 {
@@ -299,7 +288,7 @@ void cardMap999(const CellRules &r)
                 const int first = ranges->value(4).toInt();
                 auto cards = s.SheetInfoDb->openRecordset(
                     QStringLiteral("SELECT * FROM card_define WHERE syskind = ? AND card_id = ?"),
-                    {cardFamily(s.SystemKind), card});
+                    {app::CardFamily(s.SystemKind), card});
                 for (cards->moveFirst(); !cards->eof(); cards->moveNext()) {
                     if (!edit::RowApplies(*cards))
                         continue;
