@@ -21,7 +21,7 @@ public:
         QPrinter printer(QPrinter::HighResolution);
         printer.setFullPage(true);
         printer.setPageLayout(PageLayoutOf(doc));
-        printer.setDocName(SplitBand(doc.header(), 1).left.trimmed());
+        printer.setDocName(PrintJobName(doc));
         QPrintDialog dialog(&printer, parent);
         dialog.setMinMax(1, doc.pageCount());
         dialog.setOption(QAbstractPrintDialog::PrintPageRange, true);

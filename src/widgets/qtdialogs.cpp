@@ -9,8 +9,12 @@
 #include <QApplication>
 #include <QColorDialog>
 #include <QFileDialog>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QInputDialog>
 #include <QLabel>
+#include <QScreen>
+#include <QSpacerItem>
 #include <QList>
 #include <QMessageBox>
 #include <QPushButton>
@@ -60,6 +64,21 @@ QMessageBox::Icon messageIcon(Icon icon)
     return QMessageBox::NoIcon;
 }
 
+// The width a box needs for the window manager to show its whole title: the
+// title in a bold face (most frames draw it bold) and room for the frame's
+// icon and buttons.  The message box's own allowance is too small for that,
+// so long titles were cut short.
+int titleWidth(const QWidget &box, const QString &title)
+{
+    QFont bold = box.font();
+    bold.setBold(true);
+    const int frameRoom = 160;
+    int width = QFontMetrics(bold).horizontalAdvance(title) + frameRoom;
+    if (const QScreen *screen = box.screen())
+        width = qMin(width, screen->availableGeometry().width());
+    return width;
+}
+
 class QtDialogs : public DialogService {
 public:
     Answer message(const MessageRequest &request, QWidget *parent) override
@@ -72,6 +91,9 @@ public:
         box.setText(request.text);
         box.setWindowTitle(request.title.isEmpty() ? kApplicationName : request.title);
         box.setIcon(messageIcon(request.icon));
+        if (auto *grid = qobject_cast<QGridLayout *>(box.layout()))
+            grid->addItem(new QSpacerItem(titleWidth(box, box.windowTitle()), 0, QSizePolicy::Minimum),
+                          grid->rowCount(), 0, 1, grid->columnCount());
 
         const QList<Answer> offered = answersOf(request.buttons);
         QList<QPair<QAbstractButton *, Answer>> buttons;

@@ -695,7 +695,9 @@ TEST_F(MainWindow, HelpFileUtilityAndMessages)
     script->messages.clear();
 
     // The customer utility: its path is a setting; a missing one is said.
-    EXPECT_EQ(CustomerUtilityPath(), QString::fromLatin1(kDefaultCustomerUtility));
+    EXPECT_EQ(CustomerUtilityPath(), DefaultCustomerUtilityPath());
+    EXPECT_TRUE(QDir::isAbsolutePath(CustomerUtilityPath()));
+    EXPECT_FALSE(CustomerUtilityPath().contains(u'\\'));
     const QString missing = QDir(files.path()).filePath(QStringLiteral("none/util"));
     set::set(QStringLiteral("FORMDEF"), QStringLiteral("CUSTOMER_UTILITY"), missing);
     EXPECT_FALSE(w->StartCustomerUtility());

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QColorDialog>
 #include <QFileDialog>
+#include <QFontMetrics>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QPointer>
@@ -123,6 +124,23 @@ TEST(DialogsReal, MessageBoxShowsTheRequest)
     });
     EXPECT_EQ(MsgBox("<b>site</b>", Icon::Warning, Buttons::YesNoCancel, {}, Answer::No),
               Answer::Cancel);
+}
+
+TEST(DialogsReal, ALongTitleIsShownWhole)
+{
+    const QString title = QStringLiteral("Upload of the port and device map to the exchange");
+    int width = 0;
+    int needed = 0;
+    whenModalShows([&](QWidget *box) {
+        QFont bold = box->font();
+        bold.setBold(true);
+        width = box->width();
+        needed = QFontMetrics(bold).horizontalAdvance(title);
+        box->close();
+    });
+    MsgBox("Done.", Icon::Information, Buttons::Ok, title);
+    // The title and the frame's icon and buttons beside it fit.
+    EXPECT_GE(width, needed + 120);
 }
 
 TEST(DialogsReal, EscapeGivesTheDismissAnswer)

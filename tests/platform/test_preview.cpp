@@ -296,6 +296,27 @@ TEST(PreviewOutput, WritesOnePdfPagePerDocumentPage)
     EXPECT_FALSE(WritePdf(doc, dir.filePath(QStringLiteral("missing/out.pdf"))));
 }
 
+// The print job's name is the file name the print dialog suggests: a valid
+// file name, whose version survives the dialog's dropping of the last
+// suffix (what follows the last '.').
+TEST(PreviewOutput, ThePrintJobNameIsAValidFileNameWithTheWholeVersion)
+{
+    const std::pair<QString, QString> cases[] = {
+        {QStringLiteral("Title||Right"), QStringLiteral("Title")},
+        {QStringLiteral("Dravin Version History : V2.31||x"), QStringLiteral("Dravin Version History V2.31.pdf")},
+        {QStringLiteral("724 Port/Device Map: A*B?||"), QStringLiteral("724 Port Device Map A B")},
+        {QStringLiteral("  <Site> \"One\"|Two.||"), QStringLiteral("Site One Two")},
+    };
+    static const QRegularExpression dialogSuffix(QStringLiteral("(.*)\\.\\S+"));
+    for (const auto &[header, expected] : cases) {
+        const QString name = PrintJobName(DocumentOf({QStringLiteral("x")}, header));
+        EXPECT_EQ(name, expected) << header.toStdString();
+        const auto match = dialogSuffix.match(name);
+        const QString suggested = (match.hasMatch() ? match.captured(1) : name) + QStringLiteral(".pdf");
+        EXPECT_TRUE(suggested.startsWith(expected.chopped(expected.endsWith(QStringLiteral(".pdf")) ? 4 : 0)));
+    }
+}
+
 TEST(PreviewOutput, TheWidgetPrintsThroughTheServiceAndSavesPdf)
 {
     QTemporaryDir dir;

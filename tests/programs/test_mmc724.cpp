@@ -163,6 +163,40 @@ TEST_F(Map724, EditedStationIsSavedAndShownAgain)
     EXPECT_EQ(site.env.portMap[0].device, 59);
 }
 
+// A number longer than the cell takes, written as Paste and Repeat write
+// (Repeat from 9999 reaches 10000), asks whether to keep its first four
+// characters, as typing does; No leaves the cell as it was.
+TEST_F(Map724, ATooLongNumberAsksWhetherToCutIt)
+{
+    struct Case {
+        dialogs::Answer answer;
+        sheet::CellTextResult result;
+        QString cell;
+    };
+    const Case cases[] = {
+        {dialogs::Answer::Yes, sheet::CellTextResult::Accepted, QStringLiteral("1000")},
+        {dialogs::Answer::No, sheet::CellTextResult::Refused, QStringLiteral("201")},
+    };
+    for (const Case &c : cases) {
+        build();
+        const int row = rowOfPort(1);
+        ASSERT_GT(row, 0);
+        site.dialogs->messages.clear();
+        site.dialogs->answers = {c.answer};
+        EXPECT_EQ(sheet::ApplyCellText(edit, row, 5, QStringLiteral("10000")), c.result);
+        ASSERT_EQ(site.dialogs->messages.size(), 1);
+        EXPECT_EQ(site.dialogs->messages[0].buttons, dialogs::Buttons::YesNo);
+        EXPECT_TRUE(site.dialogs->messages[0].text.startsWith(app::GetLangText(2392)));
+        EXPECT_EQ(site.grdForm.textMatrix(row, 5), c.cell);
+        EXPECT_EQ(site.env.portMap[1].tenant1No, c.cell);
+    }
+    // A character the cell never takes is refused without a question.
+    build();
+    site.dialogs->messages.clear();
+    EXPECT_EQ(sheet::ApplyCellText(edit, rowOfPort(1), 5, QStringLiteral("1000x")), sheet::CellTextResult::Refused);
+    EXPECT_TRUE(site.dialogs->messages.isEmpty());
+}
+
 TEST_F(Map724, FailedSaveLeavesTheTableAndReportsIt)
 {
     build();

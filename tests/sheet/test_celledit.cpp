@@ -253,7 +253,9 @@ TEST_F(CellEditing, PasteOnThePortMapKeepsThePortMapInStep)
     site.grdForm.setTextMatrix(4, 5, QStringLiteral("301"));
 
     EXPECT_EQ(ApplyCellText(site.ctx, 1, 5, QStringLiteral("2001")), CellTextResult::Accepted);
-    EXPECT_EQ(ApplyCellText(site.ctx, 2, 5, QStringLiteral("20012")), CellTextResult::Refused);   // a fifth digit cannot be typed
+    // A fifth digit does not fit: the over-length question, answered No.
+    site.dialogs->answers = {dialogs::Answer::No};
+    EXPECT_EQ(ApplyCellText(site.ctx, 2, 5, QStringLiteral("20012")), CellTextResult::Refused);
     EXPECT_EQ(ApplyCellText(site.ctx, 3, 5, QStringLiteral("30")), CellTextResult::Refused);      // 301 conflicts; Cancel
     EXPECT_EQ(ApplyCellText(site.ctx, 3, 4, QStringLiteral("x")), CellTextResult::Skipped);
     EXPECT_EQ(site.env.portMap[1].tenant1No, QStringLiteral("2001"));

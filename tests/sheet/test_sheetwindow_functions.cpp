@@ -430,6 +430,32 @@ TEST_F(Clipboard, RepeatNumbersTheRowsOfTheColumn)
     EXPECT_TRUE(checked.isEmpty());
 }
 
+// Repeat through the real cell checks: a number that outgrows the cell
+// (9999, then 10000) asks the over-length question instead of leaving the
+// row empty; Yes keeps the first four characters, No ends the run.
+TEST_F(SheetFunctions, RepeatAsksWhenANumberOutgrowsTheCell)
+{
+    const std::pair<Answer, QString> cases[] = {{Answer::Yes, QStringLiteral("1000")}, {Answer::No, QString()}};
+    for (const auto &[answer, second] : cases) {
+        shape(724, 4, 7, 1, 1);
+        doc.env.portMap.assign(8, sheet::PortMapEntry{});
+        for (int r = 1; r < 4; ++r) {
+            doc.grdForm.setTextMatrix(r, 0, QString::number(r));
+            doc.grdForm.setTextMatrix(r, 5, QString());
+        }
+        doc.grdForm.select(1, 5, 2, 5);
+        site.dialogs->messages.clear();
+        site.dialogs->inputs = {QStringLiteral("9999")};
+        site.dialogs->answers = {answer};
+        run(sheet::FnRepeat);
+        EXPECT_EQ(doc.grdForm.textMatrix(1, 5), QStringLiteral("9999"));
+        EXPECT_EQ(doc.grdForm.textMatrix(2, 5), second);
+        EXPECT_EQ(doc.env.portMap[2].tenant1No, second);
+        ASSERT_EQ(site.dialogs->messages.size(), 1);
+        EXPECT_EQ(site.dialogs->messages[0].buttons, dialogs::Buttons::YesNo);
+    }
+}
+
 TEST_F(SheetFunctions, TheWheelMovesTheCurrentRowByTen)
 {
     shape(301, 40, 3, 1, 1);

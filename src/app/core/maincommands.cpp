@@ -39,11 +39,16 @@ QString HelpFilePath(uint8_t langIndex)
     return QDir(system::programFolder()).filePath(QStringLiteral("help/") + name);
 }
 
+QString DefaultCustomerUtilityPath()
+{
+    return QDir(system::programFolder()).filePath(QStringLiteral("Customer Utils/ravkit"));
+}
+
 QString CustomerUtilityPath()
 {
     const auto stored = settings::get(QStringLiteral("FORMDEF"), QStringLiteral("CUSTOMER_UTILITY"));
     if (!stored || stored->trimmed().isEmpty())
-        return QString::fromLatin1(kDefaultCustomerUtility);
+        return DefaultCustomerUtilityPath();
     return stored->trimmed();
 }
 

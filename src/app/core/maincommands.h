@@ -25,10 +25,10 @@ bool ChangeLanguage(uint8_t index);
 QString HelpFilePath(uint8_t langIndex);
 
 // Where the customer utility is started from: the setting FORMDEF
-// CUSTOMER_UTILITY, by default the utility's usual place.
+// CUSTOMER_UTILITY, by default "Customer Utils/ravkit" in the program's
+// folder, where an installation puts the utility beside the tool.
 QString CustomerUtilityPath();
-inline constexpr const char *kDefaultCustomerUtility =
-    "c:\\Program Files\\Quorvane\\Drusk_Dravin\\Customer Utils\\ravkit.exe";
+QString DefaultCustomerUtilityPath();
 
 // The report of an entry of the Report menu: `head` 1 to 4 (Extension,
 // Trunk, Group reports, Tables), `index` the entry under it.

@@ -47,6 +47,20 @@ std::unique_ptr<PrintService> &installed()
 
 } // namespace
 
+QString PrintJobName(const PreviewDocument &doc)
+{
+    QString name = SplitBand(doc.header(), 1).left;
+    for (QChar &ch : name)
+        if (ch.unicode() < 32 || QStringView(u"\\/:*?\"<>|").contains(ch))
+            ch = u' ';
+    name = name.simplified();
+    while (name.endsWith(u'.'))
+        name.chop(1);
+    if (name.contains(u'.'))
+        name += QLatin1String(".pdf");
+    return name;
+}
+
 bool WritePdf(const PreviewDocument &doc, const QString &path, const QString &title)
 {
     const int count = doc.pageCount();

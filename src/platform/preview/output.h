@@ -26,6 +26,13 @@ namespace dravin::preview {
 // file cannot be written.
 bool WritePdf(const PreviewDocument &doc, const QString &path, const QString &title = {});
 
+// The name a print job of `doc` goes by: the left part of the first page's
+// header made a valid file name (no character a file name may not hold, such
+// as ':' or '/'), because the print dialog suggests it as the file to print
+// to.  The dialog drops what follows the last '.' as a suffix, so a name with
+// a '.' in it (a version such as V2.31) ends in ".pdf" and keeps it whole.
+QString PrintJobName(const PreviewDocument &doc);
+
 // The paper of the document's page setup, without margins.
 QPageLayout PageLayoutOf(const PreviewDocument &doc);
 // Renders pages [from, to] (0-based) on a device whose page is the paper.

@@ -339,25 +339,46 @@ CellTextResult ApplyCellText(EditContext &ctx, int row, int col, const QString &
     // a text box (or an editable list) the keys its filter lets through.
     BeforeCellEdit(ctx, row, col);
     const grid::SheetGrid::PickList list = grid::SheetGrid::parseComboList(g.comboList());
+    QString value = text;
     if (!list.entries.isEmpty() && !list.editable) {
         if (!list.entries.contains(text))
             return CellTextResult::Refused;
     } else {
-        QString typed;
-        for (const QChar ch : text) {
-            int key = ch.unicode();
+        // A key the editor drops on its own is refused; a key it drops only
+        // because the text already fills the cell (it would pass into an
+        // empty editor) means the text is too long, and the user is asked,
+        // as after typing, whether to keep its first part.
+        const auto passes = [&](int key, const QString &before) {
             try {
-                edit::FilterEditorKey(ctx, row, col, key, typed);
+                edit::FilterEditorKey(ctx, row, col, key, before);
             } catch (const std::exception &) {
                 key = 0;
             }
-            if (key == 0)
+            return key != 0;
+        };
+        QString typed;
+        for (int i = 0; i < text.size(); ++i) {
+            const int key = text.at(i).unicode();
+            if (passes(key, typed)) {
+                typed.append(text.at(i));
+                continue;
+            }
+            if (typed.isEmpty() || !passes(key, QString()))
                 return CellTextResult::Refused;
-            typed.append(QChar(static_cast<char16_t>(key)));
+            for (int j = i + 1; j < text.size(); ++j)
+                if (!passes(text.at(j).unicode(), QString()))
+                    return CellTextResult::Refused;
+            const dialogs::Answer a =
+                dialogs::MsgBox(OverLengthQuestion(BracketedLimit(edit::EditorByteLength(typed))), Icon::Question,
+                                Buttons::YesNo, {}, dialogs::Answer::Yes, ctx.window);
+            if (a != dialogs::Answer::Yes)
+                return CellTextResult::Refused;
+            break;
         }
+        value = typed;
     }
 
-    g.setTextMatrix(row, col, text);
+    g.setTextMatrix(row, col, value);
     return AfterEdit(ctx, row, col) ? CellTextResult::Accepted : CellTextResult::Refused;
 }
 
