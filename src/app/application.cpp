@@ -7,6 +7,7 @@
 #include "app/mdiDravin.h"
 #include "app/windows.h"
 #include "app/core/startup.h"
+#include "fileupload/linkframeport.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/system/instance.h"
 #include "link/install.h"
@@ -39,6 +40,8 @@ int Main(const QStringList &arguments)
     // The subsystems put their entry points into the main window's hooks.
     sheet::InstallSheetOpener();
     link::InstallLinkHooks();
+    // Program files go in serial frames on the main link when it is serial.
+    fileupload::InstallLinkSerialFramePort();
     InstallLinkWindows();
     mainHooks().ShowTraceWindow = [] { ShowTraceWindow(); };
 

@@ -171,6 +171,7 @@ int main(int argc, char **argv)
     else
         std::fprintf(stderr, "exchange-sim: file port %u is taken; no program-file service\n", unsigned(filePort));
     dravin::sim::SerialExchange serial(sim);
+    serial.setProgramFileService(&files);
     if (p.isSet(QStringLiteral("serial"))) {
         if (!serial.open(&error))
             return fail(error);

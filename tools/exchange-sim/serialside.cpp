@@ -22,6 +22,7 @@ constexpr quint8 NAK = 0x15;
 constexpr int kTries = 15;
 constexpr int kLongestMessage = 1024;   // a longer length is no frame
 constexpr int kLongestModemLine = 256;
+constexpr quint8 kProgramFileKind = 0xFA;   // first byte of a program-file message
 
 } // namespace
 
@@ -301,6 +302,17 @@ void SerialExchange::handleMessage(const QByteArray &m)
     emit messageReceived(m);
     if (m.size() < kHeaderSize)
         return;
+    if (files_ && byteAt(m, 0) == kProgramFileKind) {
+        // Each answer is a frame of its own; a message without an answer
+        // (a data block before the last) was answered by its ACK.
+        queue_.clear();
+        toolAckDue_ = false;
+        tries_ = 0;
+        for (const QByteArray &answer : files_->answerSerial(m))
+            queue_.push_back({answer, false});
+        sendNext();
+        return;
+    }
     const int id = messageId(m);
     const quint8 command = byteAt(m, 2) & 0x0F;
     const quint8 control = byteAt(m, 7);

@@ -16,6 +16,10 @@
 //   reply's last frame control 0xEF; older variant: the log-in reply has
 //   sequence 0 and control 0x01, a reply's last frame sequence 0.
 //
+// Program-file messages (first byte 0xFA) go to the program-file service
+// when one is set (setProgramFileService); its answers go back as frames of
+// their own, one after the other, each behind the same handshake.
+//
 // With the modem in front (setModem), the port first talks to a Hayes
 // modem: command lines ended by CR answered "OK"; ATDT dials and, as set,
 // answers CONNECT (the line then carries the protocol above), BUSY or
@@ -23,6 +27,7 @@
 #pragma once
 
 #include "exchange-sim/exchangesimulator.h"
+#include "exchange-sim/programfileservice.h"
 
 #include <QByteArray>
 #include <QList>
@@ -62,6 +67,9 @@ public:
     void setVariant(Variant variant) { variant_ = variant; }
     void setModem(bool on) { modem_ = on; dataMode_ = !on; }
     void setModemAnswer(ModemAnswer answer) { modemAnswer_ = answer; }
+    // The service that answers program-file messages; nullptr: none (they
+    // are then read as any other message).
+    void setProgramFileService(ProgramFileService *service) { files_ = service; }
     bool connected() const { return dataMode_; }
     // Faults: ENQ never answered; the next `count` frames of the tool
     // answered NAK; reply frame `frame` (1-based) sent once with byte
@@ -106,6 +114,7 @@ private:
     QByteArray frameOf(const QByteArray &message) const;
 
     ExchangeSimulator &exchange_;
+    ProgramFileService *files_ = nullptr;
     int master_ = -1;
     int slave_ = -1;
     QString path_;

@@ -1,0 +1,119 @@
+// The program-file upload on the direct serial cable, end to end: the
+// tool's own serial port against the simulator's serial side, whose
+// program-file messages go to its program-file service.  Every message and
+// answer crosses the pseudo-terminal in a frame behind the ENQ/ACK
+// handshake.
+#include "link/serialfixture.h"
+
+#include "exchange-sim/programfileservice.h"
+#include "fileupload/linkframeport.h"
+#include "fileupload/uploadsession.h"
+
+using namespace dravin;
+using namespace dravin::test;
+using fileupload::FileUploadSession;
+using fileupload::UploadEnd;
+
+namespace {
+
+class FileUploadSerial : public SerialFixture {
+protected:
+    sim::ProgramFileService files;
+    fileupload::LinkSerialFramePort port;
+
+    void SetUp() override
+    {
+        SerialFixture::SetUp();
+        if (HasFatalFailure())
+            return;
+        files.setFiles({{QStringLiteral("KVX_A.PGM"), 1000, QStringLiteral("2025-01-01")},
+                        {QStringLiteral("KVX_B.PGM"), 2000, QStringLiteral("2025-01-02")},
+                        {QStringLiteral("LAN_A.PGM"), 3000, QStringLiteral("2025-01-03")},
+                        {QStringLiteral("ZVX_A.PGM"), 4000, QStringLiteral("2025-01-04")},
+                        {QStringLiteral("PRI_A.PGM"), 5000, QStringLiteral("2025-01-05")}});
+        line->setProgramFileService(&files);
+        fileupload::setSerialFramePort(&port);
+    }
+    void TearDown() override
+    {
+        fileupload::setSerialFramePort(nullptr);
+        SerialFixture::TearDown();
+    }
+
+    // A program file of `size` bytes for the main processor board.
+    QString programFile(qint64 size)
+    {
+        QByteArray bytes(size, '\0');
+        for (qint64 i = 0; i < size; ++i)
+            bytes[i] = char(i * 7);
+        const QByteArray head = QByteArray("Zentra xxx-KVX").leftJustified(14, '\0');
+        bytes.replace(0, qMin<qint64>(head.size(), size), head.left(size));
+        const QString path = tmp.filePath(QStringLiteral("KVX_NEW.PGM"));
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(bytes);
+        return path;
+    }
+
+    // The serial data blocks the exchange received (type 19, block above 0).
+    QList<QByteArray> blocksReceived() const
+    {
+        QList<QByteArray> blocks;
+        for (const QByteArray &m : line->messages())
+            if (m.size() >= 8 && uint8_t(m[0]) == 0xFA && uint8_t(m[1]) == 19 && (uint8_t(m[4]) << 8 | uint8_t(m[5])) > 0)
+                blocks << m;
+        return blocks;
+    }
+};
+
+TEST_F(FileUploadSerial, ListArrivesAndASmallFileGoesInNumberedBlocks)
+{
+    goOnLine();
+    ASSERT_TRUE(onLine()) << lastMessage().toStdString();
+
+    struct Case {
+        const char *name;
+        qint64 size;
+        int blocks;
+        int lastBlockData;
+        int listed;   // files stored before the upload: the earlier upload is listed too
+    };
+    const Case cases[] = {
+        {"a part block at the end", 500, 3, 20, 5},
+        {"an exact multiple of the block size", 480, 2, 240, 6},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const int before = int(blocksReceived().size());
+        auto s = std::make_unique<FileUploadSession>(true, true);
+        ASSERT_TRUE(s->RequestFileUploadConnect()) << lastMessage().toStdString();
+        // The stored files in two list frames, each its own serial frame.
+        EXPECT_EQ(s->FileRxBuffer.size(), 2 * fileupload::kListFrameSize);
+        s->DispFileListIntoGrid();
+        ASSERT_EQ(s->rows.size(), c.listed);
+        EXPECT_EQ(s->rows[0].name, QStringLiteral("KVX_A.PGM"));
+        EXPECT_EQ(s->rows[4].name, QStringLiteral("PRI_A.PGM"));
+        EXPECT_EQ(s->rows[4].size, 5000u);
+        if (c.listed > 5)
+            EXPECT_EQ(s->rows[5].name, QStringLiteral("KVX_NEW.PGM"));
+
+        EXPECT_TRUE(line->messages().contains(fileupload::FileListRequest()));
+
+        const QString path = programFile(c.size);
+        s->OpenFile(path);
+        EXPECT_EQ(s->Upload(), UploadEnd::Ended) << lastMessage().toStdString();
+        const QList<QByteArray> blocks = blocksReceived().mid(before);
+        ASSERT_EQ(blocks.size(), c.blocks);
+        for (int n = 1; n <= c.blocks; ++n) {
+            SCOPED_TRACE(n);
+            const QByteArray &b = blocks[n - 1];
+            EXPECT_EQ((uint8_t(b[4]) << 8) | uint8_t(b[5]), n);
+            EXPECT_EQ(uint8_t(b[7]), n == c.blocks ? 0xEF : 0xFF);
+            EXPECT_EQ(b.size() - 8, n == c.blocks ? c.lastBlockData : 240);
+        }
+        EXPECT_EQ(files.lastUpload(), FileBytes(path));
+        EXPECT_EQ(int(s->sentBlocks.size()), c.blocks);
+    }
+}
+
+} // namespace
