@@ -1,8 +1,9 @@
-// What a site file meets after a crash or from elsewhere: a journal left by
-// a crash, a damaged file at a version-up, a pass-code hash that asks for too
-// much work, blanks around a pass code, the mode of a file that New
-// replaces, the leftovers of a crashed New or version-up, a second tool on
-// the same file, and triggers in a file made by someone else.
+// What a site file meets after a crash or from elsewhere, one fault a row of
+// one table: a journal left by a crash, a damaged file at a version-up, a
+// pass-code hash that asks for too much work, blanks around a pass code, the
+// mode of a file that New replaces, the leftovers of a crashed New or
+// version-up, a second tool on the same file, triggers in a file made by
+// someone else, and a text field cut from the wrong end.
 #include "app/core/language.h"
 #include "app/core/startup.h"
 #include "app/core/state.h"
@@ -16,6 +17,7 @@
 #include "platform/db/dbtext.h"
 #include "platform/db/safety.h"
 #include "platform/dialogs/scripted.h"
+#include "transfer/fieldcodec.h"
 #include "sitefixture.h"
 #include "support/testsupport.h"
 
@@ -35,7 +37,32 @@ using dialogs::Answer;
 
 namespace {
 
-class SiteGuards : public test::SiteFolderTest {
+class SiteFaults;
+
+// A row: the name of the fault and the function that makes the faulty file or
+// situation, acts on it as the user would and checks the outcome.
+struct FaultCase {
+    const char *name;
+    void (SiteFaults::*run)();
+};
+
+void PrintTo(const FaultCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class SiteFaults : public test::SiteFolderTest, public ::testing::WithParamInterface<FaultCase> {
+public:
+    void aFileLeftByACrashInASaveOpensWithItsDataBeforeTheSave();
+    void aDamagedFileIsNotConvertedOnAnyPath();
+    void aHashThatAsksForTooMuchWorkIsADamagedFileRefusedAtOnce();
+    void aPassCodeWithBlanksOpensTheFileItMade();
+    void newOverAFileKeepsItsMode();
+    void staleLeftoversOfOurNamingGoAtTheNextOpen();
+    void aSecondToolCannotOpenOrReplaceAnOpenSiteFile();
+    void triggersInAFileMadeElsewhereAreRefused();
+    void aTextThatDoesNotFitIsNotCutFromTheWrongEnd();
+
 protected:
     int passWindows = 0;
     std::unique_ptr<ScopedFileWindowHooks> hooks;
@@ -110,7 +137,8 @@ int crashInTheMiddleOfASave(const QString &source, const QString &path)
 
 } // namespace
 
-TEST_F(SiteGuards, AFileLeftByACrashInASaveOpensWithItsDataBeforeTheSave)
+// A file left by a crash in a save opens, with its data before the save.
+void SiteFaults::aFileLeftByACrashInASaveOpensWithItsDataBeforeTheSave()
 {
     const QString site = makeSite(QStringLiteral("site.qzd"));
     const QString crashed = sitePath(QStringLiteral("crashed.qzd"));
@@ -128,7 +156,8 @@ TEST_F(SiteGuards, AFileLeftByACrashInASaveOpensWithItsDataBeforeTheSave)
     EXPECT_EQ(rowsOf300(*db), before);
 }
 
-TEST_F(SiteGuards, ADamagedFileIsNotConvertedOnAnyPath)
+// A damaged file is not converted, off line or on line.
+void SiteFaults::aDamagedFileIsNotConvertedOnAnyPath()
 {
     for (const bool onLine : {false, true}) {
         SCOPED_TRACE(onLine ? "on line, transfer" : "off line");
@@ -159,7 +188,8 @@ TEST_F(SiteGuards, ADamagedFileIsNotConvertedOnAnyPath)
     }
 }
 
-TEST_F(SiteGuards, AHashThatAsksForTooMuchWorkIsADamagedFileRefusedAtOnce)
+// A hash that asks for too much work is a damaged file, refused at once.
+void SiteFaults::aHashThatAsksForTooMuchWorkIsADamagedFileRefusedAtOnce()
 {
     const QString path = makeSite(QStringLiteral("site.qzd"));
     const QString hostile = QStringLiteral("pbkdf2$10000000$") + QString(32, u'a') + u'$' + QString(64, u'b');
@@ -180,7 +210,8 @@ TEST_F(SiteGuards, AHashThatAsksForTooMuchWorkIsADamagedFileRefusedAtOnce)
     EXPECT_TRUE(PassCodeStoredFormSound(QStringLiteral("ab12")));   // a plain code of an older file
 }
 
-TEST_F(SiteGuards, APassCodeWithBlanksOpensTheFileItMade)
+// A pass code typed with blanks opens the file it made.
+void SiteFaults::aPassCodeWithBlanksOpensTheFileItMade()
 {
     const QString path = sitePath(QStringLiteral("spaced.qzd"));
     st->DbFilePath = path;
@@ -203,7 +234,8 @@ TEST_F(SiteGuards, APassCodeWithBlanksOpensTheFileItMade)
     }
 }
 
-TEST_F(SiteGuards, NewOverAFileKeepsItsMode)
+// New over a file keeps its mode.
+void SiteFaults::newOverAFileKeepsItsMode()
 {
     const QString path = makeSite(QStringLiteral("private.qzd"));
     const auto mode = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser;
@@ -212,7 +244,8 @@ TEST_F(SiteGuards, NewOverAFileKeepsItsMode)
     EXPECT_EQ(QFile::permissions(path), mode);
 }
 
-TEST_F(SiteGuards, StaleLeftoversOfOurNamingGoAtTheNextOpen)
+// Stale leftovers of our naming go at the next open, others stay.
+void SiteFaults::staleLeftoversOfOurNamingGoAtTheNextOpen()
 {
     const QString path = makeSite(QStringLiteral("site.qzd"));
     const QString ours = QString::number(QCoreApplication::applicationPid());
@@ -236,7 +269,8 @@ TEST_F(SiteGuards, StaleLeftoversOfOurNamingGoAtTheNextOpen)
         EXPECT_TRUE(QFileInfo::exists(sitePath(name))) << name.toStdString();
 }
 
-TEST_F(SiteGuards, ASecondToolCannotOpenOrReplaceAnOpenSiteFile)
+// A second tool can neither open nor replace an open site file.
+void SiteFaults::aSecondToolCannotOpenOrReplaceAnOpenSiteFile()
 {
     const QString path = makeSite(QStringLiteral("site.qzd"));
     const QByteArray bytes = test::FileBytes(path);
@@ -270,7 +304,8 @@ TEST_F(SiteGuards, ASecondToolCannotOpenOrReplaceAnOpenSiteFile)
     EXPECT_FALSE(QFileInfo::exists(LockPathOf(path)));
 }
 
-TEST_F(SiteGuards, TriggersInAFileMadeElsewhereAreRefused)
+// Triggers in a file made elsewhere are refused.
+void SiteFaults::triggersInAFileMadeElsewhereAreRefused()
 {
     const QString path = makeSite(QStringLiteral("site.qzd"));
     {
@@ -286,3 +321,42 @@ TEST_F(SiteGuards, TriggersInAFileMadeElsewhereAreRefused)
     EXPECT_EQ(messageTexts(), QStringList{text(9337)});
     EXPECT_THROW(OpenSiteFile(path), db::DbError);
 }
+
+// A text that does not fit its field loses blanks, never characters.
+void SiteFaults::aTextThatDoesNotFitIsNotCutFromTheWrongEnd()
+{
+    struct Case {
+        const char *text;
+        const char *wire;
+    };
+    const Case cases[] = {{"   abcd", "61626364"}, {"  abc", "20616263"}, {"AB     ", "41422020"}, {" ABCD ", "41424344"}};
+    for (const Case &c : cases) {
+        QByteArray tx(4, '\0');
+        EXPECT_TRUE(transfer::PackTextField(QString::fromLatin1(c.text), tx, 4, 0)) << c.text;
+        EXPECT_EQ(tx, QByteArray::fromHex(c.wire)) << c.text;
+    }
+}
+
+namespace {
+
+const FaultCase faultCases[] = {
+    {"ACrashInASave", &SiteFaults::aFileLeftByACrashInASaveOpensWithItsDataBeforeTheSave},
+    {"ADamagedFileAtAVersionUp", &SiteFaults::aDamagedFileIsNotConvertedOnAnyPath},
+    {"AHugeHashIterationCount", &SiteFaults::aHashThatAsksForTooMuchWorkIsADamagedFileRefusedAtOnce},
+    {"APassCodeWithBlanks", &SiteFaults::aPassCodeWithBlanksOpensTheFileItMade},
+    {"NewOverAPrivateFile", &SiteFaults::newOverAFileKeepsItsMode},
+    {"LeftoversOfACrash", &SiteFaults::staleLeftoversOfOurNamingGoAtTheNextOpen},
+    {"ASecondTool", &SiteFaults::aSecondToolCannotOpenOrReplaceAnOpenSiteFile},
+    {"TriggersFromElsewhere", &SiteFaults::triggersInAFileMadeElsewhereAreRefused},
+    {"ATextCutFromTheWrongEnd", &SiteFaults::aTextThatDoesNotFitIsNotCutFromTheWrongEnd},
+};
+
+} // namespace
+
+TEST_P(SiteFaults, AreMended)
+{
+    (this->*GetParam().run)();
+}
+
+INSTANTIATE_TEST_SUITE_P(SiteGuards, SiteFaults, ::testing::ValuesIn(faultCases),
+                         [](const ::testing::TestParamInfo<FaultCase> &info) { return std::string(info.param.name); });

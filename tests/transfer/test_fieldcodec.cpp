@@ -107,9 +107,9 @@ TEST(FieldCodecTexts, PaddingTrimmingAndWidth)
         const char *wire;   // nullptr: nothing written
     };
     const Case cases[] = {
+        // What does not fit for its blanks is a row of the site-fault table
+        // (tests/files/test_sitefile_guards.cpp).
         {"AB", "41422020"}, {"", "20202020"}, {" AB", "20414220"}, {"ABCDE", nullptr},
-        // What does not fit goes from the blanks, never from the text.
-        {"   abcd", "61626364"}, {"  abc", "20616263"}, {"AB     ", "41422020"}, {" ABCD ", "41424344"},
     };
     for (const Case &c : cases) {
         QByteArray tx(4, '\0');
