@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QLockFile>
+#include <QThread>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QSysInfo>
@@ -82,10 +83,24 @@ SiteLock LockSiteFile(const QString &path)
         return out;
     }
     if (lock->error() == QLockFile::LockFailedError) {
-        out.heldElsewhere = true;
         qint64 pid = 0;
         QString host, appName;
-        if (lock->getLockInfo(&pid, &host, &appName))
+        // A tool writes its name into the lock file right after creating it.
+        // A lock file that still names nobody after a short wait was left by
+        // a tool killed between the two steps: nobody holds it, so it is
+        // taken over instead of shutting the site file out for good.
+        bool named = lock->getLockInfo(&pid, &host, &appName);
+        for (int i = 0; !named && i < 5; ++i) {
+            QThread::msleep(50);
+            named = lock->getLockInfo(&pid, &host, &appName);
+        }
+        if (!named && QFileInfo::exists(LockPathOf(key)) && lock->removeStaleLockFile() && lock->tryLock(0)) {
+            locksHeld().insert(key, lock);
+            out.lock = std::move(lock);
+            return out;
+        }
+        out.heldElsewhere = true;
+        if (named)
             out.holder = QStringLiteral("%1, process %2").arg(host).arg(pid);
     }
     // A folder where no lock can be made (read-only media) gets no lock:

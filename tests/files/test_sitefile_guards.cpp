@@ -360,3 +360,25 @@ TEST_P(SiteFaults, AreMended)
 
 INSTANTIATE_TEST_SUITE_P(SiteGuards, SiteFaults, ::testing::ValuesIn(faultCases),
                          [](const ::testing::TestParamInfo<FaultCase> &info) { return std::string(info.param.name); });
+
+namespace {
+
+// A tool killed between creating its lock file and writing its name into it
+// leaves an empty lock file; it shuts nobody out.
+TEST(SiteLockFile, AnEmptyLockFileLeftByAKilledToolIsTakenOver)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString site = dir.filePath(QStringLiteral("site.qzd"));
+    QFile f(site);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.close();
+    QFile lockFile(LockPathOf(site));
+    ASSERT_TRUE(lockFile.open(QIODevice::WriteOnly));
+    lockFile.close();
+    const SiteLock lock = LockSiteFile(site);
+    EXPECT_FALSE(lock.heldElsewhere);
+    EXPECT_TRUE(lock.lock);
+}
+
+} // namespace
