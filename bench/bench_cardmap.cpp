@@ -12,6 +12,8 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
+#include "benchsite.h"
+
 #include <set>
 #include <stdexcept>
 
@@ -19,27 +21,12 @@ using namespace dravin;
 
 namespace {
 
-struct Site {
-    QTemporaryDir dir;
-
-    Site()
+struct Site : bench::BenchSite {
+    Site() : BenchSite(34)
     {
-        const QDir built(QStringLiteral(DRAVIN_DB_DIR));
-        for (const char *name : {"SheetInfo.mdb", "morvikplus.mdb"})
-            QFile::copy(built.filePath(QLatin1String(name)), dir.filePath(QLatin1String(name)));
         app::State &st = app::state();
-        st.SystemKind = 34;
-        st.DbVersion = 375;
-        st.SheetInfoDb = db::Database::open(dir.filePath(QStringLiteral("SheetInfo.mdb")));
-        st.ProgramDb = db::Database::open(dir.filePath(QStringLiteral("morvikplus.mdb")));
         for (int p = 0; p < 600; ++p)
             st.ProgramDb->execute(QStringLiteral("INSERT INTO [724] (port_no, device) VALUES (?, 255)"), {p});
-    }
-    ~Site()
-    {
-        app::State &st = app::state();
-        st.ProgramDb.reset();
-        st.SheetInfoDb.reset();
     }
     void empty()
     {

@@ -15,6 +15,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+
+#include "benchsite.h"
 #include <sqlite3.h>
 
 #include <stdexcept>
@@ -27,26 +29,14 @@ namespace {
 constexpr int kPorts = 300;
 constexpr int kFields = 25;
 
-struct Site {
-    QTemporaryDir dir;
+struct Site : bench::BenchSite {
     grid::SheetGrid grdForm;
     sheet::SheetEnv env;
     sheet::SheetSelection sel{300, 0, 0};
 
     Site()
     {
-        dialogs::install(std::make_unique<dialogs::ScriptedDialogs>());
-        const QDir built(QStringLiteral(DRAVIN_DB_DIR));
-        for (const char *name : {"SheetInfo.mdb", "LangTable.mdb", "morvikplus.mdb"})
-            QFile::copy(built.filePath(QLatin1String(name)), dir.filePath(QLatin1String(name)));
         app::State &st = app::state();
-        st.SystemKind = 38;
-        st.DbVersion = 375;
-        st.CountryCode = 0;
-        st.SheetInfoDb = db::Database::open(dir.filePath(QStringLiteral("SheetInfo.mdb")));
-        st.LangDb = db::Database::open(dir.filePath(QStringLiteral("LangTable.mdb")));
-        st.LangRecordset = st.LangDb->openRecordset(QStringLiteral("SELECT * FROM lang_table"));
-        st.ProgramDb = db::Database::open(dir.filePath(QStringLiteral("morvikplus.mdb")));
         env.grdForm = &grdForm;
 
         db::Database &p = *st.ProgramDb;
@@ -67,16 +57,6 @@ struct Site {
         if (grdForm.rows() - grdForm.fixedRows() != kPorts)
             throw std::runtime_error("the sheet was not filled");
     }
-    ~Site()
-    {
-        app::State &st = app::state();
-        st.LangRecordset.reset();
-        st.ProgramDb.reset();
-        st.LangDb.reset();
-        st.SheetInfoDb.reset();
-        dialogs::install(nullptr);
-    }
-    QString programPath() const { return dir.filePath(QStringLiteral("morvikplus.mdb")); }
 };
 
 Site &site()

@@ -15,6 +15,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+
+#include "benchsite.h"
 #include <sqlite3.h>
 
 #include <stdexcept>
@@ -28,25 +30,12 @@ namespace {
 
 // A site of kind 38 with copies of the built databases; table 724 holds a
 // row with a device and two station numbers for every port of the layout.
-struct Site {
-    QTemporaryDir dir;
+struct Site : bench::BenchSite {
     grid::SheetGrid grdForm;
     sheet::SheetEnv env;
 
     Site()
     {
-        dialogs::install(std::make_unique<dialogs::ScriptedDialogs>());
-        const QDir built(QStringLiteral(DRAVIN_DB_DIR));
-        for (const char *name : {"SheetInfo.mdb", "LangTable.mdb", "morvikplus.mdb"})
-            QFile::copy(built.filePath(QLatin1String(name)), dir.filePath(QLatin1String(name)));
-        app::State &st = app::state();
-        st.SystemKind = 38;
-        st.DbVersion = 375;
-        st.CountryCode = 0;
-        st.SheetInfoDb = db::Database::open(dir.filePath(QStringLiteral("SheetInfo.mdb")));
-        st.LangDb = db::Database::open(dir.filePath(QStringLiteral("LangTable.mdb")));
-        st.LangRecordset = st.LangDb->openRecordset(QStringLiteral("SELECT * FROM lang_table"));
-        st.ProgramDb = db::Database::open(dir.filePath(QStringLiteral("morvikplus.mdb")));
         env.grdForm = &grdForm;
 
         sheet::SheetSelection sel{724, 0, 0};
@@ -66,16 +55,6 @@ struct Site {
         if (grdForm.cols() != 7 || grdForm.rows() <= grdForm.fixedRows())
             throw std::runtime_error("the sheet was not laid out");
     }
-    ~Site()
-    {
-        app::State &st = app::state();
-        st.LangRecordset.reset();
-        st.ProgramDb.reset();
-        st.LangDb.reset();
-        st.SheetInfoDb.reset();
-        dialogs::install(nullptr);
-    }
-    QString programPath() const { return dir.filePath(QStringLiteral("morvikplus.mdb")); }
 };
 
 Site &site()

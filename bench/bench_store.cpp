@@ -11,6 +11,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+
+#include "benchsite.h"
 #include <sqlite3.h>
 
 #include <stdexcept>
@@ -23,36 +25,17 @@ constexpr int16_t kMessage = 54;   // table 300: a port (word) and 25 bytes
 constexpr int kRecords = 4000;
 constexpr int kRecordSize = 27;
 
-struct Site {
-    QTemporaryDir dir;
+struct Site : bench::BenchSite {
     QByteArray reply;
 
     Site()
     {
-        dialogs::install(std::make_unique<dialogs::ScriptedDialogs>());
-        const QDir built(QStringLiteral(DRAVIN_DB_DIR));
-        for (const char *name : {"SheetInfo.mdb", "morvikplus.mdb"})
-            QFile::copy(built.filePath(QLatin1String(name)), dir.filePath(QLatin1String(name)));
-        app::State &st = app::state();
-        st.SystemKind = 38;
-        st.DbVersion = 375;
-        st.CountryCode = 0;
-        st.SheetInfoDb = db::Database::open(dir.filePath(QStringLiteral("SheetInfo.mdb")));
-        st.ProgramDb = db::Database::open(programPath());
         for (int r = 0; r < kRecords; ++r) {
             reply.append(char(r >> 8)).append(char(r & 0xFF));
             for (int i = 0; i < kRecordSize - 2; ++i)
                 reply.append(char((r + i) % 200));
         }
     }
-    ~Site()
-    {
-        app::State &st = app::state();
-        st.ProgramDb.reset();
-        st.SheetInfoDb.reset();
-        dialogs::install(nullptr);
-    }
-    QString programPath() const { return dir.filePath(QStringLiteral("morvikplus.mdb")); }
 };
 
 Site &site()

@@ -1,0 +1,49 @@
+// A site for the benchmarks: copies of the built layout, language and
+// template databases in a temporary folder, opened as the tool's current
+// databases for one system kind, and let go again at the end.
+#pragma once
+
+#include "app/core/state.h"
+#include "platform/db/database.h"
+#include "platform/dialogs/scripted.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+namespace dravin::bench {
+
+struct BenchSite {
+    QTemporaryDir dir;
+
+    explicit BenchSite(int16_t systemKind = 38)
+    {
+        dialogs::install(std::make_unique<dialogs::ScriptedDialogs>());
+        const QDir built(QStringLiteral(DRAVIN_DB_DIR));
+        for (const char *name : {"SheetInfo.mdb", "LangTable.mdb", "morvikplus.mdb"})
+            QFile::copy(built.filePath(QLatin1String(name)), dir.filePath(QLatin1String(name)));
+        app::State &st = app::state();
+        st.SystemKind = systemKind;
+        st.DbVersion = 375;
+        st.CountryCode = 0;
+        st.SheetInfoDb = db::Database::open(dir.filePath(QStringLiteral("SheetInfo.mdb")));
+        st.LangDb = db::Database::open(dir.filePath(QStringLiteral("LangTable.mdb")));
+        st.LangRecordset = st.LangDb->openRecordset(QStringLiteral("SELECT * FROM lang_table"));
+        st.ProgramDb = db::Database::open(programPath());
+    }
+    ~BenchSite()
+    {
+        app::State &st = app::state();
+        st.LangRecordset.reset();
+        st.ProgramDb.reset();
+        st.LangDb.reset();
+        st.SheetInfoDb.reset();
+        dialogs::install(nullptr);
+    }
+    BenchSite(const BenchSite &) = delete;
+    BenchSite &operator=(const BenchSite &) = delete;
+
+    QString programPath() const { return dir.filePath(QStringLiteral("morvikplus.mdb")); }
+};
+
+} // namespace dravin::bench
