@@ -20,6 +20,7 @@
 #include "link/online.h"
 #include "link/request.h"
 #include "platform/dialogs/scripted.h"
+#include "transfer/fieldcodec.h"
 #include "support/testsupport.h"
 
 #include <QDir>
@@ -170,6 +171,33 @@ protected:
             QVariantList row;
             for (int i = 0; i < rs->fieldCount(); ++i)
                 row << rs->value(i);
+            out << row;
+        }
+        return out;
+    }
+
+    // A table's rows with every value read as a whole number.
+    QList<QVariantList> intRows(const QString &table)
+    {
+        QList<QVariantList> out;
+        for (QVariantList row : rows(table)) {
+            for (QVariant &v : row)
+                v = v.toInt();
+            out << row;
+        }
+        return out;
+    }
+
+    // The simulator's first `count` records of a message (all by default) as
+    // the rows they make in a table keyed by a 16-bit word, the other bytes
+    // one field each.
+    QList<QVariantList> storedRows(int16_t msgId, int count = -1) const
+    {
+        QList<QVariantList> out;
+        for (const QByteArray &r : sim.store(msgId).mid(0, count)) {
+            QVariantList row{transfer::WordFromWire(r[0], r[1])};
+            for (int i = 2; i < r.size(); ++i)
+                row << static_cast<int>(static_cast<uint8_t>(r[i]));
             out << row;
         }
         return out;

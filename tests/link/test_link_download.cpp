@@ -37,30 +37,6 @@ protected:
         return f;
     }
 
-    // The fixture's records of message 54 as rows of table 300.
-    QList<QVariantList> fixtureRows() const
-    {
-        QList<QVariantList> out;
-        for (const QByteArray &r : sim.store(kStationSettings)) {
-            QVariantList row{transfer::WordFromWire(r[0], r[1])};
-            for (int i = 2; i < r.size(); ++i)
-                row << static_cast<int>(static_cast<uint8_t>(r[i]));
-            out << row;
-        }
-        return out;
-    }
-
-    QList<QVariantList> table300()
-    {
-        QList<QVariantList> out;
-        for (QVariantList row : rows(QStringLiteral("300"))) {
-            for (QVariant &v : row)
-                v = v.toInt();
-            out << row;
-        }
-        return out;
-    }
-
     bool unchanged()
     {
         const auto r = rows(QStringLiteral("300"));
@@ -88,7 +64,7 @@ TEST_F(Download, AReplyInChunksIsAcknowledgedEvery24FramesAndStored)
     // returned.
     WaitFor([&] { return ackedAfter.size() >= 3; }, 2000);
     EXPECT_EQ(ackedAfter, (QList<int>{24, 48, 50}));
-    EXPECT_EQ(table300(), fixtureRows());
+    EXPECT_EQ(intRows(QStringLiteral("300")), storedRows(kStationSettings));
     EXPECT_TRUE(dialogs->messages.isEmpty());
     EXPECT_LE(link::linkContext().lan().pendingBytes(), 79);
 }
@@ -131,7 +107,7 @@ TEST_P(DownloadFault, EndsWithItsStateAndKeepsTheTable)
         return;
     }
     if (c.stored)
-        EXPECT_EQ(table300(), fixtureRows());
+        EXPECT_EQ(intRows(QStringLiteral("300")), storedRows(kStationSettings));
     else
         EXPECT_TRUE(unchanged());
 }
@@ -187,7 +163,7 @@ TEST_F(Download, NoSecondTransactionStartsInsideAWait)
     EXPECT_TRUE(link::RequestMmcData(kStationSettings, 255, QString()));
     EXPECT_TRUE(asked);
     EXPECT_FALSE(nested);
-    EXPECT_EQ(table300(), fixtureRows());
+    EXPECT_EQ(intRows(QStringLiteral("300")), storedRows(kStationSettings));
     EXPECT_EQ(requestIds(), QList<int>{kStationSettings});
 }
 

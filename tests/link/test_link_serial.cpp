@@ -89,29 +89,6 @@ constexpr int16_t kStationSettings = 54;   // table 300: two records a frame
 
 class Serial : public SerialFixture {
 protected:
-    // The fixture's records of message 54 as rows of table 300.
-    QList<QVariantList> storedRows(int count) const
-    {
-        QList<QVariantList> out;
-        const QList<QByteArray> records = sim.store(kStationSettings).mid(0, count);
-        for (const QByteArray &r : records) {
-            QVariantList row{transfer::WordFromWire(r[0], r[1])};
-            for (int i = 2; i < r.size(); ++i)
-                row << static_cast<int>(static_cast<uint8_t>(r[i]));
-            out << row;
-        }
-        return out;
-    }
-    QList<QVariantList> table300()
-    {
-        QList<QVariantList> out;
-        for (QVariantList row : rows(QStringLiteral("300"))) {
-            for (QVariant &v : row)
-                v = v.toInt();
-            out << row;
-        }
-        return out;
-    }
     void onLineWithTable300()
     {
         goOnLine();
@@ -184,7 +161,7 @@ TEST_F(Serial, AReplyOf48FramesIsAcknowledgedAt24AndAtTheEndAndStored)
     EXPECT_EQ(st->LinkState, 1);
     EXPECT_EQ(ackedAfter, (QList<int>{24, 48}));
     EXPECT_EQ(serialLink().acknowledgementsSent() - acksBefore, 2);
-    EXPECT_TRUE(table300() == storedRows(96));
+    EXPECT_TRUE(intRows(QStringLiteral("300")) == storedRows(kStationSettings, 96));
     EXPECT_TRUE(dialogs->messages.isEmpty()) << lastMessage().toStdString();
 }
 
@@ -219,7 +196,7 @@ TEST_F(Serial, ACorruptedReplyFrameIsRefusedAndSentAgain)
         line->setCorruptReplyFrame(3, index);
         EXPECT_TRUE(link::RequestMmcData(kStationSettings, 255, QString()));
         EXPECT_EQ(line->naksReceived() - naks, 1);
-        EXPECT_TRUE(table300() == storedRows(100));
+        EXPECT_TRUE(intRows(QStringLiteral("300")) == storedRows(kStationSettings, 100));
         link::DisconnectFromSystem();
     }
 }
