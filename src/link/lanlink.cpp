@@ -21,7 +21,6 @@ constexpr int kPauseBeforeConnectMs = 500;
 constexpr int kPauseAfterTakeoverMs = 3000;
 constexpr int kPauseAtArrivalMs = 10;
 // An acknowledgement after every this many data frames (and the last).
-constexpr int kAckEvery = 24;
 // Most bytes taken from the socket at one time.
 constexpr qint64 kReadChunk = 16 * 1024;
 

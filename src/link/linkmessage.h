@@ -19,6 +19,8 @@ namespace dravin::link {
 inline constexpr int kMessageSize = 80;
 inline constexpr int kHeaderSize = 8;
 inline constexpr int kMaxDataLength = kMessageSize - kHeaderSize;   // 72
+// The tool acknowledges every this many frames of a reply, and its last.
+inline constexpr int kAckEvery = 24;
 
 using LinkMessage = std::array<uint8_t, kMessageSize>;
 

@@ -18,9 +18,6 @@ namespace dravin::link {
 
 namespace {
 
-// An acknowledgement message after every this many reply frames, and after
-// the last.
-constexpr int kAckEvery = 24;
 // Blocking pauses and waits of the modem dial.
 constexpr int kModemResetPauseMs = 500;
 constexpr int kModemCheckMs = 3000;

@@ -14,6 +14,7 @@
 #include "sheet/sheetutil.h"
 
 #include "app/core/language.h"
+#include "app/core/portinfo.h"
 #include "app/core/state.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/settings/numeric.h"
@@ -183,7 +184,7 @@ void SheetDoc::rebuildCardCaches(grid::SheetGrid &grid, bool isToll)
             return;
         }
         auto cards = s.SheetInfoDb->openRecordset(QStringLiteral("SELECT * FROM card_define WHERE syskind = ?"),
-                                                  {CardFamilyOf(s.SystemKind)});
+                                                  {app::CardFamily(s.SystemKind)});
         auto ranges = s.SheetInfoDb->openRecordset(QStringLiteral("SELECT * FROM port_info WHERE syskind = ?"),
                                                    {PortInfoFamily(s.SystemKind)});
         const int cabinet = groupIndexOnScreen();

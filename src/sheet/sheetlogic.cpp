@@ -1,7 +1,5 @@
 #include "sheet/sheetlogic.h"
 
-#include "programs/cardmap.h"
-
 #include "platform/settings/numeric.h"
 
 #include <algorithm>
@@ -215,8 +213,6 @@ QString NextRepeatValue(const QString &value)
         return QString::number(static_cast<int64_t>(next));
     return QString::number(next, 'g', 15);
 }
-
-int16_t CardFamilyOf(int16_t k) { return programs::CardFamily(k); }
 
 int CapacityOf606(int16_t k)
 {

@@ -120,9 +120,6 @@ bool IsRepeatNumber(const QString &answer);
 // decimal number.
 QString NextRepeatValue(const QString &value);
 
-// The card family of card_define (syskind) of a system kind; 0 outside.
-int16_t CardFamilyOf(int16_t systemKind);
-
 // --- Selectors.
 
 // The most members program 606's count may give out on a system kind.
