@@ -2,7 +2,7 @@
 // load-and-save property of the 300 range on a fully populated site, every
 // program of the range on a new site file, and the rules that keep a blank or
 // unreadable cell from storing a made-up value.
-#include "golden.h"
+#include "rangetest.h"
 
 #include "files/newfile.h"
 #include "programs/declared.h"
@@ -22,31 +22,10 @@ using namespace dravin::test;
 
 namespace {
 
-// Programs of 300-399 (with 433, 3041, 3141) that the tree offers on the site.
-std::vector<int16_t> TreePrograms300(db::Database &layout)
+// Programs of 300-399 with 433, 3041, 3121 and 3141.
+bool InRange300(int mmc)
 {
-    std::vector<int16_t> out;
-    auto rs = layout.openRecordset(QStringLiteral("SELECT * FROM tree_text ORDER BY mmc_name"));
-    for (; !rs->eof(); rs->moveNext()) {
-        const int mmc = rs->value(1).toInt();
-        const bool inRange = (mmc >= 300 && mmc <= 399) || mmc == 433 || mmc == 3041 || mmc == 3121 || mmc == 3141;
-        if (inRange && (rs->value(7).toInt() & 1) && sheet::kit::RowApplies(*rs))
-            out.push_back(static_cast<int16_t>(mmc));
-    }
-    return out;
-}
-
-// Every table of the program database, as rows.
-QMap<QString, QStringList> AllTables(SheetSite &site)
-{
-    QMap<QString, QStringList> out;
-    auto rs = site.program().openRecordset(
-        QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%'"));
-    for (; !rs->eof(); rs->moveNext()) {
-        const QString t = rs->value(0).toString();
-        out.insert(t, site.rowsOf(site.program(), t));
-    }
-    return out;
+    return (mmc >= 300 && mmc <= 399) || mmc == 433 || mmc == 3041 || mmc == 3121 || mmc == 3141;
 }
 
 TEST(ProgramDeclarations, MatchTheTemplateTables)
@@ -80,38 +59,13 @@ TEST(ProgramRange300, LoadedAndSavedUnchangedLeavesEveryTable)
 {
     SheetSite site{38};
     LoadSiteRows(site.program(), sourceDir() + QStringLiteral("/tests/programs/roundtrip.dbt"));
-    const auto before = AllTables(site);
-    const auto list = TreePrograms300(site.layout());
-    ASSERT_FALSE(list.empty());
-    for (int16_t mmc : list) {
-        for (int16_t tenant : {0, 1}) {
-            SCOPED_TRACE(QStringLiteral("%1 tenant %2").arg(mmc).arg(tenant + 1).toStdString());
-            programs::SheetSelection sel{mmc, tenant, 0};
-            programs::BuildSheet(site.env, sel);
-            ASSERT_TRUE(programs::SaveDataForEachMMC(site.env, sel)) << site.messages().join(u'\n').toStdString();
-            const auto after = AllTables(site);
-            for (auto it = before.begin(); it != before.end(); ++it)
-                EXPECT_EQ(after.value(it.key()), it.value()) << "table " << it.key().toStdString();
-        }
-    }
+    ExpectSavedUnchanged(site, TreePrograms(site.layout(), InRange300));
 }
 
 TEST(ProgramRange300, OpensLaidOutAndSavesOnANewSiteFile)
 {
     SheetSite site{38};
-    const QString path = site.dir.filePath(QStringLiteral("new.qzd"));
-    ScopedProgramFolder folder;
-    ASSERT_TRUE(files::BuildNewFile(path, QStringLiteral("Korea"), QStringLiteral("1234")));
-    site.st->ProgramDb = db::Database::open(path);
-    for (int16_t mmc : TreePrograms300(site.layout())) {
-        SCOPED_TRACE(mmc);
-        site.dialogs->messages.clear();
-        programs::SheetSelection sel{mmc, 0, 0};
-        programs::BuildSheet(site.env, sel);
-        EXPECT_FALSE(site.messages().contains(app::GetLangText(2340)));
-        EXPECT_GT(site.grdForm.cols(), 0);
-        EXPECT_TRUE(programs::SaveDataForEachMMC(site.env, sel)) << site.messages().join(u'\n').toStdString();
-    }
+    ExpectOpensOnNewFile(site, InRange300);
 }
 
 } // namespace
