@@ -19,6 +19,7 @@
 #include "link/linkstate.h"
 #include "link/online.h"
 #include "link/request.h"
+#include "link/upload.h"
 #include "platform/dialogs/scripted.h"
 #include "transfer/fieldcodec.h"
 #include "support/testsupport.h"
@@ -201,6 +202,21 @@ protected:
             out << row;
         }
         return out;
+    }
+
+    // Sends a table to the exchange with message `msgId` as a sheet's save
+    // does, empties it, asks for it again and requires the rows it had.
+    void expectRoundTrip(int16_t msgId, const QString &table)
+    {
+        const auto sent = intRows(table);
+        ASSERT_FALSE(sent.isEmpty()) << table.toStdString();
+        dialogs->messages.clear();
+        link::UploadMmcData(msgId, link::kPhaseSheetSave);
+        ASSERT_EQ(st->LinkState, 1) << lastMessage().toStdString();
+        st->ProgramDb->execute(QStringLiteral("DELETE FROM [") + table + QLatin1Char(']'));
+        ASSERT_TRUE(link::RequestMmcData(msgId, 255, QString())) << lastMessage().toStdString();
+        EXPECT_EQ(intRows(table), sent) << table.toStdString();
+        EXPECT_TRUE(dialogs->messages.isEmpty()) << lastMessage().toStdString();
     }
 
     QString lastMessage() { return dialogs->messages.isEmpty() ? QString() : dialogs->messages.last().text; }

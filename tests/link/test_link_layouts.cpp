@@ -4,6 +4,7 @@
 // Tables the template does not declare yet are made here with the column
 // types their layout gives.
 #include "linkfixture.h"
+#include "programs/golden.h"
 
 #include "link/upload.h"
 #include "transfer/tablelayouts.h"
@@ -155,5 +156,25 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<LayoutCase> &info) {
         return QStringLiteral("T%1_v%2_k%3").arg(info.param.table).arg(info.param.dbVersion).arg(info.param.systemKind).toStdString();
     });
+
+} // namespace
+
+namespace {
+
+// Programs of the 300 range whose records are the generic word-and-bytes
+// layout: the populated site's rows go to the exchange and come back.
+class ProgramRoundTrip : public LinkFixture, public ::testing::WithParamInterface<std::pair<int16_t, int16_t>> {};
+
+TEST_P(ProgramRoundTrip, UploadThenDownloadGivesTheSameRows)
+{
+    goOnLine();
+    ASSERT_TRUE(onLine()) << lastMessage().toStdString();
+    LoadSiteRows(*st->ProgramDb, sourceDir() + QStringLiteral("/tests/programs/roundtrip.dbt"));
+    expectRoundTrip(GetParam().first, QString::number(GetParam().second));
+}
+
+INSTANTIATE_TEST_SUITE_P(Range300, ProgramRoundTrip,
+                         ::testing::Values(std::pair<int16_t, int16_t>{55, 301}, std::pair<int16_t, int16_t>{56, 302}),
+                         [](const auto &info) { return std::to_string(info.param.second); });
 
 } // namespace
