@@ -169,8 +169,10 @@ TEST_P(ProgramRoundTrip, UploadThenDownloadGivesTheSameRows)
 {
     goOnLine();
     ASSERT_TRUE(onLine()) << lastMessage().toStdString();
-    LoadSiteRows(*st->ProgramDb, sourceDir() + QStringLiteral("/tests/programs/roundtrip.dbt"));
-    expectRoundTrip(GetParam().first, QString::number(GetParam().second));
+    const QString table = QString::number(GetParam().second);
+    st->ProgramDb->execute(QStringLiteral("DELETE FROM [") + table + QLatin1Char(']'));
+    LoadSiteRows(*st->ProgramDb, sourceDir() + QStringLiteral("/tests/programs/roundtrip.dbt"), {table});
+    expectRoundTrip(GetParam().first, table);
 }
 
 INSTANTIATE_TEST_SUITE_P(Range300, ProgramRoundTrip,

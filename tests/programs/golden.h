@@ -60,10 +60,13 @@ inline QMap<QString, QStringList> GoldenBlocks(const QStringList &lines, const Q
     return blocks;
 }
 
-// Adds the rows of a .dbt text of "append" blocks to the site's tables.
-inline void LoadSiteRows(db::Database &db, const QString &path)
+// Adds the rows of a .dbt text of "append" blocks to the site's tables
+// (only to the tables named in `only` when it is not empty).
+inline void LoadSiteRows(db::Database &db, const QString &path, const QStringList &only = {})
 {
     for (const db::TextTable &t : db::parseDbtFile(path)) {
+        if (!only.isEmpty() && !only.contains(t.def.name))
+            continue;
         QStringList lines;
         for (const QVariantList &row : t.rows) {
             QStringList cells;
