@@ -47,8 +47,9 @@ bool TxUploadFrame(const LinkMessage &frame);
 // caller to hide.
 void UploadMmcData(int16_t msgId, uint8_t phase);
 
-// What the upload asks of the windows: the group chosen on the active sheet
-// (table 997 sends the records of that group only); 0 when not installed.
+// What the upload asks of the windows: the group selector's index on the
+// active sheet (table 997 sends the records of that group only); -1 when
+// there is no active sheet, and when not installed.
 struct UploadServices {
     std::function<int()> activeGroupIndex;
 };

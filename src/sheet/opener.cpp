@@ -9,6 +9,7 @@
 #include "app/core/mainwindow_api.h"
 #include "app/core/progress.h"
 #include "app/core/state.h"
+#include "link/upload.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/settings/numeric.h"
 
@@ -71,7 +72,16 @@ void offerSave(SheetDoc &doc)
 
 } // namespace
 
-void InstallSheetOpener() { app::mainHooks().OpenMmcSheet = [] { OpenMmcSheet(); }; }
+void InstallSheetOpener()
+{
+    app::mainHooks().OpenMmcSheet = [] { OpenMmcSheet(); };
+    // An upload of table 997 sends the list the active sheet's group
+    // selector shows.
+    link::uploadServices().activeGroupIndex = [] {
+        const SheetDoc *doc = ActiveSheet();
+        return doc ? doc->env.cboGroup.listIndex() : -1;
+    };
+}
 
 void setSheetArea(QMdiArea *area)
 {

@@ -15,7 +15,7 @@ QString readingQuery(int16_t table, const UploadChoice &choice, QVariantList &pa
     case 606: return QStringLiteral("SELECT * FROM 606 ORDER BY port_no");
     case 714: return QStringLiteral("SELECT * FROM 714 ORDER BY tenant_no,entry_no");
     case 997:
-        params << (choice.group997 == 1 ? 1 : 0);
+        params << (choice.group997 == 1 || choice.group997 < 0 ? 1 : 0);
         return QStringLiteral("SELECT * FROM 997 WHERE (item = ? and clear = 1) ORDER BY [index]");
     default: return QStringLiteral("SELECT * FROM ") + QString::number(table);
     }

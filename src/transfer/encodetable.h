@@ -34,8 +34,10 @@ struct EncodedTable {
 };
 
 // The rows of table 997 that go out: those of the sheet's chosen group.
+// The group selector's index: 1 sends the list of item 1, any other index
+// that of item 0; -1 (no sheet with a group selector) sends item 1's list.
 struct UploadChoice {
-    int group997 = 0;
+    int group997 = -1;
 };
 
 // Reads and encodes the table of `layout` from the current program

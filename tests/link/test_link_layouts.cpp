@@ -152,7 +152,8 @@ INSTANTIATE_TEST_SUITE_P(
                       LayoutCase{235, 805, 375, 38}, LayoutCase{256, 823, 375, 38}, LayoutCase{275, 837, 375, 38},
                       LayoutCase{283, 845, 375, 38}, LayoutCase{291, 850, 375, 38}, LayoutCase{236, 8051, 375, 38},
                       LayoutCase{278, 8391, 375, 38}, LayoutCase{284, 8455, 375, 38}, LayoutCase{287, 8471, 375, 38},
-                      LayoutCase{122, 433, 375, 38}),
+                      LayoutCase{122, 433, 375, 38}, LayoutCase{59, 304, 375, 38},
+                      LayoutCase{60, 3041, 375, 38}, LayoutCase{68, 314, 375, 38}),
     [](const ::testing::TestParamInfo<LayoutCase> &info) {
         return QStringLiteral("T%1_v%2_k%3").arg(info.param.table).arg(info.param.dbVersion).arg(info.param.systemKind).toStdString();
     });
@@ -178,5 +179,74 @@ TEST_P(ProgramRoundTrip, UploadThenDownloadGivesTheSameRows)
 INSTANTIATE_TEST_SUITE_P(Range300, ProgramRoundTrip,
                          ::testing::Values(std::pair<int16_t, int16_t>{55, 301}, std::pair<int16_t, int16_t>{56, 302}),
                          [](const auto &info) { return std::to_string(info.param.second); });
+
+} // namespace
+
+namespace {
+
+// The event logs (997) go out as one list, the one the sheet's group
+// selector shows (item 1 when no sheet chooses), only the entries marked
+// for clearing and in index order; the download brings back what the
+// exchange holds.
+struct EventLogCase {
+    const char *name;
+    int groupIndex;   // the active sheet's selector; -1 none
+    int item;         // the list that goes out
+};
+
+class EventLogUpload : public LinkFixture, public ::testing::WithParamInterface<EventLogCase> {};
+
+TEST_P(EventLogUpload, SendsTheChosenListOnly)
+{
+    const EventLogCase c = GetParam();
+    goOnLine();
+    ASSERT_TRUE(onLine()) << lastMessage().toStdString();
+    auto &db = *st->ProgramDb;
+    db.execute(QStringLiteral("DELETE FROM [997]"));
+    // item|clear|kind|index|second..year|event|extra|data0..127
+    QStringList lines;
+    for (int item : {0, 1})
+        for (int index : {2, 0, 1}) {
+            QStringList cells{QString::number(item), QString::number(index == 1 ? 0 : 1), QStringLiteral("3"),
+                              QString::number(index)};
+            for (int t = 0; t < 6; ++t)
+                cells << QString::number(10 + t + item);
+            cells << QString::number(1000 + 10 * item + index) << QStringLiteral("255");
+            for (int d = 0; d < 128; ++d)
+                cells << QString::number((d + index + item) % 255);
+            lines << cells.join(u'|');
+        }
+    AddRows(db, QStringLiteral("997"), lines.join(u'\n'));
+    QList<QVariantList> expected;
+    for (const QVariantList &row : intRows(QStringLiteral("997")))
+        if (row[0].toInt() == c.item && row[1].toInt() == 1)
+            expected << row;
+    std::sort(expected.begin(), expected.end(),
+              [](const QVariantList &a, const QVariantList &b) { return a[3].toInt() < b[3].toInt(); });
+    ASSERT_EQ(expected.size(), 2);
+
+    link::uploadServices().activeGroupIndex = [&c] { return c.groupIndex; };
+    link::UploadMmcData(303, link::kPhaseSheetSave);
+    link::uploadServices().activeGroupIndex = nullptr;
+    ASSERT_EQ(st->LinkState, 1) << lastMessage().toStdString();
+    const auto sent = sim.store(303);
+    ASSERT_EQ(sent.size(), 2);
+    for (int k = 0; k < 2; ++k) {
+        EXPECT_EQ(static_cast<uint8_t>(sent[k][0]), c.item);
+        EXPECT_EQ(static_cast<uint8_t>(sent[k][3]), expected[k][3].toInt());
+    }
+    db.execute(QStringLiteral("DELETE FROM [997]"));
+    ASSERT_TRUE(link::RequestMmcData(303, 255, QString())) << lastMessage().toStdString();
+    EXPECT_EQ(intRows(QStringLiteral("997")), expected);
+}
+
+const EventLogCase kEventLogCases[] = {
+    {"NoSheet", -1, 1},
+    {"RestartList", 0, 0},
+    {"ExceptionList", 1, 1},
+};
+
+INSTANTIATE_TEST_SUITE_P(Groups, EventLogUpload, ::testing::ValuesIn(kEventLogCases),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 } // namespace
