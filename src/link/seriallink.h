@@ -70,7 +70,7 @@ public:
     // The steps of the handshake.
     bool SendEnq();
     bool SendFrameWaitAck(const QByteArray &frame);
-    bool WaitEnqSendAck();
+    bool WaitEnqSendAck() override;
     // Reads a reply of numbered frames of `msgId` (254: the log-in reply,
     // which also decides the protocol variant); the outcome is LinkState.
     void RxMmcDataBySio(int16_t msgId);

@@ -30,6 +30,9 @@ public:
     // Reads one reply frame of `frameLength` bytes after a send (serial
     // links); the LAN link receives through its socket events instead.
     virtual bool RxMsgFromSystem(QByteArray &buffer, int frameLength) { return false; }
+    // The receiver's opening on a serial link: waits for the exchange's ENQ
+    // and answers ACK; true when done.
+    virtual bool WaitEnqSendAck() { return false; }
 
     // The send and wait of one program request.  A log-out (`logoutOnly`)
     // is written without waiting.  Leaves the outcome in LinkState: 1 done,

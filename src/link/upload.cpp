@@ -128,6 +128,11 @@ bool TxUploadFrame(const LinkMessage &frame)
             st.LinkState = 0;
             break;
         }
+        // The exchange opens its answer with an ENQ of its own; the reply
+        // frame then follows behind a further ENQ, which RxMsgFromSystem
+        // answers itself.
+        if (!transport.WaitEnqSendAck())
+            continue;
         QByteArray reply;
         if (!transport.RxMsgFromSystem(reply, kMessageSize + 5))
             continue;

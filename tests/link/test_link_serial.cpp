@@ -1,6 +1,7 @@
 // The serial cable: the frame codec, and the tool's real serial port against
 // the exchange simulator's serial side on a pseudo-terminal.
 #include "serialfixture.h"
+#include "sheet/sheetsite.h"
 
 #include "transfer/fieldcodec.h"
 
@@ -107,6 +108,24 @@ protected:
             files::PassCodeForm form;
             link::ExchangePassCodeAccepted(form);
         };
+    }
+    // A program table of several frames goes to the exchange over the
+    // cable, each upload frame answered before the next, and comes back.
+    void uploadComesBackEqual()
+    {
+        goOnLine();
+        ASSERT_TRUE(onLine()) << lastMessage().toStdString();
+        // The message layout of a current site, whatever the exchange said.
+        st->DbVersion = 375;
+        st->SystemKind = 38;
+        st->CountryCode = 0;
+        QStringList lines;
+        for (int port = 0; port < 30; ++port)
+            lines << QStringLiteral("%1|%2|1|2|3|4|%3").arg(port).arg(port % 7).arg(200 - port);
+        st->ProgramDb->execute(QStringLiteral("DELETE FROM [301]"));
+        AddRows(*st->ProgramDb, QStringLiteral("301"), lines.join(u'\n'));
+        expectRoundTrip(55, QStringLiteral("301"));
+        EXPECT_GT(sentIds().count(55), 2);
     }
     bool table300Unchanged()
     {
@@ -243,3 +262,14 @@ TEST_F(Serial, AKeepAliveIsAnswered)
 }
 
 } // namespace
+
+TEST_F(Serial, AnUploadedTableComesBackEqual)
+{
+    uploadComesBackEqual();
+}
+
+TEST_F(Serial, AnUploadedTableComesBackEqualWithTheOlderVariant)
+{
+    olderExchange();
+    uploadComesBackEqual();
+}

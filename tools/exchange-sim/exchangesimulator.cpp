@@ -1,6 +1,7 @@
 #include "exchange-sim/exchangesimulator.h"
 
 #include "exchange-sim/frames.h"
+#include "exchange-sim/uploadassembly.h"
 
 #include <QPointer>
 #include <QTcpServer>
@@ -120,9 +121,7 @@ struct ExchangeSimulator::Connection {
         int accepted = 0;       // frames taken in
         QByteArray lastFrame;   // the last frame taken in
         bool answerSpoilt = false;   // a fault kept its answer from the tool
-        QByteArray whole;       // records that travel whole
-        QByteArray piece;       // the record being assembled from pieces
-        QList<QByteArray> pieced;
+        UploadAssembly records;
         QList<ActiveFault> faults;
     };
 
@@ -560,17 +559,7 @@ void ExchangeSimulator::handleUploadFrame(Connection &c, const QByteArray &m)
         return;
     }
 
-    const QByteArray data = m.mid(kHeaderSize, qMin<int>(byteAt(m, 6), kMaxData));
-    const bool whole = id > 255 ? segment == 0x1F : segment == 0xFF;
-    if (whole) {
-        u.whole += data;
-    } else {
-        u.piece += data;
-        if ((segment & 0x0F) == 0) {   // piece 0 ends a record
-            u.pieced.append(u.piece);
-            u.piece.clear();
-        }
-    }
+    u.records.add(m);
     u.accepted = n;
     u.lastSequence = sequence;
     u.lastFrame = m;
@@ -583,18 +572,7 @@ void ExchangeSimulator::handleUploadFrame(Connection &c, const QByteArray &m)
     }
 
     if (last) {
-        QList<QByteArray> records = u.pieced;
-        if (!u.whole.isEmpty()) {
-            int size = store_.recordSize(id);
-            if (size <= 0 && !u.pieced.isEmpty())
-                size = int(u.pieced.first().size());
-            if (size > 0 && u.whole.size() % size == 0) {
-                for (qsizetype off = 0; off < u.whole.size(); off += size)
-                    records.append(u.whole.mid(off, size));
-            } else {
-                records.append(u.whole);
-            }
-        }
+        const QList<QByteArray> records = u.records.records(store_.recordSize(id));
         store_.set(id, records);
         u.active = false;
         note(c, QStringLiteral("upload of id %1 stored: %2 records").arg(id).arg(records.size()));

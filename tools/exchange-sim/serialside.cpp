@@ -219,6 +219,12 @@ void SerialExchange::take(uint8_t b)
         frameByte(b);
         return;
     case Phase::AwaitEnqAck:
+        if (b == ACK && queue_.front().enqsBefore > 1) {
+            // An answer to an upload frame: a second ENQ before the frame.
+            --queue_.front().enqsBefore;
+            write(QByteArray(1, char(ENQ)));
+            return;
+        }
         if (b == ACK) {
             QByteArray f = frameOf(queue_.front().message);
             const int sequence = messageSequence(queue_.front().message);
@@ -351,9 +357,42 @@ void SerialExchange::handleMessage(const QByteArray &m)
         return;
     }
     const quint8 phase = byteAt(m, 3);
-    if (phase >= 0xF1 && phase <= 0xF4)
-        return;   // an upload frame: its ACK was the answer
+    if (phase >= 0xF1 && phase <= 0xF4) {
+        takeUploadFrame(m);
+        return;
+    }
     reply(id);
+}
+
+void SerialExchange::takeUploadFrame(const QByteArray &m)
+{
+    const int id = messageId(m);
+    const int sequence = messageSequence(m);
+    const bool newer = variant_ == Variant::Newer;
+    if (loggedIn_) {
+        if (sequence == 1 || id != uploadId_) {
+            upload_ = UploadAssembly{};
+            uploadId_ = id;
+            lastUploadFrame_.clear();
+        }
+        // A frame sent again because its answer was lost is taken once.
+        if (m != lastUploadFrame_)
+            upload_.add(m);
+        lastUploadFrame_ = m;
+        if (byteAt(m, 7) == kCtlLast || sequence == 0) {
+            const QList<QByteArray> records = upload_.records(exchange_.programStore().recordSize(id));
+            exchange_.setStore(id, records);
+            uploadId_ = -1;
+        }
+    }
+    // The answer: an ENQ handshake, then the reply frame behind a second
+    // ENQ, the reply echoing the frame's id and segment bytes.
+    queue_.clear();
+    toolAckDue_ = false;
+    tries_ = 0;
+    const quint8 control = !loggedIn_ ? kCtlRefused : newer ? kCtlAck : quint8(0x01);
+    queue_.push_back({makeMessage(id, byteAt(m, 2), kPhaseControl, newer ? 1 : 0, {}, control), false, 2});
+    sendNext();
 }
 
 void SerialExchange::reply(int msgId)

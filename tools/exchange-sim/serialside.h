@@ -27,6 +27,7 @@
 #pragma once
 
 #include "exchange-sim/exchangesimulator.h"
+#include "exchange-sim/uploadassembly.h"
 #include "exchange-sim/programfileservice.h"
 
 #include <QByteArray>
@@ -99,6 +100,7 @@ private:
     struct Outgoing {
         QByteArray message;
         bool awaitAckAfter = false;   // the tool's acknowledgement follows
+        int enqsBefore = 1;           // ENQ handshakes before the frame
     };
 
     void onReadable();
@@ -109,6 +111,7 @@ private:
     void frameByte(uint8_t b);
     void handleMessage(const QByteArray &m);
     void reply(int msgId);
+    void takeUploadFrame(const QByteArray &m);
     void sendNext();
     void write(const QByteArray &bytes);
     QByteArray frameOf(const QByteArray &message) const;
@@ -133,6 +136,9 @@ private:
     std::deque<Outgoing> queue_;  // messages to send
     int tries_ = 0;
     bool toolAckDue_ = false;   // the tool's acknowledgement message is awaited
+    UploadAssembly upload_;     // the table being uploaded
+    int uploadId_ = -1;
+    QByteArray lastUploadFrame_;
     bool loggedIn_ = false;
     int framesOut_ = 0;
 
