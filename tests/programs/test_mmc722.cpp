@@ -52,7 +52,7 @@ TEST(KeyValues, CodedBothWaysByClassAndSystemKind)
         // Sub-features 400 + n and 420 + n, found back by name in any case.
         {38, 11, 3, "FORWARD CANCEL", Way::Both}, {38, 16, 1, "MESSAGE READ", Way::Both},
         {38, 11, 1, "forward busy", Way::ToValue}, {38, 11, 9, "", Way::ToText},
-        {38, 11, -32768, "NO SUCH", Way::ToValue},
+        {38, 11, -32768, "NO SUCH", Way::ToValue}, {38, 11, -32768, "FORWARD' OR 1=1", Way::ToValue},
         // Ports as the tenant-1 number; a number only tenant 2 carries names none.
         {38, 17, 1, "201", Way::Both},      {38, 87, 40, "740", Way::Both},     {38, 17, -32768, "555", Way::ToValue},
         {38, 17, -32768, "2'01", Way::ToValue},

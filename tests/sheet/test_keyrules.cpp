@@ -124,3 +124,20 @@ TEST(KeyRulesPageKey, StarOnlyFirstAndOnlyOnPageKeys)
 }
 
 } // namespace
+
+namespace {
+
+// A site without any applicable feature name: the name search ends with the
+// old text back instead of asking again and again.
+TEST(KeyRulesNoFeatures, TheNameSearchEnds)
+{
+    CellEditSite site(723, 4, 3);
+    site.layout().execute(QStringLiteral("DELETE FROM item_info WHERE mmc_no = 7223"));
+    for (const QString &typed : {QStringLiteral("DSS"), QStringLiteral("?")}) {
+        EXPECT_FALSE(site.edit(1, 1, QStringLiteral("HOLD"), typed));
+        EXPECT_EQ(site.grdForm.textMatrix(1, 1), QStringLiteral("HOLD"));
+        EXPECT_TRUE(site.offered.isEmpty());
+    }
+}
+
+} // namespace
