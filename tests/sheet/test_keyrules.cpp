@@ -141,3 +141,24 @@ TEST(KeyRulesNoFeatures, TheNameSearchEnds)
 }
 
 } // namespace
+
+namespace {
+
+// The layout's checks of the tenant option, translation and rate sheets.
+TEST(TenantSheetRules, NumbersAreCheckedAgainstTheirRanges)
+{
+    struct Case { int16_t mmc; int rows; int cols; int row; int col; QString typed; bool stands; };
+    const Case cases[] = {
+        {725, 24, 2, 2, 1, "255", true},  {725, 24, 2, 2, 1, "256", false},
+        {725, 24, 2, 21, 1, "20", true},  {725, 24, 2, 21, 1, "21", false},
+        {729, 12, 6, 2, 1, "9999", true}, {729, 12, 6, 2, 1, "10000", false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(QStringLiteral("%1 (%2, %3) %4").arg(c.mmc).arg(c.row).arg(c.col).arg(c.typed).toStdString());
+        CellEditSite site(c.mmc, c.rows, c.cols);
+        EXPECT_EQ(site.edit(c.row, c.col, QStringLiteral("1"), c.typed), c.stands);
+        EXPECT_EQ(site.grdForm.textMatrix(c.row, c.col), c.stands ? c.typed : QStringLiteral("1"));
+    }
+}
+
+} // namespace
