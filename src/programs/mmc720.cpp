@@ -1,5 +1,8 @@
 #include "programs/mmc720.h"
 
+#include "programs/mmc722.h"
+#include "programs/mmc725.h"
+
 #include "sheet/core/kit/keyed.h"
 #include "sheet/core/selectors.h"
 
@@ -271,12 +274,15 @@ void save724(RangeContext &ctx)
 void SetDataOfMmc_720(RangeContext &ctx)
 {
     switch (ctx.mmc()) {
-    case 724:
-        load724(ctx);
-        break;
+    case 722: case 723: LoadKeys(ctx); break;
+    case 724: load724(ctx); break;
+    case 725: LoadTenantOptions725(ctx); break;
+    case 726: case 7261: LoadOptionLists726(ctx); break;
+    case 727: LoadCardVersions727(ctx); break;
+    case 728: LoadTranslations728(ctx); break;
+    case 729: LoadRates729(ctx); break;
     default:
-        // 720 and 721 have nothing to show; the key sheets, tenant options,
-        // card versions and the tables of 726 to 729 arrive with their own work.
+        // 720 and 721 have nothing to show.
         break;
     }
 }
@@ -284,10 +290,14 @@ void SetDataOfMmc_720(RangeContext &ctx)
 void SaveDataOfMmc_720(RangeContext &ctx)
 {
     switch (ctx.mmc()) {
-    case 724:
-        save724(ctx);
-        break;
+    case 722: case 723: SaveKeys(ctx); break;
+    case 724: save724(ctx); break;
+    case 725: SaveTenantOptions725(ctx); break;
+    case 726: case 7261: SaveOptionLists726(ctx); break;
+    case 728: SaveTranslations728(ctx); break;
+    case 729: SaveRates729(ctx); break;
     default:
+        // 720, 721 and the read-only card versions (727) write nothing.
         break;
     }
 }

@@ -1,6 +1,7 @@
-// Range procedures of programs 720 to 729 and 7261: the port and device map
-// (724) is built; the key sheets, tenant options and the other tables of the
-// range arrive with their own work and get nothing until then.
+// Range procedures of programs 720 to 729 and 7261: the key sheets (722,
+// 723), the port and device map (724), the tenant options (725, 726, 7261),
+// the card versions (727, read only), the translation list (728) and the
+// rates (729).  720 and 721 have no sheet data.
 #pragma once
 
 #include "sheet/core/kit/context.h"

@@ -109,6 +109,7 @@ void AfterEditRule999(RuleCall &call);
 void ExtendedRule315(RuleCall &call);
 void ExtendedRule501(RuleCall &call);
 void ExtendedRule607(RuleCall &call);
+void ExtendedRule722(RuleCall &call);   // 722, 723
 void SecondStage301(RuleCall &call);   // 301, 310
 void SecondStage303(RuleCall &call);
 void SecondStage306(RuleCall &call);   // 306, 316

@@ -59,6 +59,7 @@ const std::vector<ProgramRule> &extended()
         {315, ExtendedRule315},
         {501, ExtendedRule501},
         {607, ExtendedRule607},
+        {722, ExtendedRule722}, {723, ExtendedRule722},
     };
     return rules;
 }
