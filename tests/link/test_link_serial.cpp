@@ -273,3 +273,16 @@ TEST_F(Serial, AnUploadedTableComesBackEqualWithTheOlderVariant)
     olderExchange();
     uploadComesBackEqual();
 }
+
+// The older variant's start-up messages fill the tables the pass-code
+// window reads: 121 the software versions of the system and its boards.
+TEST_F(Serial, TheOlderStartupFillsTheSoftwareVersions)
+{
+    olderExchange();
+    sim.setStore(121, {QByteArray::fromHex("0003180c1f0201") + QByteArray("A")});
+    goOnLine();
+    ASSERT_TRUE(onLine()) << lastMessage().toStdString();
+    EXPECT_TRUE(sentIds().contains(121));
+    EXPECT_EQ(rows(QStringLiteral("727")),
+              (QList<QVariantList>{{0, 3, 24, 12, 31, 2, 1, QStringLiteral("A")}}));
+}
