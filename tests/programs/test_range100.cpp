@@ -59,4 +59,146 @@ TEST(ProgramRange100, OpensLaidOutAndSavesOnANewSiteFile)
     ExpectOpensOnNewFile(site, InRange100);
 }
 
+// --- The sound forms of the savers: one edit typed into the row of station
+// 201 (port 1), then saved; the record of port 1 before and after.
+struct MendCase {
+    const char *name;
+    int16_t mmc;
+    const char *stored;   // the record before
+    const char *key;      // the beginning of the record's line that finds it after the save
+    int row;              // the grid row; -1: the row showing port 1
+    int col;
+    const char *typed;
+    const char *saved;    // the record after
+};
+
+const MendCase kMends[] = {
+    {"PassCodeBlankKeepsTheCode", 101, "1|1234", "1|", -1, 2, "", "1|1234"},
+    {"PassCodeTypedIsStored", 101, "1|1234", "1|", -1, 2, "4321", "1|4321"},
+    {"PassCodeMaskKeepsTheCode", 101, "1|1234", "1|", -1, 2, "****", "1|1234"},
+    {"PassCodeNeverMadeUp", 101, "1|\\N", "1|", -1, 2, "", "1|\\N"},
+    {"ItemOffsetBlankStoresUnset", 100, "1|1|1", "1|", -1, 3, "", "1|1|255"},
+    {"ItemOffsetUnknownKeeps", 100, "1|1|1", "1|", -1, 3, "Bogus", "1|1|1"},
+    {"ItemFromFiveBlankStoresUnset", 110, "1|1|1|1|1|1|1|1|1|1|1|1|1|1|1|1|1|1|1", "1|", -1, 4, "",
+     "1|1|1|255|1|1|1|1|1|1|1|1|1|1|1|1|1|1|1"},
+    {"ItemCode20UnknownKeeps", 120, "1|0|0|2|0|0|5", "1|", -1, 4, "Bogus", "1|0|0|2|0|0|5"},
+    {"NumberWordKeeps", 120, "1|0|0|2|0|0|5", "1|", -1, 7, "many", "1|0|0|2|0|0|5"},
+    {"OneHigherWordKeeps", 111, "1|3", "1|", -1, 2, "abc", "1|3"},
+    {"OneHigherZeroKeeps", 114, "1|1|1|1|1|1|1", "1|", -1, 5, "0", "1|1|1|1|1|1|1"},
+    {"PlainNumberWordKeeps", 122, "1|7", "1|", -1, 2, "x", "1|7"},
+    {"MessageNumberWordKeeps", 115, "1|3|\\N|\\N|\\N|\\N|\\N", "1|", -1, 2, "x", "1|3|\\N|\\N|\\N|\\N|\\N"},
+    {"AlarmHourWordKeeps", 112, "1|0|1|7|5|Wake", "1|0|", -1, 3, "x", "1|0|1|7|5|Wake"},
+    {"EntrySignalUnknownKeeps", 125, "1|1|1|A|B", "1|", -1, 3, "Bogus", "1|1|1|A|B"},
+    {"MessageListKeepsTheFieldItHasNoCellFor", 117, "1|0|7|Old", "1|0|", 1, 1, "New", "1|0|7|New"},
+    {"GroupListKeepsTheFieldItHasNoCellFor", 118, "1|0|7|Old|-32768||-32768||-32768||-32768|", "1|0|", 2, 1, "New",
+     "1|0|7|New|-32768||-32768||-32768||-32768|"},
+    {"SpeedDialKeepsEntriesBeyondTheList", 105, "1|10|12|Far|\\N|999", "1|10|12|", 1, 1, "Home", "1|10|12|Far|\\N|999"},
+};
+
+class Mends100 : public ::testing::TestWithParam<MendCase> {};
+
+TEST_P(Mends100, SavedRecord)
+{
+    const MendCase &c = GetParam();
+    SheetSite site{38};
+    DeclareNeighbours(site);
+    AddRows(site.program(), QStringLiteral("724"), QStringLiteral("0|59|200|\\N\n1|59|201|\\N"));
+    AddRows(site.program(), QStringLiteral("611"), QStringLiteral("1|1"));
+    AddRows(site.program(), QStringLiteral("612"), QStringLiteral("1|1"));
+    AddRows(site.program(), QStringLiteral("303"), QStringLiteral("1|-32768|-32768|-32768|-32768"));
+    AddRows(site.program(), QString::number(c.mmc), QString::fromLatin1(c.stored));
+
+    programs::SheetSelection sel{c.mmc, 0, 0};
+    programs::BuildSheet(site.env, sel);
+    if (const int index = static_cast<int>(site.env.cboGroup.entries().indexOf(QStringLiteral("201"))); index > 0) {
+        site.env.cboGroup.setListIndex(index);
+        sel.group = static_cast<int16_t>(index);
+        programs::SetDataForEachMMC(site.env, sel);
+    }
+    int row = c.row;
+    for (int r = site.grdForm.fixedRows(); row < 0 && r < site.grdForm.rows(); ++r)
+        if (site.grdForm.textMatrix(r, 0) == QLatin1String("1"))
+            row = r;
+    ASSERT_GE(row, site.grdForm.fixedRows());
+    site.grdForm.setTextMatrix(row, c.col, QString::fromLatin1(c.typed));
+    ASSERT_TRUE(programs::SaveDataForEachMMC(site.env, sel)) << site.messages().join(u'\n').toStdString();
+
+    QString found;
+    for (const QString &line : site.rowsOf(site.program(), QString::number(c.mmc)))
+        if (found.isEmpty() && line.startsWith(QString::fromLatin1(c.key)))
+            found = line;
+    EXPECT_EQ(found, QString::fromLatin1(c.saved));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Mends100, ::testing::ValuesIn(kMends),
+                         [](const ::testing::TestParamInfo<MendCase> &info) { return std::string(info.param.name); });
+
+// A layout with two header rows: the saver starts at the first data row, so
+// no header row is written into a port's record.
+TEST(Mends100Rows, TheSaverWritesTheRowsTheLoaderShowed)
+{
+    SheetSite site{38};
+    site.layout().execute(QStringLiteral("UPDATE sheet_draw SET fixed_rows = 2 WHERE mmc_no = 104"));
+    AddRows(site.program(), QStringLiteral("724"), QStringLiteral("0|59|200|\\N\n1|59|201|\\N"));
+    AddRows(site.program(), QStringLiteral("104"), QStringLiteral("0|Zero\n1|One"));
+    programs::SheetSelection sel{104, 0, 0};
+    programs::BuildSheet(site.env, sel);
+    ASSERT_EQ(site.grdForm.fixedRows(), 2);
+    ASSERT_TRUE(programs::SaveDataForEachMMC(site.env, sel));
+    EXPECT_EQ(site.rowsOf(site.program(), QStringLiteral("104")), (QStringList{"0|Zero", "1|One"}));
+}
+
+// The station lists of 117 and 118: the list of the station chosen in the
+// selector, a save that writes every row of it and leaves other stations.
+TEST(StationLists, MessagesAndGroupsOfTheChosenStation)
+{
+    SheetSite site{38};
+    DeclareNeighbours(site);
+    AddRows(site.program(), QStringLiteral("724"), QStringLiteral("0|59|200|\\N\n1|59|201|\\N\n16|19|216|316"));
+    AddRows(site.program(), QStringLiteral("611"), QStringLiteral("1|1\n16|1\n0|0"));
+    AddRows(site.program(), QStringLiteral("612"), QStringLiteral("16|1"));
+    AddRows(site.program(), QStringLiteral("117"), QStringLiteral("1|0|\\N|  Hello  \n1|40|\\N|Far\n16|1|\\N|Other"));
+    AddRows(site.program(), QStringLiteral("118"), QStringLiteral("16|1|\\N|Team|1|Boss|94|\\N|\\N|Text|-32768|"));
+
+    programs::SheetSelection sel{117, 0, 0};
+    programs::BuildSheet(site.env, sel);
+    EXPECT_EQ(site.env.cboGroup.entries(), (QStringList{"201", "216"}));   // 200 is not assigned
+    ASSERT_EQ(site.grdForm.rows(), 11);
+    EXPECT_EQ(site.grdForm.textMatrix(1, 0), QStringLiteral("1"));
+    EXPECT_EQ(site.grdForm.textMatrix(1, 1), QStringLiteral("Hello"));
+    EXPECT_EQ(site.grdForm.textMatrix(10, 0), QStringLiteral("10"));
+    site.grdForm.setTextMatrix(2, 1, QStringLiteral("A text of twenty one"));
+    ASSERT_TRUE(programs::SaveDataForEachMMC(site.env, sel));
+    const QStringList rows117 = site.rowsOf(site.program(), QStringLiteral("117"));
+    EXPECT_TRUE(rows117.contains(QStringLiteral("1|0|\\N|  Hello  ")));   // unchanged: as it was
+    EXPECT_TRUE(rows117.contains(QStringLiteral("1|1|\\N|A text of twenty")));   // cut to 16 bytes
+    EXPECT_TRUE(rows117.contains(QStringLiteral("1|9|\\N|")));
+    EXPECT_TRUE(rows117.contains(QStringLiteral("1|40|\\N|Far")));   // beyond the rows: kept
+    EXPECT_TRUE(rows117.contains(QStringLiteral("16|1|\\N|Other")));
+
+    // 118 under tenant 2: station 316 (port 16); its members by tenant 2's numbers.
+    sel = {118, 1, 0};
+    programs::BuildSheet(site.env, sel);
+    EXPECT_EQ(site.env.cboGroup.entries(), (QStringList{"316"}));
+    ASSERT_EQ(site.grdForm.rows(), 7);
+    EXPECT_EQ(site.grdForm.textMatrix(3, 0), QStringLiteral("2"));
+    EXPECT_EQ(site.grdForm.textMatrix(3, 1), QStringLiteral("Team"));
+    EXPECT_EQ(site.grdForm.textMatrix(3, 2), QString());   // port 1 has no number in tenant 2
+    EXPECT_EQ(site.grdForm.textMatrix(3, 3), QStringLiteral("Boss"));
+    EXPECT_EQ(site.grdForm.textMatrix(3, 4), QString());   // port 94 is not in the map
+    site.grdForm.setTextMatrix(3, 8, QStringLiteral("316"));
+    site.grdForm.setTextMatrix(3, 6, QStringLiteral("999"));   // unknown: the member port stays
+    ASSERT_TRUE(programs::SaveDataForEachMMC(site.env, sel));
+    const QStringList rows118 = site.rowsOf(site.program(), QStringLiteral("118"));
+    EXPECT_TRUE(rows118.contains(QStringLiteral("16|1|\\N|Team|1|Boss|94|\\N|\\N|Text|16|"))) << rows118.join(u'\n').toStdString();
+    EXPECT_TRUE(rows118.contains(QStringLiteral("16|0|\\N||-32768||-32768||-32768||-32768|")));
+
+    // An empty selector: no rows, and a save writes nothing.
+    site.program().execute(QStringLiteral("DELETE FROM [612]"));
+    programs::BuildSheet(site.env, sel);
+    EXPECT_EQ(site.grdForm.rows(), site.grdForm.fixedRows());
+    ASSERT_TRUE(programs::SaveDataForEachMMC(site.env, sel));
+    EXPECT_EQ(site.rowsOf(site.program(), QStringLiteral("118")), rows118);
+}
+
 } // namespace

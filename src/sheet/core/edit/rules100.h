@@ -1,0 +1,16 @@
+// After-edit rules of the sheets of programs 100-199.
+#pragma once
+
+#include "sheet/core/edit/rules.h"
+
+namespace dravin::sheet {
+
+// 101: a pass code shorter than four characters is not kept.
+void AfterEditRule101(RuleCall &call);
+// 112: an alarm's minute needs its hour first.
+void SecondStage112(RuleCall &call);
+// 115, 1151: the message text follows the message number; the three cells
+// of a time-or-date value check each other.
+void SecondStage115(RuleCall &call);
+
+} // namespace dravin::sheet
