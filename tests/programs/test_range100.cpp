@@ -201,4 +201,79 @@ TEST(StationLists, MessagesAndGroupsOfTheChosenStation)
     EXPECT_EQ(site.rowsOf(site.program(), QStringLiteral("118")), rows118);
 }
 
+// Columns a site does not have: hidden (width 0) after the fill, by system
+// kind, database version and country.
+struct HiddenCase {
+    int16_t mmc;
+    int16_t kind;
+    int16_t version;
+    int16_t country;
+    std::vector<int> hidden;
+    std::vector<int> shown;
+};
+
+TEST(SiteColumns100, HiddenBySystemVersionAndCountry)
+{
+    const HiddenCase cases[] = {
+        {102, 38, 375, 0, {6, 10, 11, 12, 13, 14, 15}, {2, 3, 7, 9}},
+        {102, 2, 375, 3, {6}, {7, 10, 15}},
+        {1022, 38, 375, 0, {6}, {5, 7}},
+        {1022, 38, 375, 1, {}, {6}},
+        {110, 38, 299, 0, {10, 11, 17, 18, 19}, {9, 12, 16}},
+        {110, 38, 301, 0, {10, 11}, {17, 18, 19}},
+        {110, 38, 302, 0, {}, {10, 11, 17}},
+        {1101, 38, 375, 1, {12}, {11}},
+        {1101, 38, 375, 0, {}, {12}},
+        {1082, 38, 375, 0, {11, 80}, {1, 10}},
+        {1082, 38, 299, 0, {}, {11, 80}},
+        {108, 12, 299, 0, {47, 76}, {46}},
+        {108, 18, 299, 0, {2, 3, 5, 9, 12, 20, 21, 37, 76}, {4, 6, 7, 8, 36}},
+        {108, 35, 299, 0, {}, {76}},
+    };
+    for (const HiddenCase &c : cases) {
+        SCOPED_TRACE(QStringLiteral("%1 kind %2 version %3 country %4").arg(c.mmc).arg(c.kind).arg(c.version).arg(c.country).toStdString());
+        SheetSite site{c.kind, c.version};
+        site.st->CountryCode = c.country;
+        programs::SheetSelection sel{c.mmc, 0, 0};
+        programs::BuildSheet(site.env, sel);
+        for (int col : c.hidden)
+            EXPECT_EQ(site.grdForm.colWidth(col), 0) << "column " << col;
+        for (int col : c.shown)
+            EXPECT_GT(site.grdForm.colWidth(col), 0) << "column " << col;
+    }
+}
+
+// Fields a site does not have are neither shown nor written: program 100's
+// second setting and 120's fifth setting and number before version 300, the
+// third alarm of 112 on the two-alarm systems.
+TEST(SiteColumns100, FieldsOfLaterVersionsAndLargerSystemsAreKept)
+{
+    struct Case {
+        int16_t mmc;
+        int16_t kind;
+        int16_t version;
+        QString stored;
+        int cols;
+        QString saved;
+    };
+    const Case cases[] = {
+        {100, 38, 210, "1|1|1", 3, "1|1|1\n0|0|\\N"},
+        {120, 38, 299, "1|1|1|1|1|1|9", 6, "1|1|1|1|1|1|9\n0|0|0|0|1|\\N|\\N"},
+        {112, 20, 375, "1|2|1|7|5|Kept", 10, "1|2|1|7|5|Kept"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.mmc);
+        SheetSite site{c.kind, c.version};
+        AddRows(site.program(), QStringLiteral("724"), QStringLiteral("0|59|200|\\N\n1|59|201|\\N"));
+        AddRows(site.program(), QString::number(c.mmc), c.stored);
+        programs::SheetSelection sel{c.mmc, 0, 0};
+        programs::BuildSheet(site.env, sel);
+        EXPECT_EQ(site.grdForm.cols(), c.cols);
+        ASSERT_TRUE(programs::SaveDataForEachMMC(site.env, sel));
+        const QStringList rows = site.rowsOf(site.program(), QString::number(c.mmc));
+        for (const QString &line : c.saved.split(u'\n'))
+            EXPECT_TRUE(rows.contains(line)) << line.toStdString() << " in " << rows.join(u' ').toStdString();
+    }
+}
+
 } // namespace
