@@ -9,6 +9,7 @@
 #include "sheet/core/kit/codecs.h"
 #include "sheet/core/kit/fieldcodecs.h"
 #include "sheet/core/kit/keyed.h"
+#include "sheet/core/edit/rules100.h"
 #include "sheet/core/portrows.h"
 
 #include "app/core/language.h"
@@ -121,21 +122,10 @@ struct AlarmCodecs {
 
 QString cancelText() { return QStringLiteral("Cancel PGM MSG"); }
 
-// The message number of the own texts of program 1151 and the position of
-// the first; nullopt on the systems without own texts.
-std::optional<std::pair<int, int>> ownTexts(int16_t kind)
-{
-    if ((kind >= 30 && kind <= 33) || kind == 38)
-        return std::make_pair(16, 8);
-    if (kind >= 34 && kind <= 37)
-        return std::make_pair(26, 18);
-    return std::nullopt;
-}
-
 // The field of the own text of message n, or empty when n has none.
 QString ownField(int16_t kind, int n)
 {
-    const auto own = ownTexts(kind);
+    const auto own = sheet::OwnMessages1151(kind);
     if (!own || n < own->first)
         return {};
     const int pos = n - own->second;   // 8 to 12

@@ -276,4 +276,28 @@ TEST(SiteColumns100, FieldsOfLaterVersionsAndLargerSystemsAreKept)
     }
 }
 
+// The two views of table 1081: the group selector's second entry lays the
+// sheet out as the station-group view and keeps its entries.
+TEST(StationOverview, TheGroupViewIsALayoutOfItsOwn)
+{
+    SheetSite site{38};
+    AddRows(site.program(), QStringLiteral("724"), QStringLiteral("1|59|200|\\N"));
+    AddRows(site.program(), QStringLiteral("1081"),
+            QStringLiteral("1|59|0|0|0|0|A|0|0|0|0|0|0|0|0|0|0|0|0|0|0|0|0|0|0|0|0|128|0|0|0|0|0|0|0|0|1"));
+    programs::SheetSelection sel{1081, 0, 0};
+    programs::BuildSheet(site.env, sel);
+    EXPECT_EQ(site.env.cboGroup.entries(), (QStringList{"Station", "STN Group"}));
+    EXPECT_EQ(site.grdForm.cols(), 27);
+    sel = {1082, 0, 1};
+    programs::RelayoutSheet(site.env, sel);
+    EXPECT_EQ(site.env.cboGroup.entries(), (QStringList{"Station", "STN Group"}));
+    ASSERT_EQ(site.grdForm.cols(), 81);
+    ASSERT_EQ(site.grdForm.rows(), 2);
+    EXPECT_EQ(site.grdForm.textMatrix(1, 0), QStringLiteral("200"));
+    EXPECT_EQ(site.grdForm.textMatrix(1, 1), QStringLiteral("Yes"));
+    EXPECT_EQ(site.grdForm.textMatrix(1, 2), QStringLiteral("No"));
+    EXPECT_EQ(site.grdForm.textMatrix(1, 80), QStringLiteral("Yes"));   // bit 0 of the last byte
+}
+
 } // namespace
+

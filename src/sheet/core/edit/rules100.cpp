@@ -16,17 +16,6 @@ namespace {
 constexpr int16_t kFillPreviousFirst = 2037;
 constexpr int16_t kErrorTitle = 2024;
 
-// The own messages of a port in program 1151: the first own number and the
-// table position its text is kept at minus that number's offset.
-std::optional<std::pair<int, int>> ownMessages(int16_t kind)
-{
-    if ((kind >= 30 && kind <= 33) || kind == 38)
-        return std::make_pair(16, 8);
-    if (kind >= 34 && kind <= 37)
-        return std::make_pair(26, 18);
-    return std::nullopt;
-}
-
 // The text of message n: the first row of table 715 with that number (any
 // tenant), else the applicable default text of program 715 for n.
 QString messageText(int n)
@@ -62,7 +51,7 @@ void messageNumberChanged(RuleCall &call)
         return;
     }
     call.setCell(call.row, 3, messageText(n));
-    const auto own = ownMessages(app::state().SystemKind);
+    const auto own = OwnMessages1151(app::state().SystemKind);
     if (call.mmc != 1151 || !own || n < own->first || n > own->first + 4 || !app::state().ProgramDb)
         return;
     QString text;
@@ -78,6 +67,15 @@ void messageNumberChanged(RuleCall &call)
 }
 
 } // namespace
+
+std::optional<std::pair<int, int>> OwnMessages1151(int16_t kind)
+{
+    if ((kind >= 30 && kind <= 33) || kind == 38)
+        return std::make_pair(16, 8);
+    if (kind >= 34 && kind <= 37)
+        return std::make_pair(26, 18);
+    return std::nullopt;
+}
 
 void AfterEditRule101(RuleCall &call)
 {
