@@ -245,7 +245,7 @@ TEST(SiteColumns100, HiddenBySystemVersionAndCountry)
 
 // Fields a site does not have are neither shown nor written: program 100's
 // second setting and 120's fifth setting and number before version 300, the
-// third alarm of 112 on the two-alarm systems.
+// third alarm of 112 on the two-alarm systems, the values 115 hides.
 TEST(SiteColumns100, FieldsOfLaterVersionsAndLargerSystemsAreKept)
 {
     struct Case {
@@ -260,6 +260,9 @@ TEST(SiteColumns100, FieldsOfLaterVersionsAndLargerSystemsAreKept)
         {100, 38, 210, "1|1|1", 3, "1|1|1\n0|0|\\N"},
         {120, 38, 299, "1|1|1|1|1|1|9", 6, "1|1|1|1|1|1|9\n0|0|0|0|1|\\N|\\N"},
         {112, 20, 375, "1|2|1|7|5|Kept", 10, "1|2|1|7|5|Kept"},
+        // The values 115 does not show on a system kind keep what is stored.
+        {115, 20, 375, "1|3|09:05A|12:30P|\\N|\\N|Jan/07", 19, "1|3|09:05A|12:30P|\\N|\\N|Jan/07"},
+        {115, 2, 375, "1|3|09:05A|12:30P|\\N|\\N|Jan/07", 19, "1|3|09:05A|12:30P|\\N|\\N|Jan/07"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.mmc);
