@@ -302,5 +302,31 @@ TEST(StationOverview, TheGroupViewIsALayoutOfItsOwn)
     EXPECT_EQ(site.grdForm.textMatrix(1, 80), QStringLiteral("Yes"));   // bit 0 of the last byte
 }
 
+// The length of a station's speed-dial list: ten entries per block of
+// program 606 off line (ten without a record), the stored length on line.
+TEST(StationLists, SpeedDialListLength)
+{
+    struct Case {
+        const char *blocks;   // the station's 606 record; empty for none
+        bool onLine;
+        int entries;
+    };
+    const Case cases[] = {{"", false, 10}, {"1|3", false, 30}, {"1|0", false, 0}, {"1|3", true, 4}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.blocks);
+        SheetSite site{38};
+        DeclareNeighbours(site);
+        AddRows(site.program(), QStringLiteral("724"), QStringLiteral("1|59|200|\\N"));
+        AddRows(site.program(), QStringLiteral("105"), QStringLiteral("1|4|0|A|\\N|1"));
+        if (*c.blocks)
+            AddRows(site.program(), QStringLiteral("606"), QString::fromLatin1(c.blocks));
+        site.st->OnLine = c.onLine;
+        programs::SheetSelection sel{105, 0, 0};
+        programs::BuildSheet(site.env, sel);
+        EXPECT_EQ(site.grdForm.rows() - site.grdForm.fixedRows(), c.entries);
+        site.st->OnLine = false;
+    }
+}
+
 } // namespace
 
