@@ -2,6 +2,7 @@
 
 #include "programs/cardmap.h"
 #include "programs/declared.h"
+#include "programs/mmc100.h"
 #include "programs/mmc300.h"
 #include "programs/mmc720.h"
 #include "programs/mmc900.h"
@@ -47,9 +48,9 @@ struct RouteCase {
 // Cases in the order they are tested: the first case that takes a number
 // wins, so 314 and 433 go to the 300 range, not to 310 or 430.
 const RouteCase kRoutes[] = {
-    {{{100, 109}, {1021, 1022}, {1031, 1031}}, false, RANGE(100)},
-    {{{1081, 1082}}, true, RANGE(100)},
-    {{{110, 199}, {1101, 1101}, {1151, 1151}}, false, RANGE(110)},
+    {{{100, 109}, {1021, 1022}, {1031, 1031}}, false, {"SetDataOfMmc_100", "SaveDataOfMmc_100", &SetDataOfMmc_100, &SaveDataOfMmc_100}},
+    {{{1081, 1082}}, true, {"SetDataOfMmc_100", "SaveDataOfMmc_100", &SetDataOfMmc_100, &SaveDataOfMmc_100}},
+    {{{110, 199}, {1101, 1101}, {1151, 1151}}, false, {"SetDataOfMmc_110", "SaveDataOfMmc_110", &SetDataOfMmc_110, &SaveDataOfMmc_110}},
     {{{200, 209}, {2021, 2021}}, false, RANGE(200)},
     {{{210, 299}, {2101, 2101}}, false, RANGE(210)},
     {{{300, 309}, {314, 314}, {433, 433}, {3041, 3041}}, false, {"SetDataOfMmc_300", "SaveDataOfMmc_300", &SetDataOfMmc_300, &SaveDataOfMmc_300}},

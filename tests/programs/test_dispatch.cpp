@@ -102,7 +102,7 @@ protected:
 TEST_F(Fill, EmptySheetTellsAndDisablesSaveAndPrint)
 {
     shape(1);
-    fill(105);
+    fill(113);
     ASSERT_EQ(messages(), 1);
     EXPECT_EQ(site.dialogs->messages[0].text, app::GetLangText(2247));
     EXPECT_EQ(site.dialogs->messages[0].title, app::GetLangText(2250));
@@ -110,7 +110,7 @@ TEST_F(Fill, EmptySheetTellsAndDisablesSaveAndPrint)
     EXPECT_FALSE(site.env.isButtonEnabled(sheet::ButtonPrint));
 
     shape(3);   // a later fill with rows enables them again
-    fill(105);
+    fill(113);
     EXPECT_EQ(messages(), 1);
     EXPECT_TRUE(site.env.isButtonEnabled(sheet::ButtonSave));
     EXPECT_TRUE(site.env.isButtonEnabled(sheet::ButtonPrint));
@@ -152,6 +152,7 @@ TEST_F(Fill, Program117WithoutStationsShowsItsHint)
     EXPECT_TRUE(site.env.lblInfoText.contains(QStringLiteral("MMC611")));
     site.env.lblInfoVisible = false;
     site.env.cboGroup.addItem(QStringLiteral("201"));
+    shape(4);
     fill(118);
     EXPECT_EQ(messages(), 1);
     EXPECT_FALSE(site.env.lblInfoVisible);
@@ -184,7 +185,7 @@ TEST_F(Fill, GridsOf807AndTheSecondGridOf999)
     fill(8071, 1);
     EXPECT_FALSE(site.grdForm.visible());
     EXPECT_TRUE(site.grdToll.visible());
-    fill(105);
+    fill(113);
     EXPECT_TRUE(site.grdForm.visible());
 
     site.grdToll.setRows(33);
@@ -211,16 +212,16 @@ TEST_F(Fill, SortsDataRowsOfTheListedPrograms)
         }
     };
     load({"3", "10", "2"}, {"c", "a", "b"});
-    fill(108);
+    fill(802);
     EXPECT_EQ(SheetSite::column(site.grdForm, 0), (QStringList{"2", "3", "10"}));   // numbers by value
     EXPECT_EQ(SheetSite::column(site.grdForm, 1), (QStringList{"b", "c", "a"}));    // whole rows move
     EXPECT_EQ(site.grdForm.textMatrix(0, 0), QStringLiteral("head"));
     load({"3", "10", "2"}, {"1000", "B", "201"});
-    fill(101);
+    fill(823);
     EXPECT_EQ(SheetSite::column(site.grdForm, 1), (QStringList{"201", "1000", "B"}));
     EXPECT_EQ(SheetSite::column(site.grdForm, 0), (QStringList{"2", "3", "10"}));
     load({"3", "10", "2"}, {"c", "a", "b"});
-    fill(105);
+    fill(113);
     EXPECT_EQ(SheetSite::column(site.grdForm, 0), (QStringList{"3", "10", "2"}));
 }
 

@@ -9,6 +9,7 @@
 //
 // A program's rules are added here as they are written.
 #include "sheet/core/edit/rules.h"
+#include "sheet/core/edit/rules100.h"
 
 #include <iterator>
 #include <vector>
@@ -31,6 +32,8 @@ void runExtended(RuleCall &call)
 }
 
 const ValueBranch kBranches[] = {
+    // 1: the pass codes of 101.
+    {1, [](const RuleCall &c) { return is(c, 101); }, AfterEditRule101},
     // 5 and 17: programs whose value rules are the extended rules.
     {5, [](const RuleCall &c) { return toExtended(c); }, runExtended},
     // 16: the port and device map, station numbers in columns 5 and 6.
@@ -49,6 +52,7 @@ const std::vector<ProgramRule> &secondStage()
     static const std::vector<ProgramRule> rules = {
         {301, SecondStage301}, {310, SecondStage301}, {303, SecondStage303},
         {306, SecondStage306}, {316, SecondStage306}, {315, SecondStage315},
+        {112, SecondStage112}, {115, SecondStage115}, {1151, SecondStage115},
     };
     return rules;
 }

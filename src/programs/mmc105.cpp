@@ -1,0 +1,167 @@
+// The station lists: the speed-dial entries of a station (105), its text
+// messages (117) and its conference groups (118).  The sheet shows the list
+// of the station chosen in the group selector, one row per entry number.
+// A save writes each row into the station's record of that entry (added
+// when missing) and keeps what the sheet did not show: entries beyond the
+// rows and the fields the sheet has no cell for.
+#include "programs/mmc100.h"
+
+#include "sheet/core/kit/codecs.h"
+#include "sheet/core/kit/keyed.h"
+
+#include "app/core/portmap_lookup.h"
+
+namespace dravin::programs {
+
+using namespace sheet::kit;
+
+namespace {
+
+struct ListCell {
+    int col;
+    QString field;
+    int bytes;            // a text of at most this many bytes; 0: a port shown as its station number
+};
+
+struct ListSheet {
+    QString table;
+    QString entryField;
+    std::vector<ListCell> cells;
+};
+
+const ListSheet &listOf(int16_t mmc)
+{
+    static const ListSheet l105{QStringLiteral("105"), QStringLiteral("spd_no"),
+                                {{1, QStringLiteral("name"), 11}, {2, QStringLiteral("dest"), 0}, {3, QStringLiteral("digits"), 24}}};
+    static const ListSheet l117{QStringLiteral("117"), QStringLiteral("msg_no"), {{1, QStringLiteral("text"), 16}}};
+    static const ListSheet l118 = [] {
+        ListSheet l{QStringLiteral("118"), QStringLiteral("grp_no"), {{1, QStringLiteral("name"), 16}}};
+        for (int m = 1; m <= 4; ++m) {
+            l.cells.push_back({2 * m, QStringLiteral("port%1").arg(m), 0});
+            l.cells.push_back({2 * m + 1, QStringLiteral("text%1").arg(m), 18});
+        }
+        return l;
+    }();
+    return mmc == 105 ? l105 : mmc == 117 ? l117 : l118;
+}
+
+QString cellText(RangeContext &ctx, const ListCell &cell, const QVariant &v)
+{
+    if (cell.bytes == 0)
+        return PortStationText(ctx, v);
+    return v.isNull() ? QString() : v.toString().trimmed();
+}
+
+// The value to store for a trimmed cell text; nullopt keeps the field (a
+// station number no port of the tenant carries).
+std::optional<QVariant> cellValue(RangeContext &ctx, const ListCell &cell, const QString &text)
+{
+    if (cell.bytes > 0)
+        return QVariant(CutText(text, cell.bytes));
+    if (text.isEmpty())
+        return QVariant(static_cast<int>(app::NoPort));
+    if (const auto port = ctx.stations().portOf(text, ctx.tenant()))
+        return QVariant(static_cast<int>(*port));
+    return std::nullopt;
+}
+
+// The port of the station chosen in the group selector; nullopt when the
+// selector is empty or no port carries the number in the tenant.
+std::optional<int16_t> stationPort(RangeContext &ctx)
+{
+    if (ctx.env.cboGroup.listCount() == 0)
+        return std::nullopt;
+    return ctx.stations().portOf(ctx.env.cboGroup.list(ctx.group()).trimmed(), ctx.tenant());
+}
+
+// Program 105's list length: on line the length the exchange gave the
+// station's records, else ten entries per block of program 606 (ten when
+// the port has no record there).
+int length105(RangeContext &ctx, int16_t port, KeyedTable *own)
+{
+    if (ctx.state.OnLine && own && own->rowCount() > 0) {
+        int n = 0;
+        Try([&] {
+            own->rs().moveFirst();
+            n = own->rs().value(QStringLiteral("list_len")).toInt();
+        });
+        return std::max(0, n);
+    }
+    int n = 10;
+    Try([&] {
+        auto rs = ctx.program.openRecordset(QStringLiteral("SELECT * FROM [606] WHERE port_no = ?"), {port});
+        if (!rs->eof())
+            n = 10 * rs->value(1).toInt();
+    });
+    return std::max(0, n);
+}
+
+} // namespace
+
+void LoadStationList(RangeContext &ctx)
+{
+    grid::SheetGrid &g = ctx.grid;
+    const int16_t mmc = ctx.mmc();
+    const ListSheet &list = listOf(mmc);
+    if (ctx.env.cboGroup.listCount() == 0) {
+        Try([&] { g.setRows(g.fixedRows()); });
+        return;
+    }
+    const std::optional<int16_t> port = stationPort(ctx);
+    if (mmc == 105 && !port)
+        return;
+    std::unique_ptr<KeyedTable> table;
+    if (port)
+        Try([&] {
+            table = std::make_unique<KeyedTable>(ctx.program, list.table, QStringList{QStringLiteral("port_no"), list.entryField},
+                                                 QStringLiteral("port_no = ?"), QVariantList{*port});
+        });
+    if (mmc == 105) {
+        Try([&] { g.clear(grid::ClearWhere::Scrollable); });
+        const int n = length105(ctx, *port, table.get());
+        Try([&] { g.setRows(g.fixedRows() + n); });
+    }
+    for (int r = g.fixedRows(); r < g.rows(); ++r) {
+        const int entry = r - g.fixedRows();
+        Try([&] { g.setTextMatrix(r, 0, QString::number(entry + 1 - (mmc == 105 ? 1 : 0))); });
+        bool found = false;
+        Try([&] { found = table && table->seek({*port, entry}); });
+        for (const ListCell &cell : list.cells) {
+            QString text;
+            if (found)
+                Try([&] { text = cellText(ctx, cell, table->rs().value(cell.field)); });
+            Try([&] { g.setTextMatrix(r, cell.col, text); });
+        }
+    }
+}
+
+void SaveStationList(RangeContext &ctx)
+{
+    const std::optional<int16_t> port = stationPort(ctx);
+    if (!port)
+        return;
+    const ListSheet &list = listOf(ctx.mmc());
+    grid::SheetGrid &g = ctx.grid;
+    KeyedTable table(ctx.program, list.table, {QStringLiteral("port_no"), list.entryField}, QStringLiteral("port_no = ?"),
+                     {*port});
+    const int entries = g.rows() - g.fixedRows();
+    for (int r = g.fixedRows(); r < g.rows(); ++r) {
+        const int entry = r - g.fixedRows();
+        const bool existing = table.editOrAdd({*port, entry});
+        for (const ListCell &cell : list.cells) {
+            if (cell.col >= g.cols())
+                continue;
+            const QString text = g.textMatrix(r, cell.col).trimmed();
+            // A cell that still shows the stored value keeps it.
+            if (existing && cellText(ctx, cell, table.rs().value(cell.field)) == text)
+                continue;
+            if (const auto v = cellValue(ctx, cell, text))
+                table.rs().setValue(cell.field, *v);
+        }
+        if (ctx.mmc() == 105)
+            table.rs().setValue(QStringLiteral("list_len"), entries);
+        table.update();
+    }
+}
+
+} // namespace dravin::programs

@@ -1,0 +1,427 @@
+// Per-port sheets of the 110 range written by hand: the alarms of a port
+// (112, one record per port and alarm number), the pre-set messages (115,
+// 1151: a message number, its text and five time-or-date values of three
+// cells each) and the settings of the entries of program 303 (125, rows
+// from table 303).  Their savers write a field only when its cells no longer
+// show what is stored, so a sheet saved unchanged leaves its table as it was.
+#include "programs/mmc100.h"
+
+#include "sheet/core/kit/codecs.h"
+#include "sheet/core/kit/fieldcodecs.h"
+#include "sheet/core/kit/keyed.h"
+#include "sheet/core/edit/rules100.h"
+#include "sheet/core/portrows.h"
+
+#include "app/core/language.h"
+#include "platform/settings/numeric.h"
+
+namespace dravin::programs {
+
+using namespace sheet::kit;
+
+namespace {
+
+std::optional<int> leadingNumber(const QString &text)
+{
+    const QString t = text.trimmed();
+    if (t.isEmpty() || !t[0].isDigit())
+        return std::nullopt;
+    return static_cast<int>(NumericValueRounded(t, 0, 32767));
+}
+
+// A number field whose unset value (255, Null) shows an empty cell; a blank
+// cell stores Null.
+class OptionalNumberCodec final : public FieldCodec {
+public:
+    explicit OptionalNumberCodec(int max) : max_(max) {}
+    QString show(const CellRef &, const QVariant &v) const override
+    {
+        return v.isNull() || v.toInt() == 255 ? QString() : QString::number(v.toInt());
+    }
+    std::optional<QVariant> store(const CellRef &, const QString &text) const override
+    {
+        if (text.isEmpty())
+            return QVariant();
+        const auto n = leadingNumber(text);
+        if (!n || *n > max_)
+            return std::nullopt;
+        return QVariant(*n);
+    }
+    bool fits(db::FieldType) const override { return true; }
+
+private:
+    int max_;
+};
+
+// A text shown trimmed (or as stored); a blank cell stores Null.
+class OptionalTextCodec final : public FieldCodec {
+public:
+    OptionalTextCodec(int maxBytes, bool trimmed) : maxBytes_(maxBytes), trimmed_(trimmed) {}
+    QString show(const CellRef &, const QVariant &v) const override
+    {
+        if (v.isNull() || v.toString().trimmed().isEmpty())
+            return {};
+        return trimmed_ ? v.toString().trimmed() : v.toString();
+    }
+    std::optional<QVariant> store(const CellRef &, const QString &text) const override
+    {
+        if (text.isEmpty())
+            return QVariant();
+        return QVariant(maxBytes_ > 0 ? CutText(text, maxBytes_) : text);
+    }
+    bool fits(db::FieldType t) const override { return t == db::FieldType::Text; }
+
+private:
+    int maxBytes_;
+    bool trimmed_;
+};
+
+// Writes one field from its cell; a cell of an existing record that still
+// shows the stored value keeps it.
+void writeCell(RangeContext &ctx, KeyedTable &table, bool existing, const QString &field, const FieldCodec &codec, int row,
+               int col)
+{
+    if (col >= ctx.grid.cols())
+        return;
+    const CellRef cell{ctx, col};
+    const QString text = ctx.grid.textMatrix(row, col).trimmed();
+    if (existing) {
+        QString shown;
+        bool ok = true;
+        try {
+            shown = codec.show(cell, table.rs().value(field));
+        } catch (...) {
+            ok = false;
+        }
+        if (ok && shown.trimmed() == text)
+            return;
+    }
+    if (const auto v = codec.store(cell, text))
+        table.rs().setValue(field, *v);
+}
+
+QString showCell(RangeContext &ctx, const FieldCodec &codec, int col, const QVariant &v)
+{
+    QString text;
+    Try([&] { text = codec.show(CellRef{ctx, col}, v); });
+    return text;
+}
+
+// --- Program 112.
+
+int alarmsOf(int16_t kind) { return (kind >= 17 && kind <= 29) || kind > 38 ? 2 : 3; }
+
+struct AlarmCodecs {
+    CodecRef code = ItemCode({.unsetShows = 0, .blank = 255});
+    CodecRef hour = std::make_shared<OptionalNumberCodec>(23);
+    CodecRef minute = std::make_shared<OptionalNumberCodec>(59);
+    CodecRef text = std::make_shared<OptionalTextCodec>(16, false);
+};
+
+// --- Programs 115 and 1151.
+
+QString cancelText() { return QStringLiteral("Cancel PGM MSG"); }
+
+// The field of the own text of message n, or empty when n has none.
+QString ownField(int16_t kind, int n)
+{
+    const auto own = sheet::OwnMessages1151(kind);
+    if (!own || n < own->first)
+        return {};
+    const int pos = n - own->second;   // 8 to 12
+    return pos >= 8 && pos <= 12 ? QStringLiteral("own%1").arg(pos - 7) : QString();
+}
+
+// The values the sheet shows on a system kind (115; 1151 shows all five).
+int valuesShown(int16_t mmc, int16_t kind)
+{
+    if (mmc == 1151)
+        return 5;
+    if (kind >= 17 && kind <= 29)
+        return 0;
+    if ((kind >= 1 && kind <= 4) || (kind >= 9 && kind <= 16) || (kind >= 30 && kind <= 33))
+        return 1;
+    return 5;
+}
+
+// A stored time-or-date value as its three cells: mark, hour or name,
+// minutes or day.
+std::array<QString, 3> splitParameter(const QVariant &stored)
+{
+    if (stored.isNull() || stored.toString().trimmed().isEmpty())
+        return {};
+    const QString f = stored.toString();
+    if (f[0].isDigit()) {
+        if (f.size() == 6)
+            return {f.mid(5, 1), f.mid(0, 2), f.mid(3, 2)};
+        return {f.mid(4, 1), f.mid(0, 1), f.mid(2, 2)};
+    }
+    return {f.mid(3, 1), f.mid(0, 3), f.mid(4, 2)};
+}
+
+// The three cells joined into the stored form; Null when the value is not
+// complete or its mark is none.
+QVariant joinParameter(const QString &m, const QString &a, const QString &b)
+{
+    if (m.isEmpty() || m == app::GetLangText(10000) || a.isEmpty() || b.isEmpty())
+        return {};
+    const QString zero = QStringLiteral("0");
+    if (m == QLatin1String("/"))
+        return b.size() == 1 ? a + QStringLiteral("/0") + b : a + u'/' + b;
+    if (a.size() == 1 && b.size() == 2)
+        return zero + a + u':' + b + m;
+    if (a.size() == 2 && b.size() == 1)
+        return a + QStringLiteral(":0") + b + m;
+    if (a.size() == 1 && b.size() == 1)
+        return zero + a + QStringLiteral(":0") + b + m;
+    return a + u':' + b + m;
+}
+
+// The text of message n of the tenant: its row of table 715 (as stored),
+// else the applicable default text of program 715 for n.
+class MessageTexts {
+public:
+    explicit MessageTexts(RangeContext &ctx)
+    {
+        Try([&] { messages_ = ctx.program.openRecordset(QStringLiteral("SELECT * FROM [715]")); });
+        Try([&] {
+            defaults_ = ctx.layout.openRecordset(
+                QStringLiteral("SELECT * FROM %1 WHERE mmc_no = 715").arg(db::Database::quoteName(ctx.state.DefaultTable)));
+        });
+    }
+    QString text(int16_t tenant, int n)
+    {
+        bool found = false;
+        QString text;
+        Try([&] {
+            found = messages_ && messages_->findFirst(QStringLiteral("tenant_no = ? AND msg_no = ?"), {tenant, n - 1});
+            if (found) {
+                const QVariant v = messages_->value(2);
+                text = v.isNull() || v.toString().trimmed().isEmpty() ? QString() : v.toString();
+            }
+        });
+        if (found)
+            return text;
+        Try([&] {
+            if (defaults_ && FindApplicable(*defaults_, QStringLiteral("mmc_field_index = ?"), {n}))
+                text = defaults_->value(3).toString();
+        });
+        return text;
+    }
+
+private:
+    std::unique_ptr<db::Recordset> messages_;
+    std::unique_ptr<db::Recordset> defaults_;
+};
+
+QString messageNumberText(const QVariant &v)
+{
+    return v.isNull() || v.toInt() == 255 ? QString() : QString::number(v.toInt());
+}
+
+} // namespace
+
+void LoadMmc112(RangeContext &ctx)
+{
+    Try([&] { sheet::MakePortRows(ctx.env, ctx.mmc(), ctx.tenant()); });
+    std::unique_ptr<KeyedTable> table;
+    Try([&] { table = std::make_unique<KeyedTable>(ctx.program, QStringLiteral("112"), QStringList{QStringLiteral("port_no"), QStringLiteral("alarm_no")}); });
+    const AlarmCodecs codecs;
+    const int alarms = alarmsOf(ctx.state.SystemKind);
+    grid::SheetGrid &g = ctx.grid;
+    for (int r = g.fixedRows(); r < g.rows(); ++r) {
+        const int port = RowPort(g, r);
+        for (int k = 0; k < alarms; ++k) {
+            bool found = false;
+            Try([&] { found = table && table->seek({port, k}); });
+            auto v = [&](const char *field) {
+                QVariant out;
+                if (found)
+                    Try([&] { out = table->rs().value(QString::fromLatin1(field)); });
+                return out;
+            };
+            const int c = 4 * k + 2;
+            const QString texts[] = {showCell(ctx, *codecs.code, c, v("code")), showCell(ctx, *codecs.hour, c + 1, v("hour")),
+                                     showCell(ctx, *codecs.minute, c + 2, v("minute")),
+                                     showCell(ctx, *codecs.text, c + 3, v("text"))};
+            for (int i = 0; i < 4; ++i)
+                Try([&] { g.setTextMatrix(r, c + i, texts[i]); });
+        }
+    }
+}
+
+void SaveMmc112(RangeContext &ctx)
+{
+    KeyedTable table(ctx.program, QStringLiteral("112"), {QStringLiteral("port_no"), QStringLiteral("alarm_no")});
+    const AlarmCodecs codecs;
+    const int alarms = alarmsOf(ctx.state.SystemKind);
+    grid::SheetGrid &g = ctx.grid;
+    for (int r = g.fixedRows(); r < g.rows(); ++r) {
+        const int port = RowPort(g, r);
+        for (int k = 0; k < alarms; ++k) {
+            const int c = 4 * k + 2;
+            if (c >= g.cols())
+                break;
+            const bool existing = table.editOrAdd({port, k});
+            writeCell(ctx, table, existing, QStringLiteral("code"), *codecs.code, r, c);
+            writeCell(ctx, table, existing, QStringLiteral("hour"), *codecs.hour, r, c + 1);
+            writeCell(ctx, table, existing, QStringLiteral("minute"), *codecs.minute, r, c + 2);
+            writeCell(ctx, table, existing, QStringLiteral("text"), *codecs.text, r, c + 3);
+            table.update();
+        }
+    }
+}
+
+void LoadPresetMessages(RangeContext &ctx)
+{
+    const int16_t mmc = ctx.mmc();
+    const int16_t kind = ctx.state.SystemKind;
+    Try([&] { sheet::MakePortRows(ctx.env, mmc, ctx.tenant()); });
+    std::unique_ptr<KeyedTable> table;
+    Try([&] { table = std::make_unique<KeyedTable>(ctx.program, QString::number(mmc), QStringList{QStringLiteral("port_no")}); });
+    MessageTexts messages(ctx);
+    grid::SheetGrid &g = ctx.grid;
+    const int shown = valuesShown(mmc, kind);
+    for (int r = g.fixedRows(); r < g.rows(); ++r) {
+        bool found = false;
+        Try([&] { found = table && table->seek({RowPort(g, r)}); });
+        auto put = [&](int c, const QString &t) { Try([&] { g.setTextMatrix(r, c, t); }); };
+        if (!found) {
+            for (int c = 2; c < g.cols(); ++c)
+                put(c, {});
+            continue;
+        }
+        QVariant n;
+        Try([&] { n = table->rs().value(QStringLiteral("msg_no")); });
+        QString number = messageNumberText(n), text;
+        if (!number.isEmpty()) {
+            const int m = n.toInt();
+            if (m == 0)
+                text = cancelText();
+            else
+                text = messages.text(ctx.tenant(), m);
+            if (mmc == 1151) {
+                const QString own = ownField(kind, m);
+                if (!own.isEmpty())
+                    Try([&] {
+                        const QVariant t = table->rs().value(own);
+                        text = t.isNull() ? QString() : t.toString().trimmed();
+                    });
+            }
+        }
+        put(2, number);
+        put(3, text);
+        for (int k = 1; k <= 5; ++k) {
+            std::array<QString, 3> cells;
+            if (k <= shown)
+                Try([&] { cells = splitParameter(table->rs().value(QStringLiteral("p%1").arg(k))); });
+            for (int i = 0; i < 3; ++i)
+                put(3 * k + 1 + i, cells[i]);
+        }
+    }
+}
+
+void SavePresetMessages(RangeContext &ctx)
+{
+    const int16_t mmc = ctx.mmc();
+    const int16_t kind = ctx.state.SystemKind;
+    KeyedTable table(ctx.program, QString::number(mmc), {QStringLiteral("port_no")});
+    grid::SheetGrid &g = ctx.grid;
+    const int shown = valuesShown(mmc, kind);
+    auto cell = [&g](int r, int c) { return c < g.cols() ? g.textMatrix(r, c).trimmed() : QString(); };
+    for (int r = g.fixedRows(); r < g.rows(); ++r) {
+        const bool existing = table.editOrAdd({RowPort(g, r)});
+        db::Recordset &rs = table.rs();
+        const QString number = cell(r, 2);
+        const QVariant stored = rs.value(QStringLiteral("msg_no"));
+        if (!existing || messageNumberText(stored) != number) {
+            if (number.isEmpty())
+                rs.setValue(QStringLiteral("msg_no"), 0);
+            else if (const auto n = leadingNumber(number); n && *n <= 254)
+                rs.setValue(QStringLiteral("msg_no"), *n);
+        }
+        if (mmc == 1151 && !number.isEmpty()) {
+            if (const auto n = leadingNumber(number)) {
+                const QString own = ownField(kind, *n);
+                if (!own.isEmpty()) {
+                    const QVariant was = rs.value(own);
+                    const QString text = cell(r, 3);
+                    if (!existing || (was.isNull() ? QString() : was.toString().trimmed()) != text)
+                        rs.setValue(own, text.isEmpty() ? QVariant() : QVariant(text));
+                }
+            }
+        }
+        for (int k = 1; k <= shown; ++k) {
+            const int c = 3 * k + 1;
+            if (c + 2 >= g.cols())
+                break;
+            const QString field = QStringLiteral("p%1").arg(k);
+            const std::array<QString, 3> was = splitParameter(rs.value(field));
+            const QString m = cell(r, c), a = cell(r, c + 1), b = cell(r, c + 2);
+            if (existing && was[0].trimmed() == m && was[1].trimmed() == a && was[2].trimmed() == b)
+                continue;
+            rs.setValue(field, joinParameter(m, a, b));
+        }
+        table.update();
+    }
+}
+
+void LoadMmc125(RangeContext &ctx)
+{
+    grid::SheetGrid &g = ctx.grid;
+    std::unique_ptr<db::Recordset> list;
+    Try([&] { list = ctx.program.openRecordset(QStringLiteral("SELECT * FROM [303] ORDER BY port_no")); });
+    if (!list || list->eof()) {
+        Try([&] { g.setRows(g.fixedRows()); });
+        return;
+    }
+    std::unique_ptr<KeyedTable> table;
+    Try([&] { table = std::make_unique<KeyedTable>(ctx.program, QStringLiteral("125"), QStringList{QStringLiteral("port_no")}); });
+    const CodecRef code1 = ItemCode({.unsetShows = 0, .blank = 0});
+    const CodecRef code2 = ItemCode({.offset = 20, .unsetShows = 0, .blank = 0});
+    const auto text = std::make_shared<OptionalTextCodec>(0, true);
+    Try([&] { g.setRows(g.fixedRows() + list->recordCount()); });
+    int next = g.fixedRows();
+    for (; !list->eof(); list->moveNext()) {
+        QVariant port;
+        Try([&] { port = list->value(0); });
+        if (port.isNull())
+            continue;
+        const QString station = ctx.stations().stationOf(static_cast<int16_t>(port.toInt()), ctx.tenant());
+        if (station.isEmpty())
+            continue;
+        bool found = false;
+        Try([&] { found = table && table->seek({port}); });
+        auto v = [&](const char *field) {
+            QVariant out;
+            if (found)
+                Try([&] { out = table->rs().value(QString::fromLatin1(field)); });
+            return out;
+        };
+        const QString cells[] = {port.toString(), station, showCell(ctx, *code1, 2, v("code1")), showCell(ctx, *code2, 3, v("code2")),
+                                 showCell(ctx, *text, 4, v("text1")), showCell(ctx, *text, 5, v("text2"))};
+        for (int c = 0; c < 6; ++c)
+            Try([&] { g.setTextMatrix(next, c, cells[c]); });
+        ++next;
+    }
+    Try([&] { g.setRows(next); });
+}
+
+void SaveMmc125(RangeContext &ctx)
+{
+    KeyedTable table(ctx.program, QStringLiteral("125"), {QStringLiteral("port_no")});
+    const CodecRef code1 = ItemCode({.unsetShows = 0, .blank = 0});
+    const CodecRef code2 = ItemCode({.offset = 20, .unsetShows = 0, .blank = 0});
+    const OptionalTextCodec text(0, true);
+    grid::SheetGrid &g = ctx.grid;
+    for (int r = g.fixedRows(); r < g.rows(); ++r) {
+        const bool existing = table.editOrAdd({RowPort(g, r)});
+        writeCell(ctx, table, existing, QStringLiteral("code1"), *code1, r, 2);
+        writeCell(ctx, table, existing, QStringLiteral("code2"), *code2, r, 3);
+        writeCell(ctx, table, existing, QStringLiteral("text1"), text, r, 4);
+        writeCell(ctx, table, existing, QStringLiteral("text2"), text, r, 5);
+        table.update();
+    }
+}
+
+} // namespace dravin::programs
