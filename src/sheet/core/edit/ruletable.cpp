@@ -31,6 +31,8 @@ void runExtended(RuleCall &call)
 }
 
 const ValueBranch kBranches[] = {
+    // 2: the assigned port of 222 is a port of type 5.
+    {2, [](const RuleCall &c) { return is(c, 222); }, AfterEditRule222},
     // 5 and 17: programs whose value rules are the extended rules.
     {5, [](const RuleCall &c) { return toExtended(c); }, runExtended},
     // 16: the port and device map, station numbers in columns 5 and 6.
@@ -49,6 +51,7 @@ const std::vector<ProgramRule> &secondStage()
     static const std::vector<ProgramRule> rules = {
         {301, SecondStage301}, {310, SecondStage301}, {303, SecondStage303},
         {306, SecondStage306}, {316, SecondStage306}, {315, SecondStage315},
+        {217, SecondStage217},
     };
     return rules;
 }
