@@ -4,6 +4,8 @@
 
 #include "programs/golden.h"
 
+#include "link/commlog.h"
+
 using namespace dravin;
 using namespace dravin::test;
 
@@ -35,5 +37,16 @@ INSTANTIATE_TEST_SUITE_P(Range200, Range200RoundTrip,
                                            std::pair<int16_t, int16_t>{51, 222}, std::pair<int16_t, int16_t>{52, 223},
                                            std::pair<int16_t, int16_t>{53, 224}),
                          [](const auto &info) { return std::to_string(info.param.second); });
+
+// The pass codes of 201 travel with their own message: the link log masks it.
+TEST(Range200PassCodes, TheirMessageIsMaskedInTheLinkLog)
+{
+    ScopedSettingsFile settingsFile;
+    ScopedProgramFolder folder;
+    app::ScopedState st;
+    st->SheetInfoDb = db::Database::open(builtDbDir() + QStringLiteral("/SheetInfo.mdb"), db::Database::OpenMode::ReadOnly);
+    EXPECT_TRUE(link::IsPassCodeMessage(31));
+    EXPECT_FALSE(link::IsPassCodeMessage(32));
+}
 
 } // namespace
