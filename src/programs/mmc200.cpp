@@ -4,6 +4,7 @@
 #include "programs/mmc200_tenant.h"
 
 #include "sheet/core/kit/fieldcodecs.h"
+#include "sheet/core/kit/keyed.h"
 
 namespace dravin::programs {
 
@@ -12,6 +13,17 @@ using namespace sheet::kit;
 namespace {
 
 void headers211(RangeContext &ctx) { SmallSystemHeaders(ctx, 2); }
+
+// A port of 209 without a record shows no code; a stored unset code shows
+// the language text of the unset choice.
+void blankUnrecorded209(RangeContext &ctx)
+{
+    KeyedTable table(ctx.program, QStringLiteral("209"), {QStringLiteral("port_no")});
+    grid::SheetGrid &g = ctx.grid;
+    for (int r = g.fixedRows(); r < g.rows(); ++r)
+        if (!table.seek({RowPort(g, r)}))
+            Try([&] { g.setTextMatrix(r, 3, QString()); });
+}
 
 std::vector<FieldDecl> destinations212()
 {
@@ -32,7 +44,8 @@ std::vector<ProgramSheet> declare()
         {.mmc = 208, .fields = {{.name = QStringLiteral("code"), .col = 2, .codec = itemCode0}}},
         {.mmc = 209,
          .fields = {{.name = QStringLiteral("dest"), .col = 2, .codec = station},
-                    {.name = QStringLiteral("code"), .col = 3, .codec = ItemCodeUnsetText(295)}}},
+                    {.name = QStringLiteral("code"), .col = 3, .codec = ItemCodeUnsetText(295)}},
+         .afterFill = blankUnrecorded209},
         {.mmc = 211, .fields = FieldRun(QStringLiteral("d"), 1, 6, 2, AnyTenantStation()), .afterFill = headers211},
         {.mmc = 212, .fields = destinations212()},
         {.mmc = 217, .fields = {{.name = QStringLiteral("partner"), .col = 2, .codec = station}}},

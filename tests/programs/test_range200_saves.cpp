@@ -7,6 +7,7 @@
 
 #include "programs/dispatch.h"
 #include "sheet/core/edit/celledit.h"
+#include "sheet/core/edit/checks.h"
 #include "sheet/core/edit/edithooks.h"
 #include "sheet/core/edit/editcontext.h"
 
@@ -234,6 +235,36 @@ TEST_F(Rules200, AssignedPortOf222IsAPortOfType5)
     site.program().execute(QStringLiteral("UPDATE [221] SET type = 0 WHERE type = 5"));
     EXPECT_EQ(sheet::ApplyCellText(edit, r, 2, QStringLiteral("201")), R::Refused);
     EXPECT_EQ(site.messages(), QStringList{app::GetLangText(2023)});
+}
+
+// The range checks the layout gives the cells of 219 (hours, minutes, the
+// two-digit value) and 224 (the number, from 1).
+TEST_F(Rules200, RangesOfTheTimeAndNumberCells)
+{
+    AddRows(site.program(), QStringLiteral("219"), QStringLiteral("0|1|0830|05|\\N|\\N|\\N|\\N|\\N|\\N"));
+    AddRows(site.program(), QStringLiteral("224"), QStringLiteral("0|3|1|2000"));
+    struct Case {
+        int16_t mmc;
+        int col;
+        const char *text;
+        int minimum, maximum;   // the range of a refusal; -1: accepted
+        const char *cell;       // the cell after
+    };
+    const Case cases[] = {
+        {219, 1, "23", -1, -1, "23"}, {219, 1, "24", 0, 23, "08"}, {219, 2, "59", -1, -1, "59"},
+        {219, 2, "60", 0, 59, "30"},  {219, 3, "99", -1, -1, "99"}, {219, 15, "75", 0, 59, ""},
+        {224, 0, "255", -1, -1, "255"}, {224, 0, "0", 1, 255, "4"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::to_string(c.mmc) + " " + c.text);
+        open(c.mmc);
+        site.dialogs->messages.clear();
+        const bool refused = c.minimum >= 0;
+        EXPECT_EQ(sheet::ApplyCellText(edit, 1, c.col, QString::fromLatin1(c.text)),
+                  refused ? sheet::CellTextResult::Refused : sheet::CellTextResult::Accepted);
+        EXPECT_EQ(site.grdForm.textMatrix(1, c.col), QString::fromLatin1(c.cell));
+        EXPECT_EQ(site.messages(), refused ? QStringList{sheet::RangeMessage(c.minimum, c.maximum)} : QStringList{});
+    }
 }
 
 } // namespace
