@@ -22,6 +22,16 @@ TEST(ProgramRange200, LoadedAndSavedUnchangedLeavesEveryTable)
     ExpectSavedUnchanged(site, list);
 }
 
+// 2101 is offered on the other system kinds only.
+TEST(ProgramRange200, SubProgram2101LoadedAndSavedUnchangedOnKind30)
+{
+    SheetSite site{30};
+    LoadSiteRows(site.program(), sourceDir() + QStringLiteral("/tests/programs/roundtrip_200.dbt"), {QStringLiteral("2101")});
+    const auto list = TreePrograms(site.layout(), [](int mmc) { return mmc == 2101; });
+    ASSERT_EQ(list, std::vector<int16_t>{2101});
+    ExpectSavedUnchanged(site, list);
+}
+
 TEST(ProgramRange200, OpensLaidOutAndSavesOnANewSiteFile)
 {
     SheetSite site{38};
