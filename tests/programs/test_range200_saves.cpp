@@ -238,8 +238,8 @@ TEST_F(Rules200, AssignedPortOf222IsAPortOfType5)
 }
 
 // The range checks the layout gives the cells of 219 (hours, minutes, the
-// two-digit value) and 224 (the number, from 1), whose destination cell
-// has no list.
+// two-digit value) and 224 (the number, from 1; the destination from its
+// list).
 TEST_F(Rules200, RangesOfTheTimeAndNumberCells)
 {
     AddRows(site.program(), QStringLiteral("219"), QStringLiteral("0|1|0830|05|\\N|\\N|\\N|\\N|\\N|\\N"));
@@ -255,7 +255,7 @@ TEST_F(Rules200, RangesOfTheTimeAndNumberCells)
         {219, 1, "23", -1, -1, "23"}, {219, 1, "24", 0, 23, "08"}, {219, 2, "59", -1, -1, "59"},
         {219, 2, "60", 0, 59, "30"},  {219, 3, "99", -1, -1, "99"}, {219, 15, "75", 0, 59, ""},
         {224, 0, "255", -1, -1, "255"}, {224, 0, "0", 1, 255, "4"},
-        // The destination of 224 takes the none text as well as a station number.
+        // The destination of 224 offers the none text before the station numbers.
         {224, 2, "None", -1, -1, "None"}, {224, 2, "200", -1, -1, "200"},
     };
     for (const Case &c : cases) {
