@@ -27,7 +27,7 @@ void blankUnrecorded209(RangeContext &ctx)
 
 std::vector<FieldDecl> destinations212()
 {
-    std::vector<FieldDecl> out{{.name = QStringLiteral("name"), .col = 2, .codec = FreeText(16)}};
+    std::vector<FieldDecl> out{{.name = QStringLiteral("name"), .col = 2, .codec = ShownTrimmed(FreeText(16))}};
     for (FieldDecl &f : FieldRun(QStringLiteral("d"), 1, 6, 3, Station(false)))
         out.push_back(std::move(f));
     return out;

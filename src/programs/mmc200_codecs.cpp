@@ -93,6 +93,24 @@ private:
     int maxBytes_;
 };
 
+class ShownTrimmedCodec final : public FieldCodec {
+public:
+    explicit ShownTrimmedCodec(CodecRef inner) : inner_(std::move(inner)) {}
+
+    QString show(const CellRef &cell, const QVariant &stored) const override
+    {
+        return inner_->show(cell, stored).trimmed();
+    }
+    std::optional<QVariant> store(const CellRef &cell, const QString &text) const override
+    {
+        return inner_->store(cell, text);
+    }
+    bool fits(db::FieldType type) const override { return inner_->fits(type); }
+
+private:
+    CodecRef inner_;
+};
+
 const QString kHidden = QStringLiteral("****");
 
 class PassCodeCodec final : public FieldCodec {
@@ -144,6 +162,7 @@ public:
 CodecRef AnyTenantStation() { return std::make_shared<AnyTenantStationCodec>(); }
 CodecRef ItemCodeUnsetText(int16_t langId) { return std::make_shared<ItemCodeUnsetTextCodec>(langId); }
 CodecRef TextOrNull(int maxBytes) { return std::make_shared<TextOrNullCodec>(maxBytes); }
+CodecRef ShownTrimmed(const CodecRef &inner) { return std::make_shared<ShownTrimmedCodec>(inner); }
 CodecRef PassCode() { return std::make_shared<PassCodeCodec>(); }
 CodecRef NamedDestination() { return std::make_shared<NamedDestinationCodec>(); }
 

@@ -19,6 +19,9 @@ sheet::kit::CodecRef ItemCodeUnsetText(int16_t langId);
 // cell stores Null.
 sheet::kit::CodecRef TextOrNull(int maxBytes);
 
+// The texts of `inner`, shown trimmed; stored as `inner` stores them.
+sheet::kit::CodecRef ShownTrimmed(const sheet::kit::CodecRef &inner);
+
 // A pass code: a stored one always shows "****" and is never read into the
 // sheet.  A blank cell or "****" keeps the stored code; any other text of at
 // most four characters is stored; a longer one fails the save (the message
