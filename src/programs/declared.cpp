@@ -1,6 +1,7 @@
 #include "programs/declared.h"
 
 #include "programs/mmc100.h"
+#include "programs/mmc200.h"
 #include "programs/mmc300.h"
 
 namespace dravin::programs {
@@ -12,6 +13,8 @@ std::vector<const sheet::kit::ProgramSheet *> DeclaredSheets()
     for (const auto &s : Sheets100())
         all.push_back(&s);
     for (const auto &s : Sheets300())
+        all.push_back(&s);
+    for (const auto &s : Sheets200())
         all.push_back(&s);
     return all;
 }

@@ -3,6 +3,7 @@
 #include "programs/cardmap.h"
 #include "programs/declared.h"
 #include "programs/mmc100.h"
+#include "programs/mmc200.h"
 #include "programs/mmc300.h"
 #include "programs/mmc720.h"
 #include "programs/mmc900.h"
@@ -51,8 +52,8 @@ const RouteCase kRoutes[] = {
     {{{100, 109}, {1021, 1022}, {1031, 1031}}, false, {"SetDataOfMmc_100", "SaveDataOfMmc_100", &SetDataOfMmc_100, &SaveDataOfMmc_100}},
     {{{1081, 1082}}, true, {"SetDataOfMmc_100", "SaveDataOfMmc_100", &SetDataOfMmc_100, &SaveDataOfMmc_100}},
     {{{110, 199}, {1101, 1101}, {1151, 1151}}, false, {"SetDataOfMmc_110", "SaveDataOfMmc_110", &SetDataOfMmc_110, &SaveDataOfMmc_110}},
-    {{{200, 209}, {2021, 2021}}, false, RANGE(200)},
-    {{{210, 299}, {2101, 2101}}, false, RANGE(210)},
+    {{{200, 209}, {2021, 2021}}, false, {"SetDataOfMmc_200", "SaveDataOfMmc_200", &SetDataOfMmc_200, &SaveDataOfMmc_200}},
+    {{{210, 299}, {2101, 2101}}, false, {"SetDataOfMmc_210", "SaveDataOfMmc_210", &SetDataOfMmc_210, &SaveDataOfMmc_210}},
     {{{300, 309}, {314, 314}, {433, 433}, {3041, 3041}}, false, {"SetDataOfMmc_300", "SaveDataOfMmc_300", &SetDataOfMmc_300, &SaveDataOfMmc_300}},
     {{{310, 399}, {3121, 3121}, {3141, 3141}}, false, {"SetDataOfMmc_310", "SaveDataOfMmc_310", &SetDataOfMmc_310, &SaveDataOfMmc_310}},
     {{{400, 409}}, false, RANGE(400)},

@@ -341,8 +341,9 @@ bool SheetDoc::Save()
     // 724 and the slots of table 999: the other sheets that hold them (the
     // port and device map, the slot list of 803) are saved or dropped as the
     // user says and closed first, so none keeps a stale map or writes it
-    // back over the card map.
-    if (p == 999) {
+    // back over the card map.  The fixed ports of 218 write the same
+    // devices and station numbers.
+    if (p == 999 || p == 218) {
         for (frmChild *w : SheetWindows()) {
             if (&w->doc() == this || (w->doc().program() != 724 && w->doc().program() != 803))
                 continue;

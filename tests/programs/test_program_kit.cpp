@@ -211,7 +211,7 @@ TEST_F(Rules300, StationsOf303StandOnce)
 
 TEST_F(Rules300, PairedPortTakesTheSameValue)
 {
-    site.declare(QStringLiteral("table 217\ncol port_no integer\ncol partner integer\nrows\n1|16\nend\n"));
+    AddRows(site.program(), QStringLiteral("217"), QStringLiteral("1|16"));
     for (int16_t mmc : {301, 310}) {
         SCOPED_TRACE(mmc);
         open(mmc);

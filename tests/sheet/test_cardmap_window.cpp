@@ -42,3 +42,26 @@ TEST(CardMapWindow, SaveClosesTheOpenPortMapAfterItsQuestion)
 }
 
 } // namespace
+
+namespace {
+
+// The fixed ports of 218 write devices and station numbers into the port
+// map too: an open port map sheet is closed first, as for the card map.
+TEST(CardMapWindow, SaveOfTheFixedPortsClosesTheOpenPortMap)
+{
+    SheetWindowSite site;
+    AddRows(site.program(), QStringLiteral("724"), QStringLiteral("0|59|2001|\\N\n58|12|362|\\N\n"));
+    site.open(724);
+    ASSERT_NE(site.windowOf(724), nullptr);
+    site.open(218);
+    sheet::frmChild *fixed = site.windowOf(218);
+    ASSERT_NE(fixed, nullptr);
+    fixed->doc().env.grdForm->setTextMatrix(1, 2, QStringLiteral("Music"));
+    fixed->doc().setModified(true);
+    EXPECT_TRUE(fixed->doc().Save());
+    site.settle();
+    EXPECT_EQ(site.windowOf(724), nullptr);
+    EXPECT_EQ(site.program().scalar(QStringLiteral("SELECT device FROM [724] WHERE port_no = 58")).toInt(), 14);
+}
+
+} // namespace

@@ -114,6 +114,8 @@ void SecondStage301(RuleCall &call);   // 301, 310
 void SecondStage303(RuleCall &call);
 void SecondStage306(RuleCall &call);   // 306, 316
 void SecondStage315(RuleCall &call);
+void AfterEditRule222(RuleCall &call);
+void SecondStage217(RuleCall &call);
 
 // Steps several extended rules share.
 namespace ex {

@@ -34,6 +34,8 @@ void runExtended(RuleCall &call)
 const ValueBranch kBranches[] = {
     // 1: the pass codes of 101.
     {1, [](const RuleCall &c) { return is(c, 101); }, AfterEditRule101},
+    // 2: the assigned port of 222 is a port of type 5.
+    {2, [](const RuleCall &c) { return is(c, 222); }, AfterEditRule222},
     // 5 and 17: programs whose value rules are the extended rules.
     {5, [](const RuleCall &c) { return toExtended(c); }, runExtended},
     // 16: the port and device map, station numbers in columns 5 and 6.
@@ -53,6 +55,7 @@ const std::vector<ProgramRule> &secondStage()
         {301, SecondStage301}, {310, SecondStage301}, {303, SecondStage303},
         {306, SecondStage306}, {316, SecondStage306}, {315, SecondStage315},
         {112, SecondStage112}, {115, SecondStage115}, {1151, SecondStage115},
+        {217, SecondStage217},
     };
     return rules;
 }

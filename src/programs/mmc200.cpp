@@ -1,0 +1,103 @@
+#include "programs/mmc200.h"
+
+#include "programs/mmc200_codecs.h"
+#include "programs/mmc200_tenant.h"
+
+#include "sheet/core/kit/fieldcodecs.h"
+#include "sheet/core/kit/keyed.h"
+
+namespace dravin::programs {
+
+using namespace sheet::kit;
+
+namespace {
+
+void headers211(RangeContext &ctx) { SmallSystemHeaders(ctx, 2); }
+
+// A port of 209 without a record shows no code; a stored unset code shows
+// the language text of the unset choice.
+void blankUnrecorded209(RangeContext &ctx)
+{
+    KeyedTable table(ctx.program, QStringLiteral("209"), {QStringLiteral("port_no")});
+    grid::SheetGrid &g = ctx.grid;
+    for (int r = g.fixedRows(); r < g.rows(); ++r)
+        if (!table.seek({RowPort(g, r)}))
+            Try([&] { g.setTextMatrix(r, 3, QString()); });
+}
+
+std::vector<FieldDecl> destinations212()
+{
+    std::vector<FieldDecl> out{{.name = QStringLiteral("name"), .col = 2, .codec = ShownTrimmed(FreeText(16))}};
+    for (FieldDecl &f : FieldRun(QStringLiteral("d"), 1, 6, 3, Station(false)))
+        out.push_back(std::move(f));
+    return out;
+}
+
+std::vector<ProgramSheet> declare()
+{
+    const CodecRef itemCode0 = ItemCode({.unsetShows = 0, .blank = 0});
+    const CodecRef station = Station(false);
+    return {
+        {.mmc = 204, .fields = {{.name = QStringLiteral("code"), .col = 2, .codec = itemCode0}}},
+        {.mmc = 205, .fields = {{.name = QStringLiteral("dest"), .col = 2, .codec = station}}},
+        {.mmc = 207, .fields = {{.name = QStringLiteral("code"), .col = 2, .codec = itemCode0}}},
+        {.mmc = 208, .fields = {{.name = QStringLiteral("code"), .col = 2, .codec = itemCode0}}},
+        {.mmc = 209,
+         .fields = {{.name = QStringLiteral("dest"), .col = 2, .codec = station},
+                    {.name = QStringLiteral("code"), .col = 3, .codec = ItemCodeUnsetText(295)}},
+         .afterFill = blankUnrecorded209},
+        {.mmc = 211, .fields = FieldRun(QStringLiteral("d"), 1, 6, 2, AnyTenantStation()), .afterFill = headers211},
+        {.mmc = 212, .fields = destinations212()},
+        {.mmc = 217, .fields = {{.name = QStringLiteral("partner"), .col = 2, .codec = station}}},
+        {.mmc = 221, .fields = {{.name = QStringLiteral("type"), .col = 2, .codec = itemCode0}}},
+        // The rows of 222 are made by its own loader; the save is the shape's.
+        {.mmc = 222, .fields = {{.name = QStringLiteral("assigned"), .col = 2, .codec = station}}},
+        {.mmc = 223, .fields = {{.name = QStringLiteral("code"), .col = 2, .codec = itemCode0}}},
+    };
+}
+
+void load(RangeContext &ctx)
+{
+    switch (ctx.mmc()) {
+    case 210: LoadMmc210(ctx); return;
+    case 218: LoadMmc218(ctx); return;
+    case 219: LoadMmc219(ctx); return;
+    case 222: LoadMmc222(ctx); return;
+    default:
+        if (const TenantSheet *t = FindTenantSheet(ctx.mmc()))
+            LoadTenantSheet(ctx, *t);
+        else if (const ProgramSheet *s = FindSheet(Sheets200(), ctx.mmc()))
+            LoadProgramSheet(ctx, *s);
+    }
+}
+
+void save(RangeContext &ctx)
+{
+    switch (ctx.mmc()) {
+    case 210: SaveMmc210(ctx); return;
+    case 218: SaveMmc218(ctx); return;
+    case 219: SaveMmc219(ctx); return;
+    default:
+        if (const TenantSheet *t = FindTenantSheet(ctx.mmc()))
+            SaveTenantSheet(ctx, *t);
+        else if (const ProgramSheet *s = FindSheet(Sheets200(), ctx.mmc()))
+            SaveProgramSheet(ctx, *s);
+    }
+}
+
+} // namespace
+
+const std::vector<ProgramSheet> &Sheets200()
+{
+    static const std::vector<ProgramSheet> sheets = declare();
+    return sheets;
+}
+
+// The two sets share their look-up: each program number has one sheet, and
+// the routing table sends it to the set it belongs to.
+void SetDataOfMmc_200(RangeContext &ctx) { load(ctx); }
+void SaveDataOfMmc_200(RangeContext &ctx) { save(ctx); }
+void SetDataOfMmc_210(RangeContext &ctx) { load(ctx); }
+void SaveDataOfMmc_210(RangeContext &ctx) { save(ctx); }
+
+} // namespace dravin::programs

@@ -1,0 +1,92 @@
+// After-edit rules of the 200 range: the assigned port of 222 must be a port
+// of type 5 in table 221, and the partners of 217 point at each other.
+#include "sheet/core/edit/edithooks.h"
+#include "sheet/core/edit/rules.h"
+
+#include "app/core/language.h"
+#include "app/core/state.h"
+#include "platform/dialogs/dialogs.h"
+
+namespace dravin::sheet {
+
+namespace {
+
+constexpr int16_t kTitle = 2024;
+
+void refuseWith(RuleCall &call, int16_t text)
+{
+    dialogs::MsgBox(app::GetLangText(text), dialogs::Icon::Critical, dialogs::Buttons::Ok, app::GetLangText(kTitle),
+                    {}, call.ctx.window);
+    call.refuse();
+}
+
+// The station numbers, in the tenant, of the ports that table 221 gives type
+// 5, in the table's order; a port without a number there is left out.
+QStringList assignablePorts(int16_t tenant)
+{
+    QStringList out;
+    db::Database *program = app::state().ProgramDb.get();
+    if (!program)
+        return out;
+    try {
+        auto ports = program->openRecordset(QStringLiteral("SELECT * FROM [724]"));
+        auto typed = program->openRecordset(QStringLiteral("SELECT * FROM [221] WHERE type = 5"));
+        for (; !typed->eof(); typed->moveNext()) {
+            if (!ports->findFirst(QStringLiteral("port_no = ?"), {typed->value(0)}))
+                continue;
+            const QVariant station = ports->value(tenant == 1 ? 3 : 2);
+            if (!station.isNull() && !station.toString().trimmed().isEmpty())
+                out << station.toString();
+        }
+    } catch (const db::DbError &) {
+        out.clear();   // no table of port types: nothing can be assigned
+    }
+    return out;
+}
+
+} // namespace
+
+// 222, column 2: a station number of a type-5 port stands; any other is
+// replaced by one picked from their list, or refused.  Without any type-5
+// port the column takes nothing.
+void AfterEditRule222(RuleCall &call)
+{
+    if (call.col != 2)
+        return;
+    const QStringList list = assignablePorts(call.tenant);
+    if (list.isEmpty())
+        return refuseWith(call, 2023);
+    if (list.contains(call.text))
+        return;
+    const QString picked = OfferPickList(list, call.ctx.window);
+    if (picked.isEmpty())
+        return call.refuse();
+    call.setCell(call.row, call.col, picked);
+}
+
+// 217: a row's partner (column 2) may not be the row's own station, nor a
+// station another row already has as partner; the partner's row gets this
+// row as its partner, and a row that had this row as partner loses it.
+void SecondStage217(RuleCall &call)
+{
+    const grid::SheetGrid &g = call.grid();
+    const QString own = call.cell(call.row, 1);
+    const QString partner = call.cell(call.row, 2);
+    if (own == partner)
+        return refuseWith(call, 2036);
+    for (int r = g.fixedRows(); r < g.rows(); ++r)
+        if (r != call.row && call.cell(r, 2) == own) {
+            call.setCell(r, 2, QString());
+            break;
+        }
+    for (int r = g.fixedRows(); r < g.rows(); ++r)
+        if (r != call.row && (call.cell(r, 2) == partner || call.cell(r, 2) == own))
+            return refuseWith(call, 2036);
+    for (int r = g.fixedRows(); r < g.rows(); ++r)
+        if (r != call.row && call.cell(r, 1) == partner) {
+            call.setCell(r, 2, own);
+            return;
+        }
+}
+
+} // namespace dravin::sheet
