@@ -1,6 +1,7 @@
 #include "programs/declared.h"
 
 #include "programs/mmc300.h"
+#include "programs/mmc500.h"
 
 namespace dravin::programs {
 
@@ -9,6 +10,8 @@ std::vector<const sheet::kit::ProgramSheet *> DeclaredSheets()
     std::vector<const sheet::kit::ProgramSheet *> all;
     // One line per range written as declarations.
     for (const auto &s : Sheets300())
+        all.push_back(&s);
+    for (const auto &s : Sheets500())
         all.push_back(&s);
     return all;
 }
