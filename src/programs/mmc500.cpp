@@ -746,11 +746,11 @@ void saveEntries(RangeContext &ctx, const EntryList &l)
     }
     const int n = g.rows() - g.fixedRows();
     for (int e = 0; e < n; ++e) {
-        table.editOrAdd(entryKey(ctx, l, e));
+        const bool existing = table.editOrAdd(entryKey(ctx, l, e));
         for (size_t i = 0; i < l.shifts.size(); ++i) {
             const int pos = l.firstPos + static_cast<int>(i);
             const int v = e < static_cast<int>(complete.size()) ? complete[static_cast<size_t>(e)][i] : 255;
-            if (table.rs().value(pos).isNull() && v == 255 && e >= static_cast<int>(complete.size()))
+            if (existing && v == 255 && table.rs().value(pos).isNull())
                 continue;   // an unset Null stays Null
             table.rs().setValue(pos, v);
         }
