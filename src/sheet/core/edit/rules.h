@@ -113,6 +113,7 @@ void SecondStage301(RuleCall &call);   // 301, 310
 void SecondStage303(RuleCall &call);
 void SecondStage306(RuleCall &call);   // 306, 316
 void SecondStage315(RuleCall &call);
+void SecondStage512(RuleCall &call);
 
 // Steps several extended rules share.
 namespace ex {

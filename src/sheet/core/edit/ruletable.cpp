@@ -49,6 +49,7 @@ const std::vector<ProgramRule> &secondStage()
     static const std::vector<ProgramRule> rules = {
         {301, SecondStage301}, {310, SecondStage301}, {303, SecondStage303},
         {306, SecondStage306}, {316, SecondStage306}, {315, SecondStage315},
+        {512, SecondStage512},
     };
     return rules;
 }
