@@ -318,3 +318,39 @@ TEST(Rules505, ClearingIsRefused)
 }
 
 } // namespace
+
+namespace {
+
+// The mode chosen in the holiday sheet's selector is saved in entry 200,
+// counted from 0.
+TEST(Holidays512, TheChosenModeIsSaved)
+{
+    SheetSite site{38};
+    AddRows(site.program(), QStringLiteral("512"), QStringLiteral("0|0|5|1|255\n0|200|0|255"));
+    programs::SheetSelection sel{512, 0, 0};
+    programs::BuildSheet(site.env, sel);
+    EXPECT_EQ(site.env.cboGroup.text(), QStringLiteral("1"));
+    site.env.cboGroup.setListIndex(static_cast<int>(site.env.cboGroup.entries().indexOf(QStringLiteral("3"))));
+    ASSERT_TRUE(programs::SaveDataForEachMMC(site.env, sel));
+    EXPECT_EQ(site.rowsOf(site.program(), QStringLiteral("512"), QStringLiteral("entry_no")).last(),
+              QStringLiteral("0|200|2|255"));
+}
+
+// A save that fails part-way stores nothing: the holidays are rewritten in
+// one transaction, and a refused write leaves every row as it was.
+TEST(Holidays512, AFailedSaveLeavesTheTable)
+{
+    SheetSite site{38};
+    AddRows(site.program(), QStringLiteral("512"), QStringLiteral("0|1|5|1|255\n0|4|12|25|255"));
+    const QStringList before = site.rowsOf(site.program(), QStringLiteral("512"));
+    site.program().execute(QStringLiteral(
+        "CREATE TRIGGER refuse_entry_7 BEFORE INSERT ON [512] WHEN NEW.entry_no = 7 BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+    programs::SheetSelection sel{512, 0, 0};
+    programs::BuildSheet(site.env, sel);
+    site.dialogs->messages.clear();
+    EXPECT_FALSE(programs::SaveDataForEachMMC(site.env, sel));
+    EXPECT_FALSE(site.messages().isEmpty());
+    EXPECT_EQ(site.rowsOf(site.program(), QStringLiteral("512")), before);
+}
+
+} // namespace
