@@ -202,14 +202,7 @@ TEST(Sheet502, ValuesAndDefaults)
     programs::BuildSheet(site.env, sel);
     const grid::SheetGrid &g = site.grdForm;
     ASSERT_EQ(g.rows(), 3);
-    QStringList rows;
-    for (int r = 1; r < g.rows(); ++r) {
-        QStringList cells;
-        for (int c = 0; c < g.cols(); ++c)
-            cells << g.textMatrix(r, c);
-        rows << cells.join(u'|');
-    }
-    EXPECT_EQ(rows, (QStringList{"0|200|1|3|5|4", "1|201|1|3|5|0"}));
+    EXPECT_EQ(GridLines(g).mid(1), (QStringList{"0|200|1|3|5|4", "1|201|1|3|5|0"}));
     EXPECT_TRUE(g.textMatrix(0, 2).startsWith(QStringLiteral("Value 1")));
 }
 
@@ -351,6 +344,80 @@ TEST(Holidays512, AFailedSaveLeavesTheTable)
     EXPECT_FALSE(programs::SaveDataForEachMMC(site.env, sel));
     EXPECT_FALSE(site.messages().isEmpty());
     EXPECT_EQ(site.rowsOf(site.program(), QStringLiteral("512")), before);
+}
+
+} // namespace
+
+namespace {
+
+// What the sheets hide by system kind and country; hidden cells keep their
+// texts and are saved like the others.
+struct HiddenCase {
+    const char *name;
+    int16_t mmc;
+    int16_t kind;
+    int16_t country;
+    std::vector<int> hiddenCols;
+    std::vector<int> hiddenRows;
+};
+
+const HiddenCase kHiddenCases[] = {
+    {"Options503Kind38", 503, 38, 0, {}, {}},
+    {"Options503Kind17", 503, 17, 0, {12}, {}},
+    {"Options503Kind17Country1", 503, 17, 1, {10, 12}, {}},
+    {"Week507Kind38", 507, 38, 0, {}, {}},
+    {"Week507Kind19", 507, 19, 0, {21, 22, 23, 24}, {}},
+    {"Dest514Country13Kind38", 514, 38, 13, {}, {}},
+    {"Dest514Country13Kind9", 514, 9, 13, {}, {4}},
+};
+
+class Hidden500 : public ::testing::TestWithParam<HiddenCase> {};
+
+TEST_P(Hidden500, ColumnsAndRows)
+{
+    const HiddenCase &c = GetParam();
+    SheetSite site{c.kind};
+    site.st->CountryCode = c.country;
+    programs::SheetSelection sel{c.mmc, 0, 0};
+    programs::BuildSheet(site.env, sel);
+    const grid::SheetGrid &g = site.grdForm;
+    std::vector<int> cols, rows;
+    for (int col = 0; col < g.cols(); ++col)
+        if (g.colWidth(col) == 0)
+            cols.push_back(col);
+    for (int row = 0; row < g.rows(); ++row)
+        if (g.rowHeight(row) == 0)
+            rows.push_back(row);
+    EXPECT_EQ(cols, c.hiddenCols);
+    EXPECT_EQ(rows, c.hiddenRows);
+    if (c.mmc == 507 && !c.hiddenCols.empty())
+        EXPECT_EQ(g.textMatrix(0, 1), app::GetLangText(9225));
+}
+
+INSTANTIATE_TEST_SUITE_P(Sheets, Hidden500, ::testing::ValuesIn(kHiddenCases),
+                         [](const ::testing::TestParamInfo<HiddenCase> &info) { return std::string(info.param.name); });
+
+} // namespace
+
+namespace {
+
+// A timer's default is the last item row of the timer that applies to the
+// site; a ring's the first item row of the ring, whatever it applies to.
+TEST(Defaults500, TimersTakeTheLastApplicableRowRingsTheFirst)
+{
+    SheetSite site{38};
+    site.layout().execute(QStringLiteral("DELETE FROM item_info WHERE mmc_no = 510 AND id = 0"));
+    AddRows(site.layout(), QStringLiteral("item_info"),
+            QStringLiteral("501|51|Idle Lock Out|%1|%2|9|%3\n501|51|Idle Lock Out|%1|%4|7|%3\n"
+                           "510|0|Internal Ring|%1|%4|01010101|%3\n510|0|Internal Ring|%1|%2|10301030|%3")
+                .arg(kAll50, kAll40, kAllVersions, QString(40, u'0')));
+    programs::SheetSelection sel{501, 0, 0};
+    programs::BuildSheet(site.env, sel);
+    EXPECT_EQ(site.grdForm.textMatrix(site.grdForm.findRow(QStringLiteral("51"), -1, 0), 2), QStringLiteral("9"));
+    sel = {510, 0, 0};
+    programs::BuildSheet(site.env, sel);
+    const int row = site.grdForm.findRow(QStringLiteral("0"), -1, 0);
+    EXPECT_EQ(GridLines(site.grdForm).value(row), QStringLiteral("0|Internal Ring|1|1|1|1"));
 }
 
 } // namespace
