@@ -94,16 +94,20 @@ private:
 
 CodecRef Number(NumberCodec::Rules r) { return std::make_shared<NumberCodec>(std::move(r)); }
 
-// An item code without offset: an unset code shows `unsetText`; a blank
-// cell stores `blank`; a text no applicable item carries keeps the stored code.
+// An item code without offset: an unset code shows `unsetText`, or the
+// item text of `unsetCode` when given; a blank cell stores `blank`; a text no
+// applicable item carries keeps the stored code.
 class CodeCodec final : public FieldCodec {
 public:
-    CodeCodec(QString unsetText, QVariant blank, int hi) : unsetText_(std::move(unsetText)), blank_(std::move(blank)), hi_(hi) {}
+    CodeCodec(QString unsetText, QVariant blank, int hi, std::optional<int> unsetCode = std::nullopt)
+        : unsetText_(std::move(unsetText)), blank_(std::move(blank)), hi_(hi), unsetCode_(unsetCode)
+    {
+    }
 
     QString show(const CellRef &cell, const QVariant &stored) const override
     {
         if (isUnset(stored, {255}))
-            return unsetText_;
+            return unsetCode_ ? ItemCodeText(cell.ctx.items, *unsetCode_) : unsetText_;
         return ItemCodeText(cell.ctx.items, stored);
     }
     std::optional<QVariant> store(const CellRef &cell, const QString &text) const override
@@ -123,6 +127,7 @@ private:
     QString unsetText_;
     QVariant blank_;
     int hi_;
+    std::optional<int> unsetCode_;
 };
 
 QString itemText(RangeContext &ctx, int code)
@@ -389,7 +394,7 @@ const OneRecordSheet &oneRecord(int16_t mmc)
         {{1, 0, 2, Number({.unset = {-32768}, .unsetText = QStringLiteral("100"), .blank = -32768, .lo = -32767, .hi = 32767})},
          {1, 1, 1, Number({.unset = {255}, .unsetText = QStringLiteral("100"), .blank = 255})}}};
     static const OneRecordSheet s511{511, false, true,
-                                     {{2, 0, 0, std::make_shared<CodeCodec>(QString(), QVariant(255), 254)},
+                                     {{2, 0, 0, std::make_shared<CodeCodec>(QString(), QVariant(255), 254, 0)},
                                       {2, 1, 1, Number({.unset = {255}, .unsetText = QStringLiteral("10"), .blank = 255})},
                                       {2, 2, 2, Number({.unset = {255}, .unsetText = QStringLiteral("10"), .blank = 255})}}};
     return mmc == 504 ? s504 : mmc == 508 ? s508 : s511;
@@ -406,11 +411,6 @@ void loadOneRecord(RangeContext &ctx, const OneRecordSheet &s)
         QVariant stored;
         if (found)
             Try([&] { stored = rs->value(c.pos); });
-        // Program 511 shows the item text of code 0 for an unset choice.
-        if (s.table == 511 && c.col == 0 && isUnset(stored, {255})) {
-            Try([&] { ctx.grid.setTextMatrix(c.row, c.col, itemText(ctx, 0)); });
-            continue;
-        }
         showValue(ctx, c.row, c.col, *c.codec, stored);
     }
 }
@@ -419,12 +419,8 @@ void saveOneRecord(RangeContext &ctx, const OneRecordSheet &s)
 {
     auto rs = openRecords(ctx, s.table, s.byTenant);
     const bool existing = editFirst(ctx, *rs, s.byTenant);
-    for (const OneRecordCell &c : s.cells) {
-        if (s.table == 511 && c.col == 0 && existing && isUnset(rs->value(0), {255}) &&
-            cellAt(ctx.grid, c.row, c.col) == itemText(ctx, 0).trimmed())
-            continue;   // an unset choice still showing code 0's text stays unset
+    for (const OneRecordCell &c : s.cells)
         storeValue(ctx, *rs, existing, c.pos, c.row, c.col, *c.codec);
-    }
     rs->update();
 }
 
