@@ -421,3 +421,44 @@ TEST(Defaults500, TimersTakeTheLastApplicableRowRingsTheFirst)
 }
 
 } // namespace
+
+namespace {
+
+// The lists a cell offers before it is edited (a list of item texts starts
+// with the separator: the cell also takes typing).
+struct ListCase {
+    const char *name;
+    int16_t mmc;
+    int row;
+    int col;
+    const char *list;
+};
+
+const ListCase kListCases[] = {
+    {"DialSpeed504", 504, 1, 1, "|10 pps|20 pps"},
+    {"Weekday505", 505, 1, 3, "|SUN|MON|TUE|WED|THU|FRI|SAT"},
+    {"ToneKind506", 506, 1, 2, "|Interrupted|Continuous|Silent|Burst"},
+    {"Mode511", 511, 2, 0, "|On|Off|Auto"},
+    {"Destination514", 514, 1, 1, "Special|200|202"},
+};
+
+class Lists500 : public ::testing::TestWithParam<ListCase> {};
+
+TEST_P(Lists500, BeforeEdit)
+{
+    const ListCase &c = GetParam();
+    SheetSite site{38};
+    AddRows(site.program(), QStringLiteral("724"), QStringLiteral("1|59|200|\\N\n2|59|202|\\N"));
+    sheet::EditContext edit;
+    edit.env = &site.env;
+    edit.mmc = c.mmc;
+    programs::SheetSelection sel{c.mmc, 0, 0};
+    programs::BuildSheet(site.env, sel);
+    sheet::BeforeCellEdit(edit, c.row, c.col);
+    EXPECT_EQ(site.grdForm.comboList(), QString::fromUtf8(c.list));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cells, Lists500, ::testing::ValuesIn(kListCases),
+                         [](const ::testing::TestParamInfo<ListCase> &info) { return std::string(info.param.name); });
+
+} // namespace
