@@ -5,6 +5,7 @@
 #include "programs/mmc100.h"
 #include "programs/mmc200.h"
 #include "programs/mmc300.h"
+#include "programs/mmc500.h"
 #include "programs/mmc720.h"
 #include "programs/mmc900.h"
 
@@ -60,8 +61,8 @@ const RouteCase kRoutes[] = {
     {{{410, 419}}, false, RANGE(410)},
     {{{420, 429}, {4251, 4251}, {4261, 4261}}, false, RANGE(420)},
     {{{430, 499}, {4331, 4331}}, false, RANGE(430)},
-    {{{500, 509}}, false, RANGE(500)},
-    {{{510, 599}}, false, RANGE(510)},
+    {{{500, 509}}, false, {"SetDataOfMmc_500", "SaveDataOfMmc_500", &SetDataOfMmc_500, &SaveDataOfMmc_500}},
+    {{{510, 599}}, false, {"SetDataOfMmc_510", "SaveDataOfMmc_510", &SetDataOfMmc_510, &SaveDataOfMmc_510}},
     {{{600, 609}, {6000, 6000}, {6011, 6011}, {6031, 6031}}, false, RANGE(600)},
     {{{610, 699}}, false, RANGE(610)},
     {{{700, 709}, {7091, 7092}}, false, RANGE(700)},

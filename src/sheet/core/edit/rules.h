@@ -116,6 +116,7 @@ void SecondStage306(RuleCall &call);   // 306, 316
 void SecondStage315(RuleCall &call);
 void AfterEditRule222(RuleCall &call);
 void SecondStage217(RuleCall &call);
+void SecondStage512(RuleCall &call);
 
 // Steps several extended rules share.
 namespace ex {

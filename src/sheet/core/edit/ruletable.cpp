@@ -56,6 +56,7 @@ const std::vector<ProgramRule> &secondStage()
         {306, SecondStage306}, {316, SecondStage306}, {315, SecondStage315},
         {112, SecondStage112}, {115, SecondStage115}, {1151, SecondStage115},
         {217, SecondStage217},
+        {512, SecondStage512},
     };
     return rules;
 }

@@ -1,0 +1,992 @@
+#include "programs/mmc500.h"
+
+#include "sheet/core/kit/codecs.h"
+#include "sheet/core/kit/keyed.h"
+#include "sheet/core/portrows.h"
+
+#include "app/core/language.h"
+#include "platform/settings/numeric.h"
+
+#include <QHash>
+
+#include <array>
+#include <functional>
+
+namespace dravin::programs {
+
+using namespace sheet::kit;
+
+namespace {
+
+// --- Cells and fields shared by the sheets of the range.
+
+QString cellAt(const grid::SheetGrid &g, int row, int col) { return g.textMatrix(row, col).trimmed(); }
+
+bool isUnset(const QVariant &v, const QVariantList &unset)
+{
+    if (v.isNull())
+        return true;
+    for (const QVariant &u : unset)
+        if (v.toLongLong() == u.toLongLong())
+            return true;
+    return false;
+}
+
+// The leading number of a cell text, or nullopt when the text does not start
+// with a number or its value lies outside lo..hi: such a text is not stored.
+std::optional<int> readNumber(const QString &text, int lo, int hi)
+{
+    const QString t = text.trimmed();
+    int i = !t.isEmpty() && (t[0] == u'-' || t[0] == u'+') ? 1 : 0;
+    if (i >= t.size() || !t[i].isDigit())
+        return std::nullopt;
+    const double v = NumericValue(t);
+    if (v < lo || v > hi)
+        return std::nullopt;
+    return static_cast<int>(v);
+}
+
+// A number field: shown as its value plus `shift`; an unset value shows
+// `unsetText` (a fixed text or the default text of the column); a blank cell
+// stores `blank`; a text that is no number of the field's range keeps the
+// stored value.
+class NumberCodec final : public FieldCodec {
+public:
+    struct Rules {
+        QVariantList unset;                  // besides Null
+        QString unsetText;
+        bool unsetShowsColumnDefault = false;
+        QVariant blank;                      // Null unless given
+        int lo = 0;
+        int hi = 254;
+        int shift = 0;
+    };
+    explicit NumberCodec(Rules r) : r_(std::move(r)) {}
+
+    QString show(const CellRef &cell, const QVariant &stored) const override
+    {
+        if (isUnset(stored, r_.unset)) {
+            if (r_.unsetShowsColumnDefault)
+                return cell.ctx.defaults
+                           ? app::GetDefaultText(*cell.ctx.defaults, static_cast<int16_t>(cell.col), 1, 0, false)
+                           : QString();
+            return r_.unsetText;
+        }
+        return QString::number(stored.toLongLong() + r_.shift);
+    }
+    std::optional<QVariant> store(const CellRef &, const QString &text) const override
+    {
+        if (text.trimmed().isEmpty())
+            return r_.blank;
+        const auto v = readNumber(text, r_.lo + r_.shift, r_.hi + r_.shift);
+        if (!v)
+            return std::nullopt;
+        return QVariant(*v - r_.shift);
+    }
+    bool fits(db::FieldType t) const override
+    {
+        return t == db::FieldType::Byte || t == db::FieldType::Integer || t == db::FieldType::Long;
+    }
+
+private:
+    Rules r_;
+};
+
+CodecRef Number(NumberCodec::Rules r) { return std::make_shared<NumberCodec>(std::move(r)); }
+
+// An item code without offset: an unset code shows `unsetText`, or the
+// item text of `unsetCode` when given; a blank cell stores `blank`; a text no
+// applicable item carries keeps the stored code.
+class CodeCodec final : public FieldCodec {
+public:
+    CodeCodec(QString unsetText, QVariant blank, int hi, std::optional<int> unsetCode = std::nullopt)
+        : unsetText_(std::move(unsetText)), blank_(std::move(blank)), hi_(hi), unsetCode_(unsetCode)
+    {
+    }
+
+    QString show(const CellRef &cell, const QVariant &stored) const override
+    {
+        if (isUnset(stored, {255}))
+            return unsetCode_ ? ItemCodeText(cell.ctx.items, *unsetCode_) : unsetText_;
+        return ItemCodeText(cell.ctx.items, stored);
+    }
+    std::optional<QVariant> store(const CellRef &cell, const QString &text) const override
+    {
+        if (text.trimmed().isEmpty())
+            return blank_;
+        if (!cell.ctx.items || !FindApplicable(*cell.ctx.items, QStringLiteral("text = ?"), {text.trimmed()}))
+            return std::nullopt;
+        const int code = cell.ctx.items->value(1).toInt();
+        if (code < 0 || code > hi_)
+            return std::nullopt;
+        return QVariant(code);
+    }
+    bool fits(db::FieldType t) const override { return t == db::FieldType::Byte || t == db::FieldType::Integer; }
+
+private:
+    QString unsetText_;
+    QVariant blank_;
+    int hi_;
+    std::optional<int> unsetCode_;
+};
+
+QString itemText(RangeContext &ctx, int code)
+{
+    return ctx.items ? app::GetItemText(*ctx.items, static_cast<int16_t>(code)) : QString();
+}
+
+// Shows a stored value in a cell; a value the codec cannot show leaves the
+// cell with the codec's fallback text.
+void showValue(RangeContext &ctx, int row, int col, const FieldCodec &codec, const QVariant &stored)
+{
+    const CellRef cell{ctx, col};
+    QString text;
+    try {
+        text = codec.show(cell, stored);
+    } catch (...) {
+        Try([&] { text = codec.fallback(cell); });
+    }
+    Try([&] { ctx.grid.setTextMatrix(row, col, text); });
+}
+
+// Writes field `pos` of the record being edited from the cell's text.  A
+// cell of an existing record that still shows what its stored value shows
+// keeps the stored value, so a sheet saved unchanged leaves the row as it was.
+void storeValue(RangeContext &ctx, db::Recordset &rs, bool existing, int pos, int row, int col, const FieldCodec &codec)
+{
+    if (pos < 0 || pos >= rs.fieldCount())
+        return;
+    const CellRef cell{ctx, col};
+    const QString text = cellAt(ctx.grid, row, col);
+    if (existing) {
+        QString shown;
+        bool ok = true;
+        try {
+            shown = codec.show(cell, rs.value(pos));
+        } catch (...) {
+            ok = false;
+        }
+        if (ok && shown.trimmed() == text)
+            return;
+    }
+    if (const auto v = codec.store(cell, text))
+        rs.setValue(pos, *v);
+}
+
+// The first record of a query, for the sheets of one record (for the site or
+// for a tenant).
+std::unique_ptr<db::Recordset> openRecords(RangeContext &ctx, int16_t table, bool byTenant)
+{
+    const QString name = db::Database::quoteName(QString::number(table));
+    if (byTenant)
+        return ctx.program.openRecordset(QStringLiteral("SELECT * FROM %1 WHERE tenant_no = ?").arg(name), {ctx.tenant()});
+    return ctx.program.openRecordset(QStringLiteral("SELECT * FROM %1").arg(name));
+}
+
+// Starts editing the first record, or adds one (with the tenant when the
+// table is kept per tenant).  True when a record existed.  Records after the
+// first were never shown and are left as they are.
+bool editFirst(RangeContext &ctx, db::Recordset &rs, bool byTenant)
+{
+    if (rs.recordCount() > 0) {
+        rs.moveFirst();
+        rs.edit();
+        return true;
+    }
+    rs.addNew();
+    if (byTenant)
+        rs.setValue(rs.fieldIndex(QStringLiteral("tenant_no")), ctx.tenant());
+    return false;
+}
+
+// The item_info rows of a program by id: the info text (field 5) of the first
+// row of each id (`lastApplicable` false), or of the last row that applies to
+// the site.
+QHash<int, QString> itemInfo(RangeContext &ctx, int16_t mmc, bool lastApplicable)
+{
+    QHash<int, QString> out;
+    auto rs = ctx.layout.openRecordset(QStringLiteral("SELECT * FROM item_info WHERE mmc_no = ?"), {mmc});
+    for (; !rs->eof(); rs->moveNext()) {
+        const int id = rs->value(1).toInt();
+        if (lastApplicable) {
+            if (RowApplies(*rs))
+                out.insert(id, rs->value(5).toString());
+        } else if (!out.contains(id)) {
+            out.insert(id, rs->value(5).toString());
+        }
+    }
+    return out;
+}
+
+// --- 500: the tenant's list of values, one row per field.
+
+const CodecRef &codec500()
+{
+    static const CodecRef c = Number({.unset = {255}, .blank = 255});
+    return c;
+}
+
+// Rows stand for fields 1, 2, ... in order.  A field the tenant holds unset
+// (or, without a record, a field without a default) shows no value: its row
+// is hidden, and the rows after the last shown one are cut.  So row k always
+// stands for field k and a save writes each value back where it came from.
+void load500(RangeContext &ctx)
+{
+    grid::SheetGrid &g = ctx.grid;
+    std::unique_ptr<db::Recordset> rs;
+    Try([&] { rs = openRecords(ctx, 500, true); });
+    const bool found = rs && rs->recordCount() > 0;
+    Try([&] { g.clear(grid::ClearWhere::Scrollable, grid::ClearWhat::Text); });
+    Try([&] {
+        g.select(g.fixedRows(), 0, g.rows() - 1, 0);
+        g.setFillStyle(grid::FillStyle::Repeat);
+        g.setCellAlignment(grid::Align::LeftCenter);
+        g.setFillStyle(grid::FillStyle::Single);
+    });
+    int last = 0;
+    const int n = g.rows();
+    for (int k = 1; k < n; ++k) {
+        QString text;
+        if (found) {
+            Try([&] {
+                if (k < rs->fieldCount())
+                    text = codec500()->show({ctx, 1}, rs->value(k));
+            });
+        } else if (ctx.defaults) {
+            Try([&] { text = app::GetDefaultText(*ctx.defaults, static_cast<int16_t>(k), 1, 0, false); });
+        }
+        Try([&] { g.setTextMatrix(k, 1, text); });
+        Try([&] { g.setRowHidden(k, text.isEmpty()); });
+        if (!text.isEmpty())
+            last = k;
+    }
+    Try([&] { g.setRows(last + 1); });
+}
+
+void save500(RangeContext &ctx)
+{
+    auto rs = openRecords(ctx, 500, true);
+    const bool existing = editFirst(ctx, *rs, true);
+    for (int k = 1; k < ctx.grid.rows(); ++k)
+        storeValue(ctx, *rs, existing, k, k, 1, *codec500());
+    rs->update();
+}
+
+// --- 501: the timers of a tenant.
+
+// The default of each timer: the info of the last item_info row of the
+// timer that applies to the site.
+void load501(RangeContext &ctx)
+{
+    grid::SheetGrid &g = ctx.grid;
+    QHash<int, QString> defaults;
+    Try([&] { defaults = itemInfo(ctx, 501, true); });
+    std::unique_ptr<KeyedTable> table;
+    Try([&] {
+        table = std::make_unique<KeyedTable>(ctx.program, QStringLiteral("501"),
+                                             QStringList{QStringLiteral("tenant_no"), QStringLiteral("timer_no")},
+                                             QStringLiteral("tenant_no = ?"), QVariantList{ctx.tenant()});
+    });
+    for (int r = g.fixedRows(); r < g.rows(); ++r) {
+        const int timer = RowPort(g, r);
+        const auto codec = Number({.unsetText = defaults.value(timer).trimmed(), .lo = 0, .hi = 255});
+        QVariant stored;
+        Try([&] {
+            if (table && table->seek({ctx.tenant(), timer}))
+                stored = table->rs().value(2);
+        });
+        showValue(ctx, r, 2, *codec, stored);
+    }
+}
+
+bool lockOutValid(const QVariant &v) { return !v.isNull() && v.toInt() >= 1 && v.toInt() <= 60; }
+
+// Each timer's row is edited or added by its number; timers without a row on
+// the sheet keep theirs.  A blank value stores Null (the default applies).
+// The link's idle lock-out follows timer 51 only while on line, and only a
+// value the timer may hold (1 to 60) is taken.
+void save501(RangeContext &ctx)
+{
+    grid::SheetGrid &g = ctx.grid;
+    const QHash<int, QString> defaults = itemInfo(ctx, 501, true);
+    KeyedTable table(ctx.program, QStringLiteral("501"), {QStringLiteral("tenant_no"), QStringLiteral("timer_no")},
+                     QStringLiteral("tenant_no = ?"), {ctx.tenant()});
+    QVariant timer51;
+    for (int r = g.fixedRows(); r < g.rows(); ++r) {
+        const int timer = RowPort(g, r);
+        const auto codec = Number({.unsetText = defaults.value(timer).trimmed(), .lo = 0, .hi = 255});
+        const bool existing = table.editOrAdd({ctx.tenant(), timer});
+        storeValue(ctx, table.rs(), existing, 2, r, 2, *codec);
+        if (timer == 51)
+            timer51 = table.rs().value(2);
+        table.update();
+    }
+    if (ctx.state.OnLine && lockOutValid(timer51))
+        ctx.state.LockOutMinutes = static_cast<uint8_t>(timer51.toInt());
+}
+
+// --- 502, 503: per-port values with the column's default text.
+
+const CodecRef &portValue()
+{
+    static const CodecRef c = Number({.unset = {255}, .unsetShowsColumnDefault = true, .blank = 255});
+    return c;
+}
+
+bool small1718(const RangeContext &ctx) { return ctx.state.SystemKind == 17 || ctx.state.SystemKind == 18; }
+bool notSmall1718(const RangeContext &ctx) { return !small1718(ctx); }
+
+// Program 503 on system kinds 17 and 18: column 12 is hidden, and column 10
+// too in country 1.
+void hide503Columns(RangeContext &ctx)
+{
+    if (!small1718(ctx))
+        return;
+    Try([&] { ctx.grid.setColWidthMin(0); });
+    if (ctx.state.CountryCode == 1)
+        Try([&] { ctx.grid.setColWidth(10, 0); });
+    Try([&] { ctx.grid.setColWidth(12, 0); });
+}
+
+std::vector<FieldDecl> fields503()
+{
+    std::vector<FieldDecl> f = FieldRun(QStringLiteral("f"), 1, 11, 2, portValue());
+    // Columns 13 and 14 show fields 12 and 13, or on kinds 17 and 18 fields
+    // 11 and 12 (column 12, hidden there, shows field 11 as well).
+    f.push_back({.name = QStringLiteral("f12"), .col = 13, .codec = portValue(), .onlyWhere = notSmall1718});
+    f.push_back({.name = QStringLiteral("f13"), .col = 14, .codec = portValue(), .onlyWhere = notSmall1718});
+    f.push_back({.name = QStringLiteral("f11"), .col = 13, .codec = portValue(), .onlyWhere = small1718});
+    f.push_back({.name = QStringLiteral("f12"), .col = 14, .codec = portValue(), .onlyWhere = small1718});
+    return f;
+}
+
+std::vector<ProgramSheet> declare()
+{
+    return {
+        {.mmc = 502, .fields = FieldRun(QStringLiteral("f"), 1, 4, 2, portValue())},
+        {.mmc = 503, .fields = fields503(), .afterFill = hide503Columns},
+    };
+}
+
+// --- 504, 508, 511: one record of a few cells.
+
+struct OneRecordCell {
+    int row;
+    int col;
+    int pos;
+    CodecRef codec;
+};
+
+struct OneRecordSheet {
+    int16_t table;
+    bool byTenant;
+    bool clearFirst;
+    std::vector<OneRecordCell> cells;
+};
+
+const OneRecordSheet &oneRecord(int16_t mmc)
+{
+    static const OneRecordSheet s504{504, false, false,
+                                     {{1, 0, 0, Number({.unset = {255}, .unsetText = QStringLiteral("33"), .blank = 255})},
+                                      {1, 1, 1, std::make_shared<CodeCodec>(QStringLiteral("10 pps"), QVariant(255), 254)}}};
+    static const OneRecordSheet s508{
+        508, true, true,
+        {{1, 0, 2, Number({.unset = {-32768}, .unsetText = QStringLiteral("100"), .blank = -32768, .lo = -32767, .hi = 32767})},
+         {1, 1, 1, Number({.unset = {255}, .unsetText = QStringLiteral("100"), .blank = 255})}}};
+    static const OneRecordSheet s511{511, false, true,
+                                     {{2, 0, 0, std::make_shared<CodeCodec>(QString(), QVariant(255), 254, 0)},
+                                      {2, 1, 1, Number({.unset = {255}, .unsetText = QStringLiteral("10"), .blank = 255})},
+                                      {2, 2, 2, Number({.unset = {255}, .unsetText = QStringLiteral("10"), .blank = 255})}}};
+    return mmc == 504 ? s504 : mmc == 508 ? s508 : s511;
+}
+
+void loadOneRecord(RangeContext &ctx, const OneRecordSheet &s)
+{
+    if (s.clearFirst)
+        Try([&] { ctx.grid.clear(grid::ClearWhere::Scrollable, grid::ClearWhat::Text); });
+    std::unique_ptr<db::Recordset> rs;
+    Try([&] { rs = openRecords(ctx, s.table, s.byTenant); });
+    const bool found = rs && rs->recordCount() > 0;
+    for (const OneRecordCell &c : s.cells) {
+        QVariant stored;
+        if (found)
+            Try([&] { stored = rs->value(c.pos); });
+        showValue(ctx, c.row, c.col, *c.codec, stored);
+    }
+}
+
+void saveOneRecord(RangeContext &ctx, const OneRecordSheet &s)
+{
+    auto rs = openRecords(ctx, s.table, s.byTenant);
+    const bool existing = editFirst(ctx, *rs, s.byTenant);
+    for (const OneRecordCell &c : s.cells)
+        storeValue(ctx, *rs, existing, c.pos, c.row, c.col, *c.codec);
+    rs->update();
+}
+
+// --- 505: the date and time.
+
+WallClock &wallClock()
+{
+    static WallClock clock = nullptr;
+    return clock;
+}
+
+QDateTime now() { return wallClock() ? wallClock()() : QDateTime::currentDateTime(); }
+
+// The value of each column from one reading of the clock: year offset,
+// month, day, weekday (0 Sunday), hour, minute.
+std::array<int, 6> clockFields(const QDateTime &t)
+{
+    const QDate d = t.date();
+    return {d.year() - 2000, d.month(), d.day(), d.dayOfWeek() % 7, t.time().hour(), t.time().minute()};
+}
+
+CodecRef codec505(int col)
+{
+    if (col == 3)
+        return std::make_shared<CodeCodec>(QString(), QVariant(255), 6);
+    if (col == 0)
+        return Number({.unset = {255}, .blank = 255, .lo = 0, .hi = 254, .shift = 2000});
+    return Number({.unset = {255}, .blank = 255});
+}
+
+// The table is read as it is; an empty table shows the clock, read once for
+// the whole sheet.
+void load505(RangeContext &ctx)
+{
+    grid::SheetGrid &g = ctx.grid;
+    std::unique_ptr<db::Recordset> rs;
+    Try([&] { rs = openRecords(ctx, 505, false); });
+    Try([&] { g.clear(grid::ClearWhere::Scrollable, grid::ClearWhat::Text); });
+    if (!rs || rs->recordCount() == 0) {
+        const QDateTime t = now();
+        const auto f = clockFields(t);
+        Try([&] { g.setTextMatrix(1, 0, t.toString(QStringLiteral("yyyy"))); });
+        Try([&] { g.setTextMatrix(1, 1, t.toString(QStringLiteral("MM"))); });
+        Try([&] { g.setTextMatrix(1, 2, t.toString(QStringLiteral("dd"))); });
+        Try([&] { g.setTextMatrix(1, 3, f[3] == 0 ? QStringLiteral("SUN") : itemText(ctx, f[3])); });
+        Try([&] { g.setTextMatrix(1, 4, t.toString(QStringLiteral("hh"))); });
+        Try([&] { g.setTextMatrix(1, 5, t.toString(QStringLiteral("mm"))); });
+        return;
+    }
+    for (int c = 0; c < g.cols() && c < 6; ++c) {
+        QVariant stored;
+        Try([&] { stored = rs->value(c); });
+        showValue(ctx, 1, c, *codec505(c), stored);
+    }
+}
+
+// An empty cell of a new record takes the clock, read once for the save.
+void save505(RangeContext &ctx)
+{
+    grid::SheetGrid &g = ctx.grid;
+    const auto clock = clockFields(now());
+    auto rs = openRecords(ctx, 505, false);
+    const bool existing = editFirst(ctx, *rs, false);
+    for (int c = 0; c < g.cols() && c < 6; ++c) {
+        const QString text = cellAt(g, 1, c);
+        if (text.isEmpty() && !(existing && isUnset(rs->value(c), {255}))) {
+            rs->setValue(c, clock[static_cast<size_t>(c)]);
+            continue;
+        }
+        storeValue(ctx, *rs, existing, c, 1, c, *codec505(c));
+    }
+    rs->update();
+}
+
+// --- 506, 510: tones and rings with defaults from their item rows.
+
+struct Pattern {
+    int16_t mmc;
+    QString key;              // the key field
+    int firstCol;             // the first period column
+    int width;                // characters per period in the pattern
+    int kindOffset;           // characters before the periods (the kind digit)
+};
+
+const Pattern kTones{506, QStringLiteral("tone_no"), 3, 3, 1};
+const Pattern kRings{510, QStringLiteral("ring_no"), 2, 2, 0};
+
+const CodecRef &period()
+{
+    static const CodecRef c = Number({.lo = 0, .hi = 255});
+    return c;
+}
+const CodecRef &toneKind()
+{
+    static const CodecRef c = std::make_shared<CodeCodec>(QString(), QVariant(), 255);
+    return c;
+}
+
+// A row whose tone or ring the table does not hold shows the pattern of the
+// first item row of its number (the periods; for tones the kind as well).
+// A number without an item row shows blank cells.
+void loadPatterns(RangeContext &ctx, const Pattern &p)
+{
+    grid::SheetGrid &g = ctx.grid;
+    QHash<int, QString> patterns;
+    Try([&] { patterns = itemInfo(ctx, p.mmc, false); });
+    std::unique_ptr<KeyedTable> table;
+    Try([&] { table = std::make_unique<KeyedTable>(ctx.program, QString::number(p.mmc), QStringList{p.key}); });
+    for (int r = g.fixedRows(); r < g.rows(); ++r) {
+        const int key = RowPort(g, r);
+        bool found = false;
+        Try([&] { found = table && table->seek({key}); });
+        if (found) {
+            if (p.mmc == 506)
+                Try([&] { showValue(ctx, r, 2, *toneKind(), table->rs().value(1)); });
+            for (int i = 0; i < 4; ++i)
+                Try([&] { showValue(ctx, r, p.firstCol + i, *period(), table->rs().value(1 + p.kindOffset + i)); });
+            continue;
+        }
+        if (!patterns.contains(key)) {
+            for (int c = p.mmc == 506 ? 2 : p.firstCol; c < p.firstCol + 4; ++c)
+                Try([&] { g.setTextMatrix(r, c, QString()); });
+            continue;
+        }
+        const QString pattern = patterns.value(key);
+        if (p.mmc == 506)
+            Try([&] { g.setTextMatrix(r, 2, itemText(ctx, static_cast<int>(NumericValue(pattern.left(1))))); });
+        for (int i = 0; i < 4; ++i) {
+            const QString part = pattern.mid(p.kindOffset + i * p.width, p.width);
+            Try([&] { g.setTextMatrix(r, p.firstCol + i, QString::number(static_cast<int>(NumericValue(part)))); });
+        }
+    }
+}
+
+// Each row's record is edited or added by its number; records of numbers
+// the sheet has no row for are kept.  A blank cell stores Null.
+void savePatterns(RangeContext &ctx, const Pattern &p)
+{
+    grid::SheetGrid &g = ctx.grid;
+    KeyedTable table(ctx.program, QString::number(p.mmc), {p.key});
+    for (int r = g.fixedRows(); r < g.rows(); ++r) {
+        const bool existing = table.editOrAdd({RowPort(g, r)});
+        if (p.mmc == 506)
+            storeValue(ctx, table.rs(), existing, 1, r, 2, *toneKind());
+        for (int i = 0; i < 4; ++i)
+            storeValue(ctx, table.rs(), existing, 1 + p.kindOffset + i, r, p.firstCol + i, *period());
+        table.update();
+    }
+}
+
+// --- 507: the week table, pairs of values per day row.
+
+const CodecRef &weekValue()
+{
+    static const CodecRef c = Number({.unset = {255}, .blank = 255});
+    return c;
+}
+
+KeyedTable weekTable(RangeContext &ctx)
+{
+    return KeyedTable(ctx.program, QStringLiteral("507"), {QStringLiteral("tenant_no"), QStringLiteral("week_no")},
+                      QStringLiteral("tenant_no = ?"), {ctx.tenant()});
+}
+
+void load507(RangeContext &ctx)
+{
+    grid::SheetGrid &g = ctx.grid;
+    Try([&] { g.clear(grid::ClearWhere::Scrollable, grid::ClearWhat::Text); });
+    std::unique_ptr<KeyedTable> table;
+    Try([&] { table = std::make_unique<KeyedTable>(weekTable(ctx)); });
+    for (int r = g.fixedRows(); r < g.rows(); ++r) {
+        bool found = false;
+        Try([&] { found = table && table->seek({ctx.tenant(), r - 3}); });
+        if (!found)
+            continue;
+        for (int c = g.fixedCols(); c < g.cols(); ++c)
+            Try([&] { showValue(ctx, r, c, *weekValue(), table->rs().value(c + 1)); });
+    }
+    const int16_t kind = ctx.state.SystemKind;
+    if (kind > 16 && kind < 30) {
+        Try([&] { g.setColWidthMin(0); });
+        for (int c = 21; c <= 24; ++c)
+            Try([&] { g.setColWidth(c, 0); });
+        for (int c = 1; c <= 4; ++c)
+            Try([&] { g.setTextMatrix(0, c, app::GetLangText(9225)); });
+    }
+}
+
+// A pair is stored whole or not at all: both cells filled store both
+// values, a pair with an empty cell stores 255 twice; a pair still showing
+// what was loaded, or holding a text that is no value, keeps its values.
+void save507(RangeContext &ctx)
+{
+    grid::SheetGrid &g = ctx.grid;
+    KeyedTable table = weekTable(ctx);
+    const FieldCodec &codec = *weekValue();
+    for (int r = g.fixedRows(); r < g.rows(); ++r) {
+        const bool existing = table.editOrAdd({ctx.tenant(), r - 3});
+        db::Recordset &rs = table.rs();
+        for (int c = g.fixedCols(); c < g.cols(); c += 2) {
+            const bool paired = c + 1 < g.cols();
+            const QString a = cellAt(g, r, c);
+            const QString b = paired ? cellAt(g, r, c + 1) : QStringLiteral("0");
+            auto shows = [&](int col, const QString &text) {
+                return codec.show({ctx, col}, rs.value(col + 1)).trimmed() == text;
+            };
+            if (existing && shows(c, a) && (!paired || shows(c + 1, b)))
+                continue;
+            if (a.isEmpty() || b.isEmpty()) {
+                rs.setValue(c + 1, 255);
+                if (paired)
+                    rs.setValue(c + 2, 255);
+                continue;
+            }
+            const auto va = readNumber(a, 0, 254);
+            const auto vb = readNumber(b, 0, 254);
+            if (!va || !vb)
+                continue;
+            rs.setValue(c + 1, *va);
+            if (paired)
+                rs.setValue(c + 2, *vb);
+        }
+        table.update();
+    }
+}
+
+// --- 512, 515: numbered entry lists, compacted on save.
+
+struct EntryList {
+    int16_t mmc;
+    QString entryField;
+    bool byTenant;
+    int firstPos;                       // the field of column 1
+    std::vector<int> shifts;            // per value column: shown = stored + shift
+};
+
+const EntryList kHolidays{512, QStringLiteral("entry_no"), true, 2, {0, 0}};
+const EntryList kPeriods{515, QStringLiteral("entry"), false, 1, {2000, 0, 0, 0, 0}};
+
+KeyedTable entryTable(RangeContext &ctx, const EntryList &l)
+{
+    QStringList keys{l.entryField};
+    if (l.byTenant)
+        keys.prepend(QStringLiteral("tenant_no"));
+    return l.byTenant ? KeyedTable(ctx.program, QString::number(l.mmc), keys, QStringLiteral("tenant_no = ?"), {ctx.tenant()})
+                      : KeyedTable(ctx.program, QString::number(l.mmc), keys);
+}
+
+QVariantList entryKey(RangeContext &ctx, const EntryList &l, int entry)
+{
+    return l.byTenant ? QVariantList{ctx.tenant(), entry} : QVariantList{entry};
+}
+
+CodecRef entryCodec(int shift) { return Number({.unset = {255}, .blank = 255, .shift = shift}); }
+
+void loadEntries(RangeContext &ctx, const EntryList &l)
+{
+    grid::SheetGrid &g = ctx.grid;
+    Try([&] { g.clear(grid::ClearWhere::Scrollable, grid::ClearWhat::Text); });
+    std::unique_ptr<KeyedTable> table;
+    Try([&] { table = std::make_unique<KeyedTable>(entryTable(ctx, l)); });
+    for (int r = g.fixedRows(); r < g.rows(); ++r) {
+        const int entry = r - g.fixedRows();
+        Try([&] { g.setTextMatrix(r, 0, QString::number(entry + 1)); });
+        bool found = false;
+        Try([&] { found = table && table->seek(entryKey(ctx, l, entry)); });
+        for (size_t i = 0; i < l.shifts.size(); ++i) {
+            const int col = 1 + static_cast<int>(i);
+            QVariant stored;
+            if (found)
+                Try([&] { stored = table->rs().value(l.firstPos + static_cast<int>(i)); });
+            showValue(ctx, r, col, *entryCodec(l.shifts[i]), stored);
+        }
+    }
+}
+
+// The values a row stands for: each cell's value, the stored value of its
+// entry where the cell still shows it or holds a text that is no value, and
+// unset (255) for an empty cell.  A row is complete when none is unset.
+std::vector<int> rowValues(RangeContext &ctx, const EntryList &l, KeyedTable &table, int row, bool &complete)
+{
+    grid::SheetGrid &g = ctx.grid;
+    const bool found = table.seek(entryKey(ctx, l, row - g.fixedRows()));
+    std::vector<int> out;
+    complete = true;
+    for (size_t i = 0; i < l.shifts.size(); ++i) {
+        const int col = 1 + static_cast<int>(i);
+        const CodecRef codec = entryCodec(l.shifts[i]);
+        const QVariant stored = found ? table.rs().value(l.firstPos + static_cast<int>(i)) : QVariant();
+        const QString text = cellAt(g, row, col);
+        int v = 255;
+        if (found && codec->show({ctx, col}, stored).trimmed() == text) {
+            v = isUnset(stored, {255}) ? 255 : stored.toInt();
+        } else if (const auto s = codec->store({ctx, col}, text)) {
+            v = s->toInt();
+        } else {
+            v = isUnset(stored, {255}) ? 255 : stored.toInt();
+        }
+        if (v == 255)
+            complete = false;
+        out.push_back(v);
+    }
+    return out;
+}
+
+// The complete rows become entries 0, 1, ... in sheet order and the rest of
+// the sheet's entries are unset.  Entries beyond the sheet's rows were never
+// shown and are kept.
+void saveEntries(RangeContext &ctx, const EntryList &l)
+{
+    grid::SheetGrid &g = ctx.grid;
+    KeyedTable table = entryTable(ctx, l);
+    std::vector<std::vector<int>> complete;
+    for (int r = g.fixedRows(); r < g.rows(); ++r) {
+        bool whole = false;
+        auto values = rowValues(ctx, l, table, r, whole);
+        if (whole)
+            complete.push_back(std::move(values));
+    }
+    const int n = g.rows() - g.fixedRows();
+    for (int e = 0; e < n; ++e) {
+        const bool existing = table.editOrAdd(entryKey(ctx, l, e));
+        for (size_t i = 0; i < l.shifts.size(); ++i) {
+            const int pos = l.firstPos + static_cast<int>(i);
+            const int v = e < static_cast<int>(complete.size()) ? complete[static_cast<size_t>(e)][i] : 255;
+            if (existing && v == 255 && table.rs().value(pos).isNull())
+                continue;   // an unset Null stays Null
+            table.rs().setValue(pos, v);
+        }
+        table.update();
+    }
+    if (l.mmc == 512 && !small1718(ctx)) {
+        // The tenant's mode, shown in the group selector counted from 1.
+        const bool found = table.seek(entryKey(ctx, l, 200));
+        const QVariant stored = found ? table.rs().value(2) : QVariant();
+        const QString shown = isUnset(stored, {255}) ? QStringLiteral("1") : QString::number(stored.toInt() + 1);
+        const QString text = ctx.env.cboGroup.text().trimmed();
+        if (found && text == shown)
+            return;
+        QVariant v = 255;
+        if (!complete.empty()) {
+            const auto mode = readNumber(text, 1, 255);
+            if (!mode)
+                return;
+            v = *mode - 1;
+        }
+        table.editOrAdd(entryKey(ctx, l, 200));
+        table.rs().setValue(2, v);
+        table.update();
+    }
+}
+
+void load512(RangeContext &ctx)
+{
+    loadEntries(ctx, kHolidays);
+    if (small1718(ctx))
+        return;
+    QString text = QStringLiteral("1");
+    Try([&] {
+        KeyedTable table = entryTable(ctx, kHolidays);
+        if (table.seek(entryKey(ctx, kHolidays, 200)) && !isUnset(table.rs().value(2), {255}))
+            text = QString::number(table.rs().value(2).toInt() + 1);
+    });
+    Try([&] {
+        const int index = static_cast<int>(ctx.env.cboGroup.entries().indexOf(text));
+        if (index >= 0)
+            ctx.env.cboGroup.setListIndex(index);
+        ctx.env.cboGroup.setText(text);
+    });
+}
+
+// --- 513: three times of a tenant, hour and minute each.
+
+void load513(RangeContext &ctx)
+{
+    grid::SheetGrid &g = ctx.grid;
+    Try([&] { g.clear(grid::ClearWhere::Scrollable, grid::ClearWhat::Text); });
+    std::unique_ptr<db::Recordset> rs;
+    Try([&] { rs = openRecords(ctx, 513, true); });
+    if (!rs || rs->recordCount() == 0)
+        return;
+    for (int i = 0; i < 3; ++i) {
+        QVariant h, m;
+        Try([&] { h = rs->value(2 * i + 1); });
+        Try([&] { m = rs->value(2 * i + 2); });
+        if (isUnset(h, {255}) || isUnset(m, {255}))
+            continue;
+        Try([&] { g.setTextMatrix(i + 1, 1, QString::number(h.toInt())); });
+        Try([&] { g.setTextMatrix(i + 1, 2, QString::number(m.toInt())); });
+    }
+}
+
+// A time is stored whole or unset (255 twice); a time still showing what
+// was loaded, or holding a text that is no value, keeps what it holds.
+void save513(RangeContext &ctx)
+{
+    grid::SheetGrid &g = ctx.grid;
+    auto rs = openRecords(ctx, 513, true);
+    const bool existing = editFirst(ctx, *rs, true);
+    for (int i = 0; i < 3; ++i) {
+        const QString h = cellAt(g, i + 1, 1);
+        const QString m = cellAt(g, i + 1, 2);
+        const int hp = 2 * i + 1;
+        if (existing) {
+            const QVariant sh = rs->value(hp), sm = rs->value(hp + 1);
+            const bool unset = isUnset(sh, {255}) || isUnset(sm, {255});
+            const bool same = unset ? h.isEmpty() && m.isEmpty()
+                                    : h == QString::number(sh.toInt()) && m == QString::number(sm.toInt());
+            if (same)
+                continue;
+        }
+        if (h.isEmpty() || m.isEmpty()) {
+            rs->setValue(hp, 255);
+            rs->setValue(hp + 1, 255);
+            continue;
+        }
+        const auto vh = readNumber(h, 0, 254), vm = readNumber(m, 0, 254);
+        if (!vh || !vm)
+            continue;
+        rs->setValue(hp, *vh);
+        rs->setValue(hp + 1, *vm);
+    }
+    rs->update();
+}
+
+// --- 514: a destination per tenant entry.
+
+constexpr int kNoDestination = 2000;
+
+QString noDestinationText() { return app::GetLangText(10001); }
+
+class DestinationCodec final : public FieldCodec {
+public:
+    QString show(const CellRef &cell, const QVariant &stored) const override
+    {
+        if (stored.isNull() || stored.toInt() == -32768 || stored.toInt() == kNoDestination)
+            return noDestinationText();
+        const QString station =
+            cell.ctx.stations().stationOf(static_cast<int16_t>(stored.toInt()), cell.ctx.tenant());
+        return station.isEmpty() ? noDestinationText() : station;
+    }
+    // A station number no port of the tenant carries keeps the stored port.
+    std::optional<QVariant> store(const CellRef &cell, const QString &text) const override
+    {
+        const QString t = text.trimmed();
+        if (t.isEmpty() || t == noDestinationText().trimmed())
+            return QVariant(kNoDestination);
+        if (const auto port = cell.ctx.stations().portOf(t, cell.ctx.tenant()))
+            return QVariant(*port);
+        return std::nullopt;
+    }
+    bool fits(db::FieldType t) const override { return t == db::FieldType::Integer; }
+};
+
+const DestinationCodec &destination()
+{
+    static const DestinationCodec c;
+    return c;
+}
+
+KeyedTable table514(RangeContext &ctx)
+{
+    return KeyedTable(ctx.program, QStringLiteral("514"), {QStringLiteral("tenant_no"), QStringLiteral("tone_no")},
+                      QStringLiteral("tenant_no = ?"), {ctx.tenant()});
+}
+
+void load514(RangeContext &ctx)
+{
+    grid::SheetGrid &g = ctx.grid;
+    Try([&] {
+        g.select(g.fixedRows(), 0, g.rows() - 1, 0);
+        g.setFillStyle(grid::FillStyle::Repeat);
+        g.setCellAlignment(grid::Align::LeftCenter);
+        g.setFillStyle(grid::FillStyle::Single);
+    });
+    std::unique_ptr<KeyedTable> table;
+    Try([&] { table = std::make_unique<KeyedTable>(table514(ctx)); });
+    for (int r = g.fixedRows(); r < g.rows(); ++r) {
+        QVariant stored;
+        Try([&] {
+            if (table && table->seek({ctx.tenant(), r - 1}))
+                stored = table->rs().value(2);
+        });
+        showValue(ctx, r, 1, destination(), stored);
+    }
+    if (ctx.state.CountryCode == 13 && ctx.state.SystemKind != 38) {
+        Try([&] { g.setRowHeightMin(0); });
+        Try([&] { g.setRowHeight(4, 0); });
+    }
+}
+
+void save514(RangeContext &ctx)
+{
+    grid::SheetGrid &g = ctx.grid;
+    KeyedTable table = table514(ctx);
+    for (int r = g.fixedRows(); r < g.rows(); ++r) {
+        const bool existing = table.editOrAdd({ctx.tenant(), r - 1});
+        storeValue(ctx, table.rs(), existing, 2, r, 1, destination());
+        table.update();
+    }
+}
+
+} // namespace
+
+const std::vector<ProgramSheet> &Sheets500()
+{
+    static const std::vector<ProgramSheet> sheets = declare();
+    return sheets;
+}
+
+void SetWallClock(WallClock clock) { wallClock() = clock; }
+
+void SetDataOfMmc_500(RangeContext &ctx)
+{
+    switch (ctx.mmc()) {
+    case 500: load500(ctx); return;
+    case 501: load501(ctx); return;
+    case 504: case 508: loadOneRecord(ctx, oneRecord(ctx.mmc())); return;
+    case 505: load505(ctx); return;
+    case 506: loadPatterns(ctx, kTones); return;
+    case 507: load507(ctx); return;
+    default:
+        if (const ProgramSheet *s = FindSheet(Sheets500(), ctx.mmc()))
+            LoadProgramSheet(ctx, *s);
+    }
+}
+
+void SaveDataOfMmc_500(RangeContext &ctx)
+{
+    switch (ctx.mmc()) {
+    case 500: save500(ctx); return;
+    case 501: save501(ctx); return;
+    case 504: case 508: saveOneRecord(ctx, oneRecord(ctx.mmc())); return;
+    case 505: save505(ctx); return;
+    case 506: savePatterns(ctx, kTones); return;
+    case 507: save507(ctx); return;
+    default:
+        if (const ProgramSheet *s = FindSheet(Sheets500(), ctx.mmc()))
+            SaveProgramSheet(ctx, *s);
+    }
+}
+
+void SetDataOfMmc_510(RangeContext &ctx)
+{
+    switch (ctx.mmc()) {
+    case 510: loadPatterns(ctx, kRings); return;
+    case 511: loadOneRecord(ctx, oneRecord(511)); return;
+    case 512: load512(ctx); return;
+    case 513: load513(ctx); return;
+    case 514: load514(ctx); return;
+    case 515: loadEntries(ctx, kPeriods); return;
+    default: return;
+    }
+}
+
+void SaveDataOfMmc_510(RangeContext &ctx)
+{
+    switch (ctx.mmc()) {
+    case 510: savePatterns(ctx, kRings); return;
+    case 511: saveOneRecord(ctx, oneRecord(511)); return;
+    case 512: saveEntries(ctx, kHolidays); return;
+    case 513: save513(ctx); return;
+    case 514: save514(ctx); return;
+    case 515: saveEntries(ctx, kPeriods); return;
+    default: return;
+    }
+}
+
+} // namespace dravin::programs
