@@ -275,14 +275,18 @@ TEST_F(Serial, AnUploadedTableComesBackEqualWithTheOlderVariant)
 }
 
 // The older variant's start-up messages fill the tables the pass-code
-// window reads: 121 the software versions of the system and its boards.
-TEST_F(Serial, TheOlderStartupFillsTheSoftwareVersions)
+// window reads: 103 the timers, 121 the software versions of the system and
+// its boards.
+TEST_F(Serial, TheOlderStartupFillsTheTimersAndSoftwareVersions)
 {
     olderExchange();
+    sim.setStore(103, {QByteArray::fromHex("0133001e05")});
     sim.setStore(121, {QByteArray::fromHex("0003180c1f0201") + QByteArray("A")});
     goOnLine();
     ASSERT_TRUE(onLine()) << lastMessage().toStdString();
+    EXPECT_TRUE(sentIds().contains(103));
     EXPECT_TRUE(sentIds().contains(121));
+    EXPECT_EQ(intRows(QStringLiteral("501")), (QList<QVariantList>{{1, 51, 30, 5}}));
     EXPECT_EQ(rows(QStringLiteral("727")),
               (QList<QVariantList>{{0, 3, 24, 12, 31, 2, 1, QStringLiteral("A")}}));
 }
