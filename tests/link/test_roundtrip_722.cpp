@@ -1,7 +1,8 @@
 // The tables of the key, tenant option, translation and rate sheets go to
 // the exchange and come back equal: the populated site's rows are uploaded
 // to the simulator, the table emptied and downloaded again.  The card
-// versions (727) are only ever downloaded, never sent.
+// versions (727) are only ever downloaded, never sent.  The option lists
+// (7261) carry one- and two-character texts among their bytes.
 #include "linkfixture.h"
 #include "programs/golden.h"
 
@@ -30,7 +31,7 @@ TEST_P(Range720RoundTrip, UploadThenDownloadGivesTheSameRows)
 INSTANTIATE_TEST_SUITE_P(Range720, Range720RoundTrip,
                          ::testing::Values(std::pair<int16_t, int16_t>{189, 722}, std::pair<int16_t, int16_t>{117, 723},
                                            std::pair<int16_t, int16_t>{190, 725}, std::pair<int16_t, int16_t>{191, 726},
-                                           std::pair<int16_t, int16_t>{194, 728},
+                                           std::pair<int16_t, int16_t>{192, 7261}, std::pair<int16_t, int16_t>{194, 728},
                                            std::pair<int16_t, int16_t>{195, 729}),
                          [](const auto &info) { return std::to_string(info.param.second); });
 
