@@ -63,7 +63,9 @@ bool IsPassCodeMessage(int16_t msgId)
     int16_t table = msgId;
     if (const auto layout = transfer::FindMsgLayout(msgId))
         table = layout->mmcNo;
-    return table == 201 || table == 801 || msgId == 201 || msgId == 801;
+    // 101 holds the stations' pass codes, 201 the tenants', 801 the
+    // exchange's own.
+    return table == 101 || table == 201 || table == 801 || msgId == 201 || msgId == 801;
 }
 
 QByteArray MaskedBlockForLog(const QByteArray &bytes, const std::function<bool(int16_t)> &isPassCodeMessage)

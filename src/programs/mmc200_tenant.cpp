@@ -179,6 +179,25 @@ const TenantSheet *FindTenantSheet(int16_t mmc)
     return it == all.end() ? nullptr : &*it;
 }
 
+namespace {
+
+// What a cell shows for a tenant without a record.
+QString noRecordText(RangeContext &ctx, const TenantSheet &sheet, const TenantCell &cell)
+{
+    const CellRef ref{ctx, cell.col};
+    try {
+        return sheet.noRecord ? sheet.noRecord(ctx, cell) : cell.codec->show(ref, QVariant());
+    } catch (...) {
+    }
+    try {
+        return cell.codec->fallback(ref);
+    } catch (...) {
+        return {};
+    }
+}
+
+} // namespace
+
 void LoadTenantSheet(RangeContext &ctx, const TenantSheet &sheet)
 {
     grid::SheetGrid &g = ctx.grid;
@@ -193,15 +212,15 @@ void LoadTenantSheet(RangeContext &ctx, const TenantSheet &sheet)
             continue;
         const CellRef ref{ctx, cell.col};
         QString text;
-        try {
-            if (found) {
+        if (!found) {
+            text = noRecordText(ctx, sheet, cell);
+        } else {
+            try {
                 const int pos = table->rs().fieldIndex(cell.field);
                 text = cell.codec->show(ref, pos < 0 ? QVariant() : table->rs().value(pos));
-            } else {
-                text = sheet.noRecord ? sheet.noRecord(ctx, cell) : cell.codec->show(ref, QVariant());
+            } catch (...) {
+                Try([&] { text = cell.codec->fallback(ref); });
             }
-        } catch (...) {
-            Try([&] { text = cell.codec->fallback(ref); });
         }
         Try([&] { g.setTextMatrix(cell.row, cell.col, text); });
     }
@@ -218,6 +237,14 @@ void SaveTenantSheet(RangeContext &ctx, const TenantSheet &sheet)
     if (existing)
         rs.moveFirst();
     std::vector<std::pair<int, QVariant>> writes;
+    // A tenant without a record whose cells all still show what such a
+    // tenant shows gets none: an untouched sheet adds nothing.
+    bool asLoaded = !existing;
+    for (const TenantCell &cell : sheet.cells)
+        if (asLoaded && applies(ctx, cell) && onGrid(g, cell) && rs.fieldIndex(cell.field) >= 0)
+            asLoaded = g.textMatrix(cell.row, cell.col).trimmed() == noRecordText(ctx, sheet, cell).trimmed();
+    if (asLoaded)
+        return;
     for (const TenantCell &cell : sheet.cells) {
         if (!applies(ctx, cell) || !onGrid(g, cell))
             continue;

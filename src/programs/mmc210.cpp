@@ -235,7 +235,8 @@ void LoadMmc218(RangeContext &ctx)
 }
 
 // Each data row is the port's row of 218 (added when missing).  A row whose
-// choice and station number still show what was loaded changes nothing;
+// choice and station number still show what was loaded changes nothing, a
+// port without a record included;
 // otherwise the choice is stored and the port's device kind (724, 9991) and
 // tenant-1 station number (724) follow it, and the card cache of the port
 // with them.
@@ -257,12 +258,14 @@ void SaveMmc218(RangeContext &ctx)
                 fallback = fixed.stations[i];
         const bool existing = t218.seek({port});
         const QVariant stored = existing ? t218.rs().value(1) : QVariant();
-        if (existing && choice218(ctx, true, stored, fixed.oneRow).trimmed() == choiceText &&
-            station218(ctx, static_cast<int16_t>(port), fallback) == station)
+        const bool choiceAsLoaded = choice218(ctx, existing, stored, fixed.oneRow).trimmed() == choiceText;
+        // A row showing what was loaded changes nothing, whether or not the
+        // port had a record.
+        if (choiceAsLoaded && station218(ctx, static_cast<int16_t>(port), fallback) == station)
             continue;
         std::optional<int> code;
-        if (choice218(ctx, existing, stored, fixed.oneRow).trimmed() == choiceText)
-            code = unsetCode(stored) ? 3 : stored.toInt();
+        if (choiceAsLoaded)   // the code the cell showed: a port without a record shows item 0 or 3
+            code = existing ? (unsetCode(stored) ? 3 : stored.toInt()) : (fixed.oneRow ? 0 : 3);
         else
             code = choiceText.isEmpty() ? std::optional<int>(0) : itemCodeOf(ctx, choiceText);
         if (!code)

@@ -39,7 +39,8 @@ INSTANTIATE_TEST_SUITE_P(Range200, Range200RoundTrip,
                                            std::pair<int16_t, int16_t>{53, 224}),
                          [](const auto &info) { return std::to_string(info.param.second); });
 
-// The pass codes of 201 travel with their own message: the link log masks it.
+// The pass codes of stations (101) and tenants (201) travel with their own
+// messages: the link log masks them.
 TEST(Range200PassCodes, TheirMessageIsMaskedInTheLinkLog)
 {
     ScopedSettingsFile settingsFile;
@@ -47,6 +48,7 @@ TEST(Range200PassCodes, TheirMessageIsMaskedInTheLinkLog)
     app::ScopedState st;
     st->SheetInfoDb = db::Database::open(builtDbDir() + QStringLiteral("/SheetInfo.mdb"), db::Database::OpenMode::ReadOnly);
     EXPECT_TRUE(link::IsPassCodeMessage(31));
+    EXPECT_TRUE(link::IsPassCodeMessage(2));
     EXPECT_FALSE(link::IsPassCodeMessage(32));
 }
 

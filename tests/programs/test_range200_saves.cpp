@@ -72,6 +72,9 @@ const SaveCase kSaveCases[] = {
     {"BlankItemCellStoresTheShownDefault", 207, 1, "0|1", {"1|2|"}, {"0|0", "1|0", "2|0", "16|0"}},
     {"NumberBelowOneKeepsTheNumber", 224, 1, "0|3|1|2000", {"1|0|0"}, {"0|3|1|2000"}},
     {"TextForANumberKeepsTheNumber", 224, 1, "0|3|1|2000", {"1|0|abc"}, {"0|3|1|2000"}},
+    // A tenant without a record: an untouched sheet adds none, an edit adds it.
+    {"TenantWithoutARecordUntouchedGetsNone", 224, 2, "0|3|1|2000", {}, {"0|3|1|2000"}},
+    {"TenantWithoutARecordEditedGetsOne", 224, 2, "0|3|1|2000", {"1|0|5"}, {"0|3|1|2000", "1|4|-32768|-32768"}},
     {"StationNumberIsAValueNotSql", 205, 1, "0|16", {"1|2|1' OR '1'='1"}, {"0|16", "1|-32768", "2|-32768", "16|-32768"}},
     // A destination whose port has a number only in tenant 2 is kept.
     {"PortWithoutANumberInTheTenantStays", 211, 1, "0|94|-32768|-32768|-32768|-32768|-32768",
@@ -120,6 +123,30 @@ TEST(Sheet218, AChoiceTakesThePortMapAndTheCardCacheWithIt)
     EXPECT_EQ(site.rowsOf(site.program(), QStringLiteral("724")), QStringList{"58|255|365|\\N"});
     EXPECT_EQ(site.rowsOf(site.program(), QStringLiteral("9991")), QStringList{"58|255|0|7|2"});
     EXPECT_EQ(site.st->PortCardKind[58], 255);
+}
+
+// A port without a record of 218 shows the first choice; saving it unchanged
+// adds no record and leaves the port map; a changed station number stores the
+// choice the cell showed.
+TEST(Sheet218, APortWithoutARecordKeepsWhatItShowed)
+{
+    SheetSite site{38};
+    AddRows(site.program(), QStringLiteral("724"), QStringLiteral("58|12|362|\\N"));
+    AddRows(site.program(), QStringLiteral("9991"), QStringLiteral("58|12|0|7|2"));
+    programs::SheetSelection sel{218, 0, 0};
+    programs::BuildSheet(site.env, sel);
+    const QString shown = site.grdForm.textMatrix(1, 2);
+    ASSERT_FALSE(shown.isEmpty());
+    ASSERT_TRUE(programs::SaveDataForEachMMC(site.env, sel));
+    EXPECT_TRUE(site.rowsOf(site.program(), QStringLiteral("218")).isEmpty());
+    EXPECT_EQ(site.rowsOf(site.program(), QStringLiteral("724")), QStringList{"58|12|362|\\N"});
+
+    site.grdForm.setTextMatrix(1, 1, QStringLiteral("365"));
+    ASSERT_TRUE(programs::SaveDataForEachMMC(site.env, sel));
+    EXPECT_EQ(site.rowsOf(site.program(), QStringLiteral("218")), QStringList{"58|0"});
+    EXPECT_EQ(site.rowsOf(site.program(), QStringLiteral("724")), QStringList{"58|12|365|\\N"});
+    programs::BuildSheet(site.env, sel);
+    EXPECT_EQ(site.grdForm.textMatrix(1, 2), shown);
 }
 
 // 219 writes nothing from a sheet it did not fill (system kinds 9 to 12) or
