@@ -133,7 +133,7 @@ const std::vector<SaveCase> &saveCases()
          "0|7|1|1|1|1|1|1|1|1|1|1|1|1|1|1|1|1|1|1|1|1|1|1"},
         {"Options607PCodeAndSpecial", 38, 375, 607, 0, "607",
          "0|1|4|5|6|7|-32768|0|1|1|1|0|0|-32768|0|1|1|0|1|1|0|0|-32768|-32768",
-         {"2|6|P Code", "2|7|P12", "2|13|Special", "2|22|5"},
+         {"2|6|P-Code", "2|7|P12", "2|13|Special", "2|22|5"},
          "0|1|4|5|6|7|11|6|1|1|1|0|0|2000|0|1|1|0|1|1|0|0|4|-32768"},
         // 609: a word keeps the value; a blank stores 0.
         {"Value609WordKeeps", 38, 375, 609, 0, "609", "0|7\n1|8", {"1|2|many", "2|2|"}, "0|7\n1|0"},
@@ -221,6 +221,26 @@ const Blocks606Case kBlocksCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Save, Blocks606, ::testing::ValuesIn(kBlocksCases),
                          [](const ::testing::TestParamInfo<Blocks606Case> &info) { return std::string(info.param.name); });
+
+// 606 writes 606, 105 and 705 in one save: when the write to 705 fails,
+// nothing of the save stays and the user is told.
+TEST(Save606, AFailedWriteLeavesEveryTable)
+{
+    SheetSite site{38};
+    AddRows(site.program(), QStringLiteral("724"), QStringLiteral("0|59|200|\\N"));
+    AddRows(site.program(), QStringLiteral("606"), QStringLiteral("0|2\n9999|5"));
+    AddRows(site.program(), QStringLiteral("105"), QStringLiteral("0|20|0|A|-32768|1"));
+    site.program().execute(QStringLiteral("DROP TABLE [705]"));
+    programs::SheetSelection sel{606, 0, 0};
+    programs::BuildSheet(site.env, sel);
+    site.grdForm.setTextMatrix(1, 3, QStringLiteral("4"));
+    site.env.cboGroup.setText(QStringLiteral("7"));
+    site.dialogs->messages.clear();
+    EXPECT_FALSE(programs::SaveDataForEachMMC(site.env, sel));
+    EXPECT_FALSE(site.messages().isEmpty());
+    EXPECT_EQ(site.rowsOf(site.program(), QStringLiteral("606")), (QStringList{"0|2", "9999|5"}));
+    EXPECT_EQ(site.rowsOf(site.program(), QStringLiteral("105")), QStringList{"0|20|0|A|-32768|1"});
+}
 
 // The trunk group base of each system family.
 TEST(TrunkGroups603, BaseOfEachKind)
