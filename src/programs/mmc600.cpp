@@ -96,6 +96,21 @@ QString station(RangeContext &ctx, const QVariant &port, int16_t tenant, bool re
     return ctx.stations().stationOf(static_cast<int16_t>(port.toInt()), tenant, requireDevice);
 }
 
+// The station number of a port as table 724 holds it, blanks included
+// (the station list and the group record show it so); empty for none.
+QString storedStation(RangeContext &ctx, const QVariant &port, int16_t tenant)
+{
+    if (port.isNull() || port.toInt() == kNone)
+        return {};
+    QString text;
+    Try([&] {
+        auto rs = ctx.program.openRecordset(QStringLiteral("SELECT * FROM [724] WHERE port_no = ?"), {port.toInt()});
+        if (!rs->eof())
+            text = rs->value(tenant + 2).toString();
+    });
+    return text;
+}
+
 std::optional<int> portOf(RangeContext &ctx, const QString &text, int16_t tenant)
 {
     const auto p = ctx.stations().portOf(text, tenant);
@@ -293,7 +308,7 @@ void load600(RangeContext &ctx)
         put(ctx, e, 0, QString::number(e));
         QString text;
         if (rs && !rs->eof())
-            Try([&] { text = station(ctx, rs->value(e - 1), ctx.tenant()); });
+            Try([&] { text = storedStation(ctx, rs->value(e - 1), ctx.tenant()); });
         put(ctx, e, 1, text);
     }
     if (n == 2) {
@@ -333,9 +348,9 @@ void load6000(RangeContext &ctx)
         else
             rs = ctx.program.openRecordset(QStringLiteral("SELECT * FROM [724] ORDER BY port_no"));
         if (!rs->eof())
-            header = rs->value(2).toString().trimmed();
+            header = rs->value(2).toString();
     });
-    if (header.isEmpty()) {
+    if (header.trimmed().isEmpty()) {
         Try([&] { ctx.grid.setCols(ctx.grid.fixedCols()); });
         return;
     }

@@ -242,6 +242,21 @@ TEST(Save606, AFailedWriteLeavesEveryTable)
     EXPECT_EQ(site.rowsOf(site.program(), QStringLiteral("105")), QStringList{"0|20|0|A|-32768|1"});
 }
 
+// 600 shows a station number as the map holds it, blanks included, and a
+// save of that cell keeps the port.
+TEST(List600, StationShownAsStored)
+{
+    SheetSite site{38};
+    AddRows(site.program(), QStringLiteral("724"), QStringLiteral("0|59| 20 |\\N"));
+    AddRows(site.program(), QStringLiteral("600"), QStringLiteral("0|-32768|-32768|-32768|-32768|-32768|0"));
+    programs::SheetSelection sel{600, 0, 0};
+    programs::BuildSheet(site.env, sel);
+    EXPECT_EQ(site.grdForm.textMatrix(1, 1), QStringLiteral(" 20 "));
+    ASSERT_TRUE(programs::SaveDataForEachMMC(site.env, sel));
+    EXPECT_EQ(site.rowsOf(site.program(), QStringLiteral("600")),
+              QStringList{QStringLiteral("0|-32768|-32768|-32768|-32768|-32768|0")});
+}
+
 // The trunk group base of each system family.
 TEST(TrunkGroups603, BaseOfEachKind)
 {
@@ -284,9 +299,10 @@ TEST(Values609, EmptyTableFollowsTheCardMapAndTheLink)
     }
 }
 
-// --- The cell rules: edits and their outcomes.  The site: groups 0 and 1
-// of kind 38 (0 a circular group with members 200 and 216), trunk group 0
-// with trunk 640, ports 0, 1 and 16 with their blocks and values.
+// --- The cell rules: edits and their outcomes.  The site: station group 0
+// (a UCD group with members 200, 216 and, as member 21, 294; on kinds 17
+// and 18 the same group in 6011), trunk group 0 with trunk 640, ports 0, 1,
+// 16 and 94 with their blocks and values.
 
 struct RuleCase {
     const char *name;
@@ -327,6 +343,13 @@ const std::vector<RuleCase> &ruleCases()
         {"Value608AboveFifty", 38, 608, 0, "216", 2, "60", false, "range 0 50", {}},
         {"Value608Stands", 38, 608, 0, "216", 2, "40", true, "", {}},
         {"Value609NotAMultipleOfTen", 38, 609, 0, "216", 2, "15", false, "2039", {}},
+        // 6011 (kinds 17 and 18): a type that is not 3 or 4 leaves the
+        // option (group 0 offers types 0 and 1 only), two numbers of 0 to
+        // 250, a member stands once per group.
+        {"Group6011OtherTypeLeavesTheOption", 17, 6011, 3, nullptr, 1, "Circular", true, "", {"3|1|Circular", "4|1|Next"}},
+        {"Group6011NumberAbove250", 17, 6011, 5, nullptr, 1, "251", false, "range 0 250", {"5|1|0"}},
+        {"Group6011MemberTwiceRefused", 17, 6011, 10, nullptr, 1, "216", false, "dup", {"10|1|"}},
+        {"Group6011NewMemberStands", 17, 6011, 10, nullptr, 1, "201", true, "", {"10|1|201"}},
     };
     return cases;
 }
@@ -339,7 +362,7 @@ TEST_P(Rules600, EditOutcome)
     SheetSite site{c.kind};
     AddRows(site.program(), QStringLiteral("724"),
             QStringLiteral("0|59|200|\\N\n1|59|201|\\N\n16|19|216|\\N\n94|65|294|\\N\n40|5|640|\\N\n41|5|641|\\N\n"
-                           "148|102|500|\\N\n158|103|700|\\N\n90|59||"));
+                           "148|102|500|\\N\n158|103|700|\\N\n90|59||\n32|102|503|\\N"));
     QStringList members{QStringLiteral("0"), QStringLiteral("16")};
     while (members.size() < 48)
         members << QStringLiteral("-32768");
@@ -350,6 +373,8 @@ TEST_P(Rules600, EditOutcome)
     while (trunks.size() < 99)
         trunks << QStringLiteral("-32768");
     AddRows(site.program(), QStringLiteral("603"), QStringLiteral("0|0|%1|0|0").arg(trunks.join(u'|')));
+    AddRows(site.program(), QStringLiteral("6011"),
+            QStringLiteral("0|0|2|1|0|35|-32768|0|16|-32768|-32768|-32768|-32768|-32768|-32768|Desk"));
     AddRows(site.program(), QStringLiteral("606"), QStringLiteral("0|2\n1|1\n16|0\n90|1\n9999|94"));
     AddRows(site.program(), QStringLiteral("608"), QStringLiteral("0|1000\n1|960\n16|0"));
     AddRows(site.program(), QStringLiteral("609"), QStringLiteral("0|10\n16|0"));
