@@ -343,10 +343,11 @@ const std::vector<RuleCase> &ruleCases()
         {"Value608AboveFifty", 38, 608, 0, "216", 2, "60", false, "range 0 50", {}},
         {"Value608Stands", 38, 608, 0, "216", 2, "40", true, "", {}},
         {"Value609NotAMultipleOfTen", 38, 609, 0, "216", 2, "15", false, "2039", {}},
-        // 6011 (kinds 17 and 18): a type that is not 3 or 4 leaves the
-        // option (group 0 offers types 0 and 1 only), two numbers of 0 to
-        // 250, a member stands once per group.
+        // 6011 (kinds 17 and 18): type 4 (offered to group 3) sets the
+        // option, another type leaves it; two numbers of 0 to 250; a member
+        // stands once per group.
         {"Group6011OtherTypeLeavesTheOption", 17, 6011, 3, nullptr, 1, "Circular", true, "", {"3|1|Circular", "4|1|Next"}},
+        {"Group6011TypeFourSetsTheOption", 17, 6011, 3, nullptr, 2, "Voice Mail", true, "", {"3|2|Voice Mail", "4|2|None"}},
         {"Group6011NumberAbove250", 17, 6011, 5, nullptr, 1, "251", false, "range 0 250", {"5|1|0"}},
         {"Group6011MemberTwiceRefused", 17, 6011, 10, nullptr, 1, "216", false, "dup", {"10|1|"}},
         {"Group6011NewMemberStands", 17, 6011, 10, nullptr, 1, "201", true, "", {"10|1|201"}},
@@ -362,7 +363,7 @@ TEST_P(Rules600, EditOutcome)
     SheetSite site{c.kind};
     AddRows(site.program(), QStringLiteral("724"),
             QStringLiteral("0|59|200|\\N\n1|59|201|\\N\n16|19|216|\\N\n94|65|294|\\N\n40|5|640|\\N\n41|5|641|\\N\n"
-                           "148|102|500|\\N\n158|103|700|\\N\n90|59||\n32|102|503|\\N"));
+                           "148|102|500|\\N\n158|103|700|\\N\n90|59||\n32|102|503|\\N\n35|102|505|\\N"));
     QStringList members{QStringLiteral("0"), QStringLiteral("16")};
     while (members.size() < 48)
         members << QStringLiteral("-32768");
@@ -374,7 +375,8 @@ TEST_P(Rules600, EditOutcome)
         trunks << QStringLiteral("-32768");
     AddRows(site.program(), QStringLiteral("603"), QStringLiteral("0|0|%1|0|0").arg(trunks.join(u'|')));
     AddRows(site.program(), QStringLiteral("6011"),
-            QStringLiteral("0|0|2|1|0|35|-32768|0|16|-32768|-32768|-32768|-32768|-32768|-32768|Desk"));
+            QStringLiteral("0|0|2|1|0|35|-32768|0|16|-32768|-32768|-32768|-32768|-32768|-32768|Desk\n"
+                           "0|3|1|1|0|35|-32768|-32768|-32768|-32768|-32768|-32768|-32768|-32768|-32768|Pool"));
     AddRows(site.program(), QStringLiteral("606"), QStringLiteral("0|2\n1|1\n16|0\n90|1\n9999|94"));
     AddRows(site.program(), QStringLiteral("608"), QStringLiteral("0|1000\n1|960\n16|0"));
     AddRows(site.program(), QStringLiteral("609"), QStringLiteral("0|10\n16|0"));
