@@ -117,6 +117,13 @@ void SecondStage315(RuleCall &call);
 void AfterEditRule222(RuleCall &call);
 void SecondStage217(RuleCall &call);
 void SecondStage512(RuleCall &call);
+void AfterEditRule601(RuleCall &call);       // rows 3 and 32 on
+bool Takes601Row4(const RuleCall &call);     // row 4 on system kind 38
+void AfterEditRule601Row4(RuleCall &call);
+void AfterEditRule603(RuleCall &call);
+void AfterEditRule606(RuleCall &call);
+void AfterEditRule608(RuleCall &call);       // 608, 609
+void ExtendedRule6011(RuleCall &call);
 
 // Steps several extended rules share.
 namespace ex {

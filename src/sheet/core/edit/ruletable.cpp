@@ -38,6 +38,13 @@ const ValueBranch kBranches[] = {
     {2, [](const RuleCall &c) { return is(c, 222); }, AfterEditRule222},
     // 5 and 17: programs whose value rules are the extended rules.
     {5, [](const RuleCall &c) { return toExtended(c); }, runExtended},
+    // 6 to 10: the station and trunk group members, the speed-dial blocks and
+    // the per-port values of the 600 range.
+    {6, [](const RuleCall &c) { return is(c, 601) && (c.row == 3 || c.row >= 32); }, AfterEditRule601},
+    {7, [](const RuleCall &c) { return is(c, 601) && Takes601Row4(c); }, AfterEditRule601Row4},
+    {8, [](const RuleCall &c) { return is(c, 603); }, AfterEditRule603},
+    {9, [](const RuleCall &c) { return is(c, 606); }, AfterEditRule606},
+    {10, [](const RuleCall &c) { return is(c, 608) || is(c, 609); }, AfterEditRule608},
     // 16: the port and device map, station numbers in columns 5 and 6.
     {16, [](const RuleCall &c) { return is(c, 724); }, AfterEditRule724},
     // 60: the card map, a card per slot row.
@@ -67,6 +74,7 @@ const std::vector<ProgramRule> &extended()
         {315, ExtendedRule315},
         {501, ExtendedRule501},
         {607, ExtendedRule607},
+        {6011, ExtendedRule6011},
         {722, ExtendedRule722}, {723, ExtendedRule722},
     };
     return rules;
