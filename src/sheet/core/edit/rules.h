@@ -117,6 +117,9 @@ void SecondStage315(RuleCall &call);
 void AfterEditRule222(RuleCall &call);
 void SecondStage217(RuleCall &call);
 void SecondStage512(RuleCall &call);
+void AfterEditRule426(RuleCall &call);
+void SecondStage420(RuleCall &call);
+void SecondStage430(RuleCall &call);
 
 // Steps several extended rules share.
 namespace ex {
