@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 using namespace dravin;
 using namespace dravin::test;
 
@@ -206,5 +208,46 @@ TEST(Save427, OnlyAChangedPairIsWrittenAndTheCachesFollow)
     ASSERT_TRUE(programs::SaveDataForEachMMC(site.env, sel));
     EXPECT_EQ(AllTables(site), beforeUnknown);
 }
+
+} // namespace
+
+namespace {
+
+// --- The data rows of the sheets whose captions are two lines each (their
+// golden folders hold the site, the edits and the saved rows).
+struct DataRowsCase {
+    int16_t mmc;
+    int16_t tenant;
+    std::vector<const char *> rows;
+};
+
+const DataRowsCase kTwoLineCaptions[] = {
+    {425, 1, {"40|240|241|Off|||Lo 8|1|2|3|4|5|6|7|8|9|10|11|12|13|14|15|16||Lo 2|Lo 10||None|Off|On|On|Lo 10|Lo 2"}},
+    {425, 2, {"40|340|341|Off|||Lo 8|1|2|3|4|5|6|7|8|9|10|11|12|13|14|15|16||Lo 2|Lo 10||None|Off|On|On|Lo 10|Lo 2"}},
+    {4251, 1, {"42|242|243|On|Off||1|2|3|4|5|6|7|8|9|10|11|12|13|14|15|16|Hi 12|Hi 1"}},
+    {4251, 2, {}},
+    {430, 1, {"50|250|Loop|Wink|Pulse|Delayed|5|1|2|3|4|5|6|7|8|9|10|11|12|13|14|15||1|On|Lo 3|Hi 6", "51|251||||||||||||||||||||||||UNKNOWN|UNKNOWN"}},
+    {430, 2, {"50|350|Loop|Wink|Pulse|Delayed|5|1|2|3|4|5|6|7|8|9|10|11|12|13|14|15||1|On|Lo 3|Hi 6"}},
+};
+
+class TwoLineCaptions : public ::testing::TestWithParam<DataRowsCase> {};
+
+TEST_P(TwoLineCaptions, DataRowsOfTheGoldenSite)
+{
+    const DataRowsCase &c = GetParam();
+    SheetSite site{38};
+    LoadSiteRows(site.program(), sourceDir() + QStringLiteral("/tests/programs/%1/site.dbt").arg(c.mmc));
+    programs::SheetSelection sel{c.mmc, static_cast<int16_t>(c.tenant - 1), 0};
+    programs::BuildSheet(site.env, sel);
+    QStringList expected;
+    for (const char *r : c.rows)
+        expected << QString::fromUtf8(r);
+    EXPECT_EQ(GridLines(site.grdForm).mid(site.grdForm.fixedRows()), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sheets, TwoLineCaptions, ::testing::ValuesIn(kTwoLineCaptions),
+                         [](const ::testing::TestParamInfo<DataRowsCase> &info) {
+                             return std::to_string(info.param.mmc) + "Tenant" + std::to_string(info.param.tenant);
+                         });
 
 } // namespace
