@@ -4,6 +4,11 @@
 #include "rangetest.h"
 
 #include "programs/dispatch.h"
+#include "sheet/core/edit/celledit.h"
+#include "sheet/core/edit/editcontext.h"
+
+#include "app/core/language.h"
+#include "platform/dialogs/scripted.h"
 
 #include <gtest/gtest.h>
 
@@ -249,5 +254,110 @@ INSTANTIATE_TEST_SUITE_P(Sheets, TwoLineCaptions, ::testing::ValuesIn(kTwoLineCa
                          [](const ::testing::TestParamInfo<DataRowsCase> &info) {
                              return std::to_string(info.param.mmc) + "Tenant" + std::to_string(info.param.tenant);
                          });
+
+} // namespace
+
+namespace {
+
+// --- The cell rules of 420 (the count's range by its type), 430 (a setting
+// copied along its block of ports) and 426 (names' lengths, a member's
+// device kind), as edits and their outcomes.
+
+struct RuleCase {
+    const char *name;
+    int16_t mmc;
+    const char *rowKey;     // column 0 of the edited row; null: row 1
+    std::vector<std::pair<int, const char *>> preset;   // cells set before the edit
+    int col;
+    const char *typed;
+    bool accepted;
+    int rangeLo, rangeHi;   // the range message; lo > hi: no message
+    const char *after;      // the edited cell's text after the edit
+    const char *otherRow;   // another row's column 0, and its cell in `col` after; null: none
+    const char *otherText;
+    int sideCol = -1;       // a cell of the edited row the rule sets, and its text
+    const char *sideText = nullptr;
+};
+
+const RuleCase kRuleCases[] = {
+    {"Type420NewTypeEmptiesTheCount", 420, nullptr, {}, 2, "DNIS", true, 1, 0, "DNIS", nullptr, nullptr, 3, ""},
+    {"Count420DnisAboveSeven", 420, nullptr, {{2, "DNIS"}}, 3, "8", false, 1, 7, "5", nullptr, nullptr},
+    {"Count420DnisSeven", 420, nullptr, {{2, "DNIS"}}, 3, "7", true, 1, 0, "7", nullptr, nullptr},
+    {"Count420AniTen", 420, nullptr, {{2, "ANI"}}, 3, "10", true, 1, 0, "10", nullptr, nullptr},
+    {"Count420AniEleven", 420, nullptr, {{2, "ANI"}}, 3, "11", false, 1, 10, "5", nullptr, nullptr},
+    {"Setting430CopiedInItsBlock", 430, "50", {}, 5, "Delayed", true, 1, 0, "Delayed", "51", "Delayed"},
+    {"Setting430NotBeyondItsBlock", 430, "50", {}, 5, "Delayed", true, 1, 0, "Delayed", "70", "Normal"},
+    {"Member426KindOfADataPort", 426, "40", {}, 9, "260", true, 1, 0, "260", nullptr, nullptr, 8, "Data"},
+    {"Member426KindOfAStation", 426, "40", {}, 9, "294", true, 1, 0, "294", nullptr, nullptr, 8, "Station"},
+};
+
+class Rules420 : public ::testing::TestWithParam<RuleCase> {};
+
+TEST_P(Rules420, EditOutcome)
+{
+    const RuleCase &c = GetParam();
+    SheetSite site{38};
+    addMaps(site);
+    AddRows(site.program(), QStringLiteral("724"), QStringLiteral("51|30|251|\\N\n70|30|270|\\N\n60|104|260|\\N"));
+    AddRows(site.program(), QStringLiteral("420"), QStringLiteral("0|0|AB|0|5|CD|1|3|EF"));
+    AddRows(site.program(), QStringLiteral("430"),
+            QStringLiteral("50|0|1|1|0|5|1|2|3|4|5|6|7|8|9|10|11|12|13|14|15|255|0|1|99\n"
+                           "51|0|1|1|0|5|1|2|3|4|5|6|7|8|9|10|11|12|13|14|15|255|0|1|99\n"
+                           "70|0|1|1|0|5|1|2|3|4|5|6|7|8|9|10|11|12|13|14|15|255|0|1|99"));
+    sheet::EditContext edit;
+    edit.env = &site.env;
+    edit.mmc = c.mmc;
+    programs::SheetSelection sel{c.mmc, 0, 0};
+    programs::BuildSheet(site.env, sel);
+    const int row = c.rowKey ? rowOf(site, c.rowKey) : 1;
+    ASSERT_GT(row, 0);
+    for (const auto &[col, text] : c.preset)
+        site.grdForm.setTextMatrix(row, col, QString::fromUtf8(text));
+    site.dialogs->messages.clear();
+    const auto result = sheet::ApplyCellText(edit, row, c.col, QString::fromUtf8(c.typed));
+    EXPECT_EQ(result, c.accepted ? sheet::CellTextResult::Accepted : sheet::CellTextResult::Refused);
+    const QStringList expected = c.rangeLo <= c.rangeHi
+                                     ? QStringList{app::GetLangText(2025) + u' ' + QString::number(c.rangeLo) + u' ' +
+                                                   app::GetLangText(2026) + u' ' + QString::number(c.rangeHi) +
+                                                   app::GetLangText(2027)}
+                                     : QStringList{};
+    EXPECT_EQ(site.messages(), expected);
+    EXPECT_EQ(site.grdForm.textMatrix(row, c.col), QString::fromUtf8(c.after));
+    if (c.otherRow)
+        EXPECT_EQ(site.grdForm.textMatrix(rowOf(site, c.otherRow), c.col), QString::fromUtf8(c.otherText));
+    if (c.sideCol >= 0)
+        EXPECT_EQ(site.grdForm.textMatrix(row, c.sideCol), QString::fromUtf8(c.sideText));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cells, Rules420, ::testing::ValuesIn(kRuleCases),
+                         [](const ::testing::TestParamInfo<RuleCase> &info) { return std::string(info.param.name); });
+
+// 426's second name takes 20 characters: a longer one is cut after Yes and
+// refused after No.
+TEST(Rules426, ALongNameIsCutOrRefused)
+{
+    struct Case {
+        dialogs::Answer answer;
+        bool accepted;
+        const char *after;
+    };
+    const QString typed = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXY");
+    for (const Case &c : {Case{dialogs::Answer::Yes, true, "ABCDEFGHIJKLMNOPQRST"}, Case{dialogs::Answer::No, false, "Desk"}}) {
+        SheetSite site{38};
+        addMaps(site);
+        AddRows(site.program(), QStringLiteral("426"),
+                QStringLiteral("40|0|Front|Desk|1|0|16|-32768|-32768|-32768|-32768|3|1|0|0|0|0|1"));
+        sheet::EditContext edit;
+        edit.env = &site.env;
+        edit.mmc = 426;
+        programs::SheetSelection sel{426, 0, 0};
+        programs::BuildSheet(site.env, sel);
+        const int row = rowOf(site, "40");
+        site.dialogs->answers.push_back(c.answer);
+        const auto result = sheet::ApplyCellText(edit, row, 5, typed);
+        EXPECT_EQ(result, c.accepted ? sheet::CellTextResult::Accepted : sheet::CellTextResult::Refused);
+        EXPECT_EQ(site.grdForm.textMatrix(row, 5), QString::fromUtf8(c.after));
+    }
+}
 
 } // namespace
