@@ -534,13 +534,13 @@ void loadEntry(RangeContext &ctx, const EntrySheet &s)
 // Writes one member from its cell: blank stores no port, a station number
 // of the tenant its port (a group member its group number), an unknown
 // number keeps the stored member.
-void storeMember(RangeContext &ctx, const EntrySheet &s, db::Recordset &rs, bool existing, int row, int i)
+void storeMember(RangeContext &ctx, const EntrySheet &s, db::Recordset &rs, bool existing, bool keep, int row, int i)
 {
     const EntryFields &f = fieldsOf(s);
     const int pos = f.firstMember + i - 1;
     const QString text = CellText(ctx.grid, row, memberCol(s, i));
     const QVariant kind = s.withKinds ? rs.value(f.firstKind + i - 1) : QVariant();
-    if (existing && memberText(ctx, s, rs.value(pos), kind).trimmed() == text)
+    if (keep)
         return;
     if (text.isEmpty()) {
         rs.setValue(pos, app::NoPort);
@@ -571,12 +571,22 @@ void saveEntry(RangeContext &ctx, const EntrySheet &s)
     for (int r = g.fixedRows(); r < g.rows(); ++r) {
         const int n = rowNumber(g, r);
         const bool kind24 = !s.withKinds || rowNumber(g, r, 3) == 24;
-        // The row showed the first port's record: the second port's record
-        // is compared with that, so that a cell left as shown keeps it.
+        // The row showed the first port's record (Null fields without one):
+        // each port's record keeps a field whose cell still shows that.
+        QVariantList shown;
+        const bool hadFirst = table->seek({entry, n});
+        for (int k = 0; k < table->rs().fieldCount(); ++k)
+            shown << (hadFirst ? table->rs().value(k) : QVariant());
         for (int j = 0; j < 2; ++j) {
             const bool existing = table->editOrAdd({entry, n + j});
             db::Recordset &rs = table->rs();
-            StoreValue(ctx, rs, existing, f.text2, r, f.textCol2, *entryText());
+            auto put = [&](int pos, int col, const FieldCodec &codec) {
+                if (existing && ShowsAs(ctx, r, col, codec, shown.value(pos)))
+                    return;
+                if (const auto v = codec.store({ctx, col}, CellText(g, r, col)))
+                    rs.setValue(pos, *v);
+            };
+            put(f.text2, f.textCol2, *entryText());
             if (!kind24) {
                 if (!existing) {
                     rs.setValue(f.text1, QVariant());
@@ -590,14 +600,18 @@ void saveEntry(RangeContext &ctx, const EntrySheet &s)
                 table->update();
                 continue;
             }
-            StoreValue(ctx, rs, existing, f.text1, r, f.textCol1, *entryText());
+            put(f.text1, f.textCol1, *entryText());
             for (int i = 1; i <= f.members; ++i) {
+                const QVariant shownKind = s.withKinds ? shown.value(f.firstKind + i - 1) : QVariant();
+                const bool keepMember =
+                    existing && memberText(ctx, s, shown.value(f.firstMember + i - 1), shownKind).trimmed() ==
+                                    CellText(g, r, memberCol(s, i));
                 if (s.withKinds)
-                    StoreValue(ctx, rs, existing, f.firstKind + i - 1, r, kindCol(i), *kindCodec());
-                storeMember(ctx, s, rs, existing, r, i);
+                    put(f.firstKind + i - 1, kindCol(i), *kindCodec());
+                storeMember(ctx, s, rs, existing, keepMember, r, i);
             }
-            StoreValue(ctx, rs, existing, f.choice1, r, f.choiceCol1, *entryChoice(f.choiceOffset1));
-            StoreValue(ctx, rs, existing, f.choice2, r, f.choiceCol2, *entryChoice(f.choiceOffset2));
+            put(f.choice1, f.choiceCol1, *entryChoice(f.choiceOffset1));
+            put(f.choice2, f.choiceCol2, *entryChoice(f.choiceOffset2));
             table->update();
         }
     }

@@ -359,6 +359,81 @@ void after436(RangeContext &ctx)
         Try([&] { ctx.grid.setRows(ctx.grid.fixedRows()); });
 }
 
+// The card set whose ports 437 lists, and the port_info family of its
+// ranges, by system kind; none on the kinds without one.
+struct CardSet437 {
+    QString filter;
+    int family = 0;
+};
+
+CardSet437 cardSet437(int16_t k)
+{
+    if (k >= 1 && k <= 4) return {QStringLiteral("WHERE card_id = 22"), 1};
+    if (k >= 5 && k <= 8) return {QStringLiteral("WHERE card_id = 22"), 2};
+    if (k >= 9 && k <= 16) return {QStringLiteral("WHERE card_id = 26"), 3};
+    if (k == 17 || k == 18) return {QStringLiteral("WHERE cabinet_no = 20"), 4};
+    if (k == 19 || k == 20) return {QStringLiteral("WHERE cabinet_no = 20"), 5};
+    if (k == 21) return {QStringLiteral("WHERE cabinet_no = 20"), 6};
+    if (k >= 30 && k <= 33) return {QStringLiteral("WHERE card_id = 22"), 7};
+    if (k >= 34 && k <= 37) return {QStringLiteral("WHERE card_id = 22"), 8};
+    return {};
+}
+
+// After the builder's ports, 437 lists the ports of the cards of the
+// family's card set (their ranges in port_info) and the ports of the lines
+// 2 and 3 of table 411, each when it has a station number in the tenant; a
+// port reached from two sources is listed twice.
+void after437(RangeContext &ctx)
+{
+    std::vector<int> ports;
+    const CardSet437 set = cardSet437(ctx.state.SystemKind);
+    if (set.family) {
+        Try([&] {
+            for (const Card &c : CardsOf(ctx, set.filter)) {
+                auto range = ctx.layout.openRecordset(
+                    QStringLiteral("SELECT * FROM port_info WHERE syskind = ? AND cabinet = ? AND slot = ?"),
+                    {set.family, c.cabinet, c.slot});
+                if (range->eof())
+                    continue;
+                for (int p = range->value(4).toInt(); p <= range->value(5).toInt(); ++p)
+                    ports.push_back(p);
+            }
+        });
+    }
+    Try([&] {
+        if (!ctx.program.tableExists(QStringLiteral("411")))
+            return;
+        auto lines = ctx.program.openRecordset(QStringLiteral("SELECT port_no FROM [411] WHERE line = 2 OR line = 3"));
+        for (; !lines->eof(); lines->moveNext())
+            ports.push_back(lines->value(0).toInt());
+    });
+    const ProgramSheet *decl = FindSheet(Sheets430(), 437);
+    std::unique_ptr<KeyedTable> table;
+    Try([&] { table = std::make_unique<KeyedTable>(ctx.program, QStringLiteral("437"), QStringList{QStringLiteral("port_no")}); });
+    grid::SheetGrid &g = ctx.grid;
+    for (int p : ports) {
+        const QString station = StationOf(ctx, p);
+        if (station.isEmpty())
+            continue;
+        int r = -1;
+        Try([&] {
+            g.setRows(g.rows() + 1);
+            r = g.rows() - 1;
+        });
+        if (r < 0)
+            continue;
+        Try([&] { g.setTextMatrix(r, 0, QString::number(p)); });
+        Try([&] { g.setTextMatrix(r, 1, station); });
+        QVariant text;
+        Try([&] {
+            if (table && table->seek({p}))
+                text = table->rs().value(1);
+        });
+        if (decl)
+            ShowValue(ctx, r, 2, *decl->fields.front().codec, text);
+    }
+}
+
 } // namespace
 
 const std::vector<ProgramSheet> &Sheets430()
@@ -371,7 +446,7 @@ const std::vector<ProgramSheet> &Sheets430()
         {.mmc = 436,
          .fields = FieldRun(QStringLiteral("c"), 1, 4, 2, ItemCode({.offset = 0, .unset = {255}, .unsetShows = 0, .blank = 255})),
          .afterFill = after436},
-        {.mmc = 437, .fields = {{.name = QStringLiteral("text"), .col = 2, .codec = FreeText(4)}}},
+        {.mmc = 437, .fields = {{.name = QStringLiteral("text"), .col = 2, .codec = FreeText(4)}}, .afterFill = after437},
     };
     return sheets;
 }

@@ -114,6 +114,14 @@ const MendCase kMendCases[] = {
      "41|0|A|B|1|0|16|-32768|-32768|-32768|-32768|3|1|0|0|0|0|1\n"
      "40|1|C|D|0|1|-32768|-32768|-32768|-32768|-32768|1|0|0|0|0|0|0\n"
      "98|0|E|F|0|1|-32768|-32768|-32768|-32768|-32768|1|0|0|0|0|0|0"},
+    // 426: the row shows the pair's first port; the second port's own
+    // record is kept where the cell was left as shown.
+    {"Entry426SecondPortKeepsItsOwn", 426, 0,
+     "40|0|A|B|1|0|16|-32768|-32768|-32768|-32768|3|1|0|0|0|0|1\n"
+     "41|0|X|Y|0|1|-32768|-32768|-32768|-32768|-32768|1|0|0|0|0|0|0",
+     nullptr, 0, "",
+     "40|0|A|B|1|0|16|-32768|-32768|-32768|-32768|3|1|0|0|0|0|1\n"
+     "41|0|X|Y|0|1|-32768|-32768|-32768|-32768|-32768|1|0|0|0|0|0|0"},
     // 428: the other tenant's records and ports not listed stay.
     {"Dest428RecordsNotShownStay", 428, 0, "16|0|0\n16|94|1\n77|16|0", nullptr, 0, "", "16|0|0\n16|94|1\n77|16|0"},
     {"Dest428UnknownStationKeeps", 428, 0, "16|0|0\n16|94|1\n77|16|0", "16", 2, "999", "16|0|0\n16|94|1\n77|16|0"},
@@ -358,6 +366,32 @@ TEST(Rules426, ALongNameIsCutOrRefused)
         EXPECT_EQ(result, c.accepted ? sheet::CellTextResult::Accepted : sheet::CellTextResult::Refused);
         EXPECT_EQ(site.grdForm.textMatrix(row, 5), QString::fromUtf8(c.after));
     }
+}
+
+} // namespace
+
+namespace {
+
+// 437 lists, after the ports of its station kinds, the ports of the family's
+// cards that have a number in the tenant and the ports of the lines 2 and 3
+// of table 411; a port from two sources is listed twice.
+TEST(Sheet437, CardPortsAndLinePortsFollowTheBuildersRows)
+{
+    SheetSite site{3};
+    AddRows(site.program(), QStringLiteral("724"),
+            QStringLiteral("16|19|216|\\N\n17|19|217|\\N\n94|65|294|\\N\n60|200|260|\\N\n61|200|\\N|\\N\n62|200|262|\\N"));
+    AddRows(site.program(), QStringLiteral("999"), QStringLiteral("0|4|22\n0|5|12"));
+    AddRows(site.layout(), QStringLiteral("port_info"), QStringLiteral("1|0|4|200|60|62|") + QString(50, u'1') + u'|' + QStringLiteral("test"));
+    site.program().execute(QStringLiteral("CREATE TABLE [411] (port_no INTEGER, line INTEGER)"));
+    site.program().execute(QStringLiteral("INSERT INTO [411] VALUES (16, 2), (17, 1), (94, 3)"));
+    AddRows(site.program(), QStringLiteral("437"), QStringLiteral("60|AB"));
+    programs::SheetSelection sel{437, 0, 0};
+    programs::BuildSheet(site.env, sel);
+    QStringList rows;
+    for (int r = site.grdForm.fixedRows(); r < site.grdForm.rows(); ++r)
+        rows << site.grdForm.textMatrix(r, 0) + u'|' + site.grdForm.textMatrix(r, 2);
+    rows.sort();
+    EXPECT_EQ(rows, (QStringList{"16|", "16|", "17|", "60|AB", "62|", "94|", "94|"}));
 }
 
 } // namespace
