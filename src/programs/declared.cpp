@@ -3,6 +3,8 @@
 #include "programs/mmc100.h"
 #include "programs/mmc200.h"
 #include "programs/mmc300.h"
+#include "programs/mmc420.h"
+#include "programs/mmc430.h"
 #include "programs/mmc500.h"
 #include "programs/mmc600.h"
 
@@ -21,6 +23,10 @@ std::vector<const sheet::kit::ProgramSheet *> DeclaredSheets()
     for (const auto &s : Sheets500())
         all.push_back(&s);
     for (const auto &s : Sheets600())
+        all.push_back(&s);
+    for (const auto &s : Sheets420())
+        all.push_back(&s);
+    for (const auto &s : Sheets430())
         all.push_back(&s);
     return all;
 }

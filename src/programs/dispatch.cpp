@@ -5,6 +5,8 @@
 #include "programs/mmc100.h"
 #include "programs/mmc200.h"
 #include "programs/mmc300.h"
+#include "programs/mmc420.h"
+#include "programs/mmc430.h"
 #include "programs/mmc500.h"
 #include "programs/mmc600.h"
 #include "programs/mmc720.h"
@@ -60,8 +62,8 @@ const RouteCase kRoutes[] = {
     {{{310, 399}, {3121, 3121}, {3141, 3141}}, false, {"SetDataOfMmc_310", "SaveDataOfMmc_310", &SetDataOfMmc_310, &SaveDataOfMmc_310}},
     {{{400, 409}}, false, RANGE(400)},
     {{{410, 419}}, false, RANGE(410)},
-    {{{420, 429}, {4251, 4251}, {4261, 4261}}, false, RANGE(420)},
-    {{{430, 499}, {4331, 4331}}, false, RANGE(430)},
+    {{{420, 429}, {4251, 4251}, {4261, 4261}}, false, {"SetDataOfMmc_420", "SaveDataOfMmc_420", &SetDataOfMmc_420, &SaveDataOfMmc_420}},
+    {{{430, 499}, {4331, 4331}}, false, {"SetDataOfMmc_430", "SaveDataOfMmc_430", &SetDataOfMmc_430, &SaveDataOfMmc_430}},
     {{{500, 509}}, false, {"SetDataOfMmc_500", "SaveDataOfMmc_500", &SetDataOfMmc_500, &SaveDataOfMmc_500}},
     {{{510, 599}}, false, {"SetDataOfMmc_510", "SaveDataOfMmc_510", &SetDataOfMmc_510, &SaveDataOfMmc_510}},
     {{{600, 609}, {6000, 6000}, {6011, 6011}, {6031, 6031}}, false, {"SetDataOfMmc_600", "SaveDataOfMmc_600", &SetDataOfMmc_600, &SaveDataOfMmc_600}},

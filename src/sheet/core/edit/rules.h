@@ -124,6 +124,9 @@ void AfterEditRule603(RuleCall &call);
 void AfterEditRule606(RuleCall &call);
 void AfterEditRule608(RuleCall &call);       // 608, 609
 void ExtendedRule6011(RuleCall &call);
+void AfterEditRule426(RuleCall &call);
+void SecondStage420(RuleCall &call);
+void SecondStage430(RuleCall &call);
 
 // Steps several extended rules share.
 namespace ex {

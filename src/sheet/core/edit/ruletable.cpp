@@ -36,6 +36,8 @@ const ValueBranch kBranches[] = {
     {1, [](const RuleCall &c) { return is(c, 101); }, AfterEditRule101},
     // 2: the assigned port of 222 is a port of type 5.
     {2, [](const RuleCall &c) { return is(c, 222); }, AfterEditRule222},
+    // 4: the member stations and names of 426.
+    {4, [](const RuleCall &c) { return is(c, 426); }, AfterEditRule426},
     // 5 and 17: programs whose value rules are the extended rules.
     {5, [](const RuleCall &c) { return toExtended(c); }, runExtended},
     // 6 to 10: the station and trunk group members, the speed-dial blocks and
@@ -64,6 +66,7 @@ const std::vector<ProgramRule> &secondStage()
         {112, SecondStage112}, {115, SecondStage115}, {1151, SecondStage115},
         {217, SecondStage217},
         {512, SecondStage512},
+        {420, SecondStage420}, {430, SecondStage430},
     };
     return rules;
 }

@@ -1,0 +1,336 @@
+#include "programs/mmc420_frame.h"
+
+#include "sheet/core/kit/codecs.h"
+
+#include "app/core/language.h"
+#include "platform/settings/numeric.h"
+
+#include <algorithm>
+
+namespace dravin::programs::r420 {
+
+using namespace sheet::kit;
+
+QString CellText(const grid::SheetGrid &g, int row, int col) { return g.textMatrix(row, col).trimmed(); }
+
+bool IsUnset(const QVariant &v, const QVariantList &unset)
+{
+    if (v.isNull())
+        return true;
+    for (const QVariant &u : unset)
+        if (!u.isNull() && v.toLongLong() == u.toLongLong())
+            return true;
+    return false;
+}
+
+std::optional<int> ReadNumber(const QString &text, int lo, int hi)
+{
+    const QString t = text.trimmed();
+    const int i = !t.isEmpty() && (t[0] == u'-' || t[0] == u'+') ? 1 : 0;
+    if (i >= t.size() || !t[i].isDigit())
+        return std::nullopt;
+    const double v = NumericValue(t);
+    if (v < lo || v > hi)
+        return std::nullopt;
+    return static_cast<int>(v);
+}
+
+QString ItemText(RangeContext &ctx, int code)
+{
+    return ctx.items ? app::GetItemText(*ctx.items, static_cast<int16_t>(code)) : QString();
+}
+
+std::optional<int> ItemId(RangeContext &ctx, const QString &text)
+{
+    if (!ctx.items || !FindApplicable(*ctx.items, QStringLiteral("text = ?"), {text.trimmed()}))
+        return std::nullopt;
+    return ctx.items->value(1).toInt();
+}
+
+namespace {
+
+class NumberCodec final : public FieldCodec {
+public:
+    explicit NumberCodec(NumberRules r) : r_(std::move(r)) {}
+
+    QString show(const CellRef &cell, const QVariant &stored) const override
+    {
+        if (IsUnset(stored, r_.unset)) {
+            if (r_.unsetShowsDefault)
+                return cell.ctx.defaults
+                           ? app::GetDefaultText(*cell.ctx.defaults, static_cast<int16_t>(cell.col), 1, 0, false)
+                           : QString();
+            return r_.unsetText;
+        }
+        return QString::number(stored.toLongLong() + r_.shift);
+    }
+    std::optional<QVariant> store(const CellRef &, const QString &text) const override
+    {
+        if (text.trimmed().isEmpty())
+            return r_.blank;
+        const auto v = ReadNumber(text, r_.lo + r_.shift, r_.hi + r_.shift);
+        if (!v)
+            return std::nullopt;
+        return QVariant(*v - r_.shift);
+    }
+    bool fits(db::FieldType t) const override
+    {
+        return t == db::FieldType::Byte || t == db::FieldType::Integer || t == db::FieldType::Long;
+    }
+
+private:
+    NumberRules r_;
+};
+
+class PlainTextCodec final : public FieldCodec {
+public:
+    PlainTextCodec(int maxBytes, bool text255IsUnset) : max_(maxBytes), unset255_(text255IsUnset) {}
+    QString show(const CellRef &, const QVariant &stored) const override
+    {
+        if (stored.isNull())
+            return {};
+        const QString t = stored.toString().trimmed();
+        if (unset255_ && ReadNumber(t, 255, 255))
+            return {};
+        return t;
+    }
+    std::optional<QVariant> store(const CellRef &, const QString &text) const override
+    {
+        return QVariant(max_ < 0 ? text.trimmed() : CutText(text.trimmed(), max_));
+    }
+    bool fits(db::FieldType t) const override { return t == db::FieldType::Text; }
+
+private:
+    int max_;
+    bool unset255_;
+};
+
+class ChoiceUnsetAsCodec final : public FieldCodec {
+public:
+    explicit ChoiceUnsetAsCodec(int unsetCode) : unset_(unsetCode) {}
+    QString show(const CellRef &cell, const QVariant &stored) const override
+    {
+        return ItemText(cell.ctx, IsUnset(stored, {255}) ? unset_ : stored.toInt());
+    }
+    std::optional<QVariant> store(const CellRef &cell, const QString &text) const override
+    {
+        if (text.trimmed().isEmpty() || text.trimmed() == ItemText(cell.ctx, unset_).trimmed())
+            return QVariant(255);
+        const auto id = ItemId(cell.ctx, text);
+        if (!id || *id < 0 || *id > 254)
+            return std::nullopt;
+        return QVariant(*id);
+    }
+    bool fits(db::FieldType t) const override { return t == db::FieldType::Byte || t == db::FieldType::Integer; }
+
+private:
+    int unset_;
+};
+
+} // namespace
+
+CodecRef ChoiceUnsetAs(int unsetCode) { return std::make_shared<ChoiceUnsetAsCodec>(unsetCode); }
+
+CodecRef Number(NumberRules rules) { return std::make_shared<NumberCodec>(std::move(rules)); }
+CodecRef PlainText(int maxBytes, bool text255IsUnset)
+{
+    return std::make_shared<PlainTextCodec>(maxBytes, text255IsUnset);
+}
+
+void ShowValue(RangeContext &ctx, int row, int col, const FieldCodec &codec, const QVariant &stored)
+{
+    const CellRef cell{ctx, col};
+    QString text;
+    try {
+        text = codec.show(cell, stored);
+    } catch (...) {
+        Try([&] { text = codec.fallback(cell); });
+    }
+    Try([&] { ctx.grid.setTextMatrix(row, col, text); });
+}
+
+QVariant StoreValue(RangeContext &ctx, db::Recordset &rs, bool existing, int pos, int row, int col,
+                    const FieldCodec &codec)
+{
+    if (pos < 0 || pos >= rs.fieldCount())
+        return {};
+    const CellRef cell{ctx, col};
+    const QString text = CellText(ctx.grid, row, col);
+    if (existing) {
+        QString shown;
+        bool ok = true;
+        try {
+            shown = codec.show(cell, rs.value(pos));
+        } catch (...) {
+            ok = false;
+        }
+        if (ok && shown.trimmed() == text)
+            return rs.value(pos);
+    }
+    if (const auto v = codec.store(cell, text))
+        rs.setValue(pos, *v);
+    return rs.value(pos);
+}
+
+std::vector<PortPair> PortPairs(RangeContext &ctx, const std::vector<int> &devices)
+{
+    QStringList marks;
+    QVariantList params;
+    for (int d : devices) {
+        marks << QStringLiteral("device = ?");
+        params << d;
+    }
+    auto rs = ctx.program.openRecordset(
+        QStringLiteral("SELECT * FROM [724] WHERE %1 ORDER BY port_no").arg(marks.join(QStringLiteral(" OR "))), params);
+    std::vector<PortPair> out;
+    for (; !rs->eof(); rs->moveNext()) {
+        const auto port = static_cast<int16_t>(rs->value(0).toInt());
+        const auto device = static_cast<uint8_t>(rs->value(1).toInt());
+        if (out.empty() || out.back().second >= 0) {
+            out.push_back({port, -1, device});
+        } else {
+            out.back().second = port;
+            out.back().secondDevice = device;
+        }
+    }
+    return out;
+}
+
+QString StationOf(RangeContext &ctx, int port)
+{
+    if (port < -32768 || port > 32767)
+        return {};
+    return ctx.stations().stationOf(static_cast<int16_t>(port), ctx.tenant());
+}
+
+std::vector<Card> CardsOf(RangeContext &ctx, const QString &where)
+{
+    auto rs = ctx.program.openRecordset(QStringLiteral("SELECT * FROM [999] %1 ORDER BY cabinet_no, slot_no").arg(where));
+    std::vector<Card> out;
+    for (; !rs->eof(); rs->moveNext())
+        out.push_back({rs->value(0).toInt(), rs->value(1).toInt(), rs->value(2).isNull() ? 255 : rs->value(2).toInt()});
+    return out;
+}
+
+QString CardName(RangeContext &ctx, int syskind, int cardId, bool applicable)
+{
+    auto rs = ctx.layout.openRecordset(QStringLiteral("SELECT * FROM card_define WHERE syskind = ? AND card_id = ?"),
+                                       {syskind, cardId});
+    for (; !rs->eof(); rs->moveNext())
+        if (!applicable || RowApplies(*rs))
+            return rs->value(1).toString();
+    return {};
+}
+
+int CardFamily(int16_t k)
+{
+    if ((k >= 1 && k <= 8) || (k >= 30 && k <= 37))
+        return 1;
+    if (k >= 9 && k <= 16)
+        return 2;
+    if (k == 17 || k == 18)
+        return 3;
+    if (k == 19 || k == 20)
+        return 4;
+    if (k == 21)
+        return 5;
+    if (k == 38)
+        return 6;
+    return 0;
+}
+
+QString ColumnDefault(RangeContext &ctx, int col)
+{
+    return ctx.defaults ? app::GetDefaultText(*ctx.defaults, static_cast<int16_t>(col), 1, 0, false) : QString();
+}
+
+namespace {
+// One half from its cell: nullopt for a text no item of the half carries.
+std::optional<int> halfCode(RangeContext &ctx, const QString &t, int offset, bool named)
+{
+    if (t.isEmpty())
+        return 0;
+    if (named && t == u"UNKNOWN")
+        return 0;
+    if (named && t == u"EXTEN")
+        return 6;
+    const auto id = ItemId(ctx, t);
+    if (!id || *id - offset < 0 || *id - offset > 15)
+        return std::nullopt;
+    return *id - offset;
+}
+
+} // namespace
+
+void ShowNibbles(RangeContext &ctx, int row, const Nibbles &n, const QVariant &v)
+{
+    QString low, high;
+    if (IsUnset(v, {255})) {
+        low = ColumnDefault(ctx, n.lowCol);
+        high = ColumnDefault(ctx, n.highCol);
+    } else {
+        low = ItemText(ctx, (v.toInt() & 15) + n.lowOffset);
+        high = ItemText(ctx, ((v.toInt() & 240) / 16) + n.highOffset);
+    }
+    Try([&] { ctx.grid.setTextMatrix(row, n.lowCol, low); });
+    Try([&] { ctx.grid.setTextMatrix(row, n.highCol, high); });
+}
+
+namespace {
+void nibbleTexts(RangeContext &ctx, const Nibbles &n, const QVariant &v, QString &low, QString &high)
+{
+    if (IsUnset(v, {255})) {
+        low = ColumnDefault(ctx, n.lowCol).trimmed();
+        high = ColumnDefault(ctx, n.highCol).trimmed();
+    } else {
+        low = ItemText(ctx, (v.toInt() & 15) + n.lowOffset).trimmed();
+        high = ItemText(ctx, ((v.toInt() & 240) / 16) + n.highOffset).trimmed();
+    }
+}
+} // namespace
+
+bool NibblesShowAs(RangeContext &ctx, int row, const Nibbles &n, const QVariant &shown)
+{
+    QString low, high;
+    nibbleTexts(ctx, n, shown, low, high);
+    return low == CellText(ctx.grid, row, n.lowCol) && high == CellText(ctx.grid, row, n.highCol);
+}
+
+void StoreNibbles(RangeContext &ctx, db::Recordset &rs, int row, const Nibbles &n)
+{
+    const QString lowText = CellText(ctx.grid, row, n.lowCol);
+    const QString highText = CellText(ctx.grid, row, n.highCol);
+    const QVariant stored = rs.value(n.field);
+    if (n.blankLowIsUnset && lowText.isEmpty()) {
+        rs.setValue(n.field, 255);
+        return;
+    }
+    const int before = IsUnset(stored, {255}) ? 0 : stored.toInt();
+    const auto low = halfCode(ctx, lowText, n.lowOffset, n.named);
+    const auto high = halfCode(ctx, highText, n.highOffset, n.named);
+    const int l = low ? *low : (before & 15);
+    const int h = high ? *high : ((before & 240) / 16);
+    rs.setValue(n.field, h * 16 + l);
+}
+
+bool ShowsAs(RangeContext &ctx, int row, int col, const FieldCodec &codec, const QVariant &stored)
+{
+    try {
+        return codec.show({ctx, col}, stored).trimmed() == CellText(ctx.grid, row, col);
+    } catch (...) {
+        return false;
+    }
+}
+
+void FoldHeader(RangeContext &ctx)
+{
+    const int16_t k = ctx.state.SystemKind;
+    if (k <= 16 || k >= 30)
+        return;
+    Try([&] { ctx.grid.setRowHeightMin(0); });
+    Try([&] { ctx.grid.setRowHeight(0, 0); });
+    Try([&] { ctx.grid.setTextMatrix(1, 2, app::GetLangText(9222)); });
+    Try([&] { ctx.grid.setTextMatrix(1, 3, app::GetLangText(8342)); });
+}
+
+} // namespace dravin::programs::r420

@@ -1,0 +1,132 @@
+// Small pieces the sheets of programs 420-437 share: cell texts and numbers,
+// the show-and-keep rule of a stored value, the port pairs of device kinds
+// 24 and 32, and the cards of the card map a sheet lists.
+#pragma once
+
+#include "sheet/core/kit/program.h"
+
+#include <QString>
+#include <QVariant>
+#include <memory>
+#include <optional>
+#include <utility>
+#include <vector>
+
+namespace dravin::programs::r420 {
+
+using sheet::kit::CodecRef;
+using sheet::kit::RangeContext;
+
+// The trimmed text of a cell.
+QString CellText(const grid::SheetGrid &g, int row, int col);
+
+// Whether a stored value is Null or one of the unset values.
+bool IsUnset(const QVariant &v, const QVariantList &unset);
+
+// The leading number of a text, or nullopt when the text does not start
+// with a number or its value lies outside lo..hi: such a text is not stored.
+std::optional<int> ReadNumber(const QString &text, int lo, int hi);
+
+// The item text of a code; empty when the program has no applicable text.
+QString ItemText(RangeContext &ctx, int code);
+// The id of the first applicable item row carrying the (trimmed) text;
+// nullopt when no item carries it.
+std::optional<int> ItemId(RangeContext &ctx, const QString &text);
+
+// A number field: shown as its value plus `shift`; an unset value shows
+// `unsetText` (or, with `unsetShowsDefault`, the column's default text); a
+// blank cell stores `blank`; a text that is no number of the field's range
+// keeps the stored value.
+struct NumberRules {
+    QVariantList unset{255};
+    QString unsetText;
+    bool unsetShowsDefault = false;
+    QVariant blank = 255;
+    int lo = 0;
+    int hi = 254;
+    int shift = 0;
+};
+CodecRef Number(NumberRules rules);
+
+// A text field kept as typed, cut to `maxBytes` bytes (negative: not cut,
+// so a text longer than the field fails the save); a blank cell stores the
+// empty text.  Null shows blank, and so does "255" with `text255IsUnset`.
+CodecRef PlainText(int maxBytes, bool text255IsUnset = false);
+
+// An item code whose unset value shows the item text of `unsetCode`; that
+// text, like a blank cell, stores the unset value 255.  A text no item
+// carries keeps the stored code.
+CodecRef ChoiceUnsetAs(int unsetCode);
+
+// Shows a stored value in a cell; a value the codec cannot show leaves the
+// cell with the codec's fallback text.
+void ShowValue(RangeContext &ctx, int row, int col, const sheet::kit::FieldCodec &codec, const QVariant &stored);
+
+// Writes field `pos` of the record being edited or added from the cell's
+// text.  A cell of an existing record that still shows what its stored value
+// shows keeps the stored value, so a sheet saved unchanged leaves the row as
+// it was.  Returns the value the field holds afterwards.
+QVariant StoreValue(RangeContext &ctx, db::Recordset &rs, bool existing, int pos, int row, int col,
+                    const sheet::kit::FieldCodec &codec);
+
+// The ports of the given device kinds in table 724, ascending, paired by
+// position (first and second, third and fourth ...).  The second port of a
+// lone last port is -1.
+struct PortPair {
+    int16_t first = 0;
+    int16_t second = -1;
+    uint8_t secondDevice = 255;
+};
+std::vector<PortPair> PortPairs(RangeContext &ctx, const std::vector<int> &devices);
+
+// The port's station number in the selected tenant (trimmed; empty when the
+// map has none).
+QString StationOf(RangeContext &ctx, int port);
+
+// A card of the card map.
+struct Card {
+    int cabinet = 0;
+    int slot = 0;
+    int cardId = 255;
+};
+// The cards of table 999 matching `where` (bound parameters none; the
+// filter is a fixed text of the caller), in cabinet and slot order.
+std::vector<Card> CardsOf(RangeContext &ctx, const QString &where);
+// The name of a card id from card_define rows of the family `syskind`: the
+// first row of the id (that applies to the site when `applicable`).
+QString CardName(RangeContext &ctx, int syskind, int cardId, bool applicable);
+
+// The system family of card_define for a system kind (1-6); 0 for none.
+int CardFamily(int16_t systemKind);
+
+// Two four-bit codes in one byte, each shown in its own column.
+struct Nibbles {
+    int field;
+    int lowCol;
+    int highCol;
+    int lowOffset;
+    int highOffset;
+    bool named;              // "UNKNOWN" and "EXTEN" read as codes 0 and 6
+    bool blankLowIsUnset;    // a blank low column stores 255
+};
+
+// The column's default text (option not used).
+QString ColumnDefault(RangeContext &ctx, int col);
+
+// Shows the two halves; Null or 255 shows both columns' default texts.
+void ShowNibbles(RangeContext &ctx, int row, const Nibbles &n, const QVariant &v);
+// Whether both cells still show what `shown` shows.
+bool NibblesShowAs(RangeContext &ctx, int row, const Nibbles &n, const QVariant &shown);
+// Writes the byte from its two cells: a blank half (or "UNKNOWN") is 0,
+// "EXTEN" 6 where the names are read, a text no item of the half carries
+// keeps the stored half.
+void StoreNibbles(RangeContext &ctx, db::Recordset &rs, int row, const Nibbles &n);
+
+// Whether the cell still shows what the codec shows for `stored`.
+bool ShowsAs(RangeContext &ctx, int row, int col, const sheet::kit::FieldCodec &codec, const QVariant &stored);
+
+// Hides header row 0 and writes texts 9222 and 8342 into row 1, columns 2
+// and 3, on system kinds 17 to 29.
+void FoldHeader(RangeContext &ctx);
+
+} // namespace dravin::programs::r420
