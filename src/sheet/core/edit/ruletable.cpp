@@ -36,6 +36,8 @@ const ValueBranch kBranches[] = {
     {1, [](const RuleCall &c) { return is(c, 101); }, AfterEditRule101},
     // 2: the assigned port of 222 is a port of type 5.
     {2, [](const RuleCall &c) { return is(c, 222); }, AfterEditRule222},
+    // 3: the line kind of 411 sets the text of its line value.
+    {3, [](const RuleCall &c) { return is(c, 411); }, AfterEditRule411},
     // 5 and 17: programs whose value rules are the extended rules.
     {5, [](const RuleCall &c) { return toExtended(c); }, runExtended},
     // 16: the port and device map, station numbers in columns 5 and 6.
