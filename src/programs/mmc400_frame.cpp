@@ -4,6 +4,8 @@
 
 #include "app/core/language.h"
 
+#include <QHash>
+
 namespace dravin::programs::frame400 {
 
 using namespace sheet::kit;
@@ -43,17 +45,18 @@ void ShowCell(RangeContext &ctx, int row, int col, const FieldCodec &codec, cons
     Try([&] { ctx.grid.setTextMatrix(row, col, text); });
 }
 
-void StoreCell(RangeContext &ctx, db::Recordset &rs, bool existing, int pos, int row, int col, const FieldCodec &codec)
+void StoreCell(RangeContext &ctx, db::Recordset &rs, bool compare, const QVariant &loaded, int pos, int row, int col,
+               const FieldCodec &codec)
 {
     if (pos < 0 || pos >= rs.fieldCount())
         return;
     const CellRef cell{ctx, col};
     const QString text = ctx.grid.textMatrix(row, col).trimmed();
-    if (existing) {
+    if (compare) {
         bool shownOk = true;
         QString shown;
         try {
-            shown = codec.show(cell, rs.value(pos));
+            shown = codec.show(cell, loaded);
         } catch (...) {
             shownOk = false;
         }
@@ -109,13 +112,29 @@ void SaveRows(RangeContext &ctx, const QString &table, const std::vector<FieldDe
 {
     KeyedTable rs(ctx.program, table, {QStringLiteral("port_no")});
     const std::vector<int> pos = positionsIn(&rs.rs(), fields);
+    // What each port's cells were filled from: its record before the save
+    // (Null fields for a port without one).
+    struct Loaded {
+        bool existed = false;
+        QVariantList values;
+    };
+    QHash<int, Loaded> loaded;
     grid::SheetGrid &g = ctx.grid;
     for (int r = g.fixedRows(); r < g.rows(); ++r) {
-        const bool existing = rs.editOrAdd({RowPort(g, r)});
+        const int port = RowPort(g, r);
+        const bool seen = loaded.contains(port);
+        const bool existing = rs.editOrAdd({port});
+        if (!seen) {
+            Loaded l{existing, {}};
+            for (int p : pos)
+                l.values << (existing && p >= 0 ? rs.rs().value(p) : QVariant());
+            loaded.insert(port, l);
+        }
+        const Loaded &l = loaded[port];
         for (size_t i = 0; i < fields.size(); ++i) {
             const FieldDecl &f = fields[i];
             if (applies(ctx, f) && f.col < g.cols())
-                StoreCell(ctx, rs.rs(), existing, pos[i], r, f.col, *f.codec);
+                StoreCell(ctx, rs.rs(), l.existed || seen, l.values[static_cast<qsizetype>(i)], pos[i], r, f.col, *f.codec);
         }
         rs.update();
     }

@@ -33,10 +33,11 @@ void ShowCell(sheet::kit::RangeContext &ctx, int row, int col, const sheet::kit:
               const QVariant &stored);
 
 // Writes field `pos` of the record being edited from the cell's trimmed text.
-// A cell of an existing record that still shows the stored value keeps it; a
-// text the codec cannot read keeps it too.  A refused write throws.
-void StoreCell(sheet::kit::RangeContext &ctx, db::Recordset &rs, bool existing, int pos, int row, int col,
-               const sheet::kit::FieldCodec &codec);
+// With `compare`, a cell that still shows what `loaded` (the value the sheet
+// was filled from) shows keeps the field as it is; a text the codec cannot
+// read keeps it too.  A refused write throws.
+void StoreCell(sheet::kit::RangeContext &ctx, db::Recordset &rs, bool compare, const QVariant &loaded, int pos, int row,
+               int col, const sheet::kit::FieldCodec &codec);
 
 // Fills the declared fields of every data row on the sheet (the record found
 // by the port in column 0; a port without one shows each codec's unset text).
@@ -44,7 +45,9 @@ void FillRows(sheet::kit::RangeContext &ctx, const QString &table, const std::ve
 
 // Saves the declared fields of every data row on the sheet: the port's record
 // is edited, or added when missing; records are never deleted.  A port that
-// stands on two rows is written by each, the later row's changes last.
+// stands on two rows is written by each: a cell that still shows what was
+// loaded changes nothing, so an edit on either row stands (on both, the
+// later row's).
 void SaveRows(sheet::kit::RangeContext &ctx, const QString &table, const std::vector<sheet::kit::FieldDecl> &fields);
 
 } // namespace dravin::programs::frame400

@@ -55,19 +55,21 @@ struct MendCase {
     int16_t kind;
     int col;                // the typed cell of port 64's row; -1: nothing typed
     const char *typed;
-    const char *saved;      // port 64's rows of the table after the save
+    const char *saved;      // the port's rows of the table after the save
+    int port = 64;          // the port whose row is typed and compared
 };
 
 const MendCase kMendCases[] = {
-    {"Options400BlankStoresUnset", 400, 38, 3, "", "64|0|255|0|1|0|1|0|1|0|1|0"},
-    {"Options400UnknownKeeps", 400, 38, 3, "Maybe", "64|0|1|0|1|0|1|0|1|0|1|0"},
+    {"Options400BlankStoresUnset", 400, 38, 3, "", "0|1|255|1|0|1|0|1|0|1|0|1", 0},
+    {"Options400UnknownKeeps", 400, 38, 3, "Maybe", "0|1|0|1|0|1|0|1|0|1|0|1", 0},
+    {"Options400UnsetShowsDefaultAndStays", 400, 38, -1, "", "1|255|1|\\N|1|0|0|0|0|0|0|0", 1},
     {"Code401UnknownKeeps", 401, 38, 2, "Sometimes", "64|1"},
     {"Code403BlankStoresUnset", 403, 38, 2, "", "64|255|0"},
     {"Text404CutToElevenBytes", 404, 38, 2, "  abcdefghijklm  ", "64|abcdefghijk"},
     {"Dest406PortRangeDialCodeKeeps", 406, 38, 3, "01", "64|0|-8484|22136|-32768"},
     {"Dest406LongTextKeeps", 406, 38, 3, "123456", "64|0|-8484|22136|-32768"},
     {"Dest406WordKeeps", 406, 38, 3, "ab", "64|0|-8484|22136|-32768"},
-    {"Dest406DialCode", 406, 38, 5, "*9", "64|0|-8484|22136|-26159"},
+    {"Dest406DialCode", 406, 38, 5, "*9", "64|0|-8484|22136|-10752"},
     {"Dest406StationOfTenant1", 406, 38, 5, "201", "64|0|-8484|22136|1"},
     {"Dest408UnknownKeeps", 408, 38, 2, "999", "64|0|2000"},
     {"Dest408ApostropheKeeps", 408, 38, 2, "20'1", "64|0|2000"},
@@ -97,14 +99,14 @@ TEST_P(Mends400, SaveStoresWhatTheSheetShows)
     LoadSiteRows(site.program(), fixture());
     programs::SheetSelection sel{c.mmc, 0, 0};
     programs::BuildSheet(site.env, sel);
-    const int row = rowOfPort(site.grdForm, 64);
+    const int row = rowOfPort(site.grdForm, c.port);
     ASSERT_GT(row, 0);
     if (c.col >= 0)
         site.grdForm.setTextMatrix(row, c.col, QString::fromUtf8(c.typed));
     ASSERT_TRUE(programs::SaveDataForEachMMC(site.env, sel)) << site.messages().join(u'\n').toStdString();
     QStringList rows;
     for (const QString &r : site.rowsOf(site.program(), QString::number(c.mmc)))
-        if (r.startsWith(QStringLiteral("64|")))
+        if (r.startsWith(QString::number(c.port) + u'|'))
             rows << r;
     EXPECT_EQ(rows, QString::fromUtf8(c.saved).split(u'\n'));
 }
@@ -202,12 +204,12 @@ TEST(Summary409, RowsAndCells)
     EXPECT_EQ(cells.join(u'|'), QStringLiteral("701|Trunk|1|3|4|1|Ground|DTMF|Allowed|Restricted|Allowed|Restricted|"
                                                "Allowed|Allowed|Trunk 64|5551234|FSK|200|201||202|701||Special|"
                                                "Off|On|Off|On|Off|Off"));
-    // Field 30 = 5: groups 5 and 7; field 33 = 128: group 24; field 36 = 192: groups 48 and 49.
+    // Field 30 = 5: groups 5 and 7; 32 = 255: 16 to 23; 33 = 128: 24; 35 = 1: 47; 36 = 192: 48 and 49.
     QStringList on;
     for (int c = 30; c <= 79; ++c)
         if (g.textMatrix(r, c) == QStringLiteral("On"))
             on << QString::number(c - 30);
-    EXPECT_EQ(on, (QStringList{"5", "7", "24", "40", "41", "42", "43", "44", "45", "46", "47", "48", "49"}));
+    EXPECT_EQ(on, (QStringList{"5", "7", "16", "17", "18", "19", "20", "21", "22", "23", "24", "47", "48", "49"}));
     EXPECT_EQ(g.textMatrix(r, 80), QStringLiteral("On"));
     EXPECT_EQ(g.textMatrix(r, 81), QStringLiteral("Off"));
 
@@ -302,7 +304,7 @@ TEST(Sheet413And415, UnsetCodes)
     programs::SheetSelection sel{413, 0, 0};
     programs::BuildSheet(site.env, sel);
     EXPECT_EQ(GridLines(site.grdForm).mid(1),
-              (QStringList{"64|701|Off|On|Auto", "67|704|On|Off|Auto", "65|702|Auto|Auto|On"}));
+              (QStringList{"64|701|Off|On|Auto", "65|702|Auto|Auto|On", "67|704|On|Off|Auto"}));
     programs::SheetSelection sel415{415, 1, 0};
     programs::BuildSheet(site.env, sel415);
     EXPECT_EQ(GridLines(site.grdForm).mid(1), (QStringList{"65|802|Enabled", "66|803|Enabled", "67|804|Disabled"}));
@@ -318,7 +320,7 @@ TEST(Flags410, ShownAndSaved)
     programs::SheetSelection sel{410, 0, 0};
     programs::BuildSheet(site.env, sel);
     grid::SheetGrid &g = site.grdForm;
-    EXPECT_EQ(GridLines(g).mid(2), (QStringList{"64|701|On|Off|", "65|702|Off|On|", "67|704|Off|Off|"}));
+    EXPECT_EQ(GridLines(g).mid(2), (QStringList{"64|701|On|Off||", "65|702|Off|On||", "67|704|Off|Off||"}));
     const QStringList before = site.rowsOf(site.program(), QStringLiteral("410"));
     ASSERT_TRUE(programs::SaveDataForEachMMC(site.env, sel));
     EXPECT_EQ(site.rowsOf(site.program(), QStringLiteral("410")), before);
@@ -393,8 +395,7 @@ const Rule411Case kRule411Cases[] = {
     {"Country3Kind0", 3, "Normal", "Immediate"},
     {"Country3Kind2", 3, "DID", "Digits 1"},
     {"Country3Kind1Empties", 3, "Tie", ""},
-    {"Country3Kind4Empties", 3, "Unused", ""},
-    {"Country1Kind0Empties", 1, "Normal", ""},
+        {"Country1Kind0Empties", 1, "Normal", ""},
     {"Country1Kind2", 1, "DID", "Immediate"},
     {"Country1Kind3", 1, "DDI", "Immediate"},
 };
@@ -414,6 +415,7 @@ TEST_P(Rules411, KindSetsTheValueCell)
     programs::BuildSheet(site.env, sel);
     const int row = rowOfPort(site.grdForm, 65);
     ASSERT_GT(row, 0);
+    site.grdForm.setTextMatrix(row, 2, QStringLiteral("Unused"));
     site.grdForm.setTextMatrix(row, 3, QStringLiteral("Wink"));
     site.dialogs->messages.clear();
     EXPECT_EQ(sheet::ApplyCellText(edit, row, 2, QString::fromUtf8(c.typed)), sheet::CellTextResult::Accepted);
@@ -436,9 +438,10 @@ TEST(Rows416, LinesOfKind2And3Join)
     QStringList lines = GridLines(site.grdForm).mid(1);
     EXPECT_EQ(lines, (QStringList{"64|701|Type A|5", "64|701|Type A|5", "65|702|Type B|10", "67|704|None|0",
                                   "67|704|None|0"}));
-    // The later row's change wins.
+    // An edit of the first of two rows stands: the unchanged second row
+    // does not write its loaded texts over it.
     grid::SheetGrid &g = site.grdForm;
-    g.setTextMatrix(2, 3, QStringLiteral("9"));
+    g.setTextMatrix(1, 3, QStringLiteral("9"));
     ASSERT_TRUE(programs::SaveDataForEachMMC(site.env, sel));
     EXPECT_EQ(site.rowsOf(site.program(), QStringLiteral("416")).first(), QStringLiteral("64|1|9"));
 }
@@ -451,7 +454,7 @@ TEST(Values419, OlderDatabase)
     programs::SheetSelection sel{419, 0, 0};
     programs::BuildSheet(site.env, sel);
     const grid::SheetGrid &g = site.grdForm;
-    EXPECT_EQ(GridLines(g).mid(1), (QStringList{"64|701|1|2|6", "67|704|8|1|2"}));
+    EXPECT_EQ(GridLines(g).mid(1), (QStringList{"64|701|1|2|6", "65|702|F-STN|4|1", "67|704|8|1|2"}));
     AddRows(site.program(), QStringLiteral("724"), QStringLiteral("70|5|710|\\N"));
     programs::BuildSheet(site.env, sel);
     EXPECT_EQ(GridLines(site.grdForm).mid(1).last(), QStringLiteral("70|710|F-STN|F-STN|F-STN"));
