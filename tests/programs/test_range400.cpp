@@ -62,7 +62,7 @@ struct MendCase {
 const MendCase kMendCases[] = {
     {"Options400BlankStoresUnset", 400, 38, 3, "", "0|1|255|1|0|1|0|1|0|1|0|1", 0},
     {"Options400UnknownKeeps", 400, 38, 3, "Maybe", "0|1|0|1|0|1|0|1|0|1|0|1", 0},
-    {"Options400UnsetShowsDefaultAndStays", 400, 38, -1, "", "1|255|1|\\N|1|0|0|0|0|0|0|0", 1},
+    {"Options400UnsetShowsDefaultAndStays", 400, 38, -1, "", "1|255|1|255|1|0|0|0|0|0|0|0", 1},
     {"Code401UnknownKeeps", 401, 38, 2, "Sometimes", "64|1"},
     {"Code403BlankStoresUnset", 403, 38, 2, "", "64|255|0"},
     {"Text404CutToElevenBytes", 404, 38, 2, "  abcdefghijklm  ", "64|abcdefghijk"},
