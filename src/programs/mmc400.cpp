@@ -554,13 +554,19 @@ void save411(RangeContext &ctx)
             table.update();
             continue;
         }
+        // A kind text no item carries keeps the stored kind, and the value
+        // reads by that kind.
+        QString valueKind = kind;
         if (!kindKept) {
+            const auto c = itemCode(ctx, kind);
             if (kind.isEmpty())
                 rs.setValue(1, 255);
-            else if (const auto c = itemCode(ctx, kind); c && *c <= 254)
+            else if (c && *c <= 254)
                 rs.setValue(1, *c);
+            else
+                valueKind = kindShown.trimmed();
         }
-        const auto offset = valueOffset411(ctx, kind);
+        const auto offset = valueOffset411(ctx, valueKind);
         if (!offset) {
             rs.setValue(2, 255);
         } else if (val.isEmpty()) {

@@ -7,6 +7,7 @@
 
 #include "programs/dispatch.h"
 #include "sheet/core/edit/celledit.h"
+#include "sheet/core/edit/checks.h"
 #include "sheet/core/edit/editcontext.h"
 
 #include "app/core/language.h"
@@ -81,6 +82,7 @@ const MendCase kMendCases[] = {
     {"Line411BlankValueStoresUnset", 411, 38, 3, "", "64|2|255"},
     {"Line411UnknownValueKeeps", 411, 38, 3, "Slow", "64|2|1"},
     {"Line411KindWithoutValue", 411, 38, 2, "Tie", "64|1|255"},
+    {"Line411UnknownKindKeepsBoth", 411, 38, 2, "Trunk", "64|2|1"},
     {"Settings413BlankStoresUnset", 413, 38, 3, "", "64|0|255|2"},
     {"Setting415BlankStoresUnset", 415, 38, 2, "", "64|255"},
     {"Number416WordKeeps", 416, 38, 3, "many", "64|1|5"},
@@ -436,7 +438,7 @@ TEST(Rows416, LinesOfKind2And3Join)
     programs::SheetSelection sel{416, 0, 0};
     programs::BuildSheet(site.env, sel);
     QStringList lines = GridLines(site.grdForm).mid(1);
-    EXPECT_EQ(lines, (QStringList{"64|701|Type A|5", "64|701|Type A|5", "65|702|Type B|10", "67|704|None|0",
+    EXPECT_EQ(lines, (QStringList{"64|701|Follow Trunk Ring|5", "64|701|Follow Trunk Ring|5", "65|702|Fixed Ring|10", "67|704|None|0",
                                   "67|704|None|0"}));
     // An edit of the first of two rows stands: the unchanged second row
     // does not write its loaded texts over it.
@@ -460,6 +462,102 @@ TEST(Values419, OlderDatabase)
     EXPECT_EQ(GridLines(site.grdForm).mid(1).last(), QStringLiteral("70|710|F-STN|F-STN|F-STN"));
     ASSERT_TRUE(programs::SaveDataForEachMMC(site.env, sel));
     EXPECT_EQ(site.rowsOf(site.program(), QStringLiteral("419")).last(), QStringLiteral("70|255|255|255"));
+}
+
+} // namespace
+
+namespace {
+
+// --- The cell rules the layout gives the range: the port texts of 404 and
+// 405 offer to cut a text longer than 11 characters, the number of 416 lies
+// from 0 to 254, and the summary of 409 takes no edit.
+
+struct CellRuleCase {
+    const char *name;
+    int16_t mmc;
+    int col;
+    const char *typed;
+    dialogs::Answer answer;     // to the over-length question, when asked
+    bool accepted;
+    bool asked;                 // the over-length question was shown
+    int rangeLo, rangeHi;       // the range message when refused (lo > hi: none)
+    const char *after;
+};
+
+const CellRuleCase kCellRuleCases[] = {
+    {"Text404ElevenStands", 404, 2, "abcdefghijk", dialogs::Answer::Yes, true, false, 1, 0, "abcdefghijk"},
+    {"Text404LongerCutOnYes", 404, 2, "abcdefghijklm", dialogs::Answer::Yes, true, true, 1, 0, "abcdefghijk"},
+    {"Text405LongerRefusedOnNo", 405, 2, "abcdefghijklm", dialogs::Answer::No, false, true, 1, 0, "0312345678"},
+    {"Number416InRange", 416, 3, "254", dialogs::Answer::Yes, true, false, 1, 0, "254"},
+    {"Number416AboveRange", 416, 3, "255", dialogs::Answer::Yes, false, false, 0, 254, "5"},
+};
+
+class CellRules400 : public ::testing::TestWithParam<CellRuleCase> {};
+
+TEST_P(CellRules400, EditOutcome)
+{
+    const CellRuleCase &c = GetParam();
+    SheetSite site{38};
+    LoadSiteRows(site.program(), fixture());
+    sheet::EditContext edit;
+    edit.env = &site.env;
+    edit.mmc = c.mmc;
+    programs::SheetSelection sel{c.mmc, 0, 0};
+    programs::BuildSheet(site.env, sel);
+    const int row = rowOfPort(site.grdForm, 64);
+    ASSERT_GT(row, 0);
+    site.dialogs->messages.clear();
+    site.dialogs->answers = {c.answer};
+    const auto result = sheet::ApplyCellText(edit, row, c.col, QString::fromUtf8(c.typed));
+    EXPECT_EQ(result, c.accepted ? sheet::CellTextResult::Accepted : sheet::CellTextResult::Refused);
+    QStringList expected;
+    if (c.asked)
+        expected << sheet::OverLengthQuestion(sheet::BracketedLimit(11));
+    if (c.rangeLo <= c.rangeHi)
+        expected << app::GetLangText(2025) + u' ' + QString::number(c.rangeLo) + u' ' + app::GetLangText(2026) + u' ' +
+                        QString::number(c.rangeHi) + app::GetLangText(2027);
+    EXPECT_EQ(site.messages(), expected);
+    EXPECT_EQ(site.grdForm.textMatrix(row, c.col), QString::fromUtf8(c.after));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cells, CellRules400, ::testing::ValuesIn(kCellRuleCases),
+                         [](const ::testing::TestParamInfo<CellRuleCase> &info) { return std::string(info.param.name); });
+
+// Every cell of the trunk summary is read only.
+TEST(CellRules409, NoCellIsEditable)
+{
+    SheetSite site{38};
+    LoadSiteRows(site.program(), fixture());
+    programs::SheetSelection sel{409, 0, 0};
+    programs::BuildSheet(site.env, sel);
+    sheet::EditContext edit;
+    edit.env = &site.env;
+    edit.mmc = 409;
+    for (int c = 0; c < site.grdForm.cols(); ++c) {
+        site.grdForm.setEditable(grid::Editable::KeyboardMouse);
+        sheet::SetCellEditable(edit, 409, site.grdForm.fixedRows(), c);
+        EXPECT_EQ(site.grdForm.editable(), grid::Editable::None) << c;
+    }
+}
+
+} // namespace
+
+namespace {
+
+// 416 on a system kind with a card query: the ports of the slots of the
+// selected cards that have a station number in the tenant join the rows;
+// a card whose slot has no port_info row adds nothing.
+TEST(Rows416, CardPortsOfTheSelectedCards)
+{
+    SheetSite site{9};
+    LoadSiteRows(site.program(), fixture());
+    AddRows(site.program(), QStringLiteral("999"), QStringLiteral("0|1|26\n0|2|26\n0|3|22"));
+    AddRows(site.program(), QStringLiteral("724"), QStringLiteral("70|19|770|\\N\n71|19|\\N|\\N\n72|19|772|\\N\n80|19|780|\\N"));
+    AddRows(site.layout(), QStringLiteral("port_info"),
+            QStringLiteral("3|0|1|26|70|72|%1|x\n3|0|3|22|80|80|%1|x").arg(kAll50));
+    programs::SheetSelection sel{416, 0, 0};
+    programs::BuildSheet(site.env, sel);
+    EXPECT_EQ(SheetSite::column(site.grdForm, 0), (QStringList{"64", "64", "65", "67", "67", "70", "72"}));
 }
 
 } // namespace
