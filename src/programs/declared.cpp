@@ -3,6 +3,7 @@
 #include "programs/mmc100.h"
 #include "programs/mmc200.h"
 #include "programs/mmc300.h"
+#include "programs/mmc400.h"
 #include "programs/mmc420.h"
 #include "programs/mmc430.h"
 #include "programs/mmc500.h"
@@ -19,6 +20,8 @@ std::vector<const sheet::kit::ProgramSheet *> DeclaredSheets()
     for (const auto &s : Sheets300())
         all.push_back(&s);
     for (const auto &s : Sheets200())
+        all.push_back(&s);
+    for (const auto &s : Sheets400())
         all.push_back(&s);
     for (const auto &s : Sheets500())
         all.push_back(&s);

@@ -5,6 +5,7 @@
 #include "programs/mmc100.h"
 #include "programs/mmc200.h"
 #include "programs/mmc300.h"
+#include "programs/mmc400.h"
 #include "programs/mmc420.h"
 #include "programs/mmc430.h"
 #include "programs/mmc500.h"
@@ -60,8 +61,8 @@ const RouteCase kRoutes[] = {
     {{{210, 299}, {2101, 2101}}, false, {"SetDataOfMmc_210", "SaveDataOfMmc_210", &SetDataOfMmc_210, &SaveDataOfMmc_210}},
     {{{300, 309}, {314, 314}, {433, 433}, {3041, 3041}}, false, {"SetDataOfMmc_300", "SaveDataOfMmc_300", &SetDataOfMmc_300, &SaveDataOfMmc_300}},
     {{{310, 399}, {3121, 3121}, {3141, 3141}}, false, {"SetDataOfMmc_310", "SaveDataOfMmc_310", &SetDataOfMmc_310, &SaveDataOfMmc_310}},
-    {{{400, 409}}, false, RANGE(400)},
-    {{{410, 419}}, false, RANGE(410)},
+    {{{400, 409}}, false, {"SetDataOfMmc_400", "SaveDataOfMmc_400", &SetDataOfMmc_400, &SaveDataOfMmc_400}},
+    {{{410, 419}}, false, {"SetDataOfMmc_410", "SaveDataOfMmc_410", &SetDataOfMmc_410, &SaveDataOfMmc_410}},
     {{{420, 429}, {4251, 4251}, {4261, 4261}}, false, {"SetDataOfMmc_420", "SaveDataOfMmc_420", &SetDataOfMmc_420, &SaveDataOfMmc_420}},
     {{{430, 499}, {4331, 4331}}, false, {"SetDataOfMmc_430", "SaveDataOfMmc_430", &SetDataOfMmc_430, &SaveDataOfMmc_430}},
     {{{500, 509}}, false, {"SetDataOfMmc_500", "SaveDataOfMmc_500", &SetDataOfMmc_500, &SaveDataOfMmc_500}},

@@ -115,6 +115,7 @@ void SecondStage303(RuleCall &call);
 void SecondStage306(RuleCall &call);   // 306, 316
 void SecondStage315(RuleCall &call);
 void AfterEditRule222(RuleCall &call);
+void AfterEditRule411(RuleCall &call);
 void SecondStage217(RuleCall &call);
 void SecondStage512(RuleCall &call);
 void AfterEditRule601(RuleCall &call);       // rows 3 and 32 on

@@ -38,6 +38,8 @@ const ValueBranch kBranches[] = {
     {2, [](const RuleCall &c) { return is(c, 222); }, AfterEditRule222},
     // 4: the member stations and names of 426.
     {4, [](const RuleCall &c) { return is(c, 426); }, AfterEditRule426},
+    // 3: the line kind of 411 sets the text of its line value.
+    {3, [](const RuleCall &c) { return is(c, 411); }, AfterEditRule411},
     // 5 and 17: programs whose value rules are the extended rules.
     {5, [](const RuleCall &c) { return toExtended(c); }, runExtended},
     // 6 to 10: the station and trunk group members, the speed-dial blocks and

@@ -1,0 +1,53 @@
+// The frame the range procedures of programs 400-437 share: the header fold
+// of the small systems, hidden columns, and the per-port fill and save of
+// declared cells over rows a sheet has already built (for the sheets whose
+// rows do not come from the row builder alone, such as 416 and 437).
+//
+// Every cell is shown and stored by its field's codec, so these sheets keep
+// the kit's rules: a blank cell stores the field's unset value, a text the
+// codec cannot read keeps what the field holds, and a cell of an existing
+// record that still shows what was loaded keeps the stored value.
+#pragma once
+
+#include "sheet/core/kit/program.h"
+
+#include "platform/db/database.h"
+
+#include <vector>
+
+namespace dravin::programs::frame400 {
+
+// System kinds 17 to 29, the small systems whose sheets fold their header.
+bool SmallSystem(const sheet::kit::RangeContext &ctx);
+
+// On the small systems: header row 0 hidden, and row 1 carries language
+// texts 9222 and 8342 in columns 2 and 3.  Other kinds: nothing.
+void FoldHeader(sheet::kit::RangeContext &ctx);
+
+// Hides a column (width 0); its cells are filled and saved like the others.
+void HideColumn(sheet::kit::RangeContext &ctx, int col);
+
+// Shows a stored value in a cell by the codec; a value the codec cannot show
+// leaves the codec's fallback text.  Never throws.
+void ShowCell(sheet::kit::RangeContext &ctx, int row, int col, const sheet::kit::FieldCodec &codec,
+              const QVariant &stored);
+
+// Writes field `pos` of the record being edited from the cell's trimmed text.
+// With `compare`, a cell that still shows what `loaded` (the value the sheet
+// was filled from) shows keeps the field as it is; a text the codec cannot
+// read keeps it too.  A refused write throws.
+void StoreCell(sheet::kit::RangeContext &ctx, db::Recordset &rs, bool compare, const QVariant &loaded, int pos, int row,
+               int col, const sheet::kit::FieldCodec &codec);
+
+// Fills the declared fields of every data row on the sheet (the record found
+// by the port in column 0; a port without one shows each codec's unset text).
+void FillRows(sheet::kit::RangeContext &ctx, const QString &table, const std::vector<sheet::kit::FieldDecl> &fields);
+
+// Saves the declared fields of every data row on the sheet: the port's record
+// is edited, or added when missing; records are never deleted.  A port that
+// stands on two rows is written by each: a cell that still shows what was
+// loaded changes nothing, so an edit on either row stands (on both, the
+// later row's).
+void SaveRows(sheet::kit::RangeContext &ctx, const QString &table, const std::vector<sheet::kit::FieldDecl> &fields);
+
+} // namespace dravin::programs::frame400
