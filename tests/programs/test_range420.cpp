@@ -382,8 +382,7 @@ TEST(Sheet437, CardPortsAndLinePortsFollowTheBuildersRows)
             QStringLiteral("16|19|216|\\N\n17|19|217|\\N\n94|65|294|\\N\n60|200|260|\\N\n61|200|\\N|\\N\n62|200|262|\\N"));
     AddRows(site.program(), QStringLiteral("999"), QStringLiteral("0|4|22\n0|5|12"));
     AddRows(site.layout(), QStringLiteral("port_info"), QStringLiteral("1|0|4|200|60|62|") + QString(50, u'1') + u'|' + QStringLiteral("test"));
-    site.program().execute(QStringLiteral("CREATE TABLE [411] (port_no INTEGER, line INTEGER)"));
-    site.program().execute(QStringLiteral("INSERT INTO [411] VALUES (16, 2), (17, 1), (94, 3)"));
+    AddRows(site.program(), QStringLiteral("411"), QStringLiteral("16|2|\\N\n17|1|\\N\n94|3|\\N"));
     AddRows(site.program(), QStringLiteral("437"), QStringLiteral("60|AB"));
     programs::SheetSelection sel{437, 0, 0};
     programs::BuildSheet(site.env, sel);
