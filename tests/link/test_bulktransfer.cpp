@@ -122,6 +122,14 @@ TEST_F(BulkRuns, OrderAndPhasesOnTheLinkFollowTheList)
     {
         auto file = files::OpenSiteFile(source);
         populate(*file);
+        // The first message of the list (144, the card map's slots) and the
+        // last (864, put last) carry records too.
+        file->execute(QStringLiteral("DELETE FROM [999]"));
+        for (const QByteArray &r : sim.store(144))
+            file->execute(QStringLiteral("INSERT INTO [999] VALUES (?,?,?)"),
+                          {int(uint8_t(r[0])), int(uint8_t(r[1])), int(uint8_t(r[2]))});
+        file->execute(QStringLiteral("DELETE FROM [864]"));
+        file->execute(QStringLiteral("INSERT INTO [864] DEFAULT VALUES"));
     }
     const auto upItems = allItems(1);
     beginTransfer(1, source);

@@ -143,16 +143,20 @@ TEST_F(BulkVerify, ARecordChangedInTheExchangeShowsInEveryPlace)
         EXPECT_EQ(grid->item(1, 2)->background().color(), QColor(Qt::white)) << g;
     }
     EXPECT_EQ(viewer->gridData[1]->item(2, 2)->text(), QStringLiteral("31"));
+    // A picture of the viewer for the record, when its folder is there.
+    const QString shots = QStringLiteral("/work/notes/issue-18-shots");
+    if (QDir(shots).exists()) {
+        viewer->resize(1100, 420);
+        for (QTableWidget *grid : viewer->gridData)
+            grid->clearSelection();
+        viewer->grab().save(shots + QStringLiteral("/difference-viewer.png"));
+    }
     // The search for modified cells finds it from the top.
     viewer->gridData[0]->setCurrentCell(0, 0);
     viewer->search(0, transfer::SearchDirection::Down);
     EXPECT_EQ(viewer->gridData[0]->currentRow(), 2);
     EXPECT_EQ(viewer->gridData[0]->currentColumn(), 2);
 
-    viewer->resize(1100, 420);
-    const QString shots = QStringLiteral("/work/notes/issue-18-shots");
-    if (QDir(shots).exists())
-        viewer->grab().save(shots + QStringLiteral("/difference-viewer.png"));
     delete viewer;
     EXPECT_TRUE(window->isEnabled());
     delete window;
