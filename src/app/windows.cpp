@@ -4,7 +4,10 @@
 #include "app/frmDispMsg.h"
 #include "app/frmNewPW.h"
 #include "app/frmPW.h"
+#include "app/frmSelectItem.h"
+#include "files/newfile.h"
 #include "files/sitefiles.h"
+#include "link/online.h"
 #include "platform/dialogs/dialogs.h"
 #include "sheet/opener.h"
 #include "widgets/install.h"
@@ -30,6 +33,11 @@ void InstallWindows()
             dialogs::MsgBox(GetLangText(9337), dialogs::Icon::Critical, dialogs::Buttons::Ok, QString(),
                             std::nullopt, parent);
     };
+
+    // The bulk transfer windows after the pass code or the new file.
+    link::onLineServices().showCompareWindow = [] { ShowCompareWindow(); };
+    link::onLineServices().showSelectItemWindow = [] { ShowSelectItemWindow(); };
+    files::newFileOnLineHooks().showSelectItem = [] { ShowSelectItemWindow(); };
 }
 
 } // namespace dravin::app

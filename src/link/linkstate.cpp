@@ -201,8 +201,9 @@ namespace {
 app::ProgressBarView *linkBar()
 {
     LinkContext &ctx = linkContext();
-    if (app::state().TransferMode == 2)
-        return ctx.transferProgressBar ? ctx.transferProgressBar() : nullptr;
+    const int mode = app::state().TransferMode;
+    if ((mode == 1 || mode == 2) && ctx.transferProgressBar)
+        return ctx.transferProgressBar();
     return app::DispMsgForm();
 }
 

@@ -71,7 +71,7 @@ public:
     uint8_t LanWaitTicks = 0;
 
     // The progress bar the link moves while a download is pending
-    // (TransferMode 2): the transfer progress window's per-message bar,
+    // (TransferMode 1 or 2): the transfer progress window's per-message bar,
     // installed by that window.  Otherwise the progress window's bar.
     std::function<app::ProgressBarView *()> transferProgressBar;
     double progressValue = 0;

@@ -1,0 +1,519 @@
+#include "link/bulktransfer.h"
+
+#include "app/core/language.h"
+#include "app/core/mainwindow_api.h"
+#include "app/core/progress.h"
+#include "app/core/programlist.h"
+#include "link/linkstate.h"
+#include "link/linksystem.h"
+#include "link/online.h"
+#include "link/request.h"
+#include "link/upload.h"
+#include "platform/dialogs/dialogs.h"
+#include "transfer/comparequeries.h"
+
+namespace dravin::link {
+
+namespace {
+
+constexpr int16_t kMsgPlanSettings = 250;   // program 864, which may restart the exchange
+constexpr uint8_t kSelected = 255;
+constexpr int kUploadPauseMs = 20;
+
+// Texts of the end report.
+constexpr int16_t kTextStoppedUpload = 18001;
+constexpr int16_t kTextStoppedDownload = 18002;
+constexpr int16_t kTextCancelledUpload = 18003;
+constexpr int16_t kTextCancelledDownload = 18004;
+constexpr int16_t kTextRefused = 18005;
+constexpr int16_t kTextNoData = 18006;
+constexpr int16_t kTextRestart = 18007;
+constexpr int16_t kTextNoLayout = 18008;
+constexpr int16_t kTextRunError = 18009;
+
+LoadMessage message(int16_t id, int16_t textId) { return {id, app::GetLangText(textId)}; }
+
+QString dectLine() { return QStringLiteral("899 : DECT Information"); }
+
+QVector<LoadMessage> systemMessages(std::initializer_list<int16_t> order)
+{
+    QVector<LoadMessage> out;
+    for (int16_t id : order)
+        out << LoadMessage{id, SystemMessageLine(id)};
+    return out;
+}
+
+bool selected(const app::MmcListEntry &e) { return e.selected == kSelected; }
+
+MessageOutcome outcomeOf(int linkState)
+{
+    switch (linkState) {
+    case 1: return MessageOutcome::Done;
+    case 2: return MessageOutcome::Refused;
+    case 3: return MessageOutcome::LoggedOut;
+    case 4: return MessageOutcome::NoData;
+    case 5: return MessageOutcome::LinkLost;
+    case 6: return MessageOutcome::Busy;
+    case 7: return MessageOutcome::OtherPc;
+    default: return MessageOutcome::Failed;
+    }
+}
+
+// The link's per-message bar is the view's while the run lasts.
+class BarGuard {
+public:
+    explicit BarGuard(TransferView &view) : previous_(linkContext().transferProgressBar)
+    {
+        linkContext().transferProgressBar = [&view] { return view.messageBar(); };
+    }
+    ~BarGuard() { linkContext().transferProgressBar = previous_; }
+
+private:
+    std::function<app::ProgressBarView *()> previous_;
+};
+
+QStringList linesOf(const QVector<LoadMessage> &messages)
+{
+    QStringList lines;
+    for (const LoadMessage &m : messages)
+        lines << m.line;
+    return lines;
+}
+
+// After message j: whether the run stops, and why.
+bool stopsAfter(BulkRun &run, int j, TransferView &view)
+{
+    app::State &st = app::state();
+    if (st.CancelRequest || view.cancelRequested()) {
+        run.cancelled = true;
+        run.cancelledAfter = j;
+        return true;
+    }
+    const MessageOutcome o = run.outcomes.at(j);
+    // A failed message stops the run; so does a link that is gone (the
+    // exchange logged the tool out): every later message would fail too.
+    if (o == MessageOutcome::Failed || o == MessageOutcome::LinkLost || !st.OnLine) {
+        run.stoppedAt = j;
+        return true;
+    }
+    return false;
+}
+
+QString numberedLine(const BulkRun &run, int j)
+{
+    return QStringLiteral("%1/%2 %3").arg(j + 1).arg(run.messages.size()).arg(run.messages.at(j).line);
+}
+
+} // namespace
+
+int ItemNumber(const app::MmcListEntry &entry) { return entry.text.left(3).trimmed().toInt(); }
+
+QString SystemMessageLine(int16_t msgId)
+{
+    switch (msgId) {
+    case 144: return app::GetLangText(4200);
+    case 145: return app::GetLangText(4205);
+    case 118: return app::GetLangText(4128);
+    case 130: return app::GetLangText(4164);
+    case 141: return app::GetLangText(4196);
+    case 140: return app::GetLangText(4179);
+    case 18: {
+        const int country = app::state().CountryCode;
+        if (country == 1)
+            return app::GetLangText(4027);
+        return app::GetLangText(country >= 3 && country <= 20 ? 4500 : 4300);
+    }
+    default: return {};
+    }
+}
+
+QVector<LoadMessage> BuildUploadList(const QVector<app::MmcListEntry> &items, bool *has864)
+{
+    const app::State &st = app::state();
+    QVector<LoadMessage> list = systemMessages({144, 145, 118, 18, 130, 141, 140});
+    bool mark111 = false;
+    std::optional<LoadMessage> last;
+    for (const app::MmcListEntry &e : items) {
+        if (!selected(e))
+            continue;
+        switch (e.mmc_no) {
+        case 105:
+            list << message(111, 4105);
+            mark111 = true;
+            break;
+        case 705:
+            if (!mark111)
+                list << message(111, 4105);
+            break;
+        case 425: list << message(71, 4075); break;
+        case 722: list << message(117, 4127); break;
+        case 750:
+            if (st.DbVersion > 201)
+                list << LoadMessage{241, dectLine()};
+            break;
+        case 864: last = LoadMessage{e.msg_id, e.text}; continue;
+        default: break;
+        }
+        list << LoadMessage{e.msg_id, e.text};
+    }
+    if (last)
+        list << *last;
+    if (has864)
+        *has864 = last.has_value();
+    return list;
+}
+
+QVector<LoadMessage> BuildDownloadList(const QVector<app::MmcListEntry> &items)
+{
+    const app::State &st = app::state();
+    QVector<LoadMessage> list = systemMessages({144, 145, 118, 130, 141, 18, 140});
+    bool mark18 = false, mark57 = false, mark163 = false;
+    for (const app::MmcListEntry &e : items) {
+        if (!selected(e))
+            continue;
+        if (st.DbVersion > 201 && e.mmc_no == 750)
+            list << LoadMessage{241, dectLine()};
+        list << LoadMessage{e.msg_id, e.text};
+        switch (e.mmc_no) {
+        case 217: mark18 = true; break;
+        case 301:
+        case 310:
+            if (!mark18) {
+                list << message(18, 4027);
+                mark18 = true;
+            }
+            break;
+        case 411: mark57 = true; break;
+        case 416:
+            if (!mark57) {
+                list << message(57, st.CountryCode == 0 ? 4364 : st.CountryCode == 1 ? 4061 : 4512);
+                mark57 = true;
+            }
+            break;
+        case 601: mark163 = true; break;
+        case 607:
+        case 741:
+            if (!mark163) {
+                list << message(163, 4101);
+                mark163 = true;
+            }
+            break;
+        default: break;
+        }
+    }
+    return list;
+}
+
+QVector<LoadMessage> BuildVerifyList(const QVector<app::MmcListEntry> &items)
+{
+    const app::State &st = app::state();
+    QVector<LoadMessage> list = systemMessages({144, 145, 118, 18, 130, 141, 140});
+    bool has111 = false;
+    for (const app::MmcListEntry &e : items) {
+        if (!selected(e))
+            continue;
+        switch (e.mmc_no) {
+        case 105:
+            list << message(111, 4105);
+            has111 = true;
+            break;
+        case 705:
+            if (!has111)
+                list << message(111, 4105);
+            break;
+        case 425: list << message(71, 4075); break;
+        case 722: list << message(117, 4127); break;
+        case 750:
+            if (st.DbVersion >= 202)
+                list << LoadMessage{241, dectLine()};
+            break;
+        default: break;
+        }
+        list << LoadMessage{e.msg_id, e.text};
+    }
+    return list;
+}
+
+LoadItemSelection::LoadItemSelection(int transferMode) : mode_(transferMode)
+{
+    try {
+        app::MakeMmcList(transferMode == 1 ? app::ListUpload : app::ListDownload, items_);
+    } catch (const db::DbError &) {
+        // The list keeps what was built.
+    }
+    for (app::MmcListEntry &e : items_)
+        e.selected = kSelected;
+}
+
+LoadItemSelection::LoadItemSelection(int transferMode, QVector<app::MmcListEntry> items)
+    : mode_(transferMode), items_(std::move(items))
+{
+}
+
+QVector<int> LoadItemSelection::groups() const
+{
+    QVector<int> out;
+    const int last = app::state().UserMode == app::ADMIN ? 700 : 900;
+    for (int g = 100; g <= last; g += 100)
+        out << g;
+    return out;
+}
+
+QVector<LoadItemSelection::Row> LoadItemSelection::rowsOfGroup(int group) const
+{
+    QVector<Row> rows;
+    for (int i = 0; i < items_.size(); ++i) {
+        const int n = ItemNumber(items_.at(i));
+        if (group <= n && n < group + 100)
+            rows << Row{i, n, items_.at(i).text, items_.at(i).selected != 0};
+    }
+    return rows;
+}
+
+void LoadItemSelection::setAll(bool on)
+{
+    for (app::MmcListEntry &e : items_)
+        e.selected = on ? kSelected : 0;
+}
+
+void LoadItemSelection::setSelected(int index, bool on)
+{
+    if (index >= 0 && index < items_.size())
+        items_[index].selected = on ? kSelected : 0;
+}
+
+bool LoadItemSelection::isSelected(int index) const
+{
+    return index >= 0 && index < items_.size() && items_.at(index).selected == kSelected;
+}
+
+bool FileAsksForRestart(db::Database &file)
+{
+    auto rs = file.openRecordset(QStringLiteral("SELECT * FROM [864]"));
+    if (rs->recordCount() == 0 || rs->fieldCount() < 20)
+        return false;
+    rs->moveFirst();
+    const QVariant v = rs->value(19);
+    return !v.isNull() && v.toInt() == 1;
+}
+
+BulkRun RunBulkUpload(const QVector<LoadMessage> &messages, TransferView &view)
+{
+    app::State &st = app::state();
+    BulkRun run;
+    run.transferMode = 1;
+    run.messages = messages;
+    run.outcomes.fill(MessageOutcome::NotReached, messages.size());
+    BarGuard bar(view);
+    Clock &clock = linkContext().clock();
+    view.setLines(linesOf(messages));
+    view.showRun();
+    const qint64 start = clock.now();
+    st.CancelRequest = false;
+    const int n = int(messages.size());
+    for (int j = 0; j < n; ++j) {
+        const int16_t id = messages.at(j).msgId;
+        SetLinkProgress(0);
+        view.setCurrent(j, n);
+        const uint8_t phase = j == 0 ? kPhaseListHead : j == n - 1 ? kPhaseListEnd : kPhaseListMiddle;
+        const int16_t table = transfer::GetMmcNoOfMsgId(id);
+        if (table == 0) {
+            // No layout of the site carries the message: there is nothing
+            // to encode, and the run goes on.
+            run.outcomes[j] = MessageOutcome::NoLayout;
+        } else if (!st.ProgramDb->tableExists(QString::number(table))) {
+            run.outcomes[j] = MessageOutcome::NoTable;
+        } else if (!transfer::HasMmcData(*st.ProgramDb, id)) {
+            run.outcomes[j] = MessageOutcome::NotSent;
+        } else {
+            st.LinkState = 1;
+            UploadMmcData(id, phase);
+            run.outcomes[j] = outcomeOf(st.LinkState);
+        }
+        view.lineEnded(j, run.outcomes.at(j));
+        if (id == kMsgPlanSettings && st.SystemResetPending && run.outcomes.at(j) == MessageOutcome::Done) {
+            // The exchange restarts with the new settings: the link goes.
+            st.SystemResetPending = false;
+            st.OnLine = false;
+            run.restarted = true;
+            view.closeWindow();
+            app::EnableMainWindow(true);
+            DisconnectFromSystem();
+            return run;
+        }
+        if (stopsAfter(run, j, view))
+            break;
+        clock.sleep(kUploadPauseMs);
+    }
+    run.finished = run.stoppedAt < 0 && !run.cancelled;
+    run.elapsedMs = clock.now() - start;
+    return run;
+}
+
+BulkRun RunBulkDownload(const QVector<LoadMessage> &messages, TransferView &view)
+{
+    app::State &st = app::state();
+    BulkRun run;
+    run.transferMode = 2;
+    run.messages = messages;
+    run.outcomes.fill(MessageOutcome::NotReached, messages.size());
+    BarGuard bar(view);
+    Clock &clock = linkContext().clock();
+    view.setLines(linesOf(messages));
+    view.showRun();
+    const qint64 start = clock.now();
+    st.CancelRequest = false;
+    const int n = int(messages.size());
+    for (int j = 0; j < n; ++j) {
+        const int16_t id = messages.at(j).msgId;
+        view.setCurrent(j, n);
+        // The reply is stored into the file in one transaction of its own
+        // (the table is replaced whole, or keeps its rows).
+        RequestMmcData(id, 255, QString());
+        MessageOutcome outcome = outcomeOf(st.LinkState);
+        if (outcome == MessageOutcome::Done) {
+            const int16_t table = transfer::GetMmcNoOfMsgId(id);
+            if (table == 0)
+                outcome = MessageOutcome::NoLayout;
+            else if (!st.ProgramDb || !st.ProgramDb->tableExists(QString::number(table)))
+                outcome = MessageOutcome::NoTable;
+        }
+        run.outcomes[j] = outcome;
+        view.lineEnded(j, outcome);
+        if (stopsAfter(run, j, view))
+            break;
+    }
+    run.finished = run.stoppedAt < 0 && !run.cancelled;
+    run.elapsedMs = clock.now() - start;
+    return run;
+}
+
+QString ElapsedTimeText(int16_t textId, qint64 elapsedMs)
+{
+    const qint64 seconds = elapsedMs / 1000;
+    if (seconds >= 32768)
+        return {};
+    return app::GetLangText(textId) + QStringLiteral("\r\n") + app::GetLangText(2310)
+           + QStringLiteral(" [ %1 : %2 ]").arg(seconds / 60).arg(seconds % 60);
+}
+
+QString RunReport(const BulkRun &run)
+{
+    QStringList parts;
+    const bool download = run.transferMode == 2;
+    if (!run.error.isEmpty())
+        parts << app::GetLangText(kTextRunError) + QStringLiteral("\r\n") + run.error;
+    if (run.stoppedAt >= 0)
+        parts << app::GetLangText(download ? kTextStoppedDownload : kTextStoppedUpload) + QStringLiteral("\r\n")
+                     + numberedLine(run, run.stoppedAt);
+    if (run.cancelled)
+        parts << app::GetLangText(download ? kTextCancelledDownload : kTextCancelledUpload) + QStringLiteral("\r\n")
+                     + numberedLine(run, run.cancelledAfter);
+    if (run.restarted)
+        parts << app::GetLangText(kTextRestart);
+    const auto listOf = [&run](MessageOutcome o, int16_t textId) {
+        QStringList lines;
+        for (int j = 0; j < run.outcomes.size(); ++j) {
+            if (run.outcomes.at(j) == o)
+                lines << numberedLine(run, j);
+        }
+        return lines.isEmpty() ? QString() : app::GetLangText(textId) + QStringLiteral("\r\n") + lines.join(QStringLiteral("\r\n"));
+    };
+    QStringList unstored;
+    for (int j = 0; j < run.outcomes.size(); ++j) {
+        if (run.outcomes.at(j) == MessageOutcome::NoLayout || run.outcomes.at(j) == MessageOutcome::NoTable)
+            unstored << numberedLine(run, j);
+    }
+    const QString noLayout = unstored.isEmpty() ? QString()
+                                                : app::GetLangText(kTextNoLayout) + QStringLiteral("\r\n")
+                                                      + unstored.join(QStringLiteral("\r\n"));
+    for (const QString &s : {listOf(MessageOutcome::Refused, kTextRefused), listOf(MessageOutcome::NoData, kTextNoData),
+                             noLayout}) {
+        if (!s.isEmpty())
+            parts << s;
+    }
+    return parts.join(QStringLiteral("\r\n\r\n"));
+}
+
+void FinishBulkTransfer()
+{
+    app::State &st = app::state();
+    if (st.OnLine) {
+        ReopenWorkDb();
+        st.TransferMode = 0;
+        if (app::MainWindowApi *main = app::mainWindow())
+            main->SetMainMode(app::ModeOnLine);
+        ResetCommState();
+        EnableLockOutTimer(true);
+    } else {
+        // The link is gone: the tool is off line in the state the link left,
+        // and no transfer is pending any more.
+        st.TransferMode = 0;
+    }
+    app::EnableMainWindow(true);
+}
+
+void RunLoadItems(bool upDown, const LoadItemSelection &selection,
+                  const std::function<TransferView *()> &makeView,
+                  const std::function<void(const LoadItemSelection &)> &verify)
+{
+    app::State &st = app::state();
+    EnableLockOutTimer(false);
+    app::EnableMainWindow(false);
+    const int mode = st.TransferMode;
+    if (!upDown || (mode != 1 && mode != 2) || !st.OnLine) {
+        FinishBulkTransfer();
+        return;
+    }
+    if (mode == 1 && selection.verifyAfterUpload() && verify) {
+        verify(selection);
+        return;
+    }
+
+    BulkRun run;
+    TransferView *view = makeView ? makeView() : nullptr;
+    if (!view) {
+        FinishBulkTransfer();
+        return;
+    }
+    try {
+        if (mode == 1) {
+            st.SystemResetPending = false;
+            bool has864 = false;
+            const QVector<LoadMessage> list = BuildUploadList(selection.items(), &has864);
+            if (has864 && st.ProgramDb)
+                st.SystemResetPending = FileAsksForRestart(*st.ProgramDb);
+            run = RunBulkUpload(list, *view);
+        } else {
+            run = RunBulkDownload(BuildDownloadList(selection.items()), *view);
+        }
+    } catch (const db::DbError &e) {
+        run.transferMode = mode;
+        run.error = e.text();
+        run.stoppedAt = -1;
+    }
+
+    using namespace dialogs;
+    if (run.restarted) {
+        MsgBox(RunReport(run), Icon::Information, Buttons::Ok);
+        st.TransferMode = 0;
+        return;
+    }
+    if (run.finished && run.error.isEmpty())
+        view->closeWindow();
+    else if (run.cancelled)
+        view->closeWindow();
+    else
+        view->offerClose();
+    QString text;
+    if (run.finished && run.error.isEmpty())
+        text = ElapsedTimeText(mode == 1 ? 2260 : 2262, run.elapsedMs);
+    const QString report = RunReport(run);
+    if (!report.isEmpty())
+        text += (text.isEmpty() ? QString() : QStringLiteral("\r\n\r\n")) + report;
+    FinishBulkTransfer();
+    if (!text.isEmpty())
+        MsgBox(text, Icon::Information, Buttons::Ok, run.finished ? app::GetLangText(2261) : QString());
+}
+
+} // namespace dravin::link

@@ -1,0 +1,87 @@
+// The bulk transfer windows bound to their models: the selection window's
+// groups and marks, and the progress window's two layouts and its Cancel.
+#include "app/core/language.h"
+#include "app/core/startup.h"
+#include "app/core/state.h"
+#include "app/frmLoad.h"
+#include "app/frmSelectItem.h"
+#include "platform/dialogs/scripted.h"
+#include "support/testsupport.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QTableWidget>
+#include <gtest/gtest.h>
+
+using namespace dravin;
+using namespace dravin::test;
+
+namespace {
+
+class TransferWindows : public ::testing::Test {
+protected:
+    ScopedSettingsFile settingsFile;
+    ScopedProgramFolder folder;
+    app::ScopedState st;
+    dialogs::ScopedScriptedDialogs dialogs;
+
+    void SetUp() override { app::RunOkStep(app::SUPER); }
+};
+
+TEST_F(TransferWindows, TheSelectionShowsOneGroupAndAllSelectReachesTheOthers)
+{
+    st->TransferMode = 2;
+    app::frmSelectItem window;
+    EXPECT_EQ(window.cboKinds->count(), 9);
+    EXPECT_FALSE(window.chkUpload->isEnabled());
+    EXPECT_EQ(window.cmdUpDown->text(), app::GetLangText(434));
+    ASSERT_GT(window.grdMMC->rowCount(), 0);
+    for (int r = 0; r < window.grdMMC->rowCount(); ++r) {
+        const int n = window.grdMMC->item(r, 1)->text().toInt();
+        EXPECT_TRUE(n >= 100 && n < 200) << n;
+        EXPECT_EQ(window.grdMMC->item(r, 3)->checkState(), Qt::Checked);
+    }
+    // Untick one row: its item's mark follows.
+    const int index = window.grdMMC->item(0, 0)->text().toInt();
+    window.grdMMC->item(0, 3)->setCheckState(Qt::Unchecked);
+    EXPECT_FALSE(window.selection().isSelected(index));
+    // "All  Select" unticked here clears every group.
+    window.chkAll->click();
+    window.cboKinds->setCurrentIndex(2);
+    ASSERT_GT(window.grdMMC->rowCount(), 0);
+    for (int r = 0; r < window.grdMMC->rowCount(); ++r)
+        EXPECT_EQ(window.grdMMC->item(r, 3)->checkState(), Qt::Unchecked);
+}
+
+TEST_F(TransferWindows, TheProgressWindowHasTwoLayoutsAndCancelGreysAtOnce)
+{
+    for (int mode : {1, 2}) {
+        st->TransferMode = mode;
+        auto *plain = new app::frmLoad(false);
+        EXPECT_EQ(plain->lblLoad->text(), app::GetLangText(static_cast<int16_t>(340 + mode)));
+        EXPECT_TRUE(plain->grdStatus->isHidden());
+        EXPECT_EQ(plain->height(), 4500 / 15);
+        st->CancelRequest = false;
+        plain->cmdCancel_Click();
+        EXPECT_TRUE(st->CancelRequest);
+        EXPECT_TRUE(plain->cancelRequested());
+        EXPECT_FALSE(plain->cmdCancel->isEnabled());
+        plain->offerClose();
+        EXPECT_EQ(plain->cmdCancel->text(), QStringLiteral("Close"));
+        EXPECT_TRUE(plain->cmdCancel->isEnabled());
+        delete plain;
+    }
+    app::frmLoad verify(true);
+    EXPECT_FALSE(verify.grdStatus->isHidden());
+    EXPECT_EQ(verify.grdStatus->item(1, 1)->text(), QStringLiteral("Downloading from the System"));
+    verify.setLines({QStringLiteral("a"), QStringLiteral("b")});
+    verify.setResult(1, link::VerifyResult::NoData);
+    EXPECT_EQ(verify.grdMMC->item(1, 1)->text(), QStringLiteral("No Data"));
+    EXPECT_EQ(verify.grdMMC->item(1, 0)->background().color(), QColor(255, 170, 170));
+    verify.setCurrent(1, 2);
+    EXPECT_EQ(verify.lblCount->text(), QStringLiteral("2/2"));
+}
+
+} // namespace

@@ -1,0 +1,159 @@
+// A tool on line to the simulator for bulk transfers: a progress window
+// that records what the run shows, site files made through the new-file
+// window on line, a populated site, and the rows of a file's tables.
+#pragma once
+
+#include "linkfixture.h"
+#include "programs/golden.h"
+
+#include "files/newfile.h"
+#include "files/siteguard.h"
+#include "app/core/progress.h"
+#include "link/bulktransfer.h"
+#include "link/verify.h"
+#include "platform/db/dbtext.h"
+
+#include <QSet>
+
+namespace dravin::test {
+
+// The progress window as the run sees it.
+class RecordingView : public link::VerifyView, public app::ProgressBarView {
+public:
+    QStringList lines;
+    QVector<int> current;
+    QVector<link::MessageOutcome> ended;
+    bool shown = false, closed = false, closeOffered = false, cancel = false, resultsShown = false;
+    QMap<int, QString> steps;
+    QMap<int, link::VerifyResult> results;
+    QStringList captions;
+    int barValue = 0;
+
+    void setLines(const QStringList &l) override { lines = l; }
+    void showRun() override { shown = true; }
+    void setCurrent(int j, int) override { current << j; }
+    void lineEnded(int, link::MessageOutcome o) override { ended << o; }
+    app::ProgressBarView *messageBar() override { return this; }
+    bool cancelRequested() const override { return cancel; }
+    void closeWindow() override { closed = true; }
+    void offerClose() override { closeOffered = true; }
+    void setStepStatus(int step, const QString &status) override { steps[step] = status; }
+    void setCaption(const QString &c) override { captions << c; }
+    void hideNote() override {}
+    void showResults() override { resultsShown = true; }
+    void setResult(int i, link::VerifyResult r) override { results[i] = r; }
+    int progressMaximum() const override { return 100; }
+    void setProgressValue(int v) override { barValue = v; }
+};
+
+class BulkFixture : public LinkFixture {
+protected:
+    void SetUp() override
+    {
+        LinkFixture::SetUp();
+        if (HasFatalFailure())
+            return;
+        files::FileWindowHooks hooks;
+        hooks.showPassCodeWindow = [this](QWidget *) {
+            files::PassCodeForm form;
+            if (form.situation() == files::PassCodeForm::Situation::Transfer)
+                link::TransferPassCodeAccepted(form);   // the file's code taken as typed right
+            else
+                passCodeOutcome = form.ok(passCode);
+        };
+        hooks.showNewFileWindow = [](QWidget *) {
+            files::NewFileForm form;
+            form.ok(form.countries().value(form.selectedCountry()), form.systems().value(0),
+                    QStringLiteral("1234"), QStringLiteral("1234"));
+        };
+        windowHooks.reset();   // its guard puts back what was there before
+        windowHooks = std::make_unique<files::ScopedFileWindowHooks>(hooks);
+        goOnLine();
+        ASSERT_TRUE(onLine()) << lastMessage().toStdString();
+        dialogs->messages.clear();
+    }
+
+    // A new site file made on line as a download into a new file makes it,
+    // without downloading anything; the work database is current again.
+    QString newSite(const QString &name)
+    {
+        const QString path = tmp.filePath(name + QStringLiteral(".qzd"));
+        st->DbFilePath = path;
+        st->TransferMode = 2;
+        const auto installed = files::newFileOnLineHooks().showSelectItem;
+        files::newFileOnLineHooks().showSelectItem = [] {};
+        files::fileWindowHooks().showNewFileWindow(nullptr);
+        files::newFileOnLineHooks().showSelectItem = installed;
+        EXPECT_EQ(QFileInfo(st->ProgramDb->path()), QFileInfo(path));
+        link::FinishBulkTransfer();
+        return path;
+    }
+
+    // Makes `path` the current database of a pending transfer.
+    void beginTransfer(int mode, const QString &path)
+    {
+        st->ProgramDb.reset();
+        st->DbFilePath = path;
+        st->TransferMode = static_cast<int16_t>(mode);
+        st->ProgramDb = files::OpenSiteFile(path);
+    }
+
+    // Adds the round-trip rows of every range to the file's tables (a table
+    // given by two files takes the first file's rows).
+    static void populate(db::Database &file)
+    {
+        QSet<QString> loaded;
+        const QDir dir(sourceDir() + QStringLiteral("/tests/programs"));
+        for (const QString &name : dir.entryList({QStringLiteral("roundtrip*.dbt")}, QDir::Files, QDir::Name)) {
+            QStringList only;
+            for (const db::TextTable &t : db::parseDbtFile(dir.filePath(name))) {
+                if (!loaded.contains(t.def.name) && !only.contains(t.def.name))
+                    only << t.def.name;
+            }
+            if (only.isEmpty())
+                continue;
+            for (const QString &t : only)
+                file.execute(QStringLiteral("DELETE FROM [") + t + QLatin1Char(']'));
+            LoadSiteRows(file, dir.filePath(name), only);
+            for (const QString &t : only)
+                loaded << t;
+        }
+    }
+
+    // Every row of a table of the file at `path`, as text, in stored order.
+    static QStringList tableRows(const QString &path, const QString &table)
+    {
+        QStringList out;
+        auto database = db::Database::open(path, db::Database::OpenMode::ReadOnly);
+        auto rs = database->openRecordset(QStringLiteral("SELECT * FROM [") + table + QStringLiteral("] ORDER BY rowid"));
+        for (rs->moveFirst(); !rs->eof(); rs->moveNext()) {
+            QStringList cells;
+            for (int i = 0; i < rs->fieldCount(); ++i)
+                cells << (rs->value(i).isNull() ? QStringLiteral("\\N") : rs->value(i).toString());
+            out << cells.join(u'|');
+        }
+        return out;
+    }
+
+    static QVector<app::MmcListEntry> allItems(int mode)
+    {
+        return link::LoadItemSelection(mode).items();
+    }
+
+    // The upload frames the simulator received: id and phase, one entry per
+    // message (its first frame).
+    QList<std::pair<int, int>> uploadedMessages() const
+    {
+        QList<std::pair<int, int>> out;
+        for (const auto &t : sim.received()) {
+            const QByteArray &m = t.message;
+            const int phase = sim::byteAt(m, 3);
+            // Each upload numbers its frames from 1.
+            if (phase >= 0xF1 && phase <= 0xF4 && sim::messageSequence(m) == 1)
+                out << std::pair{sim::messageId(m), phase};
+        }
+        return out;
+    }
+};
+
+} // namespace dravin::test

@@ -1,0 +1,325 @@
+// Bulk download and upload against the simulator: the message lists and
+// their companions, the order and phase bytes on the link, a cancel or a
+// dropped connection in the middle of a run (what the file then holds and
+// where the tool stands), refused and empty messages reported at the end,
+// and an upload whose settings restart the exchange.
+#include "bulkfixture.h"
+
+#include <iostream>
+
+using namespace dravin;
+using namespace dravin::test;
+using link::LoadMessage;
+using link::MessageOutcome;
+
+namespace {
+
+app::MmcListEntry item(int16_t msgId, int16_t mmcNo, const QString &title, bool chosen = true)
+{
+    app::MmcListEntry e;
+    e.msg_id = msgId;
+    e.mmc_no = mmcNo;
+    e.text = title;
+    e.selected = chosen ? 255 : 0;
+    return e;
+}
+
+QList<int> ids(const QVector<LoadMessage> &list)
+{
+    QList<int> out;
+    for (const LoadMessage &m : list)
+        out << m.msgId;
+    return out;
+}
+
+class BulkLists : public LinkFixture {};
+
+TEST_F(BulkLists, CompanionsFollowTheirMarksInEachKindOfRun)
+{
+    using L = QList<int>;
+    const L upFixed{144, 145, 118, 18, 130, 141, 140};
+    const L downFixed{144, 145, 118, 130, 141, 18, 140};
+    struct Case {
+        const char *what;
+        int16_t dbVersion;
+        QVector<app::MmcListEntry> items;
+        L upload, download, verify;
+    };
+    const Case cases[] = {
+        {"nothing chosen", 375, {item(1, 100, "100 a", false)}, upFixed, downFixed, upFixed},
+        {"105 and 705", 375, {item(6, 105, "105 a"), item(60, 705, "705 b")}, upFixed + L{111, 6, 60},
+         downFixed + L{6, 60}, upFixed + L{111, 6, 60}},
+        {"705 alone", 375, {item(60, 705, "705 b")}, upFixed + L{111, 60}, downFixed + L{60}, upFixed + L{111, 60}},
+        {"750 on 201", 201, {item(70, 750, "750 d")}, upFixed + L{70}, downFixed + L{70}, upFixed + L{70}},
+        {"750 on 202", 202, {item(70, 750, "750 d")}, upFixed + L{241, 70}, downFixed + L{241, 70},
+         upFixed + L{241, 70}},
+        {"864 among others", 375, {item(250, 864, "864 p"), item(6, 105, "105 a")}, upFixed + L{111, 6, 250},
+         downFixed + L{250, 6}, upFixed + L{250, 111, 6}},
+        {"217 then 301", 375, {item(18, 217, "217 n"), item(40, 301, "301 s")}, upFixed + L{18, 40},
+         downFixed + L{18, 40}, upFixed + L{18, 40}},
+        {"301 alone", 375, {item(40, 301, "301 s"), item(41, 310, "310 t")}, upFixed + L{40, 41},
+         downFixed + L{40, 18, 41}, upFixed + L{40, 41}},
+        {"411 and 416", 375, {item(50, 411, "411 x"), item(51, 416, "416 y")}, upFixed + L{50, 51},
+         downFixed + L{50, 51}, upFixed + L{50, 51}},
+        {"416 alone, 607 and 741", 375, {item(51, 416, "416 y"), item(52, 607, "607 g"), item(53, 741, "741 h")},
+         upFixed + L{51, 52, 53}, downFixed + L{51, 57, 52, 163, 53}, upFixed + L{51, 52, 53}},
+        {"425 and 722", 375, {item(54, 425, "425 k"), item(55, 722, "722 m")}, upFixed + L{71, 54, 117, 55},
+         downFixed + L{54, 55}, upFixed + L{71, 54, 117, 55}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        st->DbVersion = c.dbVersion;
+        bool has864 = false;
+        EXPECT_EQ(ids(link::BuildUploadList(c.items, &has864)), c.upload);
+        EXPECT_EQ(has864, c.upload.last() == 250);
+        EXPECT_EQ(ids(link::BuildDownloadList(c.items)), c.download);
+        EXPECT_EQ(ids(link::BuildVerifyList(c.items)), c.verify);
+    }
+    // The line of 57 follows the country; 18's fixed line too.
+    const QVector<app::MmcListEntry> only416{item(51, 416, "416 y")};
+    for (auto [country, text57, text18] : {std::tuple{0, 4364, 4300}, {1, 4061, 4027}, {3, 4512, 4500},
+                                           {20, 4512, 4500}, {21, 4512, 4300}}) {
+        st->CountryCode = static_cast<int16_t>(country);
+        const auto list = link::BuildDownloadList(only416);
+        EXPECT_EQ(list.last().line, text(text57)) << country;
+        EXPECT_EQ(list.at(5).line, text(text18)) << country;
+    }
+}
+
+TEST_F(BulkLists, GroupsShowItemsByTheirTitlesAndAllSelectReachesEveryGroup)
+{
+    link::LoadItemSelection sel(2, {item(1, 100, "100 a"), item(2, 7141, "7141 b"), item(3, 801, "801 c")});
+    EXPECT_EQ(sel.groups().size(), 9);
+    ASSERT_EQ(sel.rowsOfGroup(700).size(), 1);
+    EXPECT_EQ(sel.rowsOfGroup(700).first().number, 714);
+    sel.setAll(false);
+    for (int g : sel.groups())
+        for (const auto &row : sel.rowsOfGroup(g))
+            EXPECT_FALSE(row.selected);
+    sel.setSelected(2, true);
+    EXPECT_TRUE(sel.isSelected(2));
+    sel.setVerifyAfterUpload(true);
+    EXPECT_FALSE(sel.verifyAfterUpload());   // a download has no verification
+    st->UserMode = app::ADMIN;
+    EXPECT_EQ(sel.groups().last(), 700);
+}
+
+TEST_F(BulkLists, TheElapsedTimeReadsMinutesAndSecondsUnpadded)
+{
+    EXPECT_TRUE(link::ElapsedTimeText(2262, 125'900).endsWith(QStringLiteral(" [ 2 : 5 ]")));
+    EXPECT_TRUE(link::ElapsedTimeText(2260, 32'767'000).endsWith(QStringLiteral(" [ 546 : 7 ]")));
+    EXPECT_TRUE(link::ElapsedTimeText(2260, 32'768'000).isEmpty());
+    EXPECT_EQ(link::PhaseTimeText(65'000), QStringLiteral("1 : 5"));
+}
+
+class BulkRuns : public BulkFixture {};
+
+// Must show 1: the order and the phase bytes of both kinds of run on the
+// link, printed as a table of the first and last message of each phase.
+TEST_F(BulkRuns, OrderAndPhasesOnTheLinkFollowTheList)
+{
+    const QString source = newSite(QStringLiteral("source"));
+    {
+        auto file = files::OpenSiteFile(source);
+        populate(*file);
+        // The first message of the list (144, the card map's slots) and the
+        // last (864, put last) carry records too.
+        file->execute(QStringLiteral("DELETE FROM [999]"));
+        for (const QByteArray &r : sim.store(144))
+            file->execute(QStringLiteral("INSERT INTO [999] VALUES (?,?,?)"),
+                          {int(uint8_t(r[0])), int(uint8_t(r[1])), int(uint8_t(r[2]))});
+        file->execute(QStringLiteral("DELETE FROM [864]"));
+        file->execute(QStringLiteral("INSERT INTO [864] DEFAULT VALUES"));
+    }
+    const auto upItems = allItems(1);
+    beginTransfer(1, source);
+    const QVector<LoadMessage> upList = link::BuildUploadList(upItems);
+    RecordingView upView;
+    sim.clearTraffic();
+    const link::BulkRun up = link::RunBulkUpload(upList, upView);
+    ASSERT_TRUE(up.finished) << lastMessage().toStdString();
+    link::FinishBulkTransfer();
+
+    // Every message with records went out, in list order, its phase byte
+    // chosen by its position in the list.
+    QList<std::pair<int, int>> expected;
+    for (int j = 0; j < upList.size(); ++j) {
+        if (up.outcomes[j] == MessageOutcome::Done)
+            expected << std::pair{int(upList[j].msgId), j == 0 ? 0xF2 : j == upList.size() - 1 ? 0xF4 : 0xF3};
+    }
+    const auto sent = uploadedMessages();
+    EXPECT_EQ(sent, expected);
+    ASSERT_GE(sent.size(), 10);
+
+    const QString target = newSite(QStringLiteral("target"));
+    beginTransfer(2, target);
+    const QVector<LoadMessage> downList = link::BuildDownloadList(allItems(2));
+    RecordingView downView;
+    sim.clearTraffic();
+    const link::BulkRun down = link::RunBulkDownload(downList, downView);
+    ASSERT_TRUE(down.finished) << lastMessage().toStdString();
+    link::FinishBulkTransfer();
+    QList<int> requested;
+    for (const Sent &s : requests())
+        requested << s.id;
+    EXPECT_EQ(requested, ids(downList));
+
+    std::cout << "| run | phase | messages | first | last |\n|---|---|---|---|---|\n";
+    const auto row = [](const char *run, const char *phase, const QList<int> &list) {
+        if (!list.isEmpty())
+            std::cout << "| " << run << " | " << phase << " | " << list.size() << " | " << list.first() << " | "
+                      << list.last() << " |\n";
+    };
+    QList<int> f2, f3, f4;
+    for (const auto &[id, phase] : sent)
+        (phase == 0xF2 ? f2 : phase == 0xF3 ? f3 : f4) << id;
+    row("upload", "F2", f2);
+    row("upload", "F3", f3);
+    row("upload", "F4", f4);
+    row("download", "requests", requested);
+    std::cout << "upload list " << upList.size() << " messages, sent " << sent.size() << "\n";
+}
+
+// Cancel after message k and a connection closed at message k: nothing
+// after k goes out, and the file's later tables stay as they were.
+TEST_F(BulkRuns, ACancelOrALostLinkStopsAfterItsMessage)
+{
+    const QString site = newSite(QStringLiteral("site"));
+    const QStringList watched{QStringLiteral("999"), QStringLiteral("9991"), QStringLiteral("724"),
+                              QStringLiteral("802")};
+    for (bool cancel : {true, false}) {
+        SCOPED_TRACE(cancel ? "cancel" : "connection closed");
+        if (!st->OnLine) {
+            goOnLine();
+            ASSERT_TRUE(onLine());
+        }
+        dialogs->messages.clear();
+        QMap<QString, QStringList> before;
+        for (const QString &t : watched)
+            before[t] = tableRows(site, t);
+        beginTransfer(2, site);
+        const QVector<LoadMessage> list = link::BuildDownloadList({});   // 144 145 118 130 141 18 140
+        const int k = 1;                                                  // message 145
+        RecordingView view;
+        QMetaObject::Connection hook;
+        if (cancel) {
+            // The user presses Cancel while message k is on its way.
+            hook = QObject::connect(&sim, &sim::ExchangeSimulator::messageReceived, &sim,
+                                    [&](int, const QByteArray &m) {
+                                        if (sim::messageId(m) == list[k].msgId && sim::byteAt(m, 7) != 0xE1) {
+                                            view.cancel = true;
+                                            st->CancelRequest = true;
+                                        }
+                                    });
+        } else {
+            sim::Fault close;
+            close.kind = sim::FaultKind::Close;
+            close.msgId = list[k].msgId;
+            sim.addFault(close);
+        }
+        sim.clearTraffic();
+        const link::BulkRun run = link::RunBulkDownload(list, view);
+        QObject::disconnect(hook);
+        link::FinishBulkTransfer();
+        const QString report = link::RunReport(run);
+
+        QList<int> requested;
+        for (const Sent &s : requests())
+            requested << s.id;
+        EXPECT_EQ(requested, (QList<int>{144, 145}));
+        EXPECT_EQ(run.outcomes.at(0), MessageOutcome::Done);
+        for (int j = 2; j < list.size(); ++j)
+            EXPECT_EQ(run.outcomes.at(j), MessageOutcome::NotReached);
+        EXPECT_EQ(st->TransferMode, 0);
+        EXPECT_TRUE(report.contains(list[k].line)) << report.toStdString();
+        if (cancel) {
+            EXPECT_TRUE(run.cancelled);
+            EXPECT_EQ(run.cancelledAfter, k);
+            EXPECT_EQ(run.outcomes.at(k), MessageOutcome::Done);
+            EXPECT_TRUE(report.startsWith(text(18004)));
+            // On line, on the work database again.
+            EXPECT_TRUE(st->OnLine);
+            EXPECT_EQ(mainWindow.modes.last(), app::ModeOnLine);
+            EXPECT_EQ(QFileInfo(st->ProgramDb->path()), QFileInfo(link::WorkDbPath()));
+        } else {
+            EXPECT_EQ(run.stoppedAt, k);
+            EXPECT_EQ(run.outcomes.at(k), MessageOutcome::LinkLost);
+            EXPECT_TRUE(report.startsWith(text(18002)));
+            EXPECT_TRUE(dialogs->messages.first().text.startsWith(text(2227)));
+            // Off line, the file closed: nothing in between.
+            EXPECT_FALSE(st->OnLine);
+            EXPECT_EQ(mainWindow.modes.last(), app::ModeFileClosed);
+            EXPECT_FALSE(st->ProgramDb);
+        }
+        // Message 144 replaced table 999 whole; 145's table (9991) and the
+        // later ones are byte for byte as they were, also after a cancel
+        // whose message k arrived (its table was replaced whole).
+        EXPECT_EQ(tableRows(site, QStringLiteral("999")).size(), sim.store(144).size());
+        for (const QString &t : {QStringLiteral("724"), QStringLiteral("802")})
+            EXPECT_EQ(tableRows(site, t), before[t]) << t.toStdString();
+        if (!cancel)
+            EXPECT_EQ(tableRows(site, QStringLiteral("9991")), before[QStringLiteral("9991")]);
+        else
+            EXPECT_EQ(tableRows(site, QStringLiteral("9991")).size(), sim.store(145).size());
+    }
+}
+
+TEST_F(BulkRuns, RefusedAndEmptyMessagesAreListedAtTheEnd)
+{
+    const QString site = newSite(QStringLiteral("site"));
+    sim.removeStore(130);     // no data
+    sim::Fault refuse;
+    refuse.kind = sim::FaultKind::Refuse;
+    refuse.msgId = 141;
+    sim.addFault(refuse);
+    beginTransfer(2, site);
+    link::LoadItemSelection sel(2, {});
+    RecordingView *view = new RecordingView;
+    std::unique_ptr<RecordingView> owned(view);
+    link::RunLoadItems(true, sel, [view] { return view; }, {});
+    EXPECT_TRUE(view->closed);
+    ASSERT_FALSE(dialogs->messages.isEmpty());
+    const QString end = dialogs->messages.last().text;
+    EXPECT_TRUE(end.startsWith(text(2262))) << end.toStdString();
+    EXPECT_TRUE(end.contains(text(18005) + QStringLiteral("\r\n5/7 ") + text(4196))) << end.toStdString();
+    EXPECT_TRUE(end.contains(text(18006) + QStringLiteral("\r\n4/7 ") + text(4164))) << end.toStdString();
+    EXPECT_EQ(st->TransferMode, 0);
+    EXPECT_TRUE(st->OnLine);
+}
+
+// Settings of 864 that restart the exchange: the link is dropped right
+// after message 250 and the user is told; nothing after it is sent.
+TEST_F(BulkRuns, AnUploadThatRestartsTheExchangeDropsTheLink)
+{
+    const QString site = newSite(QStringLiteral("site"));
+    {
+        auto file = files::OpenSiteFile(site);
+        file->execute(QStringLiteral("DELETE FROM [864]"));
+        QVariantList row;
+        QStringList marks;
+        const int columns = file->tableDef(QStringLiteral("864"))->fields.size();
+        for (int c = 0; c < columns; ++c) {
+            row << (c == 19 ? 1 : 0);
+            marks << QStringLiteral("?");
+        }
+        file->execute(QStringLiteral("INSERT INTO [864] VALUES (") + marks.join(u',') + QLatin1Char(')'), row);
+        EXPECT_TRUE(link::FileAsksForRestart(*file));
+    }
+    beginTransfer(1, site);
+    link::LoadItemSelection sel(1, {item(250, 864, "864 p"), item(6, 105, "105 a")});
+    auto view = std::make_unique<RecordingView>();
+    RecordingView *v = view.get();
+    sim.clearTraffic();
+    link::RunLoadItems(true, sel, [v] { return v; }, {});
+    const auto sent = uploadedMessages();
+    ASSERT_FALSE(sent.isEmpty());
+    EXPECT_EQ(sent.last(), (std::pair{250, 0xF4}));
+    EXPECT_FALSE(st->OnLine);
+    EXPECT_EQ(mainWindow.modes.last(), app::ModeFileClosed);
+    EXPECT_FALSE(st->SystemResetPending);
+    EXPECT_EQ(st->TransferMode, 0);
+    ASSERT_FALSE(dialogs->messages.isEmpty());
+    EXPECT_TRUE(dialogs->messages.last().text.startsWith(text(18007))) << lastMessage().toStdString();
+}
+
+} // namespace
