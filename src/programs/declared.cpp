@@ -4,6 +4,7 @@
 #include "programs/mmc200.h"
 #include "programs/mmc300.h"
 #include "programs/mmc500.h"
+#include "programs/mmc610.h"
 
 namespace dravin::programs {
 
@@ -18,6 +19,8 @@ std::vector<const sheet::kit::ProgramSheet *> DeclaredSheets()
     for (const auto &s : Sheets200())
         all.push_back(&s);
     for (const auto &s : Sheets500())
+        all.push_back(&s);
+    for (const auto &s : Sheets610())
         all.push_back(&s);
     return all;
 }

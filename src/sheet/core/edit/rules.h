@@ -117,6 +117,9 @@ void SecondStage315(RuleCall &call);
 void AfterEditRule222(RuleCall &call);
 void SecondStage217(RuleCall &call);
 void SecondStage512(RuleCall &call);
+void AfterEditRule611(RuleCall &call);   // 611, 612
+void AfterEditRule614(RuleCall &call);
+void AfterEditRule615(RuleCall &call);
 
 // Steps several extended rules share.
 namespace ex {
