@@ -332,6 +332,11 @@ const RuleCase kRuleCases[] = {
     {"Member615Twice", 615, 0, 375, "2|1|5100\n3|1|5101\n4|1|5102", 6, 1, "5101", false, "duplicate", "6|1|\n5|1|"},
     {"Member615KindRowStands", 615, 0, 375, "", 1, 1, "anything", true, "", "1|1|anything"},
     {"Member615NotAStation", 615, 0, 375, "", 2, 1, "4444", false, "", "2|1|"},
+    // 610 and 616 take their rules from the layout: a number of a byte, a
+    // station of the list.
+    {"Entry610NumberAboveAByte", 610, 0, 375, "", 1, 2, "255", false, "range 0 254", "1|2|"},
+    {"Dest616Station", 616, 0, 375, "", 1, 2, "5101", true, "", "1|2|5101"},
+    {"Dest616NotAStation", 616, 0, 375, "", 1, 2, "4444", false, "", "1|2|"},
 };
 
 class Rules610 : public ::testing::TestWithParam<RuleCase> {};
