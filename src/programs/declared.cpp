@@ -8,6 +8,7 @@
 #include "programs/mmc430.h"
 #include "programs/mmc500.h"
 #include "programs/mmc600.h"
+#include "programs/mmc610.h"
 
 namespace dravin::programs {
 
@@ -30,6 +31,8 @@ std::vector<const sheet::kit::ProgramSheet *> DeclaredSheets()
     for (const auto &s : Sheets420())
         all.push_back(&s);
     for (const auto &s : Sheets430())
+        all.push_back(&s);
+    for (const auto &s : Sheets610())
         all.push_back(&s);
     return all;
 }

@@ -10,6 +10,7 @@
 #include "programs/mmc430.h"
 #include "programs/mmc500.h"
 #include "programs/mmc600.h"
+#include "programs/mmc610.h"
 #include "programs/mmc720.h"
 #include "programs/mmc900.h"
 
@@ -68,7 +69,7 @@ const RouteCase kRoutes[] = {
     {{{500, 509}}, false, {"SetDataOfMmc_500", "SaveDataOfMmc_500", &SetDataOfMmc_500, &SaveDataOfMmc_500}},
     {{{510, 599}}, false, {"SetDataOfMmc_510", "SaveDataOfMmc_510", &SetDataOfMmc_510, &SaveDataOfMmc_510}},
     {{{600, 609}, {6000, 6000}, {6011, 6011}, {6031, 6031}}, false, {"SetDataOfMmc_600", "SaveDataOfMmc_600", &SetDataOfMmc_600, &SaveDataOfMmc_600}},
-    {{{610, 699}}, false, RANGE(610)},
+    {{{610, 699}}, false, {"SetDataOfMmc_610", "SaveDataOfMmc_610", &SetDataOfMmc_610, &SaveDataOfMmc_610}},
     {{{700, 709}, {7091, 7092}}, false, RANGE(700)},
     {{{710, 719}, {7131, 7131}, {7141, 7141}}, false, RANGE(710)},
     {{{720, 729}, {7261, 7261}}, false, {"SetDataOfMmc_720", "SaveDataOfMmc_720", &SetDataOfMmc_720, &SaveDataOfMmc_720}},

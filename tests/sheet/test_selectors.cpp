@@ -100,7 +100,7 @@ TEST_F(Selectors, StationsOfTheLineTypesMergedAndSortedAsText)
 
 TEST_F(Selectors, Program117ListsOnlyAssignedStations)
 {
-    site.declare(QStringLiteral("table 611\ncol port_no integer\ncol assigned byte\nrows\n0|1\n1|\\N\n16|2\nend\n"));
+    AddRows(site.program(), QStringLiteral("611"), QStringLiteral("0|1\n1|\\N\n16|2"));
     excep(117, 1, QString());
     lineType(117, {59, 19});
     EXPECT_TRUE(SetGroupCombo(site.env, {117, 0, 0}));

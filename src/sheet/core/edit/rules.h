@@ -128,6 +128,9 @@ void ExtendedRule6011(RuleCall &call);
 void AfterEditRule426(RuleCall &call);
 void SecondStage420(RuleCall &call);
 void SecondStage430(RuleCall &call);
+void AfterEditRule611(RuleCall &call);   // 611, 612
+void AfterEditRule614(RuleCall &call);
+void AfterEditRule615(RuleCall &call);
 
 // Steps several extended rules share.
 namespace ex {

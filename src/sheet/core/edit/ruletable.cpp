@@ -49,6 +49,11 @@ const ValueBranch kBranches[] = {
     {8, [](const RuleCall &c) { return is(c, 603); }, AfterEditRule603},
     {9, [](const RuleCall &c) { return is(c, 606); }, AfterEditRule606},
     {10, [](const RuleCall &c) { return is(c, 608) || is(c, 609); }, AfterEditRule608},
+    // 11 to 13: the assignments of 611 and 612, the numbers of 614, the
+    // member lists of 615.
+    {11, [](const RuleCall &c) { return is(c, 611) || is(c, 612); }, AfterEditRule611},
+    {12, [](const RuleCall &c) { return is(c, 614); }, AfterEditRule614},
+    {13, [](const RuleCall &c) { return is(c, 615); }, AfterEditRule615},
     // 16: the port and device map, station numbers in columns 5 and 6.
     {16, [](const RuleCall &c) { return is(c, 724); }, AfterEditRule724},
     // 60: the card map, a card per slot row.
