@@ -592,80 +592,11 @@ const std::vector<FieldDecl> &fields416()
     return f;
 }
 
-struct CardQuery {
-    const char *where;   // on table 999
-    int portInfoKind;
-};
-
-std::optional<CardQuery> cardQuery416(int16_t kind)
-{
-    if (kind >= 1 && kind <= 4)
-        return CardQuery{"card_id = 22", 1};
-    if (kind >= 5 && kind <= 8)
-        return CardQuery{"card_id = 22", 2};
-    if (kind >= 9 && kind <= 16)
-        return CardQuery{"card_id = 26", 3};
-    if (kind == 17 || kind == 18)
-        return CardQuery{"cabinet_no = 20", 4};
-    if (kind == 19 || kind == 20)
-        return CardQuery{"cabinet_no = 20", 5};
-    if (kind == 21)
-        return CardQuery{"cabinet_no = 20", 6};
-    if (kind >= 30 && kind <= 33)
-        return CardQuery{"card_id = 22", 7};
-    if (kind >= 34 && kind <= 37)
-        return CardQuery{"card_id = 22", 8};
-    return std::nullopt;   // 22-29 and 38 list no card ports
-}
-
 void load416(RangeContext &ctx)
 {
     Try([&] { sheet::MakePortRows(ctx.env, 416, ctx.tenant()); });
+    frame400::AddCardLinePorts(ctx, {.cardsInSlotOrder = false, .skipLineWithoutPort = true});
     grid::SheetGrid &g = ctx.grid;
-    auto addPort = [&](int port) {
-        if (port < -32768 || port > 32767)
-            return;
-        const QString station = ctx.stations().stationOf(static_cast<int16_t>(port), ctx.tenant());
-        if (station.isEmpty())
-            return;
-        Try([&] {
-            const int r = g.rows();
-            g.setRows(r + 1);
-            g.setTextMatrix(r, 0, QString::number(port));
-            g.setTextMatrix(r, 1, station);
-        });
-    };
-    if (const auto q = cardQuery416(ctx.state.SystemKind)) {
-        Try([&] {
-            auto cards = ctx.program.openRecordset(
-                QStringLiteral("SELECT * FROM [999] WHERE %1").arg(QLatin1String(q->where)));
-            auto info = ctx.layout.openRecordset(QStringLiteral("SELECT * FROM port_info WHERE syskind = ?"),
-                                                 {q->portInfoKind});
-            for (; !cards->eof(); cards->moveNext()) {
-                const QVariant cabinet = cards->value(0);
-                const QVariant slot = cards->value(1);
-                bool found = false;
-                for (info->moveFirst(); !info->eof(); info->moveNext())
-                    if (info->value(QStringLiteral("cabinet")).toInt() == cabinet.toInt() &&
-                        info->value(QStringLiteral("slot")).toInt() == slot.toInt()) {
-                        found = true;
-                        break;
-                    }
-                if (!found)
-                    continue;
-                const int first = info->value(4).toInt();
-                const int lastPort = info->value(5).toInt();
-                for (int p = first; p <= lastPort; ++p)
-                    addPort(p);
-            }
-        });
-    }
-    Try([&] {
-        auto lines = ctx.program.openRecordset(QStringLiteral("SELECT port_no FROM [411] WHERE line = 2 OR line = 3 ORDER BY rowid"));
-        for (; !lines->eof(); lines->moveNext())
-            if (!lines->value(0).isNull())
-                addPort(lines->value(0).toInt());
-    });
     if (g.rows() > g.fixedRows())
         frame400::FillRows(ctx, QStringLiteral("416"), fields416());
 }

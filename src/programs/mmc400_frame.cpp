@@ -1,5 +1,6 @@
 #include "programs/mmc400_frame.h"
 
+#include "sheet/core/kit/codecs.h"
 #include "sheet/core/kit/keyed.h"
 
 #include "app/core/language.h"
@@ -65,6 +66,102 @@ void StoreCell(RangeContext &ctx, db::Recordset &rs, bool compare, const QVarian
     }
     if (const auto v = codec.store(cell, text))
         rs.setValue(pos, *v);
+}
+
+void StoreCell(RangeContext &ctx, db::Recordset &rs, bool existing, int pos, int row, int col, const FieldCodec &codec)
+{
+    if (pos < 0 || pos >= rs.fieldCount())
+        return;
+    StoreCell(ctx, rs, existing, existing ? rs.value(pos) : QVariant(), pos, row, col, codec);
+}
+
+std::vector<Card> CardsOf(RangeContext &ctx, const QString &where, bool slotOrder)
+{
+    auto rs = ctx.program.openRecordset(QStringLiteral("SELECT * FROM [999] %1%2")
+                                            .arg(where, slotOrder ? QStringLiteral(" ORDER BY cabinet_no, slot_no")
+                                                                  : QString()));
+    std::vector<Card> out;
+    for (; !rs->eof(); rs->moveNext())
+        out.push_back({rs->value(0).toInt(), rs->value(1).toInt(), rs->value(2).isNull() ? 255 : rs->value(2).toInt()});
+    return out;
+}
+
+QString CardName(RangeContext &ctx, int syskind, int cardId, bool applicable)
+{
+    auto rs = ctx.layout.openRecordset(QStringLiteral("SELECT * FROM card_define WHERE syskind = ? AND card_id = ?"),
+                                       {syskind, cardId});
+    for (; !rs->eof(); rs->moveNext())
+        if (!applicable || RowApplies(*rs))
+            return rs->value(1).toString();
+    return {};
+}
+
+namespace {
+
+// The card set whose ports AddCardLinePorts lists: a filter on table 999
+// and the port_info family of the cards' port ranges.
+struct CardSet {
+    QString where;
+    int portInfoKind = 0;
+};
+
+std::optional<CardSet> cardSetOf(int16_t k)
+{
+    if (k >= 1 && k <= 4) return CardSet{QStringLiteral("WHERE card_id = 22"), 1};
+    if (k >= 5 && k <= 8) return CardSet{QStringLiteral("WHERE card_id = 22"), 2};
+    if (k >= 9 && k <= 16) return CardSet{QStringLiteral("WHERE card_id = 26"), 3};
+    if (k == 17 || k == 18) return CardSet{QStringLiteral("WHERE cabinet_no = 20"), 4};
+    if (k == 19 || k == 20) return CardSet{QStringLiteral("WHERE cabinet_no = 20"), 5};
+    if (k == 21) return CardSet{QStringLiteral("WHERE cabinet_no = 20"), 6};
+    if (k >= 30 && k <= 33) return CardSet{QStringLiteral("WHERE card_id = 22"), 7};
+    if (k >= 34 && k <= 37) return CardSet{QStringLiteral("WHERE card_id = 22"), 8};
+    return std::nullopt;   // 22-29 and 38 list no card ports
+}
+
+} // namespace
+
+std::vector<AddedPort> AddCardLinePorts(RangeContext &ctx, const CardLinePorts &how)
+{
+    std::vector<int> ports;
+    if (const auto set = cardSetOf(ctx.state.SystemKind)) {
+        Try([&] {
+            for (const Card &c : CardsOf(ctx, set->where, how.cardsInSlotOrder)) {
+                auto range = ctx.layout.openRecordset(
+                    QStringLiteral("SELECT * FROM port_info WHERE syskind = ? AND cabinet = ? AND slot = ?"),
+                    {set->portInfoKind, c.cabinet, c.slot});
+                if (range->eof())
+                    continue;
+                for (int p = range->value(4).toInt(); p <= range->value(5).toInt(); ++p)
+                    ports.push_back(p);
+            }
+        });
+    }
+    Try([&] {
+        auto lines = ctx.program.openRecordset(QStringLiteral("SELECT port_no FROM [411] WHERE line = 2 OR line = 3 ORDER BY rowid"));
+        for (; !lines->eof(); lines->moveNext())
+            if (!how.skipLineWithoutPort || !lines->value(0).isNull())
+                ports.push_back(lines->value(0).toInt());
+    });
+    std::vector<AddedPort> added;
+    grid::SheetGrid &g = ctx.grid;
+    for (int p : ports) {
+        if (p < -32768 || p > 32767)
+            continue;
+        const QString station = ctx.stations().stationOf(static_cast<int16_t>(p), ctx.tenant());
+        if (station.isEmpty())
+            continue;
+        int r = -1;
+        Try([&] {
+            g.setRows(g.rows() + 1);
+            r = g.rows() - 1;
+        });
+        if (r < 0)
+            continue;
+        Try([&] { g.setTextMatrix(r, 0, QString::number(p)); });
+        Try([&] { g.setTextMatrix(r, 1, station); });
+        added.push_back({r, p});
+    }
+    return added;
 }
 
 namespace {

@@ -13,6 +13,7 @@
 
 #include "platform/db/database.h"
 
+#include <optional>
 #include <vector>
 
 namespace dravin::programs::frame400 {
@@ -38,6 +39,42 @@ void ShowCell(sheet::kit::RangeContext &ctx, int row, int col, const sheet::kit:
 // read keeps it too.  A refused write throws.
 void StoreCell(sheet::kit::RangeContext &ctx, db::Recordset &rs, bool compare, const QVariant &loaded, int pos, int row,
                int col, const sheet::kit::FieldCodec &codec);
+
+// StoreCell for a record whose cells were filled from what it holds now: a
+// cell of an `existing` record that still shows the field's value keeps it.
+void StoreCell(sheet::kit::RangeContext &ctx, db::Recordset &rs, bool existing, int pos, int row, int col,
+               const sheet::kit::FieldCodec &codec);
+
+// A card of the card map.
+struct Card {
+    int cabinet = 0;
+    int slot = 0;
+    int cardId = 255;
+};
+// The cards of table 999 matching `where` (bound parameters none; the
+// filter is a fixed text of the caller), in cabinet and slot order, or in
+// table order without `slotOrder`.
+std::vector<Card> CardsOf(sheet::kit::RangeContext &ctx, const QString &where, bool slotOrder = true);
+// The name of a card id from card_define rows of the family `syskind`: the
+// first row of the id (that applies to the site when `applicable`).
+QString CardName(sheet::kit::RangeContext &ctx, int syskind, int cardId, bool applicable);
+
+// The rows 416 and 437 add after the row builder's: the ports of the cards
+// of the system kind's card set (their ranges in port_info), then the ports
+// of lines 2 and 3 of table 411, each port that has a station number in the
+// selected tenant as a row (port, station number).  A port reached from two
+// sources stands twice.  Kinds 22-29 and 38 list no card ports.
+struct CardLinePorts {
+    bool cardsInSlotOrder = true;
+    // A 411 line without a port: skipped, or listed as port 0.
+    bool skipLineWithoutPort = true;
+};
+// Returns the rows added, in order, with their ports.
+struct AddedPort {
+    int row;
+    int port;
+};
+std::vector<AddedPort> AddCardLinePorts(sheet::kit::RangeContext &ctx, const CardLinePorts &how);
 
 // Fills the declared fields of every data row on the sheet (the record found
 // by the port in column 0; a port without one shows each codec's unset text).

@@ -1,5 +1,6 @@
 #include "programs/mmc420.h"
 
+#include "programs/mmc400_frame.h"
 #include "programs/mmc420_frame.h"
 
 #include "sheet/core/kit/codecs.h"
@@ -8,6 +9,7 @@
 #include "sheet/core/portrows.h"
 
 #include "app/core/language.h"
+#include "app/core/portinfo.h"
 #include "app/core/portmap_lookup.h"
 #include "platform/settings/numeric.h"
 
@@ -19,6 +21,13 @@ namespace dravin::programs {
 
 using namespace sheet::kit;
 using namespace r420;
+using app::CardFamily;
+using frame400::Card;
+using frame400::CardName;
+using frame400::CardsOf;
+using frame400::FoldHeader;
+using frame400::ShowCell;
+using frame400::StoreCell;
 
 namespace {
 
@@ -69,7 +78,7 @@ void load420(RangeContext &ctx)
         return;
     Try([&] { g.setTextMatrix(1, 0, StationOf(ctx, port.toInt())); });
     for (const Field420 &f : fields420())
-        ShowValue(ctx, 1, f.col, *f.codec, rs->value(f.pos));
+        ShowCell(ctx, 1, f.col, *f.codec, rs->value(f.pos));
 }
 
 // The tenant keeps one record.  A station number no port of the tenant
@@ -103,7 +112,7 @@ void save420(RangeContext &ctx)
     // Values of a row the sheet showed blank were not on the sheet: they are
     // compared with nothing and written as typed.
     for (const Field420 &f : fields420())
-        StoreValue(ctx, *rs, existing && shownRow, f.pos, 1, f.col, *f.codec);
+        StoreCell(ctx, *rs, existing && shownRow, f.pos, 1, f.col, *f.codec);
     rs->update();
 }
 
@@ -367,7 +376,7 @@ void loadPairs(RangeContext &ctx, const PairSheet &s)
             db::Recordset &rs = table->rs();
             for (const PairColumn &c : s.columns)
                 if (columnUsed(ctx, c) && c.field < rs.fieldCount())
-                    ShowValue(ctx, r, c.col, *c.codec, rs.value(c.field));
+                    ShowCell(ctx, r, c.col, *c.codec, rs.value(c.field));
             ShowNibbles(ctx, r, s.nibbles, rs.value(s.nibbles.field));
         }
         ++r;
@@ -514,16 +523,16 @@ void loadEntry(RangeContext &ctx, const EntrySheet &s)
         db::Recordset &rs = table->rs();
         const bool kind32 = s.withKinds && pp.secondDevice != 24;
         if (!kind32)
-            ShowValue(ctx, r, f.textCol1, *entryText(), rs.value(f.text1));
-        ShowValue(ctx, r, f.textCol2, *entryText(), rs.value(f.text2));
+            ShowCell(ctx, r, f.textCol1, *entryText(), rs.value(f.text1));
+        ShowCell(ctx, r, f.textCol2, *entryText(), rs.value(f.text2));
         for (int i = 1; i <= f.members; ++i) {
             const QVariant kind = s.withKinds ? rs.value(f.firstKind + i - 1) : QVariant();
             if (s.withKinds)
                 Try([&] { g.setTextMatrix(r, kindCol(i), kindText(ctx, kind)); });
             Try([&] { g.setTextMatrix(r, memberCol(s, i), memberText(ctx, s, rs.value(f.firstMember + i - 1), kind)); });
         }
-        ShowValue(ctx, r, f.choiceCol1, *entryChoice(f.choiceOffset1), rs.value(f.choice1));
-        ShowValue(ctx, r, f.choiceCol2, *entryChoice(f.choiceOffset2), rs.value(f.choice2));
+        ShowCell(ctx, r, f.choiceCol1, *entryChoice(f.choiceOffset1), rs.value(f.choice1));
+        ShowCell(ctx, r, f.choiceCol2, *entryChoice(f.choiceOffset2), rs.value(f.choice2));
         ++r;
     }
     if (s.withKinds)
@@ -727,7 +736,7 @@ void load428(RangeContext &ctx)
             if (table && table->seek({RowPort(g, r), ctx.tenant()}))
                 dest = table->rs().value(1);
         });
-        ShowValue(ctx, r, 2, *destination428(), dest);
+        ShowCell(ctx, r, 2, *destination428(), dest);
     }
 }
 
@@ -740,7 +749,7 @@ void save428(RangeContext &ctx)
         const bool existing = table->editOrAdd({RowPort(g, r), ctx.tenant()});
         if (!existing)
             table->rs().setValue(1, app::NoPort);
-        StoreValue(ctx, table->rs(), existing, 1, r, 2, *destination428());
+        StoreCell(ctx, table->rs(), existing, 1, r, 2, *destination428());
         table->update();
     }
 }
@@ -782,7 +791,7 @@ void load429(RangeContext &ctx)
             if (table && table->seek({c.cabinet, c.slot}))
                 code = table->rs().value(2);
         });
-        ShowValue(ctx, r, 3, *choice429(), code);
+        ShowCell(ctx, r, 3, *choice429(), code);
         ++r;
     }
 }
@@ -800,7 +809,7 @@ void save429(RangeContext &ctx)
         const bool existing = table.editOrAdd({*cabinet - 1, *slot - 1});
         if (!existing)
             table.rs().setValue(2, 0);
-        StoreValue(ctx, table.rs(), existing, 2, r, 3, *choice429());
+        StoreCell(ctx, table.rs(), existing, 2, r, 3, *choice429());
         table.update();
     }
 }

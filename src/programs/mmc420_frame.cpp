@@ -137,41 +137,6 @@ CodecRef PlainText(int maxBytes, bool text255IsUnset)
     return std::make_shared<PlainTextCodec>(maxBytes, text255IsUnset);
 }
 
-void ShowValue(RangeContext &ctx, int row, int col, const FieldCodec &codec, const QVariant &stored)
-{
-    const CellRef cell{ctx, col};
-    QString text;
-    try {
-        text = codec.show(cell, stored);
-    } catch (...) {
-        Try([&] { text = codec.fallback(cell); });
-    }
-    Try([&] { ctx.grid.setTextMatrix(row, col, text); });
-}
-
-QVariant StoreValue(RangeContext &ctx, db::Recordset &rs, bool existing, int pos, int row, int col,
-                    const FieldCodec &codec)
-{
-    if (pos < 0 || pos >= rs.fieldCount())
-        return {};
-    const CellRef cell{ctx, col};
-    const QString text = CellText(ctx.grid, row, col);
-    if (existing) {
-        QString shown;
-        bool ok = true;
-        try {
-            shown = codec.show(cell, rs.value(pos));
-        } catch (...) {
-            ok = false;
-        }
-        if (ok && shown.trimmed() == text)
-            return rs.value(pos);
-    }
-    if (const auto v = codec.store(cell, text))
-        rs.setValue(pos, *v);
-    return rs.value(pos);
-}
-
 std::vector<PortPair> PortPairs(RangeContext &ctx, const std::vector<int> &devices)
 {
     QStringList marks;
@@ -201,42 +166,6 @@ QString StationOf(RangeContext &ctx, int port)
     if (port < -32768 || port > 32767)
         return {};
     return ctx.stations().stationOf(static_cast<int16_t>(port), ctx.tenant());
-}
-
-std::vector<Card> CardsOf(RangeContext &ctx, const QString &where)
-{
-    auto rs = ctx.program.openRecordset(QStringLiteral("SELECT * FROM [999] %1 ORDER BY cabinet_no, slot_no").arg(where));
-    std::vector<Card> out;
-    for (; !rs->eof(); rs->moveNext())
-        out.push_back({rs->value(0).toInt(), rs->value(1).toInt(), rs->value(2).isNull() ? 255 : rs->value(2).toInt()});
-    return out;
-}
-
-QString CardName(RangeContext &ctx, int syskind, int cardId, bool applicable)
-{
-    auto rs = ctx.layout.openRecordset(QStringLiteral("SELECT * FROM card_define WHERE syskind = ? AND card_id = ?"),
-                                       {syskind, cardId});
-    for (; !rs->eof(); rs->moveNext())
-        if (!applicable || RowApplies(*rs))
-            return rs->value(1).toString();
-    return {};
-}
-
-int CardFamily(int16_t k)
-{
-    if ((k >= 1 && k <= 8) || (k >= 30 && k <= 37))
-        return 1;
-    if (k >= 9 && k <= 16)
-        return 2;
-    if (k == 17 || k == 18)
-        return 3;
-    if (k == 19 || k == 20)
-        return 4;
-    if (k == 21)
-        return 5;
-    if (k == 38)
-        return 6;
-    return 0;
 }
 
 QString ColumnDefault(RangeContext &ctx, int col)
@@ -320,17 +249,6 @@ bool ShowsAs(RangeContext &ctx, int row, int col, const FieldCodec &codec, const
     } catch (...) {
         return false;
     }
-}
-
-void FoldHeader(RangeContext &ctx)
-{
-    const int16_t k = ctx.state.SystemKind;
-    if (k <= 16 || k >= 30)
-        return;
-    Try([&] { ctx.grid.setRowHeightMin(0); });
-    Try([&] { ctx.grid.setRowHeight(0, 0); });
-    Try([&] { ctx.grid.setTextMatrix(1, 2, app::GetLangText(9222)); });
-    Try([&] { ctx.grid.setTextMatrix(1, 3, app::GetLangText(8342)); });
 }
 
 } // namespace dravin::programs::r420

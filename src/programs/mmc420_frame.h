@@ -1,6 +1,7 @@
 // Small pieces the sheets of programs 420-437 share: cell texts and numbers,
-// the show-and-keep rule of a stored value, the port pairs of device kinds
-// 24 and 32, and the cards of the card map a sheet lists.
+// item codecs, the port pairs of device kinds 24 and 32 and the two four-bit
+// codes of one byte.  The header fold, the show and store of a cell and the
+// cards of the card map come from the frame of the range (mmc400_frame.h).
 #pragma once
 
 #include "sheet/core/kit/program.h"
@@ -58,17 +59,6 @@ CodecRef PlainText(int maxBytes, bool text255IsUnset = false);
 // carries keeps the stored code.
 CodecRef ChoiceUnsetAs(int unsetCode);
 
-// Shows a stored value in a cell; a value the codec cannot show leaves the
-// cell with the codec's fallback text.
-void ShowValue(RangeContext &ctx, int row, int col, const sheet::kit::FieldCodec &codec, const QVariant &stored);
-
-// Writes field `pos` of the record being edited or added from the cell's
-// text.  A cell of an existing record that still shows what its stored value
-// shows keeps the stored value, so a sheet saved unchanged leaves the row as
-// it was.  Returns the value the field holds afterwards.
-QVariant StoreValue(RangeContext &ctx, db::Recordset &rs, bool existing, int pos, int row, int col,
-                    const sheet::kit::FieldCodec &codec);
-
 // The ports of the given device kinds in table 724, ascending, paired by
 // position (first and second, third and fourth ...).  The second port of a
 // lone last port is -1.
@@ -82,22 +72,6 @@ std::vector<PortPair> PortPairs(RangeContext &ctx, const std::vector<int> &devic
 // The port's station number in the selected tenant (trimmed; empty when the
 // map has none).
 QString StationOf(RangeContext &ctx, int port);
-
-// A card of the card map.
-struct Card {
-    int cabinet = 0;
-    int slot = 0;
-    int cardId = 255;
-};
-// The cards of table 999 matching `where` (bound parameters none; the
-// filter is a fixed text of the caller), in cabinet and slot order.
-std::vector<Card> CardsOf(RangeContext &ctx, const QString &where);
-// The name of a card id from card_define rows of the family `syskind`: the
-// first row of the id (that applies to the site when `applicable`).
-QString CardName(RangeContext &ctx, int syskind, int cardId, bool applicable);
-
-// The system family of card_define for a system kind (1-6); 0 for none.
-int CardFamily(int16_t systemKind);
 
 // Two four-bit codes in one byte, each shown in its own column.
 struct Nibbles {
@@ -124,9 +98,5 @@ void StoreNibbles(RangeContext &ctx, db::Recordset &rs, int row, const Nibbles &
 
 // Whether the cell still shows what the codec shows for `stored`.
 bool ShowsAs(RangeContext &ctx, int row, int col, const sheet::kit::FieldCodec &codec, const QVariant &stored);
-
-// Hides header row 0 and writes texts 9222 and 8342 into row 1, columns 2
-// and 3, on system kinds 17 to 29.
-void FoldHeader(RangeContext &ctx);
 
 } // namespace dravin::programs::r420

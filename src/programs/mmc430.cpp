@@ -1,5 +1,6 @@
 #include "programs/mmc430.h"
 
+#include "programs/mmc400_frame.h"
 #include "programs/mmc420_frame.h"
 
 #include "sheet/core/kit/codecs.h"
@@ -7,6 +8,7 @@
 #include "sheet/core/kit/keyed.h"
 
 #include "app/core/language.h"
+#include "app/core/portinfo.h"
 #include "app/core/portflags.h"
 #include "platform/settings/numeric.h"
 
@@ -14,6 +16,12 @@ namespace dravin::programs {
 
 using namespace sheet::kit;
 using namespace r420;
+using app::CardFamily;
+using frame400::Card;
+using frame400::CardName;
+using frame400::CardsOf;
+using frame400::ShowCell;
+using frame400::StoreCell;
 
 namespace {
 
@@ -106,7 +114,7 @@ void load430(RangeContext &ctx)
                 db::Recordset &rs = table->rs();
                 for (const Column430 &c : columns430())
                     if (c.field < rs.fieldCount())
-                        ShowValue(ctx, r, c.col, *c.codec, rs.value(c.field));
+                        ShowCell(ctx, r, c.col, *c.codec, rs.value(c.field));
                 ShowNibbles(ctx, r, kNibbles430, rs.value(kNibbles430.field));
             }
             ++r;
@@ -126,7 +134,7 @@ void save430(RangeContext &ctx)
         db::Recordset &rs = table.rs();
         for (const Column430 &c : columns430())
             if (c.field < rs.fieldCount())
-                StoreValue(ctx, rs, existing, c.field, r, c.col, *c.codec);
+                StoreCell(ctx, rs, existing, c.field, r, c.col, *c.codec);
         if (!(existing && NibblesShowAs(ctx, r, kNibbles430, rs.value(kNibbles430.field))))
             StoreNibbles(ctx, rs, r, kNibbles430);
         table.update();
@@ -180,7 +188,7 @@ void load431(RangeContext &ctx)
             if (table && table->seek({c.cabinet, c.slot}))
                 code = table->rs().value(2);
         });
-        ShowValue(ctx, r, 3, *setting431(), code);
+        ShowCell(ctx, r, 3, *setting431(), code);
         ++r;
     }
 }
@@ -199,7 +207,7 @@ void save431(RangeContext &ctx)
         const bool existing = table.editOrAdd({*cabinet - 1, *slot - 1});
         if (!existing)
             table.rs().setValue(2, 255);
-        StoreValue(ctx, table.rs(), existing, 2, r, 3, *setting431());
+        StoreCell(ctx, table.rs(), existing, 2, r, 3, *setting431());
         table.update();
     }
 }
@@ -359,78 +367,24 @@ void after436(RangeContext &ctx)
         Try([&] { ctx.grid.setRows(ctx.grid.fixedRows()); });
 }
 
-// The card set whose ports 437 lists, and the port_info family of its
-// ranges, by system kind; none on the kinds without one.
-struct CardSet437 {
-    QString filter;
-    int family = 0;
-};
-
-CardSet437 cardSet437(int16_t k)
-{
-    if (k >= 1 && k <= 4) return {QStringLiteral("WHERE card_id = 22"), 1};
-    if (k >= 5 && k <= 8) return {QStringLiteral("WHERE card_id = 22"), 2};
-    if (k >= 9 && k <= 16) return {QStringLiteral("WHERE card_id = 26"), 3};
-    if (k == 17 || k == 18) return {QStringLiteral("WHERE cabinet_no = 20"), 4};
-    if (k == 19 || k == 20) return {QStringLiteral("WHERE cabinet_no = 20"), 5};
-    if (k == 21) return {QStringLiteral("WHERE cabinet_no = 20"), 6};
-    if (k >= 30 && k <= 33) return {QStringLiteral("WHERE card_id = 22"), 7};
-    if (k >= 34 && k <= 37) return {QStringLiteral("WHERE card_id = 22"), 8};
-    return {};
-}
-
 // After the builder's ports, 437 lists the ports of the cards of the
 // family's card set (their ranges in port_info) and the ports of the lines
 // 2 and 3 of table 411, each when it has a station number in the tenant; a
 // port reached from two sources is listed twice.
 void after437(RangeContext &ctx)
 {
-    std::vector<int> ports;
-    const CardSet437 set = cardSet437(ctx.state.SystemKind);
-    if (set.family) {
-        Try([&] {
-            for (const Card &c : CardsOf(ctx, set.filter)) {
-                auto range = ctx.layout.openRecordset(
-                    QStringLiteral("SELECT * FROM port_info WHERE syskind = ? AND cabinet = ? AND slot = ?"),
-                    {set.family, c.cabinet, c.slot});
-                if (range->eof())
-                    continue;
-                for (int p = range->value(4).toInt(); p <= range->value(5).toInt(); ++p)
-                    ports.push_back(p);
-            }
-        });
-    }
-    Try([&] {
-        if (!ctx.program.tableExists(QStringLiteral("411")))
-            return;
-        auto lines = ctx.program.openRecordset(QStringLiteral("SELECT port_no FROM [411] WHERE line = 2 OR line = 3"));
-        for (; !lines->eof(); lines->moveNext())
-            ports.push_back(lines->value(0).toInt());
-    });
+    const std::vector<frame400::AddedPort> rows = frame400::AddCardLinePorts(ctx, {.cardsInSlotOrder = true, .skipLineWithoutPort = false});
     const ProgramSheet *decl = FindSheet(Sheets430(), 437);
     std::unique_ptr<KeyedTable> table;
     Try([&] { table = std::make_unique<KeyedTable>(ctx.program, QStringLiteral("437"), QStringList{QStringLiteral("port_no")}); });
-    grid::SheetGrid &g = ctx.grid;
-    for (int p : ports) {
-        const QString station = StationOf(ctx, p);
-        if (station.isEmpty())
-            continue;
-        int r = -1;
-        Try([&] {
-            g.setRows(g.rows() + 1);
-            r = g.rows() - 1;
-        });
-        if (r < 0)
-            continue;
-        Try([&] { g.setTextMatrix(r, 0, QString::number(p)); });
-        Try([&] { g.setTextMatrix(r, 1, station); });
+    for (const frame400::AddedPort &a : rows) {
         QVariant text;
         Try([&] {
-            if (table && table->seek({p}))
+            if (table && table->seek({a.port}))
                 text = table->rs().value(1);
         });
         if (decl)
-            ShowValue(ctx, r, 2, *decl->fields.front().codec, text);
+            ShowCell(ctx, a.row, 2, *decl->fields.front().codec, text);
     }
 }
 
