@@ -36,10 +36,14 @@ QString KeyedTable::keyText(const QVariantList &key)
 
 QString KeyedTable::keyOfRow() const
 {
-    QVariantList key;
-    for (int c : keyCols_)
-        key << rs_->value(c);
-    return keyText(key);
+    // keyText of the row's key values, without gathering them first.
+    QString k;
+    for (int c : keyCols_) {
+        const QVariant v = rs_->value(c);
+        k += v.isNull() ? QStringLiteral("\x01") : v.toString().toLower();
+        k += QChar(0x1f);
+    }
+    return k;
 }
 
 bool KeyedTable::seek(const QVariantList &key)
