@@ -297,13 +297,15 @@ void CopyTableDefinition(Context &ctx, int16_t table, uint8_t first, uint8_t las
     // rewrite its whole schema each time.
     const auto old = ctx.file.tableDef(name);
     const QString held = QStringLiteral("temp.verup_old");
-    if (old) {
+    // An empty table has no rows to hold aside and carry over.
+    const bool rows = old && ctx.any(QStringLiteral("SELECT 1 FROM main.%1 LIMIT 1").arg(q(name)));
+    if (rows)
         ctx.exec(QStringLiteral("CREATE TEMP TABLE verup_old AS SELECT * FROM main.%1 ORDER BY rowid").arg(q(name)));
+    if (old)
         ctx.file.dropTable(name);
-    }
     const db::TableDef def = createFromTemplate(ctx, name);
     ctx.file.forgetDef(name);
-    if (old) {
+    if (rows) {
         appendRowsByPosition(ctx, held, *old, name, def, first, last);
         ctx.exec(QStringLiteral("DROP TABLE %1").arg(held));
     }

@@ -488,14 +488,16 @@ void Recordset::update()
         throw DbError(3020, QStringLiteral("Update or CancelUpdate without AddNew or Edit."));
     // The statement of this set of changed columns: its text is built once
     // per row set, and the connection keeps it prepared.
-    QByteArray shape(names_.size() + 1, '\0');
-    shape[0] = mode_ == EditMode::Edit ? 'e' : 'a';
+    QVarLengthArray<char, 128> changed(names_.size() + 1);
+    changed[0] = mode_ == EditMode::Edit ? 'e' : 'a';
     QVariantList vals;
-    for (int i = 0; i < names_.size(); ++i)
-        if (touched_[i]) {
-            shape[i + 1] = 1;
+    vals.reserve(names_.size() + 1);
+    for (int i = 0; i < names_.size(); ++i) {
+        changed[i + 1] = touched_[i] ? 1 : 0;
+        if (touched_[i])
             vals << buffer_[i];
-        }
+    }
+    const QByteArray shape = QByteArray::fromRawData(changed.constData(), changed.size());
     auto sqlIt = writeSql_.constFind(shape);
     if (sqlIt == writeSql_.constEnd()) {
         const QString table = Database::quoteName(table_);
@@ -521,7 +523,8 @@ void Recordset::update()
                                  : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(table, cols, marks);
         if (writeSql_.size() >= 64)
             writeSql_.clear();
-        sqlIt = writeSql_.insert(shape, sql);
+        // The key is kept as a copy of its own: `shape` only lends `changed`.
+        sqlIt = writeSql_.insert(QByteArray(changed.constData(), changed.size()), sql);
     }
     const QString sql = *sqlIt;
     auto run = [this](const QString &sql, const QVariantList &values) {

@@ -2,6 +2,25 @@
 
 namespace dravin::sheet::kit {
 
+namespace {
+
+bool isWholeNumber(const QVariant &v)
+{
+    switch (v.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
 KeyedTable::KeyedTable(db::Database &db, const QString &table, const QStringList &keyFields, const QString &where,
                        const QVariantList &params)
 {
@@ -28,7 +47,12 @@ QString KeyedTable::keyText(const QVariantList &key)
 {
     QString k;
     for (const QVariant &v : key) {
-        k += v.isNull() ? QStringLiteral("\x01") : v.toString().toLower();
+        if (v.isNull())
+            k += QStringLiteral("\x01");
+        else if (isWholeNumber(v))
+            k += v.toString();   // digits have no case
+        else
+            k += v.toString().toLower();
         k += QChar(0x1f);
     }
     return k;
@@ -40,7 +64,12 @@ QString KeyedTable::keyOfRow() const
     QString k;
     for (int c : keyCols_) {
         const QVariant v = rs_->value(c);
-        k += v.isNull() ? QStringLiteral("\x01") : v.toString().toLower();
+        if (v.isNull())
+            k += QStringLiteral("\x01");
+        else if (isWholeNumber(v))
+            k += v.toString();   // digits have no case
+        else
+            k += v.toString().toLower();
         k += QChar(0x1f);
     }
     return k;
