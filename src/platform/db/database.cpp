@@ -397,7 +397,7 @@ void Database::bind(sqlite3_stmt *st, const QVariantList &params)
         } else {
             switch (v.typeId()) {
             case QMetaType::Bool: rc = sqlite3_bind_int(st, i + 1, v.toBool() ? -1 : 0); break;
-            case QMetaType::Int:
+            case QMetaType::Int: rc = sqlite3_bind_int(st, i + 1, *static_cast<const int *>(v.constData())); break;
             case QMetaType::UInt:
             case QMetaType::LongLong:
             case QMetaType::ULongLong:

@@ -456,6 +456,7 @@ void Recordset::addNew()
     requireTable();
     mode_ = EditMode::Add;
     buffer_ = QVariantList();
+    buffer_.reserve(names_.size());
     touched_ = QVector<bool>(names_.size(), false);
     // A new row shows its fields' defaults until they are set.
     for (int i = 0; i < names_.size(); ++i)
@@ -594,6 +595,12 @@ QVariantList Recordset::addedRow() const
             v = coerceForField(f, v);   // a default, in the form its field stores
         if (v.isNull()) {
             row << QVariant();
+            continue;
+        }
+        // A whole number set through setValue is held as the int it is stored as.
+        if (v.typeId() == QMetaType::Int
+            && (f.type == FieldType::Byte || f.type == FieldType::Integer || f.type == FieldType::Long)) {
+            row << v;
             continue;
         }
         switch (f.type) {
