@@ -5,6 +5,7 @@
 
 #include "app/core/state.h"
 #include "platform/db/database.h"
+#include "platform/db/safety.h"
 #include "platform/dialogs/scripted.h"
 
 #include <QDir>
@@ -26,8 +27,11 @@ struct BenchSite {
         st.SystemKind = systemKind;
         st.DbVersion = 375;
         st.CountryCode = 0;
-        st.SheetInfoDb = db::Database::open(dir.filePath(QStringLiteral("SheetInfo.mdb")));
-        st.LangDb = db::Database::open(dir.filePath(QStringLiteral("LangTable.mdb")));
+        // The layout and text databases are opened as the tool opens them.
+        st.SheetInfoDb = db::Database::open(dir.filePath(QStringLiteral("SheetInfo.mdb")), db::Database::OpenMode::ReadOnly);
+        st.LangDb = db::Database::open(dir.filePath(QStringLiteral("LangTable.mdb")), db::Database::OpenMode::ReadOnly);
+        db::KeepReadLock(*st.SheetInfoDb);
+        db::KeepReadLock(*st.LangDb);
         st.LangRecordset = st.LangDb->openRecordset(QStringLiteral("SELECT * FROM lang_table"));
         st.ProgramDb = db::Database::open(programPath());
     }

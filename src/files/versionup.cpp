@@ -145,6 +145,11 @@ Outcome runVersionUp(const QString &filePath, int16_t version, bool stampFileInf
             // pages reach the disk once, when it is synced before the rename.
             file->execute(QStringLiteral("PRAGMA journal_mode = MEMORY"));
             file->execute(QStringLiteral("PRAGMA synchronous = OFF"));
+            // The rows a rebuild holds aside stay in memory, not in a file,
+            // and the pages of the copy and of the template (attached below)
+            // are read through a memory map instead of one read call each.
+            file->execute(QStringLiteral("PRAGMA temp_store = MEMORY"));
+            file->execute(QStringLiteral("PRAGMA mmap_size = 268435456"));
             {
                 Context attach(*file, *templ, 0, 0);
                 attach.exec(QStringLiteral("ATTACH DATABASE ? AS %1").arg(QLatin1String(TemplateSchema)),
@@ -156,6 +161,7 @@ Outcome runVersionUp(const QString &filePath, int16_t version, bool stampFileInf
             ctx.lines = ConversionLogHeader(*file, QDateTime::currentDateTime());
             {
                 db::Transaction trans(*file);
+                WriteWatch watch(ctx);
                 for (const Step &step : StepsFor(version)) {
                     current = QLatin1String(step.name);
                     step.run(ctx);

@@ -48,7 +48,9 @@ int fieldIndex(const db::TableDef &def, const QString &name)
 // template's definition.
 db::TableDef createFromTemplate(Context &ctx, const QString &name)
 {
-    const auto def = ctx.templ.tableDef(name);
+    // The template does not change during the run: its definitions are
+    // read once each.
+    const db::TableDef *def = ctx.templ.cachedDef(name);
     if (!def)
         throw db::DbError(3078, QStringLiteral("The template has no table '%1'.").arg(name));
     db::TableDef made = *def;
@@ -214,25 +216,102 @@ void Context::insertAt(const QString &table, const QVector<std::pair<int, QVaria
 
 // --- Table copies ---------------------------------------------------------------
 
+namespace {
+
+int watchWrites(void *data, int action, const char *a1, const char *a2, const char *database, const char *)
+{
+    auto *ctx = static_cast<Context *>(data);
+    const char *table = nullptr;
+    switch (action) {
+    case SQLITE_INSERT:
+    case SQLITE_UPDATE:
+    case SQLITE_DELETE:
+    case SQLITE_DROP_TABLE:
+        table = a1;
+        break;
+    case SQLITE_ALTER_TABLE:
+        table = a2;
+        break;
+    default:
+        return SQLITE_OK;
+    }
+    if (table && (!database || qstrcmp(database, "main") == 0) && !ctx->rebuilt.isEmpty())
+        ctx->rebuilt.remove(QString::fromUtf8(table));
+    return SQLITE_OK;
+}
+
+// Whether rebuilding `name` again with columns first to last gives the rows
+// it holds: it was rebuilt in this run from its first column on, nothing
+// wrote to it since, this rebuild carries at least the columns that one did
+// (the others hold their defaults) and its template rows meet their own
+// copies by key instead of being added twice.
+bool rebuildWouldRepeat(const Context &ctx, const QString &name, int first, int last)
+{
+    if (!ctx.watching)
+        return false;
+    const auto it = ctx.rebuilt.constFind(name);
+    return it != ctx.rebuilt.constEnd() && it->repeatable && it->first == 0 && first == 0 && last >= it->last;
+}
+
+// Whether the template's rows of `def` meet their copies by key: a key that
+// every one of them fills, or no rows at all.
+bool templateRowsMeetByKey(Context &ctx, const db::TableDef &def)
+{
+    const QString table = QLatin1String(TemplateSchema) + u'.' + q(def.name);
+    if (def.primaryKey.isEmpty())
+        return !ctx.any(QStringLiteral("SELECT 1 FROM %1 LIMIT 1").arg(table));
+    QStringList nulls;
+    for (const QString &k : def.primaryKey)
+        nulls << QStringLiteral("%1 IS NULL").arg(q(k));
+    return !ctx.any(QStringLiteral("SELECT 1 FROM %1 WHERE %2 LIMIT 1").arg(table, nulls.join(QLatin1String(" OR "))));
+}
+
+} // namespace
+
+WriteWatch::WriteWatch(Context &ctx) : ctx_(ctx)
+{
+    ctx_.rebuilt.clear();
+    ctx_.watching = true;
+    sqlite3_set_authorizer(ctx_.file.handle(), &watchWrites, &ctx_);
+}
+
+WriteWatch::~WriteWatch()
+{
+    if (ctx_.file.isOpen())
+        sqlite3_set_authorizer(ctx_.file.handle(), nullptr, nullptr);
+    ctx_.watching = false;
+    ctx_.rebuilt.clear();
+}
+
 void CopyTableDefinition(Context &ctx, int16_t table, uint8_t first, uint8_t last)
 {
     const QString name = QString::number(table);
+    // Every rebuild makes the template's (final) definition: a table rebuilt
+    // before in this run is rebuilt only where that would change its rows.
+    if (rebuildWouldRepeat(ctx, name, first, last)) {
+        ctx.rebuilt[name].last = last;
+        return;
+    }
     // The old rows wait in a temporary table while the file's table is made
     // anew: this avoids renaming tables in the file, which makes SQLite
     // rewrite its whole schema each time.
     const auto old = ctx.file.tableDef(name);
     const QString held = QStringLiteral("temp.verup_old");
-    if (old) {
+    // An empty table has no rows to hold aside and carry over.
+    const bool rows = old && ctx.any(QStringLiteral("SELECT 1 FROM main.%1 LIMIT 1").arg(q(name)));
+    if (rows)
         ctx.exec(QStringLiteral("CREATE TEMP TABLE verup_old AS SELECT * FROM main.%1 ORDER BY rowid").arg(q(name)));
+    if (old)
         ctx.file.dropTable(name);
-    }
     const db::TableDef def = createFromTemplate(ctx, name);
     ctx.file.forgetDef(name);
-    if (old) {
+    if (rows) {
         appendRowsByPosition(ctx, held, *old, name, def, first, last);
         ctx.exec(QStringLiteral("DROP TABLE %1").arg(held));
     }
     createIndexes(ctx, def);
+    if (ctx.watching)
+        ctx.rebuilt.insert(name, Context::Rebuilt{first, last, templateRowsMeetByKey(ctx, def)});
 }
 
 void CopyTableDefinitionAs(Context &ctx, const QString &source, const QString &target, uint8_t first,

@@ -6,6 +6,7 @@
 #include "platform/db/database.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -35,6 +36,19 @@ public:
     bool changed = false;
     QStringList lines;
 
+    // Tables this run rebuilt to the template's definition and nothing wrote
+    // to since (kept only while a WriteWatch is on): the columns their rows
+    // were carried over by, and whether carrying the rows over once more
+    // gives the same rows (a key every template row fills, or no template
+    // rows).
+    struct Rebuilt {
+        int first = 0;
+        int last = 0;
+        bool repeatable = false;
+    };
+    QHash<QString, Rebuilt> rebuilt;
+    bool watching = false;
+
     // Log forms.
     void heading(const QString &text);
     void entry(const QString &text);
@@ -55,6 +69,20 @@ public:
     void insertByPosition(const QString &table, const QVariantList &values);
     // Adds a row with the given positions set (the others their default).
     void insertAt(const QString &table, const QVector<std::pair<int, QVariant>> &values);
+};
+
+// While it lives, a statement prepared on the file that writes to a table (or
+// drops or alters it) removes that table from ctx.rebuilt: a later rebuild of
+// it then runs in full.
+class WriteWatch {
+public:
+    explicit WriteWatch(Context &ctx);
+    ~WriteWatch();
+    WriteWatch(const WriteWatch &) = delete;
+    WriteWatch &operator=(const WriteWatch &) = delete;
+
+private:
+    Context &ctx_;
 };
 
 // Brings table `table` of the file to the template's definition: the new

@@ -52,12 +52,31 @@ QHash<int16_t, TableCoding> &tableCodings()
         QHash<int16_t, TableCoding> built;
         // Tables whose records have a layout of their own.
         for (const int16_t table : TablesWithOwnLayout()) {
-            built[table].decodeRecord = [table](db::Recordset &row, const QByteArray &rx, int32_t start,
-                                                const MsgLayout &layout) {
-                if (const auto runs = FixedLayoutOf(table, layout, CurrentLayoutSite(), Direction::Download))
-                    DecodeFixedRecord(row, rx, start, *runs);
+            // A reply's records share one layout: it is worked out for the
+            // first record and used again while the layout and site stay.
+            struct Plan {
+                int fieldCount = -1;
+                QVector<int> fieldSizes;
+                LayoutSite site;
+                std::optional<QVector<LayoutRun>> runs;
+                QSet<int> textFields;
+            };
+            auto plan = std::make_shared<Plan>();
+            built[table].decodeRecord = [table, plan](db::Recordset &row, const QByteArray &rx, int32_t start,
+                                                      const MsgLayout &layout) {
+                const LayoutSite site = CurrentLayoutSite();
+                if (plan->fieldCount != layout.fieldCount || plan->fieldSizes != layout.fieldSizes
+                    || plan->site.dbVersion != site.dbVersion || plan->site.systemKind != site.systemKind) {
+                    plan->fieldCount = layout.fieldCount;
+                    plan->fieldSizes = layout.fieldSizes;
+                    plan->site = site;
+                    plan->runs = FixedLayoutOf(table, layout, site, Direction::Download);
+                    plan->textFields = plan->runs ? QSet<int>() : TextFieldsOf(table, layout);
+                }
+                if (plan->runs)
+                    DecodeFixedRecord(row, rx, start, *plan->runs);
                 else
-                    DecodeGenericRecord(row, rx, start, layout, layout.fieldCount, TextFieldsOf(table, layout));
+                    DecodeGenericRecord(row, rx, start, layout, layout.fieldCount, plan->textFields);
             };
         }
         // The port and device map's device column is completed after a download.

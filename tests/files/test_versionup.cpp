@@ -16,6 +16,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <map>
+#include <optional>
 #include <stdexcept>
 
 using namespace dravin;
@@ -326,6 +328,98 @@ TEST(VersionUpRows, ASecondRunAddsNoRowsTwice)
     ASSERT_TRUE(VersionUpDatabase(306));
     EXPECT_EQ(countOf("8411"), rows8411);
     EXPECT_EQ(countOf("300"), rows300);
+}
+
+// Every step rebuilds to the template's final definition, so a table rebuilt
+// again later is skipped where that changes nothing.  Run with and without
+// that bookkeeping, the steps give the same rows in every table: with
+// template rows that meet the file's by key (300), a keyless table whose
+// template row a second rebuild adds again (841), and a table written to
+// between its rebuilds.
+std::map<QString, QStringList> stepsRun(const QString &path, const QString &templPath, bool watch,
+                                        const std::function<void(files::versionup::Context &)> &between = {})
+{
+    using namespace files::versionup;
+    auto templ = db::Database::open(templPath, db::Database::OpenMode::ReadOnly);
+    auto file = db::Database::open(path);
+    Context ctx(*file, *templ, 0, 38);
+    ctx.exec(QStringLiteral("ATTACH DATABASE ? AS %1").arg(QLatin1String(TemplateSchema)), {templPath});
+    {
+        db::Transaction trans(*file);
+        std::optional<WriteWatch> watching;
+        if (watch)
+            watching.emplace(ctx);
+        for (const Step &step : StepsFor(300)) {
+            step.run(ctx);
+            if (between && QLatin1String(step.name) == QLatin1String("VersionUpFrom303"))
+                between(ctx);
+        }
+        trans.commit();
+    }
+    std::map<QString, QStringList> tables;
+    for (const QString &t : file->tableNames())
+        tables[t] = rowsOf(*file, QStringLiteral("SELECT rowid, * FROM %1 ORDER BY rowid").arg(db::Database::quoteName(t)));
+    return tables;
+}
+
+TEST(VersionUpRows, ATableRebuiltOnceHoldsWhatEveryRebuildWouldGive)
+{
+    Site site(300);
+    const QString templPath = QDir(site.program.dbDir()).filePath(QStringLiteral("morvikplus.mdb"));
+    {
+        auto templ = db::Database::open(templPath);
+        templ->execute(QStringLiteral("INSERT INTO [300] (port_no, f1, f25) VALUES (10, 99, 7), (99, 1, 7)"));
+        templ->execute(QStringLiteral("INSERT INTO [841] (f0, f80) VALUES (5, 6)"));
+        auto file = site.open();
+        file->execute(QStringLiteral("INSERT INTO [425] (port_no, f1, f23) VALUES (1, 2, 3), (2, 3, 4)"));
+    }
+    const std::function<void(files::versionup::Context &)> writes = [](files::versionup::Context &ctx) {
+        ctx.exec(QStringLiteral("UPDATE \"425\" SET f26 = 9 WHERE port_no = 1"));
+    };
+    for (const bool write : {false, true}) {
+        SCOPED_TRACE(write ? "written between" : "not written");
+        QTemporaryDir copies;
+        const QString a = copies.filePath(QStringLiteral("a.qzd")), b = copies.filePath(QStringLiteral("b.qzd"));
+        ASSERT_TRUE(QFile::copy(site.path, a) && QFile::copy(site.path, b));
+        const auto every = stepsRun(a, templPath, false, write ? writes : nullptr);
+        const auto once = stepsRun(b, templPath, true, write ? writes : nullptr);
+        ASSERT_EQ(once.size(), every.size());
+        for (const auto &[table, rows] : every)
+            EXPECT_EQ(once.at(table), rows) << "table " << table.toStdString();
+        EXPECT_EQ(every.at(QStringLiteral("841")).size(), 3) << "the template row twice, the file's once";
+    }
+}
+
+// While the watch is on, a write to a rebuilt table makes its next rebuild
+// a full one; a table whose template rows would be added again never skips.
+TEST(VersionUpRows, AWriteToARebuiltTableIsNoticed)
+{
+    using namespace files::versionup;
+    Site site(300);
+    const QString templPath = QDir(site.program.dbDir()).filePath(QStringLiteral("morvikplus.mdb"));
+    {
+        auto templ = db::Database::open(templPath);
+        templ->execute(QStringLiteral("INSERT INTO [841] (f0) VALUES (5)"));
+    }
+    auto templ = db::Database::open(templPath, db::Database::OpenMode::ReadOnly);
+    auto file = site.open();
+    Context ctx(*file, *templ, 0, 38);
+    ctx.exec(QStringLiteral("ATTACH DATABASE ? AS %1").arg(QLatin1String(TemplateSchema)), {templPath});
+    WriteWatch watch(ctx);
+    CopyTableDefinition(ctx, 300, 0, 18);
+    CopyTableDefinition(ctx, 841, 0, 77);
+    ASSERT_TRUE(ctx.rebuilt.contains(QStringLiteral("300")));
+    EXPECT_TRUE(ctx.rebuilt.value(QStringLiteral("300")).repeatable);
+    EXPECT_FALSE(ctx.rebuilt.value(QStringLiteral("841")).repeatable);
+    ctx.rows(QStringLiteral("SELECT * FROM \"300\""));
+    EXPECT_TRUE(ctx.rebuilt.contains(QStringLiteral("300"))) << "a read changes nothing";
+    for (const char *write : {"UPDATE \"300\" SET f1 = 1", "DELETE FROM \"300\"", "INSERT INTO \"300\" (port_no) VALUES (500)"}) {
+        SCOPED_TRACE(write);
+        CopyTableDefinition(ctx, 300, 0, 18);
+        ASSERT_TRUE(ctx.rebuilt.contains(QStringLiteral("300")));
+        ctx.exec(QLatin1String(write));
+        EXPECT_FALSE(ctx.rebuilt.contains(QStringLiteral("300")));
+    }
 }
 
 TEST(VersionUpFileInfo, OnLineWithoutATransferLeavesTheStampAlone)

@@ -246,4 +246,80 @@ TEST_F(DbStatements, AWriteInsideAReadTransactionIsCommittedByItsOwner)
     EXPECT_EQ(db->scalar(QStringLiteral("SELECT count(*) FROM 601")).toInt(), 3);
 }
 
+
+// The forward-only reader gives the rows a row set gives, typed alike, and
+// keeps no statement of its own once it is gone.
+TEST_F(DbStatements, AForwardReaderReadsWhatARowSetHolds)
+{
+    TableDef flags;
+    flags.name = QStringLiteral("flags");
+    flags.fields = {{QStringLiteral("id"), FieldType::Integer, 0, {}, false},
+                    {QStringLiteral("on"), FieldType::Boolean, 0, {}, false}};
+    db->createTable(flags);
+    db->execute(QStringLiteral("INSERT INTO flags VALUES (1, -1), (2, 0), (3, NULL)"));
+
+    for (const char *sql : {"SELECT * FROM 601 ORDER BY rowid", "SELECT name, type FROM 601 WHERE tenant_no = 0",
+                            "SELECT * FROM flags"}) {
+        SCOPED_TRACE(sql);
+        auto rs = db->openRecordset(QLatin1String(sql));
+        RowReader reader(*db, QLatin1String(sql));
+        EXPECT_EQ(reader.fieldNames(), rs->fieldNames());
+        int rows = 0;
+        for (rs->moveFirst(); reader.next(); rs->moveNext(), ++rows) {
+            ASSERT_FALSE(rs->eof());
+            for (int c = 0; c < rs->fieldCount(); ++c) {
+                EXPECT_EQ(reader.value(c), rs->value(c)) << "column " << c;
+                EXPECT_EQ(reader.value(c).typeId(), rs->value(c).typeId()) << "column " << c;
+            }
+        }
+        EXPECT_TRUE(rs->eof());
+        EXPECT_EQ(rows, rs->recordCount());
+        EXPECT_FALSE(reader.next());
+    }
+
+    // Values bound, names found without regard to case; no row before the
+    // first step or after the last, and an unknown column is an error.
+    RowReader reader(*db, QStringLiteral("SELECT * FROM 601 WHERE tenant_no = ? AND grp_no = ?"), {0, 1});
+    EXPECT_THROW(reader.value(0), DbError);
+    QStringList names;
+    while (reader.next())
+        names << reader.value(QStringLiteral("NAME")).toString();
+    EXPECT_EQ(names, (QStringList{QStringLiteral("a"), QStringLiteral("d")}));
+    EXPECT_THROW(reader.value(0), DbError);
+    EXPECT_THROW(reader.value(QStringLiteral("missing")), DbError);
+    EXPECT_EQ(reader.fieldIndex(QStringLiteral("Grp_No")), 1);
+
+    // Wrong SQL is an error at once.
+    EXPECT_THROW(RowReader(*db, QStringLiteral("SELECT * FROM nowhere")), DbError);
+}
+
+// Edits of many rows run through one statement per set of changed columns,
+// and a read transaction still sees a change another connection committed
+// before it began.
+TEST_F(DbStatements, EditsOfManyRowsShareOneStatementAndReadsFollowOtherWriters)
+{
+    {
+        auto rs = db->openRecordset(QStringLiteral("SELECT * FROM 601"));
+        const StatementStats before = db->statementStats();
+        for (rs->moveFirst(); !rs->eof(); rs->moveNext()) {
+            rs->edit();
+            rs->setValue(QStringLiteral("type"), rs->absolutePosition() + 10);
+            rs->update();
+        }
+        EXPECT_EQ(db->statementStats().prepared - before.prepared, 1);
+    }
+    EXPECT_EQ(db->scalar(QStringLiteral("SELECT sum(type) FROM 601")).toInt(), 10 + 11 + 12 + 13 + 14);
+
+    auto other = Database::open(path);
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        other->execute(QStringLiteral("UPDATE 601 SET name = ? WHERE rowid = 1"), {QStringLiteral("r%1").arg(round)});
+        ReadTransaction read(db.get());
+        auto rs = db->openRecordset(QStringLiteral("SELECT * FROM 601"));
+        EXPECT_EQ(rs->text(QStringLiteral("name")), QStringLiteral("r%1").arg(round));
+        ASSERT_TRUE(rs->findFirst(QStringLiteral("tenant_no = ? AND grp_no = ?"), {1, 1}));
+        EXPECT_EQ(rs->text(QStringLiteral("name")), QStringLiteral("c"));
+    }
+}
+
 } // namespace

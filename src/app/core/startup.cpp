@@ -1,4 +1,5 @@
 #include "app/core/startup.h"
+#include "platform/db/safety.h"
 
 #include "app/core/language.h"
 #include "app/core/state.h"
@@ -226,6 +227,9 @@ void RunOkStep(uint8_t userMode)
     const QDir dbDir(system::dbFolder());
     s.SheetInfoDb = db::Database::open(dbDir.filePath(QStringLiteral("SheetInfo.mdb")), db::Database::OpenMode::ReadOnly);
     s.LangDb = db::Database::open(dbDir.filePath(QStringLiteral("LangTable.mdb")), db::Database::OpenMode::ReadOnly);
+    // Neither changes while the tool runs: their reads skip the file lock.
+    db::KeepReadLock(*s.SheetInfoDb);
+    db::KeepReadLock(*s.LangDb);
     OpenLinkDatabase(LinkDbPath());
 
     s.SqlText = QStringLiteral("SELECT * FROM lang_table");

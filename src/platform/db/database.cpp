@@ -97,6 +97,7 @@ void Database::close()
     readDepth_ = 0;
     if (readOwnsTrans_) {
         readOwnsTrans_ = false;
+        versionInRead_ = -1;
         transDepth_ = 0;
         sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
     }
@@ -343,12 +344,18 @@ qint64 Database::dataVersion()
 {
     if (!db_)
         throw DbError(3420, QStringLiteral("The database is closed."));
+    const bool inRead = readOwnsTrans_ && !sqlite3_get_autocommit(db_);
+    if (inRead && versionInRead_ >= 0)
+        return versionInRead_;
     if (!dataVersion_)
         dataVersion_ = prepare(QStringLiteral("PRAGMA data_version"));
     qint64 v = -1;
     if (sqlite3_step(dataVersion_) == SQLITE_ROW)
         v = sqlite3_column_int64(dataVersion_, 0);
     sqlite3_reset(dataVersion_);
+    // Reading the version took the read transaction's shared lock: until it
+    // ends, no other connection commits.
+    versionInRead_ = inRead ? v : -1;
     return v;
 }
 
@@ -390,7 +397,7 @@ void Database::bind(sqlite3_stmt *st, const QVariantList &params)
         } else {
             switch (v.typeId()) {
             case QMetaType::Bool: rc = sqlite3_bind_int(st, i + 1, v.toBool() ? -1 : 0); break;
-            case QMetaType::Int:
+            case QMetaType::Int: rc = sqlite3_bind_int(st, i + 1, *static_cast<const int *>(v.constData())); break;
             case QMetaType::UInt:
             case QMetaType::LongLong:
             case QMetaType::ULongLong:
@@ -463,6 +470,7 @@ void Database::beginRead()
     ++readDepth_;
     transDepth_ = 1;
     readOwnsTrans_ = true;
+    versionInRead_ = -1;
 }
 
 void Database::endRead()
@@ -470,6 +478,7 @@ void Database::endRead()
     if (readDepth_ <= 0 || --readDepth_ > 0 || !readOwnsTrans_)
         return;
     readOwnsTrans_ = false;
+    versionInRead_ = -1;
     transDepth_ = 0;
     if (!sqlite3_get_autocommit(db_))
         execute(QStringLiteral("COMMIT"));
@@ -483,6 +492,7 @@ void Database::beginTrans()
     if (readOwnsTrans_) {
         execute(QStringLiteral("COMMIT"));
         readOwnsTrans_ = false;
+        versionInRead_ = -1;
         transDepth_ = 0;
     }
     if (transDepth_ == 0)
@@ -499,6 +509,7 @@ void Database::resumeRead()
     execute(QStringLiteral("BEGIN"));
     transDepth_ = 1;
     readOwnsTrans_ = true;
+    versionInRead_ = -1;
 }
 
 void Database::commitTrans()

@@ -251,12 +251,45 @@ private:
     QHash<QString, QString> translations_;
     QHash<QString, QString> editableTables_;
     sqlite3_stmt *dataVersion_ = nullptr;
+    // The data version read inside the read transaction held now (-1: not
+    // read yet).  No other connection can commit while the read lock is
+    // held, so it is read once per transaction instead of once per query.
+    qint64 versionInRead_ = -1;
     StatementStats stats_;
     // Counts the statements run that may change what a query gives (writes,
     // schema changes, rollbacks): a kept result from before is not used.
     qint64 writes_ = 0;
     QHash<QString, std::shared_ptr<const Result>> results_;
     int resultRows_ = 0;
+};
+
+// A forward-only reader of the rows a query gives, for code that only reads:
+// each row is read from the statement as it is stepped, none is held, and
+// yes/no fields read as booleans as in a row set.  The reader keeps the
+// connection's cached statement until it is destroyed.
+class RowReader {
+public:
+    RowReader(Database &db, const QString &sql, const QVariantList &params = {});
+    // Steps to the next row; false after the last one.
+    bool next();
+    int fieldCount() const { return names_.size(); }
+    const QStringList &fieldNames() const { return names_; }
+    int fieldIndex(const QString &name) const;   // -1 when absent
+    // Values of the current row.
+    QVariant value(int index) const;
+    QVariant value(const QString &name) const;
+
+private:
+    void readColumns();
+
+    Database &db_;
+    QString sql_;
+    CachedStatement st_;
+    QStringList names_;
+    QVector<bool> booleans_;
+    bool stepped_ = false;
+    bool onRow_ = false;
+    bool done_ = false;
 };
 
 // RAII guard of a read transaction (see Database::beginRead).  A null or
@@ -367,6 +400,14 @@ private:
     // not apply and SQLite must evaluate the criteria.
     std::optional<bool> findInRows(int from, const QString &criteria, const QVariantList &params);
     void rowsWritten();
+    // After a write of this row set's own: the rows held follow it, the
+    // file's version seen before stays what it was.
+    void ownWrite();
+
+    // The UPDATE or INSERT text of each set of changed columns, built once.
+    QHash<QByteArray, QString> writeSql_;
+    // Column positions by the names asked for, as asked.
+    mutable QHash<QString, int> nameIndex_;
 
     // Positions of the rows by the value of one whole-number column.
     struct KeyIndex {

@@ -61,6 +61,23 @@ QString singleTable(const QString &sql)
     return t;
 }
 
+// The query with each row's rowid as its first column, worked out once per
+// distinct text.
+QString withRowid(const QString &sql)
+{
+    thread_local QHash<QString, QString> done;
+    const auto it = done.constFind(sql);
+    if (it != done.constEnd())
+        return *it;
+    static const QRegularExpression sel(QStringLiteral("^\\s*SELECT\\s+"), QRegularExpression::CaseInsensitiveOption);
+    QString out = sql;
+    out.replace(sel, QStringLiteral("SELECT rowid AS %1, ").arg(kRowid));
+    if (done.size() >= 1024)
+        done.clear();
+    done.insert(sql, out);
+    return out;
+}
+
 } // namespace
 
 std::unique_ptr<Recordset> Database::openRecordset(const QString &sql, const QVariantList &params)
@@ -90,8 +107,7 @@ Recordset::Recordset(Database &db, const QString &sql, const QVariantList &param
             // Let SQLite say what is wrong with the name.
             table_.clear();
         } else {
-            static const QRegularExpression sel(QStringLiteral("^\\s*SELECT\\s+"), QRegularExpression::CaseInsensitiveOption);
-            translated.replace(sel, QStringLiteral("SELECT rowid AS %1, ").arg(kRowid));
+            translated = withRowid(translated);
         }
     }
     // The same query with the same values on an unchanged file gives the
@@ -309,10 +325,20 @@ void Recordset::moveTo(int position)
 
 int Recordset::fieldIndex(const QString &name) const
 {
+    // Callers ask by the same few names row after row: each is looked for
+    // once, without regard to case, and remembered as it was asked.
+    const auto hit = nameIndex_.constFind(name);
+    if (hit != nameIndex_.constEnd())
+        return *hit;
+    int found = -1;
     for (int i = 0; i < names_.size(); ++i)
-        if (names_[i].compare(name, Qt::CaseInsensitive) == 0)
-            return i;
-    return -1;
+        if (names_[i].compare(name, Qt::CaseInsensitive) == 0) {
+            found = i;
+            break;
+        }
+    if (nameIndex_.size() < 256)
+        nameIndex_.insert(name, found);
+    return found;
 }
 
 std::optional<FieldDef> Recordset::fieldDef(int index) const
@@ -430,6 +456,7 @@ void Recordset::addNew()
     requireTable();
     mode_ = EditMode::Add;
     buffer_ = QVariantList();
+    buffer_.reserve(names_.size());
     touched_ = QVector<bool>(names_.size(), false);
     // A new row shows its fields' defaults until they are set.
     for (int i = 0; i < names_.size(); ++i)
@@ -460,23 +487,47 @@ void Recordset::update()
 {
     if (mode_ == EditMode::None)
         throw DbError(3020, QStringLiteral("Update or CancelUpdate without AddNew or Edit."));
-    QString cols;
-    QString marks;
+    // The statement of this set of changed columns: its text is built once
+    // per row set, and the connection keeps it prepared.
+    QVarLengthArray<char, 128> changed(names_.size() + 1);
+    changed[0] = mode_ == EditMode::Edit ? 'e' : 'a';
     QVariantList vals;
+    vals.reserve(names_.size() + 1);
     for (int i = 0; i < names_.size(); ++i) {
-        if (!touched_[i])
-            continue;
-        if (!cols.isEmpty()) {
-            cols += QLatin1String(", ");
-            marks += QLatin1String(", ");
-        }
-        cols += Database::quoteName(names_[i]);
-        if (mode_ == EditMode::Edit)
-            cols += QLatin1String(" = ?");
-        marks += u'?';
-        vals << buffer_[i];
+        changed[i + 1] = touched_[i] ? 1 : 0;
+        if (touched_[i])
+            vals << buffer_[i];
     }
-    const QString table = Database::quoteName(table_);
+    const QByteArray shape = QByteArray::fromRawData(changed.constData(), changed.size());
+    auto sqlIt = writeSql_.constFind(shape);
+    if (sqlIt == writeSql_.constEnd()) {
+        const QString table = Database::quoteName(table_);
+        QString cols;
+        QString marks;
+        for (int i = 0; i < names_.size(); ++i) {
+            if (!touched_[i])
+                continue;
+            if (!cols.isEmpty()) {
+                cols += QLatin1String(", ");
+                marks += QLatin1String(", ");
+            }
+            cols += Database::quoteName(names_[i]);
+            if (mode_ == EditMode::Edit)
+                cols += QLatin1String(" = ?");
+            marks += u'?';
+        }
+        QString sql;
+        if (mode_ == EditMode::Edit)
+            sql = cols.isEmpty() ? QString() : QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?").arg(table, cols);
+        else
+            sql = cols.isEmpty() ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(table)
+                                 : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(table, cols, marks);
+        if (writeSql_.size() >= 64)
+            writeSql_.clear();
+        // The key is kept as a copy of its own: `shape` only lends `changed`.
+        sqlIt = writeSql_.insert(QByteArray(changed.constData(), changed.size()), sql);
+    }
+    const QString sql = *sqlIt;
     auto run = [this](const QString &sql, const QVariantList &values) {
         CachedStatement s = db_.statement(sql);
         db_.bind(s.get(), values);
@@ -485,15 +536,13 @@ void Recordset::update()
             db_.raise(rc);
     };
     if (mode_ == EditMode::Edit) {
-        if (!cols.isEmpty()) {
+        if (!sql.isEmpty()) {
             vals << rowids_[pos_];
-            run(QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?").arg(table, cols), vals);
+            run(sql, vals);
         }
         rows_[pos_] = buffer_;
     } else {
-        run(cols.isEmpty() ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(table)
-                           : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(table, cols, marks),
-            vals);
+        run(sql, vals);
         const qint64 rid = sqlite3_last_insert_rowid(db_.handle());
         // The new row joins the end of the dynaset, as stored (defaults
         // included).  Where the stored form is plain it is the buffer's;
@@ -502,6 +551,7 @@ void Recordset::update()
         if (info_ && info_->plainInserts && !fields_.contains(nullptr)) {
             row = addedRow();
         } else {
+            const QString table = Database::quoteName(table_);
             QStringList all;
             for (const QString &n : names_)
                 all << Database::quoteName(n);
@@ -522,7 +572,16 @@ void Recordset::update()
             pos_ = 0;
     }
     mode_ = EditMode::None;
-    rowsWritten();
+    ownWrite();
+}
+
+void Recordset::ownWrite()
+{
+    // The rows held follow the write; the file's version is left as it was
+    // seen, so that a change another connection committed meanwhile still
+    // sends finds to SQLite.
+    indexes_.clear();
+    changesSeen_ = sqlite3_total_changes64(db_.handle());
 }
 
 QVariantList Recordset::addedRow() const
@@ -536,6 +595,12 @@ QVariantList Recordset::addedRow() const
             v = coerceForField(f, v);   // a default, in the form its field stores
         if (v.isNull()) {
             row << QVariant();
+            continue;
+        }
+        // A whole number set through setValue is held as the int it is stored as.
+        if (v.typeId() == QMetaType::Int
+            && (f.type == FieldType::Byte || f.type == FieldType::Integer || f.type == FieldType::Long)) {
+            row << v;
             continue;
         }
         switch (f.type) {
@@ -596,7 +661,77 @@ void Recordset::deleteCurrent()
     // The row after the deleted one becomes current after MoveNext: step back
     // one so that MoveNext lands on it.
     --pos_;
-    rowsWritten();
+    ownWrite();
+}
+
+// --- RowReader ---------------------------------------------------------------
+
+RowReader::RowReader(Database &db, const QString &sql, const QVariantList &params)
+    : db_(db), sql_(db.translated(sql)), st_(db.statement(sql_))
+{
+    db_.bind(st_.get(), params);
+    readColumns();
+}
+
+void RowReader::readColumns()
+{
+    sqlite3_stmt *st = st_.get();
+    const int cols = sqlite3_column_count(st);
+    names_.clear();
+    booleans_.clear();
+    for (int c = 0; c < cols; ++c) {
+        names_ << QString::fromUtf8(sqlite3_column_name(st, c));
+        const char *declared = sqlite3_column_decltype(st, c);
+        const auto def = declared ? FieldDef::fromDeclared(names_.last(), QString::fromUtf8(declared)) : std::nullopt;
+        booleans_ << (def && def->type == FieldType::Boolean);
+    }
+}
+
+bool RowReader::next()
+{
+    if (done_)
+        return false;
+    const int rc = sqlite3_step(st_.get());
+    if (rc == SQLITE_ROW) {
+        // A statement prepared before the table changed is prepared anew
+        // by its first step: its columns are read again then.
+        if (!stepped_)
+            readColumns();
+        stepped_ = true;
+        onRow_ = true;
+        return true;
+    }
+    onRow_ = false;
+    done_ = true;
+    if (rc != SQLITE_DONE)
+        db_.raise(rc, sql_);
+    return false;
+}
+
+int RowReader::fieldIndex(const QString &name) const
+{
+    for (int i = 0; i < names_.size(); ++i)
+        if (names_[i].compare(name, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
+QVariant RowReader::value(int index) const
+{
+    if (index < 0 || index >= names_.size())
+        throw DbError(3265, QStringLiteral("Item not found in this collection (field %1).").arg(index));
+    if (!onRow_)
+        throw DbError(3021, QStringLiteral("No current record."));
+    static const FieldDef yesNo{QString(), FieldType::Boolean, 0, {}, false};
+    return columnValue(st_.get(), index, booleans_[index] ? &yesNo : nullptr);
+}
+
+QVariant RowReader::value(const QString &name) const
+{
+    const int i = fieldIndex(name);
+    if (i < 0)
+        throw DbError(3265, QStringLiteral("Item not found in this collection (%1).").arg(name));
+    return value(i);
 }
 
 } // namespace dravin::db

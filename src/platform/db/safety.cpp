@@ -49,6 +49,12 @@ bool RecoverHotJournal(const QString &path)
     return rc == SQLITE_OK && !HasJournal(path);
 }
 
+void KeepReadLock(Database &db)
+{
+    if (db.isOpen() && db.readOnly())
+        db.execute(QStringLiteral("PRAGMA locking_mode = EXCLUSIVE"));
+}
+
 QStringList TablesWithTriggers(Database &db)
 {
     QStringList tables;

@@ -3,6 +3,8 @@
 #include "app/core/language.h"
 #include "platform/dialogs/dialogs.h"
 
+#include <vector>
+
 namespace dravin::sheet::kit {
 
 namespace {
@@ -15,14 +17,58 @@ QString trimmedOrEmpty(const QVariant &v) { return v.isNull() ? QString() : v.to
 
 } // namespace
 
+namespace {
+
+// Positions of the three mask columns in a row set's columns.  Row sets of
+// the same query share one list of column names, so the positions are
+// found once per list; each list remembered is held, so that its address
+// stays its own while it is remembered.
+struct MaskColumns {
+    QStringList names;
+    int country = -1;
+    int system = -1;
+    int version = -1;
+};
+
+const MaskColumns &maskColumnsOf(const db::Recordset &rs)
+{
+    thread_local std::vector<MaskColumns> known;
+    const QStringList &names = rs.fieldNames();
+    for (const MaskColumns &m : known)
+        if (m.names.constData() == names.constData() && m.names.size() == names.size())
+            return m;
+    if (known.size() >= 32)
+        known.clear();
+    known.push_back(MaskColumns{names, rs.fieldIndex(QStringLiteral("country")), rs.fieldIndex(QStringLiteral("System")),
+                                rs.fieldIndex(QStringLiteral("Version"))});
+    return known.back();
+}
+
+// The text of a mask without surrounding blanks; a stored text that has
+// none is used as it is, without a copy.
+QString maskText(const QVariant &v)
+{
+    if (v.typeId() == QMetaType::QString) {
+        const QString &text = *static_cast<const QString *>(v.constData());
+        if (text.isEmpty() || (!text.front().isSpace() && !text.back().isSpace()))
+            return text;
+        return text.trimmed();
+    }
+    return v.toString().trimmed();
+}
+
+} // namespace
+
 bool RowApplies(const db::Recordset &rs)
 {
-    const QVariant c = rs.value(QStringLiteral("country"));
-    const QVariant y = rs.value(QStringLiteral("System"));
-    const QVariant v = rs.value(QStringLiteral("Version"));
+    const MaskColumns &cols = maskColumnsOf(rs);
+    // A missing column is refused as asking for it by name refuses it.
+    const QVariant c = cols.country >= 0 ? rs.value(cols.country) : rs.value(QStringLiteral("country"));
+    const QVariant y = cols.system >= 0 ? rs.value(cols.system) : rs.value(QStringLiteral("System"));
+    const QVariant v = cols.version >= 0 ? rs.value(cols.version) : rs.value(QStringLiteral("Version"));
     if (c.isNull() || y.isNull() || v.isNull())
         return false;
-    return app::IsValidForSystem(c.toString().trimmed(), y.toString().trimmed(), v.toString().trimmed());
+    return app::IsValidForSystem(maskText(c), maskText(y), maskText(v));
 }
 
 bool FindApplicable(db::Recordset &rs, const QString &criteria, const QVariantList &params)

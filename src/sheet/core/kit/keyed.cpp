@@ -2,6 +2,25 @@
 
 namespace dravin::sheet::kit {
 
+namespace {
+
+bool isWholeNumber(const QVariant &v)
+{
+    switch (v.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
 KeyedTable::KeyedTable(db::Database &db, const QString &table, const QStringList &keyFields, const QString &where,
                        const QVariantList &params)
 {
@@ -28,7 +47,12 @@ QString KeyedTable::keyText(const QVariantList &key)
 {
     QString k;
     for (const QVariant &v : key) {
-        k += v.isNull() ? QStringLiteral("\x01") : v.toString().toLower();
+        if (v.isNull())
+            k += QStringLiteral("\x01");
+        else if (isWholeNumber(v))
+            k += v.toString();   // digits have no case
+        else
+            k += v.toString().toLower();
         k += QChar(0x1f);
     }
     return k;
@@ -36,10 +60,19 @@ QString KeyedTable::keyText(const QVariantList &key)
 
 QString KeyedTable::keyOfRow() const
 {
-    QVariantList key;
-    for (int c : keyCols_)
-        key << rs_->value(c);
-    return keyText(key);
+    // keyText of the row's key values, without gathering them first.
+    QString k;
+    for (int c : keyCols_) {
+        const QVariant v = rs_->value(c);
+        if (v.isNull())
+            k += QStringLiteral("\x01");
+        else if (isWholeNumber(v))
+            k += v.toString();   // digits have no case
+        else
+            k += v.toString().toLower();
+        k += QChar(0x1f);
+    }
+    return k;
 }
 
 bool KeyedTable::seek(const QVariantList &key)
