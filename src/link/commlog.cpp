@@ -63,7 +63,8 @@ bool IsPassCodeMessage(int16_t msgId)
     int16_t table = msgId;
     if (const auto layout = transfer::FindMsgLayout(msgId))
         table = layout->mmcNo;
-    return table == 201 || table == 801 || msgId == 201 || msgId == 801;
+    // Pass codes (201, 801), authorisation codes (707) and codes and PINs (716).
+    return table == 201 || table == 801 || table == 707 || table == 716 || msgId == 201 || msgId == 801;
 }
 
 QByteArray MaskedBlockForLog(const QByteArray &bytes, const std::function<bool(int16_t)> &isPassCodeMessage)
