@@ -117,6 +117,10 @@ void SecondStage315(RuleCall &call);
 void AfterEditRule222(RuleCall &call);
 void SecondStage217(RuleCall &call);
 void SecondStage512(RuleCall &call);
+void SecondStage708(RuleCall &call);
+void SecondStage714(RuleCall &call);
+void SecondStage715(RuleCall &call);
+void SecondStage718(RuleCall &call);
 
 // Steps several extended rules share.
 namespace ex {

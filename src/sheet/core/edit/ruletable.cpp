@@ -57,6 +57,7 @@ const std::vector<ProgramRule> &secondStage()
         {112, SecondStage112}, {115, SecondStage115}, {1151, SecondStage115},
         {217, SecondStage217},
         {512, SecondStage512},
+        {708, SecondStage708}, {714, SecondStage714}, {715, SecondStage715}, {718, SecondStage718},
     };
     return rules;
 }
