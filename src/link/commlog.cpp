@@ -63,9 +63,10 @@ bool IsPassCodeMessage(int16_t msgId)
     int16_t table = msgId;
     if (const auto layout = transfer::FindMsgLayout(msgId))
         table = layout->mmcNo;
-    // 101 holds the stations' pass codes, 201 the tenants', 801 the
-    // exchange's own.
-    return table == 101 || table == 201 || table == 801 || msgId == 201 || msgId == 801;
+    // Pass codes of stations (101), tenants (201) and the exchange (801),
+    // authorisation codes (707) and codes and PINs (716).
+    return table == 101 || table == 201 || table == 801 || table == 707 || table == 716 || msgId == 201 ||
+           msgId == 801;
 }
 
 QByteArray MaskedBlockForLog(const QByteArray &bytes, const std::function<bool(int16_t)> &isPassCodeMessage)

@@ -34,7 +34,8 @@ QByteArray CommLogHeader(const CommLogLink &link, const QDate &date);
 // indented by four blanks.  Empty for no bytes.
 QByteArray CommLogBlock(uint8_t direction, const QByteArray &bytes);
 
-// True when the records of `msgId` hold pass codes (tables 201 and 801).
+// True when the records of `msgId` hold pass codes (tables 201 and 801),
+// authorisation codes (707) or codes and PINs (716).
 bool IsPassCodeMessage(int16_t msgId);
 // A copy of logged bytes with the pass codes of any serial frame they begin
 // with replaced by '*' (see the file comment).

@@ -11,6 +11,7 @@
 #include "programs/mmc500.h"
 #include "programs/mmc600.h"
 #include "programs/mmc610.h"
+#include "programs/mmc700.h"
 #include "programs/mmc720.h"
 #include "programs/mmc900.h"
 
@@ -70,8 +71,8 @@ const RouteCase kRoutes[] = {
     {{{510, 599}}, false, {"SetDataOfMmc_510", "SaveDataOfMmc_510", &SetDataOfMmc_510, &SaveDataOfMmc_510}},
     {{{600, 609}, {6000, 6000}, {6011, 6011}, {6031, 6031}}, false, {"SetDataOfMmc_600", "SaveDataOfMmc_600", &SetDataOfMmc_600, &SaveDataOfMmc_600}},
     {{{610, 699}}, false, {"SetDataOfMmc_610", "SaveDataOfMmc_610", &SetDataOfMmc_610, &SaveDataOfMmc_610}},
-    {{{700, 709}, {7091, 7092}}, false, RANGE(700)},
-    {{{710, 719}, {7131, 7131}, {7141, 7141}}, false, RANGE(710)},
+    {{{700, 709}, {7091, 7092}}, false, {"SetDataOfMmc_700", "SaveDataOfMmc_700", &SetDataOfMmc_700, &SaveDataOfMmc_700}},
+    {{{710, 719}, {7131, 7131}, {7141, 7141}}, false, {"SetDataOfMmc_710", "SaveDataOfMmc_710", &SetDataOfMmc_710, &SaveDataOfMmc_710}},
     {{{720, 729}, {7261, 7261}}, false, {"SetDataOfMmc_720", "SaveDataOfMmc_720", &SetDataOfMmc_720, &SaveDataOfMmc_720}},
     {{{730, 739}}, false, RANGE(730)},
     {{{740, 749}}, false, RANGE(740)},

@@ -874,10 +874,10 @@ void save606(RangeContext &ctx)
     // The system speed-dial list follows the system's blocks.
     const int entries = 10 * *blocks;
     if (ctx.program.scalar(QStringLiteral("SELECT COUNT(*) FROM [705]")).toInt() == 0)
-        ctx.program.execute(QStringLiteral("INSERT INTO [705] (entries, spd_no, port) VALUES (?, 500, ?)"),
+        ctx.program.execute(QStringLiteral("INSERT INTO [705] (spd_count, spd_no, dest_port) VALUES (?, 500, ?)"),
                             {entries, kNone});
     else
-        ctx.program.execute(QStringLiteral("UPDATE [705] SET entries = ?"), {entries});
+        ctx.program.execute(QStringLiteral("UPDATE [705] SET spd_count = ?"), {entries});
 }
 
 // ===================================================================

@@ -36,7 +36,8 @@ inline QStringList GoldenLines(const QString &path)
     in.setEncoding(QStringConverter::Utf8);
     while (!in.atEnd()) {
         const QString line = in.readLine();
-        if (line.trimmed().isEmpty() || line.trimmed().startsWith(u'#'))
+        // A grid row whose first cell is "#" (the dial key) is not a comment.
+        if (line.trimmed().isEmpty() || (line.trimmed().startsWith(u'#') && !line.startsWith(QStringLiteral("#|"))))
             continue;
         out << line;
     }

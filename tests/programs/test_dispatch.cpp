@@ -129,9 +129,10 @@ TEST_F(Fill, ProgramsWithTheirOwnEmptyTest)
     EXPECT_EQ(messages(), 1);
     EXPECT_TRUE(site.env.isButtonEnabled(sheet::ButtonSave));
 
-    // 705: no message, the toolbar as it was.
+    // 705: no message, the toolbar as it was (its entries exist).
     site.env.buttonEnabled.clear();
     shape(1);
+    dravin::test::AddRows(site.program(), QStringLiteral("705"), QStringLiteral("1|50|-32768|\\N|\\N"));
     fill(705);
     EXPECT_EQ(messages(), 1);
     EXPECT_TRUE(site.env.buttonEnabled.empty());

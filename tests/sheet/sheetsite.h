@@ -98,8 +98,17 @@ public:
         for (const QString &t : tables)
             layout().execute(QStringLiteral("DELETE FROM %1").arg(db::Database::quoteName(t)));
     }
-    // Declares program tables the template does not have (".dbt" text).
-    void declare(const QString &dbt) { LoadDbtText(program(), dbt); }
+    // Declares program tables of the test's own shape (".dbt" text); a table
+    // the template already has is replaced by the test's declaration.
+    void declare(const QString &dbt)
+    {
+        for (const QString &line : dbt.split(u'\n')) {
+            const QString t = line.trimmed();
+            if (t.startsWith(QStringLiteral("table ")) && program().tableExists(t.mid(6).trimmed()))
+                program().dropTable(t.mid(6).trimmed());
+        }
+        LoadDbtText(program(), dbt);
+    }
 
     // The rows of a table as "a|b|\N" lines, in key (or table) order.
     QStringList rowsOf(db::Database &db, const QString &table, const QString &order = QStringLiteral("rowid"))

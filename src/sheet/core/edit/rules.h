@@ -131,6 +131,10 @@ void SecondStage430(RuleCall &call);
 void AfterEditRule611(RuleCall &call);   // 611, 612
 void AfterEditRule614(RuleCall &call);
 void AfterEditRule615(RuleCall &call);
+void SecondStage708(RuleCall &call);
+void SecondStage714(RuleCall &call);
+void SecondStage715(RuleCall &call);
+void SecondStage718(RuleCall &call);
 
 // Steps several extended rules share.
 namespace ex {

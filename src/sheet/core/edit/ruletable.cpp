@@ -74,6 +74,7 @@ const std::vector<ProgramRule> &secondStage()
         {217, SecondStage217},
         {512, SecondStage512},
         {420, SecondStage420}, {430, SecondStage430},
+        {708, SecondStage708}, {714, SecondStage714}, {715, SecondStage715}, {718, SecondStage718},
     };
     return rules;
 }

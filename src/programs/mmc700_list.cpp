@@ -1,0 +1,327 @@
+#include "programs/mmc700_list.h"
+
+#include "app/core/language.h"
+#include "app/core/numformat.h"
+#include "platform/settings/numeric.h"
+
+#include <QHash>
+#include <QSet>
+
+namespace dravin::programs::list700 {
+
+using sheet::kit::Try;
+
+namespace {
+
+QString scopeWhere(const EntryList &list)
+{
+    QStringList parts;
+    for (const QString &f : list.scopeFields)
+        parts << db::Database::quoteName(f) + QStringLiteral(" = ?");
+    return parts.join(QStringLiteral(" AND "));
+}
+
+std::unique_ptr<db::Recordset> openScope(RangeContext &ctx, const EntryList &list)
+{
+    QString sql = QStringLiteral("SELECT * FROM ") + db::Database::quoteName(list.table);
+    const QString where = scopeWhere(list);
+    if (!where.isEmpty())
+        sql += QStringLiteral(" WHERE ") + where;
+    return ctx.program.openRecordset(sql, list.scopeValues);
+}
+
+Row currentRow(const db::Recordset &rs)
+{
+    Row row;
+    for (int i = 0; i < rs.fieldCount(); ++i)
+        row << rs.value(i);
+    return row;
+}
+
+// The records of the scope by entry number; the first record (table order)
+// of an entry counts, as a search from the first record finds it.
+struct ScopeRows {
+    QStringList names;
+    int entryPos = -1;
+    QHash<int, Row> byEntry;
+    QSet<int> allEntries;
+    QHash<int, int> counts;   // records per entry
+};
+
+ScopeRows readScope(RangeContext &ctx, const EntryList &list)
+{
+    ScopeRows out;
+    auto rs = openScope(ctx, list);
+    out.names = rs->fieldNames();
+    out.entryPos = rs->fieldIndex(list.entryField);
+    for (; !rs->eof(); rs->moveNext()) {
+        const QVariant e = out.entryPos >= 0 ? rs->value(out.entryPos) : QVariant();
+        if (e.isNull())
+            continue;
+        const int entry = e.toInt();
+        out.allEntries.insert(entry);
+        out.counts[entry] += 1;
+        if (!out.byEntry.contains(entry))
+            out.byEntry.insert(entry, currentRow(*rs));
+    }
+    return out;
+}
+
+int entryOfRow(const grid::SheetGrid &g, const EntryList &list, int r)
+{
+    if (list.packed)
+        return r - g.fixedRows();
+    return static_cast<int>(NumericValueRounded(g.textMatrix(r, 0), -32768, 32767)) - 1;
+}
+
+} // namespace
+
+bool Blank(const QVariant &v) { return v.isNull() || v.toString().trimmed().isEmpty(); }
+
+QString ItemText(RangeContext &ctx, int id)
+{
+    if (!ctx.items || id < -32768 || id > 32767)
+        return {};
+    return app::GetItemText(*ctx.items, static_cast<int16_t>(id));
+}
+
+std::optional<int> ItemIdOf(RangeContext &ctx, const QString &text)
+{
+    if (!ctx.items)
+        return std::nullopt;
+    const QString t = text.trimmed();
+    const int16_t id = app::GetItemId(*ctx.items, t);
+    // The look-up gives 0 for a text no row has: it counts only when item 0
+    // really reads so.
+    if (app::GetItemText(*ctx.items, id).trimmed() != t)
+        return std::nullopt;
+    return id;
+}
+
+Cell TextCell(int col, int pos, int maxBytes, bool showTrimmed, bool emptyText)
+{
+    return {col,
+            [pos, showTrimmed](RangeContext &, const Row &r) {
+                const QVariant v = r.value(pos);
+                if (Blank(v))
+                    return QString();
+                return showTrimmed ? v.toString().trimmed() : v.toString();
+            },
+            [pos, maxBytes, emptyText](RangeContext &, const QString &text, Row &r) {
+                if (text.isEmpty())
+                    r[pos] = emptyText ? QVariant(QString()) : QVariant();
+                else
+                    r[pos] = maxBytes > 0 ? app::CutByByteLength(text, static_cast<uint8_t>(maxBytes)) : text;
+                return true;
+            }};
+}
+
+Cell NumberCell(int col, int pos, int shift, const QString &unsetText, const QVariant &blank)
+{
+    return {col,
+            [pos, shift, unsetText](RangeContext &, const Row &r) {
+                const QVariant v = r.value(pos);
+                if (v.isNull() || v.toInt() == 255)
+                    return unsetText;
+                return QString::number(v.toInt() + shift);
+            },
+            [pos, shift, blank](RangeContext &, const QString &text, Row &r) {
+                if (text.isEmpty()) {
+                    r[pos] = blank;
+                    return true;
+                }
+                const qint64 v = NumericValueRounded(text, -100000, 100000) - shift;
+                if (!text.front().isDigit() || v < 0 || v > 254)
+                    return false;
+                r[pos] = static_cast<int>(v);
+                return true;
+            }};
+}
+
+Cell ItemCell(int col, int pos, int offset, int unsetId)
+{
+    return {col,
+            [pos, offset, unsetId](RangeContext &ctx, const Row &r) {
+                const QVariant v = r.value(pos);
+                if (v.isNull() || v.toInt() == 255)
+                    return unsetId < 0 ? QString() : ItemText(ctx, unsetId);
+                return ItemText(ctx, v.toInt() + offset);
+            },
+            [pos, offset](RangeContext &ctx, const QString &text, Row &r) {
+                if (text.isEmpty()) {
+                    r[pos] = 255;
+                    return true;
+                }
+                const auto id = ItemIdOf(ctx, text);
+                if (!id || *id - offset < 0 || *id - offset > 254)
+                    return false;
+                r[pos] = *id - offset;
+                return true;
+            }};
+}
+
+Cell StationCell(int col, int pos, int tenant)
+{
+    return {col,
+            [pos, tenant](RangeContext &ctx, const Row &r) {
+                const QVariant v = r.value(pos);
+                if (v.isNull() || v.toInt() == -32768)
+                    return QString();
+                return ctx.stations().stationOf(static_cast<int16_t>(v.toInt()),
+                                                tenant < 0 ? ctx.tenant() : static_cast<int16_t>(tenant));
+            },
+            [pos, tenant](RangeContext &ctx, const QString &text, Row &r) {
+                if (text.isEmpty()) {
+                    r[pos] = -32768;
+                    return true;
+                }
+                const auto port = ctx.stations().portOf(text, tenant < 0 ? ctx.tenant() : static_cast<int16_t>(tenant));
+                if (!port)
+                    return false;
+                r[pos] = *port;
+                return true;
+            }};
+}
+
+void LoadList(RangeContext &ctx, const EntryList &list)
+{
+    grid::SheetGrid &g = ctx.grid;
+    ScopeRows rows;
+    Try([&] { rows = readScope(ctx, list); });
+    for (int r = g.fixedRows(); r < g.rows(); ++r) {
+        const int entry = r - g.fixedRows();
+        Try([&] { g.setTextMatrix(r, 0, QString::number(entry + 1)); });
+        const auto it = rows.byEntry.constFind(entry);
+        const bool shown = it != rows.byEntry.constEnd() && (list.emptyPos < 0 || !Blank(it->value(list.emptyPos)));
+        if (!shown) {
+            for (int c = g.fixedCols(); c < g.cols(); ++c)
+                Try([&] {
+                    g.setTextMatrix(r, c, list.missing && it == rows.byEntry.constEnd() ? list.missing(ctx, r, c)
+                                                                                       : QString());
+                });
+            continue;
+        }
+        for (const Cell &cell : list.cells)
+            if (cell.col < g.cols())
+                Try([&] { g.setTextMatrix(r, cell.col, cell.show(ctx, *it)); });
+    }
+}
+
+void SaveList(RangeContext &ctx, const EntryList &list)
+{
+    const grid::SheetGrid &g = ctx.grid;
+    const ScopeRows old = readScope(ctx, list);
+    const auto def = ctx.program.tableDef(list.table);
+    if (!def)
+        return;
+
+    // The entries the sheet shows: their records are written anew; the
+    // others stay as they are.
+    QSet<int> shown;
+    for (int r = g.fixedRows(); r < g.rows(); ++r)
+        shown.insert(list.packed ? r - g.fixedRows() : entryOfRow(g, list, r));
+
+    const QString table = db::Database::quoteName(list.table);
+    QStringList names, marks;
+    for (const db::FieldDef &f : def->fields) {
+        names << db::Database::quoteName(f.name);
+        marks << QStringLiteral("?");
+    }
+    const QString insert = QStringLiteral("INSERT INTO ") + table + QStringLiteral(" (") + names.join(u',') +
+                           QStringLiteral(") VALUES (") + marks.join(u',') + u')';
+    auto fieldPos = [&def](const QString &name) {
+        for (int i = 0; i < def->fields.size(); ++i)
+            if (def->fields[i].name.compare(name, Qt::CaseInsensitive) == 0)
+                return i;
+        return -1;
+    };
+    Row blankRow;
+    for (const db::FieldDef &f : def->fields)
+        blankRow << f.defaultValue;
+    auto keyed = [&](Row &row, int entry) {
+        for (int i = 0; i < list.scopeFields.size(); ++i)
+            if (const int p = fieldPos(list.scopeFields[i]); p >= 0)
+                row[p] = list.scopeValues.value(i);
+        if (const int p = fieldPos(list.entryField); p >= 0)
+            row[p] = entry;
+    };
+    auto write = [&](Row row) {
+        QVariantList values;
+        for (int i = 0; i < def->fields.size(); ++i)
+            values << db::coerceForField(def->fields[i], row.value(i));
+        ctx.program.execute(insert, values);
+    };
+
+    // The rows the sheet gives, by entry, in sheet order.
+    std::vector<std::pair<int, Row>> rows;
+    int counter = 0;
+    for (int r = g.fixedRows(); r < g.rows(); ++r) {
+        if (list.packed && g.textMatrix(r, list.keyCol).trimmed().isEmpty())
+            continue;
+        const int loadedEntry = list.packed ? r - g.fixedRows() : entryOfRow(g, list, r);
+        const auto it = old.byEntry.constFind(loadedEntry);
+        const bool had = it != old.byEntry.constEnd() && (list.emptyPos < 0 || !Blank(it->value(list.emptyPos)));
+        Row row = blankRow;
+        if (it != old.byEntry.constEnd())
+            row = *it;
+        else if (list.fresh)
+            list.fresh(ctx, row);
+        while (row.size() < def->fields.size())
+            row << QVariant();
+        for (const Cell &cell : list.cells) {
+            if (cell.col >= g.cols())
+                continue;
+            const QString text = g.textMatrix(r, cell.col).trimmed();
+            if (had && cell.show(ctx, *it).trimmed() == text)
+                continue;
+            cell.write(ctx, text, row);
+        }
+        const int entry = list.packed ? counter : loadedEntry;
+        keyed(row, entry);
+        rows.emplace_back(entry, row);
+        ++counter;
+    }
+    if (list.packed && counter == 0 && list.placeholder) {
+        Row row = blankRow;
+        list.placeholder(ctx, row);
+        keyed(row, 0);
+        rows.emplace_back(0, row);
+    }
+
+    // An entry whose one record is written as it stands is left in place;
+    // the records of every other entry the sheet shows are replaced.
+    auto same = [&def](const Row &a, const Row &b) {
+        for (int i = 0; i < def->fields.size(); ++i) {
+            const QVariant x = a.value(i), y = db::coerceForField(def->fields[i], b.value(i));
+            if (x.isNull() != y.isNull() || (!x.isNull() && x.toString() != y.toString()))
+                return false;
+        }
+        return true;
+    };
+    QSet<int> kept;
+    for (const auto &[entry, row] : rows) {
+        const auto it = old.byEntry.constFind(entry);
+        if (it != old.byEntry.constEnd() && old.counts.value(entry) == 1 && same(*it, row))
+            kept.insert(entry);
+    }
+    QStringList tests;
+    for (const QString &f : list.scopeFields)
+        tests << db::Database::quoteName(f) + QStringLiteral(" = ?");
+    tests << db::Database::quoteName(list.entryField) + QStringLiteral(" = ?");
+    const QString remove = QStringLiteral("DELETE FROM ") + table + QStringLiteral(" WHERE ") + tests.join(QStringLiteral(" AND "));
+    QSet<int> written;
+    for (const auto &[entry, row] : rows)
+        written.insert(entry);
+    for (int e : old.allEntries) {
+        if (kept.contains(e) || !(shown.contains(e) || written.contains(e)))
+            continue;
+        QVariantList params = list.scopeValues;
+        params << e;
+        ctx.program.execute(remove, params);
+    }
+    for (const auto &[entry, row] : rows)
+        if (!kept.contains(entry))
+            write(row);
+}
+
+} // namespace dravin::programs::list700

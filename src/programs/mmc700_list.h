@@ -1,0 +1,85 @@
+// The shared shape of the list programs of 700-719: a table of records keyed
+// by an entry number within a scope (a tenant, or the whole table), one
+// sheet row per entry.  A list either keeps one record per row or is packed
+// from entry 0 on save (rows whose key cell is blank are dropped, a
+// placeholder keeps the scope from becoming empty).
+//
+// What every list keeps on save: a cell that still shows what its stored
+// value shows keeps that value; a text no code or port has keeps the stored
+// value; the fields no cell shows keep theirs; records of entries the sheet
+// has no row for stay.  Every write is a bound value inside the save's one
+// transaction.
+#pragma once
+
+#include "sheet/core/kit/context.h"
+
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <functional>
+#include <optional>
+#include <vector>
+
+namespace dravin::programs::list700 {
+
+using Row = QVariantList;    // every field of a record, by position
+using sheet::kit::RangeContext;
+
+struct Cell {
+    int col = 0;
+    // The text of a record's value (the whole record is given).
+    std::function<QString(RangeContext &, const Row &)> show;
+    // Writes the trimmed cell text into the record; false when the text
+    // names nothing the field can hold (the record keeps its value).
+    std::function<bool(RangeContext &, const QString &, Row &)> write;
+};
+
+struct EntryList {
+    QString table;
+    QStringList scopeFields;          // e.g. tenant_no; empty: the whole table
+    QVariantList scopeValues;
+    QString entryField = QStringLiteral("entry_no");
+    // Packed: rows whose cell in keyCol is blank are dropped and the entries
+    // are numbered from 0; otherwise the entry of a row is column 0 - 1.
+    bool packed = false;
+    int keyCol = 1;
+    // A found record whose field at emptyPos is Null or blank shows an empty
+    // row (-1: every found record is shown).
+    int emptyPos = -1;
+    std::vector<Cell> cells;
+    // The text of a cell of a row without a record (default: empty).
+    std::function<QString(RangeContext &, int row, int col)> missing;
+    // Values of a record the sheet adds, before its cells are written.
+    std::function<void(RangeContext &, Row &)> fresh;
+    // The record kept when a packed list saves no entry; null: none.
+    std::function<void(RangeContext &, Row &)> placeholder;
+};
+
+void LoadList(RangeContext &ctx, const EntryList &list);
+// Throws on a failed write (the save rolls back whole).
+void SaveList(RangeContext &ctx, const EntryList &list);
+
+// --- cell helpers
+
+bool Blank(const QVariant &v);
+// The id of the first applicable item row showing `text` (trimmed); nullopt
+// when none does.
+std::optional<int> ItemIdOf(RangeContext &ctx, const QString &text);
+QString ItemText(RangeContext &ctx, int id);
+
+// A text field: shown trimmed (or as stored), stored trimmed and cut to
+// maxBytes (0: not cut); blank stores Null, or an empty text with emptyText.
+Cell TextCell(int col, int pos, int maxBytes, bool showTrimmed = true, bool emptyText = false);
+// A number shown as stored + shift; Null or 255 show `unsetText`; blank
+// stores `blank`; a typed number whose stored form falls outside 0..254
+// keeps the stored value.
+Cell NumberCell(int col, int pos, int shift = 0, const QString &unsetText = {}, const QVariant &blank = 255);
+// An item code shown as the item text of code + offset; Null or 255 show the
+// item text of `unsetId` (or nothing when unsetId < 0); blank stores 255; a
+// text no item has keeps the stored value.
+Cell ItemCell(int col, int pos, int offset, int unsetId);
+// A port shown as its station number in `tenant` (-1: the sheet's tenant);
+// -32768 none; blank stores -32768; a number no port has keeps the value.
+Cell StationCell(int col, int pos, int tenant = -1);
+
+} // namespace dravin::programs::list700

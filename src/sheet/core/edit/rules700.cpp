@@ -1,0 +1,121 @@
+// Second-stage after-edit rules of the 700 range: the account codes (708),
+// the DID translation (714), the messages (715) and the station texts (718).
+// They run on an accepted, non-empty edit and change only the grid.
+#include "sheet/core/edit/cellselection.h"
+#include "sheet/core/edit/checks.h"
+#include "sheet/core/edit/rules.h"
+
+#include "app/core/state.h"
+
+namespace dravin::sheet {
+
+namespace {
+
+bool runs(const RuleCall &call) { return app::state().EditAccepted && !call.text.isEmpty(); }
+
+// The over-length question with the limit in brackets; false when refused.
+bool cut(RuleCall &call, int maxLen)
+{
+    return AskCutToMaxLen(call.ctx, call.rawCell(call.row, call.col), maxLen, call.row, call.col, BracketedLimit(maxLen));
+}
+
+// The class text of a station's port, by its device.
+int16_t classItem714(int device)
+{
+    switch (device) {
+    case 100: return 10;
+    case 101: return 9;
+    case 102: return 2;
+    case 103: return 3;
+    case 104: case 105: return 5;
+    default: return 1;
+    }
+}
+
+} // namespace
+
+// 708: a code of at most 12 characters that no other row has.
+void SecondStage708(RuleCall &call)
+{
+    if (!runs(call) || call.col != 1 || !cut(call, 12))
+        return;
+    const grid::SheetGrid &g = call.grid();
+    const QString code = call.cell(call.row, 1);
+    for (int r = g.fixedRows(); r < g.rows(); ++r)
+        if (r != call.row && call.cell(r, 1) == code) {
+            RefuseDuplicate(call.ctx, call.row, call.col);
+            return;
+        }
+}
+
+void SecondStage714(RuleCall &call)
+{
+    if (!runs(call))
+        return;
+    const int col = call.col;
+    if (col == 1) {
+        if (cut(call, 16) && ex::CheckNameUnique(call))
+            ex::MoveNameToFirstEmptyRow(call);
+        return;
+    }
+    if (col >= 3 && col <= 13 && col % 2 == 1) {
+        auto markB = [&call, col] {
+            call.setCell(call.row, col, QStringLiteral("B"));
+            call.setCell(call.row, col - 1, QStringLiteral("B"));
+        };
+        if (call.text.toUpper() == QLatin1String("B")) {
+            markB();
+            return;
+        }
+        ShowCellSelection(call.ctx, 714, call.text, call.row, col);
+        const QString station = call.cell(call.row, col);
+        if (station.isEmpty())
+            return;
+        if (station == QLatin1String("B")) {
+            markB();
+            return;
+        }
+        const db::Database *program = app::state().ProgramDb.get();
+        if (!program)
+            return;
+        const QString column = call.tenant == 0 ? QStringLiteral("tenant1_no") : QStringLiteral("tenant2_no");
+        auto ports = app::state().ProgramDb->openRecordset(
+            QStringLiteral("SELECT * FROM [724] WHERE %1 = ?").arg(column), {station});
+        if (!ports->eof())
+            call.setCell(call.row, col - 1, call.item(classItem714(ports->value(1).toInt())));
+        return;
+    }
+    if (col == 14) {
+        cut(call, 11);
+        return;
+    }
+    if (col == 17) {
+        ex::Range(call, 0, static_cast<int32_t>(call.rawCell(call.row, 1).size()));
+        return;
+    }
+    if (col == 18) {
+        if (app::state().DbVersion >= 302)
+            ex::Range(call, 0, 99);
+        else
+            ex::Range(call, 1, 25);
+    }
+}
+
+// 715: messages from row 26 on hold at most 9 characters, the others 16.
+void SecondStage715(RuleCall &call)
+{
+    if (runs(call))
+        cut(call, call.row >= 26 ? 9 : 16);
+}
+
+void SecondStage718(RuleCall &call)
+{
+    if (!runs(call))
+        return;
+    if (call.col == 1)
+        ShowCellSelection(call.ctx, 74, call.text, call.row, call.col);
+    else if (call.col == 2)
+        cut(call, 4);
+}
+
+} // namespace dravin::sheet
