@@ -1,5 +1,6 @@
 #include "programs/mmc500.h"
 
+#include "programs/mmc420_frame.h"
 #include "sheet/core/kit/codecs.h"
 #include "sheet/core/kit/keyed.h"
 #include "sheet/core/portrows.h"
@@ -22,77 +23,31 @@ namespace {
 
 QString cellAt(const grid::SheetGrid &g, int row, int col) { return g.textMatrix(row, col).trimmed(); }
 
-bool isUnset(const QVariant &v, const QVariantList &unset)
-{
-    if (v.isNull())
-        return true;
-    for (const QVariant &u : unset)
-        if (v.toLongLong() == u.toLongLong())
-            return true;
-    return false;
-}
+using r420::IsUnset;
+using r420::ReadNumber;
 
-// The leading number of a cell text, or nullopt when the text does not start
-// with a number or its value lies outside lo..hi: such a text is not stored.
-std::optional<int> readNumber(const QString &text, int lo, int hi)
-{
-    const QString t = text.trimmed();
-    int i = !t.isEmpty() && (t[0] == u'-' || t[0] == u'+') ? 1 : 0;
-    if (i >= t.size() || !t[i].isDigit())
-        return std::nullopt;
-    const double v = NumericValue(t);
-    if (v < lo || v > hi)
-        return std::nullopt;
-    return static_cast<int>(v);
-}
-
-// A number field: shown as its value plus `shift`; an unset value shows
-// `unsetText` (a fixed text or the default text of the column); a blank cell
-// stores `blank`; a text that is no number of the field's range keeps the
-// stored value.
-class NumberCodec final : public FieldCodec {
-public:
-    struct Rules {
-        QVariantList unset;                  // besides Null
-        QString unsetText;
-        bool unsetShowsColumnDefault = false;
-        QVariant blank;                      // Null unless given
-        int lo = 0;
-        int hi = 254;
-        int shift = 0;
-    };
-    explicit NumberCodec(Rules r) : r_(std::move(r)) {}
-
-    QString show(const CellRef &cell, const QVariant &stored) const override
-    {
-        if (isUnset(stored, r_.unset)) {
-            if (r_.unsetShowsColumnDefault)
-                return cell.ctx.defaults
-                           ? app::GetDefaultText(*cell.ctx.defaults, static_cast<int16_t>(cell.col), 1, 0, false)
-                           : QString();
-            return r_.unsetText;
-        }
-        return QString::number(stored.toLongLong() + r_.shift);
-    }
-    std::optional<QVariant> store(const CellRef &, const QString &text) const override
-    {
-        if (text.trimmed().isEmpty())
-            return r_.blank;
-        const auto v = readNumber(text, r_.lo + r_.shift, r_.hi + r_.shift);
-        if (!v)
-            return std::nullopt;
-        return QVariant(*v - r_.shift);
-    }
-    bool fits(db::FieldType t) const override
-    {
-        return t == db::FieldType::Byte || t == db::FieldType::Integer || t == db::FieldType::Long;
-    }
-
-private:
-    Rules r_;
+// A number field as the range declares it: no unset value besides Null and a
+// blank cell storing Null unless given.  The codec itself is the shared one.
+struct NumberFieldRules {
+    QVariantList unset;                  // besides Null
+    QString unsetText;
+    bool unsetShowsColumnDefault = false;
+    QVariant blank;                      // Null unless given
+    int lo = 0;
+    int hi = 254;
+    int shift = 0;
 };
 
-CodecRef Number(NumberCodec::Rules r) { return std::make_shared<NumberCodec>(std::move(r)); }
+CodecRef Number(NumberFieldRules r)
+{
+    return r420::Number({.unset = std::move(r.unset),
+                         .unsetText = std::move(r.unsetText),
+                         .unsetShowsDefault = r.unsetShowsColumnDefault,
+                         .blank = std::move(r.blank),
+                         .lo = r.lo,
+                         .hi = r.hi,
+                         .shift = r.shift});
+}
 
 // An item code without offset: an unset code shows `unsetText`, or the
 // item text of `unsetCode` when given; a blank cell stores `blank`; a text no
@@ -106,7 +61,7 @@ public:
 
     QString show(const CellRef &cell, const QVariant &stored) const override
     {
-        if (isUnset(stored, {255}))
+        if (IsUnset(stored, {255}))
             return unsetCode_ ? ItemCodeText(cell.ctx.items, *unsetCode_) : unsetText_;
         return ItemCodeText(cell.ctx.items, stored);
     }
@@ -486,7 +441,7 @@ void save505(RangeContext &ctx)
     const bool existing = editFirst(ctx, *rs, false);
     for (int c = 0; c < g.cols() && c < 6; ++c) {
         const QString text = cellAt(g, 1, c);
-        if (text.isEmpty() && !(existing && isUnset(rs->value(c), {255}))) {
+        if (text.isEmpty() && !(existing && IsUnset(rs->value(c), {255}))) {
             rs->setValue(c, clock[static_cast<size_t>(c)]);
             continue;
         }
@@ -635,8 +590,8 @@ void save507(RangeContext &ctx)
                     rs.setValue(c + 2, 255);
                 continue;
             }
-            const auto va = readNumber(a, 0, 254);
-            const auto vb = readNumber(b, 0, 254);
+            const auto va = ReadNumber(a, 0, 254);
+            const auto vb = ReadNumber(b, 0, 254);
             if (!va || !vb)
                 continue;
             rs.setValue(c + 1, *va);
@@ -713,11 +668,11 @@ std::vector<int> rowValues(RangeContext &ctx, const EntryList &l, KeyedTable &ta
         const QString text = cellAt(g, row, col);
         int v = 255;
         if (found && codec->show({ctx, col}, stored).trimmed() == text) {
-            v = isUnset(stored, {255}) ? 255 : stored.toInt();
+            v = IsUnset(stored, {255}) ? 255 : stored.toInt();
         } else if (const auto s = codec->store({ctx, col}, text)) {
             v = s->toInt();
         } else {
-            v = isUnset(stored, {255}) ? 255 : stored.toInt();
+            v = IsUnset(stored, {255}) ? 255 : stored.toInt();
         }
         if (v == 255)
             complete = false;
@@ -756,13 +711,13 @@ void saveEntries(RangeContext &ctx, const EntryList &l)
         // The tenant's mode, shown in the group selector counted from 1.
         const bool found = table.seek(entryKey(ctx, l, 200));
         const QVariant stored = found ? table.rs().value(2) : QVariant();
-        const QString shown = isUnset(stored, {255}) ? QStringLiteral("1") : QString::number(stored.toInt() + 1);
+        const QString shown = IsUnset(stored, {255}) ? QStringLiteral("1") : QString::number(stored.toInt() + 1);
         const QString text = ctx.env.cboGroup.text().trimmed();
         if (found && text == shown)
             return;
         QVariant v = 255;
         if (!complete.empty()) {
-            const auto mode = readNumber(text, 1, 255);
+            const auto mode = ReadNumber(text, 1, 255);
             if (!mode)
                 return;
             v = *mode - 1;
@@ -781,7 +736,7 @@ void load512(RangeContext &ctx)
     QString text = QStringLiteral("1");
     Try([&] {
         KeyedTable table = entryTable(ctx, kHolidays);
-        if (table.seek(entryKey(ctx, kHolidays, 200)) && !isUnset(table.rs().value(2), {255}))
+        if (table.seek(entryKey(ctx, kHolidays, 200)) && !IsUnset(table.rs().value(2), {255}))
             text = QString::number(table.rs().value(2).toInt() + 1);
     });
     Try([&] {
@@ -806,7 +761,7 @@ void load513(RangeContext &ctx)
         QVariant h, m;
         Try([&] { h = rs->value(2 * i + 1); });
         Try([&] { m = rs->value(2 * i + 2); });
-        if (isUnset(h, {255}) || isUnset(m, {255}))
+        if (IsUnset(h, {255}) || IsUnset(m, {255}))
             continue;
         Try([&] { g.setTextMatrix(i + 1, 1, QString::number(h.toInt())); });
         Try([&] { g.setTextMatrix(i + 1, 2, QString::number(m.toInt())); });
@@ -826,7 +781,7 @@ void save513(RangeContext &ctx)
         const int hp = 2 * i + 1;
         if (existing) {
             const QVariant sh = rs->value(hp), sm = rs->value(hp + 1);
-            const bool unset = isUnset(sh, {255}) || isUnset(sm, {255});
+            const bool unset = IsUnset(sh, {255}) || IsUnset(sm, {255});
             const bool same = unset ? h.isEmpty() && m.isEmpty()
                                     : h == QString::number(sh.toInt()) && m == QString::number(sm.toInt());
             if (same)
@@ -837,7 +792,7 @@ void save513(RangeContext &ctx)
             rs->setValue(hp + 1, 255);
             continue;
         }
-        const auto vh = readNumber(h, 0, 254), vm = readNumber(m, 0, 254);
+        const auto vh = ReadNumber(h, 0, 254), vm = ReadNumber(m, 0, 254);
         if (!vh || !vm)
             continue;
         rs->setValue(hp, *vh);

@@ -1,5 +1,6 @@
 #include "programs/mmc600.h"
 
+#include "programs/mmc420_frame.h"
 #include "sheet/core/kit/codecs.h"
 #include "sheet/core/kit/keyed.h"
 #include "sheet/core/portrows.h"
@@ -44,19 +45,7 @@ bool isUnset(const QVariant &v, std::initializer_list<int> unset)
     return false;
 }
 
-// The leading number of a cell text when the text starts with one and its
-// value lies in lo..hi; nullopt otherwise (such a text is not stored).
-std::optional<int> number(const QString &text, int lo, int hi)
-{
-    const QString t = text.trimmed();
-    const int i = !t.isEmpty() && (t[0] == u'-' || t[0] == u'+') ? 1 : 0;
-    if (i >= t.size() || !t[i].isDigit())
-        return std::nullopt;
-    const double v = NumericValue(t);
-    if (v < lo || v > hi)
-        return std::nullopt;
-    return static_cast<int>(v);
-}
+using r420::ReadNumber;
 
 QString itemText(RangeContext &ctx, int id)
 {
@@ -159,7 +148,7 @@ FieldRule numberRule(QString unsetText, int shift = 0, int hi = 254)
             [shift, hi](const QString &t) -> std::optional<QVariant> {
                 if (t.isEmpty())
                     return QVariant(255);
-                const auto n = number(t, shift, hi + shift);
+                const auto n = ReadNumber(t, shift, hi + shift);
                 if (!n)
                     return std::nullopt;
                 return QVariant(*n - shift);
@@ -466,7 +455,7 @@ Rules601 rules601(RangeContext &ctx, int g)
              [](const QString &t) -> std::optional<QVariant> {
                  if (t.isEmpty())
                      return QVariant(0);
-                 const auto n = number(t, 0, 255);
+                 const auto n = ReadNumber(t, 0, 255);
                  if (!n)
                      return std::nullopt;
                  return QVariant(*n);
@@ -540,7 +529,7 @@ void save601(RangeContext &ctx)
     const int16_t kind = ctx.state.SystemKind;
     auto groups = openKeyed(ctx, QStringLiteral("601"), QStringLiteral("grp_no"), true);
     for (int c = ctx.grid.fixedCols(); c < ctx.grid.cols(); ++c) {
-        const auto g = number(at(ctx.grid, 0, c), 0, 254);
+        const auto g = ReadNumber(at(ctx.grid, 0, c), 0, 254);
         if (!g || (kind17to29(kind) && *g == 0))
             continue;
         const Rules601 r = rules601(ctx, *g);
@@ -579,7 +568,7 @@ Rules6011 rules6011(RangeContext &ctx, int g)
                          [](const QString &t) -> std::optional<QVariant> {
                              if (t.isEmpty())
                                  return QVariant(255);
-                             const auto n = number(t, 0, 254);
+                             const auto n = ReadNumber(t, 0, 254);
                              if (!n)
                                  return std::nullopt;
                              return QVariant(*n);
@@ -635,7 +624,7 @@ void save6011(RangeContext &ctx)
     auto groups = openKeyed(ctx, QStringLiteral("6011"), QStringLiteral("grp_no"), true);
     const FieldRule member = portRule(ctx, ctx.tenant());
     for (int c = ctx.grid.fixedCols(); c < ctx.grid.cols(); ++c) {
-        const auto g = number(at(ctx.grid, 0, c), 0, 254);
+        const auto g = ReadNumber(at(ctx.grid, 0, c), 0, 254);
         if (!g)
             continue;
         const Rules6011 r = rules6011(ctx, *g);
@@ -730,7 +719,7 @@ void saveTrunks(RangeContext &ctx, const TrunkShape &s)
                                 return QVariant(*c);
                             }};
     for (int c = ctx.grid.fixedCols(); c < ctx.grid.cols(); ++c) {
-        const auto g = number(at(ctx.grid, 0, c), 0, 254);
+        const auto g = ReadNumber(at(ctx.grid, 0, c), 0, 254);
         if (!g)
             continue;
         const bool existing = editOrAddForTenant(ctx, *groups, *g);
@@ -790,7 +779,7 @@ void saveZones(RangeContext &ctx, bool internal)
     const int firstCol = internal ? ctx.grid.fixedCols() : 1;
     const int lastCol = internal ? ctx.grid.cols() - 1 : std::min(4, ctx.grid.cols() - 1);
     for (int c = firstCol; c <= lastCol; ++c) {
-        const auto z = internal ? std::optional<int>(c - 1) : number(at(ctx.grid, 1, c), 0, 254);
+        const auto z = internal ? std::optional<int>(c - 1) : ReadNumber(at(ctx.grid, 1, c), 0, 254);
         if (!z || *z < 0 || *z > 254)
             continue;
         const bool existing = editOrAddForTenant(ctx, *zones, *z);
@@ -848,7 +837,7 @@ void save606(RangeContext &ctx)
                                                               : QString::number(stored.toLongLong());
         if (shown == text)
             continue;
-        const auto blocks = text.isEmpty() ? std::optional<int>(0) : number(text, 0, 254);
+        const auto blocks = text.isEmpty() ? std::optional<int>(0) : ReadNumber(text, 0, 254);
         if (!blocks)
             continue;
         t.rs().edit();
@@ -863,7 +852,7 @@ void save606(RangeContext &ctx)
     const QString shown = hasSelector ? systemBlocksText(t.rs().value(1)) : QStringLiteral("20");
     if (shown == text)
         return;
-    const auto blocks = text.isEmpty() ? std::optional<int>(0) : number(text, 0, 3276);
+    const auto blocks = text.isEmpty() ? std::optional<int>(0) : ReadNumber(text, 0, 3276);
     if (!blocks)
         return;
     if (hasSelector) {
@@ -1002,7 +991,7 @@ std::vector<std::pair<int, FieldRule>> rules607(RangeContext &ctx, const std::fu
             [](const QVariant &v) { return isUnset(v, {kNone}) ? QString() : QString::number(v.toLongLong() + 1); },
             [](const QString &t) -> std::optional<QVariant> {
                 if (t.isEmpty()) return QVariant(kNone);
-                const auto n = number(t, 1, 32767);
+                const auto n = ReadNumber(t, 1, 32767);
                 if (!n) return std::nullopt;
                 return QVariant(*n - 1);
             }};
@@ -1067,7 +1056,7 @@ void save607(RangeContext &ctx)
     // not list are kept.
     auto t = openKeyed(ctx, QStringLiteral("607"), QStringLiteral("grp_no"), true);
     for (int r = ctx.grid.fixedRows(); r < ctx.grid.rows(); ++r) {
-        const auto g = number(at(ctx.grid, r, 0), 0, 254);
+        const auto g = ReadNumber(at(ctx.grid, r, 0), 0, 254);
         if (!g)
             continue;
         const bool existing = editOrAddForTenant(ctx, *t, *g);
@@ -1099,7 +1088,7 @@ public:
     {
         if (text.trimmed().isEmpty())
             return QVariant(0);
-        const auto n = number(text, 0, 254);
+        const auto n = ReadNumber(text, 0, 254);
         if (!n)
             return std::nullopt;
         return QVariant(*n);

@@ -8,6 +8,8 @@
 
 #include "files/newfile.h"
 #include "programs/dispatch.h"
+#include "sheet/core/edit/celledit.h"
+#include "sheet/core/edit/editcontext.h"
 #include "sheet/core/kit/context.h"
 
 #include "app/core/language.h"
@@ -84,6 +86,24 @@ inline void ExpectOpensOnNewFile(SheetSite &site, const std::function<bool(int)>
         EXPECT_GT(site.grdForm.cols(), 0);
         EXPECT_TRUE(programs::SaveDataForEachMMC(site.env, sel)) << site.messages().join(u'\n').toStdString();
     }
+}
+
+// Opens program `mmc` under tenant 1 on the site's sheet.
+inline void OpenProgram(SheetSite &site, int16_t mmc)
+{
+    programs::SheetSelection sel{mmc, 0, 0};
+    programs::BuildSheet(site.env, sel);
+}
+
+// Types `typed` into a cell of the open sheet of `mmc`, as the user would, with
+// the messages of opening cleared first; the outcome of the edit.
+inline sheet::CellTextResult TypeIntoCell(SheetSite &site, int16_t mmc, int row, int col, const QString &typed)
+{
+    sheet::EditContext edit;
+    edit.env = &site.env;
+    edit.mmc = mmc;
+    site.dialogs->messages.clear();
+    return sheet::ApplyCellText(edit, row, col, typed);
 }
 
 } // namespace dravin::test

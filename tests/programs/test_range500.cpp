@@ -251,15 +251,10 @@ TEST_P(Rules500, EditOutcome)
     AddRows(site.program(), QStringLiteral("505"), QStringLiteral("26|3|1|0|9|7"));
     AddRows(site.program(), QStringLiteral("512"), QStringLiteral("0|2|5|1"));
     AddRows(site.program(), QStringLiteral("513"), QStringLiteral("0|8|0|12|30|255|255"));
-    sheet::EditContext edit;
-    edit.env = &site.env;
-    edit.mmc = c.mmc;
-    programs::SheetSelection sel{c.mmc, 0, 0};
-    programs::BuildSheet(site.env, sel);
+    OpenProgram(site, c.mmc);
     const int row = c.rowKey ? site.grdForm.findRow(QString::fromUtf8(c.rowKey), -1, 0) : c.row;
     ASSERT_GT(row, 0);
-    site.dialogs->messages.clear();
-    const auto result = sheet::ApplyCellText(edit, row, c.col, QString::fromUtf8(c.typed));
+    const auto result = TypeIntoCell(site, c.mmc, row, c.col, QString::fromUtf8(c.typed));
     EXPECT_EQ(result, c.accepted ? sheet::CellTextResult::Accepted : sheet::CellTextResult::Refused);
     const QStringList expected = c.rangeLo <= c.rangeHi
                                      ? QStringList{app::GetLangText(2025) + u' ' + QString::number(c.rangeLo) + u' ' +

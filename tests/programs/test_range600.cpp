@@ -380,15 +380,10 @@ TEST_P(Rules600, EditOutcome)
     AddRows(site.program(), QStringLiteral("606"), QStringLiteral("0|2\n1|1\n16|0\n90|1\n9999|94"));
     AddRows(site.program(), QStringLiteral("608"), QStringLiteral("0|1000\n1|960\n16|0"));
     AddRows(site.program(), QStringLiteral("609"), QStringLiteral("0|10\n16|0"));
-    sheet::EditContext edit;
-    edit.env = &site.env;
-    edit.mmc = c.mmc;
-    programs::SheetSelection sel{c.mmc, 0, 0};
-    programs::BuildSheet(site.env, sel);
+    OpenProgram(site, c.mmc);
     const int row = c.rowStation ? site.grdForm.findRow(QString::fromUtf8(c.rowStation), -1, 1) : c.row;
     ASSERT_GT(row, 0);
-    site.dialogs->messages.clear();
-    const auto result = sheet::ApplyCellText(edit, row, c.col, QString::fromUtf8(c.typed));
+    const auto result = TypeIntoCell(site, c.mmc, row, c.col, QString::fromUtf8(c.typed));
     EXPECT_EQ(result, c.accepted ? sheet::CellTextResult::Accepted : sheet::CellTextResult::Refused);
     const QString m = QString::fromUtf8(c.message);
     QStringList expected;
