@@ -115,6 +115,7 @@ void SecondStage303(RuleCall &call);
 void SecondStage306(RuleCall &call);   // 306, 316
 void SecondStage315(RuleCall &call);
 void AfterEditRule222(RuleCall &call);
+void AfterEditRule702(RuleCall &call);   // 702, 703, 709, 7091, 7092
 void SecondStage217(RuleCall &call);
 void SecondStage512(RuleCall &call);
 void SecondStage708(RuleCall &call);

@@ -38,6 +38,9 @@ const ValueBranch kBranches[] = {
     {2, [](const RuleCall &c) { return is(c, 222); }, AfterEditRule222},
     // 5 and 17: programs whose value rules are the extended rules.
     {5, [](const RuleCall &c) { return toExtended(c); }, runExtended},
+    // 14: the lists whose column 1 must be unique.
+    {14, [](const RuleCall &c) { return is(c, 702) || is(c, 703) || is(c, 709) || is(c, 7091) || is(c, 7092); },
+     AfterEditRule702},
     // 16: the port and device map, station numbers in columns 5 and 6.
     {16, [](const RuleCall &c) { return is(c, 724); }, AfterEditRule724},
     // 60: the card map, a card per slot row.
