@@ -134,6 +134,25 @@ void SecondStage715(RuleCall &call)
         cut(call, call.row >= 26 ? 9 : 16);
 }
 
+// 7141: the digits of column 1 stand in one row only and move up to the
+// first empty row; the count of column 6 is at most the number of digits.
+void ExtendedRule7141(RuleCall &call)
+{
+    if (call.col == 1) {
+        if (ex::CheckNameUnique(call))
+            ex::MoveNameToFirstEmptyRow(call);
+    } else if (call.col == 6) {
+        ex::Range(call, 0, static_cast<int32_t>(call.rawCell(call.row, 1).size()));
+    }
+}
+
+// 7141's second stage hands every accepted edit to its extended rule.
+void SecondStage7141(RuleCall &call)
+{
+    if (app::state().EditAccepted)
+        ApplyAfterEditRulesEx(call.ctx, call.mmc, call.row, call.col, call.text);
+}
+
 void SecondStage718(RuleCall &call)
 {
     if (!runs(call))

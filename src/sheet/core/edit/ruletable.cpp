@@ -61,6 +61,7 @@ const std::vector<ProgramRule> &secondStage()
         {217, SecondStage217},
         {512, SecondStage512},
         {708, SecondStage708}, {714, SecondStage714}, {715, SecondStage715}, {718, SecondStage718},
+        {7141, SecondStage7141},
     };
     return rules;
 }
@@ -72,6 +73,7 @@ const std::vector<ProgramRule> &extended()
         {501, ExtendedRule501},
         {607, ExtendedRule607},
         {722, ExtendedRule722}, {723, ExtendedRule722},
+        {7141, ExtendedRule7141},
     };
     return rules;
 }
