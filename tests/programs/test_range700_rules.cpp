@@ -1,4 +1,5 @@
-// The cell rules of programs 708, 714, 715 and 718: each case types one
+// The cell rules of programs 702, 703, 708, 709, 7091, 7092, 714, 7141, 715
+// and 718: each case types one
 // text into a filled sheet and checks the outcome, the message and the
 // texts of the cell (and of a neighbour the rule writes) after it.
 #include "rangetest.h"
@@ -38,9 +39,49 @@ const char kSite[] =
     "append 708\nrows\n0|0|1001\n1|0|1002\nend\n"
     "append 714\nrows\n"
     "0|0|1|1234|-32768|-32768|-32768|-32768|-32768|-32768|-32768|0|0|0|0|0|0|255|\\N|10|255|255|255\n"
-    "1|0|1|5555|-32768|-32768|-32768|-32768|-32768|-32768|-32768|0|0|0|0|0|0|255|\\N|10|255|255|255\nend\n";
+    "1|0|1|5555|-32768|-32768|-32768|-32768|-32768|-32768|-32768|0|0|0|0|0|0|255|\\N|10|255|255|255\nend\n"
+    "append 702\nrows\n0|First|1|255|2|0\n1|Second|0|0|0|0\n3|Fourth|3|3|3|3\nend\n"
+    "append 703\nrows\n0|Alpha|1|2|3|0\nend\n"
+    "append 709\nrows\n0|0|12\n1|0|7\n0|1|9\nend\n"
+    "append 7091\nrows\n0|0|34\n0|1|9\nend\n"
+    "append 7092\nrows\n0|0|5678901234\n0|1|9\nend\n"
+    "append 7141\nrows\n0|0|2|700|0|137|1|Front\n1|0|\\N|701|-32768|1|255|\\N\nend\n";
 
 const RuleCase kCases[] = {
+    // 702/703: rows 2-5 are entries 1-4 (1 "First", 2 "Second", 4 "Fourth").
+    {"Text702Duplicate", 702, 375, 4, 1, "Fourth", Answer::Yes, false, Msg::DuplicateRow, 0, 4, "", 2, 4, ""},
+    {"Text702DuplicateTrimmed", 702, 375, 4, 1, " Second ", Answer::Yes, false, Msg::DuplicateRow, 0, 2, "", -1, 0, ""},
+    {"Text702DuplicateBeforeLength", 702, 375, 4, 1, "First", Answer::No, false, Msg::DuplicateRow, 0, 1, "", -1, 0,
+     ""},
+    {"Text702CutResetsCodes", 702, 375, 2, 1, "ABCDEFGHIJKLMNO", Answer::Yes, true, Msg::OverLength, 12, 0,
+     "ABCDEFGHIJKL", 2, 2, "None"},
+    {"Text702NotCutKeepsCodes", 702, 375, 2, 1, "ABCDEFGHIJKLMNO", Answer::No, false, Msg::OverLength, 12, 0, "First",
+     2, 2, "Allow"},
+    {"Text702ResetsLastCode", 702, 375, 5, 1, "Fifth", Answer::Yes, true, Msg::None, 0, 0, "Fifth", 5, 5, "None"},
+    {"Text702TwelveNoQuestion", 702, 375, 4, 1, "ABCDEFGHIJKL", Answer::No, true, Msg::None, 0, 0, "ABCDEFGHIJKL", 3, 4,
+     "None"},
+    {"Code702Stands", 702, 375, 2, 2, "Deny", Answer::Yes, true, Msg::None, 0, 0, "Deny", 1, 2, "First"},
+    {"Text703NewResetsCodes", 703, 375, 3, 1, "Beta", Answer::Yes, true, Msg::None, 0, 0, "Beta", 4, 3, "None"},
+    {"Text703Duplicate", 703, 375, 3, 1, "Alpha", Answer::Yes, false, Msg::DuplicateRow, 0, 1, "", 2, 3, ""},
+    // 709/7091/7092: rows 1-2 are entries 1-2.
+    {"Code709Duplicate", 709, 375, 3, 1, "12", Answer::Yes, false, Msg::DuplicateRow, 0, 1, "", -1, 0, ""},
+    {"Code709Cut", 709, 375, 3, 1, "12345", Answer::Yes, true, Msg::OverLength, 4, 0, "1234", -1, 0, ""},
+    {"Code709Four", 709, 375, 3, 1, "4321", Answer::No, true, Msg::None, 0, 0, "4321", -1, 0, ""},
+    {"Code7091Duplicate", 7091, 375, 3, 1, "34", Answer::Yes, false, Msg::DuplicateRow, 0, 1, "", -1, 0, ""},
+    {"Code7091NotCut", 7091, 375, 2, 1, "12345", Answer::No, false, Msg::OverLength, 4, 0, "9", -1, 0, ""},
+    {"Code7092Fourteen", 7092, 375, 3, 1, "12345678901234", Answer::No, true, Msg::None, 0, 0, "12345678901234", -1, 0,
+     ""},
+    {"Code7092Cut", 7092, 375, 3, 1, "123456789012345", Answer::Yes, true, Msg::OverLength, 14, 0, "12345678901234", -1,
+     0, ""},
+    {"Code7092Duplicate", 7092, 375, 3, 1, "5678901234", Answer::Yes, false, Msg::DuplicateRow, 0, 1, "", -1, 0, ""},
+    // 7141 (system kind 18): rows 1-2 are entries 1-2 (digits 700, 701).
+    {"Digits7141Duplicate", 7141, 375, 4, 1, "701", Answer::Yes, false, Msg::DuplicateRow, 0, 2, "", -1, 0, ""},
+    {"Digits7141MovesUp", 7141, 375, 5, 1, "702", Answer::Yes, true, Msg::None, 0, 0, "", 1, 3, "702"},
+    {"Digits7141SixteenNoQuestion", 7141, 375, 3, 1, "1234567890123456", Answer::No, true, Msg::None, 0, 0,
+     "1234567890123456", -1, 0, ""},
+    {"Count7141UpToDigits", 7141, 375, 1, 6, "3", Answer::Yes, true, Msg::None, 0, 0, "3", -1, 0, ""},
+    {"Count7141BeyondDigits", 7141, 375, 1, 6, "4", Answer::Yes, false, Msg::Range, 3, 0, "2", -1, 0, ""},
+    {"Name7141NoRule", 7141, 375, 2, 4, "Back", Answer::Yes, true, Msg::None, 0, 0, "Back", 1, 2, "701"},
     {"Code708Cut", 708, 375, 3, 1, "1234567890123", Answer::Yes, true, Msg::OverLength, 12, 0, "123456789012", -1, 0, ""},
     {"Code708NotCut", 708, 375, 3, 1, "1234567890123", Answer::No, false, Msg::OverLength, 12, 0, "", -1, 0, ""},
     {"Code708Duplicate", 708, 375, 3, 1, "1002", Answer::Yes, false, Msg::Duplicate, 0, 0, "", -1, 0, ""},
@@ -85,7 +126,8 @@ class Rules700 : public ::testing::TestWithParam<RuleCase> {};
 TEST_P(Rules700, EditOutcome)
 {
     const RuleCase &c = GetParam();
-    SheetSite site{38, c.version};
+    // The list of 7141 is the DID translation of system kind 18.
+    SheetSite site{c.mmc == 7141 ? 18 : 38, c.version};
     const QString path = site.dir.filePath(QStringLiteral("rules.dbt"));
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));

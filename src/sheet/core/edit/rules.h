@@ -116,6 +116,8 @@ void SecondStage306(RuleCall &call);   // 306, 316
 void SecondStage315(RuleCall &call);
 void AfterEditRule222(RuleCall &call);
 void AfterEditRule411(RuleCall &call);
+void AfterEditRule702(RuleCall &call);   // 702, 703, 709, 7091, 7092
+void ExtendedRule7141(RuleCall &call);
 void SecondStage217(RuleCall &call);
 void SecondStage512(RuleCall &call);
 void AfterEditRule601(RuleCall &call);       // rows 3 and 32 on
@@ -135,6 +137,7 @@ void SecondStage708(RuleCall &call);
 void SecondStage714(RuleCall &call);
 void SecondStage715(RuleCall &call);
 void SecondStage718(RuleCall &call);
+void SecondStage7141(RuleCall &call);
 
 // Steps several extended rules share.
 namespace ex {

@@ -1,6 +1,8 @@
-// Second-stage after-edit rules of the 700 range: the account codes (708),
-// the DID translation (714), the messages (715) and the station texts (718).
-// They run on an accepted, non-empty edit and change only the grid.
+// After-edit rules of the 700 range: the lists whose column 1 must be unique
+// (702, 703, 709, 7091, 7092), the account codes (708), the DID translation
+// (714 and, on system kind 18, 7141), the messages (715) and the station
+// texts (718).  They run on an accepted, non-empty edit and change only the
+// grid.
 #include "sheet/core/edit/cellselection.h"
 #include "sheet/core/edit/checks.h"
 #include "sheet/core/edit/rules.h"
@@ -33,6 +35,30 @@ int16_t classItem714(int device)
 }
 
 } // namespace
+
+// 702, 703, 709, 7091, 7092: the text of column 1 may stand in one row only,
+// and has a length limit by program; a new text of 702/703 resets the codes
+// of its row to the program's first item text.  Other columns keep the edit.
+void AfterEditRule702(RuleCall &call)
+{
+    if (!runs(call) || call.col != 1 || !ex::CheckNameUnique(call))
+        return;
+    switch (call.mmc) {
+    case 702:
+    case 703: {
+        if (!cut(call, 12))
+            return;
+        const QString reset = call.item(0);
+        for (int c = 2; c < call.grid().cols(); ++c)
+            call.setCell(call.row, c, reset);
+        return;
+    }
+    case 709:
+    case 7091: cut(call, 4); return;
+    case 7092: cut(call, 14); return;
+    default: return;
+    }
+}
 
 // 708: a code of at most 12 characters that no other row has.
 void SecondStage708(RuleCall &call)
@@ -106,6 +132,25 @@ void SecondStage715(RuleCall &call)
 {
     if (runs(call))
         cut(call, call.row >= 26 ? 9 : 16);
+}
+
+// 7141: the digits of column 1 stand in one row only and move up to the
+// first empty row; the count of column 6 is at most the number of digits.
+void ExtendedRule7141(RuleCall &call)
+{
+    if (call.col == 1) {
+        if (ex::CheckNameUnique(call))
+            ex::MoveNameToFirstEmptyRow(call);
+    } else if (call.col == 6) {
+        ex::Range(call, 0, static_cast<int32_t>(call.rawCell(call.row, 1).size()));
+    }
+}
+
+// 7141's second stage hands every accepted edit to its extended rule.
+void SecondStage7141(RuleCall &call)
+{
+    if (app::state().EditAccepted)
+        ApplyAfterEditRulesEx(call.ctx, call.mmc, call.row, call.col, call.text);
 }
 
 void SecondStage718(RuleCall &call)

@@ -54,6 +54,9 @@ const ValueBranch kBranches[] = {
     {11, [](const RuleCall &c) { return is(c, 611) || is(c, 612); }, AfterEditRule611},
     {12, [](const RuleCall &c) { return is(c, 614); }, AfterEditRule614},
     {13, [](const RuleCall &c) { return is(c, 615); }, AfterEditRule615},
+    // 14: the lists whose column 1 must be unique.
+    {14, [](const RuleCall &c) { return is(c, 702) || is(c, 703) || is(c, 709) || is(c, 7091) || is(c, 7092); },
+     AfterEditRule702},
     // 16: the port and device map, station numbers in columns 5 and 6.
     {16, [](const RuleCall &c) { return is(c, 724); }, AfterEditRule724},
     // 60: the card map, a card per slot row.
@@ -75,6 +78,7 @@ const std::vector<ProgramRule> &secondStage()
         {512, SecondStage512},
         {420, SecondStage420}, {430, SecondStage430},
         {708, SecondStage708}, {714, SecondStage714}, {715, SecondStage715}, {718, SecondStage718},
+        {7141, SecondStage7141},
     };
     return rules;
 }
@@ -87,6 +91,7 @@ const std::vector<ProgramRule> &extended()
         {607, ExtendedRule607},
         {6011, ExtendedRule6011},
         {722, ExtendedRule722}, {723, ExtendedRule722},
+        {7141, ExtendedRule7141},
     };
     return rules;
 }
