@@ -21,19 +21,12 @@ using sheet::kit::Try;
 
 namespace {
 
-// The port layout rows of the site's family, read once per fill.
-struct PortRange {
-    int cabinet = 0;
-    int slot = 255;
-    int type = 0;
-    int start = 0;
-    int end = -1;
-    QString name;
-};
+using PortRange = sheet::PortMapLookups::Range;
 
-QVector<PortRange> readPortRanges(RangeContext &ctx)
+// The port layout rows of the site's family.
+std::vector<PortRange> readPortRanges(RangeContext &ctx)
 {
-    QVector<PortRange> ranges;
+    std::vector<PortRange> ranges;
     auto rs = ctx.layout.openRecordset(QStringLiteral("SELECT * FROM port_info WHERE syskind = ?"),
                                        {sheet::PortInfoFamily(ctx.state.SystemKind)});
     for (; !rs->eof(); rs->moveNext()) {
@@ -46,7 +39,7 @@ QVector<PortRange> readPortRanges(RangeContext &ctx)
             r.end = rs->value(5).toInt();
             r.name = rs->value(7).toString().trimmed();
         });
-        ranges << r;
+        ranges.push_back(std::move(r));
     }
     return ranges;
 }
@@ -82,6 +75,28 @@ QHash<int, QString> readFeatureNames(RangeContext &ctx)
     return names;
 }
 
+// The layout look-ups of the fill: read by the first group's fill after the
+// port map was built and kept for the other groups, unless the layout
+// database or the site they were read for has changed since.
+const sheet::PortMapLookups &portLookups(RangeContext &ctx)
+{
+    sheet::PortMapLookups &l = ctx.env.portLookups;
+    const app::State &s = ctx.state;
+    if (l.read && l.owner == &ctx.layout && l.systemKind == s.SystemKind && l.countryCode == s.CountryCode &&
+        l.dbVersion == s.DbVersion)
+        return l;
+    l = {};
+    Try([&] { l.ranges = readPortRanges(ctx); });
+    Try([&] { l.devices = readDeviceNames(ctx); });
+    Try([&] { l.features = readFeatureNames(ctx); });
+    l.read = true;
+    l.owner = &ctx.layout;
+    l.systemKind = s.SystemKind;
+    l.countryCode = s.CountryCode;
+    l.dbVersion = s.DbVersion;
+    return l;
+}
+
 // The widths the layout gives columns of the 724 sheet (each its own width,
 // else the default width); -1 for a column the layout gives none.
 std::vector<int> layoutWidths(RangeContext &ctx, std::initializer_list<int> cols)
@@ -104,6 +119,21 @@ std::vector<int> layoutWidths(RangeContext &ctx, std::initializer_list<int> cols
     return widths;
 }
 
+// The decimal text of a whole number.  The fill writes the same small
+// numbers (ports, devices, slots, row numbers) into every group; their texts
+// are made once and shared, larger or negative numbers are made each time.
+QString numberText(int n)
+{
+    static const std::vector<QString> texts = [] {
+        std::vector<QString> t;
+        t.reserve(1024);
+        for (int i = 0; i < 1024; ++i)
+            t.push_back(QString::number(i));
+        return t;
+    }();
+    return n >= 0 && n < static_cast<int>(texts.size()) ? texts[static_cast<size_t>(n)] : QString::number(n);
+}
+
 struct CardLabel {
     int row;
     const char *card;
@@ -121,12 +151,10 @@ void load724(RangeContext &ctx)
     const int group = ctx.group();
     const sheet::PortMap &map = ctx.env.portMap;
 
-    QVector<PortRange> ranges;
-    QHash<int, QString> devices;
-    QHash<int, QString> features;
-    Try([&] { ranges = readPortRanges(ctx); });
-    Try([&] { devices = readDeviceNames(ctx); });
-    Try([&] { features = readFeatureNames(ctx); });
+    const sheet::PortMapLookups &lookups = portLookups(ctx);
+    const std::vector<PortRange> &ranges = lookups.ranges;
+    const QHash<int, QString> &devices = lookups.devices;
+    const QHash<int, QString> &features = lookups.features;
 
     // The chosen group: the port group row named by the selector entry.
     const QString groupName = ctx.env.cboGroup.list(group).trimmed();
@@ -139,25 +167,37 @@ void load724(RangeContext &ctx)
     const int type = chosen ? chosen->type : 0;
     const int featureBase = sheet::FeaturePortBase(kind);
 
+    // The ports of the group that are in the map with a device, each a row.
+    auto shown = [&map](int p) {
+        if (p < 0 || p >= static_cast<int>(map.size()))
+            return false;
+        const sheet::PortMapEntry &e = map[static_cast<size_t>(p)];
+        return e.device != 255 && e.listed;
+    };
+    int count = 0;
+    if (chosen)
+        for (int p = chosen->start; p <= chosen->end; ++p)
+            count += shown(p) ? 1 : 0;
+
+    // The old rows go and the group's rows come in one step each, not one
+    // resize of the grid per port.
     Try([&] { g.setRows(g.fixedRows()); });
+    Try([&] { g.setRows(g.fixedRows() + count); });
     int r = g.fixedRows();
     if (chosen) {
         for (int p = chosen->start; p <= chosen->end; ++p) {
-            if (p < 0 || p >= static_cast<int>(map.size()))
+            if (!shown(p))
                 continue;
             const sheet::PortMapEntry &e = map[static_cast<size_t>(p)];
-            if (e.device == 255 || !e.listed)
-                continue;
-            Try([&] { g.setRows(r + 1); });
             auto put = [&g, r](int col, const QString &text) { Try([&] { g.setTextMatrix(r, col, text); }); };
             const int d = e.device;
-            put(0, QString::number(p));
-            put(1, QString::number(d));
+            put(0, numberText(p));
+            put(1, numberText(d));
             if (d < 100 || d > 150) {
                 for (const PortRange &slot : ranges)
                     if (slot.start <= p && slot.end >= p && slot.slot != 255) {
-                        put(2, QString::number(slot.slot + 1));
-                        put(3, QString::number(p - slot.start + 1));
+                        put(2, numberText(slot.slot + 1));
+                        put(3, numberText(p - slot.start + 1));
                         break;
                     }
                 put(4, devices.value(d));
@@ -195,7 +235,7 @@ void load724(RangeContext &ctx)
 
     auto runningNumbers = [&g] {
         for (int row = g.fixedRows(); row < g.rows(); ++row)
-            Try([&] { g.setTextMatrix(row, 1, QString::number(row - g.fixedRows() + 1)); });
+            Try([&] { g.setTextMatrix(row, 1, numberText(row - g.fixedRows() + 1)); });
     };
     if (kind == 38) {
         Try([&] { g.setFixedCols(4); });
@@ -219,7 +259,7 @@ void load724(RangeContext &ctx)
                 if (label.row >= g.rows())
                     continue;
                 Try([&] { g.setTextMatrix(label.row, 1, QString::fromLatin1(label.card)); });
-                Try([&] { g.setTextMatrix(label.row, 3, QString::number(label.circuit)); });
+                Try([&] { g.setTextMatrix(label.row, 3, numberText(label.circuit)); });
             }
             for (int row = 12; row < g.rows(); ++row)
                 Try([&] {

@@ -27,11 +27,10 @@ std::optional<double> numberOf(const QString &text)
 }
 
 // Generic order: numbers by value before other texts, which compare
-// without regard to case.
-int genericCompare(const QString &a, const QString &b)
+// without regard to case.  `na` and `nb` are numberOf(a) and numberOf(b).
+int genericCompare(const QString &a, const std::optional<double> &na, const QString &b,
+                   const std::optional<double> &nb)
 {
-    const auto na = numberOf(a);
-    const auto nb = numberOf(b);
     if (na && nb)
         return *na < *nb ? -1 : (*na > *nb ? 1 : 0);
     if (na)
@@ -750,9 +749,19 @@ void SheetGrid::sort(SortOrder order)
 
     std::vector<int> sequence(bottom - top + 1);
     std::iota(sequence.begin(), sequence.end(), top);
+    // Each cell's number is worked out once, not at every comparison.
+    std::vector<std::vector<std::optional<double>>> numbers(static_cast<size_t>(keys.size()));
+    for (int i = 0; i < keys.size(); ++i) {
+        numbers[i].reserve(sequence.size());
+        for (int r = top; r <= bottom; ++r)
+            numbers[i].push_back(numberOf(rows_[r].cells[keys[i].col].text));
+    }
     std::stable_sort(sequence.begin(), sequence.end(), [&](int a, int b) {
-        for (const Key &k : keys) {
-            int cmp = genericCompare(rows_[a].cells[k.col].text, rows_[b].cells[k.col].text);
+        for (int i = 0; i < keys.size(); ++i) {
+            const Key &k = keys[i];
+            const std::vector<std::optional<double>> &n = numbers[static_cast<size_t>(i)];
+            int cmp = genericCompare(rows_[a].cells[k.col].text, n[static_cast<size_t>(a - top)],
+                                     rows_[b].cells[k.col].text, n[static_cast<size_t>(b - top)]);
             if (k.descending)
                 cmp = -cmp;
             if (cmp != 0)

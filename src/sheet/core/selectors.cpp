@@ -506,6 +506,7 @@ bool programSpecific(SheetEnv &env, const SheetSelection &sel, db::Recordset &te
         buildKeysets(env);
         break;
     case 724:
+        env.portLookups = {};
         for (const QString &group : BuildPortMap(env.portMap))
             g.addItem(group);
         break;

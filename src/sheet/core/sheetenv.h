@@ -12,6 +12,7 @@
 #include "app/core/portflags.h"
 #include "platform/grid/sheetgrid.h"
 
+#include <QHash>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -96,6 +97,30 @@ struct PortMapEntry {
 };
 using PortMap = std::vector<PortMapEntry>;
 
+// What the fill of program 724 reads from the layout database: the port
+// layout rows of the site's family, the name of each device code and of each
+// feature port id.  Every port group's fill needs the same rows, so the
+// first fill reads them and the others reuse them; `owner` and the site
+// fields record what they were read for, and a new port map drops them.
+struct PortMapLookups {
+    struct Range {
+        int cabinet = 0;
+        int slot = 255;
+        int type = 0;
+        int start = 0;
+        int end = -1;
+        QString name;
+    };
+    bool read = false;
+    const void *owner = nullptr;   // the layout database they came from
+    int systemKind = -1;
+    int countryCode = -1;
+    int dbVersion = -1;
+    std::vector<Range> ranges;
+    QHash<int, QString> devices;
+    QHash<int, QString> features;
+};
+
 // One entry of the key sheets' selector: a station port (722) or a keyset (723).
 struct KeyOwnerEntry {
     int16_t id = 0;        // 722: port number; 723: keyset number
@@ -139,6 +164,7 @@ public:
 
     // Side tables of the open sheet.
     PortMap portMap;                 // program 724
+    PortMapLookups portLookups;      // program 724's fill
     app::PortFlagMatrix portFlags;   // programs 304, 314, 433 (and their loaders)
     KeyOwnerList keyStations;        // program 722
     KeyOwnerList keysets;            // program 723
