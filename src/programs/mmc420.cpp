@@ -147,27 +147,12 @@ void hideRows38(RangeContext &ctx, int first, int last)
         });
 }
 
-void listCards(RangeContext &ctx, const std::vector<Card> &cards, bool applicableNames)
-{
-    grid::SheetGrid &g = ctx.grid;
-    const int family = CardFamily(ctx.state.SystemKind);
-    Try([&] { g.clear(grid::ClearWhere::Scrollable, grid::ClearWhat::Text); });
-    Try([&] { g.setRows(g.fixedRows() + static_cast<int>(cards.size())); });
-    int r = g.fixedRows();
-    for (const Card &c : cards) {
-        Try([&] { g.setTextMatrix(r, 0, QString::number(c.cabinet + 1)); });
-        Try([&] { g.setTextMatrix(r, 1, QString::number(c.slot + 1)); });
-        Try([&] { g.setTextMatrix(r, 2, family ? CardName(ctx, family, c.cardId, applicableNames) : QString()); });
-        ++r;
-    }
-}
-
 void load424(RangeContext &ctx)
 {
     grid::SheetGrid &g = ctx.grid;
     std::vector<Card> cards;
     Try([&] { cards = CardsOf(ctx, cardFilter424(ctx.state.SystemKind)); });
-    listCards(ctx, cards, true);
+    ListCards(ctx, cards, true);
     std::unique_ptr<KeyedTable> marks;
     Try([&] {
         marks = std::make_unique<KeyedTable>(ctx.program, QStringLiteral("424"),
@@ -773,46 +758,16 @@ const CodecRef &choice429()
 
 void load429(RangeContext &ctx)
 {
-    grid::SheetGrid &g = ctx.grid;
     const QString filter = cardFilter429(ctx.state.SystemKind);
     std::vector<Card> cards;
     if (!filter.isEmpty())
         Try([&] { cards = CardsOf(ctx, filter); });
-    listCards(ctx, cards, false);
-    std::unique_ptr<KeyedTable> table;
-    Try([&] {
-        table = std::make_unique<KeyedTable>(ctx.program, QStringLiteral("429"),
-                                             QStringList{QStringLiteral("cabinet_no"), QStringLiteral("slot_no")});
-    });
-    int r = g.fixedRows();
-    for (const Card &c : cards) {
-        QVariant code;
-        Try([&] {
-            if (table && table->seek({c.cabinet, c.slot}))
-                code = table->rs().value(2);
-        });
-        ShowCell(ctx, r, 3, *choice429(), code);
-        ++r;
-    }
+    ListCards(ctx, cards, false);
+    ShowCardValues(ctx, cards, QStringLiteral("429"), *choice429());
 }
 
 // Cards the sheet does not list keep their record.
-void save429(RangeContext &ctx)
-{
-    grid::SheetGrid &g = ctx.grid;
-    KeyedTable table(ctx.program, QStringLiteral("429"), {QStringLiteral("cabinet_no"), QStringLiteral("slot_no")});
-    for (int r = g.fixedRows(); r < g.rows(); ++r) {
-        const auto cabinet = ReadNumber(CellText(g, r, 0), 1, 256);
-        const auto slot = ReadNumber(CellText(g, r, 1), 1, 256);
-        if (!cabinet || !slot)
-            continue;
-        const bool existing = table.editOrAdd({*cabinet - 1, *slot - 1});
-        if (!existing)
-            table.rs().setValue(2, 0);
-        StoreCell(ctx, table.rs(), existing, 2, r, 3, *choice429());
-        table.update();
-    }
-}
+void save429(RangeContext &ctx) { SaveCardValues(ctx, QStringLiteral("429"), *choice429(), 0); }
 
 } // namespace
 

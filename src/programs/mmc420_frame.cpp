@@ -1,8 +1,12 @@
 #include "programs/mmc420_frame.h"
 
+#include "programs/mmc400_frame.h"
+
 #include "sheet/core/kit/codecs.h"
+#include "sheet/core/kit/keyed.h"
 
 #include "app/core/language.h"
+#include "app/core/portinfo.h"
 #include "platform/settings/numeric.h"
 
 #include <algorithm>
@@ -10,6 +14,10 @@
 namespace dravin::programs::r420 {
 
 using namespace sheet::kit;
+using frame400::Card;
+using frame400::CardName;
+using frame400::ShowCell;
+using frame400::StoreCell;
 
 QString CellText(const grid::SheetGrid &g, int row, int col) { return g.textMatrix(row, col).trimmed(); }
 
@@ -248,6 +256,64 @@ bool ShowsAs(RangeContext &ctx, int row, int col, const FieldCodec &codec, const
         return codec.show({ctx, col}, stored).trimmed() == CellText(ctx.grid, row, col);
     } catch (...) {
         return false;
+    }
+}
+
+void ListCards(RangeContext &ctx, const std::vector<Card> &cards, bool applicableNames)
+{
+    grid::SheetGrid &g = ctx.grid;
+    const int family = app::CardFamily(ctx.state.SystemKind);
+    Try([&] { g.clear(grid::ClearWhere::Scrollable, grid::ClearWhat::Text); });
+    Try([&] { g.setRows(g.fixedRows() + static_cast<int>(cards.size())); });
+    int r = g.fixedRows();
+    for (const Card &c : cards) {
+        Try([&] { g.setTextMatrix(r, 0, QString::number(c.cabinet + 1)); });
+        Try([&] { g.setTextMatrix(r, 1, QString::number(c.slot + 1)); });
+        Try([&] { g.setTextMatrix(r, 2, family ? CardName(ctx, family, c.cardId, applicableNames) : QString()); });
+        ++r;
+    }
+}
+
+namespace {
+
+const QStringList &cardKey()
+{
+    static const QStringList key{QStringLiteral("cabinet_no"), QStringLiteral("slot_no")};
+    return key;
+}
+
+} // namespace
+
+void ShowCardValues(RangeContext &ctx, const std::vector<Card> &cards, const QString &table, const FieldCodec &codec)
+{
+    std::unique_ptr<KeyedTable> values;
+    Try([&] { values = std::make_unique<KeyedTable>(ctx.program, table, cardKey()); });
+    int r = ctx.grid.fixedRows();
+    for (const Card &c : cards) {
+        QVariant code;
+        Try([&] {
+            if (values && values->seek({c.cabinet, c.slot}))
+                code = values->rs().value(2);
+        });
+        ShowCell(ctx, r, 3, codec, code);
+        ++r;
+    }
+}
+
+void SaveCardValues(RangeContext &ctx, const QString &table, const FieldCodec &codec, const QVariant &newValue)
+{
+    grid::SheetGrid &g = ctx.grid;
+    KeyedTable values(ctx.program, table, cardKey());
+    for (int r = g.fixedRows(); r < g.rows(); ++r) {
+        const auto cabinet = ReadNumber(CellText(g, r, 0), 1, 256);
+        const auto slot = ReadNumber(CellText(g, r, 1), 1, 256);
+        if (!cabinet || !slot)
+            continue;
+        const bool existing = values.editOrAdd({*cabinet - 1, *slot - 1});
+        if (!existing)
+            values.rs().setValue(2, newValue);
+        StoreCell(ctx, values.rs(), existing, 2, r, 3, codec);
+        values.update();
     }
 }
 

@@ -4,6 +4,7 @@
 // cards of the card map come from the frame of the range (mmc400_frame.h).
 #pragma once
 
+#include "programs/mmc400_frame.h"
 #include "sheet/core/kit/program.h"
 
 #include <QString>
@@ -95,6 +96,17 @@ bool NibblesShowAs(RangeContext &ctx, int row, const Nibbles &n, const QVariant 
 // "EXTEN" 6 where the names are read, a text no item of the half carries
 // keeps the stored half.
 void StoreNibbles(RangeContext &ctx, db::Recordset &rs, int row, const Nibbles &n);
+
+// Sheets of one row per card of the card map: cabinet, slot and card name in
+// columns 0 to 2 (the name empty without a card family).
+void ListCards(RangeContext &ctx, const std::vector<frame400::Card> &cards, bool applicableNames);
+// One coded value per listed card in column 3, from field 2 of `table` keyed
+// by cabinet and slot; saved in place, a new record starting with field 2 at
+// `newValue`; records of cards the sheet does not list stay.
+void ShowCardValues(RangeContext &ctx, const std::vector<frame400::Card> &cards, const QString &table,
+                    const sheet::kit::FieldCodec &codec);
+void SaveCardValues(RangeContext &ctx, const QString &table, const sheet::kit::FieldCodec &codec,
+                    const QVariant &newValue);
 
 // Whether the cell still shows what the codec shows for `stored`.
 bool ShowsAs(RangeContext &ctx, int row, int col, const sheet::kit::FieldCodec &codec, const QVariant &stored);

@@ -167,50 +167,15 @@ std::vector<Card> cards431(RangeContext &ctx)
 
 void load431(RangeContext &ctx)
 {
-    grid::SheetGrid &g = ctx.grid;
     std::vector<Card> cards;
     Try([&] { cards = cards431(ctx); });
-    std::unique_ptr<KeyedTable> table;
-    Try([&] {
-        table = std::make_unique<KeyedTable>(ctx.program, QStringLiteral("431"),
-                                             QStringList{QStringLiteral("cabinet_no"), QStringLiteral("slot_no")});
-    });
-    Try([&] { g.clear(grid::ClearWhere::Scrollable, grid::ClearWhat::Text); });
-    Try([&] { g.setRows(g.fixedRows() + static_cast<int>(cards.size())); });
-    const int family = CardFamily(ctx.state.SystemKind);
-    int r = g.fixedRows();
-    for (const Card &c : cards) {
-        Try([&] { g.setTextMatrix(r, 0, QString::number(c.cabinet + 1)); });
-        Try([&] { g.setTextMatrix(r, 1, QString::number(c.slot + 1)); });
-        Try([&] { g.setTextMatrix(r, 2, CardName(ctx, family, c.cardId, false)); });
-        QVariant code;
-        Try([&] {
-            if (table && table->seek({c.cabinet, c.slot}))
-                code = table->rs().value(2);
-        });
-        ShowCell(ctx, r, 3, *setting431(), code);
-        ++r;
-    }
+    ListCards(ctx, cards, false);
+    ShowCardValues(ctx, cards, QStringLiteral("431"), *setting431());
 }
 
 // Each listed card's record written in place; records of cards the sheet
 // does not list stay.
-void save431(RangeContext &ctx)
-{
-    grid::SheetGrid &g = ctx.grid;
-    KeyedTable table(ctx.program, QStringLiteral("431"), {QStringLiteral("cabinet_no"), QStringLiteral("slot_no")});
-    for (int r = g.fixedRows(); r < g.rows(); ++r) {
-        const auto cabinet = ReadNumber(CellText(g, r, 0), 1, 256);
-        const auto slot = ReadNumber(CellText(g, r, 1), 1, 256);
-        if (!cabinet || !slot)
-            continue;
-        const bool existing = table.editOrAdd({*cabinet - 1, *slot - 1});
-        if (!existing)
-            table.rs().setValue(2, 255);
-        StoreCell(ctx, table.rs(), existing, 2, r, 3, *setting431());
-        table.update();
-    }
-}
+void save431(RangeContext &ctx) { SaveCardValues(ctx, QStringLiteral("431"), *setting431(), 255); }
 
 // --- 432: every record as stored, for viewing only.
 

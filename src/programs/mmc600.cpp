@@ -139,6 +139,14 @@ void putField(db::Recordset &rs, bool existing, int pos, const QString &text, co
         rs.setValue(pos, *v);
 }
 
+// The name of a station group: shown trimmed, stored cut to 11 characters.
+const FieldRule &groupNameRule()
+{
+    static const FieldRule rule{[](const QVariant &v) { return v.toString().trimmed(); },
+                                [](const QString &t) -> std::optional<QVariant> { return QVariant(CutText(t, 11)); }};
+    return rule;
+}
+
 // A byte-sized number; unset (Null, 255) shows `unsetText`; blank stores 255.
 FieldRule numberRule(QString unsetText, int shift = 0, int hi = 254)
 {
@@ -535,9 +543,7 @@ void save601(RangeContext &ctx)
         const Rules601 r = rules601(ctx, *g);
         const bool existing = editOrAddForTenant(ctx, *groups, *g);
         db::Recordset &rs = groups->rs();
-        putField(rs, existing, 55, at(ctx.grid, 2, c),
-                 {[](const QVariant &v) { return v.toString().trimmed(); },
-                  [](const QString &t) -> std::optional<QVariant> { return QVariant(CutText(t, 11)); }});
+        putField(rs, existing, 55, at(ctx.grid, 2, c), groupNameRule());
         putField(rs, existing, 2, at(ctx.grid, 3, c), r.type);
         putField(rs, existing, 3, at(ctx.grid, 4, c), r.setting);
         putField(rs, existing, 4, at(ctx.grid, 5, c), r.n4);
@@ -630,9 +636,7 @@ void save6011(RangeContext &ctx)
         const Rules6011 r = rules6011(ctx, *g);
         const bool existing = editOrAddForTenant(ctx, *groups, *g);
         db::Recordset &rs = groups->rs();
-        putField(rs, existing, 15, at(ctx.grid, 2, c),
-                 {[](const QVariant &v) { return v.toString().trimmed(); },
-                  [](const QString &t) -> std::optional<QVariant> { return QVariant(CutText(t, 11)); }});
+        putField(rs, existing, 15, at(ctx.grid, 2, c), groupNameRule());
         putField(rs, existing, 2, at(ctx.grid, 3, c), r.type);
         putField(rs, existing, 3, at(ctx.grid, 4, c), r.setting);
         putField(rs, existing, 4, at(ctx.grid, 5, c), r.n4);
