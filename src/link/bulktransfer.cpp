@@ -297,19 +297,37 @@ bool FileAsksForRestart(db::Database &file)
     return !v.isNull() && v.toInt() == 1;
 }
 
+namespace {
+
+// What both runs do first: the run's record with every message not reached,
+// the window's list shown, a Cancel of an earlier run forgotten.
+BulkRun beginRun(int transferMode, const QVector<LoadMessage> &messages, TransferView &view)
+{
+    BulkRun run;
+    run.transferMode = transferMode;
+    run.messages = messages;
+    run.outcomes.fill(MessageOutcome::NotReached, messages.size());
+    view.setLines(linesOf(messages));
+    view.showRun();
+    app::state().CancelRequest = false;
+    return run;
+}
+
+void endRun(BulkRun &run, qint64 start)
+{
+    run.finished = run.stoppedAt < 0 && !run.cancelled;
+    run.elapsedMs = linkContext().clock().now() - start;
+}
+
+} // namespace
+
 BulkRun RunBulkUpload(const QVector<LoadMessage> &messages, TransferView &view)
 {
     app::State &st = app::state();
-    BulkRun run;
-    run.transferMode = 1;
-    run.messages = messages;
-    run.outcomes.fill(MessageOutcome::NotReached, messages.size());
     BarGuard bar(view);
+    BulkRun run = beginRun(1, messages, view);
     Clock &clock = linkContext().clock();
-    view.setLines(linesOf(messages));
-    view.showRun();
     const qint64 start = clock.now();
-    st.CancelRequest = false;
     const int n = int(messages.size());
     for (int j = 0; j < n; ++j) {
         const int16_t id = messages.at(j).msgId;
@@ -345,24 +363,17 @@ BulkRun RunBulkUpload(const QVector<LoadMessage> &messages, TransferView &view)
             break;
         clock.sleep(kUploadPauseMs);
     }
-    run.finished = run.stoppedAt < 0 && !run.cancelled;
-    run.elapsedMs = clock.now() - start;
+    endRun(run, start);
     return run;
 }
 
 BulkRun RunBulkDownload(const QVector<LoadMessage> &messages, TransferView &view)
 {
     app::State &st = app::state();
-    BulkRun run;
-    run.transferMode = 2;
-    run.messages = messages;
-    run.outcomes.fill(MessageOutcome::NotReached, messages.size());
     BarGuard bar(view);
+    BulkRun run = beginRun(2, messages, view);
     Clock &clock = linkContext().clock();
-    view.setLines(linesOf(messages));
-    view.showRun();
     const qint64 start = clock.now();
-    st.CancelRequest = false;
     const int n = int(messages.size());
     for (int j = 0; j < n; ++j) {
         const int16_t id = messages.at(j).msgId;
@@ -383,8 +394,7 @@ BulkRun RunBulkDownload(const QVector<LoadMessage> &messages, TransferView &view
         if (stopsAfter(run, j, view))
             break;
     }
-    run.finished = run.stoppedAt < 0 && !run.cancelled;
-    run.elapsedMs = clock.now() - start;
+    endRun(run, start);
     return run;
 }
 
