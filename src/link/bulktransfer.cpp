@@ -127,7 +127,11 @@ QString SystemMessageLine(int16_t msgId)
     }
 }
 
-QVector<LoadMessage> BuildUploadList(const QVector<app::MmcListEntry> &items, bool *has864)
+namespace {
+
+// The upload order; the verification after an upload sends the same list but
+// leaves 864 in its place (`planLast` false).
+QVector<LoadMessage> uploadMessages(const QVector<app::MmcListEntry> &items, bool planLast, bool *has864)
 {
     const app::State &st = app::state();
     QVector<LoadMessage> list = systemMessages({144, 145, 118, 18, 130, 141, 140});
@@ -151,7 +155,12 @@ QVector<LoadMessage> BuildUploadList(const QVector<app::MmcListEntry> &items, bo
             if (st.DbVersion > 201)
                 list << LoadMessage{241, dectLine()};
             break;
-        case 864: last = LoadMessage{e.msg_id, e.text}; continue;
+        case 864:
+            if (planLast) {
+                last = LoadMessage{e.msg_id, e.text};
+                continue;
+            }
+            break;
         default: break;
         }
         list << LoadMessage{e.msg_id, e.text};
@@ -161,6 +170,13 @@ QVector<LoadMessage> BuildUploadList(const QVector<app::MmcListEntry> &items, bo
     if (has864)
         *has864 = last.has_value();
     return list;
+}
+
+} // namespace
+
+QVector<LoadMessage> BuildUploadList(const QVector<app::MmcListEntry> &items, bool *has864)
+{
+    return uploadMessages(items, true, has864);
 }
 
 QVector<LoadMessage> BuildDownloadList(const QVector<app::MmcListEntry> &items)
@@ -206,32 +222,7 @@ QVector<LoadMessage> BuildDownloadList(const QVector<app::MmcListEntry> &items)
 
 QVector<LoadMessage> BuildVerifyList(const QVector<app::MmcListEntry> &items)
 {
-    const app::State &st = app::state();
-    QVector<LoadMessage> list = systemMessages({144, 145, 118, 18, 130, 141, 140});
-    bool has111 = false;
-    for (const app::MmcListEntry &e : items) {
-        if (!selected(e))
-            continue;
-        switch (e.mmc_no) {
-        case 105:
-            list << message(111, 4105);
-            has111 = true;
-            break;
-        case 705:
-            if (!has111)
-                list << message(111, 4105);
-            break;
-        case 425: list << message(71, 4075); break;
-        case 722: list << message(117, 4127); break;
-        case 750:
-            if (st.DbVersion >= 202)
-                list << LoadMessage{241, dectLine()};
-            break;
-        default: break;
-        }
-        list << LoadMessage{e.msg_id, e.text};
-    }
-    return list;
+    return uploadMessages(items, false, nullptr);
 }
 
 LoadItemSelection::LoadItemSelection(int transferMode) : mode_(transferMode)
