@@ -117,6 +117,18 @@ struct FieldRule {
     std::function<std::optional<QVariant>(const QString &)> store;
 };
 
+// Shows field `field` of the record `rs` is on (none: Null) in a cell by its
+// rule; a value that cannot be read or shown leaves the cell empty.
+void showField(RangeContext &ctx, int row, int col, const FieldRule &rule, db::Recordset *rs, int field)
+{
+    QString t;
+    try {
+        t = rule.show(rs ? rs->value(field) : QVariant());
+    } catch (...) {
+    }
+    put(ctx, row, col, t);
+}
+
 // Writes field `pos` of the row being edited or added.  A cell of an
 // existing row that still shows what its stored value shows keeps that
 // value, so a sheet saved unchanged leaves its rows as they were.
@@ -503,14 +515,7 @@ void load601(RangeContext &ctx)
             continue;
         }
         db::Recordset &rs = groups->rs();
-        auto show = [&](int row, int field, const FieldRule &rule) {
-            QString t;
-            try {
-                t = rule.show(rs.value(field));
-            } catch (...) {
-            }
-            put(ctx, row, c, t);
-        };
+        auto show = [&](int row, int field, const FieldRule &rule) { showField(ctx, row, c, rule, &rs, field); };
         Try([&] { put(ctx, 2, c, rs.value(55).toString().trimmed()); });
         show(3, 2, r.type);
         show(4, 3, r.setting);
@@ -603,12 +608,7 @@ void load6011(RangeContext &ctx)
         put(ctx, 1, c, p.station);
         const bool found = groups && groups->seek({g});
         auto show = [&](int row, int field, const FieldRule &rule) {
-            QString t;
-            try {
-                t = rule.show(found ? groups->rs().value(field) : QVariant());
-            } catch (...) {
-            }
-            put(ctx, row, c, t);
+            showField(ctx, row, c, rule, found ? &groups->rs() : nullptr, field);
         };
         if (found)
             Try([&] { put(ctx, 2, c, groups->rs().value(15).toString().trimmed()); });
@@ -686,12 +686,7 @@ void loadTrunks(RangeContext &ctx, const TrunkShape &s)
         put(ctx, 1, c, p.station);
         const bool found = groups && groups->seek({g});
         auto show = [&](int row, int field, const FieldRule &rule) {
-            QString t;
-            try {
-                t = rule.show(found ? groups->rs().value(field) : QVariant());
-            } catch (...) {
-            }
-            put(ctx, row, c, t);
+            showField(ctx, row, c, rule, found ? &groups->rs() : nullptr, field);
         };
         show(2, s.codeField, code);
         if (found)
@@ -1041,14 +1036,8 @@ void load607(RangeContext &ctx)
         }
         db::Recordset &rs = t->rs();
         const auto kind = [&rs] { return isUnset(rs.value(7), {255}) ? 0 : rs.value(7).toInt(); };
-        for (const auto &[col, rule] : rules607(ctx, kind)) {
-            QString text;
-            try {
-                text = rule.show(rs.value(field607(col)));
-            } catch (...) {
-            }
-            put(ctx, r, col, text);
-        }
+        for (const auto &[col, rule] : rules607(ctx, kind))
+            showField(ctx, r, col, rule, &rs, field607(col));
         ++r;
     }
     Try([&] { ctx.grid.setRows(r); });
