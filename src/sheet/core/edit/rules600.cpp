@@ -62,6 +62,22 @@ int32_t limit606(int16_t kind)
     return 100;
 }
 
+// A member cell of a station group: the pick list of the group's type (the
+// value list "601" followed by the type's id), then no member twice in the
+// column from row `firstRow` on.
+void pickMember(RuleCall &call, int firstRow)
+{
+    const int16_t type = call.itemId(call.cell(3, call.col));
+    bool ok = false;
+    const int16_t list = QStringLiteral("601%1").arg(type).toShort(&ok);
+    if (!ok)
+        return;
+    ShowCellSelection(call.ctx, list, call.text, call.row, call.col);
+    if (!app::state().EditAccepted)
+        return;
+    refuseRepeatInColumn(call, firstRow);
+}
+
 } // namespace
 
 // 601, row 3 (the type) and the member rows from 32.
@@ -72,17 +88,7 @@ void AfterEditRule601(RuleCall &call)
             call.setCell(4, call.col, call.item(10));
         return;
     }
-    // The members of a type come from the value list "601" followed by the
-    // type's id.
-    const int16_t type = call.itemId(call.cell(3, call.col));
-    bool ok = false;
-    const int16_t list = QStringLiteral("601%1").arg(type).toShort(&ok);
-    if (!ok)
-        return;
-    ShowCellSelection(call.ctx, list, call.text, call.row, call.col);
-    if (!app::state().EditAccepted)
-        return;
-    refuseRepeatInColumn(call, 32);
+    pickMember(call, 32);
 }
 
 bool Takes601Row4(const RuleCall &call) { return call.row == 4 && app::state().SystemKind == 38; }
@@ -174,15 +180,7 @@ void ExtendedRule6011(RuleCall &call)
     }
     if (call.row < 8)
         return;
-    const int16_t type = call.itemId(call.cell(3, call.col));
-    bool ok = false;
-    const int16_t list = QStringLiteral("601%1").arg(type).toShort(&ok);
-    if (!ok)
-        return;
-    ShowCellSelection(call.ctx, list, call.text, call.row, call.col);
-    if (!app::state().EditAccepted)
-        return;
-    refuseRepeatInColumn(call, 8);
+    pickMember(call, 8);
 }
 
 } // namespace dravin::sheet
