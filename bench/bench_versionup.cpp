@@ -1,5 +1,6 @@
 // The version-up of a fully populated file of the oldest schema that has
-// steps (300): every step runs, every rebuilt table carries its rows over.
+// steps (300): every step runs, every rebuilt table carries its rows over,
+// every other table is copied with the file.
 #include "app/core/state.h"
 #include "files/versionup.h"
 #include "platform/db/database.h"
@@ -9,6 +10,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QSet>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
@@ -18,22 +20,48 @@ using namespace dravin;
 
 namespace {
 
-// Fills the tables of a version 300 file as a large site would: every port,
-// every group, every item and timer of both tenants.
+// Values that fit a field of each type, different from row to row; the
+// first key column takes the row number so that every row has a key of its
+// own.
+QVariant valueFor(const db::FieldDef &f, int row, int column, bool key)
+{
+    switch (f.type) {
+    case db::FieldType::Boolean: return (row + column) % 2 ? -1 : 0;
+    case db::FieldType::Byte: return key ? row % 256 : (row * 7 + column) % 250;
+    case db::FieldType::Integer: return key ? row : (row * 3 + column) % 30000;
+    case db::FieldType::Long: return row * 11 + column;
+    case db::FieldType::Single:
+    case db::FieldType::Double:
+    case db::FieldType::Currency: return row + column / 4.0;
+    case db::FieldType::DateTime: return QStringLiteral("2020-01-02T03:04:05");
+    case db::FieldType::Text: return QStringLiteral("v%1c%2").arg(row).arg(column).left(f.size > 0 ? f.size : 255);
+    case db::FieldType::Memo: return QStringLiteral("note %1").arg(row);
+    }
+    return QVariant();
+}
+
+// Fills every table of a version 300 file as a large site would: every
+// port, every group, every item and timer of both tenants, and every other
+// table with 100 records.
 void populate(db::Database &db)
 {
     db::Transaction trans(db);
+    QSet<QString> filled;
     auto fill = [&](const QString &table, int rows, const std::function<QVariantList(int)> &row) {
+        filled << table;
         db.execute(QStringLiteral("DELETE FROM [%1]").arg(table));
-        const int width = db.tableDef(table)->fields.size();
+        const db::TableDef def = *db.tableDef(table);
+        const int width = def.fields.size();
         QStringList marks;
         for (int i = 0; i < width; ++i)
             marks << QStringLiteral("?");
         const QString sql = QStringLiteral("INSERT INTO [%1] VALUES (%2)").arg(table, marks.join(u','));
         for (int r = 0; r < rows; ++r) {
             QVariantList values = row(r);
-            while (values.size() < width)
-                values << (values.size() * 7 + r) % 250;
+            while (values.size() < width) {
+                const int c = values.size();
+                values << valueFor(def.fields[c], r, c, !def.primaryKey.isEmpty() && def.primaryKey.first() == def.fields[c].name);
+            }
             db.execute(sql, values);
         }
     };
@@ -57,10 +85,21 @@ void populate(db::Database &db)
     fill(QStringLiteral("210"), 160, [](int r) { return QVariantList{r / 80, r % 80 + 100, 1, 255}; });
     fill(QStringLiteral("501"), 200, [](int r) { return QVariantList{r / 100, r % 100 + 100, 10, 255}; });
     fill(QStringLiteral("701"), 3000, [](int r) { return QVariantList{0, r / 100, r % 100 + 100, 1}; });
-    fill(QStringLiteral("861"), 200, [](int r) { return QVariantList{r}; });
     fill(QStringLiteral("8202"), 100, [](int r) { return QVariantList{QStringLiteral("entry"), r}; });
+    // The file's own description keeps the one row it came with.
+    filled << QStringLiteral("file_info");
+    for (const QString &table : db.tableNames())
+        if (!filled.contains(table))
+            fill(table, 100, [](int) { return QVariantList(); });
     trans.commit();
 }
+
+// The tables the steps create: a file of the oldest schema does not have
+// them.
+const QStringList kAddedByTheSteps = {
+    QStringLiteral("8362"), QStringLiteral("890"), QStringLiteral("864"), QStringLiteral("763"),
+    QStringLiteral("844"),  QStringLiteral("764"), QStringLiteral("8391"), QStringLiteral("863"),
+    QStringLiteral("8411"), QStringLiteral("8051")};
 
 // A program folder with the template and a populated file of the oldest
 // schema, made once for both measures.
@@ -74,7 +113,20 @@ struct Seed {
         QFile::copy(QStringLiteral(DRAVIN_DB_DIR "/morvikplus.mdb"), program.filePath(QStringLiteral("DB_12/morvikplus.mdb")));
         seed = program.filePath(QStringLiteral("seed.qzd"));
         auto db = db::Database::create(seed);
+        // The tables the steps change have their oldest definitions; every
+        // other table of the template is as the template has it, and the
+        // tables the steps add are missing.
         db::loadTextTables(*db, db::parseDbtFile(QStringLiteral(DRAVIN_SOURCE_DIR "/tests/files/fixtures/schema_v300.dbt")));
+        {
+            auto templ = db::Database::open(program.filePath(QStringLiteral("DB_12/morvikplus.mdb")),
+                                            db::Database::OpenMode::ReadOnly);
+            const QStringList have = db->tableNames();
+            db::Transaction trans(*db);
+            for (const QString &table : templ->tableNames())
+                if (!have.contains(table) && !kAddedByTheSteps.contains(table))
+                    db->createTable(*templ->tableDef(table));
+            trans.commit();
+        }
         populate(*db);
     }
 };

@@ -133,8 +133,9 @@ Outcome runVersionUp(const QString &filePath, int16_t version, bool stampFileInf
         work.make();
         bool changed = false;
         {
-            auto templ = db::Database::open(QDir(system::dbFolder()).filePath(QStringLiteral("morvikplus.mdb")),
-                                            db::Database::OpenMode::ReadOnly);
+            const QString templ = QDir(system::dbFolder()).filePath(QStringLiteral("morvikplus.mdb"));
+            if (!QFileInfo::exists(templ))
+                throw db::DbError(3024, QStringLiteral("Could not find file '%1'.").arg(templ));
             auto file = db::Database::open(work.path());
             // A damaged file is not converted: the steps would carry its
             // damage into a file that looks sound.
@@ -150,13 +151,12 @@ Outcome runVersionUp(const QString &filePath, int16_t version, bool stampFileInf
             // are read through a memory map instead of one read call each.
             file->execute(QStringLiteral("PRAGMA temp_store = MEMORY"));
             file->execute(QStringLiteral("PRAGMA mmap_size = 268435456"));
-            {
-                Context attach(*file, *templ, 0, 0);
-                attach.exec(QStringLiteral("ATTACH DATABASE ? AS %1").arg(QLatin1String(TemplateSchema)),
-                            {templ->path()});
-            }
+            // The template is read through the file's connection only: its
+            // schema, the largest there is, is parsed once.
             const app::State &st = app::state();
-            Context ctx(*file, *templ, st.CountryCode, st.SystemKind);
+            Context ctx(*file, st.CountryCode, st.SystemKind);
+            ctx.exec(QStringLiteral("ATTACH DATABASE ? AS %1").arg(QLatin1String(TemplateSchema)),
+                     {templ});
             current = QStringLiteral("OpenConversionLog");
             ctx.lines = ConversionLogHeader(*file, QDateTime::currentDateTime());
             {
@@ -177,7 +177,6 @@ Outcome runVersionUp(const QString &filePath, int16_t version, bool stampFileInf
             }
             ctx.exec(QStringLiteral("DETACH DATABASE %1").arg(QLatin1String(TemplateSchema)));
             file->close();
-            templ->close();
             changed = ctx.changed;
             out.log = ctx.lines;
         }

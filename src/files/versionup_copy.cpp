@@ -48,19 +48,16 @@ int fieldIndex(const db::TableDef &def, const QString &name)
 // template's definition.
 db::TableDef createFromTemplate(Context &ctx, const QString &name)
 {
-    // The template does not change during the run: its definitions are
-    // read once each.
-    const db::TableDef *def = ctx.templ.cachedDef(name);
+    const db::TableDef *def = ctx.templateDef(name);
     if (!def)
         throw db::DbError(3078, QStringLiteral("The template has no table '%1'.").arg(name));
     db::TableDef made = *def;
     made.indexes.clear();
     ctx.file.createTable(made);
-    QStringList cols;
-    for (const db::FieldDef &f : def->fields)
-        cols << q(f.name);
-    ctx.exec(QStringLiteral("INSERT INTO %1 (%2) SELECT %2 FROM %3.%4 ORDER BY rowid")
-                 .arg(q(name), cols.join(QLatin1String(", ")), QLatin1String(TemplateSchema), q(name)));
+    // The two tables are alike column for column, so SQLite copies the
+    // template's records as they are, in their order, without checking each
+    // value again.
+    ctx.exec(QStringLiteral("INSERT INTO main.%1 SELECT * FROM %2.%1").arg(q(name), QLatin1String(TemplateSchema)));
     ctx.changed = true;
     return *def;
 }
@@ -175,6 +172,14 @@ QVector<QVariantList> Context::rows(const QString &sql, const QVariantList &para
 bool Context::any(const QString &sql, const QVariantList &params)
 {
     return !rows(sql, params).isEmpty();
+}
+
+const db::TableDef *Context::templateDef(const QString &table)
+{
+    auto it = templateDefs.find(table);
+    if (it == templateDefs.end())
+        it = templateDefs.insert(table, file.tableDef(table, QLatin1String(TemplateSchema)));
+    return *it ? &**it : nullptr;
 }
 
 QStringList Context::columns(const QString &table)
@@ -350,7 +355,7 @@ std::optional<FileInfoRow> fileInfoRow(db::Database &file)
     auto def = file.tableDef(QStringLiteral("file_info"));
     if (!def)
         return std::nullopt;
-    Context reader(file, file, 0, 0);
+    Context reader(file, 0, 0);
     QVector<QVariantList> rows;
     if (fieldIndex(*def, QStringLiteral("use")) >= 0)
         rows = reader.rows(QStringLiteral("SELECT rowid, * FROM file_info WHERE \"use\" = -1 ORDER BY rowid LIMIT 1"));

@@ -22,15 +22,14 @@ namespace dravin::files::versionup {
 inline constexpr const char *TemplateSchema = "tpl";
 
 // What the steps work on: the copy of the user's file (with the template
-// attached as "tpl"), the template for its table definitions, the site, the
-// log lines composed so far and whether anything in the file changed.
+// attached as "tpl": its rows and table definitions), the site, the log lines
+// composed so far and whether anything in the file changed.
 class Context {
 public:
-    Context(db::Database &file, db::Database &templ, int16_t countryCode, int16_t systemKind)
-        : file(file), templ(templ), CountryCode(countryCode), SystemKind(systemKind) {}
+    Context(db::Database &file, int16_t countryCode, int16_t systemKind)
+        : file(file), CountryCode(countryCode), SystemKind(systemKind) {}
 
     db::Database &file;
-    db::Database &templ;
     int16_t CountryCode;
     int16_t SystemKind;
     bool changed = false;
@@ -48,6 +47,7 @@ public:
     };
     QHash<QString, Rebuilt> rebuilt;
     bool watching = false;
+    QHash<QString, std::optional<db::TableDef>> templateDefs;
 
     // Log forms.
     void heading(const QString &text);
@@ -61,6 +61,10 @@ public:
     int exec(const QString &sql, const QVariantList &params = {});
     QVector<QVariantList> rows(const QString &sql, const QVariantList &params = {});
     bool any(const QString &sql, const QVariantList &params = {});
+
+    // The template's definition of a table, read once (the template does not
+    // change during the run); null when the template has no such table.
+    const db::TableDef *templateDef(const QString &table);
 
     // Column names of a table of the file, by position; throws when the table
     // is missing.

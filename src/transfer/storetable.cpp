@@ -92,10 +92,10 @@ std::unique_ptr<db::Recordset> OpenApplicableRow(const QString &table, int16_t m
     if (!st.SheetInfoDb)
         return nullptr;
     try {
-        st.SqlText = QStringLiteral("SELECT * FROM ") + table;
-        auto rs = st.SheetInfoDb->openRecordset(st.SqlText);
-        const QString criteria = QStringLiteral("msg_id = ?");
-        for (bool found = rs->findFirst(criteria, {msgId}); found; found = rs->findNext(criteria, {msgId})) {
+        // Only the rows of the message are read, in the table's order.
+        st.SqlText = QStringLiteral("SELECT * FROM ") + table + QStringLiteral(" WHERE msg_id = ?");
+        auto rs = st.SheetInfoDb->openRecordset(st.SqlText, {msgId});
+        for (rs->moveFirst(); !rs->eof(); rs->moveNext()) {
             if (app::IsValidForSystem(rs->text(QStringLiteral("country")).trimmed(),
                                       rs->text(QStringLiteral("System")).trimmed(),
                                       rs->text(QStringLiteral("Version")).trimmed()))
@@ -185,6 +185,8 @@ StoreOutcome StoreRxMmcData(int16_t msgId, int32_t byteCount)
         db.execute(st.SqlText);
         st.SqlText = QStringLiteral("SELECT * FROM ") + name;
         auto rs = db.openRecordset(st.SqlText);
+        // The records are only written: the row set does not hold them.
+        rs->keepAddedRows(false);
         for (int k = 0; k < recordCount; ++k) {
             const int32_t start = k * recordSize;
             rs->addNew();

@@ -340,9 +340,8 @@ std::map<QString, QStringList> stepsRun(const QString &path, const QString &temp
                                         const std::function<void(files::versionup::Context &)> &between = {})
 {
     using namespace files::versionup;
-    auto templ = db::Database::open(templPath, db::Database::OpenMode::ReadOnly);
     auto file = db::Database::open(path);
-    Context ctx(*file, *templ, 0, 38);
+    Context ctx(*file, 0, 38);
     ctx.exec(QStringLiteral("ATTACH DATABASE ? AS %1").arg(QLatin1String(TemplateSchema)), {templPath});
     {
         db::Transaction trans(*file);
@@ -401,9 +400,8 @@ TEST(VersionUpRows, AWriteToARebuiltTableIsNoticed)
         auto templ = db::Database::open(templPath);
         templ->execute(QStringLiteral("INSERT INTO [841] (f0) VALUES (5)"));
     }
-    auto templ = db::Database::open(templPath, db::Database::OpenMode::ReadOnly);
     auto file = site.open();
-    Context ctx(*file, *templ, 0, 38);
+    Context ctx(*file, 0, 38);
     ctx.exec(QStringLiteral("ATTACH DATABASE ? AS %1").arg(QLatin1String(TemplateSchema)), {templPath});
     WriteWatch watch(ctx);
     CopyTableDefinition(ctx, 300, 0, 18);

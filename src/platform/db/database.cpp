@@ -392,7 +392,9 @@ void Database::bind(sqlite3_stmt *st, const QVariantList &params)
     for (int i = 0; i < params.size(); ++i) {
         const QVariant &v = params[i];
         int rc = SQLITE_OK;
-        if (v.isNull() || !v.isValid()) {
+        if (v.typeId() == QMetaType::Int) {
+            rc = sqlite3_bind_int(st, i + 1, *static_cast<const int *>(v.constData()));
+        } else if (v.isNull() || !v.isValid()) {
             rc = sqlite3_bind_null(st, i + 1);
         } else {
             switch (v.typeId()) {
@@ -569,16 +571,30 @@ std::optional<TableDef> Database::tableDef(const QString &table)
     return std::move(info->def);
 }
 
-std::optional<Database::TableInfo> Database::readTableInfo(const QString &table)
+std::optional<TableDef> Database::tableDef(const QString &table, const QString &schema)
 {
-    if (!tableExists(table))
+    auto info = readTableInfo(table, schema);
+    if (!info)
+        return std::nullopt;
+    return std::move(info->def);
+}
+
+std::optional<Database::TableInfo> Database::readTableInfo(const QString &table, const QString &schema)
+{
+    // Unqualified, the names are looked up as SQLite does: temp, main, then
+    // the attached databases.
+    const QString in = schema.isEmpty() ? QString() : quoteName(schema) + u'.';
+    if (schema.isEmpty() ? !tableExists(table)
+                         : scalar(QStringLiteral("SELECT count(*) FROM %1sqlite_master WHERE type = 'table' AND "
+                                                 "name = ? COLLATE BINARY").arg(in),
+                                  {table}).toInt() == 0)
         return std::nullopt;
     TableInfo info;
     TableDef &def = info.def;
     def.name = table;
     bool plain = true;
     bool rowNumberKey = false;
-    Stmt s{prepare(QStringLiteral("PRAGMA table_info(%1)").arg(quoteName(table)))};
+    Stmt s{prepare(QStringLiteral("PRAGMA %1table_info(%2)").arg(in, quoteName(table)))};
     QVector<QPair<int, QString>> pk;
     while (sqlite3_step(s.st) == SQLITE_ROW) {
         const QString name = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(s.st, 1)));
@@ -612,8 +628,8 @@ std::optional<Database::TableInfo> Database::readTableInfo(const QString &table)
     // SQLite fills in.
     if (pk.size() == 1 && rowNumberKey)
         plain = false;
-    if (plain && scalar(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'trigger' AND tbl_name = ? "
-                                       "COLLATE NOCASE"),
+    if (plain && scalar(QStringLiteral("SELECT count(*) FROM %1sqlite_master WHERE type = 'trigger' AND tbl_name = ? "
+                                       "COLLATE NOCASE").arg(in),
                         {table}).toInt() > 0)
         plain = false;
     info.plainInserts = plain;

@@ -165,6 +165,8 @@ public:
     QStringList tableNames();
     bool tableExists(const QString &table);
     std::optional<TableDef> tableDef(const QString &table);
+    // The definition of a table of an attached database.
+    std::optional<TableDef> tableDef(const QString &table, const QString &schema);
     void createTable(const TableDef &def);
     void dropTable(const QString &table);
     void addField(const QString &table, const FieldDef &field);
@@ -232,7 +234,7 @@ private:
     };
 
     Database() = default;
-    std::optional<TableInfo> readTableInfo(const QString &table);
+    std::optional<TableInfo> readTableInfo(const QString &table, const QString &schema = QString());
     void release(const QString &key, sqlite3_stmt *st, bool cached);
     void resumeRead();
     static bool onlyReads(sqlite3_stmt *st, const QString &sql);
@@ -382,6 +384,9 @@ public:
     void setValue(const QString &name, const QVariant &value);
     void update();
     void cancelUpdate();
+    // Rows added from here on are written to the table but not held by the
+    // row set: for filling a table through it without reading it back.
+    void keepAddedRows(bool keep) { keepAdded_ = keep; }
     void deleteCurrent();
     EditMode editMode() const { return mode_; }
 
@@ -431,6 +436,9 @@ private:
     EditMode mode_ = EditMode::None;
     QVariantList buffer_;
     QVector<bool> touched_;
+    QVariantList defaults_;        // a new row's values before any is set
+    bool defaultsMade_ = false;
+    bool keepAdded_ = true;
 };
 
 } // namespace dravin::db

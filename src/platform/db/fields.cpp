@@ -115,6 +115,13 @@ QVariant coerceForField(const FieldDef &field, const QVariant &value)
     if (value.isNull() || !value.isValid())
         return QVariant();
     auto ranged = [&](qint64 lo, qint64 hi) -> QVariant {
+        // An int in range is stored as it is: the common case of a decoded
+        // byte or word skips the general conversion.
+        if (value.typeId() == QMetaType::Int) {
+            const int n = *static_cast<const int *>(value.constData());
+            if (n >= lo && n <= hi)
+                return value;
+        }
         const auto n = wholeNumber(value);
         if (!n)
             refuse(3421, field, QStringLiteral("'%1' is not a number").arg(value.toString()));

@@ -455,12 +455,16 @@ void Recordset::addNew()
 {
     requireTable();
     mode_ = EditMode::Add;
-    buffer_ = QVariantList();
-    buffer_.reserve(names_.size());
-    touched_ = QVector<bool>(names_.size(), false);
-    // A new row shows its fields' defaults until they are set.
-    for (int i = 0; i < names_.size(); ++i)
-        buffer_ << (fields_[i] ? fields_[i]->defaultValue : QVariant());
+    touched_.fill(false, names_.size());
+    // A new row shows its fields' defaults until they are set; the list of
+    // them is made once and shared until the first value is set.
+    if (!defaultsMade_) {
+        defaults_.reserve(names_.size());
+        for (int i = 0; i < names_.size(); ++i)
+            defaults_ << (fields_[i] ? fields_[i]->defaultValue : QVariant());
+        defaultsMade_ = true;
+    }
+    buffer_ = defaults_;
 }
 
 void Recordset::setValue(int index, const QVariant &value)
@@ -541,6 +545,8 @@ void Recordset::update()
             run(sql, vals);
         }
         rows_[pos_] = buffer_;
+    } else if (!keepAdded_) {
+        run(sql, vals);
     } else {
         run(sql, vals);
         const qint64 rid = sqlite3_last_insert_rowid(db_.handle());
