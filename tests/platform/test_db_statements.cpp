@@ -192,6 +192,43 @@ TEST_F(DbStatements, AnAddedRowShowsWhatTheTableStores)
     }
 }
 
+// A row set that fills a table without holding what it adds: every row
+// reaches the table with the defaults of the fields it did not set, the row
+// set still holds only what it read, and a whole number still meets its
+// field's range.
+TEST_F(DbStatements, RowsAddedWithoutKeepingThemAreWrittenWithTheirDefaults)
+{
+    auto rs = db->openRecordset(QStringLiteral("SELECT * FROM 601 WHERE tenant_no = 1"));
+    rs->keepAddedRows(false);
+    for (int grp = 10; grp < 13; ++grp) {
+        rs->addNew();
+        rs->setValue(0, 1);
+        rs->setValue(1, grp);
+        if (grp == 12)
+            rs->setValue(3, QStringLiteral("last"));
+        rs->update();
+    }
+    EXPECT_EQ(rs->recordCount(), 2);
+    rs->addNew();
+    for (const auto &[field, value] : {std::pair{0, 256}, std::pair{0, -1}, std::pair{1, 40000}}) {
+        try {
+            rs->setValue(field, value);
+            ADD_FAILURE() << "field " << field << " took " << value;
+        } catch (const DbError &e) {
+            EXPECT_EQ(e.number(), 6);
+        }
+    }
+    rs->cancelUpdate();
+    auto stored = db->openRecordset(QStringLiteral("SELECT * FROM 601 WHERE grp_no >= 10 ORDER BY grp_no"));
+    ASSERT_EQ(stored->recordCount(), 3);
+    for (int r = 0; r < 3; ++r) {
+        stored->moveTo(r);
+        EXPECT_EQ(stored->value(QStringLiteral("grp_no")).toInt(), 10 + r);
+        EXPECT_EQ(stored->value(QStringLiteral("type")).toInt(), 3);
+        EXPECT_EQ(stored->text(QStringLiteral("name")), r == 2 ? QStringLiteral("last") : QStringLiteral("none"));
+    }
+}
+
 // A query read again gives the table as it is now, after a write of this
 // connection, of another one, or a rollback.
 TEST_F(DbStatements, ARepeatedQueryFollowsEveryChange)
