@@ -59,26 +59,7 @@ MessageOutcome outcomeOf(int linkState)
     }
 }
 
-// The link's per-message bar is the view's while the run lasts.
-class BarGuard {
-public:
-    explicit BarGuard(TransferView &view) : previous_(linkContext().transferProgressBar)
-    {
-        linkContext().transferProgressBar = [&view] { return view.messageBar(); };
-    }
-    ~BarGuard() { linkContext().transferProgressBar = previous_; }
 
-private:
-    std::function<app::ProgressBarView *()> previous_;
-};
-
-QStringList linesOf(const QVector<LoadMessage> &messages)
-{
-    QStringList lines;
-    for (const LoadMessage &m : messages)
-        lines << m.line;
-    return lines;
-}
 
 // After message j: whether the run stops, and why.
 bool stopsAfter(BulkRun &run, int j, TransferView &view)
@@ -105,6 +86,21 @@ QString numberedLine(const BulkRun &run, int j)
 }
 
 } // namespace
+
+QStringList LinesOf(const QVector<LoadMessage> &messages)
+{
+    QStringList lines;
+    for (const LoadMessage &m : messages)
+        lines << m.line;
+    return lines;
+}
+
+TransferBarGuard::TransferBarGuard(TransferView &view) : previous_(linkContext().transferProgressBar)
+{
+    linkContext().transferProgressBar = [&view] { return view.messageBar(); };
+}
+
+TransferBarGuard::~TransferBarGuard() { linkContext().transferProgressBar = previous_; }
 
 int ItemNumber(const app::MmcListEntry &entry) { return entry.text.left(3).trimmed().toInt(); }
 
@@ -298,7 +294,7 @@ BulkRun beginRun(int transferMode, const QVector<LoadMessage> &messages, Transfe
     run.transferMode = transferMode;
     run.messages = messages;
     run.outcomes.fill(MessageOutcome::NotReached, messages.size());
-    view.setLines(linesOf(messages));
+    view.setLines(LinesOf(messages));
     view.showRun();
     app::state().CancelRequest = false;
     return run;
@@ -315,7 +311,7 @@ void endRun(BulkRun &run, qint64 start)
 BulkRun RunBulkUpload(const QVector<LoadMessage> &messages, TransferView &view)
 {
     app::State &st = app::state();
-    BarGuard bar(view);
+    TransferBarGuard bar(view);
     BulkRun run = beginRun(1, messages, view);
     Clock &clock = linkContext().clock();
     const qint64 start = clock.now();
@@ -361,7 +357,7 @@ BulkRun RunBulkUpload(const QVector<LoadMessage> &messages, TransferView &view)
 BulkRun RunBulkDownload(const QVector<LoadMessage> &messages, TransferView &view)
 {
     app::State &st = app::state();
-    BarGuard bar(view);
+    TransferBarGuard bar(view);
     BulkRun run = beginRun(2, messages, view);
     Clock &clock = linkContext().clock();
     const qint64 start = clock.now();

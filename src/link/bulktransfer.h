@@ -121,6 +121,21 @@ public:
     virtual void offerClose() = 0;
 };
 
+// The progress window's lines of a message list, one per message.
+QStringList LinesOf(const QVector<LoadMessage> &messages);
+
+// While it lives, the link's per-message bar is the view's.
+class TransferBarGuard {
+public:
+    explicit TransferBarGuard(TransferView &view);
+    ~TransferBarGuard();
+    TransferBarGuard(const TransferBarGuard &) = delete;
+    TransferBarGuard &operator=(const TransferBarGuard &) = delete;
+
+private:
+    std::function<app::ProgressBarView *()> previous_;
+};
+
 struct BulkRun {
     int transferMode = 0;
     QVector<LoadMessage> messages;

@@ -47,26 +47,6 @@ bool stopsAfter(VerifyRun &run, int k, int phase, VerifyView &view)
     return false;
 }
 
-QStringList linesOf(const QVector<LoadMessage> &messages)
-{
-    QStringList lines;
-    for (const LoadMessage &m : messages)
-        lines << m.line;
-    return lines;
-}
-
-class BarGuard {
-public:
-    explicit BarGuard(TransferView &view) : previous_(linkContext().transferProgressBar)
-    {
-        linkContext().transferProgressBar = [&view] { return view.messageBar(); };
-    }
-    ~BarGuard() { linkContext().transferProgressBar = previous_; }
-
-private:
-    std::function<app::ProgressBarView *()> previous_;
-};
-
 bool writeReport(const VerifyRun &run, const QString &start, const QString &path)
 {
     const QString nl = QStringLiteral("\r\n");
@@ -145,9 +125,9 @@ VerifyRun UploadAndVerify(const QVector<app::MmcListEntry> &items, VerifyView &v
     run.hasData.fill(false, n);
     run.tables.fill(0, n);
     run.results.fill(VerifyResult::None, n);
-    view.setLines(linesOf(run.messages));
+    view.setLines(LinesOf(run.messages));
     view.showRun();
-    BarGuard bar(view);
+    TransferBarGuard bar(view);
     st.CancelRequest = false;
 
     // The site file is read through a connection of its own; nothing is

@@ -1,6 +1,7 @@
 #include "programs/mmc300.h"
 
 #include "programs/mmc304.h"
+#include "programs/mmc400_frame.h"
 
 #include "sheet/core/kit/fieldcodecs.h"
 #include "sheet/core/kit/keyed.h"
@@ -27,19 +28,6 @@ void hide300Columns(RangeContext &ctx)
         Try([&] { g.setColWidth(24, 0); });
 }
 
-// Program 301 on the small systems: one header row, two captions of their own.
-void headers301(RangeContext &ctx)
-{
-    const int16_t kind = ctx.state.SystemKind;
-    if (kind <= 16 || kind >= 30)
-        return;
-    grid::SheetGrid &g = ctx.grid;
-    Try([&] { g.setRowHeightMin(0); });
-    Try([&] { g.setRowHeight(0, 0); });
-    Try([&] { g.setTextMatrix(1, 2, app::GetLangText(9222)); });
-    Try([&] { g.setTextMatrix(1, 3, app::GetLangText(8342)); });
-}
-
 bool smallSystem1718(const RangeContext &ctx) { return ctx.state.SystemKind == 17 || ctx.state.SystemKind == 18; }
 
 std::vector<ProgramSheet> declare()
@@ -52,7 +40,7 @@ std::vector<ProgramSheet> declare()
          .edit = {.lists = {{.col = 25, .items = {0, 1}}}}},
         {.mmc = 301,
          .fields = FieldRun(QStringLiteral("rp"), 1, 6, 2, OneHigher({.unset = {255}, .unsetText = QStringLiteral("1"), .blank = 0})),
-         .afterFill = headers301},
+         .afterFill = frame400::FoldHeader},
         {.mmc = 302,
          .fields = {{.name = QStringLiteral("pickup_grp"), .col = 2,
                      .codec = OneHigher({.unset = {-32768}, .max = 98, .unsetText = QString(), .blank = -32768})}}},

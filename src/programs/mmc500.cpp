@@ -1,5 +1,6 @@
 #include "programs/mmc500.h"
 
+#include "programs/mmc400_frame.h"
 #include "programs/mmc420_frame.h"
 #include "sheet/core/kit/codecs.h"
 #include "sheet/core/kit/keyed.h"
@@ -25,6 +26,8 @@ QString cellAt(const grid::SheetGrid &g, int row, int col) { return g.textMatrix
 
 using r420::IsUnset;
 using r420::ReadNumber;
+using frame400::ShowCell;
+using frame400::StoreCell;
 
 // A number field as the range declares it: no unset value besides Null and a
 // blank cell storing Null unless given.  The codec itself is the shared one.
@@ -88,44 +91,6 @@ private:
 QString itemText(RangeContext &ctx, int code)
 {
     return ctx.items ? app::GetItemText(*ctx.items, static_cast<int16_t>(code)) : QString();
-}
-
-// Shows a stored value in a cell; a value the codec cannot show leaves the
-// cell with the codec's fallback text.
-void showValue(RangeContext &ctx, int row, int col, const FieldCodec &codec, const QVariant &stored)
-{
-    const CellRef cell{ctx, col};
-    QString text;
-    try {
-        text = codec.show(cell, stored);
-    } catch (...) {
-        Try([&] { text = codec.fallback(cell); });
-    }
-    Try([&] { ctx.grid.setTextMatrix(row, col, text); });
-}
-
-// Writes field `pos` of the record being edited from the cell's text.  A
-// cell of an existing record that still shows what its stored value shows
-// keeps the stored value, so a sheet saved unchanged leaves the row as it was.
-void storeValue(RangeContext &ctx, db::Recordset &rs, bool existing, int pos, int row, int col, const FieldCodec &codec)
-{
-    if (pos < 0 || pos >= rs.fieldCount())
-        return;
-    const CellRef cell{ctx, col};
-    const QString text = cellAt(ctx.grid, row, col);
-    if (existing) {
-        QString shown;
-        bool ok = true;
-        try {
-            shown = codec.show(cell, rs.value(pos));
-        } catch (...) {
-            ok = false;
-        }
-        if (ok && shown.trimmed() == text)
-            return;
-    }
-    if (const auto v = codec.store(cell, text))
-        rs.setValue(pos, *v);
 }
 
 // The first record of a query, for the sheets of one record (for the site or
@@ -223,7 +188,7 @@ void save500(RangeContext &ctx)
     auto rs = openRecords(ctx, 500, true);
     const bool existing = editFirst(ctx, *rs, true);
     for (int k = 1; k < ctx.grid.rows(); ++k)
-        storeValue(ctx, *rs, existing, k, k, 1, *codec500());
+        StoreCell(ctx, *rs, existing, k, k, 1, *codec500());
     rs->update();
 }
 
@@ -250,7 +215,7 @@ void load501(RangeContext &ctx)
             if (table && table->seek({ctx.tenant(), timer}))
                 stored = table->rs().value(2);
         });
-        showValue(ctx, r, 2, *codec, stored);
+        ShowCell(ctx, r, 2, *codec, stored);
     }
 }
 
@@ -271,7 +236,7 @@ void save501(RangeContext &ctx)
         const int timer = RowPort(g, r);
         const auto codec = Number({.unsetText = defaults.value(timer).trimmed(), .lo = 0, .hi = 255});
         const bool existing = table.editOrAdd({ctx.tenant(), timer});
-        storeValue(ctx, table.rs(), existing, 2, r, 2, *codec);
+        StoreCell(ctx, table.rs(), existing, 2, r, 2, *codec);
         if (timer == 51)
             timer51 = table.rs().value(2);
         table.update();
@@ -366,7 +331,7 @@ void loadOneRecord(RangeContext &ctx, const OneRecordSheet &s)
         QVariant stored;
         if (found)
             Try([&] { stored = rs->value(c.pos); });
-        showValue(ctx, c.row, c.col, *c.codec, stored);
+        ShowCell(ctx, c.row, c.col, *c.codec, stored);
     }
 }
 
@@ -375,7 +340,7 @@ void saveOneRecord(RangeContext &ctx, const OneRecordSheet &s)
     auto rs = openRecords(ctx, s.table, s.byTenant);
     const bool existing = editFirst(ctx, *rs, s.byTenant);
     for (const OneRecordCell &c : s.cells)
-        storeValue(ctx, *rs, existing, c.pos, c.row, c.col, *c.codec);
+        StoreCell(ctx, *rs, existing, c.pos, c.row, c.col, *c.codec);
     rs->update();
 }
 
@@ -428,7 +393,7 @@ void load505(RangeContext &ctx)
     for (int c = 0; c < g.cols() && c < 6; ++c) {
         QVariant stored;
         Try([&] { stored = rs->value(c); });
-        showValue(ctx, 1, c, *codec505(c), stored);
+        ShowCell(ctx, 1, c, *codec505(c), stored);
     }
 }
 
@@ -445,7 +410,7 @@ void save505(RangeContext &ctx)
             rs->setValue(c, clock[static_cast<size_t>(c)]);
             continue;
         }
-        storeValue(ctx, *rs, existing, c, 1, c, *codec505(c));
+        StoreCell(ctx, *rs, existing, c, 1, c, *codec505(c));
     }
     rs->update();
 }
@@ -490,9 +455,9 @@ void loadPatterns(RangeContext &ctx, const Pattern &p)
         Try([&] { found = table && table->seek({key}); });
         if (found) {
             if (p.mmc == 506)
-                Try([&] { showValue(ctx, r, 2, *toneKind(), table->rs().value(1)); });
+                Try([&] { ShowCell(ctx, r, 2, *toneKind(), table->rs().value(1)); });
             for (int i = 0; i < 4; ++i)
-                Try([&] { showValue(ctx, r, p.firstCol + i, *period(), table->rs().value(1 + p.kindOffset + i)); });
+                Try([&] { ShowCell(ctx, r, p.firstCol + i, *period(), table->rs().value(1 + p.kindOffset + i)); });
             continue;
         }
         if (!patterns.contains(key)) {
@@ -519,9 +484,9 @@ void savePatterns(RangeContext &ctx, const Pattern &p)
     for (int r = g.fixedRows(); r < g.rows(); ++r) {
         const bool existing = table.editOrAdd({RowPort(g, r)});
         if (p.mmc == 506)
-            storeValue(ctx, table.rs(), existing, 1, r, 2, *toneKind());
+            StoreCell(ctx, table.rs(), existing, 1, r, 2, *toneKind());
         for (int i = 0; i < 4; ++i)
-            storeValue(ctx, table.rs(), existing, 1 + p.kindOffset + i, r, p.firstCol + i, *period());
+            StoreCell(ctx, table.rs(), existing, 1 + p.kindOffset + i, r, p.firstCol + i, *period());
         table.update();
     }
 }
@@ -552,7 +517,7 @@ void load507(RangeContext &ctx)
         if (!found)
             continue;
         for (int c = g.fixedCols(); c < g.cols(); ++c)
-            Try([&] { showValue(ctx, r, c, *weekValue(), table->rs().value(c + 1)); });
+            Try([&] { ShowCell(ctx, r, c, *weekValue(), table->rs().value(c + 1)); });
     }
     const int16_t kind = ctx.state.SystemKind;
     if (kind > 16 && kind < 30) {
@@ -647,7 +612,7 @@ void loadEntries(RangeContext &ctx, const EntryList &l)
             QVariant stored;
             if (found)
                 Try([&] { stored = table->rs().value(l.firstPos + static_cast<int>(i)); });
-            showValue(ctx, r, col, *entryCodec(l.shifts[i]), stored);
+            ShowCell(ctx, r, col, *entryCodec(l.shifts[i]), stored);
         }
     }
 }
@@ -859,7 +824,7 @@ void load514(RangeContext &ctx)
             if (table && table->seek({ctx.tenant(), r - 1}))
                 stored = table->rs().value(2);
         });
-        showValue(ctx, r, 1, destination(), stored);
+        ShowCell(ctx, r, 1, destination(), stored);
     }
     if (ctx.state.CountryCode == 13 && ctx.state.SystemKind != 38) {
         Try([&] { g.setRowHeightMin(0); });
@@ -873,7 +838,7 @@ void save514(RangeContext &ctx)
     KeyedTable table = table514(ctx);
     for (int r = g.fixedRows(); r < g.rows(); ++r) {
         const bool existing = table.editOrAdd({ctx.tenant(), r - 1});
-        storeValue(ctx, table.rs(), existing, 2, r, 1, destination());
+        StoreCell(ctx, table.rs(), existing, 2, r, 1, destination());
         table.update();
     }
 }

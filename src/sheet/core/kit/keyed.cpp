@@ -19,6 +19,19 @@ bool isWholeNumber(const QVariant &v)
     }
 }
 
+// Adds one key value to a key text: Null, a whole number as its digits (they
+// have no case), any other value lower-cased; each followed by a separator.
+void appendKeyValue(QString &k, const QVariant &v)
+{
+    if (v.isNull())
+        k += QStringLiteral("\x01");
+    else if (isWholeNumber(v))
+        k += v.toString();
+    else
+        k += v.toString().toLower();
+    k += QChar(0x1f);
+}
+
 } // namespace
 
 KeyedTable::KeyedTable(db::Database &db, const QString &table, const QStringList &keyFields, const QString &where,
@@ -46,15 +59,8 @@ KeyedTable::KeyedTable(db::Database &db, const QString &table, const QStringList
 QString KeyedTable::keyText(const QVariantList &key)
 {
     QString k;
-    for (const QVariant &v : key) {
-        if (v.isNull())
-            k += QStringLiteral("\x01");
-        else if (isWholeNumber(v))
-            k += v.toString();   // digits have no case
-        else
-            k += v.toString().toLower();
-        k += QChar(0x1f);
-    }
+    for (const QVariant &v : key)
+        appendKeyValue(k, v);
     return k;
 }
 
@@ -62,16 +68,8 @@ QString KeyedTable::keyOfRow() const
 {
     // keyText of the row's key values, without gathering them first.
     QString k;
-    for (int c : keyCols_) {
-        const QVariant v = rs_->value(c);
-        if (v.isNull())
-            k += QStringLiteral("\x01");
-        else if (isWholeNumber(v))
-            k += v.toString();   // digits have no case
-        else
-            k += v.toString().toLower();
-        k += QChar(0x1f);
-    }
+    for (int c : keyCols_)
+        appendKeyValue(k, rs_->value(c));
     return k;
 }
 
