@@ -563,14 +563,6 @@ bool Database::tableExists(const QString &table)
                   {table}).toInt() > 0;
 }
 
-std::optional<TableDef> Database::tableDef(const QString &table)
-{
-    auto info = readTableInfo(table);
-    if (!info)
-        return std::nullopt;
-    return std::move(info->def);
-}
-
 std::optional<TableDef> Database::tableDef(const QString &table, const QString &schema)
 {
     auto info = readTableInfo(table, schema);
@@ -581,13 +573,11 @@ std::optional<TableDef> Database::tableDef(const QString &table, const QString &
 
 std::optional<Database::TableInfo> Database::readTableInfo(const QString &table, const QString &schema)
 {
-    // Unqualified, the names are looked up as SQLite does: temp, main, then
-    // the attached databases.
+    // Without a schema, the file's own tables (as tableExists).
     const QString in = schema.isEmpty() ? QString() : quoteName(schema) + u'.';
-    if (schema.isEmpty() ? !tableExists(table)
-                         : scalar(QStringLiteral("SELECT count(*) FROM %1sqlite_master WHERE type = 'table' AND "
-                                                 "name = ? COLLATE BINARY").arg(in),
-                                  {table}).toInt() == 0)
+    if (scalar(QStringLiteral("SELECT count(*) FROM %1sqlite_master WHERE type = 'table' AND name = ? COLLATE BINARY")
+                   .arg(in),
+               {table}).toInt() == 0)
         return std::nullopt;
     TableInfo info;
     TableDef &def = info.def;

@@ -164,9 +164,9 @@ public:
     // Table definitions.
     QStringList tableNames();
     bool tableExists(const QString &table);
-    std::optional<TableDef> tableDef(const QString &table);
-    // The definition of a table of an attached database.
-    std::optional<TableDef> tableDef(const QString &table, const QString &schema);
+    // A table of the file, or with `schema` of the database attached by that
+    // name; std::nullopt when there is no such table.
+    std::optional<TableDef> tableDef(const QString &table, const QString &schema = QString());
     void createTable(const TableDef &def);
     void dropTable(const QString &table);
     void addField(const QString &table, const FieldDef &field);
