@@ -8,11 +8,11 @@
 // 10 ms pause after each batch of 24 reply frames; a download has no pause
 // between messages, and no timer runs out on a healthy link), and
 // pause_ratio the run's whole time over those pauses.
-#include "app/core/startup.h"
-#include "app/core/state.h"
+#include "core/startup.h"
+#include "core/state.h"
 #include "exchange-sim/exchangesimulator.h"
 #include "files/siteguard.h"
-#include "app/core/progress.h"
+#include "core/progress.h"
 #include "link/bulktransfer.h"
 #include "link/clock.h"
 #include "link/install.h"

@@ -4,7 +4,7 @@
 // the caches into tables 999, 9991 and 724 in one transaction.
 #include "programs/cardmap.h"
 
-#include "app/core/state.h"
+#include "core/state.h"
 #include "platform/db/database.h"
 
 #include <QDir>

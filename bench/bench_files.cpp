@@ -1,8 +1,8 @@
 // File New of a site: the template copy, the initial dial number plan of
 // system kind 38 and the header row with its hashed pass code, built beside
 // the destination and moved into place; and one check of a typed pass code.
-#include "app/core/startup.h"
-#include "app/core/state.h"
+#include "core/startup.h"
+#include "core/state.h"
 #include "files/newfile.h"
 #include "files/passcode.h"
 #include "support/testsupport.h"

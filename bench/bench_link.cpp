@@ -11,8 +11,8 @@
 // BM_DownloadLargeTablePausesSkipped runs the same download on a clock whose
 // pauses cost nothing: the link's own work and the loopback, and virtual_ms
 // is the time the specified pauses and timers of that download add up to.
-#include "app/core/startup.h"
-#include "app/core/state.h"
+#include "core/startup.h"
+#include "core/state.h"
 #include "link/clock.h"
 #include "link/install.h"
 #include "link/lanlink.h"

@@ -6,8 +6,8 @@
 // blocking pauses cost nothing, so the time is the tool's own work per
 // frame: on the serial path one ENQ/ACK handshake, one framed message and
 // its check per frame.  The counter us_per_frame is what one frame took.
-#include "app/core/startup.h"
-#include "app/core/state.h"
+#include "core/startup.h"
+#include "core/state.h"
 #include "exchange-sim/exchangesimulator.h"
 #include "exchange-sim/serialside.h"
 #include "link/clock.h"

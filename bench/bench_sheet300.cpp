@@ -5,7 +5,7 @@
 // raw one.
 #include "programs/dispatch.h"
 
-#include "app/core/state.h"
+#include "core/state.h"
 #include "platform/db/database.h"
 #include "platform/dialogs/scripted.h"
 #include "platform/grid/sheetgrid.h"

@@ -4,7 +4,7 @@
 // same rows, and reported as a ratio to it ("x_raw").
 #include "programs/dispatch.h"
 
-#include "app/core/state.h"
+#include "core/state.h"
 #include "platform/db/database.h"
 #include "platform/grid/sheetgrid.h"
 

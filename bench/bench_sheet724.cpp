@@ -6,7 +6,7 @@
 #include "programs/dispatch.h"
 #include "sheet/core/selectors.h"
 
-#include "app/core/state.h"
+#include "core/state.h"
 #include "platform/db/database.h"
 #include "platform/dialogs/scripted.h"
 #include "platform/grid/sheetgrid.h"

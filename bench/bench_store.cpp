@@ -2,7 +2,7 @@
 // codes) replacing the table's rows in one transaction, as a download stores
 // them; and beside it the floor, the same rows written straight through one
 // prepared SQLite INSERT in one transaction.
-#include "app/core/state.h"
+#include "core/state.h"
 #include "platform/db/database.h"
 #include "platform/dialogs/scripted.h"
 #include "transfer/storetable.h"

@@ -1,7 +1,7 @@
 // The version-up of a fully populated file of the oldest schema that has
 // steps (300): every step runs, every rebuilt table carries its rows over,
 // every other table is copied with the file.
-#include "app/core/state.h"
+#include "core/state.h"
 #include "files/versionup.h"
 #include "platform/db/database.h"
 #include "platform/db/dbtext.h"

@@ -3,7 +3,7 @@
 // databases for one system kind, and let go again at the end.
 #pragma once
 
-#include "app/core/state.h"
+#include "core/state.h"
 #include "platform/db/database.h"
 #include "platform/db/safety.h"
 #include "platform/dialogs/scripted.h"

@@ -1,7 +1,7 @@
 #include "app/frmAbout.h"
 
-#include "app/core/language.h"
-#include "app/core/state.h"
+#include "core/language.h"
+#include "core/state.h"
 
 #include <QFrame>
 #include <QGridLayout>

@@ -1,7 +1,7 @@
 #include "app/frmCompare.h"
 
-#include "app/core/language.h"
-#include "app/core/state.h"
+#include "core/language.h"
+#include "core/state.h"
 #include "app/frmSelectItem.h"
 #include "link/online.h"
 

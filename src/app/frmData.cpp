@@ -1,6 +1,6 @@
 #include "app/frmData.h"
 
-#include "app/core/state.h"
+#include "core/state.h"
 #include "link/online.h"
 #include "platform/dialogs/dialogs.h"
 #include "transfer/comparequeries.h"

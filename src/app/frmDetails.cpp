@@ -1,7 +1,7 @@
 #include "app/frmDetails.h"
 
-#include "app/core/language.h"
-#include "app/core/state.h"
+#include "core/language.h"
+#include "core/state.h"
 #include "app/versionhistory.h"
 #include "platform/preview/output.h"
 #include "widgets/previewwidget.h"

@@ -1,8 +1,8 @@
-// The progress window (see app/core/progress.h for what it is used for):
+// The progress window (see core/progress.h for what it is used for):
 // two lines of text, a moving picture, a progress bar and a Cancel button.
 #pragma once
 
-#include "app/core/progress.h"
+#include "core/progress.h"
 
 #include <QDialog>
 #include <QString>

@@ -1,7 +1,7 @@
 #include "app/frmLink.h"
 
-#include "app/core/language.h"
-#include "app/core/state.h"
+#include "core/language.h"
+#include "core/state.h"
 #include "link/online.h"
 
 #include <QComboBox>

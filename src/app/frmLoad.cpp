@@ -1,7 +1,7 @@
 #include "app/frmLoad.h"
 
-#include "app/core/language.h"
-#include "app/core/state.h"
+#include "core/language.h"
+#include "core/state.h"
 #include "app/frmData.h"
 #include "platform/dialogs/dialogs.h"
 #include "transfer/comparequeries.h"

@@ -5,7 +5,7 @@
 // table difference viewer.
 #pragma once
 
-#include "app/core/progress.h"
+#include "core/progress.h"
 #include "link/verify.h"
 
 #include <QWidget>

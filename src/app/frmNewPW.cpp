@@ -1,7 +1,7 @@
 #include "app/frmNewPW.h"
 
-#include "app/core/language.h"
-#include "app/core/state.h"
+#include "core/language.h"
+#include "core/state.h"
 
 #include <QApplication>
 #include <QComboBox>

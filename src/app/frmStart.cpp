@@ -1,6 +1,6 @@
 #include "app/frmStart.h"
 
-#include "app/core/startup.h"
+#include "core/startup.h"
 #include "platform/db/database.h"
 #include "platform/dialogs/dialogs.h"
 

@@ -2,11 +2,11 @@
 
 #include "fileupload/windows/frmFileUpload.h"
 
-#include "app/core/hooks.h"
-#include "app/core/language.h"
-#include "app/core/programlist.h"
-#include "app/core/startup.h"
-#include "app/core/state.h"
+#include "core/hooks.h"
+#include "core/language.h"
+#include "core/programlist.h"
+#include "core/startup.h"
+#include "core/state.h"
 #include "app/frmAbout.h"
 #include "app/frmCard.h"
 #include "app/frmDetails.h"

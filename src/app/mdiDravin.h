@@ -4,9 +4,9 @@
 // commands to the logic of the core and of the subsystems.
 #pragma once
 
-#include "app/core/maincommands.h"
-#include "app/core/mainmode.h"
-#include "app/core/mainwindow_api.h"
+#include "core/maincommands.h"
+#include "core/mainmode.h"
+#include "core/mainwindow_api.h"
 
 #include <QMainWindow>
 #include <array>

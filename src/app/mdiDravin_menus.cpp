@@ -2,7 +2,7 @@
 // tree pane and the status bar.
 #include "app/mdiDravin.h"
 
-#include "app/core/state.h"
+#include "core/state.h"
 
 #include <QAction>
 #include <QDateTime>

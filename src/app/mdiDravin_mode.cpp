@@ -1,9 +1,9 @@
 // The main window's state machine and the program tree.
 #include "app/mdiDravin.h"
 
-#include "app/core/hooks.h"
-#include "app/core/programlist.h"
-#include "app/core/state.h"
+#include "core/hooks.h"
+#include "core/programlist.h"
+#include "core/state.h"
 #include "files/siteguard.h"
 #include "files/versionup.h"
 #include "platform/settings/settings.h"

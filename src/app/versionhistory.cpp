@@ -1,7 +1,7 @@
 #include "app/versionhistory.h"
 
-#include "app/core/language.h"
-#include "app/core/state.h"
+#include "core/language.h"
+#include "core/state.h"
 
 namespace dravin::app {
 

@@ -1,6 +1,6 @@
 #include "app/windows.h"
 
-#include "app/core/language.h"
+#include "core/language.h"
 #include "app/frmDispMsg.h"
 #include "app/frmNewPW.h"
 #include "app/frmPW.h"

@@ -7,7 +7,7 @@
 // its feature pseudo-ports.
 #pragma once
 
-#include "app/core/portinfo.h"
+#include "core/portinfo.h"
 #include "platform/db/database.h"
 
 #include <cstdint>

@@ -1,9 +1,9 @@
 #include "files/newfile.h"
 
-#include "app/core/language.h"
-#include "app/core/mainwindow_api.h"
-#include "app/core/programlist.h"
-#include "app/core/state.h"
+#include "core/language.h"
+#include "core/mainwindow_api.h"
+#include "core/programlist.h"
+#include "core/state.h"
 #include "files/dialplan.h"
 #include "files/fileinfo.h"
 #include "files/sitefiles.h"

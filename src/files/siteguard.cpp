@@ -1,6 +1,6 @@
 #include "files/siteguard.h"
 
-#include "app/core/language.h"
+#include "core/language.h"
 #include "platform/db/safety.h"
 #include "platform/dialogs/dialogs.h"
 

@@ -2,7 +2,7 @@
 // header and the stamp of file_info.
 #include "files/versionup_internal.h"
 
-#include "app/core/language.h"
+#include "core/language.h"
 #include "platform/settings/numeric.h"
 
 #include <sqlite3.h>

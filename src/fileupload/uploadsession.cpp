@@ -1,8 +1,8 @@
 #include "fileupload/uploadsession.h"
 
-#include "app/core/language.h"
-#include "app/core/mainwindow_api.h"
-#include "app/core/state.h"
+#include "core/language.h"
+#include "core/mainwindow_api.h"
+#include "core/state.h"
 #include "link/clock.h"
 #include "link/lanlink.h"
 #include "link/linkmessage.h"

@@ -1,9 +1,9 @@
 #include "link/bulktransfer.h"
 
-#include "app/core/language.h"
-#include "app/core/mainwindow_api.h"
-#include "app/core/progress.h"
-#include "app/core/programlist.h"
+#include "core/language.h"
+#include "core/mainwindow_api.h"
+#include "core/progress.h"
+#include "core/programlist.h"
 #include "link/linkstate.h"
 #include "link/linksystem.h"
 #include "link/online.h"

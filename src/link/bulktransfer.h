@@ -7,7 +7,7 @@
 // No widgets: frmSelectItem and frmLoad bind to these.
 #pragma once
 
-#include "app/core/state.h"
+#include "core/state.h"
 
 #include <QString>
 #include <QStringList>

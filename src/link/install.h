@@ -8,7 +8,7 @@
 // itself does not depend on.
 #pragma once
 
-#include "app/core/hooks.h"
+#include "core/hooks.h"
 #include "files/newfile.h"
 #include "files/passcodeform.h"
 #include "files/sitefiles.h"

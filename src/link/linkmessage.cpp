@@ -1,6 +1,6 @@
 #include "link/linkmessage.h"
 
-#include "app/core/state.h"
+#include "core/state.h"
 
 namespace dravin::link {
 

@@ -1,8 +1,8 @@
 #include "link/linkstate.h"
 
-#include "app/core/language.h"
-#include "app/core/progress.h"
-#include "app/core/state.h"
+#include "core/language.h"
+#include "core/progress.h"
+#include "core/state.h"
 #include "link/lanlink.h"
 #include "link/linksystem.h"
 #include "link/seriallink.h"

@@ -1,9 +1,9 @@
 #include "link/linksystem.h"
 
-#include "app/core/language.h"
-#include "app/core/mainwindow_api.h"
-#include "app/core/progress.h"
-#include "app/core/state.h"
+#include "core/language.h"
+#include "core/mainwindow_api.h"
+#include "core/progress.h"
+#include "core/state.h"
 #include "link/linkstate.h"
 #include "link/request.h"
 #include "platform/dialogs/dialogs.h"

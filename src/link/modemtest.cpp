@@ -1,7 +1,7 @@
 #include "link/modemtest.h"
 
-#include "app/core/language.h"
-#include "app/core/state.h"
+#include "core/language.h"
+#include "core/state.h"
 #include "link/clock.h"
 #include "link/linkstate.h"
 #include "link/linksystem.h"

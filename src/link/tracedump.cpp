@@ -1,8 +1,8 @@
 #include "link/tracedump.h"
 
-#include "app/core/language.h"
-#include "app/core/portflags.h"
-#include "app/core/state.h"
+#include "core/language.h"
+#include "core/portflags.h"
+#include "core/state.h"
 #include "link/linkmessage.h"
 #include "link/linkstate.h"
 #include "link/request.h"

@@ -1,8 +1,8 @@
 #include "link/upload.h"
 
-#include "app/core/language.h"
-#include "app/core/progress.h"
-#include "app/core/state.h"
+#include "core/language.h"
+#include "core/progress.h"
+#include "core/state.h"
 #include "link/linkstate.h"
 #include "link/linksystem.h"
 #include "platform/dialogs/dialogs.h"

@@ -1,7 +1,7 @@
 #include "link/verify.h"
 
-#include "app/core/language.h"
-#include "app/core/state.h"
+#include "core/language.h"
+#include "core/state.h"
 #include "link/linkstate.h"
 #include "link/online.h"
 #include "link/request.h"

@@ -1,6 +1,6 @@
 #include "programs/cardmap.h"
 
-#include "app/core/state.h"
+#include "core/state.h"
 
 #include <QHash>
 #include <QSet>

@@ -7,7 +7,7 @@
 
 #include "platform/db/database.h"
 
-#include "app/core/portinfo.h"
+#include "core/portinfo.h"
 
 #include <cstdint>
 #include <optional>

@@ -2,7 +2,7 @@
 
 #include "programs/cardmap.h"
 
-#include "app/core/language.h"
+#include "core/language.h"
 
 namespace dravin::programs {
 

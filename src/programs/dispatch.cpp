@@ -19,8 +19,8 @@
 #include "sheet/core/layout.h"
 #include "sheet/core/selectors.h"
 
-#include "app/core/language.h"
-#include "app/core/state.h"
+#include "core/language.h"
+#include "core/state.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/settings/numeric.h"
 

@@ -2,8 +2,8 @@
 
 #include "sheet/core/kit/context.h"
 
-#include "app/core/numformat.h"
-#include "app/core/state.h"
+#include "core/numformat.h"
+#include "core/state.h"
 #include "platform/settings/numeric.h"
 
 #include <cmath>

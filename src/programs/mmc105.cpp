@@ -9,7 +9,7 @@
 #include "sheet/core/kit/codecs.h"
 #include "sheet/core/kit/keyed.h"
 
-#include "app/core/portmap_lookup.h"
+#include "core/portmap_lookup.h"
 
 namespace dravin::programs {
 

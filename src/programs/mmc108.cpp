@@ -6,7 +6,7 @@
 
 #include "sheet/core/kit/codecs.h"
 
-#include "app/core/language.h"
+#include "core/language.h"
 
 namespace dravin::programs {
 

@@ -12,7 +12,7 @@
 #include "sheet/core/edit/rules100.h"
 #include "sheet/core/portrows.h"
 
-#include "app/core/language.h"
+#include "core/language.h"
 #include "platform/settings/numeric.h"
 
 namespace dravin::programs {

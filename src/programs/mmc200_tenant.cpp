@@ -5,7 +5,7 @@
 #include "sheet/core/kit/fieldcodecs.h"
 #include "sheet/core/kit/keyed.h"
 
-#include "app/core/language.h"
+#include "core/language.h"
 
 #include <algorithm>
 

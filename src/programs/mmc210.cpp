@@ -5,8 +5,8 @@
 #include "sheet/core/kit/codecs.h"
 #include "sheet/core/kit/keyed.h"
 
-#include "app/core/language.h"
-#include "app/core/portmap_lookup.h"
+#include "core/language.h"
+#include "core/portmap_lookup.h"
 #include "platform/dialogs/dialogs.h"
 
 namespace dravin::programs {

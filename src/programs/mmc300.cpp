@@ -7,8 +7,8 @@
 #include "sheet/core/kit/keyed.h"
 #include "sheet/core/portrows.h"
 
-#include "app/core/language.h"
-#include "app/core/portmap_lookup.h"
+#include "core/language.h"
+#include "core/portmap_lookup.h"
 
 namespace dravin::programs {
 

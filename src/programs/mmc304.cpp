@@ -3,9 +3,9 @@
 #include "sheet/core/kit/keyed.h"
 #include "sheet/core/kit/program.h"
 
-#include "app/core/language.h"
-#include "app/core/portflags.h"
-#include "app/core/portmap_lookup.h"
+#include "core/language.h"
+#include "core/portflags.h"
+#include "core/portmap_lookup.h"
 #include "platform/settings/numeric.h"
 
 #include <array>

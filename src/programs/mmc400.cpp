@@ -7,9 +7,9 @@
 #include "sheet/core/kit/keyed.h"
 #include "sheet/core/portrows.h"
 
-#include "app/core/language.h"
-#include "app/core/numformat.h"
-#include "app/core/portmap_lookup.h"
+#include "core/language.h"
+#include "core/numformat.h"
+#include "core/portmap_lookup.h"
 #include "platform/settings/numeric.h"
 
 #include <QHash>

@@ -3,7 +3,7 @@
 #include "sheet/core/kit/codecs.h"
 #include "sheet/core/kit/keyed.h"
 
-#include "app/core/language.h"
+#include "core/language.h"
 
 #include <QHash>
 

@@ -8,9 +8,9 @@
 #include "sheet/core/kit/keyed.h"
 #include "sheet/core/portrows.h"
 
-#include "app/core/language.h"
-#include "app/core/portinfo.h"
-#include "app/core/portmap_lookup.h"
+#include "core/language.h"
+#include "core/portinfo.h"
+#include "core/portmap_lookup.h"
 #include "platform/settings/numeric.h"
 
 #include <QHash>

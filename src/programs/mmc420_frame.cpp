@@ -5,8 +5,8 @@
 #include "sheet/core/kit/codecs.h"
 #include "sheet/core/kit/keyed.h"
 
-#include "app/core/language.h"
-#include "app/core/portinfo.h"
+#include "core/language.h"
+#include "core/portinfo.h"
 #include "platform/settings/numeric.h"
 
 #include <algorithm>

@@ -7,9 +7,9 @@
 #include "sheet/core/kit/fieldcodecs.h"
 #include "sheet/core/kit/keyed.h"
 
-#include "app/core/language.h"
-#include "app/core/portinfo.h"
-#include "app/core/portflags.h"
+#include "core/language.h"
+#include "core/portinfo.h"
+#include "core/portflags.h"
 #include "platform/settings/numeric.h"
 
 namespace dravin::programs {

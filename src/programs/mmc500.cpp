@@ -6,7 +6,7 @@
 #include "sheet/core/kit/keyed.h"
 #include "sheet/core/portrows.h"
 
-#include "app/core/language.h"
+#include "core/language.h"
 #include "platform/settings/numeric.h"
 
 #include <QHash>

@@ -4,8 +4,8 @@
 #include "sheet/core/kit/fieldcodecs.h"
 #include "sheet/core/kit/keyed.h"
 
-#include "app/core/language.h"
-#include "app/core/portmap_lookup.h"
+#include "core/language.h"
+#include "core/portmap_lookup.h"
 #include "platform/settings/numeric.h"
 
 #include <QVector>

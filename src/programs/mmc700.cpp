@@ -3,8 +3,8 @@
 
 #include "sheet/core/kit/keyed.h"
 
-#include "app/core/language.h"
-#include "app/core/numformat.h"
+#include "core/language.h"
+#include "core/numformat.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/settings/numeric.h"
 

@@ -6,8 +6,8 @@
 #include "sheet/core/kit/program.h"
 #include "sheet/core/portrows.h"
 
-#include "app/core/language.h"
-#include "app/core/numformat.h"
+#include "core/language.h"
+#include "core/numformat.h"
 #include "platform/settings/numeric.h"
 
 #include <memory>

@@ -1,7 +1,7 @@
 #include "programs/mmc700_list.h"
 
-#include "app/core/language.h"
-#include "app/core/numformat.h"
+#include "core/language.h"
+#include "core/numformat.h"
 #include "platform/settings/numeric.h"
 
 #include <QHash>

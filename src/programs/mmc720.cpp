@@ -6,7 +6,7 @@
 #include "sheet/core/kit/keyed.h"
 #include "sheet/core/selectors.h"
 
-#include "app/core/language.h"
+#include "core/language.h"
 
 #include <QHash>
 #include <QVector>

@@ -3,7 +3,7 @@
 #include "programs/keyvalue.h"
 #include "sheet/core/kit/keyed.h"
 
-#include "app/core/language.h"
+#include "core/language.h"
 #include "platform/settings/numeric.h"
 
 #include <QHash>

@@ -2,8 +2,8 @@
 
 #include "programs/cardmap.h"
 
-#include "app/core/language.h"
-#include "app/core/portflags.h"
+#include "core/language.h"
+#include "core/portflags.h"
 #include "platform/settings/numeric.h"
 
 #include <QHash>

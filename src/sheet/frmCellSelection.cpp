@@ -4,8 +4,8 @@
 #include "sheet/frmDuplicate.h"
 #include "sheet/opener.h"
 
-#include "app/core/language.h"
-#include "app/core/state.h"
+#include "core/language.h"
+#include "core/state.h"
 
 #include <QEvent>
 #include <QKeyEvent>

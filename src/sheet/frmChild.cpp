@@ -1,8 +1,8 @@
 #include "sheet/frmChild.h"
 
-#include "app/core/language.h"
-#include "app/core/startup.h"
-#include "app/core/state.h"
+#include "core/language.h"
+#include "core/startup.h"
+#include "core/state.h"
 #include "widgets/gridview.h"
 #include "widgets/selectorcombo.h"
 

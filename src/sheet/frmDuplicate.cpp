@@ -1,6 +1,6 @@
 #include "sheet/frmDuplicate.h"
 
-#include "app/core/language.h"
+#include "core/language.h"
 #include "widgets/gridview.h"
 
 #include <QGuiApplication>

@@ -13,9 +13,9 @@
 #include "sheet/cellhooks.h"
 #include "sheet/sheetutil.h"
 
-#include "app/core/language.h"
-#include "app/core/portinfo.h"
-#include "app/core/state.h"
+#include "core/language.h"
+#include "core/portinfo.h"
+#include "core/state.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/settings/numeric.h"
 #include "sheet/core/selectors.h"

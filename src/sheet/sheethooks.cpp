@@ -1,7 +1,7 @@
 #include "sheet/sheethooks.h"
 
-#include "app/core/hooks.h"
-#include "app/core/state.h"
+#include "core/hooks.h"
+#include "core/state.h"
 #include "link/linkstate.h"
 #include "link/request.h"
 #include "link/upload.h"

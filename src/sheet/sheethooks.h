@@ -37,7 +37,7 @@ void UploadMmcData(int16_t msgId, uint8_t phase);
 void ResetCommState();
 
 // The lock-out timer and the release of the link, through the main window's
-// hooks (app/core/hooks.h).
+// hooks (core/hooks.h).
 void EnableLockOutTimer(bool on);
 void DisconnectFromSystem();
 

@@ -7,7 +7,7 @@
 // directly.
 #pragma once
 
-#include "app/core/state.h"
+#include "core/state.h"
 #include "platform/grid/sheetgrid.h"
 
 #include <QString>

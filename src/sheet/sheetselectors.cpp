@@ -8,9 +8,9 @@
 #include "sheet/sheethooks.h"
 #include "sheet/sheetutil.h"
 
-#include "app/core/language.h"
-#include "app/core/progress.h"
-#include "app/core/state.h"
+#include "core/language.h"
+#include "core/progress.h"
+#include "core/state.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/settings/numeric.h"
 #include "programs/dispatch.h"

@@ -1,6 +1,6 @@
 #include "transfer/compareconfig.h"
 
-#include "app/core/state.h"
+#include "core/state.h"
 
 #include <QHash>
 

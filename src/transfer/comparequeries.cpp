@@ -1,7 +1,7 @@
 #include "transfer/comparequeries.h"
 
-#include "app/core/language.h"
-#include "app/core/state.h"
+#include "core/language.h"
+#include "core/state.h"
 #include "transfer/storetable.h"
 
 namespace dravin::transfer {

@@ -1,6 +1,6 @@
 #include "transfer/encodetable.h"
 
-#include "app/core/state.h"
+#include "core/state.h"
 #include "platform/codepage/codepage.h"
 #include "transfer/fieldcodec.h"
 #include "transfer/tablelayouts.h"

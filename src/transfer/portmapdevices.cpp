@@ -1,7 +1,7 @@
 #include "transfer/portmapdevices.h"
 
-#include "app/core/portinfo.h"
-#include "app/core/state.h"
+#include "core/portinfo.h"
+#include "core/state.h"
 
 #include <QHash>
 #include <QVector>

@@ -3,8 +3,8 @@
 #include "transfer/portmapdevices.h"
 #include "transfer/tablelayouts.h"
 
-#include "app/core/language.h"
-#include "app/core/state.h"
+#include "core/language.h"
+#include "core/state.h"
 #include "transfer/fieldcodec.h"
 
 #include <sqlite3.h>

@@ -1,7 +1,7 @@
 // About box and version history: the notes of a version, their numbering and
 // splitting, the printed pages, and the two windows.
-#include "app/core/language.h"
-#include "app/core/state.h"
+#include "core/language.h"
+#include "core/state.h"
 #include "app/frmAbout.h"
 #include "app/frmDetails.h"
 #include "app/versionhistory.h"

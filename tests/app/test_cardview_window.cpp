@@ -5,7 +5,7 @@
 #include "programs/cardmap.h"
 #include "sheet/sheetsite.h"
 
-#include "app/core/language.h"
+#include "core/language.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,9 +1,9 @@
 // Display setup: colour values and their conversions, the window's choices,
 // what OK stores and recolours, and when Close asks.
-#include "app/core/language.h"
-#include "app/core/mainwindow_api.h"
-#include "app/core/startup.h"
-#include "app/core/state.h"
+#include "core/language.h"
+#include "core/mainwindow_api.h"
+#include "core/startup.h"
+#include "core/state.h"
 #include "app/displaysetup.h"
 #include "app/frmDisplay.h"
 #include "platform/color/colors.h"

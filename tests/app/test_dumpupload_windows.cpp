@@ -1,9 +1,9 @@
 // The memory and trace dump window and the program-file upload window:
 // their controls bound to the logic, and a screenshot of each.
-#include "app/core/hooks.h"
-#include "app/core/language.h"
-#include "app/core/startup.h"
-#include "app/core/state.h"
+#include "core/hooks.h"
+#include "core/language.h"
+#include "core/startup.h"
+#include "core/state.h"
 #include "app/frmTrace.h"
 #include "app/mdiDravin.h"
 #include "fileupload/windows/frmFileUpload.h"

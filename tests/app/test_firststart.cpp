@@ -2,9 +2,9 @@
 // File > New, with the real new-file window scripted, in English and in a
 // language that has no item texts of its own; the status bar then names the
 // file's country and system.
-#include "app/core/language.h"
-#include "app/core/startup.h"
-#include "app/core/state.h"
+#include "core/language.h"
+#include "core/startup.h"
+#include "core/state.h"
 #include "app/frmNewPW.h"
 #include "app/mdiDravin.h"
 #include "platform/dialogs/scripted.h"

@@ -1,6 +1,6 @@
 // The link settings and modem test windows bound to their models.
-#include "app/core/startup.h"
-#include "app/core/state.h"
+#include "core/startup.h"
+#include "core/state.h"
 #include "app/frmLink.h"
 #include "link/online.h"
 #include "platform/dialogs/scripted.h"

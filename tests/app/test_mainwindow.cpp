@@ -2,13 +2,13 @@
 // of each), the enabled and visible entries of every state and user mode,
 // the status bar, the program tree, the language change, the start-up
 // switches, the commands of the menus and toolbar, and closing.
-#include "app/core/hooks.h"
-#include "app/core/language.h"
-#include "app/core/maincommands.h"
-#include "app/core/mainmode.h"
-#include "app/core/programlist.h"
-#include "app/core/startup.h"
-#include "app/core/state.h"
+#include "core/hooks.h"
+#include "core/language.h"
+#include "core/maincommands.h"
+#include "core/mainmode.h"
+#include "core/programlist.h"
+#include "core/startup.h"
+#include "core/state.h"
 #include "app/mdiDravin.h"
 #include "platform/dialogs/scripted.h"
 #include "platform/settings/settings.h"

@@ -2,9 +2,9 @@
 // the start window, the link database and the single-instance rule.
 #include "app/application.h"
 #include "app/frmStart.h"
-#include "app/core/language.h"
-#include "app/core/startup.h"
-#include "app/core/state.h"
+#include "core/language.h"
+#include "core/startup.h"
+#include "core/state.h"
 #include "platform/dialogs/scripted.h"
 #include "platform/settings/settings.h"
 #include "platform/system/instance.h"

@@ -1,8 +1,8 @@
 // The bulk transfer windows bound to their models: the selection window's
 // groups and marks, and the progress window's two layouts and its Cancel.
-#include "app/core/language.h"
-#include "app/core/startup.h"
-#include "app/core/state.h"
+#include "core/language.h"
+#include "core/startup.h"
+#include "core/state.h"
 #include "app/frmLoad.h"
 #include "app/frmSelectItem.h"
 #include "platform/dialogs/scripted.h"

@@ -1,6 +1,6 @@
 // Texts by id, the applicability filter and the item and default lookups.
-#include "app/core/language.h"
-#include "app/core/state.h"
+#include "core/language.h"
+#include "core/state.h"
 #include "support/testsupport.h"
 
 #include <QDir>

@@ -1,8 +1,8 @@
 // The exchange's number forms, dial codes, destinations, byte cutting and the
 // port and station look-ups in table 724.
-#include "app/core/numformat.h"
-#include "app/core/portmap_lookup.h"
-#include "app/core/state.h"
+#include "core/numformat.h"
+#include "core/portmap_lookup.h"
+#include "core/state.h"
 #include "platform/codepage/codepage.h"
 #include "support/testsupport.h"
 

@@ -1,7 +1,7 @@
 // The port flag matrix: field counts, unpacking a port's record and packing
 // it back; and the dump address arithmetic.
-#include "app/core/portflags.h"
-#include "app/core/state.h"
+#include "core/portflags.h"
+#include "core/state.h"
 #include "support/testsupport.h"
 
 #include <QTemporaryDir>

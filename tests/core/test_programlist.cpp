@@ -1,9 +1,9 @@
 // The program list of each kind and user mode, the program tree built from
 // it in both layouts, and what a click, double-click or Enter on the tree
 // does.
-#include "app/core/hooks.h"
-#include "app/core/programlist.h"
-#include "app/core/state.h"
+#include "core/hooks.h"
+#include "core/programlist.h"
+#include "core/state.h"
 #include "support/testsupport.h"
 
 #include <QDir>

@@ -1,8 +1,8 @@
 // The progress window: when it shows, the main window it disables, its
 // captions, and the Cancel button.
-#include "app/core/mainwindow_api.h"
+#include "core/mainwindow_api.h"
 #include "app/frmDispMsg.h"
-#include "app/core/state.h"
+#include "core/state.h"
 #include "support/testsupport.h"
 
 #include <QLabel>

@@ -3,9 +3,9 @@
 // tool's system kind, scripted dialogs, and a folder for the site files.
 #pragma once
 
-#include "app/core/language.h"
-#include "app/core/startup.h"
-#include "app/core/state.h"
+#include "core/language.h"
+#include "core/startup.h"
+#include "core/state.h"
 #include "platform/dialogs/scripted.h"
 #include "support/testsupport.h"
 

@@ -1,7 +1,7 @@
 // The initial dial number plan on small layouts: which port ranges and
 // feature names make rows, the devices and station numbers by system kind,
 // the first card maps, and the fixed devices of ports 100-103.
-#include "app/core/state.h"
+#include "core/state.h"
 #include "files/dialplan.h"
 #include "platform/db/dbtext.h"
 #include "support/testsupport.h"

@@ -1,8 +1,8 @@
 // The new-file and pass-code windows bound to their logic: captions, lists,
 // the boxes after a refused code, and the open-window table.
-#include "app/core/language.h"
-#include "app/core/startup.h"
-#include "app/core/state.h"
+#include "core/language.h"
+#include "core/startup.h"
+#include "core/state.h"
 #include "files/filecommands.h"
 #include "app/frmNewPW.h"
 #include "app/frmPW.h"

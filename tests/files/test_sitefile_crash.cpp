@@ -5,8 +5,8 @@
 //
 // DRAVIN_CRASH_TRIALS sets the trials of each kind: 10 by default, to keep
 // the suite quick on a small machine; run it with more (30 and up) locally.
-#include "app/core/startup.h"
-#include "app/core/state.h"
+#include "core/startup.h"
+#include "core/state.h"
 #include "files/fileinfo.h"
 #include "files/newfile.h"
 #include "files/passcode.h"

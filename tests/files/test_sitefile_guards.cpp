@@ -4,9 +4,9 @@
 // mode of a file that New replaces, the leftovers of a crashed New or
 // version-up, a second tool on the same file, triggers in a file made by
 // someone else, and a text field cut from the wrong end.
-#include "app/core/language.h"
-#include "app/core/startup.h"
-#include "app/core/state.h"
+#include "core/language.h"
+#include "core/startup.h"
+#include "core/state.h"
 #include "files/fileinfo.h"
 #include "files/newfile.h"
 #include "files/passcode.h"

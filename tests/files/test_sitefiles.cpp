@@ -1,9 +1,9 @@
 // Site files: New, Open and Save As through the file dialog, the new file's
 // header row and port and device map, the system-kind check, and the pass
 // code of a file.
-#include "app/core/language.h"
-#include "app/core/startup.h"
-#include "app/core/state.h"
+#include "core/language.h"
+#include "core/startup.h"
+#include "core/state.h"
 #include "files/fileinfo.h"
 #include "files/newfile.h"
 #include "files/passcode.h"

@@ -4,7 +4,7 @@
 #include "files/versionup.h"
 #include "files/versionup_internal.h"
 
-#include "app/core/state.h"
+#include "core/state.h"
 #include "platform/db/dbtext.h"
 #include "platform/dialogs/scripted.h"
 #include "platform/system/paths.h"

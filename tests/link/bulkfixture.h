@@ -8,7 +8,7 @@
 
 #include "files/newfile.h"
 #include "files/siteguard.h"
-#include "app/core/progress.h"
+#include "core/progress.h"
 #include "link/bulktransfer.h"
 #include "link/verify.h"
 #include "platform/db/dbtext.h"

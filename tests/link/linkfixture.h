@@ -5,11 +5,11 @@
 // code.
 #pragma once
 
-#include "app/core/hooks.h"
-#include "app/core/language.h"
-#include "app/core/mainwindow_api.h"
-#include "app/core/startup.h"
-#include "app/core/state.h"
+#include "core/hooks.h"
+#include "core/language.h"
+#include "core/mainwindow_api.h"
+#include "core/startup.h"
+#include "core/state.h"
 #include "exchange-sim/exchangesimulator.h"
 #include "exchange-sim/frames.h"
 #include "files/passcodeform.h"

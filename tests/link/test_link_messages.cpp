@@ -1,6 +1,6 @@
 // The link's message builders, the id comparison of received frames and
 // the map of model codes.
-#include "app/core/state.h"
+#include "core/state.h"
 #include "link/linkmessage.h"
 #include "link/linksystem.h"
 

@@ -2,7 +2,7 @@
 // model the window binds to; the modem test against the simulated modem.
 #include "serialfixture.h"
 
-#include "app/core/startup.h"
+#include "core/startup.h"
 #include "link/linksettings.h"
 #include "link/modemtest.h"
 

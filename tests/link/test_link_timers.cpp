@@ -1,10 +1,10 @@
 // The link's timers on a clock the test moves: the idle lock-out of a
 // serial or modem link, the modem's keep-alive, and the reply timer.  The
 // serial transport is a fake behind the transport interface.
-#include "app/core/hooks.h"
-#include "app/core/language.h"
-#include "app/core/startup.h"
-#include "app/core/state.h"
+#include "core/hooks.h"
+#include "core/language.h"
+#include "core/startup.h"
+#include "core/state.h"
 #include "link/linkstate.h"
 #include "link/linksystem.h"
 #include "link/request.h"

@@ -1,8 +1,8 @@
 // The libraries below the windows, whole, in an executable without widgets:
 // the services they call answer quietly when no window library put in the
 // real ones.
-#include "app/core/progress.h"
-#include "app/core/state.h"
+#include "core/progress.h"
+#include "core/state.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/preview/document.h"
 #include "platform/preview/output.h"

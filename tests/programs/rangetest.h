@@ -12,7 +12,7 @@
 #include "sheet/core/edit/editcontext.h"
 #include "sheet/core/kit/context.h"
 
-#include "app/core/language.h"
+#include "core/language.h"
 
 #include <gtest/gtest.h>
 

@@ -8,7 +8,7 @@
 #include "sheet/core/edit/editcontext.h"
 #include "sheet/sheetsite.h"
 
-#include "app/core/language.h"
+#include "core/language.h"
 #include "files/dialplan.h"
 
 #include <gtest/gtest.h>

@@ -4,7 +4,7 @@
 #include "programs/cardview.h"
 #include "sheet/sheetsite.h"
 
-#include "app/core/language.h"
+#include "core/language.h"
 
 #include <gtest/gtest.h>
 

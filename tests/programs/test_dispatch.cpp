@@ -5,7 +5,7 @@
 #include "programs/dispatch.h"
 #include "sheet/sheetsite.h"
 
-#include "app/core/language.h"
+#include "core/language.h"
 
 #include <gtest/gtest.h>
 

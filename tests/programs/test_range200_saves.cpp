@@ -11,7 +11,7 @@
 #include "sheet/core/edit/edithooks.h"
 #include "sheet/core/edit/editcontext.h"
 
-#include "app/core/language.h"
+#include "core/language.h"
 
 #include <gtest/gtest.h>
 

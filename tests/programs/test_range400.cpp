@@ -10,7 +10,7 @@
 #include "sheet/core/edit/checks.h"
 #include "sheet/core/edit/editcontext.h"
 
-#include "app/core/language.h"
+#include "core/language.h"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 #include "sheet/core/edit/celledit.h"
 #include "sheet/core/edit/editcontext.h"
 
-#include "app/core/language.h"
+#include "core/language.h"
 #include "platform/dialogs/scripted.h"
 
 #include <gtest/gtest.h>

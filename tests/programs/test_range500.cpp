@@ -8,7 +8,7 @@
 #include "sheet/core/edit/celledit.h"
 #include "sheet/core/edit/editcontext.h"
 
-#include "app/core/language.h"
+#include "core/language.h"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 #include "sheet/core/edit/edithooks.h"
 #include "sheet/sheetsite.h"
 
-#include "app/core/state.h"
+#include "core/state.h"
 
 #include <QMap>
 #include <QStringList>

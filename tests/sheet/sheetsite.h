@@ -7,7 +7,7 @@
 #include "sheet/core/sheetenv.h"
 #include "support/testsupport.h"
 
-#include "app/core/state.h"
+#include "core/state.h"
 #include "platform/db/database.h"
 #include "platform/dialogs/scripted.h"
 #include "platform/grid/sheetgrid.h"

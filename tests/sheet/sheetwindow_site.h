@@ -6,9 +6,9 @@
 
 #include "sheetsite.h"
 
-#include "app/core/hooks.h"
-#include "app/core/language.h"
-#include "app/core/programlist.h"
+#include "core/hooks.h"
+#include "core/language.h"
+#include "core/programlist.h"
 #include "sheet/cellhooks.h"
 #include "sheet/frmChild.h"
 #include "sheet/opener.h"

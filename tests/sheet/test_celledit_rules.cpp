@@ -9,7 +9,7 @@
 #include "sheet/core/edit/duplicates.h"
 #include "sheet/core/edit/rules.h"
 
-#include "app/core/language.h"
+#include "core/language.h"
 
 #include <gtest/gtest.h>
 

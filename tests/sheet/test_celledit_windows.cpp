@@ -5,7 +5,7 @@
 #include "sheet/frmCellSelection.h"
 #include "sheet/frmDuplicate.h"
 
-#include "app/core/language.h"
+#include "core/language.h"
 #include "platform/grid/sheetgrid.h"
 
 #include <QApplication>

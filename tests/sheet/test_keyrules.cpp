@@ -4,7 +4,7 @@
 // layout database's rows of pseudo-program 7223.
 #include "sheet/celledit_site.h"
 
-#include "app/core/language.h"
+#include "core/language.h"
 
 #include <gtest/gtest.h>
 

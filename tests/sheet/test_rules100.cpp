@@ -5,7 +5,7 @@
 
 #include "sheet/core/edit/checks.h"
 
-#include "app/core/language.h"
+#include "core/language.h"
 
 #include <gtest/gtest.h>
 

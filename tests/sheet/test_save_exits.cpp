@@ -3,9 +3,9 @@
 // happened.
 #include "sheetsite.h"
 
-#include "app/core/hooks.h"
-#include "app/core/language.h"
-#include "app/core/mainwindow_api.h"
+#include "core/hooks.h"
+#include "core/language.h"
+#include "core/mainwindow_api.h"
 #include "app/frmDispMsg.h"
 #include "sheet/sheetdoc.h"
 #include "sheet/sheethooks.h"

@@ -6,9 +6,9 @@
 #include "sheet/core/kit/sheets.h"
 #include "sheet/sheetsite.h"
 
-#include "app/core/language.h"
-#include "app/core/numformat.h"
-#include "app/core/portmap_lookup.h"
+#include "core/language.h"
+#include "core/numformat.h"
+#include "core/portmap_lookup.h"
 
 #include <gtest/gtest.h>
 

@@ -4,8 +4,8 @@
 // through the cell checks, and the mouse wheel.
 #include "sheetsite.h"
 
-#include "app/core/hooks.h"
-#include "app/core/language.h"
+#include "core/hooks.h"
+#include "core/language.h"
 #include "sheet/cellhooks.h"
 #include "sheet/sheetdoc.h"
 #include "sheet/sheethooks.h"

@@ -7,8 +7,8 @@
 // messages are fetched first.
 #include "sheetwindow_site.h"
 
-#include "app/core/mainwindow_api.h"
-#include "app/core/startup.h"
+#include "core/mainwindow_api.h"
+#include "core/startup.h"
 #include "app/mdiDravin.h"
 #include "widgets/gridview.h"
 #include "platform/settings/settings.h"

@@ -4,7 +4,7 @@
 // while the window sets its selectors, and the typed group entry.
 #include "sheetsite.h"
 
-#include "app/core/language.h"
+#include "core/language.h"
 #include "sheet/cellhooks.h"
 #include "sheet/core/edit/checks.h"
 #include "sheet/sheetdoc.h"

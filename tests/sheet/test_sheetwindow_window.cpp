@@ -4,7 +4,7 @@
 // its frame.
 #include "sheetwindow_site.h"
 
-#include "app/core/progress.h"
+#include "core/progress.h"
 #include "widgets/gridview.h"
 #include "widgets/selectorcombo.h"
 

@@ -1,7 +1,7 @@
 // The table comparison after an upload: which table a message carries, the
 // ordered query of a table, and the comparison of one table in two
 // databases value by value.
-#include "app/core/state.h"
+#include "core/state.h"
 #include "platform/db/database.h"
 #include "support/testsupport.h"
 #include "transfer/comparequeries.h"

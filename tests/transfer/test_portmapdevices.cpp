@@ -1,6 +1,6 @@
 // The device column of a downloaded port and device map: the card map's
 // device of the port, else the device of the port range, else none.
-#include "app/core/state.h"
+#include "core/state.h"
 #include "support/testsupport.h"
 #include "transfer/portmapdevices.h"
 

@@ -1,7 +1,7 @@
 // Storing a received table by the message layout table: which layout row
 // applies, how records are cut and decoded, and that a reply replaces the
 // table's rows whole or, when the database fails, not at all.
-#include "app/core/state.h"
+#include "core/state.h"
 #include "platform/db/database.h"
 #include "support/testsupport.h"
 #include "transfer/storetable.h"

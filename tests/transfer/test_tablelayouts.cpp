@@ -2,7 +2,7 @@
 // carries at each database version and system kind, the texts and dump
 // characters, and how the upload encoder writes records (Null values, texts
 // whose Null leaves zeros, a value its field cannot carry).
-#include "app/core/state.h"
+#include "core/state.h"
 #include "platform/db/database.h"
 #include "support/testsupport.h"
 #include "transfer/encodetable.h"

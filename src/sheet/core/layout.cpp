@@ -2,8 +2,8 @@
 
 #include "sheet/core/kit/context.h"
 
-#include "app/core/language.h"
-#include "app/core/state.h"
+#include "core/language.h"
+#include "core/state.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/settings/numeric.h"
 

@@ -3,7 +3,7 @@
 #include "sheet/core/kit/context.h"
 #include "sheet/core/selectors.h"
 
-#include "app/core/state.h"
+#include "core/state.h"
 
 namespace dravin::sheet {
 

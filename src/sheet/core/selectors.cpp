@@ -1,12 +1,12 @@
 #include "sheet/core/selectors.h"
 
-#include "app/core/portinfo.h"
+#include "core/portinfo.h"
 
 #include "sheet/core/kit/context.h"
 
-#include "app/core/language.h"
-#include "app/core/portflags.h"
-#include "app/core/state.h"
+#include "core/language.h"
+#include "core/portflags.h"
+#include "core/state.h"
 #include "platform/settings/numeric.h"
 
 #include <QSet>

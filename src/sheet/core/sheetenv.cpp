@@ -1,6 +1,6 @@
 #include "sheet/core/sheetenv.h"
 
-#include "app/core/state.h"
+#include "core/state.h"
 
 namespace dravin::sheet {
 

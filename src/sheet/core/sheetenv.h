@@ -9,7 +9,7 @@
 // on the SheetEnv alone, so they run in tests without a window.
 #pragma once
 
-#include "app/core/portflags.h"
+#include "core/portflags.h"
 #include "platform/grid/sheetgrid.h"
 
 #include <QHash>

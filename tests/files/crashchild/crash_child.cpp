@@ -9,7 +9,7 @@
 //
 // DRAVIN_HOME names the program folder (its DB_12 holds the template and the
 // layout database).
-#include "app/core/state.h"
+#include "core/state.h"
 #include "files/newfile.h"
 #include "files/siteguard.h"
 #include "files/versionup.h"

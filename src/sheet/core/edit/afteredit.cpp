@@ -11,8 +11,8 @@
 #include "sheet/core/edit/keyfilter_p.h"
 #include "sheet/core/edit/rules.h"
 
-#include "app/core/language.h"
-#include "app/core/state.h"
+#include "core/language.h"
+#include "core/state.h"
 #include "platform/dialogs/dialogs.h"
 #include "sheet/core/edit/valuetests.h"
 

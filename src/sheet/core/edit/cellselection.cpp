@@ -5,9 +5,9 @@
 #include "sheet/core/portrows.h"
 #include "sheet/core/selectors.h"
 
-#include "app/core/language.h"
-#include "app/core/portmap_lookup.h"
-#include "app/core/state.h"
+#include "core/language.h"
+#include "core/portmap_lookup.h"
+#include "core/state.h"
 #include "platform/dialogs/dialogs.h"
 
 #include <algorithm>

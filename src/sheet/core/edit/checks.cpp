@@ -1,7 +1,7 @@
 #include "sheet/core/edit/checks.h"
 
-#include "app/core/language.h"
-#include "app/core/state.h"
+#include "core/language.h"
+#include "core/state.h"
 #include "platform/dialogs/dialogs.h"
 
 #include <cmath>

@@ -4,7 +4,7 @@
 // emptied, entries of the port and card maps released.
 #include "sheet/core/edit/rules.h"
 
-#include "app/core/state.h"
+#include "core/state.h"
 #include "sheet/core/edit/valuetests.h"
 
 #include <algorithm>

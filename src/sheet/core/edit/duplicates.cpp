@@ -3,8 +3,8 @@
 #include "sheet/core/edit/editcontext.h"
 #include "sheet/core/selectors.h"
 
-#include "app/core/language.h"
-#include "app/core/state.h"
+#include "core/language.h"
+#include "core/state.h"
 
 namespace dravin::sheet {
 

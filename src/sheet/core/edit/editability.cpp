@@ -7,9 +7,9 @@
 #include "sheet/core/edit/layoutrules.h"
 #include "sheet/core/edit/rules.h"
 
-#include "app/core/language.h"
-#include "app/core/portinfo.h"
-#include "app/core/state.h"
+#include "core/language.h"
+#include "core/portinfo.h"
+#include "core/state.h"
 #include "sheet/core/edit/valuetests.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 #include "sheet/core/edit/editcontext.h"
 
-#include "app/core/language.h"
-#include "app/core/state.h"
+#include "core/language.h"
+#include "core/state.h"
 #include "platform/settings/numeric.h"
 
 #include <cmath>

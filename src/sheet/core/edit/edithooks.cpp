@@ -1,6 +1,6 @@
 #include "sheet/core/edit/edithooks.h"
 
-#include "app/core/state.h"
+#include "core/state.h"
 
 namespace dravin::sheet {
 

@@ -9,7 +9,7 @@
 #include "sheet/core/edit/rules.h"
 #include "sheet/core/kit/program.h"
 
-#include "app/core/state.h"
+#include "core/state.h"
 #include "platform/codepage/codepage.h"
 #include "sheet/core/edit/valuetests.h"
 

@@ -2,7 +2,7 @@
 
 #include "sheet/core/edit/editcontext.h"
 
-#include "app/core/state.h"
+#include "core/state.h"
 
 namespace dravin::sheet::edit {
 

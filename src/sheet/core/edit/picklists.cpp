@@ -13,8 +13,8 @@
 #include "sheet/core/kit/program.h"
 #include "sheet/core/selectors.h"
 
-#include "app/core/language.h"
-#include "app/core/state.h"
+#include "core/language.h"
+#include "core/state.h"
 #include "sheet/core/edit/valuetests.h"
 
 #include <algorithm>

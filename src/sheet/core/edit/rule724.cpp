@@ -8,7 +8,7 @@
 #include "sheet/core/edit/edithooks.h"
 #include "sheet/core/edit/rules.h"
 
-#include "app/core/state.h"
+#include "core/state.h"
 #include "platform/dialogs/dialogs.h"
 
 #include <climits>

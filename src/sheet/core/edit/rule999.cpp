@@ -8,8 +8,8 @@
 // caches stay as they were.
 #include "sheet/core/edit/rules.h"
 
-#include "app/core/language.h"
-#include "app/core/state.h"
+#include "core/language.h"
+#include "core/state.h"
 #include "platform/dialogs/dialogs.h"
 
 namespace dravin::sheet {

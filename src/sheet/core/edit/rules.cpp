@@ -4,8 +4,8 @@
 #include "sheet/core/edit/checks.h"
 #include "sheet/core/edit/layoutrules.h"
 
-#include "app/core/language.h"
-#include "app/core/state.h"
+#include "core/language.h"
+#include "core/state.h"
 #include "platform/dialogs/dialogs.h"
 
 #include <algorithm>

@@ -5,8 +5,8 @@
 #include "sheet/core/edit/checks.h"
 #include "sheet/core/kit/context.h"
 
-#include "app/core/language.h"
-#include "app/core/state.h"
+#include "core/language.h"
+#include "core/state.h"
 #include "platform/dialogs/dialogs.h"
 
 namespace dravin::sheet {

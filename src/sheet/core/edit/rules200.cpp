@@ -3,8 +3,8 @@
 #include "sheet/core/edit/edithooks.h"
 #include "sheet/core/edit/rules.h"
 
-#include "app/core/language.h"
-#include "app/core/state.h"
+#include "core/language.h"
+#include "core/state.h"
 #include "platform/dialogs/dialogs.h"
 
 namespace dravin::sheet {

@@ -2,7 +2,7 @@
 // the text of the line value in column 3.
 #include "sheet/core/edit/rules.h"
 
-#include "app/core/state.h"
+#include "core/state.h"
 
 namespace dravin::sheet {
 

@@ -2,8 +2,8 @@
 // once on its sheet.
 #include "sheet/core/edit/rules.h"
 
-#include "app/core/language.h"
-#include "app/core/state.h"
+#include "core/language.h"
+#include "core/state.h"
 #include "platform/dialogs/dialogs.h"
 
 namespace dravin::sheet {

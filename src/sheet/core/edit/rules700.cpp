@@ -7,7 +7,7 @@
 #include "sheet/core/edit/checks.h"
 #include "sheet/core/edit/rules.h"
 
-#include "app/core/state.h"
+#include "core/state.h"
 
 namespace dravin::sheet {
 

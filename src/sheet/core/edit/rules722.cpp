@@ -9,8 +9,8 @@
 #include "sheet/core/edit/rules.h"
 #include "sheet/core/edit/valuetests.h"
 
-#include "app/core/language.h"
-#include "app/core/state.h"
+#include "core/language.h"
+#include "core/state.h"
 #include "platform/dialogs/dialogs.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 #include "sheet/core/kit/context.h"
 
-#include "app/core/language.h"
+#include "core/language.h"
 #include "platform/dialogs/dialogs.h"
 
 #include <vector>

@@ -6,7 +6,7 @@
 
 #include "sheet/core/sheetenv.h"
 
-#include "app/core/state.h"
+#include "core/state.h"
 #include "platform/db/database.h"
 
 #include <QHash>

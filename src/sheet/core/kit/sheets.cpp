@@ -3,7 +3,7 @@
 #include "sheet/core/kit/keyed.h"
 #include "sheet/core/portrows.h"
 
-#include "app/core/language.h"
+#include "core/language.h"
 #include "platform/settings/numeric.h"
 
 namespace dravin::sheet::kit {

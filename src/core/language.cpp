@@ -1,6 +1,6 @@
-#include "app/core/language.h"
+#include "core/language.h"
 
-#include "app/core/state.h"
+#include "core/state.h"
 #include "platform/settings/numeric.h"
 
 #include <QHash>

@@ -1,6 +1,6 @@
-#include "app/core/portmap_lookup.h"
+#include "core/portmap_lookup.h"
 
-#include "app/core/state.h"
+#include "core/state.h"
 #include "platform/db/database.h"
 #include "platform/settings/numeric.h"
 

@@ -4,7 +4,7 @@
 // the main window puts into its tree view.
 #pragma once
 
-#include "app/core/state.h"
+#include "core/state.h"
 
 #include <QString>
 #include <QVector>

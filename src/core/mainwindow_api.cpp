@@ -1,4 +1,4 @@
-#include "app/core/mainwindow_api.h"
+#include "core/mainwindow_api.h"
 
 namespace dravin::app {
 

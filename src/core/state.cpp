@@ -1,4 +1,4 @@
-#include "app/core/state.h"
+#include "core/state.h"
 
 namespace dravin::app {
 

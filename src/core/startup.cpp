@@ -1,8 +1,8 @@
-#include "app/core/startup.h"
+#include "core/startup.h"
 #include "platform/db/safety.h"
 
-#include "app/core/language.h"
-#include "app/core/state.h"
+#include "core/language.h"
+#include "core/state.h"
 #include "platform/codepage/codepage.h"
 #include "platform/settings/numeric.h"
 #include "platform/settings/settings.h"

@@ -1,6 +1,6 @@
-#include "app/core/hooks.h"
+#include "core/hooks.h"
 
-#include "app/core/state.h"
+#include "core/state.h"
 
 namespace dravin::app {
 

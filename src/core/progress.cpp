@@ -1,7 +1,7 @@
-#include "app/core/progress.h"
+#include "core/progress.h"
 
-#include "app/core/mainwindow_api.h"
-#include "app/core/state.h"
+#include "core/mainwindow_api.h"
+#include "core/state.h"
 
 #include <QCoreApplication>
 

@@ -1,6 +1,6 @@
-#include "app/core/portflags.h"
+#include "core/portflags.h"
 
-#include "app/core/state.h"
+#include "core/state.h"
 #include "platform/db/database.h"
 
 namespace dravin::app {

@@ -1,7 +1,7 @@
-#include "app/core/programlist.h"
+#include "core/programlist.h"
 
-#include "app/core/hooks.h"
-#include "app/core/language.h"
+#include "core/hooks.h"
+#include "core/language.h"
 #include "platform/settings/numeric.h"
 
 #include <array>

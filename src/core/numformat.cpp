@@ -1,4 +1,4 @@
-#include "app/core/numformat.h"
+#include "core/numformat.h"
 
 #include "platform/codepage/codepage.h"
 #include "platform/settings/numeric.h"

@@ -1,4 +1,4 @@
-#include "app/core/portinfo.h"
+#include "core/portinfo.h"
 
 namespace dravin::app {
 
