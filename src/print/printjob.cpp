@@ -64,12 +64,10 @@ QString PageHeaderFor(const PrintSnapshot &snapshot)
 void PrintForEachMMC(preview::PreviewDocument &doc, const PrintSnapshot &snapshot, const QDate &today,
                      const std::function<void(PrintContext &)> &setUp)
 {
-    // The window's page set-up (paper, margins) stays; the fitting below
-    // only changes this document's orientation or font.
-    const preview::PageSetup chosen = doc.pageSetup();
+    // The caller's page set-up stands; the fitting below only turns this
+    // document's page or makes its font smaller.
     doc.setHeader(PageHeaderFor(snapshot));
     doc.setFooter(preview::StandardFooter(today));
-    doc.setPageSetup(chosen);
     doc.startDoc();
 
     PrintContext ctx(snapshot, doc);
