@@ -11,7 +11,7 @@
 //   mmctext ID|TEXT      a text row of the program (the case then reads a
 //                        layout database of these rows alone)
 //   grid ... end         the rows, cells separated by "|"
-//   hide R...            data rows whose height is 0
+//   hide R...            rows (grid row numbers) whose height is 0
 //   hidecols C...        columns whose width is 0
 //   expect ... end       the lines; each ends in "|" so trailing blanks show
 #include "platform/db/database.h"
