@@ -1,0 +1,199 @@
+#include "dump/frame.h"
+
+#include "core/language.h"
+#include "core/state.h"
+
+#include <algorithm>
+
+namespace dravin::dump {
+
+DumpContext::DumpContext(db::Database &program_, db::Database &layout_)
+    : program(program_), layout(layout_)
+{
+}
+
+const sheet::kit::StationIndex &DumpContext::stations()
+{
+    if (!stations_)
+        stations_ = std::make_unique<sheet::kit::StationIndex>(program);
+    return *stations_;
+}
+
+Frame::Frame(DumpContext &ctx_, db::Recordset &rows_, int16_t mmc_, QString &out)
+    : ctx(ctx_), rows(rows_), mmc(mmc_), out_(out)
+{
+    const app::State &s = app::state();
+    // A program without texts of its own shows empty labels and items.
+    try {
+        items_ = ctx.layout.openRecordset(
+            QStringLiteral("SELECT * FROM %1 WHERE mmc_no = ?").arg(db::Database::quoteName(s.ItemTable)), {mmc});
+    } catch (const db::DbError &) {
+    }
+    try {
+        labels_ = ctx.layout.openRecordset(QStringLiteral("SELECT * FROM mmc_text WHERE mmc_no = ?"), {mmc});
+    } catch (const db::DbError &) {
+    }
+    if (rows.recordCount() > 0)
+        rows.moveFirst();
+}
+
+Frame::~Frame() = default;
+
+QString Frame::label(int id)
+{
+    auto it = labelCache_.constFind(id);
+    if (it != labelCache_.constEnd())
+        return *it;
+    const QString text = labels_ ? app::GetItemText(*labels_, static_cast<int16_t>(id)) : QString();
+    labelCache_.insert(id, text);
+    return text;
+}
+
+QString Frame::item(int id)
+{
+    auto it = itemCache_.constFind(id);
+    if (it != itemCache_.constEnd())
+        return *it;
+    const QString text = items_ ? app::GetItemText(*items_, static_cast<int16_t>(id)) : QString();
+    itemCache_.insert(id, text);
+    return text;
+}
+
+QString Frame::lang(int id)
+{
+    auto it = langCache_.constFind(id);
+    if (it != langCache_.constEnd())
+        return *it;
+    const QString text = app::GetLangText(static_cast<int16_t>(id));
+    langCache_.insert(id, text);
+    return text;
+}
+
+QString Frame::code(const QVariant &value, int offset, int defaultCode)
+{
+    return item((IsUnset(value) ? defaultCode : value.toInt()) + offset);
+}
+
+QString Frame::station(int16_t port, int tenant) const
+{
+    return ctx.stations().stationOf(port, static_cast<int16_t>(tenant));
+}
+
+QString Frame::portField(const QVariant &value, int tenant) const
+{
+    return IsNoPort(value) ? QString() : station(static_cast<int16_t>(value.toInt()), tenant);
+}
+
+QString Frame::prefix(const QString &station)
+{
+    return QStringLiteral("(") + PadLeft(station, 4) + QStringLiteral(") ");
+}
+
+void Frame::eachStationRow(const std::function<void(const QString &)> &row)
+{
+    const int count = rows.recordCount();
+    for (int i = 0; i < count; ++i) {
+        rows.moveTo(i);
+        const QVariant port = rows.value(0);
+        const QString st = port.isNull() ? QString() : station(static_cast<int16_t>(port.toInt()));
+        if (!st.isEmpty())
+            row(st);
+    }
+}
+
+std::map<int16_t, QVector<int>> Frame::rowsByPort()
+{
+    std::map<int16_t, QVector<int>> ports;
+    const int count = rows.recordCount();
+    for (int i = 0; i < count; ++i) {
+        rows.moveTo(i);
+        const QVariant port = rows.value(0);
+        if (!port.isNull())
+            ports[static_cast<int16_t>(port.toInt())].append(i);
+    }
+    return ports;
+}
+
+bool Frame::findRow(const QString &field, int value, const QVector<int> &positions)
+{
+    return findRow({{field, value}}, positions);
+}
+
+bool Frame::findRow(const QVector<std::pair<QString, int>> &match, const QVector<int> &positions)
+{
+    QVector<int> columns;
+    for (const auto &m : match) {
+        const int c = rows.fieldIndex(m.first);
+        if (c < 0)
+            return false;
+        columns.append(c);
+    }
+    auto matches = [&](int pos) {
+        rows.moveTo(pos);
+        for (int k = 0; k < match.size(); ++k) {
+            const QVariant v = rows.value(columns[k]);
+            if (v.isNull() || v.toInt() != match[k].second)
+                return false;
+        }
+        return true;
+    };
+    if (positions.isEmpty()) {
+        for (int i = 0; i < rows.recordCount(); ++i)
+            if (matches(i))
+                return true;
+    } else {
+        for (int pos : positions)
+            if (matches(pos))
+                return true;
+    }
+    return false;
+}
+
+void Frame::line(const QString &text)
+{
+    out_ += text;
+    out_ += QStringLiteral("\r\n");
+}
+
+void Frame::entry(const QString &e, int perLine)
+{
+    pending += e;
+    if (entryCount % perLine == 0) {
+        line(pending);
+        pending.clear();
+    }
+    ++entryCount;
+}
+
+void Frame::endEntries()
+{
+    if (!pending.trimmed().isEmpty())
+        line(pending);
+    pending.clear();
+}
+
+void WritePairedCodes(Frame &f)
+{
+    QString buffer;
+    const int last = f.rows.fieldCount() - 1;
+    for (int m = 1; m <= last; ++m) {
+        const QString first = f.label(2 * m + 2);
+        if (first.isEmpty())
+            continue;
+        const QString item = PadRight(first + QStringLiteral("_") + f.label(2 * m + 3), 20) + QStringLiteral(" : ")
+                             + f.code(f.at(m));
+        if (m % 2 == 1) {
+            // An entry still pending is written before its line is reused.
+            if (!buffer.isEmpty())
+                f.line(buffer);
+            buffer = Blanks(7) + item;
+        } else {
+            f.line(PadRight(buffer, 40) + item);
+            buffer.clear();
+        }
+    }
+    if (!buffer.isEmpty())
+        f.line(buffer);
+}
+
+} // namespace dravin::dump
