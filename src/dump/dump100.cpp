@@ -19,12 +19,12 @@ QString JoinedPort(Frame &f, const QVariant &port, const QVariant &text)
 void Labelled(Frame &f, const QString &label, int width, const QString &sep, const QString &value)
 {
     if (!label.isEmpty())
-        f.line(Blanks(7) + PadRight(label, width) + sep + value);
+        f.line(Blanks(7) + padLeft(label, width) + sep + value);
 }
 
 QString HeadLine(Frame &f, const QString &station, const QString &value)
 {
-    return QStringLiteral("(") + PadLeft(station, 4) + QStringLiteral(") ") + f.label(2) + QStringLiteral(" : ") + value;
+    return f.prefix(station) + f.label(2) + QStringLiteral(" : ") + value;
 }
 
 void Write105(Frame &f)
@@ -43,7 +43,7 @@ void Write105(Frame &f)
                 return x < f.rows.value(spdColumn).toInt();
             });
         }
-        QString buffer = Frame::prefix(st);
+        QString buffer = f.prefix(st);
         for (int pos : ordered) {
             f.rows.moveTo(pos);
             if (IsUnset(f.at(2)))
@@ -54,8 +54,8 @@ void Write105(Frame &f)
             } else {
                 dest = JoinedPort(f, f.at(4), f.at(5));
             }
-            buffer += TwoDigits(f.at(2).toInt()) + QStringLiteral(" : (") + PadRight(Trimmed(f.at(3)), 11)
-                      + QStringLiteral(")") + Blanks(4) + f.label(3) + QStringLiteral("(") + PadRight(dest, 29)
+            buffer += TwoDigits(f.at(2).toInt()) + QStringLiteral(" : (") + padLeft(Trimmed(f.at(3)), 11)
+                      + QStringLiteral(")") + Blanks(4) + f.label(3) + QStringLiteral("(") + padLeft(dest, 29)
                       + QStringLiteral(")");
             f.line(buffer);
             buffer = Blanks(7);
@@ -73,7 +73,7 @@ void WriteDataOfMmc_100(Frame &f)
     case 104:
         f.eachStationRow([&](const QString &st) {
             const QString value = f.mmc == 104 ? Trimmed(f.at(1)) : f.code(f.at(1));
-            f.entry(Frame::prefix(st) + PadRight(value, 17), 3);
+            f.entry(f.prefix(st) + padLeft(value, 17), 3);
         });
         f.endEntries();
         break;
@@ -94,8 +94,8 @@ void WriteDataOfMmc_100(Frame &f)
         break;
     case 109:
         f.eachStationRow([&](const QString &st) {
-            f.line(Frame::prefix(st) + PadRight(f.code(f.at(1), 0, 1), 10) + PadRight(f.code(f.at(2), 2), 10)
-                   + PadRight(f.code(f.at(3), 4), 10));
+            f.line(f.prefix(st) + padLeft(f.code(f.at(1), 0, 1), 10) + padLeft(f.code(f.at(2), 2), 10)
+                   + padLeft(f.code(f.at(3), 4), 10));
         });
         break;
     case 1021:
@@ -108,7 +108,7 @@ void WriteDataOfMmc_100(Frame &f)
         break;
     case 1022:
         f.eachStationRow([&](const QString &st) {
-            f.line(Frame::prefix(st) + PadRight(f.label(2), 16) + QStringLiteral(": ") + f.code(f.at(7)));
+            f.line(f.prefix(st) + padLeft(f.label(2), 16) + QStringLiteral(": ") + f.code(f.at(7)));
             const int labels[4] = {1, 2, 3, 8};
             for (int k = 0; k < 4; ++k)
                 Labelled(f, f.item(labels[k]), 16, QStringLiteral(": "), f.portField(f.at(k + 1)));
@@ -117,12 +117,12 @@ void WriteDataOfMmc_100(Frame &f)
             const QString t = Trimmed(f.at(6));
             if (!last.isEmpty() && !t.isEmpty())
                 last += QStringLiteral("-") + t;
-            f.line(Blanks(7) + PadRight(f.item(6), 16) + QStringLiteral(": ") + last);
+            f.line(Blanks(7) + padLeft(f.item(6), 16) + QStringLiteral(": ") + last);
         });
         break;
     case 1031:
         f.eachStationRow([&](const QString &st) {
-            f.line(PadRight(HeadLine(f, st, f.code(f.at(1))), 40) + f.label(3) + QStringLiteral(" : ")
+            f.line(padLeft(HeadLine(f, st, f.code(f.at(1))), 40) + f.label(3) + QStringLiteral(" : ")
                    + f.code(f.at(2), 0, 1));
         });
         break;

@@ -28,13 +28,13 @@ void Write112(Frame &f)
         const QString st = f.station(port);
         if (st.isEmpty())
             continue;
-        QString buffer = Frame::prefix(st);
+        QString buffer = f.prefix(st);
         for (int a = 0; a < 3; ++a) {
             const bool found = f.findRow(QStringLiteral("alarm_no"), a, positions);
             const QVariant code = found ? f.at(2) : QVariant(0);
-            const QString kind = PadRight(f.label(13) + QStringLiteral("(") + f.code(code) + QStringLiteral(")"), 15);
+            const QString kind = padLeft(f.label(13) + QStringLiteral("(") + f.code(code) + QStringLiteral(")"), 15);
             const QString time = found ? TimeText(f.at(3), f.at(4)) : QStringLiteral("(  :  )");
-            const QString text = found ? PadRight(Trimmed(f.at(5)), 16) : Blanks(16);
+            const QString text = found ? padLeft(Trimmed(f.at(5)), 16) : Blanks(16);
             f.line(buffer + f.lang(8125 + a) + QStringLiteral(" : ") + kind + f.lang(8490) + time + Blanks(5)
                    + f.label(11) + QStringLiteral("(") + text + QStringLiteral(")"));
             buffer = Blanks(7);
@@ -85,7 +85,7 @@ void Write115(Frame &f)
 {
     const Messages messages(f);
     f.eachStationRow([&](const QString &st) {
-        QString line = Frame::prefix(st) + f.lang(8676) + QStringLiteral(": ");
+        QString line = f.prefix(st) + f.lang(8676) + QStringLiteral(": ");
         const QVariant no = f.at(1);
         if (IsUnset(no) || no.toInt() == 0) {
             line += f.none();
@@ -120,7 +120,7 @@ void Write117(Frame &f)
         const QString st = f.station(port);
         if (st.isEmpty())
             continue;
-        f.line(Frame::prefix(st));
+        f.line(f.prefix(st));
         QVector<int> ordered = positions;
         std::stable_sort(ordered.begin(), ordered.end(), [&](int a, int b) {
             f.rows.moveTo(a);
@@ -139,7 +139,7 @@ void Write117(Frame &f)
                 text = f.none();
             if (entries == 0)
                 buffer = Blanks(7);
-            buffer += PadRight(TwoDigits(f.at(1).toInt() + 1) + QStringLiteral(" : ") + text, 25);
+            buffer += padLeft(TwoDigits(f.at(1).toInt() + 1) + QStringLiteral(" : ") + text, 25);
             if (++entries == 3) {
                 f.line(buffer);
                 entries = 0;
@@ -156,7 +156,7 @@ void Write118(Frame &f)
         const QString st = f.station(port);
         if (st.isEmpty())
             continue;
-        f.line(Frame::prefix(st));
+        f.line(f.prefix(st));
         for (int g = 0; g <= 4; ++g) {
             if (!f.findRow(QStringLiteral("grp_no"), g, positions))
                 continue;
@@ -177,7 +177,7 @@ void Write118(Frame &f)
                     if (!text.isEmpty())
                         value += QStringLiteral("-") + text;
                 }
-                members[k - 1] = PadRight(f.lang(8004) + QString::number(k) + QStringLiteral(" : ") + value, 35);
+                members[k - 1] = padLeft(f.lang(8004) + QString::number(k) + QStringLiteral(" : ") + value, 35);
             }
             f.line(Blanks(7) + members[0] + members[1]);
             f.line(Blanks(7) + members[2] + members[3]);
@@ -193,13 +193,13 @@ void WriteDataOfMmc_110(Frame &f)
     case 110:
     case 1101:
         f.eachStationRow([&](const QString &st) {
-            f.line(Frame::prefix(st));
+            f.line(f.prefix(st));
             WritePairedCodes(f);
         });
         break;
     case 111:
         f.eachStationRow([&](const QString &st) {
-            f.entry(Frame::prefix(st) + PadLeft(PlusOne(f.at(1), Blanks(4)), 4), 7);
+            f.entry(f.prefix(st) + padRight(PlusOne(f.at(1), Blanks(4)), 4), 7);
         });
         f.endEntries();
         break;
@@ -208,7 +208,7 @@ void WriteDataOfMmc_110(Frame &f)
         break;
     case 114:
         f.eachStationRow([&](const QString &st) {
-            f.line(Frame::prefix(st) + f.label(4));
+            f.line(f.prefix(st) + f.label(4));
             QString line = Blanks(7);
             for (int m = 1; m <= 6; ++m) {
                 const QVariant v = f.at(m);
@@ -232,10 +232,10 @@ void WriteDataOfMmc_110(Frame &f)
     case 119: {
         const int count = app::state().CountryCode == 1 ? 3 : 1;
         f.eachStationRow([&](const QString &st) {
-            QString line = Frame::prefix(st);
+            QString line = f.prefix(st);
             for (int m = 1; m <= count; ++m) {
                 line += f.label(m + 1).left(3) + QStringLiteral(": ") + f.code(f.at(m));
-                line = PadRight(line, 7 + 20 * m);
+                line = padLeft(line, 7 + 20 * m);
             }
             f.line(line);
         });

@@ -34,7 +34,7 @@ void WriteDataOfMmc_200(Frame &f)
             }
             QString line = TenantHeading(f, t);
             for (int m = 1; m <= n; ++m) {
-                line += PadRight(PadRight(f.label(m + 1), 12) + QStringLiteral(" : ") + Trimmed(f.at(m)), 35);
+                line += padLeft(padLeft(f.label(m + 1), 12) + QStringLiteral(" : ") + Trimmed(f.at(m)), 35);
                 if (m % 2 == 0 || m == n) {
                     f.line(line);
                     line = Blanks(10);
@@ -49,7 +49,7 @@ void WriteDataOfMmc_200(Frame &f)
             QString value;
             if (f.findRow(tenantNo, t))
                 value = f.portField(f.at(0), t);
-            line += TenantHeading(f, t) + PadRight(value.isEmpty() ? f.none() : value, 10);
+            line += TenantHeading(f, t) + padLeft(value.isEmpty() ? f.none() : value, 10);
         }
         f.line(line);
         break;
@@ -58,13 +58,13 @@ void WriteDataOfMmc_200(Frame &f)
         QString line;
         for (int t = 0; t < 2; ++t) {
             const QString value = f.findRow(tenantNo, t) ? f.code(f.at(1)) : f.none();
-            line += TenantHeading(f, t) + PadRight(value, 26);
+            line += TenantHeading(f, t) + padLeft(value, 26);
         }
         f.line(line);
         break;
     }
     case 204:
-        f.eachStationRow([&](const QString &st) { f.entry(Frame::prefix(st) + PadRight(f.code(f.at(1)), 18), 3); });
+        f.eachStationRow([&](const QString &st) { f.entry(f.prefix(st) + padLeft(f.code(f.at(1)), 18), 3); });
         f.endEntries();
         break;
     case 205:
@@ -74,16 +74,16 @@ void WriteDataOfMmc_200(Frame &f)
             if (port.isEmpty())
                 port = f.none();
             if (f.mmc == 205)
-                f.entry(Frame::prefix(st) + PadRight(port, 8), 5);
+                f.entry(f.prefix(st) + padLeft(port, 8), 5);
             else
-                f.entry(Frame::prefix(st) + PadRight(port, 8) + PadRight(f.label(3) + QStringLiteral(" : ") + f.code(f.at(2)), 18), 2);
+                f.entry(f.prefix(st) + padLeft(port, 8) + padLeft(f.label(3) + QStringLiteral(" : ") + f.code(f.at(2)), 18), 2);
         });
         f.endEntries();
         break;
     case 207:
     case 208: {
         const int position = f.mmc == 207 ? 1 : 2;
-        f.eachStationRow([&](const QString &st) { f.entry(Frame::prefix(st) + PadRight(f.code(f.at(position)), 10), 4); });
+        f.eachStationRow([&](const QString &st) { f.entry(f.prefix(st) + padLeft(f.code(f.at(position)), 10), 4); });
         f.endEntries();
         break;
     }

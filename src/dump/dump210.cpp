@@ -20,7 +20,7 @@ bool SmallSystem()
 QString MemberStation(Frame &f, const QVariant &port)
 {
     const QString st = f.portField(port);
-    return st.isEmpty() ? f.none() : PadLeft(st, 4);
+    return st.isEmpty() ? f.none() : padRight(st, 4);
 }
 
 // A port's station after " : ": the none text for no port, else the station
@@ -53,12 +53,12 @@ void Write210(Frame &f)
         if (spos < 0 || spos >= system.size() || system[spos] != u'1')
             continue;
         const int id = items->value(1).toInt();
-        QString line = PadLeft(QString::number(id), 2) + QStringLiteral(": ") + PadRight(Trimmed(items->value(2)), 20);
+        QString line = padRight(QString::number(id), 2) + QStringLiteral(": ") + padLeft(Trimmed(items->value(2)), 20);
         for (int t = 0; t < 2; ++t) {
             const bool on = f.findRow({{QStringLiteral("tenant_no"), t}, {QStringLiteral("item_no"), id}})
                             && !f.at(2).isNull() && f.at(2).toInt() != 0 && f.at(2).toInt() != 255;
             line += TenantHeading(f, t) + f.lang(on ? kTextOn : kTextOff);
-            line = PadRight(line, t == 0 ? 45 : 58);
+            line = padLeft(line, t == 0 ? 45 : 58);
         }
         f.line(line);
     }
@@ -115,7 +115,7 @@ void Write219(Frame &f)
             const QString word = found ? QStringLiteral("Time") : f.lang(8490);
             second += word + QString::number(j) + QStringLiteral("(") + start + QStringLiteral("-") + end
                       + QStringLiteral(")");
-            second = PadRight(second, j * 23 + 10);
+            second = padLeft(second, j * 23 + 10);
         }
         f.line(second);
     }
@@ -130,10 +130,10 @@ void Write224(Frame &f)
             continue;
         }
         const QVariant number = f.at(1);
-        line += PadRight(f.label(0) + QStringLiteral(" : ")
+        line += padLeft(f.label(0) + QStringLiteral(" : ")
                              + (IsUnset(number) ? f.none() : QString::number(number.toInt() + 1)),
                          15);
-        line += PadRight(f.label(1) + QStringLiteral(" : ") + PortOrNone(f, f.at(2)), 20);
+        line += padLeft(f.label(1) + QStringLiteral(" : ") + PortOrNone(f, f.at(2)), 20);
         const QVariant dest = f.at(3);
         line += f.label(2) + QStringLiteral(" : ")
                 + (!IsNoPort(dest) && dest.toInt() == 2000 ? f.lang(10001) : PortOrNone(f, dest));
@@ -155,7 +155,7 @@ void Write2101(Frame &f)
         for (int l : kPositions) {
             if (l > f.rows.fieldCount() - 1)
                 break;
-            line += PadRight(f.label(l + 1), 16) + QStringLiteral(": ") + PadRight(f.code(f.at(l)), 10);
+            line += padLeft(f.label(l + 1), 16) + QStringLiteral(": ") + padLeft(f.code(f.at(l)), 10);
             if (++items == 2) {
                 f.line(line);
                 line.clear();
@@ -183,10 +183,10 @@ void WriteDataOfMmc_210(Frame &f)
             for (int l = 1; l <= 6; ++l)
                 members += QStringLiteral("(%1)").arg(l) + MemberStation(f, f.at(l)) + Blanks(gap);
             if (f.mmc == 211) {
-                f.line(Frame::prefix(st) + members);
+                f.line(f.prefix(st) + members);
             } else {
                 const QString text = Trimmed(f.at(7));
-                f.line(Frame::prefix(st) + f.label(2) + QStringLiteral(" : ") + (text.isEmpty() ? f.none() : text));
+                f.line(f.prefix(st) + f.label(2) + QStringLiteral(" : ") + (text.isEmpty() ? f.none() : text));
                 f.line(Blanks(7) + f.label(3) + QStringLiteral("  : ") + members);
             }
         });
@@ -197,28 +197,28 @@ void WriteDataOfMmc_210(Frame &f)
     case 217:
         f.eachStationRow([&](const QString &st) {
             const QString port = f.portField(f.at(1));
-            f.entry(Frame::prefix(st) + PadRight(port.isEmpty() ? f.none() : port, 8), 5);
+            f.entry(f.prefix(st) + padLeft(port.isEmpty() ? f.none() : port, 8), 5);
         });
         f.endEntries();
         break;
     case 218:
         f.eachStationRow([&](const QString &st) {
-            f.line(Frame::prefix(st) + f.label(2) + QStringLiteral(" : ") + f.code(f.at(1), 0, 3));
+            f.line(f.prefix(st) + f.label(2) + QStringLiteral(" : ") + f.code(f.at(1), 0, 3));
         });
         break;
     case 219:
         Write219(f);
         break;
     case 221:
-        f.eachStationRow([&](const QString &st) { f.entry(PadRight(Frame::prefix(st) + f.code(f.at(1)), 25), 3); });
+        f.eachStationRow([&](const QString &st) { f.entry(padLeft(f.prefix(st) + f.code(f.at(1)), 25), 3); });
         f.endEntries();
         break;
     case 222:
-        f.eachStationRow([&](const QString &st) { f.entry(PadRight(Frame::prefix(st) + PortOrNone(f, f.at(1)), 14), 5); });
+        f.eachStationRow([&](const QString &st) { f.entry(padLeft(f.prefix(st) + PortOrNone(f, f.at(1)), 14), 5); });
         f.endEntries();
         break;
     case 223:
-        f.eachStationRow([&](const QString &st) { f.entry(Frame::prefix(st) + PadRight(f.code(f.at(1)), 12), 4); });
+        f.eachStationRow([&](const QString &st) { f.entry(f.prefix(st) + padLeft(f.code(f.at(1)), 12), 4); });
         f.endEntries();
         break;
     case 224:

@@ -31,16 +31,16 @@ void WriteDataOfMmc_300(Frame &f)
     switch (f.mmc) {
     case 300:
         f.eachStationRow([&](const QString &st) {
-            f.line(Frame::prefix(st));
+            f.line(f.prefix(st));
             WritePairedCodes(f);
         });
         break;
     case 301:
         f.eachStationRow([&](const QString &st) {
-            QString line = Frame::prefix(st);
+            QString line = f.prefix(st);
             for (int k = 1; k <= 6; ++k) {
                 const QVariant v = f.at(k);
-                line += PadRight(QStringLiteral("(%1) ").arg(k) + QString::number(IsUnset(v) ? 1 : v.toInt() + 1), 8);
+                line += padLeft(QStringLiteral("(%1) ").arg(k) + QString::number(IsUnset(v) ? 1 : v.toInt() + 1), 8);
             }
             f.line(line);
         });
@@ -49,9 +49,9 @@ void WriteDataOfMmc_300(Frame &f)
         const int kind = app::state().SystemKind;
         const int count = kind == 17 || kind == 18 ? 2 : 4;
         f.eachStationRow([&](const QString &st) {
-            QString line = Frame::prefix(st) + f.label(1) + QStringLiteral(" : ");
+            QString line = f.prefix(st) + f.label(1) + QStringLiteral(" : ");
             for (int k = 1; k <= count; ++k)
-                line += PadRight(QStringLiteral("(%1) ").arg(k) + StationOrNone(f, f.at(k)), 12);
+                line += padLeft(QStringLiteral("(%1) ").arg(k) + StationOrNone(f, f.at(k)), 12);
             f.line(line);
         });
         break;
@@ -59,16 +59,16 @@ void WriteDataOfMmc_300(Frame &f)
     case 302:
         f.eachStationRow([&](const QString &st) {
             const QVariant v = f.at(1);
-            f.entry(Frame::prefix(st) + PadRight(IsNoPort(v) ? f.none() : QString::number(v.toInt() + 1), 8), 5);
+            f.entry(f.prefix(st) + padLeft(IsNoPort(v) ? f.none() : QString::number(v.toInt() + 1), 8), 5);
         });
         f.endEntries();
         break;
     case 305:
-        f.eachStationRow([&](const QString &st) { f.entry(Frame::prefix(st) + PadRight(f.code(f.at(1)), 18), 3); });
+        f.eachStationRow([&](const QString &st) { f.entry(f.prefix(st) + padLeft(f.code(f.at(1)), 18), 3); });
         f.endEntries();
         break;
     case 306:
-        f.eachStationRow([&](const QString &st) { f.entry(Frame::prefix(st) + PadRight(Destination306(f), 35), 2); });
+        f.eachStationRow([&](const QString &st) { f.entry(f.prefix(st) + padLeft(Destination306(f), 35), 2); });
         f.endEntries();
         break;
     case 308:
@@ -76,7 +76,7 @@ void WriteDataOfMmc_300(Frame &f)
         f.eachStationRow([&](const QString &st) {
             const QVariant v = f.at(1);
             const QString value = !IsNoPort(v) && v.toInt() == 2000 ? f.lang(10001) : StationOrNone(f, v);
-            f.entry(Frame::prefix(st) + PadRight(value, 8), 5);
+            f.entry(f.prefix(st) + padLeft(value, 8), 5);
         });
         f.endEntries();
         break;

@@ -13,15 +13,15 @@ void Write312(Frame &f)
     const bool oneLine = s.CountryCode != 1 && (s.SystemKind == 17 || s.SystemKind == 18);
     f.eachStationRow([&](const QString &st) {
         if (s.CountryCode == 1) {
-            f.entry(Frame::prefix(st) + PadRight(f.label(2) + QStringLiteral(" : ") + f.code(f.at(1), 0, 1), 20), 3);
+            f.entry(f.prefix(st) + padLeft(f.label(2) + QStringLiteral(" : ") + f.code(f.at(1), 0, 1), 20), 3);
             return;
         }
-        const QString pieces = PadRight(f.label(2) + QStringLiteral(": ") + f.code(f.at(1), 0, 1), 15)
-                               + PadRight(f.label(3) + QStringLiteral(": ") + f.code(f.at(2), 0, 1), 15);
+        const QString pieces = padLeft(f.label(2) + QStringLiteral(": ") + f.code(f.at(1), 0, 1), 15)
+                               + padLeft(f.label(3) + QStringLiteral(": ") + f.code(f.at(2), 0, 1), 15);
         if (oneLine)
-            f.line(Frame::prefix(st) + pieces + f.label(4) + QStringLiteral(": ") + f.code(f.at(3), 10));
+            f.line(f.prefix(st) + pieces + f.label(4) + QStringLiteral(": ") + f.code(f.at(3), 10));
         else
-            f.entry(Frame::prefix(st) + pieces, 2);
+            f.entry(f.prefix(st) + pieces, 2);
     });
     f.endEntries();
 }
@@ -34,12 +34,12 @@ void Write321(Frame &f)
         const QString st = f.station(port);
         if (st.isEmpty())
             continue;
-        QString line = Frame::prefix(st);
+        QString line = f.prefix(st);
         for (int t = 0; t <= last; ++t) {
             QString text;
             if (f.findRow(QStringLiteral("table_no"), t, positions))
                 text = Trimmed(f.at(2));
-            line += PadRight(QStringLiteral("%1 : ").arg(t + 1) + (text.isEmpty() ? f.none() : text), 35);
+            line += padLeft(QStringLiteral("%1 : ").arg(t + 1) + (text.isEmpty() ? f.none() : text), 35);
             if (t % 2 == 1) {
                 f.line(line);
                 line = Blanks(7);
@@ -56,7 +56,7 @@ void WriteDataOfMmc_310(Frame &f)
     case 310:
         f.eachStationRow([&](const QString &st) {
             const QVariant v = f.at(1);
-            f.entry(Frame::prefix(st) + PadRight(QString::number(IsUnset(v) ? 1 : v.toInt() + 1), 4), 7);
+            f.entry(f.prefix(st) + padLeft(QString::number(IsUnset(v) ? 1 : v.toInt() + 1), 4), 7);
         });
         f.endEntries();
         break;
@@ -66,17 +66,17 @@ void WriteDataOfMmc_310(Frame &f)
     case 316:
         f.eachStationRow([&](const QString &st) {
             const QString port = IsNoPort(f.at(1)) ? f.none() : f.portField(f.at(1));
-            f.line(Frame::prefix(st) + PadRight(f.label(2) + QStringLiteral(" : ") + port, 25) + f.label(3)
+            f.line(f.prefix(st) + padLeft(f.label(2) + QStringLiteral(" : ") + port, 25) + f.label(3)
                    + QStringLiteral(" : ") + f.code(f.at(2), 0, 2));
         });
         break;
     case 317:
-        f.eachStationRow([&](const QString &st) { f.entry(Frame::prefix(st) + PadRight(f.code(f.at(1)), 8), 5); });
+        f.eachStationRow([&](const QString &st) { f.entry(f.prefix(st) + padLeft(f.code(f.at(1)), 8), 5); });
         f.endEntries();
         break;
     case 318:
     case 319:
-        f.eachStationRow([&](const QString &st) { f.entry(Frame::prefix(st) + PadRight(f.code(f.at(1)), 16), 3); });
+        f.eachStationRow([&](const QString &st) { f.entry(f.prefix(st) + padLeft(f.code(f.at(1)), 16), 3); });
         f.endEntries();
         break;
     case 320:
@@ -89,7 +89,7 @@ void WriteDataOfMmc_310(Frame &f)
                 number = QStringLiteral("0%1").arg(v.toInt() + 1);
             else
                 number = QString::number(v.toInt() + 1);
-            f.entry(Frame::prefix(st) + PadRight(number, 8), 5);
+            f.entry(f.prefix(st) + padLeft(number, 8), 5);
         });
         f.endEntries();
         break;

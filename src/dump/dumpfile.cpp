@@ -150,7 +150,7 @@ QString FileInfoHeader(db::Database &program, const QDateTime &now)
     const QString dashes(77, u'-');
     QString text = dashes + kCrLf;
     for (int i = 0; i < 4; ++i)
-        text += QStringLiteral("%1, ").arg(i + 1) + PadRight(app::GetLangText(labels[i]), 15) + QStringLiteral("[")
+        text += QStringLiteral("%1, ").arg(i + 1) + padLeft(app::GetLangText(labels[i]), 15) + QStringLiteral("[")
                 + values[i] + QStringLiteral("]") + kCrLf;
     text += dashes + kCrLf + kCrLf;
     return text;

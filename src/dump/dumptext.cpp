@@ -2,16 +2,6 @@
 
 namespace dravin::dump {
 
-QString PadRight(const QString &text, int width)
-{
-    return text.size() >= width ? text : text + Blanks(width - static_cast<int>(text.size()));
-}
-
-QString PadLeft(const QString &text, int width)
-{
-    return text.size() >= width ? text : Blanks(width - static_cast<int>(text.size())) + text;
-}
-
 QString Blanks(int count)
 {
     return count > 0 ? QString(count, u' ') : QString();

@@ -1,17 +1,14 @@
-// Text pieces of the dump's lines: padding to a width counted in characters
-// (a text longer than its width is kept whole), blanks, two-digit numbers,
-// and the empty-value conventions of the program tables.
+// Text pieces of the dump's lines (padding is the line builder's): blanks,
+// two-digit numbers, and the empty-value conventions of the program tables.
 #pragma once
+
+#include "core/linebuilder.h"
 
 #include <QString>
 #include <QVariant>
 
 namespace dravin::dump {
 
-// The text followed by blanks up to `width` characters.
-QString PadRight(const QString &text, int width);
-// Blanks up to `width` characters, then the text.
-QString PadLeft(const QString &text, int width);
 QString Blanks(int count);
 // A number with at least two digits ("05", "12").
 QString TwoDigits(int value);

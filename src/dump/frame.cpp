@@ -20,7 +20,11 @@ const sheet::kit::StationIndex &DumpContext::stations()
 }
 
 Frame::Frame(DumpContext &ctx_, db::Recordset &rows_, int16_t mmc_, QString &out)
-    : ctx(ctx_), rows(rows_), mmc(mmc_), out_(out)
+    : ctx(ctx_), rows(rows_), mmc(mmc_), out_(out),
+      lines_([this](const QString &text) {
+          out_ += text;
+          out_ += QStringLiteral("\r\n");
+      })
 {
     const app::State &s = app::state();
     // A program without texts of its own shows empty labels and items.
@@ -86,7 +90,7 @@ QString Frame::portField(const QVariant &value, int tenant) const
 
 QString Frame::prefix(const QString &station)
 {
-    return QStringLiteral("(") + PadLeft(station, 4) + QStringLiteral(") ");
+    return bracketed(station, 4) + QStringLiteral(" ");
 }
 
 void Frame::eachStationRow(const std::function<void(const QString &)> &row)
@@ -151,25 +155,21 @@ bool Frame::findRow(const QVector<std::pair<QString, int>> &match, const QVector
 
 void Frame::line(const QString &text)
 {
-    out_ += text;
-    out_ += QStringLiteral("\r\n");
+    lines_.writeLine(text);
 }
 
 void Frame::entry(const QString &e, int perLine)
 {
-    pending += e;
-    if (entryCount % perLine == 0) {
-        line(pending);
-        pending.clear();
+    if (!listStarted_) {
+        lines_.begin(perLine);
+        listStarted_ = true;
     }
-    ++entryCount;
+    lines_.addEntry(e);
 }
 
 void Frame::endEntries()
 {
-    if (!pending.trimmed().isEmpty())
-        line(pending);
-    pending.clear();
+    lines_.writeRestIfNotBlank();
 }
 
 void WritePairedCodes(Frame &f)
@@ -180,7 +180,7 @@ void WritePairedCodes(Frame &f)
         const QString first = f.label(2 * m + 2);
         if (first.isEmpty())
             continue;
-        const QString item = PadRight(first + QStringLiteral("_") + f.label(2 * m + 3), 20) + QStringLiteral(" : ")
+        const QString item = padLeft(first + QStringLiteral("_") + f.label(2 * m + 3), 20) + QStringLiteral(" : ")
                              + f.code(f.at(m));
         if (m % 2 == 1) {
             // An entry still pending is written before its line is reused.
@@ -188,7 +188,7 @@ void WritePairedCodes(Frame &f)
                 f.line(buffer);
             buffer = Blanks(7) + item;
         } else {
-            f.line(PadRight(buffer, 40) + item);
+            f.line(padLeft(buffer, 40) + item);
             buffer.clear();
         }
     }

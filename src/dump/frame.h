@@ -59,7 +59,7 @@ public:
     QString station(int16_t port, int tenant = 0) const;
     // Port field: empty for no port, else the station of the port.
     QString portField(const QVariant &value, int tenant = 0) const;
-    // "(" + the station right-aligned in 4 + ") ".
+    // "(" + the station right-aligned in 4 + ") ": the station prefix.
     static QString prefix(const QString &station);
     // The current row's value at `position`.
     QVariant at(int position) const { return rows.value(position); }
@@ -79,15 +79,15 @@ public:
     // Writing.
     void line(const QString &text);
     // Entry list: appends `entry` to the pending line; every `perLine`-th
-    // entry writes it.
+    // entry writes it.  The entry counter starts at 1 with the writer.
     void entry(const QString &entry, int perLine);
     // After the loop: writes the pending line when it is not blank.
     void endEntries();
-    QString pending;
-    int entryCount = 1;
 
 private:
     QString &out_;
+    LineBuilder lines_;
+    bool listStarted_ = false;
     std::unique_ptr<db::Recordset> items_;
     std::unique_ptr<db::Recordset> labels_;
     QHash<int, QString> itemCache_;
