@@ -29,20 +29,11 @@ QString HeadLine(Frame &f, const QString &station, const QString &value)
 
 void Write105(Frame &f)
 {
-    const int spdColumn = f.rows.fieldIndex(QStringLiteral("spd_no"));
     for (const auto &[port, positions] : f.rowsByPort()) {
         const QString st = f.station(port);
         if (st.isEmpty())
             continue;
-        QVector<int> ordered = positions;
-        if (spdColumn >= 0) {
-            std::stable_sort(ordered.begin(), ordered.end(), [&](int a, int b) {
-                f.rows.moveTo(a);
-                const int x = f.rows.value(spdColumn).toInt();
-                f.rows.moveTo(b);
-                return x < f.rows.value(spdColumn).toInt();
-            });
-        }
+        const QVector<int> ordered = f.sortedBy(positions, QStringLiteral("spd_no"));
         QString buffer = f.prefix(st);
         for (int pos : ordered) {
             f.rows.moveTo(pos);

@@ -3,7 +3,6 @@
 
 #include "core/state.h"
 
-#include <algorithm>
 
 namespace dravin::dump {
 
@@ -115,19 +114,12 @@ void Write115(Frame &f)
 
 void Write117(Frame &f)
 {
-    const int msgColumn = f.rows.fieldIndex(QStringLiteral("msg_no"));
     for (const auto &[port, positions] : f.rowsByPort()) {
         const QString st = f.station(port);
         if (st.isEmpty())
             continue;
         f.line(f.prefix(st));
-        QVector<int> ordered = positions;
-        std::stable_sort(ordered.begin(), ordered.end(), [&](int a, int b) {
-            f.rows.moveTo(a);
-            const int x = f.rows.value(msgColumn).toInt();
-            f.rows.moveTo(b);
-            return x < f.rows.value(msgColumn).toInt();
-        });
+        const QVector<int> ordered = f.sortedBy(positions, QStringLiteral("msg_no"));
         QString buffer;
         int entries = 0;
         for (int pos : ordered) {

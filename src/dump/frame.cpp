@@ -43,34 +43,33 @@ Frame::Frame(DumpContext &ctx_, db::Recordset &rows_, int16_t mmc_, QString &out
 
 Frame::~Frame() = default;
 
+namespace {
+
+// A text looked up once per program and kept.
+template <typename Lookup>
+QString Cached(QHash<int, QString> &cache, int id, Lookup lookup)
+{
+    auto it = cache.constFind(id);
+    if (it == cache.constEnd())
+        it = cache.insert(id, lookup(static_cast<int16_t>(id)));
+    return *it;
+}
+
+} // namespace
+
 QString Frame::label(int id)
 {
-    auto it = labelCache_.constFind(id);
-    if (it != labelCache_.constEnd())
-        return *it;
-    const QString text = labels_ ? app::GetItemText(*labels_, static_cast<int16_t>(id)) : QString();
-    labelCache_.insert(id, text);
-    return text;
+    return Cached(labelCache_, id, [this](int16_t n) { return labels_ ? app::GetItemText(*labels_, n) : QString(); });
 }
 
 QString Frame::item(int id)
 {
-    auto it = itemCache_.constFind(id);
-    if (it != itemCache_.constEnd())
-        return *it;
-    const QString text = items_ ? app::GetItemText(*items_, static_cast<int16_t>(id)) : QString();
-    itemCache_.insert(id, text);
-    return text;
+    return Cached(itemCache_, id, [this](int16_t n) { return items_ ? app::GetItemText(*items_, n) : QString(); });
 }
 
 QString Frame::lang(int id)
 {
-    auto it = langCache_.constFind(id);
-    if (it != langCache_.constEnd())
-        return *it;
-    const QString text = app::GetLangText(static_cast<int16_t>(id));
-    langCache_.insert(id, text);
-    return text;
+    return Cached(langCache_, id, [](int16_t n) { return app::GetLangText(n); });
 }
 
 QString Frame::code(const QVariant &value, int offset, int defaultCode)
@@ -116,6 +115,19 @@ std::map<int16_t, QVector<int>> Frame::rowsByPort()
             ports[static_cast<int16_t>(port.toInt())].append(i);
     }
     return ports;
+}
+
+QVector<int> Frame::sortedBy(QVector<int> positions, const QString &field)
+{
+    const int column = rows.fieldIndex(field);
+    if (column < 0)
+        return positions;
+    auto key = [&](int pos) {
+        rows.moveTo(pos);
+        return rows.value(column).toInt();
+    };
+    std::stable_sort(positions.begin(), positions.end(), [&](int a, int b) { return key(a) < key(b); });
+    return positions;
 }
 
 bool Frame::findRow(const QString &field, int value, const QVector<int> &positions)

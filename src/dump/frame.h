@@ -71,6 +71,8 @@ public:
     // The table's ports in ascending order, each with its rows (positions in
     // `rows`, table order).
     std::map<int16_t, QVector<int>> rowsByPort();
+    // Row positions ordered by a field's number (ties keep table order).
+    QVector<int> sortedBy(QVector<int> positions, const QString &field);
     // First row (table order) among `positions` (all rows when empty) whose
     // field `field` equals `value`; moves to it.  False when none.
     bool findRow(const QString &field, int value, const QVector<int> &positions = {});

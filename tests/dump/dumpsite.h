@@ -67,6 +67,22 @@ private:
     }
 };
 
+// The declaration of file_info, to be followed by "rows" and its rows.
+inline const char *kFileInfoTable = R"(
+table file_info
+col version_head text(10)
+col version_major text(5)
+col version_minor text(2)
+col version_tail text(10)
+col country_id byte
+col country_name text(50)
+col country_mask text(64)
+col system_name text(50)
+col System_id byte
+col passcode text(128)
+col use boolean
+)";
+
 // CR LF line ends into LF, for comparing with golden files kept with LF.
 inline QString Unix(const QString &text)
 {

@@ -27,19 +27,7 @@ rows
 end
 )";
 
-const char *kFileInfo = R"(
-table file_info
-col version_head text(10)
-col version_major text(5)
-col version_minor text(2)
-col version_tail text(10)
-col country_id byte
-col country_name text(50)
-col country_mask text(64)
-col system_name text(50)
-col System_id byte
-col passcode text(128)
-col use boolean
+const char *kFileInfoRows = R"(
 rows
 W|9|99|x|0|Elsewhere|1|Other|1|\N|0
 V|2|10|\N|0|Größe|1|Zentra|38|\N|-1
@@ -87,7 +75,7 @@ protected:
     void SetUp() override
     {
         site.layoutText(QString::fromUtf8(kLang));
-        site.programText(QString::fromUtf8(kFileInfo));
+        site.programText(QString::fromUtf8(kFileInfoTable) + QString::fromUtf8(kFileInfoRows));
         site.programText(QString::fromUtf8(kPrograms));
     }
     QString path(const QString &name) const { return site.dir.filePath(name); }

@@ -18,18 +18,6 @@ using namespace dravin::test;
 namespace {
 
 const char *kPrograms = R"(
-table file_info
-col version_head text(10)
-col version_major text(5)
-col version_minor text(2)
-col version_tail text(10)
-col country_id byte
-col country_name text(50)
-col country_mask text(64)
-col system_name text(50)
-col System_id byte
-col passcode text(128)
-col use boolean
 rows
 V|3|75||0|Land|1|Zentra|38|\N|-1
 end
@@ -68,7 +56,7 @@ protected:
         site.st->LangDb = db::Database::open(builtDbDir() + QStringLiteral("/LangTable.mdb"),
                                              db::Database::OpenMode::ReadOnly);
         site.st->LangRecordset = site.st->LangDb->openRecordset(QStringLiteral("SELECT * FROM lang_table"));
-        site.programText(QString::fromUtf8(kPrograms));
+        site.programText(QString::fromUtf8(kFileInfoTable) + QString::fromUtf8(kPrograms));
     }
     // The window over a list of our own.
     std::unique_ptr<dump::frmPrintFile> open(const QVector<int16_t> &programs)
