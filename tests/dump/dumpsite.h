@@ -83,6 +83,18 @@ col passcode text(128)
 col use boolean
 )";
 
+// A port map of one port, 0, with the station 201.
+inline const char *kOnePortMap = R"(
+table 724
+col port_no integer
+col device byte
+col tenant1_no text(4)
+col tenant2_no text(4)
+rows
+0|1|201|
+end
+)";
+
 // CR LF line ends into LF, for comparing with golden files kept with LF.
 inline QString Unix(const QString &text)
 {

@@ -35,15 +35,6 @@ end
 )";
 
 const char *kPrograms = R"(
-table 724
-col port_no integer
-col device byte
-col tenant1_no text(4)
-col tenant2_no text(4)
-rows
-0|1|201|
-end
-
 table 104
 col port_no integer
 col name text(20)
@@ -76,7 +67,7 @@ protected:
     {
         site.layoutText(QString::fromUtf8(kLang));
         site.programText(QString::fromUtf8(kFileInfoTable) + QString::fromUtf8(kFileInfoRows));
-        site.programText(QString::fromUtf8(kPrograms));
+        site.programText(QString::fromUtf8(kOnePortMap) + QString::fromUtf8(kPrograms));
     }
     QString path(const QString &name) const { return site.dir.filePath(name); }
     DumpSite site;

@@ -22,15 +22,6 @@ rows
 V|3|75||0|Land|1|Zentra|38|\N|-1
 end
 
-table 724
-col port_no integer
-col device byte
-col tenant1_no text(4)
-col tenant2_no text(4)
-rows
-0|1|201|
-end
-
 table 104
 col port_no integer
 col name text(20)
@@ -56,7 +47,7 @@ protected:
         site.st->LangDb = db::Database::open(builtDbDir() + QStringLiteral("/LangTable.mdb"),
                                              db::Database::OpenMode::ReadOnly);
         site.st->LangRecordset = site.st->LangDb->openRecordset(QStringLiteral("SELECT * FROM lang_table"));
-        site.programText(QString::fromUtf8(kFileInfoTable) + QString::fromUtf8(kPrograms));
+        site.programText(QString::fromUtf8(kOnePortMap) + QString::fromUtf8(kFileInfoTable) + QString::fromUtf8(kPrograms));
     }
     // The window over a list of our own.
     std::unique_ptr<dump::frmPrintFile> open(const QVector<int16_t> &programs)
