@@ -1,5 +1,6 @@
 #include "app/mdiDravin.h"
 
+#include "dump/windows/frmPrintFile.h"
 #include "fileupload/windows/frmFileUpload.h"
 
 #include "core/hooks.h"
@@ -232,9 +233,7 @@ void mdiDravin::File_Menu_Click(int index)
     case 1: files::FileOpen(this); break;
     case 3: files::FileSaveAs(this); break;
     case 2: SetMainMode(ModeFileClosed); break;
-    case 5:
-        // The text dump window arrives with the text dump work.
-        break;
+    case 5: dump::OpenPrintFileWindow(this); break;
     case 7: close(); break;
     default: break;
     }
