@@ -148,9 +148,10 @@ TEST_F(ProgramList, EveryQualifyingRowIsListedBeyond256)
     EXPECT_EQ(list.last().mmc_no, 1299);
 }
 
-// Over the shipped layout database: on each system kind the sheet list and the
-// dump list hold every program whose tree_text row applies to the site and
-// carries the kind's flag, in mmc_name order, however many that is.
+// Over the shipped layout database: on each system kind the sheet list, the
+// dump list and the upload and download lists hold every program whose
+// tree_text row applies to the site and carries the list's flag, in mmc_name
+// order, however many that is.
 TEST_F(ProgramList, ShippedLayoutListsEveryQualifyingProgram)
 {
     struct Site { int16_t kind; QList<int> mustHold; };
@@ -162,7 +163,7 @@ TEST_F(ProgramList, ShippedLayoutListsEveryQualifyingProgram)
     };
     for (const Site &site : sites) {
         st->SystemKind = site.kind;
-        for (const uint8_t kind : {uint8_t(ListSheets), uint8_t(ListDump)}) {
+        for (const uint8_t kind : {uint8_t(ListSheets), uint8_t(ListDump), uint8_t(ListUpload), uint8_t(ListDownload)}) {
             // What qualifies, counted straight from the table.
             QList<int> expected;
             auto rs = st->SheetInfoDb->openRecordset(QStringLiteral("SELECT * FROM tree_text ORDER BY mmc_name"));
