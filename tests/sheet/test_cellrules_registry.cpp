@@ -7,6 +7,8 @@
 #include "sheet/core/edit/editcontext.h"
 #include "sheet/core/edit/rules.h"
 #include "sheet/core/kit/cellrules.h"
+#include "sheet/core/layout.h"
+#include "sheet/core/selectors.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +20,8 @@ namespace {
 
 // Program 9450 (no central rule knows it): column 2 is never editable, 'x'
 // is refused in column 0, column 1 picks "A" or "B", "bad" is refused after
-// an edit, and a cleared column 3 gets "0" back.  Other cells are left.
+// an edit, a cleared column 3 gets "0" back, and its selector offers "One"
+// and "Two".  Other cells are left.
 const bool registered = sheet::kit::RegisterProgramRules(
     9450, {.facts = {.ownKeys = "xyz"},
            .editable = [](const sheet::EditContext &ctx, int, int col) {
@@ -48,6 +51,11 @@ const bool registered = sheet::kit::RegisterProgramRules(
                if (sheet::edit::Cell(ctx, row, col) != QLatin1String("bad"))
                    return false;
                sheet::edit::Refuse(ctx, row, col);
+               return true;
+           },
+           .selectors = [](sheet::SheetEnv &env, const sheet::SheetSelection &) {
+               env.cboGroup.addItem(QStringLiteral("One"));
+               env.cboGroup.addItem(QStringLiteral("Two"));
                return true;
            }});
 
@@ -86,6 +94,12 @@ TEST(CellRulesRegistry, RegisteredRulesComeBeforeTheCentralTables)
     call.col = 3;
     sheet::ApplyClearedCellRule(call);
     EXPECT_EQ(g.textMatrix(1, 3), QStringLiteral("0"));
+
+    EXPECT_TRUE(sheet::IsGroupComboProgram(9450));
+    EXPECT_FALSE(sheet::IsGroupComboProgram(9451));
+    ASSERT_TRUE(sheet::SetGroupCombo(site.env, sheet::SheetSelection{9450, 0, 0}));
+    EXPECT_EQ(site.env.cboGroup.entries(), (QStringList{"One", "Two"}));
+    EXPECT_EQ(site.env.cboGroup.text(), QStringLiteral("One"));
 
     // The facts of a registered program are its own.
     ASSERT_NE(sheet::kit::EditFactsOf(9450), nullptr);

@@ -17,6 +17,8 @@
 namespace dravin::sheet {
 struct EditContext;
 struct RuleCall;
+class SheetEnv;
+struct SheetSelection;
 } // namespace dravin::sheet
 
 namespace dravin::sheet::kit {
@@ -35,6 +37,9 @@ struct ProgramRules {
     std::function<std::optional<QString>(EditContext &ctx, int row, int col)> pickList;
     // The checks after an edit; refusing goes through edit::Refuse.
     std::function<bool(EditContext &ctx, int row, int col)> afterEdit;
+    // The group selector's entries (env.cboGroup, after those of excep_info);
+    // a program that registers it has its selector set up after the layout.
+    std::function<bool(SheetEnv &env, const SheetSelection &sel)> selectors;
 };
 
 // Registers the rules of `mmc` (call it from a static initialiser of the
