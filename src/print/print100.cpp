@@ -24,19 +24,6 @@ bool colShown(const PrintGrid &g, int c)
     return g.colWidth(c) != 0 && !g.colHidden(c);
 }
 
-// The title of a data column: the texts of its fixed rows, trimmed, blanks
-// and a text repeating the one above left out, joined by a blank.
-QString columnTitle(const PrintGrid &g, int c)
-{
-    QStringList parts;
-    for (int r = 0; r < g.fixedRows(); ++r) {
-        const QString t = g.cell(r, c);
-        if (!t.isEmpty() && (parts.isEmpty() || parts.last() != t))
-            parts << t;
-    }
-    return parts.join(u' ');
-}
-
 // The label of a data row: its last fixed column (the station or number the
 // sheet's Find searches), or column 0 when that is blank or there is none.
 QString rowKey(const PrintGrid &g, int r)
@@ -79,6 +66,17 @@ void writeBlock(PrintContext &ctx, const QString &key, const QStringList &fields
 
 } // namespace
 
+QString ColumnTitle(const PrintGrid &g, int c)
+{
+    QStringList parts;
+    for (int r = 0; r < g.fixedRows(); ++r) {
+        const QString t = g.cell(r, c);
+        if (!t.isEmpty() && (parts.isEmpty() || parts.last() != t))
+            parts << t;
+    }
+    return parts.join(u' ');
+}
+
 bool PrintsByColumns(int16_t mmc_no)
 {
     switch (mmc_no) {
@@ -100,7 +98,7 @@ void PrintDataOfMmc_100(PrintContext &ctx, int16_t mmc_no)
             for (int r = g.fixedRows(); r < g.rows(); ++r)
                 if (rowShown(g, r))
                     fields << field(rowKey(g, r), g.cell(r, c));
-            writeBlock(ctx, columnTitle(g, c), fields);
+            writeBlock(ctx, ColumnTitle(g, c), fields);
         }
         return;
     }
@@ -113,7 +111,7 @@ void PrintDataOfMmc_100(PrintContext &ctx, int16_t mmc_no)
             continue;
         QStringList fields;
         for (int c : cols)
-            fields << field(columnTitle(g, c), g.cell(r, c));
+            fields << field(ColumnTitle(g, c), g.cell(r, c));
         writeBlock(ctx, rowKey(g, r), fields);
     }
 }

@@ -83,6 +83,9 @@ inline constexpr int kGenericLineWidth = 100;
 inline constexpr int kGenericIndent = 7;
 // The sheets the generic printer prints a record per data column of.
 bool PrintsByColumns(int16_t mmc_no);
+// The title of a data column: the trimmed texts of its fixed rows, blanks
+// and a text repeating the one above left out, joined by a blank.
+QString ColumnTitle(const PrintGrid &grid, int col);
 
 // Whether the range window works on columns instead of rows for a program.
 bool RangeByColumns(int16_t mmc_no);

@@ -1,0 +1,151 @@
+#include "print/windows/frmKeyPrint.h"
+
+#include "core/language.h"
+#include "core/state.h"
+#include "platform/dialogs/dialogs.h"
+#include "sheet/sheetdoc.h"
+
+#include <QCloseEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QVBoxLayout>
+
+namespace dravin::print {
+
+namespace {
+
+constexpr int16_t kTextCaption = 32504;
+constexpr int16_t kTextTopMargin = 32505;
+constexpr int16_t kTextLeftMargin = 32506;
+constexpr int16_t kTextBadMargin = 32507;
+
+QPointer<frmKeyPrint> &openWindow()
+{
+    static QPointer<frmKeyPrint> window;
+    return window;
+}
+
+QString textOr(int16_t id, const char *english)
+{
+    const QString t = app::GetLangText(id);
+    return t.isEmpty() ? QString::fromUtf8(english) : t;
+}
+
+} // namespace
+
+frmKeyPrint::frmKeyPrint(QWidget *parent)
+    : preview::PreviewWindow(parent), top_(new QLineEdit(this)), left_(new QLineEdit(this))
+{
+    setObjectName(QStringLiteral("frmKeyPrint"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setTextSource([](int16_t id) { return app::GetLangText(id); });
+    setWindowTitle(textOr(kTextCaption, "Key Labels"));
+    app::SetFormCaptions(this);
+
+    top_->setObjectName(QStringLiteral("txtTopMargin"));
+    left_->setObjectName(QStringLiteral("txtLeftMargin"));
+    auto *row = new QHBoxLayout;
+    row->addWidget(new QLabel(textOr(kTextTopMargin, "Top margin (mm)"), this));
+    row->addWidget(top_);
+    row->addWidget(new QLabel(textOr(kTextLeftMargin, "Left margin (mm)"), this));
+    row->addWidget(left_);
+    row->addStretch(1);
+    if (auto *box = qobject_cast<QVBoxLayout *>(layout()))
+        box->insertLayout(1, row);
+
+    margins_ = LoadKeyLabelMargins();
+    top_->setText(margins_.top);
+    left_->setText(margins_.left);
+    connect(top_, &QLineEdit::editingFinished, this, [this] { applyMargins(); });
+    connect(left_, &QLineEdit::editingFinished, this, [this] { applyMargins(); });
+    connect(this, &preview::PreviewWindow::pageSetupChanged, this, [this] { compose(); });
+}
+
+frmKeyPrint::~frmKeyPrint()
+{
+    Form_Unload();
+}
+
+frmKeyPrint *frmKeyPrint::instance()
+{
+    return openWindow().data();
+}
+
+void frmKeyPrint::Form_Load(sheet::SheetDoc &sheet)
+{
+    Form_Load(TakePrintSnapshot(sheet.program(), sheet.caption, sheet.grdForm, nullptr, sheet.env.cboTenant,
+                                sheet.env.cboGroup));
+}
+
+void frmKeyPrint::Form_Load(const PrintSnapshot &snapshot)
+{
+    snapshot_ = snapshot;
+    app::State &s = app::state();
+    s.FormOpen[app::FormKeyPrint] = true;
+    s.FormTable[app::FormKeyPrint] = this;
+    openWindow() = this;
+    loaded_ = true;
+    compose();
+}
+
+bool frmKeyPrint::applyMargins()
+{
+    const KeyLabelMargins typed{top_->text(), left_->text()};
+    if (typed.top == margins_.top && typed.left == margins_.left)
+        return true;
+    for (QLineEdit *box : {top_, left_}) {
+        if (!box->text().trimmed().isEmpty() && !ParseKeyLabelMargin(box->text())) {
+            dialogs::MsgBox(textOr(kTextBadMargin, "Type a margin from 0 to 50 millimetres."),
+                            dialogs::Icon::Warning, dialogs::Buttons::Ok, windowTitle(), {}, this);
+            box->setFocus();
+            box->selectAll();
+            return false;
+        }
+    }
+    margins_ = typed;
+    SaveKeyLabelMargins(margins_);
+    compose();
+    return true;
+}
+
+void frmKeyPrint::compose()
+{
+    preview::PreviewDocument &doc = document();
+    doc.applySetting(preview::PreviewSetting::Standard);
+    doc.setPageSetup(KeyLabelPageSetup(pageSetup(), margins_));
+    ComposeKeyLabels(doc, snapshot_);
+    showDocument();
+}
+
+void frmKeyPrint::closeEvent(QCloseEvent *event)
+{
+    Form_Unload();
+    event->accept();
+}
+
+void frmKeyPrint::Form_Unload()
+{
+    if (!loaded_)
+        return;
+    loaded_ = false;
+    app::State &s = app::state();
+    s.FormOpen[app::FormKeyPrint] = false;
+    if (s.FormTable[app::FormKeyPrint] == this)
+        s.FormTable[app::FormKeyPrint] = nullptr;
+}
+
+frmKeyPrint *ShowKeyPrintWindow(sheet::SheetDoc &sheet)
+{
+    frmKeyPrint *window = frmKeyPrint::instance();
+    if (!window)
+        window = new frmKeyPrint;
+    window->Form_Load(sheet);
+    window->show();
+    window->raise();
+    window->activateWindow();
+    return window;
+}
+
+} // namespace dravin::print
