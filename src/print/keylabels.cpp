@@ -22,7 +22,7 @@ QString fit(const QString &text, int width)
 
 QString labelText(const KeyLabel &l)
 {
-    return fit(l.key, 2) + u' ' + fit(l.feature, kKeyLabelFeatureWidth) + u' ' + fit(l.value, kKeyLabelValueWidth);
+    return padRight(l.key.left(2), 2) + u' ' + fit(l.feature, kKeyLabelFeatureWidth) + u' ' + fit(l.value, kKeyLabelValueWidth);
 }
 
 int labelWidth()

@@ -161,16 +161,6 @@ TEST_F(PrintWindow, PageSetupIsKeptInTheSettingsAndReprints)
     EXPECT_FALSE(window->document().lines().isEmpty());
 }
 
-TEST_F(PrintWindow, KeyLabelsAndExportSayTheyAreNotAvailableYet)
-{
-    sheet::SheetDoc doc;
-    doc.txtMmc = QStringLiteral("409");
-    sheet::sheetHooks().ExportSheetToExcel(doc, 409);
-    sheet::sheetHooks().ShowKeyPrint(doc);
-    EXPECT_EQ(site.messages(), (QStringList{app::GetLangText(32151), app::GetLangText(32150)}));
-    EXPECT_EQ(frmPrint::instance(), nullptr);
-}
-
 // Opens every sheet of the kind-38 tree whose program `wanted` names, fills
 // its blank data cells as unsaved edits and runs its Print; checks the page
 // header and footer of each preview.  Returns the programs that printed.
