@@ -19,13 +19,6 @@ constexpr int16_t kTextExportTitle = 32503;
 constexpr int16_t kTextFileExists = 2110;
 constexpr int16_t kTextFileExistsTitle = 2111;
 
-// The language text, or the English one when the language has none.
-QString textOr(int16_t id, const char *english)
-{
-    const QString t = app::GetLangText(id);
-    return t.isEmpty() ? QString::fromUtf8(english) : t;
-}
-
 } // namespace
 
 bool IsStationGroupsView(const PrintSnapshot &snapshot)
@@ -82,13 +75,13 @@ QVector<QStringList> ExportRows(const PrintSnapshot &snapshot)
 
 ExportResult ExportSheetToExcel(const PrintSnapshot &snapshot, QWidget *parent, QString *writtenPath)
 {
-    const QString title = textOr(kTextExportTitle, "Export to Spreadsheet");
+    const QString title = app::GetLangText(kTextExportTitle);
     dialogs::FileRequest request;
     request.save = true;
     request.title = title;
     request.folder = system::writableFolder();
     request.fileName = ExportFileName(snapshot);
-    request.filter = textOr(kTextSpreadsheetFiles, "Spreadsheet files") + QStringLiteral(" (*.xlsx)");
+    request.filter = app::GetLangText(kTextSpreadsheetFiles) + QStringLiteral(" (*.xlsx)");
     // The question below asks before a file is replaced, the same way
     // whatever dialog service is in force.
     request.confirmOverwrite = false;
@@ -106,12 +99,12 @@ ExportResult ExportSheetToExcel(const PrintSnapshot &snapshot, QWidget *parent, 
 
     QString error;
     if (!spreadsheet::WriteXlsx(path, ExportRows(snapshot), QFileInfo(ExportFileName(snapshot)).completeBaseName(), &error)) {
-        dialogs::MsgBox(textOr(kTextExportFailed, "The spreadsheet file could not be written:") + u'\n' + path
+        dialogs::MsgBox(app::GetLangText(kTextExportFailed) + u'\n' + path
                             + u'\n' + error,
                         dialogs::Icon::Warning, dialogs::Buttons::Ok, title, {}, parent);
         return ExportResult::Failed;
     }
-    dialogs::MsgBox(textOr(kTextExported, "The sheet was exported to the spreadsheet file:") + u'\n' + path,
+    dialogs::MsgBox(app::GetLangText(kTextExported) + u'\n' + path,
                     dialogs::Icon::Information, dialogs::Buttons::Ok, title, {}, parent);
     return ExportResult::Written;
 }

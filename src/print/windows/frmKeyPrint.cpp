@@ -27,12 +27,6 @@ QPointer<frmKeyPrint> &openWindow()
     return window;
 }
 
-QString textOr(int16_t id, const char *english)
-{
-    const QString t = app::GetLangText(id);
-    return t.isEmpty() ? QString::fromUtf8(english) : t;
-}
-
 } // namespace
 
 frmKeyPrint::frmKeyPrint(QWidget *parent)
@@ -41,15 +35,15 @@ frmKeyPrint::frmKeyPrint(QWidget *parent)
     setObjectName(QStringLiteral("frmKeyPrint"));
     setAttribute(Qt::WA_DeleteOnClose);
     setTextSource([](int16_t id) { return app::GetLangText(id); });
-    setWindowTitle(textOr(kTextCaption, "Key Labels"));
+    setWindowTitle(app::GetLangText(kTextCaption));
     app::SetFormCaptions(this);
 
     top_->setObjectName(QStringLiteral("txtTopMargin"));
     left_->setObjectName(QStringLiteral("txtLeftMargin"));
     auto *row = new QHBoxLayout;
-    row->addWidget(new QLabel(textOr(kTextTopMargin, "Top margin (mm)"), this));
+    row->addWidget(new QLabel(app::GetLangText(kTextTopMargin), this));
     row->addWidget(top_);
-    row->addWidget(new QLabel(textOr(kTextLeftMargin, "Left margin (mm)"), this));
+    row->addWidget(new QLabel(app::GetLangText(kTextLeftMargin), this));
     row->addWidget(left_);
     row->addStretch(1);
     if (auto *box = qobject_cast<QVBoxLayout *>(layout()))
@@ -97,7 +91,7 @@ bool frmKeyPrint::applyMargins()
         return true;
     for (QLineEdit *box : {top_, left_}) {
         if (!box->text().trimmed().isEmpty() && !ParseKeyLabelMargin(box->text())) {
-            dialogs::MsgBox(textOr(kTextBadMargin, "Type a margin from 0 to 50 millimetres."),
+            dialogs::MsgBox(app::GetLangText(kTextBadMargin),
                             dialogs::Icon::Warning, dialogs::Buttons::Ok, windowTitle(), {}, this);
             box->setFocus();
             box->selectAll();
