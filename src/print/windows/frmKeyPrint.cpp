@@ -89,6 +89,18 @@ bool frmKeyPrint::applyMargins()
     const KeyLabelMargins typed{top_->text(), left_->text()};
     if (typed.top == margins_.top && typed.left == margins_.left)
         return true;
+    // The message below takes the focus from the box, which finishes its
+    // editing again: that second call does nothing.
+    if (applying_)
+        return false;
+    applying_ = true;
+    const bool taken = takeMargins(typed);
+    applying_ = false;
+    return taken;
+}
+
+bool frmKeyPrint::takeMargins(const KeyLabelMargins &typed)
+{
     for (QLineEdit *box : {top_, left_}) {
         if (!box->text().trimmed().isEmpty() && !ParseKeyLabelMargin(box->text())) {
             dialogs::MsgBox(app::GetLangText(kTextBadMargin),

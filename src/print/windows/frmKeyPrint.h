@@ -43,6 +43,7 @@ protected:
 
 private:
     void compose();
+    bool takeMargins(const KeyLabelMargins &typed);
     void Form_Unload();
 
     QLineEdit *top_;
@@ -50,6 +51,7 @@ private:
     KeyLabelMargins margins_;
     PrintSnapshot snapshot_;
     bool loaded_ = false;
+    bool applying_ = false;
 };
 
 // Print on a key sheet of an 8-key or 44-key telephone: opens (or reuses)
