@@ -78,13 +78,12 @@ void PrintForEachMMC(preview::PreviewDocument &doc, const PrintSnapshot &snapsho
     case Printer::Mmc700: PrintDataOfMmc_700(ctx, mmc_no); break;
     case Printer::Mmc720: PrintDataOfMmc_720(ctx, mmc_no); break;
     case Printer::Mmc740: PrintDataOfMmc_740(ctx, mmc_no); break;
-    // The printers of the other ranges come with their own work; until then
-    // their sheets print the page header and footer alone.
+    // The ranges from 800 on have no printer of their own yet: their sheets
+    // print the generic layout of 100-699.
     case Printer::Mmc100to699:
     case Printer::Mmc800:
     case Printer::Mmc830:
-    case Printer::Mmc850:
-        break;
+    case Printer::Mmc850: PrintDataOfMmc_100(ctx, mmc_no); break;
     }
     doc.fitWidestLine();
     doc.endDoc();

@@ -75,6 +75,17 @@ void PrintForEachMMC(preview::PreviewDocument &doc, const PrintSnapshot &snapsho
 void PrintDataOfMmc_700(PrintContext &ctx, int16_t mmc_no);
 void PrintDataOfMmc_720(PrintContext &ctx, int16_t mmc_no);
 void PrintDataOfMmc_740(PrintContext &ctx, int16_t mmc_no);
+// The generic printer of programs 100-699, and of the sheets of ranges that
+// have no printer of their own.
+void PrintDataOfMmc_100(PrintContext &ctx, int16_t mmc_no);
+// The generic printer's line width and the indent of a block's further lines.
+inline constexpr int kGenericLineWidth = 100;
+inline constexpr int kGenericIndent = 7;
+// The sheets the generic printer prints a record per data column of.
+bool PrintsByColumns(int16_t mmc_no);
+// The title of a data column: the trimmed texts of its fixed rows, blanks
+// and a text repeating the one above left out, joined by a blank.
+QString ColumnTitle(const PrintGrid &grid, int col);
 
 // Whether the range window works on columns instead of rows for a program.
 bool RangeByColumns(int16_t mmc_no);

@@ -1,4 +1,4 @@
-// The printers of programs 700-799: small grid fixtures in, the document's
+// The sheet printers: small grid fixtures in, the document's
 // lines out.  The cases are text files under golden/, one per printer range,
 // so a layout's expected lines read as they print.
 //
@@ -189,7 +189,7 @@ TEST_P(PrinterGolden, EachCasePrintsItsLines)
 }
 
 INSTANTIATE_TEST_SUITE_P(Ranges, PrinterGolden,
-                         ::testing::Values(QStringLiteral("print700.txt"), QStringLiteral("print720.txt"),
+                         ::testing::Values(QStringLiteral("print100.txt"), QStringLiteral("print700.txt"), QStringLiteral("print720.txt"),
                                            QStringLiteral("print740.txt")),
                          [](const auto &info) { return info.param.section(u'.', 0, 0).toStdString(); });
 

@@ -73,9 +73,9 @@ TEST(PrintDocument, HeaderShowsTheTenantOnlyWhenItsSelectorIsInUse)
     EXPECT_EQ(doc.lines().size(), 1);
 }
 
-TEST(PrintDocument, ProgramsWithoutAPrinterYetGiveAnEmptyDocument)
+TEST(PrintDocument, ProgramsOf700To799WithoutALayoutGiveAnEmptyDocument)
 {
-    for (int16_t program : {101, 700, 706, 731, 746, 805, 833, 999}) {
+    for (int16_t program : {700, 706, 731, 746}) {
         preview::PreviewDocument doc;
         PrintSnapshot s = snapshotOf(program, 3, 3);
         s.grid.setTextMatrix(1, 1, QStringLiteral("x"));

@@ -15,6 +15,7 @@
 #include "widgets/previewwidget.h"
 
 #include <QListWidget>
+#include <functional>
 #include <QProcess>
 #include <QPushButton>
 #include <QStandardPaths>
@@ -160,27 +161,16 @@ TEST_F(PrintWindow, PageSetupIsKeptInTheSettingsAndReprints)
     EXPECT_FALSE(window->document().lines().isEmpty());
 }
 
-TEST_F(PrintWindow, KeyLabelsAndExportSayTheyAreNotAvailableYet)
-{
-    sheet::SheetDoc doc;
-    doc.txtMmc = QStringLiteral("409");
-    sheet::sheetHooks().ExportSheetToExcel(doc, 409);
-    sheet::sheetHooks().ShowKeyPrint(doc);
-    EXPECT_EQ(site.messages(), (QStringList{app::GetLangText(32151), app::GetLangText(32150)}));
-    EXPECT_EQ(frmPrint::instance(), nullptr);
-}
-
-// Every sheet of the kind-38 tree that the printers of 700-799 serve prints
-// a document with its page header and footer.
-TEST_F(PrintWindow, EveryBuiltSheetOf700To799Prints)
+// Opens every sheet of the kind-38 tree whose program `wanted` names, fills
+// its blank data cells as unsaved edits and runs its Print; checks the page
+// header and footer of each preview.  Returns the programs that printed.
+QList<int16_t> PrintEverySheet(SheetWindowSite &site, const std::function<bool(int16_t)> &wanted)
 {
     QList<int16_t> programs, printedPrograms;
-    for (const app::MmcListEntry &e : site.st->MmcList) {
-        const print::Printer p = print::PrinterFor(e.mmc_no);
-        if (p == print::Printer::Mmc700 || p == print::Printer::Mmc720 || p == print::Printer::Mmc740)
+    for (const app::MmcListEntry &e : site.st->MmcList)
+        if (wanted(e.mmc_no))
             programs << e.mmc_no;
-    }
-    ASSERT_FALSE(programs.isEmpty());
+    EXPECT_FALSE(programs.isEmpty());
     // A speed-dial entry and a few ports with stations and keysets.
     AddRows(site.program(), QStringLiteral("705"), QStringLiteral("1|0|-32768|Office|Off\n"));
     AddRows(site.program(), QStringLiteral("724"), QStringLiteral("0|59|2001|\\N\n1|59|2002|3002\n2|19|2003|\\N\n"));
@@ -192,6 +182,18 @@ TEST_F(PrintWindow, EveryBuiltSheetOf700To799Prints)
             SheetWindowSite::settle();
             continue;   // no sheet of this program is built yet
         }
+        // Each sheet is closed when its turn ends: the tree opens only so
+        // many windows at once.
+        struct CloseAtEnd {
+            sheet::frmChild *w;
+            ~CloseAtEnd()
+            {
+                if (frmPrint *p = frmPrint::instance())
+                    p->close();
+                w->close();
+                SheetWindowSite::settle();
+            }
+        } closeAtEnd{w};
         if (!w->doc().buttonEnabled(sheet::FnPrint))
             continue;   // the sheet offers no Print (nothing to show)
         // Typed but not saved: the blank data cells hold a value, so the
@@ -201,16 +203,17 @@ TEST_F(PrintWindow, EveryBuiltSheetOf700To799Prints)
             for (int c = g.fixedCols(); c < g.cols(); ++c)
                 if (g.textMatrix(r, c).trimmed().isEmpty())
                     g.setTextMatrix(r, c, QStringLiteral("1"));
+        const sheet::PrintKind kind = sheet::PrintKindFor(program, w->doc().grdForm.rows());
+        if (kind != sheet::PrintKind::Preview)
+            continue;   // key labels and the export have tests of their own
         w->doc().runFunction(sheet::FnPrint);
         if (!w->doc().built())
             continue;   // no layout on this site
         frmPrint *window = frmPrint::instance();
-        if (sheet::PrintKindFor(program, w->doc().grdForm.rows()) == sheet::PrintKind::KeyLabels) {
-            EXPECT_FALSE(site.messages().isEmpty());
+        EXPECT_NE(window, nullptr);
+        if (!window)
             continue;
-        }
-        ASSERT_NE(window, nullptr);
-        ASSERT_EQ(window->snapshot().mmc_no, program);
+        EXPECT_EQ(window->snapshot().mmc_no, program);
         const preview::PreviewDocument &doc = window->document();
         EXPECT_GT(doc.pageCount(), 0);
         if (doc.pageCount() == 0)
@@ -221,12 +224,31 @@ TEST_F(PrintWindow, EveryBuiltSheetOf700To799Prints)
             << page.footer.left.toStdString();
         EXPECT_EQ(page.footer.right, QStringLiteral(" Page 1 "));
         printedPrograms << program;
-        w->close();
-        SheetWindowSite::settle();
     }
+    return printedPrograms;
+}
+
+// Every sheet of the kind-38 tree that the printers of 700-799 serve prints
+// a document with its page header and footer.
+TEST_F(PrintWindow, EveryBuiltSheetOf700To799Prints)
+{
+    const QList<int16_t> printed = PrintEverySheet(site, [](int16_t n) {
+        const print::Printer p = print::PrinterFor(n);
+        return p == print::Printer::Mmc700 || p == print::Printer::Mmc720 || p == print::Printer::Mmc740;
+    });
     // The sheets built today, among them those of the three printers.
     for (int16_t p : {701, 704, 711, 712, 716, 717, 724, 725, 729})
-        EXPECT_TRUE(printedPrograms.contains(p)) << p;
+        EXPECT_TRUE(printed.contains(p)) << p;
+}
+
+// Every built sheet of 100-699 prints a document with lines through the
+// generic printer.
+TEST_F(PrintWindow, EveryBuiltSheetOf100To699Prints)
+{
+    const QList<int16_t> printed = PrintEverySheet(
+        site, [](int16_t n) { return print::PrinterFor(n) == print::Printer::Mmc100to699; });
+    for (int16_t p : {100, 104, 110, 300, 400, 604, 605})
+        EXPECT_TRUE(printed.contains(p)) << p;
 }
 
 } // namespace

@@ -3,7 +3,9 @@
 #include "core/language.h"
 #include "core/state.h"
 #include "platform/dialogs/dialogs.h"
+#include "print/export.h"
 #include "print/printjob.h"
+#include "print/windows/frmKeyPrint.h"
 #include "print/windows/frmSelect.h"
 #include "sheet/sheetdoc.h"
 #include "sheet/sheethooks.h"
@@ -19,9 +21,6 @@ namespace {
 
 constexpr int16_t kTextCaption = 360;
 constexpr int16_t kTextRange = 32155;
-constexpr int16_t kTextKeyLabelsLater = 32150;
-constexpr int16_t kTextExportLater = 32151;
-constexpr int16_t kTextPrintTitle = 171;
 
 QPointer<frmPrint> &openWindow()
 {
@@ -112,15 +111,13 @@ void InstallPrintWindows()
 {
     sheet::SheetHooks &h = sheet::sheetHooks();
     h.ShowPrintPreview = [](sheet::SheetDoc &sheet) { ShowPrintWindow(sheet); };
-    // The key-label window and the spreadsheet export come with later work;
-    // until then Print on those sheets says so instead of doing nothing.
-    h.ShowKeyPrint = [](sheet::SheetDoc &sheet) {
-        dialogs::MsgBox(app::GetLangText(kTextKeyLabelsLater), dialogs::Icon::Information, dialogs::Buttons::Ok,
-                        app::GetLangText(kTextPrintTitle), {}, sheet.dialogParent);
-    };
-    h.ExportSheetToExcel = [](sheet::SheetDoc &sheet, int16_t) {
-        dialogs::MsgBox(app::GetLangText(kTextExportLater), dialogs::Icon::Information, dialogs::Buttons::Ok,
-                        app::GetLangText(kTextPrintTitle), {}, sheet.dialogParent);
+    h.ShowKeyPrint = [](sheet::SheetDoc &sheet) { ShowKeyPrintWindow(sheet); };
+    // The export writes the grid on screen: the snapshot of the main grid,
+    // with the group selector telling program 1081's two views apart.
+    h.ExportSheetToExcel = [](sheet::SheetDoc &sheet, int16_t program) {
+        ExportSheetToExcel(TakePrintSnapshot(program, sheet.caption, sheet.grdForm, nullptr, sheet.env.cboTenant,
+                                             sheet.env.cboGroup),
+                           sheet.dialogParent);
     };
 }
 

@@ -51,8 +51,8 @@ private:
 // Print of a sheet: opens (or reuses) the print window for it.
 frmPrint *ShowPrintWindow(sheet::SheetDoc &sheet);
 
-// Puts the print window, and the messages of the key-label window and the
-// spreadsheet export that come later, behind the sheet's Print function.
+// Puts the print window, the key-label window and the spreadsheet export
+// behind the sheet's Print function.
 void InstallPrintWindows();
 
 } // namespace dravin::print
