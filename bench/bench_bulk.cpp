@@ -24,6 +24,7 @@
 #include "link/online.h"
 #include "platform/dialogs/scripted.h"
 #include "programs/golden.h"
+#include "support/nulltransferview.h"
 #include "support/testsupport.h"
 
 #include <QElapsedTimer>
@@ -48,18 +49,7 @@ public:
     }
 };
 
-class NullView : public link::TransferView, public app::ProgressBarView {
-public:
-    void setLines(const QStringList &) override {}
-    void showRun() override {}
-    void setCurrent(int, int) override {}
-    app::ProgressBarView *messageBar() override { return this; }
-    bool cancelRequested() const override { return false; }
-    void closeWindow() override {}
-    void offerClose() override {}
-    int progressMaximum() const override { return 100; }
-    void setProgressValue(int) override {}
-};
+using NullView = test::NullTransferView;
 
 struct Session {
     test::ScopedSettingsFile settingsFile;

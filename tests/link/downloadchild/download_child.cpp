@@ -18,6 +18,7 @@
 #include "link/linksystem.h"
 #include "link/online.h"
 #include "platform/dialogs/scripted.h"
+#include "support/nulltransferview.h"
 #include "support/testsupport.h"
 
 #include <QApplication>
@@ -28,18 +29,7 @@ using namespace dravin;
 
 namespace {
 
-class NullView : public link::TransferView, public app::ProgressBarView {
-public:
-    void setLines(const QStringList &) override {}
-    void showRun() override {}
-    void setCurrent(int, int) override {}
-    app::ProgressBarView *messageBar() override { return this; }
-    bool cancelRequested() const override { return false; }
-    void closeWindow() override {}
-    void offerClose() override {}
-    int progressMaximum() const override { return 100; }
-    void setProgressValue(int) override {}
-};
+using NullView = test::NullTransferView;
 
 void say(const char *word)
 {
