@@ -4,10 +4,13 @@
 // file.  The simulator holds a fully populated site: the round-trip rows of
 // every range, sent to it by a bulk upload before the runs.
 //
-// pause_ms is what the specified pauses alone took in one run (the link's
-// 10 ms pause after each batch of 24 reply frames; a download has no pause
-// between messages, and no timer runs out on a healthy link), and
-// pause_ratio the run's whole time over those pauses.
+// pause_ms is the specified pauses of one run (the link's 10 ms pause after
+// each batch of 24 reply frames; a download has no pause between messages,
+// and no timer runs out on a healthy link), and wall_ratio the run's whole
+// time (wall clock, the list's first request to the last table stored and
+// the file made durable) over those pauses.  Argument 0: the simulator
+// writes each batch of frames at once; 1: it writes every frame in small
+// pieces, each a write of its own.
 #include "core/startup.h"
 #include "core/state.h"
 #include "exchange-sim/exchangesimulator.h"
@@ -21,6 +24,7 @@
 #include "link/online.h"
 #include "platform/dialogs/scripted.h"
 #include "programs/golden.h"
+#include "support/nulltransferview.h"
 #include "support/testsupport.h"
 
 #include <QElapsedTimer>
@@ -45,18 +49,7 @@ public:
     }
 };
 
-class NullView : public link::TransferView, public app::ProgressBarView {
-public:
-    void setLines(const QStringList &) override {}
-    void showRun() override {}
-    void setCurrent(int, int) override {}
-    app::ProgressBarView *messageBar() override { return this; }
-    bool cancelRequested() const override { return false; }
-    void closeWindow() override {}
-    void offerClose() override {}
-    int progressMaximum() const override { return 100; }
-    void setProgressValue(int) override {}
-};
+using NullView = test::NullTransferView;
 
 struct Session {
     test::ScopedSettingsFile settingsFile;
@@ -70,7 +63,7 @@ struct Session {
     QString site;
     int messages = 0;
 
-    Session()
+    explicit Session(bool pieces)
     {
         app::RunOkStep(app::SUPER);
         auto counting = std::make_unique<CountingClock>();
@@ -119,6 +112,12 @@ struct Session {
         NullView view;
         if (!link::RunBulkUpload(link::BuildUploadList(link::LoadItemSelection(1).items()), view).finished)
             throw std::runtime_error("the upload failed");
+        if (pieces) {
+            const auto split = sim::parseFault(QStringLiteral("split:msg=any,frame=all,times=always,value=0"));
+            if (!split)
+                throw std::runtime_error("no split rule");
+            simulator.addFault(*split);
+        }
         st->TransferMode = 0;
         link::ReopenWorkDb();
     }
@@ -148,7 +147,7 @@ struct Session {
 
 void BM_WholeSiteDownload(benchmark::State &state)
 {
-    Session session;
+    Session session(state.range(0) == 1);
     qint64 paused = 0, elapsed = 0;
     for (auto _ : state) {
         const qint64 before = session.clock->pausedMs;
@@ -160,8 +159,8 @@ void BM_WholeSiteDownload(benchmark::State &state)
     }
     state.counters["messages"] = session.messages;
     state.counters["pause_ms"] = benchmark::Counter(double(paused), benchmark::Counter::kAvgIterations);
-    state.counters["pause_ratio"] = paused > 0 ? double(elapsed) / double(paused) : 0.0;
+    state.counters["wall_ratio"] = paused > 0 ? double(elapsed) / double(paused) : 0.0;
 }
-BENCHMARK(BM_WholeSiteDownload)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_WholeSiteDownload)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 } // namespace

@@ -5,9 +5,10 @@
 // BM_DownloadLargeTable runs on the real clock, with the link's blocking
 // pause (10 ms, taken once per batch of 24 frames however the batch
 // arrives); the counter pause_ms is what those pauses alone took in one
-// download, and pause_ratio that time over the specified pauses (one per
-// batch: 84 x 10 ms).  Argument 0: the simulator writes each batch at once;
-// 1: it writes every frame in small pieces, each a write of its own.
+// download, and wall_ratio the download's whole time (request to stored
+// table, wall clock) over the specified pauses (one per batch: 84 x 10 ms).
+// Argument 0: the simulator writes each batch at once; 1: it writes every
+// frame in small pieces, each a write of its own.
 // BM_DownloadLargeTablePausesSkipped runs the same download on a clock whose
 // pauses cost nothing: the link's own work and the loopback, and virtual_ms
 // is the time the specified pauses and timers of that download add up to.
@@ -24,6 +25,7 @@
 #include "support/testsupport.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -129,16 +131,19 @@ void BM_DownloadLargeTable(benchmark::State &state)
     auto clock = std::make_unique<CountingClock>();
     CountingClock *counting = clock.get();
     Session session(std::move(clock), state.range(0) == 1);
-    qint64 paused = 0;
+    qint64 paused = 0, elapsed = 0;
     for (auto _ : state) {
         const qint64 before = counting->pausedMs;
+        QElapsedTimer timer;
+        timer.start();
         session.download();
+        elapsed += timer.elapsed();
         paused += counting->pausedMs - before;
     }
     state.counters["frames"] = kRecords / 2;
     state.counters["pause_ms"] = benchmark::Counter(double(paused), benchmark::Counter::kAvgIterations);
-    state.counters["pause_ratio"] =
-        benchmark::Counter(double(paused) / kSpecifiedPauseMs, benchmark::Counter::kAvgIterations);
+    state.counters["wall_ratio"] =
+        benchmark::Counter(double(elapsed) / kSpecifiedPauseMs, benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_DownloadLargeTable)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 

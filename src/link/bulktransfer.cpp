@@ -11,6 +11,7 @@
 #include "link/upload.h"
 #include "platform/dialogs/dialogs.h"
 #include "transfer/comparequeries.h"
+#include "transfer/storetable.h"
 
 namespace dravin::link {
 
@@ -19,6 +20,8 @@ namespace {
 constexpr int16_t kMsgPlanSettings = 250;   // program 864, which may restart the exchange
 constexpr uint8_t kSelected = 255;
 constexpr int kUploadPauseMs = 20;
+// A download's stores are made durable at least this often (link clock).
+constexpr qint64 kDownloadCommitMs = 1000;
 
 // Texts of the end report.
 constexpr int16_t kTextStoppedUpload = 18001;
@@ -79,6 +82,60 @@ bool stopsAfter(BulkRun &run, int j, TransferView &view)
     }
     return false;
 }
+
+// The stores of a download go into the site file as one batch of the
+// connection: each reply is stored whole in a transaction of its own, but
+// the file is made durable about once a second and at the end of the run
+// instead of once per message.  A crash loses at most the replies since the
+// last commit, each whole; the connection commits the batch when it is
+// closed during the run (the link is lost).
+class DownloadBatch {
+public:
+    explicit DownloadBatch(Clock &clock) : clock_(clock), last_(clock.now())
+    {
+        app::State &st = app::state();
+        began_ = st.ProgramDb && st.ProgramDb->isOpen() && !st.ProgramDb->readOnly() && st.ProgramDb->beginBatch();
+    }
+    ~DownloadBatch()
+    {
+        try {
+            finish();
+        } catch (const db::DbError &) {
+        }
+    }
+    DownloadBatch(const DownloadBatch &) = delete;
+    DownloadBatch &operator=(const DownloadBatch &) = delete;
+
+    // Commits when the last commit is a second old; true when it did.
+    bool commitIfDue()
+    {
+        db::Database *db = current();
+        if (!db || clock_.now() - last_ < kDownloadCommitMs)
+            return false;
+        db->commitBatch();
+        last_ = clock_.now();
+        return true;
+    }
+    void finish()
+    {
+        db::Database *db = current();
+        began_ = false;
+        if (db)
+            db->endBatch();
+    }
+
+private:
+    // The file of the batch; null when the run closed or replaced it.
+    db::Database *current() const
+    {
+        const app::State &st = app::state();
+        return began_ && st.ProgramDb && st.ProgramDb->inBatch() ? st.ProgramDb.get() : nullptr;
+    }
+
+    Clock &clock_;
+    qint64 last_ = 0;
+    bool began_ = false;
+};
 
 QString numberedLine(const BulkRun &run, int j)
 {
@@ -316,6 +373,7 @@ BulkRun RunBulkUpload(const QVector<LoadMessage> &messages, TransferView &view)
     Clock &clock = linkContext().clock();
     const qint64 start = clock.now();
     const int n = int(messages.size());
+    transfer::MsgLayoutScope layouts;
     for (int j = 0; j < n; ++j) {
         const int16_t id = messages.at(j).msgId;
         SetLinkProgress(0);
@@ -362,7 +420,25 @@ BulkRun RunBulkDownload(const QVector<LoadMessage> &messages, TransferView &view
     Clock &clock = linkContext().clock();
     const qint64 start = clock.now();
     const int n = int(messages.size());
-    for (int j = 0; j < n; ++j) {
+    transfer::MsgLayoutScope layouts;
+    DownloadBatch batch(clock);
+    // Messages before `durable` are in the file for good.
+    int durable = 0;
+    const auto commitFailed = [&](const db::DbError &e, int end) {
+        // The replies since the last commit are not in the file: the run
+        // stopped at the first of them.
+        run.error = e.text();
+        run.cancelled = false;
+        run.stoppedAt = durable < end ? durable : -1;
+        for (int k = durable; k < end; ++k) {
+            if (run.outcomes.at(k) == MessageOutcome::Done) {
+                run.outcomes[k] = MessageOutcome::Failed;
+                view.lineEnded(k, MessageOutcome::Failed);
+            }
+        }
+    };
+    int j = 0;
+    for (; j < n; ++j) {
         const int16_t id = messages.at(j).msgId;
         view.setCurrent(j, n);
         // The reply is stored into the file in one transaction of its own
@@ -380,6 +456,23 @@ BulkRun RunBulkDownload(const QVector<LoadMessage> &messages, TransferView &view
         view.lineEnded(j, outcome);
         if (stopsAfter(run, j, view))
             break;
+        try {
+            if (batch.commitIfDue())
+                durable = j + 1;
+        } catch (const db::DbError &e) {
+            commitFailed(e, j + 1);
+            endRun(run, start);
+            run.finished = false;
+            return run;
+        }
+    }
+    try {
+        batch.finish();
+    } catch (const db::DbError &e) {
+        commitFailed(e, qMin(j + 1, n));
+        endRun(run, start);
+        run.finished = false;
+        return run;
     }
     endRun(run, start);
     return run;

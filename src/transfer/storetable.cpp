@@ -44,7 +44,73 @@ bool isConstraintFailure(const db::DbError &e)
            || e.number() == 3163;
 }
 
+// The layouts remembered while a MsgLayoutScope lives, for one site and
+// one layout database.
+struct LayoutMemory {
+    int scopes = 0;
+    const db::Database *layoutDb = nullptr;
+    int16_t countryCode = 0;
+    int16_t systemKind = 0;
+    int16_t dbVersion = 0;
+    QHash<int16_t, std::optional<MsgLayout>> layouts;
+
+    // Forgets the remembered layouts when they are not those of the current
+    // site and layout database.
+    void follow()
+    {
+        const app::State &st = app::state();
+        if (layoutDb == st.SheetInfoDb.get() && countryCode == st.CountryCode && systemKind == st.SystemKind
+            && dbVersion == st.DbVersion)
+            return;
+        layouts.clear();
+        layoutDb = st.SheetInfoDb.get();
+        countryCode = st.CountryCode;
+        systemKind = st.SystemKind;
+        dbVersion = st.DbVersion;
+    }
+};
+
+LayoutMemory &layoutMemory()
+{
+    static LayoutMemory memory;
+    return memory;
+}
+
+std::optional<MsgLayout> readMsgLayout(int16_t msgId)
+{
+    try {
+        if (auto rs = OpenApplicableRow(QStringLiteral("db_info"), msgId)) {
+            MsgLayout layout;
+            layout.msgId = msgId;
+            layout.mmcNo = static_cast<int16_t>(intAt(*rs, 1));
+            layout.fieldCount = intAt(*rs, 2);
+            layout.recordSize = intAt(*rs, 3);
+            // The sizes run up to the masks; a table with more fields than
+            // the row has sizes reads the rest as 1.
+            const int firstMask = rs->fieldIndex(QStringLiteral("country"));
+            const int last = firstMask > kFirstSizeColumn ? firstMask : rs->fieldCount();
+            for (int c = kFirstSizeColumn; c < last; ++c)
+                layout.fieldSizes << sizeAt(*rs, c);
+            return layout;
+        }
+    } catch (const db::DbError &) {
+    }
+    return std::nullopt;
+}
+
 } // namespace
+
+MsgLayoutScope::MsgLayoutScope() { ++layoutMemory().scopes; }
+
+MsgLayoutScope::~MsgLayoutScope()
+{
+    LayoutMemory &memory = layoutMemory();
+    if (--memory.scopes <= 0) {
+        memory.scopes = 0;
+        memory.layouts.clear();
+        memory.layoutDb = nullptr;
+    }
+}
 
 QHash<int16_t, TableCoding> &tableCodings()
 {
@@ -108,24 +174,18 @@ std::unique_ptr<db::Recordset> OpenApplicableRow(const QString &table, int16_t m
 
 std::optional<MsgLayout> FindMsgLayout(int16_t msgId)
 {
-    try {
-        if (auto rs = OpenApplicableRow(QStringLiteral("db_info"), msgId)) {
-            MsgLayout layout;
-            layout.msgId = msgId;
-            layout.mmcNo = static_cast<int16_t>(intAt(*rs, 1));
-            layout.fieldCount = intAt(*rs, 2);
-            layout.recordSize = intAt(*rs, 3);
-            // The sizes run up to the masks; a table with more fields than
-            // the row has sizes reads the rest as 1.
-            const int firstMask = rs->fieldIndex(QStringLiteral("country"));
-            const int last = firstMask > kFirstSizeColumn ? firstMask : rs->fieldCount();
-            for (int c = kFirstSizeColumn; c < last; ++c)
-                layout.fieldSizes << sizeAt(*rs, c);
-            return layout;
-        }
-    } catch (const db::DbError &) {
-    }
-    return std::nullopt;
+    LayoutMemory &memory = layoutMemory();
+    if (memory.scopes <= 0)
+        return readMsgLayout(msgId);
+    memory.follow();
+    const auto it = memory.layouts.constFind(msgId);
+    if (it != memory.layouts.constEnd())
+        return *it;
+    std::optional<MsgLayout> layout = readMsgLayout(msgId);
+    // Without a layout database nothing is remembered.
+    if (memory.layoutDb)
+        memory.layouts.insert(msgId, layout);
+    return layout;
 }
 
 int32_t DecodeGenericRecord(db::Recordset &row, const QByteArray &rx, int32_t start, const MsgLayout &layout,
@@ -183,10 +243,8 @@ StoreOutcome StoreRxMmcData(int16_t msgId, int32_t byteCount)
         // to starts empty instead of holding rows about to be deleted.
         st.SqlText = QStringLiteral("DELETE * FROM ") + name;
         db.execute(st.SqlText);
-        st.SqlText = QStringLiteral("SELECT * FROM ") + name;
-        auto rs = db.openRecordset(st.SqlText);
-        // The records are only written: the row set does not hold them.
-        rs->keepAddedRows(false);
+        // The records are only written: the row set reads and holds none.
+        auto rs = db::Recordset::forAppend(db, name);
         for (int k = 0; k < recordCount; ++k) {
             const int32_t start = k * recordSize;
             rs->addNew();

@@ -49,6 +49,20 @@ std::unique_ptr<db::Recordset> OpenApplicableRow(const QString &table, int16_t m
 // database cannot be read.
 std::optional<MsgLayout> FindMsgLayout(int16_t msgId);
 
+// While one lives, FindMsgLayout reads the layout of each message id from
+// the layout database once and answers again from memory: a run of many
+// messages asks for the same layouts message after message.  The layout
+// database does not change while the tool runs; the memory is set aside
+// when the site (country, system kind, version) or the layout database
+// changes, and forgotten when the last scope ends.  Scopes nest.
+class MsgLayoutScope {
+public:
+    MsgLayoutScope();
+    ~MsgLayoutScope();
+    MsgLayoutScope(const MsgLayoutScope &) = delete;
+    MsgLayoutScope &operator=(const MsgLayoutScope &) = delete;
+};
+
 // How a table whose records do not follow the generic field sizes is coded,
 // installed by the work on those tables.  decodeRecord fills the fields of
 // the row being added from the record that starts at `start`.  textFields

@@ -198,35 +198,51 @@ TEST_F(DbStatements, AnAddedRowShowsWhatTheTableStores)
 // field's range.
 TEST_F(DbStatements, RowsAddedWithoutKeepingThemAreWrittenWithTheirDefaults)
 {
-    auto rs = db->openRecordset(QStringLiteral("SELECT * FROM 601 WHERE tenant_no = 1"));
-    rs->keepAddedRows(false);
-    for (int grp = 10; grp < 13; ++grp) {
+    // Through a row set of a query told not to keep them, and through one
+    // that only appends (it reads nothing).
+    for (const bool appendOnly : {false, true}) {
+        SCOPED_TRACE(appendOnly ? "append only" : "query");
+        db->execute(QStringLiteral("DELETE FROM 601 WHERE grp_no >= 10"));
+        std::unique_ptr<Recordset> rs;
+        if (appendOnly) {
+            rs = Recordset::forAppend(*db, QStringLiteral("601"));
+        } else {
+            rs = db->openRecordset(QStringLiteral("SELECT * FROM 601 WHERE tenant_no = 1"));
+            rs->keepAddedRows(false);
+        }
+        const int held = rs->recordCount();
+        EXPECT_EQ(held, appendOnly ? 0 : 2);
+        EXPECT_EQ(rs->fieldNames(), (QStringList{QStringLiteral("tenant_no"), QStringLiteral("grp_no"),
+                                                 QStringLiteral("type"), QStringLiteral("name")}));
+        for (int grp = 10; grp < 13; ++grp) {
+            rs->addNew();
+            rs->setValue(0, 1);
+            rs->setValue(1, grp);
+            if (grp == 12)
+                rs->setValue(3, QStringLiteral("last"));
+            rs->update();
+        }
+        EXPECT_EQ(rs->recordCount(), held);
         rs->addNew();
-        rs->setValue(0, 1);
-        rs->setValue(1, grp);
-        if (grp == 12)
-            rs->setValue(3, QStringLiteral("last"));
-        rs->update();
-    }
-    EXPECT_EQ(rs->recordCount(), 2);
-    rs->addNew();
-    for (const auto &[field, value] : {std::pair{0, 256}, std::pair{0, -1}, std::pair{1, 40000}}) {
-        try {
-            rs->setValue(field, value);
-            ADD_FAILURE() << "field " << field << " took " << value;
-        } catch (const DbError &e) {
-            EXPECT_EQ(e.number(), 6);
+        for (const auto &[field, value] : {std::pair{0, 256}, std::pair{0, -1}, std::pair{1, 40000}}) {
+            try {
+                rs->setValue(field, value);
+                ADD_FAILURE() << "field " << field << " took " << value;
+            } catch (const DbError &e) {
+                EXPECT_EQ(e.number(), 6);
+            }
+        }
+        rs->cancelUpdate();
+        auto stored = db->openRecordset(QStringLiteral("SELECT * FROM 601 WHERE grp_no >= 10 ORDER BY grp_no"));
+        ASSERT_EQ(stored->recordCount(), 3);
+        for (int r = 0; r < 3; ++r) {
+            stored->moveTo(r);
+            EXPECT_EQ(stored->value(QStringLiteral("grp_no")).toInt(), 10 + r);
+            EXPECT_EQ(stored->value(QStringLiteral("type")).toInt(), 3);
+            EXPECT_EQ(stored->text(QStringLiteral("name")), r == 2 ? QStringLiteral("last") : QStringLiteral("none"));
         }
     }
-    rs->cancelUpdate();
-    auto stored = db->openRecordset(QStringLiteral("SELECT * FROM 601 WHERE grp_no >= 10 ORDER BY grp_no"));
-    ASSERT_EQ(stored->recordCount(), 3);
-    for (int r = 0; r < 3; ++r) {
-        stored->moveTo(r);
-        EXPECT_EQ(stored->value(QStringLiteral("grp_no")).toInt(), 10 + r);
-        EXPECT_EQ(stored->value(QStringLiteral("type")).toInt(), 3);
-        EXPECT_EQ(stored->text(QStringLiteral("name")), r == 2 ? QStringLiteral("last") : QStringLiteral("none"));
-    }
+    EXPECT_THROW(Recordset::forAppend(*db, QStringLiteral("602")), DbError);
 }
 
 // A query read again gives the table as it is now, after a write of this
@@ -360,3 +376,96 @@ TEST_F(DbStatements, EditsOfManyRowsShareOneStatementAndReadsFollowOtherWriters)
 }
 
 } // namespace
+
+namespace {
+
+int rowsOf(Database &db, int grp)
+{
+    return db.scalar(QStringLiteral("SELECT count(*) FROM 601 WHERE grp_no = ?"), {grp}).toInt();
+}
+
+} // namespace
+
+// A batch keeps each transaction in it whole, shows nothing to another
+// connection until it is committed, and is committed when the connection
+// closes, without a transaction that was still open in it.
+TEST_F(DbStatements, ABatchKeepsItsTransactionsWholeAndCommitsThemTogether)
+{
+    auto other = Database::open(path, Database::OpenMode::ReadOnly);
+    ASSERT_TRUE(db->beginBatch());
+    EXPECT_TRUE(db->inBatch());
+    EXPECT_EQ(db->transactionDepth(), 0);
+    EXPECT_FALSE(db->beginBatch());
+    EXPECT_THROW(db->commitTrans(), DbError);   // the batch is no caller's transaction
+    EXPECT_THROW(db->rollback(), DbError);
+    const auto store = [this](int grp, bool keep) {
+        Transaction t(*db);
+        db->execute(QStringLiteral("INSERT INTO 601 (tenant_no, grp_no) VALUES (2, ?)"), {grp});
+        db->execute(QStringLiteral("INSERT INTO 601 (tenant_no, grp_no) VALUES (3, ?)"), {grp});
+        if (keep)
+            t.commit();
+    };
+    store(20, true);
+    store(21, false);
+    EXPECT_EQ(rowsOf(*db, 20), 2);
+    EXPECT_EQ(rowsOf(*db, 21), 0);
+    EXPECT_EQ(rowsOf(*other, 20), 0);
+    db->commitBatch();
+    EXPECT_TRUE(db->inBatch());
+    EXPECT_EQ(rowsOf(*other, 20), 2);
+
+    store(22, true);
+    db->beginTrans();
+    db->execute(QStringLiteral("INSERT INTO 601 (tenant_no, grp_no) VALUES (2, 23)"));
+    db->close();
+    db = Database::open(path);
+    EXPECT_EQ(rowsOf(*db, 22), 2);
+    EXPECT_EQ(rowsOf(*db, 23), 0);
+    EXPECT_EQ(rowsOf(*other, 22), 2);
+
+    // A batch begun inside a transaction is refused; an ended one leaves
+    // the connection as it was.
+    db->beginTrans();
+    EXPECT_FALSE(db->beginBatch());
+    db->rollback();
+    ASSERT_TRUE(db->beginBatch());
+    store(24, true);
+    db->endBatch();
+    EXPECT_FALSE(db->inBatch());
+    EXPECT_EQ(rowsOf(*other, 24), 2);
+    EXPECT_NO_THROW(db->endBatch());
+}
+
+// The table names are read once per schema version, and follow every
+// change: this connection's, a rolled back one, and another connection's.
+TEST_F(DbStatements, TableNamesFollowEverySchemaChange)
+{
+    const auto table = [](const QString &name) {
+        TableDef t;
+        t.name = name;
+        t.fields = {{QStringLiteral("a"), FieldType::Integer, 0, {}, false}};
+        return t;
+    };
+    EXPECT_TRUE(db->tableExists(QStringLiteral("601")));
+    EXPECT_FALSE(db->tableExists(QStringLiteral("602")));
+    db->createTable(table(QStringLiteral("602")));
+    EXPECT_TRUE(db->tableExists(QStringLiteral("602")));
+    EXPECT_FALSE(db->tableExists(QStringLiteral("60")));   // exact names
+
+    // A table made and seen inside a transaction that is rolled back, then
+    // another made in its place: the schema version is the same both times.
+    db->beginTrans();
+    db->createTable(table(QStringLiteral("603")));
+    EXPECT_TRUE(db->tableExists(QStringLiteral("603")));
+    db->rollback();
+    EXPECT_FALSE(db->tableExists(QStringLiteral("603")));
+    db->createTable(table(QStringLiteral("604")));
+    EXPECT_FALSE(db->tableExists(QStringLiteral("603")));
+    EXPECT_TRUE(db->tableExists(QStringLiteral("604")));
+
+    auto other = Database::open(path);
+    other->createTable(table(QStringLiteral("605")));
+    other->dropTable(QStringLiteral("602"));
+    EXPECT_TRUE(db->tableExists(QStringLiteral("605")));
+    EXPECT_FALSE(db->tableExists(QStringLiteral("602")));
+}

@@ -101,8 +101,14 @@ void Database::close()
         transDepth_ = 0;
         sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
     }
-    while (transDepth_ > 0) {
-        try { rollback(); } catch (...) { transDepth_ = 0; }
+    while (transDepth_ > (batch_ ? 1 : 0)) {
+        try { rollback(); } catch (...) { transDepth_ = batch_ ? 1 : 0; }
+    }
+    if (batch_) {
+        // What the batch holds are whole transactions: they are kept.
+        try { endBatch(); } catch (...) {}
+        transDepth_ = 0;
+        batch_ = false;
     }
     flushStatements();
     translations_.clear();
@@ -110,6 +116,10 @@ void Database::close()
     results_.clear();
     sqlite3_finalize(dataVersion_);
     dataVersion_ = nullptr;
+    sqlite3_finalize(schemaVersion_);
+    schemaVersion_ = nullptr;
+    tableNamesVersion_ = -1;
+    tableNames_.clear();
     sqlite3_close_v2(db_);
     db_ = nullptr;
     held_.clear();
@@ -287,6 +297,7 @@ CachedStatement Database::statement(const QString &sql)
         flushStatements();
         defs_.clear();
         editableTables_.clear();
+        tableNamesVersion_ = -1;
         return CachedStatement(*this, sql, prepare(sql), false);
     }
     auto it = statements_.find(sql);
@@ -504,6 +515,57 @@ void Database::beginTrans()
     ++transDepth_;
 }
 
+bool Database::beginBatch()
+{
+    if (!db_)
+        throw DbError(3420, QStringLiteral("The database is closed."));
+    if (batch_ || transactionDepth() > 0)
+        return false;
+    beginTrans();
+    batch_ = true;
+    return true;
+}
+
+void Database::commitBatch()
+{
+    finishBatch(true);
+}
+
+void Database::endBatch()
+{
+    finishBatch(false);
+}
+
+void Database::finishBatch(bool goOn)
+{
+    if (!batch_)
+        return;
+    // A transaction left open inside the batch is not part of what it keeps.
+    while (transDepth_ > 1)
+        rollback();
+    try {
+        execute(QStringLiteral("COMMIT"));
+        if (goOn) {
+            execute(QStringLiteral("BEGIN IMMEDIATE"));
+            return;
+        }
+    } catch (const DbError &) {
+        batch_ = false;
+        transDepth_ = 0;
+        defs_.clear();
+        editableTables_.clear();
+        tableNamesVersion_ = -1;
+        wrote();
+        if (!sqlite3_get_autocommit(db_))
+            sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+        resumeRead();
+        throw;
+    }
+    batch_ = false;
+    transDepth_ = 0;
+    resumeRead();
+}
+
 void Database::resumeRead()
 {
     if (transDepth_ != 0 || readDepth_ <= 0 || !sqlite3_get_autocommit(db_))
@@ -516,7 +578,7 @@ void Database::resumeRead()
 
 void Database::commitTrans()
 {
-    if (transDepth_ <= 0 || readOwnsTrans_)
+    if (transDepth_ <= (batch_ ? 1 : 0) || readOwnsTrans_)
         throw DbError(3034, QStringLiteral("Commit without a transaction."));
     if (transDepth_ == 1)
         execute(QStringLiteral("COMMIT"));
@@ -529,12 +591,13 @@ void Database::commitTrans()
 
 void Database::rollback()
 {
-    if (transDepth_ <= 0 || readOwnsTrans_)
+    if (transDepth_ <= (batch_ ? 1 : 0) || readOwnsTrans_)
         throw DbError(3034, QStringLiteral("Rollback without a transaction."));
     --transDepth_;
     // Table definitions may have changed inside the transaction.
     defs_.clear();
     editableTables_.clear();
+    tableNamesVersion_ = -1;
     wrote();
     if (transDepth_ == 0) {
         if (!sqlite3_get_autocommit(db_))
@@ -558,9 +621,27 @@ QStringList Database::tableNames()
 
 bool Database::tableExists(const QString &table)
 {
+    if (!db_)
+        throw DbError(3420, QStringLiteral("The database is closed."));
+    // The names are read from the schema once per schema version: asking
+    // for the version reads the file's header, not the schema table.
+    if (!schemaVersion_)
+        schemaVersion_ = prepare(QStringLiteral("PRAGMA schema_version"));
+    const int rc = sqlite3_step(schemaVersion_);
+    const qint64 version = rc == SQLITE_ROW ? sqlite3_column_int64(schemaVersion_, 0) : -1;
+    sqlite3_reset(schemaVersion_);
+    if (rc != SQLITE_ROW)
+        raise(rc, QStringLiteral("PRAGMA schema_version"));
+    if (version != tableNamesVersion_) {
+        QSet<QString> names;
+        RowReader r(*this, QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table'"));
+        while (r.next())
+            names.insert(r.value(0).toString());
+        tableNames_ = std::move(names);
+        tableNamesVersion_ = version;
+    }
     // Exact name, as the table definitions are searched.
-    return scalar(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = ? COLLATE BINARY"),
-                  {table}).toInt() > 0;
+    return tableNames_.contains(table);
 }
 
 std::optional<TableDef> Database::tableDef(const QString &table, const QString &schema)
@@ -575,9 +656,11 @@ std::optional<Database::TableInfo> Database::readTableInfo(const QString &table,
 {
     // Without a schema, the file's own tables (as tableExists).
     const QString in = schema.isEmpty() ? QString() : quoteName(schema) + u'.';
-    if (scalar(QStringLiteral("SELECT count(*) FROM %1sqlite_master WHERE type = 'table' AND name = ? COLLATE BINARY")
-                   .arg(in),
-               {table}).toInt() == 0)
+    if (schema.isEmpty() ? !tableExists(table)
+                         : scalar(QStringLiteral("SELECT count(*) FROM %1sqlite_master WHERE type = 'table' AND name = ? "
+                                                 "COLLATE BINARY")
+                                      .arg(in),
+                                  {table}).toInt() == 0)
         return std::nullopt;
     TableInfo info;
     TableDef &def = info.def;

@@ -14,6 +14,7 @@
 #include <QVariant>
 #include <QVector>
 #include <QHash>
+#include <QSet>
 
 #include <memory>
 #include <optional>
@@ -150,7 +151,22 @@ public:
     void beginTrans();
     void commitTrans();
     void rollback();
-    int transactionDepth() const { return transDepth_ - (readOwnsTrans_ ? 1 : 0); }
+    int transactionDepth() const { return transDepth_ - (readOwnsTrans_ ? 1 : 0) - (batch_ ? 1 : 0); }
+
+    // A batch: a run of many small transactions that pays for one durable
+    // commit instead of one each.  While it is open, every transaction of
+    // the connection is a savepoint inside one write transaction: each
+    // stays whole (its rollback undoes it alone), and a crash loses the
+    // batch's work since its last commit, never part of a transaction.  The
+    // batch is committed by commitBatch (and goes on), by endBatch, and when
+    // the connection closes (transactions still open in it are rolled back
+    // first).  beginBatch returns false, and nothing changes, while a
+    // transaction is open.  A failed commit rolls the batch back, ends it
+    // and throws.
+    bool beginBatch();
+    void commitBatch();
+    void endBatch();
+    bool inBatch() const { return batch_; }
 
     // One read transaction over a run of reads (see ReadTransaction): the
     // file is locked and checked once instead of once per statement.  They
@@ -240,11 +256,13 @@ private:
     static bool onlyReads(sqlite3_stmt *st, const QString &sql);
     void wrote();
     void flushStatements();
+    void finishBatch(bool goOn);
 
     sqlite3 *db_ = nullptr;
     QString path_;
     bool readOnly_ = false;
     int transDepth_ = 0;
+    bool batch_ = false;        // the outermost transaction is a batch
     int readDepth_ = 0;        // nested ReadTransactions
     bool readOwnsTrans_ = false;   // the outermost transaction is a read one
     QHash<QString, std::shared_ptr<const TableInfo>> defs_;
@@ -253,6 +271,12 @@ private:
     QHash<QString, QString> translations_;
     QHash<QString, QString> editableTables_;
     sqlite3_stmt *dataVersion_ = nullptr;
+    // The file's table names as of schema version tableNamesVersion_ (-1:
+    // not read).  A rollback or a schema change of this connection forgets
+    // them, since a version number can come back with another schema.
+    sqlite3_stmt *schemaVersion_ = nullptr;
+    qint64 tableNamesVersion_ = -1;
+    QSet<QString> tableNames_;
     // The data version read inside the read transaction held now (-1: not
     // read yet).  No other connection can commit while the read lock is
     // held, so it is read once per transaction instead of once per query.
@@ -347,6 +371,11 @@ public:
     enum class EditMode { None, Edit, Add };
 
     Recordset(Database &db, const QString &sql, const QVariantList &params);
+    // A row set of `table` that only adds rows: it reads nothing, holds no
+    // row, and writes each added row at its update, with the table's
+    // defaults and range checks as any row set.  Throws when the file has
+    // no such table.
+    static std::unique_ptr<Recordset> forAppend(Database &db, const QString &table);
 
     bool eof() const { return pos_ < 0 || pos_ >= rows_.size(); }
     bool bof() const { return pos_ < 0; }
@@ -393,6 +422,8 @@ public:
     const QString &table() const { return table_; }
 
 private:
+    struct AppendOnly {};
+    Recordset(Database &db, const QString &table, AppendOnly);
     bool find(int from, const QString &criteria, const QVariantList &params);
     void requireTable() const;
     void requireRow() const;

@@ -175,6 +175,23 @@ Recordset::Recordset(Database &db, const QString &sql, const QVariantList &param
     db_.keepResult(key, Database::Result{names_, fields_, info_, rows_, rowids_, posOfRowid_});
 }
 
+std::unique_ptr<Recordset> Recordset::forAppend(Database &db, const QString &table)
+{
+    return std::unique_ptr<Recordset>(new Recordset(db, table, AppendOnly{}));
+}
+
+Recordset::Recordset(Database &db, const QString &table, AppendOnly) : db_(db), table_(table)
+{
+    info_ = db_.tableInfo(table_);
+    if (!info_)
+        throw DbError(3078, QStringLiteral("The table '%1' does not exist.").arg(table));
+    for (const FieldDef &f : info_->def.fields) {
+        names_ << f.name;
+        fields_ << &f;
+    }
+    keepAdded_ = false;
+}
+
 namespace {
 
 // The field names of criteria "a = ? AND b = ? ...", or an empty list for
