@@ -32,6 +32,7 @@ constexpr int16_t TextVersionUpFailed = 31601;
 constexpr int16_t TextFileLeftAsItWas = 31602;
 constexpr int16_t TextFileDamaged = 31621;
 constexpr int16_t TextFileInUse = 31620;
+constexpr int16_t TextWrongShape = 32259;
 
 // Error numbers of the refusals that have a message of their own.
 constexpr int kErrorDamaged = 3049;
@@ -311,6 +312,11 @@ bool VersionUpDatabase(int16_t version)
         QWidget *parent = main ? main->window() : nullptr;
         if (out.errorNumber == kErrorInUse)
             ShowSiteFileInUse(out.error, parent);
+        else if (out.errorNumber == versionup::kErrorWrongShape)
+            dialogs::MsgBox(app::GetLangText(TextWrongShape).arg(QStringLiteral("%1.%2").arg(version / 100).arg(
+                                                                  version % 100, 2, 10, QLatin1Char('0')))
+                                + QStringLiteral("\r\n") + out.error,
+                            dialogs::Icon::Critical, dialogs::Buttons::Ok, QString(), std::nullopt, parent);
         else if (out.errorNumber == kErrorDamaged)
             dialogs::MsgBox(app::GetLangText(TextFileDamaged), dialogs::Icon::Critical, dialogs::Buttons::Ok,
                             QString(), std::nullopt, parent);
