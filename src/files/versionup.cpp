@@ -31,7 +31,6 @@ namespace {
 constexpr int16_t TextVersionUpFailed = 31601;
 constexpr int16_t TextFileLeftAsItWas = 31602;
 constexpr int16_t TextFileDamaged = 31621;
-constexpr int16_t TextFileInUse = 31620;
 constexpr int16_t TextWrongShape = 32259;
 
 // Error numbers of the refusals that have a message of their own.

@@ -495,6 +495,24 @@ TEST(VersionUpFailure, AFailedStepLeavesTheFileAsItWas)
     }
 }
 
+// An error that names the work copy reaches the user naming the user's file.
+TEST(VersionUpFailure, AMessageNamesTheUsersFileNotTheWorkCopy)
+{
+    Site site(300);
+    StepHook hook([&](const QString &step) {
+        if (step != QLatin1String("VersionUpFrom300"))
+            return;
+        const QStringList copies = QDir(site.dir.path()).entryList({QStringLiteral("*verup*")}, QDir::Files | QDir::Hidden);
+        ASSERT_EQ(copies.size(), 1);
+        throw db::DbError(3051, QStringLiteral("Cannot write '%1'.").arg(QDir(site.dir.path()).filePath(copies[0])));
+    });
+    EXPECT_FALSE(VersionUpDatabase(300));
+    ASSERT_EQ(site.dialogs->messages.size(), 1);
+    const QString text = site.dialogs->messages[0].text;
+    EXPECT_TRUE(text.contains(QStringLiteral("Cannot write '%1'.").arg(site.path))) << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("verup"))) << text.toStdString();
+}
+
 TEST(VersionUpFailure, AValueTheNewColumnCannotHoldStopsTheRun)
 {
     Site site(304);

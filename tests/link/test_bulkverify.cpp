@@ -66,6 +66,12 @@ protected:
 TEST_F(BulkVerify, AnUnchangedWholeSiteVerifiesSame)
 {
     downloadWholeSite();
+    {
+        // A save of the port map stores a blank station number as Null, a
+        // download as the empty text: the two are the same configuration.
+        auto file = files::OpenSiteFile(site);
+        ASSERT_GT(file->execute(QStringLiteral("UPDATE [724] SET tenant2_no = NULL WHERE tenant2_no = ''")), 0);
+    }
     const QByteArray before = FileBytes(site);
     RecordingView view;
     const link::VerifyRun run = verify(view);
