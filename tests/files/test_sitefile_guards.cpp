@@ -28,6 +28,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QThread>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
@@ -396,8 +397,20 @@ void SiteFaults::endlessViewsAreRefusedWithinSeconds()
         EXPECT_TRUE(e.text().contains(QStringLiteral("time allowed"))) << e.text().toStdString();
     }
     EXPECT_LT(timer.elapsed(), 3000);
-    // The next statement has its own time again.
-    EXPECT_EQ(db->scalar(QStringLiteral("SELECT count(*) FROM [300]")).toInt(), rowsOf300(*db));
+    // Rows that never end are stopped too.
+    timer.restart();
+    EXPECT_THROW(db->openRecordset(QStringLiteral(
+                     "WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n) SELECT x FROM n")),
+                 db::DbError);
+    EXPECT_LT(timer.elapsed(), 3000);
+    // The next statement has its own time again, and a reader that pauses
+    // over each row longer than the limit in all is not stopped.
+    ASSERT_GE(db->scalar(QStringLiteral("SELECT count(*) FROM [724]")).toInt(), 3);
+    db::RowReader reader(*db, QStringLiteral("SELECT * FROM [724]"));
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_TRUE(reader.next());
+        QThread::msleep(100);
+    }
 }
 
 // A version-up on the transfer path of a file whose committed rows are still

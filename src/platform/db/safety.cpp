@@ -119,23 +119,51 @@ QStringList ViewsOf(Database &db)
 
 namespace {
 
+// The time a statement has run, from its start: the spans between its
+// events (progress calls and rows) are summed, except a longer pause after a
+// row, which is the caller working on that row between two steps.  So a
+// reader that takes its time over each row is not cut short, while a
+// statement whose rows never end is.
 struct StatementClock {
-    QElapsedTimer started;
+    static constexpr qint64 kCallerPauseMs = 10;
+    QElapsedTimer timer;
     qint64 limitMs = 0;
+    qint64 runMs = 0;
+    qint64 lastMs = 0;
+    bool afterRow = false;
+
+    void event(bool row)
+    {
+        const qint64 now = timer.elapsed();
+        const qint64 span = now - lastMs;
+        if (!(afterRow && span > kCallerPauseMs))
+            runMs += span;
+        lastMs = now;
+        afterRow = row;
+    }
 };
 
-// A statement starts running (its first step, or the first after a reset).
-int onStatementStart(unsigned, void *context, void *, void *)
+// A statement starts running (SQLITE_TRACE_STMT), or a step of it ends with
+// a row (SQLITE_TRACE_ROW).
+int onTrace(unsigned event, void *context, void *, void *)
 {
-    static_cast<StatementClock *>(context)->started.restart();
+    auto *clock = static_cast<StatementClock *>(context);
+    if (event == SQLITE_TRACE_STMT) {
+        clock->runMs = 0;
+        clock->lastMs = clock->timer.elapsed();
+        clock->afterRow = false;
+    } else {
+        clock->event(true);
+    }
     return 0;
 }
 
 // Called every so many engine instructions: non-zero interrupts the statement.
 int onProgress(void *context)
 {
-    const auto *clock = static_cast<StatementClock *>(context);
-    return clock->started.isValid() && clock->started.hasExpired(clock->limitMs) ? 1 : 0;
+    auto *clock = static_cast<StatementClock *>(context);
+    clock->event(false);
+    return clock->runMs > clock->limitMs ? 1 : 0;
 }
 
 } // namespace
@@ -147,8 +175,8 @@ void LimitStatementTime(Database &db, int ms)
         return;
     auto clock = std::make_shared<StatementClock>();
     clock->limitMs = ms;
-    clock->started.start();
-    sqlite3_trace_v2(handle, SQLITE_TRACE_STMT, onStatementStart, clock.get());
+    clock->timer.start();
+    sqlite3_trace_v2(handle, SQLITE_TRACE_STMT | SQLITE_TRACE_ROW, onTrace, clock.get());
     sqlite3_progress_handler(handle, 1000, onProgress, clock.get());
     db.holdWhileOpen(clock);
 }

@@ -58,9 +58,9 @@ QStringList TablesWithTriggers(Database &db);
 QStringList ViewsOf(Database &db);
 
 // Bounds every statement on a connection to a file from elsewhere: one that
-// runs longer than `ms` (from its first step) is interrupted, and fails with
-// DbError code kTimeLimitError and a message that says so.  The limit holds
-// while the connection is open.
+// runs longer than `ms` in all (pauses of the caller between two rows do not
+// count) is interrupted, and fails with DbError code kTimeLimitError and a
+// message that says so.  The limit holds while the connection is open.
 constexpr int kTimeLimitError = 9;   // the engine's "interrupted"
 constexpr int kStatementTimeLimitMs = 5000;
 void LimitStatementTime(Database &db, int ms = kStatementTimeLimitMs);
