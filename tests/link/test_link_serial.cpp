@@ -126,6 +126,9 @@ protected:
         AddRows(*st->ProgramDb, QStringLiteral("301"), lines.join(u'\n'));
         expectRoundTrip(55, QStringLiteral("301"));
         EXPECT_GT(sentIds().count(55), 2);
+        // Every upload answer, and every frame of the going on line and of
+        // the reply, had its ACK.
+        EXPECT_EQ(line->missedFrameAcks(), 0);
     }
     bool table300Unchanged()
     {
