@@ -20,6 +20,7 @@ public:
 
     // False when the guarded file could not be read (the window is not shown).
     bool loaded() const { return form_->loaded(); }
+    const QString &refusal() const { return form_->refusal(); }
     PassCodeForm &form() { return *form_; }
 
     QLineEdit *txtPassword() const { return txtPassword_; }

@@ -30,8 +30,8 @@ void InstallWindows()
         if (window.loaded())
             window.exec();
         else
-            dialogs::MsgBox(GetLangText(9337), dialogs::Icon::Critical, dialogs::Buttons::Ok, QString(),
-                            std::nullopt, parent);
+            dialogs::MsgBox(window.refusal().isEmpty() ? GetLangText(9337) : window.refusal(),
+                            dialogs::Icon::Critical, dialogs::Buttons::Ok, QString(), std::nullopt, parent);
     };
 
     // The bulk transfer windows after the pass code or the new file.

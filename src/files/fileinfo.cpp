@@ -1,11 +1,16 @@
 #include "files/fileinfo.h"
 
 #include "files/passcode.h"
+#include "core/language.h"
 #include "platform/settings/numeric.h"
 
 namespace dravin::files {
 
 namespace {
+
+constexpr int kLastVersionPart = 99;
+constexpr int16_t kTextVersionOutOfRange = 32258;
+constexpr int16_t kTextPassCodeForm = 32260;
 
 const QString kSelectAll = QStringLiteral("SELECT * FROM file_info");
 
@@ -17,13 +22,22 @@ QVariant valueByName(const db::Recordset &rs, const QString &name)
     return i < 0 ? QVariant() : rs.value(i);
 }
 
+// The file's version as major * 100 + minor.  A part outside 0-99 would not
+// give back the version it claims (and would wrap in 16 bits): the file is
+// refused, naming what it holds.
 int16_t versionOf(const db::Recordset &rs)
 {
     const int major = rs.fieldIndex(QStringLiteral("version_major"));
     const int minor = rs.fieldIndex(QStringLiteral("version_minor"));
     const QString a = rs.value(major >= 0 ? major : 1).toString();
     const QString b = rs.value(minor >= 0 ? minor : 2).toString();
-    return static_cast<int16_t>(NumericValueRounded(a, -32768, 32767) * 100 + NumericValueRounded(b, -32768, 32767));
+    const double ma = NumericValue(a);
+    const double mi = NumericValue(b);
+    const auto part = [](double v) { return v >= 0 && v <= kLastVersionPart; };
+    if (!part(ma) || !part(mi))
+        throw db::DbError(3343, app::GetLangText(kTextVersionOutOfRange).arg(a.trimmed(), b.trimmed()));
+    return static_cast<int16_t>(NumericValueRounded(a, 0, kLastVersionPart) * 100
+                                + NumericValueRounded(b, 0, kLastVersionPart));
 }
 
 } // namespace
@@ -65,7 +79,7 @@ FileFacts ReadFileFacts(db::Database &db)
         return facts;
     facts.storedPassCode = valueByName(*rs, QStringLiteral("passcode")).toString().trimmed();
     if (!PassCodeStoredFormSound(facts.storedPassCode))
-        throw db::DbError(3343, QStringLiteral("The file's pass code is not in a form this tool writes."));
+        throw db::DbError(3343, app::GetLangText(kTextPassCodeForm));
     if (const QVariant c = valueByName(*rs, QStringLiteral("country_id")); !missing(c))
         facts.country = static_cast<uint8_t>(c.toInt());
     const QVariant k = rs->fieldCount() == 10 ? rs->value(0) : valueByName(*rs, QStringLiteral("System_id"));

@@ -86,8 +86,9 @@ PassCodeForm::PassCodeForm()
     try {
         loadFileFacts();
         loaded_ = true;
-    } catch (const db::DbError &) {
+    } catch (const db::DbError &e) {
         candidate_.reset();
+        refusal_ = e.text();
     }
 }
 
@@ -98,9 +99,10 @@ void PassCodeForm::loadFileFacts()
     app::State &st = app::state();
     // Read-only until the code is accepted: a refused or cancelled code
     // leaves the file as it was and the open database in place.
-    candidate_ = OpenSiteFileForCheck(st.DbFilePath);
+    SiteFileProblem problem = SiteFileProblem::None;
+    candidate_ = OpenSiteFileForCheck(st.DbFilePath, &problem);
     if (!candidate_)
-        throw db::DbError(3343, QStringLiteral("'%1' was refused by the open check.").arg(st.DbFilePath));
+        throw db::DbError(3343, SiteFileProblemText(problem));
     st.SqlText = QStringLiteral("SELECT * FROM file_info");
     const FileFacts facts = ReadFileFacts(*candidate_);
     StoredPassCode = facts.storedPassCode;
@@ -175,9 +177,9 @@ PassCodeForm::Outcome PassCodeForm::ok(const QString &typed)
         try {
             file = OpenSiteFile(st.DbFilePath);
             candidate_.reset();
-        } catch (const db::DbError &) {
+        } catch (const db::DbError &e) {
             candidate_.reset();
-            MsgBox(app::GetLangText(9337), Icon::Critical, Buttons::Ok);
+            MsgBox(e.text(), Icon::Critical, Buttons::Ok);
             return Outcome::TurnedBack;
         }
         CloseSheetsOfOpenFile();

@@ -65,6 +65,8 @@ public:
     Situation situation() const { return situation_; }
     // False when the file could not be read: the window does not open.
     bool loaded() const { return loaded_; }
+    // Why the file could not be read, for the user; empty when it was.
+    const QString &refusal() const { return refusal_; }
     uint8_t WrongTries = 0;
     uint8_t FileCountry = 1;
     uint8_t FileSystemKind = 1;
@@ -93,6 +95,7 @@ private:
 
     Situation situation_ = Situation::OffLine;
     bool loaded_ = false;
+    QString refusal_;
     QString StoredPassCode;
     std::unique_ptr<db::Database> candidate_;
 };

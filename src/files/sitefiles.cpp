@@ -6,6 +6,7 @@
 #include "core/state.h"
 #include "files/fileinfo.h"
 #include "files/siteguard.h"
+#include "platform/db/safety.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/system/paths.h"
 
@@ -111,23 +112,31 @@ bool CreateDbFromTemplate(const QString &path)
     return true;
 }
 
-bool FileIsOwnSystem(const QString &path)
+bool FileIsOwnSystem(const QString &path, QString *why)
 {
+    const auto refuse = [why](const QString &text) {
+        if (why)
+            *why = text;
+        return false;
+    };
     try {
         // Read-only: nothing is written into a file before its pass code is
         // accepted, except the roll-back of what a crash left half written.
         // The integrity check stands in for a repair.
-        auto file = OpenSiteFileForCheck(path);
-        if (!file || !SystemKindPasses(FileSystemKindValue(*file)))
-            return false;
+        SiteFileProblem problem = SiteFileProblem::None;
+        auto file = OpenSiteFileForCheck(path, &problem);
+        if (!file)
+            return refuse(SiteFileProblemText(problem));
+        if (!SystemKindPasses(FileSystemKindValue(*file)))
+            return refuse(app::GetLangText(9337));
         ReadFileFacts(*file);   // refuses a pass code the tool does not write
         return true;
-    } catch (const db::DbError &) {
-        return false;
+    } catch (const db::DbError &e) {
+        return refuse(e.number() == db::kTimeLimitError ? SiteFileProblemText(SiteFileProblem::TooSlow) : e.text());
     }
 }
 
-bool CheckSystemId()
+bool CheckSystemId(QString *why)
 {
     app::State &st = app::state();
     if (st.OnLine) {
@@ -144,7 +153,7 @@ bool CheckSystemId()
             return false;
         }
     }
-    return FileIsOwnSystem(st.DbFilePath);
+    return FileIsOwnSystem(st.DbFilePath, why);
 }
 
 void SelectDbFile(int16_t index, QWidget *parent)
@@ -182,10 +191,12 @@ void SelectDbFile(int16_t index, QWidget *parent)
         ShowSiteFileInUse(holder, parent);
     } else if (index == FileItemOpen) {
         if (exists) {
-            if (CheckSystemId())
+            QString why;
+            if (CheckSystemId(&why))
                 fileWindowHooks().showPassCodeWindow(parent);
             else
-                MsgBox(app::GetLangText(9337), Icon::Critical, Buttons::Ok, QString(), std::nullopt, parent);
+                MsgBox(why.isEmpty() ? app::GetLangText(9337) : why, Icon::Critical, Buttons::Ok, QString(),
+                       std::nullopt, parent);
         } else {
             const QString text = app::GetLangText(2130) + QLatin1Char('\n') + app::GetLangText(2131);
             if (MsgBox(text, Icon::Question, Buttons::YesNo, app::GetLangText(2132), std::nullopt, parent) == Answer::Yes)

@@ -55,9 +55,11 @@ bool CreateDbFromTemplate(const QString &path);
 // file read-only (OpenSiteFileForCheck) and changes neither ProgramDb nor the
 // file's data: it only rolls back what a crash left half written, and removes
 // stale leftovers of a crashed New or version-up beside it.
-bool CheckSystemId();
+// Off line, `why` (when given) says why a file was refused: text 9337 for a
+// file of another system kind, else the file's real fault.
+bool CheckSystemId(QString *why = nullptr);
 // The off-line check of one file.
-bool FileIsOwnSystem(const QString &path);
+bool FileIsOwnSystem(const QString &path, QString *why = nullptr);
 
 // How SelectDbFile shows the two windows that follow it.  The windows
 // themselves, modal, are put in at start-up (app/windows.h); tests put in

@@ -185,23 +185,45 @@ std::unique_ptr<db::Database> OpenSiteFileForCheck(const QString &path, SiteFile
         why = SiteFileProblem::Unreadable;
         return nullptr;
     }
+    if (!db::FoldWriteAheadLog(path)) {
+        why = SiteFileProblem::Unreadable;
+        return nullptr;
+    }
     try {
         auto file = db::Database::open(path, db::Database::OpenMode::ReadOnly);
+        db::LimitStatementTime(*file);
         if (!file->integrityOk()) {
             why = SiteFileProblem::Damaged;
             return nullptr;
         }
-        if (!db::TablesWithTriggers(*file).isEmpty()) {
+        if (!db::TablesWithTriggers(*file).isEmpty() || !db::ViewsOf(*file).isEmpty()) {
             why = SiteFileProblem::ForeignSql;
             return nullptr;
         }
         if (lock.lock)
             file->holdWhileOpen(lock.lock);
         return file;
-    } catch (const db::DbError &) {
-        why = SiteFileProblem::Unreadable;
+    } catch (const db::DbError &e) {
+        // A file whose header is sound but whose schema pages are not reads
+        // as a database that the engine finds malformed: it is damaged.
+        why = e.number() == db::kTimeLimitError                    ? SiteFileProblem::TooSlow
+              : e.text().contains(QLatin1String("malformed")) ? SiteFileProblem::Damaged
+                                                                   : SiteFileProblem::Unreadable;
         return nullptr;
     }
+}
+
+QString SiteFileProblemText(SiteFileProblem problem)
+{
+    switch (problem) {
+    case SiteFileProblem::None: return {};
+    case SiteFileProblem::InUse: return app::GetLangText(31620);
+    case SiteFileProblem::Unreadable: return app::GetLangText(32254);
+    case SiteFileProblem::Damaged: return app::GetLangText(32255);
+    case SiteFileProblem::ForeignSql: return app::GetLangText(32256);
+    case SiteFileProblem::TooSlow: return app::GetLangText(32257);
+    }
+    return {};
 }
 
 std::unique_ptr<db::Database> OpenSiteFile(const QString &path)
@@ -211,10 +233,16 @@ std::unique_ptr<db::Database> OpenSiteFile(const QString &path)
         throw db::DbError(3045, QStringLiteral("Could not use '%1'; file already in use (%2).").arg(path, lock.holder));
     if (!db::RecoverHotJournal(path))
         throw db::DbError(3051, QStringLiteral("Could not roll back the unfinished write of '%1'.").arg(path));
+    if (!db::FoldWriteAheadLog(path))
+        throw db::DbError(3051, QStringLiteral("Could not write the log beside '%1' into it.").arg(path));
     auto file = db::Database::open(path);
+    db::LimitStatementTime(*file);
     if (const QStringList tables = db::TablesWithTriggers(*file); !tables.isEmpty())
         throw db::DbError(3343, QStringLiteral("'%1' carries triggers (%2); it was not opened.")
                                     .arg(path, tables.join(QLatin1String(", "))));
+    if (const QStringList views = db::ViewsOf(*file); !views.isEmpty())
+        throw db::DbError(3343, QStringLiteral("'%1' carries views (%2); it was not opened.")
+                                    .arg(path, views.join(QLatin1String(", "))));
     if (lock.lock)
         file->holdWhileOpen(lock.lock);
     return file;

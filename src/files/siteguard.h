@@ -40,8 +40,11 @@ enum class SiteFileProblem {
     InUse,        // another tool has it open
     Unreadable,   // missing, not a database, or a crash's journal that cannot be rolled back
     Damaged,      // the integrity check fails
-    ForeignSql,   // the file carries triggers
+    ForeignSql,   // the file carries triggers or views
+    TooSlow,      // a query on it ran past the time limit
 };
+// The message that tells the user why the file was refused.
+QString SiteFileProblemText(SiteFileProblem problem);
 
 // The open check of a site file before its pass code is asked: removes stale
 // leftovers in its folder, rolls back a crash's journal (under the file's
@@ -50,7 +53,8 @@ enum class SiteFileProblem {
 std::unique_ptr<db::Database> OpenSiteFileForCheck(const QString &path, SiteFileProblem *problem = nullptr);
 
 // Opens a site file to work on (ProgramDb): locked, a crash's journal rolled
-// back, triggers refused.  Throws db::DbError (3045 when another tool has it
+// back and a write-ahead log folded in, triggers and views refused, each
+// statement bounded in time.  Throws db::DbError (3045 when another tool has it
 // open).
 std::unique_ptr<db::Database> OpenSiteFile(const QString &path);
 

@@ -31,7 +31,7 @@ namespace {
 constexpr int16_t TextVersionUpFailed = 31601;
 constexpr int16_t TextFileLeftAsItWas = 31602;
 constexpr int16_t TextFileDamaged = 31621;
-constexpr int16_t TextFileInUse = 31620;
+constexpr int16_t TextWrongShape = 32259;
 
 // Error numbers of the refusals that have a message of their own.
 constexpr int kErrorDamaged = 3049;
@@ -60,7 +60,8 @@ public:
     {
         if (!path_.isEmpty()) {
             QFile::remove(path_);
-            QFile::remove(path_ + QStringLiteral("-journal"));
+            QFile::remove(db::JournalPathOf(path_));
+            db::RemoveWriteAheadLog(path_);
         }
     }
 
@@ -96,6 +97,12 @@ public:
         if (!copy.open(QIODevice::ReadWrite) || ::fsync(copy.handle()) != 0)
             throw db::DbError(3051, QStringLiteral("Cannot write the copy of '%1'.").arg(original_));
         copy.close();
+        // A log beside the file would be read as the new file's.  It was
+        // folded in before the copy was made; one that is back now holds
+        // writes the copy lacks, and the file is not replaced.
+        if (QFileInfo::exists(db::WalPathOf(original_)) || db::HasJournal(original_))
+            throw db::DbError(3051, QStringLiteral("'%1' was written while it was converted.").arg(original_));
+        db::RemoveWriteAheadLog(original_);
         if (std::rename(QFile::encodeName(path_).constData(), QFile::encodeName(original_).constData()) != 0)
             throw db::DbError(3051, QStringLiteral("Cannot replace '%1' with its converted copy.").arg(original_));
         path_.clear();
@@ -122,6 +129,13 @@ Outcome runVersionUp(const QString &filePath, int16_t version, bool stampFileInf
     using namespace versionup;
     Outcome out;
     QString current = QStringLiteral("VersionUpDatabase");
+    // The copy is the tool's own: messages name the user's file instead.
+    QString workPath;
+    const auto userText = [&](QString text) {
+        if (!workPath.isEmpty())
+            text.replace(workPath, filePath);
+        return text;
+    };
     try {
         if (filePath.isEmpty() || !QFileInfo::exists(filePath))
             throw db::DbError(3024, QStringLiteral("Could not find file '%1'.").arg(filePath));
@@ -129,8 +143,12 @@ Outcome runVersionUp(const QString &filePath, int16_t version, bool stampFileInf
         // journal goes back into the file first.
         if (!db::RecoverHotJournal(filePath))
             throw db::DbError(3051, QStringLiteral("Could not roll back the unfinished write of '%1'.").arg(filePath));
+        // So does what a file in WAL mode holds in its log.
+        if (!db::FoldWriteAheadLog(filePath))
+            throw db::DbError(3051, QStringLiteral("Could not write the log beside '%1' into it.").arg(filePath));
         WorkCopy work(filePath);
         work.make();
+        workPath = work.path();
         bool changed = false;
         {
             const QString templ = QDir(system::dbFolder()).filePath(QStringLiteral("morvikplus.mdb"));
@@ -188,9 +206,9 @@ Outcome runVersionUp(const QString &filePath, int16_t version, bool stampFileInf
         if (changed)
             work.replaceOriginal();
     } catch (const db::DbError &e) {
-        out = Outcome{false, e.number(), current, e.text(), std::nullopt, {}};
+        out = Outcome{false, e.number(), current, userText(e.text()), std::nullopt, {}};
     } catch (const std::exception &e) {
-        out = Outcome{false, 0, current, QString::fromLocal8Bit(e.what()), std::nullopt, {}};
+        out = Outcome{false, 0, current, userText(QString::fromLocal8Bit(e.what())), std::nullopt, {}};
     }
     return out;
 }
@@ -297,6 +315,11 @@ bool VersionUpDatabase(int16_t version)
         QWidget *parent = main ? main->window() : nullptr;
         if (out.errorNumber == kErrorInUse)
             ShowSiteFileInUse(out.error, parent);
+        else if (out.errorNumber == versionup::kErrorWrongShape)
+            dialogs::MsgBox(app::GetLangText(TextWrongShape).arg(QStringLiteral("%1.%2").arg(version / 100).arg(
+                                                                  version % 100, 2, 10, QLatin1Char('0')))
+                                + QStringLiteral("\r\n") + out.error,
+                            dialogs::Icon::Critical, dialogs::Buttons::Ok, QString(), std::nullopt, parent);
         else if (out.errorNumber == kErrorDamaged)
             dialogs::MsgBox(app::GetLangText(TextFileDamaged), dialogs::Icon::Critical, dialogs::Buttons::Ok,
                             QString(), std::nullopt, parent);

@@ -291,6 +291,14 @@ WriteWatch::~WriteWatch()
 void CopyTableDefinition(Context &ctx, int16_t table, uint8_t first, uint8_t last)
 {
     const QString name = QString::number(table);
+    if (!ctx.reshaped.contains(name)) {
+        if (const auto def = ctx.file.tableDef(name); def && def->fields.size() > int(last) + 1)
+            throw db::DbError(kErrorWrongShape, QStringLiteral("Table '%1' has %2 columns; its version has at most %3.")
+                                                    .arg(name)
+                                                    .arg(def->fields.size())
+                                                    .arg(int(last) + 1));
+    }
+    ctx.reshaped.insert(name);
     // Every rebuild makes the template's (final) definition: a table rebuilt
     // before in this run is rebuilt only where that would change its rows.
     if (rebuildWouldRepeat(ctx, name, first, last)) {

@@ -7,6 +7,7 @@
 
 #include <QDateTime>
 #include <QHash>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -47,6 +48,8 @@ public:
     };
     QHash<QString, Rebuilt> rebuilt;
     bool watching = false;
+    // Tables this run has brought to the template's definition.
+    QSet<QString> reshaped;
     QHash<QString, std::optional<db::TableDef>> templateDefs;
 
     // Log forms.
@@ -89,10 +92,15 @@ private:
     Context &ctx_;
 };
 
+// The error of a file whose tables are not of the version it claims.
+inline constexpr int kErrorWrongShape = 3062;
+
 // Brings table `table` of the file to the template's definition: the new
 // table gets the template's rows, then one row for each row the file's table
 // held, columns first to last (by position) taken from it.  A table the file
-// lacks is created with the template's rows only.
+// lacks is created with the template's rows only.  A table with columns
+// beyond `last` before this run reshaped it is of a later version than the
+// file claims: its cells would be lost, so the run stops (kErrorWrongShape).
 void CopyTableDefinition(Context &ctx, int16_t table, uint8_t first, uint8_t last);
 
 // Tables whose template has a column, of the width the link carries, for

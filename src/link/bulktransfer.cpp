@@ -33,6 +33,10 @@ constexpr int16_t kTextNoData = 18006;
 constexpr int16_t kTextRestart = 18007;
 constexpr int16_t kTextNoLayout = 18008;
 constexpr int16_t kTextRunError = 18009;
+constexpr int16_t kTextBusy = 32250;
+constexpr int16_t kTextNoneChosen = 32251;
+constexpr int16_t kTextLoggedOut = 32252;
+constexpr int16_t kTextOtherPc = 32253;
 
 LoadMessage message(int16_t id, int16_t textId) { return {id, app::GetLangText(textId)}; }
 
@@ -390,8 +394,13 @@ BulkRun RunBulkUpload(const QVector<LoadMessage> &messages, TransferView &view)
             run.outcomes[j] = MessageOutcome::NotSent;
         } else {
             st.LinkState = 1;
+            st.FirstFrameSent = false;
             UploadMmcData(id, phase);
             run.outcomes[j] = outcomeOf(st.LinkState);
+            // The table's records were all left out (997 sends only the
+            // chosen group's): nothing went, so the message is not done.
+            if (run.outcomes.at(j) == MessageOutcome::Done && !st.FirstFrameSent)
+                run.outcomes[j] = MessageOutcome::NoneChosen;
         }
         view.lineEnded(j, run.outcomes.at(j));
         if (id == kMsgPlanSettings && st.SystemResetPending && run.outcomes.at(j) == MessageOutcome::Done) {
@@ -517,8 +526,11 @@ QString RunReport(const BulkRun &run)
     const QString noLayout = unstored.isEmpty() ? QString()
                                                 : app::GetLangText(kTextNoLayout) + QStringLiteral("\r\n")
                                                       + unstored.join(QStringLiteral("\r\n"));
-    for (const QString &s : {listOf(MessageOutcome::Refused, kTextRefused), listOf(MessageOutcome::NoData, kTextNoData),
-                             noLayout}) {
+    // Every message that was not done is named, under the reason.
+    for (const QString &s : {listOf(MessageOutcome::Refused, kTextRefused), listOf(MessageOutcome::Busy, kTextBusy),
+                             listOf(MessageOutcome::LoggedOut, kTextLoggedOut),
+                             listOf(MessageOutcome::OtherPc, kTextOtherPc), listOf(MessageOutcome::NoData, kTextNoData),
+                             listOf(MessageOutcome::NoneChosen, kTextNoneChosen), noLayout}) {
         if (!s.isEmpty())
             parts << s;
     }

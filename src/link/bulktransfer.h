@@ -86,6 +86,7 @@ enum class MessageOutcome {
     NotReached,   // the run stopped before it
     Done,         // sent whole, or received and stored
     NotSent,      // the file holds no record of its table: nothing to send
+    NoneChosen,   // the table has records, but none of them was to be sent
     NoLayout,     // no table of the site carries it: neither sent nor stored
     NoTable,      // the file lacks the message's table: neither sent nor stored
     Refused,      // the exchange refused it

@@ -254,8 +254,9 @@ bool SerialLink::TxBytesToSystem(const QByteArray &message)
         letEventsRun();
         if (!IsConnected())
             break;
-        // What is still in the buffers belongs to no transaction.
-        port_->clear(QSerialPort::AllDirections);
+        // What is still to be read belongs to no transaction.  Output is
+        // left alone: an acknowledgement just written must reach the line.
+        port_->clear(QSerialPort::Input);
         if (!SendEnq())
             break;
         if (SendFrameWaitAck(frame)) {
@@ -294,7 +295,7 @@ bool SerialLink::RxMsgFromSystem(QByteArray &buffer, int frameLength)
         }
     }
     if (port_->isOpen() && !lost_) {
-        port_->clear(QSerialPort::AllDirections);
+        port_->clear(QSerialPort::Input);
         writeBytes(QByteArray(1, char(kNak)), true);
     }
     return false;
@@ -320,6 +321,9 @@ void SerialLink::RxMmcDataBySio(int16_t msgId)
     int failures = 0;
     int32_t received = 0;
     int lastSequence = 0;
+    // A frame the exchange numbered past the next one means frames were
+    // skipped: the reply is read to its end but is not a whole table.
+    bool gap = false;
     QByteArray message;
     const auto take = [&](const QByteArray &m) {
         const int n = qMin<int>(u8(m, 6), kMaxDataLength);
@@ -360,9 +364,13 @@ void SerialLink::RxMmcDataBySio(int16_t msgId)
         const bool last = st.OldProtocol ? sequence == 0 : (control & 0xF0) == 0xE0;
         if (last)
             break;
-        if (IsSameMsgId(id, u8(message, 2), msgId) && sequence == lastSequence + 1) {
-            take(message);
-            ++lastSequence;
+        if (IsSameMsgId(id, u8(message, 2), msgId)) {
+            if (sequence == lastSequence + 1) {
+                take(message);
+                ++lastSequence;
+            } else if (sequence > lastSequence + 1) {
+                gap = true;
+            }
         }
         if (sequence % kAckEvery == 0)
             sendAcknowledgement(ack);
@@ -375,8 +383,12 @@ void SerialLink::RxMmcDataBySio(int16_t msgId)
     sendAcknowledgement(ack);
     const int sequence = u8(message, 4) * 256 + u8(message, 5);
     const uint8_t control = u8(message, 7);
-    if (IsSameMsgId(u8(message, 1), u8(message, 2), msgId) && (sequence == 0 || sequence == lastSequence + 1))
-        take(message);
+    if (IsSameMsgId(u8(message, 1), u8(message, 2), msgId)) {
+        if (sequence == 0 || sequence == lastSequence + 1)
+            take(message);
+        else if (sequence > lastSequence + 1)
+            gap = true;
+    }
     SetLinkProgress(LinkProgressMax());
     if (lost_) {
         st.LinkState = 5;
@@ -390,6 +402,11 @@ void SerialLink::RxMmcDataBySio(int16_t msgId)
     // (and repeats a busy one) instead of storing what came before.
     if (control == CtlRefused || control == CtlBusy) {
         st.LinkState = control == CtlRefused ? 2 : 6;
+        return;
+    }
+    // A reply with a missing frame fails the request; nothing is stored.
+    if (gap) {
+        st.LinkState = 0;
         return;
     }
     st.LinkState = 1;

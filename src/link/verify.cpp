@@ -72,6 +72,7 @@ QString VerifyResultText(VerifyResult result)
     case VerifyResult::Same: return QStringLiteral("Same");
     case VerifyResult::NotSame: return QStringLiteral("Not Same");
     case VerifyResult::NoData: return QStringLiteral("No Data");
+    case VerifyResult::NoLayout: return QStringLiteral("No layout");
     default: return {};
     }
 }
@@ -109,10 +110,10 @@ QString VerifyReportPath() { return system::writablePath(QStringLiteral("Verify.
 
 QString VerifySummary(const VerifyRun &run)
 {
-    return QStringLiteral("Verifying the database was completed.\r\n( Same : %1, Not Same : %2, No Data : %3 )")
-        .arg(run.same)
-        .arg(run.notSame)
-        .arg(run.noData);
+    QString counts = QStringLiteral("( Same : %1, Not Same : %2, No Data : %3").arg(run.same).arg(run.notSame).arg(run.noData);
+    if (run.noLayout > 0)
+        counts += QStringLiteral(", No layout : %1").arg(run.noLayout);
+    return QStringLiteral("Verifying the database was completed.\r\n") + counts + QStringLiteral(" )");
 }
 
 VerifyRun UploadAndVerify(const QVector<app::MmcListEntry> &items, VerifyView &view)
@@ -190,7 +191,9 @@ VerifyRun UploadAndVerify(const QVector<app::MmcListEntry> &items, VerifyView &v
                 const int16_t table = run.tables.at(i);
                 VerifyResult result = VerifyResult::NotSame;
                 bool noSql = false;
-                if (table != 0 && !run.hasData.at(i)) {
+                if (table == 0) {
+                    result = VerifyResult::NoLayout;
+                } else if (!run.hasData.at(i)) {
                     result = VerifyResult::NoData;
                 } else if (table != 0) {
                     st.SqlText = transfer::MakeSQL(*st.ProgramDb, table);
@@ -203,6 +206,7 @@ VerifyRun UploadAndVerify(const QVector<app::MmcListEntry> &items, VerifyView &v
                 run.same += result == VerifyResult::Same;
                 run.notSame += result == VerifyResult::NotSame;
                 run.noData += result == VerifyResult::NoData;
+                run.noLayout += result == VerifyResult::NoLayout;
                 run.reportLines << VerifyReportLine(id, table, result, noSql);
                 view.setResult(i, result);
                 clock.runEvents();

@@ -15,7 +15,9 @@
 
 namespace dravin::link {
 
-enum class VerifyResult { None, Same, NotSame, NoData };
+// NoLayout: the message has no message layout for the site, so it has no
+// table to send or compare; it is its own result, never a difference.
+enum class VerifyResult { None, Same, NotSame, NoData, NoLayout };
 
 // The result texts and colours of the result grid.
 QString VerifyResultText(VerifyResult result);
@@ -41,7 +43,7 @@ struct VerifyRun {
     QVector<int16_t> tables;
     QVector<VerifyResult> results;
     QStringList reportLines;   // the per-message lines of Verify.txt
-    int same = 0, notSame = 0, noData = 0;
+    int same = 0, notSame = 0, noData = 0, noLayout = 0;
     bool compared = false;      // phase 3 ran
     bool cancelled = false;
     int stoppedAt = -1;         // the message whose link failure stopped it
@@ -64,7 +66,8 @@ QString VerifyReportLine(int16_t msgId, int16_t table, VerifyResult result, bool
 // Where Verify.txt goes: the program's folder, or the user's data folder.
 QString VerifyReportPath();
 
-// The summary message of a complete run.
+// The summary message of a complete run; the messages without a layout are
+// counted in it only when there are any.
 QString VerifySummary(const VerifyRun &run);
 
 } // namespace dravin::link

@@ -49,6 +49,10 @@ int16_t fit16(long long v)
     return static_cast<int16_t>(v);
 }
 
+// A stored value from a difference that may leave 16 bits: such a value
+// names nothing, which the stored form says with -32768.
+int16_t fitOrNone(long long v) { return v < -32768 || v > 32767 ? int16_t(-32768) : static_cast<int16_t>(v); }
+
 // The port a value stands for under its class.
 int16_t portOf(KeyValueClass c, int16_t value, int16_t kind)
 {
@@ -131,6 +135,9 @@ QString KeyValueToText(const KeyValueSources &src, uint8_t code, int16_t value)
     case KeyValueClass::Port:
     case KeyValueClass::Group:
     case KeyValueClass::SecondBase:
+        // -32768 is no port: nothing is looked up.
+        if (value == -32768)
+            return {};
         return stationOfPort(src.program, portOf(c, value, src.systemKind));
     }
     return {};
@@ -153,7 +160,7 @@ int16_t TextToKeyValue(const KeyValueSources &src, uint8_t code, const QString &
             QStringLiteral("SELECT * FROM item_info WHERE mmc_no = 7223 AND lower(name) = lower(?)"), {text});
         for (; !rs->eof(); rs->moveNext())
             if (sheet::kit::RowApplies(*rs))
-                return fit16(static_cast<long long>(rs->value(1).toInt()) - subFeatureBase(code));
+                return fitOrNone(static_cast<long long>(rs->value(1).toInt()) - subFeatureBase(code));
         return -32768;
     }
     case KeyValueClass::Port:
@@ -167,7 +174,7 @@ int16_t TextToKeyValue(const KeyValueSources &src, uint8_t code, const QString &
             QStringLiteral("SELECT * FROM 724 WHERE lower(tenant1_no) = lower(?)"), {text});
         if (rs->eof())
             return -32768;
-        return fit16(static_cast<long long>(rs->value(0).toInt()) - base);
+        return fitOrNone(static_cast<long long>(rs->value(0).toInt()) - base);
     }
     }
     return -32768;

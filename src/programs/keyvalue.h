@@ -41,10 +41,12 @@ KeyValueSources CurrentKeyValueSources();
 
 // The text of a stored value.  Throws when the value cannot be shown (a port
 // without tenant-1 number, a base sum outside 16 bits); a port that table
-// 724 does not hold, and a sub-feature name that applies nowhere, give "".
+// 724 does not hold, a sub-feature name that applies nowhere, and -32768 (no
+// port) in the port classes give "".
 QString KeyValueToText(const KeyValueSources &src, uint8_t code, int16_t value);
 // The stored value of a (trimmed) text; -32768 when the text names nothing
-// that exists.  Throws for a plain number outside 16 bits.  The texts are
+// that exists, or a port whose value under its base would leave 16 bits.
+// Throws only for a plain number outside 16 bits.  The texts are
 // looked up as bound values, so any character may stand in them.
 int16_t TextToKeyValue(const KeyValueSources &src, uint8_t code, const QString &text);
 

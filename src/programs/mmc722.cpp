@@ -136,9 +136,9 @@ void LoadKeys(RangeContext &ctx)
         const auto it = keys.constFind(keyOfRow(g, r));
         if (it == keys.constEnd())
             continue;
-        const auto [name, value] = shownKey(src, names, *it);
-        Try([&] { g.setTextMatrix(r, 1, name); });
-        Try([&] { g.setTextMatrix(r, 2, value); });
+        const std::pair<QString, QString> shown = shownKey(src, names, *it);
+        Try([&] { g.setTextMatrix(r, 1, shown.first); });
+        Try([&] { g.setTextMatrix(r, 2, shown.second); });
     }
     Try([&] { g.setRowHeightMin(0); });
     auto hide = [&g](int from, int to) {

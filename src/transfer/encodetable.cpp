@@ -42,7 +42,8 @@ public:
     bool bytes(int first, int count, int32_t at) { return packed(first, count, at, 1, PackByteFields); }
     bool words(int first, int count, int32_t at) { return packed(first, count, at, 2, PackWordFields); }
 
-    // A text of `width` bytes: trimmed unless `asStored`; Null gives spaces,
+    // A text of `width` bytes: trimmed of spaces (only spaces) unless
+    // `asStored`; Null gives spaces,
     // or leaves zeros when `nullZeros`.
     bool text(int column, int width, int32_t at, bool asStored = false, bool nullZeros = false)
     {
@@ -55,8 +56,8 @@ public:
             return true;
         }
         const QString stored = v.toString();
-        const QString t = asStored ? stored : stored.trimmed();
-        if (codepage::Encode(t.trimmed()).size() > width || !PackTextField(t, tx_, static_cast<int16_t>(width), at)) {
+        const QString t = asStored ? stored : TrimSpaces(stored);
+        if (codepage::Encode(TrimSpaces(t)).size() > width || !PackTextField(t, tx_, static_cast<int16_t>(width), at)) {
             refused = column;
             return false;
         }

@@ -47,8 +47,10 @@ bool fieldExists(const db::Recordset &record, int field)
     return field >= 0 && field < record.fieldCount();
 }
 
+} // namespace
+
 // Trims spaces only: other characters (a zero byte included) stay.
-QString trimSpaces(const QString &s)
+QString TrimSpaces(const QString &s)
 {
     qsizetype from = 0;
     qsizetype to = s.size();
@@ -58,8 +60,6 @@ QString trimSpaces(const QString &s)
         --to;
     return s.mid(from, to - from);
 }
-
-} // namespace
 
 std::optional<uint16_t> WordOnWire(int32_t value)
 {
@@ -122,7 +122,7 @@ bool PackTextField(const QString &text, QByteArray &tx, int16_t width, int32_t p
 {
     if (width < 0 || !inside(tx, position, width))
         return false;
-    const qsizetype trimmedLength = trimSpaces(text).size();
+    const qsizetype trimmedLength = TrimSpaces(text).size();
     if (trimmedLength > width)
         return false;
     // What does not fit goes from the blanks: trailing ones first, then
@@ -179,7 +179,7 @@ std::optional<QString> UnpackTextField(const QByteArray &rx, int count, int32_t 
     for (char &c : bytes)
         if (static_cast<uint8_t>(c) == 0xFF)
             c = ' ';
-    return trimSpaces(codepage::Decode(bytes));
+    return TrimSpaces(codepage::Decode(bytes));
 }
 
 } // namespace dravin::transfer

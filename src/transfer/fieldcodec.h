@@ -42,6 +42,9 @@ int UnpackWordFields(db::Recordset &record, const QByteArray &rx, int first, int
 // the code page in force is decoded, and leading and trailing spaces (only
 // spaces) are removed.  A range outside `rx` gives std::nullopt.
 std::optional<QString> UnpackTextField(const QByteArray &rx, int count, int32_t position);
+// The text without its leading and trailing spaces; tabs and other blanks
+// are characters of the text and stay.
+QString TrimSpaces(const QString &s);
 
 // The sign rule on one value, as the codec applies it.
 // The two bytes of a word; std::nullopt for a value outside -32768..65535.

@@ -28,7 +28,9 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QThread>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 
 using namespace dravin;
@@ -62,6 +64,10 @@ public:
     void aSecondToolCannotOpenOrReplaceAnOpenSiteFile();
     void triggersInAFileMadeElsewhereAreRefused();
     void aTextThatDoesNotFitIsNotCutFromTheWrongEnd();
+    void endlessViewsAreRefusedWithinSeconds();
+    void aWriteAheadLogIsFoldedBeforeAVersionUpCopiesTheFile();
+    void newOverAFileWithAWriteAheadLogLeavesNoLogBeside();
+    void aVersionOutsideTheRangeIsRefused();
 
 protected:
     int passWindows = 0;
@@ -100,6 +106,21 @@ protected:
     QStringList folderEntries() const
     {
         return QDir(sites.path()).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+    }
+
+    // Makes `path` a file in WAL mode whose committed rows (`rows` added
+    // to table 300) are still in its "-wal": the log is not written back
+    // when the connection closes.
+    static void leaveRowsInWriteAheadLog(const QString &path, int rows)
+    {
+        auto db = db::Database::open(path);
+        ASSERT_EQ(db->scalar(QStringLiteral("PRAGMA journal_mode = WAL")).toString(), QStringLiteral("wal"));
+        sqlite3_db_config(db->handle(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+        db->execute(QStringLiteral("PRAGMA wal_autocheckpoint = 0"));
+        for (int i = 0; i < rows; ++i)
+            db->execute(QStringLiteral("INSERT INTO [300] (port_no, f1) VALUES (?, 1)"), {900 + i});
+        db->close();
+        ASSERT_GT(QFileInfo(db::WalPathOf(path)).size(), 0);
     }
 
     static int rowsOf300(db::Database &db) { return db.scalar(QStringLiteral("SELECT count(*) FROM [300]")).toInt(); }
@@ -200,7 +221,7 @@ void SiteFaults::aHashThatAsksForTooMuchWorkIsADamagedFileRefusedAtOnce()
     QElapsedTimer timer;
     timer.start();
     open(path);
-    EXPECT_EQ(messageTexts(), QStringList{text(9337)});
+    EXPECT_EQ(messageTexts(), QStringList{text(32260)});
     EXPECT_EQ(passWindows, 0);
     EXPECT_FALSE(PassCodeMatches(QStringLiteral("ab12"), hostile));
     EXPECT_LT(timer.elapsed(), 1000);
@@ -318,7 +339,7 @@ void SiteFaults::triggersInAFileMadeElsewhereAreRefused()
     }
     EXPECT_FALSE(FileIsOwnSystem(path));
     open(path);
-    EXPECT_EQ(messageTexts(), QStringList{text(9337)});
+    EXPECT_EQ(messageTexts(), QStringList{text(32256)});
     EXPECT_THROW(OpenSiteFile(path), db::DbError);
 }
 
@@ -337,6 +358,129 @@ void SiteFaults::aTextThatDoesNotFitIsNotCutFromTheWrongEnd()
     }
 }
 
+// A view that never ends, standing in for file_info or for table 724, is
+// refused at once with its reason; a statement on a file from elsewhere that
+// runs past the time limit is stopped and says so.
+void SiteFaults::endlessViewsAreRefusedWithinSeconds()
+{
+    const QString endless = QStringLiteral(
+        "WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n) SELECT x AS System_id FROM n");
+    for (const QString &table : {QStringLiteral("file_info"), QStringLiteral("724")}) {
+        SCOPED_TRACE(table.toStdString());
+        const QString path = makeSite(QStringLiteral("view%1.qzd").arg(table));
+        {
+            auto db = db::Database::open(path);
+            db->execute(QStringLiteral("DROP TABLE [%1]").arg(table));
+            db->execute(QStringLiteral("CREATE VIEW [%1] AS %2").arg(table, endless));
+        }
+        const QByteArray before = test::FileBytes(path);
+        QElapsedTimer timer;
+        timer.start();
+        dialogs->messages.clear();
+        open(path);
+        EXPECT_EQ(messageTexts(), QStringList{text(32256)});
+        EXPECT_EQ(passWindows, 0);
+        EXPECT_THROW(OpenSiteFile(path), db::DbError);
+        EXPECT_LT(timer.elapsed(), 3000);
+        EXPECT_EQ(test::FileBytes(path), before);
+    }
+
+    auto db = db::Database::open(makeSite(QStringLiteral("slow.qzd")), db::Database::OpenMode::ReadOnly);
+    db::LimitStatementTime(*db, 200);
+    QElapsedTimer timer;
+    timer.start();
+    try {
+        db->scalar(QStringLiteral("WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n) SELECT max(x) FROM n"));
+        ADD_FAILURE() << "an endless query ended";
+    } catch (const db::DbError &e) {
+        EXPECT_EQ(e.number(), db::kTimeLimitError);
+        EXPECT_TRUE(e.text().contains(QStringLiteral("time allowed"))) << e.text().toStdString();
+    }
+    EXPECT_LT(timer.elapsed(), 3000);
+    // Rows that never end are stopped too.
+    timer.restart();
+    EXPECT_THROW(db->openRecordset(QStringLiteral(
+                     "WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n) SELECT x FROM n")),
+                 db::DbError);
+    EXPECT_LT(timer.elapsed(), 3000);
+    // The next statement has its own time again, and a reader that pauses
+    // over each row longer than the limit in all is not stopped.
+    ASSERT_GE(db->scalar(QStringLiteral("SELECT count(*) FROM [724]")).toInt(), 3);
+    db::RowReader reader(*db, QStringLiteral("SELECT * FROM [724]"));
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_TRUE(reader.next());
+        QThread::msleep(100);
+    }
+}
+
+// A version-up on the transfer path of a file whose committed rows are still
+// in its "-wal": the rows are in the converted file, which is whole, and no
+// log is left beside it to be replayed onto it.
+void SiteFaults::aWriteAheadLogIsFoldedBeforeAVersionUpCopiesTheFile()
+{
+    const QString path = sitePath(QStringLiteral("wal.qzd"));
+    {
+        auto file = db::Database::create(path);
+        db::loadTextTables(*file, db::parseDbtFile(test::sourceDir() + QStringLiteral("/tests/files/fixtures/schema_v300.dbt")));
+    }
+    leaveRowsInWriteAheadLog(path, 5);
+    st->DbFilePath = path;
+    st->OnLine = true;
+    st->TransferMode = 1;
+    dialogs->messages.clear();
+    EXPECT_TRUE(VersionUpDatabase(300)) << messageTexts().join(u'\n').toStdString();
+    EXPECT_FALSE(QFileInfo::exists(db::WalPathOf(path)));
+    EXPECT_FALSE(QFileInfo::exists(db::ShmPathOf(path)));
+    auto db = db::Database::open(path, db::Database::OpenMode::ReadOnly);
+    EXPECT_TRUE(db->integrityOk());
+    EXPECT_EQ(db->scalar(QStringLiteral("SELECT count(*) FROM [300] WHERE port_no >= 900")).toInt(), 5);
+}
+
+// New over a file in WAL mode: the new file alone is there, without the old
+// file's log, and shows none of the old rows.
+void SiteFaults::newOverAFileWithAWriteAheadLogLeavesNoLogBeside()
+{
+    const QString path = makeSite(QStringLiteral("site.qzd"));
+    int fresh = 0;
+    {
+        auto db = db::Database::open(path);
+        fresh = rowsOf300(*db);
+    }
+    leaveRowsInWriteAheadLog(path, 3);
+    ASSERT_TRUE(BuildNewFile(path, QStringLiteral("United Kingdom"), QStringLiteral("ab12")).has_value());
+    EXPECT_FALSE(QFileInfo::exists(db::WalPathOf(path)));
+    EXPECT_FALSE(QFileInfo::exists(db::ShmPathOf(path)));
+    auto db = db::Database::open(path, db::Database::OpenMode::ReadOnly);
+    EXPECT_TRUE(db->integrityOk());
+    EXPECT_EQ(rowsOf300(*db), fresh);
+}
+
+// A version field that would wrap in 16 bits is refused with its values, and
+// the file is not stamped.
+void SiteFaults::aVersionOutsideTheRangeIsRefused()
+{
+    struct Case {
+        const char *major;
+        const char *minor;
+    };
+    const Case cases[] = {{"1000", "00"}, {"-3", "75"}, {"3", "-1"}, {"99999", "99"}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.major + std::string(".") + c.minor);
+        const QString path = makeSite(QStringLiteral("v%1_%2.qzd").arg(QLatin1String(c.major), QLatin1String(c.minor)));
+        {
+            auto db = db::Database::open(path);
+            db->execute(QStringLiteral("UPDATE file_info SET version_major = ?, version_minor = ?"),
+                        {QLatin1String(c.major), QLatin1String(c.minor)});
+        }
+        const QByteArray before = test::FileBytes(path);
+        dialogs->messages.clear();
+        open(path);
+        EXPECT_EQ(messageTexts(), QStringList{text(32258).arg(QLatin1String(c.major), QLatin1String(c.minor))});
+        EXPECT_EQ(passWindows, 0);
+        EXPECT_EQ(test::FileBytes(path), before);
+    }
+}
+
 namespace {
 
 const FaultCase faultCases[] = {
@@ -349,6 +493,10 @@ const FaultCase faultCases[] = {
     {"ASecondTool", &SiteFaults::aSecondToolCannotOpenOrReplaceAnOpenSiteFile},
     {"TriggersFromElsewhere", &SiteFaults::triggersInAFileMadeElsewhereAreRefused},
     {"ATextCutFromTheWrongEnd", &SiteFaults::aTextThatDoesNotFitIsNotCutFromTheWrongEnd},
+    {"EndlessViews", &SiteFaults::endlessViewsAreRefusedWithinSeconds},
+    {"AWriteAheadLogAtAVersionUp", &SiteFaults::aWriteAheadLogIsFoldedBeforeAVersionUpCopiesTheFile},
+    {"NewOverAFileWithAWriteAheadLog", &SiteFaults::newOverAFileWithAWriteAheadLogLeavesNoLogBeside},
+    {"AVersionOutOfRange", &SiteFaults::aVersionOutsideTheRangeIsRefused},
 };
 
 } // namespace

@@ -275,13 +275,19 @@ TEST_F(SiteFiles, OpenRefusesAnotherSystemKindOrADamagedFileAndLeavesItAlone)
         f.write("SQLite format 3 is what this is not\n");
     }
 
-    for (const QString &path : {otherKind, noKind, noRowInForce, oldForm, damaged, notADatabase}) {
+    // Each refusal says its real reason: another kind is text 9337, a
+    // damaged or foreign file says what is wrong with it.
+    const std::pair<QString, QString> refusals[] = {
+        {otherKind, text(9337)},    {noKind, text(9337)},    {noRowInForce, text(9337)},
+        {oldForm, text(9337)},      {damaged, text(32255)},  {notADatabase, text(32254)},
+    };
+    for (const auto &[path, reason] : refusals) {
         dialogs->messages.clear();
         const QByteArray before = test::FileBytes(path);
         dialogs->files.push_back(path);
         SelectDbFile(FileItemOpen);
         ASSERT_EQ(dialogs->messages.size(), 1) << path.toStdString();
-        EXPECT_EQ(dialogs->messages[0].text, text(9337));
+        EXPECT_EQ(dialogs->messages[0].text, reason) << path.toStdString();
         EXPECT_EQ(dialogs->messages[0].icon, dialogs::Icon::Critical);
         EXPECT_EQ(passWindows, 0);
         EXPECT_FALSE(st->ProgramDb);

@@ -6,6 +6,7 @@
 
 #include "core/state.h"
 #include "platform/db/dbtext.h"
+#include "core/language.h"
 #include "platform/dialogs/scripted.h"
 #include "platform/system/paths.h"
 #include "support/testsupport.h"
@@ -316,18 +317,34 @@ TEST(VersionUpRows, TemplateRowsAndOldRowsMeetByKey)
     EXPECT_EQ(rowsOf(*db, QStringLiteral("SELECT f0, f79 FROM [8051]")), (QStringList{"200|201", "0|\\N"}));
 }
 
-TEST(VersionUpRows, ASecondRunAddsNoRowsTwice)
+// A converted file run through the steps of its old version again has
+// tables of a later version than it claims: the run is refused with that
+// reason, and the file keeps its rows and cells.
+TEST(VersionUpRows, ASecondRunOfAConvertedFileIsRefused)
 {
     Site site(306);
     ASSERT_TRUE(VersionUpDatabase(306));
-    auto countOf = [&](const char *table) {
-        auto db = site.open();
-        return db->scalar(QStringLiteral("SELECT count(*) FROM [%1]").arg(QLatin1String(table))).toInt();
-    };
-    const int rows8411 = countOf("8411"), rows300 = countOf("300");
-    ASSERT_TRUE(VersionUpDatabase(306));
-    EXPECT_EQ(countOf("8411"), rows8411);
-    EXPECT_EQ(countOf("300"), rows300);
+    const QByteArray converted = test::FileBytes(site.path);
+    site.dialogs->messages.clear();
+    EXPECT_FALSE(VersionUpDatabase(306));
+    ASSERT_EQ(site.dialogs->messages.size(), 1);
+    EXPECT_TRUE(site.dialogs->messages[0].text.startsWith(app::GetLangText(32259).arg(QStringLiteral("3.06"))))
+        << site.dialogs->messages[0].text.toStdString();
+    EXPECT_EQ(test::FileBytes(site.path), converted);
+}
+
+// A current file whose version field claims 3.02 would lose the cells the
+// later columns hold: it is refused before anything is converted.
+TEST(VersionUpRows, AFileClaimingAnOlderVersionThanItsTablesIsRefused)
+{
+    Site site(302);
+    ASSERT_TRUE(VersionUpDatabase(302));
+    const QByteArray current = test::FileBytes(site.path);
+    site.dialogs->messages.clear();
+    EXPECT_FALSE(VersionUpDatabase(302));
+    ASSERT_EQ(site.dialogs->messages.size(), 1);
+    EXPECT_TRUE(site.dialogs->messages[0].text.startsWith(app::GetLangText(32259).arg(QStringLiteral("3.02"))));
+    EXPECT_EQ(test::FileBytes(site.path), current);
 }
 
 // A file already at the current version whose tables are narrower than the
@@ -510,6 +527,24 @@ TEST(VersionUpFailure, AFailedStepLeavesTheFileAsItWas)
         EXPECT_TRUE(text.contains(QStringLiteral("left as it was")));
         EXPECT_EQ(site.dialogs->messages[0].icon, dialogs::Icon::Critical);
     }
+}
+
+// An error that names the work copy reaches the user naming the user's file.
+TEST(VersionUpFailure, AMessageNamesTheUsersFileNotTheWorkCopy)
+{
+    Site site(300);
+    StepHook hook([&](const QString &step) {
+        if (step != QLatin1String("VersionUpFrom300"))
+            return;
+        const QStringList copies = QDir(site.dir.path()).entryList({QStringLiteral("*verup*")}, QDir::Files | QDir::Hidden);
+        ASSERT_EQ(copies.size(), 1);
+        throw db::DbError(3051, QStringLiteral("Cannot write '%1'.").arg(QDir(site.dir.path()).filePath(copies[0])));
+    });
+    EXPECT_FALSE(VersionUpDatabase(300));
+    ASSERT_EQ(site.dialogs->messages.size(), 1);
+    const QString text = site.dialogs->messages[0].text;
+    EXPECT_TRUE(text.contains(QStringLiteral("Cannot write '%1'.").arg(site.path))) << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("verup"))) << text.toStdString();
 }
 
 TEST(VersionUpFailure, AValueTheNewColumnCannotHoldStopsTheRun)

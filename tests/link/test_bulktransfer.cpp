@@ -287,6 +287,43 @@ TEST_F(BulkRuns, RefusedAndEmptyMessagesAreListedAtTheEnd)
     EXPECT_TRUE(st->OnLine);
 }
 
+// An upload's end report names every message that was not done: one the
+// exchange kept refusing as busy, and 997 when none of its records was
+// marked to be sent.
+TEST_F(BulkRuns, AnUploadNamesEveryMessageThatWasNotDone)
+{
+    const QString site = newSite(QStringLiteral("site"));
+    {
+        auto file = files::OpenSiteFile(site);
+        populate(*file);
+        file->execute(QStringLiteral("DELETE FROM [997]"));
+        file->execute(QStringLiteral("INSERT INTO [997] (item, clear, [index]) VALUES (1, 0, 0)"));
+    }
+    sim::Fault busy;
+    busy.kind = sim::FaultKind::Busy;
+    busy.msgId = 144;
+    busy.times = sim::Fault::kAlways;
+    sim.addFault(busy);
+    beginTransfer(1, site);
+    link::LoadItemSelection sel(1, {item(303, 997, "997 Event log")});
+    auto view = std::make_unique<RecordingView>();
+    RecordingView *v = view.get();
+    link::RunLoadItems(true, sel, [v] { return v; }, {});
+    ASSERT_FALSE(dialogs->messages.isEmpty());
+    const QString end = dialogs->messages.last().text;
+    const QVector<LoadMessage> list = link::BuildUploadList(sel.items());
+    ASSERT_EQ(list.first().msgId, 144);
+    ASSERT_EQ(list.last().msgId, 303);
+    const QString of = QStringLiteral("/%1 ").arg(list.size());
+    EXPECT_TRUE(end.contains(text(32250) + QStringLiteral("\r\n1") + of + list.first().line)) << end.toStdString();
+    EXPECT_TRUE(end.contains(text(32251) + QStringLiteral("\r\n") + QString::number(list.size()) + of + list.last().line))
+        << end.toStdString();
+    ASSERT_EQ(v->ended.size(), list.size());
+    EXPECT_EQ(v->ended.first(), MessageOutcome::Busy);
+    EXPECT_EQ(v->ended.last(), MessageOutcome::NoneChosen);
+    EXPECT_EQ(st->TransferMode, 0);
+}
+
 // Settings of 864 that restart the exchange: the link is dropped right
 // after message 250 and the user is told; nothing after it is sent.
 TEST_F(BulkRuns, AnUploadThatRestartsTheExchangeDropsTheLink)

@@ -35,6 +35,9 @@ protected:
         {
             auto file = files::OpenSiteFile(source);
             populate(*file);
+            // The system settings sheet's table travels too (message 302).
+            file->execute(QStringLiteral("DELETE FROM [902]"));
+            file->execute(QStringLiteral("INSERT INTO [902] (value1, value2, value9, value12) VALUES (3, 300, 5, 0)"));
         }
         beginTransfer(1, source);
         RecordingView up;
@@ -63,6 +66,12 @@ protected:
 TEST_F(BulkVerify, AnUnchangedWholeSiteVerifiesSame)
 {
     downloadWholeSite();
+    {
+        // A save of the port map stores a blank station number as Null, a
+        // download as the empty text: the two are the same configuration.
+        auto file = files::OpenSiteFile(site);
+        ASSERT_GT(file->execute(QStringLiteral("UPDATE [724] SET tenant2_no = NULL WHERE tenant2_no = ''")), 0);
+    }
     const QByteArray before = FileBytes(site);
     RecordingView view;
     const link::VerifyRun run = verify(view);
@@ -71,7 +80,7 @@ TEST_F(BulkVerify, AnUnchangedWholeSiteVerifiesSame)
     for (int i = 0; i < run.messages.size(); ++i) {
         SCOPED_TRACE(run.reportLines.value(i).toStdString());
         if (run.tables[i] == 0) {
-            EXPECT_EQ(run.results[i], VerifyResult::NotSame);   // no layout: "Can't find the MMC No."
+            EXPECT_EQ(run.results[i], VerifyResult::NoLayout);
             EXPECT_TRUE(run.reportLines[i].endsWith(QStringLiteral("] Can't find the MMC No.")));
         } else if (run.hasData[i]) {
             ++withData;
@@ -81,9 +90,20 @@ TEST_F(BulkVerify, AnUnchangedWholeSiteVerifiesSame)
         }
     }
     EXPECT_GE(withData, 20);
-    EXPECT_EQ(run.same + run.notSame + run.noData, run.messages.size());
-    std::cout << "messages " << run.messages.size() << ", Same " << run.same << ", Not Same " << run.notSame
-              << " (no layout), No Data " << run.noData << "\n";
+    EXPECT_EQ(run.notSame, 0);
+    EXPECT_GT(run.noLayout, 0);
+    EXPECT_EQ(run.same + run.noData + run.noLayout, run.messages.size());
+    // The system settings went to the exchange and were compared.
+    int settings = -1;
+    for (int i = 0; i < run.messages.size(); ++i)
+        if (run.messages[i].msgId == 302)
+            settings = i;
+    ASSERT_GE(settings, 0);
+    EXPECT_EQ(run.tables[settings], 902);
+    EXPECT_EQ(run.results[settings], VerifyResult::Same);
+    EXPECT_TRUE(sim.hasStore(302));
+    std::cout << "messages " << run.messages.size() << ", Same " << run.same << ", No layout " << run.noLayout
+              << ", No Data " << run.noData << "\n";
     ASSERT_FALSE(dialogs->messages.isEmpty());
     EXPECT_EQ(dialogs->messages.last().text, link::VerifySummary(run));
     EXPECT_EQ(view.steps.value(3).count(u':'), 1);

@@ -6,7 +6,9 @@
 #include "linkfixture.h"
 #include "programs/golden.h"
 
+#include "core/programlist.h"
 #include "link/upload.h"
+#include "transfer/comparequeries.h"
 #include "transfer/tablelayouts.h"
 
 using namespace dravin;
@@ -248,5 +250,40 @@ const EventLogCase kEventLogCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Groups, EventLogUpload, ::testing::ValuesIn(kEventLogCases),
                          [](const auto &info) { return std::string(info.param.name); });
+
+// The program tree and the transfer layer name the same program for every
+// message: at each site a message either has no layout (and is reported as
+// such) or its layout fills the program the tree lists for it.
+class MessagePrograms : public LinkFixture {};
+
+TEST_F(MessagePrograms, TheTreeAndTheTransferLayerAgreeOnEveryMessage)
+{
+    struct Site {
+        int16_t dbVersion;
+        int16_t systemKind;
+    };
+    const Site sites[] = {{210, 38}, {299, 38}, {300, 38}, {375, 38}, {375, 17}, {375, 30}};
+    for (const Site &site : sites) {
+        SCOPED_TRACE(::testing::Message() << "version " << site.dbVersion << ", kind " << site.systemKind);
+        st->DbVersion = site.dbVersion;
+        st->SystemKind = site.systemKind;
+        st->CountryCode = 0;
+        st->UserMode = app::SUPER;
+        for (const uint8_t kind : {app::ListSheets, app::ListUpload, app::ListDownload}) {
+            QVector<app::MmcListEntry> list;
+            app::MakeMmcList(kind, list);
+            ASSERT_GT(list.size(), 1);
+            for (const app::MmcListEntry &e : list) {
+                const int16_t table = transfer::GetMmcNoOfMsgId(e.msg_id);
+                EXPECT_TRUE(table == 0 || table == e.mmc_no)
+                    << "message " << e.msg_id << ": tree " << e.mmc_no << ", layout " << table;
+            }
+        }
+    }
+    // The system settings sheet's table is carried by its message.
+    st->DbVersion = 375;
+    st->SystemKind = 38;
+    EXPECT_EQ(transfer::GetMmcNoOfMsgId(302), 902);
+}
 
 } // namespace

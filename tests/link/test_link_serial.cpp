@@ -126,6 +126,9 @@ protected:
         AddRows(*st->ProgramDb, QStringLiteral("301"), lines.join(u'\n'));
         expectRoundTrip(55, QStringLiteral("301"));
         EXPECT_GT(sentIds().count(55), 2);
+        // Every upload answer, and every frame of the going on line and of
+        // the reply, had its ACK.
+        EXPECT_EQ(line->missedFrameAcks(), 0);
     }
     bool table300Unchanged()
     {
@@ -216,6 +219,48 @@ TEST_F(Serial, ACorruptedReplyFrameIsRefusedAndSentAgain)
         EXPECT_TRUE(link::RequestMmcData(kStationSettings, 255, QString()));
         EXPECT_EQ(line->naksReceived() - naks, 1);
         EXPECT_TRUE(intRows(QStringLiteral("300")) == storedRows(kStationSettings, 100));
+        link::DisconnectFromSystem();
+    }
+}
+
+// Every acknowledgement the tool owes reaches the line before its next
+// send: the ACK to each reply frame, the acknowledgement messages of a
+// reply, and the ACK to each upload answer.
+TEST_F(Serial, EveryAcknowledgementReachesTheExchange)
+{
+    onLineWithTable300();
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        const int acks = line->acknowledgements();
+        EXPECT_TRUE(link::RequestMmcData(kStationSettings, 255, QString()));
+        EXPECT_EQ(line->acknowledgements() - acks, 3);   // 50 frames: after the 24th, the 48th and the last
+    }
+    EXPECT_TRUE(intRows(QStringLiteral("300")) == storedRows(kStationSettings, 100));
+    EXPECT_EQ(line->missedFrameAcks(), 0);
+}
+
+// A reply that skips a frame is no whole table: the request fails with
+// its message and the table keeps its rows.
+TEST_F(Serial, AReplyWithAMissingFrameIsNeverStored)
+{
+    for (const bool older : {false, true}) {
+        SCOPED_TRACE(older ? "older variant" : "newer variant");
+        if (older)
+            olderExchange();
+        onLineWithTable300();
+        line->setSkipReplyFrame(5);
+        EXPECT_FALSE(link::RequestMmcData(kStationSettings, 255, QString()));
+        EXPECT_EQ(st->LinkState, 0);
+        ASSERT_EQ(dialogs->messages.size(), 1);
+        EXPECT_EQ(dialogs->messages[0].text, text(2309));
+        EXPECT_TRUE(table300Unchanged());
+        // The line is sound afterwards: the next request is whole.
+        dialogs->messages.clear();
+        EXPECT_TRUE(link::RequestMmcData(kStationSettings, 255, QString()));
+        int bytes = 0;
+        for (const QByteArray &r : sim.store(kStationSettings))
+            bytes += int(r.size());
+        EXPECT_EQ(st->RxDataLength, bytes);
         link::DisconnectFromSystem();
     }
 }

@@ -90,6 +90,21 @@ TEST(KeyValues, ValuesThatCannotBeShownOrStoredFail)
     EXPECT_EQ(programs::KeyValueToText(src, 17, 77), QString());
 }
 
+// -32768 is no port: nothing is looked up for it, even where table 724 has a
+// row of that number.  A port at the edge of the 16-bit range whose value
+// under a base would leave 16 bits names nothing, and nothing throws.
+TEST(KeyValues, NoPortAndTheEdgesOfThePortRange)
+{
+    SheetSite site;
+    AddRows(site.program(), QStringLiteral("724"), QStringLiteral("-32768|59|999|\\N\n-32700|102|888|\\N\n32767|59|777|\\N"));
+    const KeyValueSources src{site.layout(), site.program(), 38};
+    for (const int code : {17, 202, 203})
+        EXPECT_EQ(programs::KeyValueToText(src, static_cast<uint8_t>(code), -32768), QString()) << code;
+    EXPECT_NO_THROW(EXPECT_EQ(programs::TextToKeyValue(src, 202, QStringLiteral("888")), -32768));
+    EXPECT_NO_THROW(EXPECT_EQ(programs::TextToKeyValue(src, 203, QStringLiteral("888")), -32768));
+    EXPECT_NO_THROW(EXPECT_EQ(programs::TextToKeyValue(src, 17, QStringLiteral("777")), 32767));
+}
+
 // A keyset site: a digital and two IP telephones (24 keys each, as the
 // keyset "DIGITAL 24"), a single-line port, a console (device 50) and a trunk;
 // each port has one key of its own.

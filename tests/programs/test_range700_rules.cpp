@@ -127,7 +127,7 @@ TEST_P(Rules700, EditOutcome)
 {
     const RuleCase &c = GetParam();
     // The list of 7141 is the DID translation of system kind 18.
-    SheetSite site{c.mmc == 7141 ? 18 : 38, c.version};
+    SheetSite site{int16_t(c.mmc == 7141 ? 18 : 38), c.version};
     const QString path = site.dir.filePath(QStringLiteral("rules.dbt"));
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));

@@ -170,6 +170,12 @@ TEST_F(TableLayouts, TheEncoderWritesNullsByTheirKindAndRefusesWhatDoesNotFit)
     out = EncodeTableForUpload(layoutOf(500, 3, 5, {1, 0, 4}));
     ASSERT_TRUE(out.has_value());
     EXPECT_EQ(out->data, QByteArray::fromHex("05") + "AB  ");
+    // Only spaces are trimmed: a tab at either end is a character of the text.
+    st->ProgramDb->execute(QStringLiteral("DELETE FROM [500]"));
+    st->ProgramDb->execute(QStringLiteral("INSERT INTO [500] VALUES (5, 9, ' A\t ')"));
+    out = EncodeTableForUpload(layoutOf(500, 3, 5, {1, 0, 4}));
+    ASSERT_TRUE(out.has_value());
+    EXPECT_EQ(out->data, QByteArray::fromHex("05") + "A\t  ");
 
     // Table 726: column 6 is a one-character text, column 5 a byte.
     makeTable(QStringLiteral("726"), repeat(QStringLiteral("b"), 6) + QStringList{QStringLiteral("t1")});

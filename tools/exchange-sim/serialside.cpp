@@ -263,6 +263,7 @@ void SerialExchange::take(uint8_t b)
             ++naksReceived_;
             sendNext();
         } else if (b == ENQ) {
+            ++missedFrameAcks_;
             queue_.clear();
             phase_ = Phase::Idle;
             take(b);
@@ -433,6 +434,10 @@ void SerialExchange::reply(int msgId)
         const bool last = i + 1 == chunks.size();
         const int sequence = last && !newer ? 0 : i + 1;
         const QByteArray m = makeMessage(msgId, byte2, kPhaseControl, sequence, chunks[i], last ? kCtlLast : kCtlMore);
+        if (skipFrame_ > 0 && i + 1 == skipFrame_ && !last) {
+            skipFrame_ = 0;
+            continue;
+        }
         queue_.push_back({m, last || (i + 1) % ExchangeSimulator::kFramesPerAck == 0});
     }
     sendNext();

@@ -80,11 +80,16 @@ public:
     void setNakFrames(int count) { nakFrames_ = count; }
     void setCorruptReplyFrame(int frame, int index) { corruptFrame_ = frame; corruptIndex_ = index; }
     void setHangUpAfterFrames(int frames) { hangUpAfter_ = frames; }
+    // Reply frame `sequence` (1-based) is never sent: the reply skips it.
+    void setSkipReplyFrame(int sequence) { skipFrame_ = sequence; }
 
     // What came from the tool.
     QList<QByteArray> messages() const { return messages_; }
     QStringList modemCommands() const { return modemCommands_; }
     int naksReceived() const { return naksReceived_; }
+    // Reply frames the tool never acknowledged: its next ENQ came where
+    // its ACK to the frame was due.
+    int missedFrameAcks() const { return missedFrameAcks_; }
     // Acknowledgement messages of replies received.
     int acknowledgements() const { return acknowledgements_; }
     bool loggedIn() const { return loggedIn_; }
@@ -147,6 +152,8 @@ private:
     int corruptFrame_ = 0;
     int corruptIndex_ = 0;
     int hangUpAfter_ = 0;
+    int skipFrame_ = 0;
+    int missedFrameAcks_ = 0;
 
     QList<QByteArray> messages_;
     QStringList modemCommands_;

@@ -184,6 +184,8 @@ void Database::raise(int rc, const QString &context) const
 {
     const int code = rc ? rc : (db_ ? sqlite3_errcode(db_) : SQLITE_ERROR);
     QString msg = db_ ? QString::fromUtf8(sqlite3_errmsg(db_)) : QStringLiteral("database is closed");
+    if (code == SQLITE_INTERRUPT)
+        msg = QStringLiteral("The query ran longer than the time allowed for this file and was stopped");
     if (msg.startsWith(QLatin1String("CHECK constraint failed")))
         msg = QStringLiteral("A value does not fit its field (%1)").arg(msg);
     if (!context.isEmpty())

@@ -2,9 +2,12 @@
 
 #include "platform/db/database.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <sqlite3.h>
+
+#include <memory>
 
 namespace dravin::db {
 
@@ -49,6 +52,46 @@ bool RecoverHotJournal(const QString &path)
     return rc == SQLITE_OK && !HasJournal(path);
 }
 
+QString WalPathOf(const QString &path) { return path + QStringLiteral("-wal"); }
+QString ShmPathOf(const QString &path) { return path + QStringLiteral("-shm"); }
+
+bool FoldWriteAheadLog(const QString &path)
+{
+    if (!QFileInfo::exists(WalPathOf(path)) && !QFileInfo::exists(ShmPathOf(path)))
+        return true;
+    sqlite3 *db = nullptr;
+    int rc = sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    if (rc == SQLITE_OK) {
+        ApplyDefensiveSettings(db);
+        sqlite3_busy_timeout(db, 2000);
+        // Opening reads the log; the checkpoint writes its pages into the
+        // file; leaving WAL mode removes the log and its index.
+        rc = sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+        if (rc == SQLITE_OK)
+            rc = sqlite3_exec(db, "PRAGMA wal_checkpoint(TRUNCATE)", nullptr, nullptr, nullptr);
+        if (rc == SQLITE_OK)
+            rc = sqlite3_exec(db, "PRAGMA journal_mode = DELETE", nullptr, nullptr, nullptr);
+    }
+    sqlite3_close_v2(db);
+    if (rc != SQLITE_OK)
+        return false;
+    // A log the file never used (the file is not in WAL mode) is not read by
+    // the engine; an empty one and a stale index are of no use.
+    const QFileInfo wal(WalPathOf(path));
+    if (wal.exists() && wal.size() == 0)
+        QFile::remove(WalPathOf(path));
+    if (!QFileInfo::exists(WalPathOf(path)))
+        QFile::remove(ShmPathOf(path));
+    return !QFileInfo::exists(WalPathOf(path)) && !QFileInfo::exists(ShmPathOf(path));
+}
+
+bool RemoveWriteAheadLog(const QString &path)
+{
+    QFile::remove(WalPathOf(path));
+    QFile::remove(ShmPathOf(path));
+    return !QFileInfo::exists(WalPathOf(path)) && !QFileInfo::exists(ShmPathOf(path));
+}
+
 void KeepReadLock(Database &db)
 {
     if (db.isOpen() && db.readOnly())
@@ -63,6 +106,79 @@ QStringList TablesWithTriggers(Database &db)
     for (rs->moveFirst(); !rs->eof(); rs->moveNext())
         tables << rs->value(0).toString();
     return tables;
+}
+
+QStringList ViewsOf(Database &db)
+{
+    QStringList views;
+    auto rs = db.openRecordset(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'view' ORDER BY name"));
+    for (rs->moveFirst(); !rs->eof(); rs->moveNext())
+        views << rs->value(0).toString();
+    return views;
+}
+
+namespace {
+
+// The time a statement has run, from its start: the spans between its
+// events (progress calls and rows) are summed, except a longer pause after a
+// row, which is the caller working on that row between two steps.  So a
+// reader that takes its time over each row is not cut short, while a
+// statement whose rows never end is.
+struct StatementClock {
+    static constexpr qint64 kCallerPauseMs = 10;
+    QElapsedTimer timer;
+    qint64 limitMs = 0;
+    qint64 runMs = 0;
+    qint64 lastMs = 0;
+    bool afterRow = false;
+
+    void event(bool row)
+    {
+        const qint64 now = timer.elapsed();
+        const qint64 span = now - lastMs;
+        if (!(afterRow && span > kCallerPauseMs))
+            runMs += span;
+        lastMs = now;
+        afterRow = row;
+    }
+};
+
+// A statement starts running (SQLITE_TRACE_STMT), or a step of it ends with
+// a row (SQLITE_TRACE_ROW).
+int onTrace(unsigned event, void *context, void *, void *)
+{
+    auto *clock = static_cast<StatementClock *>(context);
+    if (event == SQLITE_TRACE_STMT) {
+        clock->runMs = 0;
+        clock->lastMs = clock->timer.elapsed();
+        clock->afterRow = false;
+    } else {
+        clock->event(true);
+    }
+    return 0;
+}
+
+// Called every so many engine instructions: non-zero interrupts the statement.
+int onProgress(void *context)
+{
+    auto *clock = static_cast<StatementClock *>(context);
+    clock->event(false);
+    return clock->runMs > clock->limitMs ? 1 : 0;
+}
+
+} // namespace
+
+void LimitStatementTime(Database &db, int ms)
+{
+    sqlite3 *handle = db.handle();
+    if (!handle)
+        return;
+    auto clock = std::make_shared<StatementClock>();
+    clock->limitMs = ms;
+    clock->timer.start();
+    sqlite3_trace_v2(handle, SQLITE_TRACE_STMT | SQLITE_TRACE_ROW, onTrace, clock.get());
+    sqlite3_progress_handler(handle, 1000, onProgress, clock.get());
+    db.holdWhileOpen(clock);
 }
 
 } // namespace dravin::db

@@ -28,6 +28,21 @@ bool HasJournal(const QString &path);
 // there); false when the file or its folder cannot be written.
 bool RecoverHotJournal(const QString &path);
 
+// The write-ahead log beside `path` and its index.  A file in WAL mode keeps
+// committed pages in its "-wal" until a checkpoint writes them into the file:
+// a copy of the file alone lacks them, and a "-wal" left beside a file that
+// replaced another is replayed onto the new file.
+QString WalPathOf(const QString &path);
+QString ShmPathOf(const QString &path);
+// Writes every committed page of the file's "-wal" into the file and turns
+// the file back to a rollback journal, so that the file alone holds its
+// data and neither "-wal" nor "-shm" stays beside it.  True when neither is
+// left (or none was there); false when the log could not be folded.
+bool FoldWriteAheadLog(const QString &path);
+// Removes a "-wal" and "-shm" beside `path`: for a file that replaced
+// another, whose log those were.  True when none is left.
+bool RemoveWriteAheadLog(const QString &path);
+
 // For a file opened read-only that does not change while the tool runs (the
 // layout and text databases): the connection keeps the shared lock of its
 // first read until it closes, so that each later read neither takes the lock
@@ -38,5 +53,16 @@ void KeepReadLock(Database &db);
 
 // The tables of the open database that carry triggers.
 QStringList TablesWithTriggers(Database &db);
+// The views of the open database: SQL a file carries that runs whenever a
+// query reads the view's name.
+QStringList ViewsOf(Database &db);
+
+// Bounds every statement on a connection to a file from elsewhere: one that
+// runs longer than `ms` in all (pauses of the caller between two rows do not
+// count) is interrupted, and fails with DbError code kTimeLimitError and a
+// message that says so.  The limit holds while the connection is open.
+constexpr int kTimeLimitError = 9;   // the engine's "interrupted"
+constexpr int kStatementTimeLimitMs = 5000;
+void LimitStatementTime(Database &db, int ms = kStatementTimeLimitMs);
 
 } // namespace dravin::db
