@@ -27,6 +27,17 @@ using dialogs::Icon;
 
 namespace {
 
+// The refusal of a text that is none of the entries of the cell's list.
+constexpr int16_t kNotAnEntry = 32001;
+// The refusal of a station number that no port has.
+constexpr int16_t kNoSuchStation = 32002;
+
+// A text that reads as a station number: digits only.
+bool isStationNumber(const QString &t)
+{
+    return !t.isEmpty() && std::all_of(t.begin(), t.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+}
+
 // The checks of the sheets the window checks itself, on one edited cell.
 struct Check {
     const EditContext &ctx;
@@ -314,6 +325,27 @@ bool AfterEdit(EditContext &ctx, int row, int col)
         return true;
     s.EditAccepted = true;
     try {
+        // A cell whose list holds item texts stores one of them: any other
+        // text would be saved as something the user did not type.
+        if (const QString typed = edit::Cell(ctx, row, col); !typed.isEmpty() && typed != edit::NoneText()) {
+            if (const auto items = edit::ItemEntriesOfCell(ctx, row, col); items && !items->contains(typed)) {
+                dialogs::MsgBox(GetLangText(kNotAnEntry), Icon::Critical, Buttons::Ok, GetLangText(2024), {},
+                                ctx.window);
+                edit::Refuse(ctx, row, col);
+                return false;
+            }
+            // A station cell: a number that no port has would be stored as
+            // no station at all.
+            if (isStationNumber(typed)) {
+                if (const auto stations = edit::StationEntriesOfCell(ctx, row, col);
+                    stations && !stations->contains(typed) && !edit::StationOfSomePort(typed, edit::TenantIndex(ctx))) {
+                    dialogs::MsgBox(GetLangText(kNoSuchStation), Icon::Critical, Buttons::Ok, GetLangText(2024), {},
+                                    ctx.window);
+                    edit::Refuse(ctx, row, col);
+                    return false;
+                }
+            }
+        }
         runChecks(ctx, row, col);
     } catch (const std::exception &e) {
         // A check that cannot read what it needs does not let the edit stand.

@@ -38,6 +38,8 @@ struct RuleCall {
     int16_t group = 0;      // group selector index (0 when it shows nothing)
     db::Recordset *items = nullptr;      // the program's item texts
     db::Recordset *portInfo = nullptr;   // port_info rows of system kind 38's plan
+    int ruleCode = 0;       // the cell's AfterEdit code (0 when the table gave none)
+    QString ruleParameter;  // and its parameter text
 
     grid::SheetGrid &grid() const { return ctx.grid(); }
     QString cell(int r, int c) const { return edit::Cell(ctx, r, c); }
@@ -138,6 +140,14 @@ void SecondStage714(RuleCall &call);
 void SecondStage715(RuleCall &call);
 void SecondStage718(RuleCall &call);
 void SecondStage7141(RuleCall &call);
+void SecondStage601(RuleCall &call);
+void SecondStage604(RuleCall &call);   // 604, 605
+void SecondStage707(RuleCall &call);
+void SecondStage710(RuleCall &call);
+void SecondStage711(RuleCall &call);
+void SecondStage761(RuleCall &call);
+// The port-number check of the AfterEdit code 7.
+void CheckPortNoAfterEdit(RuleCall &call, const QString &parameter, int16_t itemId);
 
 // Steps several extended rules share.
 namespace ex {

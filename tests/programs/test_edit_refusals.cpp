@@ -1,0 +1,72 @@
+// Edits a sheet cannot keep are refused when typed, with a message, and an
+// edit it accepts is what Save stores: each case types into a populated
+// sheet, saves, opens the sheet again and finds the edit or the old text.
+#include "rangetest.h"
+
+#include "sheet/core/edit/celledit.h"
+#include "sheet/core/edit/edithooks.h"
+
+#include <gtest/gtest.h>
+
+using namespace dravin;
+using namespace dravin::test;
+
+namespace {
+
+struct KeepCase {
+    const char *name;
+    int16_t mmc;
+    const char *site;       // the fixture of the range
+    int row;
+    int col;
+    const char *typed;
+    bool accepted;
+    int16_t messageId;      // the text of the refusal (0: none)
+};
+
+const KeepCase kCases[] = {
+    // Texts that name no entry of the cell's item list.
+    {"Item100Unknown", 100, "roundtrip_100.dbt", 1, 2, "xyz", false, 32001},
+    {"Item506Unknown", 506, "roundtrip_500.dbt", 1, 2, "xyz", false, 32001},
+    {"Item704Unknown", 704, "roundtrip_700.dbt", 1, 1, "xyz", false, 32001},
+    // Station numbers that no port has.
+    {"Station205Unknown", 205, "roundtrip_200.dbt", 1, 2, "999", false, 32002},
+    {"Station209Unknown", 209, "roundtrip_200.dbt", 1, 2, "999", false, 32002},
+    {"Station217Unknown", 217, "roundtrip_200.dbt", 1, 2, "999", false, 32002},
+    {"Station306Unknown", 306, "roundtrip.dbt", 1, 2, "999", false, 32002},
+    // A station of the list stands and is stored.
+    {"Station205Known", 205, "roundtrip_200.dbt", 1, 2, "216", true, 0},
+};
+
+class EditsKept : public ::testing::TestWithParam<KeepCase> {};
+
+TEST_P(EditsKept, TypeSaveReopen)
+{
+    const KeepCase &c = GetParam();
+    SheetSite site{38};
+    sheet::ScopedEditHooks hooks;
+    hooks->pickList = [](const QStringList &, QWidget *) { return QString(); };
+    LoadSiteRows(site.program(), sourceDir() + QStringLiteral("/tests/programs/") + QString::fromUtf8(c.site));
+    const auto before = AllTables(site);
+    OpenProgram(site, c.mmc);
+    const QString old = site.grdForm.textMatrix(c.row, c.col);
+    const QString typed = QString::fromUtf8(c.typed);
+    ASSERT_NE(old.trimmed(), typed);
+    const auto result = TypeIntoCell(site, c.mmc, c.row, c.col, typed);
+    EXPECT_EQ(result, c.accepted ? sheet::CellTextResult::Accepted : sheet::CellTextResult::Refused);
+    EXPECT_EQ(site.messages(), c.messageId ? QStringList{app::GetLangText(c.messageId)} : QStringList{});
+    const QString shown = site.grdForm.textMatrix(c.row, c.col);
+    EXPECT_EQ(shown, c.accepted ? typed : old);
+
+    programs::SheetSelection sel{c.mmc, 0, 0};
+    ASSERT_TRUE(programs::SaveDataForEachMMC(site.env, sel)) << site.messages().join(u'\n').toStdString();
+    if (!c.accepted)
+        EXPECT_EQ(AllTables(site), before);
+    OpenProgram(site, c.mmc);
+    EXPECT_EQ(site.grdForm.textMatrix(c.row, c.col), shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cells, EditsKept, ::testing::ValuesIn(kCases),
+                         [](const ::testing::TestParamInfo<KeepCase> &info) { return std::string(info.param.name); });
+
+} // namespace
