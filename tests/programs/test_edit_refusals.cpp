@@ -33,6 +33,9 @@ const KeepCase kCases[] = {
     {"Station205Unknown", 205, "roundtrip_200.dbt", 1, 2, "999", false, 32002},
     {"Station209Unknown", 209, "roundtrip_200.dbt", 1, 2, "999", false, 32002},
     {"Station217Unknown", 217, "roundtrip_200.dbt", 1, 2, "999", false, 32002},
+    {"Station203Unknown", 203, "roundtrip_200.dbt", 1, 0, "999", false, 32002},
+    {"Station214Unknown", 214, "roundtrip_200.dbt", 2, 0, "999", false, 32002},
+    {"Station420Unknown", 420, "roundtrip_420.dbt", 1, 0, "999", false, 32002},
     {"Station306Unknown", 306, "roundtrip.dbt", 1, 2, "999", false, 32002},
     // A station of the list stands and is stored.
     {"Station205Known", 205, "roundtrip_200.dbt", 1, 2, "216", true, 0},

@@ -38,6 +38,11 @@ bool isStationNumber(const QString &t)
     return !t.isEmpty() && std::all_of(t.begin(), t.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
 }
 
+// Programs whose station-list cells store a port and nothing else: a number
+// no port has cannot be stored there.  (Other lists also take dial codes or
+// texts of their own.)
+bool storesPortsOnly(int16_t mmc) { return in(mmc, {102, 1021, 203, 205, 209, 214, 217, 306, 420}); }
+
 // The checks of the sheets the window checks itself, on one edited cell.
 struct Check {
     const EditContext &ctx;
@@ -336,7 +341,7 @@ bool AfterEdit(EditContext &ctx, int row, int col)
             }
             // A station cell: a number that no port has would be stored as
             // no station at all.
-            if (isStationNumber(typed)) {
+            if (storesPortsOnly(ctx.mmc) && isStationNumber(typed)) {
                 if (const auto stations = edit::StationEntriesOfCell(ctx, row, col);
                     stations && !stations->contains(typed) && !edit::StationOfSomePort(typed, edit::TenantIndex(ctx))) {
                     dialogs::MsgBox(GetLangText(kNoSuchStation), Icon::Critical, Buttons::Ok, GetLangText(2024), {},
