@@ -22,6 +22,8 @@ struct KeepCase {
     const char *typed;
     bool accepted;
     int16_t messageId;      // the text of the refusal (0: none)
+    int16_t explanationId = 0;   // a second line of the message, and the item text it names
+    const char *named = "";
 };
 
 const KeepCase kCases[] = {
@@ -39,6 +41,8 @@ const KeepCase kCases[] = {
     {"Station306Unknown", 306, "roundtrip.dbt", 1, 2, "999", false, 32002},
     // A station of the list stands and is stored.
     {"Station205Known", 205, "roundtrip_200.dbt", 1, 2, "216", true, 0},
+    // A list of station groups that is empty says which groups it takes.
+    {"Station718NoGroup", 718, "roundtrip_700.dbt", 1, 1, "201", false, 2023, 32003, "UCD"},
 };
 
 class EditsKept : public ::testing::TestWithParam<KeepCase> {};
@@ -57,13 +61,17 @@ TEST_P(EditsKept, TypeSaveReopen)
     ASSERT_NE(old.trimmed(), typed);
     const auto result = TypeIntoCell(site, c.mmc, c.row, c.col, typed);
     EXPECT_EQ(result, c.accepted ? sheet::CellTextResult::Accepted : sheet::CellTextResult::Refused);
-    EXPECT_EQ(site.messages(), c.messageId ? QStringList{app::GetLangText(c.messageId)} : QStringList{});
+    QString message = c.messageId ? app::GetLangText(c.messageId) : QString();
+    if (c.explanationId)
+        message += QStringLiteral("\r\n") + app::GetLangText(c.explanationId) + u' ' + QString::fromUtf8(c.named);
+    EXPECT_EQ(site.messages(), message.isEmpty() ? QStringList{} : QStringList{message});
     const QString shown = site.grdForm.textMatrix(c.row, c.col);
-    EXPECT_EQ(shown, c.accepted ? typed : old);
+    // An empty list leaves the cell empty, as it says.
+    EXPECT_EQ(shown, c.accepted ? typed : c.messageId == 2023 ? QString() : old);
 
     programs::SheetSelection sel{c.mmc, 0, 0};
     ASSERT_TRUE(programs::SaveDataForEachMMC(site.env, sel)) << site.messages().join(u'\n').toStdString();
-    if (!c.accepted)
+    if (!c.accepted && c.messageId != 2023)
         EXPECT_EQ(AllTables(site), before);
     OpenProgram(site, c.mmc);
     EXPECT_EQ(site.grdForm.textMatrix(c.row, c.col), shown);
