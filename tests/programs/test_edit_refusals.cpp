@@ -80,4 +80,42 @@ TEST_P(EditsKept, TypeSaveReopen)
 INSTANTIATE_TEST_SUITE_P(Cells, EditsKept, ::testing::ValuesIn(kCases),
                          [](const ::testing::TestParamInfo<KeepCase> &info) { return std::string(info.param.name); });
 
+// A port without a record shows a blank row; saved without a change it
+// stays without one, and shows blank again.
+TEST(BlankRowsKept, UnrecordedPortStaysBlankAfterSave)
+{
+    struct Case {
+        int16_t mmc;
+        int port;
+    };
+    const Case cases[] = {{115, 16}, {1151, 16}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.mmc);
+        SheetSite site{38};
+        LoadSiteRows(site.program(), sourceDir() + QStringLiteral("/tests/programs/roundtrip_100.dbt"));
+        site.program().execute(QStringLiteral("DELETE FROM [%1] WHERE port_no = ?").arg(c.mmc), {c.port});
+        const auto before = AllTables(site);
+        OpenProgram(site, c.mmc);
+        grid::SheetGrid &g = site.grdForm;
+        int row = -1;
+        for (int r = g.fixedRows(); r < g.rows(); ++r)
+            if (g.textMatrix(r, 0).trimmed() == QString::number(c.port))
+                row = r;
+        ASSERT_GE(row, 0);
+        const QStringList shown = [&] {
+            QStringList cells;
+            for (int col = 2; col < g.cols(); ++col)
+                cells << g.textMatrix(row, col);
+            return cells;
+        }();
+        EXPECT_EQ(shown.join(QString()).trimmed(), QString());
+        programs::SheetSelection sel{c.mmc, 0, 0};
+        ASSERT_TRUE(programs::SaveDataForEachMMC(site.env, sel)) << site.messages().join(u'\n').toStdString();
+        EXPECT_EQ(AllTables(site), before);
+        OpenProgram(site, c.mmc);
+        EXPECT_EQ(g.textMatrix(row, 2), QString());
+        EXPECT_EQ(g.textMatrix(row, 3), QString());
+    }
+}
+
 } // namespace
