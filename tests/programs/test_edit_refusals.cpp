@@ -39,6 +39,12 @@ const KeepCase kCases[] = {
     {"Station214Unknown", 214, "roundtrip_200.dbt", 2, 0, "999", false, 32002},
     {"Station420Unknown", 420, "roundtrip_420.dbt", 1, 0, "999", false, 32002},
     {"Station306Unknown", 306, "roundtrip.dbt", 1, 2, "999", false, 32002},
+    {"Station600Unknown", 600, "roundtrip_600.dbt", 1, 1, "999", false, 32002},
+    {"Station712Unknown", 712, "roundtrip_700.dbt", 3, 3, "999", false, 32002},
+    // 406: a station of tenant 1 or a dial code of up to four characters.
+    {"Dest406NeitherStationNorCode", 406, "roundtrip_400.dbt", 2, 2, "200496", false, 32004},
+    {"Dest406DialCode", 406, "roundtrip_400.dbt", 2, 5, "*12", true, 0},
+    {"Dest406Station", 406, "roundtrip_400.dbt", 2, 5, "201", true, 0},
     // A station of the list stands and is stored.
     {"Station205Known", 205, "roundtrip_200.dbt", 1, 2, "216", true, 0},
     // A list of station groups that is empty says which groups it takes.

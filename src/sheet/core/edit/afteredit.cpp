@@ -29,14 +29,6 @@ namespace {
 
 // The refusal of a text that is none of the entries of the cell's list.
 constexpr int16_t kNotAnEntry = 32001;
-// The refusal of a station number that no port has.
-constexpr int16_t kNoSuchStation = 32002;
-
-// A text that reads as a station number: digits only.
-bool isStationNumber(const QString &t)
-{
-    return !t.isEmpty() && std::all_of(t.begin(), t.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
-}
 
 // Programs whose station-list cells store a port and nothing else: a number
 // no port has cannot be stored there.  (Other lists also take dial codes or
@@ -341,14 +333,10 @@ bool AfterEdit(EditContext &ctx, int row, int col)
             }
             // A station cell: a number that no port has would be stored as
             // no station at all.
-            if (storesPortsOnly(ctx.mmc) && isStationNumber(typed)) {
+            if (storesPortsOnly(ctx.mmc)) {
                 if (const auto stations = edit::StationEntriesOfCell(ctx, row, col);
-                    stations && !stations->contains(typed) && !edit::StationOfSomePort(typed, edit::TenantIndex(ctx))) {
-                    dialogs::MsgBox(GetLangText(kNoSuchStation), Icon::Critical, Buttons::Ok, GetLangText(2024), {},
-                                    ctx.window);
-                    edit::Refuse(ctx, row, col);
+                    stations && !stations->contains(typed) && RefuseStationNoPortHas(ctx, row, col, typed))
                     return false;
-                }
             }
         }
         runChecks(ctx, row, col);

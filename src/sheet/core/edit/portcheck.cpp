@@ -2,16 +2,20 @@
 // destinations of 102 and 1021 (never the row's own station, from the
 // station lists, short texts cut to their length), the ranges of 301 and
 // 310, the group lists of 743; then an accepted text is copied to the row of
-// the port that table 217 links to the edited row's port.
+// the port that table 217 links to the edited row's port.  Also the refusal
+// of a station number that no port has, in the cells that store only ports.
 #include "sheet/core/edit/cellselection.h"
+#include "sheet/core/edit/keyfilter_p.h"
 #include "sheet/core/edit/checks.h"
 #include "sheet/core/edit/rules.h"
 #include "sheet/core/edit/valuetests.h"
 
 #include "core/language.h"
+#include "core/numformat.h"
 #include "core/state.h"
 #include "platform/dialogs/dialogs.h"
 
+#include <algorithm>
 #include <optional>
 
 namespace dravin::sheet {
@@ -24,6 +28,11 @@ constexpr int16_t kTitle = 2024;
 // Text of the refusal of a destination equal to the row's own station on
 // the sheet of 1021.
 constexpr int16_t kInvalidInput = 32000;
+// Text of the refusal of a station number that no port has.
+constexpr int16_t kNoSuchStation = 32002;
+// Text of the refusal of a destination of 406 that is neither a station nor
+// a dial code.
+constexpr int16_t kNoDestination = 32004;
 // A link field that holds this value links to no port.
 constexpr int kNoPort = -32768;
 
@@ -133,6 +142,44 @@ void CheckPortNoAfterEdit(RuleCall &call, const QString &parameter, int16_t item
             call.setCell(r, call.col, call.rawCell(call.row, call.col));
             return;
         }
+}
+
+bool RefuseStationNoPortHas(const EditContext &ctx, int row, int col, const QString &text)
+{
+    const bool digits =
+        !text.isEmpty() && std::all_of(text.begin(), text.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+    if (!digits || edit::StationOfSomePort(text, edit::TenantIndex(ctx)))
+        return false;
+    dialogs::MsgBox(GetLangText(kNoSuchStation), dialogs::Icon::Critical, dialogs::Buttons::Ok, GetLangText(kTitle),
+                    {}, ctx.window);
+    edit::Refuse(ctx, row, col);
+    return true;
+}
+
+void SecondStageStations(RuleCall &call)
+{
+    if (!accepted() || (call.mmc == 712 && call.col % 2 == 0))
+        return;
+    RefuseStationNoPortHas(call.ctx, call.row, call.col, call.text);
+}
+
+// 406 stores a port by its tenant-1 station number, or a dial code of up to
+// four digits, "*" and "#" that does not read as a port.
+void SecondStage406(RuleCall &call)
+{
+    if (!accepted() || call.col < 2)
+        return;
+    const QString t = call.text;
+    if (edit::StationOfSomePort(t, 0))
+        return;
+    const bool dialChars =
+        t.size() <= 4 && std::all_of(t.begin(), t.end(), [](QChar c) { return c.isDigit() || c == u'*' || c == u'#'; });
+    if (dialChars) {
+        const std::optional<int16_t> code = app::TextToDialCode(t);
+        if (code && (*code < 0 || *code > 4096))
+            return;
+    }
+    refuseWith(call, GetLangText(kNoDestination), dialogs::Icon::Critical, GetLangText(kTitle));
 }
 
 } // namespace dravin::sheet

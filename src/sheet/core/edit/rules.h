@@ -148,6 +148,13 @@ void SecondStage711(RuleCall &call);
 void SecondStage761(RuleCall &call);
 // The port-number check of the AfterEdit code 7.
 void CheckPortNoAfterEdit(RuleCall &call, const QString &parameter, int16_t itemId);
+// 600 and 712: their station cells store a port and nothing else.
+void SecondStageStations(RuleCall &call);
+// 406: a destination is a station of tenant 1 or a dial code.
+void SecondStage406(RuleCall &call);
+// Refuses, with its message, a station number (digits only) that no port of
+// the tenant has; true when refused.
+bool RefuseStationNoPortHas(const EditContext &ctx, int row, int col, const QString &text);
 
 // Steps several extended rules share.
 namespace ex {
