@@ -93,12 +93,13 @@ TEST(BlankRowsKept, UnrecordedPortStaysBlankAfterSave)
     struct Case {
         int16_t mmc;
         int port;
+        const char *site;
     };
-    const Case cases[] = {{115, 16}, {1151, 16}};
+    const Case cases[] = {{115, 16, "roundtrip_100.dbt"}, {1151, 16, "roundtrip_100.dbt"}, {209, 16, "roundtrip_200.dbt"}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.mmc);
         SheetSite site{38};
-        LoadSiteRows(site.program(), sourceDir() + QStringLiteral("/tests/programs/roundtrip_100.dbt"));
+        LoadSiteRows(site.program(), sourceDir() + QStringLiteral("/tests/programs/") + QString::fromUtf8(c.site));
         site.program().execute(QStringLiteral("DELETE FROM [%1] WHERE port_no = ?").arg(c.mmc), {c.port});
         const auto before = AllTables(site);
         OpenProgram(site, c.mmc);
