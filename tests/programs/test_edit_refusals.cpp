@@ -45,6 +45,9 @@ const KeepCase kCases[] = {
     {"Dest406NeitherStationNorCode", 406, "roundtrip_400.dbt", 2, 2, "200496", false, 32004},
     {"Dest406DialCode", 406, "roundtrip_400.dbt", 2, 5, "*12", true, 0},
     {"Dest406Station", 406, "roundtrip_400.dbt", 2, 5, "201", true, 0},
+    // 219: minutes need their hour (the time is stored from both).
+    {"Minutes219WithoutHour", 219, "roundtrip_200.dbt", 1, 13, "25", false, 2037},
+    {"Minutes219WithHour", 219, "roundtrip_200.dbt", 1, 11, "25", true, 0},
     // A station of the list stands and is stored.
     {"Station205Known", 205, "roundtrip_200.dbt", 1, 2, "216", true, 0},
     // A list of station groups that is empty says which groups it takes.

@@ -1,5 +1,5 @@
-// The consequences the sheets of programs 102, 1021, 601, 604, 605, 707, 710
-// and 711 draw from an edit after its cell rule: a destination is one of the
+// The consequences the sheets of programs 102, 1021, 219, 601, 604, 605, 707,
+// 710 and 711 draw from an edit after its cell rule: a destination is one of the
 // stations and never the row's own, a linked port takes the same value, a
 // station stands once in a zone, codes and digits are unique and set their
 // counts, a new hour starts its minutes at 0.  Each case types one text into
@@ -45,6 +45,7 @@ const char kSite[] =
     "append 707\nrows\n0|0|111|0\n1|0|222|3\nend\n"
     "append 710\nrows\n0|0|9|1|1\n1|0|1234|4|1\nend\n"
     "append 711\nrows\n0|0|1|10|45|1\nend\n"
+    "append 219\nrows\n0|1|0830|05|0900|1200|1300|1730|\\N|\\N\nend\n"
     "append 601\nrows\n0|0|0|12|3|35|0|0|1|-32768|16|-32768|-32768|-32768|-32768|-32768|-32768|-32768|-32768|-32768|-32768|-32768|-32768|-32768|-32768|-32768|-32768|-32768|-32768|-32768|-32768|-32768|-32768|-32768|-32768|-32768|-32768|-32768|-32768|-32768|-32768|-32768|-32768|-32768|-32768|-32768|-32768|-32768|-32768|-32768|-32768|-32768|-32768|-32768|-32768|Sales|4|1|\\N|0|\\N|1|0|-32768\nend\n";
 
 constexpr Cell kNone{0, 0, -1, ""};
@@ -84,6 +85,8 @@ const FollowCase kCases[] = {
     {"Count710UpToMaximum", 710, {0, 2, 2, "16"}, Y, true, Msg::None, 0, 0, "16", kNone, kNone},
     // 711: an hour starts its minutes at 0; a minute changes nothing else.
     {"Hour711ResetsMinute", 711, {0, 1, 4, "9"}, Y, true, Msg::None, 0, 0, "9", {0, 1, 5, "0"}, kNone},
+    // 219: an hour without minutes starts them at 0, so that the time is kept.
+    {"Hour219StartsMinutes", 219, {0, 1, 12, "7"}, Y, true, Msg::None, 0, 0, "7", {0, 1, 13, "0"}, kNone},
     {"Minute711Alone", 711, {0, 1, 5, "15"}, Y, true, Msg::None, 0, 0, "15", {0, 1, 4, "10"}, kNone},
 };
 

@@ -152,6 +152,8 @@ void CheckPortNoAfterEdit(RuleCall &call, const QString &parameter, int16_t item
 void SecondStageStations(RuleCall &call);
 // 406: a destination is a station of tenant 1 or a dial code.
 void SecondStage406(RuleCall &call);
+// 219: the hour and the minutes of a time are set together.
+void SecondStage219(RuleCall &call);
 // Refuses, with its message, a station number (digits only) that no port of
 // the tenant has; true when refused.
 bool RefuseStationNoPortHas(const EditContext &ctx, int row, int col, const QString &text);

@@ -80,7 +80,7 @@ const std::vector<ProgramRule> &secondStage()
         {708, SecondStage708}, {714, SecondStage714}, {715, SecondStage715}, {718, SecondStage718},
         {7141, SecondStage7141},
         {601, SecondStage601}, {604, SecondStage604}, {605, SecondStage604},
-        {600, SecondStageStations}, {712, SecondStageStations}, {406, SecondStage406},
+        {600, SecondStageStations}, {712, SecondStageStations}, {406, SecondStage406}, {219, SecondStage219},
         {707, SecondStage707}, {710, SecondStage710}, {711, SecondStage711}, {761, SecondStage761},
     };
     return rules;
