@@ -25,6 +25,7 @@ QString cutQuestion(const QString &limit)
 TEST(PortNumberCheck, ForwardModeNeedsBothDestinations)
 {
     CellEditSite site{102, 4, 16};
+    site.clearLayout({QStringLiteral("BeforeEdit"), QStringLiteral("AfterEdit")});
     site.rule(QStringLiteral("AfterEdit"), 102, 0, QStringLiteral("0077777777777777"));
     site.item(102, 0, QStringLiteral("Normal"));
     site.item(102, 4, QStringLiteral("Both"));
@@ -74,6 +75,7 @@ TEST(PortNumberCheck, LongTextIsCutOrRefusedAndTheCutTextIsLinked)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.mmc);
         CellEditSite site{c.mmc, 4, 16};
+        site.clearLayout({QStringLiteral("BeforeEdit"), QStringLiteral("AfterEdit")});
         site.rule(QStringLiteral("AfterEdit"), c.mmc, 0, c.digits, {{c.col + 1, QStringLiteral("18")}});
         test::AddRows(site.program(), QStringLiteral("217"), QStringLiteral("10|12"));
         site.grdForm.setTextMatrix(1, 0, QStringLiteral("10"));
@@ -100,6 +102,7 @@ TEST(PortNumberCheck, RangesOfThePairedPortSheets)
     for (const Case &c : cases) {
         SCOPED_TRACE(std::to_string(c.mmc) + " " + c.typed);
         CellEditSite site{c.mmc, 4, 6};
+        site.clearLayout({QStringLiteral("BeforeEdit"), QStringLiteral("AfterEdit")});
         site.rule(QStringLiteral("AfterEdit"), c.mmc, 0, QStringLiteral("007"));
         site.grdForm.setTextMatrix(1, 0, QStringLiteral("10"));
         EXPECT_EQ(site.edit(1, 2, QStringLiteral("5"), QString::fromUtf8(c.typed)), c.stands);
@@ -119,6 +122,7 @@ TEST(PortNumberCheck, LinkedPortCopy)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.link);
         CellEditSite site{100, 5, 6};
+        site.clearLayout({QStringLiteral("BeforeEdit"), QStringLiteral("AfterEdit")});
         site.rule(QStringLiteral("AfterEdit"), 100, 0, QStringLiteral("0007"));
         test::AddRows(site.program(), QStringLiteral("217"), QString::fromUtf8(c.link));
         site.grdForm.setTextMatrix(1, 0, QStringLiteral("10"));
@@ -143,6 +147,7 @@ TEST(SecondStageRules, Hundredths761)
     for (const Case &c : cases) {
         SCOPED_TRACE(std::string(c.typed) + " country " + std::to_string(c.country));
         CellEditSite site{761, 3, 4};
+        site.clearLayout({QStringLiteral("BeforeEdit"), QStringLiteral("AfterEdit")});
         site.st->CountryCode = c.country;
         site.rule(QStringLiteral("AfterEdit"), 761, 0, QStringLiteral("004"));
         EXPECT_TRUE(site.edit(1, 2, QString(), QString::fromUtf8(c.typed)));
