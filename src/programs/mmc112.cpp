@@ -317,6 +317,13 @@ void SavePresetMessages(RangeContext &ctx)
     const int shown = valuesShown(mmc, kind);
     auto cell = [&g](int r, int c) { return c < g.cols() ? g.textMatrix(r, c).trimmed() : QString(); };
     for (int r = g.fixedRows(); r < g.rows(); ++r) {
+        // A port without a record shows a blank row; left blank, it stays
+        // without one, so that it does not come back as message 0.
+        bool blankRow = true;
+        for (int c = 2; c < g.cols() && blankRow; ++c)
+            blankRow = cell(r, c).isEmpty();
+        if (blankRow && !table.seek({RowPort(g, r)}))
+            continue;
         const bool existing = table.editOrAdd({RowPort(g, r)});
         db::Recordset &rs = table.rs();
         const QString number = cell(r, 2);

@@ -25,6 +25,25 @@ void blankUnrecorded209(RangeContext &ctx)
             Try([&] { g.setTextMatrix(r, 3, QString()); });
 }
 
+// A port of 209 shown blank because it has no record stays without one when
+// the sheet is saved with the row still blank: a record of blank cells would
+// show a code the user never saw.
+void save209(RangeContext &ctx, const ProgramSheet &sheet)
+{
+    QVariantList unrecorded;
+    {
+        KeyedTable table(ctx.program, QStringLiteral("209"), {QStringLiteral("port_no")});
+        const grid::SheetGrid &g = ctx.grid;
+        auto blank = [&g](int r, int c) { return c >= g.cols() || g.textMatrix(r, c).trimmed().isEmpty(); };
+        for (int r = g.fixedRows(); r < g.rows(); ++r)
+            if (blank(r, 2) && blank(r, 3) && !table.seek({RowPort(g, r)}))
+                unrecorded << RowPort(g, r);
+    }
+    SaveProgramSheet(ctx, sheet);
+    for (const QVariant &port : unrecorded)
+        ctx.program.execute(QStringLiteral("DELETE FROM [209] WHERE port_no = ?"), {port});
+}
+
 std::vector<FieldDecl> destinations212()
 {
     std::vector<FieldDecl> out{{.name = QStringLiteral("name"), .col = 2, .codec = ShownTrimmed(FreeText(16))}};
@@ -77,6 +96,7 @@ void save(RangeContext &ctx)
     case 210: SaveMmc210(ctx); return;
     case 218: SaveMmc218(ctx); return;
     case 219: SaveMmc219(ctx); return;
+    case 209: save209(ctx, *FindSheet(Sheets200(), 209)); return;
     default:
         if (const TenantSheet *t = FindTenantSheet(ctx.mmc()))
             SaveTenantSheet(ctx, *t);

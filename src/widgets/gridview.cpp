@@ -902,6 +902,19 @@ QString GridView::editorValue() const
     return {};
 }
 
+QString GridView::textBeforeTypedKey() const
+{
+    const QLineEdit *line = qobject_cast<QLineEdit *>(editor_.data());
+    if (auto *combo = qobject_cast<QComboBox *>(editor_.data()))
+        line = combo->lineEdit();
+    if (!line)
+        return editorValue();
+    QString text = line->text();
+    if (line->hasSelectedText())
+        text.remove(line->selectionStart(), line->selectedText().size());
+    return text;
+}
+
 void GridView::closeEditor()
 {
     QWidget *w = editor_;
@@ -951,14 +964,17 @@ bool GridView::eventFilter(QObject *watched, QEvent *event)
         if (im->commitString().isEmpty())
             break;
         QString accepted;
+        const QString before = textBeforeTypedKey();
         for (const QChar ch : im->commitString()) {
             int key = ch.unicode();
+            grid_->setEditTextFromEditor(before + accepted);
             emit CellEditKeyPress(grid_->editRow_, grid_->editCol_, key);
             if (!editor_ || !grid_->isEditing())
                 return true;
             if (key != 0)
                 accepted.append(QChar(static_cast<char16_t>(key)));
         }
+        grid_->setEditTextFromEditor(editorValue());
         if (accepted != im->commitString())
             im->setCommitString(accepted, im->replacementStart(), im->replacementLength());
         break;
@@ -1022,7 +1038,12 @@ bool GridView::filterEditorKey(QObject *watched, QKeyEvent *event)
         return false;
     const int original = text.at(0).unicode();
     int key = original;
+    // A length limit counts the text as it will be: the typed character
+    // replaces the selection (all of the old text when the editor opens).
+    grid_->setEditTextFromEditor(textBeforeTypedKey());
     emit CellEditKeyPress(row, col, key);
+    if (stillEditing())
+        grid_->setEditTextFromEditor(editorValue());
     if (!stillEditing() || key == 0)
         return true;
     if (key == original)

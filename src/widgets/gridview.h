@@ -117,6 +117,9 @@ private:
     void cancelEdit();
     void closeEditor();
     QString editorValue() const;
+    // The editor's text as a typed character finds it: without the selected
+    // part, which the character replaces.
+    QString textBeforeTypedKey() const;
     bool filterEditorKey(QObject *watched, QKeyEvent *event);
     void placeEditor();
 

@@ -324,6 +324,29 @@ TEST_F(GridViewTest, KeyPressFilterDropsOrReplacesTypedCharacters)
     EXPECT_EQ(seen.last(), QStringLiteral("13 at 2,1 on '1A'"));
 }
 
+// A cell filled to its limit is typed over: the key replaces the selected
+// old text, so a limit counts the text without the selection.
+TEST_F(GridViewTest, ALengthLimitCountsTheTextTheKeyLeaves)
+{
+    QStringList seen;
+    QObject::connect(view.get(), &GridView::CellEditKeyPress, [&](int, int, int &k) {
+        seen << g->editText();
+        if (k != 8 && k != 13 && g->editText().size() >= 2)
+            k = 0;
+    });
+    g->setEditable(Editable::KeyboardMouse);
+    g->setTextMatrix(2, 1, QStringLiteral("12"));
+    g->select(2, 1);
+
+    key(Qt::Key_3, QStringLiteral("3"));
+    ASSERT_NE(view->editor(), nullptr);
+    type(QStringLiteral("45"));
+    EXPECT_EQ(g->editText(), QStringLiteral("34"));
+    EXPECT_EQ(seen, (QStringList{"", "3", "34"}));
+    editorKey(Qt::Key_Return);
+    EXPECT_EQ(g->textMatrix(2, 1), QStringLiteral("34"));
+}
+
 TEST_F(GridViewTest, EscapeDropsTheEditWithoutAfterEdit)
 {
     g->setEditable(Editable::KeyboardMouse);

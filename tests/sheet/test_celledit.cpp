@@ -222,14 +222,15 @@ TEST_F(CellEditing, PasteRunsTheChecksCellByCell)
     }
     ASSERT_EQ(site.dialogs->messages.size(), 1);   // the range message of 300
 
-    // An editable list (it starts with "|") takes other texts through the
-    // checks; a fixed list only its entries, exactly.
+    // An editable list (it starts with "|") of item texts takes its entries
+    // only, since the cell stores an item; a fixed list only its entries,
+    // exactly.
     site.item(9003, 0, QStringLiteral("Off"));
     site.item(9003, 1, QStringLiteral("On"));
     site.rule(QStringLiteral("BeforeEdit"), 9003, 0, QStringLiteral("0200"), {{2, QStringLiteral("000001")}});
     BeforeCellEdit(site.ctx, 1, 1);
     ASSERT_EQ(site.grdForm.comboList(), QStringLiteral("|Off|On"));
-    EXPECT_EQ(ApplyCellText(site.ctx, 1, 1, QStringLiteral("12")), CellTextResult::Accepted);
+    EXPECT_EQ(ApplyCellText(site.ctx, 1, 1, QStringLiteral("12")), CellTextResult::Refused);
 
     site.ctx.mmc = 826;   // column 1: 1|2|3|SELF, fixed
     site.rule(QStringLiteral("KeyPressEdit"), 826, 0, QStringLiteral("01"));

@@ -28,6 +28,14 @@ using dialogs::Icon;
 
 namespace {
 
+// The refusal of a text that is none of the entries of the cell's list.
+constexpr int16_t kNotAnEntry = 32001;
+
+// Programs whose station-list cells store a port and nothing else: a number
+// no port has cannot be stored there.  (Other lists also take dial codes or
+// texts of their own.)
+bool storesPortsOnly(int16_t mmc) { return in(mmc, {102, 1021, 203, 205, 209, 214, 217, 306, 420}); }
+
 // The checks of the sheets the window checks itself, on one edited cell.
 struct Check {
     const EditContext &ctx;
@@ -321,6 +329,23 @@ bool AfterEdit(EditContext &ctx, int row, int col)
         return true;
     s.EditAccepted = true;
     try {
+        // A cell whose list holds item texts stores one of them: any other
+        // text would be saved as something the user did not type.
+        if (const QString typed = edit::Cell(ctx, row, col); !typed.isEmpty() && typed != edit::NoneText()) {
+            if (const auto items = edit::ItemEntriesOfCell(ctx, row, col); items && !items->contains(typed)) {
+                dialogs::MsgBox(GetLangText(kNotAnEntry), Icon::Critical, Buttons::Ok, GetLangText(2024), {},
+                                ctx.window);
+                edit::Refuse(ctx, row, col);
+                return false;
+            }
+            // A station cell: a number that no port has would be stored as
+            // no station at all.
+            if (storesPortsOnly(ctx.mmc)) {
+                if (const auto stations = edit::StationEntriesOfCell(ctx, row, col);
+                    stations && !stations->contains(typed) && RefuseStationNoPortHas(ctx, row, col, typed))
+                    return false;
+            }
+        }
         runChecks(ctx, row, col);
     } catch (const std::exception &e) {
         // A check that cannot read what it needs does not let the edit stand.

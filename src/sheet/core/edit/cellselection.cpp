@@ -265,6 +265,11 @@ bool secondStage(const EditContext &ctx, Gather &g, int16_t listId, int16_t tena
 
 } // namespace
 
+namespace {
+// The explanation of an empty list of the station groups of one type.
+constexpr int16_t kGroupTypeTaken = 32003;
+} // namespace
+
 void ShowCellSelection(const EditContext &ctx, int16_t listId, const QString &typed, int row, int col)
 {
     const int16_t tenant = edit::TenantIndex(ctx);
@@ -276,8 +281,16 @@ void ShowCellSelection(const EditContext &ctx, int16_t listId, const QString &ty
 
     edit::SetCell(ctx, row, col, QString());
     if (g.entries.isEmpty()) {
-        dialogs::MsgBox(app::GetLangText(2023), dialogs::Icon::Critical, dialogs::Buttons::Ok,
-                        app::GetLangText(2024), {}, ctx.window);
+        QString message = app::GetLangText(2023);
+        // The list of the station groups of one type says which groups the
+        // cell takes, so that the user knows what to set up first.
+        if (listId == 74) {
+            const std::unique_ptr<db::Recordset> groupTypes = edit::OpenItemRows(601);
+            message += QStringLiteral("\r\n") + app::GetLangText(kGroupTypeTaken) + u' ' +
+                       edit::ItemText(groupTypes.get(), 2);
+        }
+        dialogs::MsgBox(message, dialogs::Icon::Critical, dialogs::Buttons::Ok, app::GetLangText(2024), {},
+                        ctx.window);
         state().EditAccepted = false;
         return;
     }

@@ -475,3 +475,67 @@ void BeforeCellEdit(EditContext &ctx, int row, int col)
 }
 
 } // namespace dravin::sheet
+
+namespace dravin::sheet::edit {
+
+namespace {
+
+// The BeforeEdit rule of a cell whose list the table decides.
+std::optional<LayoutRule> tableListRule(EditContext &ctx, int row, int col, const Items &it)
+{
+    const grid::SheetGrid &g = ctx.grid();
+    if (ctx.mmc == 845 || ctx.mmc == 8455 || row < g.fixedRows() || col < g.fixedCols())
+        return std::nullopt;
+    if (perProgramList(ctx, ctx.mmc, it, row, col))
+        return std::nullopt;
+    const LayoutRule rule = FindLayoutRule(QStringLiteral("BeforeEdit"), ctx.mmc, row, col, RuleSearch::FirstWithDigit);
+    if (!rule.found)
+        return std::nullopt;
+    return rule;
+}
+
+} // namespace
+
+std::optional<QStringList> StationEntriesOfCell(EditContext &ctx, int row, int col)
+{
+    std::unique_ptr<db::Recordset> itemRows = OpenItemRows(ctx.mmc);
+    const std::optional<LayoutRule> rule = tableListRule(ctx, row, col, Items{itemRows.get()});
+    if (!rule || rule->digit != 1)
+        return std::nullopt;
+    return stationList(ctx, ctx.mmc, rule->parameterText().trimmed(), row, col).split(u'|', Qt::SkipEmptyParts);
+}
+
+bool StationOfSomePort(const QString &station, int16_t tenant)
+{
+    db::Database *program = app::state().ProgramDb.get();
+    if (!program)
+        return true;
+    const QString column = tenant == 1 ? QStringLiteral("tenant2_no") : QStringLiteral("tenant1_no");
+    auto rs = program->openRecordset(QStringLiteral("SELECT port_no FROM [724] WHERE TRIM(%1) = ?").arg(column),
+                                     {station.trimmed()});
+    return !rs->eof();
+}
+
+std::optional<QStringList> ItemEntriesOfCell(EditContext &ctx, int row, int col)
+{
+    std::unique_ptr<db::Recordset> itemRows = OpenItemRows(ctx.mmc);
+    const Items it{itemRows.get()};
+    const std::optional<LayoutRule> found = tableListRule(ctx, row, col, it);
+    if (!found || found->digit != 2)
+        return std::nullopt;
+    const LayoutRule &rule = *found;
+    const QString param = rule.parameterText().trimmed();
+    const int first = CellIntegerClamped(param.left(3), 0, 255);
+    const int last = CellIntegerClamped(param.mid(3, 3), 0, 255);
+    QStringList entries;
+    for (int id = first; id <= last; ++id) {
+        const QString text = it.t(static_cast<int16_t>(id));
+        if (!text.isEmpty())
+            entries << text;
+    }
+    if (entries.isEmpty())
+        return std::nullopt;
+    return entries;
+}
+
+} // namespace dravin::sheet::edit

@@ -105,6 +105,8 @@ void ApplyAfterEditTable(RuleCall &call)
 void DispatchAfterEditCode(RuleCall &call, int code, const QString &parameter)
 {
     const EditContext &ctx = call.ctx;
+    call.ruleCode = code;
+    call.ruleParameter = parameter;
     const QString raw = call.rawCell(call.row, call.col);
     const int n = edit::CellIntegerClamped(parameter, 0, 32767);
     auto tooShort = [&]() {

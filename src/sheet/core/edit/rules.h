@@ -38,6 +38,8 @@ struct RuleCall {
     int16_t group = 0;      // group selector index (0 when it shows nothing)
     db::Recordset *items = nullptr;      // the program's item texts
     db::Recordset *portInfo = nullptr;   // port_info rows of system kind 38's plan
+    int ruleCode = 0;       // the cell's AfterEdit code (0 when the table gave none)
+    QString ruleParameter;  // and its parameter text
 
     grid::SheetGrid &grid() const { return ctx.grid(); }
     QString cell(int r, int c) const { return edit::Cell(ctx, r, c); }
@@ -138,6 +140,23 @@ void SecondStage714(RuleCall &call);
 void SecondStage715(RuleCall &call);
 void SecondStage718(RuleCall &call);
 void SecondStage7141(RuleCall &call);
+void SecondStage601(RuleCall &call);
+void SecondStage604(RuleCall &call);   // 604, 605
+void SecondStage707(RuleCall &call);
+void SecondStage710(RuleCall &call);
+void SecondStage711(RuleCall &call);
+void SecondStage761(RuleCall &call);
+// The port-number check of the AfterEdit code 7.
+void CheckPortNoAfterEdit(RuleCall &call, const QString &parameter, int16_t itemId);
+// 600 and 712: their station cells store a port and nothing else.
+void SecondStageStations(RuleCall &call);
+// 406: a destination is a station of tenant 1 or a dial code.
+void SecondStage406(RuleCall &call);
+// 219: the hour and the minutes of a time are set together.
+void SecondStage219(RuleCall &call);
+// Refuses, with its message, a station number (digits only) that no port of
+// the tenant has; true when refused.
+bool RefuseStationNoPortHas(const EditContext &ctx, int row, int col, const QString &text);
 
 // Steps several extended rules share.
 namespace ex {

@@ -90,3 +90,27 @@ void SecondStage217(RuleCall &call)
 }
 
 } // namespace dravin::sheet
+
+namespace dravin::sheet {
+
+// 219: a time is stored from its hour and its minutes together, so a minute
+// needs its hour first, and a new hour without minutes starts them at 0.
+void SecondStage219(RuleCall &call)
+{
+    const int c = call.col;
+    // Hours in columns 1, 4, 6, ... 14, each followed by its minutes; column
+    // 3 is a value of its own.
+    const bool hour = c == 1 || (c >= 4 && c % 2 == 0);
+    const bool minutes = c == 2 || (c >= 5 && c % 2 == 1);
+    if (!app::state().EditAccepted || !(hour || minutes))
+        return;
+    if (hour) {
+        if (call.cell(call.row, call.col + 1).isEmpty())
+            call.setCell(call.row, call.col + 1, QStringLiteral("0"));
+        return;
+    }
+    if (call.cell(call.row, call.col - 1).isEmpty())
+        refuseWith(call, 2037);
+}
+
+} // namespace dravin::sheet

@@ -184,3 +184,20 @@ void ExtendedRule6011(RuleCall &call)
 }
 
 } // namespace dravin::sheet
+
+namespace dravin::sheet {
+
+// 601, the second value of a group: a group of the type of item text 2 takes
+// 11 to 250 there.
+void SecondStage601(RuleCall &call)
+{
+    if (call.row != 6 || !app::state().EditAccepted)
+        return;
+    if (call.cell(3, call.col) == call.item(2))
+        CheckRangeAfterEdit(call.ctx, 11, 250, numberOf(call.text), call.row, call.col);
+}
+
+// 604 and 605: a station stands once in a zone's column.
+void SecondStage604(RuleCall &call) { refuseRepeatInColumn(call, call.grid().fixedRows()); }
+
+} // namespace dravin::sheet

@@ -9,6 +9,8 @@
 
 #include "core/state.h"
 
+#include <climits>
+
 namespace dravin::sheet {
 
 namespace {
@@ -161,6 +163,65 @@ void SecondStage718(RuleCall &call)
         ShowCellSelection(call.ctx, 74, call.text, call.row, call.col);
     else if (call.col == 2)
         cut(call, 4);
+}
+
+} // namespace dravin::sheet
+
+namespace dravin::sheet {
+
+// 707, the code of an entry: unique among the entries; a new code starts with
+// the count 1.
+void SecondStage707(RuleCall &call)
+{
+    if (call.col != 1 || !app::state().EditAccepted)
+        return;
+    if (ex::CheckNameUnique(call))
+        call.setCell(call.row, 2, QStringLiteral("1"));
+}
+
+// 710: the digits of column 1 are unique and set the count of column 2 to
+// their length and column 3 to 1; column 2 is at least that length.
+void SecondStage710(RuleCall &call)
+{
+    const int digits = static_cast<int>(call.cell(call.row, 1).size());
+    if (call.col == 1) {
+        if (!ex::CheckNameUnique(call))
+            return;
+        call.setCell(call.row, 2, QString::number(digits));
+        call.setCell(call.row, 3, QStringLiteral("1"));
+        return;
+    }
+    if (call.col != 2 || !app::state().EditAccepted)
+        return;
+    const int32_t maximum =
+        call.ruleCode == 2 ? edit::CellIntegerClamped(call.ruleParameter.mid(4, 4), INT32_MIN, INT32_MAX) : 0;
+    ex::Range(call, static_cast<int16_t>(digits), maximum);
+}
+
+// 711: a new hour (columns 1, 4, 7, ...) starts its minutes at 0.
+void SecondStage711(RuleCall &call)
+{
+    if (call.col % 3 == 1 && app::state().EditAccepted)
+        call.setCell(call.row, call.col + 1, QStringLiteral("0"));
+}
+
+// 761, column 2: the digits typed are a value in hundredths, shown with two
+// decimals (5 is 0.05, 125 is 1.25; digits after the fourth are dropped).
+// Country 13 keeps the text as typed.
+void SecondStage761(RuleCall &call)
+{
+    if (call.col != 2 || !app::state().EditAccepted || app::state().CountryCode == 13)
+        return;
+    const QString t = call.text;
+    QString shown;
+    switch (t.size()) {
+    case 1: shown = QStringLiteral("0.0") + t; break;
+    case 2: shown = QStringLiteral("0.") + t; break;
+    case 3: shown = t.left(1) + u'.' + t.mid(1, 2); break;
+    default: shown = t.left(2) + u'.' + t.mid(2, 2); break;
+    }
+    call.setCell(call.row, call.col, shown);
+    call.text = shown;
 }
 
 } // namespace dravin::sheet

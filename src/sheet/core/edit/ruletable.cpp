@@ -79,6 +79,9 @@ const std::vector<ProgramRule> &secondStage()
         {420, SecondStage420}, {430, SecondStage430},
         {708, SecondStage708}, {714, SecondStage714}, {715, SecondStage715}, {718, SecondStage718},
         {7141, SecondStage7141},
+        {601, SecondStage601}, {604, SecondStage604}, {605, SecondStage604},
+        {600, SecondStageStations}, {712, SecondStageStations}, {406, SecondStage406}, {219, SecondStage219},
+        {707, SecondStage707}, {710, SecondStage710}, {711, SecondStage711}, {761, SecondStage761},
     };
     return rules;
 }
@@ -116,7 +119,7 @@ RuleFn SecondStageRule(int16_t mmc) { return find(secondStage(), mmc); }
 
 RuleFn ExtendedRule(int16_t mmc) { return find(extended(), mmc); }
 
-PortNoCheckFn PortNumberCheck() { return nullptr; }
+PortNoCheckFn PortNumberCheck() { return CheckPortNoAfterEdit; }
 
 RowSheetFn RowSheetHandler() { return nullptr; }
 
