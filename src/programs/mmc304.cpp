@@ -56,16 +56,17 @@ uint8_t entryByte(const QVariant &v) { return v.isNull() ? 255 : static_cast<uin
 
 } // namespace
 
-int16_t GroupFlagBytesSaved(int16_t mmc, int16_t kind)
+// 314 writes more bytes than it reads on kinds 17-21.  Where the saver has
+// no count of its own it writes what the loader reads, so that a save is
+// never dropped: on kinds 30-37 the loader's count, on the others the bytes
+// the sheet's port range needs.
+int16_t GroupFlagBytesSaved(int16_t mmc, int16_t kind, size_t ports)
 {
-    if (mmc != 314)
-        return app::FlagFieldCount(mmc, kind);
-    if (kind >= 1 && kind <= 4) return 33;
-    if (kind >= 5 && kind <= 8) return 108;
-    if (kind >= 9 && kind <= 16) return 20;
-    if (kind == 17 || kind == 18) return 8;
-    if (kind >= 19 && kind <= 21) return 20;
-    return 0;
+    if (mmc == 314) {
+        if (kind == 17 || kind == 18) return 8;
+        if (kind >= 19 && kind <= 21) return 20;
+    }
+    return app::GroupFlagFieldCount(mmc, kind, ports);
 }
 
 // --- 304, 314, 433: one group's member flags, one row per candidate port.
@@ -90,7 +91,7 @@ void LoadGroupFlags(RangeContext &ctx)
                          ->eof();
         });
         if (found)
-            Try([&] { app::LoadFlagBits(m, mmc, *port); });
+            Try([&] { app::LoadFlagBits(m, mmc, *port, app::GroupFlagFieldCount(mmc, ctx.state.SystemKind, m.size())); });
         else
             for (app::PortFlagRow &row : m)
                 row.flag1 = row.flag2 = 1;
@@ -137,7 +138,7 @@ void SaveGroupFlags(RangeContext &ctx)
         if (two)
             m[p].flag2 = cellFlag(ctx, g.textMatrix(r, 3), m[p].flag2);
     }
-    const int n = GroupFlagBytesSaved(mmc, ctx.state.SystemKind);
+    const int n = GroupFlagBytesSaved(mmc, ctx.state.SystemKind, m.size());
     const QString table = QString::number(mmc);
     KeyedTable rs(ctx.program, table, {QStringLiteral("port_no")});
     auto write = [&](int16_t port) {

@@ -1,0 +1,139 @@
+// Edits a sheet accepts are kept: each case types into a sheet as the user
+// would, saves, opens the sheet again and finds what was typed; or the edit
+// is refused at once with its message and nothing is stored.
+#include "rangetest.h"
+
+#include "sheet/core/edit/checks.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+
+using namespace dravin;
+using namespace dravin::test;
+
+namespace {
+
+// A cell: the row whose column `keyCol` shows `rowKey` (or row `row` when
+// `rowKey` is null), column `col`, and a text (typed, or expected).
+struct Cell {
+    const char *rowKey;
+    int keyCol;
+    int row;
+    int col;
+    const char *text;
+};
+
+struct KeptCase {
+    const char *name;
+    int16_t kind;
+    int16_t mmc;
+    int16_t tenant;
+    const char *group;            // the group selector's entry; null: as the sheet opens
+    const char *site;             // "append" blocks of the site's rows
+    std::vector<Cell> typed;
+    const char *refusal;          // null: every edit stands; else the message of the last
+                                  // edit ("range lo hi", or a text id)
+    std::vector<Cell> reopened;   // cells after save and reopen
+    const char *table = nullptr;  // optional: a table's rows after the save
+    QStringList rows = {};
+};
+
+// Opens the sheet of `c` on the site, with its group chosen.
+programs::SheetSelection OpenCase(SheetSite &site, const KeptCase &c)
+{
+    programs::SheetSelection sel{c.mmc, c.tenant, 0};
+    programs::BuildSheet(site.env, sel);
+    if (c.group) {
+        const int g = static_cast<int>(site.env.cboGroup.entries().indexOf(QString::fromUtf8(c.group)));
+        EXPECT_GE(g, 0) << "no group " << c.group;
+        if (g > 0) {
+            site.env.cboGroup.setListIndex(g);
+            sel.group = static_cast<int16_t>(g);
+            programs::SetDataForEachMMC(site.env, sel);
+        }
+    }
+    return sel;
+}
+
+int RowOf(SheetSite &site, const Cell &cell)
+{
+    return cell.rowKey ? site.grdForm.findRow(QString::fromUtf8(cell.rowKey), -1, cell.keyCol) : cell.row;
+}
+
+QString Expected(const char *refusal)
+{
+    const QString m = QString::fromUtf8(refusal);
+    if (m.startsWith(QLatin1String("range ")))
+        return sheet::RangeMessage(m.split(u' ')[1].toInt(), m.split(u' ')[2].toInt());
+    return app::GetLangText(static_cast<int16_t>(m.toInt()));
+}
+
+void RunKeptCase(const KeptCase &c)
+{
+    SCOPED_TRACE(c.name);
+    SheetSite site{c.kind};
+    const QString path = site.dir.filePath(QStringLiteral("case.dbt"));
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(c.site);
+    f.close();
+    LoadSiteRows(site.program(), path);
+
+    programs::SheetSelection sel = OpenCase(site, c);
+    for (size_t i = 0; i < c.typed.size(); ++i) {
+        const Cell &t = c.typed[i];
+        const int row = RowOf(site, t);
+        ASSERT_GT(row, 0) << "typed cell " << i;
+        const QString before = site.grdForm.textMatrix(row, t.col);
+        const auto result = TypeIntoCell(site, c.mmc, row, t.col, QString::fromUtf8(t.text));
+        const bool last = i + 1 == c.typed.size();
+        if (last && c.refusal) {
+            EXPECT_EQ(result, sheet::CellTextResult::Refused) << "typed cell " << i;
+            EXPECT_EQ(site.messages(), QStringList{Expected(c.refusal)});
+            EXPECT_EQ(site.grdForm.textMatrix(row, t.col), before);
+        } else {
+            EXPECT_EQ(result, sheet::CellTextResult::Accepted) << "typed cell " << i << ": "
+                                                               << site.messages().join(u'\n').toStdString();
+        }
+    }
+    ASSERT_TRUE(programs::SaveDataForEachMMC(site.env, sel)) << site.messages().join(u'\n').toStdString();
+    if (c.table) {
+        EXPECT_EQ(site.rowsOf(site.program(), QString::fromUtf8(c.table)), c.rows);
+    }
+
+    site.dialogs->messages.clear();
+    OpenCase(site, c);
+    for (const Cell &e : c.reopened) {
+        const int row = RowOf(site, e);
+        ASSERT_GT(row, 0) << (e.rowKey ? e.rowKey : "") << " row " << e.row;
+        EXPECT_EQ(site.grdForm.textMatrix(row, e.col), QString::fromUtf8(e.text))
+            << "row " << row << " col " << e.col;
+    }
+}
+
+// --- Group flag sheets on system kinds whose flag bytes the fixed table
+// does not count: the sheet's own port range gives them.
+
+const char kGroups[] =
+    "append 724\nrows\n0|59|200|\\N\n1|59|201|\\N\n9|19|209|\\N\n140|59|340|\\N\n32|102|500|\\N\n33|102|501|\\N\nend\n";
+
+TEST(EditsKept, GroupFlagsOnKindsWithoutAFixedCount)
+{
+    const KeptCase cases[] = {
+        {"304 on kind 38: both flags of a port", 38, 304, 0, "500", kGroups,
+         {{"201", 1, 0, 2, "Off"}, {"340", 1, 0, 3, "Off"}}, nullptr,
+         {{"200", 1, 0, 2, "On"}, {"201", 1, 0, 2, "Off"}, {"201", 1, 0, 3, "On"}, {"340", 1, 0, 2, "On"},
+          {"340", 1, 0, 3, "Off"}}},
+        {"314 on kind 38", 38, 314, 0, "340", kGroups, {{"209", 1, 0, 2, "Off"}}, nullptr,
+         {{"200", 1, 0, 2, "On"}, {"209", 1, 0, 2, "Off"}}},
+        {"433 on kind 38", 38, 433, 0, "500", kGroups, {{"340", 1, 0, 2, "Off"}}, nullptr,
+         {{"340", 1, 0, 2, "Off"}, {"201", 1, 0, 2, "On"}}},
+        {"314 on kind 30: the save writes what the loader reads", 30, 314, 0, "340", kGroups,
+         {{"201", 1, 0, 2, "Off"}}, nullptr, {{"201", 1, 0, 2, "Off"}, {"200", 1, 0, 2, "On"}}},
+    };
+    for (const KeptCase &c : cases)
+        RunKeptCase(c);
+}
+
+} // namespace
