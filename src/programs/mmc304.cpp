@@ -141,13 +141,30 @@ void SaveGroupFlags(RangeContext &ctx)
     const int n = GroupFlagBytesSaved(mmc, ctx.state.SystemKind, m.size());
     const QString table = QString::number(mmc);
     KeyedTable rs(ctx.program, table, {QStringLiteral("port_no")});
-    auto write = [&](int16_t port) {
-        rs.editOrAdd({port});
-        for (int i = 1; i <= n; ++i) {
-            rs.rs().setValue(i, app::PackFlagBits(m, static_cast<int16_t>(i), 1));
-            if (two)
-                rs.rs().setValue(n + i, app::PackFlagBits(m, static_cast<int16_t>(i), 2));
+    auto packed = [&](int field) {
+        return field <= n ? app::PackFlagBits(m, static_cast<int16_t>(field), 1)
+                          : app::PackFlagBits(m, static_cast<int16_t>(field - n), 2);
+    };
+    const int fields = two ? 2 * n : n;
+    // A record whose every byte reads as what it would be packed to (a Null
+    // byte reads as 0) is left as it is, so an unchanged group keeps its
+    // record; a changed group writes every byte.
+    auto unchanged = [&](int16_t port) {
+        if (!rs.seek({port}))
+            return false;
+        for (int i = 1; i <= fields; ++i) {
+            const QVariant stored = rs.rs().value(i);
+            if ((stored.isNull() ? 0 : stored.toInt()) != packed(i))
+                return false;
         }
+        return true;
+    };
+    auto write = [&](int16_t port) {
+        if (unchanged(port))
+            return;
+        rs.editOrAdd({port});
+        for (int i = 1; i <= fields; ++i)
+            rs.rs().setValue(i, packed(i));
         rs.update();
     };
     const Chosen c = chosen(ctx);
