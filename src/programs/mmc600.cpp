@@ -827,11 +827,11 @@ void save606(RangeContext &ctx)
     KeyedTable t(ctx.program, QStringLiteral("606"), {QStringLiteral("port_no")});
     for (int r = ctx.grid.fixedRows(); r < ctx.grid.rows(); ++r) {
         const int port = RowPort(ctx.grid, r);
-        // A port without a record is left alone, and so are its entries.
-        if (port == selectorPort606(ctx) || !t.seek({port}))
+        if (port == selectorPort606(ctx))
             continue;
         const QString text = at(ctx.grid, r, 3);
-        const QVariant stored = t.rs().value(1);
+        const bool existing = t.seek({port});
+        const QVariant stored = existing ? t.rs().value(1) : QVariant();
         const QString shown = isUnset(stored, {255, kNone}) ? portDefault606(at(ctx.grid, r, 2))
                                                               : QString::number(stored.toLongLong());
         if (shown == text)
@@ -839,7 +839,9 @@ void save606(RangeContext &ctx)
         const auto blocks = text.isEmpty() ? std::optional<int>(0) : ReadNumber(text, 0, 254);
         if (!blocks)
             continue;
-        t.rs().edit();
+        // A port without a record (a new file has none) gets one, so that
+        // the edit is kept.
+        t.editOrAdd({port});
         t.rs().setValue(1, *blocks);
         t.update();
         // The port's own speed-dial list follows its new size.
@@ -854,11 +856,11 @@ void save606(RangeContext &ctx)
     const auto blocks = text.isEmpty() ? std::optional<int>(0) : ReadNumber(text, 0, 3276);
     if (!blocks)
         return;
-    if (hasSelector) {
-        t.rs().edit();
-        t.rs().setValue(1, *blocks);
-        t.update();
-    }
+    // The system's record is added when missing, so that 606 and 705 keep
+    // the same count.
+    t.editOrAdd({selectorPort606(ctx)});
+    t.rs().setValue(1, *blocks);
+    t.update();
     // The system speed-dial list follows the system's blocks.
     const int entries = 10 * *blocks;
     if (ctx.program.scalar(QStringLiteral("SELECT COUNT(*) FROM [705]")).toInt() == 0)

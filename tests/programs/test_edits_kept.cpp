@@ -137,3 +137,58 @@ TEST(EditsKept, GroupFlagsOnKindsWithoutAFixedCount)
 }
 
 } // namespace
+
+namespace {
+
+// --- Speed-dial blocks (606) and the lists they size (105, 705).
+
+const char kPorts606[] =
+    "append 724\nrows\n0|59|200|\\N\n1|59|201|\\N\n90|59||\nend\n";
+
+TEST(EditsKept, SpeedDialBlocks)
+{
+    const KeptCase cases[] = {
+        {"606: a port without a record keeps its edit", 38, 606, 0, nullptr, kPorts606,
+         {{"200", 1, 0, 3, "3"}}, nullptr, {{"200", 1, 0, 3, "3"}, {"201", 1, 0, 3, "1"}}, "606", {"0|3"}},
+        {"606: an unset count of an unlisted port holds no blocks", 38, 606, 0, nullptr,
+         "append 724\nrows\n0|59|200|\\N\n1|59|201|\\N\n90|59||\nend\nappend 606\nrows\n90|255\nend\n",
+         {{"200", 1, 0, 3, "2"}}, nullptr, {{"200", 1, 0, 3, "2"}}, "606", {"90|255", "0|2"}},
+    };
+    for (const KeptCase &c : cases)
+        RunKeptCase(c);
+}
+
+// The system's blocks typed into the selector of a new file: 606 keeps them
+// beside the count 705 receives.
+TEST(EditsKept, SpeedDialSystemBlocksKeptBeside705)
+{
+    SheetSite site{38};
+    programs::SheetSelection sel{606, 0, 0};
+    programs::BuildSheet(site.env, sel);
+    ASSERT_EQ(site.env.cboGroup.text(), QStringLiteral("20"));
+    site.env.cboGroup.setText(QStringLiteral("30"));
+    ASSERT_TRUE(programs::SaveDataForEachMMC(site.env, sel));
+    programs::BuildSheet(site.env, sel);
+    EXPECT_EQ(site.env.cboGroup.text(), QStringLiteral("30"));
+    EXPECT_EQ(site.rowsOf(site.program(), QStringLiteral("606")), QStringList{"9999|30"});
+    EXPECT_EQ(site.program().scalar(QStringLiteral("SELECT spd_count FROM [705]")).toInt(), 300);
+}
+
+// A count of blocks beyond what the exchange allows a station: the list is
+// cut to 50 entries with a message, and it saves.
+TEST(EditsKept, SpeedDialListBoundedByTheSystem)
+{
+    SheetSite site{38};
+    AddRows(site.program(), QStringLiteral("724"), QStringLiteral("0|59|200|\\N"));
+    AddRows(site.program(), QStringLiteral("606"), QStringLiteral("0|3741"));
+    programs::SheetSelection sel{105, 0, 0};
+    programs::BuildSheet(site.env, sel);
+    EXPECT_EQ(site.messages(), QStringList{app::GetLangText(32025)});
+    EXPECT_EQ(site.grdForm.rows() - site.grdForm.fixedRows(), 50);
+    site.grdForm.setTextMatrix(50, 1, QStringLiteral("Last"));
+    ASSERT_TRUE(programs::SaveDataForEachMMC(site.env, sel)) << site.messages().join(u'\n').toStdString();
+    programs::BuildSheet(site.env, sel);
+    EXPECT_EQ(site.grdForm.textMatrix(50, 1), QStringLiteral("Last"));
+}
+
+} // namespace
