@@ -208,9 +208,9 @@ TEST_P(Blocks606, SizesTravelWithTheSave)
 const Blocks606Case kBlocksCases[] = {
     {"UnchangedWritesNothing", "50|50|0|x|y", {}, "0|2\n9999|5", "0|20|0|A|-32768|1\n0|20|1|B|-32768|2\n1|7|0|C|-32768|3",
      "50|50|0|x|y"},
-    // Port 1 has no record: nothing is added and its list stays.
-    {"PortValueSizesItsList", "", {"0|3|4", "1|3|3"}, "0|4\n9999|5",
-     "0|40|0|A|-32768|1\n0|40|1|B|-32768|2\n1|7|0|C|-32768|3", ""},
+    // Port 1 has no record: it gets one, and its list follows.
+    {"PortValueSizesItsList", "", {"0|3|4", "1|3|3"}, "0|4\n9999|5\n1|3",
+     "0|40|0|A|-32768|1\n0|40|1|B|-32768|2\n1|30|0|C|-32768|3", ""},
     {"SystemBlocksSizeEveryEntry", "50|50|0|x|y\n50|51|-32768|\\N|\\N", {"group|30"}, "0|2\n9999|30",
      "0|20|0|A|-32768|1\n0|20|1|B|-32768|2\n1|7|0|C|-32768|3", "300|50|0|x|y\n300|51|-32768|\\N|\\N"},
     {"EmptySystemListGetsAPlaceholder", "", {"group|3"}, "0|2\n9999|3",
