@@ -142,7 +142,8 @@ QHash<int, QString> itemInfo(RangeContext &ctx, int16_t mmc, bool lastApplicable
 
 const CodecRef &codec500()
 {
-    static const CodecRef c = Number({.unset = {255}, .blank = 255});
+    // A blank value stores 0, so an emptied row stays on the sheet.
+    static const CodecRef c = Number({.unset = {255}, .blank = 0});
     return c;
 }
 
@@ -495,7 +496,8 @@ void savePatterns(RangeContext &ctx, const Pattern &p)
 
 const CodecRef &weekValue()
 {
-    static const CodecRef c = Number({.unset = {255}, .blank = 255});
+    // A blank value stores 0, so an emptied row stays on the sheet.
+    static const CodecRef c = Number({.unset = {255}, .blank = 0});
     return c;
 }
 

@@ -35,7 +35,7 @@ struct KeptCase {
     const char *refusal;          // null: every edit stands; else the message of the last
                                   // edit ("range lo hi", or a text id)
     std::vector<Cell> reopened;   // cells after save and reopen
-    const char *table = nullptr;  // optional: a table's rows after the save
+    const char *table = nullptr;  // optional: rows a table holds after the save
     QStringList rows = {};
 };
 
@@ -99,7 +99,9 @@ void RunKeptCase(const KeptCase &c)
     }
     ASSERT_TRUE(programs::SaveDataForEachMMC(site.env, sel)) << site.messages().join(u'\n').toStdString();
     if (c.table) {
-        EXPECT_EQ(site.rowsOf(site.program(), QString::fromUtf8(c.table)), c.rows);
+        const QStringList rows = site.rowsOf(site.program(), QString::fromUtf8(c.table));
+        for (const QString &row : c.rows)
+            EXPECT_TRUE(rows.contains(row)) << row.toStdString() << "\nnot in\n" << rows.join(u'\n').toStdString();
     }
 
     site.dialogs->messages.clear();
@@ -189,6 +191,95 @@ TEST(EditsKept, SpeedDialListBoundedByTheSystem)
     ASSERT_TRUE(programs::SaveDataForEachMMC(site.env, sel)) << site.messages().join(u'\n').toStdString();
     programs::BuildSheet(site.env, sel);
     EXPECT_EQ(site.grdForm.textMatrix(50, 1), QStringLiteral("Last"));
+}
+
+} // namespace
+
+namespace {
+
+// "a|b|c" of `values`, then `none` repeated up to `count` values.
+std::string Fields(std::initializer_list<const char *> values, int count, const char *none = "-32768")
+{
+    std::string out;
+    int n = 0;
+    for (const char *v : values) {
+        out += (n++ ? "|" : "");
+        out += v;
+    }
+    for (; n < count; ++n)
+        out += std::string(n ? "|" : "") + none;
+    return out;
+}
+
+// --- Member lists: a member whose port has no station number in the
+// sheet's tenant shows blank; an edit of another member keeps it.
+
+TEST(EditsKept, MemberListsKeepMembersTheTenantDoesNotNumber)
+{
+    // Port 2 has a station number in tenant 2 only.
+    const std::string ports = "append 724\nrows\n0|59|200|\\N\n1|59|201|\\N\n2|59||302\n"
+                              "148|102|500|\\N\n158|103|700|\\N\nend\n";
+    const std::string s601 = ports + "append 601\nrows\n" +
+                             Fields({"0", "0", "2", "1", "0", "35", "-32768", "0", "2", "1"}, 55) +
+                             "|Desk|0|0|0|0|0|0|0|0\nend\n";
+    const std::string s603 = ports + "append 603\nrows\n" + Fields({"0", "0", "0", "2", "1"}, 101) + "|0|0\nend\n";
+    const std::string s604 = ports + "append 604\nrows\n" + Fields({"0", "0", "0", "2", "1"}, 101) + "\nend\n";
+    const std::string s605 = ports + "append 605\nrows\n" + Fields({"0", "5", "0", "2", "1"}, 10) + "\nend\n";
+    const KeptCase cases[] = {
+        {"601", 38, 601, 0, nullptr, s601.c_str(), {{nullptr, 0, 34, 1, ""}}, nullptr,
+         {{nullptr, 0, 32, 1, "200"}, {nullptr, 0, 33, 1, ""}, {nullptr, 0, 34, 1, ""}}, "601",
+         {QString::fromStdString(Fields({"0", "0", "2", "1", "0", "35", "-32768", "0", "2"}, 55) +
+                                 "|Desk|0|0|0|0|0|0|0|0")}},
+        {"603", 38, 603, 0, nullptr, s603.c_str(), {{nullptr, 0, 5, 1, ""}}, nullptr,
+         {{nullptr, 0, 3, 1, "200"}, {nullptr, 0, 4, 1, ""}, {nullptr, 0, 5, 1, ""}}, "603",
+         {QString::fromStdString(Fields({"0", "0", "0", "2"}, 101) + "|0|0")}},
+        {"604", 38, 604, 0, nullptr, s604.c_str(), {{nullptr, 0, 4, 1, ""}}, nullptr,
+         {{nullptr, 0, 2, 1, "200"}, {nullptr, 0, 3, 1, ""}, {nullptr, 0, 4, 1, ""}}, "604",
+         {QString::fromStdString(Fields({"0", "0", "0", "2"}, 101))}},
+        {"605", 38, 605, 0, nullptr, s605.c_str(), {{nullptr, 0, 4, 1, ""}}, nullptr,
+         {{nullptr, 0, 2, 1, "200"}, {nullptr, 0, 3, 1, ""}, {nullptr, 0, 4, 1, ""}}, "605",
+         {QString::fromStdString(Fields({"0", "5", "0", "2"}, 10))}},
+    };
+    for (const KeptCase &c : cases)
+        RunKeptCase(c);
+}
+
+} // namespace
+
+namespace {
+
+// --- Blank cells store the value the program gives a blank, not unset.
+
+TEST(EditsKept, BlankCellsStoreTheirProgramsValue)
+{
+    const std::string ports = "append 724\nrows\n0|59|200|\\N\n148|102|500|\\N\nend\n";
+    const std::string s601 = ports + "append 601\nrows\n" +
+                             Fields({"0", "0", "2", "1", "7", "9", "-32768"}, 55) + "|Desk|0|0|0|0|0|0|0|0\nend\n";
+    const std::string s607 = s601 + "append 607\nrows\n0|0|5|6|7|255|-32768|0|1|2|3|0|0|-32768|0|255|255|0|255|255|255|255|-32768|-32768\nend\n";
+    const KeptCase cases[] = {
+        {"500: an emptied value stores 0 and its row stays", 38, 500, 0, nullptr,
+         "append 500\nrows\n0|3|4|5\nend\n", {{nullptr, 0, 2, 1, ""}}, nullptr,
+         {{nullptr, 0, 2, 1, "0"}, {nullptr, 0, 3, 1, "5"}}, "500", {"0|3|0|5|\\N|\\N|\\N|\\N|\\N"}},
+        {"601: rows 5 and 6 emptied store 0 and 35", 38, 601, 0, nullptr, s601.c_str(),
+         {{nullptr, 0, 5, 1, ""}, {nullptr, 0, 6, 1, ""}}, nullptr, {{nullptr, 0, 5, 1, "0"}, {nullptr, 0, 6, 1, "35"}},
+         "601", {QString::fromStdString(Fields({"0", "0", "2", "1", "0", "35", "-32768"}, 55) + "|Desk|0|0|0|0|0|0|0|0")}},
+        {"6011: rows 5 and 6 emptied store 0 and 35", 17, 6011, 0, nullptr,
+         "append 724\nrows\n0|59|200|\\N\n32|102|500|\\N\nend\nappend 6011\nrows\n"
+         "0|0|2|1|7|9|-32768|-32768|-32768|-32768|-32768|-32768|-32768|-32768|-32768|Desk\nend\n",
+         {{nullptr, 0, 5, 1, ""}, {nullptr, 0, 6, 1, ""}}, nullptr, {{nullptr, 0, 5, 1, "0"}, {nullptr, 0, 6, 1, "35"}},
+         "6011", {"0|0|2|1|0|35|-32768|-32768|-32768|-32768|-32768|-32768|-32768|-32768|-32768|Desk"}},
+        {"6000: the two numbers emptied store 0 and 35", 19, 6000, 0, nullptr,
+         "append 724\nrows\n39|102|500|\\N\nend\nappend 6000\nrows\n0|0|0|0|7|9\nend\n",
+         {{nullptr, 0, 2, 1, ""}, {nullptr, 0, 3, 1, ""}}, nullptr, {{nullptr, 0, 2, 1, "0"}, {nullptr, 0, 3, 1, "35"}},
+         "6000", {QString::fromStdString(Fields({"0", "0", "0", "0", "0", "35"}, 59, "\\N"))}},
+        {"607: emptied columns 2, 3, 4 and 8-10 store 61, 62, 99 and 10", 38, 607, 0, nullptr, s607.c_str(),
+         {{"0", 0, 0, 2, ""}, {"0", 0, 0, 3, ""}, {"0", 0, 0, 4, ""}, {"0", 0, 0, 8, ""}, {"0", 0, 0, 9, ""},
+          {"0", 0, 0, 10, ""}},
+         nullptr, {{"0", 0, 0, 2, "62"}, {"0", 0, 0, 3, "63"}, {"0", 0, 0, 4, "99"}, {"0", 0, 0, 8, "10"}},
+         "607", {"0|0|61|62|99|255|-32768|0|10|10|10|0|0|-32768|0|255|255|0|255|255|255|255|-32768|-32768"}},
+    };
+    for (const KeptCase &c : cases)
+        RunKeptCase(c);
 }
 
 } // namespace

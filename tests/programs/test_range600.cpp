@@ -91,10 +91,10 @@ const std::vector<SaveCase> &saveCases()
         // system kind, in the loader and in the saver alike.
         {"Group601Kind5ColumnIsGroup3", 5, 375, 601, 0, "601", "", {"2|1|Night"},
          row601(0, 3, "0|0|0|35", "", "Night|0|0|\\N|0|\\N|255|\\N|\\N")},
-        // 601: a blank setting stores unset, an unknown item text keeps the code.
-        {"Group601BlankNumberStoresUnset", 38, 375, 601, 0, "601",
+        // 601: a blank number stores 0, an unknown item text keeps the code.
+        {"Group601BlankNumberStoresZero", 38, 375, 601, 0, "601",
          row601(0, 1, "1|10|3|35", "", "|0|0|0|0|0|0|0|0"), {"5|2|"},
-         row601(0, 1, "1|10|255|35", "", "|0|0|0|0|0|0|0|0")},
+         row601(0, 1, "1|10|0|35", "", "|0|0|0|0|0|0|0|0")},
         {"Group601UnknownTypeKeeps", 38, 375, 601, 0, "601",
          row601(0, 1, "1|10|3|35", "", "|0|0|0|0|0|0|0|0"), {"3|2|Nothing"},
          row601(0, 1, "1|10|3|35", "", "|0|0|0|0|0|0|0|0")},
@@ -123,13 +123,13 @@ const std::vector<SaveCase> &saveCases()
          "0|6|0|16|-32768|-32768|-32768|-32768|-32768|-32768\n"
          "0|7|-32768|-32768|-32768|-32768|-32768|-32768|-32768|-32768\n"
          "0|8|-32768|-32768|-32768|-32768|-32768|-32768|-32768|-32768"},
-        // 607: a blank number stores unset (shown as the default again), a
-        // record of a group that is not listed is kept.
-        {"Options607BlankStoresUnset", 38, 375, 607, 0, "607",
+        // 607: a blank first value stores 61, a record of a group that is not
+        // listed is kept.
+        {"Options607BlankStores61", 38, 375, 607, 0, "607",
          "0|1|4|5|6|7|-32768|0|1|1|1|0|0|-32768|0|1|1|0|1|1|0|0|-32768|-32768\n"
          "0|7|1|1|1|1|1|1|1|1|1|1|1|1|1|1|1|1|1|1|1|1|1|1",
          {"2|2|", "2|5|#"},
-         "0|1|255|5|6|11|-32768|0|1|1|1|0|0|-32768|0|1|1|0|1|1|0|0|-32768|-32768\n"
+         "0|1|61|5|6|11|-32768|0|1|1|1|0|0|-32768|0|1|1|0|1|1|0|0|-32768|-32768\n"
          "0|7|1|1|1|1|1|1|1|1|1|1|1|1|1|1|1|1|1|1|1|1|1|1"},
         {"Options607PCodeAndSpecial", 38, 375, 607, 0, "607",
          "0|1|4|5|6|7|-32768|0|1|1|1|0|0|-32768|0|1|1|0|1|1|0|0|-32768|-32768",
