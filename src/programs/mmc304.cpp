@@ -304,15 +304,19 @@ void LoadMmc315(RangeContext &ctx)
     Try([&] { ctx.grid.setTextMatrix(2, 1, QString()); });
 }
 
-// The stored pair is replaced only by a complete pair: the form opens empty,
-// so an empty or half-filled form leaves the pair it never showed.  A number
-// no port of the tenant carries fails the save with its text.
+// The stored pair is replaced by a complete pair.  The form opens empty:
+// saved without an edit it leaves the pair it never showed; edited and left
+// empty or half-filled, it clears the pair.  A number no port of the tenant
+// carries fails the save with its text.
 void SaveMmc315(RangeContext &ctx)
 {
     const QString first = ctx.grid.textMatrix(1, 1).trimmed();
     const QString second = ctx.grid.textMatrix(2, 1).trimmed();
-    if (first.isEmpty() || second.isEmpty())
+    if (first.isEmpty() || second.isEmpty()) {
+        if (ctx.state.SheetDirty)
+            ctx.program.execute(QStringLiteral("DELETE FROM [315]"));
         return;
+    }
     QVariantList ports;
     for (const QString &station : {first, second}) {
         const auto port = ctx.stations().portOf(station, ctx.tenant());

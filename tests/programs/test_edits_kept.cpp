@@ -283,3 +283,37 @@ TEST(EditsKept, BlankCellsStoreTheirProgramsValue)
 }
 
 } // namespace
+
+namespace {
+
+// --- 315: the form opens empty; typed and emptied again, it clears the
+// stored pair; saved without an edit, it keeps it.
+TEST(EditsKept, PairFormEmptiedClearsThePair)
+{
+    struct Case {
+        const char *name;
+        std::vector<const char *> typed;   // into the first station's cell, in turn
+        QStringList stored;
+    };
+    const Case cases[] = {
+        {"saved without an edit", {}, {"0|1"}},
+        {"typed and emptied", {"200", ""}, {}},
+        {"half filled", {"201"}, {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        SheetSite site{38};
+        AddRows(site.program(), QStringLiteral("724"), QStringLiteral("0|59|200|\\N\n1|59|201|\\N"));
+        AddRows(site.program(), QStringLiteral("315"), QStringLiteral("0|1"));
+        site.lineType(315, {59});   // the stations the first cell offers
+        programs::SheetSelection sel{315, 0, 0};
+        programs::BuildSheet(site.env, sel);
+        for (const char *t : c.typed)
+            EXPECT_EQ(TypeIntoCell(site, 315, 1, 1, QString::fromUtf8(t)), sheet::CellTextResult::Accepted)
+                << site.messages().join(u'\n').toStdString();
+        ASSERT_TRUE(programs::SaveDataForEachMMC(site.env, sel)) << site.messages().join(u'\n').toStdString();
+        EXPECT_EQ(site.rowsOf(site.program(), QStringLiteral("315")), c.stored);
+    }
+}
+
+} // namespace
