@@ -131,8 +131,13 @@ Cell NumberCell(int col, int pos, int shift, const QString &unsetText, const QVa
                     return true;
                 }
                 const qint64 v = NumericValueRounded(text, -100000, 100000) - shift;
-                if (!text.front().isDigit() || v < 0 || v > 254)
+                if (!text.front().isDigit() || v < 0)
                     return false;
+                // The fields are 16-bit: a number the rules let through is
+                // stored, except the unset mark 255, which would read back as
+                // the unset text; that save fails with its message.
+                if (v > 32767 || v == 255)
+                    throw db::DbError(0, app::GetLangText(32026).arg(text));
                 r[pos] = static_cast<int>(v);
                 return true;
             }};

@@ -317,3 +317,39 @@ TEST(EditsKept, PairFormEmptiedClearsThePair)
 }
 
 } // namespace
+
+namespace {
+
+// --- The 700 lists' numbers: what the rules let through above 254 is
+// stored, not dropped.
+
+TEST(EditsKept, ListNumbersAbove254)
+{
+    const char k714[] = "append 714\nrows\n0|0|1|11|-32768|-32768|-32768|-32768|-32768|-32768|-32768|0|0|0|0|0|0|3|\\N|10|255|255|255\nend\n";
+    const KeptCase cases[] = {
+        {"707: a level of 300", 38, 707, 0, nullptr, "append 707\nrows\n0|0|1234|4\nend\n", {{nullptr, 0, 1, 2, "300"}},
+         nullptr, {{nullptr, 0, 1, 2, "300"}}, "707", {"0|0|1234|299"}},
+        {"714: parameters of 300", 38, 714, 0, nullptr, k714,
+         {{nullptr, 0, 1, 19, "300"}, {nullptr, 0, 1, 20, "300"}, {nullptr, 0, 1, 21, "300"}}, nullptr,
+         {{nullptr, 0, 1, 19, "300"}, {nullptr, 0, 1, 20, "300"}, {nullptr, 0, 1, 21, "300"}}},
+    };
+    for (const KeptCase &c : cases)
+        RunKeptCase(c);
+}
+
+// The one number the store cannot hold, the unset mark, fails the save with
+// its message and leaves the table as it was.
+TEST(EditsKept, ListNumberOfTheUnsetMarkFailsTheSave)
+{
+    SheetSite site{38};
+    AddRows(site.program(), QStringLiteral("707"), QStringLiteral("0|0|1234|4"));
+    programs::SheetSelection sel{707, 0, 0};
+    programs::BuildSheet(site.env, sel);
+    ASSERT_EQ(TypeIntoCell(site, 707, 1, 2, QStringLiteral("256")), sheet::CellTextResult::Accepted);
+    EXPECT_FALSE(programs::SaveDataForEachMMC(site.env, sel));
+    EXPECT_TRUE(site.messages().join(u'\n').contains(app::GetLangText(32026).arg(QStringLiteral("256"))))
+        << site.messages().join(u'\n').toStdString();
+    EXPECT_EQ(site.rowsOf(site.program(), QStringLiteral("707")), QStringList{"0|0|1234|4"});
+}
+
+} // namespace
