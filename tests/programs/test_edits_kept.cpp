@@ -353,3 +353,42 @@ TEST(EditsKept, ListNumberOfTheUnsetMarkFailsTheSave)
 }
 
 } // namespace
+
+namespace {
+
+// --- 224: the port column offers the stations only; the destination column
+// offers none and the special destination besides.
+TEST(EditsKept, PortColumnOffersWhatItStores)
+{
+    SheetSite site{38};
+    AddRows(site.program(), QStringLiteral("724"), QStringLiteral("0|59|200|\\N\n1|59|201|\\N"));
+    programs::SheetSelection sel{224, 0, 0};
+    programs::BuildSheet(site.env, sel);
+    sheet::EditContext edit;
+    edit.env = &site.env;
+    edit.mmc = 224;
+    auto offered = [&](int col) {
+        site.grdForm.select(1, col);
+        sheet::CellEnterEntry(edit);
+        sheet::BeforeCellEdit(edit, 1, col);
+        return grid::SheetGrid::parseComboList(site.grdForm.comboList()).entries;
+    };
+    const QString none = app::GetLangText(10000), special = app::GetLangText(10001);
+    const QStringList port = offered(1);
+    EXPECT_TRUE(port.contains(QStringLiteral("200")));
+    EXPECT_FALSE(port.contains(none));
+    EXPECT_FALSE(port.contains(special));
+    const QStringList dest = offered(2);
+    EXPECT_TRUE(dest.contains(none));
+    EXPECT_TRUE(dest.contains(special));
+
+    // What the port column offers is kept.
+    ASSERT_EQ(TypeIntoCell(site, 224, 1, 1, QStringLiteral("201")), sheet::CellTextResult::Accepted);
+    ASSERT_EQ(TypeIntoCell(site, 224, 1, 2, special), sheet::CellTextResult::Accepted);
+    ASSERT_TRUE(programs::SaveDataForEachMMC(site.env, sel));
+    programs::BuildSheet(site.env, sel);
+    EXPECT_EQ(site.grdForm.textMatrix(1, 1), QStringLiteral("201"));
+    EXPECT_EQ(site.grdForm.textMatrix(1, 2), special);
+}
+
+} // namespace
