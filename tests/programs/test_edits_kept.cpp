@@ -392,3 +392,31 @@ TEST(EditsKept, PortColumnOffersWhatItStores)
 }
 
 } // namespace
+
+namespace {
+
+// --- 312: the third setting's column shows only where a save keeps it.
+TEST(EditsKept, ThirdSettingShownWhereItIsKept)
+{
+    struct Case {
+        int16_t kind;
+        bool shown;
+    };
+    for (const Case c : {Case{38, false}, Case{17, true}, Case{18, true}}) {
+        SCOPED_TRACE(c.kind);
+        SheetSite site{c.kind};
+        AddRows(site.program(), QStringLiteral("724"), QStringLiteral("0|59|200|\\N"));
+        programs::SheetSelection sel{312, 0, 0};
+        programs::BuildSheet(site.env, sel);
+        ASSERT_GT(site.grdForm.cols(), 4);
+        EXPECT_EQ(site.grdForm.colIsShown(4), c.shown);
+        if (!c.shown)
+            continue;
+        ASSERT_EQ(TypeIntoCell(site, 312, 1, 4, QStringLiteral("Extended")), sheet::CellTextResult::Accepted);
+        ASSERT_TRUE(programs::SaveDataForEachMMC(site.env, sel));
+        programs::BuildSheet(site.env, sel);
+        EXPECT_EQ(site.grdForm.textMatrix(1, 4), QStringLiteral("Extended"));
+    }
+}
+
+} // namespace
