@@ -420,3 +420,22 @@ TEST(EditsKept, ThirdSettingShownWhereItIsKept)
 }
 
 } // namespace
+
+namespace {
+
+// --- 902: a setting is refused at once above what its field holds.
+TEST(EditsKept, SettingsWithinTheirField)
+{
+    const KeptCase cases[] = {
+        {"902: 32767 is kept", 38, 902, 0, nullptr, "", {{nullptr, 0, 2, 1, "32767"}}, nullptr,
+         {{nullptr, 0, 2, 1, "32767"}}},
+        {"902: 32768 is refused", 38, 902, 0, nullptr, "", {{nullptr, 0, 2, 1, "32768"}}, "range 0 32767",
+         {{nullptr, 0, 2, 1, "0"}}},
+        {"902: 99999 is refused", 38, 902, 0, nullptr, "", {{nullptr, 0, 3, 1, "99999"}}, "range 0 32767",
+         {{nullptr, 0, 3, 1, "0"}}},
+    };
+    for (const KeptCase &c : cases)
+        RunKeptCase(c);
+}
+
+} // namespace
