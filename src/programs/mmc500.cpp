@@ -707,9 +707,11 @@ void load512(RangeContext &ctx)
             text = QString::number(table.rs().value(2).toInt() + 1);
     });
     Try([&] {
+        // The stored mode is shown, not chosen: no Click, so the filled
+        // sheet is not marked modified.
         const int index = static_cast<int>(ctx.env.cboGroup.entries().indexOf(text));
         if (index >= 0)
-            ctx.env.cboGroup.setListIndex(index);
+            ctx.env.cboGroup.showListIndex(index);
         ctx.env.cboGroup.setText(text);
     });
 }
