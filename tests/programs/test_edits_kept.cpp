@@ -73,12 +73,7 @@ void RunKeptCase(const KeptCase &c)
 {
     SCOPED_TRACE(c.name);
     SheetSite site{c.kind};
-    const QString path = site.dir.filePath(QStringLiteral("case.dbt"));
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(c.site);
-    f.close();
-    LoadSiteRows(site.program(), path);
+    LoadSiteText(site, c.site);
 
     programs::SheetSelection sel = OpenCase(site, c);
     for (size_t i = 0; i < c.typed.size(); ++i) {
