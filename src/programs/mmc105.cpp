@@ -83,23 +83,24 @@ constexpr int kMostEntries105 = 50;
 // Program 105's list length: on line the length the exchange gave the
 // station's records, else ten entries per block of program 606 (ten when
 // the port has no record there or its count is unset, as program 606 shows
-// one block then).  A length beyond what the exchange allows (a count the
-// list could not even store) is cut to it, with a message.
+// one block then).  A count of blocks beyond what the exchange allows a port
+// (one the list could not even store) is cut to it, with a message.
 int length105(RangeContext &ctx, int16_t port, KeyedTable *own)
 {
-    int n = 10;
     if (ctx.state.OnLine && own && own->rowCount() > 0) {
+        int n = 0;
         Try([&] {
             own->rs().moveFirst();
             n = own->rs().value(QStringLiteral("list_len")).toInt();
         });
-    } else {
-        Try([&] {
-            auto rs = ctx.program.openRecordset(QStringLiteral("SELECT * FROM [606] WHERE port_no = ?"), {port});
-            if (!rs->eof() && !rs->value(1).isNull() && rs->value(1).toInt() != 255 && rs->value(1).toInt() != -32768)
-                n = 10 * rs->value(1).toInt();
-        });
+        return std::max(0, n);
     }
+    int n = 10;
+    Try([&] {
+        auto rs = ctx.program.openRecordset(QStringLiteral("SELECT * FROM [606] WHERE port_no = ?"), {port});
+        if (!rs->eof() && !rs->value(1).isNull() && rs->value(1).toInt() != 255 && rs->value(1).toInt() != -32768)
+            n = 10 * rs->value(1).toInt();
+    });
     if (n > kMostEntries105) {
         dialogs::MsgBox(app::GetLangText(32025), dialogs::Icon::Warning, dialogs::Buttons::Ok, QString());
         n = kMostEntries105;
