@@ -3,6 +3,8 @@
 #include "core/state.h"
 #include "platform/db/database.h"
 
+#include <algorithm>
+
 namespace dravin::app {
 
 namespace {
@@ -57,10 +59,24 @@ int16_t FlagFieldCount(int16_t mmc, int16_t systemKind)
     return 0;
 }
 
+int16_t GroupFlagFieldCount(int16_t mmc, int16_t systemKind, size_t ports)
+{
+    if (const int16_t n = FlagFieldCount(mmc, systemKind); n > 0)
+        return n;
+    // The flag fields of a block in the program's table.
+    const size_t widest = mmc == 314 ? 108 : 75;
+    return static_cast<int16_t>(std::min(widest, (ports + kBitsPerField - 1) / kBitsPerField));
+}
+
 void LoadFlagBits(PortFlagMatrix &matrix, int16_t mmc, int16_t port)
 {
-    const int n = FlagFieldCount(mmc, state().SystemKind);
-    if (n == 0)
+    LoadFlagBits(matrix, mmc, port, FlagFieldCount(mmc, state().SystemKind));
+}
+
+void LoadFlagBits(PortFlagMatrix &matrix, int16_t mmc, int16_t port, int16_t fieldCount)
+{
+    const int n = fieldCount;
+    if (n <= 0)
         return;
     db::Database *database = state().ProgramDb.get();
     if (!database || !database->isOpen())

@@ -37,6 +37,12 @@ constexpr int16_t PortListRecord = 2000;
 // a system kind that keeps no flag fields.
 int16_t FlagFieldCount(int16_t mmc, int16_t systemKind);
 
+// The flag fields of a block that the group sheets (304, 314, 433) read and
+// write: FlagFieldCount, or on a system kind it gives none, as many as the
+// sheet's `ports` need, at most what the program's table holds.  So every
+// kind that offers the sheet reads back what its save wrote.
+int16_t GroupFlagFieldCount(int16_t mmc, int16_t systemKind, size_t ports);
+
 // Reads the record of `port` in table `mmc` of state().ProgramDb and unpacks
 // its flag fields: into `listed` for port 2000, else into `flag1` (and, for
 // program 304, the second block into `flag2`).  A Null field counts as 0.
@@ -44,6 +50,8 @@ int16_t FlagFieldCount(int16_t mmc, int16_t systemKind);
 // shorter than 8 * N rows is first lengthened with empty rows, so that no
 // flag of the record is dropped.  Database errors reach the caller.
 void LoadFlagBits(PortFlagMatrix &matrix, int16_t mmc, int16_t port);
+// The same with the block's field count given.
+void LoadFlagBits(PortFlagMatrix &matrix, int16_t mmc, int16_t port, int16_t fieldCount);
 
 // The byte of flag field `i` (from 1): flag1 (`column` 1) or flag2 (`column`
 // 2) of rows (i - 1) * 8 to (i - 1) * 8 + 7, row (i - 1) * 8 + j giving bit

@@ -9,7 +9,9 @@
 #include "sheet/core/kit/codecs.h"
 #include "sheet/core/kit/keyed.h"
 
+#include "core/language.h"
 #include "core/portmap_lookup.h"
+#include "platform/dialogs/dialogs.h"
 
 namespace dravin::programs {
 
@@ -74,9 +76,15 @@ std::optional<int16_t> stationPort(RangeContext &ctx)
     return ctx.stations().portOf(ctx.env.cboGroup.list(ctx.group()).trimmed(), ctx.tenant());
 }
 
+// The most speed-dial entries a station's list may have: five blocks of
+// ten, as the exchange allows a port.
+constexpr int kMostEntries105 = 50;
+
 // Program 105's list length: on line the length the exchange gave the
 // station's records, else ten entries per block of program 606 (ten when
-// the port has no record there).
+// the port has no record there or its count is unset, as program 606 shows
+// one block then).  A count of blocks beyond what the exchange allows a port
+// (one the list could not even store) is cut to it, with a message.
 int length105(RangeContext &ctx, int16_t port, KeyedTable *own)
 {
     if (ctx.state.OnLine && own && own->rowCount() > 0) {
@@ -90,9 +98,13 @@ int length105(RangeContext &ctx, int16_t port, KeyedTable *own)
     int n = 10;
     Try([&] {
         auto rs = ctx.program.openRecordset(QStringLiteral("SELECT * FROM [606] WHERE port_no = ?"), {port});
-        if (!rs->eof())
+        if (!rs->eof() && !rs->value(1).isNull() && rs->value(1).toInt() != 255 && rs->value(1).toInt() != -32768)
             n = 10 * rs->value(1).toInt();
     });
+    if (n > kMostEntries105) {
+        dialogs::MsgBox(app::GetLangText(32025), dialogs::Icon::Warning, dialogs::Buttons::Ok, QString());
+        n = kMostEntries105;
+    }
     return std::max(0, n);
 }
 

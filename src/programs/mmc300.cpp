@@ -30,6 +30,14 @@ void hide300Columns(RangeContext &ctx)
 
 bool smallSystem1718(const RangeContext &ctx) { return ctx.state.SystemKind == 17 || ctx.state.SystemKind == 18; }
 
+// 312's third setting is kept on kinds 17 and 18 only: elsewhere its column
+// is hidden, so that nothing is typed into a cell no save keeps.
+void after312(RangeContext &ctx)
+{
+    if (!smallSystem1718(ctx) && ctx.grid.cols() > 4)
+        Try([&] { ctx.grid.setColHidden(4, true); });
+}
+
 std::vector<ProgramSheet> declare()
 {
     const CodecRef itemCode0 = ItemCode({.unsetShows = 0, .blank = 0});
@@ -63,7 +71,8 @@ std::vector<ProgramSheet> declare()
          .fields = {{.name = QStringLiteral("code1"), .col = 2, .codec = ItemCode({.unsetShows = 1, .blank = 1})},
                     {.name = QStringLiteral("code2"), .col = 3, .codec = ItemCode({.unsetShows = 1, .blank = 1})},
                     {.name = QStringLiteral("code3"), .col = 4,
-                     .codec = ItemCode({.offset = 10, .unsetShows = 0, .blank = 0}), .onlyWhere = smallSystem1718}}},
+                     .codec = ItemCode({.offset = 10, .unsetShows = 0, .blank = 0}), .onlyWhere = smallSystem1718}},
+         .afterFill = after312},
         {.mmc = 316,
          .fields = {{.name = QStringLiteral("port2"), .col = 2, .codec = Station(false)},
                     {.name = QStringLiteral("code"), .col = 3, .codec = ItemCode({.unsetShows = 2, .blank = 2})}}},

@@ -56,16 +56,17 @@ uint8_t entryByte(const QVariant &v) { return v.isNull() ? 255 : static_cast<uin
 
 } // namespace
 
-int16_t GroupFlagBytesSaved(int16_t mmc, int16_t kind)
+// 314 writes more bytes than it reads on kinds 17-21.  Where the saver has
+// no count of its own it writes what the loader reads, so that a save is
+// never dropped: on kinds 30-37 the loader's count, on the others the bytes
+// the sheet's port range needs.
+int16_t GroupFlagBytesSaved(int16_t mmc, int16_t kind, size_t ports)
 {
-    if (mmc != 314)
-        return app::FlagFieldCount(mmc, kind);
-    if (kind >= 1 && kind <= 4) return 33;
-    if (kind >= 5 && kind <= 8) return 108;
-    if (kind >= 9 && kind <= 16) return 20;
-    if (kind == 17 || kind == 18) return 8;
-    if (kind >= 19 && kind <= 21) return 20;
-    return 0;
+    if (mmc == 314) {
+        if (kind == 17 || kind == 18) return 8;
+        if (kind >= 19 && kind <= 21) return 20;
+    }
+    return app::GroupFlagFieldCount(mmc, kind, ports);
 }
 
 // --- 304, 314, 433: one group's member flags, one row per candidate port.
@@ -90,7 +91,7 @@ void LoadGroupFlags(RangeContext &ctx)
                          ->eof();
         });
         if (found)
-            Try([&] { app::LoadFlagBits(m, mmc, *port); });
+            Try([&] { app::LoadFlagBits(m, mmc, *port, app::GroupFlagFieldCount(mmc, ctx.state.SystemKind, m.size())); });
         else
             for (app::PortFlagRow &row : m)
                 row.flag1 = row.flag2 = 1;
@@ -137,16 +138,33 @@ void SaveGroupFlags(RangeContext &ctx)
         if (two)
             m[p].flag2 = cellFlag(ctx, g.textMatrix(r, 3), m[p].flag2);
     }
-    const int n = GroupFlagBytesSaved(mmc, ctx.state.SystemKind);
+    const int n = GroupFlagBytesSaved(mmc, ctx.state.SystemKind, m.size());
     const QString table = QString::number(mmc);
     KeyedTable rs(ctx.program, table, {QStringLiteral("port_no")});
-    auto write = [&](int16_t port) {
-        rs.editOrAdd({port});
-        for (int i = 1; i <= n; ++i) {
-            rs.rs().setValue(i, app::PackFlagBits(m, static_cast<int16_t>(i), 1));
-            if (two)
-                rs.rs().setValue(n + i, app::PackFlagBits(m, static_cast<int16_t>(i), 2));
+    auto packed = [&](int field) {
+        return field <= n ? app::PackFlagBits(m, static_cast<int16_t>(field), 1)
+                          : app::PackFlagBits(m, static_cast<int16_t>(field - n), 2);
+    };
+    const int fields = two ? 2 * n : n;
+    // A record whose every byte reads as what it would be packed to (a Null
+    // byte reads as 0) is left as it is, so an unchanged group keeps its
+    // record; a changed group writes every byte.
+    auto unchanged = [&](int16_t port) {
+        if (!rs.seek({port}))
+            return false;
+        for (int i = 1; i <= fields; ++i) {
+            const QVariant stored = rs.rs().value(i);
+            if ((stored.isNull() ? 0 : stored.toInt()) != packed(i))
+                return false;
         }
+        return true;
+    };
+    auto write = [&](int16_t port) {
+        if (unchanged(port))
+            return;
+        rs.editOrAdd({port});
+        for (int i = 1; i <= fields; ++i)
+            rs.rs().setValue(i, packed(i));
         rs.update();
     };
     const Chosen c = chosen(ctx);
@@ -286,15 +304,19 @@ void LoadMmc315(RangeContext &ctx)
     Try([&] { ctx.grid.setTextMatrix(2, 1, QString()); });
 }
 
-// The stored pair is replaced only by a complete pair: the form opens empty,
-// so an empty or half-filled form leaves the pair it never showed.  A number
-// no port of the tenant carries fails the save with its text.
+// The stored pair is replaced by a complete pair.  The form opens empty:
+// saved without an edit it leaves the pair it never showed; edited and left
+// empty or half-filled, it clears the pair.  A number no port of the tenant
+// carries fails the save with its text.
 void SaveMmc315(RangeContext &ctx)
 {
     const QString first = ctx.grid.textMatrix(1, 1).trimmed();
     const QString second = ctx.grid.textMatrix(2, 1).trimmed();
-    if (first.isEmpty() || second.isEmpty())
+    if (first.isEmpty() || second.isEmpty()) {
+        if (ctx.state.SheetDirty)
+            ctx.program.execute(QStringLiteral("DELETE FROM [315]"));
         return;
+    }
     QVariantList ports;
     for (const QString &station : {first, second}) {
         const auto port = ctx.stations().portOf(station, ctx.tenant());

@@ -17,7 +17,8 @@ void LoadMmc315(sheet::kit::RangeContext &ctx);
 void SaveMmc315(sheet::kit::RangeContext &ctx);
 
 // Flag bytes of a group record that the save of 304, 314 or 433 writes per
-// block, by system kind (314 writes more than it reads on some kinds).
-int16_t GroupFlagBytesSaved(int16_t mmc, int16_t systemKind);
+// block, by system kind and the sheet's port count (314 writes more than it
+// reads on some kinds).
+int16_t GroupFlagBytesSaved(int16_t mmc, int16_t systemKind, size_t ports);
 
 } // namespace dravin::programs

@@ -83,7 +83,9 @@ void load420(RangeContext &ctx)
 
 // The tenant keeps one record.  A station number no port of the tenant
 // carries keeps the stored port; an emptied station cell stores no port and
-// unsets the values, which the sheet then shows as a blank row.
+// unsets the values, which the sheet then shows as a blank row.  A record
+// the sheet could not place (its port has no row in the port map) shows a
+// blank row: left blank, it is kept as it is.
 void save420(RangeContext &ctx)
 {
     grid::SheetGrid &g = ctx.grid;
@@ -91,6 +93,13 @@ void save420(RangeContext &ctx)
     bool existing = rs->recordCount() > 0;
     if (existing) {
         rs->moveFirst();
+        const QVariant port = rs->value(0);
+        const bool placed = !port.isNull() && ctx.stations().find(static_cast<int16_t>(port.toInt()));
+        bool blank = true;
+        for (int c = 0; c < g.cols() && blank && g.rows() > 1; ++c)
+            blank = CellText(g, 1, c).isEmpty();
+        if (!placed && blank)
+            return;
         rs->edit();
     } else {
         rs->addNew();

@@ -143,7 +143,8 @@ QHash<int, QString> itemInfo(RangeContext &ctx, int16_t mmc, bool lastApplicable
 
 const CodecRef &codec500()
 {
-    static const CodecRef c = Number({.unset = {255}, .blank = 255});
+    // A blank value stores 0, so an emptied row stays on the sheet.
+    static const CodecRef c = Number({.unset = {255}, .blank = 0});
     return c;
 }
 
@@ -471,7 +472,8 @@ void savePatterns(RangeContext &ctx, const Pattern &p)
 
 const CodecRef &weekValue()
 {
-    static const CodecRef c = Number({.unset = {255}, .blank = 255});
+    // A blank value stores 0, so an emptied row stays on the sheet.
+    static const CodecRef c = Number({.unset = {255}, .blank = 0});
     return c;
 }
 
@@ -681,9 +683,11 @@ void load512(RangeContext &ctx)
             text = QString::number(table.rs().value(2).toInt() + 1);
     });
     Try([&] {
+        // The stored mode is shown, not chosen: no Click, so the filled
+        // sheet is not marked modified.
         const int index = static_cast<int>(ctx.env.cboGroup.entries().indexOf(text));
         if (index >= 0)
-            ctx.env.cboGroup.setListIndex(index);
+            ctx.env.cboGroup.showListIndex(index);
         ctx.env.cboGroup.setText(text);
     });
 }

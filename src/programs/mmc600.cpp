@@ -159,15 +159,16 @@ const FieldRule &groupNameRule()
     return rule;
 }
 
-// A byte-sized number; unset (Null, 255) shows `unsetText`; blank stores 255.
-FieldRule numberRule(QString unsetText, int shift = 0, int hi = 254)
+// A byte-sized number; unset (Null, 255) shows `unsetText`; blank stores
+// `blank` (255, unset, unless the program gives a blank cell its own value).
+FieldRule numberRule(QString unsetText, int shift = 0, int hi = 254, int blank = 255)
 {
     return {[unsetText, shift](const QVariant &v) {
                 return isUnset(v, {255}) ? unsetText : QString::number(v.toLongLong() + shift);
             },
-            [shift, hi](const QString &t) -> std::optional<QVariant> {
+            [shift, hi, blank](const QString &t) -> std::optional<QVariant> {
                 if (t.isEmpty())
-                    return QVariant(255);
+                    return QVariant(blank);
                 const auto n = ReadNumber(t, shift, hi + shift);
                 if (!n)
                     return std::nullopt;
@@ -209,13 +210,17 @@ FieldRule portRule(RangeContext &ctx, int16_t tenant)
 
 // Member fields first..last as one list in the cells `texts` (one per member
 // row).  When the row existed and every cell still shows the member of its
-// place, the fields stay as they are.  Otherwise the filled cells are stored
-// in order from the first field (a number no port of the tenant carries
-// keeps its place as none), and the rest of the fields become none.
+// place, the fields stay as they are.  Otherwise the members are stored in
+// order from the first field and the rest of the fields become none.  A
+// cell that still shows its stored member keeps it, also one the sheet
+// shows blank (a port without a station number in this tenant) and one
+// beyond the sheet's rows; an emptied cell frees its place; a number no
+// port of the tenant carries keeps its place as none.
 void storeCompacted(RangeContext &ctx, db::Recordset &rs, bool existing, int first, int last,
                     const QStringList &texts, int16_t tenant)
 {
     last = std::min(last, rs.fieldCount() - 1);
+    auto stored = [&](int f) { return existing && f <= last ? rs.value(f) : QVariant(); };
     if (existing) {
         bool same = true;
         for (int i = 0; i < texts.size() && same; ++i) {
@@ -226,12 +231,21 @@ void storeCompacted(RangeContext &ctx, db::Recordset &rs, bool existing, int fir
         if (same)
             return;
     }
-    int next = first;
-    for (const QString &t : texts) {
-        if (t.isEmpty() || next > last)
-            continue;
-        rs.setValue(next++, portOf(ctx, t, tenant).value_or(kNone));
+    std::vector<QVariant> members;
+    for (int f = first; f <= last; ++f) {
+        const int i = f - first;
+        const QVariant old = stored(f);
+        const bool kept = i >= texts.size() || station(ctx, old, tenant) == texts[i];
+        if (kept) {
+            if (!isUnset(old, {kNone}))
+                members.push_back(old);
+        } else if (!texts[i].isEmpty()) {
+            members.push_back(portOf(ctx, texts[i], tenant).value_or(kNone));
+        }
     }
+    int next = first;
+    for (const QVariant &m : members)
+        rs.setValue(next++, m);
     for (; next <= last; ++next)
         rs.setValue(next, kNone);
 }
@@ -395,8 +409,8 @@ void save6000(RangeContext &ctx)
     if (!existing)
         t.rs().setValue(2, 0);
     putField(t.rs(), existing, 3, at(ctx.grid, 1, 1), itemRule(ctx, 0, itemText(ctx, 0)));
-    putField(t.rs(), existing, 4, at(ctx.grid, 2, 1), numberRule(defaultText(ctx, 2, 1)));
-    putField(t.rs(), existing, 5, at(ctx.grid, 3, 1), numberRule(defaultText(ctx, 3, 1)));
+    putField(t.rs(), existing, 4, at(ctx.grid, 2, 1), numberRule(defaultText(ctx, 2, 1), 0, 254, 0));
+    putField(t.rs(), existing, 5, at(ctx.grid, 3, 1), numberRule(defaultText(ctx, 3, 1), 0, 254, 35));
     // Members are numbers of tenant 1's numbering whatever the tenant.
     const FieldRule member = portRule(ctx, 0);
     for (int r = 4; r < ctx.grid.rows() && r + 2 <= 22; ++r)
@@ -449,8 +463,9 @@ Rules601 rules601(RangeContext &ctx, int g)
     Rules601 r;
     r.type = itemRule(ctx, 0, itemFourGroup(kind, g) ? itemText(ctx, 4) : defaultText(ctx, 3));
     r.setting = itemRule(ctx, 10, g == 0 ? itemText(ctx, 12) : defaultText(ctx, 4));
-    r.n4 = numberRule(defaultText(ctx, 5));
-    r.n5 = numberRule(defaultText(ctx, 6));
+    // A blank count stores 0, a blank time 35.
+    r.n4 = numberRule(defaultText(ctx, 5), 0, 254, 0);
+    r.n5 = numberRule(defaultText(ctx, 6), 0, 254, 35);
     // The destination: none, a port (tenant 1's number whatever the sheet's
     // tenant) or packed dial digits.
     r.dest = {[&ctx](const QVariant &v) -> QString {
@@ -572,13 +587,13 @@ struct Rules6011 {
 
 Rules6011 rules6011(RangeContext &ctx, int g)
 {
-    auto word = [](QString unsetText) {
+    auto word = [](QString unsetText, int blank) {
         return FieldRule{[unsetText](const QVariant &v) {
                              return isUnset(v, {255}) ? unsetText : QString::number(v.toLongLong());
                          },
-                         [](const QString &t) -> std::optional<QVariant> {
+                         [blank](const QString &t) -> std::optional<QVariant> {
                              if (t.isEmpty())
-                                 return QVariant(255);
+                                 return QVariant(blank);
                              const auto n = ReadNumber(t, 0, 254);
                              if (!n)
                                  return std::nullopt;
@@ -586,7 +601,7 @@ Rules6011 rules6011(RangeContext &ctx, int g)
                          }};
     };
     return {itemRule(ctx, 0, itemText(ctx, g == 3 ? 4 : 0)), itemRule(ctx, 10, itemText(ctx, 10)),
-            word(QStringLiteral("0")), word(QStringLiteral("35"))};
+            word(QStringLiteral("0"), 0), word(QStringLiteral("35"), 35)};
 }
 
 void load6011(RangeContext &ctx)
@@ -827,11 +842,11 @@ void save606(RangeContext &ctx)
     KeyedTable t(ctx.program, QStringLiteral("606"), {QStringLiteral("port_no")});
     for (int r = ctx.grid.fixedRows(); r < ctx.grid.rows(); ++r) {
         const int port = RowPort(ctx.grid, r);
-        // A port without a record is left alone, and so are its entries.
-        if (port == selectorPort606(ctx) || !t.seek({port}))
+        if (port == selectorPort606(ctx))
             continue;
         const QString text = at(ctx.grid, r, 3);
-        const QVariant stored = t.rs().value(1);
+        const bool existing = t.seek({port});
+        const QVariant stored = existing ? t.rs().value(1) : QVariant();
         const QString shown = isUnset(stored, {255, kNone}) ? portDefault606(at(ctx.grid, r, 2))
                                                               : QString::number(stored.toLongLong());
         if (shown == text)
@@ -839,7 +854,9 @@ void save606(RangeContext &ctx)
         const auto blocks = text.isEmpty() ? std::optional<int>(0) : ReadNumber(text, 0, 254);
         if (!blocks)
             continue;
-        t.rs().edit();
+        // A port without a record (a new file has none) gets one, so that
+        // the edit is kept.
+        t.editOrAdd({port});
         t.rs().setValue(1, *blocks);
         t.update();
         // The port's own speed-dial list follows its new size.
@@ -854,11 +871,11 @@ void save606(RangeContext &ctx)
     const auto blocks = text.isEmpty() ? std::optional<int>(0) : ReadNumber(text, 0, 3276);
     if (!blocks)
         return;
-    if (hasSelector) {
-        t.rs().edit();
-        t.rs().setValue(1, *blocks);
-        t.update();
-    }
+    // The system's record is added when missing, so that 606 and 705 keep
+    // the same count.
+    t.editOrAdd({selectorPort606(ctx)});
+    t.rs().setValue(1, *blocks);
+    t.update();
     // The system speed-dial list follows the system's blocks.
     const int entries = 10 * *blocks;
     if (ctx.program.scalar(QStringLiteral("SELECT COUNT(*) FROM [705]")).toInt() == 0)
@@ -933,9 +950,10 @@ std::vector<std::pair<int, FieldRule>> rules607(RangeContext &ctx, const std::fu
 {
     const QString none = app::GetLangText(10000), special = app::GetLangText(10001);
     std::vector<std::pair<int, FieldRule>> out;
-    out.push_back({2, numberRule(QStringLiteral("61"), 1)});
-    out.push_back({3, numberRule(QStringLiteral("62"), 1)});
-    out.push_back({4, numberRule(QString())});
+    // Blank cells store the values the exchange takes for them.
+    out.push_back({2, numberRule(QStringLiteral("61"), 1, 254, 61)});
+    out.push_back({3, numberRule(QStringLiteral("62"), 1, 254, 62)});
+    out.push_back({4, numberRule(QString(), 0, 254, 99)});
     out.push_back({5, {[](const QVariant &v) -> QString {
                            if (isUnset(v, {255})) return {};
                            if (v.toInt() == 10) return QStringLiteral("*");
@@ -960,7 +978,7 @@ std::vector<std::pair<int, FieldRule>> rules607(RangeContext &ctx, const std::fu
                        }}});
     out.push_back({7, destination607(ctx, kind)});
     for (int col : {8, 9, 10})
-        out.push_back({col, numberRule(QString())});
+        out.push_back({col, numberRule(QString(), 0, 254, 10)});
     for (int col : {11, 12})
         out.push_back({col, itemRule(ctx, 20, itemText(ctx, 21))});
     out.push_back({13, {[&ctx, none, special](const QVariant &v) -> QString {

@@ -131,8 +131,13 @@ Cell NumberCell(int col, int pos, int shift, const QString &unsetText, const QVa
                     return true;
                 }
                 const qint64 v = NumericValueRounded(text, -100000, 100000) - shift;
-                if (!text.front().isDigit() || v < 0 || v > 254)
+                if (!text.front().isDigit() || v < 0)
                     return false;
+                // The fields are 16-bit: a number the rules let through is
+                // stored, except the unset mark 255, which would read back as
+                // the unset text; that save fails with its message.
+                if (v > 32767 || v == 255)
+                    throw db::DbError(0, app::GetLangText(32026).arg(text));
                 r[pos] = static_cast<int>(v);
                 return true;
             }};
@@ -252,15 +257,45 @@ void SaveList(RangeContext &ctx, const EntryList &list)
         ctx.program.execute(insert, values);
     };
 
+    // A stored record that holds more than a new or placeholder record
+    // would (a field other than its key set).
+    Row plain = blankRow;
+    if (list.placeholder)
+        list.placeholder(ctx, plain);
+    auto holdsSomething = [&](const Row &stored) {
+        for (int i = 0; i < def->fields.size(); ++i) {
+            const QString name = def->fields[i].name;
+            if (name.compare(list.entryField, Qt::CaseInsensitive) == 0 || list.scopeFields.contains(name, Qt::CaseInsensitive))
+                continue;
+            const QVariant v = stored.value(i);
+            const QVariant p = db::coerceForField(def->fields[i], plain.value(i));
+            if (Blank(v) || (!p.isNull() && p.toString() == v.toString()))
+                continue;
+            return true;
+        }
+        return false;
+    };
+    const Cell *keyCell = nullptr;
+    for (const Cell &cell : list.cells)
+        if (cell.col == list.keyCol)
+            keyCell = &cell;
+
     // The rows the sheet gives, by entry, in sheet order.
     std::vector<std::pair<int, Row>> rows;
     int counter = 0;
     for (int r = g.fixedRows(); r < g.rows(); ++r) {
-        if (list.packed && g.textMatrix(r, list.keyCol).trimmed().isEmpty())
-            continue;
         const int loadedEntry = list.packed ? r - g.fixedRows() : entryOfRow(g, list, r);
         const auto it = old.byEntry.constFind(loadedEntry);
-        const bool had = it != old.byEntry.constEnd() && (list.emptyPos < 0 || !Blank(it->value(list.emptyPos)));
+        const bool stored = it != old.byEntry.constEnd();
+        const bool had = stored && (list.emptyPos < 0 || !Blank(it->value(list.emptyPos)));
+        if (list.packed && g.textMatrix(r, list.keyCol).trimmed().isEmpty()) {
+            // Packing drops the entries the user emptied.  A record whose
+            // key was blank when the sheet was filled, and that holds other
+            // values, was not emptied by the user: it keeps its place.
+            const bool keyWasBlank = stored && (!had || !keyCell || keyCell->show(ctx, *it).trimmed().isEmpty());
+            if (!keyWasBlank || !holdsSomething(*it))
+                continue;
+        }
         Row row = blankRow;
         if (it != old.byEntry.constEnd())
             row = *it;
@@ -273,6 +308,10 @@ void SaveList(RangeContext &ctx, const EntryList &list)
                 continue;
             const QString text = g.textMatrix(r, cell.col).trimmed();
             if (had && cell.show(ctx, *it).trimmed() == text)
+                continue;
+            // A record the sheet showed as an empty row: a cell still empty
+            // keeps the stored value.
+            if (stored && !had && text.isEmpty())
                 continue;
             cell.write(ctx, text, row);
         }

@@ -71,8 +71,8 @@ QString ItemText(RangeContext &ctx, int id);
 // maxBytes (0: not cut); blank stores Null, or an empty text with emptyText.
 Cell TextCell(int col, int pos, int maxBytes, bool showTrimmed = true, bool emptyText = false);
 // A number shown as stored + shift; Null or 255 show `unsetText`; blank
-// stores `blank`; a typed number whose stored form falls outside 0..254
-// keeps the stored value.
+// stores `blank`; a typed number whose stored form is negative keeps the
+// stored value; one above 16 bits, or the unset mark 255, fails the save.
 Cell NumberCell(int col, int pos, int shift = 0, const QString &unsetText = {}, const QVariant &blank = 255);
 // An item code shown as the item text of code + offset; Null or 255 show the
 // item text of `unsetId` (or nothing when unsetId < 0); blank stores 255; a

@@ -341,10 +341,19 @@ void LoadTranslations728(RangeContext &ctx)
 
 // The filled rows become entries 0, 1, 2 ... in sheet order; the entries
 // after them go.  A sheet without entries leaves entry 0 with neither
-// number nor name.
+// number nor name.  A cell that still shows its stored value keeps it
+// (blanks included).
 void SaveTranslations728(RangeContext &ctx)
 {
     const grid::SheetGrid &g = ctx.grid;
+    QHash<int, std::pair<QVariant, QVariant>> stored;
+    {
+        auto rs = ctx.program.openRecordset(QStringLiteral("SELECT * FROM 728"));
+        for (; !rs->eof(); rs->moveNext())
+            if (!stored.contains(rs->value(0).toInt()))
+                stored.insert(rs->value(0).toInt(), {rs->value(1), rs->value(2)});
+    }
+    auto shown = [](const QVariant &v) { return v.isNull() ? QString() : v.toString().trimmed(); };
     KeyedTable rows(ctx.program, QStringLiteral("728"), {QStringLiteral("entry_no")});
     int n = 0;
     auto write = [&](const QVariant &number, const QVariant &name) {
@@ -359,8 +368,11 @@ void SaveTranslations728(RangeContext &ctx)
         const QString b = g.textMatrix(r, 2).trimmed();
         if (a.isEmpty() && b.isEmpty())
             continue;
-        write(a.isEmpty() ? QVariant() : QVariant(app::CutByByteLength(a, 14)),
-              b.isEmpty() ? QVariant() : QVariant(app::CutByByteLength(b, 16)));
+        const auto it = stored.constFind(r - 1);
+        const bool had = it != stored.constEnd();
+        write(had && shown(it->first) == a ? it->first : a.isEmpty() ? QVariant() : QVariant(app::CutByByteLength(a, 14)),
+              had && shown(it->second) == b ? it->second
+                                            : b.isEmpty() ? QVariant() : QVariant(app::CutByByteLength(b, 16)));
     }
     if (n == 0)
         write(QVariant(), QVariant());

@@ -88,6 +88,17 @@ inline void ExpectOpensOnNewFile(SheetSite &site, const std::function<bool(int)>
     }
 }
 
+// Adds the rows of a .dbt text of "append" blocks to the site's tables.
+inline void LoadSiteText(SheetSite &site, const char *dbt)
+{
+    const QString path = site.dir.filePath(QStringLiteral("case.dbt"));
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(dbt);
+    f.close();
+    LoadSiteRows(site.program(), path);
+}
+
 // Opens program `mmc` under tenant 1 on the site's sheet.
 inline void OpenProgram(SheetSite &site, int16_t mmc)
 {

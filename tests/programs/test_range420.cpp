@@ -28,6 +28,17 @@ TEST(ProgramRange420, LoadedAndSavedUnchangedLeavesEveryTable)
     ExpectSavedUnchanged(site, TreePrograms(site.layout(), InRange420));
 }
 
+// The same with tenant 2's record of 420 on a port the port map has no row
+// for: the sheet cannot place it (a blank row), and an unchanged save keeps it.
+TEST(ProgramRange420, LoadedAndSavedUnchangedKeepsARecordOffThePortMap)
+{
+    SheetSite site{38};
+    LoadSiteRows(site.program(), sourceDir() + QStringLiteral("/tests/programs/roundtrip_420.dbt"));
+    site.program().execute(QStringLiteral("UPDATE [420] SET port_no = 999 WHERE tenant_no = 1"));
+    ASSERT_TRUE(site.program().openRecordset(QStringLiteral("SELECT * FROM [724] WHERE port_no = 999"))->eof());
+    ExpectSavedUnchanged(site, {420});
+}
+
 TEST(ProgramRange420, OpensLaidOutAndSavesOnANewSiteFile)
 {
     SheetSite site{38};

@@ -53,7 +53,7 @@ struct MendCase {
 const MendCase kMendCases[] = {
     // 500: rows stand for fields whatever is unset between them.
     {"List500UnsetFieldsKeepTheirRows", 500, "0|5|255|7|\\N|9|255|255|255", 3, 1, "8", "0|5|255|8|\\N|9|255|255|255"},
-    {"List500BlankStoresUnset", 500, "0|5|255|7|\\N|9|255|255|255", 1, 1, "", "0|255|255|7|\\N|9|255|255|255"},
+    {"List500BlankStoresZero", 500, "0|5|255|7|\\N|9|255|255|255", 1, 1, "", "0|0|255|7|\\N|9|255|255|255"},
     {"List500WordKeeps", 500, "0|5|6|7|8|9|10|11|12", 2, 1, "many", "0|5|6|7|8|9|10|11|12"},
     // 501: blank is unset (the default shows again), a word keeps the value.
     {"Timer501BlankStoresUnset", 501, "0|51|9|255", 8, 2, "", "0|51|\\N|255"},

@@ -91,10 +91,10 @@ const std::vector<SaveCase> &saveCases()
         // system kind, in the loader and in the saver alike.
         {"Group601Kind5ColumnIsGroup3", 5, 375, 601, 0, "601", "", {"2|1|Night"},
          row601(0, 3, "0|0|0|35", "", "Night|0|0|\\N|0|\\N|255|\\N|\\N")},
-        // 601: a blank setting stores unset, an unknown item text keeps the code.
-        {"Group601BlankNumberStoresUnset", 38, 375, 601, 0, "601",
+        // 601: a blank number stores 0, an unknown item text keeps the code.
+        {"Group601BlankNumberStoresZero", 38, 375, 601, 0, "601",
          row601(0, 1, "1|10|3|35", "", "|0|0|0|0|0|0|0|0"), {"5|2|"},
-         row601(0, 1, "1|10|255|35", "", "|0|0|0|0|0|0|0|0")},
+         row601(0, 1, "1|10|0|35", "", "|0|0|0|0|0|0|0|0")},
         {"Group601UnknownTypeKeeps", 38, 375, 601, 0, "601",
          row601(0, 1, "1|10|3|35", "", "|0|0|0|0|0|0|0|0"), {"3|2|Nothing"},
          row601(0, 1, "1|10|3|35", "", "|0|0|0|0|0|0|0|0")},
@@ -123,13 +123,13 @@ const std::vector<SaveCase> &saveCases()
          "0|6|0|16|-32768|-32768|-32768|-32768|-32768|-32768\n"
          "0|7|-32768|-32768|-32768|-32768|-32768|-32768|-32768|-32768\n"
          "0|8|-32768|-32768|-32768|-32768|-32768|-32768|-32768|-32768"},
-        // 607: a blank number stores unset (shown as the default again), a
-        // record of a group that is not listed is kept.
-        {"Options607BlankStoresUnset", 38, 375, 607, 0, "607",
+        // 607: a blank first value stores 61, a record of a group that is not
+        // listed is kept.
+        {"Options607BlankStores61", 38, 375, 607, 0, "607",
          "0|1|4|5|6|7|-32768|0|1|1|1|0|0|-32768|0|1|1|0|1|1|0|0|-32768|-32768\n"
          "0|7|1|1|1|1|1|1|1|1|1|1|1|1|1|1|1|1|1|1|1|1|1|1",
          {"2|2|", "2|5|#"},
-         "0|1|255|5|6|11|-32768|0|1|1|1|0|0|-32768|0|1|1|0|1|1|0|0|-32768|-32768\n"
+         "0|1|61|5|6|11|-32768|0|1|1|1|0|0|-32768|0|1|1|0|1|1|0|0|-32768|-32768\n"
          "0|7|1|1|1|1|1|1|1|1|1|1|1|1|1|1|1|1|1|1|1|1|1|1"},
         {"Options607PCodeAndSpecial", 38, 375, 607, 0, "607",
          "0|1|4|5|6|7|-32768|0|1|1|1|0|0|-32768|0|1|1|0|1|1|0|0|-32768|-32768",
@@ -208,9 +208,9 @@ TEST_P(Blocks606, SizesTravelWithTheSave)
 const Blocks606Case kBlocksCases[] = {
     {"UnchangedWritesNothing", "50|50|0|x|y", {}, "0|2\n9999|5", "0|20|0|A|-32768|1\n0|20|1|B|-32768|2\n1|7|0|C|-32768|3",
      "50|50|0|x|y"},
-    // Port 1 has no record: nothing is added and its list stays.
-    {"PortValueSizesItsList", "", {"0|3|4", "1|3|3"}, "0|4\n9999|5",
-     "0|40|0|A|-32768|1\n0|40|1|B|-32768|2\n1|7|0|C|-32768|3", ""},
+    // Port 1 has no record: it gets one, and its list follows.
+    {"PortValueSizesItsList", "", {"0|3|4", "1|3|3"}, "0|4\n9999|5\n1|3",
+     "0|40|0|A|-32768|1\n0|40|1|B|-32768|2\n1|30|0|C|-32768|3", ""},
     {"SystemBlocksSizeEveryEntry", "50|50|0|x|y\n50|51|-32768|\\N|\\N", {"group|30"}, "0|2\n9999|30",
      "0|20|0|A|-32768|1\n0|20|1|B|-32768|2\n1|7|0|C|-32768|3", "300|50|0|x|y\n300|51|-32768|\\N|\\N"},
     {"EmptySystemListGetsAPlaceholder", "", {"group|3"}, "0|2\n9999|3",

@@ -17,6 +17,7 @@ TEST(ProgramRange700, LoadedAndSavedUnchangedLeavesEveryTable)
 {
     SheetSite site{38};
     LoadSiteRows(site.program(), sourceDir() + QStringLiteral("/tests/programs/roundtrip_700.dbt"));
+    LoadSiteRows(site.program(), sourceDir() + QStringLiteral("/tests/programs/blanktexts.dbt"));
     const auto list = TreePrograms(site.layout(), InRange700);
     // Every sheet of the range the kind-38 tree offers (7091 and 7092 are
     // reached through 709; 7131 and 7141 belong to other kinds).
@@ -93,12 +94,7 @@ void RunKeepCase(const KeepCase &c)
 {
     SCOPED_TRACE(c.name);
     SheetSite site{38};
-    const QString path = site.dir.filePath(QStringLiteral("case.dbt"));
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(c.site);
-    f.close();
-    LoadSiteRows(site.program(), path);
+    LoadSiteText(site, c.site);
     programs::SheetSelection sel{c.mmc, c.tenant, 0};
     programs::BuildSheet(site.env, sel);
     if (c.group != 0) {

@@ -16,6 +16,7 @@ TEST(ProgramRange720, LoadedAndSavedUnchangedLeavesEveryTable)
 {
     SheetSite site{38};
     LoadSiteRows(site.program(), sourceDir() + QStringLiteral("/tests/programs/roundtrip_722.dbt"));
+    LoadSiteRows(site.program(), sourceDir() + QStringLiteral("/tests/programs/blanktexts.dbt"), {QStringLiteral("728")});
     // The port and device map is left out: its save completes table 724 with
     // every port of the site's map, which this small site does not list.
     const auto list = TreePrograms(site.layout(), [](int mmc) { return InRange720(mmc) && mmc != 724; });

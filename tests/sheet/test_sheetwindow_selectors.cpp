@@ -9,6 +9,7 @@
 #include "sheet/core/edit/checks.h"
 #include "sheet/sheetdoc.h"
 #include "sheet/sheethooks.h"
+#include "programs/dispatch.h"
 
 #include <gtest/gtest.h>
 
@@ -108,6 +109,23 @@ TEST_F(SheetSelectors, ProgramsWithTheirOwnGroupSelector)
     doc.env.cboGroup.setListIndex(2);
     EXPECT_TRUE(doc.modified());
     EXPECT_EQ(doc.env.lblIndex2, QStringLiteral("0"));
+}
+
+// 512's fill shows the stored mode in the group selector without choosing
+// it: a sheet filled again for another tenant is not marked modified.
+TEST_F(SheetSelectors, Program512FillLeavesTheSheetUnmodified)
+{
+    AddRows(site.program(), QStringLiteral("512"), QStringLiteral("1|0|5|1\n1|200|2|255"));
+    doc.txtMmc = QStringLiteral("512");
+    doc.SettingSelectors = true;
+    programs::SheetSelection sel{512, 0, 0};
+    programs::BuildSheet(doc.env, sel);
+    doc.SettingSelectors = false;
+    doc.setModified(false);
+    doc.env.cboTenant.setListIndex(1);
+    EXPECT_EQ(doc.env.cboGroup.text(), QStringLiteral("3"));
+    EXPECT_EQ(doc.env.cboGroup.list(doc.env.cboGroup.listIndex()), QStringLiteral("3"));
+    EXPECT_FALSE(doc.modified());
 }
 
 TEST_F(SheetSelectors, ClicksWhileTheWindowSetsItsSelectorsDoNothingButOn803)

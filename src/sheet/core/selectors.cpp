@@ -211,7 +211,8 @@ void buildPortFlags(SheetEnv &env, int16_t mmc, int16_t tenant, const QString &r
     env.portFlags.assign(static_cast<size_t>(std::max(last, -1) + 1), app::PortFlagRow{});
     const QVector<int16_t> kinds = LineTypeKinds(mmc == 314 ? 314 : 400, false);
     if (st().OnLine) {
-        app::LoadFlagBits(env.portFlags, mmc, app::PortListRecord);
+        app::LoadFlagBits(env.portFlags, mmc, app::PortListRecord,
+                          app::GroupFlagFieldCount(mmc, st().SystemKind, env.portFlags.size()));
         return;
     }
     const QString column = tenantColumn(tenant);

@@ -56,12 +56,17 @@ void SelectorModel::setText(const QString &text)
 
 void SelectorModel::setListIndex(int index)
 {
+    showListIndex(index);
+    emit Click();
+}
+
+void SelectorModel::showListIndex(int index)
+{
     if (index < -1 || index >= listCount())
         index = -1;
     index_ = index;
     text_ = index >= 0 ? entries_[index] : QString();
     emit changed();
-    emit Click();
 }
 
 void SelectorModel::setVisible(bool visible)

@@ -64,6 +64,9 @@ public:
     // and raises Click, whether or not the choice changed.
     int listIndex() const { return index_; }
     void setListIndex(int index);
+    // Chooses as setListIndex does without raising Click: a fill that shows
+    // a stored value in the selector is no choice of the user's.
+    void showListIndex(int index);
 
     bool visible() const { return visible_; }
     void setVisible(bool visible);

@@ -333,7 +333,9 @@ QString stationList(const EditContext &ctx, int16_t p, const QString &parameter,
     int16_t key = static_cast<int16_t>(edit::CellIntegerClamped(parameter, -32768, 32767));
     if (p == 763 && row == 200 && col == 4 && s.DbVersion < 304)
         key = 7632;
-    QString list = stationListLead(p);
+    // 224's port column stores a port or none (blank): the destination
+    // entries of the program's lead are not offered there.
+    QString list = p == 224 && col == 1 ? QString() : stationListLead(p);
     if (!s.ProgramDb)
         return list;
     const int16_t tenant = edit::TenantIndex(ctx);

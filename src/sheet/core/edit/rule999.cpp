@@ -1,3 +1,5 @@
+// The settings of program 902: numbers their 16-bit fields hold.
+//
 // The card map sheet (program 999): a card chosen for a slot row goes into
 // the card cache of the slot, and the ports of the slot take the card's
 // device kind.  Ports the card does not use lose their device; their
@@ -7,6 +9,7 @@
 // stand once (and "XEJ" not beside "QEB"): a second one is refused and the
 // caches stay as they were.
 #include "sheet/core/edit/rules.h"
+#include "sheet/core/edit/checks.h"
 
 #include "core/language.h"
 #include "core/state.h"
@@ -108,6 +111,14 @@ void AfterEditRule999(RuleCall &call)
     }
     if (card == 26 && n > 0)
         setKind(p0 + n - 1, 15);
+}
+
+// 902: each setting is a 16-bit field; a five-digit number above what it
+// holds is refused with the range message instead of failing the save.
+void AfterEditRule902(RuleCall &call)
+{
+    if (call.col == 1)
+        CheckRangeOfText(call.ctx, 0, 32767, call.text, call.row, call.col);
 }
 
 } // namespace dravin::sheet

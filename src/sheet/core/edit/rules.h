@@ -122,6 +122,7 @@ void AfterEditRule702(RuleCall &call);   // 702, 703, 709, 7091, 7092
 void ExtendedRule7141(RuleCall &call);
 void SecondStage217(RuleCall &call);
 void SecondStage512(RuleCall &call);
+void AfterEditRule902(RuleCall &call);
 void AfterEditRule601(RuleCall &call);       // rows 3 and 32 on
 bool Takes601Row4(const RuleCall &call);     // row 4 on system kind 38
 void AfterEditRule601Row4(RuleCall &call);

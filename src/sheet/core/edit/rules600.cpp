@@ -37,6 +37,7 @@ bool refuseRepeatInColumn(RuleCall &call, int firstRow)
 
 // The blocks held by ports that have no station number in either tenant:
 // the sheet does not list them, but they count against the system's total.
+// An unset count (Null, 255, -32768) holds no blocks.
 int32_t unlistedBlocks606()
 {
     const app::State &s = app::state();
@@ -46,7 +47,8 @@ int32_t unlistedBlocks606()
     try {
         auto rs = s.ProgramDb->openRecordset(
             QStringLiteral("SELECT b.blocks FROM [606] b JOIN [724] p ON p.port_no = b.port_no "
-                           "WHERE b.port_no <> 9999 AND p.tenant1_no = '' AND p.tenant2_no = ''"));
+                           "WHERE b.port_no <> 9999 AND p.tenant1_no = '' AND p.tenant2_no = '' "
+                           "AND b.blocks NOT IN (255, -32768)"));
         for (; !rs->eof(); rs->moveNext())
             sum += rs->value(0).toInt();
     } catch (const db::DbError &) {

@@ -61,6 +61,8 @@ const ValueBranch kBranches[] = {
     {16, [](const RuleCall &c) { return is(c, 724); }, AfterEditRule724},
     // 60: the card map, a card per slot row.
     {60, [](const RuleCall &c) { return is(c, 999); }, AfterEditRule999},
+    // 61: the settings of 902, numbers of their 16-bit fields.
+    {61, [](const RuleCall &c) { return is(c, 902); }, AfterEditRule902},
 };
 
 struct ProgramRule {
