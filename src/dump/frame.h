@@ -126,5 +126,11 @@ void WriteDataOfMmc_200(Frame &f);
 void WriteDataOfMmc_210(Frame &f);
 void WriteDataOfMmc_300(Frame &f);
 void WriteDataOfMmc_310(Frame &f);
+void WriteDataOfMmc_400(Frame &f);
+void WriteDataOfMmc_410(Frame &f);
+void WriteDataOfMmc_420(Frame &f);
+void WriteDataOfMmc_500(Frame &f);
+void WriteDataOfMmc_600(Frame &f);
+void WriteDataOfMmc_610(Frame &f);
 
 } // namespace dravin::dump
