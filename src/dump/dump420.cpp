@@ -54,7 +54,8 @@ struct LineRule {
 struct FamilyLayout {
     int firstLine, lastLine, lastLineSmall; // lines k; on kinds 17 and 18
     int secondLabel;                        // second label of line k: k + this
-    int fieldOf;                            // field of line k: k - this
+    int fieldOf;                            // field of line k: k - this (the
+                                            // high half: that of line k - 1)
     std::map<int, LineRule> rules;          // lines not listed: Number, blank
 };
 
@@ -109,8 +110,10 @@ void WriteFamilyLines(Frame &f, const FamilyLayout &layout, db::Recordset &rs, i
     for (int k = layout.firstLine; k <= last; ++k) {
         const auto it = layout.rules.find(k);
         const LineRule &rule = it == layout.rules.end() ? plain : it->second;
+        // The high half reads the same byte as the low half on the line before.
+        const int field = k - layout.fieldOf - (rule.kind == LineRule::HighHalf ? 1 : 0);
         f.line(Blanks(indent) + padLeft(f.label(k) + QStringLiteral(" ") + f.label(k + layout.secondLabel), 15)
-               + QStringLiteral(": ") + RuleValue(f, rule, FieldAt(rs, k - layout.fieldOf)));
+               + QStringLiteral(": ") + RuleValue(f, rule, FieldAt(rs, field)));
     }
 }
 
@@ -224,10 +227,12 @@ void Write427(Frame &f)
         if (!head.isEmpty()) {
             rs->moveTo(pair.second >= 0 ? pair.second : pair.first);
             pending += head + padLeft(f.code(FieldAt(*rs, 1), 0, 1), 15);
-            if (counter % 2 == 0) {
-                f.line(pending);
-                pending.clear();
-            }
+        }
+        // A passed-over pair still ends a line: the entries before it keep
+        // their lines.
+        if (counter % 2 == 0 && !pending.isEmpty()) {
+            f.line(pending);
+            pending.clear();
         }
         ++counter;
     }
