@@ -199,7 +199,7 @@ void Write507(Frame &f)
                         // Slots 4 to 6 go on a line of their own.
                         f.line(line);
                         line = Blanks(5);
-                    } else {
+                    } else if (l != 25) {
                         line += Blanks(2);
                     }
                 } else {
