@@ -138,27 +138,25 @@ QString PairHead(Frame &f, db::Recordset &rs, const PortPair &pair)
 void WritePairFamily(Frame &f)
 {
     const FamilyLayout layout = Family(f.mmc);
-    auto rs = ProgramQuery(f, QStringLiteral("SELECT * FROM %1 ORDER BY port_no").arg(f.mmc));
-    for (const PortPair &pair : PairsByPort(*rs)) {
-        const QString head = PairHead(f, *rs, pair);
+    for (const PortPair &pair : PairsByPort(f.rows, RowsInPortOrder(f))) {
+        const QString head = PairHead(f, f.rows, pair);
         if (head.isEmpty())
             continue;
         f.line(head);
-        rs->moveTo(pair.second >= 0 ? pair.second : pair.first);
-        WriteFamilyLines(f, layout, *rs, 12);
+        f.rows.moveTo(pair.second >= 0 ? pair.second : pair.first);
+        WriteFamilyLines(f, layout, f.rows, 12);
     }
 }
 
 void Write430(Frame &f)
 {
     const FamilyLayout layout = Family(430);
-    auto rs = ProgramQuery(f, QStringLiteral("SELECT * FROM 430 ORDER BY port_no"));
-    for (int i = 0; i < rs->recordCount(); ++i) {
-        const QString st = f.station(PortAt(*rs, i));
+    for (int pos : RowsInPortOrder(f)) {
+        const QString st = f.station(PortAt(f.rows, pos));
         if (st.isEmpty())
             continue;
         f.line(f.prefix(st));
-        WriteFamilyLines(f, layout, *rs, 7);
+        WriteFamilyLines(f, layout, f.rows, 7);
     }
 }
 
@@ -167,13 +165,23 @@ void Write430(Frame &f)
 void WriteEntryPairs(Frame &f)
 {
     const bool is426 = f.mmc == 426;
-    auto rs = ProgramQuery(f, QStringLiteral("SELECT * FROM %1 ORDER BY port_no,entry_no").arg(f.mmc));
+    // Rows by port and entry; each (port, entry) is looked up in a table
+    // built once instead of a search per entry.
+    const QVector<int> order = f.sortedBy(f.sortedBy(RowsInPortOrder(f), QStringLiteral("entry_no")),
+                                          QStringLiteral("port_no"));
+    const int entryColumn = f.rows.fieldIndex(QStringLiteral("entry_no"));
+    QHash<qint64, int> rowOf;
     QVector<int> heads;
-    for (int i = 0; i < rs->recordCount(); ++i) {
-        const int port = PortAt(*rs, i);
+    for (int pos : order) {
+        const int port = PortAt(f.rows, pos);
+        const QVariant entry = FieldAt(f.rows, entryColumn);
+        const qint64 key = (qint64(port) << 32) | quint32(entry.toInt());
+        if (!entry.isNull() && !rowOf.contains(key))
+            rowOf.insert(key, pos);
         if (heads.isEmpty() || (port != heads.last() && port != heads.last() + 1))
             heads.append(port);
     }
+    db::Recordset *rs = &f.rows;
     const int lastEntry = app::state().CountryCode == 1 ? 1 : 7;
     const QString indent = Blanks(12);
     auto captioned = [&](int label) { return padLeft(f.label(label), 9) + QStringLiteral(": "); };
@@ -188,9 +196,11 @@ void WriteEntryPairs(Frame &f)
         QString prefix = PairLabel(f, first, f.station(static_cast<int16_t>(p + 1)));
         for (int e = 0; e <= lastEntry; ++e) {
             const QString caption = f.label(301) + kSep + QString::number(e + 1);
-            if (!rs->findFirst(QStringLiteral("port_no = ? and entry_no = ?"), {p, e})) {
+            const auto found = rowOf.constFind((qint64(p) << 32) | quint32(e));
+            if (found == rowOf.constEnd()) {
                 f.line(prefix + caption + QStringLiteral("  ==>  ") + f.lang(2247));
             } else {
+                rs->moveTo(*found);
                 f.line(prefix + caption);
                 if (is426) {
                     f.line(padLeft(indent + f.label(4) + kSep + Trimmed(FieldAt(*rs, 2)), 45) + f.label(5) + kSep
@@ -219,14 +229,13 @@ void WriteEntryPairs(Frame &f)
 // takes its place in the count.
 void Write427(Frame &f)
 {
-    auto rs = ProgramQuery(f, QStringLiteral("SELECT * FROM 427 ORDER BY port_no"));
     QString pending;
     int counter = 1;
-    for (const PortPair &pair : PairsByPort(*rs)) {
-        const QString head = PairHead(f, *rs, pair);
+    for (const PortPair &pair : PairsByPort(f.rows, RowsInPortOrder(f))) {
+        const QString head = PairHead(f, f.rows, pair);
         if (!head.isEmpty()) {
-            rs->moveTo(pair.second >= 0 ? pair.second : pair.first);
-            pending += head + padLeft(f.code(FieldAt(*rs, 1), 0, 1), 15);
+            f.rows.moveTo(pair.second >= 0 ? pair.second : pair.first);
+            pending += head + padLeft(f.code(FieldAt(f, 1), 0, 1), 15);
         }
         // A passed-over pair still ends a line: the entries before it keep
         // their lines.

@@ -30,12 +30,12 @@ QString PairLabel(Frame &f, const QString &first, const QString &second)
     return label + QStringLiteral(") ");
 }
 
-QVector<PortPair> PairsByPort(db::Recordset &rs)
+QVector<PortPair> PairsByPort(db::Recordset &rs, const QVector<int> &order)
 {
     QVector<PortPair> pairs;
-    const int count = rs.recordCount();
+    const int count = order.size();
     auto portAt = [&](int i) {
-        rs.moveTo(i);
+        rs.moveTo(order[i]);
         const QVariant v = rs.value(0);
         return v.isNull() ? std::optional<int>() : std::optional<int>(v.toInt());
     };
@@ -44,15 +44,23 @@ QVector<PortPair> PairsByPort(db::Recordset &rs)
         if (i + 1 < count && port) {
             const auto next = portAt(i + 1);
             if (next && *next == *port + 1) {
-                pairs.append({i, i + 1});
+                pairs.append({order[i], order[i + 1]});
                 i += 2;
                 continue;
             }
         }
-        pairs.append({i, -1});
+        pairs.append({order[i], -1});
         ++i;
     }
     return pairs;
+}
+
+QVector<int> RowsInPortOrder(Frame &f)
+{
+    QVector<int> all(f.rows.recordCount());
+    for (int i = 0; i < all.size(); ++i)
+        all[i] = i;
+    return f.sortedBy(all, QStringLiteral("port_no"));
 }
 
 std::optional<int> GroupPortBase(int kind)

@@ -27,7 +27,7 @@ QString StationOrNone(Frame &f, const QVariant &port, int tenant = 0);
 // + ") "; a second port without a station shows ":" + the none text + ") ".
 QString PairLabel(Frame &f, const QString &first, const QString &second);
 
-// Port pairs of a pair table (rows in port order): the row of port P and,
+// Port pairs of a pair table (`order`: its row positions in port order): the row of port P and,
 // when the next row is port P + 1, that row too.  A port whose partner row
 // is missing stands alone (second is -1), so a missing or odd row never
 // pairs the rows after it with the wrong port.
@@ -35,7 +35,11 @@ struct PortPair {
     int first = -1;
     int second = -1;
 };
-QVector<PortPair> PairsByPort(db::Recordset &rs);
+QVector<PortPair> PairsByPort(db::Recordset &rs, const QVector<int> &order);
+
+// The row positions of the program's table in port order (ties keep table
+// order).
+QVector<int> RowsInPortOrder(Frame &f);
 
 // The pseudo-port base under which table 724 lists station groups, by
 // system kind; none for the kinds that belong to no system family.
