@@ -353,7 +353,8 @@ void WriteDataOfMmc_420(Frame &f)
         f.endEntries();
         break;
     case 435:
-        f.eachStationRow([&](const QString &st) { f.entry(padLeft(f.prefix(st) + f.code(FieldAt(f, 1), 0, 4), 14), 5); });
+        f.eachStationRow(
+            [&](const QString &st) { f.entry(padLeft(f.prefix(st) + f.code(FieldAt(f, 1), 0, 4), 14), 5); });
         f.endEntries();
         break;
     case 437:

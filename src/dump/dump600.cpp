@@ -64,6 +64,30 @@ void WriteMembers(Frame &f, const QStringList &entries, const QString &first, co
         f.line(line);
 }
 
+// The station groups of each tenant (601, 6011, 603, 6031): the tenant line,
+// or the tenant line and text 2247 for a tenant without groups, then `group`
+// for each group whose pseudo-port has a station in the tenant, in group
+// order.
+void EachGroup(Frame &f, const QString &orderBy, std::optional<int> base,
+               const std::function<void(db::Recordset &rs, const QString &station, int t)> &group)
+{
+    for (int t = 0; t < 2; ++t) {
+        auto rs = ProgramQuery(
+            f, QStringLiteral("SELECT * FROM %1 WHERE tenant_no = ? ORDER BY %2").arg(f.mmc).arg(orderBy), {t});
+        if (rs->recordCount() == 0) {
+            f.line(TenantLine(f, t) + f.lang(2247));
+            continue;
+        }
+        f.line(TenantLine(f, t));
+        for (int i = 0; i < rs->recordCount(); ++i) {
+            rs->moveTo(i);
+            const QString st = GroupStation(f, rs->value(1), base, t);
+            if (!st.isEmpty())
+                group(*rs, st, t);
+        }
+    }
+}
+
 // 601 and 6011: per tenant each station group with its settings and members.
 void WriteGroups(Frame &f)
 {
@@ -73,40 +97,28 @@ void WriteGroups(Frame &f)
     if (full)
         members = KindIn(1, 4) || KindIn(9, 16) || KindIn(30, 33) ? 32 : KindIn(5, 8) || KindIn(34, 37) ? 48 : 16;
     const int nameField = full ? 55 : 15;
-    for (int t = 0; t < 2; ++t) {
-        auto rs = ProgramQuery(f, QStringLiteral("SELECT * FROM %1 WHERE tenant_no = ? ORDER BY grp_no").arg(f.mmc), {t});
-        if (rs->recordCount() == 0) {
-            f.line(TenantLine(f, t) + f.lang(2247));
-            continue;
+    EachGroup(f, QStringLiteral("grp_no"), base, [&](db::Recordset &rs, const QString &st, int t) {
+        auto label = [&](int n) { return Blanks(7) + padLeft(f.label(n), 11) + kColon; };
+        auto right = [&](int n) { return padLeft(f.label(n), 15) + kColon; };
+        f.line(QStringLiteral("(") + padLeft(st, 4) + QStringLiteral(") ") + padLeft(f.label(2), 11) + kColon
+               + Trimmed(FieldAt(rs, nameField)));
+        f.line(label(3) + padLeft(f.code(FieldAt(rs, 2)), 22) + right(5)
+               + NumberOr(FieldAt(rs, 4), QStringLiteral("0")));
+        f.line(label(4) + padLeft(f.code(FieldAt(rs, 3), 10), 22) + right(6)
+               + NumberOr(FieldAt(rs, 5), QStringLiteral("35")));
+        const QString dest = padLeft(StationOrNone(f, FieldAt(rs, 6), t), 22);
+        if (full) {
+            f.line(label(7) + dest + right(8) + NumberOr(FieldAt(rs, 56), QStringLiteral("0")));
+            f.line(label(9) + padLeft(f.code(FieldAt(rs, 57), 20), 22) + right(10)
+                   + f.code(FieldAt(rs, 58), 20));
+        } else {
+            f.line(label(7) + dest);
         }
-        f.line(TenantLine(f, t));
-        for (int i = 0; i < rs->recordCount(); ++i) {
-            rs->moveTo(i);
-            const QString st = GroupStation(f, rs->value(1), base, t);
-            if (st.isEmpty())
-                continue;
-            auto label = [&](int n) { return Blanks(7) + padLeft(f.label(n), 11) + kColon; };
-            auto right = [&](int n) { return padLeft(f.label(n), 15) + kColon; };
-            f.line(QStringLiteral("(") + padLeft(st, 4) + QStringLiteral(") ") + padLeft(f.label(2), 11) + kColon
-                   + Trimmed(FieldAt(*rs, nameField)));
-            f.line(label(3) + padLeft(f.code(FieldAt(*rs, 2)), 22) + right(5)
-                   + NumberOr(FieldAt(*rs, 4), QStringLiteral("0")));
-            f.line(label(4) + padLeft(f.code(FieldAt(*rs, 3), 10), 22) + right(6)
-                   + NumberOr(FieldAt(*rs, 5), QStringLiteral("35")));
-            const QString dest = padLeft(StationOrNone(f, FieldAt(*rs, 6), t), 22);
-            if (full) {
-                f.line(label(7) + dest + right(8) + NumberOr(FieldAt(*rs, 56), QStringLiteral("0")));
-                f.line(label(9) + padLeft(f.code(FieldAt(*rs, 57), 20), 22) + right(10)
-                       + f.code(FieldAt(*rs, 58), 20));
-            } else {
-                f.line(label(7) + dest);
-            }
-            QStringList entries;
-            for (int k = 1; k <= members; ++k)
-                entries << MemberEntry(f, full ? TwoDigits(k) : QString::number(k), FieldAt(*rs, k + 6), t);
-            WriteMembers(f, entries, Blanks(7) + padLeft(f.lang(8004), 11) + kColon, Blanks(20), 5);
-        }
-    }
+        QStringList entries;
+        for (int k = 1; k <= members; ++k)
+            entries << MemberEntry(f, full ? TwoDigits(k) : QString::number(k), FieldAt(rs, k + 6), t);
+        WriteMembers(f, entries, Blanks(7) + padLeft(f.lang(8004), 11) + kColon, Blanks(20), 5);
+    });
 }
 
 // The group code of 603 and 6031: a Null or blank field stands for code 0.
@@ -120,27 +132,14 @@ void Write603(Frame &f)
     const bool full = f.mmc == 603;
     const std::optional<int> base = full ? GroupPortBase603(Kind()) : std::optional<int>(48);
     const int members = full ? (KindIn(17, 29) ? 6 : 99) : 4;
-    for (int t = 0; t < 2; ++t) {
-        auto rs =
-            ProgramQuery(f, QStringLiteral("SELECT * FROM %1 WHERE tenant_no = ? ORDER BY group_no").arg(f.mmc), {t});
-        if (rs->recordCount() == 0) {
-            f.line(TenantLine(f, t) + f.lang(2247));
-            continue;
-        }
-        f.line(TenantLine(f, t));
-        for (int i = 0; i < rs->recordCount(); ++i) {
-            rs->moveTo(i);
-            const QString st = GroupStation(f, rs->value(1), base, t);
-            if (st.isEmpty())
-                continue;
-            f.line(QStringLiteral("(") + padLeft(st, 4) + QStringLiteral(") ") + padLeft(f.label(2), 11) + kColon
-                   + GroupCode(f, FieldAt(*rs, full ? 101 : 6)));
-            QStringList entries;
-            for (int k = 1; k <= members; ++k)
-                entries << MemberEntry(f, full ? TwoDigits(k) : QString::number(k), FieldAt(*rs, k + 1), t);
-            WriteMembers(f, entries, Blanks(7) + padLeft(f.lang(8004), 11) + kColon, Blanks(20), full ? 5 : 4);
-        }
-    }
+    EachGroup(f, QStringLiteral("group_no"), base, [&](db::Recordset &rs, const QString &st, int t) {
+        f.line(QStringLiteral("(") + padLeft(st, 4) + QStringLiteral(") ") + padLeft(f.label(2), 11) + kColon
+               + GroupCode(f, FieldAt(rs, full ? 101 : 6)));
+        QStringList entries;
+        for (int k = 1; k <= members; ++k)
+            entries << MemberEntry(f, full ? TwoDigits(k) : QString::number(k), FieldAt(rs, k + 1), t);
+        WriteMembers(f, entries, Blanks(7) + padLeft(f.lang(8004), 11) + kColon, Blanks(20), full ? 5 : 4);
+    });
 }
 
 void Write604(Frame &f)
@@ -253,8 +252,9 @@ void Write607(Frame &f)
                 return IsUnset(v) ? QString() : QString::number(v.toInt() + 1);
             };
             auto clock = [&](const QString &label, int code, int a, int b) {
-                return padLeft(padLeft(entry(label, f.code(field(code), 20)), 23) + QStringLiteral("(") + ClockPiece(field(a))
-                                   + QStringLiteral(":") + ClockPiece(field(b)) + QStringLiteral(")"),
+                const QString item = padLeft(entry(label, f.code(field(code), 20)), 23);
+                return padLeft(item + QStringLiteral("(") + ClockPiece(field(a)) + QStringLiteral(":")
+                                   + ClockPiece(field(b)) + QStringLiteral(")"),
                                30);
             };
             QString dest13 = f.none();
@@ -269,7 +269,8 @@ void Write607(Frame &f)
             f.line(left(pairOf(19, 20), NumberOr(field(9))) + right(f.label(21), NumberOr(field(10))));
             f.line(left(pairOf(22, 23), f.code(field(11), 20)) + right(pairOf(24, 25), f.code(field(12), 20)));
             f.line(QStringLiteral("  ") + entry(f.label(26), dest13));
-            f.line(QStringLiteral("  ") + clock(pairOf(29, 30), 14, 15, 16) + Blanks(5) + clock(pairOf(35, 36), 17, 18, 19));
+            f.line(QStringLiteral("  ") + clock(pairOf(29, 30), 14, 15, 16) + Blanks(5)
+                   + clock(pairOf(35, 36), 17, 18, 19));
             f.line(left(f.label(40), f.code(field(20), 20)) + right(pairOf(42, 43), f.code(field(21), 20)));
         }
     }
@@ -288,7 +289,8 @@ void Write6000(Frame &f)
         f.line(Blanks(10) + padLeft(padLeft(f.label(2), 10) + kColon + f.code(FieldAt(f, 3)), 30)
                + padLeft(f.label(3), 15) + kColon + NumberOr(FieldAt(f, 4), QStringLiteral("0")));
         const QVariant dest = FieldAt(f, 6);
-        f.line(Blanks(10) + padLeft(padLeft(f.label(5), 10) + kColon + (IsNoPort(dest) ? f.none() : f.portField(dest, t)), 30)
+        const QString destText = IsNoPort(dest) ? f.none() : f.portField(dest, t);
+        f.line(Blanks(10) + padLeft(padLeft(f.label(5), 10) + kColon + destText, 30)
                + padLeft(f.label(4), 15) + kColon + NumberOr(FieldAt(f, 5), QStringLiteral("35")));
         QStringList entries;
         for (int k = 1; k <= 16; ++k) {
