@@ -5,16 +5,6 @@
 
 namespace dravin::dump {
 
-namespace {
-
-bool SmallSystem()
-{
-    const int kind = app::state().SystemKind;
-    return kind == 17 || kind == 18;
-}
-
-} // namespace
-
 QString TenantHeading(Frame &f, int tenant)
 {
     return QStringLiteral("(") + f.lang(8000) + QString::number(tenant + 1) + QStringLiteral(") ");

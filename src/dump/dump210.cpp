@@ -10,12 +10,6 @@ namespace {
 constexpr int kTextOn = 32202;
 constexpr int kTextOff = 32203;
 
-bool SmallSystem()
-{
-    const int kind = app::state().SystemKind;
-    return kind == 17 || kind == 18;
-}
-
 // A member's station right-aligned in 4, or the none text.
 QString MemberStation(Frame &f, const QVariant &port)
 {
@@ -40,17 +34,10 @@ QString TimeOf(const QVariant &v)
 
 void Write210(Frame &f)
 {
-    const app::State &s = app::state();
     auto items = f.ctx.layout.openRecordset(QStringLiteral("SELECT * FROM item_info WHERE mmc_no = 210"));
-    const int cpos = s.CountryCode;
-    const int spos = s.SystemKind - 1;
     for (int i = 0; i < items->recordCount(); ++i) {
         items->moveTo(i);
-        const QString country = Trimmed(items->value(3));
-        const QString system = Trimmed(items->value(4));
-        if (cpos < 0 || cpos >= country.size() || country[cpos] != u'1')
-            continue;
-        if (spos < 0 || spos >= system.size() || system[spos] != u'1')
+        if (!ItemApplies(*items))
             continue;
         const int id = items->value(1).toInt();
         QString line = padRight(QString::number(id), 2) + QStringLiteral(": ") + padLeft(Trimmed(items->value(2)), 20);

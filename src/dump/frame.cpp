@@ -170,6 +170,11 @@ void Frame::line(const QString &text)
     lines_.writeLine(text);
 }
 
+void Frame::text(const QString &text)
+{
+    out_ += text;
+}
+
 void Frame::entry(const QString &e, int perLine)
 {
     if (!listStarted_) {
@@ -182,6 +187,23 @@ void Frame::entry(const QString &e, int perLine)
 void Frame::endEntries()
 {
     lines_.writeRestIfNotBlank();
+}
+
+bool SmallSystem()
+{
+    const int kind = app::state().SystemKind;
+    return kind == 17 || kind == 18;
+}
+
+bool ItemApplies(const db::Recordset &items)
+{
+    const app::State &s = app::state();
+    const QString country = Trimmed(items.value(3));
+    const QString system = Trimmed(items.value(4));
+    const int cpos = s.CountryCode;
+    const int spos = s.SystemKind - 1;
+    return cpos >= 0 && cpos < country.size() && country[cpos] == u'1' && spos >= 0 && spos < system.size()
+           && system[spos] == u'1';
 }
 
 void WritePairedCodes(Frame &f)

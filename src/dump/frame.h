@@ -80,6 +80,8 @@ public:
 
     // Writing.
     void line(const QString &text);
+    // Text with no line end of its own: the block's closing line ends end it.
+    void text(const QString &text);
     // Entry list: appends `entry` to the pending line; every `perLine`-th
     // entry writes it.  The entry counter starts at 1 with the writer.
     void entry(const QString &entry, int perLine);
@@ -106,6 +108,14 @@ void WritePairedCodes(Frame &f);
 // "(Tenant1) ": the heading of a tenant's part of a tenant-keyed table.
 QString TenantHeading(Frame &f, int tenant);
 
+// The small systems (kinds 17 and 18), whose tables show fewer fields.
+bool SmallSystem();
+
+// Whether an item_info row (current row of `items`) applies to the site: its
+// country mask has 1 at the site's country and its system mask 1 at the
+// site's system kind.  The version range is not looked at.
+bool ItemApplies(const db::Recordset &items);
+
 // A writer of one program range.
 using Writer = void (*)(Frame &);
 
@@ -116,5 +126,11 @@ void WriteDataOfMmc_200(Frame &f);
 void WriteDataOfMmc_210(Frame &f);
 void WriteDataOfMmc_300(Frame &f);
 void WriteDataOfMmc_310(Frame &f);
+void WriteDataOfMmc_400(Frame &f);
+void WriteDataOfMmc_410(Frame &f);
+void WriteDataOfMmc_420(Frame &f);
+void WriteDataOfMmc_500(Frame &f);
+void WriteDataOfMmc_600(Frame &f);
+void WriteDataOfMmc_610(Frame &f);
 
 } // namespace dravin::dump

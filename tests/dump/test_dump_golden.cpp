@@ -1,6 +1,6 @@
 // Every folder under tests/dump/golden/: a site made from program.dbt and
-// layout.dbt (with the port map of golden/ports.dbt and the texts of
-// golden/lang.dbt), the programs named in case.txt dumped in that order, and the
+// layout.dbt (with the port map of golden/ports.dbt, or of the folder's own
+// ports.dbt, and the texts of golden/lang.dbt), the programs named in case.txt dumped in that order, and the
 // blocks compared with expected.txt.  case.txt holds "kind N", "country N"
 // and one "program N" line per block.  Adding a case is adding a folder.
 #include "dumpsite.h"
@@ -49,7 +49,10 @@ TEST_P(DumpGolden, BlocksMatchExpectedText)
     }
     ASSERT_FALSE(programs.isEmpty()) << "case.txt names no program";
     DumpSite site(kind, country);
-    site.programFile(goldenDir() + QStringLiteral("/ports.dbt"));
+    // A folder whose cases need other ports (group pseudo-ports, more
+    // stations) brings its own port map.
+    const QString ownPorts = file(QStringLiteral("ports.dbt"));
+    site.programFile(QFile::exists(ownPorts) ? ownPorts : goldenDir() + QStringLiteral("/ports.dbt"));
     site.programFile(file(QStringLiteral("program.dbt")));
     site.layoutFile(goldenDir() + QStringLiteral("/lang.dbt"));
     site.layoutFile(file(QStringLiteral("layout.dbt")));

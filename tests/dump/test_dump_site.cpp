@@ -12,7 +12,9 @@ using namespace dravin::test;
 
 namespace {
 
-TEST(DumpSiteFile, EveryProgramOfAPopulatedSiteIsWrittenInListOrder)
+// Dumps a fully populated kind-38 file with every program of the dump list
+// ticked; returns the file's text and the list.
+QString DumpPopulatedSite(QVector<app::MmcListEntry> &list)
 {
     QTemporaryDir dir;
     app::ScopedState st;
@@ -22,26 +24,41 @@ TEST(DumpSiteFile, EveryProgramOfAPopulatedSiteIsWrittenInListOrder)
     st->UserMode = app::SUPER;
     const QDir built(builtDbDir());
     for (const char *name : {"SheetInfo.mdb", "LangTable.mdb", "morvikplus.mdb"})
-        ASSERT_TRUE(QFile::copy(built.filePath(QLatin1String(name)), dir.filePath(QLatin1String(name))));
+        EXPECT_TRUE(QFile::copy(built.filePath(QLatin1String(name)), dir.filePath(QLatin1String(name))));
     st->SheetInfoDb = db::Database::open(dir.filePath(QStringLiteral("SheetInfo.mdb")), db::Database::OpenMode::ReadOnly);
     st->LangDb = db::Database::open(dir.filePath(QStringLiteral("LangTable.mdb")), db::Database::OpenMode::ReadOnly);
     st->LangRecordset = st->LangDb->openRecordset(QStringLiteral("SELECT * FROM lang_table"));
     st->ProgramDb = db::Database::open(dir.filePath(QStringLiteral("morvikplus.mdb")));
     PopulateSite(*st->ProgramDb);
 
-    QVector<app::MmcListEntry> list;
     app::MakeMmcList(app::ListDump, list);
-    ASSERT_GT(list.size(), 100);
+    EXPECT_GT(list.size(), 100);
 
     const QString file = dir.filePath(QStringLiteral("Database.txt"));
     QString error;
-    ASSERT_TRUE(dump::OpenPrintFile(file, &error)) << error.toStdString();
+    EXPECT_TRUE(dump::OpenPrintFile(file, &error)) << error.toStdString();
     for (const app::MmcListEntry &e : list)
-        ASSERT_TRUE(dump::WriteForEachMMC(e.mmc_no, e.text, &error)) << error.toStdString();
-    ASSERT_TRUE(dump::ClosePrintFile(&error)) << error.toStdString();
+        EXPECT_TRUE(dump::WriteForEachMMC(e.mmc_no, e.text, &error)) << error.toStdString();
+    EXPECT_TRUE(dump::ClosePrintFile(&error)) << error.toStdString();
+    EXPECT_FALSE(QString::fromUtf8(FileBytes(file)).contains(app::GetLangText(32201))) << "a block failed";
+    return QString::fromUtf8(FileBytes(file));
+}
 
-    const QString text = QString::fromUtf8(FileBytes(file));
-    EXPECT_FALSE(text.contains(app::GetLangText(32201))) << "a block failed";
+// The block of a program: from its title line to the next title line.
+QString BlockOf(const QString &text, const QString &title)
+{
+    const QString head = QStringLiteral("[ ") + title + QStringLiteral(" ]\r\n");
+    const qsizetype at = text.indexOf(head);
+    if (at < 0)
+        return {};
+    const qsizetype next = text.indexOf(QStringLiteral("\r\n[ "), at + head.size());
+    return text.mid(at, next < 0 ? -1 : next - at);
+}
+
+TEST(DumpSiteFile, EveryProgramOfAPopulatedSiteIsWrittenInListOrder)
+{
+    QVector<app::MmcListEntry> list;
+    const QString text = DumpPopulatedSite(list);
     qsizetype last = 0;
     for (const app::MmcListEntry &e : list) {
         const qsizetype at = text.indexOf(QStringLiteral("[ ") + e.text + QStringLiteral(" ]\r\n"), last);
@@ -51,6 +68,37 @@ TEST(DumpSiteFile, EveryProgramOfAPopulatedSiteIsWrittenInListOrder)
     // The writers of 100-399 wrote lines for the populated tables.
     for (const char *line : {"(2000) ", "(Tenant1) "})
         EXPECT_TRUE(text.contains(QString::fromLatin1(line))) << line;
+}
+
+// Every program of 400-699 (and its sub-programs) in the tree has its block,
+// and the programs with a layout wrote lines into it.
+TEST(DumpSiteFile, ProgramsOf400To699HaveTheirBlocksWithLines)
+{
+    QVector<app::MmcListEntry> list;
+    const QString text = DumpPopulatedSite(list);
+    // Numbers of the range that have no layout (4331 has no writer at all):
+    // title and line ends only.
+    const QSet<int> withoutLines{407, 409, 417, 423, 424, 431, 432, 433, 4331, 509, 602, 613};
+    int seen = 0;
+    for (const app::MmcListEntry &e : list) {
+        const int n = e.mmc_no;
+        const int hundred = n >= 1000 ? n / 10 : n;
+        if (hundred < 400 || hundred > 699)
+            continue;
+        ++seen;
+        const QString block = BlockOf(text, e.text);
+        ASSERT_FALSE(block.isEmpty()) << n;
+        const QStringList lines = block.split(QStringLiteral("\r\n"));
+        const bool hasLines = lines.size() > 1 && !lines[1].trimmed().isEmpty();
+        if (n >= 438 && n <= 499)
+            continue;
+        if (n >= 516 && n <= 599)
+            continue;
+        if (n >= 617 && n <= 699)
+            continue;
+        EXPECT_EQ(hasLines, !withoutLines.contains(n)) << n << " " << block.left(200).toStdString();
+    }
+    EXPECT_GT(seen, 40);
 }
 
 } // namespace

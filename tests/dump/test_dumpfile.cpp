@@ -108,9 +108,11 @@ TEST(DumpRouting, NumbersReachTheWriterOfTheirRange)
     };
     for (const auto &[mmc, name] : cases)
         EXPECT_EQ(dump::WriterNameFor(mmc), QString::fromLatin1(name)) << mmc;
-    // The writers of 400 and above are not built: their blocks hold no line.
+    // The writers up to 699 are built; a range without one has no line.
     EXPECT_NE(dump::WriterFor(399), nullptr);
-    EXPECT_EQ(dump::WriterFor(400), nullptr);
+    EXPECT_NE(dump::WriterFor(400), nullptr);
+    EXPECT_NE(dump::WriterFor(6031), nullptr);
+    EXPECT_NE(dump::WriterFor(699), nullptr);
     EXPECT_EQ(dump::WriterFor(999), nullptr);
 }
 
