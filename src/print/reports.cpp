@@ -11,6 +11,8 @@
 #include <QHash>
 #include <QVector>
 
+#include <functional>
+
 #include <optional>
 #include <stdexcept>
 
@@ -147,6 +149,13 @@ public:
     void body();
 
 private:
+    // For tenant 0, then 1: the tenant's rows of `table` in `order`.  A
+    // tenant without rows gets one line, its heading ("(" & text 8000 &
+    // number & `tail`) followed by text 2247; otherwise `each` runs with the
+    // rows and the heading, which it writes itself.
+    void forEachTenant(const QString &table, const char *order, const QString &tail,
+                       const std::function<void(int t, const Rows &rows, const QString &heading)> &each);
+
     void extensionList();
     void extensionDetails();
     void keyProgramming();
@@ -166,6 +175,21 @@ private:
     QString memberOfZone(const Rows &zones, int row, int m, int t, bool twoDigits);
     QString destination714(const QVariant &type, const QVariant &value);
 };
+
+void Report::forEachTenant(const QString &table, const char *order, const QString &tail,
+                           const std::function<void(int t, const Rows &rows, const QString &heading)> &each)
+{
+    for (int t = 0; t < 2; ++t) {
+        const Rows rows = Query(src.program,
+                                QStringLiteral("SELECT * FROM %1 WHERE tenant_no = ? ORDER BY %2").arg(table, QLatin1String(order)),
+                                {t});
+        const QString heading = tenantHeading(t, tail);
+        if (rows.empty())
+            out.writeLine(heading + lang(kTextNoData));
+        else
+            each(t, rows, heading);
+    }
+}
 
 void Report::body()
 {
@@ -360,13 +384,7 @@ QString Report::destination714(const QVariant &type, const QVariant &value)
 
 void Report::did714()
 {
-    for (int t = 0; t < 2; ++t) {
-        const Rows rows = Query(src.program, QStringLiteral("SELECT * FROM 714 WHERE tenant_no = ? ORDER BY entry_no "), {t});
-        const QString heading = tenantHeading(t, QStringLiteral(")"));
-        if (rows.empty()) {
-            out.writeLine(heading + lang(kTextNoData));
-            continue;
-        }
+    forEachTenant(QStringLiteral("714"), "entry_no", QStringLiteral(")"), [&](int, const Rows &rows, const QString &heading) {
         out.writeLine(heading);
         for (int r = 0; r < rows.size(); ++r) {
             if (NullOrNone(rows.at(r, 0)))
@@ -404,7 +422,7 @@ void Report::did714()
                 }
             }
         }
-    }
+    });
 }
 
 void Report::did7141()
@@ -416,13 +434,7 @@ void Report::did7141()
             return QStringLiteral("B");
         return station(v).value_or(QString());
     };
-    for (int t = 0; t < 2; ++t) {
-        const Rows rows = Query(src.program, QStringLiteral("SELECT * FROM 7141 WHERE tenant_no = ? ORDER BY entry_no "), {t});
-        const QString heading = tenantHeading(t, QStringLiteral(") "));
-        if (rows.empty()) {
-            out.writeLine(heading + lang(kTextNoData));
-            continue;
-        }
+    forEachTenant(QStringLiteral("7141"), "entry_no", QStringLiteral(") "), [&](int, const Rows &rows, const QString &heading) {
         out.writeLine(heading);
         for (int r = 0; r < rows.size(); ++r) {
             if (NullOrNone(rows.at(r, 0)))
@@ -437,7 +449,7 @@ void Report::did7141()
                           padLeft(caption(6) + QStringLiteral(": ") + (NullOr255(count) ? QString() : count.toString()), 15) +
                           padLeft(caption(5) + QStringLiteral(": ") + itemText(NullOr255(item) ? 0 : item.toInt()), 15));
         }
-    }
+    });
 }
 
 // ---- Group reports ------------------------------------------------------------
@@ -472,13 +484,7 @@ void Report::stationGroups(bool small)
     const QString label8004 = kBlank7 + padLeft(lang(kTextMember), 11) + QStringLiteral(": ");
     auto label = [this](int k) { return padLeft(caption(k), 11); };
 
-    for (int t = 0; t < 2; ++t) {
-        const Rows groups = Query(src.program, QStringLiteral("SELECT * FROM %1 WHERE tenant_no = ? ORDER BY grp_no").arg(name), {t});
-        const QString heading = tenantHeading(t, QStringLiteral(")"));
-        if (groups.empty()) {
-            out.writeLine(heading + lang(kTextNoData));
-            continue;
-        }
+    forEachTenant(name, "grp_no", QStringLiteral(")"), [&](int t, const Rows &groups, const QString &heading) {
         out.writeLine(heading);
         for (int r = 0; r < groups.size(); ++r) {
             // A system kind without station groups has no own port to find.
@@ -526,7 +532,7 @@ void Report::stationGroups(bool small)
             }
             out.writePending();
         }
-    }
+    });
 }
 
 // ---- Page zone reports ----------------------------------------------------------
@@ -609,13 +615,8 @@ void Report::externalZones()
 void Report::holidays()
 {
     const int n = KindIn(kind(), 5, 8) || KindIn(kind(), 34, 37) ? 60 : 20;
-    for (int t = 0; t < 2; ++t) {
-        const Rows rows = Query(src.program, QStringLiteral("SELECT * FROM 512 WHERE tenant_no = ? ORDER BY entry_no"), {t});
-        QString line = tenantHeading(t, QStringLiteral(") "));
-        if (rows.empty()) {
-            out.writeLine(line + lang(kTextNoData));
-            continue;
-        }
+    forEachTenant(QStringLiteral("512"), "entry_no", QStringLiteral(") "), [&](int, const Rows &rows, const QString &heading) {
+        QString line = heading;
         auto find = [&](int entry) {
             for (int r = 0; r < rows.size(); ++r)
                 if (!rows.at(r, 1).isNull() && rows.at(r, 1).toInt() == entry)
@@ -644,7 +645,7 @@ void Report::holidays()
             out.addEntry(padLeft(entry, 12));
         }
         out.writeRest();
-    }
+    });
 }
 
 void Report::speedDial()
@@ -677,13 +678,7 @@ void Report::speedDial()
 
 void Report::authorisationCodes()
 {
-    for (int t = 0; t < 2; ++t) {
-        const Rows rows = Query(src.program, QStringLiteral("SELECT * FROM 707 WHERE tenant_no = ? ORDER BY entry_no"), {t});
-        const QString heading = tenantHeading(t, QStringLiteral(") "));
-        if (rows.empty()) {
-            out.writeLine(heading + lang(kTextNoData));
-            continue;
-        }
+    forEachTenant(QStringLiteral("707"), "entry_no", QStringLiteral(") "), [&](int, const Rows &rows, const QString &heading) {
         out.writeLine(heading);
         for (int r = 0; r < rows.size(); ++r) {
             if (NullOrNone(rows.at(r, 0)))
@@ -693,18 +688,12 @@ void Report::authorisationCodes()
                           QStringLiteral(" : ") + padLeft(Trimmed(rows.at(r, 2)), 15) + caption(2) + QStringLiteral(" : ") +
                           (NullOr255(cls) ? QStringLiteral("1") : QString::number(cls.toInt() + 1)));
         }
-    }
+    });
 }
 
 void Report::accountCodes()
 {
-    for (int t = 0; t < 2; ++t) {
-        const Rows rows = Query(src.program, QStringLiteral("SELECT * FROM 708 WHERE tenant_no = ? ORDER BY entry_no"), {t});
-        const QString heading = tenantHeading(t, QStringLiteral(") "));
-        if (rows.empty()) {
-            out.writeLine(heading + lang(kTextNoData));
-            continue;
-        }
+    forEachTenant(QStringLiteral("708"), "entry_no", QStringLiteral(") "), [&](int, const Rows &rows, const QString &heading) {
         out.writeLine(heading);
         out.begin(4);
         for (int r = 0; r < rows.size(); ++r) {
@@ -714,7 +703,7 @@ void Report::accountCodes()
                          padLeft(Trimmed(rows.at(r, 2)), 17));
         }
         out.writeRest();
-    }
+    });
 }
 
 void Report::clipTranslation()
