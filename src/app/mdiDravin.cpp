@@ -14,6 +14,7 @@
 #include "app/frmDetails.h"
 #include "app/frmDisplay.h"
 #include "files/filecommands.h"
+#include "print/windows/frmReport.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/settings/numeric.h"
 #include "platform/system/paths.h"
@@ -361,7 +362,7 @@ void mdiDravin::Help_Menu_Click(int index)
             dialogs::MsgBox(GetLangText(9330), dialogs::Icon::Information, dialogs::Buttons::Ok, {}, {}, this);
             return;
         }
-        // The log viewer arrives with the reports work.
+        print::ShowLogViewer(print::LogFile::VersionUp, this);
         break;
     case 1: {
         frmAbout about(this);
