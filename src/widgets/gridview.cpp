@@ -967,8 +967,13 @@ bool GridView::eventFilter(QObject *watched, QEvent *event)
         const auto reason = static_cast<QFocusEvent *>(event)->reason();
         if (reason == Qt::PopupFocusReason || reason == Qt::ActiveWindowFocusReason)
             break;
-        const QWidget *focus = QApplication::focusWidget();
-        if (focus && (focus == editor_ || editor_->isAncestorOf(focus)))
+        // The focus stays with the edit while it is inside the editor, its
+        // list included: the drop-down list is a window of its own, which
+        // the combo box gives the focus as the list opens.
+        bool inside = false;
+        for (const QWidget *w = QApplication::focusWidget(); w && !inside; w = w->parentWidget())
+            inside = w == editor_;
+        if (inside)
             break;
         commitEdit();
         break;
