@@ -7,6 +7,7 @@
 #include "core/programlist.h"
 #include "core/startup.h"
 #include "core/state.h"
+#include "core/unbuilt.h"
 #include "app/frmAbout.h"
 #include "app/frmCard.h"
 #include "app/frmDetails.h"
@@ -232,9 +233,7 @@ void mdiDravin::File_Menu_Click(int index)
     case 1: files::FileOpen(this); break;
     case 3: files::FileSaveAs(this); break;
     case 2: SetMainMode(ModeFileClosed); break;
-    case 5:
-        // The text dump window arrives with the text dump work.
-        break;
+    case 5: RunOrSayNotAvailable(mainHooks().ShowTextDump, commandName(Menu::File, 5), this, this); break;
     case 7: close(); break;
     default: break;
     }
@@ -282,9 +281,10 @@ void mdiDravin::Opt_Menu_Click(int index)
         }
         fileupload::OpenFileUploadWindow(index == 1, this);
         break;
+    case 0: RunOrSayNotAvailable(mainHooks().ShowFileImport, commandName(Menu::Opt, 0), this, this); break;
+    case 3: RunOrSayNotAvailable(mainHooks().ShowDbConversion, commandName(Menu::Opt, 3), this, this); break;
     default:
-        // 0 spreadsheet import, 3 database conversion: their windows arrive
-        // with their work; 4 (the language submenu) only closes the sheets.
+        // 4 (the language submenu) only closes the sheets.
         break;
     }
 }
@@ -355,7 +355,7 @@ void mdiDravin::Help_Menu_Click(int index)
             dialogs::MsgBox(GetLangText(9330), dialogs::Icon::Information, dialogs::Buttons::Ok, {}, {}, this);
             return;
         }
-        // The log viewer arrives with the reports work.
+        RunOrSayNotAvailable(mainHooks().ShowConversionLog, commandName(Menu::Help, 3), this, this);
         break;
     case 1: {
         frmAbout about(this);
@@ -375,8 +375,11 @@ void mdiDravin::Help_Menu_Click(int index)
 void mdiDravin::Rpt_Menu_Click(int head, int index)
 {
     const auto report = ReportFor(head, index, state().SystemKind);
-    if (report && mainHooks().ShowReport)
-        mainHooks().ShowReport(report->program, report->group, report->report);
+    if (!report)
+        return;
+    const Menu subs[] = {Menu::Rpt1, Menu::Rpt2, Menu::Rpt3, Menu::Rpt4};
+    const QString name = head >= 1 && head <= 4 ? commandName(subs[head - 1], index) : QString();
+    RunOrSayNotAvailable(mainHooks().ShowReport, name, this, report->program, report->group, report->report);
 }
 
 void mdiDravin::tbrMmc_ButtonClick(int button)

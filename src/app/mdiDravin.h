@@ -115,6 +115,8 @@ private:
     void fillWindowList();
     void updateClock();
     std::vector<QAction *> &menuVector(Menu menu);
+    // The caption a menu entry shows, the name its messages give the command.
+    QString commandName(Menu menu, int index) const;
     const std::vector<QAction *> &menuVector(Menu menu) const;
 
     QString commandLine_;

@@ -151,6 +151,12 @@ QAction *mdiDravin::entry(Menu menu, int index) const
     return index >= 0 && index < static_cast<int>(v.size()) ? v[static_cast<size_t>(index)] : nullptr;
 }
 
+QString mdiDravin::commandName(Menu menu, int index) const
+{
+    const QAction *a = entry(menu, index);
+    return a ? a->text() : QString();
+}
+
 int mdiDravin::entryCount(Menu menu) const { return static_cast<int>(menuVector(menu).size()); }
 
 QAction *mdiDravin::toolButton(int number) const

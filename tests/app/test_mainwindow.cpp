@@ -9,9 +9,11 @@
 #include "core/programlist.h"
 #include "core/startup.h"
 #include "core/state.h"
+#include "core/unbuilt.h"
 #include "app/mdiDravin.h"
 #include "platform/dialogs/scripted.h"
 #include "platform/settings/settings.h"
+#include "platform/system/paths.h"
 #include "support/testsupport.h"
 
 #include <QAction>
@@ -704,6 +706,62 @@ TEST_F(MainWindow, HelpFileUtilityAndMessages)
     EXPECT_EQ(messages(), QStringList{missing + u'\n' + GetLangText(9333)});
     set::set(QStringLiteral("FORMDEF"), QStringLiteral("CUSTOMER_UTILITY"), QStringLiteral("/bin/true"));
     EXPECT_TRUE(w->StartCustomerUtility());
+}
+
+TEST_F(MainWindow, CommandsNotBuiltYetSayItUntilTheirWindowIsInstalled)
+{
+    start(SUPER);
+    openFile();
+    w->show();
+    // The log viewer's command needs a log to show.
+    QFile log(system::writablePath(QStringLiteral("conversion.log")));
+    ASSERT_TRUE(log.open(QIODevice::WriteOnly));
+    log.close();
+
+    struct Command {
+        Menu menu;
+        int index;
+    };
+    QList<Command> commands = {{Menu::File, 5}, {Menu::Opt, 0}, {Menu::Opt, 3}, {Menu::Help, 3}};
+    const Menu reportMenus[] = {Menu::Rpt1, Menu::Rpt2, Menu::Rpt3, Menu::Rpt4};
+    for (int head = 1; head <= 4; ++head)
+        for (int i = 0; i < w->entryCount(reportMenus[head - 1]); ++i)
+            if (ReportFor(head, i, st->SystemKind))
+                commands.append({reportMenus[head - 1], i});
+    // Entries the state leaves disabled (Database Conversion off line) do not run.
+    commands.removeIf([&](const Command &c) { return !w->entry(c.menu, c.index)->isEnabled(); });
+    ASSERT_GT(commands.size(), 10);
+    EXPECT_EQ(w->entry(Menu::File, 5)->shortcut(), QKeySequence(QStringLiteral("Ctrl+P")));
+
+    // Nothing installed: each entry says, by its name, that it is not available yet.
+    for (const Command &c : commands) {
+        QAction *a = w->entry(c.menu, c.index);
+        script->messages.clear();
+        a->trigger();
+        ASSERT_EQ(script->messages.size(), 1) << a->text().toStdString();
+        const QString text = script->messages[0].text;
+        QString name = a->text();
+        name.remove(u'&');
+        EXPECT_TRUE(text.startsWith(name.trimmed())) << text.toStdString();
+        EXPECT_TRUE(text.endsWith(GetLangText(32050))) << text.toStdString();
+    }
+
+    // Installed windows replace the message.
+    int windows = 0;
+    auto window = [&](QWidget *parent) {
+        EXPECT_EQ(parent, w.get());
+        ++windows;
+    };
+    hooks->ShowTextDump = window;
+    hooks->ShowFileImport = window;
+    hooks->ShowDbConversion = window;
+    hooks->ShowConversionLog = window;
+    hooks->ShowReport = [&](int16_t, uint8_t, uint8_t) { ++windows; };
+    script->messages.clear();
+    for (const Command &c : commands)
+        w->entry(c.menu, c.index)->trigger();
+    EXPECT_TRUE(script->messages.isEmpty());
+    EXPECT_EQ(windows, commands.size());
 }
 
 TEST_F(MainWindow, ClosingAsksAndLogsOutOnLine)

@@ -5,6 +5,8 @@
 #include "sheetwindow_site.h"
 
 #include "core/progress.h"
+#include "core/unbuilt.h"
+#include "sheet/sheetlogic.h"
 #include "widgets/gridview.h"
 #include "widgets/selectorcombo.h"
 
@@ -82,6 +84,31 @@ TEST_F(SheetWindow, ControlKeysRunTheirFunctionAndStillReachTheGrid)
     QKeyEvent plain(QEvent::KeyPress, Qt::Key_F, Qt::NoModifier, QStringLiteral("f"));
     QApplication::sendEvent(w->grdForm, &plain);
     EXPECT_EQ(site.dialogs->inputPrompts.size(), 1);
+}
+
+TEST_F(SheetWindow, PrintSaysItIsNotAvailableUntilThePrintWindowIsInstalled)
+{
+    frmChild *w = open(724);
+    ASSERT_NE(w, nullptr);
+    const QString expected = app::NotAvailableText(app::GetLangText(sheet::ToolbarTag(sheet::FnPrint)));
+    EXPECT_TRUE(expected.endsWith(app::GetLangText(32050)));
+    // The button and Ctrl+P in the grid.
+    w->button(sheet::FnPrint)->trigger();
+    QKeyEvent ctrlP(QEvent::KeyPress, Qt::Key_P, Qt::ControlModifier, QStringLiteral("\x10"));
+    QApplication::sendEvent(w->grdForm, &ctrlP);
+    ASSERT_EQ(site.dialogs->messages.size(), 2);
+    EXPECT_EQ(site.dialogs->messages[0].text, expected);
+    EXPECT_EQ(site.dialogs->messages[1].text, expected);
+
+    int previews = 0;
+    site.sheetHooks->ShowPrintPreview = [&](sheet::SheetDoc &doc) {
+        EXPECT_EQ(&doc, &w->doc());
+        ++previews;
+    };
+    site.dialogs->messages.clear();
+    w->button(sheet::FnPrint)->trigger();
+    EXPECT_EQ(previews, 1);
+    EXPECT_TRUE(site.dialogs->messages.isEmpty());
 }
 
 TEST_F(SheetWindow, TheWheelMovesTenRowsUnlessTheCommandLineSaysMouseNo)
