@@ -153,6 +153,12 @@ void frmLoad::offerClose()
 {
     cmdCancel->setText(QStringLiteral("Close"));
     cmdCancel->setEnabled(true);
+    // The window stays for its results: it comes up and takes the focus,
+    // so the end message opens over it and leaves it active.
+    if (isVisible()) {
+        raise();
+        activateWindow();
+    }
 }
 
 void frmLoad::setStepStatus(int step, const QString &status)

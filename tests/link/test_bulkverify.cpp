@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTimer>
+#include <QWindow>
 
 #include <iostream>
 
@@ -160,6 +161,36 @@ TEST_F(BulkVerify, ARecordChangedInTheExchangeShowsInEveryPlace)
     delete viewer;
     EXPECT_TRUE(window->isEnabled());
     delete window;
+}
+
+// The results window comes up over a maximised main window and is the
+// active window when the run has ended.
+TEST_F(BulkVerify, TheResultsWindowIsActiveOverTheMainWindowAfterTheRun)
+{
+    downloadWholeSite();
+    QWidget frame;
+    frame.showMaximized();
+    frame.activateWindow();
+    mainWindow.frame = &frame;
+    beginTransfer(1, site);
+    {
+        app::frmSelectItem select;
+        select.selection().setVerifyAfterUpload(true);
+        select.cmdButton_Click(0);
+    }
+    mainWindow.frame = nullptr;
+    app::frmLoad *load = nullptr;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (auto *l = qobject_cast<app::frmLoad *>(w))
+            load = l;
+    ASSERT_NE(load, nullptr);
+    EXPECT_TRUE(load->isVisible());
+    EXPECT_EQ(load->cmdCancel->text(), QStringLiteral("Close"));
+    ASSERT_NE(load->windowHandle(), nullptr);
+    EXPECT_EQ(load->windowHandle()->transientParent(), frame.windowHandle());
+    EXPECT_EQ(QApplication::activeWindow(), load);
+    ASSERT_FALSE(dialogs->messages.isEmpty());
+    delete load;
 }
 
 // Must show 5: the Link menu's entries reach the windows; the file is not
