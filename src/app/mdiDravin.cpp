@@ -16,6 +16,7 @@
 #include "platform/dialogs/dialogs.h"
 #include "platform/settings/numeric.h"
 #include "platform/system/paths.h"
+#include "widgets/mdiarrange.h"
 
 #include <QAction>
 #include <QApplication>
@@ -190,36 +191,10 @@ void mdiDravin::closeChildrenIfAny()
 
 void mdiDravin::Arrange(int kind)
 {
-    // A maximised sheet has no frame of its own: every sheet is restored
-    // before the sheets are laid out.
-    for (QMdiSubWindow *w : mdiArea_->subWindowList())
-        if (w->isMaximized())
-            w->showNormal();
-    if (kind == 0) {
-        mdiArea_->cascadeSubWindows();
-        return;
-    }
-    QList<QMdiSubWindow *> windows;
-    for (QMdiSubWindow *w : mdiArea_->subWindowList())
-        if (w->isVisible() && !w->isMinimized())
-            windows.append(w);
-    if (windows.isEmpty())
-        return;
-    const QRect area = mdiArea_->viewport()->rect();
-    const int n = static_cast<int>(windows.size());
-    for (int i = 0; i < n; ++i) {
-        QRect r;
-        if (kind == 1) {
-            // One above the other, each the full width.
-            const int h = area.height() / n;
-            r = QRect(0, i * h, area.width(), h);
-        } else {
-            // Side by side, each the full height.
-            const int w = area.width() / n;
-            r = QRect(i * w, 0, w, area.height());
-        }
-        windows[i]->setGeometry(r);
-    }
+    using widgets::Arrangement;
+    const Arrangement how[] = {Arrangement::Cascade, Arrangement::TileHorizontally, Arrangement::TileVertically};
+    if (kind >= 0 && kind <= 2)
+        widgets::ArrangeSubWindows(mdiArea_, how[kind]);
 }
 
 // --- Menus ---------------------------------------------------------------

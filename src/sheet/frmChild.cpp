@@ -22,6 +22,7 @@
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
+#include <algorithm>
 #include <optional>
 
 namespace dravin::sheet {
@@ -445,6 +446,17 @@ void frmChild::Form_Unload()
         --s.ChildCount;
     if (wheelHooked_)
         UnhookMouseWheel(this);
+}
+
+QSize frmChild::minimumSizeHint() const
+{
+    // The rows a sheet shows at the least when the windows are arranged.
+    constexpr int kFewRows = 3;
+    // The grid's height follows the window's less the room that Form_Resize
+    // leaves above and below it.
+    const int around = px(kToolbarTwips - 450 + 2000);
+    const int right = std::max({cboGroup->geometry().right(), cboTenant->geometry().right(), 320});
+    return {right + px(360), around + grdForm->heightForRows(kFewRows)};
 }
 
 void frmChild::closeWithoutQuestion()

@@ -79,6 +79,10 @@ public:
     // Whether the wheel hook is installed on this window.
     bool wheelHooked() const { return wheelHooked_; }
 
+    // The least size that shows the toolbar, the selectors and the grid's
+    // header with a few rows: what cascading and tiling keep.
+    QSize minimumSizeHint() const override;
+
 protected:
     void closeEvent(QCloseEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;

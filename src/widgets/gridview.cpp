@@ -411,6 +411,15 @@ GridView::CellPos GridView::cellAt(const QPoint &pos) const
     return {row, col};
 }
 
+int GridView::heightForRows(int dataRows) const
+{
+    ensureLayout();
+    int h = fixedHeight_;
+    for (int i = 0; i < dataRows && i < scrollRows_.size(); ++i)
+        h += rowPx_[scrollRows_[i]];
+    return h + 2 * frameWidth() + horizontalScrollBar()->sizeHint().height();
+}
+
 void GridView::resizeEvent(QResizeEvent *event)
 {
     QAbstractScrollArea::resizeEvent(event);

@@ -62,6 +62,10 @@ public:
     };
     // The cell under a point of the viewport.
     CellPos cellAt(const QPoint &pos) const;
+    // The height the view needs to show its fixed rows and the first
+    // `dataRows` shown rows below them, frame and horizontal scroll bar
+    // included.
+    int heightForRows(int dataRows) const;
     // The open cell editor (a QLineEdit or a QComboBox), nullptr when none.
     QWidget *editor() const { return editor_; }
 

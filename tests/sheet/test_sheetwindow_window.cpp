@@ -8,6 +8,7 @@
 #include "core/unbuilt.h"
 #include "sheet/sheetlogic.h"
 #include "widgets/gridview.h"
+#include "widgets/mdiarrange.h"
 #include "widgets/selectorcombo.h"
 
 #include <QAction>
@@ -109,6 +110,62 @@ TEST_F(SheetWindow, PrintSaysItIsNotAvailableUntilThePrintWindowIsInstalled)
     w->button(sheet::FnPrint)->trigger();
     EXPECT_EQ(previews, 1);
     EXPECT_TRUE(site.dialogs->messages.isEmpty());
+}
+
+TEST_F(SheetWindow, CascadeAndTilingLeaveEverySheetShowingGridRows)
+{
+    const int16_t programs[] = {724, 100, 101, 102, 103, 105, 110, 112, 115, 201};
+    QList<frmChild *> sheets;
+    for (int16_t p : programs) {
+        if (frmChild *w = open(p))
+            sheets << w;
+    }
+    ASSERT_GE(sheets.size(), 8);
+    QMdiSubWindow *active = site.area.activeSubWindow();
+    ASSERT_NE(active, nullptr);
+
+    // The third data row of a sheet shows inside its window and its area.
+    auto rowsShown = [&](frmChild *w) {
+        grid::GridView *view = w->grdForm;
+        const grid::SheetGrid &g = *view->grid();
+        if (g.rows() < g.fixedRows() + 3)
+            return true;   // a sheet with fewer rows shows them all or none
+        QRect cell;
+        for (int c = g.fixedCols(); c < g.cols() && cell.isEmpty(); ++c)
+            cell = view->cellRect(g.fixedRows() + 2, c);
+        if (cell.isEmpty())
+            return false;
+        const QPoint bottom = view->viewport()->mapTo(w, cell.bottomLeft());
+        return bottom.y() < w->height();
+    };
+    using widgets::Arrangement;
+    for (Arrangement how : {Arrangement::Cascade, Arrangement::TileHorizontally, Arrangement::TileVertically}) {
+        SCOPED_TRACE(static_cast<int>(how));
+        active->showMaximized();
+        widgets::ArrangeSubWindows(&site.area, how);
+        QCoreApplication::processEvents();
+        const QRect room = site.area.viewport()->rect();
+        for (frmChild *w : sheets) {
+            auto *sub = qobject_cast<QMdiSubWindow *>(w->parentWidget());
+            ASSERT_NE(sub, nullptr);
+            EXPECT_FALSE(sub->isMaximized()) << w->windowTitle().toStdString();
+            EXPECT_TRUE(room.contains(sub->geometry())) << w->windowTitle().toStdString();
+            EXPECT_TRUE(rowsShown(w)) << w->windowTitle().toStdString() << " " << sub->height();
+        }
+    }
+
+    // Two sheets fit the area: their tiles share it without overlapping.
+    while (sheets.size() > 2)
+        sheets.takeLast()->parentWidget()->close();
+    SheetWindowSite::settle();
+    for (Arrangement how : {Arrangement::TileHorizontally, Arrangement::TileVertically}) {
+        widgets::ArrangeSubWindows(&site.area, how);
+        const QRect a = sheets[0]->parentWidget()->geometry();
+        const QRect b = sheets[1]->parentWidget()->geometry();
+        EXPECT_FALSE(a.intersects(b));
+        EXPECT_EQ(a.width() * a.height() + b.width() * b.height(), site.area.viewport()->width() * site.area.viewport()->height());
+        EXPECT_TRUE(rowsShown(sheets[0]) && rowsShown(sheets[1]));
+    }
 }
 
 TEST_F(SheetWindow, TheWheelMovesTenRowsUnlessTheCommandLineSaysMouseNo)
