@@ -448,6 +448,22 @@ void frmChild::Form_Unload()
         UnhookMouseWheel(this);
 }
 
+void frmChild::focusFirstCell()
+{
+    grid::SheetGrid &g = doc_.grdForm;
+    if (!g.isDataCell(g.row(), g.col()) || !g.rowIsShown(g.row()) || !g.colIsShown(g.col())) {
+        int row = g.fixedRows();
+        while (row < g.rows() && !g.rowIsShown(row))
+            ++row;
+        int col = g.fixedCols();
+        while (col < g.cols() && !g.colIsShown(col))
+            ++col;
+        if (row < g.rows() && col < g.cols() && g.isDataCell(row, col))
+            g.select(row, col);
+    }
+    grdForm->setFocus(Qt::OtherFocusReason);
+}
+
 QSize frmChild::minimumSizeHint() const
 {
     // The rows a sheet shows at the least when the windows are arranged.

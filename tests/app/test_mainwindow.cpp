@@ -15,8 +15,14 @@
 #include "platform/settings/settings.h"
 #include "platform/system/paths.h"
 #include "support/testsupport.h"
+#include "sheet/frmChild.h"
+#include "sheet/opener.h"
+#include "sheet/sheetsite.h"
+#include "widgets/gridview.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QKeyEvent>
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
@@ -522,6 +528,46 @@ TEST_F(MainWindow, TreeInTheWindowOpensTheClickedProgram)
     st->MmcList.clear();
     w->Card_Menu_Click(0);
     EXPECT_EQ(opened.size(), 2);
+}
+
+TEST_F(MainWindow, EnterInTheTreeGivesTheOpenedSheetTheFocusAndACurrentCell)
+{
+    start(SUPER);
+    hooks->OpenMmcSheet = [] { sheet::OpenMmcSheet(); };
+    sheet::setSheetArea(w->mdiArea());
+    st->TreeByGroup = false;
+    openFile();
+    QStringList ports;
+    for (int port = 0; port < 12; ++port)
+        ports << QStringLiteral("%1|59|%2|\\N").arg(port).arg(2000 + port);
+    test::AddRows(*st->ProgramDb, QStringLiteral("724"), ports.join(u'\n'));
+    w->show();
+    w->activateWindow();
+    QCoreApplication::processEvents();
+
+    QTreeWidget *tree = w->tvTreeView();
+    QTreeWidgetItem *program = nullptr;
+    for (int i = 0; i < tree->topLevelItemCount() && !program; ++i)
+        for (int j = 0; j < tree->topLevelItem(i)->childCount() && !program; ++j)
+            if (tree->topLevelItem(i)->child(j)->text(0).startsWith(QStringLiteral("100")))
+                program = tree->topLevelItem(i)->child(j);
+    ASSERT_NE(program, nullptr);
+    tree->setFocus();
+    tree->setCurrentItem(program);
+    ASSERT_EQ(w->focusWidget(), tree);
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+    QApplication::sendEvent(tree, &enter);
+
+    const QList<sheet::frmChild *> sheets = w->mdiArea()->findChildren<sheet::frmChild *>();
+    ASSERT_EQ(sheets.size(), 1);
+    sheet::frmChild *opened = sheets.first();
+    EXPECT_EQ(w->focusWidget(), opened->grdForm);
+    const grid::SheetGrid &g = *opened->grdForm->grid();
+    EXPECT_TRUE(g.isDataCell(g.row(), g.col())) << g.row() << "," << g.col();
+    EXPECT_EQ(g.row(), g.fixedRows());
+    w->CloseAllChild();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    sheet::setSheetArea(nullptr);
 }
 
 TEST_F(MainWindow, AdminTreeShowsOnlyTheOfferedPrograms)
