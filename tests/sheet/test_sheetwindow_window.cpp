@@ -14,6 +14,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -166,6 +167,63 @@ TEST_F(SheetWindow, CascadeAndTilingLeaveEverySheetShowingGridRows)
         EXPECT_EQ(a.width() * a.height() + b.width() * b.height(), site.area.viewport()->width() * site.area.viewport()->height());
         EXPECT_TRUE(rowsShown(sheets[0]) && rowsShown(sheets[1]));
     }
+}
+
+// Every sheet of the tree that has a layout: each shown header cell's text
+// fits its column (the columns of a spread header together) and its row,
+// in the font the grid shows.
+TEST_F(SheetWindow, NoShownColumnIsNarrowerThanItsHeaderText)
+{
+    QList<int16_t> programs;
+    for (const app::MmcListEntry &e : site.st->MmcList)
+        if (!programs.contains(e.mmc_no))
+            programs << e.mmc_no;
+    int checked = 0;
+    QStringList cut;
+    for (int16_t p : programs) {
+        frmChild *w = open(p);
+        site.dialogs->messages.clear();
+        site.dialogs->inputPrompts.clear();
+        if (!w)
+            continue;
+        for (grid::GridView *view : {w->grdForm, w->grdToll}) {
+            if (!view->isVisibleTo(w))
+                continue;
+            const grid::SheetGrid &g = *view->grid();
+            const QFontMetrics fm(view->viewport()->font());
+            for (int r = 0; r < std::min(g.fixedRows(), g.rows()); ++r) {
+                if (view->shownRowHeight(r) == 0)
+                    continue;
+                for (int c = 0; c < g.cols(); ++c) {
+                    const grid::CellRange range = g.mergedRange(r, c);
+                    const QString text = g.textMatrix(r, c);
+                    if (text.isEmpty() || range.left != c || range.top != r)
+                        continue;
+                    int width = 0;
+                    for (int k = range.left; k <= range.right; ++k)
+                        width += view->shownColWidth(k);
+                    int height = 0;
+                    for (int k = range.top; k <= range.bottom; ++k)
+                        height += view->shownRowHeight(k);
+                    if (width == 0)
+                        continue;   // a hidden column
+                    int textWidth = 0;
+                    const QStringList lines = text.split(u'\n');
+                    for (const QString &line : lines)
+                        textWidth = std::max(textWidth, fm.horizontalAdvance(line));
+                    const int textHeight = static_cast<int>(lines.size()) * fm.height();
+                    if (width < textWidth || height < textHeight)
+                        cut << QStringLiteral("%1 [%2,%3] \"%4\" %5x%6 < %7x%8")
+                                   .arg(p).arg(r).arg(c).arg(text).arg(width).arg(height).arg(textWidth).arg(textHeight);
+                }
+            }
+        }
+        ++checked;
+        w->closeWithoutQuestion();
+        SheetWindowSite::settle();
+    }
+    EXPECT_GT(checked, 100);
+    EXPECT_TRUE(cut.isEmpty()) << cut.join(u'\n').toStdString();
 }
 
 TEST_F(SheetWindow, TheWheelMovesTenRowsUnlessTheCommandLineSaysMouseNo)
