@@ -14,7 +14,13 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QDir>
+#include <QFile>
 #include <QFontMetrics>
+#include <QIcon>
+#include <QImage>
+#include <QPixmap>
+#include <QTemporaryDir>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -224,6 +230,58 @@ TEST_F(SheetWindow, NoShownColumnIsNarrowerThanItsHeaderText)
     }
     EXPECT_GT(checked, 100);
     EXPECT_TRUE(cut.isEmpty()) << cut.join(u'\n').toStdString();
+}
+
+// The toolbar's pictures come from the desktop's icon theme where it has
+// them and are drawn by the tool where it has not; every button names its
+// command in its tooltip.
+TEST_F(SheetWindow, ToolbarButtonsHaveThemeOrDrawnPicturesAndTooltips)
+{
+    const QString themeName = QIcon::themeName();
+    const QStringList searchPaths = QIcon::themeSearchPaths();
+    QTemporaryDir themes;
+    QDir dir(themes.path());
+    ASSERT_TRUE(dir.mkpath(QStringLiteral("probe/24x24/actions")));
+    QFile index(dir.filePath(QStringLiteral("probe/index.theme")));
+    ASSERT_TRUE(index.open(QIODevice::WriteOnly));
+    index.write("[Icon Theme]\nName=probe\nDirectories=24x24/actions\n\n[24x24/actions]\nSize=24\n");
+    index.close();
+    QPixmap pm(24, 24);
+    pm.fill(Qt::red);
+    ASSERT_TRUE(pm.save(dir.filePath(QStringLiteral("probe/24x24/actions/edit-cut.png"))));
+
+    struct Theme {
+        const char *name;
+        bool cutFromTheme;
+    };
+    for (const Theme &t : {Theme{"probe", true}, Theme{"no-such-theme", false}}) {
+        SCOPED_TRACE(t.name);
+        QIcon::setThemeSearchPaths({themes.path()});
+        QIcon::setThemeName(QString::fromLatin1(t.name));
+        frmChild *w = open(724);
+        ASSERT_NE(w, nullptr);
+        for (int i = 1; i <= sheet::kToolbarPositions; ++i) {
+            if (!sheet::IsSheetFunction(i))
+                continue;
+            QAction *a = w->button(i);
+            EXPECT_FALSE(a->toolTip().isEmpty()) << i;
+            EXPECT_EQ(a->toolTip(), app::GetLangText(sheet::ToolbarTag(i))) << i;
+            const QImage image = a->icon().pixmap(20, 20).toImage();
+            EXPECT_FALSE(image.isNull()) << i;
+            // Something is drawn: not one colour all over.
+            bool varied = false;
+            for (int y = 0; y < image.height() && !varied; ++y)
+                for (int x = 0; x < image.width() && !varied; ++x)
+                    varied = image.pixel(x, y) != image.pixel(0, 0);
+            EXPECT_TRUE(varied || image.pixel(0, 0) == QColor(Qt::red).rgb()) << i;
+        }
+        const QImage cut = w->button(sheet::FnCut)->icon().pixmap(24, 24).toImage();
+        EXPECT_EQ(cut.pixel(12, 12) == QColor(Qt::red).rgb(), t.cutFromTheme);
+        w->closeWithoutQuestion();
+        SheetWindowSite::settle();
+    }
+    QIcon::setThemeSearchPaths(searchPaths);
+    QIcon::setThemeName(themeName);
 }
 
 TEST_F(SheetWindow, TheWheelMovesTenRowsUnlessTheCommandLineSaysMouseNo)
