@@ -5,6 +5,7 @@
 #include "widgets/install.h"
 
 #include "platform/dialogs/dialogs.h"
+#include "widgets/titlewidth.h"
 
 #include <QApplication>
 #include <QColorDialog>
@@ -68,21 +69,6 @@ QMessageBox::Icon messageIcon(Icon icon)
         return QMessageBox::Critical;
     }
     return QMessageBox::NoIcon;
-}
-
-// The width a box needs for the window manager to show its whole title: the
-// title in a bold face (most frames draw it bold) and room for the frame's
-// icon and buttons.  The message box's own allowance is too small for that,
-// so long titles were cut short.
-int titleWidth(const QWidget &box, const QString &title)
-{
-    QFont bold = box.font();
-    bold.setBold(true);
-    const int frameRoom = 160;
-    int width = QFontMetrics(bold).horizontalAdvance(title) + frameRoom;
-    if (const QScreen *screen = box.screen())
-        width = qMin(width, screen->availableGeometry().width());
-    return width;
 }
 
 QStringList linesOf(const QString &text)
@@ -199,7 +185,7 @@ public:
         box.setWindowTitle(request.title.isEmpty() ? kApplicationName : request.title);
         box.setIcon(messageIcon(request.icon));
         if (auto *grid = qobject_cast<QGridLayout *>(box.layout()))
-            grid->addItem(new QSpacerItem(titleWidth(box, box.windowTitle()), 0, QSizePolicy::Minimum),
+            grid->addItem(new QSpacerItem(widgets::TitleWidth(box, box.windowTitle()), 0, QSizePolicy::Minimum),
                           grid->rowCount(), 0, 1, grid->columnCount());
 
         const QList<Answer> offered = answersOf(request.buttons);

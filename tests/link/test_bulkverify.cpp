@@ -9,10 +9,12 @@
 #include "app/frmCompare.h"
 #include "app/frmData.h"
 #include "app/frmLoad.h"
+#include "app/frmNewPW.h"
 #include "app/frmSelectItem.h"
 #include "platform/system/paths.h"
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTimer>
@@ -191,6 +193,48 @@ TEST_F(BulkVerify, TheResultsWindowIsActiveOverTheMainWindowAfterTheRun)
     EXPECT_EQ(QApplication::activeWindow(), load);
     ASSERT_FALSE(dialogs->messages.isEmpty());
     delete load;
+}
+
+// The window that starts a download into a new file steps aside once the
+// file is made: the selection window and the run are not covered by it.
+TEST_F(BulkVerify, TheNewFileWindowIsGoneWhenTheDownloadsWindowsOpen)
+{
+    files::FileWindowHooks hooks = files::fileWindowHooks();
+    hooks.showNewFileWindow = [](QWidget *parent) {
+        files::frmNewPW window(parent);
+        window.exec();
+    };
+    files::ScopedFileWindowHooks real(hooks);
+    int newFileWindows = 0;
+    int selectWindows = 0;
+    bool covered = false;
+    QTimer driver;
+    QObject::connect(&driver, &QTimer::timeout, [&] {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (auto *w = qobject_cast<files::frmNewPW *>(modal)) {
+            if (!w->isVisible() || newFileWindows++ > 0)
+                return;
+            w->txtPassword()->setText(QStringLiteral("1234"));
+            w->txtConfirm()->setText(QStringLiteral("1234"));
+            // Clicked outside this timer's turn, which the run would hold.
+            QTimer::singleShot(0, w->cmdOk(), &QPushButton::click);
+        } else if (auto *w = qobject_cast<app::frmSelectItem *>(modal)) {
+            ++selectWindows;
+            for (QWidget *top : QApplication::topLevelWidgets())
+                if (qobject_cast<files::frmNewPW *>(top) && top->isVisible())
+                    covered = true;
+            w->selection().setAll(false);
+            w->cmdButton_Click(0);
+        }
+    });
+    driver.start(5);
+    dialogs->answers = {dialogs::Answer::Yes};
+    dialogs->files.push_back(tmp.filePath(QStringLiteral("made.qzd")));
+    app::mainHooks().LinkCommand(2);
+    driver.stop();
+    EXPECT_EQ(newFileWindows, 1);
+    EXPECT_EQ(selectWindows, 1);
+    EXPECT_FALSE(covered);
 }
 
 // Must show 5: the Link menu's entries reach the windows; the file is not
