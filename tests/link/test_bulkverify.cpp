@@ -14,7 +14,10 @@
 #include "platform/system/paths.h"
 
 #include <QApplication>
+#include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTimer>
@@ -160,8 +163,18 @@ TEST_F(BulkVerify, ARecordChangedInTheExchangeShowsInEveryPlace)
     EXPECT_EQ(viewer->gridData[0]->currentRow(), 2);
     EXPECT_EQ(viewer->gridData[0]->currentColumn(), 2);
 
-    delete viewer;
+    // Esc in its grid closes it and gives the results window back.
+    QPointer<app::frmData> closing = viewer;
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(viewer->gridData[0], &escape);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(closing.isNull());
     EXPECT_TRUE(window->isEnabled());
+
+    // The results window's count and rows are not cut.
+    const QString count = window->lblCount->text();
+    EXPECT_GE(window->lblCount->width(), window->lblCount->fontMetrics().horizontalAdvance(count)) << count.toStdString();
+    EXPECT_GE(window->grdMMC->viewport()->height() / window->grdMMC->rowHeight(0), 8);
     delete window;
 }
 
