@@ -284,6 +284,26 @@ TEST_F(SheetWindow, ToolbarButtonsHaveThemeOrDrawnPicturesAndTooltips)
     QIcon::setThemeName(themeName);
 }
 
+// In a new file the port map has no ports: a sheet of ports says where its
+// rows would come from.
+TEST(SheetWindowNewFile, AnEmptySheetOfPortsNamesThePortMap)
+{
+    SheetWindowSite site;
+    site.open(100);
+    ASSERT_EQ(site.dialogs->messages.size(), 1);
+    EXPECT_EQ(site.dialogs->messages[0].text,
+              app::GetLangText(2247) + QStringLiteral("\n\n") + app::GetLangText(32052));
+    EXPECT_TRUE(app::GetLangText(32052).contains(QStringLiteral("724 Port & Device Map")));
+
+    // With ports in the map the sheet has its rows and says nothing.
+    AddRows(site.program(), QStringLiteral("724"), QStringLiteral("0|59|2000|\\N\n1|59|2001|\\N"));
+    site.dialogs->messages.clear();
+    site.windowOf(100)->closeWithoutQuestion();
+    SheetWindowSite::settle();
+    site.open(100);
+    EXPECT_TRUE(site.dialogs->messages.isEmpty());
+}
+
 TEST_F(SheetWindow, TheWheelMovesTenRowsUnlessTheCommandLineSaysMouseNo)
 {
     frmChild *w = open(724);
