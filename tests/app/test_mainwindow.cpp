@@ -33,7 +33,9 @@
 #include <QMenu>
 #include <QTemporaryDir>
 #include <QToolBar>
+#include <QFontMetrics>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 #include <QUrl>
 #include <gtest/gtest.h>
 
@@ -546,6 +548,14 @@ TEST_F(MainWindow, EnterInTheTreeGivesTheOpenedSheetTheFocusAndACurrentCell)
     QCoreApplication::processEvents();
 
     QTreeWidget *tree = w->tvTreeView();
+    // The pane opened wide enough for the names (within its widest).
+    const QFontMetrics fm(tree->font());
+    for (QTreeWidgetItemIterator it(tree); *it; ++it) {
+        const int depth = (*it)->parent() ? 2 : 1;
+        const int need = fm.horizontalAdvance((*it)->text(0)) + depth * tree->indentation();
+        EXPECT_TRUE(need <= tree->viewport()->width() || w->paneWidthTwips() == kPaneMaxTwips)
+            << (*it)->text(0).toStdString() << " " << need << " > " << tree->viewport()->width();
+    }
     QTreeWidgetItem *program = nullptr;
     for (int i = 0; i < tree->topLevelItemCount() && !program; ++i)
         for (int j = 0; j < tree->topLevelItem(i)->childCount() && !program; ++j)
