@@ -91,8 +91,18 @@ frmLoad::frmLoad(bool verifyLayout, QWidget *owner)
         grdStatus->setItem(r, 2, cell(QString()));
     }
     grdStatus->setVisible(verifyLayout);
+    // The three steps show whole, with nothing to scroll: text-high rows, the
+    // grid as high as its header and rows, the description taking the width
+    // the other columns leave.
+    grdStatus->verticalHeader()->setDefaultSectionSize(grdStatus->fontMetrics().height() + 4);
+    grdStatus->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    grdStatus->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    grdStatus->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
+    const int statusHeight = grdStatus->horizontalHeader()->sizeHint().height()
+        + 3 * grdStatus->verticalHeader()->defaultSectionSize() + 2 * grdStatus->frameWidth();
+    grdStatus->resize(grdStatus->width(), std::max(grdStatus->height(), statusHeight));
     connect(grdMMC, &QTableWidget::cellDoubleClicked, this, [this](int row, int) { grdMMC_GridDblClick(row + 1); });
-    resize(px(5115), px(verifyLayout ? 5865 : 4500));
+    resize(px(5115), verifyLayout ? std::max(px(5865), grdStatus->geometry().bottom() + px(105)) : px(4500));
     if (QScreen *screen = QApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
 }

@@ -16,6 +16,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollBar>
 #include <QTimer>
 #include <QTableWidget>
 #include <gtest/gtest.h>
@@ -87,6 +88,20 @@ TEST_F(TransferWindows, TheProgressWindowHasTwoLayoutsAndCancelGreysAtOnce)
     EXPECT_EQ(verify.grdMMC->item(1, 0)->background().color(), QColor(255, 170, 170));
     verify.setCurrent(1, 2);
     EXPECT_EQ(verify.lblCount->text(), QStringLiteral("2/2"));
+
+    // The steps' grid shows its three rows whole, without scroll bars, and
+    // the count its widest text.
+    verify.setCurrent(258, 259);
+    verify.show();
+    QCoreApplication::processEvents();
+    QTableWidget *steps = verify.grdStatus;
+    EXPECT_FALSE(steps->horizontalScrollBar()->isVisible());
+    EXPECT_FALSE(steps->verticalScrollBar()->isVisible());
+    const int last = steps->rowViewportPosition(2) + steps->rowHeight(2);
+    EXPECT_LE(last, steps->viewport()->height());
+    EXPECT_LE(steps->columnViewportPosition(2) + steps->columnWidth(2), steps->viewport()->width());
+    EXPECT_TRUE(verify.rect().contains(steps->geometry()));
+    EXPECT_GE(verify.lblCount->width(), verify.lblCount->fontMetrics().horizontalAdvance(verify.lblCount->text()));
 }
 
 TEST_F(TransferWindows, ALongEndReportFitsTheScreenAndItsButtonIsReachable)
