@@ -170,6 +170,11 @@ void Frame::line(const QString &text)
     lines_.writeLine(text);
 }
 
+void Frame::text(const QString &text)
+{
+    out_ += text;
+}
+
 void Frame::entry(const QString &e, int perLine)
 {
     if (!listStarted_) {

@@ -80,6 +80,8 @@ public:
 
     // Writing.
     void line(const QString &text);
+    // Text with no line end of its own: the block's closing line ends end it.
+    void text(const QString &text);
     // Entry list: appends `entry` to the pending line; every `perLine`-th
     // entry writes it.  The entry counter starts at 1 with the writer.
     void entry(const QString &entry, int perLine);
