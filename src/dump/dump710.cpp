@@ -105,13 +105,16 @@ void Write712(Frame &f)
                 QString line = f.lang(8558) + QString::number(z + 1) + QStringLiteral(": ");
                 for (int c = 1; c <= classes; ++c) {
                     line += QString::number(c) + QStringLiteral("(");
-                    // A class without a row shows its number and "(" only.
+                    // A class without a row keeps its place: blanks between
+                    // its parentheses, so the next class stays in its column.
                     if (rs->findFirst(QStringLiteral("zone_no = ? and lcr_class = ?"), {z, c - 1})) {
                         const QString st = StationOr(f, rs->value(4), f.none());
                         line += padLeft(f.label(35) + QStringLiteral(":") + st, 16);
-                        line += padLeft(f.label(36) + QStringLiteral(":") + PlusOne(rs->value(5)), 13)
-                                + QStringLiteral(")") + Blanks(3);
+                        line += padLeft(f.label(36) + QStringLiteral(":") + PlusOne(rs->value(5)), 13);
+                    } else {
+                        line += Blanks(29);
                     }
+                    line += QStringLiteral(")") + Blanks(3);
                     if (c % 2 == 0) {
                         f.line(line);
                         line = Blanks(7);
