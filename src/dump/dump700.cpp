@@ -46,11 +46,14 @@ void Write701(Frame &f)
     const int kind = app::state().SystemKind;
     const int special = kind < 30 ? 240 : 248;
     const int classes = ClassCount();
+    // Only the first tenant's settings are written; the tenant is the first
+    // column, whatever the file names it.
+    const QString tenantFirst = db::Database::quoteName(f.rows.fieldName(0))
+                                + QStringLiteral(" = 0 and cos_no = ? and feat_no = ?");
     for (const Feature &feature : features) {
         QString line = padLeft(feature.name, 11) + QStringLiteral(": ");
         for (int m = 1; m <= classes; ++m) {
-            const bool found = f.rows.findFirst(QStringLiteral("tenant_no = 0 and cos_no = ? and feat_no = ?"),
-                                                {m - 1, feature.id});
+            const bool found = f.rows.findFirst(tenantFirst, {m - 1, feature.id});
             const QVariant v = found ? f.at(3) : QVariant();
             const int code = feature.id == special ? (IsUnset(v) ? 17 : v.toInt() + 10) : (IsUnset(v) ? 0 : v.toInt());
             line += padLeft(QStringLiteral("(") + TwoDigits(m) + QStringLiteral(")") + f.item(code), 9);
@@ -66,7 +69,7 @@ void Write701(Frame &f)
 }
 
 // 702 and 703: a line of the first tenant's six codes, and on sites with two
-// tenants a line of the second tenant's six.
+// tenants (and a table that holds them) a line of the second tenant's six.
 void Write702(Frame &f)
 {
     const auto rs = Query(f, QStringLiteral("SELECT * FROM %1 ORDER BY entry_no").arg(f.mmc));
@@ -74,9 +77,10 @@ void Write702(Frame &f)
     for (; !rs->eof(); rs->moveNext()) {
         if (Trimmed(rs->value(1)).isEmpty())
             continue;
+        // Six codes a tenant; a file whose table holds fewer shows those it has.
         auto codes = [&](int first) {
             QString text;
-            for (int m = first; m < first + 6; ++m)
+            for (int m = first; m < first + 6 && m < rs->fieldCount(); ++m)
                 text += padLeft(QChar(u'B' + (m - first)) + QStringLiteral(":") + f.code(rs->value(m)), 7);
             return text;
         };
