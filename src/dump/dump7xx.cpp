@@ -23,11 +23,6 @@ QString ClosedHeading(Frame &f, int tenant)
     return QStringLiteral("(") + f.lang(8000) + QString::number(tenant + 1) + QStringLiteral(")");
 }
 
-QString StationLabel(const QString &station, int width)
-{
-    return bracketed(station, width) + QStringLiteral(" ");
-}
-
 QString Number(const QVariant &v)
 {
     return IsUnset(v) ? QString() : QString::number(v.toInt());
