@@ -1,4 +1,5 @@
 #include "dump/dumpfile.h"
+#include "dump/dump7xx.h"
 
 #include "core/language.h"
 #include "core/state.h"
@@ -54,16 +55,16 @@ const Route kRoutes[] = {
     {6011, 6011, "WriteDataOfMmc_600", WriteDataOfMmc_600},
     {6031, 6031, "WriteDataOfMmc_600", WriteDataOfMmc_600},
     {610, 699, "WriteDataOfMmc_610", WriteDataOfMmc_610},
-    {700, 709, "WriteDataOfMmc_700", nullptr},
-    {7091, 7092, "WriteDataOfMmc_700", nullptr},
-    {710, 719, "WriteDataOfMmc_710", nullptr},
-    {7131, 7131, "WriteDataOfMmc_710", nullptr},
-    {7141, 7141, "WriteDataOfMmc_710", nullptr},
-    {720, 729, "WriteDataOfMmc_720", nullptr},
-    {7261, 7261, "WriteDataOfMmc_720", nullptr},
-    {730, 739, "WriteDataOfMmc_730", nullptr},
-    {740, 749, "WriteDataOfMmc_740", nullptr},
-    {750, 799, "WriteDataOfMmc_750", nullptr},
+    {700, 709, "WriteDataOfMmc_700", WriteDataOfMmc_700},
+    {7091, 7092, "WriteDataOfMmc_700", WriteDataOfMmc_700},
+    {710, 719, "WriteDataOfMmc_710", WriteDataOfMmc_710},
+    {7131, 7131, "WriteDataOfMmc_710", WriteDataOfMmc_710},
+    {7141, 7141, "WriteDataOfMmc_710", WriteDataOfMmc_710},
+    {720, 729, "WriteDataOfMmc_720", WriteDataOfMmc_720},
+    {7261, 7261, "WriteDataOfMmc_720", WriteDataOfMmc_720},
+    {730, 739, "WriteDataOfMmc_730", WriteDataOfMmc_730},
+    {740, 749, "WriteDataOfMmc_740", WriteDataOfMmc_740},
+    {750, 799, "WriteDataOfMmc_750", WriteDataOfMmc_750},
     {800, 819, "WriteDataOfMmc_800", nullptr},
     {8051, 8051, "WriteDataOfMmc_800", nullptr},
     {8071, 8071, "WriteDataOfMmc_800", nullptr},
