@@ -1,4 +1,5 @@
 #include "dump/dumpfile.h"
+#include "dump/dump8xx.h"
 
 #include "core/language.h"
 #include "core/state.h"
@@ -64,22 +65,22 @@ const Route kRoutes[] = {
     {730, 739, "WriteDataOfMmc_730", nullptr},
     {740, 749, "WriteDataOfMmc_740", nullptr},
     {750, 799, "WriteDataOfMmc_750", nullptr},
-    {800, 819, "WriteDataOfMmc_800", nullptr},
-    {8051, 8051, "WriteDataOfMmc_800", nullptr},
-    {8071, 8071, "WriteDataOfMmc_800", nullptr},
-    {820, 829, "WriteDataOfMmc_820", nullptr},
-    {8201, 8202, "WriteDataOfMmc_820", nullptr},
-    {830, 839, "WriteDataOfMmc_830", nullptr},
-    {8301, 8301, "WriteDataOfMmc_830", nullptr},
-    {8311, 8311, "WriteDataOfMmc_8311", nullptr},
-    {8321, 8321, "WriteDataOfMmc_8311", nullptr},
-    {8341, 8341, "WriteDataOfMmc_8311", nullptr},
-    {8351, 8351, "WriteDataOfMmc_8311", nullptr},
-    {8361, 8361, "WriteDataOfMmc_8311", nullptr},
-    {840, 849, "WriteDataOfMmc_840", nullptr},
-    {8480, 8480, "WriteDataOfMmc_840", nullptr},
-    {850, 899, "WriteDataOfMmc_850", nullptr},
-    {8511, 8511, "WriteDataOfMmc_850", nullptr},
+    {800, 819, "WriteDataOfMmc_800", WriteDataOfMmc_800},
+    {8051, 8051, "WriteDataOfMmc_800", WriteDataOfMmc_800},
+    {8071, 8071, "WriteDataOfMmc_800", WriteDataOfMmc_800},
+    {820, 829, "WriteDataOfMmc_820", WriteDataOfMmc_820},
+    {8201, 8202, "WriteDataOfMmc_820", WriteDataOfMmc_820},
+    {830, 839, "WriteDataOfMmc_830", WriteDataOfMmc_830},
+    {8301, 8301, "WriteDataOfMmc_830", WriteDataOfMmc_830},
+    {8311, 8311, "WriteDataOfMmc_8311", WriteDataOfMmc_8311},
+    {8321, 8321, "WriteDataOfMmc_8311", WriteDataOfMmc_8311},
+    {8341, 8341, "WriteDataOfMmc_8311", WriteDataOfMmc_8311},
+    {8351, 8351, "WriteDataOfMmc_8311", WriteDataOfMmc_8311},
+    {8361, 8361, "WriteDataOfMmc_8311", WriteDataOfMmc_8311},
+    {840, 849, "WriteDataOfMmc_840", WriteDataOfMmc_840},
+    {8480, 8480, "WriteDataOfMmc_840", WriteDataOfMmc_840},
+    {850, 899, "WriteDataOfMmc_850", WriteDataOfMmc_850},
+    {8511, 8511, "WriteDataOfMmc_850", WriteDataOfMmc_850},
 };
 
 const Route *RouteFor(int16_t mmc)
@@ -121,7 +122,7 @@ bool WriteText(QString *error, const QString &text)
 Writer WriterFor(int16_t mmc)
 {
     const Route *r = RouteFor(mmc);
-    return r ? r->writer : nullptr;
+    return r ? r->writer : WriteDataOfMmc_900;
 }
 
 QString WriterNameFor(int16_t mmc)
