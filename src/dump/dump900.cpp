@@ -47,8 +47,10 @@ void Write997Entry(Frame &f, const db::Recordset &rs)
                          + TimePart(rs.value(5), QStringLiteral("?\?:"), QStringLiteral(":"))
                          + TimePart(rs.value(4), QStringLiteral("??"), QString());
     const QVariant count = rs.value(11);
-    f.line(bracketed(QString::number(rs.value(QStringLiteral("index")).toInt() + 1), 3)
-           + QStringLiteral(" ") + padLeft(f.label(4), 12) + QStringLiteral(": ") + padLeft(date, 15) + f.label(6)
+    f.line(padLeft(bracketed(QString::number(rs.value(QStringLiteral("index")).toInt() + 1), 3) + QStringLiteral(" ")
+                       + f.label(4),
+                   12)
+           + QStringLiteral(": ") + padLeft(date, 15) + f.label(6)
            + QStringLiteral(": ") + padLeft(time, 15) + f.label(10) + QStringLiteral(": ")
            + (IsNoPort(count) ? QString() : QString::number(count.toInt() + 1)));
     const QVariant code = rs.value(10);
