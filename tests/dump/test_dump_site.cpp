@@ -12,10 +12,11 @@ using namespace dravin::test;
 
 namespace {
 
-TEST(DumpSiteFile, EveryProgramOfAPopulatedSiteIsWrittenInListOrder)
+// The built template, language and layout databases of a kind-38 site in
+// `dir`, the site fully populated, dumped with every program of the dump
+// list ticked; `list` receives that list.
+void DumpPopulatedSite(QTemporaryDir &dir, app::ScopedState &st, QVector<app::MmcListEntry> &list, QString &text)
 {
-    QTemporaryDir dir;
-    app::ScopedState st;
     st->SystemKind = 38;
     st->DbVersion = 375;
     st->CountryCode = 0;
@@ -29,7 +30,6 @@ TEST(DumpSiteFile, EveryProgramOfAPopulatedSiteIsWrittenInListOrder)
     st->ProgramDb = db::Database::open(dir.filePath(QStringLiteral("morvikplus.mdb")));
     PopulateSite(*st->ProgramDb);
 
-    QVector<app::MmcListEntry> list;
     app::MakeMmcList(app::ListDump, list);
     ASSERT_GT(list.size(), 100);
 
@@ -39,8 +39,16 @@ TEST(DumpSiteFile, EveryProgramOfAPopulatedSiteIsWrittenInListOrder)
     for (const app::MmcListEntry &e : list)
         ASSERT_TRUE(dump::WriteForEachMMC(e.mmc_no, e.text, &error)) << error.toStdString();
     ASSERT_TRUE(dump::ClosePrintFile(&error)) << error.toStdString();
+    text = QString::fromUtf8(FileBytes(file));
+}
 
-    const QString text = QString::fromUtf8(FileBytes(file));
+TEST(DumpSiteFile, EveryProgramOfAPopulatedSiteIsWrittenInListOrder)
+{
+    QTemporaryDir dir;
+    app::ScopedState st;
+    QVector<app::MmcListEntry> list;
+    QString text;
+    ASSERT_NO_FATAL_FAILURE(DumpPopulatedSite(dir, st, list, text));
     EXPECT_FALSE(text.contains(app::GetLangText(32201))) << "a block failed";
     qsizetype last = 0;
     for (const app::MmcListEntry &e : list) {
@@ -51,6 +59,40 @@ TEST(DumpSiteFile, EveryProgramOfAPopulatedSiteIsWrittenInListOrder)
     // The writers of 100-399 wrote lines for the populated tables.
     for (const char *line : {"(2000) ", "(Tenant1) "})
         EXPECT_TRUE(text.contains(QString::fromLatin1(line))) << line;
+}
+
+// Every program of 800-999 in the tree has its block: its title, then the
+// writer's lines for a table the template holds, and no failed block.
+TEST(DumpSiteFile, EveryProgramOf800To999HasItsBlock)
+{
+    QTemporaryDir dir;
+    app::ScopedState st;
+    QVector<app::MmcListEntry> list;
+    QString text;
+    ASSERT_NO_FATAL_FAILURE(DumpPopulatedSite(dir, st, list, text));
+    auto inRange = [](int n) { return (n >= 800 && n <= 999) || (n >= 8000 && n <= 9999); };
+    int seen = 0;
+    for (const app::MmcListEntry &e : list) {
+        if (!inRange(e.mmc_no))
+            continue;
+        ++seen;
+        const QString title = QStringLiteral("[ ") + e.text + QStringLiteral(" ]\r\n");
+        const qsizetype at = text.indexOf(title);
+        ASSERT_GE(at, 0) << e.mmc_no;
+        const qsizetype end = text.indexOf(QStringLiteral("\r\n\r\n"), at + title.size() - 2);
+        const QString block = text.mid(at, end - at);
+        EXPECT_FALSE(block.contains(app::GetLangText(32201))) << e.mmc_no << " failed";
+        if (st->ProgramDb->tableExists(QString::number(e.mmc_no)))
+            EXPECT_FALSE(block.contains(app::GetLangText(32200))) << e.mmc_no;
+    }
+    EXPECT_GT(seen, 20);
+    // Writers with bodies wrote lines from the populated tables: the system
+    // versions of 841, the card map of 999 and the event log of 997.
+    for (const char *line : {"( Restart ) ", "( S/W Exception ) "})
+        EXPECT_TRUE(text.contains(QString::fromLatin1(line))) << line;
+    EXPECT_TRUE(text.contains(QStringLiteral("( ") + app::GetLangText(227) + QStringLiteral("1-") + app::GetLangText(228)
+                              + QStringLiteral("01 : ")));
+    EXPECT_TRUE(text.contains(QStringLiteral(": V")));
 }
 
 } // namespace
