@@ -105,6 +105,8 @@ struct Run {
     std::unique_ptr<DumpContext> ctx;
 };
 std::unique_ptr<Run> g_run;
+// The programs whose block failed in the last run.
+QStringList g_cutBlocks;
 
 bool WriteText(QString *error, const QString &text)
 {
@@ -157,8 +159,10 @@ QString FileInfoHeader(db::Database &program, const QDateTime &now)
     return text;
 }
 
-QString ProgramBlock(DumpContext &ctx, int16_t mmc, const QString &name)
+QString ProgramBlock(DumpContext &ctx, int16_t mmc, const QString &name, bool *failed)
 {
+    if (failed)
+        *failed = false;
     QString block = QStringLiteral("[ ") + name + QStringLiteral(" ]") + kCrLf;
     const QString table = QString::number(mmc);
     try {
@@ -183,8 +187,12 @@ QString ProgramBlock(DumpContext &ctx, int16_t mmc, const QString &name)
         }
     } catch (const db::DbError &e) {
         block += app::GetLangText(kTextBlockFailed) + QStringLiteral(" ") + e.text() + kCrLf;
+        if (failed)
+            *failed = true;
     } catch (const std::exception &e) {
         block += app::GetLangText(kTextBlockFailed) + QStringLiteral(" ") + QString::fromLocal8Bit(e.what()) + kCrLf;
+        if (failed)
+            *failed = true;
     }
     return block + kCrLf + kCrLf;
 }
@@ -193,6 +201,7 @@ bool OpenPrintFile(const QString &path, QString *error)
 {
     app::State &s = app::state();
     DiscardPrintFile();
+    g_cutBlocks.clear();
     if (!s.ProgramDb || !s.SheetInfoDb) {
         if (error)
             *error = QStringLiteral("no program database is open");
@@ -221,7 +230,11 @@ bool WriteForEachMMC(int16_t mmc_no, const QString &name, QString *error)
             *error = QStringLiteral("no dump file is open");
         return false;
     }
-    if (!WriteText(error, ProgramBlock(*g_run->ctx, mmc_no, name))) {
+    bool failed = false;
+    const QString block = ProgramBlock(*g_run->ctx, mmc_no, name, &failed);
+    if (failed)
+        g_cutBlocks << name;
+    if (!WriteText(error, block)) {
         DiscardPrintFile();
         return false;
     }
@@ -247,6 +260,11 @@ void DiscardPrintFile()
     if (g_run && g_run->file)
         g_run->file->cancelWriting();
     g_run.reset();
+}
+
+QStringList CutBlocks()
+{
+    return g_cutBlocks;
 }
 
 } // namespace dravin::dump
