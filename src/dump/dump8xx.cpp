@@ -61,11 +61,6 @@ QString MapStation(Frame &f, const QVariant &port)
     return s.isNull() ? QString() : s.toString();
 }
 
-std::unique_ptr<db::Recordset> ProgramQuery(Frame &f, const QString &sql, const QVariantList &params)
-{
-    return f.ctx.program.openRecordset(sql, params);
-}
-
 QString CabinetSlot(Frame &f, int cabinet, int slot, const QString &separator)
 {
     return f.lang(227) + QString::number(cabinet + 1) + separator + f.lang(228) + TwoDigits(slot + 1);

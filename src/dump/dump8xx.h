@@ -3,6 +3,8 @@
 // entry lists whose counter a writer restarts per block.
 #pragma once
 
+#include "dump/layouts.h"
+
 #include "dump/frame.h"
 
 #include <memory>
@@ -27,8 +29,6 @@ QString HexBytes(const db::Recordset &rows, int first, int count);
 // The tenant-1 station of a port as table 724 holds it (untrimmed); empty
 // for no port, a port not in the map, or a Null station.
 QString MapStation(Frame &f, const QVariant &port);
-// A query of the program database; values are bound, never spliced.
-std::unique_ptr<db::Recordset> ProgramQuery(Frame &f, const QString &sql, const QVariantList &params = {});
 // "Cabinet1 - Slot01": the cabinet plus 1, the slot plus 1 in two digits.
 QString CabinetSlot(Frame &f, int cabinet, int slot, const QString &separator);
 // The name of a card id in the model's card_define family: text 10000 for
