@@ -11,6 +11,7 @@
 #include "platform/dialogs/dialogs.h"
 #include "platform/system/instance.h"
 #include "link/install.h"
+#include "print/windows/frmPrint.h"
 #include "sheet/opener.h"
 
 #include <QApplication>
@@ -43,6 +44,8 @@ int Main(const QStringList &arguments)
     // Program files go in serial frames on the main link when it is serial.
     fileupload::InstallLinkSerialFramePort();
     InstallLinkWindows();
+    // The sheet's Print opens the print window.
+    print::InstallPrintWindows();
     mainHooks().ShowTraceWindow = [] { ShowTraceWindow(); };
 
     int exitCode = 0;

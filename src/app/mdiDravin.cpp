@@ -1,5 +1,7 @@
 #include "app/mdiDravin.h"
 
+#include "dump/windows/frmPrintFile.h"
+#include "import/windows/frmImport.h"
 #include "fileupload/windows/frmFileUpload.h"
 
 #include "core/hooks.h"
@@ -232,9 +234,7 @@ void mdiDravin::File_Menu_Click(int index)
     case 1: files::FileOpen(this); break;
     case 3: files::FileSaveAs(this); break;
     case 2: SetMainMode(ModeFileClosed); break;
-    case 5:
-        // The text dump window arrives with the text dump work.
-        break;
+    case 5: dump::OpenPrintFileWindow(this); break;
     case 7: close(); break;
     default: break;
     }
@@ -282,9 +282,15 @@ void mdiDravin::Opt_Menu_Click(int index)
         }
         fileupload::OpenFileUploadWindow(index == 1, this);
         break;
+    case 0:
+        if (s.ProgramDb)
+            import::OpenImportWindow(this);
+        else
+            dialogs::MsgBox(GetLangText(32409), dialogs::Icon::Information, dialogs::Buttons::Ok, {}, {}, this);
+        break;
     default:
-        // 0 spreadsheet import, 3 database conversion: their windows arrive
-        // with their work; 4 (the language submenu) only closes the sheets.
+        // 3 database conversion: its window arrives with its work; 4 (the
+        // language submenu) only closes the sheets.
         break;
     }
 }

@@ -10,8 +10,6 @@ namespace dravin::app {
 
 namespace {
 
-constexpr int kMaxEntries = 256;
-
 db::Database &requireDb(const std::unique_ptr<db::Database> &database, const char *what)
 {
     if (!database || !database->isOpen())
@@ -22,19 +20,18 @@ db::Database &requireDb(const std::unique_ptr<db::Database> &database, const cha
 int intOf(const QVariant &v) { return v.isNull() ? 0 : v.toInt(); }
 
 // Appends the current row of `rs` when it applies to the site and carries
-// the list kind.  Returns false once the list is full.
-bool appendIfQualifies(db::Recordset &rs, uint8_t kind, QVector<MmcListEntry> &list, int &counter)
+// the list kind.  Every qualifying row is listed: an entry's position is a
+// full int, so the list has no fixed size.
+void appendIfQualifies(db::Recordset &rs, uint8_t kind, QVector<MmcListEntry> &list, int &counter)
 {
     const QString country = rs.text(QStringLiteral("country")).trimmed();
     const QString system = rs.text(QStringLiteral("System")).trimmed();
     const QString version = rs.text(QStringLiteral("Version")).trimmed();
     const int flag = intOf(rs.value(QStringLiteral("flag")));
     if (!IsValidForSystem(country, system, version) || (flag & kind) != kind)
-        return true;
-    if (counter >= kMaxEntries)
-        return false;
+        return;
     MmcListEntry e;
-    e.index = static_cast<uint8_t>(counter);
+    e.index = counter;
     e.msg_id = static_cast<int16_t>(intOf(rs.value(QStringLiteral("msg_id"))));
     e.mmc_no = static_cast<int16_t>(intOf(rs.value(QStringLiteral("mmc_no"))));
     e.mmc_group = static_cast<uint8_t>(intOf(rs.value(QStringLiteral("mmc_group"))));
@@ -48,7 +45,6 @@ bool appendIfQualifies(db::Recordset &rs, uint8_t kind, QVector<MmcListEntry> &l
     else
         list.append(e);
     ++counter;
-    return true;
 }
 
 // A program number as the beginning of a like pattern: the number's own
@@ -77,8 +73,7 @@ void MakeMmcList(uint8_t kind, QVector<MmcListEntry> &list)
         s.SqlText = QStringLiteral("SELECT * FROM TREE_TEXT ORDER BY mmc_name");
         auto rs = layout.openRecordset(s.SqlText);
         for (rs->moveFirst(); !rs->eof(); rs->moveNext())
-            if (!appendIfQualifies(*rs, kind, list, counter))
-                break;
+            appendIfQualifies(*rs, kind, list, counter);
         return;
     }
 
@@ -103,8 +98,7 @@ void MakeMmcList(uint8_t kind, QVector<MmcListEntry> &list)
         s.SqlText = QStringLiteral("SELECT * FROM TREE_TEXT WHERE mmc_name LIKE ? ESCAPE '\\'");
         auto rows = layout.openRecordset(s.SqlText, {prefixPattern(number)});
         for (rows->moveFirst(); !rows->eof(); rows->moveNext())
-            if (!appendIfQualifies(*rows, kind, list, counter))
-                return;
+            appendIfQualifies(*rows, kind, list, counter);
     }
 }
 
@@ -167,18 +161,24 @@ QString TreeModeCaption(bool byGroup) { return GetLangText(byGroup ? 6000 : 6001
 
 void TreeNodeClicked(const QString &key)
 {
-    if (key.size() >= 3 && key.size() <= 5)
-        state().SelectedMmc = key.mid(2);
+    // A program node's key is a two-letter group key followed by the entry's
+    // position; group and range nodes ("st", "MMC100") have no such tail.
+    if (key.size() < 3 || !key.at(0).isLetter() || !key.at(1).isLetter())
+        return;
+    for (int i = 2; i < key.size(); ++i)
+        if (!key.at(i).isDigit())
+            return;
+    state().SelectedMmc = key.mid(2);
 }
 
 TreeOpen TreeOpenAction()
 {
     const State &s = state();
     const QString &sel = s.SelectedMmc;
-    if (sel.isEmpty() || sel.size() > 3)
+    if (sel.isEmpty())
         return TreeOpen::Nothing;
     const double v = NumericValue(sel);
-    if (v < 0 || v > 254)
+    if (v < 0 || v >= s.MmcList.size())
         return TreeOpen::Nothing;
     const int position = static_cast<int>(v);
     if (position >= s.MmcList.size())

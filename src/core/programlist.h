@@ -24,8 +24,8 @@ enum MmcListKind : uint8_t {
 // tree_text row whose flag carries the kind, in mmc_name order.  ADMIN, kind
 // 1: the rows whose mmc_name begins with a program number of table 802
 // (tenant1 = 1) of the program database; kinds 2, 4 and 8: a copy of MmcList.
-// No row qualifies: one blank entry.  At most 256 entries (an entry's index
-// is 8 bits wide); rows beyond are left out.  A database error throws
+// No row qualifies: one blank entry.  Every qualifying row is listed, however
+// many there are.  A database error throws
 // db::DbError with the entries built so far in `list`.
 void MakeMmcList(uint8_t kind, QVector<MmcListEntry> &list);
 
@@ -48,8 +48,8 @@ QVector<TreeNode> BuildMmcTree(const QVector<MmcListEntry> &list, bool byGroup, 
 // The caption of lblMode for the layout.
 QString TreeModeCaption(bool byGroup);
 
-// A click on a node: a program node's key (3 to 5 characters) puts its list
-// position into SelectedMmc; other keys leave it.
+// A click on a node: a program node's key (group key and list position)
+// puts its position into SelectedMmc; other keys leave it.
 void TreeNodeClicked(const QString &key);
 
 // What a double-click or Enter on the tree does with SelectedMmc.

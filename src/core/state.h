@@ -17,7 +17,7 @@ namespace dravin::app {
 
 // One program of a program list, in list order from position 0.
 struct MmcListEntry {
-    uint8_t index = 0;
+    int index = 0;   // position in its list
     int16_t msg_id = 0;
     int16_t mmc_no = 0;
     uint8_t mmc_group = 0;

@@ -167,6 +167,10 @@ Outcome runVersionUp(const QString &filePath, int16_t version, bool stampFileInf
                     step.run(ctx);
                     RunStepHook(current);
                 }
+                if (version >= 300) {
+                    current = QStringLiteral("WidenToTemplate");
+                    WidenToTemplate(ctx);
+                }
                 if (stampFileInfo) {
                     current = QStringLiteral("UpdateFileInfo");
                     out.stamp = UpdateFileInfo(ctx);

@@ -94,6 +94,13 @@ private:
 // held, columns first to last (by position) taken from it.  A table the file
 // lacks is created with the template's rows only.
 void CopyTableDefinition(Context &ctx, int16_t table, uint8_t first, uint8_t last);
+
+// Tables whose template has a column, of the width the link carries, for
+// every field of their message (701, 834, 840, 841, 8411, 864, 997, 8301): a
+// file's table of another definition is made anew from the template and its
+// columns carried over by position, so a download keeps every byte the
+// exchange sends.  A table already like the template is left alone.
+void WidenToTemplate(Context &ctx);
 // Creates table `target` in the file from the template and adds one row for
 // each row of the file's table `source` (columns first to last); nothing when
 // the file has `target` already.

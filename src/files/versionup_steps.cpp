@@ -112,7 +112,33 @@ void copyColumnsOnFirstRow(Context &ctx, const QString &table, const QString &wh
 
 QString nn(int n) { return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0')); }
 
+bool sameFields(const db::TableDef &a, const db::TableDef &b)
+{
+    if (a.fields.size() != b.fields.size())
+        return false;
+    for (int i = 0; i < a.fields.size(); ++i) {
+        const db::FieldDef &x = a.fields[i];
+        const db::FieldDef &y = b.fields[i];
+        if (x.name != y.name || x.type != y.type || (x.type == db::FieldType::Text && x.size != y.size))
+            return false;
+    }
+    return true;
+}
+
 } // namespace
+
+void WidenToTemplate(Context &ctx)
+{
+    for (const char *table : {"701", "834", "840", "841", "8411", "864", "997", "8301"}) {
+        const QString name = QLatin1String(table);
+        const std::optional<db::TableDef> had = ctx.file.tableDef(name);
+        const db::TableDef *wanted = ctx.templateDef(name);
+        if (!had || !wanted || had->fields.isEmpty() || sameFields(*had, *wanted))
+            continue;
+        CopyTableDefinition(ctx, static_cast<int16_t>(name.toInt()), 0,
+                            static_cast<uint8_t>(qMin<qsizetype>(had->fields.size(), 256) - 1));
+    }
+}
 
 void VersionUpFrom300(Context &ctx)
 {

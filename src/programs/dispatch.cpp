@@ -191,6 +191,26 @@ const RangeRoute &RouteOf(int16_t mmc, bool forSave)
     return kCatchAll;
 }
 
+namespace {
+RangeProc &standInSaver()
+{
+    static RangeProc saver = nullptr;
+    return saver;
+}
+
+// The saver a save runs: the range's, or the stand-in of a test.
+RangeProc saverOf(int16_t mmc)
+{
+    const RangeProc saver = RouteOf(mmc, true).saver;
+    return saver ? saver : standInSaver();
+}
+} // namespace
+
+ScopedStandInSaver::ScopedStandInSaver(RangeProc saver) : previous_(standInSaver()) { standInSaver() = saver; }
+ScopedStandInSaver::~ScopedStandInSaver() { standInSaver() = previous_; }
+
+bool HasSaver(int16_t mmc) { return saverOf(mmc) != nullptr; }
+
 bool SortsByColumn1(int16_t mmc)
 {
     return std::any_of(std::begin(kSortByColumn1), std::end(kSortByColumn1),
@@ -258,17 +278,21 @@ bool SaveDataForEachMMC(SheetEnv &env, SheetSelection &sel)
         dialogs::MsgBox(app::GetLangText(31652), dialogs::Icon::Critical, dialogs::Buttons::Ok, app::GetLangText(31651));
         return false;
     }
-    const RangeRoute &route = RouteOf(sel.mmc_no, true);
+    const RangeProc saver = saverOf(sel.mmc_no);
+    if (!saver) {
+        // Nothing would be written: the save is refused rather than reported
+        // as done, so the sheet stays modified and nothing is uploaded.
+        dialogs::MsgBox(app::GetLangText(32100), dialogs::Icon::Information, dialogs::Buttons::Ok);
+        return false;
+    }
     db::ReadTransaction readLayout(s.SheetInfoDb.get());
     const bool saved = sheet::kit::RunSave(*s.ProgramDb, sel.mmc_no, [&] {
         auto texts = s.SheetInfoDb->openRecordset(
             QStringLiteral("SELECT * FROM %1 WHERE mmc_no = ?").arg(db::Database::quoteName(s.ItemTable)), {sel.mmc_no});
         auto defaults = s.SheetInfoDb->openRecordset(
             QStringLiteral("SELECT * FROM %1 WHERE mmc_no = ?").arg(db::Database::quoteName(s.DefaultTable)), {sel.mmc_no});
-        if (!route.saver)
-            return;
         sheet::kit::RangeContext ctx(env, sel, *s.ProgramDb, *s.SheetInfoDb, texts.get(), defaults.get());
-        route.saver(ctx);
+        saver(ctx);
     });
     // The card map's station numbers are cleared once they are saved.
     if (saved && sel.mmc_no == 999)

@@ -6,7 +6,8 @@
 //
 // The routing table is data (RangeRoutes): each range names its loader and
 // saver; a range whose procedures are not written yet is routed all the
-// same and fills nothing (the sheet shows as laid out) and saves nothing.
+// same and fills nothing (the sheet shows as laid out); its Save is refused
+// with a message (text 32100) and the sheet window offers no Save for it.
 #pragma once
 
 #include "sheet/core/kit/context.h"
@@ -38,6 +39,8 @@ void SetDataForEachMMC(SheetEnv &env, SheetSelection &sel);
 // one transaction: on any failure it is rolled back, the user is told, and
 // the result is false (the caller keeps the sheet modified and uploads
 // nothing).  True when saved, also for a program whose saver writes nothing.
+// A program without a saver (HasSaver false) is refused: message 32100,
+// nothing written, false.
 bool SaveDataForEachMMC(SheetEnv &env, SheetSelection &sel);
 
 // --- The routing table.
@@ -53,6 +56,23 @@ struct RangeRoute {
 // The route of a program number for the fill (`forSave` false) or the save.
 // Every number has one: numbers no range lists go to the catch-all range.
 const RangeRoute &RouteOf(int16_t mmc, bool forSave);
+
+// Whether the save of the program reaches a saver (its range's saver is written).
+bool HasSaver(int16_t mmc);
+
+// Tests of the Save function around the saver (uploads, link drops) for
+// programs whose range saver is not written yet: while the guard lives,
+// `saver` stands in for every missing range saver.
+class ScopedStandInSaver {
+public:
+    explicit ScopedStandInSaver(RangeProc saver);
+    ~ScopedStandInSaver();
+    ScopedStandInSaver(const ScopedStandInSaver &) = delete;
+    ScopedStandInSaver &operator=(const ScopedStandInSaver &) = delete;
+
+private:
+    RangeProc previous_;
+};
 
 // Programs whose data rows the fill sorts by column 1 and by column 0.
 bool SortsByColumn1(int16_t mmc);

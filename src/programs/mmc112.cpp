@@ -6,6 +6,7 @@
 // show what is stored, so a sheet saved unchanged leaves its table as it was.
 #include "programs/mmc100.h"
 
+#include "sheet/core/kit/cells.h"
 #include "sheet/core/kit/codecs.h"
 #include "sheet/core/kit/fieldcodecs.h"
 #include "sheet/core/kit/keyed.h"
@@ -83,21 +84,7 @@ void writeCell(RangeContext &ctx, KeyedTable &table, bool existing, const QStrin
 {
     if (col >= ctx.grid.cols())
         return;
-    const CellRef cell{ctx, col};
-    const QString text = ctx.grid.textMatrix(row, col).trimmed();
-    if (existing) {
-        QString shown;
-        bool ok = true;
-        try {
-            shown = codec.show(cell, table.rs().value(field));
-        } catch (...) {
-            ok = false;
-        }
-        if (ok && shown.trimmed() == text)
-            return;
-    }
-    if (const auto v = codec.store(cell, text))
-        table.rs().setValue(field, *v);
+    StoreCell(ctx, table.rs(), existing, table.rs().fieldIndex(field), row, col, codec);
 }
 
 QString showCell(RangeContext &ctx, const FieldCodec &codec, int col, const QVariant &v)

@@ -34,45 +34,13 @@ void HideColumn(RangeContext &ctx, int col)
     Try([&] { ctx.grid.setColWidth(col, 0); });
 }
 
-void ShowCell(RangeContext &ctx, int row, int col, const FieldCodec &codec, const QVariant &stored)
-{
-    const CellRef cell{ctx, col};
-    QString text;
-    try {
-        text = codec.show(cell, stored);
-    } catch (...) {
-        Try([&] { text = codec.fallback(cell); });
-    }
-    Try([&] { ctx.grid.setTextMatrix(row, col, text); });
-}
-
 void StoreCell(RangeContext &ctx, db::Recordset &rs, bool compare, const QVariant &loaded, int pos, int row, int col,
                const FieldCodec &codec)
 {
     if (pos < 0 || pos >= rs.fieldCount())
         return;
-    const CellRef cell{ctx, col};
-    const QString text = ctx.grid.textMatrix(row, col).trimmed();
-    if (compare) {
-        bool shownOk = true;
-        QString shown;
-        try {
-            shown = codec.show(cell, loaded);
-        } catch (...) {
-            shownOk = false;
-        }
-        if (shownOk && shown.trimmed() == text)
-            return;
-    }
-    if (const auto v = codec.store(cell, text))
+    if (const auto v = CellValue(ctx, row, col, codec, compare ? &loaded : nullptr))
         rs.setValue(pos, *v);
-}
-
-void StoreCell(RangeContext &ctx, db::Recordset &rs, bool existing, int pos, int row, int col, const FieldCodec &codec)
-{
-    if (pos < 0 || pos >= rs.fieldCount())
-        return;
-    StoreCell(ctx, rs, existing, existing ? rs.value(pos) : QVariant(), pos, row, col, codec);
 }
 
 std::vector<Card> CardsOf(RangeContext &ctx, const QString &where, bool slotOrder)

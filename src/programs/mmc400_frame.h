@@ -9,6 +9,7 @@
 // record that still shows what was loaded keeps the stored value.
 #pragma once
 
+#include "sheet/core/kit/cells.h"
 #include "sheet/core/kit/program.h"
 
 #include "platform/db/database.h"
@@ -28,10 +29,8 @@ void FoldHeader(sheet::kit::RangeContext &ctx);
 // Hides a column (width 0); its cells are filled and saved like the others.
 void HideColumn(sheet::kit::RangeContext &ctx, int col);
 
-// Shows a stored value in a cell by the codec; a value the codec cannot show
-// leaves the codec's fallback text.  Never throws.
-void ShowCell(sheet::kit::RangeContext &ctx, int row, int col, const sheet::kit::FieldCodec &codec,
-              const QVariant &stored);
+// Shows a stored value in a cell by the codec (the kit's one cell show).
+using sheet::kit::ShowCell;
 
 // Writes field `pos` of the record being edited from the cell's trimmed text.
 // With `compare`, a cell that still shows what `loaded` (the value the sheet
@@ -41,9 +40,9 @@ void StoreCell(sheet::kit::RangeContext &ctx, db::Recordset &rs, bool compare, c
                int col, const sheet::kit::FieldCodec &codec);
 
 // StoreCell for a record whose cells were filled from what it holds now: a
-// cell of an `existing` record that still shows the field's value keeps it.
-void StoreCell(sheet::kit::RangeContext &ctx, db::Recordset &rs, bool existing, int pos, int row, int col,
-               const sheet::kit::FieldCodec &codec);
+// cell of an `existing` record that still shows the field's value keeps it
+// (the kit's one cell store).
+using sheet::kit::StoreCell;
 
 // A card of the card map.
 struct Card {

@@ -4,6 +4,7 @@
 #include "programs/mmc420_frame.h"
 #include "sheet/core/kit/codecs.h"
 #include "sheet/core/kit/keyed.h"
+#include "sheet/core/kit/onerecord.h"
 #include "sheet/core/portrows.h"
 
 #include "core/language.h"
@@ -288,60 +289,35 @@ std::vector<ProgramSheet> declare()
     };
 }
 
-// --- 504, 508, 511: one record of a few cells.
-
-struct OneRecordCell {
-    int row;
-    int col;
-    int pos;
-    CodecRef codec;
-};
-
-struct OneRecordSheet {
-    int16_t table;
-    bool byTenant;
-    bool clearFirst;
-    std::vector<OneRecordCell> cells;
-};
+// --- 504, 508, 511: one record of a few cells (the kit's one-record shape).
 
 const OneRecordSheet &oneRecord(int16_t mmc)
 {
-    static const OneRecordSheet s504{504, false, false,
-                                     {{1, 0, 0, Number({.unset = {255}, .unsetText = QStringLiteral("33"), .blank = 255})},
-                                      {1, 1, 1, std::make_shared<CodeCodec>(QStringLiteral("10 pps"), QVariant(255), 254)}}};
+    static const OneRecordSheet s504{
+        .table = QStringLiteral("504"),
+        .cells = {{.row = 1, .col = 0, .pos = 0,
+                   .codec = Number({.unset = {255}, .unsetText = QStringLiteral("33"), .blank = 255})},
+                  {.row = 1, .col = 1, .pos = 1,
+                   .codec = std::make_shared<CodeCodec>(QStringLiteral("10 pps"), QVariant(255), 254)}}};
     static const OneRecordSheet s508{
-        508, true, true,
-        {{1, 0, 2, Number({.unset = {-32768}, .unsetText = QStringLiteral("100"), .blank = -32768, .lo = -32767, .hi = 32767})},
-         {1, 1, 1, Number({.unset = {255}, .unsetText = QStringLiteral("100"), .blank = 255})}}};
-    static const OneRecordSheet s511{511, false, true,
-                                     {{2, 0, 0, std::make_shared<CodeCodec>(QString(), QVariant(255), 254, 0)},
-                                      {2, 1, 1, Number({.unset = {255}, .unsetText = QStringLiteral("10"), .blank = 255})},
-                                      {2, 2, 2, Number({.unset = {255}, .unsetText = QStringLiteral("10"), .blank = 255})}}};
+        .table = QStringLiteral("508"),
+        .by = RecordBy::Tenant,
+        .keyField = QStringLiteral("tenant_no"),
+        .clearFirst = true,
+        .cells = {{.row = 1, .col = 0, .pos = 2,
+                   .codec = Number({.unset = {-32768}, .unsetText = QStringLiteral("100"), .blank = -32768,
+                                    .lo = -32767, .hi = 32767})},
+                  {.row = 1, .col = 1, .pos = 1,
+                   .codec = Number({.unset = {255}, .unsetText = QStringLiteral("100"), .blank = 255})}}};
+    static const OneRecordSheet s511{
+        .table = QStringLiteral("511"),
+        .clearFirst = true,
+        .cells = {{.row = 2, .col = 0, .pos = 0, .codec = std::make_shared<CodeCodec>(QString(), QVariant(255), 254, 0)},
+                  {.row = 2, .col = 1, .pos = 1,
+                   .codec = Number({.unset = {255}, .unsetText = QStringLiteral("10"), .blank = 255})},
+                  {.row = 2, .col = 2, .pos = 2,
+                   .codec = Number({.unset = {255}, .unsetText = QStringLiteral("10"), .blank = 255})}}};
     return mmc == 504 ? s504 : mmc == 508 ? s508 : s511;
-}
-
-void loadOneRecord(RangeContext &ctx, const OneRecordSheet &s)
-{
-    if (s.clearFirst)
-        Try([&] { ctx.grid.clear(grid::ClearWhere::Scrollable, grid::ClearWhat::Text); });
-    std::unique_ptr<db::Recordset> rs;
-    Try([&] { rs = openRecords(ctx, s.table, s.byTenant); });
-    const bool found = rs && rs->recordCount() > 0;
-    for (const OneRecordCell &c : s.cells) {
-        QVariant stored;
-        if (found)
-            Try([&] { stored = rs->value(c.pos); });
-        ShowCell(ctx, c.row, c.col, *c.codec, stored);
-    }
-}
-
-void saveOneRecord(RangeContext &ctx, const OneRecordSheet &s)
-{
-    auto rs = openRecords(ctx, s.table, s.byTenant);
-    const bool existing = editFirst(ctx, *rs, s.byTenant);
-    for (const OneRecordCell &c : s.cells)
-        StoreCell(ctx, *rs, existing, c.pos, c.row, c.col, *c.codec);
-    rs->update();
 }
 
 // --- 505: the date and time.
@@ -858,7 +834,7 @@ void SetDataOfMmc_500(RangeContext &ctx)
     switch (ctx.mmc()) {
     case 500: load500(ctx); return;
     case 501: load501(ctx); return;
-    case 504: case 508: loadOneRecord(ctx, oneRecord(ctx.mmc())); return;
+    case 504: case 508: LoadOneRecord(ctx, oneRecord(ctx.mmc())); return;
     case 505: load505(ctx); return;
     case 506: loadPatterns(ctx, kTones); return;
     case 507: load507(ctx); return;
@@ -873,7 +849,7 @@ void SaveDataOfMmc_500(RangeContext &ctx)
     switch (ctx.mmc()) {
     case 500: save500(ctx); return;
     case 501: save501(ctx); return;
-    case 504: case 508: saveOneRecord(ctx, oneRecord(ctx.mmc())); return;
+    case 504: case 508: SaveOneRecord(ctx, oneRecord(ctx.mmc())); return;
     case 505: save505(ctx); return;
     case 506: savePatterns(ctx, kTones); return;
     case 507: save507(ctx); return;
@@ -887,7 +863,7 @@ void SetDataOfMmc_510(RangeContext &ctx)
 {
     switch (ctx.mmc()) {
     case 510: loadPatterns(ctx, kRings); return;
-    case 511: loadOneRecord(ctx, oneRecord(511)); return;
+    case 511: LoadOneRecord(ctx, oneRecord(511)); return;
     case 512: load512(ctx); return;
     case 513: load513(ctx); return;
     case 514: load514(ctx); return;
@@ -900,7 +876,7 @@ void SaveDataOfMmc_510(RangeContext &ctx)
 {
     switch (ctx.mmc()) {
     case 510: savePatterns(ctx, kRings); return;
-    case 511: saveOneRecord(ctx, oneRecord(511)); return;
+    case 511: SaveOneRecord(ctx, oneRecord(511)); return;
     case 512: saveEntries(ctx, kHolidays); return;
     case 513: save513(ctx); return;
     case 514: save514(ctx); return;

@@ -249,6 +249,9 @@ void SheetDoc::Form_Initialize()
         // 10. Buttons the program's sheet does not offer.
         for (int b : ButtonsDisabledFor(p))
             setButtonEnabled(b, false);
+        // A program whose save is not written offers no Save.
+        if (!programs::HasSaver(p))
+            setButtonEnabled(FnSave, false);
     }
     // A sheet whose layout was not found shows no grid: it offers nothing
     // that would store or change it.

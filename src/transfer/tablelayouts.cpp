@@ -166,6 +166,28 @@ std::optional<QVector<LayoutRun>> FixedLayoutOf(int16_t table, const MsgLayout &
     return runs;
 }
 
+QVector<LayoutRun> RecordRunsOf(int16_t table, const MsgLayout &layout, const LayoutSite &site, Direction direction)
+{
+    if (auto fixed = FixedLayoutOf(table, layout, site, direction))
+        return *fixed;
+    const QSet<int> texts = TextFieldsOf(table, layout);
+    QVector<LayoutRun> runs;
+    int offset = 0;
+    for (int c = 0; c < layout.fieldCount; ++c) {
+        const int size = layout.fieldSize(c);
+        if (size <= 0)
+            continue;
+        RunKind kind = RunKind::Text;
+        if (size == 1 && !texts.contains(c))
+            kind = RunKind::Byte;
+        else if (size == 2 && !texts.contains(c))
+            kind = RunKind::Word;
+        runs.append({offset, size, c, kind});
+        offset += size;
+    }
+    return runs;
+}
+
 QSet<int> TextFieldsOf(int16_t table, const MsgLayout &layout)
 {
     QSet<int> fields;

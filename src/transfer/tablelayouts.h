@@ -66,6 +66,12 @@ enum class Direction { Download, Upload };
 std::optional<QVector<LayoutRun>> FixedLayoutOf(int16_t table, const MsgLayout &layout, const LayoutSite &site,
                                                 Direction direction);
 
+// The runs of a record of `table` whichever way it is laid out: the fixed
+// layout when the table has one at the site, else one run per field of the
+// generic rule (1 a byte, 2 a word, more or a text field a text; size 0 not
+// carried).
+QVector<LayoutRun> RecordRunsOf(int16_t table, const MsgLayout &layout, const LayoutSite &site, Direction direction);
+
 // The one- and two-byte fields of the generic layout that are texts.
 QSet<int> TextFieldsOf(int16_t table, const MsgLayout &layout);
 

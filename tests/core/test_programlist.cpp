@@ -2,6 +2,7 @@
 // it in both layouts, and what a click, double-click or Enter on the tree
 // does.
 #include "core/hooks.h"
+#include "core/language.h"
 #include "core/programlist.h"
 #include "core/state.h"
 #include "support/testsupport.h"
@@ -92,7 +93,6 @@ TEST_F(ProgramList, SuperListFollowsTheKindFlagsInNameOrder)
     QVector<MmcListEntry> sheets;
     MakeMmcList(ListSheets, sheets);
     ASSERT_GT(sheets.size(), 100);
-    ASSERT_LE(sheets.size(), 256);
     expectWellFormed(sheets);
     const QList<int> nos = numbers(sheets);
     // mmc_name order: a sub-program follows its parent.
@@ -135,7 +135,7 @@ TEST_F(ProgramList, NoQualifyingRowLeavesOneBlankEntry)
     EXPECT_TRUE(list[0].text.isEmpty());
 }
 
-TEST_F(ProgramList, AtMost256EntriesSoEveryIndexFitsItsByte)
+TEST_F(ProgramList, EveryQualifyingRowIsListedBeyond256)
 {
     QStringList rows;
     for (int n = 0; n < 300; ++n)
@@ -143,9 +143,56 @@ TEST_F(ProgramList, AtMost256EntriesSoEveryIndexFitsItsByte)
     useLayout(rows);
     QVector<MmcListEntry> list;
     MakeMmcList(ListSheets, list);
-    ASSERT_EQ(list.size(), 256);
+    ASSERT_EQ(list.size(), 300);
     expectWellFormed(list);
-    EXPECT_EQ(list.last().mmc_no, 1255);
+    EXPECT_EQ(list.last().mmc_no, 1299);
+}
+
+// Over the shipped layout database: on each system kind the sheet list, the
+// dump list and the upload and download lists hold every program whose
+// tree_text row applies to the site and carries the list's flag, in mmc_name
+// order, however many that is.
+TEST_F(ProgramList, ShippedLayoutListsEveryQualifyingProgram)
+{
+    struct Site { int16_t kind; QList<int> mustHold; };
+    const Site sites[] = {
+        {1, {100, 853, 902, 997, 999}},
+        {5, {100, 853, 902, 997, 999}},
+        {30, {100, 853, 902, 997, 999}},
+        {38, {100, 853, 902, 997, 999}},
+    };
+    for (const Site &site : sites) {
+        st->SystemKind = site.kind;
+        for (const uint8_t kind : {uint8_t(ListSheets), uint8_t(ListDump), uint8_t(ListUpload), uint8_t(ListDownload)}) {
+            // What qualifies, counted straight from the table.
+            QList<int> expected;
+            auto rs = st->SheetInfoDb->openRecordset(QStringLiteral("SELECT * FROM tree_text ORDER BY mmc_name"));
+            for (rs->moveFirst(); !rs->eof(); rs->moveNext()) {
+                const int flag = rs->value(QStringLiteral("flag")).toInt();
+                if ((flag & kind) == kind
+                    && IsValidForSystem(rs->text(QStringLiteral("country")).trimmed(),
+                                        rs->text(QStringLiteral("System")).trimmed(),
+                                        rs->text(QStringLiteral("Version")).trimmed()))
+                    expected.append(rs->value(QStringLiteral("mmc_no")).toInt());
+            }
+            QVector<MmcListEntry> list;
+            MakeMmcList(kind, list);
+            expectWellFormed(list);
+            EXPECT_EQ(numbers(list), expected) << "kind " << site.kind << " list " << int(kind);
+            if (kind != ListSheets)
+                continue;
+            if (site.kind != 38) {   // kind 38 offers fewer programs
+                EXPECT_GT(list.size(), 256) << "kind " << site.kind;
+            }
+            for (int mmc : site.mustHold)
+                EXPECT_TRUE(numbers(list).contains(mmc)) << mmc << " on kind " << site.kind;
+            // The last program of the list opens from the tree like the first.
+            st->MmcList = list;
+            st->SelectedMmc.clear();
+            TreeNodeClicked(QStringLiteral("st%1").arg(list.last().index));
+            EXPECT_NE(TreeOpenAction(), TreeOpen::Nothing) << "kind " << site.kind;
+        }
+    }
 }
 
 TEST_F(ProgramList, AdminListTakesTheProgramsOfTable802ByPrefix)
@@ -326,16 +373,17 @@ TEST_F(ProgramList, ClickDoubleClickAndEnterOnTheTree)
     };
     int traces = 0;
     hooks->ShowTraceWindow = [&] { ++traces; };
-    st->MmcList.resize(256);
-    for (int i = 0; i < 256; ++i) {
-        st->MmcList[i].index = static_cast<uint8_t>(i);
+    st->MmcList.resize(300);
+    for (int i = 0; i < 300; ++i) {
+        st->MmcList[i].index = i;
         st->MmcList[i].mmc_no = static_cast<int16_t>(100 + i);
     }
     st->MmcList[7].mmc_no = 9901;
 
     // A program node's key gives its position; other nodes leave the choice.
     struct Click { const char *key; const char *selected; };
-    const Click clicks[] = {{"st12", "12"}, {"MMC100", "12"}, {"st", "12"}, {"on255", "255"}, {"da3", "3"}, {"on", "3"}};
+    const Click clicks[] = {{"st12", "12"}, {"MMC100", "12"}, {"st", "12"}, {"on255", "255"}, {"da3", "3"}, {"on", "3"},
+                            {"gr299", "299"}, {"MMC900", "299"}};
     for (const Click &c : clicks) {
         TreeNodeClicked(QString::fromLatin1(c.key));
         EXPECT_EQ(st->SelectedMmc, QString::fromLatin1(c.selected)) << c.key;
@@ -344,9 +392,10 @@ TEST_F(ProgramList, ClickDoubleClickAndEnterOnTheTree)
     struct Open { const char *selected; int dbVersion; TreeOpen action; };
     const Open cases[] = {
         {"", 375, TreeOpen::Nothing},
-        {"255", 375, TreeOpen::Nothing},    // position 255 cannot be opened from the tree
+        {"300", 375, TreeOpen::Nothing},    // past the end of the list
         {"1000", 375, TreeOpen::Nothing},
-        {"254", 375, TreeOpen::Sheet},
+        {"255", 375, TreeOpen::Sheet},
+        {"299", 375, TreeOpen::Sheet},
         {"0", 375, TreeOpen::Sheet},
         {"7", 375, TreeOpen::TraceWindow},
         {"7", 300, TreeOpen::TraceWindow},

@@ -330,6 +330,40 @@ TEST(VersionUpRows, ASecondRunAddsNoRowsTwice)
     EXPECT_EQ(countOf("300"), rows300);
 }
 
+// A file already at the current version whose tables are narrower than the
+// link's records (a byte column for a word, columns missing at the end) is
+// widened to the template when it is opened: its values stay, the new
+// columns are empty, and a second opening leaves the file's bytes alone.
+TEST(VersionUpRows, NarrowTablesOfACurrentFileAreWidenedOnce)
+{
+    Site site(307);
+    {
+        auto file = site.open();
+        file->execute(QStringLiteral("DELETE FROM [701]"));
+        file->execute(QStringLiteral("INSERT INTO [701] VALUES (0, 3, 68, 1)"));
+        file->execute(QStringLiteral("DELETE FROM [864]"));
+        file->execute(QStringLiteral("INSERT INTO [864] (f0, f18, f180) VALUES (7, 200, 9)"));
+    }
+    site.st->DbVersion = 375;
+    site.st->SourceVersion = 375;
+    ASSERT_TRUE(VersionUpDatabase(375)) << site.dialogs->messages.value(0).text.toStdString();
+
+    auto file = site.open();
+    auto templ = db::Database::open(QDir(site.program.dbDir()).filePath(QStringLiteral("morvikplus.mdb")),
+                                    db::Database::OpenMode::ReadOnly);
+    for (const char *table : {"701", "864"})
+        EXPECT_EQ(shape(*file->tableDef(QLatin1String(table))), shape(*templ->tableDef(QLatin1String(table)))) << table;
+    EXPECT_EQ(rowsOf(*file, QStringLiteral("SELECT * FROM [701]")), QStringList{QStringLiteral("0|3|68|1")});
+    EXPECT_EQ(rowsOf(*file, QStringLiteral("SELECT f0, f18, f180 FROM [864]")), QStringList{QStringLiteral("7|200|9")});
+    // A word above 255 now fits the column the link fills.
+    file->execute(QStringLiteral("UPDATE [864] SET f18 = 1000"));
+    file.reset();
+
+    const QByteArray widened = test::FileBytes(site.path);
+    ASSERT_TRUE(VersionUpDatabase(375));
+    EXPECT_EQ(test::FileBytes(site.path), widened);
+}
+
 // Every step rebuilds to the template's final definition, so a table rebuilt
 // again later is skipped where that changes nothing.  Run with and without
 // that bookkeeping, the steps give the same rows in every table: with

@@ -1,9 +1,8 @@
 // The kit of the range code: address fields, value codecs, keyed table
-// access, the all-or-nothing save runner and the descriptor-driven sheets.
+// access and the all-or-nothing save runner.
 #include "sheet/core/addressfmt.h"
 #include "sheet/core/kit/codecs.h"
 #include "sheet/core/kit/keyed.h"
-#include "sheet/core/kit/sheets.h"
 #include "sheet/sheetsite.h"
 
 #include "core/language.h"
@@ -226,59 +225,6 @@ TEST_F(Kit, SaveRunnerIsAllOrNothing)
     EXPECT_TRUE(RunSave(site.program(), 9421, [&] { write(2, 20); }));
     EXPECT_EQ(site.rowsOf(site.program(), QStringLiteral("9421")), (QStringList{"1|10", "2|20"}));
     EXPECT_EQ(site.dialogs->messages.size(), 1);
-}
-
-TEST_F(Kit, PortSheetLoadsAndSavesThroughItsDescriptor)
-{
-    site.declare(QStringLiteral("table 9430\ncol port_no integer\ncol code byte\ncol num integer\ncol name text(4)\n"
-                                "key port_no\nrows\n0|1|7|ab\nend\n"));
-    grid::SheetGrid &g = site.grdForm;
-    g.setCols(5);
-    g.setFixedRows(1);
-    const PortSheet sheet{0,
-                          {{2, 1, Codec::ItemCode, 0, 0, 255, {}},
-                           {3, 2, Codec::Number, 0, 0, {}, {}},
-                           {4, 3, Codec::Text, 0, 4, {}, {}}},
-                          true};
-    LoadPortSheet(*ctx, sheet);
-    EXPECT_EQ(SheetSite::column(g, 0), (QStringList{"0", "1"}));
-    EXPECT_EQ(SheetSite::column(g, 2), (QStringList{"One", "Dflt"}));   // no record: the default text
-    EXPECT_EQ(SheetSite::column(g, 3), (QStringList{"7", ""}));
-    EXPECT_EQ(SheetSite::column(g, 4), (QStringList{"ab", ""}));
-
-    g.setTextMatrix(2, 2, QStringLiteral("One"));
-    g.setTextMatrix(2, 3, QStringLiteral(" 42 "));
-    g.setTextMatrix(2, 4, QStringLiteral("abcdefg"));
-    g.setTextMatrix(1, 3, QString());
-    ASSERT_TRUE(RunSave(site.program(), 9430, [&] { SavePortSheet(*ctx, sheet); }));
-    EXPECT_EQ(site.rowsOf(site.program(), QStringLiteral("9430"), QStringLiteral("port_no")),
-              (QStringList{"0|1|\\N|ab", "1|1|42|abcd"}));
-
-    // A text the field cannot take fails the whole save.
-    g.setTextMatrix(1, 3, QStringLiteral("99999"));
-    g.setTextMatrix(2, 3, QStringLiteral("5"));
-    EXPECT_FALSE(RunSave(site.program(), 9430, [&] { SavePortSheet(*ctx, sheet); }));
-    EXPECT_EQ(site.rowsOf(site.program(), QStringLiteral("9430"), QStringLiteral("port_no")),
-              (QStringList{"0|1|\\N|ab", "1|1|42|abcd"}));
-}
-
-TEST_F(Kit, EntrySheetPerTenant)
-{
-    site.declare(QStringLiteral("table 9431\ncol entry_no byte\ncol tenant_no byte\ncol value integer\n"
-                                "key entry_no tenant_no\nrows\n0|0|5\n0|1|6\n2|0|7\nend\n"));
-    grid::SheetGrid &g = site.grdForm;
-    g.setCols(2);
-    g.setFixedRows(1);
-    const EntrySheet sheet{9431, QStringLiteral("entry_no"), QStringLiteral("tenant_no"), 3, 1,
-                           {{1, 2, Codec::Number, 0, 0, {}, {}}}};
-    sel.tenant = 1;
-    LoadEntrySheet(*ctx, sheet);
-    EXPECT_EQ(SheetSite::column(g, 0), (QStringList{"1", "2", "3"}));
-    EXPECT_EQ(SheetSite::column(g, 1), (QStringList{"6", "", ""}));
-    g.setTextMatrix(2, 1, QStringLiteral("8"));
-    ASSERT_TRUE(RunSave(site.program(), 9431, [&] { SaveEntrySheet(*ctx, sheet); }));
-    EXPECT_EQ(site.rowsOf(site.program(), QStringLiteral("9431"), QStringLiteral("tenant_no, entry_no")),
-              (QStringList{"0|0|5", "2|0|7", "0|1|6", "1|1|8", "2|1|\\N"}));
 }
 
 } // namespace

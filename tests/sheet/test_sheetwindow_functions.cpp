@@ -3,6 +3,7 @@
 // buttons, Find, Close with its questions, Cut, Copy, Paste and Repeat
 // through the cell checks, and the mouse wheel.
 #include "sheetsite.h"
+#include "programs/dispatch.h"
 
 #include "core/hooks.h"
 #include "core/language.h"
@@ -89,7 +90,14 @@ struct UploadCase {
 };
 void PrintTo(const UploadCase &c, std::ostream *os) { *os << "program " << c.program; }
 
-class SaveOnLine : public SheetFunctions, public ::testing::WithParamInterface<UploadCase> {};
+// Programs whose range saver is not written yet save through a stand-in that
+// writes nothing, so what Save does around the saver shows.
+void savesNothing(sheet::kit::RangeContext &) {}
+
+class SaveOnLine : public SheetFunctions, public ::testing::WithParamInterface<UploadCase> {
+protected:
+    programs::ScopedStandInSaver standIn{&savesNothing};
+};
 
 TEST_P(SaveOnLine, UploadsTheProgramsOfTheSheet)
 {
@@ -147,6 +155,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(SheetFunctions, ALimitOf8411ThatIsExceededStoresNothingAndKeepsTheEdits)
 {
+    programs::ScopedStandInSaver standIn{&savesNothing};
     shape(8411, 122, 3, 1, 1);
     doc.grdForm.setTextMatrix(111, 2, QStringLiteral("10"));
     doc.grdForm.setTextMatrix(112, 2, QStringLiteral("20"));

@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QRectF>
 #include <QRegularExpression>
+#include <algorithm>
 #include <cmath>
 
 namespace dravin::preview {
@@ -181,6 +182,39 @@ void PreviewDocument::endDoc()
 {
     open_ = false;
     layout();
+}
+
+double PreviewDocument::widestLine() const
+{
+    const QFontMetricsF fm = measure(setup_.font);
+    double widest = 0;
+    for (const QString &line : lines_)
+        widest = std::max(widest, advance(fm, line));
+    return widest;
+}
+
+bool PreviewDocument::fitWidestLine(double minPointSize)
+{
+    auto fits = [this] { return widestLine() <= bodyWidth() + 1e-6; };
+    if (fits())
+        return false;
+    PageSetup s = setup_;
+    if (s.orientation == QPageLayout::Portrait) {
+        s.orientation = QPageLayout::Landscape;
+        setPageSetup(s);
+        if (fits())
+            return true;
+    }
+    // Advances scale with the point size; step down from the estimate until
+    // the widest line fits.
+    double size = std::floor(s.font.pointSizeF() * bodyWidth() / widestLine() * 10.0) / 10.0;
+    for (size = std::max(size, minPointSize);; size = std::max(size - 0.1, minPointSize)) {
+        s.font.setPointSizeF(size);
+        setPageSetup(s);
+        if (fits() || size <= minPointSize)
+            break;
+    }
+    return true;
 }
 
 int PreviewDocument::pageCount() const

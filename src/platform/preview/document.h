@@ -98,6 +98,14 @@ public:
     void paragraph(const QString &text);
     // Ends the document; the pages are final.
     void endDoc();
+    // Keeps every line on one printed line, so columns aligned with blanks
+    // stay aligned: when the widest line is wider than the body, the page
+    // turns to landscape, and when that is not enough the font gets smaller
+    // (not below `minPointSize`; a line still wider then is broken).  Returns
+    // whether the page set-up changed.
+    bool fitWidestLine(double minPointSize = 5.0);
+    // Width of the widest line written, in points of the current font.
+    double widestLine() const;
     bool isOpen() const { return open_; }
 
     // The laid-out pages; a document without paragraphs has none.

@@ -1,4 +1,5 @@
 #include "sheet/core/layout.h"
+#include "sheet/core/kit/cellrules.h"
 
 #include "sheet/core/kit/context.h"
 
@@ -146,6 +147,8 @@ bool IsGroupComboProgram(int16_t mmc)
                                    829, 833, 847, 849, 853, 997, 999, 1081, 3041, 3141, 4261, 4331, 7091,
                                    7092, 8071, 8321, 8351, 8480};
     if (std::find(std::begin(list), std::end(list), mmc) != std::end(list))
+        return true;
+    if (const kit::ProgramRules *own = kit::ProgramRulesOf(mmc); own && own->selectors)
         return true;
     return (mmc >= 8370 && mmc <= 8375) || (mmc >= 8450 && mmc <= 8455);
 }

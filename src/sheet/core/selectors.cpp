@@ -1,4 +1,5 @@
 #include "sheet/core/selectors.h"
+#include "sheet/core/kit/cellrules.h"
 
 #include "core/portinfo.h"
 
@@ -612,7 +613,9 @@ bool SetGroupCombo(SheetEnv &env, const SheetSelection &sel, const CardMapBuilde
         auto items = layoutDb().openRecordset(QStringLiteral("SELECT * FROM item_info WHERE mmc_no = ?"), {mmc});
         auto texts = layoutDb().openRecordset(QStringLiteral("SELECT * FROM mmc_text WHERE mmc_no = ?"), {mmc});
         tableDriven(env, sel, *items);
-        if (programSpecific(env, sel, *texts, cardMap)) {
+        const kit::ProgramRules *own = kit::ProgramRulesOf(mmc);
+        const bool ownSetUp = own && own->selectors && own->selectors(env, sel);
+        if (!ownSetUp && programSpecific(env, sel, *texts, cardMap)) {
             // Program 803 chooses its first slot; the window's Click handler
             // fills the sheet.
             env.notifyChanged();

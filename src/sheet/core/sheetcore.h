@@ -9,7 +9,6 @@
 #include "sheet/core/kit/codecs.h"
 #include "sheet/core/kit/context.h"
 #include "sheet/core/kit/keyed.h"
-#include "sheet/core/kit/sheets.h"
 #include "sheet/core/layout.h"
 #include "sheet/core/portrows.h"
 #include "sheet/core/selectors.h"

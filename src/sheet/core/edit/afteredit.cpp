@@ -6,6 +6,7 @@
 // ApplyCellText writes a text into a cell the way typing does, for Paste and
 // Repeat.
 #include "sheet/core/edit/celledit.h"
+#include "sheet/core/kit/cellrules.h"
 
 #include "sheet/core/edit/checks.h"
 #include "sheet/core/edit/keyfilter_p.h"
@@ -272,6 +273,10 @@ void table8411(const Check &c)
         CheckMaxLenAfterEdit(c.ctx, r, c.col, 64, static_cast<int>(t.size()));
     } else if (r == 96) {
         CheckBlankAfterEdit(c.ctx, 96, c.col, t);
+    } else if (between(r, 101, 108)) {
+        // Fields 88-95 travel as bytes on the link: a larger value could not
+        // reach the exchange.
+        c.range(0, 255);
     }
 }
 
@@ -279,6 +284,8 @@ void runChecks(EditContext &ctx, int row, int col)
 {
     const app::State &s = app::state();
     const int16_t p = ctx.mmc;
+    if (const kit::ProgramRules *own = kit::ProgramRulesOf(p); own && own->afterEdit && own->afterEdit(ctx, row, col))
+        return;
     const Check c{ctx, row, col};
     if (p == 845) {
         const int16_t sub = edit::SubSheet(ctx);

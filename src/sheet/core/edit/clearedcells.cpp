@@ -3,6 +3,7 @@
 // old text comes back and the edit still counts), dependent cells of the row
 // emptied, entries of the port and card maps released.
 #include "sheet/core/edit/rules.h"
+#include "sheet/core/kit/cellrules.h"
 
 #include "core/state.h"
 #include "sheet/core/edit/valuetests.h"
@@ -259,6 +260,8 @@ void cleared999(RuleCall &call)
 void ApplyClearedCellRule(RuleCall &call)
 {
     const int16_t p = call.mmc;
+    if (const kit::ProgramRules *own = kit::ProgramRulesOf(p); own && own->cleared && own->cleared(call))
+        return;
     if (neverCleared(p)) {
         call.putBack();
         return;

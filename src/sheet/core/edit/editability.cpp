@@ -3,6 +3,7 @@
 // rules of single programs, and, on the card map sheet, the port list of the
 // clicked slot in the second grid.
 #include "sheet/core/edit/celledit.h"
+#include "sheet/core/kit/cellrules.h"
 
 #include "sheet/core/edit/layoutrules.h"
 #include "sheet/core/edit/rules.h"
@@ -330,6 +331,8 @@ namespace {
 
 void setCellEditable(const EditContext &ctx, int16_t program, int row, int col)
 {
+    if (const kit::ProgramRules *own = kit::ProgramRulesOf(program); own && own->editable && own->editable(ctx, row, col))
+        return;
     grid::SheetGrid &g = ctx.grid();
     if (program == 716) {
         g.setEditable(Editable::KeyboardMouse);

@@ -3,6 +3,7 @@
 // cell.  Every limit compares the byte length of the editor's text before the
 // key, in the language's code page, so a limit of n lets the n-th byte in.
 #include "sheet/core/edit/celledit.h"
+#include "sheet/core/kit/cellrules.h"
 #include "sheet/core/edit/keyfilter_p.h"
 
 #include "sheet/core/edit/layoutrules.h"
@@ -36,8 +37,8 @@ void refused(int &key) { key = 0; }
 // program without a list lets every key through.
 const char *classFourExtras(int16_t p)
 {
-    if (const kit::ProgramSheet *declared = kit::DeclaredProgramSheet(p); declared && declared->edit.ownKeys)
-        return declared->edit.ownKeys;
+    if (const kit::EditFacts *facts = kit::EditFactsOf(p); facts && facts->ownKeys)
+        return facts->ownKeys;
     switch (p) {
     case 102: case 105: case 705: return "#*PFCpfc[]";
     case 420: return "#*AaCc";
@@ -274,6 +275,9 @@ void FilterEditorKey(EditContext &ctx, int row, int col, int &key, const QString
 
 void FilterKeyPressEdit(const EditContext &ctx, int16_t program, int row, int col, int &keyAscii)
 {
+    if (const kit::ProgramRules *own = kit::ProgramRulesOf(program); own && own->keyFilter
+        && own->keyFilter(ctx, row, col, keyAscii))
+        return;
     edit::FilterKey(ctx, program, row, col, keyAscii, ctx.grid().editText());
 }
 

@@ -7,6 +7,7 @@
 // entries); one that starts with an entry is fixed; an empty one gives the
 // plain editor.
 #include "sheet/core/edit/celledit.h"
+#include "sheet/core/kit/cellrules.h"
 
 #include "sheet/core/edit/layoutrules.h"
 #include "sheet/core/edit/rules.h"
@@ -92,8 +93,11 @@ std::optional<QString> perProgramList(EditContext &ctx, int16_t P, const Items &
     const int listIndex = ctx.env->cboGroup.listIndex();
     auto C = [&](int c) { return edit::Cell(ctx, row, c); };
     const QString none;
-    if (const kit::ProgramSheet *declared = kit::DeclaredProgramSheet(P)) {
-        for (const kit::FixedList &l : declared->edit.lists) {
+    if (const kit::ProgramRules *own = kit::ProgramRulesOf(P); own && own->pickList)
+        if (std::optional<QString> list = own->pickList(ctx, row, col))
+            return list;
+    if (const kit::EditFacts *facts = kit::EditFactsOf(P)) {
+        for (const kit::FixedList &l : facts->lists) {
             if (l.col != col)
                 continue;
             QStringList texts;
@@ -309,8 +313,8 @@ QString cardList999(const EditContext &ctx, int row)
 QString stationListLead(int16_t p)
 {
     QStringList lead;
-    if (const kit::ProgramSheet *declared = kit::DeclaredProgramSheet(p))
-        for (int16_t id : declared->edit.stationLead)
+    if (const kit::EditFacts *facts = kit::EditFactsOf(p))
+        for (int16_t id : facts->stationLead)
             lead << GetLangText(id);
     switch (p) {
     case 224: case 408: case 607: case 714: lead << GetLangText(10000) << GetLangText(10001); break;

@@ -1,5 +1,6 @@
 #include "sheet/core/kit/program.h"
 
+#include "sheet/core/kit/cells.h"
 #include "sheet/core/kit/keyed.h"
 #include "sheet/core/portrows.h"
 
@@ -64,72 +65,16 @@ std::vector<int> positions(KeyedTable *table, const std::vector<FieldDecl> &fiel
     return pos;
 }
 
-// Within one fill or save a codec gives the same answer for the same value
-// in the same column (item and station look-ups read tables the call does
-// not change), so each answer is looked up once.  A look-up that throws is
-// not remembered.
-class CodecMemo {
-public:
-    std::optional<QString> show(const CellRef &cell, const FieldDecl &f, const QVariant &value)
-    {
-        const QString key = keyOf(cell.col, value.isNull() ? QStringLiteral("\x01") : value.toString());
-        if (const auto it = shown_.constFind(key); it != shown_.constEnd())
-            return *it;
-        try {
-            const QString text = f.codec->show(cell, value);
-            shown_.insert(key, text);
-            return text;
-        } catch (...) {
-            return std::nullopt;
-        }
-    }
-    std::optional<QVariant> store(const CellRef &cell, const FieldDecl &f, const QString &text)
-    {
-        const QString key = keyOf(cell.col, text);
-        if (const auto it = stored_.constFind(key); it != stored_.constEnd())
-            return *it;
-        const std::optional<QVariant> v = f.codec->store(cell, text);   // a throw fails the save
-        stored_.insert(key, v);
-        return v;
-    }
-
-private:
-    static QString keyOf(int col, const QString &v) { return QString::number(col) + QChar(0x1f) + v; }
-    QHash<QString, QString> shown_;
-    QHash<QString, std::optional<QVariant>> stored_;
-};
-
-// Writes one cell: the codec's text of the value, or its fallback text when
-// that fails; a cell the grid refuses is skipped.
+// One cell shown and stored by the kit's one cell show and store.
 void showCell(RangeContext &ctx, CodecMemo &memo, int row, const FieldDecl &f, int col, const QVariant &value)
 {
-    const CellRef cell{ctx, col};
-    QString text;
-    if (const auto shown = memo.show(cell, f, value))
-        text = *shown;
-    else
-        Try([&] { text = f.codec->fallback(cell); });
-    Try([&] { ctx.grid.setTextMatrix(row, col, text); });
+    ShowCell(ctx, row, col, *f.codec, value, &memo);
 }
 
-// Writes one field from its cell.  A cell of an existing record that still
-// shows what the stored value shows keeps the stored value: a sheet saved
-// unchanged leaves its table as it was (an unset value stays unset, a port
-// the tenant has no number for stays).
 void storeCell(RangeContext &ctx, CodecMemo &memo, KeyedTable &table, bool existing, int pos, const FieldDecl &f,
                int col, int row)
 {
-    if (pos < 0)
-        return;
-    const CellRef cell{ctx, col};
-    const QString text = ctx.grid.textMatrix(row, col).trimmed();
-    if (existing) {
-        const auto shown = memo.show(cell, f, table.rs().value(pos));
-        if (shown && shown->trimmed() == text)
-            return;
-    }
-    if (const auto v = memo.store(cell, f, text))
-        table.rs().setValue(pos, *v);
+    StoreCell(ctx, table.rs(), existing, pos, row, col, *f.codec, &memo);
 }
 
 QStringList keyFields(const ProgramSheet &sheet)
@@ -137,7 +82,17 @@ QStringList keyFields(const ProgramSheet &sheet)
     QStringList keys{QStringLiteral("port_no")};
     if (sheet.shape == Shape::PerPortByColumn)
         keys << sheet.columnKey;
+    else if (sheet.shape == Shape::PerPortTenant)
+        keys << QStringLiteral("tenant_no");
     return keys;
+}
+
+// The key of a row's record in the per-port shapes with one record per row.
+QVariantList rowKey(const RangeContext &ctx, const ProgramSheet &sheet, int port)
+{
+    if (sheet.shape == Shape::PerPortTenant)
+        return {port, ctx.tenant()};
+    return {port};
 }
 
 } // namespace
@@ -159,9 +114,9 @@ void LoadProgramSheet(RangeContext &ctx, const ProgramSheet &sheet)
 
     for (int r = g.fixedRows(); r < g.rows(); ++r) {
         const int port = RowPort(g, r);
-        if (sheet.shape == Shape::PerPort) {
+        if (sheet.shape != Shape::PerPortByColumn) {
             bool found = false;
-            Try([&] { found = table && table->seek({port}); });
+            Try([&] { found = table && table->seek(rowKey(ctx, sheet, port)); });
             for (size_t i = 0; i < sheet.fields.size(); ++i) {
                 const FieldDecl &f = sheet.fields[i];
                 if (applies(ctx, f) && f.col < g.cols())
@@ -187,8 +142,8 @@ void SaveProgramSheet(RangeContext &ctx, const ProgramSheet &sheet)
     grid::SheetGrid &g = ctx.grid;
     for (int r = g.fixedRows(); r < g.rows(); ++r) {
         const int port = RowPort(g, r);
-        if (sheet.shape == Shape::PerPort) {
-            const bool existing = table.editOrAdd({port});
+        if (sheet.shape != Shape::PerPortByColumn) {
+            const bool existing = table.editOrAdd(rowKey(ctx, sheet, port));
             for (size_t i = 0; i < sheet.fields.size(); ++i) {
                 const FieldDecl &f = sheet.fields[i];
                 if (applies(ctx, f) && f.col < g.cols())

@@ -65,6 +65,10 @@ enum class Shape {
     // own, keyed by port_no and `columnKey` = c - FixedCols; `fields` holds
     // the one value field (its col is ignored).
     PerPortByColumn,
+    // As PerPort, the record found by port_no and tenant_no = the sheet's
+    // tenant index (a table that keeps a record per port and tenant); a
+    // record added by the save gets both keys.
+    PerPortTenant,
 };
 
 // When the filled sheet counts as empty (the empty-sheet message, Save and

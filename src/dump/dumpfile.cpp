@@ -1,0 +1,251 @@
+#include "dump/dumpfile.h"
+
+#include "core/language.h"
+#include "core/state.h"
+
+#include <QDateTime>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QStringConverter>
+
+namespace dravin::dump {
+
+namespace {
+
+// Texts of the dump that the language database holds for it.
+constexpr int16_t kTextNoRow = 2247;
+constexpr int16_t kTextNoTable = 32200;
+constexpr int16_t kTextBlockFailed = 32201;
+
+const QString kCrLf = QStringLiteral("\r\n");
+
+struct Route {
+    int16_t first;
+    int16_t last;
+    const char *name;
+    Writer writer;
+};
+
+// Ranges inclusive; single sub-programs as ranges of one.
+const Route kRoutes[] = {
+    {100, 109, "WriteDataOfMmc_100", WriteDataOfMmc_100},
+    {1021, 1022, "WriteDataOfMmc_100", WriteDataOfMmc_100},
+    {1031, 1031, "WriteDataOfMmc_100", WriteDataOfMmc_100},
+    {110, 119, "WriteDataOfMmc_110", WriteDataOfMmc_110},
+    {1101, 1101, "WriteDataOfMmc_110", WriteDataOfMmc_110},
+    {1151, 1151, "WriteDataOfMmc_110", WriteDataOfMmc_110},
+    {120, 199, "WriteDataOfMmc_120", WriteDataOfMmc_120},
+    {200, 209, "WriteDataOfMmc_200", WriteDataOfMmc_200},
+    {2021, 2021, "WriteDataOfMmc_200", WriteDataOfMmc_200},
+    {210, 299, "WriteDataOfMmc_210", WriteDataOfMmc_210},
+    {2101, 2101, "WriteDataOfMmc_210", WriteDataOfMmc_210},
+    {300, 309, "WriteDataOfMmc_300", WriteDataOfMmc_300},
+    {310, 399, "WriteDataOfMmc_310", WriteDataOfMmc_310},
+    // The writers of the ranges below are not built yet: their programs
+    // write their title and the two line ends.
+    {400, 409, "WriteDataOfMmc_400", nullptr},
+    {410, 419, "WriteDataOfMmc_410", nullptr},
+    {420, 499, "WriteDataOfMmc_420", nullptr},
+    {4251, 4251, "WriteDataOfMmc_420", nullptr},
+    {4261, 4261, "WriteDataOfMmc_420", nullptr},
+    {500, 599, "WriteDataOfMmc_500", nullptr},
+    {600, 609, "WriteDataOfMmc_600", nullptr},
+    {6000, 6000, "WriteDataOfMmc_600", nullptr},
+    {6011, 6011, "WriteDataOfMmc_600", nullptr},
+    {6031, 6031, "WriteDataOfMmc_600", nullptr},
+    {610, 699, "WriteDataOfMmc_610", nullptr},
+    {700, 709, "WriteDataOfMmc_700", nullptr},
+    {7091, 7092, "WriteDataOfMmc_700", nullptr},
+    {710, 719, "WriteDataOfMmc_710", nullptr},
+    {7131, 7131, "WriteDataOfMmc_710", nullptr},
+    {7141, 7141, "WriteDataOfMmc_710", nullptr},
+    {720, 729, "WriteDataOfMmc_720", nullptr},
+    {7261, 7261, "WriteDataOfMmc_720", nullptr},
+    {730, 739, "WriteDataOfMmc_730", nullptr},
+    {740, 749, "WriteDataOfMmc_740", nullptr},
+    {750, 799, "WriteDataOfMmc_750", nullptr},
+    {800, 819, "WriteDataOfMmc_800", nullptr},
+    {8051, 8051, "WriteDataOfMmc_800", nullptr},
+    {8071, 8071, "WriteDataOfMmc_800", nullptr},
+    {820, 829, "WriteDataOfMmc_820", nullptr},
+    {8201, 8202, "WriteDataOfMmc_820", nullptr},
+    {830, 839, "WriteDataOfMmc_830", nullptr},
+    {8301, 8301, "WriteDataOfMmc_830", nullptr},
+    {8311, 8311, "WriteDataOfMmc_8311", nullptr},
+    {8321, 8321, "WriteDataOfMmc_8311", nullptr},
+    {8341, 8341, "WriteDataOfMmc_8311", nullptr},
+    {8351, 8351, "WriteDataOfMmc_8311", nullptr},
+    {8361, 8361, "WriteDataOfMmc_8311", nullptr},
+    {840, 849, "WriteDataOfMmc_840", nullptr},
+    {8480, 8480, "WriteDataOfMmc_840", nullptr},
+    {850, 899, "WriteDataOfMmc_850", nullptr},
+    {8511, 8511, "WriteDataOfMmc_850", nullptr},
+};
+
+const Route *RouteFor(int16_t mmc)
+{
+    for (const Route &r : kRoutes)
+        if (mmc >= r.first && mmc <= r.last)
+            return &r;
+    return nullptr;
+}
+
+QString FieldText(const db::Recordset &rs, int position)
+{
+    if (position >= rs.fieldCount())
+        return {};
+    const QVariant v = rs.value(position);
+    return v.isNull() ? QString() : v.toString();
+}
+
+// The run in progress: its file and what the blocks share.
+struct Run {
+    std::unique_ptr<QSaveFile> file;
+    std::unique_ptr<DumpContext> ctx;
+};
+std::unique_ptr<Run> g_run;
+
+bool WriteText(QString *error, const QString &text)
+{
+    const QByteArray bytes = text.toUtf8();
+    if (g_run->file->write(bytes) != bytes.size()) {
+        if (error)
+            *error = g_run->file->errorString();
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+Writer WriterFor(int16_t mmc)
+{
+    const Route *r = RouteFor(mmc);
+    return r ? r->writer : nullptr;
+}
+
+QString WriterNameFor(int16_t mmc)
+{
+    const Route *r = RouteFor(mmc);
+    return QString::fromLatin1(r ? r->name : "WriteDataOfMmc_900");
+}
+
+QString FileInfoHeader(db::Database &program, const QDateTime &now)
+{
+    QString values[4];
+    try {
+        auto info = program.openRecordset(QStringLiteral("SELECT * FROM file_info WHERE use = true"));
+        if (info->recordCount() > 0) {
+            info->moveFirst();
+            values[0] = FieldText(*info, 7);
+            values[1] = FieldText(*info, 5);
+            values[2] = FieldText(*info, 0) + FieldText(*info, 1) + QStringLiteral(".") + FieldText(*info, 2)
+                        + Blanks(3) + FieldText(*info, 3);
+        }
+    } catch (const db::DbError &) {
+        // No file_info to read: the header shows empty values.
+    }
+    values[3] = now.toString(QStringLiteral("yyyy-MM-dd")) + Blanks(4) + now.toString(QStringLiteral("HH-mm-ss"));
+    const int16_t labels[4] = {221, 8164, 9204, 9205};
+    const QString dashes(77, u'-');
+    QString text = dashes + kCrLf;
+    for (int i = 0; i < 4; ++i)
+        text += QStringLiteral("%1, ").arg(i + 1) + padLeft(app::GetLangText(labels[i]), 15) + QStringLiteral("[")
+                + values[i] + QStringLiteral("]") + kCrLf;
+    text += dashes + kCrLf + kCrLf;
+    return text;
+}
+
+QString ProgramBlock(DumpContext &ctx, int16_t mmc, const QString &name)
+{
+    QString block = QStringLiteral("[ ") + name + QStringLiteral(" ]") + kCrLf;
+    const QString table = QString::number(mmc);
+    try {
+        if (!ctx.program.tableExists(table)) {
+            block += app::GetLangText(kTextNoTable) + kCrLf;
+        } else {
+            auto rows = ctx.program.openRecordset(QStringLiteral("SELECT * FROM ") + table);
+            if (rows->recordCount() == 0) {
+                block += app::GetLangText(kTextNoRow);
+            } else if (Writer w = WriterFor(mmc)) {
+                QString lines;
+                try {
+                    Frame frame(ctx, *rows, mmc, lines);
+                    w(frame);
+                } catch (...) {
+                    // The lines written before the failure stay, with a note.
+                    block += lines;
+                    throw;
+                }
+                block += lines;
+            }
+        }
+    } catch (const db::DbError &e) {
+        block += app::GetLangText(kTextBlockFailed) + QStringLiteral(" ") + e.text() + kCrLf;
+    } catch (const std::exception &e) {
+        block += app::GetLangText(kTextBlockFailed) + QStringLiteral(" ") + QString::fromLocal8Bit(e.what()) + kCrLf;
+    }
+    return block + kCrLf + kCrLf;
+}
+
+bool OpenPrintFile(const QString &path, QString *error)
+{
+    app::State &s = app::state();
+    DiscardPrintFile();
+    if (!s.ProgramDb || !s.SheetInfoDb) {
+        if (error)
+            *error = QStringLiteral("no program database is open");
+        return false;
+    }
+    auto run = std::make_unique<Run>();
+    run->file = std::make_unique<QSaveFile>(path);
+    if (!run->file->open(QIODevice::WriteOnly)) {
+        if (error)
+            *error = run->file->errorString();
+        return false;
+    }
+    run->ctx = std::make_unique<DumpContext>(*s.ProgramDb, *s.SheetInfoDb);
+    g_run = std::move(run);
+    if (!WriteText(error, FileInfoHeader(*s.ProgramDb, QDateTime::currentDateTime()))) {
+        DiscardPrintFile();
+        return false;
+    }
+    return true;
+}
+
+bool WriteForEachMMC(int16_t mmc_no, const QString &name, QString *error)
+{
+    if (!g_run) {
+        if (error)
+            *error = QStringLiteral("no dump file is open");
+        return false;
+    }
+    if (!WriteText(error, ProgramBlock(*g_run->ctx, mmc_no, name))) {
+        DiscardPrintFile();
+        return false;
+    }
+    return true;
+}
+
+bool ClosePrintFile(QString *error)
+{
+    if (!g_run) {
+        if (error)
+            *error = QStringLiteral("no dump file is open");
+        return false;
+    }
+    const bool ok = g_run->file->commit();
+    if (!ok && error)
+        *error = g_run->file->errorString();
+    g_run.reset();
+    return ok;
+}
+
+void DiscardPrintFile()
+{
+    if (g_run && g_run->file)
+        g_run->file->cancelWriting();
+    g_run.reset();
+}
+
+} // namespace dravin::dump

@@ -1,0 +1,211 @@
+#include "dump/frame.h"
+
+#include "core/language.h"
+#include "core/state.h"
+
+#include <algorithm>
+
+namespace dravin::dump {
+
+DumpContext::DumpContext(db::Database &program_, db::Database &layout_)
+    : program(program_), layout(layout_)
+{
+}
+
+const sheet::kit::StationIndex &DumpContext::stations()
+{
+    if (!stations_)
+        stations_ = std::make_unique<sheet::kit::StationIndex>(program);
+    return *stations_;
+}
+
+Frame::Frame(DumpContext &ctx_, db::Recordset &rows_, int16_t mmc_, QString &out)
+    : ctx(ctx_), rows(rows_), mmc(mmc_), out_(out),
+      lines_([this](const QString &text) {
+          out_ += text;
+          out_ += QStringLiteral("\r\n");
+      })
+{
+    const app::State &s = app::state();
+    // A program without texts of its own shows empty labels and items.
+    try {
+        items_ = ctx.layout.openRecordset(
+            QStringLiteral("SELECT * FROM %1 WHERE mmc_no = ?").arg(db::Database::quoteName(s.ItemTable)), {mmc});
+    } catch (const db::DbError &) {
+    }
+    try {
+        labels_ = ctx.layout.openRecordset(QStringLiteral("SELECT * FROM mmc_text WHERE mmc_no = ?"), {mmc});
+    } catch (const db::DbError &) {
+    }
+    if (rows.recordCount() > 0)
+        rows.moveFirst();
+}
+
+Frame::~Frame() = default;
+
+namespace {
+
+// A text looked up once per program and kept.
+template <typename Lookup>
+QString Cached(QHash<int, QString> &cache, int id, Lookup lookup)
+{
+    auto it = cache.constFind(id);
+    if (it == cache.constEnd())
+        it = cache.insert(id, lookup(static_cast<int16_t>(id)));
+    return *it;
+}
+
+} // namespace
+
+QString Frame::label(int id)
+{
+    return Cached(labelCache_, id, [this](int16_t n) { return labels_ ? app::GetItemText(*labels_, n) : QString(); });
+}
+
+QString Frame::item(int id)
+{
+    return Cached(itemCache_, id, [this](int16_t n) { return items_ ? app::GetItemText(*items_, n) : QString(); });
+}
+
+QString Frame::lang(int id)
+{
+    return Cached(langCache_, id, [](int16_t n) { return app::GetLangText(n); });
+}
+
+QString Frame::code(const QVariant &value, int offset, int defaultCode)
+{
+    return item((IsUnset(value) ? defaultCode : value.toInt()) + offset);
+}
+
+QString Frame::station(int16_t port, int tenant) const
+{
+    return ctx.stations().stationOf(port, static_cast<int16_t>(tenant));
+}
+
+QString Frame::portField(const QVariant &value, int tenant) const
+{
+    return IsNoPort(value) ? QString() : station(static_cast<int16_t>(value.toInt()), tenant);
+}
+
+QString Frame::prefix(const QString &station)
+{
+    return bracketed(station, 4) + QStringLiteral(" ");
+}
+
+void Frame::eachStationRow(const std::function<void(const QString &)> &row)
+{
+    const int count = rows.recordCount();
+    for (int i = 0; i < count; ++i) {
+        rows.moveTo(i);
+        const QVariant port = rows.value(0);
+        const QString st = port.isNull() ? QString() : station(static_cast<int16_t>(port.toInt()));
+        if (!st.isEmpty())
+            row(st);
+    }
+}
+
+std::map<int16_t, QVector<int>> Frame::rowsByPort()
+{
+    std::map<int16_t, QVector<int>> ports;
+    const int count = rows.recordCount();
+    for (int i = 0; i < count; ++i) {
+        rows.moveTo(i);
+        const QVariant port = rows.value(0);
+        if (!port.isNull())
+            ports[static_cast<int16_t>(port.toInt())].append(i);
+    }
+    return ports;
+}
+
+QVector<int> Frame::sortedBy(QVector<int> positions, const QString &field)
+{
+    const int column = rows.fieldIndex(field);
+    if (column < 0)
+        return positions;
+    auto key = [&](int pos) {
+        rows.moveTo(pos);
+        return rows.value(column).toInt();
+    };
+    std::stable_sort(positions.begin(), positions.end(), [&](int a, int b) { return key(a) < key(b); });
+    return positions;
+}
+
+bool Frame::findRow(const QString &field, int value, const QVector<int> &positions)
+{
+    return findRow({{field, value}}, positions);
+}
+
+bool Frame::findRow(const QVector<std::pair<QString, int>> &match, const QVector<int> &positions)
+{
+    QVector<int> columns;
+    for (const auto &m : match) {
+        const int c = rows.fieldIndex(m.first);
+        if (c < 0)
+            return false;
+        columns.append(c);
+    }
+    auto matches = [&](int pos) {
+        rows.moveTo(pos);
+        for (int k = 0; k < match.size(); ++k) {
+            const QVariant v = rows.value(columns[k]);
+            if (v.isNull() || v.toInt() != match[k].second)
+                return false;
+        }
+        return true;
+    };
+    if (positions.isEmpty()) {
+        for (int i = 0; i < rows.recordCount(); ++i)
+            if (matches(i))
+                return true;
+    } else {
+        for (int pos : positions)
+            if (matches(pos))
+                return true;
+    }
+    return false;
+}
+
+void Frame::line(const QString &text)
+{
+    lines_.writeLine(text);
+}
+
+void Frame::entry(const QString &e, int perLine)
+{
+    if (!listStarted_) {
+        lines_.begin(perLine);
+        listStarted_ = true;
+    }
+    lines_.addEntry(e);
+}
+
+void Frame::endEntries()
+{
+    lines_.writeRestIfNotBlank();
+}
+
+void WritePairedCodes(Frame &f)
+{
+    QString buffer;
+    const int last = f.rows.fieldCount() - 1;
+    for (int m = 1; m <= last; ++m) {
+        const QString first = f.label(2 * m + 2);
+        if (first.isEmpty())
+            continue;
+        const QString item = padLeft(first + QStringLiteral("_") + f.label(2 * m + 3), 20) + QStringLiteral(" : ")
+                             + f.code(f.at(m));
+        if (m % 2 == 1) {
+            // An entry still pending is written before its line is reused.
+            if (!buffer.isEmpty())
+                f.line(buffer);
+            buffer = Blanks(7) + item;
+        } else {
+            f.line(padLeft(buffer, 40) + item);
+            buffer.clear();
+        }
+    }
+    if (!buffer.isEmpty())
+        f.line(buffer);
+}
+
+} // namespace dravin::dump

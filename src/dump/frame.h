@@ -1,0 +1,120 @@
+// What every dump writer works with: the program's rows, the port map (read
+// once per run), the program's item and label texts (each read once per
+// program), the line being built with its entry counter, and the lines the
+// writer writes.  A writer is a function of the frame; it changes no table.
+#pragma once
+
+#include "dump/dumptext.h"
+
+#include "platform/db/database.h"
+#include "sheet/core/kit/context.h"
+
+#include <QHash>
+#include <QString>
+#include <QVector>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+
+namespace dravin::dump {
+
+// What a run shares between its blocks: the databases and table 724.
+class DumpContext {
+public:
+    DumpContext(db::Database &program, db::Database &layout);
+    db::Database &program;
+    db::Database &layout;
+    // Table 724, read when first asked for in the run.
+    const sheet::kit::StationIndex &stations();
+
+private:
+    std::unique_ptr<sheet::kit::StationIndex> stations_;
+};
+
+class Frame {
+public:
+    // `rows` is the program's table (at least one row), `out` receives the
+    // written lines, each ending in CR LF.
+    Frame(DumpContext &ctx, db::Recordset &rows, int16_t mmc, QString &out);
+    ~Frame();
+
+    DumpContext &ctx;
+    db::Recordset &rows;
+    const int16_t mmc;
+
+    // Texts: label n of the program (mmc_text), item text n, a language text;
+    // each empty when there is none.
+    QString label(int id);
+    QString item(int id);
+    QString lang(int id);
+    // The item text of a code field: the code plus `offset`; a Null or 255
+    // field stands for `defaultCode`.
+    QString code(const QVariant &value, int offset = 0, int defaultCode = 0);
+    // The none text shown for a missing value.
+    QString none() { return lang(10000); }
+
+    // The station of a port in tenant index 0 or 1: trimmed, empty for a port
+    // not in the map or without a number.
+    QString station(int16_t port, int tenant = 0) const;
+    // Port field: empty for no port, else the station of the port.
+    QString portField(const QVariant &value, int tenant = 0) const;
+    // "(" + the station right-aligned in 4 + ") ": the station prefix.
+    static QString prefix(const QString &station);
+    // The current row's value at `position`.
+    QVariant at(int position) const { return rows.value(position); }
+    QVariant at(const QString &name) const { return rows.value(name); }
+
+    // Row loop with the row filter of per-port tables: calls `row` with the
+    // station of each row whose port (position 0) has one, in table order.
+    void eachStationRow(const std::function<void(const QString &station)> &row);
+    // The table's ports in ascending order, each with its rows (positions in
+    // `rows`, table order).
+    std::map<int16_t, QVector<int>> rowsByPort();
+    // Row positions ordered by a field's number (ties keep table order).
+    QVector<int> sortedBy(QVector<int> positions, const QString &field);
+    // First row (table order) among `positions` (all rows when empty) whose
+    // field `field` equals `value`; moves to it.  False when none.
+    bool findRow(const QString &field, int value, const QVector<int> &positions = {});
+    bool findRow(const QVector<std::pair<QString, int>> &match, const QVector<int> &positions = {});
+
+    // Writing.
+    void line(const QString &text);
+    // Entry list: appends `entry` to the pending line; every `perLine`-th
+    // entry writes it.  The entry counter starts at 1 with the writer.
+    void entry(const QString &entry, int perLine);
+    // After the loop: writes the pending line when it is not blank.
+    void endEntries();
+
+private:
+    QString &out_;
+    LineBuilder lines_;
+    bool listStarted_ = false;
+    std::unique_ptr<db::Recordset> items_;
+    std::unique_ptr<db::Recordset> labels_;
+    QHash<int, QString> itemCache_;
+    QHash<int, QString> labelCache_;
+    QHash<int, QString> langCache_;
+};
+
+// The code fields of the current row from position 1 on, two to a line: an
+// odd field opens a line after 7 blanks, an even one stands from column 41;
+// field m is labelled by labels 2m+2 "_" 2m+3 and left out when the first
+// is empty.
+void WritePairedCodes(Frame &f);
+
+// "(Tenant1) ": the heading of a tenant's part of a tenant-keyed table.
+QString TenantHeading(Frame &f, int tenant);
+
+// A writer of one program range.
+using Writer = void (*)(Frame &);
+
+void WriteDataOfMmc_100(Frame &f);
+void WriteDataOfMmc_110(Frame &f);
+void WriteDataOfMmc_120(Frame &f);
+void WriteDataOfMmc_200(Frame &f);
+void WriteDataOfMmc_210(Frame &f);
+void WriteDataOfMmc_300(Frame &f);
+void WriteDataOfMmc_310(Frame &f);
+
+} // namespace dravin::dump

@@ -1,0 +1,105 @@
+// A site for the dump's tests: fresh shared state, and a program database
+// and a layout database (item texts, labels, item_info and the language
+// texts) made from .dbt fixtures in a temporary folder.
+#pragma once
+
+#include "support/testsupport.h"
+
+#include "core/state.h"
+#include "dump/dumpfile.h"
+#include "platform/db/dbtext.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+
+inline void PrintTo(const QString &text, std::ostream *os) { *os << '"' << text.toStdString() << '"'; }
+inline void PrintTo(const QStringList &list, std::ostream *os)
+{
+    for (const QString &line : list)
+        *os << "\n  |" << line.toStdString() << "|";
+}
+
+namespace dravin::test {
+
+class DumpSite {
+public:
+    DumpSite(int16_t systemKind = 38, int16_t country = 0)
+    {
+        st->SystemKind = systemKind;
+        st->CountryCode = country;
+        st->DbVersion = 375;
+        st->ProgramDb = db::Database::create(dir.filePath(QStringLiteral("site.mdb")));
+        st->SheetInfoDb = db::Database::create(dir.filePath(QStringLiteral("layout.mdb")));
+    }
+
+    // Tables of a .dbt file (or text) into the program or layout database.
+    void programFile(const QString &path) { db::loadTextTables(program(), db::parseDbtFile(path)); }
+    void layoutFile(const QString &path) { db::loadTextTables(layout(), db::parseDbtFile(path)); openLang(); }
+    void programText(const QString &dbt) { LoadDbtText(program(), dbt); }
+    void layoutText(const QString &dbt) { LoadDbtText(layout(), dbt); openLang(); }
+
+    db::Database &program() { return *st->ProgramDb; }
+    db::Database &layout() { return *st->SheetInfoDb; }
+
+    // The blocks of the programs, as one text with LF line ends.
+    QString blocks(const QVector<int16_t> &programs)
+    {
+        dump::DumpContext ctx(program(), layout());
+        QString text;
+        for (int16_t mmc : programs)
+            text += dump::ProgramBlock(ctx, mmc, QStringLiteral("MMC %1").arg(mmc));
+        return text;
+    }
+
+    QTemporaryDir dir;
+    app::ScopedState st;
+
+private:
+    void openLang()
+    {
+        if (layout().tableExists(QStringLiteral("lang_table")))
+            st->LangRecordset = layout().openRecordset(QStringLiteral("SELECT * FROM lang_table"));
+    }
+};
+
+// The declaration of file_info, to be followed by "rows" and its rows.
+inline const char *kFileInfoTable = R"(
+table file_info
+col version_head text(10)
+col version_major text(5)
+col version_minor text(2)
+col version_tail text(10)
+col country_id byte
+col country_name text(50)
+col country_mask text(64)
+col system_name text(50)
+col System_id byte
+col passcode text(128)
+col use boolean
+)";
+
+// A port map of one port, 0, with the station 201.
+inline const char *kOnePortMap = R"(
+table 724
+col port_no integer
+col device byte
+col tenant1_no text(4)
+col tenant2_no text(4)
+rows
+0|1|201|
+end
+)";
+
+// CR LF line ends into LF, for comparing with golden files kept with LF.
+inline QString Unix(const QString &text)
+{
+    QString t = text;
+    return t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+}
+
+} // namespace dravin::test

@@ -1,0 +1,110 @@
+// A program's cell rules registered beside it are asked before the central
+// tables, concern by concern, and a rule that declines leaves the cell to
+// them.
+#include "celledit_site.h"
+
+#include "sheet/core/edit/celledit.h"
+#include "sheet/core/edit/editcontext.h"
+#include "sheet/core/edit/rules.h"
+#include "sheet/core/kit/cellrules.h"
+#include "sheet/core/layout.h"
+#include "sheet/core/selectors.h"
+
+#include <gtest/gtest.h>
+
+using namespace dravin;
+using namespace dravin::test;
+using grid::Editable;
+
+namespace {
+
+// Program 9450 (no central rule knows it): column 2 is never editable, 'x'
+// is refused in column 0, column 1 picks "A" or "B", "bad" is refused after
+// an edit, a cleared column 3 gets "0" back, and its selector offers "One"
+// and "Two".  Other cells are left.
+const bool registered = sheet::kit::RegisterProgramRules(
+    9450, {.facts = {.ownKeys = "xyz"},
+           .editable = [](const sheet::EditContext &ctx, int, int col) {
+               if (col != 2)
+                   return false;
+               ctx.grid().setEditable(Editable::None);
+               return true;
+           },
+           .cleared = [](sheet::RuleCall &call) {
+               if (call.col != 3)
+                   return false;
+               call.setCell(call.row, 3, QStringLiteral("0"));
+               return true;
+           },
+           .keyFilter = [](const sheet::EditContext &, int, int col, int &key) {
+               if (col != 0 || key != 'x')
+                   return false;
+               key = 0;
+               return true;
+           },
+           .pickList = [](sheet::EditContext &, int, int col) -> std::optional<QString> {
+               if (col != 1)
+                   return std::nullopt;
+               return QStringLiteral("A|B");
+           },
+           .afterEdit = [](sheet::EditContext &ctx, int row, int col) {
+               if (sheet::edit::Cell(ctx, row, col) != QLatin1String("bad"))
+                   return false;
+               sheet::edit::Refuse(ctx, row, col);
+               return true;
+           },
+           .selectors = [](sheet::SheetEnv &env, const sheet::SheetSelection &) {
+               env.cboGroup.addItem(QStringLiteral("One"));
+               env.cboGroup.addItem(QStringLiteral("Two"));
+               return true;
+           }});
+
+TEST(CellRulesRegistry, RegisteredRulesComeBeforeTheCentralTables)
+{
+    ASSERT_TRUE(registered);
+    CellEditSite site(9450);
+    grid::SheetGrid &g = site.grdForm;
+
+    g.setEditable(Editable::KeyboardMouse);
+    sheet::SetCellEditable(site.ctx, 9450, 1, 2);
+    EXPECT_EQ(g.editable(), Editable::None);
+
+    int key = 'x';
+    sheet::FilterKeyPressEdit(site.ctx, 9450, 1, 0, key);
+    EXPECT_EQ(key, 0);
+    // Declined: the central filter decides, as for a program without rules.
+    key = 'x';
+    sheet::FilterKeyPressEdit(site.ctx, 9450, 1, 4, key);
+    int central = 'x';
+    sheet::FilterKeyPressEdit(site.ctx, 9451, 1, 4, central);
+    EXPECT_EQ(key, central);
+
+    sheet::BeforeCellEdit(site.ctx, 1, 1);
+    EXPECT_EQ(g.comboList(), QStringLiteral("A|B"));
+    sheet::BeforeCellEdit(site.ctx, 1, 4);
+    EXPECT_EQ(g.comboList(), QString());
+
+    EXPECT_FALSE(site.edit(1, 0, QStringLiteral("good"), QStringLiteral("bad")));
+    EXPECT_EQ(g.textMatrix(1, 0), QStringLiteral("good"));
+    EXPECT_TRUE(site.edit(1, 0, QStringLiteral("good"), QStringLiteral("fine")));
+
+    sheet::RuleCall call(site.ctx);
+    call.mmc = 9450;
+    call.row = 1;
+    call.col = 3;
+    sheet::ApplyClearedCellRule(call);
+    EXPECT_EQ(g.textMatrix(1, 3), QStringLiteral("0"));
+
+    EXPECT_TRUE(sheet::IsGroupComboProgram(9450));
+    EXPECT_FALSE(sheet::IsGroupComboProgram(9451));
+    ASSERT_TRUE(sheet::SetGroupCombo(site.env, sheet::SheetSelection{9450, 0, 0}));
+    EXPECT_EQ(site.env.cboGroup.entries(), (QStringList{"One", "Two"}));
+    EXPECT_EQ(site.env.cboGroup.text(), QStringLiteral("One"));
+
+    // The facts of a registered program are its own.
+    ASSERT_NE(sheet::kit::EditFactsOf(9450), nullptr);
+    EXPECT_STREQ(sheet::kit::EditFactsOf(9450)->ownKeys, "xyz");
+    EXPECT_EQ(sheet::kit::EditFactsOf(9451), nullptr);
+}
+
+} // namespace

@@ -1,0 +1,70 @@
+// A program that has a sheet but whose save is not written yet: its window
+// offers no Save, and a Save asked for all the same is refused with its
+// message, stores nothing and sends nothing.
+#include "sheetwindow_site.h"
+
+#include "programs/dispatch.h"
+#include "sheet/sheetlogic.h"
+
+#include <QCryptographicHash>
+#include <QFile>
+#include <gtest/gtest.h>
+
+using namespace dravin;
+using namespace dravin::test;
+
+namespace {
+
+QByteArray fileHash(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256);
+}
+
+TEST(NoSaver, TheRoutesTellWhichProgramsSave)
+{
+    struct Case { int16_t mmc; bool saves; };
+    const Case cases[] = {{724, true}, {105, true}, {999, true}, {740, false}, {741, false}, {8301, false},
+                          {845, false}, {850, false}};
+    for (const Case &c : cases)
+        EXPECT_EQ(programs::HasSaver(c.mmc), c.saves) << c.mmc;
+}
+
+TEST(NoSaver, SaveIsOfferedNotAndRefusedWithNothingStoredOrSent)
+{
+    SheetWindowSite site;
+    // Program 741 gets the layout rows of 701, so it opens
+    // while its range has no saver.
+    for (const QString table : {QStringLiteral("sheet_draw"), QStringLiteral("mmc_text")}) {
+        site.layout().execute(QStringLiteral("CREATE TEMP TABLE copy_rows AS SELECT * FROM %1 WHERE mmc_no = 701").arg(table));
+        site.layout().execute(QStringLiteral("UPDATE copy_rows SET mmc_no = 741"));
+        site.layout().execute(QStringLiteral("INSERT INTO %1 SELECT * FROM copy_rows").arg(table));
+        site.layout().execute(QStringLiteral("DROP TABLE copy_rows"));
+    }
+    ASSERT_GE(site.entryOf(741), 0);
+    site.open(741);
+    sheet::frmChild *w = site.windowOf(741);
+    ASSERT_NE(w, nullptr);
+    sheet::SheetDoc &doc = w->doc();
+    EXPECT_FALSE(doc.buttonEnabled(sheet::FnSave));
+
+    int uploads = 0;
+    site.sheetHooks->UploadMmcData = [&](int16_t, uint8_t) { ++uploads; };
+    site.st->OnLine = true;
+    site.st->LinkState = 1;
+    site.dialogs->messages.clear();
+    const QString path = site.program().path();
+    const QByteArray before = fileHash(path);
+    doc.setModified(true);
+
+    EXPECT_FALSE(doc.Save());
+    ASSERT_FALSE(site.dialogs->messages.isEmpty());
+    EXPECT_EQ(site.dialogs->messages.last().text, app::GetLangText(32100));
+    EXPECT_TRUE(doc.modified());
+    EXPECT_EQ(uploads, 0);
+    EXPECT_EQ(fileHash(path), before);
+}
+
+} // namespace
