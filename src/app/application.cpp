@@ -13,8 +13,6 @@
 #include "link/install.h"
 #include "print/windows/frmPrint.h"
 #include "print/windows/frmReport.h"
-#include "dump/windows/frmPrintFile.h"
-#include "import/windows/frmImport.h"
 #include "core/language.h"
 #include "core/state.h"
 #include "sheet/opener.h"
@@ -53,16 +51,7 @@ int Main(const QStringList &arguments)
     print::InstallPrintWindows();
     // The Report menu opens the report window.
     print::InstallReportWindows();
-    // The windows of the main window's commands.
-    MainHooks &commands = mainHooks();
-    commands.ShowTextDump = [](QWidget *parent) { dump::OpenPrintFileWindow(parent); };
-    commands.ShowFileImport = [](QWidget *parent) {
-        if (state().ProgramDb)
-            import::OpenImportWindow(parent);
-        else
-            dialogs::MsgBox(GetLangText(32409), dialogs::Icon::Information, dialogs::Buttons::Ok, {}, {}, parent);
-    };
-    commands.ShowConversionLog = [](QWidget *parent) { print::ShowLogViewer(print::LogFile::VersionUp, parent); };
+    InstallCommandWindows();
     mainHooks().ShowTraceWindow = [] { ShowTraceWindow(); };
 
     int exitCode = 0;
