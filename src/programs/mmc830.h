@@ -1,0 +1,14 @@
+// Range procedures of programs 830 to 839 and their sub-programs: the
+// network, address and protocol settings of the exchange.  The numbered
+// address list (838) and the protocol entry list (839) are written; the
+// other numbers of the range are not routed here yet (their Save is refused).
+#pragma once
+
+#include "sheet/core/kit/context.h"
+
+namespace dravin::programs {
+
+void SetDataOfMmc_830(sheet::kit::RangeContext &ctx);
+void SaveDataOfMmc_830(sheet::kit::RangeContext &ctx);
+
+} // namespace dravin::programs
