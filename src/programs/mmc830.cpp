@@ -217,6 +217,86 @@ void save839(RangeContext &ctx)
     }
 }
 
+// --- 8391: a numbered list of two texts of 32 characters, the records of
+// `item_no` 2, `table_no` = row - FixedRows.
+
+constexpr int kItem8391 = 2;
+
+const sheet::kit::RunCodecRef &text8391()
+{
+    static const sheet::kit::RunCodecRef codec = sheet::kit::CharacterRun(32);
+    return codec;
+}
+
+struct Text8391 {
+    int col;
+    int pos;
+};
+constexpr Text8391 kTexts8391[] = {{1, 2}, {2, 34}};
+
+void load8391(RangeContext &ctx)
+{
+    grid::SheetGrid &g = ctx.grid;
+    QHash<int, QVariantList> entries;
+    Try([&] {
+        auto rs = ctx.program.openRecordset(QStringLiteral("SELECT * FROM \"8391\" WHERE item_no = ?"), {kItem8391});
+        for (; !rs->eof(); rs->moveNext()) {
+            const int t = rs->value(0).toInt();
+            if (entries.contains(t))
+                continue;
+            QVariantList f;
+            for (int i = 0; i < rs->fieldCount(); ++i)
+                f << rs->value(i);
+            entries.insert(t, f);
+        }
+    });
+    for (int r = g.fixedRows(); r < g.rows(); ++r) {
+        Try([&] { g.setTextMatrix(r, 0, QString::number(r)); });
+        const auto it = entries.constFind(r - g.fixedRows());
+        for (const Text8391 &t : kTexts8391)
+            Try([&] {
+                g.setTextMatrix(r, t.col, it == entries.constEnd()
+                                              ? QString()
+                                              : sheet::kit::ShownRun({ctx, t.col}, *text8391(), fieldsOf(*it, t.pos, 32))
+                                                    .trimmed());
+            });
+    }
+}
+
+// Each row edits its record of `item_no` 2 in place: records of other
+// `item_no`, those beyond the sheet's rows and the texts of unchanged cells
+// stay.  A row without a record whose texts are empty adds none.
+void save8391(RangeContext &ctx)
+{
+    const grid::SheetGrid &g = ctx.grid;
+    KeyedTable table(ctx.program, QStringLiteral("8391"), {QStringLiteral("table_no"), QStringLiteral("item_no")},
+                     QStringLiteral("item_no = ?"), {kItem8391});
+    for (int r = g.fixedRows(); r < g.rows(); ++r) {
+        const int t = r - g.fixedRows();
+        const bool existed = table.seek({t, kItem8391});
+        if (!existed && g.textMatrix(r, 1).trimmed().isEmpty() && g.textMatrix(r, 2).trimmed().isEmpty())
+            continue;
+        std::optional<QVariantList> values[2];
+        bool changed = !existed;
+        for (int k = 0; k < 2; ++k) {
+            QVariantList loaded;
+            if (existed)
+                for (int i = 0; i < 32; ++i)
+                    loaded << table.rs().value(kTexts8391[k].pos + i);
+            values[k] = sheet::kit::RunValues(ctx, r, kTexts8391[k].col, *text8391(), existed ? &loaded : nullptr);
+            changed = changed || values[k].has_value();
+        }
+        if (!changed)
+            continue;
+        table.editOrAdd({t, kItem8391});
+        for (int k = 0; k < 2; ++k)
+            if (values[k])
+                for (int i = 0; i < 32; ++i)
+                    table.rs().setValue(kTexts8391[k].pos + i, values[k]->at(i));
+        table.update();
+    }
+}
+
 } // namespace
 
 void SetDataOfMmc_830(RangeContext &ctx)
@@ -224,6 +304,7 @@ void SetDataOfMmc_830(RangeContext &ctx)
     switch (ctx.mmc()) {
     case 838: load838(ctx); break;
     case 839: load839(ctx); break;
+    case 8391: load8391(ctx); break;
     default: break;
     }
 }
@@ -233,6 +314,7 @@ void SaveDataOfMmc_830(RangeContext &ctx)
     switch (ctx.mmc()) {
     case 838: save838(ctx); break;
     case 839: save839(ctx); break;
+    case 8391: save8391(ctx); break;
     default: break;
     }
 }
