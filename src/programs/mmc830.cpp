@@ -18,6 +18,9 @@
 
 #include <QHash>
 
+#include <functional>
+#include <vector>
+
 namespace dravin::programs {
 
 using sheet::kit::CodecRef;
@@ -144,76 +147,219 @@ bool afterEdit838(sheet::EditContext &ctx, int row, int col)
 
 const bool rules838 = sheet::kit::RegisterProgramRules(838, {.afterEdit = afterEdit838});
 
-// --- 839: a numbered list of protocol entries, `table` = row - 1.
+// --- Numbered lists of records, one grid row per number: 832, 8321, 839.
 
-struct Column839 {
+struct ListColumn {
     int col;
     int pos;
     CodecRef codec;
 };
 
-const std::vector<Column839> &columns839()
+struct NumberedList {
+    QString table;
+    QString numberField;      // the entry number's field (field 0)
+    QString directionField;   // a second key field fixed to the group index, or empty
+    // Column 0 shows the row's number plus this (0: the row, -1: the entry).
+    int shownShift = -1;
+    // The columns of row `row` (entry `row` - 1).
+    std::function<std::vector<ListColumn>(RangeContext &ctx, int row)> columns;
+    // What a row without a record shows in a column.
+    std::function<QString(RangeContext &ctx, int row, int col)> notStored;
+};
+
+QVariantList keyOf(RangeContext &ctx, const NumberedList &list, int row)
 {
-    static const std::vector<Column839> cols = {
-        {1, 2, ShownTrimmed(TextOrNull(16))},
-        {2, 3, ShownTrimmed(TextOrNull(16))},
-        {3, 4, r420::Number({.unset = {-32768}, .blank = -32768, .lo = 0, .hi = 32767})},
-        {4, 5, sheet::kit::ItemCode({.offset = 0, .unsetShows = 0, .blank = 0})},
-        {5, 6, sheet::kit::ItemCode({.offset = 10, .unsetShows = 0, .blank = 0})},
-    };
-    return cols;
+    QVariantList key{row - 1};
+    if (!list.directionField.isEmpty())
+        key << ctx.group();
+    return key;
 }
 
-// What a row without a record shows: no texts, 3600 and the first item of
-// each list.
-QString notStoredText(RangeContext &ctx, int col)
-{
-    switch (col) {
-    case 3: return QStringLiteral("3600");
-    case 4: return sheet::kit::ItemCodeText(ctx.items, 0, 0);
-    case 5: return sheet::kit::ItemCodeText(ctx.items, 0, 10);
-    default: return {};
-    }
-}
-
-void load839(RangeContext &ctx)
+void loadList(RangeContext &ctx, const NumberedList &list)
 {
     grid::SheetGrid &g = ctx.grid;
-    const auto entries = readEntries(ctx, QStringLiteral("839"));
-    sheet::kit::CodecMemo memo;
+    QHash<int, QVariantList> entries;
+    Try([&] {
+        const QString sql = QStringLiteral("SELECT * FROM %1").arg(db::Database::quoteName(list.table));
+        auto rs = list.directionField.isEmpty()
+                      ? ctx.program.openRecordset(sql)
+                      : ctx.program.openRecordset(
+                            sql + QStringLiteral(" WHERE %1 = ?").arg(db::Database::quoteName(list.directionField)),
+                            {ctx.group()});
+        for (; !rs->eof(); rs->moveNext()) {
+            const int entry = rs->value(0).toInt();
+            if (entries.contains(entry))
+                continue;
+            QVariantList f;
+            for (int i = 0; i < rs->fieldCount(); ++i)
+                f << rs->value(i);
+            entries.insert(entry, f);
+        }
+    });
     for (int r = g.fixedRows(); r < g.rows(); ++r) {
-        Try([&] { g.setTextMatrix(r, 0, QString::number(r)); });
+        Try([&] { g.setTextMatrix(r, 0, QString::number(r + list.shownShift)); });
         const auto it = entries.constFind(r - 1);
-        for (const Column839 &c : columns839()) {
+        for (const ListColumn &c : list.columns(ctx, r)) {
             if (it == entries.constEnd())
-                Try([&] { g.setTextMatrix(r, c.col, notStoredText(ctx, c.col)); });
+                Try([&] { g.setTextMatrix(r, c.col, list.notStored(ctx, r, c.col)); });
             else
-                sheet::kit::ShowCell(ctx, r, c.col, *c.codec, c.pos < it->size() ? it->at(c.pos) : QVariant(), &memo);
+                sheet::kit::ShowCell(ctx, r, c.col, *c.codec, c.pos < it->size() ? it->at(c.pos) : QVariant());
         }
     }
 }
 
-// Each row edits its entry in place: field 1, the entries beyond the sheet's
-// rows and the values of unchanged cells stay.  A row without a record is
-// added only when one of its cells no longer shows what such a row shows.
-void save839(RangeContext &ctx)
+// Each row edits its record in place: the fields the sheet does not show,
+// the records beyond its rows (and of the other direction) and the values of
+// unchanged cells stay.  A row without a record is added only when one of its
+// cells no longer shows what such a row shows.
+void saveList(RangeContext &ctx, const NumberedList &list)
 {
     const grid::SheetGrid &g = ctx.grid;
-    KeyedTable table(ctx.program, QStringLiteral("839"), {QStringLiteral("table")});
-    sheet::kit::CodecMemo memo;
+    QStringList keys{list.numberField};
+    QString where;
+    QVariantList params;
+    if (!list.directionField.isEmpty()) {
+        keys << list.directionField;
+        where = QStringLiteral("%1 = ?").arg(db::Database::quoteName(list.directionField));
+        params << ctx.group();
+    }
+    KeyedTable table(ctx.program, list.table, keys, where, params);
     for (int r = g.fixedRows(); r < g.rows(); ++r) {
-        bool existed = table.seek({r - 1});
-        if (!existed) {
+        const QVariantList key = keyOf(ctx, list, r);
+        const auto columns = list.columns(ctx, r);
+        if (!table.seek(key)) {
             bool changed = false;
-            for (const Column839 &c : columns839())
-                changed = changed || g.textMatrix(r, c.col).trimmed() != notStoredText(ctx, c.col);
+            for (const ListColumn &c : columns)
+                changed = changed || g.textMatrix(r, c.col).trimmed() != list.notStored(ctx, r, c.col).trimmed();
             if (!changed)
                 continue;
         }
-        existed = table.editOrAdd({r - 1});
-        for (const Column839 &c : columns839())
-            sheet::kit::StoreCell(ctx, table.rs(), existed, c.pos, r, c.col, *c.codec, &memo);
+        const bool existed = table.editOrAdd(key);
+        for (const ListColumn &c : columns)
+            sheet::kit::StoreCell(ctx, table.rs(), existed, c.pos, r, c.col, *c.codec);
         table.update();
+    }
+}
+
+// 839: protocol entries, `table` = row - 1; column 0 shows the row.
+const NumberedList &list839()
+{
+    static const NumberedList list{
+        .table = QStringLiteral("839"),
+        .numberField = QStringLiteral("table"),
+        .shownShift = 0,
+        .columns =
+            [](RangeContext &, int) {
+                static const std::vector<ListColumn> cols = {
+                    {1, 2, ShownTrimmed(TextOrNull(16))},
+                    {2, 3, ShownTrimmed(TextOrNull(16))},
+                    {3, 4, r420::Number({.unset = {-32768}, .blank = -32768, .lo = 0, .hi = 32767})},
+                    {4, 5, sheet::kit::ItemCode({.offset = 0, .unsetShows = 0, .blank = 0})},
+                    {5, 6, sheet::kit::ItemCode({.offset = 10, .unsetShows = 0, .blank = 0})},
+                };
+                return cols;
+            },
+        // No texts, 3600 and the first item of each list.
+        .notStored =
+            [](RangeContext &ctx, int, int col) {
+                switch (col) {
+                case 3: return QStringLiteral("3600");
+                case 4: return sheet::kit::ItemCodeText(ctx.items, 0, 0);
+                case 5: return sheet::kit::ItemCodeText(ctx.items, 0, 10);
+                default: return QString();
+                }
+            }};
+    return list;
+}
+
+// 832: numbered tables, `table_no` = row - 1.  Tables 0-9 show (and a blank
+// stores) 1 in columns 3 and 4, later tables 0 in column 4; the last column
+// is an item from version 108 on.
+bool firstTen(int row) { return row - 1 < 10; }
+
+QString unset832(int row, int col)
+{
+    if (col == 3 || col == 4)
+        return firstTen(row) ? QStringLiteral("1") : col == 4 ? QStringLiteral("0") : QString();
+    return {};
+}
+
+const NumberedList &list832()
+{
+    static const NumberedList list{
+        .table = QStringLiteral("832"),
+        .numberField = QStringLiteral("table_no"),
+        .columns =
+            [](RangeContext &ctx, int row) {
+                std::vector<ListColumn> cols;
+                for (int c = 2; c <= 9; ++c) {
+                    if (c == 2 || c == 5) {
+                        cols.push_back({c, c, ShownTrimmed(TextOrNull(8))});
+                    } else if (c == 9 && ctx.state.DbVersion > 107) {
+                        cols.push_back({c, c, sheet::kit::ItemCode({.offset = 0, .unsetShows = 0, .blank = 0})});
+                    } else {
+                        const QString unset = unset832(row, c);
+                        cols.push_back({c, c,
+                                        r420::Number({.unset = {255},
+                                                      .unsetText = unset,
+                                                      .blank = unset.isEmpty() ? QVariant() : QVariant(unset.toInt())})});
+                    }
+                }
+                return cols;
+            },
+        .notStored =
+            [](RangeContext &ctx, int row, int col) {
+                if (col == 9 && ctx.state.DbVersion > 107)
+                    return sheet::kit::ItemCodeText(ctx.items, 0, 0);
+                if (firstTen(row)) {
+                    switch (col) {
+                    case 2: return QString::number(row - 1);
+                    case 6: case 8: return QStringLiteral("0");
+                    default: break;
+                    }
+                }
+                return unset832(row, col);
+            }};
+    return list;
+}
+
+// 8321: the tables of one direction (the group index: 0 out, 1 in).
+const NumberedList &list8321()
+{
+    static const NumberedList list{
+        .table = QStringLiteral("8321"),
+        .numberField = QStringLiteral("table_no"),
+        .directionField = QStringLiteral("in_out"),
+        .columns =
+            [](RangeContext &, int) {
+                static const std::vector<ListColumn> cols = [] {
+                    std::vector<ListColumn> v = {{1, 2, ShownTrimmed(TextOrNull(16))},
+                                                 {2, 3, ShownTrimmed(TextOrNull(16))}};
+                    for (int c = 3; c <= 7; ++c)
+                        v.push_back({c, c + 1, r420::Number({.unset = {255}, .blank = 255})});
+                    v.push_back({8, 9, sheet::kit::ItemCode({.offset = 0, .unsetShows = 0, .blank = 0})});
+                    return v;
+                }();
+                return cols;
+            },
+        .notStored = [](RangeContext &ctx, int, int col) {
+            return col == 8 ? sheet::kit::ItemCodeText(ctx.items, 0, 0) : QString();
+        }};
+    return list;
+}
+
+// The incoming direction has no columns 5 to 8; the outgoing one no column 6.
+void widths8321(RangeContext &ctx)
+{
+    grid::SheetGrid &g = ctx.grid;
+    if (ctx.group() == 1) {
+        for (int c : {5, 6, 7, 8})
+            Try([&] { g.setColWidth(c, 0); });
+    } else {
+        Try([&] { g.setColWidth(5, 1100); });
+        Try([&] { g.setColWidth(6, 0); });
+        Try([&] { g.setColWidth(7, 1100); });
+        Try([&] { g.setColWidth(8, 2500); });
     }
 }
 
@@ -303,7 +449,9 @@ void SetDataOfMmc_830(RangeContext &ctx)
 {
     switch (ctx.mmc()) {
     case 838: load838(ctx); break;
-    case 839: load839(ctx); break;
+    case 832: loadList(ctx, list832()); break;
+    case 8321: loadList(ctx, list8321()); widths8321(ctx); break;
+    case 839: loadList(ctx, list839()); break;
     case 8391: load8391(ctx); break;
     default: break;
     }
@@ -313,7 +461,9 @@ void SaveDataOfMmc_830(RangeContext &ctx)
 {
     switch (ctx.mmc()) {
     case 838: save838(ctx); break;
-    case 839: save839(ctx); break;
+    case 832: saveList(ctx, list832()); break;
+    case 8321: saveList(ctx, list8321()); break;
+    case 839: saveList(ctx, list839()); break;
     case 8391: save8391(ctx); break;
     default: break;
     }

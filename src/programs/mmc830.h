@@ -1,8 +1,8 @@
 // Range procedures of programs 830 to 839 and their sub-programs: the
 // network, address and protocol settings of the exchange.  The numbered
-// address list (838), the protocol entry list (839) and its list of two
-// texts (8391) are written; the other numbers of the range are not routed
-// here yet (their Save is refused).
+// lists are written: the tables of 832 and 8321 (by direction), the address
+// list (838), the protocol entries (839) and their two texts (8391); the
+// other numbers of the range are not routed here yet (their Save is refused).
 #pragma once
 
 #include "sheet/core/kit/context.h"

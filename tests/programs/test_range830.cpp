@@ -1,5 +1,5 @@
-// The address list (838), the protocol entry list (839) and its text list
-// (8391) as a range: a populated site loaded and saved unchanged keeps every
+// The numbered lists of the 830 range (832, 8321, 838, 839, 8391) as a
+// range: a populated site loaded and saved unchanged keeps every
 // table, each opens laid out on a new file and saves, the address cell rule
 // of 838 by cases, and the save choices of the lists by cases.
 #include "rangetest.h"
@@ -12,14 +12,25 @@ using namespace dravin::test;
 namespace {
 
 // The programs of the 830 range whose sheets are written so far.
-bool Built830(int mmc) { return mmc == 838 || mmc == 839 || mmc == 8391; }
+bool Built830(int mmc) { return mmc == 832 || mmc == 8321 || mmc == 838 || mmc == 839 || mmc == 8391; }
 
 TEST(ProgramRange830, LoadedAndSavedUnchangedLeavesEveryTable)
 {
     SheetSite site{38};
     LoadSiteRows(site.program(), sourceDir() + QStringLiteral("/tests/programs/roundtrip_830.dbt"));
     const auto list = TreePrograms(site.layout(), Built830);
-    EXPECT_EQ(list, (std::vector<int16_t>{838, 839, 8391}));
+    // The in direction of 8321 as well as the out direction.
+    for (int16_t group : {0, 1}) {
+        programs::SheetSelection sel{8321, 0, group};
+        programs::BuildSheet(site.env, sel);
+        site.env.cboGroup.setListIndex(group);
+        sel.group = group;
+        programs::SetDataForEachMMC(site.env, sel);
+        const auto before = AllTables(site);
+        ASSERT_TRUE(programs::SaveDataForEachMMC(site.env, sel));
+        EXPECT_EQ(AllTables(site), before) << group;
+    }
+    EXPECT_EQ(list, (std::vector<int16_t>{832, 8321, 838, 839, 8391}));
     ExpectSavedUnchanged(site, list);
 }
 
@@ -27,6 +38,21 @@ TEST(ProgramRange830, OpensLaidOutAndSavesOnANewSiteFile)
 {
     SheetSite site{38};
     ExpectOpensOnNewFile(site, Built830);
+}
+
+// The in direction hides columns 5 to 8, the out direction column 6.
+TEST(ProgramRange830, DirectionsOf8321HideTheirUnusedColumns)
+{
+    SheetSite site{38};
+    for (int16_t group : {0, 1}) {
+        programs::SheetSelection sel{8321, 0, group};
+        programs::BuildSheet(site.env, sel);
+        site.env.cboGroup.setListIndex(group);
+        programs::SetDataForEachMMC(site.env, sel);
+        EXPECT_EQ(site.env.cboGroup.entries(), (QStringList{QStringLiteral("Out"), QStringLiteral("In")}));
+        for (int c = 5; c <= 8; ++c)
+            EXPECT_EQ(site.grdForm.colWidth(c) == 0, group == 1 || c == 6) << group << " " << c;
+    }
 }
 
 // A new file holds no entries: opening and saving either list adds none.
@@ -37,7 +63,7 @@ TEST(ProgramRange830, ANewFileSavedUnchangedGainsNoEntries)
     ScopedProgramFolder folder;
     ASSERT_TRUE(files::BuildNewFile(path, QStringLiteral("Korea"), QStringLiteral("1234")));
     site.st->ProgramDb = db::Database::open(path);
-    for (int16_t mmc : {838, 839, 8391}) {
+    for (int16_t mmc : {832, 8321, 838, 839, 8391}) {
         SCOPED_TRACE(mmc);
         programs::SheetSelection sel{mmc, 0, 0};
         programs::BuildSheet(site.env, sel);
