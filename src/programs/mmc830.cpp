@@ -241,12 +241,12 @@ void saveList(RangeContext &ctx, const NumberedList &list)
     }
 }
 
-// 839: protocol entries, `table` = row - 1; column 0 shows the row.
+// 839: protocol entries, `table_no` = row - 1; column 0 shows the row.
 const NumberedList &list839()
 {
     static const NumberedList list{
         .table = QStringLiteral("839"),
-        .numberField = QStringLiteral("table"),
+        .numberField = QStringLiteral("table_no"),
         .shownShift = 0,
         .columns =
             [](RangeContext &, int) {
