@@ -443,11 +443,120 @@ void save8391(RangeContext &ctx)
     }
 }
 
+// --- 833: lists of addresses, one per group index (`table_no`), one part
+// per column; row r shows entry r - 1 (`entry_no`).
+
+void load833(RangeContext &ctx)
+{
+    grid::SheetGrid &g = ctx.grid;
+    QHash<int, QVariantList> entries;
+    Try([&] {
+        auto rs = ctx.program.openRecordset(QStringLiteral("SELECT * FROM \"833\" WHERE table_no = ?"), {ctx.group()});
+        for (; !rs->eof(); rs->moveNext()) {
+            const int e = rs->value(1).toInt();
+            if (entries.contains(e))
+                continue;
+            QVariantList f;
+            for (int i = 0; i < rs->fieldCount(); ++i)
+                f << rs->value(i);
+            entries.insert(e, f);
+        }
+    });
+    for (int r = g.fixedRows(); r < g.rows(); ++r) {
+        Try([&] { g.setTextMatrix(r, 0, QString::number(r - 1)); });
+        const auto it = entries.constFind(r - 1);
+        for (int c = g.fixedCols(); c < g.cols(); ++c)
+            Try([&] {
+                const QVariant v = it == entries.constEnd() || c + 1 >= it->size() ? QVariant() : it->at(c + 1);
+                g.setTextMatrix(r, c, v.isNull() ? QString() : QString::number(v.toInt()));
+            });
+    }
+}
+
+// The rows that hold anything become entries 0, 1, 2 ... of the list in sheet
+// order (an emptied row closes up); the list's entries after them that the
+// sheet showed go, those beyond its rows and the other lists stay.  A cell
+// that still shows the value of its row's entry keeps it; a part that is no
+// number 0-255 keeps that value too (Null on a row that had none).
+void save833(RangeContext &ctx)
+{
+    const grid::SheetGrid &g = ctx.grid;
+    const int16_t list = ctx.group();
+    QHash<int, QVariantList> stored;
+    {
+        auto rs = ctx.program.openRecordset(QStringLiteral("SELECT * FROM \"833\" WHERE table_no = ?"), {list});
+        for (; !rs->eof(); rs->moveNext())
+            if (!stored.contains(rs->value(1).toInt())) {
+                QVariantList f;
+                for (int i = 0; i < rs->fieldCount(); ++i)
+                    f << rs->value(i);
+                stored.insert(rs->value(1).toInt(), f);
+            }
+    }
+    std::vector<QVariantList> rows;
+    for (int r = g.fixedRows(); r < g.rows(); ++r) {
+        bool any = false;
+        for (int c = g.fixedCols(); c < g.cols(); ++c)
+            any = any || !g.textMatrix(r, c).trimmed().isEmpty();
+        if (!any)
+            continue;
+        const auto it = stored.constFind(r - 1);
+        QVariantList values;
+        for (int c = g.fixedCols(); c < g.cols(); ++c) {
+            const QVariant was = it == stored.constEnd() || c + 1 >= it->size() ? QVariant() : it->at(c + 1);
+            const QString text = g.textMatrix(r, c).trimmed();
+            bool ok = false;
+            const int v = text.toInt(&ok);
+            if (text == (was.isNull() ? QString() : QString::number(was.toInt())) || (!text.isEmpty() && (!ok || v < 0 || v > 255)))
+                values << was;
+            else
+                values << (text.isEmpty() ? QVariant() : QVariant(v));
+        }
+        rows.push_back(values);
+    }
+    KeyedTable table(ctx.program, QStringLiteral("833"), {QStringLiteral("table_no"), QStringLiteral("entry_no")},
+                     QStringLiteral("table_no = ?"), {list});
+    for (size_t k = 0; k < rows.size(); ++k) {
+        table.editOrAdd({list, static_cast<int>(k)});
+        for (int i = 0; i < rows[k].size() && i + 2 < table.rs().fieldCount(); ++i)
+            table.rs().setValue(i + 2, rows[k].at(i));
+        table.update();
+    }
+    ctx.program.execute(QStringLiteral("DELETE FROM \"833\" WHERE table_no = ? AND entry_no >= ? AND entry_no < ?"),
+                        {list, static_cast<int>(rows.size()), g.rows() - g.fixedRows()});
+}
+
+// A part takes 0-255; a part typed on an empty row fills the row's other
+// parts with 0, so that the row is a whole address and none of it is lost.
+bool afterEdit833(sheet::EditContext &ctx, int row, int col)
+{
+    const grid::SheetGrid &g = ctx.grid();
+    if (col < g.fixedCols())
+        return false;
+    const QString t = sheet::edit::Cell(ctx, row, col);
+    if (t.isEmpty())
+        return true;
+    sheet::CheckRangeOfText(ctx, 0, 255, sheet::edit::RawCell(ctx, row, col), row, col);
+    if (!app::state().EditAccepted)
+        return true;
+    bool others = false;
+    for (int c = g.fixedCols(); c < g.cols(); ++c)
+        others = others || (c != col && !g.textMatrix(row, c).trimmed().isEmpty());
+    if (!others)
+        for (int c = g.fixedCols(); c < g.cols(); ++c)
+            if (c != col)
+                sheet::edit::SetCell(ctx, row, c, QStringLiteral("0"));
+    return true;
+}
+
+const bool rules833 = sheet::kit::RegisterProgramRules(833, {.afterEdit = afterEdit833});
+
 } // namespace
 
 void SetDataOfMmc_830(RangeContext &ctx)
 {
     switch (ctx.mmc()) {
+    case 833: load833(ctx); break;
     case 838: load838(ctx); break;
     case 832: loadList(ctx, list832()); break;
     case 8321: loadList(ctx, list8321()); widths8321(ctx); break;
@@ -460,6 +569,7 @@ void SetDataOfMmc_830(RangeContext &ctx)
 void SaveDataOfMmc_830(RangeContext &ctx)
 {
     switch (ctx.mmc()) {
+    case 833: save833(ctx); break;
     case 838: save838(ctx); break;
     case 832: saveList(ctx, list832()); break;
     case 8321: saveList(ctx, list8321()); break;

@@ -1,8 +1,10 @@
-// The numbered lists of the 830 range (832, 8321, 838, 839, 8391) as a
+// The numbered lists of the 830 range (832, 8321, 833, 838, 839, 8391) as a
 // range: a populated site loaded and saved unchanged keeps every
 // table, each opens laid out on a new file and saves, the address cell rule
 // of 838 by cases, and the save choices of the lists by cases.
 #include "rangetest.h"
+
+#include "sheet/core/edit/checks.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +14,10 @@ using namespace dravin::test;
 namespace {
 
 // The programs of the 830 range whose sheets are written so far.
-bool Built830(int mmc) { return mmc == 832 || mmc == 8321 || mmc == 838 || mmc == 839 || mmc == 8391; }
+bool Built830(int mmc)
+{
+    return mmc == 832 || mmc == 8321 || mmc == 833 || mmc == 838 || mmc == 839 || mmc == 8391;
+}
 
 TEST(ProgramRange830, LoadedAndSavedUnchangedLeavesEveryTable)
 {
@@ -30,7 +35,7 @@ TEST(ProgramRange830, LoadedAndSavedUnchangedLeavesEveryTable)
         ASSERT_TRUE(programs::SaveDataForEachMMC(site.env, sel));
         EXPECT_EQ(AllTables(site), before) << group;
     }
-    EXPECT_EQ(list, (std::vector<int16_t>{832, 8321, 838, 839, 8391}));
+    EXPECT_EQ(list, (std::vector<int16_t>{832, 8321, 833, 838, 839, 8391}));
     ExpectSavedUnchanged(site, list);
 }
 
@@ -63,7 +68,7 @@ TEST(ProgramRange830, ANewFileSavedUnchangedGainsNoEntries)
     ScopedProgramFolder folder;
     ASSERT_TRUE(files::BuildNewFile(path, QStringLiteral("Korea"), QStringLiteral("1234")));
     site.st->ProgramDb = db::Database::open(path);
-    for (int16_t mmc : {832, 8321, 838, 839, 8391}) {
+    for (int16_t mmc : {832, 8321, 833, 838, 839, 8391}) {
         SCOPED_TRACE(mmc);
         programs::SheetSelection sel{mmc, 0, 0};
         programs::BuildSheet(site.env, sel);
@@ -110,6 +115,46 @@ TEST_P(AddressRule838, TypedAddress)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, AddressRule838, ::testing::ValuesIn(kAddressCases),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+// A part of an 833 address takes 0-255; the first part typed on an empty row
+// makes the row a whole address.
+struct PartCase {
+    const char *name;
+    int row;
+    int col;
+    const char *typed;
+    bool accepted;
+    const char *message;
+    const char *rowAfter;   // columns 1-4 after the edit, joined by "|"
+};
+
+const PartCase kPartCases[] = {
+    {"FirstPartOnAnEmptyRow", 2, 1, "10", true, "", "10|0|0|0"},
+    {"LastPartOnAnEmptyRow", 2, 4, "7", true, "", "0|0|0|7"},
+    {"PartOfAWholeAddress", 1, 2, "200", true, "", "192|200|0|1"},
+    {"PartAbove255", 1, 2, "256", false, "range 0 255", "192|168|0|1"},
+};
+
+class AddressParts833 : public ::testing::TestWithParam<PartCase> {};
+
+TEST_P(AddressParts833, TypedPart)
+{
+    const PartCase &c = GetParam();
+    SheetSite site{38};
+    LoadSiteText(site, "append 833\nrows\n0|0|192|168|0|1\nend\n");
+    OpenProgram(site, 833);
+    const auto result = TypeIntoCell(site, 833, c.row, c.col, QString::fromUtf8(c.typed));
+    EXPECT_EQ(result == sheet::CellTextResult::Accepted, c.accepted);
+    const QString expected = QString::fromUtf8(c.message);
+    EXPECT_EQ(site.messages(), expected.isEmpty() ? QStringList() : QStringList{sheet::RangeMessage(0, 255)});
+    QStringList parts;
+    for (int col = 1; col <= 4; ++col)
+        parts << site.grdForm.textMatrix(c.row, col);
+    EXPECT_EQ(parts.join(u'|'), QString::fromUtf8(c.rowAfter));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, AddressParts833, ::testing::ValuesIn(kPartCases),
                          [](const auto &info) { return std::string(info.param.name); });
 
 // Save choices: what a cell typed into a loaded sheet leaves in its entry.
