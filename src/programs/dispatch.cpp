@@ -13,6 +13,7 @@
 #include "programs/mmc610.h"
 #include "programs/mmc700.h"
 #include "programs/mmc720.h"
+#include "programs/mmc830.h"
 #include "programs/mmc900.h"
 
 #include "sheet/core/kit/context.h"
@@ -79,6 +80,7 @@ const RouteCase kRoutes[] = {
     {{{750, 799}, {7511, 7511}, {7531, 7531}}, false, RANGE(750)},
     {{{800, 809}, {8051, 8051}, {8071, 8071}}, false, RANGE(800)},
     {{{810, 829}, {8201, 8202}}, false, RANGE(810)},
+    {{{832, 833}, {838, 839}, {8321, 8321}, {8391, 8391}}, false, {"SetDataOfMmc_830", "SaveDataOfMmc_830", &SetDataOfMmc_830, &SaveDataOfMmc_830}},
     {{{830, 839}, {8301, 8301}, {8311, 8311}, {8321, 8321}, {8341, 8341}, {8351, 8351}, {8370, 8375}, {8391, 8391}},
      false, RANGE(830)},
     {{{8361, 8362}}, false, RANGE(8361)},
