@@ -1,0 +1,169 @@
+// The settings, DISA caller number and numbered text sheets as a range: a
+// populated site loaded and saved unchanged keeps every table, each program
+// written so far opens on a new file, and the mends of the range hold.
+#include "rangetest.h"
+
+#include "programs/dispatch.h"
+
+#include <gtest/gtest.h>
+
+using namespace dravin;
+using namespace dravin::test;
+
+namespace {
+
+// The programs of the range whose sheets are written.
+bool Built750(int mmc) { return mmc == 750 || mmc == 764 || mmc == 765; }
+
+TEST(ProgramRange750, LoadedAndSavedUnchangedLeavesEveryTable)
+{
+    SheetSite site{38};
+    LoadSiteRows(site.program(), sourceDir() + QStringLiteral("/tests/programs/roundtrip_750.dbt"));
+    LoadSiteRows(site.program(), sourceDir() + QStringLiteral("/tests/programs/blanktexts_750.dbt"));
+    const auto list = TreePrograms(site.layout(), Built750);
+    EXPECT_EQ(list, (std::vector<int16_t>{750, 764, 765}));
+    ExpectSavedUnchanged(site, list);
+}
+
+TEST(ProgramRange750, OpensLaidOutAndSavesOnANewSiteFile)
+{
+    SheetSite site{38};
+    ExpectOpensOnNewFile(site, Built750);
+}
+
+// Loading and saving the numbers of the range without sheet data changes
+// neither the grid nor a table.
+TEST(ProgramRange750, NumbersWithoutSheetDataDoNothing)
+{
+    SheetSite site{38};
+    LoadSiteRows(site.program(), sourceDir() + QStringLiteral("/tests/programs/roundtrip_750.dbt"));
+    const auto before = AllTables(site);
+    for (int16_t mmc : {758, 766, 799}) {
+        SCOPED_TRACE(mmc);
+        programs::SheetSelection sel{mmc, 0, 0};
+        sheet::kit::RangeContext ctx(site.env, sel, site.program(), site.layout(), nullptr, nullptr);
+        site.grdForm.setRows(3);
+        site.grdForm.setCols(2);
+        site.grdForm.setTextMatrix(1, 1, QStringLiteral("kept"));
+        programs::RouteOf(mmc, false).loader(ctx);
+        EXPECT_EQ(site.grdForm.textMatrix(1, 1), QStringLiteral("kept"));
+        programs::RouteOf(mmc, true).saver(ctx);
+        EXPECT_EQ(AllTables(site), before);
+    }
+}
+
+// The settings the sheet does not show: at every database version the
+// record is edited in place, and only settings without a value get theirs;
+// an empty table gets a record with all of them.
+TEST(ProgramRange750, SaveOf750KeepsTheSettingsItDoesNotShow)
+{
+    struct Case {
+        const char *name;
+        int16_t version;
+        const char *stored;     // the table's row, or nullptr for an empty table
+        const char *typed;      // typed into row 1
+        const char *saved;
+    };
+    const char *kDefaults = "255|255|255|255|255|255|255|255|255|255|255|255|255|255|255|255|16|1|224|0|0";
+    const Case cases[] = {
+        {"EmptyTableBelow105", 104, nullptr, "A", "A|\\N|%1"},
+        {"EmptyTableFrom105", 105, nullptr, "A", "A|\\N|%1"},
+        {"NullSettingsFilledBelow105", 104, "X|Y|1|2|3|4|5|6|7|8|9|10|11|12|13|14|15|16|\\N|9|5|\\N|3",
+         "A", "A|Y|1|2|3|4|5|6|7|8|9|10|11|12|13|14|15|16|16|9|5|0|3"},
+        {"NullSettingsFilledFrom105", 300, "X|Y|1|2|3|4|5|6|7|8|9|10|11|12|13|14|15|16|\\N|9|5|\\N|3",
+         "", "\\N|Y|1|2|3|4|5|6|7|8|9|10|11|12|13|14|15|16|16|9|5|0|3"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        SheetSite site{38};
+        site.st->DbVersion = c.version;
+        if (c.stored)
+            AddRows(site.program(), QStringLiteral("750"), QString::fromLatin1(c.stored));
+        OpenProgram(site, 750);
+        site.grdForm.setTextMatrix(1, 1, QString::fromLatin1(c.typed));
+        programs::SheetSelection sel{750, 0, 0};
+        ASSERT_TRUE(programs::SaveDataForEachMMC(site.env, sel)) << site.messages().join(u'\n').toStdString();
+        QString saved = QString::fromLatin1(c.saved);
+        saved.replace(QStringLiteral("%1"), QLatin1String(kDefaults));
+        EXPECT_EQ(site.rowsOf(site.program(), QStringLiteral("750")), QStringList{saved});
+    }
+}
+
+// On kinds 9 to 16 the rows after the fiftieth are hidden: never stored,
+// and the records of their entries survive the save.  Other kinds hide
+// nothing.
+TEST(ProgramRange750, HiddenRowsOf765KeepTheirRecords)
+{
+    struct Case {
+        int16_t kind;
+        bool hidden;
+    };
+    for (const Case c : {Case{9, true}, Case{16, true}, Case{8, false}, Case{17, false}, Case{38, false}}) {
+        SCOPED_TRACE(c.kind);
+        SheetSite site{c.kind};
+        AddRows(site.program(), QStringLiteral("765"), QStringLiteral("0|A\n1|B\n70|Seventy"));
+        OpenProgram(site, 765);
+        ASSERT_GE(site.grdForm.rows(), 72);
+        EXPECT_EQ(site.grdForm.rowHeight(51) == 0, c.hidden);
+        EXPECT_EQ(site.grdForm.rowHeight(50) == 0, false);
+        EXPECT_EQ(site.grdForm.textMatrix(71, 1), QStringLiteral("Seventy"));
+        site.grdForm.setTextMatrix(1, 1, QString());
+        programs::SheetSelection sel{765, 0, 0};
+        ASSERT_TRUE(programs::SaveDataForEachMMC(site.env, sel));
+        // A shown entry 70 moves up behind B; a hidden one stays as it was.
+        EXPECT_EQ(site.rowsOf(site.program(), QStringLiteral("765")),
+                  c.hidden ? (QStringList{"0|B", "70|Seventy"}) : (QStringList{"0|B", "1|Seventy"}));
+    }
+}
+
+// A sheet of 765 without any text keeps entry 0 without a text, and the
+// other entries go.
+TEST(ProgramRange750, EmptySheetOf765KeepsThePlaceholder)
+{
+    SheetSite site{38};
+    AddRows(site.program(), QStringLiteral("765"), QStringLiteral("0|A\n1|B"));
+    OpenProgram(site, 765);
+    site.grdForm.setTextMatrix(1, 1, QString());
+    site.grdForm.setTextMatrix(2, 1, QStringLiteral("   "));
+    programs::SheetSelection sel{765, 0, 0};
+    ASSERT_TRUE(programs::SaveDataForEachMMC(site.env, sel));
+    EXPECT_EQ(site.rowsOf(site.program(), QStringLiteral("765")), QStringList{"0|\\N"});
+}
+
+// Texts are cut to their column's width when typed: the sheet asks whether
+// to keep the first part (yes: the cut text stands; no: the cell keeps its
+// text), so a save never meets a text its column cannot hold.
+TEST(ProgramRange750, TextsAreCutToTheirColumnAtEditTime)
+{
+    struct Case {
+        int16_t mmc;
+        int width;
+        dialogs::Answer answer;
+        sheet::CellTextResult result;
+    };
+    const Case cases[] = {
+        {750, 16, dialogs::Answer::Yes, sheet::CellTextResult::Accepted},
+        {764, 32, dialogs::Answer::Yes, sheet::CellTextResult::Accepted},
+        {765, 32, dialogs::Answer::Yes, sheet::CellTextResult::Accepted},
+        {764, 32, dialogs::Answer::No, sheet::CellTextResult::Refused},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.mmc);
+        SheetSite site{38};
+        OpenProgram(site, c.mmc);
+        site.grdForm.setTextMatrix(1, 1, QStringLiteral("old"));
+        site.dialogs->answers.push_back(c.answer);
+        const QString typed = QString(c.width, u'7') + QStringLiteral("89");
+        EXPECT_EQ(TypeIntoCell(site, c.mmc, 1, 1, typed), c.result);
+        EXPECT_EQ(site.messages().size(), 1);
+        EXPECT_EQ(site.grdForm.textMatrix(1, 1),
+                  c.result == sheet::CellTextResult::Accepted ? QString(c.width, u'7') : QStringLiteral("old"));
+        // A text that fits stands as typed, without a question.
+        site.dialogs->messages.clear();
+        EXPECT_EQ(TypeIntoCell(site, c.mmc, 1, 1, QStringLiteral("O'Brien 1")), sheet::CellTextResult::Accepted);
+        EXPECT_TRUE(site.messages().isEmpty());
+        EXPECT_EQ(site.grdForm.textMatrix(1, 1), QStringLiteral("O'Brien 1"));
+    }
+}
+
+} // namespace
