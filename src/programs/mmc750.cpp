@@ -1,5 +1,9 @@
 #include "programs/mmc750.h"
 
+#include "programs/mmc420_frame.h"
+
+#include "sheet/core/kit/cells.h"
+#include "sheet/core/kit/fieldcodecs.h"
 #include "sheet/core/kit/keyed.h"
 #include "sheet/core/kit/onerecord.h"
 
@@ -208,12 +212,109 @@ void Save765(RangeContext &ctx)
             ctx.program.execute(QStringLiteral("DELETE FROM \"765\" WHERE entry_no = ?"), {it.key()});
 }
 
+
+// --- 756 and 757: one record of item codes.  756 shows its code in the one
+// cell at row 1, column 0 (unset: the item text of code 0); 757 shows code
+// r - 1 in row r, column 1 (unset: the item text of code 1) beside the
+// row's number.  A blank cell stores 0, as a text that is no item does in
+// the exchange's own reading; a text the item list does not hold keeps the
+// stored code.
+
+const sheet::kit::OneRecordSheet &sheet756()
+{
+    static const sheet::kit::OneRecordSheet s{
+        .table = QStringLiteral("756"),
+        .clearFirst = true,
+        .cells = {{.row = 1, .col = 0, .pos = 0, .codec = sheet::kit::ItemCode({.unsetShows = 0, .blank = 0})}}};
+    return s;
+}
+
+const sheet::kit::OneRecordSheet &sheet757()
+{
+    static const sheet::kit::OneRecordSheet s = [] {
+        sheet::kit::OneRecordSheet out{.table = QStringLiteral("757"), .clearFirst = true};
+        const auto code = sheet::kit::ItemCode({.unsetShows = 1, .blank = 0});
+        for (int k = 0; k < 10; ++k)
+            out.cells.push_back({.row = k + 1, .col = 1, .pos = k, .codec = code});
+        return out;
+    }();
+    return s;
+}
+
+void Load757(RangeContext &ctx)
+{
+    sheet::kit::LoadOneRecord(ctx, sheet757());
+    for (int r = ctx.grid.fixedRows(); r < ctx.grid.rows(); ++r)
+        Try([&] { ctx.grid.setTextMatrix(r, 0, QString::number(r)); });
+}
+
+// --- 762: one value per entry; the layout gives the rows and their entry
+// numbers in fixed column 0.  Unset (Null or -32768) shows the default, 100;
+// a blank cell stores 100.
+
+const sheet::kit::CodecRef &value762()
+{
+    static const sheet::kit::CodecRef c =
+        r420::Number({.unset = {-32768}, .unsetText = QStringLiteral("100"), .blank = 100, .lo = -32767, .hi = 32767});
+    return c;
+}
+
+// The entry of a row: the leading number of its column 0 text, 0 when none.
+int entryOfRow(const grid::SheetGrid &g, int r)
+{
+    const QString t = g.textMatrix(r, 0).trimmed();
+    int i = 0;
+    while (i < t.size() && t.at(i).isDigit())
+        ++i;
+    return i == 0 ? 0 : t.left(std::min(i, 5)).toInt();
+}
+
+void Load762(RangeContext &ctx)
+{
+    grid::SheetGrid &g = ctx.grid;
+    QHash<int, QVariant> values;
+    Try([&] {
+        auto rs = ctx.program.openRecordset(QStringLiteral("SELECT * FROM 762"));
+        for (; !rs->eof(); rs->moveNext())
+            if (!values.contains(rs->value(0).toInt()))
+                values.insert(rs->value(0).toInt(), rs->value(2));
+    });
+    Try([&] { g.clear(grid::ClearWhere::Scrollable, grid::ClearWhat::Text); });
+    sheet::kit::CodecMemo memo;
+    for (int r = g.fixedRows(); r < g.rows(); ++r)
+        sheet::kit::ShowCell(ctx, r, 2, *value762(), values.value(entryOfRow(g, r)), &memo);
+}
+
+// Each row's entry is edited in place (the field the sheet does not show
+// stays); a row without a record gets one once its cell says something
+// else than the default it shows, so an unchanged sheet leaves the table.
+void Save762(RangeContext &ctx)
+{
+    const grid::SheetGrid &g = ctx.grid;
+    KeyedTable rows(ctx.program, QStringLiteral("762"), {QStringLiteral("entry_no")});
+    sheet::kit::CodecMemo memo;
+    for (int r = g.fixedRows(); r < g.rows(); ++r) {
+        const int entry = entryOfRow(g, r);
+        const bool existing = rows.seek({entry});
+        const QVariant loaded = existing ? rows.rs().value(2) : QVariant();
+        const auto v = sheet::kit::CellValue(ctx, r, 2, *value762(), &loaded, &memo);
+        if (!v || (existing && *v == loaded && v->isNull() == loaded.isNull()))
+            continue;
+        rows.editOrAdd({entry});
+        rows.rs().setValue(2, *v);
+        rows.update();
+    }
+}
+
 } // namespace
 
 void SetDataOfMmc_750(RangeContext &ctx)
 {
     switch (ctx.mmc()) {
     case 750: Load750(ctx); break;
+    case 756: sheet::kit::LoadOneRecord(ctx, sheet756()); break;
+    case 757: Load757(ctx); break;
+    case 762: Load762(ctx); break;
     case 764: case 765: LoadEntryTexts(ctx); break;
     default:
         // 758 and 766-799 have no sheet data; the others of the range are
@@ -226,6 +327,9 @@ void SaveDataOfMmc_750(RangeContext &ctx)
 {
     switch (ctx.mmc()) {
     case 750: Save750(ctx); break;
+    case 756: sheet::kit::SaveOneRecord(ctx, sheet756()); break;
+    case 757: sheet::kit::SaveOneRecord(ctx, sheet757()); break;
+    case 762: Save762(ctx); break;
     case 764: Save764(ctx); break;
     case 765: Save765(ctx); break;
     default:

@@ -1,7 +1,8 @@
 // Range procedures of programs 750 to 799, 7511 and 7531: the one-record
-// settings of 750, the DISA caller numbers (764) and the numbered texts of
-// the exchange (765).  The other programs of the range have no sheet data
-// here yet; their sheets are not saved.
+// settings of 750, 756 and 757, the values of fixed entries (762), the DISA
+// caller numbers (764) and the numbered texts of the exchange (765).  758
+// and 766-799 have no sheet data; the other programs of the range have no
+// layout yet, so their sheets do not open.
 #pragma once
 
 #include "sheet/core/kit/context.h"

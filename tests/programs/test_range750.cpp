@@ -1,6 +1,7 @@
-// The settings, DISA caller number and numbered text sheets as a range: a
-// populated site loaded and saved unchanged keeps every table, each program
-// written so far opens on a new file, and the mends of the range hold.
+// The settings, fixed entry, DISA caller number and numbered text sheets as
+// a range: a populated site loaded and saved unchanged keeps every table,
+// each program written so far opens on a new file, and the mends of the
+// range hold.
 #include "rangetest.h"
 
 #include "programs/dispatch.h"
@@ -13,7 +14,10 @@ using namespace dravin::test;
 namespace {
 
 // The programs of the range whose sheets are written.
-bool Built750(int mmc) { return mmc == 750 || mmc == 764 || mmc == 765; }
+bool Built750(int mmc)
+{
+    return mmc == 750 || mmc == 756 || mmc == 757 || mmc == 762 || mmc == 764 || mmc == 765;
+}
 
 TEST(ProgramRange750, LoadedAndSavedUnchangedLeavesEveryTable)
 {
@@ -21,7 +25,7 @@ TEST(ProgramRange750, LoadedAndSavedUnchangedLeavesEveryTable)
     LoadSiteRows(site.program(), sourceDir() + QStringLiteral("/tests/programs/roundtrip_750.dbt"));
     LoadSiteRows(site.program(), sourceDir() + QStringLiteral("/tests/programs/blanktexts_750.dbt"));
     const auto list = TreePrograms(site.layout(), Built750);
-    EXPECT_EQ(list, (std::vector<int16_t>{750, 764, 765}));
+    EXPECT_EQ(list, (std::vector<int16_t>{750, 756, 757, 762, 764, 765}));
     ExpectSavedUnchanged(site, list);
 }
 
