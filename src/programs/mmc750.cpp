@@ -306,6 +306,243 @@ void Save762(RangeContext &ctx)
     }
 }
 
+
+// --- 760 and 761: numbered entries of the sheet's tenant, entry e in data
+// row e + 1 (one fixed row).
+
+// Entries of the tenant by number: the first record of each.
+QHash<int, QVariantList> tenantEntries(RangeContext &ctx, const QString &table)
+{
+    QHash<int, QVariantList> out;
+    auto rs = ctx.program.openRecordset(
+        QStringLiteral("SELECT * FROM %1 WHERE tenant_no = ?").arg(db::Database::quoteName(table)), {ctx.tenant()});
+    for (; !rs->eof(); rs->moveNext()) {
+        const int entry = rs->value(2).toInt();
+        if (out.contains(entry))
+            continue;
+        QVariantList f;
+        for (int i = 0; i < rs->fieldCount(); ++i)
+            f << rs->value(i);
+        out.insert(entry, f);
+    }
+    return out;
+}
+
+constexpr int kNameBytes = 10;
+
+// 760: column 0 the entry, 1 its name, 2-9 eight item codes (positions 4-11;
+// unset shows the item text of code 0, a blank code cell stores 0).  An
+// entry exists while it has a name: a row without one shows no codes.
+const sheet::kit::CodecRef &code760()
+{
+    static const sheet::kit::CodecRef c = sheet::kit::ItemCode({.unsetShows = 0, .blank = 0});
+    return c;
+}
+
+void Load760(RangeContext &ctx)
+{
+    grid::SheetGrid &g = ctx.grid;
+    QHash<int, QVariantList> entries;
+    Try([&] { entries = tenantEntries(ctx, QStringLiteral("760")); });
+    Try([&] { g.clear(grid::ClearWhere::Scrollable, grid::ClearWhat::Text); });
+    sheet::kit::CodecMemo memo;
+    for (int r = g.fixedRows(); r < g.rows(); ++r) {
+        const int e = r - g.fixedRows();
+        Try([&] { g.setTextMatrix(r, 0, QString::number(e)); });
+        const auto it = entries.constFind(e);
+        if (it == entries.constEnd() || trimmedText(it->value(3)).isEmpty())
+            continue;
+        Try([&] { g.setTextMatrix(r, 1, trimmedText(it->value(3))); });
+        for (int c = g.fixedCols() + 1; c < g.cols(); ++c)
+            sheet::kit::ShowCell(ctx, r, c, *code760(), it->value(c + 2), &memo);
+    }
+}
+
+// A named row is the record of its entry, edited in place (the field the
+// sheet does not show stays); a row whose name the user emptied drops its
+// entry.  Entries the sheet showed without a name, and the entries beyond
+// its rows, stay as they are.
+void Save760(RangeContext &ctx)
+{
+    const grid::SheetGrid &g = ctx.grid;
+    const int16_t t = ctx.tenant();
+    const QHash<int, QVariantList> stored = tenantEntries(ctx, QStringLiteral("760"));
+    KeyedTable rows(ctx.program, QStringLiteral("760"), {QStringLiteral("tenant_no"), QStringLiteral("entry_no")},
+                    QStringLiteral("tenant_no = ?"), {t});
+    const TrimmedTextCodec name(kNameBytes);
+    sheet::kit::CodecMemo memo;
+    for (int r = g.fixedRows(); r < g.rows(); ++r) {
+        const int e = r - g.fixedRows();
+        const auto it = stored.constFind(e);
+        const bool named = it != stored.constEnd() && !trimmedText(it->value(3)).isEmpty();
+        if (g.textMatrix(r, 1).trimmed().isEmpty()) {
+            if (named)
+                ctx.program.execute(QStringLiteral("DELETE FROM \"760\" WHERE tenant_no = ? AND entry_no = ?"), {t, e});
+            continue;
+        }
+        const bool existing = rows.editOrAdd({t, e});
+        // A record shown without a name showed no codes either: its codes
+        // are read from the cells as typed.
+        sheet::kit::StoreCell(ctx, rows.rs(), named, 3, r, 1, name, &memo);
+        for (int c = g.fixedCols() + 1; c < g.cols(); ++c)
+            sheet::kit::StoreCell(ctx, rows.rs(), existing && named, c + 2, r, c, *code760(), &memo);
+        rows.update();
+    }
+}
+
+// 761: column 1 an item code ("%" when unset), column 2 a value kept in
+// hundredths, column 3 a name; entry r - 1 in row r.
+class Code761 final : public sheet::kit::FieldCodec {
+public:
+    QString show(const CellRef &cell, const QVariant &stored) const override
+    {
+        if (stored.isNull() || stored.toInt() == 255)
+            return QStringLiteral("%");
+        return item_->show(cell, stored);
+    }
+    // Blank stores 0; "%" stores the unset code unless an item carries it.
+    std::optional<QVariant> store(const CellRef &cell, const QString &text) const override
+    {
+        const auto v = item_->store(cell, text);
+        if (!v && text == QLatin1String("%"))
+            return QVariant(255);
+        return v;
+    }
+    bool fits(db::FieldType type) const override { return item_->fits(type); }
+
+private:
+    sheet::kit::CodecRef item_ = sheet::kit::ItemCode({.unsetShows = 0, .blank = 0});
+};
+
+// The value in hundredths with two decimals ("23.05" for 2305); a typed
+// decimal is read times 100 ("23.5" stores 2350, "23" stores 2300).  On
+// country 13 the value is shown and read as it is.  Null shows "0"; a blank
+// cell stores 0.
+class Hundredths761 final : public sheet::kit::FieldCodec {
+public:
+    QString show(const CellRef &cell, const QVariant &stored) const override
+    {
+        if (stored.isNull())
+            return QStringLiteral("0");
+        const qlonglong v = stored.toLongLong();
+        if (cell.ctx.state.CountryCode == 13)
+            return QString::number(v);
+        const qlonglong a = v < 0 ? -v : v;
+        return QStringLiteral("%1%2.%3").arg(v < 0 ? QStringLiteral("-") : QString()).arg(a / 100).arg(a % 100, 2, 10, QLatin1Char('0'));
+    }
+    std::optional<QVariant> store(const CellRef &cell, const QString &text) const override
+    {
+        const QString t = text.trimmed();
+        if (t.isEmpty())
+            return QVariant(0);
+        if (cell.ctx.state.CountryCode == 13)
+            return whole(t);
+        const bool negative = t.startsWith(u'-');
+        const QString u = negative ? t.mid(1) : t;
+        const int dot = u.indexOf(u'.');
+        const QString intPart = dot < 0 ? u : u.left(dot);
+        QString frac = dot < 0 ? QString() : u.mid(dot + 1);
+        if (frac.size() > 2 || !allDigits(intPart) || !allDigits(frac) || (intPart.isEmpty() && frac.isEmpty()))
+            return std::nullopt;
+        frac = frac.leftJustified(2, u'0');
+        const qlonglong v = (intPart.isEmpty() ? 0 : intPart.toLongLong()) * 100 + frac.toLongLong();
+        if (intPart.size() > 6 || v > 32767)
+            return std::nullopt;
+        return QVariant(negative ? -v : v);
+    }
+    bool fits(db::FieldType type) const override
+    {
+        return type == db::FieldType::Integer || type == db::FieldType::Long;
+    }
+
+private:
+    static bool allDigits(const QString &s)
+    {
+        for (QChar ch : s)
+            if (!ch.isDigit() || ch.unicode() > 127)
+                return false;
+        return true;
+    }
+    static std::optional<QVariant> whole(const QString &t)
+    {
+        bool ok = false;
+        const int v = t.toInt(&ok);
+        if (!ok || v < -32768 || v > 32767)
+            return std::nullopt;
+        return QVariant(v);
+    }
+};
+
+struct Cols761 {
+    sheet::kit::CodecRef code = std::make_shared<Code761>();
+    sheet::kit::CodecRef value = std::make_shared<Hundredths761>();
+    sheet::kit::CodecRef name = std::make_shared<TrimmedTextCodec>(kNameBytes);
+    // Column c of the sheet: its field position and codec.
+    std::pair<int, const sheet::kit::FieldCodec *> at(int c) const
+    {
+        switch (c) {
+        case 1: return {1, code.get()};
+        case 2: return {3, value.get()};
+        default: return {4, name.get()};
+        }
+    }
+};
+
+const Cols761 &cols761()
+{
+    static const Cols761 c;
+    return c;
+}
+
+void Load761(RangeContext &ctx)
+{
+    grid::SheetGrid &g = ctx.grid;
+    QHash<int, QVariantList> entries;
+    Try([&] { entries = tenantEntries(ctx, QStringLiteral("761")); });
+    Try([&] { g.clear(grid::ClearWhere::Scrollable, grid::ClearWhat::Text); });
+    sheet::kit::CodecMemo memo;
+    for (int r = g.fixedRows(); r < g.rows(); ++r) {
+        Try([&] { g.setTextMatrix(r, 0, QString::number(r)); });
+        const auto it = entries.constFind(r - 1);
+        for (int c = 1; c <= 3 && c < g.cols(); ++c) {
+            const auto [pos, codec] = cols761().at(c);
+            sheet::kit::ShowCell(ctx, r, c, *codec, it == entries.constEnd() ? QVariant() : it->value(pos), &memo);
+        }
+    }
+}
+
+// Each row is the record of its entry, edited in place; a row without a
+// record gets one once a cell says something else than it showed, so an
+// unchanged sheet leaves the table and the other tenant's entries stay.
+void Save761(RangeContext &ctx)
+{
+    const grid::SheetGrid &g = ctx.grid;
+    const int16_t t = ctx.tenant();
+    KeyedTable rows(ctx.program, QStringLiteral("761"), {QStringLiteral("tenant_no"), QStringLiteral("entry_no")},
+                    QStringLiteral("tenant_no = ?"), {t});
+    sheet::kit::CodecMemo memo;
+    for (int r = g.fixedRows(); r < g.rows(); ++r) {
+        const int e = r - 1;
+        const bool existing = rows.seek({t, e});
+        QVariantList values;
+        bool changed = false;
+        for (int c = 1; c <= 3 && c < g.cols(); ++c) {
+            const auto [pos, codec] = cols761().at(c);
+            const QVariant loaded = existing ? rows.rs().value(pos) : QVariant();
+            const auto v = sheet::kit::CellValue(ctx, r, c, *codec, &loaded, &memo);
+            const QVariant next = v ? *v : loaded;
+            changed = changed || next != loaded || next.isNull() != loaded.isNull();
+            values << next;
+        }
+        if (!changed)
+            continue;
+        rows.editOrAdd({t, e});
+        for (int c = 1; c <= values.size(); ++c)
+            rows.rs().setValue(cols761().at(c).first, values.at(c - 1));
+        rows.update();
+    }
+}
+
 } // namespace
 
 void SetDataOfMmc_750(RangeContext &ctx)
@@ -314,6 +551,8 @@ void SetDataOfMmc_750(RangeContext &ctx)
     case 750: Load750(ctx); break;
     case 756: sheet::kit::LoadOneRecord(ctx, sheet756()); break;
     case 757: Load757(ctx); break;
+    case 760: Load760(ctx); break;
+    case 761: Load761(ctx); break;
     case 762: Load762(ctx); break;
     case 764: case 765: LoadEntryTexts(ctx); break;
     default:
@@ -329,6 +568,8 @@ void SaveDataOfMmc_750(RangeContext &ctx)
     case 750: Save750(ctx); break;
     case 756: sheet::kit::SaveOneRecord(ctx, sheet756()); break;
     case 757: sheet::kit::SaveOneRecord(ctx, sheet757()); break;
+    case 760: Save760(ctx); break;
+    case 761: Save761(ctx); break;
     case 762: Save762(ctx); break;
     case 764: Save764(ctx); break;
     case 765: Save765(ctx); break;

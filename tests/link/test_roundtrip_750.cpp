@@ -1,5 +1,5 @@
-// The tables of the settings (750, 756, 757), fixed entry (762), DISA caller
-// number (764) and numbered text (765) sheets go to the exchange and come back equal: the populated
+// The tables of the settings (750, 756, 757), tenant entry (760, 761), fixed
+// entry (762), DISA caller number (764) and numbered text (765) sheets go to the exchange and come back equal: the populated
 // site's rows are uploaded to the simulator, the table emptied and
 // downloaded again.
 #include "linkfixture.h"
@@ -28,7 +28,8 @@ TEST_P(Range750RoundTrip, UploadThenDownloadGivesTheSameRows)
 
 INSTANTIATE_TEST_SUITE_P(Range750, Range750RoundTrip,
                          ::testing::Values(std::pair<int16_t, int16_t>{82, 750}, std::pair<int16_t, int16_t>{220, 756},
-                                           std::pair<int16_t, int16_t>{221, 757}, std::pair<int16_t, int16_t>{225, 762},
+                                           std::pair<int16_t, int16_t>{221, 757}, std::pair<int16_t, int16_t>{223, 760},
+                                           std::pair<int16_t, int16_t>{224, 761}, std::pair<int16_t, int16_t>{225, 762},
                                            std::pair<int16_t, int16_t>{227, 764},
                                            std::pair<int16_t, int16_t>{230, 765}),
                          [](const auto &info) { return std::to_string(info.param.second); });

@@ -1,5 +1,5 @@
-// The settings, fixed entry, DISA caller number and numbered text sheets as
-// a range: a populated site loaded and saved unchanged keeps every table,
+// The settings, tenant entry, fixed entry, DISA caller number and numbered
+// text sheets as a range: a populated site loaded and saved unchanged keeps every table,
 // each program written so far opens on a new file, and the mends of the
 // range hold.
 #include "rangetest.h"
@@ -16,7 +16,7 @@ namespace {
 // The programs of the range whose sheets are written.
 bool Built750(int mmc)
 {
-    return mmc == 750 || mmc == 756 || mmc == 757 || mmc == 762 || mmc == 764 || mmc == 765;
+    return mmc == 750 || mmc == 756 || mmc == 757 || (mmc >= 760 && mmc <= 762) || mmc == 764 || mmc == 765;
 }
 
 TEST(ProgramRange750, LoadedAndSavedUnchangedLeavesEveryTable)
@@ -25,7 +25,7 @@ TEST(ProgramRange750, LoadedAndSavedUnchangedLeavesEveryTable)
     LoadSiteRows(site.program(), sourceDir() + QStringLiteral("/tests/programs/roundtrip_750.dbt"));
     LoadSiteRows(site.program(), sourceDir() + QStringLiteral("/tests/programs/blanktexts_750.dbt"));
     const auto list = TreePrograms(site.layout(), Built750);
-    EXPECT_EQ(list, (std::vector<int16_t>{750, 756, 757, 762, 764, 765}));
+    EXPECT_EQ(list, (std::vector<int16_t>{750, 756, 757, 760, 761, 762, 764, 765}));
     ExpectSavedUnchanged(site, list);
 }
 
@@ -168,6 +168,50 @@ TEST(ProgramRange750, TextsAreCutToTheirColumnAtEditTime)
         EXPECT_TRUE(site.messages().isEmpty());
         EXPECT_EQ(site.grdForm.textMatrix(1, 1), QStringLiteral("O'Brien 1"));
     }
+}
+
+// The values of 761 in hundredths: shown with two decimals, a typed decimal
+// read times 100; on country 13 shown and read as stored.  A text that is no
+// number keeps the stored value.
+TEST(ProgramRange750, ValuesOf761InHundredths)
+{
+    struct Case {
+        int16_t country;
+        const char *stored;
+        const char *shown;
+        const char *typed;
+        const char *saved;
+    };
+    const Case cases[] = {
+        {0, "2305", "23.05", "23.5", "2350"}, {0, "2345", "23.45", "23", "2300"},
+        {0, "5", "0.05", ".5", "50"},         {0, "0", "0.00", "23.", "2300"},
+        {0, "-150", "-1.50", "", "0"},        {0, "2305", "23.05", "1.234", "2305"},
+        {0, "2305", "23.05", "abc", "2305"},  {0, "\\N", "0", "400", "\\N"},
+        {13, "2305", "2305", "23", "23"},     {13, "2305", "2305", "23.5", "2305"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.stored) + " " + c.typed + " country " + std::to_string(c.country));
+        SheetSite site{38};
+        site.st->CountryCode = c.country;
+        AddRows(site.program(), QStringLiteral("761"), QStringLiteral("0|1|0|%1|X").arg(QLatin1String(c.stored)));
+        OpenProgram(site, 761);
+        EXPECT_EQ(site.grdForm.textMatrix(1, 2), QString::fromLatin1(c.shown));
+        site.grdForm.setTextMatrix(1, 2, QString::fromLatin1(c.typed));
+        programs::SheetSelection sel{761, 0, 0};
+        ASSERT_TRUE(programs::SaveDataForEachMMC(site.env, sel));
+        // 400 reads as 40000, which the field cannot hold: the value stays.
+        const QString saved = QString::fromLatin1(c.saved);
+        EXPECT_EQ(site.rowsOf(site.program(), QStringLiteral("761")), QStringList{QStringLiteral("0|1|0|%1|X").arg(saved)});
+    }
+    // Typed on the sheet, the digits are hundredths: the cell rule shows
+    // them with two decimals and the save stores what was typed.
+    SheetSite site{38};
+    OpenProgram(site, 761);
+    EXPECT_EQ(TypeIntoCell(site, 761, 1, 2, QStringLiteral("2305")), sheet::CellTextResult::Accepted);
+    EXPECT_EQ(site.grdForm.textMatrix(1, 2), QStringLiteral("23.05"));
+    programs::SheetSelection sel{761, 0, 0};
+    ASSERT_TRUE(programs::SaveDataForEachMMC(site.env, sel));
+    EXPECT_EQ(site.rowsOf(site.program(), QStringLiteral("761")), QStringList{QStringLiteral("0|\\N|0|2305|\\N")});
 }
 
 } // namespace
