@@ -6,6 +6,9 @@
 #include "sheet/core/kit/fieldcodecs.h"
 #include "sheet/core/kit/keyed.h"
 #include "sheet/core/kit/onerecord.h"
+#include "sheet/core/kit/cellrules.h"
+
+#include "core/language.h"
 
 #include "core/numformat.h"
 
@@ -543,12 +546,215 @@ void Save761(RangeContext &ctx)
     }
 }
 
+
+// --- 752 and 753: a list of slot positions (cabinet and slot, shown one
+// higher), one row per record in cabinet and slot order, and a mark column:
+// item text 1 for a position in the list.  Every loaded row is marked, so a
+// sheet saved unchanged keeps the list; a row marked with item text 0 drops
+// its position.  A mark that is neither text keeps the record.
+
+QString itemText(RangeContext &ctx, int id)
+{
+    return ctx.items ? app::GetItemText(*ctx.items, static_cast<int16_t>(id)) : QString();
+}
+
+QString slotText(const QVariant &v)
+{
+    if (v.isNull() || v.toInt() == 255)
+        return {};
+    return QString::number(v.toInt() + 1);
+}
+
+QString slotListQuery(int16_t mmc)
+{
+    return QStringLiteral("SELECT rowid, * FROM %1 ORDER BY cabinet_no, slot_no, rowid").arg(mmc);
+}
+
+void LoadSlotList(RangeContext &ctx)
+{
+    grid::SheetGrid &g = ctx.grid;
+    std::unique_ptr<db::Recordset> rs;
+    Try([&] { rs = ctx.program.openRecordset(slotListQuery(ctx.mmc())); });
+    Try([&] { g.clear(grid::ClearWhere::Scrollable, grid::ClearWhat::Text); });
+    const int n = rs ? rs->recordCount() : 0;
+    Try([&] { g.setRows(g.fixedRows() + n); });
+    const QString marked = itemText(ctx, 1);
+    for (int k = 0; rs && !rs->eof(); rs->moveNext(), ++k) {
+        const int r = g.fixedRows() + k;
+        Try([&] { g.setTextMatrix(r, 0, slotText(rs->value(1))); });
+        Try([&] { g.setTextMatrix(r, 1, slotText(rs->value(2))); });
+        Try([&] { g.setTextMatrix(r, 2, marked); });
+    }
+}
+
+void SaveSlotList(RangeContext &ctx)
+{
+    const grid::SheetGrid &g = ctx.grid;
+    const QString unmarked = itemText(ctx, 0);
+    if (unmarked.isEmpty() || unmarked == itemText(ctx, 1))
+        return;   // no text that tells a dropped row from a kept one
+    auto rs = ctx.program.openRecordset(slotListQuery(ctx.mmc()));
+    QVariantList dropped;
+    for (int k = 0; !rs->eof(); rs->moveNext(), ++k) {
+        const int r = g.fixedRows() + k;
+        if (r >= g.rows())
+            break;
+        // The row still stands for this record (the sheet has not been
+        // reloaded since): its position texts match.
+        if (g.textMatrix(r, 0) != slotText(rs->value(1)) || g.textMatrix(r, 1) != slotText(rs->value(2)))
+            continue;
+        if (g.textMatrix(r, 2).trimmed() == unmarked)
+            dropped << rs->value(0);
+    }
+    for (const QVariant &rowid : dropped)
+        ctx.program.execute(QStringLiteral("DELETE FROM %1 WHERE rowid = ?").arg(ctx.mmc()), {rowid});
+}
+
+// --- 754 (shown only): one row per record, two item codes (unset shows the
+// item text of code 0).
+
+void Load754(RangeContext &ctx)
+{
+    grid::SheetGrid &g = ctx.grid;
+    std::unique_ptr<db::Recordset> rs;
+    Try([&] { rs = ctx.program.openRecordset(QStringLiteral("SELECT * FROM 754")); });
+    Try([&] { g.clear(grid::ClearWhere::Scrollable, grid::ClearWhat::Text); });
+    Try([&] { g.setRows(g.fixedRows() + (rs ? rs->recordCount() : 0)); });
+    static const sheet::kit::CodecRef code = sheet::kit::ItemCode({.unsetShows = 0, .blank = 0});
+    sheet::kit::CodecMemo memo;
+    for (int r = g.fixedRows(); rs && !rs->eof(); rs->moveNext(), ++r)
+        for (int k = 0; k < 2; ++k)
+            sheet::kit::ShowCell(ctx, r, k, *code, k < rs->fieldCount() ? rs->value(k) : QVariant(), &memo);
+}
+
+// --- 755 (shown only) and 7531: on/off flags shown in one vocabulary, the
+// one the pick list offers and the save reads back.
+
+constexpr int16_t kFlagOnText = 32325;    // "Yes"
+constexpr int16_t kFlagOffText = 32326;   // "No"
+
+QString flagText(bool on) { return app::GetLangText(on ? kFlagOnText : kFlagOffText); }
+
+void hideRows3And4OnKinds9To16(RangeContext &ctx)
+{
+    const int16_t kind = ctx.state.SystemKind;
+    if (kind < 9 || kind > 16)
+        return;
+    Try([&] { ctx.grid.setRowHeightMin(0); });
+    for (int r : {3, 4})
+        if (r < ctx.grid.rows())
+            Try([&] { ctx.grid.setRowHeight(r, 0); });
+}
+
+// 755: the first record's text holds eight flags per data row, "1" on.
+void Load755(RangeContext &ctx)
+{
+    grid::SheetGrid &g = ctx.grid;
+    QString flags;
+    Try([&] {
+        auto rs = ctx.program.openRecordset(QStringLiteral("SELECT * FROM 755"));
+        if (!rs->eof())
+            flags = trimmedText(rs->value(0));
+    });
+    Try([&] { g.clear(grid::ClearWhere::Scrollable, grid::ClearWhat::Text); });
+    for (int r = g.fixedRows(); r < g.rows(); ++r) {
+        const int i = r - g.fixedRows();
+        Try([&] { g.setTextMatrix(r, 0, QString::number(i + 1)); });
+        for (int c = g.fixedCols(); c < g.cols(); ++c) {
+            const int at = 8 * i + c - 1;
+            Try([&] { g.setTextMatrix(r, c, flagText(at < flags.size() && flags.at(at) == u'1')); });
+        }
+    }
+    hideRows3And4OnKinds9To16(ctx);
+}
+
+// 7531: one row per record in slot order: columns 0 and 1 the two numbers
+// (shown one higher), column 2 whether the row has a flag set, columns 3-10
+// the eight flags of the bit set (bit b in column b + 3).  Null flags show
+// no flag set.
+QString query7531() { return QStringLiteral("SELECT rowid, * FROM 7531 ORDER BY slot_no, rowid"); }
+
+void Load7531(RangeContext &ctx)
+{
+    grid::SheetGrid &g = ctx.grid;
+    std::unique_ptr<db::Recordset> rs;
+    Try([&] { rs = ctx.program.openRecordset(query7531()); });
+    Try([&] { g.clear(grid::ClearWhere::Scrollable, grid::ClearWhat::Text); });
+    Try([&] { g.setRows(g.fixedRows() + (rs ? rs->recordCount() : 0)); });
+    for (int r = g.fixedRows(); rs && !rs->eof(); rs->moveNext(), ++r) {
+        Try([&] { g.setTextMatrix(r, 0, slotText(rs->value(1))); });
+        Try([&] { g.setTextMatrix(r, 1, slotText(rs->value(2))); });
+        const int flags = rs->value(3).isNull() ? 0 : rs->value(3).toInt();
+        Try([&] { g.setTextMatrix(r, 2, flagText(flags != 0)); });
+        for (int b = 0; b < 8; ++b)
+            Try([&] { g.setTextMatrix(r, b + 3, flagText((flags & (1 << b)) != 0)); });
+    }
+    hideRows3And4OnKinds9To16(ctx);
+}
+
+// Each row writes its flags into its own record (the bit set and its copy,
+// and whether the row's column 2 reads on); a row whose cells still show
+// what was loaded leaves its record.  When any row changed, every record of
+// the sheet gets `all_yes`: 1 when every row's column 2 reads on.  The
+// numbers in columns 0 and 1 are the record's and stay.
+void Save7531(RangeContext &ctx)
+{
+    const grid::SheetGrid &g = ctx.grid;
+    const QString on = flagText(true);
+    auto rs = ctx.program.openRecordset(query7531());
+    struct Row {
+        QVariant rowid;
+        std::optional<int> flags;   // set when the row changed
+        bool rowYes = false;
+    };
+    std::vector<Row> rows;
+    bool allYes = true;
+    bool anyChanged = false;
+    for (int r = g.fixedRows(); !rs->eof() && r < g.rows(); rs->moveNext(), ++r) {
+        const int stored = rs->value(3).isNull() ? 0 : rs->value(3).toInt();
+        int flags = 0;
+        bool same = g.textMatrix(r, 2) == flagText(stored != 0);
+        for (int b = 0; b < 8; ++b) {
+            const QString cell = g.textMatrix(r, b + 3);
+            same = same && cell == flagText((stored & (1 << b)) != 0);
+            if (cell.trimmed() == on)
+                flags |= 1 << b;
+        }
+        const bool rowYes = g.textMatrix(r, 2).trimmed() == on;
+        allYes = allYes && rowYes;
+        anyChanged = anyChanged || !same;
+        rows.push_back({rs->value(0), same ? std::nullopt : std::optional<int>(flags), rowYes});
+    }
+    if (!anyChanged)
+        return;
+    for (const Row &row : rows) {
+        if (row.flags)
+            ctx.program.execute(
+                QStringLiteral("UPDATE \"7531\" SET flags = ?, row_yes = ?, flags_copy = ?, all_yes = ? WHERE rowid = ?"),
+                {*row.flags, row.rowYes ? 1 : 0, *row.flags, allYes ? 1 : 0, row.rowid});
+        else
+            ctx.program.execute(QStringLiteral("UPDATE \"7531\" SET all_yes = ? WHERE rowid = ?"), {allYes ? 1 : 0, row.rowid});
+    }
+}
+
+// The flag cells of 7531 pick from the same two texts the sheet shows.
+const bool rules7531 = sheet::kit::RegisterProgramRules(7531, {
+    .pickList = [](sheet::EditContext &, int, int col) -> std::optional<QString> {
+        if (col < 2)
+            return std::nullopt;
+        return flagText(false) + u'|' + flagText(true);
+    }});
+
 } // namespace
 
 void SetDataOfMmc_750(RangeContext &ctx)
 {
     switch (ctx.mmc()) {
     case 750: Load750(ctx); break;
+    case 752: case 753: LoadSlotList(ctx); break;
+    case 754: Load754(ctx); break;
+    case 755: Load755(ctx); break;
+    case 7531: Load7531(ctx); break;
     case 756: sheet::kit::LoadOneRecord(ctx, sheet756()); break;
     case 757: Load757(ctx); break;
     case 760: Load760(ctx); break;
@@ -566,6 +772,8 @@ void SaveDataOfMmc_750(RangeContext &ctx)
 {
     switch (ctx.mmc()) {
     case 750: Save750(ctx); break;
+    case 752: case 753: SaveSlotList(ctx); break;
+    case 7531: Save7531(ctx); break;
     case 756: sheet::kit::SaveOneRecord(ctx, sheet756()); break;
     case 757: sheet::kit::SaveOneRecord(ctx, sheet757()); break;
     case 760: Save760(ctx); break;
@@ -574,6 +782,7 @@ void SaveDataOfMmc_750(RangeContext &ctx)
     case 764: Save764(ctx); break;
     case 765: Save765(ctx); break;
     default:
+        // 754 and 755 are shown only; 758 and 766-799 have no sheet data.
         break;
     }
 }

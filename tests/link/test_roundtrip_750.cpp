@@ -1,7 +1,6 @@
-// The tables of the settings (750, 756, 757), tenant entry (760, 761), fixed
-// entry (762), DISA caller number (764) and numbered text (765) sheets go to the exchange and come back equal: the populated
-// site's rows are uploaded to the simulator, the table emptied and
-// downloaded again.
+// The tables of the sheets of programs 750-765 go to the exchange and come
+// back equal: the populated site's rows are uploaded to the simulator, the
+// table emptied and downloaded again.
 #include "linkfixture.h"
 #include "programs/golden.h"
 
@@ -27,7 +26,10 @@ TEST_P(Range750RoundTrip, UploadThenDownloadGivesTheSameRows)
 }
 
 INSTANTIATE_TEST_SUITE_P(Range750, Range750RoundTrip,
-                         ::testing::Values(std::pair<int16_t, int16_t>{82, 750}, std::pair<int16_t, int16_t>{220, 756},
+                         ::testing::Values(std::pair<int16_t, int16_t>{82, 750}, std::pair<int16_t, int16_t>{215, 752},
+                                           std::pair<int16_t, int16_t>{216, 753}, std::pair<int16_t, int16_t>{217, 7531},
+                                           std::pair<int16_t, int16_t>{218, 754}, std::pair<int16_t, int16_t>{219, 755},
+                                           std::pair<int16_t, int16_t>{220, 756},
                                            std::pair<int16_t, int16_t>{221, 757}, std::pair<int16_t, int16_t>{223, 760},
                                            std::pair<int16_t, int16_t>{224, 761}, std::pair<int16_t, int16_t>{225, 762},
                                            std::pair<int16_t, int16_t>{227, 764},

@@ -16,7 +16,8 @@ namespace {
 // The programs of the range whose sheets are written.
 bool Built750(int mmc)
 {
-    return mmc == 750 || mmc == 756 || mmc == 757 || (mmc >= 760 && mmc <= 762) || mmc == 764 || mmc == 765;
+    return (mmc >= 750 && mmc <= 757 && mmc != 751) || mmc == 7531 || (mmc >= 760 && mmc <= 762) || mmc == 764 ||
+           mmc == 765;
 }
 
 TEST(ProgramRange750, LoadedAndSavedUnchangedLeavesEveryTable)
@@ -25,8 +26,11 @@ TEST(ProgramRange750, LoadedAndSavedUnchangedLeavesEveryTable)
     LoadSiteRows(site.program(), sourceDir() + QStringLiteral("/tests/programs/roundtrip_750.dbt"));
     LoadSiteRows(site.program(), sourceDir() + QStringLiteral("/tests/programs/blanktexts_750.dbt"));
     const auto list = TreePrograms(site.layout(), Built750);
-    EXPECT_EQ(list, (std::vector<int16_t>{750, 756, 757, 760, 761, 762, 764, 765}));
+    // Every sheet of the range the kind-38 tree offers (7531 it does not;
+    // it is loaded and saved here all the same).
+    EXPECT_EQ(list, (std::vector<int16_t>{750, 752, 753, 754, 755, 756, 757, 760, 761, 762, 764, 765}));
     ExpectSavedUnchanged(site, list);
+    ExpectSavedUnchanged(site, {7531});
 }
 
 TEST(ProgramRange750, OpensLaidOutAndSavesOnANewSiteFile)
@@ -212,6 +216,44 @@ TEST(ProgramRange750, ValuesOf761InHundredths)
     programs::SheetSelection sel{761, 0, 0};
     ASSERT_TRUE(programs::SaveDataForEachMMC(site.env, sel));
     EXPECT_EQ(site.rowsOf(site.program(), QStringLiteral("761")), QStringList{QStringLiteral("0|\\N|0|2305|\\N")});
+}
+
+// The flags of 7531 in one vocabulary: the sheet shows, the pick list
+// offers and the save reads the same two texts, so an unchanged save keeps
+// every flag and an off flag can be turned on from the list.
+TEST(ProgramRange750, FlagsOf7531ShowPickAndSaveOneVocabulary)
+{
+    struct Case {
+        const char *name;
+        const char *stored;
+        int col;                 // the cell picked, -1 none
+        const char *picked;
+        const char *saved;
+    };
+    const Case cases[] = {
+        {"UnchangedKeepsEveryField", "0|1|5|1|0|9", -1, "", "0|1|5|1|0|9"},
+        {"OffFlagTurnedOn", "0|1|5|1|0|9", 4, "Yes", "0|1|7|1|1|7"},
+        {"OnFlagTurnedOff", "0|1|5|1|0|9", 3, "No", "0|1|4|1|1|4"},
+        {"NullFlagsTurnedOn", "0|1|\\N|\\N|\\N|\\N", 10, "Yes", "0|1|128|0|0|128"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        SheetSite site{33};
+        AddRows(site.program(), QStringLiteral("7531"), QString::fromLatin1(c.stored));
+        OpenProgram(site, 7531);
+        if (c.col >= 0) {
+            sheet::EditContext edit;
+            edit.env = &site.env;
+            edit.mmc = 7531;
+            sheet::BeforeCellEdit(edit, 1, c.col);
+            EXPECT_EQ(site.grdForm.comboList(), QStringLiteral("No|Yes"));
+            EXPECT_EQ(TypeIntoCell(site, 7531, 1, c.col, QString::fromLatin1(c.picked)), sheet::CellTextResult::Accepted);
+            EXPECT_EQ(site.grdForm.textMatrix(1, c.col), QString::fromLatin1(c.picked));
+        }
+        programs::SheetSelection sel{7531, 0, 0};
+        ASSERT_TRUE(programs::SaveDataForEachMMC(site.env, sel));
+        EXPECT_EQ(site.rowsOf(site.program(), QStringLiteral("7531")), QStringList{QString::fromLatin1(c.saved)});
+    }
 }
 
 } // namespace
