@@ -747,6 +747,23 @@ const bool rules7531 = sheet::kit::RegisterProgramRules(7531, {
 
 } // namespace
 
+// 7511: two codes per station port of the tenant, records keyed by port.  The
+// first shows the item text of its code (unset: code 1), the second that of
+// its code + 10 (unset: text 10); a blank cell stores 255.  The rows stay in
+// the row builder's order.
+const std::vector<sheet::kit::ProgramSheet> &Sheets750()
+{
+    static const std::vector<sheet::kit::ProgramSheet> sheets = {
+        {.mmc = 7511,
+         .fields = {{.name = QStringLiteral("code_1"), .col = 2,
+                     .codec = sheet::kit::ItemCode({.unsetShows = 1, .blank = 255})},
+                    {.name = QStringLiteral("code_2"), .col = 3,
+                     .codec = sheet::kit::ItemCode({.offset = 10, .unsetShows = 0, .blank = 255})}},
+         .sortColumn = -1},
+    };
+    return sheets;
+}
+
 void SetDataOfMmc_750(RangeContext &ctx)
 {
     switch (ctx.mmc()) {
@@ -762,8 +779,9 @@ void SetDataOfMmc_750(RangeContext &ctx)
     case 762: Load762(ctx); break;
     case 764: case 765: LoadEntryTexts(ctx); break;
     default:
-        // 758 and 766-799 have no sheet data; the others of the range are
-        // not written yet.
+        // 758 and 766-799 have no sheet data.
+        if (const sheet::kit::ProgramSheet *d = sheet::kit::FindSheet(Sheets750(), ctx.mmc()))
+            sheet::kit::LoadProgramSheet(ctx, *d);
         break;
     }
 }
@@ -783,6 +801,8 @@ void SaveDataOfMmc_750(RangeContext &ctx)
     case 765: Save765(ctx); break;
     default:
         // 754 and 755 are shown only; 758 and 766-799 have no sheet data.
+        if (const sheet::kit::ProgramSheet *d = sheet::kit::FindSheet(Sheets750(), ctx.mmc()))
+            sheet::kit::SaveProgramSheet(ctx, *d);
         break;
     }
 }

@@ -16,8 +16,8 @@ namespace {
 // The programs of the range whose sheets are written.
 bool Built750(int mmc)
 {
-    return (mmc >= 750 && mmc <= 757 && mmc != 751) || mmc == 7531 || (mmc >= 760 && mmc <= 762) || mmc == 764 ||
-           mmc == 765;
+    return (mmc >= 750 && mmc <= 757 && mmc != 751) || mmc == 7511 || mmc == 7531 || (mmc >= 760 && mmc <= 762) ||
+           mmc == 764 || mmc == 765;
 }
 
 TEST(ProgramRange750, LoadedAndSavedUnchangedLeavesEveryTable)
@@ -26,11 +26,11 @@ TEST(ProgramRange750, LoadedAndSavedUnchangedLeavesEveryTable)
     LoadSiteRows(site.program(), sourceDir() + QStringLiteral("/tests/programs/roundtrip_750.dbt"));
     LoadSiteRows(site.program(), sourceDir() + QStringLiteral("/tests/programs/blanktexts_750.dbt"));
     const auto list = TreePrograms(site.layout(), Built750);
-    // Every sheet of the range the kind-38 tree offers (7531 it does not;
-    // it is loaded and saved here all the same).
+    // Every sheet of the range the kind-38 tree offers (7511 and 7531 it
+    // does not; they are loaded and saved here all the same).
     EXPECT_EQ(list, (std::vector<int16_t>{750, 752, 753, 754, 755, 756, 757, 760, 761, 762, 764, 765}));
     ExpectSavedUnchanged(site, list);
-    ExpectSavedUnchanged(site, {7531});
+    ExpectSavedUnchanged(site, {7511, 7531});
 }
 
 TEST(ProgramRange750, OpensLaidOutAndSavesOnANewSiteFile)
