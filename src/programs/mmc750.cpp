@@ -745,6 +745,98 @@ const bool rules7531 = sheet::kit::RegisterProgramRules(7531, {
         return flagText(false) + u'|' + flagText(true);
     }});
 
+
+// --- 751: two codes per card slot.  The slots are those the card map
+// fills with the slot cards of the system kind (24 or 25 on kinds 9-16, 20
+// or 45 on kinds 1-8 and 30-37), on other kinds the records of the table
+// itself.  Column 2 shows its code's item text, column 3 that of code + 10;
+// unset codes (255, Null, no record) show the column's default text.  The
+// save edits each listed slot's record in place (other slots' records
+// stay); a blank cell stores 0 in column 2 and the unset 255 in column 3
+// (its code would be negative), a text no item holds keeps the code.
+
+const sheet::kit::CodecRef &code751(int col)
+{
+    static const sheet::kit::CodecRef c2 = sheet::kit::ItemCode({.blank = 0});
+    static const sheet::kit::CodecRef c3 = sheet::kit::ItemCode({.offset = 10, .blank = 255});
+    return col == 2 ? c2 : c3;
+}
+
+std::vector<std::pair<int, int>> slots751(RangeContext &ctx)
+{
+    const int16_t kind = ctx.state.SystemKind;
+    std::unique_ptr<db::Recordset> rs;
+    if (kind >= 9 && kind <= 16)
+        rs = ctx.program.openRecordset(QStringLiteral(
+            "SELECT * FROM \"999\" WHERE card_id = ? OR card_id = ? ORDER BY cabinet_no, slot_no"), {24, 25});
+    else if ((kind >= 1 && kind <= 8) || (kind >= 30 && kind <= 37))
+        rs = ctx.program.openRecordset(QStringLiteral(
+            "SELECT * FROM \"999\" WHERE card_id = ? OR card_id = ? ORDER BY cabinet_no, slot_no"), {20, 45});
+    else
+        rs = ctx.program.openRecordset(QStringLiteral("SELECT * FROM \"751\""));
+    std::vector<std::pair<int, int>> out;
+    for (; !rs->eof(); rs->moveNext())
+        if (!rs->value(0).isNull() && !rs->value(1).isNull())
+            out.emplace_back(rs->value(0).toInt(), rs->value(1).toInt());
+    return out;
+}
+
+void Load751(RangeContext &ctx)
+{
+    grid::SheetGrid &g = ctx.grid;
+    std::vector<std::pair<int, int>> slotList;
+    Try([&] { slotList = slots751(ctx); });
+    std::unique_ptr<KeyedTable> table;
+    Try([&] {
+        table = std::make_unique<KeyedTable>(ctx.program, QStringLiteral("751"),
+                                             QStringList{QStringLiteral("cabinet_no"), QStringLiteral("slot_no")});
+    });
+    Try([&] { g.clear(grid::ClearWhere::Scrollable, grid::ClearWhat::Text); });
+    if (slotList.empty())
+        return;
+    Try([&] { g.setRows(g.fixedRows() + static_cast<int>(slotList.size())); });
+    sheet::kit::CodecMemo memo;
+    for (size_t k = 0; k < slotList.size(); ++k) {
+        const int r = g.fixedRows() + static_cast<int>(k);
+        const auto [cabinet, slot] = slotList[k];
+        Try([&] { g.setTextMatrix(r, 0, QString::number(cabinet + 1)); });
+        Try([&] { g.setTextMatrix(r, 1, QString::number(slot + 1)); });
+        const bool found = table && table->seek({cabinet, slot});
+        for (int c = 2; c <= 3 && c < g.cols(); ++c)
+            sheet::kit::ShowCell(ctx, r, c, *code751(c), found ? table->rs().value(c) : QVariant(), &memo);
+    }
+}
+
+void Save751(RangeContext &ctx)
+{
+    const grid::SheetGrid &g = ctx.grid;
+    KeyedTable table(ctx.program, QStringLiteral("751"), {QStringLiteral("cabinet_no"), QStringLiteral("slot_no")});
+    sheet::kit::CodecMemo memo;
+    for (int r = g.fixedRows(); r < g.rows(); ++r) {
+        bool okCab = false, okSlot = false;
+        const int cabinet = g.textMatrix(r, 0).trimmed().toInt(&okCab) - 1;
+        const int slot = g.textMatrix(r, 1).trimmed().toInt(&okSlot) - 1;
+        if (!okCab || !okSlot || cabinet < 0 || slot < 0 || cabinet > 254 || slot > 254)
+            continue;   // a row without a slot
+        const bool existing = table.seek({cabinet, slot});
+        QVariantList values;
+        bool changed = false;
+        for (int c = 2; c <= 3; ++c) {
+            const QVariant loaded = existing ? table.rs().value(c) : QVariant();
+            const auto v = sheet::kit::CellValue(ctx, r, c, *code751(c), &loaded, &memo);
+            const QVariant next = v ? *v : loaded;
+            changed = changed || next != loaded || next.isNull() != loaded.isNull();
+            values << next;
+        }
+        if (!changed)
+            continue;
+        table.editOrAdd({cabinet, slot});
+        table.rs().setValue(2, values.at(0));
+        table.rs().setValue(3, values.at(1));
+        table.update();
+    }
+}
+
 } // namespace
 
 // 7511: two codes per station port of the tenant, records keyed by port.  The
@@ -768,6 +860,7 @@ void SetDataOfMmc_750(RangeContext &ctx)
 {
     switch (ctx.mmc()) {
     case 750: Load750(ctx); break;
+    case 751: Load751(ctx); break;
     case 752: case 753: LoadSlotList(ctx); break;
     case 754: Load754(ctx); break;
     case 755: Load755(ctx); break;
@@ -790,6 +883,7 @@ void SaveDataOfMmc_750(RangeContext &ctx)
 {
     switch (ctx.mmc()) {
     case 750: Save750(ctx); break;
+    case 751: Save751(ctx); break;
     case 752: case 753: SaveSlotList(ctx); break;
     case 7531: Save7531(ctx); break;
     case 756: sheet::kit::SaveOneRecord(ctx, sheet756()); break;

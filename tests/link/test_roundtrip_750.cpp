@@ -26,7 +26,8 @@ TEST_P(Range750RoundTrip, UploadThenDownloadGivesTheSameRows)
 }
 
 INSTANTIATE_TEST_SUITE_P(Range750, Range750RoundTrip,
-                         ::testing::Values(std::pair<int16_t, int16_t>{82, 750}, std::pair<int16_t, int16_t>{214, 7511},
+                         ::testing::Values(std::pair<int16_t, int16_t>{82, 750}, std::pair<int16_t, int16_t>{213, 751},
+                                           std::pair<int16_t, int16_t>{214, 7511},
                                            std::pair<int16_t, int16_t>{215, 752},
                                            std::pair<int16_t, int16_t>{216, 753}, std::pair<int16_t, int16_t>{217, 7531},
                                            std::pair<int16_t, int16_t>{218, 754}, std::pair<int16_t, int16_t>{219, 755},

@@ -16,7 +16,7 @@ namespace {
 // The programs of the range whose sheets are written.
 bool Built750(int mmc)
 {
-    return (mmc >= 750 && mmc <= 757 && mmc != 751) || mmc == 7511 || mmc == 7531 || (mmc >= 760 && mmc <= 762) ||
+    return (mmc >= 750 && mmc <= 757) || mmc == 7511 || mmc == 7531 || (mmc >= 760 && mmc <= 762) ||
            mmc == 764 || mmc == 765;
 }
 
@@ -28,7 +28,7 @@ TEST(ProgramRange750, LoadedAndSavedUnchangedLeavesEveryTable)
     const auto list = TreePrograms(site.layout(), Built750);
     // Every sheet of the range the kind-38 tree offers (7511 and 7531 it
     // does not; they are loaded and saved here all the same).
-    EXPECT_EQ(list, (std::vector<int16_t>{750, 752, 753, 754, 755, 756, 757, 760, 761, 762, 764, 765}));
+    EXPECT_EQ(list, (std::vector<int16_t>{750, 751, 752, 753, 754, 755, 756, 757, 760, 761, 762, 764, 765}));
     ExpectSavedUnchanged(site, list);
     ExpectSavedUnchanged(site, {7511, 7531});
 }
@@ -253,6 +253,42 @@ TEST(ProgramRange750, FlagsOf7531ShowPickAndSaveOneVocabulary)
         programs::SheetSelection sel{7531, 0, 0};
         ASSERT_TRUE(programs::SaveDataForEachMMC(site.env, sel));
         EXPECT_EQ(site.rowsOf(site.program(), QStringLiteral("7531")), QStringList{QString::fromLatin1(c.saved)});
+    }
+}
+
+// The slots of 751 by system kind: the slot cards of the card map on kinds
+// 1-16 and 30-37, the table's own records on the others.  Records of slots
+// the sheet does not list stay after a save.
+TEST(ProgramRange750, SlotsOf751ByKind)
+{
+    struct Case {
+        int16_t kind;
+        QStringList rows;   // cabinet|slot of the rows shown
+    };
+    const Case cases[] = {
+        {12, {"1|4", "2|1"}},
+        {5, {"1|8"}},
+        {33, {"1|8"}},
+        {38, {"3|3"}},
+        {17, {"3|3"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.kind);
+        SheetSite site{c.kind};
+        site.program().execute(QStringLiteral("DELETE FROM \"999\""));
+        AddRows(site.program(), QStringLiteral("999"), QStringLiteral("0|3|24\n1|0|25\n0|7|45\n1|1|7"));
+        AddRows(site.program(), QStringLiteral("751"), QStringLiteral("2|2|1|1"));
+        OpenProgram(site, 751);
+        QStringList shown;
+        for (int r = site.grdForm.fixedRows(); r < site.grdForm.rows(); ++r)
+            shown << site.grdForm.textMatrix(r, 0) + u'|' + site.grdForm.textMatrix(r, 1);
+        EXPECT_EQ(shown, c.rows);
+        const auto before = site.rowsOf(site.program(), QStringLiteral("751"));
+        programs::SheetSelection sel{751, 0, 0};
+        ASSERT_TRUE(programs::SaveDataForEachMMC(site.env, sel));
+        // Saved unchanged: listed slots without a record get none, and the
+        // record of slot (2, 2) stays whether listed or not.
+        EXPECT_EQ(site.rowsOf(site.program(), QStringLiteral("751")), before);
     }
 }
 
