@@ -837,6 +837,111 @@ void Save751(RangeContext &ctx)
     }
 }
 
+
+// --- 763: the route table, entry r - 1 in row r: two texts of 16 bytes and
+// two ports of table 724 shown as their tenant-1 station numbers.  A port
+// that is not set (-32768, Null, 255, or one without a tenant-1 number)
+// shows "ALL" in column 3 (empty on the special rows) and "LCR" in column 4.
+// The special rows are the last data row and, from version 304, the row
+// before it, which then carry the labels "(199) Fail Route" and "(200) No
+// Match RT".
+
+constexpr int kText763Bytes = 16;
+
+bool specialRow763(const RangeContext &ctx, int r)
+{
+    const int last = ctx.grid.rows() - 1;
+    return r == last || (r == last - 1 && ctx.state.DbVersion >= 304);
+}
+
+QString portText763(RangeContext &ctx, const QVariant &port, const QString &none)
+{
+    if (port.isNull() || port.toInt() == 255 || port.toInt() == -32768)
+        return none;
+    const QString station = ctx.stations().stationOf(static_cast<int16_t>(port.toInt()), 0);
+    return station.isEmpty() ? none : station;
+}
+
+QString noneText763(RangeContext &ctx, int r, int col)
+{
+    if (col == 4)
+        return QStringLiteral("LCR");
+    return specialRow763(ctx, r) ? QString() : QStringLiteral("ALL");
+}
+
+void Load763(RangeContext &ctx)
+{
+    grid::SheetGrid &g = ctx.grid;
+    QHash<int, QVariantList> entries;
+    Try([&] {
+        auto rs = ctx.program.openRecordset(QStringLiteral("SELECT * FROM \"763\""));
+        for (; !rs->eof(); rs->moveNext()) {
+            const int e = rs->value(0).toInt();
+            if (entries.contains(e))
+                continue;
+            QVariantList f;
+            for (int i = 0; i < rs->fieldCount(); ++i)
+                f << rs->value(i);
+            entries.insert(e, f);
+        }
+    });
+    for (int r = g.fixedRows(); r < g.rows(); ++r) {
+        const auto it = entries.constFind(r - 1);
+        const bool found = it != entries.constEnd();
+        Try([&] { g.setTextMatrix(r, 0, QString::number(r)); });
+        for (int c : {1, 2})
+            Try([&] { g.setTextMatrix(r, c, found ? trimmedText(it->value(c + 2)) : QString()); });
+        for (int c : {3, 4})
+            Try([&] { g.setTextMatrix(r, c, portText763(ctx, found ? it->value(c + 2) : QVariant(), noneText763(ctx, r, c))); });
+    }
+    if (ctx.state.DbVersion >= 304) {
+        if (199 < g.rows())
+            Try([&] { g.setTextMatrix(199, 0, QStringLiteral("(199) Fail Route")); });
+        if (200 < g.rows())
+            Try([&] { g.setTextMatrix(200, 0, QStringLiteral("(200) No Match RT")); });
+    }
+}
+
+// Each row is the record of its entry, edited in place: the fields the
+// sheet does not show stay, and a row without a record gets one once a cell
+// says something else than it showed.  "ALL", "LCR" or a blank port cell
+// stores -32768; a station number no port carries in tenant 1 keeps the
+// stored port.
+void Save763(RangeContext &ctx)
+{
+    const grid::SheetGrid &g = ctx.grid;
+    KeyedTable rows(ctx.program, QStringLiteral("763"), {QStringLiteral("entry_no")});
+    for (int r = g.fixedRows(); r < g.rows(); ++r) {
+        const int e = r - 1;
+        const bool existing = rows.seek({e});
+        QVariantList values;   // positions 3 to 6
+        bool changed = false;
+        for (int c = 1; c <= 4; ++c) {
+            const QVariant loaded = existing ? rows.rs().value(c + 2) : QVariant();
+            const QString cell = g.textMatrix(r, c);
+            QVariant next = loaded;
+            if (c <= 2) {
+                if (cell.trimmed() != trimmedText(loaded))
+                    next = app::CutByByteLength(cell.trimmed(), kText763Bytes);
+            } else if (cell != portText763(ctx, loaded, noneText763(ctx, r, c))) {
+                const QString t = cell.trimmed();
+                if (t.isEmpty() || t == QLatin1String(c == 3 ? "ALL" : "LCR"))
+                    next = -32768;
+                else if (const auto port = ctx.stations().portOf(t, 0))
+                    next = *port;
+            }
+            changed = changed || next != loaded || next.isNull() != loaded.isNull();
+            values << next;
+        }
+        if (!changed)
+            continue;
+        rows.editOrAdd({e});
+        for (int i = 0; i < values.size(); ++i)
+            rows.rs().setValue(i + 3, values.at(i));
+        rows.update();
+    }
+}
+
 } // namespace
 
 // 7511: two codes per station port of the tenant, records keyed by port.  The
@@ -870,6 +975,7 @@ void SetDataOfMmc_750(RangeContext &ctx)
     case 760: Load760(ctx); break;
     case 761: Load761(ctx); break;
     case 762: Load762(ctx); break;
+    case 763: Load763(ctx); break;
     case 764: case 765: LoadEntryTexts(ctx); break;
     default:
         // 758 and 766-799 have no sheet data.
@@ -891,6 +997,7 @@ void SaveDataOfMmc_750(RangeContext &ctx)
     case 760: Save760(ctx); break;
     case 761: Save761(ctx); break;
     case 762: Save762(ctx); break;
+    case 763: Save763(ctx); break;
     case 764: Save764(ctx); break;
     case 765: Save765(ctx); break;
     default:

@@ -3,9 +3,9 @@
 // slot lists of 752 and 753, the flags per
 // row of 7531, the tables shown only (754, 755), the tenant entries of 760
 // and 761, the two codes per station port of 7511, the values of fixed
-// entries (762), the DISA caller numbers (764)
+// entries (762), the route table (763), the DISA caller numbers (764)
 // and the numbered texts of the exchange (765).  758 and 766-799 have no
-// sheet data; 759 and 763 have no layout yet, so their sheets do
+// sheet data; 759 has no layout yet, so their sheets do
 // not open.
 #pragma once
 

@@ -34,6 +34,7 @@ INSTANTIATE_TEST_SUITE_P(Range750, Range750RoundTrip,
                                            std::pair<int16_t, int16_t>{220, 756},
                                            std::pair<int16_t, int16_t>{221, 757}, std::pair<int16_t, int16_t>{223, 760},
                                            std::pair<int16_t, int16_t>{224, 761}, std::pair<int16_t, int16_t>{225, 762},
+                                           std::pair<int16_t, int16_t>{226, 763},
                                            std::pair<int16_t, int16_t>{227, 764},
                                            std::pair<int16_t, int16_t>{230, 765}),
                          [](const auto &info) { return std::to_string(info.param.second); });

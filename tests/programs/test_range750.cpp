@@ -16,8 +16,7 @@ namespace {
 // The programs of the range whose sheets are written.
 bool Built750(int mmc)
 {
-    return (mmc >= 750 && mmc <= 757) || mmc == 7511 || mmc == 7531 || (mmc >= 760 && mmc <= 762) ||
-           mmc == 764 || mmc == 765;
+    return (mmc >= 750 && mmc <= 757) || mmc == 7511 || mmc == 7531 || (mmc >= 760 && mmc <= 765);
 }
 
 TEST(ProgramRange750, LoadedAndSavedUnchangedLeavesEveryTable)
@@ -28,7 +27,7 @@ TEST(ProgramRange750, LoadedAndSavedUnchangedLeavesEveryTable)
     const auto list = TreePrograms(site.layout(), Built750);
     // Every sheet of the range the kind-38 tree offers (7511 and 7531 it
     // does not; they are loaded and saved here all the same).
-    EXPECT_EQ(list, (std::vector<int16_t>{750, 751, 752, 753, 754, 755, 756, 757, 760, 761, 762, 764, 765}));
+    EXPECT_EQ(list, (std::vector<int16_t>{750, 751, 752, 753, 754, 755, 756, 757, 760, 761, 762, 763, 764, 765}));
     ExpectSavedUnchanged(site, list);
     ExpectSavedUnchanged(site, {7511, 7531});
 }
@@ -289,6 +288,38 @@ TEST(ProgramRange750, SlotsOf751ByKind)
         // Saved unchanged: listed slots without a record get none, and the
         // record of slot (2, 2) stays whether listed or not.
         EXPECT_EQ(site.rowsOf(site.program(), QStringLiteral("751")), before);
+    }
+}
+
+// 763 below version 304 has one special row, the last, and no labels; a
+// blank feature cell stores -32768 on every row, special or not.
+TEST(ProgramRange750, SpecialRowsOf763ByVersion)
+{
+    struct Case {
+        int16_t version;
+        int row;
+        const char *label;     // column 0
+        const char *feature;   // column 3 of an empty entry
+    };
+    const Case cases[] = {
+        {304, 198, "198", "ALL"}, {304, 199, "(199) Fail Route", ""}, {304, 200, "(200) No Match RT", ""},
+        {303, 199, "199", "ALL"}, {303, 200, "200", ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::to_string(c.version) + " row " + std::to_string(c.row));
+        SheetSite site{38, c.version};
+        AddRows(site.program(), QStringLiteral("724"), QStringLiteral("0|59|201|\\N"));
+        AddRows(site.program(), QStringLiteral("763"), QStringLiteral("%1|4|4|A|B|0|0").arg(c.row - 1));
+        OpenProgram(site, 763);
+        EXPECT_EQ(site.grdForm.textMatrix(c.row, 0), QString::fromLatin1(c.label));
+        EXPECT_EQ(site.grdForm.textMatrix(c.row, 3), QStringLiteral("201"));
+        site.grdForm.setTextMatrix(c.row, 3, QString());
+        programs::SheetSelection sel{763, 0, 0};
+        ASSERT_TRUE(programs::SaveDataForEachMMC(site.env, sel));
+        EXPECT_EQ(site.rowsOf(site.program(), QStringLiteral("763")),
+                  QStringList{QStringLiteral("%1|4|4|A|B|-32768|0").arg(c.row - 1)});
+        OpenProgram(site, 763);
+        EXPECT_EQ(site.grdForm.textMatrix(c.row, 3), QString::fromLatin1(c.feature));
     }
 }
 
