@@ -6,6 +6,7 @@
 #include "sheet/core/kit/fieldcodecs.h"
 #include "sheet/core/kit/keyed.h"
 #include "sheet/core/kit/onerecord.h"
+#include "sheet/core/kit/targetkind.h"
 #include "sheet/core/kit/cellrules.h"
 
 #include "core/language.h"
@@ -942,6 +943,163 @@ void Save763(RangeContext &ctx)
     }
 }
 
+
+// --- 759: named entries of the exchange, entry r - 1 in row r: a name, six
+// members with their kinds (columns 2-13, kind before member) and four item
+// codes (columns 14-17).  A member of kind 1 is a station port, of kind 2 a
+// station group shown through its pseudo-port, of kind 0 (or unset) none.
+// The named rows are stored as entries 0, 1, 2 ... in sheet order; a cell
+// that still shows what its row loaded keeps the stored value.
+
+constexpr int kName759Bytes = 16;
+
+const sheet::kit::TargetByKind &member759()
+{
+    static const sheet::kit::TargetByKind t({.groups = {2}});
+    return t;
+}
+
+const sheet::kit::CodecRef &codec759(int col)
+{
+    static const sheet::kit::CodecRef kind = sheet::kit::ItemCode({.offset = 30, .unsetShows = 0, .blank = 0});
+    static const sheet::kit::CodecRef code14 = sheet::kit::ItemCode({.unsetShows = 0, .blank = 0});
+    static const sheet::kit::CodecRef code15 = sheet::kit::ItemCode({.offset = 10, .unsetShows = 0, .blank = 0});
+    static const sheet::kit::CodecRef name = std::make_shared<TrimmedTextCodec>(kName759Bytes);
+    if (col == 1)
+        return name;
+    if (col <= 13)
+        return kind;
+    return col == 14 ? code14 : code15;
+}
+
+// Field position of a sheet column: 1 the name, members 2-7, kinds 8-13,
+// codes 14-17.
+int pos759(int col)
+{
+    if (col == 1 || col >= 14)
+        return col;
+    return col % 2 == 0 ? 8 + (col - 2) / 2 : 2 + (col - 3) / 2;
+}
+
+bool kindHasMember(const QVariant &kind) { return !kind.isNull() && (kind.toInt() == 1 || kind.toInt() == 2); }
+
+QString memberText759(RangeContext &ctx, const QVariant &kind, const QVariant &member)
+{
+    if (!kindHasMember(kind) || member.isNull() || member.toInt() == -32768)
+        return {};
+    QString t;
+    Try([&] { t = member759().show(ctx, kind, member); });
+    return t;
+}
+
+QHash<int, QVariantList> entries759(RangeContext &ctx)
+{
+    QHash<int, QVariantList> out;
+    auto rs = ctx.program.openRecordset(QStringLiteral("SELECT * FROM \"759\""));
+    for (; !rs->eof(); rs->moveNext()) {
+        const int e = rs->value(0).toInt();
+        if (out.contains(e))
+            continue;
+        QVariantList f;
+        for (int i = 0; i < rs->fieldCount(); ++i)
+            f << rs->value(i);
+        out.insert(e, f);
+    }
+    return out;
+}
+
+void Load759(RangeContext &ctx)
+{
+    grid::SheetGrid &g = ctx.grid;
+    QHash<int, QVariantList> entries;
+    Try([&] { entries = entries759(ctx); });
+    Try([&] { g.clear(grid::ClearWhere::Scrollable, grid::ClearWhat::Text); });
+    sheet::kit::CodecMemo memo;
+    for (int r = g.fixedRows(); r < g.rows(); ++r) {
+        Try([&] { g.setTextMatrix(r, 0, QString::number(r)); });
+        const auto it = entries.constFind(r - 1);
+        if (it == entries.constEnd()) {
+            for (int c = 14; c <= 17 && c < g.cols(); ++c)
+                sheet::kit::ShowCell(ctx, r, c, *codec759(c), QVariant(), &memo);
+            continue;
+        }
+        for (int c = 1; c <= 17 && c < g.cols(); ++c) {
+            if (c >= 3 && c <= 13 && c % 2 == 1) {
+                const QString t = memberText759(ctx, it->value(pos759(c - 1)), it->value(pos759(c)));
+                Try([&] { g.setTextMatrix(r, c, t); });
+            } else {
+                sheet::kit::ShowCell(ctx, r, c, *codec759(c), it->value(pos759(c)), &memo);
+            }
+        }
+    }
+}
+
+void Save759(RangeContext &ctx)
+{
+    const grid::SheetGrid &g = ctx.grid;
+    const QHash<int, QVariantList> stored = entries759(ctx);
+    KeyedTable rows(ctx.program, QStringLiteral("759"), {QStringLiteral("entry_no")});
+    sheet::kit::CodecMemo memo;
+    int n = 0;
+    for (int r = g.fixedRows(); r < g.rows(); ++r) {
+        if (g.textMatrix(r, 1).trimmed().isEmpty())
+            continue;
+        const auto it = stored.constFind(r - 1);
+        const bool had = it != stored.constEnd();
+        // Positions 1-17 from the row's cells, against what the row loaded.
+        QVariantList f(18);
+        for (int c = 1; c <= 17; ++c) {
+            if (c >= 3 && c <= 13 && c % 2 == 1)
+                continue;
+            const QVariant loaded = had ? it->value(pos759(c)) : QVariant();
+            const auto v = sheet::kit::CellValue(ctx, r, c, *codec759(c), had ? &loaded : nullptr, &memo);
+            f[pos759(c)] = v ? *v : loaded;
+        }
+        for (int c = 3; c <= 13; c += 2) {
+            const QVariant kind = f[pos759(c - 1)];
+            const QVariant loadedKind = had ? it->value(pos759(c - 1)) : QVariant();
+            const QVariant loaded = had ? it->value(pos759(c)) : QVariant();
+            const QString cell = g.textMatrix(r, c).trimmed();
+            QVariant v = loaded;
+            if (!had || cell != memberText759(ctx, loadedKind, loaded) || kind != loadedKind) {
+                if (!kindHasMember(kind) || cell.isEmpty())
+                    v = -32768;
+                else if (const auto m = member759().store(ctx, kind, cell))
+                    v = *m;
+                else if (kind != loadedKind || !had)
+                    v = -32768;   // the old value meant another kind
+            }
+            f[pos759(c)] = v.isNull() && !had ? QVariant(-32768) : v;
+        }
+        bool same = had && r - 1 == n;
+        for (int i = 1; same && i <= 17; ++i)
+            same = f[i] == it->value(i) && f[i].isNull() == it->value(i).isNull();
+        if (!same) {
+            rows.editOrAdd({n});
+            for (int i = 1; i <= 17; ++i)
+                rows.rs().setValue(i, f[i]);
+            rows.update();
+        }
+        ++n;
+    }
+    if (n == 0) {
+        if (!stored.contains(0)) {
+            rows.editOrAdd({0});
+            rows.rs().setValue(1, QString());
+            for (int i = 2; i <= 17; ++i)
+                rows.rs().setValue(i, i <= 7 ? -32768 : 0);
+            rows.update();
+        }
+        n = 1;
+    }
+    // The entries after the written ones go, but for those beyond the
+    // sheet's rows, which it never showed.
+    const int shown = g.rows() - g.fixedRows();
+    for (auto it = stored.constBegin(); it != stored.constEnd(); ++it)
+        if (it.key() >= n && it.key() < shown)
+            ctx.program.execute(QStringLiteral("DELETE FROM \"759\" WHERE entry_no = ?"), {it.key()});
+}
+
 } // namespace
 
 // 7511: two codes per station port of the tenant, records keyed by port.  The
@@ -972,6 +1130,7 @@ void SetDataOfMmc_750(RangeContext &ctx)
     case 7531: Load7531(ctx); break;
     case 756: sheet::kit::LoadOneRecord(ctx, sheet756()); break;
     case 757: Load757(ctx); break;
+    case 759: Load759(ctx); break;
     case 760: Load760(ctx); break;
     case 761: Load761(ctx); break;
     case 762: Load762(ctx); break;
@@ -994,6 +1153,7 @@ void SaveDataOfMmc_750(RangeContext &ctx)
     case 7531: Save7531(ctx); break;
     case 756: sheet::kit::SaveOneRecord(ctx, sheet756()); break;
     case 757: sheet::kit::SaveOneRecord(ctx, sheet757()); break;
+    case 759: Save759(ctx); break;
     case 760: Save760(ctx); break;
     case 761: Save761(ctx); break;
     case 762: Save762(ctx); break;

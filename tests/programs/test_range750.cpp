@@ -16,7 +16,7 @@ namespace {
 // The programs of the range whose sheets are written.
 bool Built750(int mmc)
 {
-    return (mmc >= 750 && mmc <= 757) || mmc == 7511 || mmc == 7531 || (mmc >= 760 && mmc <= 765);
+    return (mmc >= 750 && mmc <= 757) || mmc == 7511 || mmc == 7531 || (mmc >= 759 && mmc <= 765);
 }
 
 TEST(ProgramRange750, LoadedAndSavedUnchangedLeavesEveryTable)
@@ -27,7 +27,7 @@ TEST(ProgramRange750, LoadedAndSavedUnchangedLeavesEveryTable)
     const auto list = TreePrograms(site.layout(), Built750);
     // Every sheet of the range the kind-38 tree offers (7511 and 7531 it
     // does not; they are loaded and saved here all the same).
-    EXPECT_EQ(list, (std::vector<int16_t>{750, 751, 752, 753, 754, 755, 756, 757, 760, 761, 762, 763, 764, 765}));
+    EXPECT_EQ(list, (std::vector<int16_t>{750, 751, 752, 753, 754, 755, 756, 757, 759, 760, 761, 762, 763, 764, 765}));
     ExpectSavedUnchanged(site, list);
     ExpectSavedUnchanged(site, {7511, 7531});
 }
@@ -320,6 +320,46 @@ TEST(ProgramRange750, SpecialRowsOf763ByVersion)
                   QStringList{QStringLiteral("%1|4|4|A|B|-32768|0").arg(c.row - 1)});
         OpenProgram(site, 763);
         EXPECT_EQ(site.grdForm.textMatrix(c.row, 3), QString::fromLatin1(c.feature));
+    }
+}
+
+// Members of 759: a group is kept by its number through the site's group
+// base (never a negative number on kind 38), a station by its port; a
+// station number no port carries keeps the member, and a member whose kind
+// changed to none stores none.
+TEST(ProgramRange750, MembersOf759)
+{
+    struct Case {
+        const char *name;
+        int16_t kind;
+        const char *kindText;
+        const char *member;
+        const char *saved;   // member_1 and member_kind_1
+        const char *shown;   // the member cell at the next load
+    };
+    const Case cases[] = {
+        {"GroupOnKind38", 38, "Group", "502", "2|2", "502"},
+        {"GroupOnKind31", 31, "Group", "1272", "600|2", "1272"},
+        {"Station", 38, "Station", "201", "0|1", "201"},
+        {"UnknownStationKeeps", 38, "Station", "999", "1|1", "200"},
+        {"KindNone", 38, "None", "200", "-32768|0", ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        SheetSite site{c.kind};
+        AddRows(site.program(), QStringLiteral("724"), QStringLiteral("0|59|201|\\N\n1|59|200|\\N\n150|102|502|\\N\n1272|102|1272|\\N"));
+        AddRows(site.program(), QStringLiteral("759"),
+                QStringLiteral("0|A|1|-32768|-32768|-32768|-32768|-32768|1|0|0|0|0|0|0|0|0|0"));
+        OpenProgram(site, 759);
+        site.grdForm.setTextMatrix(1, 2, QString::fromLatin1(c.kindText));
+        site.grdForm.setTextMatrix(1, 3, QString::fromLatin1(c.member));
+        programs::SheetSelection sel{759, 0, 0};
+        ASSERT_TRUE(programs::SaveDataForEachMMC(site.env, sel));
+        const QStringList f = site.rowsOf(site.program(), QStringLiteral("759")).value(0).split(u'|');
+        ASSERT_EQ(f.size(), 18);
+        EXPECT_EQ(f[2] + u'|' + f[8], QString::fromLatin1(c.saved));
+        OpenProgram(site, 759);
+        EXPECT_EQ(site.grdForm.textMatrix(1, 3), QString::fromLatin1(c.shown));
     }
 }
 
