@@ -363,4 +363,48 @@ TEST(ProgramRange750, MembersOf759)
     }
 }
 
+// The cell rules of the range as edits and outcomes: the names of 759, 760
+// and 763, the members of 759 and the codes a new 760 name resets.
+TEST(ProgramRange750, CellRules)
+{
+    struct Case {
+        const char *name;
+        int16_t mmc;
+        int row;
+        int col;
+        const char *typed;
+        dialogs::Answer answer;     // to a question the edit asks
+        sheet::CellTextResult result;
+        int messageId;              // the first text of the message shown, 0 none
+        const char *after;          // the cell text after the edit
+        int sideCol;                // another cell of the row the rule sets, -1 none
+        const char *side;
+    };
+    const Case cases[] = {
+        {"Name759Unique", 759, 2, 1, "Sales", dialogs::Answer::Ok, sheet::CellTextResult::Refused, 2038, "Night", -1, ""},
+        {"Name759MovesUp", 759, 6, 1, "Depot", dialogs::Answer::Ok, sheet::CellTextResult::Accepted, 0, "", -1, ""},
+        {"Member759Group", 759, 1, 5, "502", dialogs::Answer::Ok, sheet::CellTextResult::Accepted, 0, "502", 4, "Group"},
+        {"Member759Station", 759, 1, 5, "201", dialogs::Answer::Ok, sheet::CellTextResult::Accepted, 0, "201", 4, "Station"},
+        {"Name760ResetsCodes", 760, 2, 1, "Lobby", dialogs::Answer::Ok, sheet::CellTextResult::Accepted, 0, "Lobby", 5, "Off"},
+        {"Name760Unique763", 763, 2, 1, "Head Office", dialogs::Answer::Ok, sheet::CellTextResult::Refused, 2038, "Night", -1, ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        SheetSite site{38};
+        LoadSiteRows(site.program(), sourceDir() + QStringLiteral("/tests/programs/roundtrip_750.dbt"));
+        OpenProgram(site, c.mmc);
+        site.dialogs->answers.push_back(c.answer);
+        EXPECT_EQ(TypeIntoCell(site, c.mmc, c.row, c.col, QString::fromLatin1(c.typed)), c.result);
+        const QStringList shown = site.messages();
+        if (c.messageId)
+            EXPECT_TRUE(!shown.isEmpty() && shown.first().startsWith(app::GetLangText(static_cast<int16_t>(c.messageId))))
+                << shown.join(u'\n').toStdString();
+        else
+            EXPECT_TRUE(shown.isEmpty()) << shown.join(u'\n').toStdString();
+        EXPECT_EQ(site.grdForm.textMatrix(c.row, c.col), QString::fromLatin1(c.after));
+        if (c.sideCol >= 0)
+            EXPECT_EQ(site.grdForm.textMatrix(c.row, c.sideCol), QString::fromLatin1(c.side));
+    }
+}
+
 } // namespace
