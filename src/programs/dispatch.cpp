@@ -13,8 +13,8 @@
 #include "programs/mmc610.h"
 #include "programs/mmc700.h"
 #include "programs/mmc720.h"
-#include "programs/mmc750.h"
 #include "programs/mmc900.h"
+#include "programs/mmc750.h"
 
 #include "sheet/core/kit/context.h"
 #include "sheet/core/layout.h"
