@@ -9,6 +9,7 @@
 #include "programs/mmc500.h"
 #include "programs/mmc600.h"
 #include "programs/mmc610.h"
+#include "programs/mmc730.h"
 
 namespace dravin::programs {
 
@@ -33,6 +34,8 @@ std::vector<const sheet::kit::ProgramSheet *> DeclaredSheets()
     for (const auto &s : Sheets430())
         all.push_back(&s);
     for (const auto &s : Sheets610())
+        all.push_back(&s);
+    for (const auto &s : Sheets730())
         all.push_back(&s);
     return all;
 }

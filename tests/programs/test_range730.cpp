@@ -1,0 +1,186 @@
+// Programs 730-749: the load-and-save property on a fully populated site,
+// every built program on a new site file, and what a save stores for blank,
+// unknown and unshown values.
+#include "rangetest.h"
+
+#include "programs/dispatch.h"
+#include "sheet/core/edit/celledit.h"
+#include "sheet/core/edit/editcontext.h"
+#include "sheet/core/edit/edithooks.h"
+
+#include "core/language.h"
+
+#include <gtest/gtest.h>
+
+using namespace dravin;
+using namespace dravin::test;
+
+namespace {
+
+// The programs of the range written so far.
+bool Built730(int mmc) { return mmc == 735 || mmc == 741 || mmc == 743 || mmc == 748 || mmc == 749; }
+
+TEST(ProgramRange730, LoadedAndSavedUnchangedLeavesEveryTable)
+{
+    SheetSite site{38};
+    LoadSiteRows(site.program(), sourceDir() + QStringLiteral("/tests/programs/roundtrip_730.dbt"));
+    const auto list = TreePrograms(site.layout(), Built730);
+    EXPECT_EQ(list, (std::vector<int16_t>{735, 741, 743, 748, 749}));
+    ExpectSavedUnchanged(site, list);
+}
+
+TEST(ProgramRange730, OpensLaidOutAndSavesOnANewSiteFile)
+{
+    SheetSite site{38};
+    ExpectOpensOnNewFile(site, Built730);
+}
+
+// --- What a save stores: a blank cell what the program stores for blank, a
+// text the field cannot take the stored value, rows the sheet does not show
+// what the table held.
+
+// Ports 1 and 2 carry station numbers 201 and 202 in tenant 1, port 3 only
+// 303 in tenant 2; port 9 has no number at all.
+const char *const kPorts = "1|59|201|301\n2|59|202|\\N\n3|65|\\N|303\n9|59|\\N|\\N";
+
+struct MendCase {
+    const char *name;
+    int16_t mmc;
+    int16_t tenant;         // 0 or 1
+    int16_t version;        // the site's file version; 0: the new file's
+    const char *stored;     // the table's rows before ("\n" between rows)
+    const char *typed;      // "row|col|text" edits, "\n" between them; empty: none
+    const char *saved;      // the table's rows after
+};
+
+const MendCase kMendCases[] = {
+    // 735: keyed by port and tenant; the other tenant's records and ports
+    // the sheet does not list stay (a listed port without a record gets one
+    // with none); blank is none; a number beyond 255 or a word keeps the
+    // stored value.
+    {"Value735KeyedByPortAndTenant", 735, 1, 0, "1|0|4\n1|1|4\n9|1|2", "1|2|3", "1|0|4\n1|1|2\n9|1|2\n3|1|255"},
+    {"Value735BlankStoresNone", 735, 0, 0, "1|0|4\n2|0|0", "1|2|", "1|0|255\n2|0|0"},
+    {"Value735BeyondAByteKeeps", 735, 0, 0, "1|0|4\n2|0|0", "1|2|300", "1|0|4\n2|0|0"},
+    {"Value735WordKeeps", 735, 0, 0, "1|0|4\n2|0|0", "1|2|many", "1|0|4\n2|0|0"},
+    {"Value735UnsetLeftAloneStaysUnset", 735, 0, 0, "1|0|\\N\n2|0|255", "", "1|0|\\N\n2|0|255"},
+    // 743: a station of the tenant stores its port; the second tenant reads
+    // its own numbers; an unknown station keeps the port; blank is none; a
+    // code text no item has keeps the code; an unshown port value stays.
+    {"Link743StationStoresItsPort", 743, 0, 0, "1|-32768|-32768|0\n2|1|1|0", "1|2|202", "1|2|-32768|0\n2|1|1|0"},
+    {"Link743SecondTenantNumbers", 743, 1, 0, "1|-32768|-32768|0\n3|1|1|0", "1|2|303", "1|3|-32768|0\n3|1|1|0"},
+    {"Link743UnknownStationKeeps", 743, 0, 0, "1|2|2|0\n2|1|1|0", "1|2|999", "1|2|2|0\n2|1|1|0"},
+    {"Link743BlankStoresNone", 743, 0, 0, "1|2|2|0\n2|1|1|0", "1|3|", "1|2|-32768|0\n2|1|1|0"},
+    {"Link743UnknownCodeKeeps", 743, 0, 0, "1|2|2|7\n2|1|1|0", "1|4|Maybe", "1|2|2|7\n2|1|1|0"},
+    {"Link743PortWithoutNumberKept", 743, 0, 0, "1|9|9|0\n2|1|1|0", "", "1|9|9|0\n2|1|1|0"},
+    // 743 has no tenant column: a record of a port no sheet lists stays.
+    {"Link743UnlistedPortKept", 743, 0, 0, "9|1|2|1\n1|2|2|0\n2|1|1|0", "1|4|On", "9|1|2|1\n1|2|2|1\n2|1|1|0"},
+    // 748: 5000 higher from version 304; below 5000, 255 and beyond, or a
+    // word keep the stored number; blank is none at any version.
+    {"Number748From304", 748, 0, 304, "1|12\n2|0", "1|2|5020", "1|20\n2|0"},
+    {"Number748Before304", 748, 0, 303, "1|12\n2|0", "1|2|20", "1|20\n2|0"},
+    {"Number748Below5000Keeps", 748, 0, 304, "1|12\n2|0", "1|2|4999", "1|12\n2|0"},
+    {"Number748NoneBeyondKeeps", 748, 0, 304, "1|12\n2|0", "1|2|5255", "1|12\n2|0"},
+    {"Number748BlankStoresNone", 748, 0, 303, "1|12\n2|0", "1|2|", "1|255\n2|0"},
+    // 749: blank stores 0; an unknown text keeps the code; an unset code
+    // shown as code 0's text and left alone stays unset.
+    {"Code749BlankStoresZero", 749, 0, 0, "1|1\n2|1", "1|2|", "1|0\n2|1"},
+    {"Code749UnknownKeeps", 749, 0, 0, "1|1\n2|1", "1|2|Maybe", "1|1\n2|1"},
+    {"Code749UnsetLeftAloneStaysUnset", 749, 0, 0, "1|255\n2|\\N", "", "1|255\n2|\\N"},
+};
+
+class Mends730 : public ::testing::TestWithParam<MendCase> {};
+
+TEST_P(Mends730, SaveStoresWhatTheSheetShows)
+{
+    const MendCase &c = GetParam();
+    SheetSite site{38, c.version ? c.version : int16_t(375)};
+    AddRows(site.program(), QStringLiteral("724"), QString::fromUtf8(kPorts));
+    AddRows(site.program(), QString::number(c.mmc), QString::fromUtf8(c.stored));
+    programs::SheetSelection sel{c.mmc, c.tenant, 0};
+    programs::BuildSheet(site.env, sel);
+    for (const QString &edit : QString::fromUtf8(c.typed).split(u'\n', Qt::SkipEmptyParts)) {
+        const QStringList p = edit.split(u'|');
+        site.grdForm.setTextMatrix(p[0].toInt(), p[1].toInt(), p.mid(2).join(u'|'));
+    }
+    ASSERT_TRUE(programs::SaveDataForEachMMC(site.env, sel));
+    EXPECT_EQ(site.rowsOf(site.program(), QString::number(c.mmc)), QString::fromUtf8(c.saved).split(u'\n'));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cells, Mends730, ::testing::ValuesIn(kMendCases),
+                         [](const ::testing::TestParamInfo<MendCase> &info) { return std::string(info.param.name); });
+
+// --- The cell rules: each edit accepted or refused with its message, and
+// the cell's text after it.
+
+struct RuleCase {
+    const char *name;
+    int16_t mmc;
+    int16_t version;        // database version of the site
+    int row;
+    int col;
+    const char *typed;
+    bool accepted;
+    const char *message;    // "range a b": the range message; empty: none, or the station list offered
+    const char *after;      // the cell's text after the edit
+};
+
+QString rangeMessage(int lo, int hi)
+{
+    return app::GetLangText(2025) + u' ' + QString::number(lo) + u' ' + app::GetLangText(2026) + u' ' +
+           QString::number(hi) + app::GetLangText(2027);
+}
+
+const RuleCase kRuleCases[] = {
+    {"Value735Highest", 735, 375, 1, 2, "255", true, "", "255"},
+    {"Value735Zero", 735, 375, 1, 2, "0", false, "range 1 255", ""},
+    {"Value735TooHigh", 735, 375, 1, 2, "256", false, "range 1 255", ""},
+    // 748: from version 304 a number below 5000 never reaches the table.
+    {"Number748From304", 748, 304, 1, 2, "5000", true, "", "5000"},
+    {"Number748From304Below5000", 748, 304, 1, 2, "4999", false, "range 5000 5254", ""},
+    {"Number748From304TooHigh", 748, 375, 1, 2, "5255", false, "range 5000 5254", ""},
+    {"Number748Before304", 748, 303, 1, 2, "12", true, "", "12"},
+    {"Number748Before304TooHigh", 748, 303, 1, 2, "255", false, "range 0 254", ""},
+    // 743: the further ports take stations of the list.
+    {"Link743Station", 743, 375, 1, 2, "202", true, "", "202"},
+    {"Link743NotAStation", 743, 375, 1, 3, "4444", false, "", ""},
+};
+
+class Rules730 : public ::testing::TestWithParam<RuleCase> {};
+
+TEST_P(Rules730, EditOutcome)
+{
+    const RuleCase &c = GetParam();
+    SheetSite site{38, c.version};
+    AddRows(site.program(), QStringLiteral("724"), QString::fromUtf8(kPorts));
+    sheet::ScopedEditHooks hooks;
+    QStringList offered;
+    hooks->pickList = [&offered](const QStringList &entries, QWidget *) {
+        offered = entries;
+        return QString();
+    };
+    sheet::EditContext edit;
+    edit.env = &site.env;
+    edit.mmc = c.mmc;
+    programs::SheetSelection sel{c.mmc, 0, 0};
+    programs::BuildSheet(site.env, sel);
+    site.grdForm.setTextMatrix(c.row, c.col, QString());
+    site.dialogs->messages.clear();
+    const auto result = sheet::ApplyCellText(edit, c.row, c.col, QString::fromUtf8(c.typed));
+    EXPECT_EQ(result, c.accepted ? sheet::CellTextResult::Accepted : sheet::CellTextResult::Refused);
+    const QString message = QString::fromUtf8(c.message);
+    if (message.startsWith(QStringLiteral("range "))) {
+        const QStringList p = message.split(u' ');
+        EXPECT_EQ(site.messages(), QStringList{rangeMessage(p[1].toInt(), p[2].toInt())});
+    } else if (c.accepted) {
+        EXPECT_TRUE(site.messages().isEmpty()) << site.messages().join(u'\n').toStdString();
+    } else {
+        // Refused by the station list: its stations were offered, none chosen.
+        EXPECT_TRUE(offered.contains(QStringLiteral("201")));
+    }
+    EXPECT_EQ(site.grdForm.textMatrix(c.row, c.col), QString::fromUtf8(c.after));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cells, Rules730, ::testing::ValuesIn(kRuleCases),
+                         [](const ::testing::TestParamInfo<RuleCase> &info) { return std::string(info.param.name); });
+
+} // namespace
