@@ -1,0 +1,40 @@
+// Programs 730-749: the populated site's rows of each table go to the
+// exchange and come back equal.
+#include "linkfixture.h"
+#include "programs/golden.h"
+
+using namespace dravin;
+using namespace dravin::test;
+
+namespace {
+
+class Range730RoundTrip : public LinkFixture, public ::testing::WithParamInterface<std::pair<int16_t, int16_t>> {};
+
+TEST_P(Range730RoundTrip, UploadThenDownloadGivesTheSameRows)
+{
+    goOnLine();
+    ASSERT_TRUE(onLine()) << lastMessage().toStdString();
+    const QString table = QString::number(GetParam().second);
+    st->ProgramDb->execute(QStringLiteral("DELETE FROM [") + table + QLatin1Char(']'));
+    LoadSiteRows(*st->ProgramDb, sourceDir() + QStringLiteral("/tests/programs/roundtrip_730.dbt"), {table});
+    // The link carries an unset value as the field's unset code, not as Null.
+    const QMultiMap<QString, QString> unset{{QStringLiteral("735"), QStringLiteral("value_2 = 255")},
+                                            {QStringLiteral("741"), QStringLiteral("code = 255")},
+                                            {QStringLiteral("743"), QStringLiteral("station_port_1 = -32768")},
+                                            {QStringLiteral("743"), QStringLiteral("code = 255")},
+                                            {QStringLiteral("748"), QStringLiteral("number = 255")},
+                                            {QStringLiteral("749"), QStringLiteral("code = 255")}};
+    for (const QString &set : unset.values(table)) {
+        const QString field = set.section(u' ', 0, 0);
+        st->ProgramDb->execute(QStringLiteral("UPDATE [%1] SET %2 WHERE %3 IS NULL").arg(table, set, field));
+    }
+    expectRoundTrip(GetParam().first, table);
+}
+
+INSTANTIATE_TEST_SUITE_P(Range730, Range730RoundTrip,
+                         ::testing::Values(std::pair<int16_t, int16_t>{201, 735}, std::pair<int16_t, int16_t>{205, 741},
+                                           std::pair<int16_t, int16_t>{206, 743}, std::pair<int16_t, int16_t>{211, 748},
+                                           std::pair<int16_t, int16_t>{212, 749}),
+                         [](const auto &info) { return std::to_string(info.param.second); });
+
+} // namespace
