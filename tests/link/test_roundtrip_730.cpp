@@ -22,6 +22,8 @@ TEST_P(Range730RoundTrip, UploadThenDownloadGivesTheSameRows)
                                             {QStringLiteral("741"), QStringLiteral("code = 255")},
                                             {QStringLiteral("743"), QStringLiteral("station_port_1 = -32768")},
                                             {QStringLiteral("743"), QStringLiteral("code = 255")},
+                                            {QStringLiteral("744"), QStringLiteral("code_4 = 255")},
+                                            {QStringLiteral("747"), QStringLiteral("value = 255")},
                                             {QStringLiteral("748"), QStringLiteral("number = 255")},
                                             {QStringLiteral("749"), QStringLiteral("code = 255")}};
     for (const QString &set : unset.values(table)) {
@@ -32,8 +34,11 @@ TEST_P(Range730RoundTrip, UploadThenDownloadGivesTheSameRows)
 }
 
 INSTANTIATE_TEST_SUITE_P(Range730, Range730RoundTrip,
-                         ::testing::Values(std::pair<int16_t, int16_t>{201, 735}, std::pair<int16_t, int16_t>{205, 741},
-                                           std::pair<int16_t, int16_t>{206, 743}, std::pair<int16_t, int16_t>{211, 748},
+                         ::testing::Values(std::pair<int16_t, int16_t>{201, 735}, std::pair<int16_t, int16_t>{204, 740},
+                                           std::pair<int16_t, int16_t>{205, 741},
+                                           std::pair<int16_t, int16_t>{206, 743}, std::pair<int16_t, int16_t>{207, 744},
+                                           std::pair<int16_t, int16_t>{208, 745}, std::pair<int16_t, int16_t>{209, 746},
+                                           std::pair<int16_t, int16_t>{210, 747}, std::pair<int16_t, int16_t>{211, 748},
                                            std::pair<int16_t, int16_t>{212, 749}),
                          [](const auto &info) { return std::to_string(info.param.second); });
 

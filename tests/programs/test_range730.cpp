@@ -18,14 +18,14 @@ using namespace dravin::test;
 namespace {
 
 // The programs of the range written so far.
-bool Built730(int mmc) { return mmc == 735 || mmc == 741 || mmc == 743 || mmc == 748 || mmc == 749; }
+bool Built730(int mmc) { return mmc == 735 || (mmc >= 740 && mmc <= 749 && mmc != 742); }
 
 TEST(ProgramRange730, LoadedAndSavedUnchangedLeavesEveryTable)
 {
     SheetSite site{38};
     LoadSiteRows(site.program(), sourceDir() + QStringLiteral("/tests/programs/roundtrip_730.dbt"));
     const auto list = TreePrograms(site.layout(), Built730);
-    EXPECT_EQ(list, (std::vector<int16_t>{735, 741, 743, 748, 749}));
+    EXPECT_EQ(list, (std::vector<int16_t>{735, 740, 741, 743, 744, 745, 746, 747, 748, 749}));
     ExpectSavedUnchanged(site, list);
 }
 
@@ -86,6 +86,28 @@ const MendCase kMendCases[] = {
     {"Code749BlankStoresZero", 749, 0, 0, "1|1\n2|1", "1|2|", "1|0\n2|1"},
     {"Code749UnknownKeeps", 749, 0, 0, "1|1\n2|1", "1|2|Maybe", "1|1\n2|1"},
     {"Code749UnsetLeftAloneStaysUnset", 749, 0, 0, "1|255\n2|\\N", "", "1|255\n2|\\N"},
+    // 740: the loaded state saved unchanged keeps the record; code 1's text
+    // leaves one record with flag 1.
+    {"State740UnchangedKeeps", 740, 0, 0, "1", "", "1"},
+    {"State740RewriteLeavesOne", 740, 0, 0, "7\n1", "1|0|Rewrite", "1"},
+    {"State740UnknownTextKeeps", 740, 0, 0, "7", "1|0|Maybe", "7"},
+    // 744: only the tenant's record; a blank stores 0, an unknown text keeps.
+    {"Codes744BlankAndUnknown", 744, 1, 0, "0|1|1|1|1|1|1\n1|1|1|1|1|1|1", "1|0|\n1|1|Maybe",
+     "0|1|1|1|1|1|1\n1|0|1|1|1|1|1"},
+    // 745: the first tenant's numbers on either tenant's sheet; a blank is
+    // no port, a number of the second tenant only keeps the port.
+    {"Port745FirstTenantOnSecondSheet", 745, 1, 0, "2", "1|0|201", "1"},
+    {"Port745BlankStoresNone", 745, 0, 0, "2", "1|0|", "-32768"},
+    {"Port745SecondTenantNumberKeeps", 745, 0, 0, "2", "1|0|303", "2"},
+    // 746: a stored 2 or 255 stays on an unchanged save; blank stores 0.
+    {"Switch746UnchangedKeepsTwoAnd255", 746, 0, 0, "0|2\n1|255", "", "0|2\n1|255"},
+    {"Switch746BlankStoresZero", 746, 0, 0, "0|2\n1|255", "1|0|", "0|0\n1|255"},
+    {"Switch746OnStoresOne", 746, 1, 0, "0|2\n1|255", "1|0|On", "0|2\n1|1"},
+    // 747: a blank stores 99; a word or a number beyond a byte keeps it.
+    {"Number747BlankStores99", 747, 0, 0, "0|12", "1|0|", "0|99"},
+    {"Number747WordKeeps", 747, 0, 0, "0|12", "1|0|many", "0|12"},
+    {"Number747BeyondAByteKeeps", 747, 0, 0, "0|12", "1|0|255", "0|12"},
+    {"Number747UnsetLeftAloneStaysUnset", 747, 0, 0, "0|\\N\n1|255", "", "0|\\N\n1|255"},
 };
 
 class Mends730 : public ::testing::TestWithParam<MendCase> {};
@@ -104,6 +126,17 @@ TEST_P(Mends730, SaveStoresWhatTheSheetShows)
     }
     ASSERT_TRUE(programs::SaveDataForEachMMC(site.env, sel));
     EXPECT_EQ(site.rowsOf(site.program(), QString::number(c.mmc)), QString::fromUtf8(c.saved).split(u'\n'));
+}
+
+// 740 on an empty table: no row, and the save writes nothing.
+TEST(ProgramRange730, State740EmptyTableHasNoRowAndSavesNothing)
+{
+    SheetSite site{38};
+    programs::SheetSelection sel{740, 0, 0};
+    programs::BuildSheet(site.env, sel);
+    EXPECT_EQ(site.grdForm.rows(), site.grdForm.fixedRows());
+    ASSERT_TRUE(programs::SaveDataForEachMMC(site.env, sel));
+    EXPECT_TRUE(site.rowsOf(site.program(), QStringLiteral("740")).isEmpty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Cells, Mends730, ::testing::ValuesIn(kMendCases),
@@ -143,6 +176,9 @@ const RuleCase kRuleCases[] = {
     // 743: the further ports take stations of the list.
     {"Link743Station", 743, 375, 1, 2, "202", true, "", "202"},
     {"Link743NotAStation", 743, 375, 1, 3, "4444", false, "", ""},
+    {"Number747Highest", 747, 375, 1, 0, "254", true, "", "254"},
+    {"Number747TooHigh", 747, 375, 1, 0, "255", false, "range 0 254", ""},
+    {"Port745NotAStation", 745, 375, 1, 0, "303", false, "", ""},
 };
 
 class Rules730 : public ::testing::TestWithParam<RuleCase> {};
