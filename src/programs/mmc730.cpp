@@ -1,6 +1,7 @@
 #include "programs/mmc730.h"
 
 #include "programs/mmc420_frame.h"
+#include "programs/mmc700_list.h"
 
 #include "sheet/core/kit/codecs.h"
 #include "sheet/core/kit/fieldcodecs.h"
@@ -104,6 +105,39 @@ public:
 private:
     CodecRef items_ = ItemCode({.blank = 0});
 };
+
+// --- 730: named numbered entries per tenant, packed on save; 734: numbered
+// tables of five values per tenant, one per row.
+
+list700::EntryList list730(RangeContext &ctx)
+{
+    using namespace list700;
+    EntryList l;
+    l.table = QStringLiteral("730");
+    l.scopeFields = {QStringLiteral("tenant_no")};
+    l.scopeValues = {ctx.tenant()};
+    l.packed = true;
+    l.emptyPos = 2;
+    l.cells = {TextCell(1, 2, 10, false), NumberCell(2, 3, 1)};
+    l.placeholder = [](RangeContext &, Row &row) { row[3] = kNone; };
+    return l;
+}
+
+// Data row r (two fixed rows) is table r - 2 and shows r - 1 in column 0;
+// a table without a record shows its own number in the first value.
+list700::EntryList list734(RangeContext &ctx)
+{
+    using namespace list700;
+    EntryList l;
+    l.table = QStringLiteral("734");
+    l.scopeFields = {QStringLiteral("tenant_no")};
+    l.scopeValues = {ctx.tenant()};
+    l.entryField = QStringLiteral("table_no");
+    for (int c = 1; c <= 5; ++c)
+        l.cells.push_back(NumberCell(c, c + 1, 1));
+    l.missing = [](RangeContext &, int row, int col) { return col == 1 ? QString::number(row - 1) : QString(); };
+    return l;
+}
 
 const OneRecordSheet &oneRecord(int16_t mmc)
 {
@@ -238,6 +272,8 @@ const std::vector<ProgramSheet> &Sheets730()
 void SetDataOfMmc_730(RangeContext &ctx)
 {
     switch (ctx.mmc()) {
+    case 730: list700::LoadList(ctx, list730(ctx)); return;
+    case 734: list700::LoadList(ctx, list734(ctx)); return;
     default: loadDeclared(ctx);
     }
 }
@@ -245,6 +281,8 @@ void SetDataOfMmc_730(RangeContext &ctx)
 void SaveDataOfMmc_730(RangeContext &ctx)
 {
     switch (ctx.mmc()) {
+    case 730: list700::SaveList(ctx, list730(ctx)); return;
+    case 734: list700::SaveList(ctx, list734(ctx)); return;
     default: saveDeclared(ctx);
     }
 }

@@ -18,7 +18,9 @@ TEST_P(Range730RoundTrip, UploadThenDownloadGivesTheSameRows)
     st->ProgramDb->execute(QStringLiteral("DELETE FROM [") + table + QLatin1Char(']'));
     LoadSiteRows(*st->ProgramDb, sourceDir() + QStringLiteral("/tests/programs/roundtrip_730.dbt"), {table});
     // The link carries an unset value as the field's unset code, not as Null.
-    const QMultiMap<QString, QString> unset{{QStringLiteral("735"), QStringLiteral("value_2 = 255")},
+    const QMultiMap<QString, QString> unset{{QStringLiteral("730"), QStringLiteral("entry_value = 255")},
+                                            {QStringLiteral("734"), QStringLiteral("value_4 = 255")},
+                                            {QStringLiteral("735"), QStringLiteral("value_2 = 255")},
                                             {QStringLiteral("741"), QStringLiteral("code = 255")},
                                             {QStringLiteral("743"), QStringLiteral("station_port_1 = -32768")},
                                             {QStringLiteral("743"), QStringLiteral("code = 255")},
@@ -34,7 +36,8 @@ TEST_P(Range730RoundTrip, UploadThenDownloadGivesTheSameRows)
 }
 
 INSTANTIATE_TEST_SUITE_P(Range730, Range730RoundTrip,
-                         ::testing::Values(std::pair<int16_t, int16_t>{201, 735}, std::pair<int16_t, int16_t>{204, 740},
+                         ::testing::Values(std::pair<int16_t, int16_t>{196, 730}, std::pair<int16_t, int16_t>{200, 734},
+                                           std::pair<int16_t, int16_t>{201, 735}, std::pair<int16_t, int16_t>{204, 740},
                                            std::pair<int16_t, int16_t>{205, 741},
                                            std::pair<int16_t, int16_t>{206, 743}, std::pair<int16_t, int16_t>{207, 744},
                                            std::pair<int16_t, int16_t>{208, 745}, std::pair<int16_t, int16_t>{209, 746},

@@ -18,14 +18,14 @@ using namespace dravin::test;
 namespace {
 
 // The programs of the range written so far.
-bool Built730(int mmc) { return mmc == 735 || (mmc >= 740 && mmc <= 749 && mmc != 742); }
+bool Built730(int mmc) { return mmc == 730 || mmc == 734 || mmc == 735 || (mmc >= 740 && mmc <= 749 && mmc != 742); }
 
 TEST(ProgramRange730, LoadedAndSavedUnchangedLeavesEveryTable)
 {
     SheetSite site{38};
     LoadSiteRows(site.program(), sourceDir() + QStringLiteral("/tests/programs/roundtrip_730.dbt"));
     const auto list = TreePrograms(site.layout(), Built730);
-    EXPECT_EQ(list, (std::vector<int16_t>{735, 740, 741, 743, 744, 745, 746, 747, 748, 749}));
+    EXPECT_EQ(list, (std::vector<int16_t>{730, 734, 735, 740, 741, 743, 744, 745, 746, 747, 748, 749}));
     ExpectSavedUnchanged(site, list);
 }
 
@@ -54,6 +54,14 @@ struct MendCase {
 };
 
 const MendCase kMendCases[] = {
+    // 730: emptying every name leaves the tenant's placeholder entry; the
+    // other tenant's entries stay; a number beyond a byte keeps the stored one.
+    {"Entry730EmptiedLeavesPlaceholder", 730, 0, 0, "0|0|Alpha|4\n0|1|Other|2", "1|1|", "0|1|Other|2\n0|0|\\N|255"},
+    {"Entry730BlankNumberStoresNone", 730, 0, 0, "0|0|Alpha|4", "1|2|", "0|0|Alpha|255"},
+    // 734: a blank value is none; each table without a record is added with
+    // its own number as its first value (the number its row showed).
+    {"Table734BlankStoresNone", 734, 0, 0, "0|0|1|1|1|1|1", "2|3|",
+     "0|0|1|1|255|1|1\n0|1|1|255|255|255|255\n0|2|2|255|255|255|255\n0|3|3|255|255|255|255\n0|4|4|255|255|255|255\n0|5|5|255|255|255|255\n0|6|6|255|255|255|255\n0|7|7|255|255|255|255\n0|8|8|255|255|255|255\n0|9|9|255|255|255|255"},
     // 735: keyed by port and tenant; the other tenant's records and ports
     // the sheet does not list stay (a listed port without a record gets one
     // with none); blank is none; a number beyond 255 or a word keeps the
