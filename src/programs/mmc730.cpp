@@ -106,6 +106,59 @@ private:
     CodecRef items_ = ItemCode({.blank = 0});
 };
 
+// --- 731: the marked card slots.  A stored slot (cabinet and slot both
+// set) shows as a row marked with code 1's text; the numbers show 1-based.
+// The save adds the record of a marked row that lacks one and removes the
+// record of a row showing code 0's text; any other text, and records the
+// sheet does not show, stay as they are.
+
+void load731(RangeContext &ctx)
+{
+    grid::SheetGrid &g = ctx.grid;
+    Try([&] { g.clear(grid::ClearWhere::Scrollable); });
+    int next = g.fixedRows();
+    Try([&] {
+        auto rs = ctx.program.openRecordset(QStringLiteral("SELECT * FROM [731] ORDER BY cabinet_no, slot_no"));
+        const QString marked = ItemCodeText(ctx.items, 1);
+        for (; !rs->eof(); rs->moveNext()) {
+            const QVariant cab = rs->value(0), slot = rs->value(1);
+            if (cab.isNull() || slot.isNull() || cab.toInt() == kNone || slot.toInt() == kNone)
+                continue;
+            if (g.rows() <= next)
+                g.setRows(next + 1);
+            g.setTextMatrix(next, 0, QString::number(cab.toInt() + 1));
+            g.setTextMatrix(next, 1, QString::number(slot.toInt() + 1));
+            g.setTextMatrix(next, 2, QStringLiteral("AA"));
+            g.setTextMatrix(next, 3, marked);
+            ++next;
+        }
+    });
+    Try([&] { g.setRows(next); });
+}
+
+void save731(RangeContext &ctx)
+{
+    const grid::SheetGrid &g = ctx.grid;
+    const QString marked = ItemCodeText(ctx.items, 1).trimmed();
+    const QString unmarked = ItemCodeText(ctx.items, 0).trimmed();
+    for (int r = g.fixedRows(); r < g.rows(); ++r) {
+        const auto cab = leadingNumber(g.textMatrix(r, 0));
+        const auto slot = leadingNumber(g.textMatrix(r, 1));
+        if (!cab || !slot || *cab < 1 || *cab > kNone || *slot < 1 || *slot > kNone)
+            continue;
+        const QVariantList key{static_cast<int>(*cab - 1), static_cast<int>(*slot - 1)};
+        const QString state = g.textMatrix(r, 3).trimmed();
+        if (!marked.isEmpty() && state == marked) {
+            auto rs = ctx.program.openRecordset(
+                QStringLiteral("SELECT * FROM [731] WHERE cabinet_no = ? AND slot_no = ?"), key);
+            if (rs->eof())
+                ctx.program.execute(QStringLiteral("INSERT INTO [731] (cabinet_no, slot_no) VALUES (?, ?)"), key);
+        } else if (!unmarked.isEmpty() && state == unmarked) {
+            ctx.program.execute(QStringLiteral("DELETE FROM [731] WHERE cabinet_no = ? AND slot_no = ?"), key);
+        }
+    }
+}
+
 // --- 730: named numbered entries per tenant, packed on save; 734: numbered
 // tables of five values per tenant, one per row.
 
@@ -273,6 +326,7 @@ void SetDataOfMmc_730(RangeContext &ctx)
 {
     switch (ctx.mmc()) {
     case 730: list700::LoadList(ctx, list730(ctx)); return;
+    case 731: load731(ctx); return;
     case 734: list700::LoadList(ctx, list734(ctx)); return;
     default: loadDeclared(ctx);
     }
@@ -282,6 +336,7 @@ void SaveDataOfMmc_730(RangeContext &ctx)
 {
     switch (ctx.mmc()) {
     case 730: list700::SaveList(ctx, list730(ctx)); return;
+    case 731: save731(ctx); return;
     case 734: list700::SaveList(ctx, list734(ctx)); return;
     default: saveDeclared(ctx);
     }

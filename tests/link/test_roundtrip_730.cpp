@@ -19,6 +19,7 @@ TEST_P(Range730RoundTrip, UploadThenDownloadGivesTheSameRows)
     LoadSiteRows(*st->ProgramDb, sourceDir() + QStringLiteral("/tests/programs/roundtrip_730.dbt"), {table});
     // The link carries an unset value as the field's unset code, not as Null.
     const QMultiMap<QString, QString> unset{{QStringLiteral("730"), QStringLiteral("entry_value = 255")},
+                                            {QStringLiteral("731"), QStringLiteral("cabinet_no = 255")},
                                             {QStringLiteral("734"), QStringLiteral("value_4 = 255")},
                                             {QStringLiteral("735"), QStringLiteral("value_2 = 255")},
                                             {QStringLiteral("741"), QStringLiteral("code = 255")},
@@ -36,7 +37,8 @@ TEST_P(Range730RoundTrip, UploadThenDownloadGivesTheSameRows)
 }
 
 INSTANTIATE_TEST_SUITE_P(Range730, Range730RoundTrip,
-                         ::testing::Values(std::pair<int16_t, int16_t>{196, 730}, std::pair<int16_t, int16_t>{200, 734},
+                         ::testing::Values(std::pair<int16_t, int16_t>{196, 730}, std::pair<int16_t, int16_t>{197, 731},
+                                           std::pair<int16_t, int16_t>{200, 734},
                                            std::pair<int16_t, int16_t>{201, 735}, std::pair<int16_t, int16_t>{204, 740},
                                            std::pair<int16_t, int16_t>{205, 741},
                                            std::pair<int16_t, int16_t>{206, 743}, std::pair<int16_t, int16_t>{207, 744},

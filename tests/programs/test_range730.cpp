@@ -18,14 +18,14 @@ using namespace dravin::test;
 namespace {
 
 // The programs of the range written so far.
-bool Built730(int mmc) { return mmc == 730 || mmc == 734 || mmc == 735 || (mmc >= 740 && mmc <= 749 && mmc != 742); }
+bool Built730(int mmc) { return mmc == 730 || mmc == 731 || mmc == 734 || mmc == 735 || (mmc >= 740 && mmc <= 749 && mmc != 742); }
 
 TEST(ProgramRange730, LoadedAndSavedUnchangedLeavesEveryTable)
 {
     SheetSite site{38};
     LoadSiteRows(site.program(), sourceDir() + QStringLiteral("/tests/programs/roundtrip_730.dbt"));
     const auto list = TreePrograms(site.layout(), Built730);
-    EXPECT_EQ(list, (std::vector<int16_t>{730, 734, 735, 740, 741, 743, 744, 745, 746, 747, 748, 749}));
+    EXPECT_EQ(list, (std::vector<int16_t>{730, 731, 734, 735, 740, 741, 743, 744, 745, 746, 747, 748, 749}));
     ExpectSavedUnchanged(site, list);
 }
 
@@ -54,6 +54,11 @@ struct MendCase {
 };
 
 const MendCase kMendCases[] = {
+    // 731: a stored slot shows marked, so an unchanged save keeps the table;
+    // unmarking removes that slot; marking again keeps it once.
+    {"Slot731UnchangedKeeps", 731, 0, 0, "0|0\n1|2", "", "0|0\n1|2"},
+    {"Slot731UnmarkRemoves", 731, 0, 0, "0|0\n1|2", "1|3|Unmarked", "1|2"},
+    {"Slot731UnknownStateKeeps", 731, 0, 0, "0|0\n1|2", "1|3|Maybe", "0|0\n1|2"},
     // 730: emptying every name leaves the tenant's placeholder entry; the
     // other tenant's entries stay; a number beyond a byte keeps the stored one.
     {"Entry730EmptiedLeavesPlaceholder", 730, 0, 0, "0|0|Alpha|4\n0|1|Other|2", "1|1|", "0|1|Other|2\n0|0|\\N|255"},
