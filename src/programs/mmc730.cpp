@@ -5,6 +5,7 @@
 
 #include "sheet/core/kit/codecs.h"
 #include "sheet/core/kit/fieldcodecs.h"
+#include "sheet/core/kit/keyed.h"
 #include "sheet/core/kit/onerecord.h"
 
 #include "core/portmap_lookup.h"
@@ -156,6 +157,224 @@ void save731(RangeContext &ctx)
         } else if (!unmarked.isEmpty() && state == unmarked) {
             ctx.program.execute(QStringLiteral("DELETE FROM [731] WHERE cabinet_no = ? AND slot_no = ?"), key);
         }
+    }
+}
+
+// --- 736, 737: one record per card of the site's card type, keyed by
+// cabinet and slot (0-based, shown 1-based).
+
+int cardIdOf(int16_t kind)
+{
+    if ((kind >= 1 && kind <= 8) || (kind >= 30 && kind <= 37))
+        return 5;
+    if (kind >= 9 && kind <= 16)
+        return 3;
+    return 38;
+}
+
+// The port layout rows of the site's kind and the circuit of a card that
+// 736 tests; nullopt on kinds without a circuit offset (17-20, 38 and
+// others), which list no card.
+struct CardCircuit {
+    int syskind;
+    int offset;
+};
+std::optional<CardCircuit> circuitOf(int16_t kind)
+{
+    if (kind >= 1 && kind <= 4) return CardCircuit{1, 7};
+    if (kind >= 5 && kind <= 8) return CardCircuit{2, 7};
+    if (kind >= 9 && kind <= 16) return CardCircuit{3, 3};
+    if (kind == 21) return CardCircuit{6, 3};
+    if (kind >= 30 && kind <= 33) return CardCircuit{7, 7};
+    if (kind >= 34 && kind <= 37) return CardCircuit{8, 7};
+    return std::nullopt;
+}
+
+struct Card {
+    int cabinet;
+    int slot;
+};
+
+// The cards of the site's card type, in the card map's order.
+std::vector<Card> cardsOf(RangeContext &ctx)
+{
+    std::vector<Card> cards;
+    auto rs = ctx.program.openRecordset(QStringLiteral("SELECT * FROM [999] WHERE card_id = ? ORDER BY rowid"),
+                                        {cardIdOf(ctx.state.SystemKind)});
+    for (; !rs->eof(); rs->moveNext())
+        if (!rs->value(0).isNull() && !rs->value(1).isNull())
+            cards.push_back({rs->value(0).toInt(), rs->value(1).toInt()});
+    return cards;
+}
+
+// Whether the card's circuit carries device 15; a card whose cabinet and
+// slot have no port layout row is left out.
+bool carriesDevice15(RangeContext &ctx, const CardCircuit &circuit, const Card &card)
+{
+    auto layout = ctx.layout.openRecordset(
+        QStringLiteral("SELECT * FROM port_info WHERE syskind = ? AND cabinet = ? AND slot = ? ORDER BY rowid"),
+        {circuit.syskind, card.cabinet, card.slot});
+    if (layout->eof() || layout->value(4).isNull())
+        return false;
+    const int port = layout->value(4).toInt() + circuit.offset;
+    auto ports = ctx.program.openRecordset(QStringLiteral("SELECT * FROM [9991] WHERE port_no = ? AND device_id = 15"),
+                                           {port});
+    return !ports->eof();
+}
+
+// The card of a data row (columns 0 and 1, 1-based); nullopt when a cell
+// holds no number of 1-255.
+std::optional<QVariantList> cardKey(const grid::SheetGrid &g, int r)
+{
+    const auto cab = leadingNumber(g.textMatrix(r, 0));
+    const auto slot = leadingNumber(g.textMatrix(r, 1));
+    if (!cab || !slot || *cab < 1 || *cab > kNone || *slot < 1 || *slot > kNone)
+        return std::nullopt;
+    return QVariantList{static_cast<int>(*cab - 1), static_cast<int>(*slot - 1)};
+}
+
+const QStringList kCardKey{QStringLiteral("cabinet_no"), QStringLiteral("slot_no")};
+
+// 736: the number of each listed card, shown one higher; none shows empty.
+QString shown736(const QVariant &v)
+{
+    return v.isNull() || v.toInt() == kNone ? QString() : QString::number(v.toInt() + 1);
+}
+
+void load736(RangeContext &ctx)
+{
+    grid::SheetGrid &g = ctx.grid;
+    Try([&] { g.clear(grid::ClearWhere::Scrollable); });
+    std::vector<Card> listed;
+    if (const auto circuit = circuitOf(ctx.state.SystemKind)) {
+        std::vector<Card> cards;
+        Try([&] { cards = cardsOf(ctx); });
+        for (const Card &card : cards) {
+            bool in = false;
+            Try([&] { in = carriesDevice15(ctx, *circuit, card); });
+            if (in)
+                listed.push_back(card);
+        }
+    }
+    std::unique_ptr<KeyedTable> table;
+    Try([&] { table = std::make_unique<KeyedTable>(ctx.program, QStringLiteral("736"), kCardKey); });
+    Try([&] { g.setRows(g.fixedRows() + static_cast<int>(listed.size())); });
+    int r = g.fixedRows();
+    for (const Card &card : listed) {
+        Try([&] { g.setTextMatrix(r, 0, QString::number(card.cabinet + 1)); });
+        Try([&] { g.setTextMatrix(r, 1, QString::number(card.slot + 1)); });
+        Try([&] {
+            g.setTextMatrix(r, 2, table && table->seek({card.cabinet, card.slot}) ? shown736(table->rs().value(2))
+                                                                                  : QString());
+        });
+        ++r;
+    }
+}
+
+// Each row's record is edited in place or added; records of cards the
+// sheet does not list stay.  A blank number stores none; a text that is no
+// number of 1-255 keeps the stored one.
+void save736(RangeContext &ctx)
+{
+    const grid::SheetGrid &g = ctx.grid;
+    KeyedTable table(ctx.program, QStringLiteral("736"), kCardKey);
+    for (int r = g.fixedRows(); r < g.rows(); ++r) {
+        const auto key = cardKey(g, r);
+        if (!key)
+            continue;
+        const bool existing = table.editOrAdd(*key);
+        db::Recordset &rs = table.rs();
+        const QString text = g.textMatrix(r, 2).trimmed();
+        if (!existing || shown736(rs.value(2)) != text) {
+            if (text.isEmpty())
+                rs.setValue(2, kNone);
+            else if (const auto n = leadingNumber(text); n && *n >= 1 && *n <= kNone)
+                rs.setValue(2, static_cast<int>(*n - 1));
+            else if (!existing)
+                rs.setValue(2, kNone);
+        }
+        table.update();
+    }
+}
+
+// 737: two levels per card, every card of the type listed.  Numbers (one
+// higher) for country 1 on kinds up to 16 and 30-37, item texts elsewhere;
+// a card without a record shows level 0.
+bool levelsAsNumbers(const RangeContext &ctx)
+{
+    const int16_t kind = ctx.state.SystemKind;
+    return ctx.state.CountryCode == 1 && (kind <= 16 || (kind >= 30 && kind <= 37));
+}
+
+QString shownLevel(RangeContext &ctx, const QVariant &v)
+{
+    if (v.isNull())
+        return {};
+    if (levelsAsNumbers(ctx))
+        return QString::number(v.toInt() + 1);
+    return ItemCodeText(ctx.items, v.toInt());
+}
+
+// The level a cell text stores; nullopt keeps the stored level (a blank
+// cell, a number outside 1-32768, a text no item has).
+std::optional<int> storedLevel(RangeContext &ctx, const QString &text)
+{
+    if (text.isEmpty())
+        return std::nullopt;
+    if (levelsAsNumbers(ctx)) {
+        const auto n = leadingNumber(text);
+        if (!n || *n < 1 || *n > 32768)
+            return std::nullopt;
+        return static_cast<int>(*n - 1);
+    }
+    if (!ctx.items || !FindApplicable(*ctx.items, QStringLiteral("text = ?"), {text}))
+        return std::nullopt;
+    return ctx.items->value(1).toInt();
+}
+
+void load737(RangeContext &ctx)
+{
+    grid::SheetGrid &g = ctx.grid;
+    Try([&] { g.clear(grid::ClearWhere::Scrollable); });
+    std::vector<Card> cards;
+    Try([&] { cards = cardsOf(ctx); });
+    std::unique_ptr<KeyedTable> table;
+    Try([&] { table = std::make_unique<KeyedTable>(ctx.program, QStringLiteral("737"), kCardKey); });
+    Try([&] { g.setRows(g.fixedRows() + static_cast<int>(cards.size())); });
+    int r = g.fixedRows();
+    for (const Card &card : cards) {
+        Try([&] { g.setTextMatrix(r, 0, QString::number(card.cabinet + 1)); });
+        Try([&] { g.setTextMatrix(r, 1, QString::number(card.slot + 1)); });
+        bool found = false;
+        Try([&] { found = table && table->seek({card.cabinet, card.slot}); });
+        for (int c = 2; c <= 3; ++c)
+            Try([&] { g.setTextMatrix(r, c, shownLevel(ctx, found ? table->rs().value(c) : QVariant(0))); });
+        ++r;
+    }
+}
+
+// Each row's record is edited in place or added (a new record takes level
+// 0 for a cell it cannot read); records of other cards stay.
+void save737(RangeContext &ctx)
+{
+    const grid::SheetGrid &g = ctx.grid;
+    KeyedTable table(ctx.program, QStringLiteral("737"), kCardKey);
+    for (int r = g.fixedRows(); r < g.rows(); ++r) {
+        const auto key = cardKey(g, r);
+        if (!key)
+            continue;
+        const bool existing = table.editOrAdd(*key);
+        db::Recordset &rs = table.rs();
+        for (int c = 2; c <= 3; ++c) {
+            const QString text = g.textMatrix(r, c).trimmed();
+            if (existing && shownLevel(ctx, rs.value(c)) == text)
+                continue;
+            if (const auto level = storedLevel(ctx, text))
+                rs.setValue(c, *level);
+            else if (!existing)
+                rs.setValue(c, 0);
+        }
+        table.update();
     }
 }
 
@@ -327,6 +546,8 @@ void SetDataOfMmc_730(RangeContext &ctx)
     switch (ctx.mmc()) {
     case 730: list700::LoadList(ctx, list730(ctx)); return;
     case 731: load731(ctx); return;
+    case 736: load736(ctx); return;
+    case 737: load737(ctx); return;
     case 734: list700::LoadList(ctx, list734(ctx)); return;
     default: loadDeclared(ctx);
     }
@@ -337,6 +558,8 @@ void SaveDataOfMmc_730(RangeContext &ctx)
     switch (ctx.mmc()) {
     case 730: list700::SaveList(ctx, list730(ctx)); return;
     case 731: save731(ctx); return;
+    case 736: save736(ctx); return;
+    case 737: save737(ctx); return;
     case 734: list700::SaveList(ctx, list734(ctx)); return;
     default: saveDeclared(ctx);
     }

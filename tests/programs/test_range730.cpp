@@ -18,14 +18,14 @@ using namespace dravin::test;
 namespace {
 
 // The programs of the range written so far.
-bool Built730(int mmc) { return mmc == 730 || mmc == 731 || mmc == 734 || mmc == 735 || (mmc >= 740 && mmc <= 749 && mmc != 742); }
+bool Built730(int mmc) { return (mmc >= 730 && mmc <= 737 && mmc != 732 && mmc != 733) || mmc == 735 || (mmc >= 740 && mmc <= 749 && mmc != 742); }
 
 TEST(ProgramRange730, LoadedAndSavedUnchangedLeavesEveryTable)
 {
     SheetSite site{38};
     LoadSiteRows(site.program(), sourceDir() + QStringLiteral("/tests/programs/roundtrip_730.dbt"));
     const auto list = TreePrograms(site.layout(), Built730);
-    EXPECT_EQ(list, (std::vector<int16_t>{730, 731, 734, 735, 740, 741, 743, 744, 745, 746, 747, 748, 749}));
+    EXPECT_EQ(list, (std::vector<int16_t>{730, 731, 734, 735, 736, 737, 740, 741, 743, 744, 745, 746, 747, 748, 749}));
     ExpectSavedUnchanged(site, list);
 }
 
@@ -150,6 +150,43 @@ TEST(ProgramRange730, State740EmptyTableHasNoRowAndSavesNothing)
     EXPECT_EQ(site.grdForm.rows(), site.grdForm.fixedRows());
     ASSERT_TRUE(programs::SaveDataForEachMMC(site.env, sel));
     EXPECT_TRUE(site.rowsOf(site.program(), QStringLiteral("740")).isEmpty());
+}
+
+// 736 lists the cards whose circuit carries device 15, on a kind with a
+// circuit offset (21: layout rows of family 6, the card's first port + 3);
+// a card without a layout row is left out.  The save is keyed: a record of a
+// card not listed stays.
+TEST(ProgramRange730, Card736ListsCardsWithDevice15AndSavesKeyed)
+{
+    SheetSite site{21};
+    site.layout().execute(QStringLiteral("INSERT INTO port_info (syskind, cabinet, slot, type, start, end) "
+                                         "VALUES (6, 0, 3, 1, 40, 47), (6, 0, 6, 1, 48, 55)"));
+    LoadSiteText(site, "append 999\nrows\n0|3|38\n0|4|38\n0|6|38\n0|7|5\nend\n"
+                       "append 9991\nrows\n43|15|0|3|3\n51|14|0|6|3\nend\n"
+                       "append 736\nrows\n0|3|2\n5|5|7\nend\n");
+    OpenProgram(site, 736);
+    EXPECT_EQ(GridLines(site.grdForm), (QStringList{"Cabinet|Slot|Number", "1|4|3"}));
+    site.grdForm.setTextMatrix(1, 2, QString());
+    programs::SheetSelection sel{736, 0, 0};
+    ASSERT_TRUE(programs::SaveDataForEachMMC(site.env, sel));
+    EXPECT_EQ(site.rowsOf(site.program(), QStringLiteral("736")), (QStringList{"0|3|255", "5|5|7"}));
+}
+
+// 737 shows levels as numbers for country 1 on kinds up to 16: a card
+// without a record shows 1 and 1 and is saved with 0 and 0; a blank keeps.
+TEST(ProgramRange730, Card737NumbersForCountry1)
+{
+    SheetSite site{5};
+    site.st->CountryCode = 1;
+    LoadSiteText(site, "append 999\nrows\n1|0|5\n0|2|5\n0|4|38\nend\n"
+                       "append 737\nrows\n1|0|0|255\nend\n");
+    OpenProgram(site, 737);
+    EXPECT_EQ(GridLines(site.grdForm).mid(1), (QStringList{"2|1|1|256", "1|3|1|1"}));
+    site.grdForm.setTextMatrix(1, 2, QStringLiteral("3"));
+    site.grdForm.setTextMatrix(1, 3, QString());
+    programs::SheetSelection sel{737, 0, 0};
+    ASSERT_TRUE(programs::SaveDataForEachMMC(site.env, sel));
+    EXPECT_EQ(site.rowsOf(site.program(), QStringLiteral("737")), (QStringList{"1|0|2|255", "0|2|0|0"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cells, Mends730, ::testing::ValuesIn(kMendCases),
