@@ -7,6 +7,15 @@
 #include "sheet/core/kit/fieldcodecs.h"
 #include "sheet/core/kit/keyed.h"
 #include "sheet/core/kit/onerecord.h"
+#include "sheet/core/kit/cellrules.h"
+#include "sheet/core/kit/targetkind.h"
+#include "sheet/core/edit/editcontext.h"
+#include "sheet/core/edit/rules.h"
+#include "sheet/core/portrows.h"
+
+#include "core/language.h"
+#include "core/state.h"
+#include "platform/dialogs/dialogs.h"
 
 #include "core/portmap_lookup.h"
 #include "platform/settings/numeric.h"
@@ -411,6 +420,147 @@ list700::EntryList list734(RangeContext &ctx)
     return l;
 }
 
+// --- 732: per tenant, twelve tables (the group selector) of named entries
+// with a kind and a target that the kind gives its meaning: a station, a
+// station group (kept as its number, shown as the station of its
+// pseudo-port), a plan "P01".., or a letter kind without a value.  Packed on
+// save, with a placeholder entry when every name is emptied.
+
+constexpr int kGroupKind = 2;
+constexpr int kPlanKind = 6;
+constexpr int kNoValue = -32768;
+
+const TargetByKind &target732()
+{
+    static const TargetByKind t({.groups = {kGroupKind},
+                                 .plans = {kPlanKind},
+                                 .letters = {{4, QStringLiteral("B")}, {7, QStringLiteral("C")}, {8, QStringLiteral("D")}}});
+    return t;
+}
+
+list700::EntryList list732(RangeContext &ctx)
+{
+    using namespace list700;
+    EntryList l;
+    l.table = QStringLiteral("732");
+    l.scopeFields = {QStringLiteral("tenant_no"), QStringLiteral("table_no")};
+    l.scopeValues = {ctx.tenant(), ctx.group()};
+    l.packed = true;
+    // The kind: none (255, Null) shows empty; a blank cell stores kind 0; a
+    // text no item has keeps the kind.
+    Cell kind{.col = 2,
+              .show = [](RangeContext &c, const Row &row) {
+                  const QVariant v = row.value(4);
+                  return v.isNull() || v.toInt() == kNone ? QString() : ItemText(c, v.toInt());
+              },
+              .write = [](RangeContext &c, const QString &text, Row &row) {
+                  if (text.isEmpty()) {
+                      row[4] = 0;
+                      return true;
+                  }
+                  const auto id = ItemIdOf(c, text);
+                  if (!id)
+                      return false;
+                  row[4] = *id;
+                  return true;
+              }};
+    // The target, read for the row's kind as the kind cell left it.
+    Cell value{.col = 3,
+               .show = [](RangeContext &c, const Row &row) { return target732().show(c, row.value(4), row.value(5)); },
+               .write = [](RangeContext &c, const QString &text, Row &row) {
+                   const auto v = target732().store(c, row.value(4), text);
+                   if (!v)
+                       return false;
+                   row[5] = *v;
+                   return true;
+               }};
+    l.cells = {TextCell(1, 3, 4), kind, value};
+    l.placeholder = [](RangeContext &, Row &row) {
+        row[4] = 0;
+        row[5] = kNoValue;
+    };
+    return l;
+}
+
+// The cell rules of 732.  Column 1: a name used by another row is refused,
+// a longer one is offered cut to 4 characters.  Column 3: "B", "C" or "D"
+// set the kind and value to the letter; a "P" text is a plan; a station
+// number sets the kind from its port's device.  A station that is no group
+// pseudo-port (its port below the group base) is refused under the group
+// kind, whichever of the two cells was edited last.
+QString type732(sheet::RuleCall &call, int device)
+{
+    switch (device) {
+    case 100: return call.item(10);
+    case 101: return call.item(9);
+    case 102: return call.item(kGroupKind);
+    case 111: return call.item(11);
+    case 112: case 113: case 114: return call.item(12);
+    default: return call.item(1);
+    }
+}
+
+QString prefix732(sheet::RuleCall &call, const QString &station)
+{
+    const QString first = station.left(1).toUpper();
+    if (first == u'B' || first == u'C' || first == u'D')
+        return first;
+    return first == u'P' ? call.item(kPlanKind) : QString();
+}
+
+// Refuses the edit when the row's kind is the group kind and its station
+// is not a group's pseudo-port.
+void refuseGroupBelowBase(sheet::RuleCall &call)
+{
+    const QString station = call.cell(call.row, 3);
+    if (station.isEmpty() || call.cell(call.row, 2) != call.item(kGroupKind))
+        return;
+    const app::State &s = app::state();
+    if (!s.ProgramDb)
+        return;
+    const QString column = call.tenant == 1 ? QStringLiteral("tenant2_no") : QStringLiteral("tenant1_no");
+    auto rs = s.ProgramDb->openRecordset(QStringLiteral("SELECT * FROM [724] WHERE %1 = ? ORDER BY rowid").arg(column),
+                                         {station});
+    if (rs->eof() || rs->value(0).toInt() >= sheet::GroupPortBase(s.SystemKind))
+        return;
+    dialogs::MsgBox(app::GetLangText(32300), dialogs::Icon::Critical, dialogs::Buttons::Ok, app::GetLangText(2024), {},
+                    call.ctx.window);
+    call.refuse();
+}
+
+bool afterEdit732(sheet::EditContext &ctx, int row, int col)
+{
+    sheet::RuleCall call{ctx};
+    call.mmc = 732;
+    call.row = row;
+    call.col = col;
+    call.text = sheet::edit::Cell(ctx, row, col);
+    call.tenant = sheet::edit::TenantIndex(ctx);
+    call.group = sheet::edit::GroupIndex(ctx);
+    const std::unique_ptr<db::Recordset> items = sheet::edit::OpenItemRows(732);
+    call.items = items.get();
+    if (col == 1) {
+        if (sheet::ex::CheckNameUnique(call))
+            sheet::DispatchAfterEditCode(call, 5, QStringLiteral("4"));
+    } else if (col == 2) {
+        refuseGroupBelowBase(call);
+    } else if (col == 3 && !call.text.isEmpty()) {
+        const QString upper = call.text.toUpper();
+        if (upper == QLatin1String("B") || upper == QLatin1String("C") || upper == QLatin1String("D")) {
+            call.setCell(row, 2, upper);
+            call.setCell(row, 3, upper);
+        } else if (upper.startsWith(u'P')) {
+            sheet::ex::EnterPCode(call, 2);
+        } else {
+            sheet::ex::SetStationTypeText(call, 732, 2, type732, prefix732);
+            refuseGroupBelowBase(call);
+        }
+    }
+    return true;
+}
+
+[[maybe_unused]] const bool kRules732 = RegisterProgramRules(732, {.facts = {.ownKeys = "bBcCdDpP"}, .afterEdit = afterEdit732});
+
 const OneRecordSheet &oneRecord(int16_t mmc)
 {
     // 744: six codes of the tenant across row 1 (field c + 1 in column c);
@@ -546,6 +696,7 @@ void SetDataOfMmc_730(RangeContext &ctx)
     switch (ctx.mmc()) {
     case 730: list700::LoadList(ctx, list730(ctx)); return;
     case 731: load731(ctx); return;
+    case 732: list700::LoadList(ctx, list732(ctx)); return;
     case 736: load736(ctx); return;
     case 737: load737(ctx); return;
     case 734: list700::LoadList(ctx, list734(ctx)); return;
@@ -558,6 +709,7 @@ void SaveDataOfMmc_730(RangeContext &ctx)
     switch (ctx.mmc()) {
     case 730: list700::SaveList(ctx, list730(ctx)); return;
     case 731: save731(ctx); return;
+    case 732: list700::SaveList(ctx, list732(ctx)); return;
     case 736: save736(ctx); return;
     case 737: save737(ctx); return;
     case 734: list700::SaveList(ctx, list734(ctx)); return;

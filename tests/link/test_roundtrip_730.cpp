@@ -20,6 +20,8 @@ TEST_P(Range730RoundTrip, UploadThenDownloadGivesTheSameRows)
     // The link carries an unset value as the field's unset code, not as Null.
     const QMultiMap<QString, QString> unset{{QStringLiteral("730"), QStringLiteral("entry_value = 255")},
                                             {QStringLiteral("731"), QStringLiteral("cabinet_no = 255")},
+                                            {QStringLiteral("732"), QStringLiteral("entry_value = -32768")},
+                                            {QStringLiteral("732"), QStringLiteral("entry_kind = 255")},
                                             {QStringLiteral("734"), QStringLiteral("value_4 = 255")},
                                             {QStringLiteral("736"), QStringLiteral("choice_no = 255")},
                                             {QStringLiteral("737"), QStringLiteral("level_2 = 0")},
@@ -39,7 +41,7 @@ TEST_P(Range730RoundTrip, UploadThenDownloadGivesTheSameRows)
 }
 
 INSTANTIATE_TEST_SUITE_P(Range730, Range730RoundTrip,
-                         ::testing::Values(std::pair<int16_t, int16_t>{196, 730}, std::pair<int16_t, int16_t>{197, 731},
+                         ::testing::Values(std::pair<int16_t, int16_t>{196, 730}, std::pair<int16_t, int16_t>{197, 731}, std::pair<int16_t, int16_t>{198, 732},
                                            std::pair<int16_t, int16_t>{200, 734},
                                            std::pair<int16_t, int16_t>{201, 735}, std::pair<int16_t, int16_t>{202, 736},
                                            std::pair<int16_t, int16_t>{203, 737}, std::pair<int16_t, int16_t>{204, 740},

@@ -18,14 +18,14 @@ using namespace dravin::test;
 namespace {
 
 // The programs of the range written so far.
-bool Built730(int mmc) { return (mmc >= 730 && mmc <= 737 && mmc != 732 && mmc != 733) || mmc == 735 || (mmc >= 740 && mmc <= 749 && mmc != 742); }
+bool Built730(int mmc) { return (mmc >= 730 && mmc <= 737 && mmc != 733) || mmc == 735 || (mmc >= 740 && mmc <= 749 && mmc != 742); }
 
 TEST(ProgramRange730, LoadedAndSavedUnchangedLeavesEveryTable)
 {
     SheetSite site{38};
     LoadSiteRows(site.program(), sourceDir() + QStringLiteral("/tests/programs/roundtrip_730.dbt"));
     const auto list = TreePrograms(site.layout(), Built730);
-    EXPECT_EQ(list, (std::vector<int16_t>{730, 731, 734, 735, 736, 737, 740, 741, 743, 744, 745, 746, 747, 748, 749}));
+    EXPECT_EQ(list, (std::vector<int16_t>{730, 731, 732, 734, 735, 736, 737, 740, 741, 743, 744, 745, 746, 747, 748, 749}));
     ExpectSavedUnchanged(site, list);
 }
 
@@ -268,5 +268,66 @@ TEST_P(Rules730, EditOutcome)
 
 INSTANTIATE_TEST_SUITE_P(Cells, Rules730, ::testing::ValuesIn(kRuleCases),
                          [](const ::testing::TestParamInfo<RuleCase> &info) { return std::string(info.param.name); });
+
+// --- 732's target cell sets the kind; a station that is no group's
+// pseudo-port never stands under the group kind.
+
+struct Rule732Case {
+    const char *name;
+    const char *before;     // "row|col|text" cells set before the edit
+    int row;
+    int col;
+    const char *typed;
+    bool accepted;
+    const char *message;    // "group": text 32300; "duplicate": the name message; empty: none
+    const char *cells;      // "row|col|text" cells checked after the edit
+};
+
+// The kind and target cells take edits once the row has a name.
+const Rule732Case kRule732Cases[] = {
+    {"LetterSetsKindAndTarget", "1|1|Xy", 1, 3, "b", true, "", "1|2|B\n1|3|B"},
+    {"ShortPlanCode", "1|1|Xy", 1, 3, "P3", true, "", "1|2|Plan\n1|3|P03"},
+    {"GroupStationSetsGroupKind", "1|1|Xy", 1, 3, "551", true, "", "1|2|Group\n1|3|551"},
+    {"StationSetsStationKind", "1|1|Xy\n1|2|Group", 1, 3, "201", true, "", "1|2|Station\n1|3|201"},
+    // Port 5 is a group device below the base (148 on kind 38).
+    {"GroupDeviceBelowBaseRefused", "1|1|Xy", 1, 3, "205", false, "group", "1|3|"},
+    {"GroupKindOverOrdinaryStationRefused", "1|1|Xy\n1|2|Station\n1|3|201", 1, 2, "Group", false, "group", "1|2|Station"},
+    {"GroupKindOverGroupStation", "1|1|Xy\n1|2|Station\n1|3|551", 1, 2, "Group", true, "", "1|2|Group"},
+    {"DuplicateNameRefused", "2|1|Ab", 1, 1, "Ab", false, "duplicate", "1|1|"},
+    {"NewName", "2|1|Ab", 1, 1, "Cd", true, "", "1|1|Cd"},
+};
+
+class Rules732 : public ::testing::TestWithParam<Rule732Case> {};
+
+TEST_P(Rules732, EditOutcome)
+{
+    const Rule732Case &c = GetParam();
+    SheetSite site{38};
+    AddRows(site.program(), QStringLiteral("724"),
+            QStringLiteral("1|59|201|301\n2|59|202|\\N\n5|102|205|\\N\n151|102|551|651"));
+    sheet::ScopedEditHooks hooks;
+    hooks->pickList = [](const QStringList &, QWidget *) { return QString(); };
+    OpenProgram(site, 732);
+    for (const QString &cell : QString::fromUtf8(c.before).split(u'\n', Qt::SkipEmptyParts)) {
+        const QStringList p = cell.split(u'|');
+        site.grdForm.setTextMatrix(p[0].toInt(), p[1].toInt(), p[2]);
+    }
+    const auto result = TypeIntoCell(site, 732, c.row, c.col, QString::fromUtf8(c.typed));
+    EXPECT_EQ(result, c.accepted ? sheet::CellTextResult::Accepted : sheet::CellTextResult::Refused);
+    const QString message = QString::fromUtf8(c.message);
+    if (message == QLatin1String("group"))
+        EXPECT_EQ(site.messages(), QStringList{app::GetLangText(32300)});
+    else if (message == QLatin1String("duplicate"))
+        EXPECT_EQ(site.messages(), QStringList{app::GetLangText(2038) + app::GetLangText(2395) + QStringLiteral("2")});
+    else
+        EXPECT_TRUE(site.messages().isEmpty()) << site.messages().join(u'\n').toStdString();
+    for (const QString &cell : QString::fromUtf8(c.cells).split(u'\n', Qt::SkipEmptyParts)) {
+        const QStringList p = cell.split(u'|');
+        EXPECT_EQ(site.grdForm.textMatrix(p[0].toInt(), p[1].toInt()), p[2]) << cell.toStdString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cells, Rules732, ::testing::ValuesIn(kRule732Cases),
+                         [](const ::testing::TestParamInfo<Rule732Case> &info) { return std::string(info.param.name); });
 
 } // namespace
