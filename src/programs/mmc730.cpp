@@ -20,6 +20,7 @@
 #include "core/portmap_lookup.h"
 #include "platform/settings/numeric.h"
 
+#include <algorithm>
 #include <optional>
 
 namespace dravin::programs {
@@ -561,6 +562,211 @@ bool afterEdit732(sheet::EditContext &ctx, int row, int col)
 
 [[maybe_unused]] const bool kRules732 = RegisterProgramRules(732, {.facts = {.ownKeys = "bBcCdDpP"}, .afterEdit = afterEdit732});
 
+// --- 733: per tenant, one plan per row (two fixed rows; row r is plan
+// r - 2) of twenty-five values in columns 1-25, field c + 1 in column c.
+// Four targets (columns 11, 14, 17, 20) take their meaning from the hidden
+// kind cell to their left: a plan "P01".., a station group or a station.
+
+enum class Col733 { OneHigher, Kind, Target, Plain, Code22 };
+
+Col733 kindOf733(int c)
+{
+    switch (c) {
+    case 10: case 13: case 16: case 19: return Col733::Kind;
+    case 11: case 14: case 17: case 20: return Col733::Target;
+    case 21: case 24: return Col733::Plain;
+    case 22: return Col733::Code22;
+    default: return Col733::OneHigher;
+    }
+}
+
+constexpr int kCode22Offset = 20;
+
+const TargetByKind &target733()
+{
+    static const TargetByKind t({.groups = {kGroupKind}, .plans = {kPlanKind}});
+    return t;
+}
+
+bool none733(const QVariant &v)
+{
+    return v.isNull() || v.toInt() == kNone || v.toInt() == kNoValue;
+}
+
+QString default733(RangeContext &ctx, int c)
+{
+    return ctx.defaults ? app::GetDefaultText(*ctx.defaults, static_cast<int16_t>(c), 1, 0, false) : QString();
+}
+
+// The text of column c of a stored plan (`rec` every field by position).
+QString shown733(RangeContext &ctx, const QVariantList &rec, int c)
+{
+    const QVariant v = rec.value(c + 1);
+    if (none733(v))
+        return c == 22 ? default733(ctx, c) : QString();
+    switch (kindOf733(c)) {
+    case Col733::OneHigher: return QString::number(v.toInt() + 1);
+    case Col733::Plain: return QString::number(v.toInt());
+    case Col733::Kind: return ItemCodeText(ctx.items, v.toInt());
+    case Col733::Code22: return ItemCodeText(ctx.items, v.toInt() + kCode22Offset);
+    case Col733::Target: return target733().show(ctx, rec.value(c), v);
+    }
+    return {};
+}
+
+// The value column c stores for a text (trimmed), with the record as it
+// stands (a target reads its kind field, already written); nullopt keeps
+// the stored value: a number out of the field's range, a text no item
+// has, an unknown station, or an unreadable plan.
+std::optional<QVariant> stored733(RangeContext &ctx, const QVariantList &rec, int c, const QString &text)
+{
+    const Col733 k = kindOf733(c);
+    if (text.isEmpty()) {
+        switch (k) {
+        case Col733::Kind: return QVariant(0);
+        case Col733::Target: return QVariant(kNoValue);
+        default: return QVariant(kNone);
+        }
+    }
+    switch (k) {
+    case Col733::OneHigher:
+    case Col733::Plain: {
+        const int shift = k == Col733::OneHigher ? 1 : 0;
+        const auto n = leadingNumber(text);
+        if (!n || *n - shift < 0 || *n - shift >= kNone)
+            return std::nullopt;
+        return QVariant(static_cast<int>(*n - shift));
+    }
+    case Col733::Kind:
+    case Col733::Code22: {
+        const int offset = k == Col733::Code22 ? kCode22Offset : 0;
+        if (!ctx.items || !FindApplicable(*ctx.items, QStringLiteral("text = ?"), {text}))
+            return std::nullopt;
+        const int code = ctx.items->value(1).toInt() - offset;
+        if (code < 0)
+            return std::nullopt;
+        return QVariant(code);
+    }
+    case Col733::Target: return target733().store(ctx, rec.value(c), text);
+    }
+    return std::nullopt;
+}
+
+const QStringList kPlanKey{QStringLiteral("tenant_no"), QStringLiteral("plan_no")};
+
+QVariantList recordOf(db::Recordset &rs)
+{
+    QVariantList rec;
+    for (int i = 0; i < rs.fieldCount(); ++i)
+        rec << rs.value(i);
+    return rec;
+}
+
+bool foldedKind(int16_t kind) { return kind > 16 && kind < 30; }
+
+void load733(RangeContext &ctx)
+{
+    grid::SheetGrid &g = ctx.grid;
+    Try([&] { g.clear(grid::ClearWhere::Scrollable); });
+    std::unique_ptr<KeyedTable> table;
+    Try([&] {
+        table = std::make_unique<KeyedTable>(ctx.program, QStringLiteral("733"), kPlanKey, QStringLiteral("tenant_no = ?"),
+                                             QVariantList{ctx.tenant()});
+    });
+    const int last = std::min(g.cols() - 1, 25);
+    for (int r = g.fixedRows(); r < g.rows(); ++r) {
+        Try([&] { g.setTextMatrix(r, 0, QString::number(r - 1)); });
+        bool found = false;
+        Try([&] { found = table && table->seek({ctx.tenant(), r - 2}); });
+        QVariantList rec;
+        if (found)
+            Try([&] { rec = recordOf(table->rs()); });
+        for (int c = 1; c <= last; ++c)
+            Try([&] { g.setTextMatrix(r, c, found ? shown733(ctx, rec, c) : default733(ctx, c)); });
+    }
+    if (foldedKind(ctx.state.SystemKind)) {
+        for (int c = 4; c <= 7; ++c)
+            Try([&] { g.setColWidth(c, 0); });
+        Try([&] { g.setTextMatrix(0, 2, app::GetLangText(9227)); });
+        Try([&] { g.setTextMatrix(0, 3, app::GetLangText(9227)); });
+        Try([&] { g.setTextMatrix(1, 2, app::GetLangText(9222)); });
+        Try([&] { g.setTextMatrix(1, 3, app::GetLangText(8342)); });
+        Try([&] { g.setTextMatrix(0, 23, app::GetLangText(9228)); });
+    }
+    for (int c : {10, 13, 16, 19, 23})
+        Try([&] { g.setColWidth(c, 0); });
+}
+
+// Every plan row is written to its record, added when missing; a cell that
+// still shows what was loaded keeps the stored value, hidden columns
+// included.  Records of plans the sheet has no row for and the other
+// tenant's plans stay.
+void save733(RangeContext &ctx)
+{
+    const grid::SheetGrid &g = ctx.grid;
+    KeyedTable table(ctx.program, QStringLiteral("733"), kPlanKey, QStringLiteral("tenant_no = ?"), {ctx.tenant()});
+    const int last = std::min(g.cols() - 1, 25);
+    for (int r = g.fixedRows(); r < g.rows(); ++r) {
+        const bool existing = table.editOrAdd({ctx.tenant(), r - 2});
+        db::Recordset &rs = table.rs();
+        for (int c = 1; c <= last; ++c) {
+            const QString text = g.textMatrix(r, c).trimmed();
+            const QVariantList rec = recordOf(rs);
+            const QString loaded = existing ? shown733(ctx, rec, c).trimmed() : default733(ctx, c).trimmed();
+            if (loaded == text)
+                continue;
+            if (const auto v = stored733(ctx, rec, c, text))
+                rs.setValue(c + 1, *v);
+        }
+        table.update();
+    }
+}
+
+// The cell rules of 733: the first value takes 1-12, the other values shown
+// one higher 1-64, those shown as stored 0-99; a kind cell that changes
+// empties its target; a target takes a P code or a station number, which
+// sets the hidden kind to its left.
+QString type733(sheet::RuleCall &call, int device) { return type732(call, device); }
+
+QString prefix733(sheet::RuleCall &call, const QString &station)
+{
+    return station.startsWith(u'P', Qt::CaseInsensitive) ? call.item(kPlanKind) : QString();
+}
+
+bool afterEdit733(sheet::EditContext &ctx, int row, int col)
+{
+    if (col < 1 || col > 25)
+        return true;
+    const Col733 k = kindOf733(col);
+    sheet::RuleCall call{ctx};
+    call.mmc = 733;
+    call.row = row;
+    call.col = col;
+    call.text = sheet::edit::Cell(ctx, row, col);
+    call.tenant = sheet::edit::TenantIndex(ctx);
+    const std::unique_ptr<db::Recordset> items = sheet::edit::OpenItemRows(733);
+    call.items = items.get();
+    if (col == 1) {
+        sheet::ex::Range(call, 1, 12);
+    } else if (k == Col733::OneHigher) {
+        sheet::ex::Range(call, 1, 64);
+    } else if (k == Col733::Plain) {
+        sheet::ex::Range(call, 0, 99);
+    } else if (k == Col733::Code22) {
+        // a pick of the item list: no check of its own
+    } else if (k == Col733::Kind) {
+        if (call.text != app::state().CellOldValue.trimmed())
+            call.setCell(row, col + 1, QString());
+    } else if (call.text.startsWith(u'p', Qt::CaseInsensitive)) {
+        sheet::ex::EnterPCode(call, col - 1);
+    } else {
+        sheet::ex::SetStationTypeText(call, 733, col - 1, type733, prefix733);
+    }
+    return true;
+}
+
+[[maybe_unused]] const bool kRules733 = RegisterProgramRules(733, {.facts = {.ownKeys = "pP"}, .afterEdit = afterEdit733});
+
 const OneRecordSheet &oneRecord(int16_t mmc)
 {
     // 744: six codes of the tenant across row 1 (field c + 1 in column c);
@@ -697,6 +903,7 @@ void SetDataOfMmc_730(RangeContext &ctx)
     case 730: list700::LoadList(ctx, list730(ctx)); return;
     case 731: load731(ctx); return;
     case 732: list700::LoadList(ctx, list732(ctx)); return;
+    case 733: load733(ctx); return;
     case 736: load736(ctx); return;
     case 737: load737(ctx); return;
     case 734: list700::LoadList(ctx, list734(ctx)); return;
@@ -710,6 +917,7 @@ void SaveDataOfMmc_730(RangeContext &ctx)
     case 730: list700::SaveList(ctx, list730(ctx)); return;
     case 731: save731(ctx); return;
     case 732: list700::SaveList(ctx, list732(ctx)); return;
+    case 733: save733(ctx); return;
     case 736: save736(ctx); return;
     case 737: save737(ctx); return;
     case 734: list700::SaveList(ctx, list734(ctx)); return;

@@ -33,7 +33,11 @@ TEST_P(Range730RoundTrip, UploadThenDownloadGivesTheSameRows)
                                             {QStringLiteral("747"), QStringLiteral("value = 255")},
                                             {QStringLiteral("748"), QStringLiteral("number = 255")},
                                             {QStringLiteral("749"), QStringLiteral("code = 255")}};
-    for (const QString &set : unset.values(table)) {
+    QStringList sets = unset.values(table);
+    if (table == QLatin1String("733"))
+        for (int k = 1; k <= 25; ++k)
+            sets << QStringLiteral("value_%1 = %2").arg(k).arg(k == 11 || k == 14 || k == 17 || k == 20 ? -32768 : 255);
+    for (const QString &set : sets) {
         const QString field = set.section(u' ', 0, 0);
         st->ProgramDb->execute(QStringLiteral("UPDATE [%1] SET %2 WHERE %3 IS NULL").arg(table, set, field));
     }
@@ -42,6 +46,7 @@ TEST_P(Range730RoundTrip, UploadThenDownloadGivesTheSameRows)
 
 INSTANTIATE_TEST_SUITE_P(Range730, Range730RoundTrip,
                          ::testing::Values(std::pair<int16_t, int16_t>{196, 730}, std::pair<int16_t, int16_t>{197, 731}, std::pair<int16_t, int16_t>{198, 732},
+                                           std::pair<int16_t, int16_t>{199, 733},
                                            std::pair<int16_t, int16_t>{200, 734},
                                            std::pair<int16_t, int16_t>{201, 735}, std::pair<int16_t, int16_t>{202, 736},
                                            std::pair<int16_t, int16_t>{203, 737}, std::pair<int16_t, int16_t>{204, 740},

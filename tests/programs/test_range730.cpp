@@ -18,14 +18,14 @@ using namespace dravin::test;
 namespace {
 
 // The programs of the range written so far.
-bool Built730(int mmc) { return (mmc >= 730 && mmc <= 737 && mmc != 733) || mmc == 735 || (mmc >= 740 && mmc <= 749 && mmc != 742); }
+bool Built730(int mmc) { return (mmc >= 730 && mmc <= 737) || mmc == 735 || (mmc >= 740 && mmc <= 749 && mmc != 742); }
 
 TEST(ProgramRange730, LoadedAndSavedUnchangedLeavesEveryTable)
 {
     SheetSite site{38};
     LoadSiteRows(site.program(), sourceDir() + QStringLiteral("/tests/programs/roundtrip_730.dbt"));
     const auto list = TreePrograms(site.layout(), Built730);
-    EXPECT_EQ(list, (std::vector<int16_t>{730, 731, 732, 734, 735, 736, 737, 740, 741, 743, 744, 745, 746, 747, 748, 749}));
+    EXPECT_EQ(list, (std::vector<int16_t>{730, 731, 732, 733, 734, 735, 736, 737, 740, 741, 743, 744, 745, 746, 747, 748, 749}));
     ExpectSavedUnchanged(site, list);
 }
 
@@ -189,6 +189,55 @@ TEST(ProgramRange730, Card737NumbersForCountry1)
     EXPECT_EQ(site.rowsOf(site.program(), QStringLiteral("737")), (QStringList{"1|0|2|255", "0|2|0|0"}));
 }
 
+// 733: a target typed sets its hidden kind; a kind that changes empties
+// its target.
+TEST(ProgramRange730, Plan733TargetSetsItsKindAndAKindChangeEmptiesTheTarget)
+{
+    SheetSite site{38};
+    AddRows(site.program(), QStringLiteral("724"), QStringLiteral("1|59|201|301\n151|102|551|651"));
+    sheet::ScopedEditHooks hooks;
+    hooks->pickList = [](const QStringList &, QWidget *) { return QString(); };
+    OpenProgram(site, 733);
+    EXPECT_EQ(TypeIntoCell(site, 733, 2, 11, QStringLiteral("551")), sheet::CellTextResult::Accepted);
+    EXPECT_EQ(site.grdForm.textMatrix(2, 10), QStringLiteral("Group"));
+    EXPECT_EQ(TypeIntoCell(site, 733, 2, 14, QStringLiteral("p12")), sheet::CellTextResult::Accepted);
+    EXPECT_EQ(site.grdForm.textMatrix(2, 13), QStringLiteral("Plan"));
+    EXPECT_EQ(site.grdForm.textMatrix(2, 14), QStringLiteral("P12"));
+    EXPECT_EQ(TypeIntoCell(site, 733, 2, 10, QStringLiteral("Station")), sheet::CellTextResult::Accepted);
+    EXPECT_EQ(site.grdForm.textMatrix(2, 11), QString());
+    programs::SheetSelection sel{733, 0, 0};
+    ASSERT_TRUE(programs::SaveDataForEachMMC(site.env, sel));
+    const QStringList rows = site.rowsOf(site.program(), QStringLiteral("733"));
+    ASSERT_FALSE(rows.isEmpty());
+    const QStringList plan1 = rows.first().split(u'|');
+    EXPECT_EQ(plan1.mid(11, 7), (QStringList{"1", "-32768", "255", "6", "11", "255", "0"}));
+}
+
+// 733 on kinds 17-29: columns 4-7 hidden with their header texts replaced,
+// and still loaded and saved.
+TEST(ProgramRange730, Plan733OnKind17HidesColumnsButKeepsThem)
+{
+    SheetSite site{17};
+    AddRows(site.program(), QStringLiteral("733"),
+            QStringLiteral("0|0|0|1|2|3|4|5|6|7|8|1|-32768|255|1|-32768|255|1|-32768|255|1|-32768|5|1|255|9|10"));
+    OpenProgram(site, 733);
+    grid::SheetGrid &g = site.grdForm;
+    for (int c : {4, 5, 6, 7, 10, 13, 16, 19, 23})
+        EXPECT_EQ(g.colWidth(c), 0) << c;
+    EXPECT_GT(g.colWidth(3), 0);
+    EXPECT_EQ(g.textMatrix(0, 2), app::GetLangText(9227));
+    EXPECT_EQ(g.textMatrix(0, 3), app::GetLangText(9227));
+    EXPECT_EQ(g.textMatrix(1, 2), app::GetLangText(9222));
+    EXPECT_EQ(g.textMatrix(1, 3), app::GetLangText(8342));
+    EXPECT_EQ(g.textMatrix(0, 23), app::GetLangText(9228));
+    EXPECT_EQ(g.textMatrix(2, 5), QStringLiteral("5"));
+    g.setTextMatrix(2, 5, QStringLiteral("9"));
+    programs::SheetSelection sel{733, 0, 0};
+    ASSERT_TRUE(programs::SaveDataForEachMMC(site.env, sel));
+    EXPECT_EQ(site.rowsOf(site.program(), QStringLiteral("733")).first(),
+              QStringLiteral("0|0|0|1|2|3|8|5|6|7|8|1|-32768|255|1|-32768|255|1|-32768|255|1|-32768|5|1|255|9|10"));
+}
+
 INSTANTIATE_TEST_SUITE_P(Cells, Mends730, ::testing::ValuesIn(kMendCases),
                          [](const ::testing::TestParamInfo<MendCase> &info) { return std::string(info.param.name); });
 
@@ -229,6 +278,13 @@ const RuleCase kRuleCases[] = {
     {"Number747Highest", 747, 375, 1, 0, "254", true, "", "254"},
     {"Number747TooHigh", 747, 375, 1, 0, "255", false, "range 0 254", ""},
     {"Port745NotAStation", 745, 375, 1, 0, "303", false, "", ""},
+    // 733 (two header rows: the first plan is row 2).
+    {"Plan733FirstValueUpTo12", 733, 375, 2, 1, "13", false, "range 1 12", ""},
+    {"Plan733ValueUpTo64", 733, 375, 2, 2, "64", true, "", "64"},
+    {"Plan733ValueAbove64", 733, 375, 2, 12, "65", false, "range 1 64", ""},
+    {"Plan733PlainUpTo99", 733, 375, 2, 21, "100", false, "range 0 99", ""},
+    {"Plan733ShortPlanCode", 733, 375, 2, 11, "P3", true, "", "P03"},
+    {"Plan733TargetNotAStation", 733, 375, 2, 14, "4444", false, "", ""},
 };
 
 class Rules730 : public ::testing::TestWithParam<RuleCase> {};
