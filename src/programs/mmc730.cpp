@@ -21,6 +21,7 @@
 #include "platform/settings/numeric.h"
 
 #include <algorithm>
+#include <functional>
 #include <optional>
 
 namespace dravin::programs {
@@ -245,6 +246,46 @@ std::optional<QVariantList> cardKey(const grid::SheetGrid &g, int r)
 
 const QStringList kCardKey{QStringLiteral("cabinet_no"), QStringLiteral("slot_no")};
 
+// One row per card (cabinet and slot 1-based in columns 0 and 1) and, from
+// column 2, the texts `show` gives for the card's record (null: none).
+void fillCardRows(RangeContext &ctx, const QString &tableName, const std::vector<Card> &cards, int lastCol,
+                  const std::function<QString(db::Recordset *rec, int col)> &show)
+{
+    grid::SheetGrid &g = ctx.grid;
+    std::unique_ptr<KeyedTable> table;
+    Try([&] { table = std::make_unique<KeyedTable>(ctx.program, tableName, kCardKey); });
+    Try([&] { g.setRows(g.fixedRows() + static_cast<int>(cards.size())); });
+    int r = g.fixedRows();
+    for (const Card &card : cards) {
+        Try([&] { g.setTextMatrix(r, 0, QString::number(card.cabinet + 1)); });
+        Try([&] { g.setTextMatrix(r, 1, QString::number(card.slot + 1)); });
+        bool found = false;
+        Try([&] { found = table && table->seek({card.cabinet, card.slot}); });
+        for (int c = 2; c <= lastCol; ++c)
+            Try([&] { g.setTextMatrix(r, c, show(found ? &table->rs() : nullptr, c)); });
+        ++r;
+    }
+}
+
+// Each card row's record is edited in place or added; `write` sets the
+// fields of columns 2 on from the trimmed texts (`existing`: the record was
+// there).  Records of cards the sheet does not list stay.
+void saveCardRows(RangeContext &ctx, const QString &tableName, int lastCol,
+                  const std::function<void(db::Recordset &rs, bool existing, int col, const QString &text)> &write)
+{
+    const grid::SheetGrid &g = ctx.grid;
+    KeyedTable table(ctx.program, tableName, kCardKey);
+    for (int r = g.fixedRows(); r < g.rows(); ++r) {
+        const auto key = cardKey(g, r);
+        if (!key)
+            continue;
+        const bool existing = table.editOrAdd(*key);
+        for (int c = 2; c <= lastCol; ++c)
+            write(table.rs(), existing, c, g.textMatrix(r, c).trimmed());
+        table.update();
+    }
+}
+
 // 736: the number of each listed card, shown one higher; none shows empty.
 QString shown736(const QVariant &v)
 {
@@ -266,19 +307,8 @@ void load736(RangeContext &ctx)
                 listed.push_back(card);
         }
     }
-    std::unique_ptr<KeyedTable> table;
-    Try([&] { table = std::make_unique<KeyedTable>(ctx.program, QStringLiteral("736"), kCardKey); });
-    Try([&] { g.setRows(g.fixedRows() + static_cast<int>(listed.size())); });
-    int r = g.fixedRows();
-    for (const Card &card : listed) {
-        Try([&] { g.setTextMatrix(r, 0, QString::number(card.cabinet + 1)); });
-        Try([&] { g.setTextMatrix(r, 1, QString::number(card.slot + 1)); });
-        Try([&] {
-            g.setTextMatrix(r, 2, table && table->seek({card.cabinet, card.slot}) ? shown736(table->rs().value(2))
-                                                                                  : QString());
-        });
-        ++r;
-    }
+    fillCardRows(ctx, QStringLiteral("736"), listed, 2,
+                 [](db::Recordset *rec, int) { return rec ? shown736(rec->value(2)) : QString(); });
 }
 
 // Each row's record is edited in place or added; records of cards the
@@ -286,25 +316,16 @@ void load736(RangeContext &ctx)
 // number of 1-255 keeps the stored one.
 void save736(RangeContext &ctx)
 {
-    const grid::SheetGrid &g = ctx.grid;
-    KeyedTable table(ctx.program, QStringLiteral("736"), kCardKey);
-    for (int r = g.fixedRows(); r < g.rows(); ++r) {
-        const auto key = cardKey(g, r);
-        if (!key)
-            continue;
-        const bool existing = table.editOrAdd(*key);
-        db::Recordset &rs = table.rs();
-        const QString text = g.textMatrix(r, 2).trimmed();
-        if (!existing || shown736(rs.value(2)) != text) {
-            if (text.isEmpty())
-                rs.setValue(2, kNone);
-            else if (const auto n = leadingNumber(text); n && *n >= 1 && *n <= kNone)
-                rs.setValue(2, static_cast<int>(*n - 1));
-            else if (!existing)
-                rs.setValue(2, kNone);
-        }
-        table.update();
-    }
+    saveCardRows(ctx, QStringLiteral("736"), 2, [](db::Recordset &rs, bool existing, int, const QString &text) {
+        if (existing && shown736(rs.value(2)) == text)
+            return;
+        if (text.isEmpty())
+            rs.setValue(2, kNone);
+        else if (const auto n = leadingNumber(text); n && *n >= 1 && *n <= kNone)
+            rs.setValue(2, static_cast<int>(*n - 1));
+        else if (!existing)
+            rs.setValue(2, kNone);
+    });
 }
 
 // 737: two levels per card, every card of the type listed.  Numbers (one
@@ -344,48 +365,25 @@ std::optional<int> storedLevel(RangeContext &ctx, const QString &text)
 
 void load737(RangeContext &ctx)
 {
-    grid::SheetGrid &g = ctx.grid;
-    Try([&] { g.clear(grid::ClearWhere::Scrollable); });
+    Try([&] { ctx.grid.clear(grid::ClearWhere::Scrollable); });
     std::vector<Card> cards;
     Try([&] { cards = cardsOf(ctx); });
-    std::unique_ptr<KeyedTable> table;
-    Try([&] { table = std::make_unique<KeyedTable>(ctx.program, QStringLiteral("737"), kCardKey); });
-    Try([&] { g.setRows(g.fixedRows() + static_cast<int>(cards.size())); });
-    int r = g.fixedRows();
-    for (const Card &card : cards) {
-        Try([&] { g.setTextMatrix(r, 0, QString::number(card.cabinet + 1)); });
-        Try([&] { g.setTextMatrix(r, 1, QString::number(card.slot + 1)); });
-        bool found = false;
-        Try([&] { found = table && table->seek({card.cabinet, card.slot}); });
-        for (int c = 2; c <= 3; ++c)
-            Try([&] { g.setTextMatrix(r, c, shownLevel(ctx, found ? table->rs().value(c) : QVariant(0))); });
-        ++r;
-    }
+    fillCardRows(ctx, QStringLiteral("737"), cards, 3,
+                 [&ctx](db::Recordset *rec, int c) { return shownLevel(ctx, rec ? rec->value(c) : QVariant(0)); });
 }
 
 // Each row's record is edited in place or added (a new record takes level
 // 0 for a cell it cannot read); records of other cards stay.
 void save737(RangeContext &ctx)
 {
-    const grid::SheetGrid &g = ctx.grid;
-    KeyedTable table(ctx.program, QStringLiteral("737"), kCardKey);
-    for (int r = g.fixedRows(); r < g.rows(); ++r) {
-        const auto key = cardKey(g, r);
-        if (!key)
-            continue;
-        const bool existing = table.editOrAdd(*key);
-        db::Recordset &rs = table.rs();
-        for (int c = 2; c <= 3; ++c) {
-            const QString text = g.textMatrix(r, c).trimmed();
-            if (existing && shownLevel(ctx, rs.value(c)) == text)
-                continue;
-            if (const auto level = storedLevel(ctx, text))
-                rs.setValue(c, *level);
-            else if (!existing)
-                rs.setValue(c, 0);
-        }
-        table.update();
-    }
+    saveCardRows(ctx, QStringLiteral("737"), 3, [&ctx](db::Recordset &rs, bool existing, int c, const QString &text) {
+        if (existing && shownLevel(ctx, rs.value(c)) == text)
+            return;
+        if (const auto level = storedLevel(ctx, text))
+            rs.setValue(c, *level);
+        else if (!existing)
+            rs.setValue(c, 0);
+    });
 }
 
 // --- 730: named numbered entries per tenant, packed on save; 734: numbered
