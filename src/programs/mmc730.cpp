@@ -3,21 +3,20 @@
 #include "programs/mmc420_frame.h"
 #include "programs/mmc700_list.h"
 
+#include "sheet/core/edit/editcontext.h"
+#include "sheet/core/edit/rules.h"
+#include "sheet/core/kit/cellrules.h"
 #include "sheet/core/kit/codecs.h"
 #include "sheet/core/kit/fieldcodecs.h"
 #include "sheet/core/kit/keyed.h"
 #include "sheet/core/kit/onerecord.h"
-#include "sheet/core/kit/cellrules.h"
 #include "sheet/core/kit/targetkind.h"
-#include "sheet/core/edit/editcontext.h"
-#include "sheet/core/edit/rules.h"
 #include "sheet/core/portrows.h"
 
 #include "core/language.h"
+#include "core/portmap_lookup.h"
 #include "core/state.h"
 #include "platform/dialogs/dialogs.h"
-
-#include "core/portmap_lookup.h"
 #include "platform/settings/numeric.h"
 
 #include <algorithm>
