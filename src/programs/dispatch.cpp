@@ -11,6 +11,7 @@
 #include "programs/mmc500.h"
 #include "programs/mmc600.h"
 #include "programs/mmc610.h"
+#include "programs/mmc730.h"
 #include "programs/mmc700.h"
 #include "programs/mmc720.h"
 #include "programs/mmc830.h"
@@ -76,8 +77,8 @@ const RouteCase kRoutes[] = {
     {{{700, 709}, {7091, 7092}}, false, {"SetDataOfMmc_700", "SaveDataOfMmc_700", &SetDataOfMmc_700, &SaveDataOfMmc_700}},
     {{{710, 719}, {7131, 7131}, {7141, 7141}}, false, {"SetDataOfMmc_710", "SaveDataOfMmc_710", &SetDataOfMmc_710, &SaveDataOfMmc_710}},
     {{{720, 729}, {7261, 7261}}, false, {"SetDataOfMmc_720", "SaveDataOfMmc_720", &SetDataOfMmc_720, &SaveDataOfMmc_720}},
-    {{{730, 739}}, false, RANGE(730)},
-    {{{740, 749}}, false, RANGE(740)},
+    {{{730, 739}}, false, {"SetDataOfMmc_730", "SaveDataOfMmc_730", &SetDataOfMmc_730, &SaveDataOfMmc_730}},
+    {{{740, 749}}, false, {"SetDataOfMmc_740", "SaveDataOfMmc_740", &SetDataOfMmc_740, &SaveDataOfMmc_740}},
     {{{750, 799}, {7511, 7511}, {7531, 7531}}, false, {"SetDataOfMmc_750", "SaveDataOfMmc_750", &SetDataOfMmc_750, &SaveDataOfMmc_750}},
     {{{800, 809}, {8051, 8051}, {8071, 8071}}, false, RANGE(800)},
     {{{810, 829}, {8201, 8202}}, false, RANGE(810)},

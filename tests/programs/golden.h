@@ -86,7 +86,7 @@ inline QStringList GridLines(const grid::SheetGrid &g)
     for (int r = 0; r < g.rows(); ++r) {
         QStringList cells;
         for (int c = 0; c < g.cols(); ++c)
-            cells << g.textMatrix(r, c);
+            cells << g.textMatrix(r, c).replace(QStringLiteral("\n\r"), QStringLiteral("\\n"));   // two-line header: "\n"
         out << cells.join(u'|');
     }
     return out;

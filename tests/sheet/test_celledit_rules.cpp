@@ -235,8 +235,8 @@ TEST_F(CellValueList, FixedListsOfTheSecondStage)
 
     ShowCellSelection(site.ctx, 732, QStringLiteral("x"), 1, 1);
     ASSERT_EQ(site.offered.size(), 1);
-    EXPECT_EQ(site.offered[0].mid(0, 5), (QStringList{"B", "C", "D", "P01", "P02"}));
-    EXPECT_EQ(site.offered[0].size(), 15);
+    EXPECT_EQ(site.offered[0].mid(site.offered[0].size() - 15, 5), (QStringList{"B", "C", "D", "P01", "P02"}));   // after the stations
+    EXPECT_EQ(site.offered[0].size(), 17);
 }
 
 TEST_F(CellRules, DialCodesOfTable824)

@@ -26,7 +26,7 @@ QByteArray fileHash(const QString &path)
 TEST(NoSaver, TheRoutesTellWhichProgramsSave)
 {
     struct Case { int16_t mmc; bool saves; };
-    const Case cases[] = {{724, true}, {105, true}, {999, true}, {740, false}, {741, false}, {8301, false},
+    const Case cases[] = {{724, true}, {105, true}, {999, true}, {740, true}, {741, true}, {8301, false},
                           {845, false}, {850, false}};
     for (const Case &c : cases)
         EXPECT_EQ(programs::HasSaver(c.mmc), c.saves) << c.mmc;
@@ -35,17 +35,17 @@ TEST(NoSaver, TheRoutesTellWhichProgramsSave)
 TEST(NoSaver, SaveIsOfferedNotAndRefusedWithNothingStoredOrSent)
 {
     SheetWindowSite site;
-    // Program 741 gets the layout rows of 701, so it opens
+    // Program 850 gets the layout rows of 701, so it opens
     // while its range has no saver.
     for (const QString table : {QStringLiteral("sheet_draw"), QStringLiteral("mmc_text")}) {
         site.layout().execute(QStringLiteral("CREATE TEMP TABLE copy_rows AS SELECT * FROM %1 WHERE mmc_no = 701").arg(table));
-        site.layout().execute(QStringLiteral("UPDATE copy_rows SET mmc_no = 741"));
+        site.layout().execute(QStringLiteral("UPDATE copy_rows SET mmc_no = 850"));
         site.layout().execute(QStringLiteral("INSERT INTO %1 SELECT * FROM copy_rows").arg(table));
         site.layout().execute(QStringLiteral("DROP TABLE copy_rows"));
     }
-    ASSERT_GE(site.entryOf(741), 0);
-    site.open(741);
-    sheet::frmChild *w = site.windowOf(741);
+    ASSERT_GE(site.entryOf(850), 0);
+    site.open(850);
+    sheet::frmChild *w = site.windowOf(850);
     ASSERT_NE(w, nullptr);
     sheet::SheetDoc &doc = w->doc();
     EXPECT_FALSE(doc.buttonEnabled(sheet::FnSave));

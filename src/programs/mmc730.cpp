@@ -1,0 +1,945 @@
+#include "programs/mmc730.h"
+
+#include "programs/mmc420_frame.h"
+#include "programs/mmc700_list.h"
+
+#include "sheet/core/edit/editcontext.h"
+#include "sheet/core/edit/rules.h"
+#include "sheet/core/kit/cellrules.h"
+#include "sheet/core/kit/codecs.h"
+#include "sheet/core/kit/fieldcodecs.h"
+#include "sheet/core/kit/keyed.h"
+#include "sheet/core/kit/onerecord.h"
+#include "sheet/core/kit/targetkind.h"
+#include "sheet/core/portrows.h"
+
+#include "core/language.h"
+#include "core/portmap_lookup.h"
+#include "core/state.h"
+#include "platform/dialogs/dialogs.h"
+#include "platform/settings/numeric.h"
+
+#include <algorithm>
+#include <functional>
+#include <optional>
+
+namespace dravin::programs {
+
+using namespace sheet::kit;
+
+namespace {
+
+constexpr int kNone = 255;
+
+// The leading whole number of a cell, or nullopt when the text does not
+// start with one (a word is not read as 0).
+std::optional<long long> leadingNumber(const QString &text)
+{
+    const QString t = text.trimmed();
+    const int i = !t.isEmpty() && (t[0] == u'-' || t[0] == u'+') ? 1 : 0;
+    if (i >= t.size() || !t[i].isDigit())
+        return std::nullopt;
+    return static_cast<long long>(NumericValueRounded(t, INT32_MIN, INT32_MAX));
+}
+
+// 748's number: shown as stored on files before version 304, from 304 on
+// shown 5000 higher.  255 (or Null) is none, shown empty; a blank cell stores
+// none.  A number that would store below 0 or as 255 and beyond (which would
+// read back as none or not at all) keeps the stored number.
+class Number748 final : public FieldCodec {
+public:
+    static int shift(const RangeContext &ctx) { return ctx.state.DbVersion >= 304 ? 5000 : 0; }
+
+    QString show(const CellRef &cell, const QVariant &stored) const override
+    {
+        if (stored.isNull() || stored.toLongLong() == kNone)
+            return {};
+        return QString::number(stored.toLongLong() + shift(cell.ctx));
+    }
+    std::optional<QVariant> store(const CellRef &cell, const QString &text) const override
+    {
+        if (text.isEmpty())
+            return QVariant(kNone);
+        const auto n = leadingNumber(text);
+        if (!n)
+            return std::nullopt;
+        const long long v = *n - shift(cell.ctx);
+        if (v < 0 || v >= kNone)
+            return std::nullopt;
+        return QVariant(static_cast<int>(v));
+    }
+    bool fits(db::FieldType t) const override
+    {
+        return t == db::FieldType::Byte || t == db::FieldType::Integer || t == db::FieldType::Long;
+    }
+};
+
+// 745's port: shown as its first tenant's station number whatever tenant
+// the sheet shows; a blank cell stores no port, a number the first tenant
+// has no port for keeps the stored port.
+class FirstTenantStation final : public FieldCodec {
+public:
+    QString show(const CellRef &cell, const QVariant &stored) const override
+    {
+        if (stored.isNull() || stored.toInt() == app::NoPort)
+            return {};
+        return cell.ctx.stations().stationOf(static_cast<int16_t>(stored.toInt()), 0);
+    }
+    std::optional<QVariant> store(const CellRef &cell, const QString &text) const override
+    {
+        if (text.isEmpty())
+            return QVariant(static_cast<int>(app::NoPort));
+        if (const auto port = cell.ctx.stations().portOf(text, 0))
+            return QVariant(static_cast<int>(*port));
+        return std::nullopt;
+    }
+    bool fits(db::FieldType t) const override { return t == db::FieldType::Integer || t == db::FieldType::Long; }
+};
+
+// 746's two-state code: 1 shows code 1's text, every other value (and
+// none) code 0's.  A cell left showing what was loaded keeps the stored
+// value, so a stored 2 or 255 stays; a blank cell stores 0, a text no item
+// has keeps the stored code.
+class TwoState746 final : public FieldCodec {
+public:
+    QString show(const CellRef &cell, const QVariant &stored) const override
+    {
+        const bool on = !stored.isNull() && stored.toLongLong() == 1;
+        return ItemCodeText(cell.ctx.items, on ? 1 : 0);
+    }
+    std::optional<QVariant> store(const CellRef &cell, const QString &text) const override
+    {
+        return items_->store(cell, text);
+    }
+    bool fits(db::FieldType t) const override { return items_->fits(t); }
+
+private:
+    CodecRef items_ = ItemCode({.blank = 0});
+};
+
+// --- 731: the marked card slots.  A stored slot (cabinet and slot both
+// set) shows as a row marked with code 1's text; the numbers show 1-based.
+// The save adds the record of a marked row that lacks one and removes the
+// record of a row showing code 0's text; any other text, and records the
+// sheet does not show, stay as they are.
+
+void load731(RangeContext &ctx)
+{
+    grid::SheetGrid &g = ctx.grid;
+    Try([&] { g.clear(grid::ClearWhere::Scrollable); });
+    int next = g.fixedRows();
+    Try([&] {
+        auto rs = ctx.program.openRecordset(QStringLiteral("SELECT * FROM [731] ORDER BY cabinet_no, slot_no"));
+        const QString marked = ItemCodeText(ctx.items, 1);
+        for (; !rs->eof(); rs->moveNext()) {
+            const QVariant cab = rs->value(0), slot = rs->value(1);
+            if (cab.isNull() || slot.isNull() || cab.toInt() == kNone || slot.toInt() == kNone)
+                continue;
+            if (g.rows() <= next)
+                g.setRows(next + 1);
+            g.setTextMatrix(next, 0, QString::number(cab.toInt() + 1));
+            g.setTextMatrix(next, 1, QString::number(slot.toInt() + 1));
+            g.setTextMatrix(next, 2, QStringLiteral("AA"));
+            g.setTextMatrix(next, 3, marked);
+            ++next;
+        }
+    });
+    Try([&] { g.setRows(next); });
+}
+
+void save731(RangeContext &ctx)
+{
+    const grid::SheetGrid &g = ctx.grid;
+    const QString marked = ItemCodeText(ctx.items, 1).trimmed();
+    const QString unmarked = ItemCodeText(ctx.items, 0).trimmed();
+    for (int r = g.fixedRows(); r < g.rows(); ++r) {
+        const auto cab = leadingNumber(g.textMatrix(r, 0));
+        const auto slot = leadingNumber(g.textMatrix(r, 1));
+        if (!cab || !slot || *cab < 1 || *cab > kNone || *slot < 1 || *slot > kNone)
+            continue;
+        const QVariantList key{static_cast<int>(*cab - 1), static_cast<int>(*slot - 1)};
+        const QString state = g.textMatrix(r, 3).trimmed();
+        if (!marked.isEmpty() && state == marked) {
+            auto rs = ctx.program.openRecordset(
+                QStringLiteral("SELECT * FROM [731] WHERE cabinet_no = ? AND slot_no = ?"), key);
+            if (rs->eof())
+                ctx.program.execute(QStringLiteral("INSERT INTO [731] (cabinet_no, slot_no) VALUES (?, ?)"), key);
+        } else if (!unmarked.isEmpty() && state == unmarked) {
+            ctx.program.execute(QStringLiteral("DELETE FROM [731] WHERE cabinet_no = ? AND slot_no = ?"), key);
+        }
+    }
+}
+
+// --- 736, 737: one record per card of the site's card type, keyed by
+// cabinet and slot (0-based, shown 1-based).
+
+int cardIdOf(int16_t kind)
+{
+    if ((kind >= 1 && kind <= 8) || (kind >= 30 && kind <= 37))
+        return 5;
+    if (kind >= 9 && kind <= 16)
+        return 3;
+    return 38;
+}
+
+// The port layout rows of the site's kind and the circuit of a card that
+// 736 tests; nullopt on kinds without a circuit offset (17-20, 38 and
+// others), which list no card.
+struct CardCircuit {
+    int syskind;
+    int offset;
+};
+std::optional<CardCircuit> circuitOf(int16_t kind)
+{
+    if (kind >= 1 && kind <= 4) return CardCircuit{1, 7};
+    if (kind >= 5 && kind <= 8) return CardCircuit{2, 7};
+    if (kind >= 9 && kind <= 16) return CardCircuit{3, 3};
+    if (kind == 21) return CardCircuit{6, 3};
+    if (kind >= 30 && kind <= 33) return CardCircuit{7, 7};
+    if (kind >= 34 && kind <= 37) return CardCircuit{8, 7};
+    return std::nullopt;
+}
+
+struct Card {
+    int cabinet;
+    int slot;
+};
+
+// The cards of the site's card type, in the card map's order.
+std::vector<Card> cardsOf(RangeContext &ctx)
+{
+    std::vector<Card> cards;
+    auto rs = ctx.program.openRecordset(QStringLiteral("SELECT * FROM [999] WHERE card_id = ? ORDER BY rowid"),
+                                        {cardIdOf(ctx.state.SystemKind)});
+    for (; !rs->eof(); rs->moveNext())
+        if (!rs->value(0).isNull() && !rs->value(1).isNull())
+            cards.push_back({rs->value(0).toInt(), rs->value(1).toInt()});
+    return cards;
+}
+
+// Whether the card's circuit carries device 15; a card whose cabinet and
+// slot have no port layout row is left out.
+bool carriesDevice15(RangeContext &ctx, const CardCircuit &circuit, const Card &card)
+{
+    auto layout = ctx.layout.openRecordset(
+        QStringLiteral("SELECT * FROM port_info WHERE syskind = ? AND cabinet = ? AND slot = ? ORDER BY rowid"),
+        {circuit.syskind, card.cabinet, card.slot});
+    if (layout->eof() || layout->value(4).isNull())
+        return false;
+    const int port = layout->value(4).toInt() + circuit.offset;
+    auto ports = ctx.program.openRecordset(QStringLiteral("SELECT * FROM [9991] WHERE port_no = ? AND device_id = 15"),
+                                           {port});
+    return !ports->eof();
+}
+
+// The card of a data row (columns 0 and 1, 1-based); nullopt when a cell
+// holds no number of 1-255.
+std::optional<QVariantList> cardKey(const grid::SheetGrid &g, int r)
+{
+    const auto cab = leadingNumber(g.textMatrix(r, 0));
+    const auto slot = leadingNumber(g.textMatrix(r, 1));
+    if (!cab || !slot || *cab < 1 || *cab > kNone || *slot < 1 || *slot > kNone)
+        return std::nullopt;
+    return QVariantList{static_cast<int>(*cab - 1), static_cast<int>(*slot - 1)};
+}
+
+const QStringList kCardKey{QStringLiteral("cabinet_no"), QStringLiteral("slot_no")};
+
+// One row per card (cabinet and slot 1-based in columns 0 and 1) and, from
+// column 2, the texts `show` gives for the card's record (null: none).
+void fillCardRows(RangeContext &ctx, const QString &tableName, const std::vector<Card> &cards, int lastCol,
+                  const std::function<QString(db::Recordset *rec, int col)> &show)
+{
+    grid::SheetGrid &g = ctx.grid;
+    std::unique_ptr<KeyedTable> table;
+    Try([&] { table = std::make_unique<KeyedTable>(ctx.program, tableName, kCardKey); });
+    Try([&] { g.setRows(g.fixedRows() + static_cast<int>(cards.size())); });
+    int r = g.fixedRows();
+    for (const Card &card : cards) {
+        Try([&] { g.setTextMatrix(r, 0, QString::number(card.cabinet + 1)); });
+        Try([&] { g.setTextMatrix(r, 1, QString::number(card.slot + 1)); });
+        bool found = false;
+        Try([&] { found = table && table->seek({card.cabinet, card.slot}); });
+        for (int c = 2; c <= lastCol; ++c)
+            Try([&] { g.setTextMatrix(r, c, show(found ? &table->rs() : nullptr, c)); });
+        ++r;
+    }
+}
+
+// Each card row's record is edited in place or added; `write` sets the
+// fields of columns 2 on from the trimmed texts (`existing`: the record was
+// there).  Records of cards the sheet does not list stay.
+void saveCardRows(RangeContext &ctx, const QString &tableName, int lastCol,
+                  const std::function<void(db::Recordset &rs, bool existing, int col, const QString &text)> &write)
+{
+    const grid::SheetGrid &g = ctx.grid;
+    KeyedTable table(ctx.program, tableName, kCardKey);
+    for (int r = g.fixedRows(); r < g.rows(); ++r) {
+        const auto key = cardKey(g, r);
+        if (!key)
+            continue;
+        const bool existing = table.editOrAdd(*key);
+        for (int c = 2; c <= lastCol; ++c)
+            write(table.rs(), existing, c, g.textMatrix(r, c).trimmed());
+        table.update();
+    }
+}
+
+// 736: the number of each listed card, shown one higher; none shows empty.
+QString shown736(const QVariant &v)
+{
+    return v.isNull() || v.toInt() == kNone ? QString() : QString::number(v.toInt() + 1);
+}
+
+void load736(RangeContext &ctx)
+{
+    grid::SheetGrid &g = ctx.grid;
+    Try([&] { g.clear(grid::ClearWhere::Scrollable); });
+    std::vector<Card> listed;
+    if (const auto circuit = circuitOf(ctx.state.SystemKind)) {
+        std::vector<Card> cards;
+        Try([&] { cards = cardsOf(ctx); });
+        for (const Card &card : cards) {
+            bool in = false;
+            Try([&] { in = carriesDevice15(ctx, *circuit, card); });
+            if (in)
+                listed.push_back(card);
+        }
+    }
+    fillCardRows(ctx, QStringLiteral("736"), listed, 2,
+                 [](db::Recordset *rec, int) { return rec ? shown736(rec->value(2)) : QString(); });
+}
+
+// Each row's record is edited in place or added; records of cards the
+// sheet does not list stay.  A blank number stores none; a text that is no
+// number of 1-255 keeps the stored one.
+void save736(RangeContext &ctx)
+{
+    saveCardRows(ctx, QStringLiteral("736"), 2, [](db::Recordset &rs, bool existing, int, const QString &text) {
+        if (existing && shown736(rs.value(2)) == text)
+            return;
+        if (text.isEmpty())
+            rs.setValue(2, kNone);
+        else if (const auto n = leadingNumber(text); n && *n >= 1 && *n <= kNone)
+            rs.setValue(2, static_cast<int>(*n - 1));
+        else if (!existing)
+            rs.setValue(2, kNone);
+    });
+}
+
+// 737: two levels per card, every card of the type listed.  Numbers (one
+// higher) for country 1 on kinds up to 16 and 30-37, item texts elsewhere;
+// a card without a record shows level 0.
+bool levelsAsNumbers(const RangeContext &ctx)
+{
+    const int16_t kind = ctx.state.SystemKind;
+    return ctx.state.CountryCode == 1 && (kind <= 16 || (kind >= 30 && kind <= 37));
+}
+
+QString shownLevel(RangeContext &ctx, const QVariant &v)
+{
+    if (v.isNull())
+        return {};
+    if (levelsAsNumbers(ctx))
+        return QString::number(v.toInt() + 1);
+    return ItemCodeText(ctx.items, v.toInt());
+}
+
+// The level a cell text stores; nullopt keeps the stored level (a blank
+// cell, a number outside 1-32768, a text no item has).
+std::optional<int> storedLevel(RangeContext &ctx, const QString &text)
+{
+    if (text.isEmpty())
+        return std::nullopt;
+    if (levelsAsNumbers(ctx)) {
+        const auto n = leadingNumber(text);
+        if (!n || *n < 1 || *n > 32768)
+            return std::nullopt;
+        return static_cast<int>(*n - 1);
+    }
+    if (!ctx.items || !FindApplicable(*ctx.items, QStringLiteral("text = ?"), {text}))
+        return std::nullopt;
+    return ctx.items->value(1).toInt();
+}
+
+void load737(RangeContext &ctx)
+{
+    Try([&] { ctx.grid.clear(grid::ClearWhere::Scrollable); });
+    std::vector<Card> cards;
+    Try([&] { cards = cardsOf(ctx); });
+    fillCardRows(ctx, QStringLiteral("737"), cards, 3,
+                 [&ctx](db::Recordset *rec, int c) { return shownLevel(ctx, rec ? rec->value(c) : QVariant(0)); });
+}
+
+// Each row's record is edited in place or added (a new record takes level
+// 0 for a cell it cannot read); records of other cards stay.
+void save737(RangeContext &ctx)
+{
+    saveCardRows(ctx, QStringLiteral("737"), 3, [&ctx](db::Recordset &rs, bool existing, int c, const QString &text) {
+        if (existing && shownLevel(ctx, rs.value(c)) == text)
+            return;
+        if (const auto level = storedLevel(ctx, text))
+            rs.setValue(c, *level);
+        else if (!existing)
+            rs.setValue(c, 0);
+    });
+}
+
+// --- 730: named numbered entries per tenant, packed on save; 734: numbered
+// tables of five values per tenant, one per row.
+
+list700::EntryList list730(RangeContext &ctx)
+{
+    using namespace list700;
+    EntryList l;
+    l.table = QStringLiteral("730");
+    l.scopeFields = {QStringLiteral("tenant_no")};
+    l.scopeValues = {ctx.tenant()};
+    l.packed = true;
+    l.emptyPos = 2;
+    l.cells = {TextCell(1, 2, 10, false), NumberCell(2, 3, 1)};
+    l.placeholder = [](RangeContext &, Row &row) { row[3] = kNone; };
+    return l;
+}
+
+// Data row r (two fixed rows) is table r - 2 and shows r - 1 in column 0;
+// a table without a record shows its own number in the first value.
+list700::EntryList list734(RangeContext &ctx)
+{
+    using namespace list700;
+    EntryList l;
+    l.table = QStringLiteral("734");
+    l.scopeFields = {QStringLiteral("tenant_no")};
+    l.scopeValues = {ctx.tenant()};
+    l.entryField = QStringLiteral("table_no");
+    for (int c = 1; c <= 5; ++c)
+        l.cells.push_back(NumberCell(c, c + 1, 1));
+    l.missing = [](RangeContext &, int row, int col) { return col == 1 ? QString::number(row - 1) : QString(); };
+    return l;
+}
+
+// --- 732: per tenant, twelve tables (the group selector) of named entries
+// with a kind and a target that the kind gives its meaning: a station, a
+// station group (kept as its number, shown as the station of its
+// pseudo-port), a plan "P01".., or a letter kind without a value.  Packed on
+// save, with a placeholder entry when every name is emptied.
+
+constexpr int kGroupKind = 2;
+constexpr int kPlanKind = 6;
+constexpr int kNoValue = -32768;
+
+const TargetByKind &target732()
+{
+    static const TargetByKind t({.groups = {kGroupKind},
+                                 .plans = {kPlanKind},
+                                 .letters = {{4, QStringLiteral("B")}, {7, QStringLiteral("C")}, {8, QStringLiteral("D")}}});
+    return t;
+}
+
+list700::EntryList list732(RangeContext &ctx)
+{
+    using namespace list700;
+    EntryList l;
+    l.table = QStringLiteral("732");
+    l.scopeFields = {QStringLiteral("tenant_no"), QStringLiteral("table_no")};
+    l.scopeValues = {ctx.tenant(), ctx.group()};
+    l.packed = true;
+    // The kind: none (255, Null) shows empty; a blank cell stores kind 0; a
+    // text no item has keeps the kind.
+    Cell kind{.col = 2,
+              .show = [](RangeContext &c, const Row &row) {
+                  const QVariant v = row.value(4);
+                  return v.isNull() || v.toInt() == kNone ? QString() : ItemText(c, v.toInt());
+              },
+              .write = [](RangeContext &c, const QString &text, Row &row) {
+                  if (text.isEmpty()) {
+                      row[4] = 0;
+                      return true;
+                  }
+                  const auto id = ItemIdOf(c, text);
+                  if (!id)
+                      return false;
+                  row[4] = *id;
+                  return true;
+              }};
+    // The target, read for the row's kind as the kind cell left it.
+    Cell value{.col = 3,
+               .show = [](RangeContext &c, const Row &row) { return target732().show(c, row.value(4), row.value(5)); },
+               .write = [](RangeContext &c, const QString &text, Row &row) {
+                   const auto v = target732().store(c, row.value(4), text);
+                   if (!v)
+                       return false;
+                   row[5] = *v;
+                   return true;
+               }};
+    l.cells = {TextCell(1, 3, 4), kind, value};
+    l.placeholder = [](RangeContext &, Row &row) {
+        row[4] = 0;
+        row[5] = kNoValue;
+    };
+    return l;
+}
+
+// The cell rules of 732.  Column 1: a name used by another row is refused,
+// a longer one is offered cut to 4 characters.  Column 3: "B", "C" or "D"
+// set the kind and value to the letter; a "P" text is a plan; a station
+// number sets the kind from its port's device.  A station that is no group
+// pseudo-port (its port below the group base) is refused under the group
+// kind, whichever of the two cells was edited last.
+QString type732(sheet::RuleCall &call, int device)
+{
+    switch (device) {
+    case 100: return call.item(10);
+    case 101: return call.item(9);
+    case 102: return call.item(kGroupKind);
+    case 111: return call.item(11);
+    case 112: case 113: case 114: return call.item(12);
+    default: return call.item(1);
+    }
+}
+
+QString prefix732(sheet::RuleCall &call, const QString &station)
+{
+    const QString first = station.left(1).toUpper();
+    if (first == u'B' || first == u'C' || first == u'D')
+        return first;
+    return first == u'P' ? call.item(kPlanKind) : QString();
+}
+
+// Refuses the edit when the row's kind is the group kind and its station
+// is not a group's pseudo-port.
+void refuseGroupBelowBase(sheet::RuleCall &call)
+{
+    const QString station = call.cell(call.row, 3);
+    if (station.isEmpty() || call.cell(call.row, 2) != call.item(kGroupKind))
+        return;
+    const app::State &s = app::state();
+    if (!s.ProgramDb)
+        return;
+    const QString column = call.tenant == 1 ? QStringLiteral("tenant2_no") : QStringLiteral("tenant1_no");
+    auto rs = s.ProgramDb->openRecordset(QStringLiteral("SELECT * FROM [724] WHERE %1 = ? ORDER BY rowid").arg(column),
+                                         {station});
+    if (rs->eof() || rs->value(0).toInt() >= sheet::GroupPortBase(s.SystemKind))
+        return;
+    dialogs::MsgBox(app::GetLangText(32300), dialogs::Icon::Critical, dialogs::Buttons::Ok, app::GetLangText(2024), {},
+                    call.ctx.window);
+    call.refuse();
+}
+
+bool afterEdit732(sheet::EditContext &ctx, int row, int col)
+{
+    sheet::RuleCall call{ctx};
+    call.mmc = 732;
+    call.row = row;
+    call.col = col;
+    call.text = sheet::edit::Cell(ctx, row, col);
+    call.tenant = sheet::edit::TenantIndex(ctx);
+    call.group = sheet::edit::GroupIndex(ctx);
+    const std::unique_ptr<db::Recordset> items = sheet::edit::OpenItemRows(732);
+    call.items = items.get();
+    if (col == 1) {
+        if (sheet::ex::CheckNameUnique(call))
+            sheet::DispatchAfterEditCode(call, 5, QStringLiteral("4"));
+    } else if (col == 2) {
+        refuseGroupBelowBase(call);
+    } else if (col == 3 && !call.text.isEmpty()) {
+        const QString upper = call.text.toUpper();
+        if (upper == QLatin1String("B") || upper == QLatin1String("C") || upper == QLatin1String("D")) {
+            call.setCell(row, 2, upper);
+            call.setCell(row, 3, upper);
+        } else if (upper.startsWith(u'P')) {
+            sheet::ex::EnterPCode(call, 2);
+        } else {
+            sheet::ex::SetStationTypeText(call, 732, 2, type732, prefix732);
+            refuseGroupBelowBase(call);
+        }
+    }
+    return true;
+}
+
+[[maybe_unused]] const bool kRules732 = RegisterProgramRules(732, {.facts = {.ownKeys = "bBcCdDpP"}, .afterEdit = afterEdit732});
+
+// --- 733: per tenant, one plan per row (two fixed rows; row r is plan
+// r - 2) of twenty-five values in columns 1-25, field c + 1 in column c.
+// Four targets (columns 11, 14, 17, 20) take their meaning from the hidden
+// kind cell to their left: a plan "P01".., a station group or a station.
+
+enum class Col733 { OneHigher, Kind, Target, Plain, Code22 };
+
+Col733 kindOf733(int c)
+{
+    switch (c) {
+    case 10: case 13: case 16: case 19: return Col733::Kind;
+    case 11: case 14: case 17: case 20: return Col733::Target;
+    case 21: case 24: return Col733::Plain;
+    case 22: return Col733::Code22;
+    default: return Col733::OneHigher;
+    }
+}
+
+constexpr int kCode22Offset = 20;
+
+const TargetByKind &target733()
+{
+    static const TargetByKind t({.groups = {kGroupKind}, .plans = {kPlanKind}});
+    return t;
+}
+
+bool none733(const QVariant &v)
+{
+    return v.isNull() || v.toInt() == kNone || v.toInt() == kNoValue;
+}
+
+QString default733(RangeContext &ctx, int c)
+{
+    return ctx.defaults ? app::GetDefaultText(*ctx.defaults, static_cast<int16_t>(c), 1, 0, false) : QString();
+}
+
+// The text of column c of a stored plan (`rec` every field by position).
+QString shown733(RangeContext &ctx, const QVariantList &rec, int c)
+{
+    const QVariant v = rec.value(c + 1);
+    if (none733(v))
+        return c == 22 ? default733(ctx, c) : QString();
+    switch (kindOf733(c)) {
+    case Col733::OneHigher: return QString::number(v.toInt() + 1);
+    case Col733::Plain: return QString::number(v.toInt());
+    case Col733::Kind: return ItemCodeText(ctx.items, v.toInt());
+    case Col733::Code22: return ItemCodeText(ctx.items, v.toInt() + kCode22Offset);
+    case Col733::Target: return target733().show(ctx, rec.value(c), v);
+    }
+    return {};
+}
+
+// The value column c stores for a text (trimmed), with the record as it
+// stands (a target reads its kind field, already written); nullopt keeps
+// the stored value: a number out of the field's range, a text no item
+// has, an unknown station, or an unreadable plan.
+std::optional<QVariant> stored733(RangeContext &ctx, const QVariantList &rec, int c, const QString &text)
+{
+    const Col733 k = kindOf733(c);
+    if (text.isEmpty()) {
+        switch (k) {
+        case Col733::Kind: return QVariant(0);
+        case Col733::Target: return QVariant(kNoValue);
+        default: return QVariant(kNone);
+        }
+    }
+    switch (k) {
+    case Col733::OneHigher:
+    case Col733::Plain: {
+        const int shift = k == Col733::OneHigher ? 1 : 0;
+        const auto n = leadingNumber(text);
+        if (!n || *n - shift < 0 || *n - shift >= kNone)
+            return std::nullopt;
+        return QVariant(static_cast<int>(*n - shift));
+    }
+    case Col733::Kind:
+    case Col733::Code22: {
+        const int offset = k == Col733::Code22 ? kCode22Offset : 0;
+        if (!ctx.items || !FindApplicable(*ctx.items, QStringLiteral("text = ?"), {text}))
+            return std::nullopt;
+        const int code = ctx.items->value(1).toInt() - offset;
+        if (code < 0)
+            return std::nullopt;
+        return QVariant(code);
+    }
+    case Col733::Target: return target733().store(ctx, rec.value(c), text);
+    }
+    return std::nullopt;
+}
+
+const QStringList kPlanKey{QStringLiteral("tenant_no"), QStringLiteral("plan_no")};
+
+QVariantList recordOf(db::Recordset &rs)
+{
+    QVariantList rec;
+    for (int i = 0; i < rs.fieldCount(); ++i)
+        rec << rs.value(i);
+    return rec;
+}
+
+bool foldedKind(int16_t kind) { return kind > 16 && kind < 30; }
+
+void load733(RangeContext &ctx)
+{
+    grid::SheetGrid &g = ctx.grid;
+    Try([&] { g.clear(grid::ClearWhere::Scrollable); });
+    std::unique_ptr<KeyedTable> table;
+    Try([&] {
+        table = std::make_unique<KeyedTable>(ctx.program, QStringLiteral("733"), kPlanKey, QStringLiteral("tenant_no = ?"),
+                                             QVariantList{ctx.tenant()});
+    });
+    const int last = std::min(g.cols() - 1, 25);
+    for (int r = g.fixedRows(); r < g.rows(); ++r) {
+        Try([&] { g.setTextMatrix(r, 0, QString::number(r - 1)); });
+        bool found = false;
+        Try([&] { found = table && table->seek({ctx.tenant(), r - 2}); });
+        QVariantList rec;
+        if (found)
+            Try([&] { rec = recordOf(table->rs()); });
+        for (int c = 1; c <= last; ++c)
+            Try([&] { g.setTextMatrix(r, c, found ? shown733(ctx, rec, c) : default733(ctx, c)); });
+    }
+    if (foldedKind(ctx.state.SystemKind)) {
+        for (int c = 4; c <= 7; ++c)
+            Try([&] { g.setColWidth(c, 0); });
+        Try([&] { g.setTextMatrix(0, 2, app::GetLangText(9227)); });
+        Try([&] { g.setTextMatrix(0, 3, app::GetLangText(9227)); });
+        Try([&] { g.setTextMatrix(1, 2, app::GetLangText(9222)); });
+        Try([&] { g.setTextMatrix(1, 3, app::GetLangText(8342)); });
+        Try([&] { g.setTextMatrix(0, 23, app::GetLangText(9228)); });
+    }
+    for (int c : {10, 13, 16, 19, 23})
+        Try([&] { g.setColWidth(c, 0); });
+}
+
+// Every plan row is written to its record, added when missing; a cell that
+// still shows what was loaded keeps the stored value, hidden columns
+// included.  Records of plans the sheet has no row for and the other
+// tenant's plans stay.
+void save733(RangeContext &ctx)
+{
+    const grid::SheetGrid &g = ctx.grid;
+    KeyedTable table(ctx.program, QStringLiteral("733"), kPlanKey, QStringLiteral("tenant_no = ?"), {ctx.tenant()});
+    const int last = std::min(g.cols() - 1, 25);
+    for (int r = g.fixedRows(); r < g.rows(); ++r) {
+        const bool existing = table.editOrAdd({ctx.tenant(), r - 2});
+        db::Recordset &rs = table.rs();
+        for (int c = 1; c <= last; ++c) {
+            const QString text = g.textMatrix(r, c).trimmed();
+            const QVariantList rec = recordOf(rs);
+            const QString loaded = existing ? shown733(ctx, rec, c).trimmed() : default733(ctx, c).trimmed();
+            if (loaded == text)
+                continue;
+            if (const auto v = stored733(ctx, rec, c, text))
+                rs.setValue(c + 1, *v);
+        }
+        table.update();
+    }
+}
+
+// The cell rules of 733: the first value takes 1-12, the other values shown
+// one higher 1-64, those shown as stored 0-99; a kind cell that changes
+// empties its target; a target takes a P code or a station number, which
+// sets the hidden kind to its left.
+QString type733(sheet::RuleCall &call, int device) { return type732(call, device); }
+
+QString prefix733(sheet::RuleCall &call, const QString &station)
+{
+    return station.startsWith(u'P', Qt::CaseInsensitive) ? call.item(kPlanKind) : QString();
+}
+
+bool afterEdit733(sheet::EditContext &ctx, int row, int col)
+{
+    if (col < 1 || col > 25)
+        return true;
+    const Col733 k = kindOf733(col);
+    sheet::RuleCall call{ctx};
+    call.mmc = 733;
+    call.row = row;
+    call.col = col;
+    call.text = sheet::edit::Cell(ctx, row, col);
+    call.tenant = sheet::edit::TenantIndex(ctx);
+    const std::unique_ptr<db::Recordset> items = sheet::edit::OpenItemRows(733);
+    call.items = items.get();
+    if (col == 1) {
+        sheet::ex::Range(call, 1, 12);
+    } else if (k == Col733::OneHigher) {
+        sheet::ex::Range(call, 1, 64);
+    } else if (k == Col733::Plain) {
+        sheet::ex::Range(call, 0, 99);
+    } else if (k == Col733::Code22) {
+        // a pick of the item list: no check of its own
+    } else if (k == Col733::Kind) {
+        if (call.text != app::state().CellOldValue.trimmed())
+            call.setCell(row, col + 1, QString());
+    } else if (call.text.startsWith(u'p', Qt::CaseInsensitive)) {
+        sheet::ex::EnterPCode(call, col - 1);
+    } else {
+        sheet::ex::SetStationTypeText(call, 733, col - 1, type733, prefix733);
+    }
+    return true;
+}
+
+[[maybe_unused]] const bool kRules733 = RegisterProgramRules(733, {.facts = {.ownKeys = "pP"}, .afterEdit = afterEdit733});
+
+const OneRecordSheet &oneRecord(int16_t mmc)
+{
+    // 744: six codes of the tenant across row 1 (field c + 1 in column c);
+    // none shows code 0's text; a blank cell stores 0.
+    static const OneRecordSheet s744 = [] {
+        OneRecordSheet s{.table = QStringLiteral("744"),
+                         .by = RecordBy::Tenant,
+                         .keyField = QStringLiteral("tenant_no"),
+                         .clearFirst = true};
+        const CodecRef code = ItemCode({.unsetShows = 0, .blank = 0});
+        for (int c = 0; c < 6; ++c)
+            s.cells.push_back({.row = 1, .col = c, .pos = c + 1, .codec = code});
+        return s;
+    }();
+    static const OneRecordSheet s745{.table = QStringLiteral("745"),
+                                     .clearFirst = true,
+                                     .cells = {{.row = 1, .col = 0, .pos = 0,
+                                                .codec = std::make_shared<FirstTenantStation>()}}};
+    static const OneRecordSheet s746{.table = QStringLiteral("746"),
+                                     .by = RecordBy::Tenant,
+                                     .keyField = QStringLiteral("tenant_no"),
+                                     .cells = {{.row = 1, .col = 0, .pos = 1, .codec = std::make_shared<TwoState746>()}}};
+    // 747: a number of the tenant; none shows "80", a blank cell stores 99.
+    static const OneRecordSheet s747{
+        .table = QStringLiteral("747"),
+        .by = RecordBy::Tenant,
+        .keyField = QStringLiteral("tenant_no"),
+        .clearFirst = true,
+        .cells = {{.row = 1, .col = 0, .pos = 1,
+                   .codec = r420::Number({.unset = {255}, .unsetText = QStringLiteral("80"), .blank = 99})}}};
+    switch (mmc) {
+    case 744: return s744;
+    case 745: return s745;
+    case 746: return s746;
+    default: return s747;
+    }
+}
+
+bool isOneRecord(int16_t mmc) { return mmc >= 744 && mmc <= 747; }
+
+// --- 740: the state is whether the table holds a record.  A held record
+// shows as one data row with code 0's text; an empty table shows no row.
+
+bool holds740(RangeContext &ctx)
+{
+    auto rs = ctx.program.openRecordset(QStringLiteral("SELECT * FROM [740]"));
+    return !rs->eof();
+}
+
+void load740(RangeContext &ctx)
+{
+    grid::SheetGrid &g = ctx.grid;
+    Try([&] { g.clear(grid::ClearWhere::Scrollable); });
+    bool held = false;
+    Try([&] { held = holds740(ctx); });
+    if (held) {
+        Try([&] { g.setRows(g.fixedRows() + 1); });
+        Try([&] { g.setTextMatrix(g.fixedRows(), 0, ItemCodeText(ctx.items, 0)); });
+    } else {
+        Try([&] { g.setRows(g.fixedRows()); });
+    }
+}
+
+// Code 1's text writes the one record (flag 1) in place of what the table
+// held.  Any other text, the loaded one included, and a sheet without its
+// row leave the table as it is.
+void save740(RangeContext &ctx)
+{
+    const grid::SheetGrid &g = ctx.grid;
+    if (g.rows() <= g.fixedRows())
+        return;
+    const QString text = g.textMatrix(g.fixedRows(), 0).trimmed();
+    if (text.isEmpty() || text != ItemCodeText(ctx.items, 1).trimmed())
+        return;
+    ctx.program.execute(QStringLiteral("DELETE FROM [740]"));
+    auto rs = ctx.program.openRecordset(QStringLiteral("SELECT * FROM [740]"));
+    rs->addNew();
+    rs->setValue(0, 1);
+    rs->update();
+}
+
+std::vector<ProgramSheet> declare()
+{
+    return {
+        // 735: a value per port and tenant (station groups of type 3 too),
+        // shown one higher; blank is none.
+        {.mmc = 735,
+         .shape = Shape::PerPortTenant,
+         .fields = {{.name = QStringLiteral("value_2"), .col = 2, .codec = OneHigher({.blank = kNone})}}},
+        // 741: a code per port and tenant; none and a port without a record
+        // show code 1's text; a blank cell stores 0.
+        {.mmc = 741,
+         .shape = Shape::PerPortTenant,
+         .fields = {{.name = QStringLiteral("code"), .col = 2, .codec = ItemCode({.unsetShows = 1, .blank = 0})}}},
+        // 743: two further ports shown as the tenant's station numbers, then
+        // a code (none shows code 0's text; a blank cell stores 0).  A
+        // station number no port carries keeps the stored port.
+        {.mmc = 743,
+         .fields = {{.name = QStringLiteral("station_port_1"), .col = 2, .codec = Station(false)},
+                    {.name = QStringLiteral("station_port_2"), .col = 3, .codec = Station(false)},
+                    {.name = QStringLiteral("code"),
+                     .col = 4,
+                     .codec = ItemCode({.unset = {255, -32768}, .unsetShows = 0, .blank = 0})}}},
+        {.mmc = 748, .fields = {{.name = QStringLiteral("number"), .col = 2, .codec = std::make_shared<Number748>()}}},
+        // 749: a code per port; none shows code 0's text; blank stores 0.
+        {.mmc = 749,
+         .fields = {{.name = QStringLiteral("code"), .col = 2, .codec = ItemCode({.unsetShows = 0, .blank = 0})}}},
+    };
+}
+
+void loadDeclared(RangeContext &ctx)
+{
+    if (const ProgramSheet *s = FindSheet(Sheets730(), ctx.mmc()))
+        LoadProgramSheet(ctx, *s);
+}
+
+void saveDeclared(RangeContext &ctx)
+{
+    if (const ProgramSheet *s = FindSheet(Sheets730(), ctx.mmc()))
+        SaveProgramSheet(ctx, *s);
+}
+
+} // namespace
+
+const std::vector<ProgramSheet> &Sheets730()
+{
+    static const std::vector<ProgramSheet> sheets = declare();
+    return sheets;
+}
+
+void SetDataOfMmc_730(RangeContext &ctx)
+{
+    switch (ctx.mmc()) {
+    case 730: list700::LoadList(ctx, list730(ctx)); return;
+    case 731: load731(ctx); return;
+    case 732: list700::LoadList(ctx, list732(ctx)); return;
+    case 733: load733(ctx); return;
+    case 736: load736(ctx); return;
+    case 737: load737(ctx); return;
+    case 734: list700::LoadList(ctx, list734(ctx)); return;
+    default: loadDeclared(ctx);
+    }
+}
+
+void SaveDataOfMmc_730(RangeContext &ctx)
+{
+    switch (ctx.mmc()) {
+    case 730: list700::SaveList(ctx, list730(ctx)); return;
+    case 731: save731(ctx); return;
+    case 732: list700::SaveList(ctx, list732(ctx)); return;
+    case 733: save733(ctx); return;
+    case 736: save736(ctx); return;
+    case 737: save737(ctx); return;
+    case 734: list700::SaveList(ctx, list734(ctx)); return;
+    default: saveDeclared(ctx);
+    }
+}
+
+void SetDataOfMmc_740(RangeContext &ctx)
+{
+    if (ctx.mmc() == 740)
+        load740(ctx);
+    else if (isOneRecord(ctx.mmc()))
+        LoadOneRecord(ctx, oneRecord(ctx.mmc()));
+    else
+        loadDeclared(ctx);
+}
+
+void SaveDataOfMmc_740(RangeContext &ctx)
+{
+    if (ctx.mmc() == 740)
+        save740(ctx);
+    else if (isOneRecord(ctx.mmc()))
+        SaveOneRecord(ctx, oneRecord(ctx.mmc()));
+    else
+        saveDeclared(ctx);
+}
+
+} // namespace dravin::programs
