@@ -223,7 +223,7 @@ bool ConvertDatabase(ConvRun &run, const QString &targetPath)
         return false;
     }
     run.ConvLog.clear();
-    run.ConvPortRanges.clear();
+    run.ConvPortMap.clear();
     const ConvKind kind = ConvKindFor(run.ConvSourceKind, run.ConvTargetKind);
     const QString heading = ConvHeading(run.ConvSourceKind, run.ConvTargetKind);
     if (!heading.isEmpty())

@@ -30,13 +30,21 @@ struct ConvMmcEntry {
     int16_t TitleTextId = 0;
 };
 
-// A run of source ports that moves to a run of target ports: SourceBase + k
-// becomes TargetBase + k for k from 0 to SourceLast.
-struct ConvPortRange {
-    int SourceBase = 0;
+// A run of source ports that moves to a run of target ports: SourceFirst + k
+// becomes TargetFirst + k for k from 0 to SourceLast.  A k past TargetLast
+// (when TargetLast is 0 or more) has no place in the target.  An entry whose
+// SourceLast is 0 or less is not used.
+struct ConvPortMapEntry {
+    int SourceFirst = 0;
     int SourceLast = 0;
-    int TargetBase = 0;
+    int TargetFirst = 0;
+    int TargetLast = -1;
+    int Device = 0;
 };
+
+// The value a port field takes when the port it named has no place in the
+// target.
+inline constexpr int kNoPort = -32768;
 
 // Where the card of cabinet 0, slot 8 to 11 of the source goes (255: stays
 // unplaced).
@@ -67,7 +75,7 @@ struct ConvRun {
     std::unique_ptr<db::Database> ConvSourceDb;
     std::unique_ptr<db::Database> ConvTargetDb;
     std::vector<ConvMmcEntry> ConvMmcList;
-    std::vector<ConvPortRange> ConvPortRanges;
+    std::vector<ConvPortMapEntry> ConvPortMap;
     QString ConvLog;                 // the check list, lines ended by CR LF
     QStringList Failures;            // what failed, one line each
 
@@ -116,6 +124,20 @@ bool ConvertDatabase(ConvRun &run, const QString &targetPath);
 // The same-family copy: every selected table's rows, field by field, into
 // the emptied target table.
 void CopyMmcTables(ConvRun &run);
+
+// Writes one program block into the check list: the program's title line,
+// then each entry line indented by six spaces (a line that starts with
+// blanks is written as it is).  Nothing when `lines` is empty.
+void WriteProgramBlock(ConvRun &run, const ConvMmcEntry &entry, const QStringList &lines);
+
+// Renumbers the port fields of the program's target table, as the layout
+// table conv_db names them, by ConvPortMap; with `moveFlag` the ports
+// 176-191 then go to movedBase + j, or, with movedBase kNoPort, have no
+// place.  Every occurrence is renumbered.  A port without a place in the
+// target becomes kNoPort in a field that refers to it, and its row is
+// deleted where the field is the row's key; each such port gives a line in
+// the check list.  Throws db::DbError on a failure (the caller collects it).
+void RenumberPortFields(ConvRun &run, const ConvMmcEntry &entry, int16_t movedBase, bool moveFlag);
 
 // The model conversions (in their own units).
 void ConvertKind1To5(ConvRun &run);
