@@ -169,43 +169,50 @@ void SelectConvPrograms(ConvRun &run)
     });
 }
 
+int CopyTableRows(ConvRun &run, int mmcNo)
+{
+    const QString table = QString::number(mmcNo);
+    if (mmcNo <= 0 || !run.ConvSourceDb->tableExists(table) || !run.ConvTargetDb->tableExists(table))
+        return -1;
+    int copied = 0;
+    const bool ran = run.attempt(table, [&] {
+        db::RowReader src(*run.ConvSourceDb, QStringLiteral("SELECT * FROM [%1]").arg(table));
+        const auto targetDef = run.ConvTargetDb->tableDef(table);
+        const int targetFields = targetDef ? int(targetDef->fields.size()) : 0;
+        // The template's own rows go first, so that a copied row never
+        // clashes with one of them on the key.
+        run.ConvTargetDb->execute(QStringLiteral("DELETE FROM [%1]").arg(table));
+        auto out = db::Recordset::forAppend(*run.ConvTargetDb, table);
+        int row = 0;
+        while (src.next()) {
+            ++row;
+            const bool ok = run.attempt(QStringLiteral("%1 row %2").arg(table).arg(row), [&] {
+                out->addNew();
+                const int n = std::min(src.fieldCount(), targetFields);
+                for (int f = 0; f < n; ++f)
+                    out->setValue(f, src.value(f));
+                out->update();
+            });
+            if (out->editMode() != db::Recordset::EditMode::None)
+                out->cancelUpdate();
+            if (ok)
+                ++copied;
+        }
+    });
+    return ran ? copied : -1;
+}
+
 void CopyMmcTables(ConvRun &run)
 {
     const int count = int(run.ConvMmcList.size());
     run.setProgress(count, 0);
     for (int i = 0; i < count; ++i) {
-        const QString table = QString::number(run.ConvMmcList[i].MmcNo);
-        if (run.ConvMmcList[i].MmcNo > 0 && run.ConvSourceDb->tableExists(table)
-            && run.ConvTargetDb->tableExists(table)) {
-            run.attempt(table, [&] {
-                db::RowReader src(*run.ConvSourceDb, QStringLiteral("SELECT * FROM [%1]").arg(table));
-                const auto targetDef = run.ConvTargetDb->tableDef(table);
-                const int targetFields = targetDef ? int(targetDef->fields.size()) : 0;
-                // The template's own rows go first, so that a copied row
-                // never clashes with one of them on the key.
-                run.ConvTargetDb->execute(QStringLiteral("DELETE FROM [%1]").arg(table));
-                auto out = db::Recordset::forAppend(*run.ConvTargetDb, table);
-                int row = 0;
-                while (src.next()) {
-                    ++row;
-                    run.attempt(QStringLiteral("%1 row %2").arg(table).arg(row), [&] {
-                        out->addNew();
-                        const int n = std::min(src.fieldCount(), targetFields);
-                        for (int f = 0; f < n; ++f)
-                            out->setValue(f, src.value(f));
-                        out->update();
-                    });
-                    if (out->editMode() != db::Recordset::EditMode::None)
-                        out->cancelUpdate();
-                }
+        if (CopyTableRows(run, run.ConvMmcList[i].MmcNo) >= 0 && run.ConvMmcList[i].MmcNo == 724)
+            run.attempt(QStringLiteral("724"), [&] {
+                run.ConvTargetDb->execute(QStringLiteral(
+                    "DELETE * FROM 724 WHERE (port_no >= 120 and ((tenant1_no = '' and tenant2_no = '') "
+                    "or (tenant1_no = null and tenant2_no = null)))"));
             });
-            if (run.ConvMmcList[i].MmcNo == 724)
-                run.attempt(table, [&] {
-                    run.ConvTargetDb->execute(QStringLiteral(
-                        "DELETE * FROM 724 WHERE (port_no >= 120 and ((tenant1_no = '' and tenant2_no = '') "
-                        "or (tenant1_no = null and tenant2_no = null)))"));
-                });
-        }
         run.setProgress(count, i + 1);
     }
 }

@@ -121,6 +121,12 @@ void SelectConvPrograms(ConvRun &run);
 // statements are collected and leave it true.
 bool ConvertDatabase(ConvRun &run, const QString &targetPath);
 
+// Copies the rows of program `mmcNo` from the source into the emptied
+// target table, field by field by position.  Returns the number of rows
+// copied, or -1 when the table is missing on either side (skipped) or could
+// not be read.  A row the target refuses is collected as a failure.
+int CopyTableRows(ConvRun &run, int mmcNo);
+
 // The same-family copy: every selected table's rows, field by field, into
 // the emptied target table.
 void CopyMmcTables(ConvRun &run);
@@ -138,6 +144,16 @@ void WriteProgramBlock(ConvRun &run, const ConvMmcEntry &entry, const QStringLis
 // deleted where the field is the row's key; each such port gives a line in
 // the check list.  Throws db::DbError on a failure (the caller collects it).
 void RenumberPortFields(ConvRun &run, const ConvMmcEntry &entry, int16_t movedBase, bool moveFlag);
+
+// True for the sub-programs that ConvertToSubTable builds.
+bool IsSubTable(int mmcNo);
+
+// Builds the target's sub-program table `entry.MmcNo` from the source's
+// parent table (the number divided by ten) by the sub-program's field
+// mapping, writes its check-list block, and renumbers its port fields.  A
+// sub-program whose mapping is not known is left as the template has it,
+// with a check-list line when the parent holds rows.
+void ConvertToSubTable(ConvRun &run, const ConvMmcEntry &entry, int16_t movedBase, bool moveFlag);
 
 // The model conversions (in their own units).
 void ConvertKind1To5(ConvRun &run);
