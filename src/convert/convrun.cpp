@@ -300,7 +300,6 @@ ConvResult RunConversion(ConvRun &run, const QString &targetName, const std::fun
     const QString temp = target + QStringLiteral(".convtmp");
     QFile::remove(temp);
     const bool ok = CopyTemplateDatabase(run, temp) && ConvertDatabase(run, temp);
-    const bool kindWritesLog = !ConvHeading(run.ConvSourceKind, run.ConvTargetKind).isEmpty();
     bool placed = false;
     if (ok) {
         QFile::remove(target);
@@ -322,7 +321,7 @@ ConvResult RunConversion(ConvRun &run, const QString &targetName, const std::fun
         run.Failures << QStringLiteral("The check list could not be written to %1.").arg(run.LogPath);
 
     result.failures = run.Failures;
-    result.showViewer = placed && (kindWritesLog || !run.Failures.isEmpty());
+    result.showViewer = placed && !log.isEmpty();
     if (!placed)
         result.messageId = kTextConvFailed;
     else if (!run.Failures.isEmpty())

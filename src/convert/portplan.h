@@ -1,0 +1,50 @@
+// The shared steps of the model conversions that move a site to a model
+// with more cabinets: the port and device map 724, the card map 999 and its
+// port half 9991, by a port map and the move of the card of cabinet 0
+// slot 8.
+#pragma once
+
+#include "convert/convrun.h"
+
+#include <functional>
+
+namespace dravin::convert {
+
+// What differs between the conversions that use these steps.
+struct PortPlan {
+    std::vector<ConvPortMapEntry> map;
+    int featureEntry = -1;        // the map entry of the feature pseudo-ports
+    int firstMovedPort = 200;     // source ports from here on must be mapped
+    // Extra rows of 9991 after its renumbering and the new cabinets.
+    std::function<void(ConvRun &)> complete9991;
+};
+
+// The first target port of the card of cabinet 0 slot 8, from entry 0 of
+// the card moves; kNoPort when the card has no place.
+int CardMoveBase(const ConvRun &run);
+
+// The port a slot's circuit 0 has: c * 200 + 32 * s for slots 0-2, and
+// c * 200 + 16 * s + 48 for slots 3-8.
+int FirstPortOfSlot(int cabinet, int slot);
+
+// Cabinet, slot and circuit of a port of cabinets 0-2 (ports 0-599).
+struct PortPlace {
+    int cabinet, slot, circuit;
+};
+PortPlace PlaceOfPort(int port);
+
+// Copies every program of ConvMmcList and converts 724, 999 and 9991 by the
+// plan; other programs are renumbered (sub-programs built from their
+// parents when `subTables`).  Progress per program.
+void ConvertByPortPlan(ConvRun &run, const PortPlan &plan, bool subTables);
+
+// The plans of the model conversions.
+const PortPlan &PlanKind1To5();
+const PortPlan &PlanKind30To34();
+
+// The steps one by one (tests reach them).
+void Convert724(ConvRun &run, const PortPlan &plan, int base);
+void Convert999(ConvRun &run);
+void Convert9991(ConvRun &run, const PortPlan &plan, int base);
+
+} // namespace dravin::convert
