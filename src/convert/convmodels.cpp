@@ -77,7 +77,6 @@ const PortPlan &PlanKind30To34()
 
 void ConvertKind1To5(ConvRun &run) { ConvertByPortPlan(run, PlanKind1To5(), false); }
 void ConvertKind30To34(ConvRun &run) { ConvertByPortPlan(run, PlanKind30To34(), false); }
-void ConvertKind1To30(ConvRun &) { notBuilt("Zentra500 M to Zentra500 MP"); }
 void ConvertKind1To34(ConvRun &) { notBuilt("Zentra500 M to Zentra500 LP"); }
 void ConvertKind5To34(ConvRun &) { notBuilt("Zentra500 L to Zentra500 LP"); }
 

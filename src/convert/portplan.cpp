@@ -33,10 +33,12 @@ QList<int> portsOf(db::Database &d, const QString &table)
     return out;
 }
 
+} // namespace
+
 // Drops the source ports that no map entry takes (they have no place in
 // the target) and renumbers the others, each once.  Returns the ports
 // dropped.
-QList<int> renumberKeyPorts(ConvRun &run, const QString &table, const PortPlan &plan)
+QList<int> RenumberKeyPorts(ConvRun &run, const QString &table, const PortPlan &plan)
 {
     db::Database &t = *run.ConvTargetDb;
     QList<int> dropped;
@@ -59,20 +61,24 @@ QList<int> renumberKeyPorts(ConvRun &run, const QString &table, const PortPlan &
     return dropped;
 }
 
-void noteDropped(ConvRun &run, int mmcNo, const QList<int> &dropped)
+void NoteDropped(ConvRun &run, int mmcNo, const QList<int> &dropped)
 {
     if (dropped.isEmpty())
         return;
     QStringList ports;
     for (int p : dropped)
         ports << QString::number(p);
-    WriteProgramBlock(run, ConvMmcEntry{int16_t(mmcNo), int16_t(20000 + mmcNo)},
+    ConvMmcEntry entry{int16_t(mmcNo), int16_t(20000 + mmcNo)};
+    for (const ConvMmcEntry &e : run.ConvMmcList)
+        if (e.MmcNo == mmcNo)
+            entry = e;
+    WriteProgramBlock(run, entry,
                       {QStringLiteral("- Port(s) %1 have no place on the target system. So they are deleted.")
                            .arg(ports.join(QStringLiteral(", ")))});
 }
 
 // Whether each feature id of 724 applies to the country and target kind.
-QSet<int> featuresInForce(ConvRun &run)
+QSet<int> FeaturesInForce(ConvRun &run)
 {
     QSet<int> ids;
     if (!run.SheetInfoDb)
@@ -89,8 +95,6 @@ QSet<int> featuresInForce(ConvRun &run)
     }
     return ids;
 }
-
-} // namespace
 
 int FirstPortOfSlot(int cabinet, int slot)
 {
@@ -120,8 +124,8 @@ int CardMoveBase(const ConvRun &run)
 void Convert724(ConvRun &run, const PortPlan &plan, int base)
 {
     db::Database &t = *run.ConvTargetDb;
-    noteDropped(run, 724, renumberKeyPorts(run, QStringLiteral("724"), plan));
-    const QSet<int> features = featuresInForce(run);
+    NoteDropped(run, 724, RenumberKeyPorts(run, QStringLiteral("724"), plan));
+    const QSet<int> features = FeaturesInForce(run);
     const QString add = QStringLiteral("INSERT OR IGNORE INTO [724] (port_no, device) VALUES (?, ?)");
     for (int e = 0; e < int(plan.map.size()); ++e) {
         const ConvPortMapEntry &m = plan.map[e];
@@ -178,7 +182,7 @@ void Convert999(ConvRun &run)
 void Convert9991(ConvRun &run, const PortPlan &plan, int base)
 {
     db::Database &t = *run.ConvTargetDb;
-    noteDropped(run, 9991, renumberKeyPorts(run, QStringLiteral("9991"), plan));
+    NoteDropped(run, 9991, RenumberKeyPorts(run, QStringLiteral("9991"), plan));
     for (int port = 200; port < 600; ++port) {
         const PortPlace p = PlaceOfPort(port);
         t.execute(QStringLiteral("INSERT OR IGNORE INTO [9991] (port_no, device_id, cabinet, slot, port) "

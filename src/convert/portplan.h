@@ -6,6 +6,9 @@
 
 #include "convert/convrun.h"
 
+#include <QList>
+#include <QSet>
+
 #include <functional>
 
 namespace dravin::convert {
@@ -37,6 +40,15 @@ PortPlace PlaceOfPort(int port);
 // plan; other programs are renumbered (sub-programs built from their
 // parents when `subTables`).  Progress per program.
 void ConvertByPortPlan(ConvRun &run, const PortPlan &plan, bool subTables);
+
+// Drops the ports of `table` (keyed by port_no) from plan.firstMovedPort up
+// that no map entry takes, and renumbers the others by the map, each once.
+// Returns the ports dropped.
+QList<int> RenumberKeyPorts(ConvRun &run, const QString &table, const PortPlan &plan);
+// A check-list block naming the ports a table dropped (nothing when none).
+void NoteDropped(ConvRun &run, int mmcNo, const QList<int> &dropped);
+// The feature ids of 724 that apply to ConvCountry and ConvTargetKind.
+QSet<int> FeaturesInForce(ConvRun &run);
 
 // The plans of the model conversions.
 const PortPlan &PlanKind1To5();

@@ -177,4 +177,63 @@ TEST_F(ModelConversion, Kind30To34)
     });
 }
 
+TEST_F(ModelConversion, Kind1To30)
+{
+    makeSource({200, 215, 325, 336, 337, 437, 472, 479}, 215);
+    {
+        auto s = db::Database::open(source);
+        s->execute(QStringLiteral("UPDATE [724] SET device = 106 WHERE port_no = 215"));
+        s->execute(QStringLiteral("UPDATE [724] SET device = 43 WHERE port_no = 10"));
+        s->execute(QStringLiteral("UPDATE [9991] SET device_id = 43 WHERE port_no = 10"));
+        s->execute(QStringLiteral("UPDATE [999] SET card_id = 41 WHERE slot_no = 9"));
+        s->execute(QStringLiteral("UPDATE [999] SET card_id = 46 WHERE slot_no = 11"));
+        s->execute(QStringLiteral("INSERT INTO [606] VALUES (999, 7)"));
+        s->execute(QStringLiteral("INSERT INTO [606] VALUES (472, 8)"));
+    }
+    run.ConvSourceKind = 1;
+    run.ConvTargetKind = 33;
+    const ConvResult r = RunConversion(run, QStringLiteral("dst"), {});
+    ASSERT_TRUE(r.success) << r.failures.join(u'\n').toStdString();
+    EXPECT_TRUE(r.showViewer);
+    const QString log = QString::fromUtf8(test::FileBytes(run.LogPath));
+    const QString heading = QStringLiteral("[ Check Lists ==> Conversion From (Zentra500 M) To (Zentra500 MP) ]\r\n\r\n");
+    EXPECT_TRUE(log.startsWith(heading)) << log.toStdString();
+    for (const char *line : {"      - Changed card type from [FYQ3] to [ZEQ3].\r\n",
+                             "      - Changed device type from [VOIP Trunk] to [ZEQ].\r\n",
+                             "      - Added a new table on Vardon 500 system.\r\n"})
+        EXPECT_TRUE(log.contains(QString::fromLatin1(line))) << line;
+    EXPECT_EQ(log.count(QStringLiteral("[VOIP Trunk]")), 1);
+    {
+        auto d = db::Database::open(target);
+        EXPECT_TRUE(d->integrityOk());
+    }
+    const char *port = "SELECT device, tenant1_no FROM [724] WHERE port_no = ?";
+    const char *place = "SELECT device_id, cabinet, slot, port FROM [9991] WHERE port_no = ?";
+    const char *card = "SELECT card_id FROM [999] WHERE cabinet_no = 0 AND slot_no = ?";
+    check({
+        {port, {10}, {72, QStringLiteral("2010")}},       // VoIP trunk becomes ZEQ
+        {port, {200}, {1, QStringLiteral("2200")}},
+        {port, {215}, {5, QStringLiteral("2215")}},       // device 106 of the M is 5
+        {port, {201}, {5, N}},                            // extra port added with 5
+        {port, {216}, {106, N}},                          // past the M's extra ports
+        {port, {701}, {1, QStringLiteral("2325")}},       // group 29
+        {port, {702}, {102, N}},
+        {port, {722}, {1, QStringLiteral("2336")}},       // trunk group 10
+        {port, {742}, {1, QStringLiteral("2337")}},       // feature 0
+        {port, {842}, {}},                                // feature 100: none for the kind
+        {port, {904}, {1, QStringLiteral("2472")}},
+        {port, {911}, {1, QStringLiteral("2479")}},
+        {port, {432}, {100, N}},
+        {card, {9}, {255}},
+        {card, {10}, {31 + 25}},
+        {card, {11}, {57}},
+        {place, {10}, {72, 0, 0, 10}},
+        {place, {223}, {5, 0, 12, 21}},
+        {place, {224}, {58, 0, 12, 22}},
+        {place, {300}, {65, 0, 11, 4}},
+        {"SELECT blocks FROM [606] WHERE port_no = ?", {9999}, {7}},
+        {"SELECT blocks FROM [606] WHERE port_no = ?", {904}, {8}},
+    });
+}
+
 } // namespace

@@ -231,7 +231,7 @@ TEST_F(ConvertRun, RefusalsAndFailures)
         {"existing target kept on No", [](ConvRun &) {}, QStringLiteral("old"), false, 0, false},
         {"no template row of the target kind", [](ConvRun &r) { r.ConvTargetKind = 20; },
          QStringLiteral("b"), true, kTextConvFailed, false},
-        {"conversion that fails whole", [](ConvRun &r) { r.ConvSourceKind = 1; r.ConvTargetKind = 33; },
+        {"conversion that fails whole", [](ConvRun &r) { r.ConvSourceKind = 38; r.ConvTargetKind = 37; },
          QStringLiteral("old"), true, kTextConvFailed, false},
     };
     for (const Case &c : cases) {
