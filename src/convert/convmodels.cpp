@@ -7,11 +7,6 @@ namespace dravin::convert {
 
 namespace {
 
-[[noreturn]] void notBuilt(const char *name)
-{
-    throw db::DbError(0, QStringLiteral("The conversion %1 is not available.").arg(QLatin1String(name)));
-}
-
 void addSlotPorts(ConvRun &run, int first, int last, int device, int slot, int firstCircuit, int circuitMask,
                   bool setPlace)
 {
@@ -77,7 +72,5 @@ const PortPlan &PlanKind30To34()
 
 void ConvertKind1To5(ConvRun &run) { ConvertByPortPlan(run, PlanKind1To5(), false); }
 void ConvertKind30To34(ConvRun &run) { ConvertByPortPlan(run, PlanKind30To34(), false); }
-void ConvertKind1To34(ConvRun &) { notBuilt("Zentra500 M to Zentra500 LP"); }
-void ConvertKind5To34(ConvRun &) { notBuilt("Zentra500 L to Zentra500 LP"); }
 
 } // namespace dravin::convert

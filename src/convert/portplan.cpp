@@ -124,39 +124,72 @@ int CardMoveBase(const ConvRun &run)
 void Convert724(ConvRun &run, const PortPlan &plan, int base)
 {
     db::Database &t = *run.ConvTargetDb;
+    if (plan.countReductions) {
+        t.execute(QStringLiteral("DELETE * FROM 724 WHERE (device = 103 and (port_no >= 1008 and port_no <= 1027))"));
+        t.execute(QStringLiteral("DELETE * FROM 724 WHERE (device = 101 and (port_no >= 912 and port_no <= 927))"));
+        ConvMmcEntry entry{724, 20724};
+        for (const ConvMmcEntry &e : run.ConvMmcList)
+            if (e.MmcNo == 724)
+                entry = e;
+        WriteProgramBlock(run, entry,
+                          {QStringLiteral("- Changed [Trunk Group] count from 50 to 30. So some [Trunk Group] are deleted."),
+                           QStringLiteral("- Changed [BRI S0] count from 64 to 48. So some [BRI S0] are deleted.")});
+    }
     NoteDropped(run, 724, RenumberKeyPorts(run, QStringLiteral("724"), plan));
+    if (plan.extraPorts != PortPlan::ExtraPorts::Keep)
+        t.execute(QStringLiteral("UPDATE [724] SET device = 5 WHERE device = 106 AND port_no >= ?"),
+                  {plan.firstMovedPort});
     const QSet<int> features = FeaturesInForce(run);
     const QString add = QStringLiteral("INSERT OR IGNORE INTO [724] (port_no, device) VALUES (?, ?)");
     for (int e = 0; e < int(plan.map.size()); ++e) {
         const ConvPortMapEntry &m = plan.map[e];
         for (int k = 0; k <= m.TargetLast; ++k) {
             const int port = m.TargetFirst + k;
-            if (e == plan.featureEntry && !features.contains(k))
-                t.execute(QStringLiteral("DELETE FROM [724] WHERE port_no = ?"), {port});
-            else
-                t.execute(add, {port, e == plan.featureEntry ? 104 : m.Device});
+            if (e == plan.featureEntry) {
+                if (features.contains(k))
+                    t.execute(add, {port, 104});
+                else
+                    t.execute(QStringLiteral("DELETE FROM [724] WHERE port_no = ?"), {port});
+                continue;
+            }
+            int device = m.Device;
+            // A port the source range had a place for, missing in the
+            // source, is added as the target's own extra port.
+            if (m.Device == 106 && k <= std::min(m.SourceLast, m.TargetLast)) {
+                if (plan.extraPorts == PortPlan::ExtraPorts::Device5)
+                    device = 5;
+                else if (plan.extraPorts == PortPlan::ExtraPorts::Device5With107And108)
+                    device = port == 600 ? 107 : port == 601 ? 108 : 5;
+            }
+            t.execute(add, {port, device});
         }
     }
-    for (int port = 200; port < 600; ++port)
-        t.execute(add, {port, 255});
-    if (base != kNoPort) {
-        struct Held {
-            QVariant device, t1, t2;
-        };
-        std::map<int, Held> held;
-        db::RowReader r(t, QStringLiteral("SELECT port_no, device, tenant1_no, tenant2_no FROM [724] "
-                                          "WHERE port_no >= 176 AND port_no <= 191"));
-        while (r.next())
-            held[r.value(0).toInt()] = {r.value(1), r.value(2), r.value(3)};
-        for (const auto &[port, h] : held)
-            t.execute(QStringLiteral("UPDATE [724] SET device = ?, tenant1_no = ?, tenant2_no = ? WHERE port_no = ?"),
-                      {h.device, h.t1, h.t2, base + port - 176});
+    if (plan.newCabinets)
+        for (int port = 200; port < 600; ++port)
+            t.execute(add, {port, 255});
+    if (plan.moveSlotEight) {
+        if (base != kNoPort) {
+            struct Held {
+                QVariant device, t1, t2;
+            };
+            std::map<int, Held> held;
+            db::RowReader r(t, QStringLiteral("SELECT port_no, device, tenant1_no, tenant2_no FROM [724] "
+                                              "WHERE port_no >= 176 AND port_no <= 191"));
+            while (r.next())
+                held[r.value(0).toInt()] = {r.value(1), r.value(2), r.value(3)};
+            for (const auto &[port, h] : held)
+                t.execute(QStringLiteral("UPDATE [724] SET device = ?, tenant1_no = ?, tenant2_no = ? "
+                                         "WHERE port_no = ?"),
+                          {h.device, h.t1, h.t2, base + port - 176});
+        }
+        t.execute(QStringLiteral("UPDATE [724] SET device = 255, tenant1_no = NULL, tenant2_no = NULL "
+                                 "WHERE port_no >= 176 AND port_no <= 191 AND port_no NOT BETWEEN ? AND ?"),
+                  {base, base + 15});
     }
-    t.execute(QStringLiteral("UPDATE [724] SET device = 255, tenant1_no = NULL, tenant2_no = NULL "
-                             "WHERE port_no >= 176 AND port_no <= 191 AND port_no NOT BETWEEN ? AND ?"),
-              {base, base + 15});
-    t.execute(QStringLiteral("DELETE * FROM 724 WHERE (port_no >= 600 and ((tenant1_no = '' and tenant2_no = '') "
-                             "or (tenant1_no = null and tenant2_no = null)))"));
+    if (plan.voipToZeq)
+        t.execute(QStringLiteral("UPDATE [724] SET device = 72 WHERE device = 43"));
+    t.execute(QStringLiteral("DELETE FROM [724] WHERE port_no >= ? AND tenant1_no = '' AND tenant2_no = ''"),
+              {plan.emptyFrom});
 }
 
 void Convert999(ConvRun &run)

@@ -18,6 +18,14 @@ struct PortPlan {
     std::vector<ConvPortMapEntry> map;
     int featureEntry = -1;        // the map entry of the feature pseudo-ports
     int firstMovedPort = 200;     // source ports from here on must be mapped
+    // What the extra ports of cabinet 0 (the map entry of device 106)
+    // become: kept as they are, or the target's own extra-port devices.
+    enum class ExtraPorts { Keep, Device5, Device5With107And108 } extraPorts = ExtraPorts::Keep;
+    bool newCabinets = true;      // ports 200-599 are cabinets 1 and 2 of the target
+    bool moveSlotEight = true;    // ports 176-191 follow the card of slot 8
+    bool voipToZeq = false;       // device 43 becomes 72
+    bool countReductions = false; // trunk groups 50 -> 30, BRI S0 64 -> 48
+    int emptyFrom = 600;          // ports from here on without station numbers are removed
     // Extra rows of 9991 after its renumbering and the new cabinets.
     std::function<void(ConvRun &)> complete9991;
 };

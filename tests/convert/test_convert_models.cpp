@@ -236,4 +236,93 @@ TEST_F(ModelConversion, Kind1To30)
     });
 }
 
+TEST_F(ModelConversion, Kind1To34)
+{
+    makeSource({200, 216, 325, 337, 472}, 215);
+    {
+        auto s = db::Database::open(source);
+        s->execute(QStringLiteral("UPDATE [724] SET device = 106 WHERE port_no = 200"));
+        s->execute(QStringLiteral("UPDATE [9991] SET device_id = 43 WHERE port_no = 11"));
+        s->execute(QStringLiteral("INSERT INTO [606] VALUES (999, 7)"));
+    }
+    run.ConvSourceKind = 2;
+    run.ConvTargetKind = 35;
+    run.ConvCardMoves[0] = {37, 1, 2};
+    const ConvResult r = RunConversion(run, QStringLiteral("dst"), {});
+    ASSERT_TRUE(r.success) << r.failures.join(u'\n').toStdString();
+    const QString log = QString::fromUtf8(test::FileBytes(run.LogPath));
+    EXPECT_TRUE(log.startsWith(QStringLiteral("[ Check Lists ==> Conversion From (Zentra500 M) To (Zentra500 LP) ]\r\n\r\n")));
+    EXPECT_TRUE(log.contains(QStringLiteral("      - Changed device type from [VOIP Trunk] to [ZEQ].\r\n")));
+    {
+        auto d = db::Database::open(target);
+        EXPECT_TRUE(d->integrityOk());
+    }
+    const char *port = "SELECT device, tenant1_no FROM [724] WHERE port_no = ?";
+    const char *place = "SELECT device_id, cabinet, slot, port FROM [9991] WHERE port_no = ?";
+    check({
+        {port, {600}, {5, QStringLiteral("2200")}},
+        {port, {601}, {108, N}},
+        {port, {602}, {5, N}},
+        {port, {616}, {106, N}},
+        {port, {1008}, {1, QStringLiteral("2216")}},
+        {port, {1541}, {1, QStringLiteral("2325")}},
+        {port, {1622}, {1, QStringLiteral("2337")}},
+        {port, {1784}, {1, QStringLiteral("2472")}},
+        {port, {1792}, {105, N}},
+        {port, {264}, {1, QStringLiteral("2176")}},   // slot 8 card to cabinet 1 slot 2
+        {port, {176}, {255, N}},
+        {place, {11}, {72, 0, 0, 11}},
+        {place, {264}, {5, 1, 2, 0}},
+        {place, {263}, {255, 1, 1, 31}},
+        {place, {599}, {255, 2, 10, 7}},
+        {place, {600}, {5, 0, 10, 8}},
+        {place, {616}, {5, 0, 12, 14}},
+        {place, {640}, {58, 0, 12, 38}},
+        {place, {720}, {65, 0, 11, 0}},
+        {"SELECT card_id FROM [999] WHERE cabinet_no = 1 AND slot_no = ?", {2}, {37}},
+        {"SELECT blocks FROM [606] WHERE port_no = ?", {9999}, {7}},
+        {"SELECT blocks FROM [606] WHERE port_no = ?", {268}, {1}},   // 180 follows the card
+        {"SELECT blocks FROM [606] WHERE port_no = ?", {1042}, {1}},  // 250 by the map
+    });
+}
+
+TEST_F(ModelConversion, Kind5To34)
+{
+    makeSource({600, 978, 1007, 1010, 864, 915, 1028, 1168}, 199);
+    {
+        auto s = db::Database::open(source);
+        s->execute(QStringLiteral("UPDATE [724] SET device = 106 WHERE port_no = 600"));
+        s->execute(QStringLiteral("UPDATE [724] SET device = 103 WHERE port_no IN (978, 1007, 1010)"));
+        s->execute(QStringLiteral("UPDATE [724] SET device = 101 WHERE port_no IN (864, 915)"));
+        s->execute(QStringLiteral("UPDATE [999] SET card_id = 46 WHERE slot_no = 3"));
+        s->execute(QStringLiteral("INSERT INTO [606] VALUES (1010, 9)"));
+    }
+    run.ConvSourceKind = 6;
+    run.ConvTargetKind = 37;
+    const ConvResult r = RunConversion(run, QStringLiteral("dst"), {});
+    ASSERT_TRUE(r.success) << r.failures.join(u'\n').toStdString();
+    const QString log = QString::fromUtf8(test::FileBytes(run.LogPath));
+    for (const char *line : {"[ Check Lists ==> Conversion From (Zentra500 L) To (Zentra500 LP) ]\r\n\r\n",
+                             "      - Changed [Trunk Group] count from 50 to 30. So some [Trunk Group] are deleted.\r\n",
+                             "      - Changed [BRI S0] count from 64 to 48. So some [BRI S0] are deleted.\r\n",
+                             "      - Changed card type from [FYQ3] to [ZEQ3].\r\n",
+                             "      - Port 1010 has no place on the target system. So its row is deleted.\r\n"})
+        EXPECT_TRUE(log.contains(QString::fromLatin1(line))) << line << "\n" << log.toStdString();
+    const char *port = "SELECT device, tenant1_no FROM [724] WHERE port_no = ?";
+    check({
+        {port, {600}, {5, QStringLiteral("2600")}},
+        {port, {601}, {108, N}},
+        {port, {672}, {106, N}},
+        {port, {1592}, {103, QStringLiteral("2978")}},
+        {port, {1621}, {103, QStringLiteral("3007")}},
+        {port, {1200}, {101, QStringLiteral("2864")}},
+        {port, {1622}, {1, QStringLiteral("3028")}},
+        {port, {1784}, {1, QStringLiteral("3168")}},
+        {"SELECT count(*) FROM [724] WHERE tenant1_no IN ('3010', '2915')", {}, {0}},
+        {"SELECT card_id FROM [999] WHERE cabinet_no = 0 AND slot_no = ?", {3}, {57}},
+        {"SELECT count(*) FROM [606] WHERE port_no IN (1010, -32768)", {}, {0}},
+        {"SELECT device_id FROM [9991] WHERE port_no = ?", {650}, {58}},
+    });
+}
+
 } // namespace
