@@ -12,6 +12,7 @@
 #include "platform/system/instance.h"
 #include "link/install.h"
 #include "print/windows/frmPrint.h"
+#include "print/windows/frmReport.h"
 #include "sheet/opener.h"
 
 #include <QApplication>
@@ -46,6 +47,8 @@ int Main(const QStringList &arguments)
     InstallLinkWindows();
     // The sheet's Print opens the print window.
     print::InstallPrintWindows();
+    // The Report menu opens the report window.
+    print::InstallReportWindows();
     mainHooks().ShowTraceWindow = [] { ShowTraceWindow(); };
 
     int exitCode = 0;

@@ -11,6 +11,7 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPointer>
+#include <QKeyEvent>
 #include <QScreen>
 #include <QTableWidget>
 #include <QToolButton>
@@ -183,6 +184,16 @@ void frmData::resizeEvent(QResizeEvent *event)
     picRight[1]->move(w - px(1650), picRight[1]->y());
     if (auto *frame = findChild<QGroupBox *>(QStringLiteral("frmSearch1")))
         frame->move(w - px(2130), frame->y());
+}
+
+void frmData::keyPressEvent(QKeyEvent *event)
+{
+    // Esc closes the viewer, wherever its focus is.
+    if (event->key() == Qt::Key_Escape) {
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 } // namespace dravin::app

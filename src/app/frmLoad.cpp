@@ -6,6 +6,8 @@
 #include "platform/dialogs/dialogs.h"
 #include "transfer/comparequeries.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QHeaderView>
 #include <QLabel>
@@ -47,6 +49,8 @@ frmLoad::frmLoad(bool verifyLayout, QWidget *owner)
     grdMMC->setColumnWidth(0, px(3380));
     grdMMC->setColumnWidth(1, px(1620));
     grdMMC->verticalHeader()->hide();
+    // Rows as high as their text, so the list shows as many as it can.
+    grdMMC->verticalHeader()->setDefaultSectionSize(grdMMC->fontMetrics().height() + 4);
     grdMMC->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grdMMC->lower();
     prgMmc = new QProgressBar(this);
@@ -56,7 +60,12 @@ frmLoad::frmLoad(bool verifyLayout, QWidget *owner)
     prgAll->setGeometry(0, px(3750), px(4395), px(195));
     prgAll->setTextVisible(false);
     lblCount = new QLabel(this);
-    lblCount->setGeometry(px(4440), px(3750), px(615), px(195));
+    // Room for the widest count ("9999/9999") in the font in use; the
+    // overall bar gives way to it.
+    const int countWidth = std::max(px(615), lblCount->fontMetrics().horizontalAdvance(QStringLiteral("9999/9999")) + 4);
+    const int countHeight = std::max(px(195), lblCount->fontMetrics().height());
+    lblCount->setGeometry(px(5085) - countWidth, px(3750), countWidth, countHeight);
+    prgAll->setGeometry(0, px(3750), px(5085) - countWidth - 4, px(195));
     lblLoad = new QLabel(this);
     lblLoad->setGeometry(px(60), px(4020), px(4125), px(225));
     lblLoad->setText(GetLangText(static_cast<int16_t>(340 + state().TransferMode)));
@@ -82,8 +91,18 @@ frmLoad::frmLoad(bool verifyLayout, QWidget *owner)
         grdStatus->setItem(r, 2, cell(QString()));
     }
     grdStatus->setVisible(verifyLayout);
+    // The three steps show whole, with nothing to scroll: text-high rows, the
+    // grid as high as its header and rows, the description taking the width
+    // the other columns leave.
+    grdStatus->verticalHeader()->setDefaultSectionSize(grdStatus->fontMetrics().height() + 4);
+    grdStatus->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    grdStatus->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    grdStatus->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
+    const int statusHeight = grdStatus->horizontalHeader()->sizeHint().height()
+        + 3 * grdStatus->verticalHeader()->defaultSectionSize() + 2 * grdStatus->frameWidth();
+    grdStatus->resize(grdStatus->width(), std::max(grdStatus->height(), statusHeight));
     connect(grdMMC, &QTableWidget::cellDoubleClicked, this, [this](int row, int) { grdMMC_GridDblClick(row + 1); });
-    resize(px(5115), px(verifyLayout ? 5865 : 4500));
+    resize(px(5115), verifyLayout ? std::max(px(5865), grdStatus->geometry().bottom() + px(105)) : px(4500));
     if (QScreen *screen = QApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
 }
@@ -153,6 +172,12 @@ void frmLoad::offerClose()
 {
     cmdCancel->setText(QStringLiteral("Close"));
     cmdCancel->setEnabled(true);
+    // The window stays for its results: it comes up and takes the focus,
+    // so the end message opens over it and leaves it active.
+    if (isVisible()) {
+        raise();
+        activateWindow();
+    }
 }
 
 void frmLoad::setStepStatus(int step, const QString &status)

@@ -79,6 +79,7 @@ frmNewPW::frmNewPW(QWidget *parent)
     app::SetFormCaptions(this);
     try {
         form_ = std::make_unique<NewFileForm>();
+        form_->beforeTransfer = [this] { hide(); };
     } catch (const db::DbError &) {
         // Without the layout database the lists stay empty and OK does
         // nothing (a file needs its country and system); Cancel closes the

@@ -2,11 +2,13 @@
 
 #include "core/language.h"
 #include "core/state.h"
+#include "widgets/titlewidth.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSpacerItem>
 #include <QVBoxLayout>
 
 namespace dravin::files {
@@ -48,6 +50,9 @@ frmPW::frmPW(QWidget *parent) : QDialog(parent, Qt::Dialog | Qt::CustomizeWindow
     setWindowTitle(app::GetLangText(app::state().OnLine ? 380 : 381));
     app::SetFormCaptions(this);
     form_ = std::make_unique<PassCodeForm>();
+    form_->beforeTransfer = [this] { hide(); };
+    // Wide enough for the window manager to show the whole title.
+    layout->addSpacerItem(new QSpacerItem(widgets::TitleWidth(*this, windowTitle()), 0, QSizePolicy::Minimum));
 
     connect(txtPassword_, &QLineEdit::returnPressed, this, &frmPW::cmdOk_Click);
     connect(cmdOk_, &QPushButton::clicked, this, &frmPW::cmdOk_Click);

@@ -12,6 +12,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPointer>
+#include <QWindow>
 #include <QPushButton>
 #include <QTableWidget>
 
@@ -39,6 +40,15 @@ frmLoad *freshLoadWindow(bool verify)
     if (currentLoad())
         delete currentLoad().data();
     auto *window = new frmLoad(verify, verify ? nullptr : mainWidget());
+    // The verification window outlives the run and stays enabled while the
+    // main window is disabled, so it is no child of it; the main window is
+    // still its owner for the window manager, which keeps it above the
+    // (maximised) main window.
+    if (QWidget *main = mainWidget(); verify && main) {
+        window->winId();
+        main->winId();
+        window->windowHandle()->setTransientParent(main->windowHandle());
+    }
     currentLoad() = window;
     return window;
 }

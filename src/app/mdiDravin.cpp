@@ -9,14 +9,17 @@
 #include "core/programlist.h"
 #include "core/startup.h"
 #include "core/state.h"
+#include "core/unbuilt.h"
 #include "app/frmAbout.h"
 #include "app/frmCard.h"
 #include "app/frmDetails.h"
 #include "app/frmDisplay.h"
 #include "files/filecommands.h"
+#include "print/windows/frmReport.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/settings/numeric.h"
 #include "platform/system/paths.h"
+#include "widgets/mdiarrange.h"
 
 #include <QAction>
 #include <QApplication>
@@ -191,36 +194,10 @@ void mdiDravin::closeChildrenIfAny()
 
 void mdiDravin::Arrange(int kind)
 {
-    // A maximised sheet has no frame of its own: every sheet is restored
-    // before the sheets are laid out.
-    for (QMdiSubWindow *w : mdiArea_->subWindowList())
-        if (w->isMaximized())
-            w->showNormal();
-    if (kind == 0) {
-        mdiArea_->cascadeSubWindows();
-        return;
-    }
-    QList<QMdiSubWindow *> windows;
-    for (QMdiSubWindow *w : mdiArea_->subWindowList())
-        if (w->isVisible() && !w->isMinimized())
-            windows.append(w);
-    if (windows.isEmpty())
-        return;
-    const QRect area = mdiArea_->viewport()->rect();
-    const int n = static_cast<int>(windows.size());
-    for (int i = 0; i < n; ++i) {
-        QRect r;
-        if (kind == 1) {
-            // One above the other, each the full width.
-            const int h = area.height() / n;
-            r = QRect(0, i * h, area.width(), h);
-        } else {
-            // Side by side, each the full height.
-            const int w = area.width() / n;
-            r = QRect(i * w, 0, w, area.height());
-        }
-        windows[i]->setGeometry(r);
-    }
+    using widgets::Arrangement;
+    const Arrangement how[] = {Arrangement::Cascade, Arrangement::TileHorizontally, Arrangement::TileVertically};
+    if (kind >= 0 && kind <= 2)
+        widgets::ArrangeSubWindows(mdiArea_, how[kind]);
 }
 
 // --- Menus ---------------------------------------------------------------
@@ -288,9 +265,9 @@ void mdiDravin::Opt_Menu_Click(int index)
         else
             dialogs::MsgBox(GetLangText(32409), dialogs::Icon::Information, dialogs::Buttons::Ok, {}, {}, this);
         break;
+    case 3: RunOrSayNotAvailable(mainHooks().ShowDbConversion, commandName(Menu::Opt, 3), this, this); break;
     default:
-        // 3 database conversion: its window arrives with its work; 4 (the
-        // language submenu) only closes the sheets.
+        // 4 (the language submenu) only closes the sheets.
         break;
     }
 }
@@ -361,7 +338,7 @@ void mdiDravin::Help_Menu_Click(int index)
             dialogs::MsgBox(GetLangText(9330), dialogs::Icon::Information, dialogs::Buttons::Ok, {}, {}, this);
             return;
         }
-        // The log viewer arrives with the reports work.
+        print::ShowLogViewer(print::LogFile::VersionUp, this);
         break;
     case 1: {
         frmAbout about(this);
@@ -381,8 +358,11 @@ void mdiDravin::Help_Menu_Click(int index)
 void mdiDravin::Rpt_Menu_Click(int head, int index)
 {
     const auto report = ReportFor(head, index, state().SystemKind);
-    if (report && mainHooks().ShowReport)
-        mainHooks().ShowReport(report->program, report->group, report->report);
+    if (!report)
+        return;
+    const Menu subs[] = {Menu::Rpt1, Menu::Rpt2, Menu::Rpt3, Menu::Rpt4};
+    const QString name = head >= 1 && head <= 4 ? commandName(subs[head - 1], index) : QString();
+    RunOrSayNotAvailable(mainHooks().ShowReport, name, this, report->program, report->group, report->report);
 }
 
 void mdiDravin::tbrMmc_ButtonClick(int button)

@@ -93,6 +93,8 @@ public:
     // Tree pane width in twips, and the splitter drag.
     int paneWidthTwips() const { return paneTwips_; }
     void setPaneWidthTwips(int twips);
+    // Widens the pane, once, to show the tree's names whole.
+    void fitPaneToTree();
     void splitterDrag(int downX, int upX);
 
 protected:
@@ -115,12 +117,15 @@ private:
     void fillWindowList();
     void updateClock();
     std::vector<QAction *> &menuVector(Menu menu);
+    // The caption a menu entry shows, the name its messages give the command.
+    QString commandName(Menu menu, int index) const;
     const std::vector<QAction *> &menuVector(Menu menu) const;
 
     QString commandLine_;
     bool switchesApplied_ = false;
     bool ending_ = false;
     int paneTwips_ = 3015;
+    bool paneFitted_ = false;
     int splitterDownX_ = 0;   // SplitterDownX, twips
 
     QMdiArea *mdiArea_ = nullptr;

@@ -3,6 +3,7 @@
 #include "app/mdiDravin.h"
 
 #include "core/state.h"
+#include "widgets/icons.h"
 
 #include <QAction>
 #include <QDateTime>
@@ -107,37 +108,40 @@ const char *const kRptHeads[] = {"&Extension Reports", "&Trunk Reports", "&Group
 const char *const kLanguages[] = {"English", "Korean", "German", "Portugal", "Norsk", "Danish",
                                   "Dutch", "Italian", "Spanish", "Swedish", "Russian"};
 
-// Toolbar buttons 1 to 23: name, tooltip text id (0: a separator), picture.
+// Toolbar buttons 1 to 23: name, tooltip text id (0: a separator), the
+// picture's freedesktop name and the fallbacks when the theme has none.
 struct ButtonDef {
     const char *name;
     int tooltipId;
+    const char *theme;
     QStyle::StandardPixmap picture;
+    widgets::Picture drawn = widgets::Picture::None;
 };
 const ButtonDef kButtons[24] = {
-    {"", 0, QStyle::SP_CustomBase},
-    {"New", 100, QStyle::SP_FileIcon},
-    {"Open", 101, QStyle::SP_DialogOpenButton},
-    {"Close", 102, QStyle::SP_DialogCloseButton},
-    {"", 0, QStyle::SP_CustomBase},
-    {"Change layout", 103, QStyle::SP_FileDialogListView},
-    {"", 0, QStyle::SP_CustomBase},
-    {"On line", 104, QStyle::SP_DriveNetIcon},
-    {"Off line", 105, QStyle::SP_BrowserStop},
-    {"", 0, QStyle::SP_CustomBase},
-    {"Upload", 106, QStyle::SP_ArrowUp},
-    {"Download", 107, QStyle::SP_ArrowDown},
-    {"", 0, QStyle::SP_CustomBase},
-    {"Card", 108, QStyle::SP_DriveHDIcon},
-    {"", 0, QStyle::SP_CustomBase},
-    {"Program files", 109, QStyle::SP_FileDialogDetailedView},
-    {"Setup", 110, QStyle::SP_ComputerIcon},
-    {"", 0, QStyle::SP_CustomBase},
-    {"Exit", 111, QStyle::SP_DialogCancelButton},
-    {"", 0, QStyle::SP_CustomBase},
-    {"About", 112, QStyle::SP_MessageBoxInformation},
-    {"Help", 113, QStyle::SP_MessageBoxQuestion},
-    {"", 0, QStyle::SP_CustomBase},
-    {"Customer utility", 114, QStyle::SP_DesktopIcon},
+    {"", 0, nullptr, QStyle::SP_CustomBase},
+    {"New", 100, "document-new", QStyle::SP_FileIcon},
+    {"Open", 101, "document-open", QStyle::SP_DialogOpenButton},
+    {"Close", 102, "document-close", QStyle::SP_DialogCloseButton},
+    {"", 0, nullptr, QStyle::SP_CustomBase},
+    {"Change layout", 103, "view-list-tree", QStyle::SP_FileDialogListView},
+    {"", 0, nullptr, QStyle::SP_CustomBase},
+    {"On line", 104, "network-wired", QStyle::SP_DriveNetIcon},
+    {"Off line", 105, "network-offline", QStyle::SP_BrowserStop},
+    {"", 0, nullptr, QStyle::SP_CustomBase},
+    {"Upload", 106, "go-up", QStyle::SP_ArrowUp},
+    {"Download", 107, "go-down", QStyle::SP_ArrowDown},
+    {"", 0, nullptr, QStyle::SP_CustomBase},
+    {"Card", 108, nullptr, QStyle::SP_CustomBase, widgets::Picture::Card},
+    {"", 0, nullptr, QStyle::SP_CustomBase},
+    {"Program files", 109, "folder", QStyle::SP_DirIcon},
+    {"Setup", 110, "preferences-system", QStyle::SP_ComputerIcon},
+    {"", 0, nullptr, QStyle::SP_CustomBase},
+    {"Exit", 111, "application-exit", QStyle::SP_DialogCancelButton},
+    {"", 0, nullptr, QStyle::SP_CustomBase},
+    {"About", 112, "help-about", QStyle::SP_MessageBoxInformation},
+    {"Help", 113, "help-contents", QStyle::SP_MessageBoxQuestion},
+    {"", 0, nullptr, QStyle::SP_CustomBase},
+    {"Customer utility", 114, "applications-utilities", QStyle::SP_DesktopIcon},
 };
 
 } // namespace
@@ -149,6 +153,12 @@ QAction *mdiDravin::entry(Menu menu, int index) const
 {
     const auto &v = menuVector(menu);
     return index >= 0 && index < static_cast<int>(v.size()) ? v[static_cast<size_t>(index)] : nullptr;
+}
+
+QString mdiDravin::commandName(Menu menu, int index) const
+{
+    const QAction *a = entry(menu, index);
+    return a ? a->text() : QString();
 }
 
 int mdiDravin::entryCount(Menu menu) const { return static_cast<int>(menuVector(menu).size()); }
@@ -256,7 +266,7 @@ void mdiDravin::buildToolbar()
         if (d.tooltipId == 0) {
             a = tbrMmc_->addSeparator();
         } else {
-            a = tbrMmc_->addAction(style()->standardIcon(d.picture), QString());
+            a = tbrMmc_->addAction(widgets::commandIcon(d.theme, d.drawn, d.picture, style()), QString());
             a->setObjectName(QString::fromLatin1(d.name));
             a->setProperty("Tag", QString::number(d.tooltipId));
             connect(a, &QAction::triggered, this, [this, n] { tbrMmc_ButtonClick(n); });

@@ -2,6 +2,7 @@
 #include "app/mdiDravin.h"
 
 #include "core/hooks.h"
+#include "core/maincommands.h"
 #include "core/programlist.h"
 #include "core/state.h"
 #include "files/siteguard.h"
@@ -11,7 +12,12 @@
 #include <QAction>
 #include <QHash>
 #include <QLabel>
+#include <QFontMetrics>
+#include <QScrollBar>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
+
+#include <algorithm>
 
 namespace dravin::app {
 
@@ -97,10 +103,33 @@ void mdiDravin::SetTreeDisplay()
     State &s = state();
     lblMode_->setText(TreeModeCaption(s.TreeByGroup));
     MakeMmcTree();
+    fitPaneToTree();
     settings::set(QStringLiteral("FORMDEF"), QStringLiteral("MENUDISPLAY"),
                   s.TreeByGroup ? QStringLiteral("1") : QStringLiteral("0"));
     if (picForm_->isHidden())
         picForm_->show();
+}
+
+void mdiDravin::fitPaneToTree()
+{
+    // The first tree shown widens the pane for the programs' names, within
+    // the pane's limits; later the pane keeps the width the user gave it.
+    if (paneFitted_ || tvTreeView_->topLevelItemCount() == 0)
+        return;
+    paneFitted_ = true;
+    const QFontMetrics fm(tvTreeView_->font());
+    int widest = 0;
+    for (QTreeWidgetItemIterator it(tvTreeView_); *it; ++it) {
+        int depth = 1;
+        for (const QTreeWidgetItem *p = (*it)->parent(); p; p = p->parent())
+            ++depth;
+        widest = std::max(widest, fm.horizontalAdvance((*it)->text(0)) + depth * tvTreeView_->indentation());
+    }
+    // The tree's frame, its vertical scroll bar, the splitter and a margin.
+    const int extra = 2 * tvTreeView_->frameWidth() + tvTreeView_->verticalScrollBar()->sizeHint().width() + 6 + 12;
+    const int wanted = (widest + extra) * 15;
+    if (wanted > paneTwips_)
+        setPaneWidthTwips(std::min(wanted, kPaneMaxTwips));
 }
 
 void mdiDravin::MakeMmcTree()

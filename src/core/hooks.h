@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <functional>
 
+class QWidget;
+
 namespace dravin::app {
 
 struct MainHooks {
@@ -27,6 +29,15 @@ struct MainHooks {
     std::function<void(bool enabled)> EnableLockOutTimer;
     // Composes a report of a program and shows its preview (Report menu).
     std::function<void(int16_t program, uint8_t group, uint8_t report)> ShowReport;
+    // The windows of File Print (the text dump of the database), Option
+    // File Import, Option Database Conversion and Help Database Conversion
+    // Informations (the version-up log viewer), each shown modal over
+    // `parent`.  Until one is installed its command says that it is not
+    // available yet (core/unbuilt.h).
+    std::function<void(QWidget *parent)> ShowTextDump;
+    std::function<void(QWidget *parent)> ShowFileImport;
+    std::function<void(QWidget *parent)> ShowDbConversion;
+    std::function<void(QWidget *parent)> ShowConversionLog;
 };
 
 // The hooks in force.

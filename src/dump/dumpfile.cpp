@@ -1,4 +1,6 @@
 #include "dump/dumpfile.h"
+#include "dump/dump7xx.h"
+#include "dump/dump8xx.h"
 
 #include "core/language.h"
 #include "core/state.h"
@@ -54,32 +56,32 @@ const Route kRoutes[] = {
     {6011, 6011, "WriteDataOfMmc_600", WriteDataOfMmc_600},
     {6031, 6031, "WriteDataOfMmc_600", WriteDataOfMmc_600},
     {610, 699, "WriteDataOfMmc_610", WriteDataOfMmc_610},
-    {700, 709, "WriteDataOfMmc_700", nullptr},
-    {7091, 7092, "WriteDataOfMmc_700", nullptr},
-    {710, 719, "WriteDataOfMmc_710", nullptr},
-    {7131, 7131, "WriteDataOfMmc_710", nullptr},
-    {7141, 7141, "WriteDataOfMmc_710", nullptr},
-    {720, 729, "WriteDataOfMmc_720", nullptr},
-    {7261, 7261, "WriteDataOfMmc_720", nullptr},
-    {730, 739, "WriteDataOfMmc_730", nullptr},
-    {740, 749, "WriteDataOfMmc_740", nullptr},
-    {750, 799, "WriteDataOfMmc_750", nullptr},
-    {800, 819, "WriteDataOfMmc_800", nullptr},
-    {8051, 8051, "WriteDataOfMmc_800", nullptr},
-    {8071, 8071, "WriteDataOfMmc_800", nullptr},
-    {820, 829, "WriteDataOfMmc_820", nullptr},
-    {8201, 8202, "WriteDataOfMmc_820", nullptr},
-    {830, 839, "WriteDataOfMmc_830", nullptr},
-    {8301, 8301, "WriteDataOfMmc_830", nullptr},
-    {8311, 8311, "WriteDataOfMmc_8311", nullptr},
-    {8321, 8321, "WriteDataOfMmc_8311", nullptr},
-    {8341, 8341, "WriteDataOfMmc_8311", nullptr},
-    {8351, 8351, "WriteDataOfMmc_8311", nullptr},
-    {8361, 8361, "WriteDataOfMmc_8311", nullptr},
-    {840, 849, "WriteDataOfMmc_840", nullptr},
-    {8480, 8480, "WriteDataOfMmc_840", nullptr},
-    {850, 899, "WriteDataOfMmc_850", nullptr},
-    {8511, 8511, "WriteDataOfMmc_850", nullptr},
+    {700, 709, "WriteDataOfMmc_700", WriteDataOfMmc_700},
+    {7091, 7092, "WriteDataOfMmc_700", WriteDataOfMmc_700},
+    {710, 719, "WriteDataOfMmc_710", WriteDataOfMmc_710},
+    {7131, 7131, "WriteDataOfMmc_710", WriteDataOfMmc_710},
+    {7141, 7141, "WriteDataOfMmc_710", WriteDataOfMmc_710},
+    {720, 729, "WriteDataOfMmc_720", WriteDataOfMmc_720},
+    {7261, 7261, "WriteDataOfMmc_720", WriteDataOfMmc_720},
+    {730, 739, "WriteDataOfMmc_730", WriteDataOfMmc_730},
+    {740, 749, "WriteDataOfMmc_740", WriteDataOfMmc_740},
+    {750, 799, "WriteDataOfMmc_750", WriteDataOfMmc_750},
+    {800, 819, "WriteDataOfMmc_800", WriteDataOfMmc_800},
+    {8051, 8051, "WriteDataOfMmc_800", WriteDataOfMmc_800},
+    {8071, 8071, "WriteDataOfMmc_800", WriteDataOfMmc_800},
+    {820, 829, "WriteDataOfMmc_820", WriteDataOfMmc_820},
+    {8201, 8202, "WriteDataOfMmc_820", WriteDataOfMmc_820},
+    {830, 839, "WriteDataOfMmc_830", WriteDataOfMmc_830},
+    {8301, 8301, "WriteDataOfMmc_830", WriteDataOfMmc_830},
+    {8311, 8311, "WriteDataOfMmc_8311", WriteDataOfMmc_8311},
+    {8321, 8321, "WriteDataOfMmc_8311", WriteDataOfMmc_8311},
+    {8341, 8341, "WriteDataOfMmc_8311", WriteDataOfMmc_8311},
+    {8351, 8351, "WriteDataOfMmc_8311", WriteDataOfMmc_8311},
+    {8361, 8361, "WriteDataOfMmc_8311", WriteDataOfMmc_8311},
+    {840, 849, "WriteDataOfMmc_840", WriteDataOfMmc_840},
+    {8480, 8480, "WriteDataOfMmc_840", WriteDataOfMmc_840},
+    {850, 899, "WriteDataOfMmc_850", WriteDataOfMmc_850},
+    {8511, 8511, "WriteDataOfMmc_850", WriteDataOfMmc_850},
 };
 
 const Route *RouteFor(int16_t mmc)
@@ -104,6 +106,8 @@ struct Run {
     std::unique_ptr<DumpContext> ctx;
 };
 std::unique_ptr<Run> g_run;
+// The programs whose block failed in the last run.
+QStringList g_cutBlocks;
 
 bool WriteText(QString *error, const QString &text)
 {
@@ -121,7 +125,7 @@ bool WriteText(QString *error, const QString &text)
 Writer WriterFor(int16_t mmc)
 {
     const Route *r = RouteFor(mmc);
-    return r ? r->writer : nullptr;
+    return r ? r->writer : WriteDataOfMmc_900;
 }
 
 QString WriterNameFor(int16_t mmc)
@@ -156,8 +160,10 @@ QString FileInfoHeader(db::Database &program, const QDateTime &now)
     return text;
 }
 
-QString ProgramBlock(DumpContext &ctx, int16_t mmc, const QString &name)
+QString ProgramBlock(DumpContext &ctx, int16_t mmc, const QString &name, bool *failed)
 {
+    if (failed)
+        *failed = false;
     QString block = QStringLiteral("[ ") + name + QStringLiteral(" ]") + kCrLf;
     const QString table = QString::number(mmc);
     try {
@@ -182,8 +188,12 @@ QString ProgramBlock(DumpContext &ctx, int16_t mmc, const QString &name)
         }
     } catch (const db::DbError &e) {
         block += app::GetLangText(kTextBlockFailed) + QStringLiteral(" ") + e.text() + kCrLf;
+        if (failed)
+            *failed = true;
     } catch (const std::exception &e) {
         block += app::GetLangText(kTextBlockFailed) + QStringLiteral(" ") + QString::fromLocal8Bit(e.what()) + kCrLf;
+        if (failed)
+            *failed = true;
     }
     return block + kCrLf + kCrLf;
 }
@@ -192,6 +202,7 @@ bool OpenPrintFile(const QString &path, QString *error)
 {
     app::State &s = app::state();
     DiscardPrintFile();
+    g_cutBlocks.clear();
     if (!s.ProgramDb || !s.SheetInfoDb) {
         if (error)
             *error = QStringLiteral("no program database is open");
@@ -220,7 +231,11 @@ bool WriteForEachMMC(int16_t mmc_no, const QString &name, QString *error)
             *error = QStringLiteral("no dump file is open");
         return false;
     }
-    if (!WriteText(error, ProgramBlock(*g_run->ctx, mmc_no, name))) {
+    bool failed = false;
+    const QString block = ProgramBlock(*g_run->ctx, mmc_no, name, &failed);
+    if (failed)
+        g_cutBlocks << name;
+    if (!WriteText(error, block)) {
         DiscardPrintFile();
         return false;
     }
@@ -246,6 +261,11 @@ void DiscardPrintFile()
     if (g_run && g_run->file)
         g_run->file->cancelWriting();
     g_run.reset();
+}
+
+QStringList CutBlocks()
+{
+    return g_cutBlocks;
 }
 
 } // namespace dravin::dump

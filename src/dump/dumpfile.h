@@ -27,7 +27,8 @@ QString FileInfoHeader(db::Database &program, const QDateTime &now);
 // One program's block: the title line, the writer's lines (or text 2247 for
 // an empty table, or one line saying the table is missing or failed), and
 // two line ends.
-QString ProgramBlock(DumpContext &ctx, int16_t mmc, const QString &name);
+// `failed` (when given) tells whether a failure cut the block short.
+QString ProgramBlock(DumpContext &ctx, int16_t mmc, const QString &name, bool *failed = nullptr);
 
 // The run over the current program database and layout database.  Each call
 // returns false with the reason in `error` when the file failed; the run
@@ -37,5 +38,9 @@ bool WriteForEachMMC(int16_t mmc_no, const QString &name, QString *error = nullp
 bool ClosePrintFile(QString *error = nullptr);
 // Ends a run without writing its file.
 void DiscardPrintFile();
+// The names of the programs whose block a failure cut short in the last
+// run (kept until the next OpenPrintFile), so the end of a run does not
+// report a whole dump when it is not.
+QStringList CutBlocks();
 
 } // namespace dravin::dump

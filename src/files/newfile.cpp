@@ -235,6 +235,8 @@ NewFileForm::Outcome NewFileForm::ok(const QString &countryText, const QString &
     st.ProgramDb = std::move(file);
 
     if (st.OnLine) {
+        if (beforeTransfer)
+            beforeTransfer();
         if (newFileOnLineHooks().showSelectItem)
             newFileOnLineHooks().showSelectItem();
         return Outcome::Created;

@@ -50,6 +50,10 @@ public:
     Outcome ok(const QString &countryText, const QString &systemText, const QString &password,
                const QString &confirm);
 
+    // Called on line when the file is made, before the transfer's windows
+    // open: the window that asked for the file steps out of their way.
+    std::function<void()> beforeTransfer;
+
     // cmdCancel_Click: true when the user confirms (text 2200).
     bool confirmCancel();
 

@@ -165,6 +165,8 @@ PassCodeForm::Outcome PassCodeForm::ok(const QString &typed)
     switch (situation_) {
     case Situation::Transfer:
         candidate_.reset();
+        if (beforeTransfer)
+            beforeTransfer();
         if (passCodeOnLineHooks().transferAccepted)
             passCodeOnLineHooks().transferAccepted(*this);
         return Outcome::Accepted;

@@ -86,6 +86,10 @@ public:
     // cmdOk_Click with the typed text, as typed.
     Outcome ok(const QString &typed);
 
+    // Called when the code is accepted for a transfer, before the
+    // transfer's windows open: the window that asked steps out of their way.
+    std::function<void()> beforeTransfer;
+
     // cmdCancel_Click: asks text 2200; true (the window closes) on Yes.
     bool cancel();
 

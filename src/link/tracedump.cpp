@@ -15,6 +15,10 @@
 namespace dravin::link {
 
 namespace {
+constexpr int16_t kTextNoDumpData = 32053;
+}
+
+namespace {
 
 QString upperHex8(uint32_t v) { return QStringLiteral("%1").arg(v, 8, 16, QLatin1Char('0')).toUpper(); }
 
@@ -183,6 +187,11 @@ bool TraceDump::request(const QString &address)
     if (hideProgress)
         hideProgress();
     if (!ok) {
+        // The exchange answered that it has no data there: say so, rather
+        // than leave the page as it was without a word.
+        if (app::state().LinkState == 4)
+            dialogs::MsgBox(app::GetLangText(kTextNoDumpData) + QStringLiteral("\n") + address,
+                            dialogs::Icon::Information, dialogs::Buttons::Ok, title);
         EnableLockOutTimer(true);
         return false;
     }

@@ -6,6 +6,7 @@
 #include "link/linkstate.h"
 #include "link/linksystem.h"
 #include "platform/dialogs/dialogs.h"
+#include "transfer/comparequeries.h"
 #include "transfer/encodetable.h"
 
 namespace dravin::link {
@@ -107,6 +108,23 @@ QVector<LinkMessage> BuildUploadFrames(int16_t msgId, uint8_t phase, int recordS
     return frames;
 }
 
+QString UploadRefusedText(int16_t msgId)
+{
+    // The program whose upload failed, as the program list names it.
+    QString name;
+    const int16_t table = transfer::GetMmcNoOfMsgId(msgId);
+    for (const app::MmcListEntry &e : app::state().MmcList) {
+        if (e.msg_id == msgId || (table != 0 && e.mmc_no == table)) {
+            name = e.text.trimmed();
+            break;
+        }
+    }
+    if (name.isEmpty() && table != 0)
+        name = QStringLiteral("MMC %1").arg(table);
+    const QString text = app::GetLangText(2300);
+    return name.isEmpty() ? text : text + QStringLiteral("\n\n") + name;
+}
+
 bool TxUploadFrame(const LinkMessage &frame)
 {
     app::State &st = app::state();
@@ -160,7 +178,7 @@ bool TxUploadFrame(const LinkMessage &frame)
         // A serial reply that never matched leaves LinkState 1: still a
         // failure, and reported as one.
         st.LinkState = st.LinkState == 1 ? 0 : st.LinkState;
-        MsgBox(app::GetLangText(2300), Icon::Critical, Buttons::Ok, app::GetLangText(2301));
+        MsgBox(UploadRefusedText(st.RequestedMsgId), Icon::Critical, Buttons::Ok, app::GetLangText(2301));
         break;
     }
     return false;

@@ -14,6 +14,7 @@
 #include "link/linkmessage.h"
 
 #include <QByteArray>
+#include <QString>
 #include <QVector>
 #include <cstdint>
 #include <functional>
@@ -31,6 +32,10 @@ QVector<LinkMessage> BuildUploadFrames(int16_t msgId, uint8_t phase, int recordS
                                        bool oldProtocol);
 // The number of frames the progress bar counts on.
 int ExpectedUploadFrames(int recordSize, int dataLength);
+
+// The message of an upload the exchange refused: the refusal, then the
+// program of message `msgId` as the program list names it.
+QString UploadRefusedText(int16_t msgId);
 
 // Sends the table's frames until the last is accepted or one is not.
 // LinkState 1 when every frame was accepted.

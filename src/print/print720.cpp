@@ -148,34 +148,6 @@ void print729(PrintContext &ctx)
     }
 }
 
-// The program's own texts by id (empty without a layout database or row).
-class MmcTexts {
-public:
-    MmcTexts(PrintContext &ctx, int16_t mmc_no)
-    {
-        if (!ctx.sheetInfo)
-            return;
-        try {
-            rs_ = ctx.sheetInfo->openRecordset(QStringLiteral("SELECT * FROM mmc_text WHERE mmc_no = ?"), {mmc_no});
-        } catch (const db::DbError &) {
-            rs_.reset();
-        }
-    }
-    QString operator()(int id)
-    {
-        if (!rs_)
-            return {};
-        try {
-            return app::GetItemText(*rs_, static_cast<int16_t>(id));
-        } catch (const db::DbError &) {
-            return {};
-        }
-    }
-
-private:
-    std::unique_ptr<db::Recordset> rs_;
-};
-
 // A block per row: heading, six numbered items of columns 2 to 7, then the
 // shown columns from 8 on, three a line under an indent of one blank.
 void print733(PrintContext &ctx, int16_t mmc_no)

@@ -43,6 +43,8 @@ PrintContext::PrintContext(const PrintSnapshot &snapshot, preview::PreviewDocume
 {
     const app::State &s = app::state();
     sheetInfo = s.SheetInfoDb.get();
+    programDb = s.ProgramDb.get();
+    dbVersion = s.DbVersion;
     systemKind = s.SystemKind;
     langText = [](int16_t id) { return app::GetLangText(id); };
 }
@@ -78,12 +80,10 @@ void PrintForEachMMC(preview::PreviewDocument &doc, const PrintSnapshot &snapsho
     case Printer::Mmc700: PrintDataOfMmc_700(ctx, mmc_no); break;
     case Printer::Mmc720: PrintDataOfMmc_720(ctx, mmc_no); break;
     case Printer::Mmc740: PrintDataOfMmc_740(ctx, mmc_no); break;
-    // The ranges from 800 on have no printer of their own yet: their sheets
-    // print the generic layout of 100-699.
-    case Printer::Mmc100to699:
-    case Printer::Mmc800:
-    case Printer::Mmc830:
-    case Printer::Mmc850: PrintDataOfMmc_100(ctx, mmc_no); break;
+    case Printer::Mmc800: PrintDataOfMmc_800(ctx, mmc_no); break;
+    case Printer::Mmc830: PrintDataOfMmc_830(ctx, mmc_no); break;
+    case Printer::Mmc850: PrintDataOfMmc_850(ctx, mmc_no); break;
+    case Printer::Mmc100to699: PrintDataOfMmc_100(ctx, mmc_no); break;
     }
     doc.fitWidestLine();
     doc.endDoc();

@@ -38,6 +38,8 @@ public:
 
     // Lookups, from the shared state unless a caller sets others.
     db::Database *sheetInfo = nullptr;          // the layout database
+    db::Database *programDb = nullptr;          // the program database (the card map's ports)
+    int16_t dbVersion = 0;                      // the program database's version
     int16_t systemKind = 0;
     std::function<QString(int16_t)> langText;   // language text by id
 
@@ -75,6 +77,11 @@ void PrintForEachMMC(preview::PreviewDocument &doc, const PrintSnapshot &snapsho
 void PrintDataOfMmc_700(PrintContext &ctx, int16_t mmc_no);
 void PrintDataOfMmc_720(PrintContext &ctx, int16_t mmc_no);
 void PrintDataOfMmc_740(PrintContext &ctx, int16_t mmc_no);
+// The printers of 800-829, 830-849 and 850-999; a sheet of their ranges
+// without a layout of its own prints the generic layout.
+void PrintDataOfMmc_800(PrintContext &ctx, int16_t mmc_no);
+void PrintDataOfMmc_830(PrintContext &ctx, int16_t mmc_no);
+void PrintDataOfMmc_850(PrintContext &ctx, int16_t mmc_no);
 // The generic printer of programs 100-699, and of the sheets of ranges that
 // have no printer of their own.
 void PrintDataOfMmc_100(PrintContext &ctx, int16_t mmc_no);

@@ -1,5 +1,9 @@
 #include "print/printkit.h"
 
+#include "core/language.h"
+#include "platform/db/database.h"
+#include "platform/settings/numeric.h"
+
 #include <algorithm>
 
 namespace dravin::print {
@@ -51,6 +55,8 @@ bool PrintByDescriptor(PrintContext &ctx, int16_t mmc_no, const std::vector<Entr
         return true;
     }
     if (const RowLines *l = find(lines, mmc_no)) {
+        if (l->groupHeader)
+            ctx.writeGroupHeader();
         for (int r = g.fixedRows(), last = g.rows(); r < last; ++r) {
             const Row row{g, r};
             if (Prints(row, l->rows))
@@ -63,6 +69,36 @@ bool PrintByDescriptor(PrintContext &ctx, int16_t mmc_no, const std::vector<Entr
         return true;
     }
     return false;
+}
+
+MmcTexts::MmcTexts(PrintContext &ctx, int16_t mmc_no)
+{
+    if (!ctx.sheetInfo)
+        return;
+    try {
+        rs_ = ctx.sheetInfo->openRecordset(QStringLiteral("SELECT * FROM mmc_text WHERE mmc_no = ?"), {mmc_no});
+    } catch (const db::DbError &) {
+        rs_.reset();
+    }
+}
+
+MmcTexts::~MmcTexts() = default;
+
+QString MmcTexts::operator()(int id)
+{
+    if (!rs_)
+        return {};
+    try {
+        return app::GetItemText(*rs_, static_cast<int16_t>(id));
+    } catch (const db::DbError &) {
+        return {};
+    }
+}
+
+QString TwoDigits(const QString &text)
+{
+    const auto value = static_cast<long long>(NumericValue(text));
+    return (value < 10 ? QStringLiteral("0") : QString()) + QString::number(value);
 }
 
 } // namespace dravin::print

@@ -6,7 +6,12 @@
 #include "print/printjob.h"
 
 #include <functional>
+#include <memory>
 #include <vector>
+
+namespace dravin::db {
+class Recordset;
+}
 
 namespace dravin::print {
 
@@ -42,6 +47,7 @@ struct RowLines {
     std::vector<int> programs;
     Rows rows = Rows::Visible;
     RowText line;
+    bool groupHeader = false;    // the group header line before the data
 };
 
 // One line for the sheet, written whatever the row heights.
@@ -56,6 +62,22 @@ bool PrintByDescriptor(PrintContext &ctx, int16_t mmc_no, const std::vector<Entr
 
 // Runs an entry list over the data rows (after its group header line).
 void PrintEntryList(PrintContext &ctx, const EntryList &layout);
+
+// The program's own texts of the layout database (`mmc_text`) by id, as the
+// sheet shows them on this system; empty without a layout database or row.
+class MmcTexts {
+public:
+    MmcTexts(PrintContext &ctx, int16_t mmc_no);
+    ~MmcTexts();
+    QString operator()(int id);
+
+private:
+    std::unique_ptr<db::Recordset> rs_;
+};
+
+// The number a text begins with (0 when none) in two digits at least:
+// "7" gives "07", "12" gives "12".
+QString TwoDigits(const QString &text);
 
 // For each data column c from `from` to the last: fn(c).
 template <typename Fn>

@@ -110,22 +110,37 @@ constexpr Span kSortByColumn1[] = {
 };
 constexpr int16_t kSortByColumn0[] = {108, 409, 432, 802, 1081};
 
+constexpr int16_t kTextPortsFromPortMap = 32052;
+
+// Whether the site's port map (table 724) holds no port.
+bool portMapEmpty()
+{
+    const auto &file = app::state().ProgramDb;
+    if (!file || !file->tableExists(QStringLiteral("724")))
+        return false;
+    return file->scalar(QStringLiteral("SELECT COUNT(*) FROM [724]")).toInt() == 0;
+}
+
 // Rows of the finished sheet that stand for no data: the sheet is empty
 // when the grid has only its fixed rows (or, for a few programs, columns).
 void finishEmptySheet(SheetEnv &env, int16_t mmc)
 {
     grid::SheetGrid &g = *env.grdForm;
-    auto emptyMessage = [&env](bool empty) {
+    auto emptyMessage = [&env](bool empty, bool perPort = false) {
         if (empty) {
-            dialogs::MsgBox(app::GetLangText(2247), dialogs::Icon::Information, dialogs::Buttons::Ok,
-                            app::GetLangText(2250));
+            // A sheet of ports is empty while the port map has no ports: the
+            // message says where its rows come from.
+            QString text = app::GetLangText(2247);
+            if (perPort && portMapEmpty())
+                text += QStringLiteral("\n\n") + app::GetLangText(kTextPortsFromPortMap);
+            dialogs::MsgBox(text, dialogs::Icon::Information, dialogs::Buttons::Ok, app::GetLangText(2250));
         }
         env.setButtonEnabled(sheet::ButtonSave, !empty);
         env.setButtonEnabled(sheet::ButtonPrint, !empty);
     };
     if (const sheet::kit::ProgramSheet *declared = DeclaredSheet(mmc)) {
         switch (declared->emptyWhen) {
-        case sheet::kit::EmptyWhen::NoDataRows: emptyMessage(g.fixedRows() == g.rows()); return;
+        case sheet::kit::EmptyWhen::NoDataRows: emptyMessage(g.fixedRows() == g.rows(), true); return;
         }
     }
     switch (mmc) {

@@ -4,6 +4,7 @@
 #include "core/startup.h"
 #include "core/state.h"
 #include "widgets/gridview.h"
+#include "widgets/icons.h"
 #include "widgets/selectorcombo.h"
 
 #include <QAction>
@@ -22,6 +23,7 @@
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
+#include <algorithm>
 #include <optional>
 
 namespace dravin::sheet {
@@ -38,52 +40,33 @@ int twips(int pixels) { return pixels * kTwipsPerPixel; }
 
 std::optional<QString> g_commandLine;
 
-// A small picture with a letter, for the buttons the desktop theme has no
-// picture for.
-QIcon letterIcon(const QString &letter)
+// The picture of a toolbar button: the desktop theme's, else the style's
+// or one drawn by the tool.
+QIcon buttonIcon(const QStyle *style, int index)
 {
-    QPixmap pm(20, 20);
-    pm.fill(Qt::transparent);
-    QPainter p(&pm);
-    p.setPen(QColor(0x20, 0x20, 0x60));
-    QFont f = p.font();
-    f.setBold(true);
-    f.setPixelSize(13);
-    p.setFont(f);
-    p.drawRect(1, 1, 17, 17);
-    p.drawText(pm.rect(), Qt::AlignCenter, letter);
-    return QIcon(pm);
-}
-
-QIcon buttonIcon(QStyle *style, int index)
-{
-    struct Picture {
+    using widgets::Picture;
+    struct Look {
         const char *theme;
-        QStyle::StandardPixmap fallback;
-        const char *letter;
+        Picture drawn;
+        QStyle::StandardPixmap standard;
     };
-    Picture pic{nullptr, QStyle::SP_CustomBase, "?"};
+    Look look{nullptr, Picture::None, QStyle::SP_CustomBase};
     switch (index) {
-    case FnSave: pic = {"document-save", QStyle::SP_DialogSaveButton, nullptr}; break;
-    case FnPrint: pic = {"document-print", QStyle::SP_CustomBase, "P"}; break;
-    case FnCut: pic = {"edit-cut", QStyle::SP_CustomBase, "X"}; break;
-    case FnCopy: pic = {"edit-copy", QStyle::SP_CustomBase, "C"}; break;
-    case FnPaste: pic = {"edit-paste", QStyle::SP_CustomBase, "V"}; break;
-    case FnFind: pic = {"edit-find", QStyle::SP_FileDialogContentsView, nullptr}; break;
-    case FnPrevious: pic = {"go-previous", QStyle::SP_ArrowBack, nullptr}; break;
-    case FnNext: pic = {"go-next", QStyle::SP_ArrowForward, nullptr}; break;
-    case FnHelp: pic = {"help-contents", QStyle::SP_DialogHelpButton, nullptr}; break;
-    case FnClose: pic = {"window-close", QStyle::SP_DialogCloseButton, nullptr}; break;
-    case FnReload: pic = {"view-refresh", QStyle::SP_BrowserReload, nullptr}; break;
-    case FnRepeat: pic = {"edit-redo", QStyle::SP_CustomBase, "R"}; break;
+    case FnSave: look = {"document-save", Picture::None, QStyle::SP_DialogSaveButton}; break;
+    case FnPrint: look = {"document-print", Picture::Print, QStyle::SP_CustomBase}; break;
+    case FnCut: look = {"edit-cut", Picture::Cut, QStyle::SP_CustomBase}; break;
+    case FnCopy: look = {"edit-copy", Picture::Copy, QStyle::SP_CustomBase}; break;
+    case FnPaste: look = {"edit-paste", Picture::Paste, QStyle::SP_CustomBase}; break;
+    case FnFind: look = {"edit-find", Picture::None, QStyle::SP_FileDialogContentsView}; break;
+    case FnPrevious: look = {"go-previous", Picture::None, QStyle::SP_ArrowBack}; break;
+    case FnNext: look = {"go-next", Picture::None, QStyle::SP_ArrowForward}; break;
+    case FnHelp: look = {"help-contents", Picture::None, QStyle::SP_DialogHelpButton}; break;
+    case FnClose: look = {"window-close", Picture::None, QStyle::SP_DialogCloseButton}; break;
+    case FnReload: look = {"view-refresh", Picture::None, QStyle::SP_BrowserReload}; break;
+    case FnRepeat: look = {"edit-redo", Picture::Repeat, QStyle::SP_CustomBase}; break;
     default: break;
     }
-    QIcon icon = QIcon::fromTheme(QString::fromLatin1(pic.theme));
-    if (!icon.isNull())
-        return icon;
-    if (pic.fallback != QStyle::SP_CustomBase)
-        return style->standardIcon(pic.fallback);
-    return letterIcon(QString::fromLatin1(pic.letter));
+    return widgets::commandIcon(look.theme, look.drawn, look.standard, style);
 }
 
 // The character a key makes, as the window's key handler takes it: a
@@ -445,6 +428,33 @@ void frmChild::Form_Unload()
         --s.ChildCount;
     if (wheelHooked_)
         UnhookMouseWheel(this);
+}
+
+void frmChild::focusFirstCell()
+{
+    grid::SheetGrid &g = doc_.grdForm;
+    if (!g.isDataCell(g.row(), g.col()) || !g.rowIsShown(g.row()) || !g.colIsShown(g.col())) {
+        int row = g.fixedRows();
+        while (row < g.rows() && !g.rowIsShown(row))
+            ++row;
+        int col = g.fixedCols();
+        while (col < g.cols() && !g.colIsShown(col))
+            ++col;
+        if (row < g.rows() && col < g.cols() && g.isDataCell(row, col))
+            g.select(row, col);
+    }
+    grdForm->setFocus(Qt::OtherFocusReason);
+}
+
+QSize frmChild::minimumSizeHint() const
+{
+    // The rows a sheet shows at the least when the windows are arranged.
+    constexpr int kFewRows = 3;
+    // The grid's height follows the window's less the room that Form_Resize
+    // leaves above and below it.
+    const int around = px(kToolbarTwips - 450 + 2000);
+    const int right = std::max({cboGroup->geometry().right(), cboTenant->geometry().right(), 320});
+    return {right + px(360), around + grdForm->heightForRows(kFewRows)};
 }
 
 void frmChild::closeWithoutQuestion()

@@ -79,6 +79,14 @@ public:
     // Whether the wheel hook is installed on this window.
     bool wheelHooked() const { return wheelHooked_; }
 
+    // Gives the sheet grid the focus, its first shown data cell current
+    // unless a data cell already is.
+    void focusFirstCell();
+
+    // The least size that shows the toolbar, the selectors and the grid's
+    // header with a few rows: what cascading and tiling keep.
+    QSize minimumSizeHint() const override;
+
 protected:
     void closeEvent(QCloseEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;

@@ -215,8 +215,10 @@ void OpenMmcSheet()
     }
 
     // 9. The window lays the sheet out and fills it while it is created.
+    QPointer<frmChild> opened;
     if (create) {
         auto *window = new frmChild;
+        opened = window;
         QMdiSubWindow *sub = area->addSubWindow(window);
         sub->setAttribute(Qt::WA_DeleteOnClose);
         sub->showMaximized();
@@ -230,6 +232,9 @@ void OpenMmcSheet()
     app::HideDispMsg();
     if (s.OnLine)
         EnableLockOutTimer(true);
+    // The new sheet takes the keys, once the main window is enabled again.
+    if (opened)
+        opened->focusFirstCell();
 }
 
 void MoveToNeighbourMmc(SheetDoc &doc, uint8_t direction)

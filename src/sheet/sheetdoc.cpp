@@ -9,6 +9,7 @@
 #include "core/language.h"
 #include "core/maincommands.h"
 #include "core/progress.h"
+#include "core/unbuilt.h"
 #include "core/state.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/settings/numeric.h"
@@ -427,19 +428,13 @@ void SheetDoc::Print()
 {
     const int16_t p = program();
     SheetHooks &h = sheetHooks();
+    // The print window, the key labels and the export are installed by their
+    // work; until then the button says that printing is not available yet.
+    const QString command = GetLangText(ToolbarTag(FnPrint));
     switch (PrintKindFor(p, grdForm.rows())) {
-    case PrintKind::KeyLabels:
-        if (h.ShowKeyPrint)
-            h.ShowKeyPrint(*this);
-        break;
-    case PrintKind::Export:
-        if (h.ExportSheetToExcel)
-            h.ExportSheetToExcel(*this, p);
-        break;
-    case PrintKind::Preview:
-        if (h.ShowPrintPreview)
-            h.ShowPrintPreview(*this);
-        break;
+    case PrintKind::KeyLabels: app::RunOrSayNotAvailable(h.ShowKeyPrint, command, dialogParent, *this); break;
+    case PrintKind::Export: app::RunOrSayNotAvailable(h.ExportSheetToExcel, command, dialogParent, *this, p); break;
+    case PrintKind::Preview: app::RunOrSayNotAvailable(h.ShowPrintPreview, command, dialogParent, *this); break;
     }
 }
 

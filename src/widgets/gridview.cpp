@@ -127,7 +127,12 @@ void GridView::bind()
         emit CellEnter();
     });
     connect(g, &SheetGrid::selectionChanged, this, [this] { viewport()->update(); });
-    connect(g, &SheetGrid::cellsChanged, this, [this] { viewport()->update(); });
+    connect(g, &SheetGrid::cellsChanged, this, [this](int top) {
+        // A header text changed: the header's sizes follow it.
+        if (top < grid_->fixedRows())
+            touchLayout();
+        viewport()->update();
+    });
     connect(g, &SheetGrid::appearanceChanged, this, [this] { viewport()->update(); });
     connect(g, &SheetGrid::layoutChanged, this, &GridView::touchLayout);
     connect(g, &SheetGrid::topLeftChanged, this, [this] {
@@ -269,17 +274,18 @@ void GridView::ensureLayout() const
     rowPx_.resize(nr);
     rowPrefix_.resize(nr + 1);
     rowPrefix_[0] = 0;
-    for (int r = 0; r < nr; ++r) {
+    for (int r = 0; r < nr; ++r)
         rowPx_[r] = g.rowHidden(r) ? 0 : toPixels(g.rowHeight(r), false);
-        rowPrefix_[r + 1] = rowPrefix_[r] + rowPx_[r];
-    }
     colPx_.resize(nc);
     colPrefix_.resize(nc + 1);
     colPrefix_[0] = 0;
-    for (int c = 0; c < nc; ++c) {
+    for (int c = 0; c < nc; ++c)
         colPx_[c] = g.colHidden(c) ? 0 : toPixels(g.colWidth(c), true);
+    fitHeaders();
+    for (int r = 0; r < nr; ++r)
+        rowPrefix_[r + 1] = rowPrefix_[r] + rowPx_[r];
+    for (int c = 0; c < nc; ++c)
         colPrefix_[c + 1] = colPrefix_[c] + colPx_[c];
-    }
     fixedHeight_ = rowPrefix_[g.fixedRows()];
     fixedWidth_ = colPrefix_[g.fixedCols()];
     scrollRows_.clear();
@@ -292,6 +298,61 @@ void GridView::ensureLayout() const
             scrollCols_.append(c);
     updateScrollBars();
     inLayout_ = false;
+}
+
+int GridView::textWidthNeeded(const QString &text) const
+{
+    int widest = 0;
+    const QFontMetrics fm(viewport()->font());
+    for (const QString &line : text.split(u'\n'))
+        widest = std::max(widest, fm.horizontalAdvance(line));
+    return widest + 2 * kTextMargin + 2;
+}
+
+int GridView::textHeightNeeded(const QString &text) const
+{
+    const QFontMetrics fm(viewport()->font());
+    return static_cast<int>(text.count(u'\n') + 1) * fm.lineSpacing() + 4;
+}
+
+// The header rows are shown whole in the font in use: a shown column is at
+// least as wide as the texts of its header cells (a header cell spread over
+// several columns widens the last of them), and a header row as high as
+// its lines.  Hidden rows and columns stay hidden.
+void GridView::fitHeaders() const
+{
+    const SheetGrid &g = *grid_;
+    const int fixedRows = std::min(g.fixedRows(), g.rows());
+    QVector<CellRange> spans;
+    for (int r = 0; r < fixedRows; ++r) {
+        if (rowPx_[r] == 0)
+            continue;
+        for (int c = 0; c < g.cols(); ++c) {
+            const QString text = g.textMatrix(r, c);
+            if (text.isEmpty() || colPx_[c] == 0)
+                continue;
+            const CellRange range = g.mergedRange(r, c);
+            if (range.top == range.bottom)
+                rowPx_[r] = std::max(rowPx_[r], textHeightNeeded(text));
+            if (range.left == range.right) {
+                colPx_[c] = std::max(colPx_[c], textWidthNeeded(text));
+            } else if (!spans.contains(range)) {
+                spans.append(range);
+            }
+        }
+    }
+    for (const CellRange &range : spans) {
+        int shown = 0;
+        int last = -1;
+        for (int c = range.left; c <= range.right && c < colPx_.size(); ++c) {
+            shown += colPx_[c];
+            if (colPx_[c] > 0)
+                last = c;
+        }
+        const int need = textWidthNeeded(g.textMatrix(range.top, range.left));
+        if (last >= 0 && shown < need)
+            colPx_[last] += need - shown;
+    }
 }
 
 // Scroll bar values count shown scrollable rows (columns): the value is
@@ -409,6 +470,27 @@ GridView::CellPos GridView::cellAt(const QPoint &pos) const
     if (row < 0 || col < 0)
         return {};
     return {row, col};
+}
+
+int GridView::shownColWidth(int col) const
+{
+    ensureLayout();
+    return col >= 0 && col < colPx_.size() ? colPx_[col] : 0;
+}
+
+int GridView::shownRowHeight(int row) const
+{
+    ensureLayout();
+    return row >= 0 && row < rowPx_.size() ? rowPx_[row] : 0;
+}
+
+int GridView::heightForRows(int dataRows) const
+{
+    ensureLayout();
+    int h = fixedHeight_;
+    for (int i = 0; i < dataRows && i < scrollRows_.size(); ++i)
+        h += rowPx_[scrollRows_[i]];
+    return h + 2 * frameWidth() + horizontalScrollBar()->sizeHint().height();
 }
 
 void GridView::resizeEvent(QResizeEvent *event)
@@ -983,8 +1065,13 @@ bool GridView::eventFilter(QObject *watched, QEvent *event)
         const auto reason = static_cast<QFocusEvent *>(event)->reason();
         if (reason == Qt::PopupFocusReason || reason == Qt::ActiveWindowFocusReason)
             break;
-        const QWidget *focus = QApplication::focusWidget();
-        if (focus && (focus == editor_ || editor_->isAncestorOf(focus)))
+        // The focus stays with the edit while it is inside the editor, its
+        // list included: the drop-down list is a window of its own, which
+        // the combo box gives the focus as the list opens.
+        bool inside = false;
+        for (const QWidget *w = QApplication::focusWidget(); w && !inside; w = w->parentWidget())
+            inside = w == editor_;
+        if (inside)
             break;
         commitEdit();
         break;

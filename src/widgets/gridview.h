@@ -62,6 +62,14 @@ public:
     };
     // The cell under a point of the viewport.
     CellPos cellAt(const QPoint &pos) const;
+    // The width of a column and the height of a row as shown, in pixels
+    // (0 hidden), wherever the view is scrolled.
+    int shownColWidth(int col) const;
+    int shownRowHeight(int row) const;
+    // The height the view needs to show its fixed rows and the first
+    // `dataRows` shown rows below them, frame and horizontal scroll bar
+    // included.
+    int heightForRows(int dataRows) const;
     // The open cell editor (a QLineEdit or a QComboBox), nullptr when none.
     QWidget *editor() const { return editor_; }
 
@@ -98,6 +106,9 @@ private:
     void bind();
     void touchLayout();
     void ensureLayout() const;
+    void fitHeaders() const;
+    int textWidthNeeded(const QString &text) const;
+    int textHeightNeeded(const QString &text) const;
     void updateScrollBars() const;
     int toPixels(int twips, bool horizontal) const;
     int toTwips(int pixels, bool horizontal) const;

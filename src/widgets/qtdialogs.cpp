@@ -5,9 +5,16 @@
 #include "widgets/install.h"
 
 #include "platform/dialogs/dialogs.h"
+#include "widgets/titlewidth.h"
 
 #include <QApplication>
 #include <QColorDialog>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QHBoxLayout>
+#include <QPlainTextEdit>
+#include <QStyle>
+#include <QVBoxLayout>
 #include <QFileDialog>
 #include <QFontMetrics>
 #include <QGridLayout>
@@ -64,26 +71,112 @@ QMessageBox::Icon messageIcon(Icon icon)
     return QMessageBox::NoIcon;
 }
 
-// The width a box needs for the window manager to show its whole title: the
-// title in a bold face (most frames draw it bold) and room for the frame's
-// icon and buttons.  The message box's own allowance is too small for that,
-// so long titles were cut short.
-int titleWidth(const QWidget &box, const QString &title)
+QStringList linesOf(const QString &text)
 {
-    QFont bold = box.font();
-    bold.setBold(true);
-    const int frameRoom = 160;
-    int width = QFontMetrics(bold).horizontalAdvance(title) + frameRoom;
-    if (const QScreen *screen = box.screen())
-        width = qMin(width, screen->availableGeometry().width());
-    return width;
+    QString t = text;
+    t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    t.replace(u'\r', u'\n');
+    return t.split(u'\n');
+}
+
+// Whether a text is too long for a message box on this screen: a box as
+// tall as its lines would leave its buttons out of reach.
+bool tooTallForABox(const QStringList &lines, const QFont &font, const QScreen *screen)
+{
+    const int room = screen ? screen->availableGeometry().height() : 600;
+    return static_cast<qint64>(lines.size()) * QFontMetrics(font).lineSpacing() > room / 2;
+}
+
+// A long message: its opening lines (up to the first blank line, at most
+// kHeadLines) above a scrollable details area with the whole text, in a
+// box that fits the screen.
+constexpr int kHeadLines = 6;
+constexpr int kDetailsLines = 16;
+
+Answer longMessage(const MessageRequest &request, const QStringList &lines, QWidget *owner)
+{
+    QDialog box(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    box.setObjectName(QStringLiteral("longMessage"));
+    box.setWindowTitle(request.title.isEmpty() ? kApplicationName : request.title);
+    QStringList head;
+    for (const QString &line : lines) {
+        if (line.trimmed().isEmpty() || head.size() == kHeadLines)
+            break;
+        head << line;
+    }
+    auto *layout = new QVBoxLayout(&box);
+    auto *top = new QHBoxLayout;
+    const QMessageBox::Icon icon = messageIcon(request.icon);
+    if (icon != QMessageBox::NoIcon) {
+        auto *picture = new QLabel(&box);
+        const int size = box.style()->pixelMetric(QStyle::PM_MessageBoxIconSize, nullptr, &box);
+        picture->setPixmap(QMessageBox::standardIcon(icon).scaled(size, size, Qt::KeepAspectRatio,
+                                                                  Qt::SmoothTransformation));
+        picture->setAlignment(Qt::AlignTop);
+        top->addWidget(picture);
+    }
+    auto *text = new QLabel(&box);
+    text->setObjectName(QStringLiteral("headText"));
+    text->setTextFormat(Qt::PlainText);
+    text->setWordWrap(true);
+    text->setText(head.join(u'\n'));
+    top->addWidget(text, 1);
+    layout->addLayout(top);
+    auto *details = new QPlainTextEdit(&box);
+    details->setObjectName(QStringLiteral("details"));
+    details->setReadOnly(true);
+    details->setLineWrapMode(QPlainTextEdit::NoWrap);
+    details->setPlainText(lines.join(u'\n'));
+    const QFontMetrics fm(details->font());
+    details->setMinimumHeight(fm.lineSpacing() * kDetailsLines);
+    details->setMinimumWidth(fm.averageCharWidth() * 60);
+    layout->addWidget(details, 1);
+
+    auto *buttonBox = new QDialogButtonBox(&box);
+    const QList<Answer> offered = answersOf(request.buttons);
+    QList<QPair<QAbstractButton *, Answer>> buttons;
+    const Answer preferred = defaultAnswer(request);
+    for (Answer answer : offered) {
+        QPushButton *b = buttonBox->addButton(static_cast<QDialogButtonBox::StandardButton>(standardButton(answer)));
+        QObject::connect(b, &QPushButton::clicked, &box, &QDialog::accept);
+        b->setDefault(answer == preferred);
+        buttons.append({b, answer});
+    }
+    layout->addWidget(buttonBox);
+    QAbstractButton *clicked = nullptr;
+    QObject::connect(buttonBox, &QDialogButtonBox::clicked, &box, [&clicked](QAbstractButton *b) { clicked = b; });
+
+    // At most two thirds of the screen, whatever the text.
+    box.adjustSize();
+    if (const QScreen *screen = box.screen()) {
+        const QRect room = screen->availableGeometry();
+        box.resize(qMin(box.width(), room.width() * 2 / 3), qMin(box.height(), room.height() * 2 / 3));
+    }
+    for (const auto &[button, answer] : buttons)
+        if (answer == preferred)
+            button->setFocus();
+    const bool waiting = QApplication::overrideCursor() != nullptr;
+    if (waiting)
+        QApplication::setOverrideCursor(Qt::ArrowCursor);
+    box.exec();
+    if (waiting)
+        QApplication::restoreOverrideCursor();
+    for (const auto &[button, answer] : buttons)
+        if (button == clicked)
+            return answer;
+    return dismissAnswer(request.buttons);
 }
 
 class QtDialogs : public DialogService {
 public:
     Answer message(const MessageRequest &request, QWidget *parent) override
     {
-        QMessageBox box(ownerOf(parent));
+        const QStringList lines = linesOf(request.text);
+        QWidget *owner = ownerOf(parent);
+        const QScreen *screen = owner ? owner->screen() : QGuiApplication::primaryScreen();
+        if (tooTallForABox(lines, owner ? owner->font() : QApplication::font(), screen))
+            return longMessage(request, lines, owner);
+        QMessageBox box(owner);
         // A fixed box: a title and a close button, no minimise or maximise.
         box.setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint
                            | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
@@ -92,7 +185,7 @@ public:
         box.setWindowTitle(request.title.isEmpty() ? kApplicationName : request.title);
         box.setIcon(messageIcon(request.icon));
         if (auto *grid = qobject_cast<QGridLayout *>(box.layout()))
-            grid->addItem(new QSpacerItem(titleWidth(box, box.windowTitle()), 0, QSizePolicy::Minimum),
+            grid->addItem(new QSpacerItem(widgets::TitleWidth(box, box.windowTitle()), 0, QSizePolicy::Minimum),
                           grid->rowCount(), 0, 1, grid->columnCount());
 
         const QList<Answer> offered = answersOf(request.buttons);

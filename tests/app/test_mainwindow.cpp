@@ -9,12 +9,20 @@
 #include "core/programlist.h"
 #include "core/startup.h"
 #include "core/state.h"
+#include "core/unbuilt.h"
 #include "app/mdiDravin.h"
 #include "platform/dialogs/scripted.h"
 #include "platform/settings/settings.h"
+#include "platform/system/paths.h"
 #include "support/testsupport.h"
+#include "sheet/frmChild.h"
+#include "sheet/opener.h"
+#include "sheet/sheetsite.h"
+#include "widgets/gridview.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QKeyEvent>
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
@@ -25,7 +33,9 @@
 #include <QMenu>
 #include <QTemporaryDir>
 #include <QToolBar>
+#include <QFontMetrics>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 #include <QUrl>
 #include <gtest/gtest.h>
 
@@ -522,6 +532,54 @@ TEST_F(MainWindow, TreeInTheWindowOpensTheClickedProgram)
     EXPECT_EQ(opened.size(), 2);
 }
 
+TEST_F(MainWindow, EnterInTheTreeGivesTheOpenedSheetTheFocusAndACurrentCell)
+{
+    start(SUPER);
+    hooks->OpenMmcSheet = [] { sheet::OpenMmcSheet(); };
+    sheet::setSheetArea(w->mdiArea());
+    st->TreeByGroup = false;
+    openFile();
+    QStringList ports;
+    for (int port = 0; port < 12; ++port)
+        ports << QStringLiteral("%1|59|%2|\\N").arg(port).arg(2000 + port);
+    test::AddRows(*st->ProgramDb, QStringLiteral("724"), ports.join(u'\n'));
+    w->show();
+    w->activateWindow();
+    QCoreApplication::processEvents();
+
+    QTreeWidget *tree = w->tvTreeView();
+    // The pane opened wide enough for the names (within its widest).
+    const QFontMetrics fm(tree->font());
+    for (QTreeWidgetItemIterator it(tree); *it; ++it) {
+        const int depth = (*it)->parent() ? 2 : 1;
+        const int need = fm.horizontalAdvance((*it)->text(0)) + depth * tree->indentation();
+        EXPECT_TRUE(need <= tree->viewport()->width() || w->paneWidthTwips() == kPaneMaxTwips)
+            << (*it)->text(0).toStdString() << " " << need << " > " << tree->viewport()->width();
+    }
+    QTreeWidgetItem *program = nullptr;
+    for (int i = 0; i < tree->topLevelItemCount() && !program; ++i)
+        for (int j = 0; j < tree->topLevelItem(i)->childCount() && !program; ++j)
+            if (tree->topLevelItem(i)->child(j)->text(0).startsWith(QStringLiteral("100")))
+                program = tree->topLevelItem(i)->child(j);
+    ASSERT_NE(program, nullptr);
+    tree->setFocus();
+    tree->setCurrentItem(program);
+    ASSERT_EQ(w->focusWidget(), tree);
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+    QApplication::sendEvent(tree, &enter);
+
+    const QList<sheet::frmChild *> sheets = w->mdiArea()->findChildren<sheet::frmChild *>();
+    ASSERT_EQ(sheets.size(), 1);
+    sheet::frmChild *opened = sheets.first();
+    EXPECT_EQ(w->focusWidget(), opened->grdForm);
+    const grid::SheetGrid &g = *opened->grdForm->grid();
+    EXPECT_TRUE(g.isDataCell(g.row(), g.col())) << g.row() << "," << g.col();
+    EXPECT_EQ(g.row(), g.fixedRows());
+    w->CloseAllChild();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    sheet::setSheetArea(nullptr);
+}
+
 TEST_F(MainWindow, AdminTreeShowsOnlyTheOfferedPrograms)
 {
     start(ADMIN);
@@ -704,6 +762,62 @@ TEST_F(MainWindow, HelpFileUtilityAndMessages)
     EXPECT_EQ(messages(), QStringList{missing + u'\n' + GetLangText(9333)});
     set::set(QStringLiteral("FORMDEF"), QStringLiteral("CUSTOMER_UTILITY"), QStringLiteral("/bin/true"));
     EXPECT_TRUE(w->StartCustomerUtility());
+}
+
+TEST_F(MainWindow, CommandsNotBuiltYetSayItUntilTheirWindowIsInstalled)
+{
+    start(SUPER);
+    openFile();
+    w->show();
+    // The log viewer's command needs a log to show.
+    QFile log(system::writablePath(QStringLiteral("conversion.log")));
+    ASSERT_TRUE(log.open(QIODevice::WriteOnly));
+    log.close();
+
+    struct Command {
+        Menu menu;
+        int index;
+    };
+    QList<Command> commands = {{Menu::File, 5}, {Menu::Opt, 0}, {Menu::Opt, 3}, {Menu::Help, 3}};
+    const Menu reportMenus[] = {Menu::Rpt1, Menu::Rpt2, Menu::Rpt3, Menu::Rpt4};
+    for (int head = 1; head <= 4; ++head)
+        for (int i = 0; i < w->entryCount(reportMenus[head - 1]); ++i)
+            if (ReportFor(head, i, st->SystemKind))
+                commands.append({reportMenus[head - 1], i});
+    // Entries the state leaves disabled (Database Conversion off line) do not run.
+    commands.removeIf([&](const Command &c) { return !w->entry(c.menu, c.index)->isEnabled(); });
+    ASSERT_GT(commands.size(), 10);
+    EXPECT_EQ(w->entry(Menu::File, 5)->shortcut(), QKeySequence(QStringLiteral("Ctrl+P")));
+
+    // Nothing installed: each entry says, by its name, that it is not available yet.
+    for (const Command &c : commands) {
+        QAction *a = w->entry(c.menu, c.index);
+        script->messages.clear();
+        a->trigger();
+        ASSERT_EQ(script->messages.size(), 1) << a->text().toStdString();
+        const QString text = script->messages[0].text;
+        QString name = a->text();
+        name.remove(u'&');
+        EXPECT_TRUE(text.startsWith(name.trimmed())) << text.toStdString();
+        EXPECT_TRUE(text.endsWith(GetLangText(32050))) << text.toStdString();
+    }
+
+    // Installed windows replace the message.
+    int windows = 0;
+    auto window = [&](QWidget *parent) {
+        EXPECT_EQ(parent, w.get());
+        ++windows;
+    };
+    hooks->ShowTextDump = window;
+    hooks->ShowFileImport = window;
+    hooks->ShowDbConversion = window;
+    hooks->ShowConversionLog = window;
+    hooks->ShowReport = [&](int16_t, uint8_t, uint8_t) { ++windows; };
+    script->messages.clear();
+    for (const Command &c : commands)
+        w->entry(c.menu, c.index)->trigger();
+    EXPECT_TRUE(script->messages.isEmpty());
+    EXPECT_EQ(windows, commands.size());
 }
 
 TEST_F(MainWindow, ClosingAsksAndLogsOutOnLine)

@@ -5,13 +5,19 @@
 #include "core/state.h"
 #include "app/frmLoad.h"
 #include "app/frmSelectItem.h"
+#include "link/bulktransfer.h"
 #include "platform/dialogs/scripted.h"
 #include "support/testsupport.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
+#include <QTimer>
 #include <QTableWidget>
 #include <gtest/gtest.h>
 
@@ -82,6 +88,64 @@ TEST_F(TransferWindows, TheProgressWindowHasTwoLayoutsAndCancelGreysAtOnce)
     EXPECT_EQ(verify.grdMMC->item(1, 0)->background().color(), QColor(255, 170, 170));
     verify.setCurrent(1, 2);
     EXPECT_EQ(verify.lblCount->text(), QStringLiteral("2/2"));
+
+    // The steps' grid shows its three rows whole, without scroll bars, and
+    // the count its widest text.
+    verify.setCurrent(258, 259);
+    verify.show();
+    QCoreApplication::processEvents();
+    QTableWidget *steps = verify.grdStatus;
+    EXPECT_FALSE(steps->horizontalScrollBar()->isVisible());
+    EXPECT_FALSE(steps->verticalScrollBar()->isVisible());
+    const int last = steps->rowViewportPosition(2) + steps->rowHeight(2);
+    EXPECT_LE(last, steps->viewport()->height());
+    EXPECT_LE(steps->columnViewportPosition(2) + steps->columnWidth(2), steps->viewport()->width());
+    EXPECT_TRUE(verify.rect().contains(steps->geometry()));
+    EXPECT_GE(verify.lblCount->width(), verify.lblCount->fontMetrics().horizontalAdvance(verify.lblCount->text()));
+}
+
+TEST_F(TransferWindows, ALongEndReportFitsTheScreenAndItsButtonIsReachable)
+{
+    // A download whose every message came back empty.
+    link::BulkRun run;
+    run.transferMode = 2;
+    run.finished = true;
+    for (int i = 0; i < 259; ++i) {
+        run.messages.append({static_cast<int16_t>(100 + i), QStringLiteral("MMC %1 Some Program").arg(100 + i)});
+        run.outcomes.append(link::MessageOutcome::NoData);
+    }
+    const QString report = link::RunReport(run);
+    ASSERT_GE(report.count(u'\n'), 259);
+
+    // Shown by the real message box.
+    auto scripted = dialogs::install(nullptr);
+    QRect frame, room;
+    bool buttonShown = false;
+    QString details;
+    QTimer::singleShot(0, [&] {
+        QWidget *box = QApplication::activeModalWidget();
+        ASSERT_NE(box, nullptr);
+        frame = box->frameGeometry();
+        room = box->screen()->availableGeometry();
+        if (auto *area = box->findChild<QPlainTextEdit *>())
+            details = area->toPlainText();
+        for (QPushButton *b : box->findChildren<QPushButton *>()) {
+            const QRect at(b->mapTo(box, QPoint(0, 0)), b->size());
+            if (b->isVisible() && box->rect().contains(at)) {
+                buttonShown = true;
+                b->click();
+                return;
+            }
+        }
+        box->close();
+    });
+    const auto answer = dialogs::MsgBox(report, dialogs::Icon::Information, dialogs::Buttons::Ok);
+    dialogs::install(std::move(scripted));
+    EXPECT_EQ(answer, dialogs::Answer::Ok);
+    EXPECT_TRUE(buttonShown);
+    EXPECT_TRUE(room.contains(frame)) << frame.height() << " in " << room.height();
+    // Every line is still there to read.
+    EXPECT_TRUE(details.contains(QStringLiteral("259/259 MMC 358 Some Program")));
 }
 
 } // namespace

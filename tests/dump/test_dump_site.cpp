@@ -12,19 +12,18 @@ using namespace dravin::test;
 
 namespace {
 
-// Dumps a fully populated kind-38 file with every program of the dump list
-// ticked; returns the file's text and the list.
-QString DumpPopulatedSite(QVector<app::MmcListEntry> &list)
+// The built template, language and layout databases of a kind-38 site in
+// `dir`, the site fully populated, dumped with every program of the dump
+// list ticked; `list` receives that list.
+void DumpPopulatedSite(QTemporaryDir &dir, app::ScopedState &st, QVector<app::MmcListEntry> &list, QString &text)
 {
-    QTemporaryDir dir;
-    app::ScopedState st;
     st->SystemKind = 38;
     st->DbVersion = 375;
     st->CountryCode = 0;
     st->UserMode = app::SUPER;
     const QDir built(builtDbDir());
     for (const char *name : {"SheetInfo.mdb", "LangTable.mdb", "morvikplus.mdb"})
-        EXPECT_TRUE(QFile::copy(built.filePath(QLatin1String(name)), dir.filePath(QLatin1String(name))));
+        ASSERT_TRUE(QFile::copy(built.filePath(QLatin1String(name)), dir.filePath(QLatin1String(name))));
     st->SheetInfoDb = db::Database::open(dir.filePath(QStringLiteral("SheetInfo.mdb")), db::Database::OpenMode::ReadOnly);
     st->LangDb = db::Database::open(dir.filePath(QStringLiteral("LangTable.mdb")), db::Database::OpenMode::ReadOnly);
     st->LangRecordset = st->LangDb->openRecordset(QStringLiteral("SELECT * FROM lang_table"));
@@ -32,16 +31,27 @@ QString DumpPopulatedSite(QVector<app::MmcListEntry> &list)
     PopulateSite(*st->ProgramDb);
 
     app::MakeMmcList(app::ListDump, list);
-    EXPECT_GT(list.size(), 100);
+    ASSERT_GT(list.size(), 100);
 
     const QString file = dir.filePath(QStringLiteral("Database.txt"));
     QString error;
-    EXPECT_TRUE(dump::OpenPrintFile(file, &error)) << error.toStdString();
+    ASSERT_TRUE(dump::OpenPrintFile(file, &error)) << error.toStdString();
     for (const app::MmcListEntry &e : list)
-        EXPECT_TRUE(dump::WriteForEachMMC(e.mmc_no, e.text, &error)) << error.toStdString();
-    EXPECT_TRUE(dump::ClosePrintFile(&error)) << error.toStdString();
-    EXPECT_FALSE(QString::fromUtf8(FileBytes(file)).contains(app::GetLangText(32201))) << "a block failed";
-    return QString::fromUtf8(FileBytes(file));
+        ASSERT_TRUE(dump::WriteForEachMMC(e.mmc_no, e.text, &error)) << error.toStdString();
+    ASSERT_TRUE(dump::ClosePrintFile(&error)) << error.toStdString();
+    text = QString::fromUtf8(FileBytes(file));
+}
+
+// The same dump, for tests that need only its text: the state of the run
+// ends with it; no block may have failed.
+QString DumpPopulatedSite(QVector<app::MmcListEntry> &list)
+{
+    QTemporaryDir dir;
+    app::ScopedState st;
+    QString text;
+    DumpPopulatedSite(dir, st, list, text);
+    EXPECT_FALSE(text.contains(app::GetLangText(32201))) << "a block failed";
+    return text;
 }
 
 // The block of a program: from its title line to the next title line.
@@ -57,8 +67,12 @@ QString BlockOf(const QString &text, const QString &title)
 
 TEST(DumpSiteFile, EveryProgramOfAPopulatedSiteIsWrittenInListOrder)
 {
+    QTemporaryDir dir;
+    app::ScopedState st;
     QVector<app::MmcListEntry> list;
-    const QString text = DumpPopulatedSite(list);
+    QString text;
+    ASSERT_NO_FATAL_FAILURE(DumpPopulatedSite(dir, st, list, text));
+    EXPECT_FALSE(text.contains(app::GetLangText(32201))) << "a block failed";
     qsizetype last = 0;
     for (const app::MmcListEntry &e : list) {
         const qsizetype at = text.indexOf(QStringLiteral("[ ") + e.text + QStringLiteral(" ]\r\n"), last);
@@ -68,6 +82,40 @@ TEST(DumpSiteFile, EveryProgramOfAPopulatedSiteIsWrittenInListOrder)
     // The writers of 100-399 wrote lines for the populated tables.
     for (const char *line : {"(2000) ", "(Tenant1) "})
         EXPECT_TRUE(text.contains(QString::fromLatin1(line))) << line;
+}
+
+// Every program of 800-999 in the tree has its block: its title, then the
+// writer's lines for a table the template holds, and no failed block.
+TEST(DumpSiteFile, EveryProgramOf800To999HasItsBlock)
+{
+    QTemporaryDir dir;
+    app::ScopedState st;
+    QVector<app::MmcListEntry> list;
+    QString text;
+    ASSERT_NO_FATAL_FAILURE(DumpPopulatedSite(dir, st, list, text));
+    auto inRange = [](int n) { return (n >= 800 && n <= 999) || (n >= 8000 && n <= 9999); };
+    int seen = 0;
+    for (const app::MmcListEntry &e : list) {
+        if (!inRange(e.mmc_no))
+            continue;
+        ++seen;
+        const QString title = QStringLiteral("[ ") + e.text + QStringLiteral(" ]\r\n");
+        const qsizetype at = text.indexOf(title);
+        ASSERT_GE(at, 0) << e.mmc_no;
+        const qsizetype end = text.indexOf(QStringLiteral("\r\n\r\n"), at + title.size() - 2);
+        const QString block = text.mid(at, end - at);
+        EXPECT_FALSE(block.contains(app::GetLangText(32201))) << e.mmc_no << " failed";
+        if (st->ProgramDb->tableExists(QString::number(e.mmc_no)))
+            EXPECT_FALSE(block.contains(app::GetLangText(32200))) << e.mmc_no;
+    }
+    EXPECT_GT(seen, 20);
+    // Writers with bodies wrote lines from the populated tables: the system
+    // versions of 841, the card map of 999 and the event log of 997.
+    for (const char *line : {"( Restart ) ", "( S/W Exception ) "})
+        EXPECT_TRUE(text.contains(QString::fromLatin1(line))) << line;
+    EXPECT_TRUE(text.contains(QStringLiteral("( ") + app::GetLangText(227) + QStringLiteral("1-") + app::GetLangText(228)
+                              + QStringLiteral("01 : ")));
+    EXPECT_TRUE(text.contains(QStringLiteral(": V")));
 }
 
 // Every program of 400-699 (and its sub-programs) in the tree has its block,
@@ -100,5 +148,6 @@ TEST(DumpSiteFile, ProgramsOf400To699HaveTheirBlocksWithLines)
     }
     EXPECT_GT(seen, 40);
 }
+
 
 } // namespace

@@ -2,6 +2,7 @@
 // of empty and missing tables, a block whose writer fails, and the file
 // written whole (replaced only by a run that ends well).
 #include "dumpsite.h"
+#include "dump/dump8xx.h"
 
 #include <QDateTime>
 
@@ -113,7 +114,9 @@ TEST(DumpRouting, NumbersReachTheWriterOfTheirRange)
     EXPECT_NE(dump::WriterFor(400), nullptr);
     EXPECT_NE(dump::WriterFor(6031), nullptr);
     EXPECT_NE(dump::WriterFor(699), nullptr);
-    EXPECT_EQ(dump::WriterFor(999), nullptr);
+    EXPECT_EQ(dump::WriterFor(999), &dump::WriteDataOfMmc_900);
+    EXPECT_EQ(dump::WriterFor(8455), &dump::WriteDataOfMmc_900);
+    EXPECT_EQ(dump::WriterFor(8511), &dump::WriteDataOfMmc_850);
 }
 
 TEST_F(DumpFileTest, EmptyMissingAndFailingTablesKeepTheRunGoing)

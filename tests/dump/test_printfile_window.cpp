@@ -172,4 +172,30 @@ TEST_F(PrintFileWindow, RunsThatCannotWriteSaySoAndKeepTheWindow)
     }
 }
 
+// A block that an error cut short is named at the end instead of a message
+// that the dump is complete; the next good run says complete again.
+TEST_F(PrintFileWindow, RunWithACutBlockNamesItInsteadOfClaimingAWholeDump)
+{
+    // An 841 table of an older layout lacks the fields from 14 on.
+    site.programText(QStringLiteral("table 841\ncol v0 integer\ncol v1 integer\nrows\n305|312\nend\n"));
+    const QString file = site.dir.filePath(QStringLiteral("out.txt"));
+    for (bool withCut : {true, false}) {
+        auto w = open({104, 841});
+        w->PrintMmcList[0].selected = 255;
+        w->PrintMmcList[1].selected = withCut ? 255 : 0;
+        w->lblPath->setText(file);
+        dlg->messages.clear();
+        EXPECT_TRUE(w->cmdPrint_Click());
+        ASSERT_EQ(dlg->messages.size(), 1);
+        const QString text = dlg->messages[0].text;
+        if (withCut) {
+            EXPECT_TRUE(text.startsWith(app::GetLangText(32650))) << text.toStdString();
+            EXPECT_TRUE(text.endsWith(QStringLiteral("\n841 Program"))) << text.toStdString();
+            EXPECT_TRUE(QString::fromUtf8(FileBytes(file)).contains(app::GetLangText(32201)));
+        } else {
+            EXPECT_EQ(text, app::GetLangText(2210));
+        }
+    }
+}
+
 } // namespace

@@ -49,7 +49,9 @@ public:
     }
     void SetTreeDisplay() override {}
     void CloseAllChild() override {}
-    QWidget *window() override { return nullptr; }
+    // The main window's frame, when a test shows one.
+    QWidget *frame = nullptr;
+    QWidget *window() override { return frame; }
 };
 
 // One message as the simulator received it: id (with the command nibble for

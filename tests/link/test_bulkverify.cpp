@@ -9,13 +9,19 @@
 #include "app/frmCompare.h"
 #include "app/frmData.h"
 #include "app/frmLoad.h"
+#include "app/frmNewPW.h"
 #include "app/frmSelectItem.h"
 #include "platform/system/paths.h"
 
 #include <QApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTimer>
+#include <QWindow>
 
 #include <iostream>
 
@@ -177,9 +183,91 @@ TEST_F(BulkVerify, ARecordChangedInTheExchangeShowsInEveryPlace)
     EXPECT_EQ(viewer->gridData[0]->currentRow(), 2);
     EXPECT_EQ(viewer->gridData[0]->currentColumn(), 2);
 
-    delete viewer;
+    // Esc in its grid closes it and gives the results window back.
+    QPointer<app::frmData> closing = viewer;
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(viewer->gridData[0], &escape);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(closing.isNull());
     EXPECT_TRUE(window->isEnabled());
+
+    // The results window's count and rows are not cut.
+    const QString count = window->lblCount->text();
+    EXPECT_GE(window->lblCount->width(), window->lblCount->fontMetrics().horizontalAdvance(count)) << count.toStdString();
+    EXPECT_GE(window->grdMMC->viewport()->height() / window->grdMMC->rowHeight(0), 8);
     delete window;
+}
+
+// The results window comes up over a maximised main window and is the
+// active window when the run has ended.
+TEST_F(BulkVerify, TheResultsWindowIsActiveOverTheMainWindowAfterTheRun)
+{
+    downloadWholeSite();
+    QWidget frame;
+    frame.showMaximized();
+    frame.activateWindow();
+    mainWindow.frame = &frame;
+    beginTransfer(1, site);
+    {
+        app::frmSelectItem select;
+        select.selection().setVerifyAfterUpload(true);
+        select.cmdButton_Click(0);
+    }
+    mainWindow.frame = nullptr;
+    app::frmLoad *load = nullptr;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (auto *l = qobject_cast<app::frmLoad *>(w))
+            load = l;
+    ASSERT_NE(load, nullptr);
+    EXPECT_TRUE(load->isVisible());
+    EXPECT_EQ(load->cmdCancel->text(), QStringLiteral("Close"));
+    ASSERT_NE(load->windowHandle(), nullptr);
+    EXPECT_EQ(load->windowHandle()->transientParent(), frame.windowHandle());
+    EXPECT_EQ(QApplication::activeWindow(), load);
+    ASSERT_FALSE(dialogs->messages.isEmpty());
+    delete load;
+}
+
+// The window that starts a download into a new file steps aside once the
+// file is made: the selection window and the run are not covered by it.
+TEST_F(BulkVerify, TheNewFileWindowIsGoneWhenTheDownloadsWindowsOpen)
+{
+    files::FileWindowHooks hooks = files::fileWindowHooks();
+    hooks.showNewFileWindow = [](QWidget *parent) {
+        files::frmNewPW window(parent);
+        window.exec();
+    };
+    files::ScopedFileWindowHooks real(hooks);
+    int newFileWindows = 0;
+    int selectWindows = 0;
+    bool covered = false;
+    QTimer driver;
+    QObject::connect(&driver, &QTimer::timeout, [&] {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (auto *w = qobject_cast<files::frmNewPW *>(modal)) {
+            if (!w->isVisible() || newFileWindows++ > 0)
+                return;
+            w->txtPassword()->setText(QStringLiteral("1234"));
+            w->txtConfirm()->setText(QStringLiteral("1234"));
+            // Clicked outside this timer's turn, which the run would hold.
+            QTimer::singleShot(0, w->cmdOk(), &QPushButton::click);
+        } else if (auto *w = qobject_cast<app::frmSelectItem *>(modal)) {
+            ++selectWindows;
+            for (QWidget *top : QApplication::topLevelWidgets())
+                if (qobject_cast<files::frmNewPW *>(top) && top->isVisible())
+                    covered = true;
+            w->selection().setAll(false);
+            w->cmdButton_Click(0);
+        }
+    });
+    driver.start(5);
+    dialogs->answers = {dialogs::Answer::Yes};
+    dialogs->files.push_back(tmp.filePath(QStringLiteral("made.qzd")));
+    app::mainHooks().LinkCommand(2);
+    driver.stop();
+    EXPECT_EQ(newFileWindows, 1);
+    EXPECT_EQ(selectWindows, 1);
+    EXPECT_FALSE(covered);
 }
 
 // Must show 5: the Link menu's entries reach the windows; the file is not

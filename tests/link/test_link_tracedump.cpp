@@ -126,8 +126,13 @@ TEST_F(TraceDumpOnLine, FailedRequestKeepsThePage)
     link::TraceDump dump(tmp.filePath(QStringLiteral("DumpData.txt")));
     ASSERT_TRUE(dump.Start(QStringLiteral("1000")));
     sim.removeStore(link::MsgMemoryDump);
+    dialogs->messages.clear();
     EXPECT_FALSE(dump.Next());
     EXPECT_EQ(dump.rows.size(), 64);
+    // The exchange's empty reply is said, with the address asked for.
+    ASSERT_EQ(dialogs->messages.size(), 1);
+    EXPECT_TRUE(dialogs->messages[0].text.startsWith(text(32053))) << dialogs->messages[0].text.toStdString();
+    EXPECT_TRUE(dialogs->messages[0].text.endsWith(dump.DumpAddress));
 }
 
 TEST(TraceDump, AddressesAndPagingLimits)

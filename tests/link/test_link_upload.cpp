@@ -191,7 +191,10 @@ TEST_F(SaveOnLine, AFailedUploadLeavesTheSheetNotUploadedAndSaysSo)
     // The exchange's refusal, then Save's own word that the sheet was stored
     // but not sent.
     ASSERT_EQ(dialogs->messages.size(), 2);
-    EXPECT_EQ(dialogs->messages[0].text, text(2300));
+    EXPECT_EQ(dialogs->messages[0].text, link::UploadRefusedText(118));
+    EXPECT_TRUE(dialogs->messages[0].text.startsWith(text(2300)));
+    EXPECT_TRUE(dialogs->messages[0].text.endsWith(QStringLiteral("724 Port & Device Map")))
+        << dialogs->messages[0].text.toStdString();
     EXPECT_EQ(dialogs->messages[1].text, text(2043));
     EXPECT_TRUE(st->OnLine);
 }
@@ -300,7 +303,9 @@ TEST_P(UploadFaults, StopTheUploadAndSaySo)
     EXPECT_EQ(sim.store(118), before);   // the last frame never came
     ASSERT_EQ(dialogs->messages.size(), c.prompt ? 1 : 0);
     if (c.prompt) {
-        const QString expected = c.second ? text(c.prompt) + QLatin1Char('\n') + text(c.second) : text(c.prompt);
+        QString expected = c.second ? text(c.prompt) + QLatin1Char('\n') + text(c.second) : text(c.prompt);
+        if (c.prompt == 2300)   // a refusal names the program
+            expected = link::UploadRefusedText(118);
         EXPECT_EQ(dialogs->messages[0].text, expected);
         EXPECT_EQ(dialogs->messages[0].title, text(c.title));
     }

@@ -5,10 +5,12 @@
 #include "widgets/selectorcombo.h"
 
 #include <QApplication>
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPointer>
 
 #include <QDir>
 #include <QImage>
@@ -561,3 +563,39 @@ TEST(GridSelectorCombo, ClickComesFromCodeChoicesAndUserChoicesOnly)
 }
 
 } // namespace
+
+TEST_F(GridViewTest, AClickOnTheListArrowOpensTheListAndAChoiceIsStored)
+{
+    QObject::connect(view.get(), &GridView::BeforeCellEdit, [&](int, int, bool &) {
+        g->setComboList(QStringLiteral("No|Yes|Maybe"));
+    });
+    g->setEditable(Editable::KeyboardMouse);
+    auto send = [](QWidget *target, QEvent::Type type, QPoint at) {
+        const bool press = type == QEvent::MouseButtonPress;
+        QMouseEvent event(type, at, target->mapToGlobal(at), type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
+                          press ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &event);
+    };
+    doubleClick(2, 1);
+    QPointer<QComboBox> combo = qobject_cast<QComboBox *>(view->editor());
+    ASSERT_NE(combo, nullptr);
+    const QPoint arrow(combo->width() - 3, combo->height() / 2);
+    send(combo, QEvent::MouseButtonPress, arrow);
+    send(combo, QEvent::MouseButtonRelease, arrow);
+    QApplication::processEvents();
+    ASSERT_FALSE(combo.isNull()) << "the click closed the editor";
+    EXPECT_EQ(view->editor(), combo.data());
+    QAbstractItemView *list = combo->view();
+    ASSERT_TRUE(list->isVisible()) << "the list did not open";
+    EXPECT_FALSE(log.join(u' ').contains(QStringLiteral("AfterEdit")));
+
+    // A click on an entry of the list stores it in the cell.
+    const QPoint entry = list->visualRect(list->model()->index(2, 0)).center();
+    send(list->viewport(), QEvent::MouseMove, entry);
+    send(list->viewport(), QEvent::MouseButtonPress, entry);
+    send(list->viewport(), QEvent::MouseButtonRelease, entry);
+    QApplication::processEvents();
+    EXPECT_EQ(g->textMatrix(2, 1), QStringLiteral("Maybe"));
+    EXPECT_TRUE(log.contains(QStringLiteral("AfterEdit 2,1 at 2 = Maybe")));
+    EXPECT_EQ(view->editor(), nullptr);
+}

@@ -7,12 +7,19 @@
 //   program N            the program number of the sheet
 //   fixed R C            fixed rows and columns (default 1 1)
 //   group CAPTION|TEXT|INDEX   the group selector
-//   kind N               the system kind (program 724's port ranges)
+//   kind N               the system kind (program 724's port ranges, 805, 999)
+//   version N            the program database's version
+//   port ROW             a row of table 9991 (port_no|device_id|cabinet|slot|port)
+//   device ID|NAME       a row of device_define (the case then reads a
+//                        layout database of these rows alone)
 //   mmctext ID|TEXT      a text row of the program (the case then reads a
 //                        layout database of these rows alone)
 //   grid ... end         the rows, cells separated by "|"
-//   hide R...            rows (grid row numbers) whose height is 0
+//   fillrows N           the grid is made N rows long; an added row r reads
+//                        "r" in column 0 and "r.c" in column c
+//   hide R...            rows (grid row numbers, or ranges A-B) whose height is 0
 //   hidecols C...        columns whose width is 0
+//   rowhidden R...       rows whose hidden flag is set (height kept)
 //   expect ... end       the lines; each ends in "|" so trailing blanks show
 #include "platform/db/database.h"
 #include "platform/preview/document.h"
@@ -36,7 +43,10 @@ struct GoldenCase {
     int line = 0;
     PrintSnapshot snap;
     int systemKind = 38;
+    int dbVersion = 375;
     QStringList mmcTexts;   // "id|text" rows of the program's mmc_text
+    QStringList ports;      // rows of 9991
+    QStringList devices;    // "id|name" rows of device_define
     QStringList expected;
 };
 
@@ -51,7 +61,8 @@ QVector<GoldenCase> readCases(const QString &path)
     GoldenCase c;
     int fixedRows = 1, fixedCols = 1;
     QVector<QStringList> rows;
-    QVector<int> hide, hideCols;
+    QVector<int> hide, hideCols, rowHidden;
+    int fillRows = 0;
     int lineNo = 0;
     auto finish = [&] {
         if (c.name.isEmpty())
@@ -59,6 +70,12 @@ QVector<GoldenCase> readCases(const QString &path)
         int cols = 0;
         for (const QStringList &r : rows)
             cols = std::max(cols, static_cast<int>(r.size()));
+        for (int r = rows.size(); r < fillRows; ++r) {
+            QStringList cells{QString::number(r)};
+            for (int col = 1; col < cols; ++col)
+                cells << QStringLiteral("%1.%2").arg(r).arg(col);
+            rows << cells;
+        }
         c.snap.grid = PrintGrid(rows.size(), cols, fixedRows, fixedCols);
         for (int r = 0; r < rows.size(); ++r)
             for (int col = 0; col < rows[r].size(); ++col)
@@ -67,12 +84,16 @@ QVector<GoldenCase> readCases(const QString &path)
             c.snap.grid.setRowHeight(r, 0);
         for (int col : hideCols)
             c.snap.grid.setColWidth(col, 0);
+        for (int r : rowHidden)
+            c.snap.grid.setRowHidden(r, true);
         cases << c;
         c = GoldenCase();
         fixedRows = fixedCols = 1;
         rows.clear();
         hide.clear();
         hideCols.clear();
+        rowHidden.clear();
+        fillRows = 0;
     };
     enum { Top, Grid, Expect } mode = Top;
     while (!in.atEnd()) {
@@ -116,11 +137,23 @@ QVector<GoldenCase> readCases(const QString &path)
             c.mmcTexts << rest;
         } else if (word == QLatin1String("kind")) {
             c.systemKind = rest.toInt();
+        } else if (word == QLatin1String("version")) {
+            c.dbVersion = rest.toInt();
+        } else if (word == QLatin1String("port")) {
+            c.ports << rest;
+        } else if (word == QLatin1String("device")) {
+            c.devices << rest;
+        } else if (word == QLatin1String("rowhidden")) {
+            for (const QString &n : rest.split(u' ', Qt::SkipEmptyParts))
+                rowHidden << n.toInt();
         } else if (word == QLatin1String("grid")) {
             mode = Grid;
+        } else if (word == QLatin1String("fillrows")) {
+            fillRows = rest.toInt();
         } else if (word == QLatin1String("hide")) {
             for (const QString &n : rest.split(u' ', Qt::SkipEmptyParts))
-                hide << n.toInt();
+                for (int r = n.section(u'-', 0, 0).toInt(), last = n.section(u'-', -1).toInt(); r <= last; ++r)
+                    hide << r;
         } else if (word == QLatin1String("hidecols")) {
             for (const QString &n : rest.split(u' ', Qt::SkipEmptyParts))
                 hideCols << n.toInt();
@@ -134,12 +167,14 @@ QVector<GoldenCase> readCases(const QString &path)
     return cases;
 }
 
-QStringList printLines(const GoldenCase &c, db::Database *layout)
+QStringList printLines(const GoldenCase &c, db::Database *layout, db::Database *program)
 {
     preview::PreviewDocument doc;
     PrintForEachMMC(doc, c.snap, QDate(2026, 3, 5), [&](PrintContext &ctx) {
         ctx.sheetInfo = layout;
+        ctx.programDb = program;
         ctx.systemKind = static_cast<int16_t>(c.systemKind);
+        ctx.dbVersion = static_cast<int16_t>(c.dbVersion);
         // Language text 9227 as the layout would give it.
         ctx.langText = [](int16_t id) { return id == 9227 ? QStringLiteral("Items") : QString(); };
     });
@@ -166,6 +201,21 @@ TEST_P(PrinterGolden, EachCasePrintsItsLines)
     for (const GoldenCase &c : cases) {
         QTemporaryDir dir;
         std::unique_ptr<db::Database> own;
+        if (!c.devices.isEmpty()) {
+            own = db::Database::create(dir.filePath(QStringLiteral("layout.db")));
+            QString dbt = QStringLiteral("table device_define\ncol device_id byte\ncol name text(30)\nrows\n");
+            for (const QString &row : c.devices)
+                dbt += row + u'\n';
+            test::LoadDbtText(*own, dbt);
+        }
+        std::unique_ptr<db::Database> program = db::Database::create(dir.filePath(QStringLiteral("program.db")));
+        {
+            QString dbt = QStringLiteral("table 9991\ncol port_no integer\ncol device_id byte\ncol cabinet byte\n"
+                                         "col slot byte\ncol port byte\nrows\n");
+            for (const QString &row : c.ports)
+                dbt += row + u'\n';
+            test::LoadDbtText(*program, dbt);
+        }
         if (!c.mmcTexts.isEmpty()) {
             own = db::Database::create(dir.filePath(QStringLiteral("layout.db")));
             QString dbt = QStringLiteral("table mmc_text\ncol mmc_no integer\ncol text_id integer\ncol text text(255)\n"
@@ -176,7 +226,7 @@ TEST_P(PrinterGolden, EachCasePrintsItsLines)
                        + u'|' + QString(40, u'1') + QStringLiteral("|0000099999\n");
             test::LoadDbtText(*own, dbt);
         }
-        const QStringList lines = printLines(c, own ? own.get() : layout.get());
+        const QStringList lines = printLines(c, own ? own.get() : layout.get(), program.get());
         if (dump) {
             std::printf("case %s\nexpect\n", qPrintable(c.name));
             for (const QString &l : lines)
@@ -190,7 +240,8 @@ TEST_P(PrinterGolden, EachCasePrintsItsLines)
 
 INSTANTIATE_TEST_SUITE_P(Ranges, PrinterGolden,
                          ::testing::Values(QStringLiteral("print100.txt"), QStringLiteral("print700.txt"), QStringLiteral("print720.txt"),
-                                           QStringLiteral("print740.txt")),
+                                           QStringLiteral("print740.txt"), QStringLiteral("print800.txt"),
+                                           QStringLiteral("print830.txt"), QStringLiteral("print850.txt")),
                          [](const auto &info) { return info.param.section(u'.', 0, 0).toStdString(); });
 
 } // namespace

@@ -179,8 +179,12 @@ QList<int16_t> PrintEverySheet(SheetWindowSite &site, const std::function<bool(i
         site.open(program);
         sheet::frmChild *w = site.windowOf(program);
         if (!w || !w->doc().built()) {
+            // No sheet of this program is built yet; its empty window goes
+            // so that it does not count against the windows the tree opens.
+            if (w)
+                w->close();
             SheetWindowSite::settle();
-            continue;   // no sheet of this program is built yet
+            continue;
         }
         // Each sheet is closed when its turn ends: the tree opens only so
         // many windows at once.
@@ -248,6 +252,20 @@ TEST_F(PrintWindow, EveryBuiltSheetOf100To699Prints)
     const QList<int16_t> printed = PrintEverySheet(
         site, [](int16_t n) { return print::PrinterFor(n) == print::Printer::Mmc100to699; });
     for (int16_t p : {100, 104, 110, 300, 400, 604, 605})
+        EXPECT_TRUE(printed.contains(p)) << p;
+}
+
+// Every built sheet of 800-999 prints a document with lines through its
+// printer (or the generic layout where the range has none for it).
+TEST_F(PrintWindow, EveryBuiltSheetOf800To999Prints)
+{
+    const QList<int16_t> printed = PrintEverySheet(site, [](int16_t n) {
+        const print::Printer p = print::PrinterFor(n);
+        return p == print::Printer::Mmc800 || p == print::Printer::Mmc830 || p == print::Printer::Mmc850;
+    });
+    // The sheets of the range built today (997 offers no Print); the others
+    // join this list as their sheets are built.
+    for (int16_t p : {902, 999})
         EXPECT_TRUE(printed.contains(p)) << p;
 }
 

@@ -446,7 +446,8 @@ TEST(EditsKept, PackedListsKeepEntriesWithABlankText)
         {"710: an edit beside a blank-text entry", 38, 710, 0, nullptr,
          "append 710\nrows\n0|0|12|255|1\n1|0||3|2\n2|0|34|255|1\nend\n", {{nullptr, 0, 1, 1, "99"}}, nullptr,
          {{nullptr, 0, 1, 1, "99"}, {nullptr, 0, 2, 1, ""}, {nullptr, 0, 3, 1, "34"}}, "710",
-         {"0|0|99|255|1", "1|0||3|2", "2|0|34|255|1"}},
+         // Typed digits fill in their digit count and the next column.
+         {"0|0|99|2|0", "1|0||3|2", "2|0|34|255|1"}},
         {"707: an emptied entry goes, a blank-code entry stays", 38, 707, 0, nullptr,
          "append 707\nrows\n0|0|1000|0\n1|0||4\n2|0|1002|2\nend\n", {{nullptr, 0, 1, 1, ""}}, nullptr,
          {{nullptr, 0, 1, 1, ""}, {nullptr, 0, 2, 1, "1002"}}, "707", {"0|0||4", "1|0|1002|2"}},

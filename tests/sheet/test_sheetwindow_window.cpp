@@ -5,12 +5,22 @@
 #include "sheetwindow_site.h"
 
 #include "core/progress.h"
+#include "core/unbuilt.h"
+#include "sheet/sheetlogic.h"
 #include "widgets/gridview.h"
+#include "widgets/mdiarrange.h"
 #include "widgets/selectorcombo.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QDir>
+#include <QFile>
+#include <QFontMetrics>
+#include <QIcon>
+#include <QImage>
+#include <QPixmap>
+#include <QTemporaryDir>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -82,6 +92,216 @@ TEST_F(SheetWindow, ControlKeysRunTheirFunctionAndStillReachTheGrid)
     QKeyEvent plain(QEvent::KeyPress, Qt::Key_F, Qt::NoModifier, QStringLiteral("f"));
     QApplication::sendEvent(w->grdForm, &plain);
     EXPECT_EQ(site.dialogs->inputPrompts.size(), 1);
+}
+
+TEST_F(SheetWindow, PrintSaysItIsNotAvailableUntilThePrintWindowIsInstalled)
+{
+    frmChild *w = open(724);
+    ASSERT_NE(w, nullptr);
+    const QString expected = app::NotAvailableText(app::GetLangText(sheet::ToolbarTag(sheet::FnPrint)));
+    EXPECT_TRUE(expected.endsWith(app::GetLangText(32050)));
+    // The button and Ctrl+P in the grid.
+    w->button(sheet::FnPrint)->trigger();
+    QKeyEvent ctrlP(QEvent::KeyPress, Qt::Key_P, Qt::ControlModifier, QStringLiteral("\x10"));
+    QApplication::sendEvent(w->grdForm, &ctrlP);
+    ASSERT_EQ(site.dialogs->messages.size(), 2);
+    EXPECT_EQ(site.dialogs->messages[0].text, expected);
+    EXPECT_EQ(site.dialogs->messages[1].text, expected);
+
+    int previews = 0;
+    site.sheetHooks->ShowPrintPreview = [&](sheet::SheetDoc &doc) {
+        EXPECT_EQ(&doc, &w->doc());
+        ++previews;
+    };
+    site.dialogs->messages.clear();
+    w->button(sheet::FnPrint)->trigger();
+    EXPECT_EQ(previews, 1);
+    EXPECT_TRUE(site.dialogs->messages.isEmpty());
+}
+
+TEST_F(SheetWindow, CascadeAndTilingLeaveEverySheetShowingGridRows)
+{
+    const int16_t programs[] = {724, 100, 101, 102, 103, 105, 110, 112, 115, 201};
+    QList<frmChild *> sheets;
+    for (int16_t p : programs) {
+        if (frmChild *w = open(p))
+            sheets << w;
+    }
+    ASSERT_GE(sheets.size(), 8);
+    QMdiSubWindow *active = site.area.activeSubWindow();
+    ASSERT_NE(active, nullptr);
+
+    // The third data row of a sheet shows inside its window and its area.
+    auto rowsShown = [&](frmChild *w) {
+        grid::GridView *view = w->grdForm;
+        const grid::SheetGrid &g = *view->grid();
+        if (g.rows() < g.fixedRows() + 3)
+            return true;   // a sheet with fewer rows shows them all or none
+        QRect cell;
+        for (int c = g.fixedCols(); c < g.cols() && cell.isEmpty(); ++c)
+            cell = view->cellRect(g.fixedRows() + 2, c);
+        if (cell.isEmpty())
+            return false;
+        const QPoint bottom = view->viewport()->mapTo(w, cell.bottomLeft());
+        return bottom.y() < w->height();
+    };
+    using widgets::Arrangement;
+    for (Arrangement how : {Arrangement::Cascade, Arrangement::TileHorizontally, Arrangement::TileVertically}) {
+        SCOPED_TRACE(static_cast<int>(how));
+        active->showMaximized();
+        widgets::ArrangeSubWindows(&site.area, how);
+        QCoreApplication::processEvents();
+        const QRect room = site.area.viewport()->rect();
+        for (frmChild *w : sheets) {
+            auto *sub = qobject_cast<QMdiSubWindow *>(w->parentWidget());
+            ASSERT_NE(sub, nullptr);
+            EXPECT_FALSE(sub->isMaximized()) << w->windowTitle().toStdString();
+            EXPECT_TRUE(room.contains(sub->geometry())) << w->windowTitle().toStdString();
+            EXPECT_TRUE(rowsShown(w)) << w->windowTitle().toStdString() << " " << sub->height();
+        }
+    }
+
+    // Two sheets fit the area: their tiles share it without overlapping.
+    while (sheets.size() > 2)
+        sheets.takeLast()->parentWidget()->close();
+    SheetWindowSite::settle();
+    for (Arrangement how : {Arrangement::TileHorizontally, Arrangement::TileVertically}) {
+        widgets::ArrangeSubWindows(&site.area, how);
+        const QRect a = sheets[0]->parentWidget()->geometry();
+        const QRect b = sheets[1]->parentWidget()->geometry();
+        EXPECT_FALSE(a.intersects(b));
+        EXPECT_EQ(a.width() * a.height() + b.width() * b.height(), site.area.viewport()->width() * site.area.viewport()->height());
+        EXPECT_TRUE(rowsShown(sheets[0]) && rowsShown(sheets[1]));
+    }
+}
+
+// Every sheet of the tree that has a layout: each shown header cell's text
+// fits its column (the columns of a spread header together) and its row,
+// in the font the grid shows.
+TEST_F(SheetWindow, NoShownColumnIsNarrowerThanItsHeaderText)
+{
+    QList<int16_t> programs;
+    for (const app::MmcListEntry &e : site.st->MmcList)
+        if (!programs.contains(e.mmc_no))
+            programs << e.mmc_no;
+    int checked = 0;
+    QStringList cut;
+    for (int16_t p : programs) {
+        frmChild *w = open(p);
+        site.dialogs->messages.clear();
+        site.dialogs->inputPrompts.clear();
+        if (!w)
+            continue;
+        for (grid::GridView *view : {w->grdForm, w->grdToll}) {
+            if (!view->isVisibleTo(w))
+                continue;
+            const grid::SheetGrid &g = *view->grid();
+            const QFontMetrics fm(view->viewport()->font());
+            for (int r = 0; r < std::min(g.fixedRows(), g.rows()); ++r) {
+                if (view->shownRowHeight(r) == 0)
+                    continue;
+                for (int c = 0; c < g.cols(); ++c) {
+                    const grid::CellRange range = g.mergedRange(r, c);
+                    const QString text = g.textMatrix(r, c);
+                    if (text.isEmpty() || range.left != c || range.top != r)
+                        continue;
+                    int width = 0;
+                    for (int k = range.left; k <= range.right; ++k)
+                        width += view->shownColWidth(k);
+                    int height = 0;
+                    for (int k = range.top; k <= range.bottom; ++k)
+                        height += view->shownRowHeight(k);
+                    if (width == 0)
+                        continue;   // a hidden column
+                    int textWidth = 0;
+                    const QStringList lines = text.split(u'\n');
+                    for (const QString &line : lines)
+                        textWidth = std::max(textWidth, fm.horizontalAdvance(line));
+                    const int textHeight = static_cast<int>(lines.size()) * fm.height();
+                    if (width < textWidth || height < textHeight)
+                        cut << QStringLiteral("%1 [%2,%3] \"%4\" %5x%6 < %7x%8")
+                                   .arg(p).arg(r).arg(c).arg(text).arg(width).arg(height).arg(textWidth).arg(textHeight);
+                }
+            }
+        }
+        ++checked;
+        w->closeWithoutQuestion();
+        SheetWindowSite::settle();
+    }
+    EXPECT_GT(checked, 100);
+    EXPECT_TRUE(cut.isEmpty()) << cut.join(u'\n').toStdString();
+}
+
+// The toolbar's pictures come from the desktop's icon theme where it has
+// them and are drawn by the tool where it has not; every button names its
+// command in its tooltip.
+TEST_F(SheetWindow, ToolbarButtonsHaveThemeOrDrawnPicturesAndTooltips)
+{
+    const QString themeName = QIcon::themeName();
+    const QStringList searchPaths = QIcon::themeSearchPaths();
+    QTemporaryDir themes;
+    QDir dir(themes.path());
+    ASSERT_TRUE(dir.mkpath(QStringLiteral("probe/24x24/actions")));
+    QFile index(dir.filePath(QStringLiteral("probe/index.theme")));
+    ASSERT_TRUE(index.open(QIODevice::WriteOnly));
+    index.write("[Icon Theme]\nName=probe\nDirectories=24x24/actions\n\n[24x24/actions]\nSize=24\n");
+    index.close();
+    QPixmap pm(24, 24);
+    pm.fill(Qt::red);
+    ASSERT_TRUE(pm.save(dir.filePath(QStringLiteral("probe/24x24/actions/edit-cut.png"))));
+
+    struct Theme {
+        const char *name;
+        bool cutFromTheme;
+    };
+    for (const Theme &t : {Theme{"probe", true}, Theme{"no-such-theme", false}}) {
+        SCOPED_TRACE(t.name);
+        QIcon::setThemeSearchPaths({themes.path()});
+        QIcon::setThemeName(QString::fromLatin1(t.name));
+        frmChild *w = open(724);
+        ASSERT_NE(w, nullptr);
+        for (int i = 1; i <= sheet::kToolbarPositions; ++i) {
+            if (!sheet::IsSheetFunction(i))
+                continue;
+            QAction *a = w->button(i);
+            EXPECT_FALSE(a->toolTip().isEmpty()) << i;
+            EXPECT_EQ(a->toolTip(), app::GetLangText(sheet::ToolbarTag(i))) << i;
+            const QImage image = a->icon().pixmap(20, 20).toImage();
+            EXPECT_FALSE(image.isNull()) << i;
+            // Something is drawn: not one colour all over.
+            bool varied = false;
+            for (int y = 0; y < image.height() && !varied; ++y)
+                for (int x = 0; x < image.width() && !varied; ++x)
+                    varied = image.pixel(x, y) != image.pixel(0, 0);
+            EXPECT_TRUE(varied || image.pixel(0, 0) == QColor(Qt::red).rgb()) << i;
+        }
+        const QImage cut = w->button(sheet::FnCut)->icon().pixmap(24, 24).toImage();
+        EXPECT_EQ(cut.pixel(12, 12) == QColor(Qt::red).rgb(), t.cutFromTheme);
+        w->closeWithoutQuestion();
+        SheetWindowSite::settle();
+    }
+    QIcon::setThemeSearchPaths(searchPaths);
+    QIcon::setThemeName(themeName);
+}
+
+// In a new file the port map has no ports: a sheet of ports says where its
+// rows would come from.
+TEST(SheetWindowNewFile, AnEmptySheetOfPortsNamesThePortMap)
+{
+    SheetWindowSite site;
+    site.open(100);
+    ASSERT_EQ(site.dialogs->messages.size(), 1);
+    EXPECT_EQ(site.dialogs->messages[0].text,
+              app::GetLangText(2247) + QStringLiteral("\n\n") + app::GetLangText(32052));
+    EXPECT_TRUE(app::GetLangText(32052).contains(QStringLiteral("724 Port & Device Map")));
+
+    // With ports in the map the sheet has its rows and says nothing.
+    AddRows(site.program(), QStringLiteral("724"), QStringLiteral("0|59|2000|\\N\n1|59|2001|\\N"));
+    site.dialogs->messages.clear();
+    site.windowOf(100)->closeWithoutQuestion();
+    SheetWindowSite::settle();
+    site.open(100);
+    EXPECT_TRUE(site.dialogs->messages.isEmpty());
 }
 
 TEST_F(SheetWindow, TheWheelMovesTenRowsUnlessTheCommandLineSaysMouseNo)

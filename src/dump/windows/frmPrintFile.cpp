@@ -27,6 +27,7 @@ namespace {
 
 constexpr int kTextNothingTicked = 32204;
 constexpr int kTextFileFailed = 32205;
+constexpr int kTextBlocksCut = 32650;
 
 // Whether a program is listed under `hundred`: its number, or a four-digit
 // sub-program's number divided by ten (6011 under 600, 1021 under 100).
@@ -244,7 +245,14 @@ bool frmPrintFile::cmdPrint_Click()
                         dialogs::Icon::Critical, dialogs::Buttons::Ok, {}, {}, this);
         return false;
     }
-    dialogs::MsgBox(GetLangText(2210), dialogs::Icon::Information, dialogs::Buttons::Ok, GetLangText(2211), {}, this);
+    const QStringList cut = CutBlocks();
+    if (cut.isEmpty())
+        dialogs::MsgBox(GetLangText(2210), dialogs::Icon::Information, dialogs::Buttons::Ok, GetLangText(2211), {}, this);
+    else
+        // The file is written, but not whole: the user is told which blocks
+        // an error cut short.
+        dialogs::MsgBox(GetLangText(kTextBlocksCut) + QStringLiteral("\n") + cut.join(QStringLiteral("\n")),
+                        dialogs::Icon::Warning, dialogs::Buttons::Ok, GetLangText(2211), {}, this);
     accept();
     return true;
 }

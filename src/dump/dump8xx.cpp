@@ -1,0 +1,97 @@
+#include "dump/dump8xx.h"
+
+#include "core/state.h"
+
+namespace dravin::dump {
+
+QString Num(const QVariant &value)
+{
+    return IsUnset(value) ? QString() : value.toString();
+}
+
+QString Num16(const QVariant &value)
+{
+    return IsNoPort(value) ? QString() : value.toString();
+}
+
+QString CodeText(Frame &f, const QVariant &value, int offset, int defaultText)
+{
+    return IsUnset(value) ? f.item(defaultText) : f.item(value.toInt() + offset);
+}
+
+int TwoByteNumber(const QVariant &high, const QVariant &low)
+{
+    const int h = high.isNull() ? 0 : high.toInt() & 0xFF;
+    const int l = low.isNull() ? 0 : low.toInt() & 0xFF;
+    return h * 256 + l;
+}
+
+QString DottedAddress(const db::Recordset &rows, int first)
+{
+    QStringList parts;
+    for (int p = first; p < first + 4; ++p) {
+        const QVariant v = rows.value(p);
+        if (v.isNull())
+            return {};
+        parts << QString::number(v.toInt());
+    }
+    return parts.join(u'.');
+}
+
+QString HexBytes(const db::Recordset &rows, int first, int count)
+{
+    QString text;
+    for (int p = first; p < first + count; ++p) {
+        const QVariant v = rows.value(p);
+        text += v.isNull() ? QStringLiteral("FF")
+                           : QStringLiteral("%1").arg(v.toInt() & 0xFF, 2, 16, QLatin1Char('0')).toUpper();
+    }
+    return text;
+}
+
+QString MapStation(Frame &f, const QVariant &port)
+{
+    if (IsNoPort(port))
+        return {};
+    auto map = ProgramQuery(f, QStringLiteral("SELECT * FROM \"724\" WHERE port_no = ?"), {port.toInt()});
+    if (map->recordCount() == 0)
+        return {};
+    map->moveFirst();
+    const QVariant s = map->value(2);
+    return s.isNull() ? QString() : s.toString();
+}
+
+QString CabinetSlot(Frame &f, int cabinet, int slot, const QString &separator)
+{
+    return f.lang(227) + QString::number(cabinet + 1) + separator + f.lang(228) + TwoDigits(slot + 1);
+}
+
+namespace {
+
+// The card_define family of a model; 0 (no cards) for a model without one.
+int CardFamily(int kind)
+{
+    if ((kind >= 1 && kind <= 8) || (kind >= 30 && kind <= 37)) return 1;
+    if (kind >= 9 && kind <= 16) return 2;
+    if (kind == 17 || kind == 18) return 3;
+    if (kind == 19 || kind == 20) return 4;
+    if (kind == 21) return 5;
+    if (kind == 38) return 6;
+    return 0;
+}
+
+} // namespace
+
+QString CardName(Frame &f, const QVariant &cardId)
+{
+    if (IsUnset(cardId))
+        return f.none();
+    auto rs = f.ctx.layout.openRecordset(QStringLiteral("SELECT * FROM card_define WHERE syskind = ? AND card_id = ?"),
+                                         {CardFamily(app::state().SystemKind), cardId.toInt()});
+    if (rs->recordCount() == 0)
+        return {};
+    rs->moveFirst();
+    return Trimmed(rs->value(1));
+}
+
+} // namespace dravin::dump
