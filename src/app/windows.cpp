@@ -1,6 +1,7 @@
 #include "app/windows.h"
 
 #include "core/language.h"
+#include "app/frmConvDb.h"
 #include "app/frmDispMsg.h"
 #include "app/frmNewPW.h"
 #include "app/frmPW.h"
@@ -18,6 +19,7 @@ void InstallWindows()
 {
     widgets::InstallRealServices();
     InstallDispMsgWindow();
+    InstallConvDbWindow();
     sheet::InstallEditWindows();
 
     files::FileWindowHooks &file = files::fileWindowHooks();

@@ -288,7 +288,7 @@ ConvResult RunConversion(ConvRun &run, const QString &targetName, const std::fun
         return result;
     }
     result.targetPath = target;
-    if (samePath(target, run.ConvSourcePath)) {
+    if (samePath(target, run.ConvSourcePath) || (!run.SourceFile.isEmpty() && samePath(target, run.SourceFile))) {
         result.messageId = kTextTargetIsSource;
         return result;
     }

@@ -60,6 +60,7 @@ struct ConvRun {
     // Chosen in the window.
     QString ConvSourcePath;          // the accepted source (or its version-up copy)
     QString SourceFolder;            // the folder the target is made in
+    QString SourceFile;              // the file the user chose, when the run reads a copy of it
     int16_t ConvSourceKind = 0;
     int16_t ConvTargetKind = 0;
     int16_t ConvCountry = 0;
@@ -183,6 +184,8 @@ inline constexpr int16_t kTextConverted = 9157;
 inline constexpr int16_t kTextTargetIsSource = 32700;
 inline constexpr int16_t kTextConvFailed = 32701;
 inline constexpr int16_t kTextConvFailures = 32702;
+inline constexpr int16_t kTextSourceUnreadable = 32703;
+inline constexpr int16_t kTextSourceNotUpdated = 32704;
 
 // The whole run of Start: checks, template copy under a temporary name,
 // conversion, check list, rename.  `confirmReplace` is asked when the target
