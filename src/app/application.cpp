@@ -13,6 +13,8 @@
 #include "link/install.h"
 #include "print/windows/frmPrint.h"
 #include "print/windows/frmReport.h"
+#include "core/language.h"
+#include "core/state.h"
 #include "sheet/opener.h"
 
 #include <QApplication>
@@ -49,6 +51,7 @@ int Main(const QStringList &arguments)
     print::InstallPrintWindows();
     // The Report menu opens the report window.
     print::InstallReportWindows();
+    InstallCommandWindows();
     mainHooks().ShowTraceWindow = [] { ShowTraceWindow(); };
 
     int exitCode = 0;

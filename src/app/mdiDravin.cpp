@@ -211,7 +211,7 @@ void mdiDravin::File_Menu_Click(int index)
     case 1: files::FileOpen(this); break;
     case 3: files::FileSaveAs(this); break;
     case 2: SetMainMode(ModeFileClosed); break;
-    case 5: dump::OpenPrintFileWindow(this); break;
+    case 5: RunOrSayNotAvailable(mainHooks().ShowTextDump, commandName(Menu::File, 5), this, this); break;
     case 7: close(); break;
     default: break;
     }
@@ -259,12 +259,7 @@ void mdiDravin::Opt_Menu_Click(int index)
         }
         fileupload::OpenFileUploadWindow(index == 1, this);
         break;
-    case 0:
-        if (s.ProgramDb)
-            import::OpenImportWindow(this);
-        else
-            dialogs::MsgBox(GetLangText(32409), dialogs::Icon::Information, dialogs::Buttons::Ok, {}, {}, this);
-        break;
+    case 0: RunOrSayNotAvailable(mainHooks().ShowFileImport, commandName(Menu::Opt, 0), this, this); break;
     case 3: RunOrSayNotAvailable(mainHooks().ShowDbConversion, commandName(Menu::Opt, 3), this, this); break;
     default:
         // 4 (the language submenu) only closes the sheets.
@@ -338,7 +333,7 @@ void mdiDravin::Help_Menu_Click(int index)
             dialogs::MsgBox(GetLangText(9330), dialogs::Icon::Information, dialogs::Buttons::Ok, {}, {}, this);
             return;
         }
-        print::ShowLogViewer(print::LogFile::VersionUp, this);
+        RunOrSayNotAvailable(mainHooks().ShowConversionLog, commandName(Menu::Help, 3), this, this);
         break;
     case 1: {
         frmAbout about(this);

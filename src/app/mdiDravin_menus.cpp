@@ -2,6 +2,7 @@
 // tree pane and the status bar.
 #include "app/mdiDravin.h"
 
+#include "core/language.h"
 #include "core/state.h"
 #include "widgets/icons.h"
 
@@ -222,7 +223,9 @@ void mdiDravin::buildMenus()
     for (int i = 0; i < static_cast<int>(std::size(kLanguages)); ++i) {
         QAction *a = mnuLangMenu_->addAction(QString::fromLatin1(kLanguages[i]));
         a->setCheckable(true);
-        if (i >= 2 && i <= 4)
+        // German, Portugal and Norsk are never offered; the others only
+        // when every text of theirs is there.
+        if ((i >= 2 && i <= 4) || !LanguageOffered(i))
             a->setEnabled(false);
         if (i == 10) {
             a->setVisible(false);

@@ -1,5 +1,12 @@
 #include "app/windows.h"
 
+#include "core/hooks.h"
+#include "core/language.h"
+#include "core/state.h"
+#include "dump/windows/frmPrintFile.h"
+#include "import/windows/frmImport.h"
+#include "print/windows/frmReport.h"
+
 #include "core/language.h"
 #include "app/frmConvDb.h"
 #include "app/frmDispMsg.h"
@@ -40,6 +47,21 @@ void InstallWindows()
     link::onLineServices().showCompareWindow = [] { ShowCompareWindow(); };
     link::onLineServices().showSelectItemWindow = [] { ShowSelectItemWindow(); };
     files::newFileOnLineHooks().showSelectItem = [] { ShowSelectItemWindow(); };
+}
+
+void InstallCommandWindows()
+{
+    // The windows behind the main window's text dump, import and
+    // conversion-log commands.
+    MainHooks &commands = mainHooks();
+    commands.ShowTextDump = [](QWidget *parent) { dump::OpenPrintFileWindow(parent); };
+    commands.ShowFileImport = [](QWidget *parent) {
+        if (state().ProgramDb)
+            import::OpenImportWindow(parent);
+        else
+            dialogs::MsgBox(GetLangText(32409), dialogs::Icon::Information, dialogs::Buttons::Ok, {}, {}, parent);
+    };
+    commands.ShowConversionLog = [](QWidget *parent) { print::ShowLogViewer(print::LogFile::VersionUp, parent); };
 }
 
 } // namespace dravin::app

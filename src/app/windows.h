@@ -7,5 +7,8 @@
 namespace dravin::app {
 
 void InstallWindows();
+// The windows behind the main window's commands (text dump, import, the
+// conversion log), installed as its command hooks.
+void InstallCommandWindows();
 
 } // namespace dravin::app

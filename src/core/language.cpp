@@ -1,5 +1,7 @@
 #include "core/language.h"
 
+#include "platform/db/dbtext.h"
+
 #include "core/state.h"
 #include "platform/settings/numeric.h"
 
@@ -24,6 +26,42 @@ QString GetLangText(int16_t id)
     if (text.isEmpty() && column != 1 && rs.fieldCount() > 1)
         text = rs.value(1).toString().trimmed();
     return text;
+}
+
+bool LanguageComplete(db::Database &langDb, db::Database &layoutDb, int langIndex)
+{
+    if (langIndex == 0)
+        return true;
+    const char *column = nullptr;
+    for (const auto &lang : db::translatedLanguages()) {
+        const QString table = ItemTableFor(langIndex);
+        if (table == QStringLiteral("item_") + QString::fromLatin1(lang.itemSuffix))
+            column = lang.langColumn;
+    }
+    if (!column)
+        return false;
+    auto noneMissing = [column](db::Database &db) {
+        try {
+            if (!db.tableExists(QStringLiteral("translation_status")))
+                return false;
+            const QVariant missing = db.scalar(
+                QStringLiteral("SELECT missing FROM translation_status WHERE language = ?"), {QString::fromLatin1(column)});
+            return !missing.isNull() && missing.toInt() == 0;
+        } catch (const db::DbError &) {
+            return false;
+        }
+    };
+    return noneMissing(langDb) && noneMissing(layoutDb);
+}
+
+bool LanguageOffered(int langIndex)
+{
+    State &s = state();
+    if (langIndex == 0)
+        return true;
+    if (!s.LangDb || !s.SheetInfoDb)
+        return false;
+    return LanguageComplete(*s.LangDb, *s.SheetInfoDb, langIndex);
 }
 
 void SetFormCaptions(QObject *window)

@@ -15,6 +15,13 @@ namespace dravin::app {
 // unknown.  A language without its own text for the id gives the English one.
 QString GetLangText(int16_t id);
 
+// Whether the language menu offers a language: English always; another
+// language only when the built databases hold its every text (the build's
+// translation_status says nothing is missing in either database).
+bool LanguageOffered(int langIndex);
+// The same test on given databases.
+bool LanguageComplete(db::Database &langDb, db::Database &layoutDb, int langIndex);
+
 // Sets the caption of every control of `window` that carries a text id in its
 // "Tag" property (widgets and actions); the window's own title is left alone.
 void SetFormCaptions(QObject *window);

@@ -23,7 +23,7 @@ StartSwitch CommandLineSwitch(const QString &commandLine)
 bool ChangeLanguage(uint8_t index)
 {
     State &s = state();
-    if (index == s.LangIndex)
+    if (index == s.LangIndex || !LanguageOffered(index))
         return false;
     if (dialogs::MsgBox(GetLangText(9195), dialogs::Icon::Question, dialogs::Buttons::YesNo) != dialogs::Answer::Yes)
         return false;

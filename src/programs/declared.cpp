@@ -9,6 +9,7 @@
 #include "programs/mmc500.h"
 #include "programs/mmc600.h"
 #include "programs/mmc610.h"
+#include "programs/mmc750.h"
 
 namespace dravin::programs {
 
@@ -34,6 +35,7 @@ std::vector<const sheet::kit::ProgramSheet *> DeclaredSheets()
         all.push_back(&s);
     for (const auto &s : Sheets610())
         all.push_back(&s);
+    for (const auto &s : Sheets750()) all.push_back(&s);
     return all;
 }
 

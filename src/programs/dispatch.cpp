@@ -13,7 +13,9 @@
 #include "programs/mmc610.h"
 #include "programs/mmc700.h"
 #include "programs/mmc720.h"
+#include "programs/mmc830.h"
 #include "programs/mmc900.h"
+#include "programs/mmc750.h"
 
 #include "sheet/core/kit/context.h"
 #include "sheet/core/layout.h"
@@ -76,9 +78,10 @@ const RouteCase kRoutes[] = {
     {{{720, 729}, {7261, 7261}}, false, {"SetDataOfMmc_720", "SaveDataOfMmc_720", &SetDataOfMmc_720, &SaveDataOfMmc_720}},
     {{{730, 739}}, false, RANGE(730)},
     {{{740, 749}}, false, RANGE(740)},
-    {{{750, 799}, {7511, 7511}, {7531, 7531}}, false, RANGE(750)},
+    {{{750, 799}, {7511, 7511}, {7531, 7531}}, false, {"SetDataOfMmc_750", "SaveDataOfMmc_750", &SetDataOfMmc_750, &SaveDataOfMmc_750}},
     {{{800, 809}, {8051, 8051}, {8071, 8071}}, false, RANGE(800)},
     {{{810, 829}, {8201, 8202}}, false, RANGE(810)},
+    {{{832, 833}, {838, 839}, {8321, 8321}, {8391, 8391}}, false, {"SetDataOfMmc_830", "SaveDataOfMmc_830", &SetDataOfMmc_830, &SaveDataOfMmc_830}},
     {{{830, 839}, {8301, 8301}, {8311, 8311}, {8321, 8321}, {8341, 8341}, {8351, 8351}, {8370, 8375}, {8391, 8391}},
      false, RANGE(830)},
     {{{8361, 8362}}, false, RANGE(8361)},

@@ -605,9 +605,27 @@ TEST_F(MainWindow, LanguageChangeAsksStoresAndEndsTheTool)
     EXPECT_FALSE(w->mnuLang_Click(0));
     EXPECT_TRUE(script->messages.isEmpty());
 
+    // A language the menu does not offer is refused without a question.
+    EXPECT_FALSE(w->mnuLang_Click(2));
+    EXPECT_TRUE(script->messages.isEmpty());
+
+    // The first language the menu offers besides English (every one of them
+    // is complete in the built databases); when none is, its entry is off.
+    int lang = 0;
+    for (int l : {5, 1, 6, 7, 8, 9}) {
+        EXPECT_EQ(w->entry(Menu::Lang, l)->isEnabled(), LanguageOffered(l)) << l;
+        if (!lang && LanguageOffered(l))
+            lang = l;
+    }
+    if (!lang) {
+        EXPECT_FALSE(w->mnuLang_Click(5));
+        EXPECT_TRUE(script->messages.isEmpty());
+        return;
+    }
+
     // No to the question: nothing changes.
     script->answers.push_back(dialogs::Answer::No);
-    EXPECT_FALSE(w->mnuLang_Click(5));
+    EXPECT_FALSE(w->mnuLang_Click(lang));
     EXPECT_EQ(messages(), QStringList{GetLangText(9195)});
     EXPECT_EQ(st->LangIndex, 0);
     EXPECT_EQ(set::get(QStringLiteral("FORMDEF"), QStringLiteral("USE_LANG")).value_or(QString()), QStringLiteral("0"));
@@ -616,13 +634,13 @@ TEST_F(MainWindow, LanguageChangeAsksStoresAndEndsTheTool)
     // Yes: stored, said, and the tool ends without the closing question.
     script->messages.clear();
     script->answers.push_back(dialogs::Answer::Yes);
-    EXPECT_TRUE(w->mnuLang_Click(5));
+    EXPECT_TRUE(w->mnuLang_Click(lang));
     EXPECT_EQ(ended, 1);
-    EXPECT_EQ(set::get(QStringLiteral("FORMDEF"), QStringLiteral("USE_LANG")).value_or(QString()), QStringLiteral("5"));
+    EXPECT_EQ(set::get(QStringLiteral("FORMDEF"), QStringLiteral("USE_LANG")).value_or(QString()), QString::number(lang));
     ASSERT_EQ(script->messages.size(), 2);
     EXPECT_EQ(script->messages[0].buttons, dialogs::Buttons::YesNo);
     EXPECT_FALSE(script->messages[1].text.isEmpty());
-    EXPECT_TRUE(w->entry(Menu::Lang, 5)->isChecked());
+    EXPECT_TRUE(w->entry(Menu::Lang, lang)->isChecked());
     EXPECT_FALSE(w->entry(Menu::Lang, 0)->isChecked());
     w->show();
     EXPECT_TRUE(w->close());
@@ -632,10 +650,10 @@ TEST_F(MainWindow, LanguageChangeAsksStoresAndEndsTheTool)
     w.reset();
     ScopedState next;
     RunOkStep(SUPER);
-    EXPECT_EQ(next->LangIndex, 5);
-    // Danish has no texts or item texts of its own yet: the English ones show.
-    EXPECT_EQ(next->ItemTable, QStringLiteral("item_english"));
-    EXPECT_EQ(GetLangText(0), QStringLiteral("&File"));
+    EXPECT_EQ(next->LangIndex, lang);
+    // The new language's own texts and item texts show.
+    EXPECT_EQ(next->ItemTable, ItemTableFor(lang));
+    EXPECT_NE(GetLangText(0), QStringLiteral("&File"));
 }
 
 TEST(MainCommands, CommandLineSwitches)

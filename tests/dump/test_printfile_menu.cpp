@@ -1,5 +1,6 @@
 // File > Print of the main window opens the print-for-file window modally
 // over the open site file, listing the site's dump programs.
+#include "app/windows.h"
 #include "app/mdiDravin.h"
 #include "core/hooks.h"
 #include "core/mainmode.h"
@@ -28,6 +29,7 @@ TEST(PrintFileMenu, FilePrintShowsTheWindowOverTheOpenFile)
     app::ScopedState st;
     dialogs::ScopedScriptedDialogs script;
     app::ScopedMainHooks hooks;
+    app::InstallCommandWindows();
     settings::set(QStringLiteral("FORMDEF"), QStringLiteral("APPRUN"), QStringLiteral("1"));
     app::ReadStartupSettings();
     app::RunOkStep(app::SUPER);

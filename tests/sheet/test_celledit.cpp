@@ -185,10 +185,12 @@ TEST_F(CellEditing, FixedListsOfSinglePrograms)
     site.ctx.mmc = 826;
     BeforeCellEdit(site.ctx, 1, 1);
     EXPECT_EQ(site.grdForm.comboList(), QStringLiteral("1|2|3|SELF"));
+    // 7531's flag cells all offer the sheet's own two texts, an off flag
+    // (which the sheet shows as "No") as well as an on one.
     site.ctx.mmc = 7531;
-    site.grdForm.setTextMatrix(1, 2, QStringLiteral(" None "));
+    site.grdForm.setTextMatrix(1, 2, QStringLiteral("No"));
     BeforeCellEdit(site.ctx, 1, 2);
-    EXPECT_EQ(site.grdForm.comboList(), QString());
+    EXPECT_EQ(site.grdForm.comboList(), QStringLiteral("No|Yes"));
     site.grdForm.setTextMatrix(1, 2, QStringLiteral("Yes"));
     BeforeCellEdit(site.ctx, 1, 2);
     EXPECT_EQ(site.grdForm.comboList(), QStringLiteral("No|Yes"));

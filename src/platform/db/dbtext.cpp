@@ -4,7 +4,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QSet>
 #include <QTextStream>
+#include <optional>
 
 namespace dravin::db {
 
@@ -239,6 +241,107 @@ void loadTextTables(Database &db, const QVector<TextTable> &tables, const QStrin
     tx.commit();
 }
 
+const QVector<TranslatedLanguage> &translatedLanguages()
+{
+    static const QVector<TranslatedLanguage> list = {
+        {"korean", "korean", "korea"},    {"danish", "danish", "danish"},   {"dutch", "dutch", "dutch"},
+        {"italian", "italian", "italy"},  {"spanish", "spanish", "spanish"}, {"swedish", "swedish", "swedish"},
+    };
+    return list;
+}
+
+QHash<QString, QString> readTranslations(const QString &path)
+{
+    QHash<QString, QString> out;
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly | QIODevice::Text))
+        throw DbError(3044, QStringLiteral("Cannot read %1").arg(path));
+    QTextStream in(&f);
+    in.setEncoding(QStringConverter::Utf8);
+    int lineNo = 0;
+    while (!in.atEnd()) {
+        const QString line = in.readLine();
+        ++lineNo;
+        if (line.trimmed().isEmpty() || line.trimmed().startsWith(u'#'))
+            continue;
+        const QVariantList parts = splitRow(line);
+        if (parts.size() > 2 || parts[0].toString().isEmpty())
+            throw DbError(3000, QStringLiteral("%1:%2: a translation line is \"English|translation\"").arg(path).arg(lineNo));
+        // A line with the English text alone: the language writes it alike
+        // (codes, abbreviations, names).
+        out.insert(parts[0].toString(), parts.size() == 2 ? parts[1].toString() : parts[0].toString());
+    }
+    return out;
+}
+
+void applyTranslations(Database &db, const QString &folder)
+{
+    const QDir dir(folder);
+    Transaction tx(db);
+    db.execute(QStringLiteral("CREATE TABLE IF NOT EXISTS translation_status (language TEXT, missing INTEGER)"));
+    // Texts that read alike in every language (names, codes, abbreviations).
+    const QString neutralPath = dir.filePath(QStringLiteral("neutral.txt"));
+    const QHash<QString, QString> neutral = QFile::exists(neutralPath) ? readTranslations(neutralPath) : QHash<QString, QString>();
+    for (const TranslatedLanguage &lang : translatedLanguages()) {
+        const QString path = dir.filePath(QString::fromLatin1(lang.file) + QStringLiteral(".txt"));
+        QHash<QString, QString> words = neutral;
+        if (QFile::exists(path))
+            words.insert(readTranslations(path));
+        QSet<QString> missing;
+        // The language's text of an English text: its translation, the text
+        // itself when it has no letter (numbers, signs), nothing when the
+        // translation is missing.
+        auto translate = [&](const QString &english) -> std::optional<QString> {
+            if (english.trimmed().isEmpty())
+                return english;
+            const auto it = words.constFind(english);
+            if (it != words.constEnd() && !it->isEmpty())
+                return *it;
+            static const QRegularExpression letter(QStringLiteral("\\p{L}"));
+            if (!english.contains(letter))
+                return english;
+            missing.insert(english);
+            return std::nullopt;
+        };
+        const QString column = QString::fromLatin1(lang.langColumn);
+        if (db.tableExists(QStringLiteral("lang_table"))) {
+            auto rs = db.openRecordset(QStringLiteral("SELECT lang_id, english, %1 FROM lang_table").arg(column));
+            QVector<std::pair<QVariant, QString>> updates;
+            for (rs->moveFirst(); !rs->eof(); rs->moveNext()) {
+                const QString english = rs->value(1).toString();
+                if (!rs->value(2).toString().isEmpty() || english.trimmed().isEmpty())
+                    continue;
+                if (const auto text = translate(english))
+                    updates.append({rs->value(0), *text});
+            }
+            for (const auto &[id, text] : updates)
+                db.execute(QStringLiteral("UPDATE lang_table SET %1 = ? WHERE lang_id = ?").arg(column), {text, id});
+        }
+        const QString suffix = QString::fromLatin1(lang.itemSuffix);
+        for (const auto &[kind, textColumn] : {std::pair{QStringLiteral("item"), QStringLiteral("text")},
+                                               std::pair{QStringLiteral("default"), QStringLiteral("default_text")}}) {
+            const QString english = kind + QStringLiteral("_english"), own = kind + u'_' + suffix;
+            if (!db.tableExists(english) || !db.tableExists(own))
+                continue;
+            if (db.scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(own)).toInt() > 0)
+                continue;
+            db.execute(QStringLiteral("INSERT INTO %1 SELECT * FROM %2").arg(own, english));
+            auto rs = db.openRecordset(QStringLiteral("SELECT DISTINCT %1 FROM %2 WHERE %1 IS NOT NULL").arg(textColumn, own));
+            QStringList texts;
+            for (rs->moveFirst(); !rs->eof(); rs->moveNext())
+                texts << rs->value(0).toString();
+            for (const QString &text : texts) {
+                const auto translated = translate(text);
+                if (translated && *translated != text)
+                    db.execute(QStringLiteral("UPDATE %1 SET %2 = ? WHERE %2 = ?").arg(own, textColumn), {*translated, text});
+            }
+        }
+        db.execute(QStringLiteral("INSERT INTO translation_status (language, missing) VALUES (?, ?)"),
+                   {column, static_cast<int>(missing.size())});
+    }
+    tx.commit();
+}
+
 void buildDatabase(const QString &outPath, const QString &folder)
 {
     const QVector<TextTable> tables = parseDbtFolder(folder);
@@ -247,6 +350,9 @@ void buildDatabase(const QString &outPath, const QString &folder)
     {
         auto db = Database::create(tmp);
         loadTextTables(*db, tables);
+        const QString translations = QDir(folder).filePath(QStringLiteral("../translations"));
+        if (QDir(translations).exists())
+            applyTranslations(*db, translations);
         db->close();
     }
     QFile::remove(outPath);

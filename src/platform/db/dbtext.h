@@ -6,6 +6,7 @@
 
 #include "platform/db/database.h"
 
+#include <QHash>
 #include <QString>
 #include <QVector>
 
@@ -29,8 +30,34 @@ QVector<TextTable> parseDbtFolder(const QString &folder);
 // the file and line.  `onlyTables` (when not empty) limits it to those names.
 void loadTextTables(Database &db, const QVector<TextTable> &tables, const QStringList &onlyTables = {});
 
+// The languages whose texts are translated from English, by the stem of
+// their file under data/translations: the language's column of lang_table
+// and the suffix of its item and default tables.
+struct TranslatedLanguage {
+    const char *file;
+    const char *langColumn;
+    const char *itemSuffix;
+};
+const QVector<TranslatedLanguage> &translatedLanguages();
+
+// Reads a translation file: one "English|translation" line per text (the
+// row escapes of .dbt files; # starts a comment line); a line holding the
+// English text alone keeps it as it is in that language.
+QHash<QString, QString> readTranslations(const QString &path);
+
+// Fills the languages' texts of a built database from the translation files
+// of `folder`: the language columns of lang_table, and the item and default
+// tables of each language (every English row, its text translated).  The
+// file neutral.txt lists texts that every language writes alike.  A text
+// already given in its language's column stays.  Writes the table
+// translation_status (language column, number of distinct English texts
+// without a translation).
+void applyTranslations(Database &db, const QString &folder);
+
 // Writes a whole database from a folder of .dbt files: built in a temporary
-// file beside `outPath` and renamed into place only when complete.
+// file beside `outPath` and renamed into place only when complete.  The
+// translations in the folder "translations" beside `folder`, where there is
+// one, are applied.
 void buildDatabase(const QString &outPath, const QString &folder);
 
 } // namespace dravin::db

@@ -151,9 +151,16 @@ void FilterKey(const EditContext &ctx, int16_t program, int row, int col, int &k
     }
     const int L = EditorByteLength(editorText);
     const QString limit = rule.parameterText().trimmed();
-    if (!limit.isEmpty() && L >= CellIntegerClamped(limit, 0, 32767)) {
-        key = 0;
-        return;
+    if (!limit.isEmpty()) {
+        // The limit is in bytes of the language's code page: a key is taken
+        // only when the text with it still fits, so a double-byte character
+        // never runs one byte past the column.
+        const int max = CellIntegerClamped(limit, 0, 32767);
+        const bool character = key > 31 && key != 127 && key <= 0xFFFF;
+        if (L >= max || (character && EditorByteLength(editorText + QChar(char16_t(key))) > max)) {
+            key = 0;
+            return;
+        }
     }
     switch (rule.digit) {
     case 2:

@@ -112,6 +112,7 @@ void ExtendedRule315(RuleCall &call);
 void ExtendedRule501(RuleCall &call);
 void ExtendedRule607(RuleCall &call);
 void ExtendedRule722(RuleCall &call);   // 722, 723
+void ExtendedRule759(RuleCall &call); void AfterEditRule760(RuleCall &call);
 void SecondStage301(RuleCall &call);   // 301, 310
 void SecondStage303(RuleCall &call);
 void SecondStage306(RuleCall &call);   // 306, 316

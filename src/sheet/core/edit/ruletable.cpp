@@ -55,10 +55,11 @@ const ValueBranch kBranches[] = {
     {12, [](const RuleCall &c) { return is(c, 614); }, AfterEditRule614},
     {13, [](const RuleCall &c) { return is(c, 615); }, AfterEditRule615},
     // 14: the lists whose column 1 must be unique.
-    {14, [](const RuleCall &c) { return is(c, 702) || is(c, 703) || is(c, 709) || is(c, 7091) || is(c, 7092); },
+    {14, [](const RuleCall &c) { return is(c, 702) || is(c, 703) || is(c, 709) || is(c, 7091) || is(c, 7092) || is(c, 763); },
      AfterEditRule702},
     // 16: the port and device map, station numbers in columns 5 and 6.
     {16, [](const RuleCall &c) { return is(c, 724); }, AfterEditRule724},
+    {18, [](const RuleCall &c) { return is(c, 760); }, AfterEditRule760},
     // 60: the card map, a card per slot row.
     {60, [](const RuleCall &c) { return is(c, 999); }, AfterEditRule999},
     // 61: the settings of 902, numbers of their 16-bit fields.
@@ -96,7 +97,7 @@ const std::vector<ProgramRule> &extended()
         {607, ExtendedRule607},
         {6011, ExtendedRule6011},
         {722, ExtendedRule722}, {723, ExtendedRule722},
-        {7141, ExtendedRule7141},
+        {7141, ExtendedRule7141}, {759, ExtendedRule759},
     };
     return rules;
 }

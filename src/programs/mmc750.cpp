@@ -1,0 +1,1171 @@
+#include "programs/mmc750.h"
+
+#include "programs/mmc420_frame.h"
+
+#include "sheet/core/kit/cells.h"
+#include "sheet/core/kit/fieldcodecs.h"
+#include "sheet/core/kit/keyed.h"
+#include "sheet/core/kit/onerecord.h"
+#include "sheet/core/kit/targetkind.h"
+#include "sheet/core/kit/cellrules.h"
+
+#include "core/language.h"
+
+#include "core/numformat.h"
+
+#include <QHash>
+#include <QSet>
+#include <memory>
+
+namespace dravin::programs {
+
+using sheet::kit::CellRef;
+using sheet::kit::KeyedTable;
+using sheet::kit::RangeContext;
+using sheet::kit::Try;
+
+namespace {
+
+QString trimmedText(const QVariant &v) { return v.isNull() ? QString() : v.toString().trimmed(); }
+
+// A text field shown trimmed; a blank cell stores no value (Null), other
+// text is stored trimmed and cut to the column's bytes.
+class TrimmedTextCodec final : public sheet::kit::FieldCodec {
+public:
+    explicit TrimmedTextCodec(int maxBytes) : maxBytes_(maxBytes) {}
+
+    QString show(const CellRef &, const QVariant &stored) const override { return trimmedText(stored); }
+
+    std::optional<QVariant> store(const CellRef &, const QString &text) const override
+    {
+        const QString t = text.trimmed();
+        if (t.isEmpty())
+            return QVariant();
+        return QVariant(app::CutByByteLength(t, static_cast<uint8_t>(maxBytes_)));
+    }
+
+    bool fits(db::FieldType type) const override { return type == db::FieldType::Text; }
+
+private:
+    int maxBytes_;
+};
+
+// --- 750: one record, its two texts in rows 1 and 2 of column 1.
+
+constexpr int kText750Bytes = 16;
+
+const sheet::kit::OneRecordSheet &sheet750()
+{
+    static const sheet::kit::OneRecordSheet s{
+        .table = QStringLiteral("750"),
+        .by = sheet::kit::RecordBy::First,
+        .clearFirst = true,
+        .cells = {{.row = 1, .col = 1, .pos = 0, .codec = std::make_shared<TrimmedTextCodec>(kText750Bytes)},
+                  {.row = 2, .col = 1, .pos = 1, .codec = std::make_shared<TrimmedTextCodec>(kText750Bytes)}}};
+    return s;
+}
+
+// The values the settings the sheet does not show (positions 2-22) take
+// when they hold none: 255 for 2-17, then 16, 1, 224, 0, 0.
+int extraDefault750(int pos)
+{
+    if (pos <= 17)
+        return 255;
+    static const int tail[] = {16, 1, 224, 0, 0};
+    return tail[pos - 18];
+}
+
+void Load750(RangeContext &ctx) { sheet::kit::LoadOneRecord(ctx, sheet750()); }
+
+// The first record is edited in place at every database version (a new one
+// is added when the table has none); of the settings the sheet does not
+// show only those without a value are given theirs, so nothing stored is
+// lost.
+void Save750(RangeContext &ctx)
+{
+    sheet::kit::SaveOneRecord(ctx, sheet750());
+    auto rs = ctx.program.openRecordset(QStringLiteral("SELECT * FROM 750"));
+    if (rs->eof())
+        return;
+    bool changed = false;
+    for (int pos = 2; pos <= 22 && pos < rs->fieldCount(); ++pos) {
+        if (!rs->value(pos).isNull())
+            continue;
+        if (!changed)
+            rs->edit();
+        changed = true;
+        rs->setValue(pos, extraDefault750(pos));
+    }
+    if (changed)
+        rs->update();
+}
+
+// --- 764 and 765: one list of texts for the exchange, entry n in data row n
+// + 1 (764 counts from the first data row, 765 from row 1; with one fixed
+// row both are the same).
+
+constexpr int kEntryTextBytes = 32;
+
+QHash<int, QVariant> storedEntries(RangeContext &ctx, int16_t mmc)
+{
+    QHash<int, QVariant> entries;
+    auto rs = ctx.program.openRecordset(QStringLiteral("SELECT * FROM %1").arg(mmc));
+    for (; !rs->eof(); rs->moveNext())
+        if (!entries.contains(rs->value(0).toInt()))
+            entries.insert(rs->value(0).toInt(), rs->value(1));
+    return entries;
+}
+
+void LoadEntryTexts(RangeContext &ctx)
+{
+    grid::SheetGrid &g = ctx.grid;
+    QHash<int, QVariant> entries;
+    Try([&] { entries = storedEntries(ctx, ctx.mmc()); });
+    if (ctx.mmc() == 765)
+        Try([&] { g.clear(grid::ClearWhere::Scrollable, grid::ClearWhat::Text); });
+    for (int r = g.fixedRows(); r < g.rows(); ++r) {
+        Try([&] { g.setTextMatrix(r, 0, QString::number(r)); });
+        Try([&] { g.setTextMatrix(r, 1, trimmedText(entries.value(r - g.fixedRows()))); });
+    }
+    if (ctx.mmc() == 765) {
+        // Kinds 9 to 16 keep fifty texts: the rows after them are hidden.
+        Try([&] { g.setRowHeightMin(0); });
+        const int16_t kind = ctx.state.SystemKind;
+        if (kind >= 9 && kind <= 16)
+            for (int r = 51; r < g.rows(); ++r)
+                Try([&] { g.setRowHeight(r, 0); });
+    }
+}
+
+// The value a text cell stores: the stored value while the cell still shows
+// it (blanks around it included), else the trimmed text cut to the column,
+// or Null for a blank cell.
+QVariant cellValue(const QString &cell, const QVariant *stored)
+{
+    const QString t = cell.trimmed();
+    if (stored && trimmedText(*stored) == t)
+        return *stored;
+    return t.isEmpty() ? QVariant() : QVariant(app::CutByByteLength(t, kEntryTextBytes));
+}
+
+// 764: entry r - FixedRows for every data row.  A row is written where its
+// entry has a record or its cell holds a text: a blank row without a record
+// adds none, so a sheet saved unchanged leaves the table as it was, and the
+// entries beyond the sheet's rows stay.
+void Save764(RangeContext &ctx)
+{
+    const grid::SheetGrid &g = ctx.grid;
+    const QHash<int, QVariant> stored = storedEntries(ctx, 764);
+    KeyedTable rows(ctx.program, QStringLiteral("764"), {QStringLiteral("entry_no")});
+    for (int r = g.fixedRows(); r < g.rows(); ++r) {
+        const int entry = r - g.fixedRows();
+        const QString cell = g.textMatrix(r, 1);
+        const auto it = stored.constFind(entry);
+        const bool had = it != stored.constEnd();
+        if (!had && cell.trimmed().isEmpty())
+            continue;
+        const QVariant v = cellValue(cell, had ? &*it : nullptr);
+        if (had && v == *it && v.isNull() == it->isNull())
+            continue;
+        rows.editOrAdd({entry});
+        rows.rs().setValue(1, v);
+        rows.update();
+    }
+}
+
+// 765: the rows that hold a text become entries 0, 1, 2 ... in sheet order.
+// Hidden rows (the rows after the fiftieth on kinds 9 to 16, or rows the
+// layout hides) are not stored, and the records of their entries stay; the
+// other entries after the written ones go.  A sheet without a text keeps
+// entry 0 without a text.
+void Save765(RangeContext &ctx)
+{
+    const grid::SheetGrid &g = ctx.grid;
+    const QHash<int, QVariant> stored = storedEntries(ctx, 765);
+    KeyedTable rows(ctx.program, QStringLiteral("765"), {QStringLiteral("entry_no")});
+    auto write = [&](int entry, const QVariant &v) {
+        const auto it = stored.constFind(entry);
+        if (it != stored.constEnd() && v == *it && v.isNull() == it->isNull())
+            return;
+        rows.editOrAdd({entry});
+        rows.rs().setValue(1, v);
+        rows.update();
+    };
+    QSet<int> hiddenEntries;
+    int n = 0;
+    for (int r = g.fixedRows(); r < g.rows(); ++r) {
+        if (g.rowHeight(r) == 0) {
+            hiddenEntries.insert(r - g.fixedRows());
+            continue;
+        }
+        const QString cell = g.textMatrix(r, 1);
+        if (cell.trimmed().isEmpty())
+            continue;
+        const auto it = stored.constFind(n);
+        write(n, cellValue(cell, it != stored.constEnd() ? &*it : nullptr));
+        ++n;
+    }
+    if (n == 0) {
+        const auto it = stored.constFind(0);
+        if (it == stored.constEnd() || !trimmedText(*it).isEmpty())
+            write(0, QVariant());
+        n = 1;
+    }
+    for (auto it = stored.constBegin(); it != stored.constEnd(); ++it)
+        if (it.key() >= n && !hiddenEntries.contains(it.key()))
+            ctx.program.execute(QStringLiteral("DELETE FROM \"765\" WHERE entry_no = ?"), {it.key()});
+}
+
+
+// --- 756 and 757: one record of item codes.  756 shows its code in the one
+// cell at row 1, column 0 (unset: the item text of code 0); 757 shows code
+// r - 1 in row r, column 1 (unset: the item text of code 1) beside the
+// row's number.  A blank cell stores 0, as a text that is no item does in
+// the exchange's own reading; a text the item list does not hold keeps the
+// stored code.
+
+const sheet::kit::OneRecordSheet &sheet756()
+{
+    static const sheet::kit::OneRecordSheet s{
+        .table = QStringLiteral("756"),
+        .clearFirst = true,
+        .cells = {{.row = 1, .col = 0, .pos = 0, .codec = sheet::kit::ItemCode({.unsetShows = 0, .blank = 0})}}};
+    return s;
+}
+
+const sheet::kit::OneRecordSheet &sheet757()
+{
+    static const sheet::kit::OneRecordSheet s = [] {
+        sheet::kit::OneRecordSheet out{.table = QStringLiteral("757"), .clearFirst = true};
+        const auto code = sheet::kit::ItemCode({.unsetShows = 1, .blank = 0});
+        for (int k = 0; k < 10; ++k)
+            out.cells.push_back({.row = k + 1, .col = 1, .pos = k, .codec = code});
+        return out;
+    }();
+    return s;
+}
+
+void Load757(RangeContext &ctx)
+{
+    sheet::kit::LoadOneRecord(ctx, sheet757());
+    for (int r = ctx.grid.fixedRows(); r < ctx.grid.rows(); ++r)
+        Try([&] { ctx.grid.setTextMatrix(r, 0, QString::number(r)); });
+}
+
+// --- 762: one value per entry; the layout gives the rows and their entry
+// numbers in fixed column 0.  Unset (Null or -32768) shows the default, 100;
+// a blank cell stores 100.
+
+const sheet::kit::CodecRef &value762()
+{
+    static const sheet::kit::CodecRef c =
+        r420::Number({.unset = {-32768}, .unsetText = QStringLiteral("100"), .blank = 100, .lo = -32767, .hi = 32767});
+    return c;
+}
+
+// The entry of a row: the leading number of its column 0 text, 0 when none.
+int entryOfRow(const grid::SheetGrid &g, int r)
+{
+    const QString t = g.textMatrix(r, 0).trimmed();
+    int i = 0;
+    while (i < t.size() && t.at(i).isDigit())
+        ++i;
+    return i == 0 ? 0 : t.left(std::min(i, 5)).toInt();
+}
+
+void Load762(RangeContext &ctx)
+{
+    grid::SheetGrid &g = ctx.grid;
+    QHash<int, QVariant> values;
+    Try([&] {
+        auto rs = ctx.program.openRecordset(QStringLiteral("SELECT * FROM 762"));
+        for (; !rs->eof(); rs->moveNext())
+            if (!values.contains(rs->value(0).toInt()))
+                values.insert(rs->value(0).toInt(), rs->value(2));
+    });
+    Try([&] { g.clear(grid::ClearWhere::Scrollable, grid::ClearWhat::Text); });
+    sheet::kit::CodecMemo memo;
+    for (int r = g.fixedRows(); r < g.rows(); ++r)
+        sheet::kit::ShowCell(ctx, r, 2, *value762(), values.value(entryOfRow(g, r)), &memo);
+}
+
+// Each row's entry is edited in place (the field the sheet does not show
+// stays); a row without a record gets one once its cell says something
+// else than the default it shows, so an unchanged sheet leaves the table.
+void Save762(RangeContext &ctx)
+{
+    const grid::SheetGrid &g = ctx.grid;
+    KeyedTable rows(ctx.program, QStringLiteral("762"), {QStringLiteral("entry_no")});
+    sheet::kit::CodecMemo memo;
+    for (int r = g.fixedRows(); r < g.rows(); ++r) {
+        const int entry = entryOfRow(g, r);
+        const bool existing = rows.seek({entry});
+        const QVariant loaded = existing ? rows.rs().value(2) : QVariant();
+        const auto v = sheet::kit::CellValue(ctx, r, 2, *value762(), &loaded, &memo);
+        if (!v || (existing && *v == loaded && v->isNull() == loaded.isNull()))
+            continue;
+        rows.editOrAdd({entry});
+        rows.rs().setValue(2, *v);
+        rows.update();
+    }
+}
+
+
+// --- 760 and 761: numbered entries of the sheet's tenant, entry e in data
+// row e + 1 (one fixed row).
+
+// Entries of the tenant by number: the first record of each.
+QHash<int, QVariantList> tenantEntries(RangeContext &ctx, const QString &table)
+{
+    QHash<int, QVariantList> out;
+    auto rs = ctx.program.openRecordset(
+        QStringLiteral("SELECT * FROM %1 WHERE tenant_no = ?").arg(db::Database::quoteName(table)), {ctx.tenant()});
+    for (; !rs->eof(); rs->moveNext()) {
+        const int entry = rs->value(2).toInt();
+        if (out.contains(entry))
+            continue;
+        QVariantList f;
+        for (int i = 0; i < rs->fieldCount(); ++i)
+            f << rs->value(i);
+        out.insert(entry, f);
+    }
+    return out;
+}
+
+constexpr int kNameBytes = 10;
+
+// 760: column 0 the entry, 1 its name, 2-9 eight item codes (positions 4-11;
+// unset shows the item text of code 0, a blank code cell stores 0).  An
+// entry exists while it has a name: a row without one shows no codes.
+const sheet::kit::CodecRef &code760()
+{
+    static const sheet::kit::CodecRef c = sheet::kit::ItemCode({.unsetShows = 0, .blank = 0});
+    return c;
+}
+
+void Load760(RangeContext &ctx)
+{
+    grid::SheetGrid &g = ctx.grid;
+    QHash<int, QVariantList> entries;
+    Try([&] { entries = tenantEntries(ctx, QStringLiteral("760")); });
+    Try([&] { g.clear(grid::ClearWhere::Scrollable, grid::ClearWhat::Text); });
+    sheet::kit::CodecMemo memo;
+    for (int r = g.fixedRows(); r < g.rows(); ++r) {
+        const int e = r - g.fixedRows();
+        Try([&] { g.setTextMatrix(r, 0, QString::number(e)); });
+        const auto it = entries.constFind(e);
+        if (it == entries.constEnd() || trimmedText(it->value(3)).isEmpty())
+            continue;
+        Try([&] { g.setTextMatrix(r, 1, trimmedText(it->value(3))); });
+        for (int c = g.fixedCols() + 1; c < g.cols(); ++c)
+            sheet::kit::ShowCell(ctx, r, c, *code760(), it->value(c + 2), &memo);
+    }
+}
+
+// A named row is the record of its entry, edited in place (the field the
+// sheet does not show stays); a row whose name the user emptied drops its
+// entry.  Entries the sheet showed without a name, and the entries beyond
+// its rows, stay as they are.
+void Save760(RangeContext &ctx)
+{
+    const grid::SheetGrid &g = ctx.grid;
+    const int16_t t = ctx.tenant();
+    const QHash<int, QVariantList> stored = tenantEntries(ctx, QStringLiteral("760"));
+    KeyedTable rows(ctx.program, QStringLiteral("760"), {QStringLiteral("tenant_no"), QStringLiteral("entry_no")},
+                    QStringLiteral("tenant_no = ?"), {t});
+    const TrimmedTextCodec name(kNameBytes);
+    sheet::kit::CodecMemo memo;
+    for (int r = g.fixedRows(); r < g.rows(); ++r) {
+        const int e = r - g.fixedRows();
+        const auto it = stored.constFind(e);
+        const bool named = it != stored.constEnd() && !trimmedText(it->value(3)).isEmpty();
+        if (g.textMatrix(r, 1).trimmed().isEmpty()) {
+            if (named)
+                ctx.program.execute(QStringLiteral("DELETE FROM \"760\" WHERE tenant_no = ? AND entry_no = ?"), {t, e});
+            continue;
+        }
+        const bool existing = rows.editOrAdd({t, e});
+        // A record shown without a name showed no codes either: its codes
+        // are read from the cells as typed.
+        sheet::kit::StoreCell(ctx, rows.rs(), named, 3, r, 1, name, &memo);
+        for (int c = g.fixedCols() + 1; c < g.cols(); ++c)
+            sheet::kit::StoreCell(ctx, rows.rs(), existing && named, c + 2, r, c, *code760(), &memo);
+        rows.update();
+    }
+}
+
+// 761: column 1 an item code ("%" when unset), column 2 a value kept in
+// hundredths, column 3 a name; entry r - 1 in row r.
+class Code761 final : public sheet::kit::FieldCodec {
+public:
+    QString show(const CellRef &cell, const QVariant &stored) const override
+    {
+        if (stored.isNull() || stored.toInt() == 255)
+            return QStringLiteral("%");
+        return item_->show(cell, stored);
+    }
+    // Blank stores 0; "%" stores the unset code unless an item carries it.
+    std::optional<QVariant> store(const CellRef &cell, const QString &text) const override
+    {
+        const auto v = item_->store(cell, text);
+        if (!v && text == QLatin1String("%"))
+            return QVariant(255);
+        return v;
+    }
+    bool fits(db::FieldType type) const override { return item_->fits(type); }
+
+private:
+    sheet::kit::CodecRef item_ = sheet::kit::ItemCode({.unsetShows = 0, .blank = 0});
+};
+
+// The value in hundredths with two decimals ("23.05" for 2305); a typed
+// decimal is read times 100 ("23.5" stores 2350, "23" stores 2300).  On
+// country 13 the value is shown and read as it is.  Null shows "0"; a blank
+// cell stores 0.
+class Hundredths761 final : public sheet::kit::FieldCodec {
+public:
+    QString show(const CellRef &cell, const QVariant &stored) const override
+    {
+        if (stored.isNull())
+            return QStringLiteral("0");
+        const qlonglong v = stored.toLongLong();
+        if (cell.ctx.state.CountryCode == 13)
+            return QString::number(v);
+        const qlonglong a = v < 0 ? -v : v;
+        return QStringLiteral("%1%2.%3").arg(v < 0 ? QStringLiteral("-") : QString()).arg(a / 100).arg(a % 100, 2, 10, QLatin1Char('0'));
+    }
+    std::optional<QVariant> store(const CellRef &cell, const QString &text) const override
+    {
+        const QString t = text.trimmed();
+        if (t.isEmpty())
+            return QVariant(0);
+        if (cell.ctx.state.CountryCode == 13)
+            return whole(t);
+        const bool negative = t.startsWith(u'-');
+        const QString u = negative ? t.mid(1) : t;
+        const int dot = u.indexOf(u'.');
+        const QString intPart = dot < 0 ? u : u.left(dot);
+        QString frac = dot < 0 ? QString() : u.mid(dot + 1);
+        if (frac.size() > 2 || !allDigits(intPart) || !allDigits(frac) || (intPart.isEmpty() && frac.isEmpty()))
+            return std::nullopt;
+        frac = frac.leftJustified(2, u'0');
+        const qlonglong v = (intPart.isEmpty() ? 0 : intPart.toLongLong()) * 100 + frac.toLongLong();
+        if (intPart.size() > 6 || v > 32767)
+            return std::nullopt;
+        return QVariant(negative ? -v : v);
+    }
+    bool fits(db::FieldType type) const override
+    {
+        return type == db::FieldType::Integer || type == db::FieldType::Long;
+    }
+
+private:
+    static bool allDigits(const QString &s)
+    {
+        for (QChar ch : s)
+            if (!ch.isDigit() || ch.unicode() > 127)
+                return false;
+        return true;
+    }
+    static std::optional<QVariant> whole(const QString &t)
+    {
+        bool ok = false;
+        const int v = t.toInt(&ok);
+        if (!ok || v < -32768 || v > 32767)
+            return std::nullopt;
+        return QVariant(v);
+    }
+};
+
+struct Cols761 {
+    sheet::kit::CodecRef code = std::make_shared<Code761>();
+    sheet::kit::CodecRef value = std::make_shared<Hundredths761>();
+    sheet::kit::CodecRef name = std::make_shared<TrimmedTextCodec>(kNameBytes);
+    // Column c of the sheet: its field position and codec.
+    std::pair<int, const sheet::kit::FieldCodec *> at(int c) const
+    {
+        switch (c) {
+        case 1: return {1, code.get()};
+        case 2: return {3, value.get()};
+        default: return {4, name.get()};
+        }
+    }
+};
+
+const Cols761 &cols761()
+{
+    static const Cols761 c;
+    return c;
+}
+
+void Load761(RangeContext &ctx)
+{
+    grid::SheetGrid &g = ctx.grid;
+    QHash<int, QVariantList> entries;
+    Try([&] { entries = tenantEntries(ctx, QStringLiteral("761")); });
+    Try([&] { g.clear(grid::ClearWhere::Scrollable, grid::ClearWhat::Text); });
+    sheet::kit::CodecMemo memo;
+    for (int r = g.fixedRows(); r < g.rows(); ++r) {
+        Try([&] { g.setTextMatrix(r, 0, QString::number(r)); });
+        const auto it = entries.constFind(r - 1);
+        for (int c = 1; c <= 3 && c < g.cols(); ++c) {
+            const auto [pos, codec] = cols761().at(c);
+            sheet::kit::ShowCell(ctx, r, c, *codec, it == entries.constEnd() ? QVariant() : it->value(pos), &memo);
+        }
+    }
+}
+
+// Each row is the record of its entry, edited in place; a row without a
+// record gets one once a cell says something else than it showed, so an
+// unchanged sheet leaves the table and the other tenant's entries stay.
+void Save761(RangeContext &ctx)
+{
+    const grid::SheetGrid &g = ctx.grid;
+    const int16_t t = ctx.tenant();
+    KeyedTable rows(ctx.program, QStringLiteral("761"), {QStringLiteral("tenant_no"), QStringLiteral("entry_no")},
+                    QStringLiteral("tenant_no = ?"), {t});
+    sheet::kit::CodecMemo memo;
+    for (int r = g.fixedRows(); r < g.rows(); ++r) {
+        const int e = r - 1;
+        const bool existing = rows.seek({t, e});
+        QVariantList values;
+        bool changed = false;
+        for (int c = 1; c <= 3 && c < g.cols(); ++c) {
+            const auto [pos, codec] = cols761().at(c);
+            const QVariant loaded = existing ? rows.rs().value(pos) : QVariant();
+            const auto v = sheet::kit::CellValue(ctx, r, c, *codec, &loaded, &memo);
+            const QVariant next = v ? *v : loaded;
+            changed = changed || next != loaded || next.isNull() != loaded.isNull();
+            values << next;
+        }
+        if (!changed)
+            continue;
+        rows.editOrAdd({t, e});
+        for (int c = 1; c <= values.size(); ++c)
+            rows.rs().setValue(cols761().at(c).first, values.at(c - 1));
+        rows.update();
+    }
+}
+
+
+// --- 752 and 753: a list of slot positions (cabinet and slot, shown one
+// higher), one row per record in cabinet and slot order, and a mark column:
+// item text 1 for a position in the list.  Every loaded row is marked, so a
+// sheet saved unchanged keeps the list; a row marked with item text 0 drops
+// its position.  A mark that is neither text keeps the record.
+
+QString itemText(RangeContext &ctx, int id)
+{
+    return ctx.items ? app::GetItemText(*ctx.items, static_cast<int16_t>(id)) : QString();
+}
+
+QString slotText(const QVariant &v)
+{
+    if (v.isNull() || v.toInt() == 255)
+        return {};
+    return QString::number(v.toInt() + 1);
+}
+
+QString slotListQuery(int16_t mmc)
+{
+    return QStringLiteral("SELECT rowid, * FROM %1 ORDER BY cabinet_no, slot_no, rowid").arg(mmc);
+}
+
+void LoadSlotList(RangeContext &ctx)
+{
+    grid::SheetGrid &g = ctx.grid;
+    std::unique_ptr<db::Recordset> rs;
+    Try([&] { rs = ctx.program.openRecordset(slotListQuery(ctx.mmc())); });
+    Try([&] { g.clear(grid::ClearWhere::Scrollable, grid::ClearWhat::Text); });
+    const int n = rs ? rs->recordCount() : 0;
+    Try([&] { g.setRows(g.fixedRows() + n); });
+    const QString marked = itemText(ctx, 1);
+    for (int k = 0; rs && !rs->eof(); rs->moveNext(), ++k) {
+        const int r = g.fixedRows() + k;
+        Try([&] { g.setTextMatrix(r, 0, slotText(rs->value(1))); });
+        Try([&] { g.setTextMatrix(r, 1, slotText(rs->value(2))); });
+        Try([&] { g.setTextMatrix(r, 2, marked); });
+    }
+}
+
+void SaveSlotList(RangeContext &ctx)
+{
+    const grid::SheetGrid &g = ctx.grid;
+    const QString unmarked = itemText(ctx, 0);
+    if (unmarked.isEmpty() || unmarked == itemText(ctx, 1))
+        return;   // no text that tells a dropped row from a kept one
+    auto rs = ctx.program.openRecordset(slotListQuery(ctx.mmc()));
+    QVariantList dropped;
+    for (int k = 0; !rs->eof(); rs->moveNext(), ++k) {
+        const int r = g.fixedRows() + k;
+        if (r >= g.rows())
+            break;
+        // The row still stands for this record (the sheet has not been
+        // reloaded since): its position texts match.
+        if (g.textMatrix(r, 0) != slotText(rs->value(1)) || g.textMatrix(r, 1) != slotText(rs->value(2)))
+            continue;
+        if (g.textMatrix(r, 2).trimmed() == unmarked)
+            dropped << rs->value(0);
+    }
+    for (const QVariant &rowid : dropped)
+        ctx.program.execute(QStringLiteral("DELETE FROM %1 WHERE rowid = ?").arg(ctx.mmc()), {rowid});
+}
+
+// --- 754 (shown only): one row per record, two item codes (unset shows the
+// item text of code 0).
+
+void Load754(RangeContext &ctx)
+{
+    grid::SheetGrid &g = ctx.grid;
+    std::unique_ptr<db::Recordset> rs;
+    Try([&] { rs = ctx.program.openRecordset(QStringLiteral("SELECT * FROM 754")); });
+    Try([&] { g.clear(grid::ClearWhere::Scrollable, grid::ClearWhat::Text); });
+    Try([&] { g.setRows(g.fixedRows() + (rs ? rs->recordCount() : 0)); });
+    static const sheet::kit::CodecRef code = sheet::kit::ItemCode({.unsetShows = 0, .blank = 0});
+    sheet::kit::CodecMemo memo;
+    for (int r = g.fixedRows(); rs && !rs->eof(); rs->moveNext(), ++r)
+        for (int k = 0; k < 2; ++k)
+            sheet::kit::ShowCell(ctx, r, k, *code, k < rs->fieldCount() ? rs->value(k) : QVariant(), &memo);
+}
+
+// --- 755 (shown only) and 7531: on/off flags shown in one vocabulary, the
+// one the pick list offers and the save reads back.
+
+constexpr int16_t kFlagOnText = 32325;    // "Yes"
+constexpr int16_t kFlagOffText = 32326;   // "No"
+
+QString flagText(bool on) { return app::GetLangText(on ? kFlagOnText : kFlagOffText); }
+
+void hideRows3And4OnKinds9To16(RangeContext &ctx)
+{
+    const int16_t kind = ctx.state.SystemKind;
+    if (kind < 9 || kind > 16)
+        return;
+    Try([&] { ctx.grid.setRowHeightMin(0); });
+    for (int r : {3, 4})
+        if (r < ctx.grid.rows())
+            Try([&] { ctx.grid.setRowHeight(r, 0); });
+}
+
+// 755: the first record's text holds eight flags per data row, "1" on.
+void Load755(RangeContext &ctx)
+{
+    grid::SheetGrid &g = ctx.grid;
+    QString flags;
+    Try([&] {
+        auto rs = ctx.program.openRecordset(QStringLiteral("SELECT * FROM 755"));
+        if (!rs->eof())
+            flags = trimmedText(rs->value(0));
+    });
+    Try([&] { g.clear(grid::ClearWhere::Scrollable, grid::ClearWhat::Text); });
+    for (int r = g.fixedRows(); r < g.rows(); ++r) {
+        const int i = r - g.fixedRows();
+        Try([&] { g.setTextMatrix(r, 0, QString::number(i + 1)); });
+        for (int c = g.fixedCols(); c < g.cols(); ++c) {
+            const int at = 8 * i + c - 1;
+            Try([&] { g.setTextMatrix(r, c, flagText(at < flags.size() && flags.at(at) == u'1')); });
+        }
+    }
+    hideRows3And4OnKinds9To16(ctx);
+}
+
+// 7531: one row per record in slot order: columns 0 and 1 the two numbers
+// (shown one higher), column 2 whether the row has a flag set, columns 3-10
+// the eight flags of the bit set (bit b in column b + 3).  Null flags show
+// no flag set.
+QString query7531() { return QStringLiteral("SELECT rowid, * FROM 7531 ORDER BY slot_no, rowid"); }
+
+void Load7531(RangeContext &ctx)
+{
+    grid::SheetGrid &g = ctx.grid;
+    std::unique_ptr<db::Recordset> rs;
+    Try([&] { rs = ctx.program.openRecordset(query7531()); });
+    Try([&] { g.clear(grid::ClearWhere::Scrollable, grid::ClearWhat::Text); });
+    Try([&] { g.setRows(g.fixedRows() + (rs ? rs->recordCount() : 0)); });
+    for (int r = g.fixedRows(); rs && !rs->eof(); rs->moveNext(), ++r) {
+        Try([&] { g.setTextMatrix(r, 0, slotText(rs->value(1))); });
+        Try([&] { g.setTextMatrix(r, 1, slotText(rs->value(2))); });
+        const int flags = rs->value(3).isNull() ? 0 : rs->value(3).toInt();
+        Try([&] { g.setTextMatrix(r, 2, flagText(flags != 0)); });
+        for (int b = 0; b < 8; ++b)
+            Try([&] { g.setTextMatrix(r, b + 3, flagText((flags & (1 << b)) != 0)); });
+    }
+    hideRows3And4OnKinds9To16(ctx);
+}
+
+// Each row writes its flags into its own record (the bit set and its copy,
+// and whether the row's column 2 reads on); a row whose cells still show
+// what was loaded leaves its record.  When any row changed, every record of
+// the sheet gets `all_yes`: 1 when every row's column 2 reads on.  The
+// numbers in columns 0 and 1 are the record's and stay.
+void Save7531(RangeContext &ctx)
+{
+    const grid::SheetGrid &g = ctx.grid;
+    const QString on = flagText(true);
+    auto rs = ctx.program.openRecordset(query7531());
+    struct Row {
+        QVariant rowid;
+        std::optional<int> flags;   // set when the row changed
+        bool rowYes = false;
+    };
+    std::vector<Row> rows;
+    bool allYes = true;
+    bool anyChanged = false;
+    for (int r = g.fixedRows(); !rs->eof() && r < g.rows(); rs->moveNext(), ++r) {
+        const int stored = rs->value(3).isNull() ? 0 : rs->value(3).toInt();
+        int flags = 0;
+        bool same = g.textMatrix(r, 2) == flagText(stored != 0);
+        for (int b = 0; b < 8; ++b) {
+            const QString cell = g.textMatrix(r, b + 3);
+            same = same && cell == flagText((stored & (1 << b)) != 0);
+            if (cell.trimmed() == on)
+                flags |= 1 << b;
+        }
+        const bool rowYes = g.textMatrix(r, 2).trimmed() == on;
+        allYes = allYes && rowYes;
+        anyChanged = anyChanged || !same;
+        rows.push_back({rs->value(0), same ? std::nullopt : std::optional<int>(flags), rowYes});
+    }
+    if (!anyChanged)
+        return;
+    for (const Row &row : rows) {
+        if (row.flags)
+            ctx.program.execute(
+                QStringLiteral("UPDATE \"7531\" SET flags = ?, row_yes = ?, flags_copy = ?, all_yes = ? WHERE rowid = ?"),
+                {*row.flags, row.rowYes ? 1 : 0, *row.flags, allYes ? 1 : 0, row.rowid});
+        else
+            ctx.program.execute(QStringLiteral("UPDATE \"7531\" SET all_yes = ? WHERE rowid = ?"), {allYes ? 1 : 0, row.rowid});
+    }
+}
+
+// The flag cells of 7531 pick from the same two texts the sheet shows.
+const bool rules7531 = sheet::kit::RegisterProgramRules(7531, {
+    .pickList = [](sheet::EditContext &, int, int col) -> std::optional<QString> {
+        if (col < 2)
+            return std::nullopt;
+        return flagText(false) + u'|' + flagText(true);
+    }});
+
+
+// --- 751: two codes per card slot.  The slots are those the card map
+// fills with the slot cards of the system kind (24 or 25 on kinds 9-16, 20
+// or 45 on kinds 1-8 and 30-37), on other kinds the records of the table
+// itself.  Column 2 shows its code's item text, column 3 that of code + 10;
+// unset codes (255, Null, no record) show the column's default text.  The
+// save edits each listed slot's record in place (other slots' records
+// stay); a blank cell stores 0 in column 2 and the unset 255 in column 3
+// (its code would be negative), a text no item holds keeps the code.
+
+const sheet::kit::CodecRef &code751(int col)
+{
+    static const sheet::kit::CodecRef c2 = sheet::kit::ItemCode({.blank = 0});
+    static const sheet::kit::CodecRef c3 = sheet::kit::ItemCode({.offset = 10, .blank = 255});
+    return col == 2 ? c2 : c3;
+}
+
+std::vector<std::pair<int, int>> slots751(RangeContext &ctx)
+{
+    const int16_t kind = ctx.state.SystemKind;
+    std::unique_ptr<db::Recordset> rs;
+    if (kind >= 9 && kind <= 16)
+        rs = ctx.program.openRecordset(QStringLiteral(
+            "SELECT * FROM \"999\" WHERE card_id = ? OR card_id = ? ORDER BY cabinet_no, slot_no"), {24, 25});
+    else if ((kind >= 1 && kind <= 8) || (kind >= 30 && kind <= 37))
+        rs = ctx.program.openRecordset(QStringLiteral(
+            "SELECT * FROM \"999\" WHERE card_id = ? OR card_id = ? ORDER BY cabinet_no, slot_no"), {20, 45});
+    else
+        rs = ctx.program.openRecordset(QStringLiteral("SELECT * FROM \"751\""));
+    std::vector<std::pair<int, int>> out;
+    for (; !rs->eof(); rs->moveNext())
+        if (!rs->value(0).isNull() && !rs->value(1).isNull())
+            out.emplace_back(rs->value(0).toInt(), rs->value(1).toInt());
+    return out;
+}
+
+void Load751(RangeContext &ctx)
+{
+    grid::SheetGrid &g = ctx.grid;
+    std::vector<std::pair<int, int>> slotList;
+    Try([&] { slotList = slots751(ctx); });
+    std::unique_ptr<KeyedTable> table;
+    Try([&] {
+        table = std::make_unique<KeyedTable>(ctx.program, QStringLiteral("751"),
+                                             QStringList{QStringLiteral("cabinet_no"), QStringLiteral("slot_no")});
+    });
+    Try([&] { g.clear(grid::ClearWhere::Scrollable, grid::ClearWhat::Text); });
+    if (slotList.empty())
+        return;
+    Try([&] { g.setRows(g.fixedRows() + static_cast<int>(slotList.size())); });
+    sheet::kit::CodecMemo memo;
+    for (size_t k = 0; k < slotList.size(); ++k) {
+        const int r = g.fixedRows() + static_cast<int>(k);
+        const auto [cabinet, slot] = slotList[k];
+        Try([&] { g.setTextMatrix(r, 0, QString::number(cabinet + 1)); });
+        Try([&] { g.setTextMatrix(r, 1, QString::number(slot + 1)); });
+        const bool found = table && table->seek({cabinet, slot});
+        for (int c = 2; c <= 3 && c < g.cols(); ++c)
+            sheet::kit::ShowCell(ctx, r, c, *code751(c), found ? table->rs().value(c) : QVariant(), &memo);
+    }
+}
+
+void Save751(RangeContext &ctx)
+{
+    const grid::SheetGrid &g = ctx.grid;
+    KeyedTable table(ctx.program, QStringLiteral("751"), {QStringLiteral("cabinet_no"), QStringLiteral("slot_no")});
+    sheet::kit::CodecMemo memo;
+    for (int r = g.fixedRows(); r < g.rows(); ++r) {
+        bool okCab = false, okSlot = false;
+        const int cabinet = g.textMatrix(r, 0).trimmed().toInt(&okCab) - 1;
+        const int slot = g.textMatrix(r, 1).trimmed().toInt(&okSlot) - 1;
+        if (!okCab || !okSlot || cabinet < 0 || slot < 0 || cabinet > 254 || slot > 254)
+            continue;   // a row without a slot
+        const bool existing = table.seek({cabinet, slot});
+        QVariantList values;
+        bool changed = false;
+        for (int c = 2; c <= 3; ++c) {
+            const QVariant loaded = existing ? table.rs().value(c) : QVariant();
+            const auto v = sheet::kit::CellValue(ctx, r, c, *code751(c), &loaded, &memo);
+            const QVariant next = v ? *v : loaded;
+            changed = changed || next != loaded || next.isNull() != loaded.isNull();
+            values << next;
+        }
+        if (!changed)
+            continue;
+        table.editOrAdd({cabinet, slot});
+        table.rs().setValue(2, values.at(0));
+        table.rs().setValue(3, values.at(1));
+        table.update();
+    }
+}
+
+
+// --- 763: the route table, entry r - 1 in row r: two texts of 16 bytes and
+// two ports of table 724 shown as their tenant-1 station numbers.  A port
+// that is not set (-32768, Null, 255, or one without a tenant-1 number)
+// shows "ALL" in column 3 (empty on the special rows) and "LCR" in column 4.
+// The special rows are the last data row and, from version 304, the row
+// before it, which then carry the labels "(199) Fail Route" and "(200) No
+// Match RT".
+
+constexpr int kText763Bytes = 16;
+
+bool specialRow763(const RangeContext &ctx, int r)
+{
+    const int last = ctx.grid.rows() - 1;
+    return r == last || (r == last - 1 && ctx.state.DbVersion >= 304);
+}
+
+QString portText763(RangeContext &ctx, const QVariant &port, const QString &none)
+{
+    if (port.isNull() || port.toInt() == 255 || port.toInt() == -32768)
+        return none;
+    const QString station = ctx.stations().stationOf(static_cast<int16_t>(port.toInt()), 0);
+    return station.isEmpty() ? none : station;
+}
+
+QString noneText763(RangeContext &ctx, int r, int col)
+{
+    if (col == 4)
+        return QStringLiteral("LCR");
+    return specialRow763(ctx, r) ? QString() : QStringLiteral("ALL");
+}
+
+void Load763(RangeContext &ctx)
+{
+    grid::SheetGrid &g = ctx.grid;
+    QHash<int, QVariantList> entries;
+    Try([&] {
+        auto rs = ctx.program.openRecordset(QStringLiteral("SELECT * FROM \"763\""));
+        for (; !rs->eof(); rs->moveNext()) {
+            const int e = rs->value(0).toInt();
+            if (entries.contains(e))
+                continue;
+            QVariantList f;
+            for (int i = 0; i < rs->fieldCount(); ++i)
+                f << rs->value(i);
+            entries.insert(e, f);
+        }
+    });
+    for (int r = g.fixedRows(); r < g.rows(); ++r) {
+        const auto it = entries.constFind(r - 1);
+        const bool found = it != entries.constEnd();
+        Try([&] { g.setTextMatrix(r, 0, QString::number(r)); });
+        for (int c : {1, 2})
+            Try([&] { g.setTextMatrix(r, c, found ? trimmedText(it->value(c + 2)) : QString()); });
+        for (int c : {3, 4})
+            Try([&] { g.setTextMatrix(r, c, portText763(ctx, found ? it->value(c + 2) : QVariant(), noneText763(ctx, r, c))); });
+    }
+    if (ctx.state.DbVersion >= 304) {
+        if (199 < g.rows())
+            Try([&] { g.setTextMatrix(199, 0, QStringLiteral("(199) Fail Route")); });
+        if (200 < g.rows())
+            Try([&] { g.setTextMatrix(200, 0, QStringLiteral("(200) No Match RT")); });
+    }
+}
+
+// Each row is the record of its entry, edited in place: the fields the
+// sheet does not show stay, and a row without a record gets one once a cell
+// says something else than it showed.  "ALL", "LCR" or a blank port cell
+// stores -32768; a station number no port carries in tenant 1 keeps the
+// stored port.
+void Save763(RangeContext &ctx)
+{
+    const grid::SheetGrid &g = ctx.grid;
+    KeyedTable rows(ctx.program, QStringLiteral("763"), {QStringLiteral("entry_no")});
+    for (int r = g.fixedRows(); r < g.rows(); ++r) {
+        const int e = r - 1;
+        const bool existing = rows.seek({e});
+        QVariantList values;   // positions 3 to 6
+        bool changed = false;
+        for (int c = 1; c <= 4; ++c) {
+            const QVariant loaded = existing ? rows.rs().value(c + 2) : QVariant();
+            const QString cell = g.textMatrix(r, c);
+            QVariant next = loaded;
+            if (c <= 2) {
+                if (cell.trimmed() != trimmedText(loaded))
+                    next = app::CutByByteLength(cell.trimmed(), kText763Bytes);
+            } else if (cell != portText763(ctx, loaded, noneText763(ctx, r, c))) {
+                const QString t = cell.trimmed();
+                if (t.isEmpty() || t == QLatin1String(c == 3 ? "ALL" : "LCR"))
+                    next = -32768;
+                else if (const auto port = ctx.stations().portOf(t, 0))
+                    next = *port;
+            }
+            changed = changed || next != loaded || next.isNull() != loaded.isNull();
+            values << next;
+        }
+        if (!changed)
+            continue;
+        rows.editOrAdd({e});
+        for (int i = 0; i < values.size(); ++i)
+            rows.rs().setValue(i + 3, values.at(i));
+        rows.update();
+    }
+}
+
+
+// --- 759: named entries of the exchange, entry r - 1 in row r: a name, six
+// members with their kinds (columns 2-13, kind before member) and four item
+// codes (columns 14-17).  A member of kind 1 is a station port, of kind 2 a
+// station group shown through its pseudo-port, of kind 0 (or unset) none.
+// The named rows are stored as entries 0, 1, 2 ... in sheet order; a cell
+// that still shows what its row loaded keeps the stored value.
+
+constexpr int kName759Bytes = 16;
+
+const sheet::kit::TargetByKind &member759()
+{
+    static const sheet::kit::TargetByKind t({.groups = {2}});
+    return t;
+}
+
+const sheet::kit::CodecRef &codec759(int col)
+{
+    static const sheet::kit::CodecRef kind = sheet::kit::ItemCode({.offset = 30, .unsetShows = 0, .blank = 0});
+    static const sheet::kit::CodecRef code14 = sheet::kit::ItemCode({.unsetShows = 0, .blank = 0});
+    static const sheet::kit::CodecRef code15 = sheet::kit::ItemCode({.offset = 10, .unsetShows = 0, .blank = 0});
+    static const sheet::kit::CodecRef name = std::make_shared<TrimmedTextCodec>(kName759Bytes);
+    if (col == 1)
+        return name;
+    if (col <= 13)
+        return kind;
+    return col == 14 ? code14 : code15;
+}
+
+// Field position of a sheet column: 1 the name, members 2-7, kinds 8-13,
+// codes 14-17.
+int pos759(int col)
+{
+    if (col == 1 || col >= 14)
+        return col;
+    return col % 2 == 0 ? 8 + (col - 2) / 2 : 2 + (col - 3) / 2;
+}
+
+bool kindHasMember(const QVariant &kind) { return !kind.isNull() && (kind.toInt() == 1 || kind.toInt() == 2); }
+
+QString memberText759(RangeContext &ctx, const QVariant &kind, const QVariant &member)
+{
+    if (!kindHasMember(kind) || member.isNull() || member.toInt() == -32768)
+        return {};
+    QString t;
+    Try([&] { t = member759().show(ctx, kind, member); });
+    return t;
+}
+
+QHash<int, QVariantList> entries759(RangeContext &ctx)
+{
+    QHash<int, QVariantList> out;
+    auto rs = ctx.program.openRecordset(QStringLiteral("SELECT * FROM \"759\""));
+    for (; !rs->eof(); rs->moveNext()) {
+        const int e = rs->value(0).toInt();
+        if (out.contains(e))
+            continue;
+        QVariantList f;
+        for (int i = 0; i < rs->fieldCount(); ++i)
+            f << rs->value(i);
+        out.insert(e, f);
+    }
+    return out;
+}
+
+void Load759(RangeContext &ctx)
+{
+    grid::SheetGrid &g = ctx.grid;
+    QHash<int, QVariantList> entries;
+    Try([&] { entries = entries759(ctx); });
+    Try([&] { g.clear(grid::ClearWhere::Scrollable, grid::ClearWhat::Text); });
+    sheet::kit::CodecMemo memo;
+    for (int r = g.fixedRows(); r < g.rows(); ++r) {
+        Try([&] { g.setTextMatrix(r, 0, QString::number(r)); });
+        const auto it = entries.constFind(r - 1);
+        if (it == entries.constEnd()) {
+            for (int c = 14; c <= 17 && c < g.cols(); ++c)
+                sheet::kit::ShowCell(ctx, r, c, *codec759(c), QVariant(), &memo);
+            continue;
+        }
+        for (int c = 1; c <= 17 && c < g.cols(); ++c) {
+            if (c >= 3 && c <= 13 && c % 2 == 1) {
+                const QString t = memberText759(ctx, it->value(pos759(c - 1)), it->value(pos759(c)));
+                Try([&] { g.setTextMatrix(r, c, t); });
+            } else {
+                sheet::kit::ShowCell(ctx, r, c, *codec759(c), it->value(pos759(c)), &memo);
+            }
+        }
+    }
+}
+
+void Save759(RangeContext &ctx)
+{
+    const grid::SheetGrid &g = ctx.grid;
+    const QHash<int, QVariantList> stored = entries759(ctx);
+    KeyedTable rows(ctx.program, QStringLiteral("759"), {QStringLiteral("entry_no")});
+    sheet::kit::CodecMemo memo;
+    int n = 0;
+    for (int r = g.fixedRows(); r < g.rows(); ++r) {
+        if (g.textMatrix(r, 1).trimmed().isEmpty())
+            continue;
+        const auto it = stored.constFind(r - 1);
+        const bool had = it != stored.constEnd();
+        // Positions 1-17 from the row's cells, against what the row loaded.
+        QVariantList f(18);
+        for (int c = 1; c <= 17; ++c) {
+            if (c >= 3 && c <= 13 && c % 2 == 1)
+                continue;
+            const QVariant loaded = had ? it->value(pos759(c)) : QVariant();
+            const auto v = sheet::kit::CellValue(ctx, r, c, *codec759(c), had ? &loaded : nullptr, &memo);
+            f[pos759(c)] = v ? *v : loaded;
+        }
+        for (int c = 3; c <= 13; c += 2) {
+            const QVariant kind = f[pos759(c - 1)];
+            const QVariant loadedKind = had ? it->value(pos759(c - 1)) : QVariant();
+            const QVariant loaded = had ? it->value(pos759(c)) : QVariant();
+            const QString cell = g.textMatrix(r, c).trimmed();
+            QVariant v = loaded;
+            if (!had || cell != memberText759(ctx, loadedKind, loaded) || kind != loadedKind) {
+                if (!kindHasMember(kind) || cell.isEmpty())
+                    v = -32768;
+                else if (const auto m = member759().store(ctx, kind, cell))
+                    v = *m;
+                else if (kind != loadedKind || !had)
+                    v = -32768;   // the old value meant another kind
+            }
+            f[pos759(c)] = v.isNull() && !had ? QVariant(-32768) : v;
+        }
+        bool same = had && r - 1 == n;
+        for (int i = 1; same && i <= 17; ++i)
+            same = f[i] == it->value(i) && f[i].isNull() == it->value(i).isNull();
+        if (!same) {
+            rows.editOrAdd({n});
+            for (int i = 1; i <= 17; ++i)
+                rows.rs().setValue(i, f[i]);
+            rows.update();
+        }
+        ++n;
+    }
+    if (n == 0) {
+        if (!stored.contains(0)) {
+            rows.editOrAdd({0});
+            rows.rs().setValue(1, QString());
+            for (int i = 2; i <= 17; ++i)
+                rows.rs().setValue(i, i <= 7 ? -32768 : 0);
+            rows.update();
+        }
+        n = 1;
+    }
+    // The entries after the written ones go, but for those beyond the
+    // sheet's rows, which it never showed.
+    const int shown = g.rows() - g.fixedRows();
+    for (auto it = stored.constBegin(); it != stored.constEnd(); ++it)
+        if (it.key() >= n && it.key() < shown)
+            ctx.program.execute(QStringLiteral("DELETE FROM \"759\" WHERE entry_no = ?"), {it.key()});
+}
+
+} // namespace
+
+// 7511: two codes per station port of the tenant, records keyed by port.  The
+// first shows the item text of its code (unset: code 1), the second that of
+// its code + 10 (unset: text 10); a blank cell stores 255.  The rows stay in
+// the row builder's order.
+const std::vector<sheet::kit::ProgramSheet> &Sheets750()
+{
+    static const std::vector<sheet::kit::ProgramSheet> sheets = {
+        {.mmc = 7511,
+         .fields = {{.name = QStringLiteral("code_1"), .col = 2,
+                     .codec = sheet::kit::ItemCode({.unsetShows = 1, .blank = 255})},
+                    {.name = QStringLiteral("code_2"), .col = 3,
+                     .codec = sheet::kit::ItemCode({.offset = 10, .unsetShows = 0, .blank = 255})}},
+         .sortColumn = -1},
+    };
+    return sheets;
+}
+
+void SetDataOfMmc_750(RangeContext &ctx)
+{
+    switch (ctx.mmc()) {
+    case 750: Load750(ctx); break;
+    case 751: Load751(ctx); break;
+    case 752: case 753: LoadSlotList(ctx); break;
+    case 754: Load754(ctx); break;
+    case 755: Load755(ctx); break;
+    case 7531: Load7531(ctx); break;
+    case 756: sheet::kit::LoadOneRecord(ctx, sheet756()); break;
+    case 757: Load757(ctx); break;
+    case 759: Load759(ctx); break;
+    case 760: Load760(ctx); break;
+    case 761: Load761(ctx); break;
+    case 762: Load762(ctx); break;
+    case 763: Load763(ctx); break;
+    case 764: case 765: LoadEntryTexts(ctx); break;
+    default:
+        // 758 and 766-799 have no sheet data.
+        if (const sheet::kit::ProgramSheet *d = sheet::kit::FindSheet(Sheets750(), ctx.mmc()))
+            sheet::kit::LoadProgramSheet(ctx, *d);
+        break;
+    }
+}
+
+void SaveDataOfMmc_750(RangeContext &ctx)
+{
+    switch (ctx.mmc()) {
+    case 750: Save750(ctx); break;
+    case 751: Save751(ctx); break;
+    case 752: case 753: SaveSlotList(ctx); break;
+    case 7531: Save7531(ctx); break;
+    case 756: sheet::kit::SaveOneRecord(ctx, sheet756()); break;
+    case 757: sheet::kit::SaveOneRecord(ctx, sheet757()); break;
+    case 759: Save759(ctx); break;
+    case 760: Save760(ctx); break;
+    case 761: Save761(ctx); break;
+    case 762: Save762(ctx); break;
+    case 763: Save763(ctx); break;
+    case 764: Save764(ctx); break;
+    case 765: Save765(ctx); break;
+    default:
+        // 754 and 755 are shown only; 758 and 766-799 have no sheet data.
+        if (const sheet::kit::ProgramSheet *d = sheet::kit::FindSheet(Sheets750(), ctx.mmc()))
+            sheet::kit::SaveProgramSheet(ctx, *d);
+        break;
+    }
+}
+
+} // namespace dravin::programs
