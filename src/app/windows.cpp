@@ -26,7 +26,6 @@ void InstallWindows()
 {
     widgets::InstallRealServices();
     InstallDispMsgWindow();
-    InstallConvDbWindow();
     sheet::InstallEditWindows();
 
     files::FileWindowHooks &file = files::fileWindowHooks();
@@ -62,6 +61,7 @@ void InstallCommandWindows()
             dialogs::MsgBox(GetLangText(32409), dialogs::Icon::Information, dialogs::Buttons::Ok, {}, {}, parent);
     };
     commands.ShowConversionLog = [](QWidget *parent) { print::ShowLogViewer(print::LogFile::VersionUp, parent); };
+    InstallConvDbWindow();
 }
 
 } // namespace dravin::app
