@@ -1,5 +1,6 @@
 #include "app/application.h"
 
+
 #include "app/frmLink.h"
 #include "app/frmStart.h"
 #include "app/frmTrace.h"

@@ -8,6 +8,7 @@
 #include "print/windows/frmReport.h"
 
 #include "core/language.h"
+#include "app/frmConvDb.h"
 #include "app/frmDispMsg.h"
 #include "app/frmNewPW.h"
 #include "app/frmPW.h"
@@ -60,6 +61,7 @@ void InstallCommandWindows()
             dialogs::MsgBox(GetLangText(32409), dialogs::Icon::Information, dialogs::Buttons::Ok, {}, {}, parent);
     };
     commands.ShowConversionLog = [](QWidget *parent) { print::ShowLogViewer(print::LogFile::VersionUp, parent); };
+    InstallConvDbWindow();
 }
 
 } // namespace dravin::app

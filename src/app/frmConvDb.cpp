@@ -1,0 +1,308 @@
+#include "app/frmConvDb.h"
+
+#include "core/hooks.h"
+#include "core/language.h"
+#include "core/state.h"
+#include "platform/dialogs/dialogs.h"
+#include "platform/system/paths.h"
+#include "print/windows/frmReport.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+namespace dravin::app {
+
+namespace {
+
+void say(int16_t id, dialogs::Icon icon, QWidget *parent)
+{
+    dialogs::MsgBox(GetLangText(id), icon, dialogs::Buttons::Ok, {}, {}, parent);
+}
+
+} // namespace
+
+frmConvDb::frmConvDb(QWidget *parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("frmConvDb"));
+    setModal(true);
+    showCheckList = [](QWidget *p) { print::ShowLogViewer(print::LogFile::ConversionCheck, p); };
+
+    auto *outer = new QVBoxLayout(this);
+    fraSelect = new QGroupBox(GetLangText(9326), this);
+    auto *sel = new QGridLayout(fraSelect);
+    auto *labels = new QHBoxLayout;
+    for (int i = 0; i < 5; ++i) {
+        lblSystem[i] = new QLabel(convert::ConvChoices::ModelName(i), fraSelect);
+        lblSystem[i]->setFrameShape(QFrame::Box);
+        lblSystem[i]->setAutoFillBackground(true);
+        labels->addWidget(lblSystem[i]);
+    }
+    sel->addLayout(labels, 0, 0, 1, 3);
+    sel->addWidget(new QLabel(GetLangText(222), fraSelect), 1, 0);
+    lblSource = new QLabel(fraSelect);
+    lblSource->setObjectName(QStringLiteral("lblSource"));
+    sel->addWidget(lblSource, 1, 1);
+    auto *cmdSource = new QPushButton(QStringLiteral("..."), fraSelect);
+    sel->addWidget(cmdSource, 1, 2);
+    fraSystem = new QGroupBox(fraSelect);
+    auto *sys = new QGridLayout(fraSystem);
+    for (int i = 0; i < 6; ++i) {
+        optSystem[i] = new QRadioButton(convert::ConvChoices::ModelName(i), fraSystem);
+        sys->addWidget(optSystem[i], i / 3, i % 3);
+        connect(optSystem[i], &QRadioButton::clicked, this, [this, i] { optSystem_Click(i); });
+    }
+    sys->addWidget(new QLabel(GetLangText(2137), fraSystem), 2, 0);
+    cboSystem = new QComboBox(fraSystem);
+    for (int i = 0; i < 4; ++i)
+        cboSystem->addItem(convert::ConvChoices::EditionName(i));
+    cboSystem->setEnabled(false);
+    sys->addWidget(cboSystem, 2, 1);
+    connect(cboSystem, qOverload<int>(&QComboBox::activated), this, [this](int i) { cboSystem_Click(i); });
+    fraSystem->setEnabled(false);
+    sel->addWidget(fraSystem, 2, 0, 1, 3);
+    sel->addWidget(new QLabel(GetLangText(223), fraSelect), 3, 0);
+    txtName = new QLineEdit(fraSelect);
+    sel->addWidget(txtName, 3, 1);
+    connect(txtName, &QLineEdit::returnPressed, this, &frmConvDb::cmdStart_Click);
+    prgConv = new QProgressBar(fraSelect);
+    prgConv->hide();
+    sel->addWidget(prgConv, 4, 0, 1, 3);
+    cmdStart = new QPushButton(GetLangText(224), fraSelect);
+    auto *cmdClose = new QPushButton(GetLangText(102), fraSelect);
+    sel->addWidget(cmdStart, 5, 1);
+    sel->addWidget(cmdClose, 5, 2);
+    outer->addWidget(fraSelect);
+
+    fraPassword = new QGroupBox(QStringLiteral("Input  the  database  file  password"), this);
+    auto *pw = new QHBoxLayout(fraPassword);
+    pw->addWidget(new QLabel(QStringLiteral("Password"), fraPassword));
+    txtPassword = new QLineEdit(fraPassword);
+    txtPassword->setEchoMode(QLineEdit::Password);
+    txtPassword->setMaxLength(4);
+    pw->addWidget(txtPassword);
+    auto *ok = new QPushButton(GetLangText(205), fraPassword);
+    auto *cancel = new QPushButton(GetLangText(225), fraPassword);
+    pw->addWidget(ok);
+    pw->addWidget(cancel);
+    fraPassword->hide();
+    outer->addWidget(fraPassword);
+    connect(ok, &QPushButton::clicked, this, [this] { cmdButtons_Click(0); });
+    connect(cancel, &QPushButton::clicked, this, [this] { cmdButtons_Click(1); });
+    connect(txtPassword, &QLineEdit::returnPressed, this, [this] { cmdButtons_Click(0); });
+
+    fraMove = new QGroupBox(this);
+    auto *mv = new QVBoxLayout(fraMove);
+    grdCard = new QTableWidget(4, 4, fraMove);
+    grdCard->setObjectName(QStringLiteral("grdCard"));
+    grdCard->verticalHeader()->hide();
+    grdCard->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    mv->addWidget(grdCard);
+    fraMove->setEnabled(false);
+    fraMove->hide();
+    outer->addWidget(fraMove);
+
+    connect(cmdSource, &QPushButton::clicked, this, &frmConvDb::cmdSource_Click);
+    connect(cmdStart, &QPushButton::clicked, this, &frmConvDb::cmdStart_Click);
+    connect(cmdClose, &QPushButton::clicked, this, &QDialog::reject);
+    showChoices();
+}
+
+frmConvDb::~frmConvDb() = default;
+
+void frmConvDb::cmdSource_Click()
+{
+    dialogs::FileRequest request;
+    request.title = GetLangText(9163);
+    request.folder = QDir(system::programFolder()).filePath(QStringLiteral("DB_USER"));
+    request.filter = GetLangText(2143) + QStringLiteral(" (*.qzd);;") + GetLangText(2141) + QStringLiteral(" (*)");
+    const auto chosen = dialogs::service().file(request, this);
+    if (!chosen || chosen->isEmpty())
+        return;
+    if (const int16_t message = choices_.ChooseSource(*chosen)) {
+        say(message, dialogs::Icon::Information, this);
+        return;
+    }
+    fraSelect->hide();
+    fraPassword->show();
+    txtPassword->setFocus();
+}
+
+void frmConvDb::cmdButtons_Click(int index)
+{
+    if (index == 0 && !txtPassword->text().trimmed().isEmpty()) {
+        hide();
+        const int16_t message = choices_.Accept(txtPassword->text());
+        if (parentWidget() || !isVisible())
+            show();
+        if (message == 2226) {
+            say(message, dialogs::Icon::Critical, this);
+            txtPassword->clear();
+            txtPassword->setFocus();
+            return;
+        }
+        if (message != 0 && message != 9149) {
+            say(message, dialogs::Icon::Critical, this);
+            return;
+        }
+        if (message == 9149) {
+            say(message, dialogs::Icon::Critical, this);
+            choices_.Cancel();
+            cboSystem->setEnabled(false);
+        }
+    } else {
+        choices_.Cancel();
+    }
+    txtPassword->clear();
+    fraPassword->hide();
+    fraSelect->show();
+    fraSystem->setEnabled(true);
+    showChoices();
+    txtName->setFocus();
+}
+
+void frmConvDb::optSystem_Click(int index)
+{
+    if (updating_)
+        return;
+    choices_.ChooseOption(index);
+    showChoices();
+}
+
+void frmConvDb::cboSystem_Click(int index)
+{
+    if (updating_)
+        return;
+    choices_.ChooseEdition(index);
+    showChoices();
+}
+
+void frmConvDb::ChooseCardTarget(int row, int pickIndex)
+{
+    if (const int16_t message = choices_.ChooseCardTarget(row, pickIndex))
+        say(message, dialogs::Icon::Information, this);
+    fillCardGrid();
+}
+
+void frmConvDb::showChoices()
+{
+    updating_ = true;
+    setWindowTitle(GetLangText(220) + (choices_.HasSource() ? choices_.Caption() : QString()));
+    if (choices_.HasSource()) {
+        lblSource->setText(QDir::toNativeSeparators(choices_.SourceFile()));
+        for (int i = 0; i < 6; ++i) {
+            optSystem[i]->setEnabled(choices_.OptionEnabled(i));
+            optSystem[i]->setChecked(choices_.ChosenOption() == i);
+        }
+        cboSystem->setEnabled(choices_.EditionEnabled());
+        cboSystem->setCurrentIndex(choices_.KindIndex());
+        const int kind = choices_.SourceKind();
+        const int model = kind <= 4 ? 2 : kind <= 8 ? 3 : kind <= 12 ? 0 : kind <= 16 ? 1 : 4;
+        for (int i = 0; i < 5; ++i) {
+            QPalette p = lblSystem[i]->palette();
+            p.setColor(QPalette::Window, i == model ? QColor(0, 255, 255) : QColor(0xC0, 0xC0, 0xC0));
+            lblSystem[i]->setPalette(p);
+        }
+        const bool withGrid = (kind >= 1 && kind <= 4) || (kind >= 30 && kind <= 33);
+        fraMove->setEnabled(withGrid);
+        fraMove->setTitle(GetLangText(kind >= 30 ? 9327 : 9328));
+        fraMove->setVisible(choices_.CardFrameVisible());
+        fillCardGrid();
+    }
+    updating_ = false;
+}
+
+void frmConvDb::fillCardGrid()
+{
+    const bool mp = choices_.SourceKind() >= 30;
+    const QString model = mp ? QStringLiteral("Zentra500MP ") : QStringLiteral("Zentra500M ");
+    grdCard->setHorizontalHeaderLabels({GetLangText(8344), model + GetLangText(352) + u' ' + GetLangText(8384),
+                                        model + GetLangText(352) + u' ' + GetLangText(8138),
+                                        (mp ? QStringLiteral("Zentra500LP ") : QStringLiteral("Zentra500L "))
+                                            + GetLangText(352) + u' ' + GetLangText(226)});
+    for (int k = 0; k < 4; ++k) {
+        const auto &row = choices_.CardRows()[k];
+        const QString slot = k == 0 ? GetLangText(9164)
+                                    : GetLangText(int16_t(9164 + k)) + (mp ? QStringLiteral("2") : QString()) + u' '
+                                          + GetLangText(108);
+        const QStringList cells = {QString::number(k + 1), slot, row.card, row.target};
+        for (int c = 0; c < 4; ++c) {
+            auto *item = new QTableWidgetItem(cells[c]);
+            if (c == 2)
+                item->setForeground(QColor(255, 0, 0));
+            grdCard->setItem(k, c, item);
+        }
+        grdCard->removeCellWidget(k, 3);
+        if (row.editable) {
+            auto *pick = new QComboBox(grdCard);
+            pick->addItems(choices_.PickList(k));
+            const int at = pick->findText(row.target, Qt::MatchFixedString);
+            pick->setCurrentIndex(at);
+            pick->setEditText(row.target);
+            grdCard->setCellWidget(k, 3, pick);
+            connect(pick, qOverload<int>(&QComboBox::activated), this, [this, k](int i) { ChooseCardTarget(k, i); });
+        }
+    }
+}
+
+void frmConvDb::cmdStart_Click()
+{
+    setEnabled(false);
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    prgConv->setValue(0);
+    prgConv->show();
+    const auto confirm = [this] {
+        QApplication::restoreOverrideCursor();
+        const bool yes = dialogs::MsgBox(GetLangText(convert::kTextTargetExists1) + QStringLiteral("\r\n")
+                                             + GetLangText(convert::kTextTargetExists2),
+                                         dialogs::Icon::Question, dialogs::Buttons::YesNo, {}, {}, this)
+                         == dialogs::Answer::Yes;
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        return yes;
+    };
+    const auto progress = [this](int maximum, int value) {
+        prgConv->setMaximum(maximum);
+        prgConv->setValue(value);
+    };
+    const convert::ConvResult result =
+        choices_.Start(txtName->text(), state().SheetInfoDb.get(),
+                       print::LogFilePath(print::LogFile::ConversionCheck), confirm, progress);
+    QApplication::restoreOverrideCursor();
+    prgConv->hide();
+    setEnabled(true);
+    if (result.showViewer && showCheckList)
+        showCheckList(this);
+    if (result.messageId == 0)
+        return;   // the user kept the existing file
+    const bool made = result.messageId == convert::kTextConverted || result.messageId == convert::kTextConvFailures;
+    say(result.messageId,
+        result.success ? dialogs::Icon::Information
+                       : (made || result.messageId == convert::kTextConvFailed ? dialogs::Icon::Critical
+                                                                              : dialogs::Icon::Information),
+        this);
+    if (made) {
+        txtName->clear();
+        accept();
+    }
+}
+
+void InstallConvDbWindow()
+{
+    mainHooks().ShowDbConversion = [](QWidget *parent) {
+        frmConvDb window(parent);
+        window.exec();
+    };
+}
+
+} // namespace dravin::app

@@ -1,0 +1,336 @@
+#include "convert/convrun.h"
+
+#include "core/language.h"
+#include "files/passcode.h"
+#include "files/sitefiles.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QSet>
+
+#include <algorithm>
+
+namespace dravin::convert {
+
+namespace {
+
+bool inRange(int v, int lo, int hi) { return v >= lo && v <= hi; }
+
+bool samePath(const QString &a, const QString &b)
+{
+    const QFileInfo fa(a), fb(b);
+    const QString ca = fa.exists() ? fa.canonicalFilePath() : fa.absoluteFilePath();
+    const QString cb = fb.exists() ? fb.canonicalFilePath() : fb.absoluteFilePath();
+    return ca == cb;
+}
+
+// Writes the check list whole, as UTF-8, so a failed run never leaves half
+// a file behind.
+bool writeLogFile(const QString &path, const QString &text)
+{
+    if (path.isEmpty())
+        return true;
+    QSaveFile out(path);
+    if (!out.open(QIODevice::WriteOnly))
+        return false;
+    const QByteArray bytes = text.toUtf8();
+    if (out.write(bytes) != bytes.size()) {
+        out.cancelWriting();
+        return false;
+    }
+    return out.commit();
+}
+
+} // namespace
+
+bool ConvRun::attempt(const QString &what, const std::function<void()> &statement)
+{
+    try {
+        statement();
+        return true;
+    } catch (const db::DbError &e) {
+        Failures << QStringLiteral("%1: %2").arg(what, e.text());
+    } catch (const std::exception &e) {
+        Failures << QStringLiteral("%1: %2").arg(what, QString::fromLocal8Bit(e.what()));
+    }
+    return false;
+}
+
+QString ConvTargetPath(const QString &sourceFolder, const QString &targetName)
+{
+    const QString name = targetName.trimmed();
+    if (name.isEmpty() || name.contains(u'/') || name.contains(u'\\') || name == QStringLiteral(".")
+        || name == QStringLiteral(".."))
+        return {};
+    const QString file = name.contains(u'.') ? name : name + QStringLiteral(".qzd");
+    return QDir(sourceFolder).filePath(file);
+}
+
+ConvKind ConvKindFor(int16_t s, int16_t t)
+{
+    if (inRange(s, 9, 16))
+        return ConvKind::CopyTables;
+    if (inRange(s, 1, 4)) {
+        if (inRange(t, 1, 4))
+            return ConvKind::CopyTables;
+        if (inRange(t, 5, 8))
+            return ConvKind::Kind1To5;
+        if (inRange(t, 30, 33))
+            return ConvKind::Kind1To30;
+        if (inRange(t, 34, 37))
+            return ConvKind::Kind1To34;
+        return ConvKind::None;
+    }
+    if (inRange(s, 5, 8))
+        return inRange(t, 5, 8) ? ConvKind::CopyTables : ConvKind::Kind5To34;
+    if (inRange(s, 30, 33))
+        return ConvKind::Kind30To34;
+    return ConvKind::None;
+}
+
+QString ConvHeading(int16_t s, int16_t t)
+{
+    switch (ConvKindFor(s, t)) {
+    case ConvKind::Kind1To30:
+        return QStringLiteral("[ Check Lists ==> Conversion From (Zentra500 M) To (Zentra500 MP) ]");
+    case ConvKind::Kind1To34:
+        return QStringLiteral("[ Check Lists ==> Conversion From (Zentra500 M) To (Zentra500 LP) ]");
+    case ConvKind::Kind5To34:
+        return QStringLiteral("[ Check Lists ==> Conversion From (Zentra500 L) To (Zentra500 LP) ]");
+    default:
+        return {};
+    }
+}
+
+bool CopyTemplateDatabase(ConvRun &run, const QString &path)
+{
+    auto target = files::CopyTemplate(path);
+    if (!target) {
+        run.Failures << QStringLiteral("The template database could not be copied to %1.").arg(path);
+        return false;
+    }
+    return run.attempt(QStringLiteral("file_info"), [&] {
+        auto rs = target->openRecordset(QStringLiteral("SELECT * FROM file_info WHERE system_id = ?"),
+                                        {run.ConvTargetKind});
+        if (rs->eof())
+            throw db::DbError(0, QStringLiteral("The template has no row for system kind %1.")
+                                     .arg(run.ConvTargetKind));
+        // The source's stored pass code is carried over; a plain legacy code
+        // is stored hashed, as every file this tool writes.
+        QVariant pass;
+        const QString code = run.ConvPassCode.trimmed();
+        if (!code.isEmpty())
+            pass = files::IsPassCodeHash(code) ? code : files::MakePassCodeHash(code);
+        rs->edit();
+        rs->setValue(4, run.ConvCountry);
+        rs->setValue(5, run.ConvCountryName.isEmpty() ? QVariant() : QVariant(run.ConvCountryName));
+        rs->setValue(9, pass);
+        rs->setValue(10, true);
+        rs->update();
+    });
+}
+
+void SelectConvPrograms(ConvRun &run)
+{
+    run.ConvMmcList.assign(1, ConvMmcEntry{});
+    if (!run.SheetInfoDb)
+        return;
+    bool first = true;
+    QSet<int> seen;
+    run.attempt(QStringLiteral("tree_text"), [&] {
+        db::RowReader rows(*run.SheetInfoDb, QStringLiteral("SELECT * FROM TREE_TEXT ORDER BY mmc_no"));
+        const int cCountry = rows.fieldIndex(QStringLiteral("country"));
+        const int cSystem = rows.fieldIndex(QStringLiteral("System"));
+        const int cNo = rows.fieldIndex(QStringLiteral("mmc_no"));
+        const int cText = rows.fieldIndex(QStringLiteral("string_id"));
+        while (rows.next()) {
+            const QVariant country = rows.value(cCountry);
+            const QVariant system = rows.value(cSystem);
+            if (country.isNull() || system.isNull())
+                continue;
+            const QString cm = country.toString(), sm = system.toString();
+            const int ci = run.ConvCountry, si = run.ConvTargetKind - 1;
+            if (ci < 0 || ci >= cm.size() || cm[ci] != u'1' || si < 0 || si >= sm.size() || sm[si] != u'1')
+                continue;
+            const int no = rows.value(cNo).toInt();
+            // A program that two rows list is converted once.
+            if (seen.contains(no))
+                continue;
+            seen.insert(no);
+            ConvMmcEntry entry{int16_t(no), int16_t(rows.value(cText).toInt())};
+            if (first)
+                run.ConvMmcList[0] = entry;
+            else
+                run.ConvMmcList.push_back(entry);
+            first = false;
+        }
+    });
+}
+
+int CopyTableRows(ConvRun &run, int mmcNo)
+{
+    const QString table = QString::number(mmcNo);
+    if (mmcNo <= 0 || !run.ConvSourceDb->tableExists(table) || !run.ConvTargetDb->tableExists(table))
+        return -1;
+    int copied = 0;
+    const bool ran = run.attempt(table, [&] {
+        db::RowReader src(*run.ConvSourceDb, QStringLiteral("SELECT * FROM [%1]").arg(table));
+        const auto targetDef = run.ConvTargetDb->tableDef(table);
+        const int targetFields = targetDef ? int(targetDef->fields.size()) : 0;
+        // The template's own rows go first, so that a copied row never
+        // clashes with one of them on the key.
+        run.ConvTargetDb->execute(QStringLiteral("DELETE FROM [%1]").arg(table));
+        auto out = db::Recordset::forAppend(*run.ConvTargetDb, table);
+        int row = 0;
+        while (src.next()) {
+            ++row;
+            const bool ok = run.attempt(QStringLiteral("%1 row %2").arg(table).arg(row), [&] {
+                out->addNew();
+                const int n = std::min(src.fieldCount(), targetFields);
+                for (int f = 0; f < n; ++f)
+                    out->setValue(f, src.value(f));
+                out->update();
+            });
+            if (out->editMode() != db::Recordset::EditMode::None)
+                out->cancelUpdate();
+            if (ok)
+                ++copied;
+        }
+    });
+    return ran ? copied : -1;
+}
+
+void CopyMmcTables(ConvRun &run)
+{
+    const int count = int(run.ConvMmcList.size());
+    run.setProgress(count, 0);
+    for (int i = 0; i < count; ++i) {
+        if (CopyTableRows(run, run.ConvMmcList[i].MmcNo) >= 0 && run.ConvMmcList[i].MmcNo == 724)
+            run.attempt(QStringLiteral("724"), [&] {
+                run.ConvTargetDb->execute(QStringLiteral(
+                    "DELETE * FROM 724 WHERE (port_no >= 120 and ((tenant1_no = '' and tenant2_no = '') "
+                    "or (tenant1_no = null and tenant2_no = null)))"));
+            });
+        run.setProgress(count, i + 1);
+    }
+}
+
+bool ConvertDatabase(ConvRun &run, const QString &targetPath)
+{
+    SelectConvPrograms(run);
+    try {
+        run.ConvSourceDb = db::Database::open(run.ConvSourcePath, db::Database::OpenMode::ReadOnly);
+        run.ConvTargetDb = db::Database::open(targetPath);
+    } catch (const db::DbError &e) {
+        run.Failures << e.text();
+        run.ConvSourceDb.reset();
+        run.ConvTargetDb.reset();
+        return false;
+    }
+    run.ConvLog.clear();
+    run.ConvPortMap.clear();
+    const ConvKind kind = ConvKindFor(run.ConvSourceKind, run.ConvTargetKind);
+    const QString heading = ConvHeading(run.ConvSourceKind, run.ConvTargetKind);
+    if (!heading.isEmpty())
+        run.writeLog(heading + QStringLiteral("\r\n\r\n"));
+
+    bool ok = true;
+    try {
+        db::Transaction trans(*run.ConvTargetDb);
+        switch (kind) {
+        case ConvKind::CopyTables: CopyMmcTables(run); break;
+        case ConvKind::Kind1To5: ConvertKind1To5(run); break;
+        case ConvKind::Kind1To30: ConvertKind1To30(run); break;
+        case ConvKind::Kind1To34: ConvertKind1To34(run); break;
+        case ConvKind::Kind5To34: ConvertKind5To34(run); break;
+        case ConvKind::Kind30To34: ConvertKind30To34(run); break;
+        case ConvKind::None:
+            run.Failures << QStringLiteral("No conversion from system kind %1 to system kind %2.")
+                                .arg(run.ConvSourceKind)
+                                .arg(run.ConvTargetKind);
+            ok = false;
+            break;
+        }
+        if (ok)
+            trans.commit();
+    } catch (const db::DbError &e) {
+        run.Failures << e.text();
+        ok = false;
+    }
+    if (ok && !run.ConvTargetDb->integrityOk()) {
+        run.Failures << QStringLiteral("The converted database failed its integrity check.");
+        ok = false;
+    }
+    run.ConvSourceDb->close();
+    run.ConvTargetDb->close();
+    run.ConvSourceDb.reset();
+    run.ConvTargetDb.reset();
+    return ok;
+}
+
+ConvResult RunConversion(ConvRun &run, const QString &targetName, const std::function<bool()> &confirmReplace)
+{
+    ConvResult result;
+    run.Failures.clear();
+    if (run.ConvSourcePath.trimmed().isEmpty()) {
+        result.messageId = kTextNoSource;
+        return result;
+    }
+    if (!QFileInfo::exists(run.ConvSourcePath)) {
+        result.messageId = kTextSourceGone;
+        return result;
+    }
+    const QString target = ConvTargetPath(run.SourceFolder, targetName);
+    if (target.isEmpty()) {
+        result.messageId = kTextNoTargetName;
+        return result;
+    }
+    result.targetPath = target;
+    if (samePath(target, run.ConvSourcePath) || (!run.SourceFile.isEmpty() && samePath(target, run.SourceFile))) {
+        result.messageId = kTextTargetIsSource;
+        return result;
+    }
+    if (QFileInfo::exists(target) && !(confirmReplace && confirmReplace()))
+        return result;
+
+    // The target is built beside its final place and takes the name only
+    // when the run went through; a file of that name stays until then.
+    const QString temp = target + QStringLiteral(".convtmp");
+    QFile::remove(temp);
+    const bool ok = CopyTemplateDatabase(run, temp) && ConvertDatabase(run, temp);
+    bool placed = false;
+    if (ok) {
+        QFile::remove(target);
+        placed = QFile::rename(temp, target);
+        if (!placed)
+            run.Failures << QStringLiteral("The converted database could not be renamed to %1.").arg(target);
+    }
+    if (!placed)
+        QFile::remove(temp);
+
+    // Failures stand in the check list too, under a heading of their own.
+    QString log = run.ConvLog;
+    if (!run.Failures.isEmpty()) {
+        log += QStringLiteral("[ Errors ]\r\n");
+        for (const QString &f : std::as_const(run.Failures))
+            log += QStringLiteral("      - ") + f + QStringLiteral("\r\n");
+    }
+    if (!writeLogFile(run.LogPath, log))
+        run.Failures << QStringLiteral("The check list could not be written to %1.").arg(run.LogPath);
+
+    result.failures = run.Failures;
+    result.showViewer = placed && !log.isEmpty();
+    if (!placed)
+        result.messageId = kTextConvFailed;
+    else if (!run.Failures.isEmpty())
+        result.messageId = kTextConvFailures;
+    else {
+        result.messageId = kTextConverted;
+        result.success = true;
+    }
+    return result;
+}
+
+} // namespace dravin::convert

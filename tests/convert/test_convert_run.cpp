@@ -1,0 +1,293 @@
+// The conversion run: the target made from the template under a temporary
+// name, the program selection, the same-family copy, the check list, and the
+// refusals and failures of a run.
+#include "support/testsupport.h"
+
+#include "convert/convrun.h"
+#include "files/sitefiles.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+using namespace dravin;
+using namespace dravin::convert;
+
+namespace {
+
+const QString kOnes = QString(50, u'1');
+
+QString mask(int kind) // system mask with "1" at the given kinds only
+{
+    QString m(40, u'0');
+    m[kind - 1] = u'1';
+    return m;
+}
+
+class ConvertRun : public ::testing::Test {
+protected:
+    test::ScopedProgramFolder folder;
+    QTemporaryDir sites;
+    std::unique_ptr<db::Database> layout;
+    ConvRun run;
+    QString source;
+
+    void SetUp() override
+    {
+        source = QDir(sites.path()).filePath(QStringLiteral("a.qzd"));
+        layout = db::Database::create(QDir(sites.path()).filePath(QStringLiteral("layout.db")));
+        // 101 listed twice (converted once); 102 not for country 3; 724 for
+        // kinds 5-8; 9999 has no table.
+        const QString l = mask(5).replace(5, 3, QStringLiteral("111"));
+        QString noCountry3 = kOnes;
+        noCountry3[3] = u'0';
+        test::LoadDbtText(*layout, QStringLiteral("table tree_text\ncol mmc_no integer\ncol country text(50)\n"
+                                                  "col System text(40)\ncol string_id integer\nrows\n"
+                                                  "724|%1|%2|20724\n101|%1|%2|20101\n101|%1|%2|20101\n"
+                                                  "102|%3|%2|20102\n9999|%1|%2|29999\n990|\\N|%2|20990\nend\n")
+                                       .arg(kOnes, l, noCountry3));
+        auto src = files::CopyTemplate(source);
+        ASSERT_TRUE(src);
+        src->execute(QStringLiteral("DELETE FROM [724]"));
+        src->execute(QStringLiteral("DELETE FROM [101]"));
+        const QVariantList ports[] = {
+            {119, 1, QVariant(), QVariant()},      // below 120: stays
+            {120, 1, QString(), QString()},        // both empty from 120: deleted
+            {121, 1, QVariant(), QVariant()},      // both Null: stays
+            {130, 1, QVariant(), QStringLiteral("2001")},
+            {200, 1, QStringLiteral("201"), QString()},
+        };
+        for (const auto &p : ports)
+            src->execute(QStringLiteral("INSERT INTO [724] VALUES (?,?,?,?)"), p);
+        src->execute(QStringLiteral("INSERT INTO [101] VALUES (0, '1234')"));
+        src->execute(QStringLiteral("INSERT INTO [101] VALUES (1, NULL)"));
+        src->close();
+        resetRun();
+    }
+
+    void resetRun()
+    {
+        run = ConvRun{};
+        run.ConvSourcePath = source;
+        run.SourceFolder = sites.path();
+        run.ConvSourceKind = 5;
+        run.ConvTargetKind = 7;
+        run.ConvCountry = 3;
+        run.ConvCountryName = QStringLiteral("Somewhere");
+        run.ConvPassCode = QStringLiteral("1234");
+        run.SheetInfoDb = layout.get();
+        run.LogPath = QDir(sites.path()).filePath(QStringLiteral("ResultConv.log"));
+    }
+
+    QVector<QVariantList> rows(const QString &path, const QString &sql)
+    {
+        auto d = db::Database::open(path, db::Database::OpenMode::ReadOnly);
+        QVector<QVariantList> out;
+        db::RowReader r(*d, sql);
+        while (r.next()) {
+            QVariantList row;
+            for (int i = 0; i < r.fieldCount(); ++i)
+                row << r.value(i);
+            out << row;
+        }
+        return out;
+    }
+};
+
+TEST(ConvertPaths, TargetNameResolvesInTheSourceFolder)
+{
+    const struct {
+        const char *name;
+        const char *expected;
+    } cases[] = {
+        {"b", "/s/b.qzd"},      {" b.mdb ", "/s/b.mdb"}, {"", ""},
+        {"   ", ""},            {"../b", ""},            {"x/b", ""},
+        {"x\\b", ""},           {"..", ""},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(ConvTargetPath(QStringLiteral("/s"), QString::fromLatin1(c.name)), QString::fromLatin1(c.expected))
+            << c.name;
+}
+
+TEST(ConvertPaths, DispatchByKinds)
+{
+    const struct {
+        int s, t;
+        ConvKind kind;
+        bool heading;
+    } cases[] = {
+        {9, 1, ConvKind::CopyTables, false},  {16, 37, ConvKind::CopyTables, false},
+        {1, 4, ConvKind::CopyTables, false},  {2, 6, ConvKind::Kind1To5, false},
+        {1, 33, ConvKind::Kind1To30, true},   {4, 34, ConvKind::Kind1To34, true},
+        {5, 8, ConvKind::CopyTables, false},  {6, 37, ConvKind::Kind5To34, true},
+        {30, 37, ConvKind::Kind30To34, false}, {38, 37, ConvKind::None, false},
+        {1, 20, ConvKind::None, false},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(ConvKindFor(c.s, c.t), c.kind) << c.s << "->" << c.t;
+        EXPECT_EQ(!ConvHeading(c.s, c.t).isEmpty(), c.heading) << c.s << "->" << c.t;
+    }
+    EXPECT_EQ(ConvHeading(6, 37), QStringLiteral("[ Check Lists ==> Conversion From (Zentra500 L) To (Zentra500 LP) ]"));
+}
+
+TEST_F(ConvertRun, ProgramSelectionTakesEachProgramOnceByMasks)
+{
+    SelectConvPrograms(run);
+    QList<int> got;
+    for (const auto &e : run.ConvMmcList)
+        got << e.MmcNo;
+    EXPECT_EQ(got, (QList<int>{101, 724, 9999}));
+    EXPECT_EQ(run.ConvMmcList[0].TitleTextId, 20101);
+
+    run.ConvTargetKind = 30; // no row for kind 30: the single entry (0, 0)
+    SelectConvPrograms(run);
+    ASSERT_EQ(run.ConvMmcList.size(), 1u);
+    EXPECT_EQ(run.ConvMmcList[0].MmcNo, 0);
+}
+
+TEST_F(ConvertRun, SameFamilyCopyBuildsTheTargetAndLeavesTheSource)
+{
+    const QByteArray before = test::FileBytes(source);
+    QList<int> progress;
+    run.progress = [&](int, int v) { progress << v; };
+    const ConvResult r = RunConversion(run, QStringLiteral("b"), [] { return false; });
+    EXPECT_TRUE(r.success) << r.failures.join(u'\n').toStdString();
+    EXPECT_EQ(r.messageId, kTextConverted);
+    EXPECT_FALSE(r.showViewer);
+    const QString target = QDir(sites.path()).filePath(QStringLiteral("b.qzd"));
+    EXPECT_EQ(r.targetPath, target);
+    ASSERT_TRUE(QFileInfo::exists(target));
+    EXPECT_FALSE(QFileInfo::exists(target + QStringLiteral(".convtmp")));
+    EXPECT_EQ(test::FileBytes(source), before);
+    EXPECT_EQ(progress, (QList<int>{0, 1, 2, 3}));
+
+    {
+        auto t = db::Database::open(target);
+        EXPECT_TRUE(t->integrityOk());
+    }
+    const auto ports = rows(target, QStringLiteral("SELECT port_no FROM [724] ORDER BY port_no"));
+    QList<int> got;
+    for (const auto &p : ports)
+        got << p[0].toInt();
+    EXPECT_EQ(got, (QList<int>{119, 121, 130, 200}));
+    const auto pass = rows(target, QStringLiteral("SELECT port_no, pass_code FROM [101] ORDER BY port_no"));
+    ASSERT_EQ(pass.size(), 2);
+    EXPECT_EQ(pass[0][1].toString(), QStringLiteral("1234"));
+    EXPECT_TRUE(pass[1][1].isNull());
+
+    const auto info = rows(target, QStringLiteral("SELECT country_id, country_name, passcode, use FROM file_info "
+                                                  "WHERE System_id = 7"));
+    ASSERT_EQ(info.size(), 1);
+    EXPECT_EQ(info[0][0].toInt(), 3);
+    EXPECT_EQ(info[0][1].toString(), QStringLiteral("Somewhere"));
+    EXPECT_TRUE(info[0][2].toString().startsWith(QStringLiteral("pbkdf2$")));
+    EXPECT_NE(info[0][3].toInt(), 0);
+
+    EXPECT_TRUE(QFileInfo::exists(run.LogPath));
+    EXPECT_TRUE(test::FileBytes(run.LogPath).isEmpty());
+}
+
+TEST_F(ConvertRun, EmptyCountryNameAndPassCodeAreStoredNull)
+{
+    run.ConvCountryName.clear();
+    run.ConvPassCode.clear();
+    ASSERT_TRUE(RunConversion(run, QStringLiteral("b"), {}).success);
+    const auto info = rows(QDir(sites.path()).filePath(QStringLiteral("b.qzd")),
+                           QStringLiteral("SELECT country_name, passcode FROM file_info WHERE System_id = 7"));
+    ASSERT_EQ(info.size(), 1);
+    EXPECT_TRUE(info[0][0].isNull());
+    EXPECT_TRUE(info[0][1].isNull());
+}
+
+// The refusals of Start and the runs that fail: none is announced as a
+// success, and none changes the source or leaves a temporary file.
+TEST_F(ConvertRun, RefusalsAndFailures)
+{
+    const QString existing = QDir(sites.path()).filePath(QStringLiteral("old.qzd"));
+    {
+        QFile f(existing);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("keep me");
+    }
+    const QByteArray before = test::FileBytes(source);
+    struct Case {
+        const char *what;
+        std::function<void(ConvRun &)> prepare;
+        QString name;
+        bool replace;
+        int16_t message;
+        bool targetMade;
+    };
+    const Case cases[] = {
+        {"no source", [](ConvRun &r) { r.ConvSourcePath.clear(); }, QStringLiteral("b"), true, kTextNoSource, false},
+        {"source gone", [](ConvRun &r) { r.ConvSourcePath += QStringLiteral("x"); }, QStringLiteral("b"), true,
+         kTextSourceGone, false},
+        {"no target name", [](ConvRun &) {}, QStringLiteral("  "), true, kTextNoTargetName, false},
+        {"target is the source", [](ConvRun &) {}, QStringLiteral("a"), true, kTextTargetIsSource, false},
+        {"target is the source by its full name", [](ConvRun &) {}, QStringLiteral("a.qzd"), true,
+         kTextTargetIsSource, false},
+        {"existing target kept on No", [](ConvRun &) {}, QStringLiteral("old"), false, 0, false},
+        {"no template row of the target kind", [](ConvRun &r) { r.ConvTargetKind = 20; },
+         QStringLiteral("b"), true, kTextConvFailed, false},
+        {"conversion that fails whole", [](ConvRun &r) { r.ConvSourceKind = 38; r.ConvTargetKind = 37; },
+         QStringLiteral("old"), true, kTextConvFailed, false},
+    };
+    for (const Case &c : cases) {
+        resetRun();
+        c.prepare(run);
+        const ConvResult r = RunConversion(run, c.name, [&] { return c.replace; });
+        EXPECT_FALSE(r.success) << c.what;
+        EXPECT_EQ(r.messageId, c.message) << c.what;
+        EXPECT_EQ(test::FileBytes(source), before) << c.what;
+        EXPECT_EQ(test::FileBytes(existing), QByteArray("keep me")) << c.what;
+        EXPECT_FALSE(QFileInfo::exists(QDir(sites.path()).filePath(QStringLiteral("b.qzd")))) << c.what;
+        EXPECT_TRUE(QDir(sites.path()).entryList({QStringLiteral("*.convtmp")}).isEmpty()) << c.what;
+        if (c.message == kTextConvFailed) {
+            EXPECT_TRUE(QString::fromUtf8(test::FileBytes(run.LogPath)).contains(QStringLiteral("[ Errors ]")))
+                << c.what;
+        }
+    }
+}
+
+TEST_F(ConvertRun, AFailingTableIsReportedAndTheRestConverted)
+{
+    // A source whose 101 holds a code too long for the target's field.
+    {
+        auto src = db::Database::open(source);
+        src->execute(QStringLiteral("DROP TABLE [101]"));
+        src->execute(QStringLiteral("CREATE TABLE [101] (port_no INTEGER, pass_code TEXT)"));
+        src->execute(QStringLiteral("INSERT INTO [101] VALUES (0, '12345678901234567890')"));
+        src->execute(QStringLiteral("INSERT INTO [101] VALUES (1, '77')"));
+    }
+    const ConvResult r = RunConversion(run, QStringLiteral("b"), {});
+    EXPECT_FALSE(r.success);
+    EXPECT_EQ(r.messageId, kTextConvFailures);
+    EXPECT_TRUE(r.showViewer);
+    ASSERT_EQ(r.failures.size(), 1);
+    EXPECT_TRUE(r.failures[0].startsWith(QStringLiteral("101 row 1"))) << r.failures[0].toStdString();
+    const QString target = QDir(sites.path()).filePath(QStringLiteral("b.qzd"));
+    EXPECT_EQ(rows(target, QStringLiteral("SELECT pass_code FROM [101]")), (QVector<QVariantList>{{QStringLiteral("77")}}));
+    EXPECT_EQ(rows(target, QStringLiteral("SELECT count(*) FROM [724]"))[0][0].toInt(), 4);
+    const QString log = QString::fromUtf8(test::FileBytes(run.LogPath));
+    EXPECT_TRUE(log.contains(QStringLiteral("      - 101 row 1")));
+}
+
+TEST_F(ConvertRun, ReplacingAnExistingTargetOnYes)
+{
+    const QString target = QDir(sites.path()).filePath(QStringLiteral("b.qzd"));
+    {
+        QFile f(target);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("old");
+    }
+    int asked = 0;
+    const ConvResult r = RunConversion(run, QStringLiteral("b"), [&] { ++asked; return true; });
+    EXPECT_EQ(asked, 1);
+    EXPECT_TRUE(r.success);
+    auto t = db::Database::open(target);
+    EXPECT_TRUE(t->tableExists(QStringLiteral("724")));
+}
+
+} // namespace

@@ -1,0 +1,251 @@
+// The conversion window: the choices a source kind gives, the card-move
+// grid, the pass code and its cancel, the run with its messages and the
+// check-list viewer.
+#include "support/testsupport.h"
+
+#include "app/frmConvDb.h"
+#include "core/state.h"
+#include "files/fileinfo.h"
+#include "files/sitefiles.h"
+#include "platform/dialogs/scripted.h"
+#include "print/windows/frmReport.h"
+
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QDir>
+#include <QFileInfo>
+#include <QPointer>
+#include <QTableWidget>
+
+#include <gtest/gtest.h>
+
+using namespace dravin;
+using app::frmConvDb;
+
+namespace {
+
+class ConvWindow : public ::testing::Test {
+protected:
+    app::ScopedState st;
+    test::ScopedProgramFolder folder;
+    dialogs::ScopedScriptedDialogs script;
+    QTemporaryDir sites;
+
+    void SetUp() override
+    {
+        st->SheetInfoDb = db::Database::open(QDir(folder.dbDir()).filePath(QStringLiteral("SheetInfo.mdb")));
+        st->LangDb = db::Database::open(QDir(folder.dbDir()).filePath(QStringLiteral("LangTable.mdb")));
+        st->LangRecordset = st->LangDb->openRecordset(QStringLiteral("SELECT * FROM lang_table"));
+    }
+    void TearDown() override { st->LangRecordset.reset(); }
+
+    // A site file of `kind` behind the pass code 1234, its cabinet 0 slots
+    // 8-11 holding `cards` (255: empty).
+    QString site(const QString &name, int kind, const QList<int> &cards = {255, 255, 255, 255})
+    {
+        const QString path = QDir(sites.path()).filePath(name);
+        auto db = files::CopyTemplate(path);
+        const int stampAs = kind == 20 ? 38 : kind;
+        EXPECT_TRUE(files::StampFileInfo(*db, int16_t(stampAs), 1, QStringLiteral("Land"), QStringLiteral("1234")));
+        if (kind != stampAs)
+            db->execute(QStringLiteral("UPDATE file_info SET System_id = ? WHERE use = -1"), {kind});
+        db->execute(QStringLiteral("DELETE FROM [999]"));
+        for (int slot = 0; slot < 12; ++slot)
+            db->execute(QStringLiteral("INSERT INTO [999] VALUES (0, ?, ?)"),
+                        {slot, slot >= 8 ? cards[slot - 8] : (slot == 2 ? 255 : 31)});
+        return path;
+    }
+
+    void open(frmConvDb &w, const QString &path, const QString &code = QStringLiteral("1234"))
+    {
+        script->files.push_back(path);
+        w.cmdSource_Click();
+        w.txtPassword->setText(code);
+        w.cmdButtons_Click(0);
+    }
+
+    QStringList messageTexts()
+    {
+        QStringList out;
+        for (const auto &m : script->messages)
+            out << m.text;
+        return out;
+    }
+};
+
+TEST_F(ConvWindow, ChoicesBySourceKind)
+{
+    const struct {
+        int kind;
+        int option;                 // chosen option, -1: none
+        QList<int> enabled;
+        int target;
+        bool edition;
+        bool cardFrame;
+        QString message;
+    } cases[] = {
+        {33, 5, {5}, 37, false, true, {}},
+        {31, 5, {5}, 35, false, true, {}},
+        {2, 2, {2, 3, 4, 5}, 2, true, false, {}},
+        {6, 3, {3, 5}, 6, true, false, {}},
+        {10, 0, {0, 1}, 10, true, false, {}},
+        {20, -1, {}, 0, false, false, QStringLiteral("This system cannot be converted.")},
+        {38, -1, {}, 0, false, false, QStringLiteral("This system cannot be converted.")},
+    };
+    for (const auto &c : cases) {
+        frmConvDb w;
+        script->messages.clear();
+        open(w, site(QStringLiteral("k%1.qzd").arg(c.kind), c.kind, {40, 255, 255, 255}));
+        auto &ch = w.choices();
+        EXPECT_EQ(messageTexts(), c.message.isEmpty() ? QStringList() : QStringList{c.message}) << c.kind;
+        EXPECT_EQ(ch.ChosenOption(), c.option) << c.kind;
+        for (int i = 0; i < 6; ++i)
+            EXPECT_EQ(w.optSystem[i]->isEnabled() && ch.HasSource(), c.enabled.contains(i)) << c.kind << " option " << i;
+        EXPECT_EQ(ch.TargetKind(), c.target) << c.kind;
+        EXPECT_EQ(w.cboSystem->isEnabled(), c.edition) << c.kind;
+        EXPECT_EQ(w.fraMove->isVisibleTo(&w), c.cardFrame) << c.kind;
+        EXPECT_EQ(ch.HasSource(), c.message.isEmpty()) << c.kind;
+    }
+}
+
+TEST_F(ConvWindow, TargetChoiceOfAnMSource)
+{
+    frmConvDb w;
+    open(w, site(QStringLiteral("m.qzd"), 2));
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("Database Conversion From [Zentra500M_Enhanced] To [Zentra500M_Enhanced]"));
+    const struct {
+        int option;
+        int target;
+        bool frame;
+        bool edition;
+    } steps[] = {{3, 6, true, true}, {4, 33, false, false}, {5, 37, true, false}, {2, 2, false, true}};
+    for (const auto &s : steps) {
+        w.optSystem_Click(s.option);
+        EXPECT_EQ(w.choices().TargetKind(), s.target) << s.option;
+        EXPECT_EQ(w.fraMove->isVisibleTo(&w), s.frame) << s.option;
+        EXPECT_EQ(w.cboSystem->isEnabled(), s.edition) << s.option;
+    }
+    w.cboSystem_Click(3);
+    EXPECT_EQ(w.choices().TargetKind(), 4);
+}
+
+TEST_F(ConvWindow, PassCodeAndCancelKeepTheAcceptedSource)
+{
+    frmConvDb w;
+    const QString a = site(QStringLiteral("a.qzd"), 2);
+    const QString b = site(QStringLiteral("b.qzd"), 6);
+    open(w, a);
+    ASSERT_TRUE(w.choices().HasSource());
+    open(w, b, QStringLiteral("9999"));
+    EXPECT_EQ(messageTexts().value(0), QStringLiteral("The passcode is wrong."));
+    w.cmdButtons_Click(1);                   // Cancel
+    EXPECT_EQ(w.choices().SourceFile(), a);
+    EXPECT_EQ(w.choices().SourceKind(), 2);
+    EXPECT_EQ(w.lblSource->text(), QDir::toNativeSeparators(a));
+    script->files.push_back(QDir(sites.path()).filePath(QStringLiteral("missing")));
+    w.cmdSource_Click();
+    EXPECT_EQ(messageTexts().last(), QStringLiteral("The source file does not exist."));
+}
+
+TEST_F(ConvWindow, CardGridOfAnMSource)
+{
+    frmConvDb w;
+    open(w, site(QStringLiteral("m.qzd"), 1, {40, 37, 41, 23}));
+    w.optSystem_Click(3);
+    const auto cell = [&](int r, int c) { return w.grdCard->item(r, c)->text(); };
+    EXPECT_EQ(cell(0, 2), QStringLiteral("MISC"));
+    EXPECT_EQ(cell(0, 3), QStringLiteral("Cabinet2-Slot9"));
+    EXPECT_EQ(cell(1, 3), QStringLiteral("1st slot of ZVX Card Configuration"));
+    EXPECT_EQ(cell(2, 3), QStringLiteral("3rd slot of KVX Card Configuration"));
+    EXPECT_EQ(cell(3, 2), QStringLiteral("None"));    // a card the layout does not list
+    EXPECT_EQ(w.grdCard->cellWidget(3, 3), nullptr);
+    const auto &m = w.choices().CardMoves();
+    EXPECT_EQ((std::vector<int>{m[0].CardId, m[0].TargetCabinet, m[0].TargetSlot}), (std::vector<int>{40, 1, 8}));
+    EXPECT_EQ((std::vector<int>{m[1].CardId, m[1].TargetCabinet, m[1].TargetSlot}), (std::vector<int>{37, 0, 9}));
+    EXPECT_EQ(m[3].TargetSlot, 255);
+
+    auto *pick = qobject_cast<QComboBox *>(w.grdCard->cellWidget(0, 3));
+    ASSERT_TRUE(pick);
+    EXPECT_EQ(pick->count(), 3);
+    w.ChooseCardTarget(0, 1);                 // MISC to the 3rd slot of KVX
+    EXPECT_EQ(w.choices().CardMoves()[0].TargetSlot, 8);
+    w.ChooseCardTarget(2, 1);                 // LAN to the same place: refused
+    EXPECT_EQ(messageTexts().last(), QStringLiteral("That position is already chosen for another card."));
+    EXPECT_EQ(cell(2, 3), QStringLiteral("3rd slot of KVX Card Configuration"));
+    w.ChooseCardTarget(2, 0);                 // LAN to none
+    EXPECT_EQ(w.choices().CardMoves()[2].TargetSlot, 255);
+}
+
+TEST_F(ConvWindow, RunShowsTheCheckListAndCloses)
+{
+    frmConvDb w;
+    const QString src = site(QStringLiteral("m.qzd"), 2, {40, 255, 255, 255});
+    const QByteArray before = test::FileBytes(src);
+    open(w, src);
+    w.optSystem_Click(5);
+    QPointer<print::frmLogView> viewer;
+    w.showCheckList = [&](QWidget *parent) { viewer = print::OpenLogViewer(print::LogFile::ConversionCheck, parent); };
+
+    w.txtName->setText(QStringLiteral("m"));  // the source itself
+    w.cmdStart_Click();
+    EXPECT_EQ(messageTexts().last(), QStringLiteral("The new database cannot be the source database itself."));
+    EXPECT_FALSE(viewer);
+
+    w.txtName->setText(QStringLiteral("lp"));
+    w.cmdStart_Click();
+    EXPECT_EQ(messageTexts().last(), QStringLiteral("The database conversion is complete."));
+    EXPECT_EQ(w.result(), QDialog::Accepted);
+    EXPECT_TRUE(QFileInfo::exists(QDir(sites.path()).filePath(QStringLiteral("lp.qzd"))));
+    EXPECT_EQ(test::FileBytes(src), before);
+    ASSERT_TRUE(viewer);
+    EXPECT_EQ(viewer->objectName(), QStringLiteral("frmResult"));
+    EXPECT_TRUE(viewer->document().lines().join(u'\n').contains(
+        QStringLiteral("[ Check Lists ==> Conversion From (Zentra500 M) To (Zentra500 LP) ]")));
+    viewer->close();
+}
+
+TEST_F(ConvWindow, StartWithoutSource)
+{
+    frmConvDb w;
+    w.txtName->setText(QStringLiteral("x"));
+    w.cmdStart_Click();
+    EXPECT_EQ(messageTexts(), QStringList{QStringLiteral("Choose the source database first.")});
+}
+
+TEST_F(ConvWindow, OlderSourceIsBroughtUpOnACopy)
+{
+    const QString src = site(QStringLiteral("old.qzd"), 2);
+    {
+        auto db = db::Database::open(src);
+        db->execute(QStringLiteral("UPDATE file_info SET version_minor = '00' WHERE use = -1"));
+    }
+    const QByteArray before = test::FileBytes(src);
+    frmConvDb w;
+    QStringList upgraded;
+    QList<int> versions;
+    const struct {
+        bool ok;
+        bool accepted;
+    } cases[] = {{false, false}, {true, true}};
+    for (const auto &c : cases) {
+        w.choices().versionUp = [&](const QString &copy, int16_t version) {
+            upgraded << copy;
+            versions << version;
+            return c.ok;
+        };
+        open(w, src);
+        EXPECT_EQ(w.choices().HasSource(), c.accepted);
+    }
+    ASSERT_EQ(upgraded.size(), 2);
+    EXPECT_NE(QFileInfo(upgraded[1]).absoluteFilePath(), QFileInfo(src).absoluteFilePath());
+    EXPECT_EQ(versions, (QList<int>{300, 300}));
+    EXPECT_EQ(messageTexts().value(0),
+              QStringLiteral("The older source database could not be brought up to date; nothing was converted."));
+    EXPECT_EQ(test::FileBytes(src), before);
+    EXPECT_EQ(w.choices().SourceFile(), src);
+}
+
+} // namespace
