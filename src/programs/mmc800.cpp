@@ -1,0 +1,285 @@
+#include "programs/mmc800.h"
+
+#include "sheet/core/edit/checks.h"
+#include "sheet/core/edit/editcontext.h"
+#include "sheet/core/kit/cellrules.h"
+#include "sheet/core/kit/codecs.h"
+#include "sheet/core/kit/onerecord.h"
+
+#include "core/language.h"
+#include "platform/dialogs/dialogs.h"
+
+#include <memory>
+
+namespace dravin::programs {
+
+using namespace sheet::kit;
+
+namespace {
+
+bool unsetByte(const QVariant &v) { return v.isNull() || v.toInt() == 255; }
+
+// A whole number typed into a cell; nullopt for a text that is not one.
+std::optional<int> typedNumber(const QString &text)
+{
+    bool ok = false;
+    const int v = text.trimmed().toInt(&ok);
+    return ok ? std::optional<int>(v) : std::nullopt;
+}
+
+// --- 801: the system pass code.  The cell never shows the code: "****"
+// when one is stored, empty when none is.  A cell left at "****" or emptied
+// keeps the stored code; only a new code typed into it is written.
+
+class PassCodeCodec final : public FieldCodec {
+public:
+    QString show(const CellRef &, const QVariant &stored) const override
+    {
+        return stored.isNull() || stored.toString().trimmed().isEmpty() ? QString() : QStringLiteral("****");
+    }
+    std::optional<QVariant> store(const CellRef &, const QString &text) const override
+    {
+        const QString t = text.trimmed();
+        if (t.isEmpty() || t == QLatin1String("****") || t.size() > 4)
+            return std::nullopt;
+        return QVariant(t);
+    }
+    QString fallback(const CellRef &) const override { return {}; }
+    bool fits(db::FieldType type) const override { return type == db::FieldType::Text; }
+};
+
+const OneRecordSheet &sheet801()
+{
+    static const OneRecordSheet s{.table = QStringLiteral("801"),
+                                  .clearFirst = true,
+                                  .cells = {{.row = 1, .col = 0, .pos = 0, .codec = std::make_shared<PassCodeCodec>()}}};
+    return s;
+}
+
+// A code of exactly four characters: a longer one is offered to be cut, a
+// shorter one refused.
+bool afterEdit801(sheet::EditContext &ctx, int row, int col)
+{
+    if (row != 1)
+        return true;
+    const QString text = sheet::edit::RawCell(ctx, row, col);
+    if (text.trimmed().isEmpty())
+        return false;   // the cleared-cell rules
+    if (text.size() > 4) {
+        sheet::AskCutToMaxLen(ctx, text, 4, row, col, sheet::BracketedLimit(4));
+    } else if (text.size() < 4) {
+        dialogs::MsgBox(app::GetLangText(2033) + QStringLiteral(" (4) ") + app::GetLangText(2034), dialogs::Icon::Critical,
+                        dialogs::Buttons::Ok, app::GetLangText(2024));
+        sheet::edit::Refuse(ctx, row, col);
+    }
+    return true;
+}
+
+const bool rules801 = RegisterProgramRules(801, {.afterEdit = afterEdit801});
+
+// --- 805, 8051: one record of system options, sheet row r showing field
+// r - 1 in column 2, on every system kind.  Rows 1-64, 74 and 75 are item
+// codes, row 77 an item code shown with offset 10, row 78 with offset 20;
+// every other row a plain number.  An unset option (Null or 255) shows the
+// row's default text.
+
+class OptionCodec final : public FieldCodec {
+public:
+    OptionCodec(int row, std::optional<int> itemOffset) : row_(row), offset_(itemOffset) {}
+
+    QString show(const CellRef &cell, const QVariant &stored) const override
+    {
+        if (unsetByte(stored))
+            return cell.ctx.defaults ? app::GetDefaultText(*cell.ctx.defaults, static_cast<int16_t>(row_), 1, 1, false)
+                                     : QString();
+        if (offset_)
+            return ItemCodeText(cell.ctx.items, stored, *offset_);
+        return QString::number(stored.toInt());
+    }
+    std::optional<QVariant> store(const CellRef &cell, const QString &text) const override
+    {
+        const QString t = text.trimmed();
+        if (offset_) {
+            // Each row's items are the ten ids from its offset: a text no item
+            // carries, or an item of another row's block, keeps the field.
+            if (t.isEmpty() || !cell.ctx.items || !FindApplicable(*cell.ctx.items, QStringLiteral("text = ?"), {t}))
+                return std::nullopt;
+            const int code = cell.ctx.items->value(1).toInt() - *offset_;
+            return code >= 0 && code <= 9 ? std::optional<QVariant>(code) : std::nullopt;
+        }
+        if (t.isEmpty())
+            return QVariant(0);
+        const auto v = typedNumber(t);
+        return v && *v >= 0 && *v <= 255 ? std::optional<QVariant>(*v) : std::nullopt;
+    }
+    bool fits(db::FieldType type) const override { return type != db::FieldType::Text; }
+
+private:
+    int row_;
+    std::optional<int> offset_;
+};
+
+std::optional<int> optionOffset(int row)
+{
+    if ((row >= 1 && row <= 64) || row == 74 || row == 75)
+        return 0;
+    if (row == 77)
+        return 10;
+    if (row == 78)
+        return 20;
+    return std::nullopt;
+}
+
+// The cells of the rows the sheet has (a layout of any length).
+OneRecordSheet sheet805(RangeContext &ctx)
+{
+    OneRecordSheet s{.table = QString::number(ctx.mmc())};
+    static std::vector<CodecRef> codecs;   // one per row: the default text depends on it
+    for (int r = 1; r < ctx.grid.rows(); ++r) {
+        if (static_cast<int>(codecs.size()) < r)
+            codecs.push_back(std::make_shared<OptionCodec>(r, optionOffset(r)));
+        s.cells.push_back({.row = r, .col = 2, .pos = r - 1, .codec = codecs[r - 1]});
+    }
+    return s;
+}
+
+void hide805Rows(RangeContext &ctx)
+{
+    grid::SheetGrid &g = ctx.grid;
+    Try([&] { g.setRowHeightMin(0); });
+    auto hide = [&g](int r) {
+        if (r < g.rows())
+            Try([&] { g.setRowHeight(r, 0); });
+    };
+    for (int r = 1; r <= 64 && r < g.rows(); ++r) {
+        Try([&] {
+            if (g.textMatrix(r, 0).trimmed() == QLatin1String("Reserved")
+                || g.textMatrix(r, 1).trimmed() == QLatin1String("Reserved"))
+                hide(r);
+        });
+    }
+    if (ctx.state.SystemKind == 38) {
+        if (ctx.state.DbVersion < 302) {
+            for (int r = 6; r <= 38; r += 8)
+                hide(r);
+            for (int r = 41; r <= 48; ++r)
+                hide(r);
+        }
+        for (int r = 73; r <= 76; ++r)
+            hide(r);
+    }
+}
+
+void load805(RangeContext &ctx)
+{
+    LoadOneRecord(ctx, sheet805(ctx));
+    hide805Rows(ctx);
+}
+
+// Number rows take 0 to 9; the last row of the sheet 0 to 7 when it is row
+// 76 and 0 to 20 when it is row 79.
+bool afterEdit805(sheet::EditContext &ctx, int row, int col)
+{
+    const QString text = sheet::edit::Cell(ctx, row, col);
+    if (text.isEmpty())
+        return false;   // the cleared-cell rules
+    if (row <= 64 || row == 74 || row == 75 || row == 77 || row == 78)
+        return true;
+    const int rows = ctx.grid().rows();
+    if (row < rows - 1)
+        sheet::CheckRangeOfText(ctx, 0, 9, text, row, col);
+    else if (row == 76)
+        sheet::CheckRangeOfText(ctx, 0, 7, text, row, col);
+    else if (row == 79)
+        sheet::CheckRangeOfText(ctx, 0, 20, text, row, col);
+    return true;
+}
+
+const bool rules805 = RegisterProgramRules(805, {.afterEdit = afterEdit805});
+const bool rules8051 = RegisterProgramRules(8051, {.afterEdit = afterEdit805});
+
+// --- 811, 812: one item code in cell (1, 0).  811 is a command: it always
+// opens on its first choice; 812 shows the stored country (item 1 when
+// none is stored).  A text that is no item of the program keeps the field.
+
+class OneItemCodec final : public FieldCodec {
+public:
+    explicit OneItemCodec(std::optional<int> always, int unsetShows) : always_(always), unsetShows_(unsetShows) {}
+
+    QString show(const CellRef &cell, const QVariant &stored) const override
+    {
+        if (always_)
+            return ItemCodeText(cell.ctx.items, *always_);
+        return ItemCodeText(cell.ctx.items, unsetByte(stored) ? QVariant(unsetShows_) : stored);
+    }
+    std::optional<QVariant> store(const CellRef &cell, const QString &text) const override
+    {
+        const QString t = text.trimmed();
+        if (t.isEmpty() || !cell.ctx.items || !FindApplicable(*cell.ctx.items, QStringLiteral("text = ?"), {t}))
+            return std::nullopt;
+        const int code = cell.ctx.items->value(1).toInt();
+        return code >= 0 && code <= 254 ? std::optional<QVariant>(code) : std::nullopt;
+    }
+    bool fits(db::FieldType type) const override { return type != db::FieldType::Text; }
+
+private:
+    std::optional<int> always_;
+    int unsetShows_;
+};
+
+const OneRecordSheet &sheet811()
+{
+    static const OneRecordSheet s{
+        .table = QStringLiteral("811"),
+        .clearFirst = true,
+        .cells = {{.row = 1, .col = 0, .pos = 0, .codec = std::make_shared<OneItemCodec>(0, 0)}}};
+    return s;
+}
+
+const OneRecordSheet &sheet812()
+{
+    static const OneRecordSheet s{
+        .table = QStringLiteral("812"),
+        .cells = {{.row = 1, .col = 0, .pos = 0, .codec = std::make_shared<OneItemCodec>(std::nullopt, 1)}}};
+    return s;
+}
+
+} // namespace
+
+void SetDataOfMmc_800(RangeContext &ctx)
+{
+    switch (ctx.mmc()) {
+    case 801: LoadOneRecord(ctx, sheet801()); return;
+    case 805: case 8051: load805(ctx); return;
+    default: return;
+    }
+}
+
+void SaveDataOfMmc_800(RangeContext &ctx)
+{
+    switch (ctx.mmc()) {
+    case 801: SaveOneRecord(ctx, sheet801()); return;
+    case 805: case 8051: SaveOneRecord(ctx, sheet805(ctx)); return;
+    default: throw std::logic_error("program without a saver");
+    }
+}
+
+void SetDataOfMmc_810(RangeContext &ctx)
+{
+    switch (ctx.mmc()) {
+    case 811: LoadOneRecord(ctx, sheet811()); return;
+    case 812: LoadOneRecord(ctx, sheet812()); return;
+    default: return;
+    }
+}
+
+void SaveDataOfMmc_810(RangeContext &ctx)
+{
+    switch (ctx.mmc()) {
+    case 811: SaveOneRecord(ctx, sheet811()); return;
+    case 812: SaveOneRecord(ctx, sheet812()); return;
+    default: throw std::logic_error("program without a saver");
+    }
+}
+
+} // namespace dravin::programs

@@ -1,0 +1,172 @@
+// The sheets of programs 800-829 as a range: a populated site loaded and
+// saved unchanged keeps every table, every built program of the range the
+// tree offers opens on a new file, the cell rules refuse what the exchange
+// cannot take, and the saves keep what the sheets cannot read.
+#include "rangetest.h"
+
+#include "sheet/core/edit/checks.h"
+#include "sheet/core/edit/edithooks.h"
+
+#include <gtest/gtest.h>
+
+using namespace dravin;
+using namespace dravin::test;
+
+namespace {
+
+// The programs of the range that have their sheets so far.
+bool Built800(int mmc) { return mmc == 801 || mmc == 805 || mmc == 8051 || mmc == 811 || mmc == 812; }
+
+const QString kFixture = QStringLiteral("/tests/programs/roundtrip_800.dbt");
+
+TEST(ProgramRange800, LoadedAndSavedUnchangedLeavesEveryTable)
+{
+    for (int16_t version : {374, 375}) {
+        SCOPED_TRACE(version);
+        SheetSite site{38, version};
+        LoadSiteRows(site.program(), sourceDir() + kFixture);
+        const auto list = TreePrograms(site.layout(), Built800);
+        std::vector<int16_t> sorted = list;
+        std::sort(sorted.begin(), sorted.end());
+        // 805 belongs to the older versions, 8051 to the newer.
+        std::vector<int16_t> expected{801, version < 375 ? int16_t(805) : int16_t(8051), 811, 812};
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(sorted, expected);
+        ExpectSavedUnchanged(site, list);
+    }
+}
+
+TEST(ProgramRange800, OpensLaidOutAndSavesOnANewSiteFile)
+{
+    SheetSite site{38};
+    ExpectOpensOnNewFile(site, Built800);
+}
+
+// --- Cell rules: what is typed, whether it stands, the message, the text after.
+struct RuleCase {
+    const char *name;
+    int16_t mmc;
+    int16_t version;
+    int row;
+    int col;
+    const char *typed;
+    bool accepted;
+    QString (*message)();    // the message shown (null: none)
+    const char *after;       // the cell's text after the edit
+    std::optional<dialogs::Answer> answer = std::nullopt;
+};
+
+QString shortCode() { return app::GetLangText(2033) + QStringLiteral(" (4) ") + app::GetLangText(2034); }
+QString longCode() { return sheet::OverLengthQuestion(QStringLiteral(" (4) ")); }
+QString upTo9() { return sheet::RangeMessage(0, 9); }
+QString upTo20() { return sheet::RangeMessage(0, 20); }
+QString upTo7() { return sheet::RangeMessage(0, 7); }
+
+class Rules800 : public ::testing::TestWithParam<RuleCase> {};
+
+TEST_P(Rules800, TypedCellStandsOrIsRefused)
+{
+    const RuleCase &c = GetParam();
+    SheetSite site{38, c.version};
+    sheet::ScopedEditHooks hooks;
+    hooks->pickList = [](const QStringList &, QWidget *) { return QString(); };
+    LoadSiteRows(site.program(), sourceDir() + kFixture);
+    OpenProgram(site, c.mmc);
+    const QString before = site.grdForm.textMatrix(c.row, c.col);
+    if (c.answer)
+        site.dialogs->answers.push_back(*c.answer);
+    const auto result = TypeIntoCell(site, c.mmc, c.row, c.col, QString::fromUtf8(c.typed));
+    EXPECT_EQ(result, c.accepted ? sheet::CellTextResult::Accepted : sheet::CellTextResult::Refused);
+    EXPECT_EQ(site.messages(), c.message ? QStringList{c.message()} : QStringList{});
+    EXPECT_EQ(site.grdForm.textMatrix(c.row, c.col), c.after ? QString::fromUtf8(c.after) : before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Programs, Rules800,
+    ::testing::Values(
+        // 801: a pass code of exactly four characters.
+        RuleCase{"Code801Four", 801, 375, 1, 0, "1234", true, nullptr, "1234"},
+        RuleCase{"Code801Short", 801, 375, 1, 0, "123", false, shortCode, nullptr},
+        RuleCase{"Code801LongCut", 801, 375, 1, 0, "12345", true, longCode,
+                 "1234", dialogs::Answer::Yes},
+        RuleCase{"Code801LongKept", 801, 375, 1, 0, "12345", false,
+                 longCode, nullptr, dialogs::Answer::No},
+        // 805, 8051: number rows 0-9; the last row 0-7 (row 76) or 0-20 (row 79).
+        RuleCase{"Number8051InRange", 8051, 375, 65, 2, "9", true, nullptr, "9"},
+        RuleCase{"Number8051Above", 8051, 375, 65, 2, "10", false, upTo9, nullptr},
+        RuleCase{"Row76Of8051NotLast", 8051, 375, 76, 2, "10", false, upTo9, nullptr},
+        RuleCase{"LastRow79Of8051", 8051, 375, 79, 2, "20", true, nullptr, "20"},
+        RuleCase{"LastRow79Of8051Above", 8051, 375, 79, 2, "21", false, upTo20, nullptr},
+        RuleCase{"LastRow76Of805", 805, 374, 76, 2, "7", true, nullptr, "7"},
+        RuleCase{"LastRow76Of805Above", 805, 374, 76, 2, "8", false, upTo7, nullptr},
+        RuleCase{"ItemRow8051NoRule", 8051, 375, 1, 2, "On", true, nullptr, "On"}),
+    [](const ::testing::TestParamInfo<RuleCase> &info) { return std::string(info.param.name); });
+
+// --- What a save keeps: a small site, cells typed, one table read back.
+struct KeepCase {
+    const char *name;
+    int16_t mmc;
+    int16_t kind;
+    const char *site;
+    std::vector<std::tuple<int, int, const char *>> typed;
+    const char *table;
+    QStringList rows;
+};
+
+QString options(std::initializer_list<std::pair<int, const char *>> set, int count = 80)
+{
+    QStringList v;
+    for (int i = 0; i < count; ++i)
+        v << QStringLiteral("0");
+    for (const auto &[i, x] : set)
+        v[i] = QString::fromUtf8(x);
+    return v.join(u'|');
+}
+
+const std::string kOptions = "append 8051\nrows\n" + options({{76, "1"}, {77, "3"}}).toStdString() + "\nend\n";
+
+class Keeps800 : public ::testing::TestWithParam<KeepCase> {};
+
+TEST_P(Keeps800, SaveStoresOrKeeps)
+{
+    const KeepCase &c = GetParam();
+    SheetSite site{c.kind};
+    LoadSiteText(site, c.site);
+    programs::SheetSelection sel{c.mmc, 0, 0};
+    programs::BuildSheet(site.env, sel);
+    for (const auto &[r, col, text] : c.typed)
+        site.grdForm.setTextMatrix(r, col, QString::fromUtf8(text));
+    ASSERT_TRUE(programs::SaveDataForEachMMC(site.env, sel)) << site.messages().join(u'\n').toStdString();
+    EXPECT_EQ(site.rowsOf(site.program(), QString::fromLatin1(c.table)), c.rows);
+    // The pass code never reaches a message.
+    for (const QString &m : site.messages())
+        EXPECT_FALSE(m.contains(QStringLiteral("4321"))) << m.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Programs, Keeps800,
+    ::testing::Values(
+        // 801: the mask or an emptied cell keeps the stored code; nothing
+        // built in is ever stored.
+        KeepCase{"Code801MaskKeeps", 801, 38, "append 801\nrows\n4321\nend\n", {{1, 0, "****"}}, "801", {"4321"}},
+        KeepCase{"Code801EmptiedKeeps", 801, 38, "append 801\nrows\n4321\nend\n", {{1, 0, ""}}, "801", {"4321"}},
+        KeepCase{"Code801EmptyTableEmptyCell", 801, 38, "", {{1, 0, ""}}, "801", {"\\N"}},
+        KeepCase{"Code801OnlyFirstRecordEdited", 801, 38, "append 801\nrows\n4321\n1111\nend\n", {{1, 0, "5678"}},
+                 "801", {"5678", "1111"}},
+        // 8051: an item of another row's offset would be a negative code:
+        // the field keeps its value; a number beyond a byte keeps it too.
+        KeepCase{"Row78ItemBelowOffsetKeeps", 8051, 38, kOptions.c_str(), {{78, 2, "DTMF"}}, "8051",
+                 {options({{76, "1"}, {77, "3"}})}},
+        KeepCase{"Row77ItemOfRow78Keeps", 8051, 38, kOptions.c_str(), {{77, 2, "+6 dB"}}, "8051",
+                 {options({{76, "1"}, {77, "3"}})}},
+        KeepCase{"NumberBeyondByteKeeps", 8051, 38, kOptions.c_str(), {{79, 2, "300"}}, "8051",
+                 {options({{76, "1"}, {77, "3"}})}},
+        // One mapping on every kind: row 18 is field 17 on kind 17 as well.
+        KeepCase{"Kind17RowIsItsField", 8051, 17, kOptions.c_str(), {{18, 2, "On"}}, "8051",
+                 {options({{17, "1"}, {76, "1"}, {77, "3"}})}},
+        // 812: a name that is no country keeps the stored code.
+        KeepCase{"Country812UnknownKeeps", 812, 38, "append 812\nrows\n3|9\nend\n", {{1, 0, "Atlantis"}}, "812",
+                 {"3|9"}}),
+    [](const ::testing::TestParamInfo<KeepCase> &info) { return std::string(info.param.name); });
+
+} // namespace
