@@ -3,12 +3,15 @@
 #include "sheet/core/edit/checks.h"
 #include "sheet/core/edit/editcontext.h"
 #include "sheet/core/kit/cellrules.h"
+#include "sheet/core/kit/cells.h"
 #include "sheet/core/kit/codecs.h"
+#include "sheet/core/kit/keyed.h"
 #include "sheet/core/kit/onerecord.h"
 
 #include "core/language.h"
 #include "platform/dialogs/dialogs.h"
 
+#include <algorithm>
 #include <memory>
 
 namespace dravin::programs {
@@ -198,6 +201,129 @@ bool afterEdit805(sheet::EditContext &ctx, int row, int col)
 const bool rules805 = RegisterProgramRules(805, {.afterEdit = afterEdit805});
 const bool rules8051 = RegisterProgramRules(8051, {.afterEdit = afterEdit805});
 
+// --- 804: the settings of the I/O ports, one record per port keyed by
+// `ioport`, sheet row r standing for port r - 1 and field c shown in column
+// c.  Columns 1-5 and 7 are item codes (each with its column's offset),
+// columns 6 and 8 plain numbers.  An unset field (255; -32768 in field 8)
+// shows the column's default text for the row.  A blank cell stores the
+// unset value, in field 8 of a row whose column 1 shows "SMDR" 300.
+
+constexpr int kIoOffsets[] = {-1, 0, 40, 43, 55, 59, -1, 70, -1};
+
+class IoPortCodec final : public FieldCodec {
+public:
+    IoPortCodec(int row, int col) : row_(row), col_(col) {}
+
+    QString show(const CellRef &cell, const QVariant &stored) const override
+    {
+        const bool unset = stored.isNull() || stored.toInt() == (col_ == 8 ? -32768 : 255);
+        if (unset)
+            return defaultText(cell);
+        if (kIoOffsets[col_] >= 0)
+            return ItemCodeText(cell.ctx.items, stored, kIoOffsets[col_]);
+        return QString::number(stored.toInt());
+    }
+    std::optional<QVariant> store(const CellRef &cell, const QString &text) const override
+    {
+        const QString t = text.trimmed();
+        if (t.isEmpty()) {
+            if (col_ != 8)
+                return QVariant(255);
+            QString kind;
+            Try([&] { kind = cell.ctx.grid.textMatrix(row_, 1).trimmed(); });
+            return QVariant(kind == QLatin1String("SMDR") ? 300 : -32768);
+        }
+        if (kIoOffsets[col_] >= 0) {
+            if (!cell.ctx.items || !FindApplicable(*cell.ctx.items, QStringLiteral("text = ?"), {t}))
+                return std::nullopt;
+            const int code = cell.ctx.items->value(1).toInt() - kIoOffsets[col_];
+            return code >= 0 && code <= 254 ? std::optional<QVariant>(code) : std::nullopt;
+        }
+        const auto v = typedNumber(t);
+        if (!v)
+            return std::nullopt;
+        const bool fits = col_ == 8 ? (*v >= -32767 && *v <= 32767) : (*v >= 0 && *v <= 254);
+        return fits ? std::optional<QVariant>(*v) : std::nullopt;
+    }
+    QString fallback(const CellRef &cell) const override { return defaultText(cell); }
+    bool fits(db::FieldType type) const override { return type != db::FieldType::Text; }
+
+private:
+    QString defaultText(const CellRef &cell) const
+    {
+        return cell.ctx.defaults ? app::GetDefaultText(*cell.ctx.defaults, static_cast<int16_t>(col_), 1,
+                                                       static_cast<int16_t>(row_), true)
+                                 : QString();
+    }
+    int row_;
+    int col_;
+};
+
+// The grid's rows for the system kind: kinds 1-8 keep the layout's rows
+// only when the card of id 41 is in the card map.
+int ioRows(RangeContext &ctx)
+{
+    const int kind = ctx.state.SystemKind;
+    if (kind >= 1 && kind <= 8) {
+        bool card41 = false;
+        Try([&] {
+            card41 = ctx.program.openRecordset(QStringLiteral("SELECT * FROM \"999\" WHERE card_id = ?"), {41})
+                         ->recordCount() > 0;
+        });
+        return card41 ? ctx.grid.rows() : 4;
+    }
+    if ((kind >= 13 && kind <= 16) || (kind >= 30 && kind <= 37))
+        return 4;
+    if (kind == 17 || kind == 18)
+        return 2;
+    return 3;
+}
+
+QString ioLabel(RangeContext &ctx, int row)
+{
+    const int kind = ctx.state.SystemKind;
+    if (kind >= 30 && kind <= 37)
+        return QString::number(row == ctx.grid.rows() - 1 ? row + 2 : row + 1);
+    return QString::number(row);
+}
+
+int ioCols(RangeContext &ctx) { return std::min(ctx.grid.cols(), 9); }
+
+void load804(RangeContext &ctx)
+{
+    grid::SheetGrid &g = ctx.grid;
+    Try([&] { g.setRows(ioRows(ctx)); });
+    Try([&] { g.clear(grid::ClearWhere::Scrollable, grid::ClearWhat::Text); });
+    std::unique_ptr<KeyedTable> table;
+    Try([&] { table = std::make_unique<KeyedTable>(ctx.program, QStringLiteral("804"), QStringList{"ioport"}); });
+    CodecMemo memo;
+    for (int r = g.fixedRows(); r < g.rows(); ++r) {
+        Try([&] { g.setTextMatrix(r, 0, ioLabel(ctx, r)); });
+        const bool found = table && table->seek({r - 1});
+        for (int c = std::max(1, g.fixedCols()); c < ioCols(ctx); ++c) {
+            QVariant v;
+            if (found)
+                Try([&] { v = table->rs().value(c); });
+            const IoPortCodec codec(r, c);
+            ShowCell(ctx, r, c, codec, v);
+        }
+    }
+}
+
+void save804(RangeContext &ctx)
+{
+    grid::SheetGrid &g = ctx.grid;
+    KeyedTable table(ctx.program, QStringLiteral("804"), {QStringLiteral("ioport")});
+    for (int r = g.fixedRows(); r < g.rows(); ++r) {
+        const bool existing = table.editOrAdd({r - 1});
+        for (int c = std::max(1, g.fixedCols()); c < ioCols(ctx); ++c) {
+            const IoPortCodec codec(r, c);
+            StoreCell(ctx, table.rs(), existing, c, r, c, codec);
+        }
+        table.update();
+    }
+}
+
 // --- 811, 812: one item code in cell (1, 0).  811 is a command: it always
 // opens on its first choice; 812 shows the stored country (item 1 when
 // none is stored).  A text that is no item of the program keeps the field.
@@ -250,6 +376,7 @@ void SetDataOfMmc_800(RangeContext &ctx)
 {
     switch (ctx.mmc()) {
     case 801: LoadOneRecord(ctx, sheet801()); return;
+    case 804: load804(ctx); return;
     case 805: case 8051: load805(ctx); return;
     default: return;
     }
@@ -259,6 +386,7 @@ void SaveDataOfMmc_800(RangeContext &ctx)
 {
     switch (ctx.mmc()) {
     case 801: SaveOneRecord(ctx, sheet801()); return;
+    case 804: save804(ctx); return;
     case 805: case 8051: SaveOneRecord(ctx, sheet805(ctx)); return;
     default: throw std::logic_error("program without a saver");
     }

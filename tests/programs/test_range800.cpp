@@ -15,7 +15,7 @@ using namespace dravin::test;
 namespace {
 
 // The programs of the range that have their sheets so far.
-bool Built800(int mmc) { return mmc == 801 || mmc == 805 || mmc == 8051 || mmc == 811 || mmc == 812; }
+bool Built800(int mmc) { return mmc == 801 || mmc == 804 || mmc == 805 || mmc == 8051 || mmc == 811 || mmc == 812; }
 
 const QString kFixture = QStringLiteral("/tests/programs/roundtrip_800.dbt");
 
@@ -29,7 +29,7 @@ TEST(ProgramRange800, LoadedAndSavedUnchangedLeavesEveryTable)
         std::vector<int16_t> sorted = list;
         std::sort(sorted.begin(), sorted.end());
         // 805 belongs to the older versions, 8051 to the newer.
-        std::vector<int16_t> expected{801, version < 375 ? int16_t(805) : int16_t(8051), 811, 812};
+        std::vector<int16_t> expected{801, 804, version < 375 ? int16_t(805) : int16_t(8051), 811, 812};
         std::sort(expected.begin(), expected.end());
         EXPECT_EQ(sorted, expected);
         ExpectSavedUnchanged(site, list);
@@ -164,9 +164,29 @@ INSTANTIATE_TEST_SUITE_P(
         // One mapping on every kind: row 18 is field 17 on kind 17 as well.
         KeepCase{"Kind17RowIsItsField", 8051, 17, kOptions.c_str(), {{18, 2, "On"}}, "8051",
                  {options({{17, "1"}, {76, "1"}, {77, "3"}})}},
+        // 804: an emptied timeout stores -32768 (300 only on an SMDR row),
+        // an emptied code 255, never a default text.
+        KeepCase{"IoTimeoutBlankOtherRow", 804, 38, "append 804\nrows\n0|0|2|1|0|0|66|0|45\nend\n",
+                 {{1, 8, ""}, {1, 2, ""}}, "804", {"0|0|255|1|0|0|66|0|-32768", "1|0|2|1|0|0|60|0|0"}},
         // 812: a name that is no country keeps the stored code.
         KeepCase{"Country812UnknownKeeps", 812, 38, "append 812\nrows\n3|9\nend\n", {{1, 0, "Atlantis"}}, "812",
                  {"3|9"}}),
     [](const ::testing::TestParamInfo<KeepCase> &info) { return std::string(info.param.name); });
+
+// 804: the number of I/O ports and their labels by system kind.
+TEST(ProgramRange800, IoPortRowsAndLabelsByKind)
+{
+    struct Case {
+        int16_t kind;
+        QStringList labels;
+    };
+    for (const Case &c : {Case{38, {"1", "2"}}, Case{17, {"1"}}, Case{33, {"2", "3", "5"}}, Case{14, {"1", "2", "3"}},
+                          Case{3, {"1", "2", "3"}}}) {
+        SCOPED_TRACE(c.kind);
+        SheetSite site{c.kind};
+        OpenProgram(site, 804);
+        EXPECT_EQ(SheetSite::column(site.grdForm, 0), c.labels);
+    }
+}
 
 } // namespace
