@@ -324,6 +324,115 @@ void save804(RangeContext &ctx)
     }
 }
 
+// --- 816: a switch in the group selector (field 0: entry 1 for any value
+// but Null, 255 and 0) and per sheet row r a pair of choices packed in field
+// r, the low nibble in column 2 and the high nibble in column 3.  Rows 4, 5
+// and 10 are hidden and their fields kept.  An unset pair shows the default
+// texts of the row.
+
+bool hidden816(int row) { return row == 4 || row == 5 || row == 10; }
+
+int switchIndex(const QVariant &v) { return v.isNull() || v.toInt() == 255 || v.toInt() == 0 ? 0 : 1; }
+
+// The texts a stored pair shows in columns 2 and 3.
+std::pair<QString, QString> pairTexts(RangeContext &ctx, int row, const QVariant &v)
+{
+    if (unsetByte(v)) {
+        auto dflt = [&](int col) {
+            QString t;
+            if (ctx.defaults)
+                Try([&] { t = app::GetDefaultText(*ctx.defaults, static_cast<int16_t>(row), static_cast<int16_t>(col), 1, false); });
+            return t;
+        };
+        return {dflt(2), dflt(3)};
+    }
+    const int b = v.toInt();
+    return {ItemCodeText(ctx.items, b % 16), ItemCodeText(ctx.items, (b / 16) % 16)};
+}
+
+std::unique_ptr<db::Recordset> open816(RangeContext &ctx)
+{
+    return ctx.program.openRecordset(QStringLiteral("SELECT * FROM \"816\""));
+}
+
+QVariant field816(db::Recordset *rs, int pos)
+{
+    QVariant v;
+    if (rs && rs->recordCount() > 0 && pos < rs->fieldCount())
+        Try([&] { v = rs->value(pos); });
+    return v;
+}
+
+void load816(RangeContext &ctx)
+{
+    grid::SheetGrid &g = ctx.grid;
+    std::unique_ptr<db::Recordset> rs;
+    Try([&] { rs = open816(ctx); });
+    const bool found = rs && rs->recordCount() > 0;
+    // Showing the stored switch is no choice of the user's: no refill.
+    Try([&] { ctx.env.cboGroup.showListIndex(found ? switchIndex(field816(rs.get(), 0)) : 1); });
+    for (int r = g.fixedRows(); r < g.rows(); ++r) {
+        Try([&] { g.setTextMatrix(r, 0, QString::number(3 + (r - 1) / 5)); });
+        Try([&] { g.setTextMatrix(r, 1, QString::number((r - 1) % 5)); });
+        const auto [low, high] = pairTexts(ctx, r, field816(rs.get(), r));
+        Try([&] { g.setTextMatrix(r, 2, low); });
+        Try([&] { g.setTextMatrix(r, 3, high); });
+    }
+    Try([&] { g.setRowHeightMin(0); });
+    for (int r : {4, 5, 10})
+        if (r < g.rows())
+            Try([&] { g.setRowHeight(r, 0); });
+}
+
+// The item id of a choice that fits a nibble; nullopt for a text no item
+// carries or an id above 15.
+std::optional<int> nibbleOf(RangeContext &ctx, const QString &text)
+{
+    const QString t = text.trimmed();
+    if (t.isEmpty() || !ctx.items || !FindApplicable(*ctx.items, QStringLiteral("text = ?"), {t}))
+        return std::nullopt;
+    const int id = ctx.items->value(1).toInt();
+    return id >= 0 && id <= 15 ? std::optional<int>(id) : std::nullopt;
+}
+
+void save816(RangeContext &ctx)
+{
+    grid::SheetGrid &g = ctx.grid;
+    auto rs = open816(ctx);
+    const bool existing = rs->recordCount() > 0;
+    QVariantList loaded;
+    for (int i = 0; i < rs->fieldCount(); ++i)
+        loaded << (existing ? rs->value(i) : QVariant());
+    if (existing) {
+        rs->moveFirst();
+        rs->edit();
+    } else {
+        rs->addNew();
+    }
+    const int index = ctx.env.cboGroup.listIndex() == 1 ? 1 : 0;
+    if (!existing || index != switchIndex(loaded.value(0)))
+        rs->setValue(0, index);
+    for (int r = g.fixedRows(); r < g.rows() && r < rs->fieldCount(); ++r) {
+        if (hidden816(r)) {
+            if (!existing)
+                rs->setValue(r, 255);
+            continue;
+        }
+        const QString lowText = g.textMatrix(r, 2).trimmed();
+        const QString highText = g.textMatrix(r, 3).trimmed();
+        const auto shown = pairTexts(ctx, r, loaded.value(r));
+        if (existing && lowText == shown.first.trimmed() && highText == shown.second.trimmed())
+            continue;   // unchanged: the stored byte stays
+        const auto low = nibbleOf(ctx, lowText);
+        const auto high = nibbleOf(ctx, highText);
+        if (low && high)
+            rs->setValue(r, *high * 16 + *low);
+        else if (!existing)
+            rs->setValue(r, 255);
+    }
+    rs->update();
+}
+
 // --- 811, 812: one item code in cell (1, 0).  811 is a command: it always
 // opens on its first choice; 812 shows the stored country (item 1 when
 // none is stored).  A text that is no item of the program keeps the field.
@@ -397,6 +506,7 @@ void SetDataOfMmc_810(RangeContext &ctx)
     switch (ctx.mmc()) {
     case 811: LoadOneRecord(ctx, sheet811()); return;
     case 812: LoadOneRecord(ctx, sheet812()); return;
+    case 816: load816(ctx); return;
     default: return;
     }
 }
@@ -406,6 +516,7 @@ void SaveDataOfMmc_810(RangeContext &ctx)
     switch (ctx.mmc()) {
     case 811: SaveOneRecord(ctx, sheet811()); return;
     case 812: SaveOneRecord(ctx, sheet812()); return;
+    case 816: save816(ctx); return;
     default: throw std::logic_error("program without a saver");
     }
 }

@@ -15,7 +15,7 @@ using namespace dravin::test;
 namespace {
 
 // The programs of the range that have their sheets so far.
-bool Built800(int mmc) { return mmc == 801 || mmc == 804 || mmc == 805 || mmc == 8051 || mmc == 811 || mmc == 812; }
+bool Built800(int mmc) { return mmc == 801 || mmc == 804 || mmc == 816 || mmc == 805 || mmc == 8051 || mmc == 811 || mmc == 812; }
 
 const QString kFixture = QStringLiteral("/tests/programs/roundtrip_800.dbt");
 
@@ -29,7 +29,7 @@ TEST(ProgramRange800, LoadedAndSavedUnchangedLeavesEveryTable)
         std::vector<int16_t> sorted = list;
         std::sort(sorted.begin(), sorted.end());
         // 805 belongs to the older versions, 8051 to the newer.
-        std::vector<int16_t> expected{801, 804, version < 375 ? int16_t(805) : int16_t(8051), 811, 812};
+        std::vector<int16_t> expected{801, 804, version < 375 ? int16_t(805) : int16_t(8051), 811, 812, 816};
         std::sort(expected.begin(), expected.end());
         EXPECT_EQ(sorted, expected);
         ExpectSavedUnchanged(site, list);
@@ -172,6 +172,51 @@ INSTANTIATE_TEST_SUITE_P(
         KeepCase{"Country812UnknownKeeps", 812, 38, "append 812\nrows\n3|9\nend\n", {{1, 0, "Atlantis"}}, "812",
                  {"3|9"}}),
     [](const ::testing::TestParamInfo<KeepCase> &info) { return std::string(info.param.name); });
+
+// 816: the switch shows in the selector without a refill; a save stores
+// the entry only when the user chose another one.
+TEST(ProgramRange800, SwitchOf816InTheSelector)
+{
+    struct Case {
+        const char *stored;    // field 0; null: an empty table
+        int shown;
+        int chosen;            // -1: left as shown
+        const char *saved;     // field 0 after the save
+    };
+    for (const Case &c : {Case{"0", 0, -1, "0"}, Case{"255", 0, -1, "255"}, Case{"\\N", 0, -1, "\\N"},
+                          Case{"7", 1, -1, "7"}, Case{"7", 1, 0, "0"}, Case{"255", 0, 1, "1"}, Case{nullptr, 1, -1, "1"}}) {
+        SCOPED_TRACE(c.stored ? c.stored : "empty");
+        SheetSite site{38};
+        if (c.stored)
+            LoadSiteText(site, (std::string("append 816\nrows\n") + c.stored + "\nend\n").c_str());
+        int clicks = 0;
+        QObject::connect(&site.env.cboGroup, &sheet::SelectorModel::Click, [&clicks] { ++clicks; });
+        programs::SheetSelection sel{816, 0, 0};
+        programs::BuildSheet(site.env, sel);
+        EXPECT_EQ(site.env.cboGroup.listIndex(), c.shown);
+        EXPECT_EQ(clicks, 0);
+        if (c.chosen >= 0)
+            site.env.cboGroup.showListIndex(c.chosen);
+        ASSERT_TRUE(programs::SaveDataForEachMMC(site.env, sel)) << site.messages().join(u'\n').toStdString();
+        EXPECT_EQ(site.rowsOf(site.program(), QStringLiteral("816")).value(0).section(u'|', 0, 0), QString::fromUtf8(c.saved));
+    }
+}
+
+// 816: an item whose id does not fit a nibble (a layout with more than 16
+// choices) is not stored: the pair keeps its byte.
+TEST(ProgramRange800, PairOf816KeepsItsByteForAnIdAbove15)
+{
+    SheetSite site{38};
+    AddRows(site.layout(), QStringLiteral("item_english"),
+            QStringLiteral("816|16|Choice 16|\\N|") + QString(50, u'1') + u'|' + QString(40, u'1') + QStringLiteral("|0000099999"));
+    LoadSiteText(site, "append 816\nrows\n1|33|16\nend\n");
+    programs::SheetSelection sel{816, 0, 0};
+    programs::BuildSheet(site.env, sel);
+    site.grdForm.setTextMatrix(1, 2, QStringLiteral("Choice 16"));
+    site.grdForm.setTextMatrix(2, 3, QStringLiteral("Choice 3"));
+    ASSERT_TRUE(programs::SaveDataForEachMMC(site.env, sel)) << site.messages().join(u'\n').toStdString();
+    EXPECT_EQ(site.rowsOf(site.program(), QStringLiteral("816")).value(0).section(u'|', 0, 2), QStringLiteral("1|33|48"));
+}
 
 // 804: the number of I/O ports and their labels by system kind.
 TEST(ProgramRange800, IoPortRowsAndLabelsByKind)
