@@ -78,7 +78,7 @@ const RouteCase kRoutes[] = {
     {{{730, 739}}, false, RANGE(730)},
     {{{740, 749}}, false, RANGE(740)},
     {{{750, 799}, {7511, 7511}, {7531, 7531}}, false, RANGE(750)},
-    {{{801, 801}, {804, 805}, {8051, 8051}}, false, {"SetDataOfMmc_800", "SaveDataOfMmc_800", &SetDataOfMmc_800, &SaveDataOfMmc_800}},
+    {{{801, 802}, {804, 805}, {8051, 8051}}, false, {"SetDataOfMmc_800", "SaveDataOfMmc_800", &SetDataOfMmc_800, &SaveDataOfMmc_800}},
     {{{800, 809}, {8051, 8051}, {8071, 8071}}, false, RANGE(800)},
     {{{811, 812}, {816, 816}}, false, {"SetDataOfMmc_810", "SaveDataOfMmc_810", &SetDataOfMmc_810, &SaveDataOfMmc_810}},
     {{{810, 829}, {8201, 8202}}, false, RANGE(810)},

@@ -12,6 +12,7 @@
 #include "platform/dialogs/dialogs.h"
 
 #include <algorithm>
+#include <map>
 #include <memory>
 
 namespace dravin::programs {
@@ -200,6 +201,106 @@ bool afterEdit805(sheet::EditContext &ctx, int row, int col)
 
 const bool rules805 = RegisterProgramRules(805, {.afterEdit = afterEdit805});
 const bool rules8051 = RegisterProgramRules(8051, {.afterEdit = afterEdit805});
+
+// --- 802: per tenant, the level of each program of the list (an item code
+// of 802; code 1 in tenant1 offers the program to the ADMIN user mode), the
+// programs of one hundred at a time chosen in the group selector.  A
+// program and its sub-program are a row each, keyed by their own numbers
+// (a sub-program counts under its parent's hundred).  An unset level shows
+// the program's default level: 1 when its tree row has flag bit 16, else 0.
+
+class LevelCodec final : public FieldCodec {
+public:
+    explicit LevelCodec(int defaultLevel) : default_(defaultLevel) {}
+    QString show(const CellRef &cell, const QVariant &stored) const override
+    {
+        return ItemCodeText(cell.ctx.items, unsetByte(stored) ? QVariant(default_) : stored);
+    }
+    std::optional<QVariant> store(const CellRef &cell, const QString &text) const override
+    {
+        const QString t = text.trimmed();
+        if (t.isEmpty() || !cell.ctx.items || !FindApplicable(*cell.ctx.items, QStringLiteral("text = ?"), {t}))
+            return std::nullopt;
+        const int code = cell.ctx.items->value(1).toInt();
+        return code >= 0 && code <= 254 ? std::optional<QVariant>(code) : std::nullopt;
+    }
+    bool fits(db::FieldType type) const override { return type != db::FieldType::Text; }
+
+private:
+    int default_;
+};
+
+// The first number of the chosen hundred; nullopt (every program) when the
+// selector has no such entry.
+std::optional<int> hundredOf(RangeContext &ctx)
+{
+    bool ok = false;
+    const int first = ctx.env.cboGroup.list(ctx.group()).trimmed().toInt(&ok);
+    return ok ? std::optional<int>(first) : std::nullopt;
+}
+
+// The programs of the list in the chosen hundred, each number once, with
+// its default level.
+std::vector<std::pair<int, int>> programs802(RangeContext &ctx)
+{
+    const auto first = hundredOf(ctx);
+    std::vector<std::pair<int, int>> out;
+    for (const app::MmcListEntry &e : ctx.state.MmcList) {
+        const int n = e.mmc_no >= 1000 ? e.mmc_no / 10 : e.mmc_no;
+        if (first && (n < *first || n > *first + 99))
+            continue;
+        if (std::none_of(out.begin(), out.end(), [&e](const auto &p) { return p.first == e.mmc_no; }))
+            out.push_back({e.mmc_no, e.flag16 ? 1 : 0});
+    }
+    return out;
+}
+
+int levelField(RangeContext &ctx) { return ctx.tenant() == 1 ? 2 : 1; }
+
+void load802(RangeContext &ctx)
+{
+    grid::SheetGrid &g = ctx.grid;
+    Try([&] { g.clear(grid::ClearWhere::Scrollable, grid::ClearWhat::Text); });
+    std::unique_ptr<KeyedTable> table;
+    Try([&] { table = std::make_unique<KeyedTable>(ctx.program, QStringLiteral("802"), QStringList{"mmc_no"}); });
+    const auto list = programs802(ctx);
+    Try([&] { g.setRows(g.fixedRows() + static_cast<int>(list.size())); });
+    int r = g.fixedRows();
+    for (const auto &[mmc, level] : list) {
+        QVariant v;
+        if (table && table->seek({QString::number(mmc)}))
+            Try([&] { v = table->rs().value(levelField(ctx)); });
+        Try([&] { g.setTextMatrix(r, 0, QString::number(mmc)); });
+        ShowCell(ctx, r, 1, LevelCodec(level), v);
+        ++r;
+    }
+}
+
+// Only the chosen tenant's column of each shown program is written, in
+// place; a program without a record gets one only when its level was changed.
+void save802(RangeContext &ctx)
+{
+    grid::SheetGrid &g = ctx.grid;
+    KeyedTable table(ctx.program, QStringLiteral("802"), {QStringLiteral("mmc_no")});
+    std::map<int, int> defaults;
+    for (const auto &[mmc, level] : programs802(ctx))
+        defaults[mmc] = level;
+    const int field = levelField(ctx);
+    for (int r = g.fixedRows(); r < g.rows(); ++r) {
+        const QString m = g.textMatrix(r, 0).trimmed();
+        if (m.isEmpty())
+            continue;
+        const LevelCodec codec(defaults.count(m.toInt()) ? defaults[m.toInt()] : 0);
+        const bool existing = table.seek({m});
+        const QVariant loaded = existing ? table.rs().value(field) : QVariant();
+        const auto value = CellValue(ctx, r, 1, codec, &loaded);
+        if (!value)
+            continue;
+        table.editOrAdd({m});
+        table.rs().setValue(field, *value);
+        table.update();
+    }
+}
 
 // --- 804: the settings of the I/O ports, one record per port keyed by
 // `ioport`, sheet row r standing for port r - 1 and field c shown in column
@@ -485,6 +586,7 @@ void SetDataOfMmc_800(RangeContext &ctx)
 {
     switch (ctx.mmc()) {
     case 801: LoadOneRecord(ctx, sheet801()); return;
+    case 802: load802(ctx); return;
     case 804: load804(ctx); return;
     case 805: case 8051: load805(ctx); return;
     default: return;
@@ -495,6 +597,7 @@ void SaveDataOfMmc_800(RangeContext &ctx)
 {
     switch (ctx.mmc()) {
     case 801: SaveOneRecord(ctx, sheet801()); return;
+    case 802: save802(ctx); return;
     case 804: save804(ctx); return;
     case 805: case 8051: SaveOneRecord(ctx, sheet805(ctx)); return;
     default: throw std::logic_error("program without a saver");

@@ -7,6 +7,8 @@
 #include "sheet/core/edit/checks.h"
 #include "sheet/core/edit/edithooks.h"
 
+#include "core/programlist.h"
+
 #include <gtest/gtest.h>
 
 using namespace dravin;
@@ -15,7 +17,7 @@ using namespace dravin::test;
 namespace {
 
 // The programs of the range that have their sheets so far.
-bool Built800(int mmc) { return mmc == 801 || mmc == 804 || mmc == 816 || mmc == 805 || mmc == 8051 || mmc == 811 || mmc == 812; }
+bool Built800(int mmc) { return mmc == 801 || mmc == 802 || mmc == 804 || mmc == 816 || mmc == 805 || mmc == 8051 || mmc == 811 || mmc == 812; }
 
 const QString kFixture = QStringLiteral("/tests/programs/roundtrip_800.dbt");
 
@@ -29,7 +31,7 @@ TEST(ProgramRange800, LoadedAndSavedUnchangedLeavesEveryTable)
         std::vector<int16_t> sorted = list;
         std::sort(sorted.begin(), sorted.end());
         // 805 belongs to the older versions, 8051 to the newer.
-        std::vector<int16_t> expected{801, 804, version < 375 ? int16_t(805) : int16_t(8051), 811, 812, 816};
+        std::vector<int16_t> expected{801, 802, 804, version < 375 ? int16_t(805) : int16_t(8051), 811, 812, 816};
         std::sort(expected.begin(), expected.end());
         EXPECT_EQ(sorted, expected);
         ExpectSavedUnchanged(site, list);
@@ -216,6 +218,49 @@ TEST(ProgramRange800, PairOf816KeepsItsByteForAnIdAbove15)
     site.grdForm.setTextMatrix(2, 3, QStringLiteral("Choice 3"));
     ASSERT_TRUE(programs::SaveDataForEachMMC(site.env, sel)) << site.messages().join(u'\n').toStdString();
     EXPECT_EQ(site.rowsOf(site.program(), QStringLiteral("816")).value(0).section(u'|', 0, 2), QStringLiteral("1|33|48"));
+}
+
+// 802: the programs of the chosen hundred with the tenant's level; a save
+// writes only that tenant's column, in place, and adds a record only for a
+// level that was changed.
+TEST(ProgramRange800, LevelsOf802ByTenantAndHundred)
+{
+    SheetSite site{38};
+    LoadSiteText(site, "append 802\nrows\n801|1|0\n804|0|255\n8051|\\N|1\nend\n");
+    app::MakeMmcList(app::ListSheets, site.st->MmcList);
+    auto open = [&site](int16_t tenant) {
+        programs::SheetSelection sel{802, tenant, 0};
+        programs::BuildSheet(site.env, sel);
+        const int index = static_cast<int>(site.env.cboGroup.entries().indexOf(QStringLiteral("800")));
+        EXPECT_GE(index, 0);
+        site.env.cboGroup.setListIndex(index);
+        sel.group = static_cast<int16_t>(index);
+        programs::SetDataForEachMMC(site.env, sel);
+        return sel;
+    };
+    auto level = [&site](const char *mmc) {
+        const int r = site.grdForm.findRow(QString::fromUtf8(mmc), -1, 0);
+        return r > 0 ? site.grdForm.textMatrix(r, 1) : QStringLiteral("(no row)");
+    };
+    auto sel = open(0);
+    QStringList numbers = SheetSite::column(site.grdForm, 0);
+    EXPECT_TRUE(numbers.contains(QStringLiteral("8051")));
+    EXPECT_FALSE(numbers.contains(QStringLiteral("724")));
+    EXPECT_EQ(numbers.removeDuplicates(), 0);
+    EXPECT_EQ(level("801"), QStringLiteral("Admin Allowed"));
+    EXPECT_EQ(level("804"), QStringLiteral("Supervisor Only"));
+    site.grdForm.setTextMatrix(site.grdForm.findRow(QStringLiteral("804"), -1, 0), 1, QStringLiteral("Admin Allowed"));
+    ASSERT_TRUE(programs::SaveDataForEachMMC(site.env, sel)) << site.messages().join(u'\n').toStdString();
+    EXPECT_EQ(site.rowsOf(site.program(), QStringLiteral("802")), (QStringList{"801|1|0", "804|1|255", "8051|\\N|1"}));
+
+    sel = open(1);
+    EXPECT_EQ(level("801"), QStringLiteral("Supervisor Only"));
+    EXPECT_EQ(level("8051"), QStringLiteral("Admin Allowed"));
+    site.grdForm.setTextMatrix(site.grdForm.findRow(QStringLiteral("801"), -1, 0), 1, QStringLiteral("Admin Allowed"));
+    site.grdForm.setTextMatrix(site.grdForm.findRow(QStringLiteral("803"), -1, 0), 1, QStringLiteral("Admin Allowed"));
+    ASSERT_TRUE(programs::SaveDataForEachMMC(site.env, sel)) << site.messages().join(u'\n').toStdString();
+    EXPECT_EQ(site.rowsOf(site.program(), QStringLiteral("802")),
+              (QStringList{"801|1|1", "804|1|255", "8051|\\N|1", "803|\\N|1"}));
 }
 
 // 804: the number of I/O ports and their labels by system kind.
