@@ -263,6 +263,35 @@ TEST(ProgramRange800, LevelsOf802ByTenantAndHundred)
               (QStringList{"801|1|1", "804|1|255", "8051|\\N|1", "803|\\N|1"}));
 }
 
+// What 802 saves in SUPER mode is what the ADMIN mode is offered: exactly
+// the programs set to the offering level in tenant 1.
+TEST(ProgramRange800, LevelsSavedIn802AreTheProgramsOfTheAdminMode)
+{
+    SheetSite site{38};
+    app::MakeMmcList(app::ListSheets, site.st->MmcList);
+    programs::SheetSelection sel{802, 0, 0};
+    programs::BuildSheet(site.env, sel);
+    const int index = static_cast<int>(site.env.cboGroup.entries().indexOf(QStringLiteral("800")));
+    site.env.cboGroup.setListIndex(index);
+    sel.group = static_cast<int16_t>(index);
+    programs::SetDataForEachMMC(site.env, sel);
+    for (const char *mmc : {"801", "8051"})
+        site.grdForm.setTextMatrix(site.grdForm.findRow(QString::fromUtf8(mmc), -1, 0), 1, QStringLiteral("Admin Allowed"));
+    for (int r = 1; r < site.grdForm.rows(); ++r)
+        if (!QStringList{"801", "8051"}.contains(site.grdForm.textMatrix(r, 0)))
+            site.grdForm.setTextMatrix(r, 1, QStringLiteral("Supervisor Only"));
+    ASSERT_TRUE(programs::SaveDataForEachMMC(site.env, sel)) << site.messages().join(u'\n').toStdString();
+
+    site.st->UserMode = app::ADMIN;
+    QVector<app::MmcListEntry> offered;
+    app::MakeMmcList(app::ListSheets, offered);
+    QList<int> numbers;
+    for (const app::MmcListEntry &e : offered)
+        if (e.mmc_no >= 800 && e.mmc_no <= 8999)
+            numbers << e.mmc_no;
+    EXPECT_EQ(numbers, (QList<int>{801, 8051}));
+}
+
 // 804: the number of I/O ports and their labels by system kind.
 TEST(ProgramRange800, IoPortRowsAndLabelsByKind)
 {
