@@ -534,6 +534,92 @@ void save816(RangeContext &ctx)
     rs->update();
 }
 
+// --- 826: numbered entries of a pair of numbers kept from 0 and shown from
+// 1; "SELF" stands for an unset pair (either number Null or 255).  An entry
+// without a record shows its place in a 3-wide pattern (1-1, 1-2, 1-3,
+// 2-1, ...).  A save edits or adds the entries whose cells were changed:
+// "SELF" or an empty cell stores 255, a number n stores n - 1, any other
+// text keeps the field.
+
+const QString kSelf = QStringLiteral("SELF");
+
+std::pair<QString, QString> entryTexts(int row, bool found, const QVariant &a, const QVariant &b)
+{
+    if (!found)
+        return {QString::number((row - 1) / 3 + 1), QString::number((row - 1) % 3 + 1)};
+    if (unsetByte(a) || unsetByte(b))
+        return {kSelf, kSelf};
+    return {QString::number(a.toInt() + 1), QString::number(b.toInt() + 1)};
+}
+
+void load826(RangeContext &ctx)
+{
+    grid::SheetGrid &g = ctx.grid;
+    std::unique_ptr<KeyedTable> table;
+    Try([&] { table = std::make_unique<KeyedTable>(ctx.program, QStringLiteral("826"), QStringList{"entry_no"}); });
+    for (int r = g.fixedRows(); r < g.rows(); ++r) {
+        QVariant a, b;
+        const bool found = table && table->seek({r - 1});
+        if (found)
+            Try([&] { a = table->rs().value(1); b = table->rs().value(2); });
+        const auto [first, second] = entryTexts(r, found, a, b);
+        Try([&] { g.setTextMatrix(r, 0, QString::number(r)); });
+        Try([&] { g.setTextMatrix(r, 1, first); });
+        Try([&] { g.setTextMatrix(r, 2, second); });
+    }
+}
+
+std::optional<int> entryValue(const QString &text)
+{
+    if (text.isEmpty() || text == kSelf)
+        return 255;
+    const auto n = typedNumber(text);
+    return n && *n >= 1 && *n <= 255 ? std::optional<int>(*n - 1) : std::nullopt;
+}
+
+void save826(RangeContext &ctx)
+{
+    grid::SheetGrid &g = ctx.grid;
+    KeyedTable table(ctx.program, QStringLiteral("826"), {QStringLiteral("entry_no")});
+    for (int r = g.fixedRows(); r < g.rows(); ++r) {
+        const bool found = table.seek({r - 1});
+        const QVariant a = found ? table.rs().value(1) : QVariant();
+        const QVariant b = found ? table.rs().value(2) : QVariant();
+        const QString t1 = g.textMatrix(r, 1).trimmed();
+        const QString t2 = g.textMatrix(r, 2).trimmed();
+        if (entryTexts(r, found, a, b) == std::make_pair(t1, t2))
+            continue;   // unchanged
+        const auto v1 = entryValue(t1);
+        const auto v2 = entryValue(t2);
+        if (!v1 && !v2)
+            continue;
+        const bool existing = table.editOrAdd({r - 1});
+        if (v1 || !existing)
+            table.rs().setValue(1, v1.value_or(255));
+        if (v2 || !existing)
+            table.rs().setValue(2, v2.value_or(255));
+        table.update();
+    }
+}
+
+// "SELF" typed into a cell makes the pair "SELF"; a number typed beside a
+// "SELF" turns that partner into "1".
+bool afterEdit826(sheet::EditContext &ctx, int row, int col)
+{
+    const QString text = sheet::edit::RawCell(ctx, row, col);
+    if (text.trimmed().isEmpty())
+        return false;   // the cleared-cell rules
+    const int partner = col == 1 ? 2 : col - 1;
+    if (text == kSelf) {
+        sheet::edit::SetCell(ctx, row, partner, kSelf);
+    } else if (sheet::edit::Cell(ctx, row, partner) == kSelf) {
+        sheet::edit::SetCell(ctx, row, partner, QStringLiteral("1"));
+    }
+    return true;
+}
+
+const bool rules826 = RegisterProgramRules(826, {.afterEdit = afterEdit826});
+
 // --- 811, 812: one item code in cell (1, 0).  811 is a command: it always
 // opens on its first choice; 812 shows the stored country (item 1 when
 // none is stored).  A text that is no item of the program keeps the field.
@@ -610,6 +696,7 @@ void SetDataOfMmc_810(RangeContext &ctx)
     case 811: LoadOneRecord(ctx, sheet811()); return;
     case 812: LoadOneRecord(ctx, sheet812()); return;
     case 816: load816(ctx); return;
+    case 826: load826(ctx); return;
     default: return;
     }
 }
@@ -620,6 +707,7 @@ void SaveDataOfMmc_810(RangeContext &ctx)
     case 811: SaveOneRecord(ctx, sheet811()); return;
     case 812: SaveOneRecord(ctx, sheet812()); return;
     case 816: save816(ctx); return;
+    case 826: save826(ctx); return;
     default: throw std::logic_error("program without a saver");
     }
 }

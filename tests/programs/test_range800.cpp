@@ -17,7 +17,7 @@ using namespace dravin::test;
 namespace {
 
 // The programs of the range that have their sheets so far.
-bool Built800(int mmc) { return mmc == 801 || mmc == 802 || mmc == 804 || mmc == 816 || mmc == 805 || mmc == 8051 || mmc == 811 || mmc == 812; }
+bool Built800(int mmc) { return mmc == 801 || mmc == 802 || mmc == 804 || mmc == 816 || mmc == 826 || mmc == 805 || mmc == 8051 || mmc == 811 || mmc == 812; }
 
 const QString kFixture = QStringLiteral("/tests/programs/roundtrip_800.dbt");
 
@@ -31,7 +31,7 @@ TEST(ProgramRange800, LoadedAndSavedUnchangedLeavesEveryTable)
         std::vector<int16_t> sorted = list;
         std::sort(sorted.begin(), sorted.end());
         // 805 belongs to the older versions, 8051 to the newer.
-        std::vector<int16_t> expected{801, 802, 804, version < 375 ? int16_t(805) : int16_t(8051), 811, 812, 816};
+        std::vector<int16_t> expected{801, 802, 804, version < 375 ? int16_t(805) : int16_t(8051), 811, 812, 816, 826};
         std::sort(expected.begin(), expected.end());
         EXPECT_EQ(sorted, expected);
         ExpectSavedUnchanged(site, list);
@@ -101,7 +101,12 @@ INSTANTIATE_TEST_SUITE_P(
         RuleCase{"LastRow79Of8051Above", 8051, 375, 79, 2, "21", false, upTo20, nullptr},
         RuleCase{"LastRow76Of805", 805, 374, 76, 2, "7", true, nullptr, "7"},
         RuleCase{"LastRow76Of805Above", 805, 374, 76, 2, "8", false, upTo7, nullptr},
-        RuleCase{"ItemRow8051NoRule", 8051, 375, 1, 2, "On", true, nullptr, "On"}),
+        RuleCase{"ItemRow8051NoRule", 8051, 375, 1, 2, "On", true, nullptr, "On"},
+        // 826: "SELF" (exactly) makes the pair SELF; the partner of a typed
+        // number is checked in PairOf826 below.
+        RuleCase{"Self826", 826, 375, 1, 2, "SELF", true, nullptr, "SELF"},
+        // the cell's list takes "SELF" as it is written only.
+        RuleCase{"Self826LowerCaseNotInTheList", 826, 375, 1, 2, "self", false, nullptr, nullptr}),
     [](const ::testing::TestParamInfo<RuleCase> &info) { return std::string(info.param.name); });
 
 // --- What a save keeps: a small site, cells typed, one table read back.
@@ -290,6 +295,18 @@ TEST(ProgramRange800, LevelsSavedIn802AreTheProgramsOfTheAdminMode)
         if (e.mmc_no >= 800 && e.mmc_no <= 8999)
             numbers << e.mmc_no;
     EXPECT_EQ(numbers, (QList<int>{801, 8051}));
+}
+
+// 826: "SELF" typed makes both cells of the pair "SELF"; a number typed
+// beside a "SELF" turns the partner into "1".
+TEST(ProgramRange800, PairOf826FollowsSelf)
+{
+    SheetSite site{38};
+    OpenProgram(site, 826);
+    EXPECT_EQ(TypeIntoCell(site, 826, 1, 2, QStringLiteral("SELF")), sheet::CellTextResult::Accepted);
+    EXPECT_EQ(site.grdForm.textMatrix(1, 1), QStringLiteral("SELF"));
+    EXPECT_EQ(TypeIntoCell(site, 826, 1, 1, QStringLiteral("3")), sheet::CellTextResult::Accepted);
+    EXPECT_EQ(site.grdForm.textMatrix(1, 2), QStringLiteral("1"));
 }
 
 // 804: the number of I/O ports and their labels by system kind.
