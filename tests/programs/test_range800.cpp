@@ -309,6 +309,22 @@ TEST(ProgramRange800, PairOf826FollowsSelf)
     EXPECT_EQ(site.grdForm.textMatrix(1, 2), QStringLiteral("1"));
 }
 
+// 805: the rows a site does not use are hidden, by version on kind 38.
+TEST(ProgramRange800, HiddenRowsOf805ByVersion)
+{
+    auto hidden = [](int16_t version) {
+        SheetSite site{38, version};
+        OpenProgram(site, 805);
+        QList<int> rows;
+        for (int r = 1; r < site.grdForm.rows(); ++r)
+            if (site.grdForm.rowHeight(r) == 0)
+                rows << r;
+        return rows;
+    };
+    EXPECT_EQ(hidden(301), (QList<int>{6, 14, 22, 30, 38, 41, 42, 43, 44, 45, 46, 47, 48, 73, 74, 75, 76}));
+    EXPECT_EQ(hidden(302), (QList<int>{73, 74, 75, 76}));
+}
+
 // 804: the number of I/O ports and their labels by system kind.
 TEST(ProgramRange800, IoPortRowsAndLabelsByKind)
 {
