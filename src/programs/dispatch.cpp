@@ -80,7 +80,7 @@ const RouteCase kRoutes[] = {
     {{{750, 799}, {7511, 7511}, {7531, 7531}}, false, RANGE(750)},
     {{{801, 802}, {804, 805}, {8051, 8051}}, false, {"SetDataOfMmc_800", "SaveDataOfMmc_800", &SetDataOfMmc_800, &SaveDataOfMmc_800}},
     {{{800, 809}, {8051, 8051}, {8071, 8071}}, false, RANGE(800)},
-    {{{811, 812}, {816, 816}, {826, 826}}, false, {"SetDataOfMmc_810", "SaveDataOfMmc_810", &SetDataOfMmc_810, &SaveDataOfMmc_810}},
+    {{{811, 812}, {816, 816}, {825, 826}}, false, {"SetDataOfMmc_810", "SaveDataOfMmc_810", &SetDataOfMmc_810, &SaveDataOfMmc_810}},
     {{{810, 829}, {8201, 8202}}, false, RANGE(810)},
     {{{830, 839}, {8301, 8301}, {8311, 8311}, {8321, 8321}, {8341, 8341}, {8351, 8351}, {8370, 8375}, {8391, 8391}},
      false, RANGE(830)},

@@ -5,6 +5,7 @@
 #include "sheet/core/kit/cellrules.h"
 #include "sheet/core/kit/cells.h"
 #include "sheet/core/kit/codecs.h"
+#include "sheet/core/kit/fieldcodecs.h"
 #include "sheet/core/kit/keyed.h"
 #include "sheet/core/kit/onerecord.h"
 
@@ -620,6 +621,42 @@ bool afterEdit826(sheet::EditContext &ctx, int row, int col)
 
 const bool rules826 = RegisterProgramRules(826, {.afterEdit = afterEdit826});
 
+// --- 825: one record of settings, one per sheet row in column 2: six
+// leading items and six groups of a code, a station and a name.  Stations
+// are ports shown as their station numbers in the sheet's tenant; a number
+// no port carries keeps the stored port.  Row 6 is not used before version
+// 302 (hidden, still saved from its cell).
+
+OneRecordSheet sheet825(RangeContext &ctx)
+{
+    static const CodecRef code0 = ItemCode({.unsetShows = 0, .blank = 0});
+    static const CodecRef code1 = ItemCode({.unsetShows = 1, .blank = 1});
+    static const CodecRef code6 = ItemCode({.offset = 2, .unsetShows = 0, .blank = 0});
+    static const CodecRef station = Station(false);
+    static const CodecRef name = FreeText(32);
+    OneRecordSheet s{.table = QStringLiteral("825")};
+    const std::vector<std::pair<int, CodecRef>> lead = {{0, code1}, {1, code0}, {2, station},
+                                                        {3, name},  {4, code0}, {5, code6}};
+    for (size_t i = 0; i < lead.size(); ++i)
+        s.cells.push_back({.row = static_cast<int>(i) + 1, .col = 2, .pos = lead[i].first, .codec = lead[i].second});
+    for (int g = 0; g < 6; ++g) {
+        s.cells.push_back({.row = 7 + 3 * g, .col = 2, .pos = 18 + g, .codec = code0});
+        s.cells.push_back({.row = 8 + 3 * g, .col = 2, .pos = 6 + 2 * g, .codec = station});
+        s.cells.push_back({.row = 9 + 3 * g, .col = 2, .pos = 7 + 2 * g, .codec = name});
+    }
+    std::erase_if(s.cells, [&ctx](const RecordCell &c) { return c.row >= ctx.grid.rows(); });
+    return s;
+}
+
+void load825(RangeContext &ctx)
+{
+    LoadOneRecord(ctx, sheet825(ctx));
+    if (ctx.state.DbVersion < 302 && ctx.grid.rows() > 6) {
+        Try([&] { ctx.grid.setRowHeightMin(0); });
+        Try([&] { ctx.grid.setRowHeight(6, 0); });
+    }
+}
+
 // --- 811, 812: one item code in cell (1, 0).  811 is a command: it always
 // opens on its first choice; 812 shows the stored country (item 1 when
 // none is stored).  A text that is no item of the program keeps the field.
@@ -696,6 +733,7 @@ void SetDataOfMmc_810(RangeContext &ctx)
     case 811: LoadOneRecord(ctx, sheet811()); return;
     case 812: LoadOneRecord(ctx, sheet812()); return;
     case 816: load816(ctx); return;
+    case 825: load825(ctx); return;
     case 826: load826(ctx); return;
     default: return;
     }
@@ -707,6 +745,7 @@ void SaveDataOfMmc_810(RangeContext &ctx)
     case 811: SaveOneRecord(ctx, sheet811()); return;
     case 812: SaveOneRecord(ctx, sheet812()); return;
     case 816: save816(ctx); return;
+    case 825: SaveOneRecord(ctx, sheet825(ctx)); return;
     case 826: save826(ctx); return;
     default: throw std::logic_error("program without a saver");
     }
