@@ -4,7 +4,8 @@
 //   site.txt   (optional) "kind N", "version N", "country N": the site's
 //              system kind (38 when not given), database version, country
 //   sheet.txt  the expected grid texts, every row of the grid, cells
-//              separated by "|"; a line "tenant N" (1 or 2), optionally
+//              separated by "|" (a line break in a cell written "\n");
+//              a line "tenant N" (1 or 2), optionally
 //              followed by "group TEXT" (the group selector's entry), starts
 //              the sheet shown under that choice
 //   edits.txt  (optional) "tenant N [group TEXT]", then "row|col|text" lines
@@ -86,7 +87,8 @@ inline QStringList GridLines(const grid::SheetGrid &g)
     for (int r = 0; r < g.rows(); ++r) {
         QStringList cells;
         for (int c = 0; c < g.cols(); ++c)
-            cells << g.textMatrix(r, c).replace(QStringLiteral("\n\r"), QStringLiteral("\\n"));   // two-line header: "\n"
+            // A two-line header cell is written "\\n".
+            cells << g.textMatrix(r, c).replace(QLatin1Char('\n'), QLatin1String("\\n")).remove(QLatin1Char('\r'));
         out << cells.join(u'|');
     }
     return out;

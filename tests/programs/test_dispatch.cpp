@@ -212,10 +212,20 @@ TEST_F(Fill, SortsDataRowsOfTheListedPrograms)
             site.grdForm.setTextMatrix(1 + i, 1, col1[i]);
         }
     };
-    load({"3", "10", "2"}, {"c", "a", "b"});
+    // 802 fills its rows from the program list: 3 (offered by default), 10, 2.
+    shape(1);
+    site.grdForm.setTextMatrix(0, 0, QStringLiteral("head"));
+    site.st->MmcList.clear();
+    for (const auto &[n, flag] : {std::pair{3, 1}, std::pair{10, 0}, std::pair{2, 0}}) {
+        app::MmcListEntry e;
+        e.mmc_no = static_cast<int16_t>(n);
+        e.flag16 = static_cast<uint8_t>(flag);
+        site.st->MmcList.push_back(e);
+    }
     fill(802);
     EXPECT_EQ(SheetSite::column(site.grdForm, 0), (QStringList{"2", "3", "10"}));   // numbers by value
-    EXPECT_EQ(SheetSite::column(site.grdForm, 1), (QStringList{"b", "c", "a"}));    // whole rows move
+    EXPECT_EQ(SheetSite::column(site.grdForm, 1),                                   // whole rows move
+              (QStringList{"Supervisor Only", "Admin Allowed", "Supervisor Only"}));
     EXPECT_EQ(site.grdForm.textMatrix(0, 0), QStringLiteral("head"));
     load({"3", "10", "2"}, {"1000", "B", "201"});
     fill(823);

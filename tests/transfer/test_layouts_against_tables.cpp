@@ -29,6 +29,7 @@ bool notCarried(int16_t table, int column, int kind)
     case 601: return column == 58 || column == 60;
     case 604: return (kind == 17 || kind == 18) && column >= 6;
     case 8362: return column >= 128;
+    case 805: return column >= 78;   // the last two options of the files, not on the link
     default: return false;
     }
 }
