@@ -4,6 +4,7 @@
 #include "rangetest.h"
 
 #include "sheet/core/edit/celledit.h"
+#include "sheet/core/edit/checks.h"
 #include "sheet/core/edit/edithooks.h"
 
 #include <gtest/gtest.h>
@@ -24,6 +25,8 @@ struct KeepCase {
     int16_t messageId;      // the text of the refusal (0: none)
     int16_t explanationId = 0;   // a second line of the message, and the item text it names
     const char *named = "";
+    int32_t rangeLo = 0;        // with text 2025: the range the message gives
+    int32_t rangeHi = 0;
 };
 
 const KeepCase kCases[] = {
@@ -48,6 +51,10 @@ const KeepCase kCases[] = {
     // 219: minutes need their hour (the time is stored from both).
     {"Minutes219WithoutHour", 219, "roundtrip_200.dbt", 1, 13, "25", false, 2037},
     {"Minutes219WithHour", 219, "roundtrip_200.dbt", 1, 11, "25", true, 0},
+    // 219: a number beyond the cell's range and length is refused with the
+    // range, not cut to another number.
+    {"Hour219AboveRange", 219, "roundtrip_200.dbt", 1, 1, "256", false, 2025, 0, "", 0, 23},
+    {"Value219AboveRange", 219, "roundtrip_200.dbt", 1, 3, "256", false, 2025, 0, "", 0, 99},
     // A station of the list stands and is stored.
     {"Station205Known", 205, "roundtrip_200.dbt", 1, 2, "216", true, 0},
     // A list of station groups that is empty says which groups it takes.
@@ -70,7 +77,9 @@ TEST_P(EditsKept, TypeSaveReopen)
     ASSERT_NE(old.trimmed(), typed);
     const auto result = TypeIntoCell(site, c.mmc, c.row, c.col, typed);
     EXPECT_EQ(result, c.accepted ? sheet::CellTextResult::Accepted : sheet::CellTextResult::Refused);
-    QString message = c.messageId ? app::GetLangText(c.messageId) : QString();
+    QString message = c.messageId == 2025 ? sheet::RangeMessage(c.rangeLo, c.rangeHi)
+                      : c.messageId   ? app::GetLangText(c.messageId)
+                                      : QString();
     if (c.explanationId)
         message += QStringLiteral("\r\n") + app::GetLangText(c.explanationId) + u' ' + QString::fromUtf8(c.named);
     EXPECT_EQ(site.messages(), message.isEmpty() ? QStringList{} : QStringList{message});

@@ -1,6 +1,7 @@
 // Typing over a cell that is filled to its length limit in an open sheet:
 // the editor opens with the old text selected and the first key replaces
-// it, so the limit counts what the text becomes, not the old text.
+// it, so the limit counts what the text becomes, not the old text.  What
+// was typed is what Save stores and what the sheet shows again.
 #include "sheetwindow_site.h"
 
 #include "platform/grid/sheetgrid.h"
@@ -39,13 +40,15 @@ TEST(SheetTyping, ACellFilledToItsLimitIsTypedOver)
     struct Case {
         int16_t mmc;
         const char *table;
-        const char *stored;   // the port 0 record
+        const char *stored;   // the port 0 record (505: the date record)
+        int col;
         const char *full;     // what the cell shows: its limit reached
         const char *typed;
     };
     const Case cases[] = {
-        {104, "104", "0|ABCDEFGHIJK", "ABCDEFGHIJK", "XYZ"},   // an 11-character name
-        {111, "111", "0|11", "12", "7"},   // two digits in an editable list (stored less one)
+        {104, "104", "0|ABCDEFGHIJK", 2, "ABCDEFGHIJK", "XYZ"},   // an 11-character name
+        {111, "111", "0|11", 2, "12", "7"},   // two digits in an editable list (stored less one)
+        {505, "505", "26|12|13|0|14|5", 0, "2026", "2031"},   // a four-digit year
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.mmc);
@@ -58,15 +61,22 @@ TEST(SheetTyping, ACellFilledToItsLimitIsTypedOver)
         grid::GridView *view = w->grdForm;
         grid::SheetGrid &g = *view->grid();
         const int row = g.fixedRows();
-        ASSERT_EQ(g.textMatrix(row, 2), QString::fromUtf8(c.full));
-        g.select(row, 2);
+        ASSERT_EQ(g.textMatrix(row, c.col), QString::fromUtf8(c.full));
+        g.select(row, c.col);
         const QString typed = QString::fromUtf8(c.typed);
         sendKey(view, typed.at(0).toUpper().unicode(), typed.left(1));
         ASSERT_NE(view->editor(), nullptr);
         for (int i = 1; i < typed.size(); ++i)
             sendKey(editorOf(view), typed.at(i).toUpper().unicode(), typed.mid(i, 1));
         sendKey(editorOf(view), Qt::Key_Return, QString());
-        EXPECT_EQ(g.textMatrix(row, 2), typed);
+        EXPECT_EQ(g.textMatrix(row, c.col), typed);
+        ASSERT_TRUE(w->doc().Save());
+        w->closeWithoutQuestion();
+        SheetWindowSite::settle();
+        site.open(c.mmc);
+        sheet::frmChild *again = site.windowOf(c.mmc);
+        ASSERT_NE(again, nullptr);
+        EXPECT_EQ(again->grdForm->grid()->textMatrix(row, c.col), typed);
     }
 }
 

@@ -10,6 +10,7 @@
 
 #include "sheet/core/edit/checks.h"
 #include "sheet/core/edit/keyfilter_p.h"
+#include "sheet/core/edit/layoutrules.h"
 #include "sheet/core/edit/rules.h"
 
 #include "core/language.h"
@@ -357,6 +358,31 @@ bool AfterEdit(EditContext &ctx, int row, int col)
     return s.EditAccepted;
 }
 
+namespace {
+
+// Whether `text` is a whole number outside the range the cell's AfterEdit
+// rule gives it; the range message is shown when it is.
+bool outsideCellRange(const EditContext &ctx, int row, int col, const QString &text)
+{
+    const QString t = text.trimmed();
+    if (t.isEmpty() || !std::all_of(t.begin() + (t.startsWith(u'-') ? 1 : 0), t.end(), [](QChar c) { return c.isDigit(); }))
+        return false;
+    const edit::LayoutRule rule =
+        edit::FindLayoutRule(QStringLiteral("AfterEdit"), ctx.mmc, row, col, edit::RuleSearch::FirstWithDigit);
+    if (!rule.found || rule.digit != 2)
+        return false;
+    const QString parameter = rule.parameterText();
+    const auto minimum = static_cast<int16_t>(edit::CellIntegerClamped(parameter.left(4), -32768, 32767));
+    const int32_t maximum = edit::CellIntegerClamped(parameter.mid(4, 4), INT32_MIN, INT32_MAX);
+    const std::optional<int32_t> value = edit::CellInteger(t);
+    if (value && minimum <= *value && *value <= maximum)
+        return false;
+    dialogs::MsgBox(RangeMessage(minimum, maximum), Icon::Critical, Buttons::Ok, GetLangText(2028), {}, ctx.window);
+    return true;
+}
+
+} // namespace
+
 CellTextResult ApplyCellText(EditContext &ctx, int row, int col, const QString &text)
 {
     grid::SheetGrid &g = ctx.grid();
@@ -400,6 +426,10 @@ CellTextResult ApplyCellText(EditContext &ctx, int row, int col, const QString &
             for (int j = i + 1; j < text.size(); ++j)
                 if (!passes(text.at(j).unicode(), QString()))
                     return CellTextResult::Refused;
+            // A number the cell's range refuses is refused as it is: cut to
+            // the cell's length it would be another number.
+            if (outsideCellRange(ctx, row, col, text))
+                return CellTextResult::Refused;
             const dialogs::Answer a =
                 dialogs::MsgBox(OverLengthQuestion(BracketedLimit(edit::EditorByteLength(typed))), Icon::Question,
                                 Buttons::YesNo, {}, dialogs::Answer::Yes, ctx.window);
