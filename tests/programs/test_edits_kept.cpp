@@ -457,3 +457,41 @@ TEST(EditsKept, PackedListsKeepEntriesWithABlankText)
 }
 
 } // namespace
+
+namespace {
+
+// --- 420: a station typed into the blank row of a tenant shows the type
+// the save stores for it at once, so the row reopens as it was saved.
+TEST(EditsKept, TenantRowShowsWhatItsSaveStores)
+{
+    const QString map = QStringLiteral("append 724\nrows\n0|59|200|\\N\n1|59|201|\\N\nend\n");
+    struct Case {
+        const char *name;
+        const char *stored;   // the 420 rows before
+        const char *station;
+    };
+    const Case cases[] = {
+        {"a tenant without a record", "", "200"},
+        {"a record whose port has no row in the port map", "999|0|AB|1|5|CD|1|3|EF", "201"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        SheetSite site{38};
+        QString text = map;
+        if (*c.stored)
+            text += QStringLiteral("append 420\nrows\n%1\nend\n").arg(QString::fromUtf8(c.stored));
+        LoadSiteText(site, text.toUtf8().constData());
+        programs::SheetSelection sel{420, 0, 0};
+        programs::BuildSheet(site.env, sel);
+        grid::SheetGrid &g = site.grdForm;
+        ASSERT_EQ(g.textMatrix(1, 2), QString());
+        ASSERT_EQ(TypeIntoCell(site, 420, 1, 0, QString::fromUtf8(c.station)), sheet::CellTextResult::Accepted);
+        const QStringList shown{g.textMatrix(1, 0), g.textMatrix(1, 2), g.textMatrix(1, 5)};
+        EXPECT_EQ(shown, (QStringList{QString::fromUtf8(c.station), QStringLiteral("ANI"), QStringLiteral("ANI")}));
+        ASSERT_TRUE(programs::SaveDataForEachMMC(site.env, sel)) << site.messages().join(u'\n').toStdString();
+        programs::BuildSheet(site.env, sel);
+        EXPECT_EQ((QStringList{g.textMatrix(1, 0), g.textMatrix(1, 2), g.textMatrix(1, 5)}), shown);
+    }
+}
+
+} // namespace

@@ -62,10 +62,21 @@ void AfterEditRule426(RuleCall &call)
     }
 }
 
-// 420: a new type empties its digit count; the count is checked against
-// the type's range.
+// 420: a station given to the blank row shows the type its save stores for
+// an empty type cell (the unset type, item text 0), so the row shows before
+// the save what it shows when opened again.  A new type empties its digit
+// count; the count is checked against the type's range.
 void SecondStage420(RuleCall &call)
 {
+    if (call.col == 0) {
+        if (!app::state().EditAccepted || !app::state().CellOldValue.trimmed().isEmpty() ||
+            call.cell(call.row, 0).isEmpty())
+            return;
+        for (int c : {2, 5})
+            if (c < call.grid().cols() && call.cell(call.row, c).isEmpty())
+                call.setCell(call.row, c, call.item(0));
+        return;
+    }
     if (call.col == 2 || call.col == 5) {
         call.setCell(call.row, call.col + 1, QString());
         return;
