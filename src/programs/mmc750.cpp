@@ -876,15 +876,7 @@ void Load763(RangeContext &ctx)
     QHash<int, QVariantList> entries;
     Try([&] {
         auto rs = ctx.program.openRecordset(QStringLiteral("SELECT * FROM \"763\""));
-        for (; !rs->eof(); rs->moveNext()) {
-            const int e = rs->value(0).toInt();
-            if (entries.contains(e))
-                continue;
-            QVariantList f;
-            for (int i = 0; i < rs->fieldCount(); ++i)
-                f << rs->value(i);
-            entries.insert(e, f);
-        }
+        entries = sheet::kit::RowsByKey(*rs);
     });
     for (int r = g.fixedRows(); r < g.rows(); ++r) {
         const auto it = entries.constFind(r - 1);

@@ -37,15 +37,7 @@ QHash<int, QVariantList> readEntries(RangeContext &ctx, const QString &table)
     QHash<int, QVariantList> entries;
     Try([&] {
         auto rs = ctx.program.openRecordset(QStringLiteral("SELECT * FROM \"%1\"").arg(table));
-        for (; !rs->eof(); rs->moveNext()) {
-            const int entry = rs->value(0).toInt();
-            if (entries.contains(entry))
-                continue;
-            QVariantList f;
-            for (int i = 0; i < rs->fieldCount(); ++i)
-                f << rs->value(i);
-            entries.insert(entry, f);
-        }
+        entries = sheet::kit::RowsByKey(*rs);
     });
     return entries;
 }
@@ -186,15 +178,7 @@ void loadList(RangeContext &ctx, const NumberedList &list)
                       : ctx.program.openRecordset(
                             sql + QStringLiteral(" WHERE %1 = ?").arg(db::Database::quoteName(list.directionField)),
                             {ctx.group()});
-        for (; !rs->eof(); rs->moveNext()) {
-            const int entry = rs->value(0).toInt();
-            if (entries.contains(entry))
-                continue;
-            QVariantList f;
-            for (int i = 0; i < rs->fieldCount(); ++i)
-                f << rs->value(i);
-            entries.insert(entry, f);
-        }
+        entries = sheet::kit::RowsByKey(*rs);
     });
     for (int r = g.fixedRows(); r < g.rows(); ++r) {
         Try([&] { g.setTextMatrix(r, 0, QString::number(r + list.shownShift)); });
@@ -386,15 +370,7 @@ void load8391(RangeContext &ctx)
     QHash<int, QVariantList> entries;
     Try([&] {
         auto rs = ctx.program.openRecordset(QStringLiteral("SELECT * FROM \"8391\" WHERE item_no = ?"), {kItem8391});
-        for (; !rs->eof(); rs->moveNext()) {
-            const int t = rs->value(0).toInt();
-            if (entries.contains(t))
-                continue;
-            QVariantList f;
-            for (int i = 0; i < rs->fieldCount(); ++i)
-                f << rs->value(i);
-            entries.insert(t, f);
-        }
+        entries = sheet::kit::RowsByKey(*rs);
     });
     for (int r = g.fixedRows(); r < g.rows(); ++r) {
         Try([&] { g.setTextMatrix(r, 0, QString::number(r)); });
@@ -452,15 +428,7 @@ void load833(RangeContext &ctx)
     QHash<int, QVariantList> entries;
     Try([&] {
         auto rs = ctx.program.openRecordset(QStringLiteral("SELECT * FROM \"833\" WHERE table_no = ?"), {ctx.group()});
-        for (; !rs->eof(); rs->moveNext()) {
-            const int e = rs->value(1).toInt();
-            if (entries.contains(e))
-                continue;
-            QVariantList f;
-            for (int i = 0; i < rs->fieldCount(); ++i)
-                f << rs->value(i);
-            entries.insert(e, f);
-        }
+        entries = sheet::kit::RowsByKey(*rs, 1);
     });
     for (int r = g.fixedRows(); r < g.rows(); ++r) {
         Try([&] { g.setTextMatrix(r, 0, QString::number(r - 1)); });

@@ -111,4 +111,19 @@ void KeyedTable::update()
     pendingKey_.clear();
 }
 
+QHash<int, QVariantList> RowsByKey(db::Recordset &rows, int keyField)
+{
+    QHash<int, QVariantList> out;
+    for (; !rows.eof(); rows.moveNext()) {
+        const int key = rows.value(keyField).toInt();
+        if (out.contains(key))
+            continue;
+        QVariantList values;
+        for (int i = 0; i < rows.fieldCount(); ++i)
+            values << rows.value(i);
+        out.insert(key, values);
+    }
+    return out;
+}
+
 } // namespace dravin::sheet::kit

@@ -44,4 +44,8 @@ private:
     QVariantList pendingKey_;
 };
 
+// Every row of `rows` with all its values, by the whole number in
+// `keyField`; where rows share a key the first one counts.
+QHash<int, QVariantList> RowsByKey(db::Recordset &rows, int keyField = 0);
+
 } // namespace dravin::sheet::kit
