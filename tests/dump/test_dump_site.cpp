@@ -150,4 +150,38 @@ TEST(DumpSiteFile, ProgramsOf400To699HaveTheirBlocksWithLines)
 }
 
 
+// Every program of 700-799 (and the sub-programs 7091, 7092, 7131, 7141,
+// 7261) has its block, no block failed, and the programs with lines wrote some.
+TEST(DumpSiteFile, EveryProgramOf700To799HasItsBlock)
+{
+    QTemporaryDir dir;
+    app::ScopedState st;
+    QVector<app::MmcListEntry> list;
+    QString text;
+    ASSERT_NO_FATAL_FAILURE(DumpPopulatedSite(dir, st, list, text));
+
+    // Numbers routed to the writers that have no lines of their own.
+    const QSet<int> withoutLines{700, 706, 720, 721, 731, 738, 739, 740, 742, 746};
+    const QString failed = app::GetLangText(32201);
+    const QString noTable = app::GetLangText(32200);
+    int seen = 0;
+    for (const app::MmcListEntry &e : list) {
+        const int n = e.mmc_no;
+        const int hundred = n >= 1000 ? n / 10 : n;
+        if (hundred < 700 || hundred > 799)
+            continue;
+        ++seen;
+        const QString block = BlockOf(text, e.text);
+        ASSERT_FALSE(block.isEmpty()) << n;
+        EXPECT_FALSE(block.contains(failed)) << n << "\n" << block.toStdString();
+        const QStringList lines = block.split(QStringLiteral("\r\n"));
+        const bool hasLines = lines.size() > 1 && !lines[1].trimmed().isEmpty();
+        // Tables the template does not hold yet say so in their block.
+        if (block.contains(noTable) || (n >= 751 && !QSet<int>{755, 756, 757, 760, 761, 762}.contains(n)))
+            continue;
+        EXPECT_EQ(hasLines, !withoutLines.contains(n)) << n << "\n" << block.left(300).toStdString();
+    }
+    EXPECT_GT(seen, 30);
+}
+
 } // namespace
