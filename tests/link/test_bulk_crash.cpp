@@ -8,6 +8,7 @@
 
 #include "platform/db/safety.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QRandomGenerator>
@@ -78,6 +79,13 @@ protected:
         QProcess child;
         child.setProgram(QStringLiteral(DRAVIN_DOWNLOAD_CHILD));
         child.setArguments({fixture, site});
+        // The child's own temporary folders go inside this test's folder:
+        // a killed child cannot remove them, the test's folder removes them.
+        const QString childTmp = tmp.filePath(QStringLiteral("child-tmp"));
+        QDir().mkpath(childTmp);
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("TMPDIR"), childTmp);
+        child.setProcessEnvironment(env);
         child.start();
         EXPECT_TRUE(child.waitForStarted(30000));
         EXPECT_TRUE(child.waitForReadyRead(30000)) << child.readAllStandardError().toStdString();
