@@ -1,0 +1,35 @@
+#include "programs/mmc840.h"
+
+namespace dravin::programs {
+
+using sheet::kit::RangeContext;
+
+void SetDataOfMmc_840(RangeContext &ctx)
+{
+    switch (ctx.mmc()) {
+    default: break;
+    }
+}
+
+void SaveDataOfMmc_840(RangeContext &ctx)
+{
+    switch (ctx.mmc()) {
+    default: break;
+    }
+}
+
+void SetDataOfMmc_8455(RangeContext &ctx)
+{
+    switch (ctx.mmc()) {
+    default: break;
+    }
+}
+
+void SaveDataOfMmc_8455(RangeContext &ctx)
+{
+    switch (ctx.mmc()) {
+    default: break;
+    }
+}
+
+} // namespace dravin::programs
