@@ -87,6 +87,9 @@ void RenumberPortFields(ConvRun &run, const ConvMmcEntry &entry, int16_t movedBa
                 if (v.isNull())
                     continue;
                 const int from = v.toInt();
+                // A field that names no port keeps its "none".
+                if (from == kNoPort)
+                    continue;
                 int to = from;
                 for (const ConvPortMapEntry &m : run.ConvPortMap) {
                     if (m.SourceLast <= 0 || from < m.SourceFirst || from > m.SourceFirst + m.SourceLast)

@@ -97,13 +97,21 @@ const QVariant N;
 TEST_F(ModelConversion, Kind1To5)
 {
     makeSource({200, 215, 216, 325, 337, 437}, 215);
+    {
+        // Programs that name ports in their key and in further fields.
+        auto s = db::Database::open(source);
+        s->execute(QStringLiteral("INSERT INTO [306] (port_no, port2, name) VALUES (250, 180, 'a'), (5, -32768, 'b')"));
+        s->execute(QStringLiteral("INSERT INTO [743] (port_no, station_port_1, station_port_2, code) VALUES (200, 250, 5, 3)"));
+        s->execute(QStringLiteral("INSERT INTO [118] (port_no, grp_no, name, port1, port2, port3, port4) "
+                                  "VALUES (7, 0, 'conf', 215, 180, -32768, 7)"));
+    }
     run.ConvSourceKind = 1;
     run.ConvTargetKind = 5;
     run.ConvCardMoves[0] = {37, 1, 8};   // the default place of the slot 8 card
     const ConvResult r = RunConversion(run, QStringLiteral("dst"), {});
     ASSERT_TRUE(r.success) << r.failures.join(u'\n').toStdString();
     EXPECT_FALSE(r.showViewer);
-    EXPECT_TRUE(test::FileBytes(run.LogPath).isEmpty());
+    EXPECT_TRUE(test::FileBytes(run.LogPath).isEmpty()) << test::FileBytes(run.LogPath).toStdString();
     {
         auto d = db::Database::open(target);
         EXPECT_TRUE(d->integrityOk());
@@ -134,6 +142,11 @@ TEST_F(ModelConversion, Kind1To5)
         {"SELECT blocks FROM [606] WHERE port_no = ?", {706}, {1}},  // 250 by the map
         {"SELECT blocks FROM [606] WHERE port_no = ?", {380}, {1}},  // 180 with the card
         {"SELECT blocks FROM [606] WHERE port_no = ?", {5}, {1}},
+        // The port fields of other programs follow the same map.
+        {"SELECT port2, name FROM [306] WHERE port_no = ?", {706}, {380, QStringLiteral("a")}},
+        {"SELECT port2, name FROM [306] WHERE port_no = ?", {5}, {-32768, QStringLiteral("b")}},
+        {"SELECT station_port_1, station_port_2, code FROM [743] WHERE port_no = ?", {600}, {706, 5, 3}},
+        {"SELECT port1, port2, port3, port4 FROM [118] WHERE port_no = ?", {7}, {615, 380, -32768, 7}},
     });
 }
 

@@ -104,6 +104,8 @@ TEST_F(Renumber, Cases)
         {"moved ports without a place: key rows deleted, members cleared", both, {}, kNoPort, true,
          {{176, 1}, {191, 2}, {20, 180}, {21, 180}}, {{20, kNoPort}, {21, kNoPort}},
          {QStringLiteral("- Port 176 has no place"), QStringLiteral("- Port 180 in field [member]")}},
+        {"a member that names no port stays so, without a note", both, plain, kNoPort, true,
+         {{100, kNoPort}}, {{300, kNoPort}}, {}},
         {"without the move flag 176-191 are plain values", both, plain, kNoPort, false,
          {{176, 180}}, {{176, 180}}, {}},
     };
