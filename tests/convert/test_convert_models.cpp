@@ -339,3 +339,83 @@ TEST_F(ModelConversion, Kind5To34)
 }
 
 } // namespace
+
+// Every program table of the source holds a row: each conversion runs
+// through without a failure, the target passes the integrity check, and
+// every table of a program the target model lists arrives with rows.  A
+// sub-table of the newer models is built from its parent table (no parent
+// in the source: no rows), and 3141, whose older table has no known
+// mapping, stays as the template has it.
+TEST_F(ModelConversion, EveryTableOfAFullSourceArrives)
+{
+    struct Conversion {
+        int16_t from;
+        int16_t to;
+        QList<int> extra;
+        int lastCardPort;
+        bool subTables;   // the older tables become the newer sub-tables
+    };
+    const Conversion conversions[] = {
+        {1, 5, {200, 215}, 215, false}, {30, 34, {200, 223}, 383, false}, {1, 33, {200, 215}, 215, true},
+        {2, 35, {200, 216}, 215, true}, {6, 37, {600, 978}, 199, true},
+    };
+    for (const Conversion &c : conversions) {
+        SCOPED_TRACE(testing::Message() << c.from << " to " << c.to);
+        run = ConvRun{};
+        SetUp();
+        QFile::remove(source);
+        QFile::remove(target);
+        makeSource(c.extra, c.lastCardPort);
+        QSet<QString> filled;
+        {
+            auto s = db::Database::open(source);
+            for (const QString &t : s->tableNames()) {
+                const auto def = s->tableDef(t);
+                if (!def || t.isEmpty() || !t.front().isDigit())
+                    continue;
+                filled << t;
+                if (s->scalar(QStringLiteral("SELECT count(*) FROM %1").arg(db::Database::quoteName(t))).toInt() > 0)
+                    continue;
+                // One row: numbers 3 (a port of cabinet 0 that every model
+                // keeps), texts "x".
+                QStringList marks;
+                QVariantList values;
+                for (const db::FieldDef &f : def->fields) {
+                    marks << QStringLiteral("?");
+                    const bool text = f.type == db::FieldType::Text || f.type == db::FieldType::Memo;
+                    values << (text ? QVariant(QStringLiteral("x")) : QVariant(3));
+                }
+                s->execute(QStringLiteral("INSERT INTO %1 VALUES (%2)").arg(db::Database::quoteName(t), marks.join(u',')),
+                           values);
+            }
+        }
+        // The programs the target model lists, as the conversion selects them.
+        QSet<QString> listed;
+        {
+            db::RowReader tree(*layout, QStringLiteral("SELECT mmc_no, country, System FROM tree_text"));
+            while (tree.next())
+                if (tree.value(1).toString().mid(run.ConvCountry, 1) == u"1"
+                    && tree.value(2).toString().mid(c.to - 1, 1) == u"1")
+                    listed << tree.value(0).toString();
+        }
+        run.ConvSourceKind = c.from;
+        run.ConvTargetKind = c.to;
+        run.ConvCardMoves[0] = {37, 255, 255};
+        const ConvResult r = RunConversion(run, QStringLiteral("dst"), {});
+        EXPECT_TRUE(r.success) << r.failures.join(u'\n').toStdString();
+        auto d = db::Database::open(target);
+        EXPECT_TRUE(d->integrityOk());
+        QStringList wrong;
+        for (const QString &t : filled) {
+            if (!d->tableExists(t))
+                continue;
+            bool expectRows = listed.contains(t);
+            if (expectRows && c.subTables && IsSubTable(t.toInt()))
+                expectRows = t != u"3141" && filled.contains(QString::number((t.toInt() + 5) / 10));
+            const bool hasRows = d->scalar(QStringLiteral("SELECT count(*) FROM %1").arg(db::Database::quoteName(t))).toInt() > 0;
+            if (hasRows != expectRows)
+                wrong << t + (expectRows ? QStringLiteral(" (no rows)") : QStringLiteral(" (rows)"));
+        }
+        EXPECT_TRUE(wrong.isEmpty()) << wrong.join(u' ').toStdString();
+    }
+}
