@@ -257,6 +257,8 @@ TEST_F(ModelConversion, Kind1To34)
         s->execute(QStringLiteral("UPDATE [724] SET device = 106 WHERE port_no = 200"));
         s->execute(QStringLiteral("UPDATE [9991] SET device_id = 43 WHERE port_no = 11"));
         s->execute(QStringLiteral("INSERT INTO [606] VALUES (999, 7)"));
+        // The older forward table becomes the newer sub-table.
+        s->execute(QStringLiteral("INSERT INTO [102] (port_no, f1, f2, f3, f4, f5, code) VALUES (250, 11, 12, 13, 14, 15, 5)"));
     }
     run.ConvSourceKind = 2;
     run.ConvTargetKind = 35;
@@ -266,6 +268,7 @@ TEST_F(ModelConversion, Kind1To34)
     const QString log = QString::fromUtf8(test::FileBytes(run.LogPath));
     EXPECT_TRUE(log.startsWith(QStringLiteral("[ Check Lists ==> Conversion From (Zentra500 M) To (Zentra500 LP) ]\r\n\r\n")));
     EXPECT_TRUE(log.contains(QStringLiteral("      - Changed device type from [VOIP Trunk] to [ZEQ].\r\n")));
+    EXPECT_TRUE(log.contains(QStringLiteral("So [External Forward] doesn't conversion and deleted."))) << log.toStdString();
     {
         auto d = db::Database::open(target);
         EXPECT_TRUE(d->integrityOk());
@@ -296,6 +299,7 @@ TEST_F(ModelConversion, Kind1To34)
         {"SELECT blocks FROM [606] WHERE port_no = ?", {9999}, {7}},
         {"SELECT blocks FROM [606] WHERE port_no = ?", {268}, {1}},   // 180 follows the card
         {"SELECT blocks FROM [606] WHERE port_no = ?", {1042}, {1}},  // 250 by the map
+        {"SELECT f1, f3, f5, f7, f9, code, f2 FROM [1021] WHERE port_no = ?", {1042}, {11, 12, 13, 15, 14, 6, N}},
     });
 }
 
