@@ -87,8 +87,10 @@ void writeCell(RangeContext &ctx, KeyedTable &table, bool existing, const QStrin
     StoreCell(ctx, table.rs(), existing, table.rs().fieldIndex(field), row, col, codec);
 }
 
-QString showCell(RangeContext &ctx, const FieldCodec &codec, int col, const QVariant &v)
+QString showCell(RangeContext &ctx, const FieldCodec &codec, int col, const QVariant &v, CodecMemo *memo = nullptr)
 {
+    if (memo)
+        return memo->show(CellRef{ctx, col}, codec, v).value_or(QString());
     QString text;
     Try([&] { text = codec.show(CellRef{ctx, col}, v); });
     return text;
@@ -214,23 +216,31 @@ void LoadMmc112(RangeContext &ctx)
     std::unique_ptr<KeyedTable> table;
     Try([&] { table = std::make_unique<KeyedTable>(ctx.program, QStringLiteral("112"), QStringList{QStringLiteral("port_no"), QStringLiteral("alarm_no")}); });
     const AlarmCodecs codecs;
+    CodecMemo memo;
     const int alarms = alarmsOf(ctx.state.SystemKind);
     grid::SheetGrid &g = ctx.grid;
+    // The fields' positions, found once.
+    int pos[4] = {-1, -1, -1, -1};
+    if (table) {
+        const char *names[] = {"code", "hour", "minute", "text"};
+        for (int i = 0; i < 4; ++i)
+            pos[i] = table->rs().fieldIndex(QString::fromLatin1(names[i]));
+    }
     for (int r = g.fixedRows(); r < g.rows(); ++r) {
         const int port = RowPort(g, r);
         for (int k = 0; k < alarms; ++k) {
             bool found = false;
             Try([&] { found = table && table->seek({port, k}); });
-            auto v = [&](const char *field) {
+            auto v = [&](int i) {
                 QVariant out;
-                if (found)
-                    Try([&] { out = table->rs().value(QString::fromLatin1(field)); });
+                if (found && pos[i] >= 0)
+                    Try([&] { out = table->rs().value(pos[i]); });
                 return out;
             };
             const int c = 4 * k + 2;
-            const QString texts[] = {showCell(ctx, *codecs.code, c, v("code")), showCell(ctx, *codecs.hour, c + 1, v("hour")),
-                                     showCell(ctx, *codecs.minute, c + 2, v("minute")),
-                                     showCell(ctx, *codecs.text, c + 3, v("text"))};
+            const QString texts[] = {showCell(ctx, *codecs.code, c, v(0), &memo), showCell(ctx, *codecs.hour, c + 1, v(1), &memo),
+                                     showCell(ctx, *codecs.minute, c + 2, v(2), &memo),
+                                     showCell(ctx, *codecs.text, c + 3, v(3), &memo)};
             for (int i = 0; i < 4; ++i)
                 Try([&] { g.setTextMatrix(r, c + i, texts[i]); });
         }

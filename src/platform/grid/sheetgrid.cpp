@@ -16,6 +16,20 @@ std::optional<double> numberOf(const QString &text)
     const QString t = text.trimmed();
     if (t.isEmpty())
         return std::nullopt;
+    // Plain digits, the common case, without the general number parser.
+    if (t.size() <= 15) {
+        qint64 whole = 0;
+        bool digits = true;
+        for (QChar c : t) {
+            if (c < u'0' || c > u'9') {
+                digits = false;
+                break;
+            }
+            whole = whole * 10 + (c.unicode() - u'0');
+        }
+        if (digits)
+            return static_cast<double>(whole);
+    }
     const QChar first = t.at(0);
     if (!first.isDigit() && first != QLatin1Char('-') && first != QLatin1Char('+') && first != QLatin1Char('.'))
         return std::nullopt;

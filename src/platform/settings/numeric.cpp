@@ -31,6 +31,13 @@ double NumericValue(const QString &text)
     while (i < n && isDigit(text[i]))
         ++i;
     bool anyDigit = i > digitsStart;
+    // A whole number of plain digits, the common case, is read directly.
+    if (anyDigit && i - digitsStart <= 15 && !(i < n && (text[i] == u'.' || text[i] == u'e' || text[i] == u'E'))) {
+        qint64 whole = 0;
+        for (qsizetype k = digitsStart; k < i; ++k)
+            whole = whole * 10 + (text[k].unicode() - u'0');
+        return text[start] == u'-' ? -static_cast<double>(whole) : static_cast<double>(whole);
+    }
     if (i < n && text[i] == u'.') {
         const qsizetype fractionStart = i + 1;
         qsizetype j = fractionStart;

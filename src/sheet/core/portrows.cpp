@@ -78,31 +78,36 @@ void MakePortRows(SheetEnv &env, int16_t mmc, int16_t tenant)
         if (kind == 21 && k == 39)
             continue;
         const int device = kind == 21 && k == 53 ? 39 : k;
-        std::unique_ptr<db::Recordset> ports;
+        // Each port of the device with a number in the tenant: port, station
+        // and device, read by name.
+        struct PortRow {
+            int port;
+            QString station;
+            QVariant device;
+        };
+        std::vector<PortRow> ports;
         Try([&] {
             s.SqlText = QStringLiteral("SELECT * FROM 724 WHERE device = %1").arg(device);
-            ports = program->openRecordset(
-                QStringLiteral("SELECT * FROM [724] WHERE device = ? AND %1 IS NOT NULL AND TRIM(%1) <> ''").arg(column),
-                {device});
+            if (!program)
+                return;
+            db::RowReader rows(*program,
+                               QStringLiteral("SELECT port_no, device, %1 FROM [724] WHERE device = ? AND %1 IS NOT NULL "
+                                              "AND TRIM(%1) <> '' ORDER BY rowid")
+                                   .arg(column),
+                               {device});
+            while (rows.next())
+                ports.push_back({rows.value(0).toInt(), rows.value(2).toString().trimmed(), rows.value(1)});
         });
-        if (!ports || ports->recordCount() == 0)
+        if (ports.empty())
             continue;
-        Try([&] { g.setRows(r + ports->recordCount()); });
-        for (; !ports->eof(); ports->moveNext()) {
-            int port = 0;
-            QString station;
-            QVariant dev;
-            Try([&] {
-                port = ports->value(0).toInt();
-                station = ports->value(2 + (tenant == 0 ? 0 : 1)).toString().trimmed();
-                dev = ports->value(1);
-            });
-            if (mmc == 741 && base >= 0 && port >= base && typeFourGroup(port))
+        Try([&] { g.setRows(r + int(ports.size())); });
+        for (const PortRow &p : ports) {
+            if (mmc == 741 && base >= 0 && p.port >= base && typeFourGroup(p.port))
                 continue;
-            setCell(r, 0, QString::number(port));
-            setCell(r, mmc == 844 ? 2 : 1, station);
+            setCell(r, 0, QString::number(p.port));
+            setCell(r, mmc == 844 ? 2 : 1, p.station);
             if (mmc == 606)
-                setCell(r, 2, dev.isNull() ? QString() : QString::number(dev.toInt()));
+                setCell(r, 2, p.device.isNull() ? QString() : QString::number(p.device.toInt()));
             ++r;
         }
     }

@@ -2,17 +2,50 @@
 
 namespace dravin::sheet::kit {
 
-QString CodecMemo::keyOf(const FieldCodec &codec, int col, const QString &v)
+size_t qHash(const CodecMemo::Key &k, size_t seed)
 {
-    return QString::number(reinterpret_cast<quintptr>(&codec), 16) + QChar(0x1f) + QString::number(col) + QChar(0x1f) + v;
+    const size_t h = qHashMulti(seed, reinterpret_cast<quintptr>(k.codec), k.col, k.kind, k.number);
+    return k.kind == 2 ? qHash(k.text, h) : h;
 }
+
+namespace {
+
+CodecMemo::Key valueKey(const FieldCodec &codec, int col, const QVariant &v)
+{
+    CodecMemo::Key key{&codec, col, 0, 0, {}};
+    if (v.isNull())
+        return key;
+    switch (v.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::UChar:
+    case QMetaType::Char:
+    case QMetaType::SChar:
+        key.kind = 1;
+        key.number = v.toLongLong();
+        return key;
+    default:
+        key.kind = 2;
+        key.text = v.toString();
+        return key;
+    }
+}
+
+} // namespace
 
 std::optional<QString> CodecMemo::show(const CellRef &cell, const FieldCodec &codec, const QVariant &value)
 {
-    const QString key = keyOf(codec, cell.col, value.isNull() ? QStringLiteral("\x01") : value.toString());
-    if (const auto it = shown_.constFind(key); it != shown_.constEnd())
-        return *it;
+    const Key key = valueKey(codec, cell.col, value);
     try {
+        // Texts (names, numbers of stations) are mostly each their own, so
+        // remembering them costs more than showing them again.
+        if (key.kind == 2)
+            return codec.show(cell, value);
+        if (const auto it = shown_.constFind(key); it != shown_.constEnd())
+            return *it;
         const QString text = codec.show(cell, value);
         shown_.insert(key, text);
         return text;
@@ -23,7 +56,7 @@ std::optional<QString> CodecMemo::show(const CellRef &cell, const FieldCodec &co
 
 std::optional<QVariant> CodecMemo::store(const CellRef &cell, const FieldCodec &codec, const QString &text)
 {
-    const QString key = keyOf(codec, cell.col, text);
+    const Key key{&codec, cell.col, 2, 0, text};
     if (const auto it = stored_.constFind(key); it != stored_.constEnd())
         return *it;
     const std::optional<QVariant> v = codec.store(cell, text);

@@ -24,11 +24,26 @@ public:
     std::optional<QString> show(const CellRef &cell, const FieldCodec &codec, const QVariant &value);
     std::optional<QVariant> store(const CellRef &cell, const FieldCodec &codec, const QString &text);
 
+    // What an answer is remembered by: the codec, the column and the value
+    // (a whole number by its value, anything else by its text, Null apart).
+    struct Key {
+        const FieldCodec *codec = nullptr;
+        int col = 0;
+        int kind = 0;          // 0 Null, 1 whole number, 2 text
+        qint64 number = 0;
+        QString text;
+        bool operator==(const Key &o) const
+        {
+            return codec == o.codec && col == o.col && kind == o.kind && number == o.number && text == o.text;
+        }
+    };
+
 private:
-    static QString keyOf(const FieldCodec &codec, int col, const QString &v);
-    QHash<QString, QString> shown_;
-    QHash<QString, std::optional<QVariant>> stored_;
+    QHash<Key, QString> shown_;
+    QHash<Key, std::optional<QVariant>> stored_;
 };
+
+size_t qHash(const CodecMemo::Key &k, size_t seed = 0);
 
 // The text of a stored value, or the codec's fallback when it cannot be
 // shown (empty when that fails too).  Never throws.

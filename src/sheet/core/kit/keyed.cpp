@@ -1,5 +1,7 @@
 #include "sheet/core/kit/keyed.h"
 
+#include <algorithm>
+
 namespace dravin::sheet::kit {
 
 namespace {
@@ -19,17 +21,59 @@ bool isWholeNumber(const QVariant &v)
     }
 }
 
-// Adds one key value to a key text: Null, a whole number as its digits (they
-// have no case), any other value lower-cased; each followed by a separator.
-void appendKeyValue(QString &k, const QVariant &v)
+// A text that writes a whole number the way the number writes itself ("5",
+// "-12", not "05" or "+5"): such a key value counts as the number.
+std::optional<qint64> canonicalWhole(const QString &t)
 {
-    if (v.isNull())
-        k += QStringLiteral("\x01");
-    else if (isWholeNumber(v))
-        k += v.toString();
-    else
-        k += v.toString().toLower();
-    k += QChar(0x1f);
+    if (t.isEmpty() || t.size() > 18)
+        return std::nullopt;
+    qsizetype i = t.front() == u'-' ? 1 : 0;
+    if (i == t.size() || (t[i] == u'0' && (t.size() > i + 1 || i == 1)))
+        return std::nullopt;
+    qint64 v = 0;
+    for (; i < t.size(); ++i) {
+        if (t[i] < u'0' || t[i] > u'9')
+            return std::nullopt;
+        v = v * 10 + (t[i].unicode() - u'0');
+    }
+    return t.front() == u'-' ? -v : v;
+}
+
+// The index key of `count` values, value i given by value(i).
+template <typename Value>
+KeyedTable::IndexKey makeKey(int count, Value value)
+{
+    KeyedTable::IndexKey k;
+    k.count = quint8(count);
+    bool allNumbers = count <= 4;
+    for (int i = 0; i < count && allNumbers; ++i) {
+        const QVariant v = value(i);
+        if (v.isNull())
+            k.nulls |= quint8(1u << i);
+        else if (isWholeNumber(v))
+            k.numbers[size_t(i)] = v.toLongLong();
+        else if (const auto n = canonicalWhole(v.toString().toLower()))
+            k.numbers[size_t(i)] = *n;
+        else
+            allNumbers = false;
+    }
+    if (allNumbers)
+        return k;
+    // A text of every value: Null, a whole number as its digits, any other
+    // value lower-cased; each followed by a separator.
+    KeyedTable::IndexKey t;
+    t.count = quint8(count);
+    for (int i = 0; i < count; ++i) {
+        const QVariant v = value(i);
+        if (v.isNull())
+            t.text += QStringLiteral("\x01");
+        else if (isWholeNumber(v))
+            t.text += QString::number(v.toLongLong());
+        else
+            t.text += v.toString().toLower();
+        t.text += QChar(0x1f);
+    }
+    return t;
 }
 
 } // namespace
@@ -47,35 +91,36 @@ KeyedTable::KeyedTable(db::Database &db, const QString &table, const QStringList
             throw db::DbError(3265, QStringLiteral("Item not found in this collection (%1).").arg(f));
         keyCols_ << i;
     }
-    for (int pos = 0; pos < rs_->recordCount(); ++pos) {
+    // Rows are indexed from the last up, so that where rows share a key the
+    // first one is the one the index keeps; each key is hashed once.
+    const int count = rs_->recordCount();
+    index_.reserve(count);
+    for (int pos = count - 1; pos >= 0; --pos) {
         rs_->moveTo(pos);
-        const QString k = keyOfRow();
-        if (!index_.contains(k))
-            index_.insert(k, pos);
+        index_.insert(keyOfRow(), pos);
     }
     rs_->moveFirst();
 }
 
-QString KeyedTable::keyText(const QVariantList &key)
+size_t qHash(const KeyedTable::IndexKey &k, size_t seed)
 {
-    QString k;
-    for (const QVariant &v : key)
-        appendKeyValue(k, v);
-    return k;
+    size_t h = qHashMulti(seed, k.count, k.nulls, k.numbers[0], k.numbers[1], k.numbers[2], k.numbers[3]);
+    return k.text.isEmpty() ? h : qHash(k.text, h);
 }
 
-QString KeyedTable::keyOfRow() const
+KeyedTable::IndexKey KeyedTable::keyOf(const QVariantList &key)
 {
-    // keyText of the row's key values, without gathering them first.
-    QString k;
-    for (int c : keyCols_)
-        appendKeyValue(k, rs_->value(c));
-    return k;
+    return makeKey(int(key.size()), [&key](int i) { return key[i]; });
+}
+
+KeyedTable::IndexKey KeyedTable::keyOfRow() const
+{
+    return makeKey(int(keyCols_.size()), [this](int i) { return rs_->value(keyCols_[i]); });
 }
 
 bool KeyedTable::seek(const QVariantList &key)
 {
-    const auto it = index_.constFind(keyText(key));
+    const auto it = index_.constFind(keyOf(key));
     if (it == index_.constEnd())
         return false;
     rs_->moveTo(*it);
@@ -103,12 +148,59 @@ void KeyedTable::update()
     if (adding) {
         // The new row joins the end of the dynaset.
         const int pos = rs_->recordCount() - 1;
-        const QString k = keyText(pendingKey_);
+        const IndexKey k = keyOf(pendingKey_);
         if (!index_.contains(k))
             index_.insert(k, pos);
         rs_->moveTo(pos);
     }
     pendingKey_.clear();
+}
+
+KeyedRows::KeyedRows(db::Database &db, const QString &table, const QStringList &keyFields, const QStringList &fields)
+{
+    const auto info = db.tableInfo(table);
+    if (!info)
+        throw db::DbError(3078, QStringLiteral("The table '%1' does not exist.").arg(table));
+    const db::TableDef &def = info->def;
+    auto has = [&def](const QString &name) {
+        return std::any_of(def.fields.begin(), def.fields.end(),
+                           [&name](const db::FieldDef &f) { return f.name.compare(name, Qt::CaseInsensitive) == 0; });
+    };
+    QStringList columns;
+    for (const QString &k : keyFields) {
+        if (!has(k))
+            throw db::DbError(3265, QStringLiteral("Item not found in this collection (%1).").arg(k));
+        columns << db::Database::quoteName(k);
+    }
+    const int keys = int(keyFields.size());
+    for (const QString &f : fields) {
+        if (has(f)) {
+            columnOf_ << int(columns.size()) - keys;
+            columns << db::Database::quoteName(f);
+        } else {
+            columnOf_ << -1;
+        }
+    }
+    db::RowReader r(db, QStringLiteral("SELECT %1 FROM %2 ORDER BY rowid").arg(columns.join(u','), db::Database::quoteName(table)));
+    QVector<KeyedTable::IndexKey> keyOfRow;
+    while (r.next()) {
+        keyOfRow.append(makeKey(keys, [&r](int i) { return r.value(i); }));
+        QVariantList values;
+        values.reserve(int(columns.size()) - keys);
+        for (int c = keys; c < columns.size(); ++c)
+            values << r.value(c);
+        rows_.append(std::move(values));
+    }
+    // From the last row up, so that the first row of a key is the one kept.
+    index_.reserve(rows_.size());
+    for (int pos = int(rows_.size()) - 1; pos >= 0; --pos)
+        index_.insert(keyOfRow[pos], pos);
+}
+
+const QVariantList *KeyedRows::find(const QVariantList &key) const
+{
+    const auto it = index_.constFind(makeKey(int(key.size()), [&key](int i) { return key[i]; }));
+    return it == index_.constEnd() ? nullptr : &rows_[*it];
 }
 
 QHash<int, QVariantList> RowsByKey(db::Recordset &rows, int keyField)

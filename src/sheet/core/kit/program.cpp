@@ -100,34 +100,32 @@ QVariantList rowKey(const RangeContext &ctx, const ProgramSheet &sheet, int port
 void LoadProgramSheet(RangeContext &ctx, const ProgramSheet &sheet)
 {
     Try([&] { MakePortRows(ctx.env, ctx.mmc(), ctx.tenant()); });
-    std::unique_ptr<KeyedTable> table;
-    Try([&] { table = std::make_unique<KeyedTable>(ctx.program, sheet.tableName(), keyFields(sheet)); });
-    const std::vector<int> pos = positions(table.get(), sheet.fields);
+    QStringList names;
+    for (const FieldDecl &f : sheet.fields)
+        names << f.name;
+    std::unique_ptr<KeyedRows> table;
+    Try([&] { table = std::make_unique<KeyedRows>(ctx.program, sheet.tableName(), keyFields(sheet), names); });
     CodecMemo memo;
     grid::SheetGrid &g = ctx.grid;
-    auto valueAt = [&](bool found, int p) {
-        QVariant v;
-        if (found && p >= 0)
-            Try([&] { v = table->rs().value(p); });
-        return v;
+    auto find = [&](const QVariantList &key) {
+        const QVariantList *row = nullptr;
+        Try([&] { row = table ? table->find(key) : nullptr; });
+        return row;
     };
+    auto valueAt = [&](const QVariantList *row, size_t i) { return row ? table->value(*row, int(i)) : QVariant(); };
 
     for (int r = g.fixedRows(); r < g.rows(); ++r) {
         const int port = RowPort(g, r);
         if (sheet.shape != Shape::PerPortByColumn) {
-            bool found = false;
-            Try([&] { found = table && table->seek(rowKey(ctx, sheet, port)); });
+            const QVariantList *row = find(rowKey(ctx, sheet, port));
             for (size_t i = 0; i < sheet.fields.size(); ++i) {
                 const FieldDecl &f = sheet.fields[i];
                 if (applies(ctx, f) && f.col < g.cols())
-                    showCell(ctx, memo, r, f, f.col, valueAt(found, pos[i]));
+                    showCell(ctx, memo, r, f, f.col, valueAt(row, i));
             }
         } else if (!sheet.fields.empty()) {
-            for (int c = g.fixedCols(); c < g.cols(); ++c) {
-                bool found = false;
-                Try([&] { found = table && table->seek({port, c - g.fixedCols()}); });
-                showCell(ctx, memo, r, sheet.fields.front(), c, valueAt(found, pos[0]));
-            }
+            for (int c = g.fixedCols(); c < g.cols(); ++c)
+                showCell(ctx, memo, r, sheet.fields.front(), c, valueAt(find({port, c - g.fixedCols()}), 0));
         }
     }
     if (sheet.afterFill)
