@@ -659,6 +659,46 @@ void save810(RangeContext &ctx)
         ctx.env.cboGroup.setEnabled(wanted.front().type != 1);
 }
 
+// The page's status cell is the one that takes an edit: column 3 of an
+// occupied slot on the slot page, column 1 on the system and cabinet pages.
+// The page follows the group selector as the loader reads it (the slot page
+// is its second entry on most kinds), and the status cell offers the two
+// status texts.
+int editPage810(const sheet::EditContext &ctx)
+{
+    const int kind = app::state().SystemKind;
+    const int group = sheet::edit::GroupIndex(ctx);
+    if ((kind >= 5 && kind <= 8) || (kind >= 34 && kind <= 37))
+        return group >= 0 && group <= 2 ? group : 0;
+    return group == 1 ? 2 : 0;
+}
+
+bool statusCell810(const sheet::EditContext &ctx, int row, int col)
+{
+    if (editPage810(ctx) == 2)
+        return col == 3 && row >= ctx.grid().fixedRows() && !sheet::edit::Cell(ctx, row, 2).isEmpty();
+    return col == 1;
+}
+
+bool editable810(const sheet::EditContext &ctx, int row, int col)
+{
+    ctx.grid().setEditable(statusCell810(ctx, row, col) ? grid::Editable::KeyboardMouse : grid::Editable::None);
+    return true;
+}
+
+std::optional<QString> pickList810(sheet::EditContext &ctx, int row, int col)
+{
+    if (!statusCell810(ctx, row, col))
+        return QString();
+    const auto &s = app::state();
+    if (!s.SheetInfoDb)
+        return QString();
+    const ProgramTexts texts = OpenProgramTexts(*s.SheetInfoDb, 810);
+    return ItemCodeText(texts.items.get(), 0) + u'|' + ItemCodeText(texts.items.get(), 1);
+}
+
+const bool rules810 = RegisterProgramRules(810, {.editable = editable810, .pickList = pickList810});
+
 } // namespace
 
 void LoadMmc803(RangeContext &ctx) { load803(ctx); }

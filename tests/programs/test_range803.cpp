@@ -222,6 +222,39 @@ TEST(ProgramRange803, SystemHaltDisablesTheGroupSelector)
     EXPECT_EQ(site.rowsOf(site.program(), QStringLiteral("810")), QStringList{"1|255|255"});
 }
 
+// 810: only the page's status cell takes an edit, and only a status text:
+// column 3 of an occupied slot on the slot page (the second entry on kind
+// 38, the third on kind 6), column 1 on the system page.
+TEST(ProgramRange803, HaltStatusIsTheCellThatTakesAnEdit)
+{
+    struct Case {
+        int16_t kind;
+        int group;
+        int row;
+        int col;
+        const char *typed;
+        sheet::CellTextResult result;
+    };
+    using R = sheet::CellTextResult;
+    for (const Case &c : {Case{38, 1, 2, 3, "Halted", R::Accepted}, Case{38, 1, 2, 1, "Halted", R::Skipped},
+                          Case{38, 1, 3, 3, "Halted", R::Skipped}, Case{38, 1, 2, 3, "Stopped", R::Refused},
+                          Case{6, 2, 2, 3, "Halted", R::Accepted}, Case{6, 1, 2, 1, "Halted", R::Accepted},
+                          Case{38, 0, 0, 1, "Halted", R::Accepted}, Case{38, 0, 0, 0, "Halted", R::Skipped}}) {
+        SCOPED_TRACE(QStringLiteral("kind %1 group %2 cell %3,%4").arg(c.kind).arg(c.group).arg(c.row).arg(c.col).toStdString());
+        SheetSite site{c.kind};
+        sheet::ScopedEditHooks hooks;
+        hooks->pickList = [](const QStringList &, QWidget *) { return QString(); };
+        // Slot 2 of cabinet 1 holds a card of the kind's family.
+        LoadSiteText(site, c.kind == 38 ? kCardMap : "append 999\nrows\n0|1|37\nend\n");
+        programs::SheetSelection sel{810, 0, 0};
+        programs::BuildSheet(site.env, sel);
+        site.env.cboGroup.setListIndex(c.group);
+        sel.group = static_cast<int16_t>(c.group);
+        programs::SetDataForEachMMC(site.env, sel);
+        EXPECT_EQ(TypeIntoCell(site, 810, c.row, c.col, QString::fromUtf8(c.typed)), c.result);
+    }
+}
+
 // --- Cell rules: what is typed, whether it stands, the message, the cell
 // texts of the row after.
 struct RuleCase {
