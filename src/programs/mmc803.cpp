@@ -374,7 +374,9 @@ void load808(RangeContext &ctx)
                                              QStringList{QStringLiteral("cabinet_no"), QStringLiteral("slot_no")});
     });
     int r = 1;
-    for (const auto &[cabinet, slot] : cards) {
+    for (const auto &card : cards) {
+        const int cabinet = card.first;
+        const int slot = card.second;
         Try([&] { g.setTextMatrix(r, 0, QString::number(cabinet + 1)); });
         Try([&] { g.setTextMatrix(r, 1, QString::number(slot + 1)); });
         const bool found = table && table->seek({cabinet, slot});
@@ -538,7 +540,8 @@ void load810(RangeContext &ctx)
         std::unique_ptr<db::Recordset> types;
         Try([&] { types = cardTypes(ctx); });
         for (int r = g.fixedRows(); r < g.rows(); ++r) {
-            const auto [cabinet, slot] = slotOfRow(r);
+            const int cabinet = slotOfRow(r).first;
+            const int slot = slotOfRow(r).second;
             Try([&] { g.setTextMatrix(r, 0, QString::number(cabinet)); });
             Try([&] { g.setTextMatrix(r, 1, QString::number(slot)); });
             Try([&] { g.setTextMatrix(r, 3, statusText(ctx, false)); });
