@@ -84,6 +84,27 @@ TEST(ProgramRange803, SingleTypeViewShowsAndSavesOnlyTheSpecialType)
     }
 }
 
+// 807 by kind: the first type's header on kind 21, the hidden row of field
+// 1 on kinds 17 and 18 (saved all the same); 8071 hides nothing.
+TEST(ProgramRange803, AllViewOf807ByKind)
+{
+    struct Case {
+        int16_t mmc;
+        int16_t kind;
+        const char *header;      // cell (1, 1)
+        bool row2Hidden;
+    };
+    for (const Case &c : {Case{807, 21, "QORB", false}, Case{807, 17, "Type 1", true}, Case{807, 38, "Type 1", false},
+                          Case{8071, 17, "Type 1", false}}) {
+        SCOPED_TRACE(QStringLiteral("%1 kind %2").arg(c.mmc).arg(c.kind).toStdString());
+        SheetSite site{c.kind};
+        OpenProgram(site, c.mmc);
+        EXPECT_EQ(site.grdForm.textMatrix(1, 1), QString::fromUtf8(c.header));
+        EXPECT_EQ(site.grdForm.rowHeight(0), 0);
+        EXPECT_EQ(site.grdForm.rowHeight(2) == 0, c.row2Hidden);
+    }
+}
+
 // --- What a save stores or keeps: a small site, cells typed (a negative
 // column hides that column first), one table read back.
 struct KeepCase {
