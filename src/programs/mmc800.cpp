@@ -1,4 +1,5 @@
 #include "programs/mmc800.h"
+#include "programs/mmc803.h"
 
 #include "sheet/core/edit/checks.h"
 #include "sheet/core/edit/editcontext.h"
@@ -710,8 +711,12 @@ void SetDataOfMmc_800(RangeContext &ctx)
     switch (ctx.mmc()) {
     case 801: LoadOneRecord(ctx, sheet801()); return;
     case 802: load802(ctx); return;
+    case 803: LoadMmc803(ctx); return;
     case 804: load804(ctx); return;
     case 805: case 8051: load805(ctx); return;
+    case 807: case 8071: LoadMmc807(ctx); return;
+    case 808: LoadMmc808(ctx); return;
+    case 809: LoadMmc809(ctx); return;
     default: return;
     }
 }
@@ -721,8 +726,12 @@ void SaveDataOfMmc_800(RangeContext &ctx)
     switch (ctx.mmc()) {
     case 801: SaveOneRecord(ctx, sheet801()); return;
     case 802: save802(ctx); return;
+    case 803: SaveMmc803(ctx); return;
     case 804: save804(ctx); return;
     case 805: case 8051: SaveOneRecord(ctx, sheet805(ctx)); return;
+    case 807: case 8071: SaveMmc807(ctx); return;
+    case 808: SaveMmc808(ctx); return;
+    case 809: SaveMmc809(ctx); return;
     default: throw std::logic_error("program without a saver");
     }
 }
@@ -730,6 +739,7 @@ void SaveDataOfMmc_800(RangeContext &ctx)
 void SetDataOfMmc_810(RangeContext &ctx)
 {
     switch (ctx.mmc()) {
+    case 810: LoadMmc810(ctx); return;
     case 811: LoadOneRecord(ctx, sheet811()); return;
     case 812: LoadOneRecord(ctx, sheet812()); return;
     case 816: load816(ctx); return;
@@ -742,6 +752,7 @@ void SetDataOfMmc_810(RangeContext &ctx)
 void SaveDataOfMmc_810(RangeContext &ctx)
 {
     switch (ctx.mmc()) {
+    case 810: SaveMmc810(ctx); return;
     case 811: SaveOneRecord(ctx, sheet811()); return;
     case 812: SaveOneRecord(ctx, sheet812()); return;
     case 816: save816(ctx); return;

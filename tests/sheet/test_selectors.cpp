@@ -405,6 +405,8 @@ TEST_F(Selectors, SecondGridOf807)
     QString rows;
     for (int id = 40; id <= 47; ++id)
         rows += QStringLiteral("807|%1|item %1|\\N|%2\n").arg(id).arg(Applies());
+    // The test's own texts in place of the layout's.
+    site.layout().execute(QStringLiteral("DELETE FROM mmc_text WHERE mmc_no = 807"));
     AddRows(site.layout(), QStringLiteral("mmc_text"), rows);
     site.grdToll.setVisible(false);
     EXPECT_TRUE(SetGroupCombo(site.env, {807, 0, 0}));
