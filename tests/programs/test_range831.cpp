@@ -47,6 +47,43 @@ TEST(ProgramRange831, OpensLaidOutAndSavesOnANewSiteFile)
         EXPECT_TRUE(site.rowsOf(site.program(), QString::fromUtf8(t)).isEmpty()) << t;
 }
 
+// On a kind with a card map the card sheets list the cards of their types;
+// a card whose version column is not shown (8311, type 53) keeps its byte.
+TEST(ProgramRange831, CardSheetsOfACardMapSaveUnchanged)
+{
+    SheetSite site{3};
+    LoadSiteRows(site.program(), sourceDir() + kFixture);
+    LoadSiteText(site, "append 999\nrows\n0|4|31\n1|2|46\n0|3|53\n1|1|56\n2|0|41\nend\n");
+    OpenProgram(site, 831);
+    EXPECT_EQ(SheetSite::column(site.grdForm, 0), (QStringList{"1", "2"}));
+    EXPECT_EQ(SheetSite::column(site.grdForm, 1), (QStringList{"5", "3"}));
+    OpenProgram(site, 8311);
+    EXPECT_EQ(SheetSite::column(site.grdForm, 6), (QStringList{"", ""}));   // types 53 and 56 (255)
+    ExpectSavedUnchanged(site, {830, 831, 8311});
+}
+
+// 830's card test: an empty table shows no data row unless the site has
+// what the settings are for (kind 3: a card of type 41; kind 31: any card).
+TEST(ProgramRange831, CardTestOf830)
+{
+    struct Case {
+        int16_t kind;
+        const char *cards;
+        int dataRows;
+    };
+    const Case cases[] = {{3, "", 0}, {3, "0|1|20", 0}, {3, "0|1|41", 4}, {31, "0|1|20", 4}, {38, "0|1|41", 0}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::to_string(c.kind) + " " + c.cards);
+        SheetSite site{c.kind};
+        if (*c.cards)
+            LoadSiteText(site, (std::string("append 999\nrows\n") + c.cards + "\nend\n").c_str());
+        OpenProgram(site, 830);
+        EXPECT_EQ(site.grdForm.rows() - site.grdForm.fixedRows(), c.dataRows);
+        if (c.dataRows > 0)
+            EXPECT_EQ(site.grdForm.textMatrix(2, 2), "0");
+    }
+}
+
 // What the sheets show of the fixture's records.
 TEST(ProgramRange831, ShowsTheStoredValues)
 {
