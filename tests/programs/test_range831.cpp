@@ -295,6 +295,7 @@ const RuleCase kRuleCases[] = {
     {"834AddressAsTwelveDigits", 834, 11, 1, "010000000002", true, "", 0, 0, "10.0.0.2"},
     {"8341ValueBelow1024", 8341, 15, 1, "1023", false, "range", 1024, 65535, "1024"},
     {"8341Value65535", 8341, 16, 1, "65535", true, "", 0, 0, "65535"},
+    {"834StationOfTheList", 834, 22, 1, "201", true, "", 0, 0, "201"},
 };
 
 class Rules831 : public ::testing::TestWithParam<RuleCase> {};
@@ -304,6 +305,7 @@ TEST_P(Rules831, TypedCell)
     const RuleCase &c = GetParam();
     SheetSite site{38};
     LoadSiteRows(site.program(), sourceDir() + kFixture);
+    LoadSiteText(site, "append 724\nrows\n12|59|201|\\N\nend\n");
     OpenProgram(site, c.mmc);
     const auto result = TypeIntoCell(site, c.mmc, c.row, c.col, QString::fromUtf8(c.typed));
     EXPECT_EQ(result == sheet::CellTextResult::Accepted, c.accepted);
