@@ -296,6 +296,8 @@ const RuleCase kRuleCases[] = {
     {"8341ValueBelow1024", 8341, 15, 1, "1023", false, "range", 1024, 65535, "1024"},
     {"8341Value65535", 8341, 16, 1, "65535", true, "", 0, 0, "65535"},
     {"834StationOfTheList", 834, 22, 1, "201", true, "", 0, 0, "201"},
+    {"8341OneLowerRowTakes1To255", 8341, 18, 1, "256", false, "range", 1, 255, "5"},
+    {"831Column14Takes0To254", 831, 1, 14, "255", false, "range", 0, 254, "0"},
 };
 
 class Rules831 : public ::testing::TestWithParam<RuleCase> {};
