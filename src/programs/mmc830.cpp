@@ -1,4 +1,5 @@
 #include "programs/mmc830.h"
+#include "programs/mmc831.h"
 
 #include "programs/mmc200_codecs.h"
 #include "programs/mmc420_frame.h"
@@ -524,6 +525,12 @@ const bool rules833 = sheet::kit::RegisterProgramRules(833, {.afterEdit = afterE
 void SetDataOfMmc_830(RangeContext &ctx)
 {
     switch (ctx.mmc()) {
+    case 830: Load830(ctx); break;
+    case 8301: Load8301(ctx); break;
+    case 831: Load831(ctx); break;
+    case 8311: Load8311(ctx); break;
+    case 834: Load834(ctx); break;
+    case 8341: Load8341(ctx); break;
     case 833: load833(ctx); break;
     case 838: load838(ctx); break;
     case 832: loadList(ctx, list832()); break;
@@ -537,6 +544,12 @@ void SetDataOfMmc_830(RangeContext &ctx)
 void SaveDataOfMmc_830(RangeContext &ctx)
 {
     switch (ctx.mmc()) {
+    case 830: Save830(ctx); break;
+    case 8301: Save8301(ctx); break;
+    case 831: Save831(ctx); break;
+    case 8311: Save8311(ctx); break;
+    case 834: Save834(ctx); break;
+    case 8341: Save8341(ctx); break;
     case 833: save833(ctx); break;
     case 838: save838(ctx); break;
     case 832: saveList(ctx, list832()); break;

@@ -1,8 +1,9 @@
 // Range procedures of programs 830 to 839 and their sub-programs: the
-// network, address and protocol settings of the exchange.  The numbered
-// lists are written: the tables of 832 and 8321 (by direction), the address
-// list (838), the protocol entries (839) and their two texts (8391); the
-// other numbers of the range are not routed here yet (their Save is refused).
+// network, address and protocol settings of the exchange.  Written here:
+// the numbered lists (832, 8321 by direction, 833, 838, 839 and 8391); the
+// addresses (830, 8301), card settings (831, 8311) and settings pages (834,
+// 8341) are in mmc831.cpp.  The other numbers of the range are not routed
+// here yet (their Save is refused).
 #pragma once
 
 #include "sheet/core/kit/context.h"

@@ -16,7 +16,8 @@ namespace {
 // The programs of the 830 range whose sheets are written so far.
 bool Built830(int mmc)
 {
-    return mmc == 832 || mmc == 8321 || mmc == 833 || mmc == 838 || mmc == 839 || mmc == 8391;
+    return mmc == 832 || mmc == 8321 || mmc == 833 || mmc == 838 || mmc == 839 || mmc == 8391 || mmc == 830 ||
+           mmc == 8301 || mmc == 831 || mmc == 8311 || mmc == 834 || mmc == 8341;
 }
 
 TEST(ProgramRange830, LoadedAndSavedUnchangedLeavesEveryTable)
@@ -35,7 +36,7 @@ TEST(ProgramRange830, LoadedAndSavedUnchangedLeavesEveryTable)
         ASSERT_TRUE(programs::SaveDataForEachMMC(site.env, sel));
         EXPECT_EQ(AllTables(site), before) << group;
     }
-    EXPECT_EQ(list, (std::vector<int16_t>{832, 8321, 833, 838, 839, 8391}));
+    EXPECT_EQ(list, (std::vector<int16_t>{830, 8301, 831, 8311, 832, 8321, 833, 834, 8341, 838, 839, 8391}));
     ExpectSavedUnchanged(site, list);
 }
 

@@ -122,6 +122,10 @@ TEST_P(SaveOnLine, UploadsTheProgramsOfTheSheet)
     shape(c.program, 3, 3, 1, 1);
     site.st->OnLine = true;
     site.st->SystemResetPending = c.resetPending;
+    // The saver of 830 asks on line whether the exchange may restart; its
+    // answer, not an earlier flag, decides.
+    if (c.program == 830)
+        site.dialogs->answers.push_back(c.resetPending ? dialogs::Answer::Yes : dialogs::Answer::No);
     doc.setModified(true);
     doc.setUploaded(false);
 
@@ -147,8 +151,8 @@ INSTANTIATE_TEST_SUITE_P(
                       UploadCase{750, {}, false, {899, 750}, {}, true, true},
                       UploadCase{315, {}, false, {315}, {"118"}, true, true},
                       UploadCase{811, {}, false, {811}, {}, false, false},   // the system restarts
-                      UploadCase{830, {}, false, {830}, {}, true, true},
-                      UploadCase{830, {}, true, {830}, {}, false, false}),
+                      UploadCase{830, {}, false, {830}, {}, true, true},     // restart refused
+                      UploadCase{830, {}, true, {830}, {}, false, false}),   // restart accepted
     [](const ::testing::TestParamInfo<UploadCase> &info) {
         return "Program" + std::to_string(info.param.program) + "Case" + std::to_string(info.index);
     });

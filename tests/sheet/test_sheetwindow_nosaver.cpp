@@ -26,7 +26,7 @@ QByteArray fileHash(const QString &path)
 TEST(NoSaver, TheRoutesTellWhichProgramsSave)
 {
     struct Case { int16_t mmc; bool saves; };
-    const Case cases[] = {{724, true}, {105, true}, {999, true}, {740, true}, {741, true}, {8301, false},
+    const Case cases[] = {{724, true}, {105, true}, {999, true}, {740, true}, {741, true}, {8301, true},
                           {845, false}, {850, false}};
     for (const Case &c : cases)
         EXPECT_EQ(programs::HasSaver(c.mmc), c.saves) << c.mmc;
