@@ -1,16 +1,240 @@
 #include "programs/mmc850.h"
 
+#include "programs/mmc400_frame.h"
+
+#include "sheet/core/kit/codecs.h"
+
+#include "core/language.h"
+#include "core/portinfo.h"
+#include "core/portmap_lookup.h"
+#include "core/state.h"
+
+#include <algorithm>
+#include <vector>
+
 namespace dravin::programs {
 
 using sheet::kit::RangeContext;
+using sheet::kit::Try;
+
+int HighestPortOf(int systemKind)
+{
+    const int k = systemKind;
+    if (k >= 1 && k <= 4) return 479;
+    if (k >= 5 && k <= 8) return 1263;
+    if (k >= 9 && k <= 16) return 380;
+    if (k >= 30 && k <= 33) return 999;
+    if (k >= 34 && k <= 37) return 1879;
+    if (k == 38) return 425;
+    return 1;
+}
+
+namespace {
+
+// --- Shared by the views of what the exchange reports.
+
+// A byte the exchange reports as "not set": Null or 255.
+bool unsetByte(const QVariant &v) { return v.isNull() || v.toInt() == 255; }
+
+// A port field that names no port: Null or -32768.
+bool noPort(const QVariant &v) { return v.isNull() || v.toInt() == app::NoPort; }
+
+// Field `pos` of the current record; Null when the record has no such field
+// or it cannot be read.
+QVariant fieldOf(db::Recordset &rs, int pos)
+{
+    QVariant out;
+    Try([&] {
+        if (pos < rs.fieldCount())
+            out = rs.value(pos);
+    });
+    return out;
+}
+
+// The records of a reported list in the order of its `order` field.
+std::unique_ptr<db::Recordset> orderedRecords(RangeContext &ctx, const QString &table, const QString &order)
+{
+    std::unique_ptr<db::Recordset> rs;
+    Try([&] {
+        rs = ctx.program.openRecordset(
+            QStringLiteral("SELECT * FROM %1 ORDER BY %2").arg(db::Database::quoteName(table), order));
+    });
+    return rs;
+}
+
+// A card id shown as the name of its card type in the site's card family;
+// text 10000 when no card is set, the id itself when the family has no such
+// card (so that nothing the exchange reported is hidden).
+QString cardText(RangeContext &ctx, const QVariant &id)
+{
+    if (unsetByte(id))
+        return app::GetLangText(10000);
+    const QString name =
+        frame400::CardName(ctx, app::CardFamily(ctx.state.SystemKind), id.toInt(), false).trimmed();
+    return name.isEmpty() ? QString::number(id.toInt()) : name;
+}
+
+// The eight bits of a mask, bit 0 first; empty when no mask is stored.
+QString bitsText(const QVariant &v)
+{
+    if (v.isNull())
+        return {};
+    const int n = v.toInt() & 0xFF;
+    QString text;
+    for (int b = 0; b < 8; ++b)
+        text += (n >> b) & 1 ? u'1' : u'0';
+    return text;
+}
+
+// --- 850: one record, row r shows field r - 1.
+
+enum class Kind850 { Number, Card, Mask, Switch };
+
+Kind850 kindOf850(int field)
+{
+    if (field <= 7)
+        return Kind850::Number;
+    if (field == 11)
+        return Kind850::Mask;
+    if (field == 12 || field == 16 || field == 20 || field == 21 || field == 25)
+        return Kind850::Switch;
+    return Kind850::Card;
+}
+
+constexpr int kFields850 = 26;
+
+// A switch shows "On" when set, "Off" when Null or 255.
+constexpr int16_t kOn = 32202;
+constexpr int16_t kOff = 32203;
+
+void load850(RangeContext &ctx)
+{
+    grid::SheetGrid &g = ctx.grid;
+    std::unique_ptr<db::Recordset> rs;
+    Try([&] { rs = ctx.program.openRecordset(QStringLiteral("SELECT * FROM \"850\"")); });
+    const bool any = rs && !rs->eof();
+    for (int f = 0; f < kFields850 && g.fixedRows() + f < g.rows(); ++f) {
+        const int r = g.fixedRows() + f;
+        Try([&] {
+            const QVariant v = any ? fieldOf(*rs, f) : QVariant();
+            QString text;
+            switch (kindOf850(f)) {
+            case Kind850::Number: text = unsetByte(v) ? QString() : QString::number(v.toInt()); break;
+            case Kind850::Card: text = any ? cardText(ctx, v) : QString(); break;
+            case Kind850::Mask: text = bitsText(v); break;
+            case Kind850::Switch: text = any ? app::GetLangText(unsetByte(v) ? kOff : kOn) : QString(); break;
+            }
+            g.setTextMatrix(r, 2, text);
+        });
+    }
+}
+
+// --- 851: one row per reported entry, in entry order.
+
+void load851(RangeContext &ctx)
+{
+    grid::SheetGrid &g = ctx.grid;
+    auto rs = orderedRecords(ctx, QStringLiteral("851"), QStringLiteral("entry_no"));
+    int next = g.fixedRows();
+    Try([&] { g.setRows(g.fixedRows() + (rs ? rs->recordCount() : 0)); });
+    for (; rs && !rs->eof(); rs->moveNext()) {
+        const QVariant index = fieldOf(*rs, 0);
+        if (unsetByte(index))
+            continue;
+        Try([&] { g.setTextMatrix(next, 0, QString::number(index.toInt() + 1)); });
+        for (int c = 1; c <= 5; ++c)
+            Try([&] {
+                const QVariant v = fieldOf(*rs, c);
+                g.setTextMatrix(next, c, v.isNull() ? QString() : v.toString().trimmed());
+            });
+        ++next;
+    }
+    Try([&] { g.setRows(next); });
+}
+
+// --- 856: one row per reported entry, in entry order: the station of its
+// port and two dates and times.
+
+constexpr int kUnknown856 = 111;
+
+QString datePart856(const QVariant &v)
+{
+    if (unsetByte(v))
+        return app::GetLangText(9231);
+    if (v.toInt() == kUnknown856)
+        return app::GetLangText(9183);
+    return QString::number(v.toInt());
+}
+
+void load856(RangeContext &ctx)
+{
+    grid::SheetGrid &g = ctx.grid;
+    const int highest = HighestPortOf(ctx.state.SystemKind);
+    auto rs = orderedRecords(ctx, QStringLiteral("856"), QStringLiteral("entry_no"));
+    int next = g.fixedRows();
+    Try([&] { g.setRows(g.fixedRows() + (rs ? rs->recordCount() : 0)); });
+    for (; rs && !rs->eof(); rs->moveNext()) {
+        const QVariant port = fieldOf(*rs, 0);
+        if (noPort(port))
+            continue;
+        Try([&] {
+            const QVariant index = fieldOf(*rs, 1);
+            g.setTextMatrix(next, 0, unsetByte(index) ? QString() : QString::number(index.toInt() + 1));
+        });
+        Try([&] {
+            g.setTextMatrix(next, 1, port.toInt() > highest ? QStringLiteral("Dravin")
+                                                            : sheet::kit::PortStationText(ctx, port));
+        });
+        for (int c = 2; c <= 9; ++c)
+            Try([&] { g.setTextMatrix(next, c, datePart856(fieldOf(*rs, c))); });
+        ++next;
+    }
+    Try([&] { g.setRows(next); });
+}
+
+// --- 859: one record; row r shows entry r - 1, its card (f p) and version
+// (f 20 + p).  Entries 0, 1, 5, 6, 10, 11, 15 and 16 have no card; on the
+// models from kind 8 on, entry 0's version is field 25.
+
+bool noCard859(int p) { return p == 0 || p == 1 || p == 5 || p == 6 || p == 10 || p == 11 || p == 15 || p == 16; }
+
+constexpr int kEntries859 = 20;
+
+void load859(RangeContext &ctx)
+{
+    grid::SheetGrid &g = ctx.grid;
+    std::unique_ptr<db::Recordset> rs;
+    Try([&] { rs = ctx.program.openRecordset(QStringLiteral("SELECT * FROM \"859\"")); });
+    const bool any = rs && !rs->eof();
+    for (int p = 0; p < kEntries859 && g.fixedRows() + p < g.rows(); ++p) {
+        const int r = g.fixedRows() + p;
+        if (!any)
+            continue;
+        if (!noCard859(p))
+            Try([&] { g.setTextMatrix(r, 2, cardText(ctx, fieldOf(*rs, p))); });
+        Try([&] {
+            const QVariant v = fieldOf(*rs, p == 0 && ctx.state.SystemKind >= 8 ? 25 : 20 + p);
+            g.setTextMatrix(r, 3, unsetByte(v) ? app::GetLangText(9183)
+                                               : (v.toInt() < 10 ? QStringLiteral("V0") : QStringLiteral("V"))
+                                                     + QString::number(v.toInt()));
+        });
+    }
+}
+
+} // namespace
 
 void SetDataOfMmc_850(RangeContext &ctx)
 {
     switch (ctx.mmc()) {
+    case 850: load850(ctx); break;
+    case 851: load851(ctx); break;
+    case 856: load856(ctx); break;
+    case 859: load859(ctx); break;
     default: break;
     }
 }
 
+// 850, 851, 856 and 859 are read only: their Save is off and stores nothing.
 void SaveDataOfMmc_850(RangeContext &ctx)
 {
     switch (ctx.mmc()) {
