@@ -1,8 +1,13 @@
 #include "programs/mmc850.h"
 
+#include "programs/mmc200_codecs.h"
 #include "programs/mmc400_frame.h"
+#include "programs/mmc420_frame.h"
 
+#include "sheet/core/kit/cells.h"
 #include "sheet/core/kit/codecs.h"
+#include "sheet/core/kit/fieldcodecs.h"
+#include "sheet/core/kit/keyed.h"
 
 #include "core/language.h"
 #include "core/portinfo.h"
@@ -14,6 +19,8 @@
 
 namespace dravin::programs {
 
+using sheet::kit::CodecRef;
+using sheet::kit::KeyedTable;
 using sheet::kit::RangeContext;
 using sheet::kit::Try;
 
@@ -221,6 +228,139 @@ void load859(RangeContext &ctx)
     }
 }
 
+// --- 852: alarm rings, row r shows ring r - 1 (`alarm_ring`): two codes of
+// one item list and two texts.
+
+struct Column852 {
+    int col;
+    int pos;
+};
+constexpr Column852 kColumns852[] = {{1, 1}, {2, 2}, {3, 3}, {4, 4}};
+
+const CodecRef &codec852(int col)
+{
+    static const CodecRef code = sheet::kit::ItemCode({.offset = 0, .unsetShows = 0, .blank = 255});
+    static const CodecRef text = ShownTrimmed(TextOrNull(16));
+    return col <= 2 ? code : text;
+}
+
+// What a row without a record shows: the first item in the code columns,
+// nothing in the text columns.
+QString notStored852(RangeContext &ctx, int col)
+{
+    return col <= 2 ? sheet::kit::ItemCodeText(ctx.items, 0, 0) : QString();
+}
+
+void load852(RangeContext &ctx)
+{
+    grid::SheetGrid &g = ctx.grid;
+    QHash<int, QVariantList> rings;
+    Try([&] {
+        auto rs = ctx.program.openRecordset(QStringLiteral("SELECT * FROM \"852\""));
+        rings = sheet::kit::RowsByKey(*rs);
+    });
+    for (int r = g.fixedRows(); r < g.rows(); ++r) {
+        Try([&] { g.setTextMatrix(r, 0, QString::number(r)); });
+        const auto it = rings.constFind(r - 1);
+        for (const Column852 &c : kColumns852) {
+            if (it == rings.constEnd())
+                Try([&] { g.setTextMatrix(r, c.col, notStored852(ctx, c.col)); });
+            else
+                sheet::kit::ShowCell(ctx, r, c.col, *codec852(c.col), c.pos < it->size() ? it->at(c.pos) : QVariant());
+        }
+    }
+}
+
+// Each row edits its ring in place (the rings beyond the rows and the values
+// of unchanged cells stay); a row without a record is added only when one of
+// its cells no longer shows what such a row shows.
+void save852(RangeContext &ctx)
+{
+    const grid::SheetGrid &g = ctx.grid;
+    KeyedTable table(ctx.program, QStringLiteral("852"), {QStringLiteral("alarm_ring")});
+    for (int r = g.fixedRows(); r < g.rows(); ++r) {
+        if (!table.seek({r - 1})) {
+            bool changed = false;
+            for (const Column852 &c : kColumns852)
+                changed = changed || g.textMatrix(r, c.col).trimmed() != notStored852(ctx, c.col);
+            if (!changed)
+                continue;
+        }
+        const bool existed = table.editOrAdd({r - 1});
+        for (const Column852 &c : kColumns852)
+            sheet::kit::StoreCell(ctx, table.rs(), existed, c.pos, r, c.col, *codec852(c.col));
+        table.update();
+    }
+}
+
+// --- 854: time entries, row r shows the r-th record (table order): hour
+// and minute, both empty when either is unset (Null or 255).
+
+void load854(RangeContext &ctx)
+{
+    grid::SheetGrid &g = ctx.grid;
+    std::unique_ptr<db::Recordset> rs;
+    Try([&] { rs = ctx.program.openRecordset(QStringLiteral("SELECT * FROM \"854\" ORDER BY rowid")); });
+    int r = g.fixedRows();
+    for (; rs && !rs->eof() && r < g.rows(); rs->moveNext(), ++r) {
+        const QVariant h = fieldOf(*rs, 0), m = fieldOf(*rs, 1);
+        if (unsetByte(h) || unsetByte(m))
+            continue;
+        Try([&] { g.setTextMatrix(r, 1, QString::number(h.toInt())); });
+        Try([&] { g.setTextMatrix(r, 2, QString::number(m.toInt())); });
+    }
+}
+
+// A time is stored whole or unset (255 twice).  A row still showing what was
+// loaded keeps its record as it is; a text that is no hour 0-23 or minute
+// 0-59 keeps it too.  A changed row beyond the stored records adds records up
+// to its own, the ones before it unset.
+void save854(RangeContext &ctx)
+{
+    const grid::SheetGrid &g = ctx.grid;
+    auto rs = ctx.program.openRecordset(QStringLiteral("SELECT * FROM \"854\" ORDER BY rowid"));
+    const int stored = rs->recordCount();
+    for (int r = g.fixedRows(); r < g.rows(); ++r) {
+        const int k = r - g.fixedRows();
+        const QString h = g.textMatrix(r, 1).trimmed();
+        const QString m = g.textMatrix(r, 2).trimmed();
+        QString shownH, shownM;
+        if (k < stored) {
+            rs->moveTo(k);
+            const QVariant sh = rs->value(0), sm = rs->value(1);
+            if (!unsetByte(sh) && !unsetByte(sm)) {
+                shownH = QString::number(sh.toInt());
+                shownM = QString::number(sm.toInt());
+            }
+        }
+        if (h == shownH && m == shownM)
+            continue;
+        QVariant vh = 255, vm = 255;
+        if (!h.isEmpty() && !m.isEmpty()) {
+            const auto ph = r420::ReadNumber(h, 0, 23), pm = r420::ReadNumber(m, 0, 59);
+            if (!ph || !pm)
+                continue;
+            vh = *ph;
+            vm = *pm;
+        }
+        for (int add = rs->recordCount(); add < k; ++add) {
+            rs->addNew();
+            rs->setValue(0, 255);
+            rs->setValue(1, 255);
+            rs->update();
+        }
+        if (k < rs->recordCount()) {
+            rs->moveTo(k);
+            rs->edit();
+        } else {
+            rs->addNew();
+        }
+        rs->setValue(0, vh);
+        rs->setValue(1, vm);
+        rs->update();
+    }
+}
+
 } // namespace
 
 void SetDataOfMmc_850(RangeContext &ctx)
@@ -230,6 +370,8 @@ void SetDataOfMmc_850(RangeContext &ctx)
     case 851: load851(ctx); break;
     case 856: load856(ctx); break;
     case 859: load859(ctx); break;
+    case 852: load852(ctx); break;
+    case 854: load854(ctx); break;
     default: break;
     }
 }
@@ -238,6 +380,8 @@ void SetDataOfMmc_850(RangeContext &ctx)
 void SaveDataOfMmc_850(RangeContext &ctx)
 {
     switch (ctx.mmc()) {
+    case 852: save852(ctx); break;
+    case 854: save854(ctx); break;
     default: break;
     }
 }
