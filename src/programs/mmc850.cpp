@@ -4,6 +4,8 @@
 #include "programs/mmc400_frame.h"
 #include "programs/mmc420_frame.h"
 
+#include "sheet/core/edit/editcontext.h"
+#include "sheet/core/kit/cellrules.h"
 #include "sheet/core/kit/cells.h"
 #include "sheet/core/kit/codecs.h"
 #include "sheet/core/kit/fieldcodecs.h"
@@ -361,6 +363,110 @@ void save854(RangeContext &ctx)
     }
 }
 
+// --- 853: the ports of one type (the group index, the item code of the
+// selector's text) as the exchange lists them, one row per record: column 1
+// the station number (types 0-3 and 8) or the port counted from 1, column 2
+// the code (item offset 10), hidden column 3 the port the row stands for.
+// The sheet adds and removes no port; the fill sorts the rows by column 1.
+
+constexpr int kPortCol853 = 3;
+
+const CodecRef &code853()
+{
+    static const CodecRef codec = sheet::kit::ItemCode({.offset = 10, .unsetShows = 0, .blank = 255});
+    return codec;
+}
+
+bool byStation853(int type) { return type <= 3 || type == 8; }
+
+void load853(RangeContext &ctx)
+{
+    grid::SheetGrid &g = ctx.grid;
+    const int type = ctx.group();
+    std::unique_ptr<db::Recordset> rs;
+    Try([&] {
+        rs = ctx.program.openRecordset(QStringLiteral("SELECT * FROM \"853\" WHERE type = ? ORDER BY port_no"), {type});
+    });
+    int next = g.fixedRows();
+    Try([&] { g.setRows(g.fixedRows() + (rs ? rs->recordCount() : 0)); });
+    for (; rs && !rs->eof(); rs->moveNext()) {
+        const QVariant port = fieldOf(*rs, 0);
+        if (noPort(port))
+            continue;
+        const QString shown = byStation853(type) ? sheet::kit::PortStationText(ctx, port) : QString::number(port.toInt() + 1);
+        if (shown.isEmpty())
+            continue;   // a port without a station number in the tenant
+        Try([&] { g.setTextMatrix(next, 0, QString::number(next - g.fixedRows() + 1)); });
+        Try([&] { g.setTextMatrix(next, 1, shown); });
+        sheet::kit::ShowCell(ctx, next, 2, *code853(), fieldOf(*rs, 2));
+        Try([&] { g.setTextMatrix(next, kPortCol853, QString::number(port.toInt())); });
+        ++next;
+    }
+    Try([&] { g.setRows(next); });
+    Try([&] { g.setColWidth(kPortCol853, 0); });
+}
+
+// Each row edits the record of its port and the type in place (the code of
+// an unchanged cell stays); a row whose record has gone adds none.
+void save853(RangeContext &ctx)
+{
+    const grid::SheetGrid &g = ctx.grid;
+    const int type = ctx.group();
+    KeyedTable table(ctx.program, QStringLiteral("853"), {QStringLiteral("port_no"), QStringLiteral("type")},
+                     QStringLiteral("type = ?"), {type});
+    for (int r = g.fixedRows(); r < g.rows(); ++r) {
+        const auto port = r420::ReadNumber(g.textMatrix(r, kPortCol853).trimmed(), -32767, 32767);
+        if (!port || !table.seek({*port, type}))
+            continue;
+        table.editOrAdd({*port, type});
+        sheet::kit::StoreCell(ctx, table.rs(), true, 2, r, 2, *code853());
+        table.update();
+    }
+}
+
+// The block size of the selector's type: on kind 38 the types of item texts
+// 3 (4 rows) and 4 (8 rows), on the other kinds 6 and 4 (4 rows) and 5 (8
+// rows); 0 for the other types.
+int blockSize853(const sheet::EditContext &ctx)
+{
+    std::unique_ptr<db::Recordset> items = sheet::edit::OpenItemRows(853);
+    if (!items)
+        return 0;
+    const QString chosen = ctx.env->cboGroup.text().trimmed();
+    auto is = [&](int id) { return chosen == app::GetItemText(*items, static_cast<int16_t>(id)); };
+    if (app::state().SystemKind == 38)
+        return is(3) ? 4 : is(4) ? 8 : 0;
+    return is(6) || is(4) ? 4 : is(5) ? 8 : 0;
+}
+
+// An edit reaches the other rows of its block: the rows whose column 1
+// number lies in the same run of 4 or 8 (1-4, 5-8, ...); with no block, the
+// rows whose column 1 reads 0.
+bool afterEdit853(sheet::EditContext &ctx, int row, int col)
+{
+    const QString text = sheet::edit::Cell(ctx, row, col);
+    if (text.isEmpty())
+        return false;
+    const grid::SheetGrid &g = ctx.grid();
+    const int n = blockSize853(ctx);
+    int start = 0, end = 0;
+    if (n > 0) {
+        const int v = sheet::edit::CellInteger(sheet::edit::Cell(ctx, row, 1)).value_or(0);
+        start = v - (((v - 1) % n) + n) % n;
+        end = start + n - 1;
+    }
+    for (int r = g.fixedRows(); r < g.rows(); ++r) {
+        if (r == row)
+            continue;
+        const double v = sheet::edit::CellNumber(sheet::edit::Cell(ctx, r, 1));
+        if (v >= start && v <= end)
+            sheet::edit::SetCell(ctx, r, col, sheet::edit::RawCell(ctx, row, col));
+    }
+    return true;
+}
+
+const bool rules853 = sheet::kit::RegisterProgramRules(853, {.afterEdit = afterEdit853});
+
 } // namespace
 
 void SetDataOfMmc_850(RangeContext &ctx)
@@ -371,6 +477,7 @@ void SetDataOfMmc_850(RangeContext &ctx)
     case 856: load856(ctx); break;
     case 859: load859(ctx); break;
     case 852: load852(ctx); break;
+    case 853: load853(ctx); break;
     case 854: load854(ctx); break;
     default: break;
     }
@@ -381,6 +488,7 @@ void SaveDataOfMmc_850(RangeContext &ctx)
 {
     switch (ctx.mmc()) {
     case 852: save852(ctx); break;
+    case 853: save853(ctx); break;
     case 854: save854(ctx); break;
     default: break;
     }

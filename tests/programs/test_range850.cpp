@@ -18,7 +18,18 @@ const QString kFixture = QStringLiteral("/tests/programs/roundtrip_850.dbt");
 // The programs of the 850 range whose sheets are written so far.
 bool Built850(int mmc)
 {
-    return mmc == 850 || mmc == 851 || mmc == 852 || mmc == 854 || mmc == 856 || mmc == 859;
+    return (mmc >= 850 && mmc <= 854) || mmc == 856 || mmc == 859;
+}
+
+// Opens 853 with the type `type` chosen in the group selector.
+programs::SheetSelection OpenType853(SheetSite &site, int16_t type)
+{
+    programs::SheetSelection sel{853, 0, type};
+    programs::BuildSheet(site.env, sel);
+    site.env.cboGroup.setListIndex(type);
+    sel.group = type;
+    programs::SetDataForEachMMC(site.env, sel);
+    return sel;
 }
 
 bool ReadOnly850(int mmc) { return mmc == 850 || mmc == 851 || mmc == 856 || mmc == 859; }
@@ -28,8 +39,15 @@ TEST(ProgramRange850, LoadedAndSavedUnchangedLeavesEveryTable)
     SheetSite site{38};
     LoadSiteRows(site.program(), sourceDir() + kFixture);
     const auto list = TreePrograms(site.layout(), Built850);
-    EXPECT_EQ(list, (std::vector<int16_t>{850, 851, 852, 854, 856, 859}));
+    EXPECT_EQ(list, (std::vector<int16_t>{850, 851, 852, 853, 854, 856, 859}));
     ExpectSavedUnchanged(site, list);
+    // Every type of 853, not only the first.
+    const auto before = AllTables(site);
+    for (int16_t type = 0; type <= 8; ++type) {
+        programs::SheetSelection sel = OpenType853(site, type);
+        ASSERT_TRUE(programs::SaveDataForEachMMC(site.env, sel)) << type;
+        EXPECT_EQ(AllTables(site), before) << type;
+    }
 }
 
 TEST(ProgramRange850, OpensLaidOutAndSavesOnANewSiteFile)
@@ -104,6 +122,54 @@ TEST_P(CellRules850, TypedCell)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, CellRules850, ::testing::ValuesIn(kCellCases),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+// An edit of 853 reaches the rows of its block: on kind 38 the type of
+// item 3 keeps blocks of 4, the type of item 4 blocks of 8 (by the number in
+// column 1); another type reaches only rows whose column 1 reads 0.  Only
+// the first row of a block takes an edit.
+struct BlockCase {
+    const char *name;
+    int16_t type;
+    const char *edited;     // column 1 of the edited row
+    const char *changed;    // column 1 of the rows that show the new text, sorted
+};
+
+const BlockCase kBlockCases[] = {
+    {"BlocksOfEight", 4, "1", "1|2|3|4|5|6|7|8"},
+    {"SecondBlockOfEight", 4, "9", "10|9"},
+    {"BlocksOfFourByStation", 3, "2010", "2010|2012"},
+    {"NoBlock", 0, "2010", "2010"},
+};
+
+class Blocks853 : public ::testing::TestWithParam<BlockCase> {};
+
+TEST_P(Blocks853, EditReachesItsBlock)
+{
+    const BlockCase &c = GetParam();
+    SheetSite site{38};
+    LoadSiteRows(site.program(), sourceDir() + kFixture);
+    OpenType853(site, c.type);
+    grid::SheetGrid &g = site.grdForm;
+    // Every row shows "Off" first, so the rows showing "On" afterwards are
+    // those the edit reached.
+    int row = -1;
+    for (int r = g.fixedRows(); r < g.rows(); ++r) {
+        g.setTextMatrix(r, 2, QStringLiteral("Off"));
+        if (g.textMatrix(r, 1) == QString::fromUtf8(c.edited))
+            row = r;
+    }
+    ASSERT_GE(row, 0);
+    TypeIntoCell(site, 853, row, 2, QStringLiteral("On"));
+    QStringList changed;
+    for (int r = g.fixedRows(); r < g.rows(); ++r)
+        if (g.textMatrix(r, 2) == QStringLiteral("On"))
+            changed << g.textMatrix(r, 1);
+    changed.sort();
+    EXPECT_EQ(changed.join(u'|'), QString::fromUtf8(c.changed));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Blocks853, ::testing::ValuesIn(kBlockCases),
                          [](const auto &info) { return std::string(info.param.name); });
 
 // The minute of a time takes an edit only when the row has an hour.
