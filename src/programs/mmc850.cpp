@@ -230,67 +230,95 @@ void load859(RangeContext &ctx)
     }
 }
 
-// --- 852: alarm rings, row r shows ring r - 1 (`alarm_ring`): two codes of
-// one item list and two texts.
+// --- Numbered entries, row r shows entry r - 1 (the key field): 852 and
+// 8511.
 
-struct Column852 {
+struct EntryColumn {
     int col;
     int pos;
+    CodecRef codec;
+    // What the column shows on a row without a record.
+    QString (*notStored)(RangeContext &ctx);
 };
-constexpr Column852 kColumns852[] = {{1, 1}, {2, 2}, {3, 3}, {4, 4}};
 
-const CodecRef &codec852(int col)
+struct EntryList {
+    QString table;
+    QString keyField;
+    std::vector<EntryColumn> columns;
+};
+
+QString nothingStored(RangeContext &) { return {}; }
+QString firstItem(RangeContext &ctx) { return sheet::kit::ItemCodeText(ctx.items, 0, 0); }
+
+// 852: alarm rings (`alarm_ring`): two codes of one item list and two texts.
+const EntryList &list852()
 {
-    static const CodecRef code = sheet::kit::ItemCode({.offset = 0, .unsetShows = 0, .blank = 255});
-    static const CodecRef text = ShownTrimmed(TextOrNull(16));
-    return col <= 2 ? code : text;
+    static const EntryList list{
+        .table = QStringLiteral("852"),
+        .keyField = QStringLiteral("alarm_ring"),
+        .columns = [] {
+            const CodecRef code = sheet::kit::ItemCode({.offset = 0, .unsetShows = 0, .blank = 255});
+            const CodecRef text = ShownTrimmed(TextOrNull(16));
+            return std::vector<EntryColumn>{
+                {1, 1, code, firstItem}, {2, 2, code, firstItem}, {3, 3, text, nothingStored}, {4, 4, text, nothingStored}};
+        }()};
+    return list;
 }
 
-// What a row without a record shows: the first item in the code columns,
-// nothing in the text columns.
-QString notStored852(RangeContext &ctx, int col)
+// 8511: the entries of texts (`entry_no`), five texts of 16 bytes.
+const EntryList &list8511()
 {
-    return col <= 2 ? sheet::kit::ItemCodeText(ctx.items, 0, 0) : QString();
+    static const EntryList list{
+        .table = QStringLiteral("8511"),
+        .keyField = QStringLiteral("entry_no"),
+        .columns = [] {
+            const CodecRef text = ShownTrimmed(TextOrNull(16));
+            std::vector<EntryColumn> cols;
+            for (int c = 1; c <= 5; ++c)
+                cols.push_back({c, c, text, nothingStored});
+            return cols;
+        }()};
+    return list;
 }
 
-void load852(RangeContext &ctx)
+void loadEntries(RangeContext &ctx, const EntryList &list)
 {
     grid::SheetGrid &g = ctx.grid;
-    QHash<int, QVariantList> rings;
+    QHash<int, QVariantList> entries;
     Try([&] {
-        auto rs = ctx.program.openRecordset(QStringLiteral("SELECT * FROM \"852\""));
-        rings = sheet::kit::RowsByKey(*rs);
+        auto rs = ctx.program.openRecordset(QStringLiteral("SELECT * FROM %1").arg(db::Database::quoteName(list.table)));
+        entries = sheet::kit::RowsByKey(*rs);
     });
     for (int r = g.fixedRows(); r < g.rows(); ++r) {
         Try([&] { g.setTextMatrix(r, 0, QString::number(r)); });
-        const auto it = rings.constFind(r - 1);
-        for (const Column852 &c : kColumns852) {
-            if (it == rings.constEnd())
-                Try([&] { g.setTextMatrix(r, c.col, notStored852(ctx, c.col)); });
+        const auto it = entries.constFind(r - 1);
+        for (const EntryColumn &c : list.columns) {
+            if (it == entries.constEnd())
+                Try([&] { g.setTextMatrix(r, c.col, c.notStored(ctx)); });
             else
-                sheet::kit::ShowCell(ctx, r, c.col, *codec852(c.col), c.pos < it->size() ? it->at(c.pos) : QVariant());
+                sheet::kit::ShowCell(ctx, r, c.col, *c.codec, c.pos < it->size() ? it->at(c.pos) : QVariant());
         }
     }
 }
 
-// Each row edits its ring in place (the rings beyond the rows and the values
-// of unchanged cells stay); a row without a record is added only when one of
-// its cells no longer shows what such a row shows.
-void save852(RangeContext &ctx)
+// Each row edits its entry in place (the entries beyond the rows and the
+// values of unchanged cells stay); a row without a record is added only when
+// one of its cells no longer shows what such a row shows.
+void saveEntries(RangeContext &ctx, const EntryList &list)
 {
     const grid::SheetGrid &g = ctx.grid;
-    KeyedTable table(ctx.program, QStringLiteral("852"), {QStringLiteral("alarm_ring")});
+    KeyedTable table(ctx.program, list.table, {list.keyField});
     for (int r = g.fixedRows(); r < g.rows(); ++r) {
         if (!table.seek({r - 1})) {
             bool changed = false;
-            for (const Column852 &c : kColumns852)
-                changed = changed || g.textMatrix(r, c.col).trimmed() != notStored852(ctx, c.col);
+            for (const EntryColumn &c : list.columns)
+                changed = changed || g.textMatrix(r, c.col).trimmed() != c.notStored(ctx);
             if (!changed)
                 continue;
         }
         const bool existed = table.editOrAdd({r - 1});
-        for (const Column852 &c : kColumns852)
-            sheet::kit::StoreCell(ctx, table.rs(), existed, c.pos, r, c.col, *codec852(c.col));
+        for (const EntryColumn &c : list.columns)
+            sheet::kit::StoreCell(ctx, table.rs(), existed, c.pos, r, c.col, *c.codec);
         table.update();
     }
 }
@@ -476,7 +504,8 @@ void SetDataOfMmc_850(RangeContext &ctx)
     case 851: load851(ctx); break;
     case 856: load856(ctx); break;
     case 859: load859(ctx); break;
-    case 852: load852(ctx); break;
+    case 852: loadEntries(ctx, list852()); break;
+    case 8511: loadEntries(ctx, list8511()); break;
     case 853: load853(ctx); break;
     case 854: load854(ctx); break;
     default: break;
@@ -487,7 +516,8 @@ void SetDataOfMmc_850(RangeContext &ctx)
 void SaveDataOfMmc_850(RangeContext &ctx)
 {
     switch (ctx.mmc()) {
-    case 852: save852(ctx); break;
+    case 852: saveEntries(ctx, list852()); break;
+    case 8511: saveEntries(ctx, list8511()); break;
     case 853: save853(ctx); break;
     case 854: save854(ctx); break;
     default: break;

@@ -56,6 +56,19 @@ TEST(ProgramRange850, OpensLaidOutAndSavesOnANewSiteFile)
     ExpectOpensOnNewFile(site, Built850);
 }
 
+// 8511 is offered on the kinds 1-16 and 30-37 only: its unchanged save and
+// its opening on a new file on kind 1.
+TEST(ProgramRange850, TextsOf8511OnKind1)
+{
+    SheetSite site{1};
+    LoadSiteText(site, "append 8511\nrows\n0|one| two |three|four|five\n1|\\N|\\N|\\N|\\N|\\N\n40|far|away|x|y|z\nend\n");
+    const auto list = TreePrograms(site.layout(), [](int mmc) { return mmc == 8511; });
+    EXPECT_EQ(list, std::vector<int16_t>{8511});
+    ExpectSavedUnchanged(site, list);
+    SheetSite fresh{1};
+    ExpectOpensOnNewFile(fresh, [](int mmc) { return mmc == 8511; });
+}
+
 // The reported views: Save, Cut, Copy and Paste are off and no cell of a
 // filled sheet takes an edit.
 TEST(ProgramRange850, ReportedViewsAreReadOnly)
@@ -95,9 +108,11 @@ struct CellCase {
 
 const CellCase kCellCases[] = {
     {"RingChoice", 852, 1, 1, "Off", true, false, "Off|Off|morning|bell"},
-    // A cleared cell of 852 takes its text back.
+    // A cleared cell of 852 and 8511 takes its text back.
     {"RingTextCleared", 852, 1, 3, "", true, false, "On|Off|morning|bell"},
     {"RingChoiceCleared", 852, 1, 2, "", true, false, "On|Off|morning|bell"},
+    {"EntryTextCleared", 8511, 1, 2, "", true, false, "one|two|three|four|five"},
+    {"EntryText", 8511, 1, 2, "changed", true, false, "one|changed|three|four|five"},
     {"Hour", 854, 1, 1, "23", true, false, "23|30"},
     {"HourAbove23", 854, 1, 1, "24", false, true, "8|30"},
     {"MinuteAbove59", 854, 1, 2, "60", false, true, "8|30"},
