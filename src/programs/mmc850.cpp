@@ -493,7 +493,17 @@ bool afterEdit853(sheet::EditContext &ctx, int row, int col)
     return true;
 }
 
-const bool rules853 = sheet::kit::RegisterProgramRules(853, {.afterEdit = afterEdit853});
+// Only the code takes an edit: the block rule of the central table would
+// open the other columns of a block's first row too.
+bool editable853(const sheet::EditContext &ctx, int, int col)
+{
+    if (col == 2)
+        return false;   // the layout's rule and the block rule decide
+    ctx.grid().setEditable(grid::Editable::None);
+    return true;
+}
+
+const bool rules853 = sheet::kit::RegisterProgramRules(853, {.editable = editable853, .afterEdit = afterEdit853});
 
 } // namespace
 

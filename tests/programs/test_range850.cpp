@@ -187,6 +187,24 @@ TEST_P(Blocks853, EditReachesItsBlock)
 INSTANTIATE_TEST_SUITE_P(Cases, Blocks853, ::testing::ValuesIn(kBlockCases),
                          [](const auto &info) { return std::string(info.param.name); });
 
+// On a type kept in blocks only the code of a block's first row takes an
+// edit; the station and the hidden port never do.
+TEST(CellRules853, OnlyTheCodeOfABlocksFirstRowIsEditable)
+{
+    SheetSite site{38};
+    LoadSiteRows(site.program(), sourceDir() + kFixture);
+    OpenType853(site, 4);
+    sheet::EditContext edit;
+    edit.env = &site.env;
+    edit.mmc = 853;
+    for (int row : {1, 2, 9})
+        for (int col = 0; col < site.grdForm.cols(); ++col) {
+            site.grdForm.setEditable(grid::Editable::KeyboardMouse);
+            sheet::SetCellEditable(edit, 853, row, col);
+            EXPECT_EQ(site.grdForm.editable() != grid::Editable::None, col == 2 && row != 2) << row << " " << col;
+        }
+}
+
 // The minute of a time takes an edit only when the row has an hour.
 TEST(CellRules854, MinuteNeedsAnHour)
 {
