@@ -56,6 +56,22 @@ TEST(ProgramRange850, OpensLaidOutAndSavesOnANewSiteFile)
     ExpectOpensOnNewFile(site, Built850);
 }
 
+// The loaders guard every cell: a site file that lacks a program's table
+// (or holds a record the sheet cannot read) still gives the laid-out sheet,
+// its cells at what a sheet without records shows.
+TEST(ProgramRange850, ATableMissingFromTheFileLeavesTheSheetLaidOut)
+{
+    for (int16_t mmc : {850, 851, 852, 853, 854, 856, 859, 8511}) {
+        SCOPED_TRACE(mmc);
+        SheetSite site{38};
+        site.program().execute(QStringLiteral("DROP TABLE %1").arg(db::Database::quoteName(QString::number(mmc))));
+        OpenProgram(site, mmc);
+        EXPECT_FALSE(site.messages().contains(app::GetLangText(2340)));
+        EXPECT_GT(site.grdForm.cols(), 1);
+        EXPECT_FALSE(site.grdForm.textMatrix(0, 1).isEmpty());
+    }
+}
+
 // 8511 is offered on the kinds 1-16 and 30-37 only: its unchanged save and
 // its opening on a new file on kind 1.
 TEST(ProgramRange850, TextsOf8511OnKind1)
