@@ -1,6 +1,8 @@
 // Dump of programs 850-899 and the sub-program 8511.
 #include "dump/dump8xx.h"
 
+#include "programs/mmc850.h"
+
 #include "core/state.h"
 
 namespace dravin::dump {
@@ -182,18 +184,6 @@ void Write854(Frame &f)
     f.line(text);
 }
 
-// The highest port of the model; ports above it belong to the tool itself.
-int PortLimit(int kind)
-{
-    if (kind >= 1 && kind <= 4) return 479;
-    if (kind >= 5 && kind <= 8) return 1263;
-    if (kind >= 9 && kind <= 16) return 380;
-    if (kind >= 30 && kind <= 33) return 999;
-    if (kind >= 34 && kind <= 37) return 1879;
-    if (kind == 38) return 425;
-    return 1;
-}
-
 // Month, day, hour and minute from field `d` on; a month of 255 (not set)
 // shows text 9231 alone, out-of-range parts show "??".
 QString DateTime(Frame &f, const db::Recordset &rs, int d)
@@ -218,7 +208,7 @@ QString DateTime(Frame &f, const db::Recordset &rs, int d)
 
 void Write856(Frame &f)
 {
-    const int limit = PortLimit(app::state().SystemKind);
+    const int limit = programs::HighestPortOf(app::state().SystemKind);
     auto rs = ProgramQuery(f, QStringLiteral("SELECT * FROM \"856\" ORDER BY entry_no"));
     for (int i = 0; i < rs->recordCount(); ++i) {
         rs->moveTo(i);

@@ -65,6 +65,8 @@ TEST_F(BulkBytes, ADownloadThenUploadGivesBackEveryByte)
         {276, 838}, {277, 839}, {265, 832}, {266, 8321}, {267, 833},   // lists of bytes, texts and words
         {262, 8301}, {268, 834}, {279, 840}, {281, 8411}, {250, 864},   // fixed
         {261, 830}, {263, 831}, {264, 8311}, {269, 8341},   // all bytes, cards by cabinet and slot, texts among bytes
+        {291, 850}, {292, 851}, {297, 856}, {298, 859},   // reported: bytes, texts, a word
+        {294, 852}, {295, 853}, {296, 854},               // rings, ports by type, times
     };
     QMap<int, QList<QByteArray>> sent;
     for (const Msg &m : messages) {

@@ -22,7 +22,7 @@ TEST_F(NoSaverOnLine, SaveSendsNothingAndStoresNothing)
     sheet::SheetDoc doc;
     doc.dialogParent = nullptr;
     doc.closeWindow = [] {};
-    doc.txtMmc = QStringLiteral("850");
+    doc.txtMmc = QStringLiteral("855");
     doc.grdForm.setRows(3);
     doc.grdForm.setCols(3);
     doc.grdForm.setFixedRows(1);

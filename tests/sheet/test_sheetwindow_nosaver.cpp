@@ -27,7 +27,7 @@ TEST(NoSaver, TheRoutesTellWhichProgramsSave)
 {
     struct Case { int16_t mmc; bool saves; };
     const Case cases[] = {{724, true}, {105, true}, {999, true}, {740, true}, {741, true}, {8301, true},
-                          {845, false}, {850, false}};
+                          {855, false}};
     for (const Case &c : cases)
         EXPECT_EQ(programs::HasSaver(c.mmc), c.saves) << c.mmc;
 }
@@ -35,17 +35,22 @@ TEST(NoSaver, TheRoutesTellWhichProgramsSave)
 TEST(NoSaver, SaveIsOfferedNotAndRefusedWithNothingStoredOrSent)
 {
     SheetWindowSite site;
-    // Program 850 gets the layout rows of 701, so it opens
-    // while its range has no saver.
+    // Program 855, which no range saves, gets the layout rows of 701 and a
+    // tree entry, so it opens while its range has no saver.
     for (const QString table : {QStringLiteral("sheet_draw"), QStringLiteral("mmc_text")}) {
         site.layout().execute(QStringLiteral("CREATE TEMP TABLE copy_rows AS SELECT * FROM %1 WHERE mmc_no = 701").arg(table));
-        site.layout().execute(QStringLiteral("UPDATE copy_rows SET mmc_no = 850"));
+        site.layout().execute(QStringLiteral("UPDATE copy_rows SET mmc_no = 855"));
         site.layout().execute(QStringLiteral("INSERT INTO %1 SELECT * FROM copy_rows").arg(table));
         site.layout().execute(QStringLiteral("DROP TABLE copy_rows"));
     }
-    ASSERT_GE(site.entryOf(850), 0);
-    site.open(850);
-    sheet::frmChild *w = site.windowOf(850);
+    site.layout().execute(QStringLiteral("CREATE TEMP TABLE copy_rows AS SELECT * FROM tree_text WHERE mmc_no = 850"));
+    site.layout().execute(QStringLiteral("UPDATE copy_rows SET mmc_no = 855, mmc_name = '855'"));
+    site.layout().execute(QStringLiteral("INSERT INTO tree_text SELECT * FROM copy_rows"));
+    site.layout().execute(QStringLiteral("DROP TABLE copy_rows"));
+    app::MakeMmcList(app::ListSheets, site.st->MmcList);
+    ASSERT_GE(site.entryOf(855), 0);
+    site.open(855);
+    sheet::frmChild *w = site.windowOf(855);
     ASSERT_NE(w, nullptr);
     sheet::SheetDoc &doc = w->doc();
     EXPECT_FALSE(doc.buttonEnabled(sheet::FnSave));
