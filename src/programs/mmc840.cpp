@@ -1,5 +1,7 @@
 #include "programs/mmc840.h"
 
+#include "programs/mmc846.h"
+
 namespace dravin::programs {
 
 using sheet::kit::RangeContext;
@@ -7,6 +9,7 @@ using sheet::kit::RangeContext;
 void SetDataOfMmc_840(RangeContext &ctx)
 {
     switch (ctx.mmc()) {
+    case 846: LoadMmc846(ctx); break;
     default: break;
     }
 }
@@ -14,6 +17,7 @@ void SetDataOfMmc_840(RangeContext &ctx)
 void SaveDataOfMmc_840(RangeContext &ctx)
 {
     switch (ctx.mmc()) {
+    case 846: SaveMmc846(ctx); break;
     default: break;
     }
 }
