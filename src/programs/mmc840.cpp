@@ -10,6 +10,11 @@ void SetDataOfMmc_840(RangeContext &ctx)
 {
     switch (ctx.mmc()) {
     case 846: LoadMmc846(ctx); break;
+    case 847: LoadMmc847(ctx); break;
+    case 8471: LoadMmc8471(ctx); break;
+    case 848: LoadMmc848(ctx); break;
+    case 8480: LoadMmc8480(ctx); break;
+    case 849: LoadMmc849(ctx); break;
     default: break;
     }
 }
@@ -18,6 +23,11 @@ void SaveDataOfMmc_840(RangeContext &ctx)
 {
     switch (ctx.mmc()) {
     case 846: SaveMmc846(ctx); break;
+    case 847: SaveMmc847(ctx); break;
+    case 8471: SaveMmc8471(ctx); break;
+    case 848: SaveMmc848(ctx); break;
+    case 8480: SaveMmc8480(ctx); break;
+    case 849: SaveMmc849(ctx); break;
     default: break;
     }
 }

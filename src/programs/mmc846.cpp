@@ -20,6 +20,8 @@
 
 #include <QHash>
 
+#include <algorithm>
+#include <memory>
 #include <vector>
 
 namespace dravin::programs {
@@ -164,6 +166,9 @@ struct PortColumn {
     CodecRef field;
     RunCodecRef run;
     SiteTest only = nullptr;
+    // A command cell: it always loads the same text, so the save writes what
+    // it shows (the command chosen, or none), never the stored value.
+    bool command = false;
 };
 
 bool applies(const RangeContext &ctx, const PortColumn &c) { return !c.only || c.only(ctx); }
@@ -219,6 +224,12 @@ void savePorts(RangeContext &ctx, const QString &table, const std::vector<PortCo
         for (const PortColumn &c : columns) {
             if (!applies(ctx, c) || c.col >= g.cols())
                 continue;
+            if (c.field && c.command) {
+                const auto value = c.field->store({ctx, c.col}, g.textMatrix(r, c.col).trimmed());
+                if (value)
+                    t.rs().setValue(c.pos, *value);
+                continue;
+            }
             if (c.field) {
                 StoreCell(ctx, t.rs(), existing, c.pos, r, c.col, *c.field, &memo);
                 continue;
@@ -328,6 +339,338 @@ bool afterEdit846(sheet::EditContext &ctx, int row, int col)
 
 const bool rules846 = RegisterProgramRules(846, {.afterEdit = afterEdit846});
 
+// A command code shown always as the item text of code 0 (the loaders of
+// 847, 8471 and 849 show no stored choice).  A blank cell stores 0, an item
+// text its code; any other text keeps the stored code.
+class CommandCodec final : public FieldCodec {
+public:
+    QString show(const CellRef &cell, const QVariant &) const override { return ItemCodeText(cell.ctx.items, 0); }
+    std::optional<QVariant> store(const CellRef &cell, const QString &text) const override
+    {
+        if (text.isEmpty())
+            return QVariant(0);
+        const auto id = itemIdOf(cell.ctx, text);
+        return id && *id >= 0 && *id <= 255 ? std::optional<QVariant>(*id) : std::nullopt;
+    }
+    bool fits(db::FieldType type) const override { return type != db::FieldType::Text; }
+};
+
+const CodecRef &command()
+{
+    static const CodecRef codec = std::make_shared<CommandCodec>();
+    return codec;
+}
+
+// --- 847: eight choices in rows 2-9 and the mode of the selector.  The
+// sheet always loads the first choice; the save writes the record's mode
+// and the eight choices in place (field 1 and other records stay).
+
+void load847(RangeContext &ctx)
+{
+    grid::SheetGrid &g = ctx.grid;
+    const QString first = ItemCodeText(ctx.items, 0);
+    for (int r = 2; r <= 9; ++r)
+        Try([&] { g.setTextMatrix(r, 1, first); });
+    Try([&] {
+        g.select(1, 1, 1, std::min(8, g.cols() - 1));
+        g.setFillStyle(grid::FillStyle::Repeat);
+        g.setCellBackColor(0xF0F0F0);
+    });
+    if (kind38(ctx)) {
+        Try([&] { g.setRowHeightMin(0); });
+        Try([&] { g.setRowHeight(1, 0); });
+    }
+}
+
+void save847(RangeContext &ctx)
+{
+    const grid::SheetGrid &g = ctx.grid;
+    KeyedTable t(ctx.program, QStringLiteral("847"), {});
+    t.editOrAdd({});
+    t.rs().setValue(0, std::max<int>(0, ctx.env.cboGroup.listIndex()));
+    for (int r = 2; r <= 9 && r < g.rows(); ++r) {
+        const auto value = command()->store({ctx, 1}, g.textMatrix(r, 1).trimmed());
+        if (value)
+            t.rs().setValue(r, *value);
+    }
+    t.update();
+}
+
+// Row 1 is a shaded row without a value.
+bool editable847(const sheet::EditContext &ctx, int row, int)
+{
+    if (row != 1)
+        return false;
+    ctx.grid().setEditable(grid::Editable::None);
+    return true;
+}
+
+const bool rules847 = RegisterProgramRules(847, {.editable = editable847});
+
+// --- 8471: one flag a row in the one record: rows 1-3 in fields 6-8, rows
+// 4-107 in fields 10-113 (rows 28-107 the base stations YOZ 1 to YOZ 80);
+// field 9 is 0 and fields 0-5 stay.  Every row loads the first choice.
+
+int flagField8471(int row) { return row <= 3 ? row + 5 : row + 6; }
+
+void load8471(RangeContext &ctx)
+{
+    grid::SheetGrid &g = ctx.grid;
+    const QString first = ItemCodeText(ctx.items, 0);
+    for (int r = g.fixedRows(); r < g.rows(); ++r)
+        Try([&] { g.setTextMatrix(r, 1, first); });
+    for (int i = 1; i <= 80; ++i)
+        Try([&] { g.setTextMatrix(i + 27, 0, QStringLiteral("YOZ %1").arg(i)); });
+    Try([&] {
+        g.select(g.fixedRows(), 0, g.rows() - 1, 0);
+        g.setFillStyle(grid::FillStyle::Repeat);
+        g.setCellAlignment(grid::Align::LeftCenter);
+    });
+    Try([&] { g.setRowHeightMin(0); });
+    for (int r = 1; r <= 107 && r < g.rows(); ++r)
+        if (r < 28 || r > 30)
+            Try([&] { g.setRowHeight(r, 0); });
+}
+
+// A flag is set when its cell shows item text 1; without such a text no
+// cell counts as set.  An empty table gets its record.
+void save8471(RangeContext &ctx)
+{
+    const grid::SheetGrid &g = ctx.grid;
+    const QString set = ItemCodeText(ctx.items, 1).trimmed();
+    KeyedTable t(ctx.program, QStringLiteral("8471"), {});
+    t.editOrAdd({});
+    const int fields = t.rs().fieldCount();
+    for (int p = 6; p <= 113 && p < fields; ++p)
+        t.rs().setValue(p, 0);
+    for (int r = 1; r <= 107 && r < g.rows(); ++r) {
+        const int p = flagField8471(r);
+        if (p < fields && !set.isEmpty() && g.textMatrix(r, 1).trimmed() == set)
+            t.rs().setValue(p, 1);
+    }
+    t.update();
+}
+
+// --- 848 and 8480: numbered lists, row r showing entry r - 1.
+
+// The station of a port kept as the port less 96 (255: none), shown as its
+// number in the sheet's tenant.  A blank cell stores 255; a number no port
+// carries (or a port outside 96-350) keeps the stored value.
+class PortOffsetStation final : public FieldCodec {
+public:
+    QString show(const CellRef &cell, const QVariant &stored) const override
+    {
+        if (stored.isNull() || stored.toInt() == 255)
+            return {};
+        return cell.ctx.stations().stationOf(static_cast<int16_t>(stored.toInt() + 96), cell.ctx.tenant());
+    }
+    std::optional<QVariant> store(const CellRef &cell, const QString &text) const override
+    {
+        if (text.isEmpty())
+            return QVariant(255);
+        const auto port = cell.ctx.stations().portOf(text, cell.ctx.tenant());
+        if (!port || *port < 96 || *port - 96 > 254)
+            return std::nullopt;
+        return QVariant(*port - 96);
+    }
+    bool fits(db::FieldType type) const override { return type != db::FieldType::Text; }
+};
+
+// A column of a list entry: a field codec at `pos` or a run from `pos`.
+struct ListColumn {
+    int col;
+    int pos;
+    CodecRef field;
+    RunCodecRef run;
+};
+
+struct EntryList {
+    QString table;
+    QStringList keys;           // the key fields: [list field,] the entry number
+    std::optional<int> list;    // the list's value of the first key field
+    std::vector<ListColumn> columns;
+    // What a column shows for a row without a record.
+    QString (*notStored)(RangeContext &ctx, int col) = nullptr;
+};
+
+QVariantList entryKey(const EntryList &l, int row)
+{
+    return l.list ? QVariantList{*l.list, row - 1} : QVariantList{row - 1};
+}
+
+void loadEntries(RangeContext &ctx, const EntryList &l)
+{
+    grid::SheetGrid &g = ctx.grid;
+    std::unique_ptr<KeyedTable> t;
+    Try([&] {
+        t = l.list ? std::make_unique<KeyedTable>(ctx.program, l.table, l.keys,
+                                                  QStringLiteral("%1 = ?").arg(db::Database::quoteName(l.keys[0])),
+                                                  QVariantList{*l.list})
+                   : std::make_unique<KeyedTable>(ctx.program, l.table, l.keys);
+    });
+    CodecMemo memo;
+    for (int r = g.fixedRows(); r < g.rows(); ++r) {
+        Try([&] { g.setTextMatrix(r, 0, QString::number(r)); });
+        bool found = false;
+        Try([&] { found = t && t->seek(entryKey(l, r)); });
+        for (const ListColumn &c : l.columns) {
+            if (c.col >= g.cols())
+                continue;
+            if (!found) {
+                Try([&] { g.setTextMatrix(r, c.col, l.notStored(ctx, c.col)); });
+            } else if (c.field) {
+                QVariant v;
+                Try([&] { v = t->rs().value(c.pos); });
+                ShowCell(ctx, r, c.col, *c.field, v, &memo);
+            } else {
+                Try([&] {
+                    QVariantList v;
+                    for (int i = 0; i < c.run->width(); ++i)
+                        v << t->rs().value(c.pos + i);
+                    g.setTextMatrix(r, c.col, ShownRun({ctx, c.col}, *c.run, v));
+                });
+            }
+        }
+    }
+}
+
+// Each row edits its entry in place; the fields the sheet does not show, the
+// entries beyond its rows and those of the other list stay.  A row without
+// an entry is added only when one of its cells no longer shows what such a
+// row shows.
+void saveEntries(RangeContext &ctx, const EntryList &l)
+{
+    const grid::SheetGrid &g = ctx.grid;
+    KeyedTable t = l.list ? KeyedTable(ctx.program, l.table, l.keys,
+                                       QStringLiteral("%1 = ?").arg(db::Database::quoteName(l.keys[0])),
+                                       QVariantList{*l.list})
+                          : KeyedTable(ctx.program, l.table, l.keys);
+    CodecMemo memo;
+    for (int r = g.fixedRows(); r < g.rows(); ++r) {
+        const QVariantList key = entryKey(l, r);
+        if (!t.seek(key)) {
+            bool changed = false;
+            for (const ListColumn &c : l.columns)
+                changed = changed || (c.col < g.cols() &&
+                                      g.textMatrix(r, c.col).trimmed() != l.notStored(ctx, c.col).trimmed());
+            if (!changed)
+                continue;
+        }
+        const bool existing = t.editOrAdd(key);
+        for (const ListColumn &c : l.columns) {
+            if (c.col >= g.cols())
+                continue;
+            if (c.field) {
+                StoreCell(ctx, t.rs(), existing, c.pos, r, c.col, *c.field, &memo);
+                continue;
+            }
+            QVariantList loaded;
+            if (existing)
+                for (int i = 0; i < c.run->width(); ++i)
+                    loaded << t.rs().value(c.pos + i);
+            const auto values = RunValues(ctx, r, c.col, *c.run, existing ? &loaded : nullptr);
+            if (values)
+                for (int i = 0; i < c.run->width(); ++i)
+                    t.rs().setValue(c.pos + i, values->at(i));
+        }
+        t.update();
+    }
+}
+
+QString notStored848(RangeContext &ctx, int col) { return col == 1 ? ItemCodeText(ctx.items, 0) : QString(); }
+
+const EntryList &list848()
+{
+    static const EntryList l{
+        .table = QStringLiteral("848"),
+        .keys = {QStringLiteral("index")},
+        .columns = {{1, 1, ItemCode({.offset = 0, .unset = {255}, .unsetShows = 0, .blank = 0}), nullptr},
+                    {2, 2, nullptr, DottedAddress(QVariant())}},
+        .notStored = notStored848};
+    return l;
+}
+
+// The list of 8480 the selector shows: 1 the hardware addresses, any other
+// entry the addresses.
+int list8480(const RangeContext &ctx) { return ctx.group() == 1 ? 1 : 0; }
+
+const EntryList &list8480(int list)
+{
+    static const EntryList addresses{
+        .table = QStringLiteral("8480"),
+        .keys = {QStringLiteral("item"), QStringLiteral("index")},
+        .list = 0,
+        .columns = {{1, 2, std::make_shared<PortOffsetStation>(), nullptr},
+                    {2, 4, nullptr, DottedAddress(QVariant())}},
+        .notStored = notStored848};
+    static const EntryList hardware{
+        .table = QStringLiteral("8480"),
+        .keys = {QStringLiteral("item"), QStringLiteral("index")},
+        .list = 1,
+        .columns = {{3, 4, nullptr, HardwareAddress(0)}},
+        .notStored = notStored848};
+    return list == 1 ? hardware : addresses;
+}
+
+// The rows and the shown columns of the list.
+void shape8480(RangeContext &ctx)
+{
+    grid::SheetGrid &g = ctx.grid;
+    const bool hardware = list8480(ctx) == 1;
+    // The other list's texts go: each list fills only its own columns.
+    Try([&] { g.clear(grid::ClearWhere::Scrollable, grid::ClearWhat::Text); });
+    const int rows = hardware ? 41 : !kind38(ctx) ? 101 : ctx.state.DbVersion >= 304 ? 9 : 5;
+    Try([&] { g.setRows(rows); });
+    Try([&] { g.setColWidthMin(0); });
+    const int widths[3] = {hardware ? 0 : 1500, hardware ? 0 : 2000, hardware ? 2000 : 0};
+    for (int c = 1; c <= 3; ++c)
+        Try([&] { g.setColWidth(c, widths[c - 1]); });
+}
+
+// The address cell takes twelve digits; the hardware address of system
+// kind 38 goes to the AfterEdit table, elsewhere it has no check.
+bool afterEdit848(sheet::EditContext &ctx, int row, int col)
+{
+    if (col == 2) {
+        addressCell(ctx, row, col);
+        return true;
+    }
+    return !(col == 3 && app::state().SystemKind == 38);
+}
+
+const bool rules848 = RegisterProgramRules(848, {.afterEdit = afterEdit848});
+const bool rules8480 = RegisterProgramRules(8480, {.afterEdit = afterEdit848});
+
+// --- 849: the wireless LAN row (port 0) and the port rows: an on/off state
+// in column 2 and a registration command in column 3.
+
+const std::vector<PortColumn> &columns849()
+{
+    static const std::vector<PortColumn> cols = {
+        {2, 2, std::make_shared<OnOffCodec>(10), nullptr},
+        {3, 1, command(), nullptr, nullptr, true},
+    };
+    return cols;
+}
+
+// On system kind 38 the selector shows the LAN's state alone or the ports'
+// stations and commands.
+void view849(RangeContext &ctx)
+{
+    if (!kind38(ctx))
+        return;
+    grid::SheetGrid &g = ctx.grid;
+    Try([&] { g.setColWidthMin(0); });
+    Try([&] { g.setRowHeightMin(0); });
+    const bool features = ctx.group() == 0;
+    const int widths[3] = {features ? 0 : 1100, features ? 1600 : 0, features ? 0 : 2000};
+    for (int c = 1; c <= 3; ++c)
+        Try([&] { g.setColWidth(c, widths[c - 1]); });
+    Try([&] { g.setRowHeight(1, features ? 285 : 0); });
+    for (int r = 2; r < g.rows(); ++r)
+        Try([&] { g.setRowHeight(r, features ? 0 : 285); });
+}
+
 } // namespace
 
 void LoadMmc846(RangeContext &ctx)
@@ -337,5 +680,29 @@ void LoadMmc846(RangeContext &ctx)
 }
 
 void SaveMmc846(RangeContext &ctx) { savePorts(ctx, QStringLiteral("846"), columns846()); }
+
+void LoadMmc847(RangeContext &ctx) { load847(ctx); }
+void SaveMmc847(RangeContext &ctx) { save847(ctx); }
+void LoadMmc8471(RangeContext &ctx) { load8471(ctx); }
+void SaveMmc8471(RangeContext &ctx) { save8471(ctx); }
+void LoadMmc848(RangeContext &ctx) { loadEntries(ctx, list848()); }
+void SaveMmc848(RangeContext &ctx) { saveEntries(ctx, list848()); }
+
+void LoadMmc8480(RangeContext &ctx)
+{
+    shape8480(ctx);
+    loadEntries(ctx, list8480(list8480(ctx)));
+}
+
+// The list shown is saved whenever the selector offers it, on every kind.
+void SaveMmc8480(RangeContext &ctx) { saveEntries(ctx, list8480(list8480(ctx))); }
+
+void LoadMmc849(RangeContext &ctx)
+{
+    loadPorts(ctx, QStringLiteral("849"), columns849());
+    view849(ctx);
+}
+
+void SaveMmc849(RangeContext &ctx) { savePorts(ctx, QStringLiteral("849"), columns849()); }
 
 } // namespace dravin::programs

@@ -25,7 +25,9 @@ TEST_P(Range846RoundTrip, UploadThenDownloadGivesTheSameRows)
 }
 
 INSTANTIATE_TEST_SUITE_P(Range846, Range846RoundTrip,
-                         ::testing::Values(std::pair<int16_t, int16_t>{285, 846}),
+                         ::testing::Values(std::pair<int16_t, int16_t>{285, 846}, std::pair<int16_t, int16_t>{286, 847},
+                                           std::pair<int16_t, int16_t>{287, 8471}, std::pair<int16_t, int16_t>{288, 848},
+                                           std::pair<int16_t, int16_t>{289, 8480}, std::pair<int16_t, int16_t>{290, 849}),
                          [](const auto &info) { return std::to_string(info.param.second); });
 
 } // namespace
