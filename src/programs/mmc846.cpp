@@ -106,21 +106,34 @@ public:
     bool fits(db::FieldType type) const override { return type != db::FieldType::Text; }
 };
 
-// A packed dial code of up to four places ("*" and "#" among the digits);
-// -32768 or Null shows empty and a blank cell stores -32768.  A text of more
-// than four places keeps the stored code.
+// A packed dial code of four places, one hexadecimal digit each, first place
+// highest: 0-9 the digits, 10 "*", 11 "#", 12-14 the letters C, D and E, 15
+// an empty place.  -32768 or Null shows empty and a blank cell stores
+// -32768.  A text of more than four places, or with a character the keys of
+// the cell cannot type (a place 12-14 shown as its letter), keeps the code.
 class DialCodeCodec final : public FieldCodec {
 public:
     QString show(const CellRef &, const QVariant &stored) const override
     {
         if (stored.isNull() || stored.toInt() == -32768)
             return {};
-        return DialCodeText(stored);
+        const int32_t u = app::WordToLong(static_cast<int16_t>(stored.toInt()));
+        static const char kPlaces[] = "0123456789*#CDE";
+        QString text;
+        for (int shift = 12; shift >= 0; shift -= 4) {
+            const int place = (u >> shift) & 0xF;
+            if (place < 15)
+                text += QLatin1Char(kPlaces[place]);
+        }
+        return text;
     }
     std::optional<QVariant> store(const CellRef &, const QString &text) const override
     {
         if (text.isEmpty())
             return QVariant(-32768);
+        for (const QChar c : text)
+            if (!c.isDigit() && c != u'*' && c != u'#')
+                return std::nullopt;
         const auto code = app::TextToDialCode(text);
         return code ? std::optional<QVariant>(static_cast<int>(*code)) : std::nullopt;
     }
@@ -156,11 +169,11 @@ public:
     bool fits(db::FieldType type) const override { return type == db::FieldType::Byte; }
 };
 
-// --- Per-port sheets (846, 849): a record per port, found by port_no.
+// --- Record columns: the cells of a row's record.
 
 // A cell of the row's record: a one-field codec at `pos`, or a run codec
 // over the fields from `pos`.  `only`: the site shows and saves it.
-struct PortColumn {
+struct RecordColumn {
     int col;
     int pos;
     CodecRef field;
@@ -171,7 +184,46 @@ struct PortColumn {
     bool command = false;
 };
 
-bool applies(const RangeContext &ctx, const PortColumn &c) { return !c.only || c.only(ctx); }
+bool applies(const RangeContext &ctx, const RecordColumn &c) { return !c.only || c.only(ctx); }
+
+// Shows a row's cell from its record's fields.
+void showColumn(RangeContext &ctx, int row, const RecordColumn &c, const QVariantList &record, CodecMemo &memo)
+{
+    if (c.field) {
+        ShowCell(ctx, row, c.col, *c.field, c.pos < record.size() ? record[c.pos] : QVariant(), &memo);
+        return;
+    }
+    Try([&] {
+        ctx.grid.setTextMatrix(row, c.col, ShownRun({ctx, c.col}, *c.run, fieldsOf(record, c.pos, c.run->width())));
+    });
+}
+
+// Writes a row's cell into the record being edited or added: a command as
+// shown; otherwise a cell still showing what was loaded keeps the stored
+// value and a text its codec cannot read keeps it too.
+void storeColumn(RangeContext &ctx, db::Recordset &rs, bool existing, int row, const RecordColumn &c, CodecMemo &memo)
+{
+    if (c.field && c.command) {
+        const auto value = c.field->store({ctx, c.col}, ctx.grid.textMatrix(row, c.col).trimmed());
+        if (value)
+            rs.setValue(c.pos, *value);
+        return;
+    }
+    if (c.field) {
+        StoreCell(ctx, rs, existing, c.pos, row, c.col, *c.field, &memo);
+        return;
+    }
+    QVariantList loaded;
+    if (existing)
+        for (int i = 0; i < c.run->width(); ++i)
+            loaded << rs.value(c.pos + i);
+    const auto values = RunValues(ctx, row, c.col, *c.run, existing ? &loaded : nullptr);
+    if (values)
+        for (int i = 0; i < c.run->width(); ++i)
+            rs.setValue(c.pos + i, values->at(i));
+}
+
+// --- Per-port sheets (846, 849): a record per port, found by port_no.
 
 QHash<int, QVariantList> readByPort(RangeContext &ctx, const QString &table)
 {
@@ -185,7 +237,7 @@ QHash<int, QVariantList> readByPort(RangeContext &ctx, const QString &table)
 
 // Builds the port rows and shows each row's record; a port without one
 // shows what its codecs show for no value (an empty run).
-void loadPorts(RangeContext &ctx, const QString &table, const std::vector<PortColumn> &columns)
+void loadPorts(RangeContext &ctx, const QString &table, const std::vector<RecordColumn> &columns)
 {
     Try([&] { sheet::MakePortRows(ctx.env, ctx.mmc(), ctx.tenant()); });
     const auto records = readByPort(ctx, table);
@@ -194,18 +246,15 @@ void loadPorts(RangeContext &ctx, const QString &table, const std::vector<PortCo
     for (int r = g.fixedRows(); r < g.rows(); ++r) {
         const auto it = records.constFind(RowPort(g, r));
         const bool found = it != records.constEnd();
-        for (const PortColumn &c : columns) {
+        for (const RecordColumn &c : columns) {
             if (!applies(ctx, c) || c.col >= g.cols())
                 continue;
-            if (c.field) {
-                ShowCell(ctx, r, c.col, *c.field, found && c.pos < it->size() ? it->at(c.pos) : QVariant(), &memo);
-            } else {
-                Try([&] {
-                    g.setTextMatrix(r, c.col,
-                                    found ? ShownRun({ctx, c.col}, *c.run, fieldsOf(*it, c.pos, c.run->width()))
-                                          : QString());
-                });
-            }
+            if (found)
+                showColumn(ctx, r, c, *it, memo);
+            else if (c.field)
+                ShowCell(ctx, r, c.col, *c.field, QVariant(), &memo);
+            else
+                Try([&] { g.setTextMatrix(r, c.col, QString()); });
         }
     }
 }
@@ -214,34 +263,16 @@ void loadPorts(RangeContext &ctx, const QString &table, const std::vector<PortCo
 // its cells; a cell still showing what was loaded keeps the stored value.
 // Records of ports the sheet does not list, and fields it does not show,
 // stay; nothing is deleted.
-void savePorts(RangeContext &ctx, const QString &table, const std::vector<PortColumn> &columns)
+void savePorts(RangeContext &ctx, const QString &table, const std::vector<RecordColumn> &columns)
 {
     KeyedTable t(ctx.program, table, {QStringLiteral("port_no")});
     const grid::SheetGrid &g = ctx.grid;
     CodecMemo memo;
     for (int r = g.fixedRows(); r < g.rows(); ++r) {
         const bool existing = t.editOrAdd({RowPort(g, r)});
-        for (const PortColumn &c : columns) {
-            if (!applies(ctx, c) || c.col >= g.cols())
-                continue;
-            if (c.field && c.command) {
-                const auto value = c.field->store({ctx, c.col}, g.textMatrix(r, c.col).trimmed());
-                if (value)
-                    t.rs().setValue(c.pos, *value);
-                continue;
-            }
-            if (c.field) {
-                StoreCell(ctx, t.rs(), existing, c.pos, r, c.col, *c.field, &memo);
-                continue;
-            }
-            QVariantList loaded;
-            if (existing)
-                for (int i = 0; i < c.run->width(); ++i)
-                    loaded << t.rs().value(c.pos + i);
-            const auto values = RunValues(ctx, r, c.col, *c.run, existing ? &loaded : nullptr);
-            if (values)
-                for (int i = 0; i < c.run->width(); ++i)
-                    t.rs().setValue(c.pos + i, values->at(i));
+        for (const RecordColumn &c : columns) {
+            if (applies(ctx, c) && c.col < g.cols())
+                storeColumn(ctx, t.rs(), existing, r, c, memo);
         }
         t.update();
     }
@@ -283,9 +314,9 @@ void addressCell(sheet::EditContext &ctx, int row, int col)
 
 // --- 846: the settings of each IP station port.
 
-const std::vector<PortColumn> &columns846()
+const std::vector<RecordColumn> &columns846()
 {
-    static const std::vector<PortColumn> cols = {
+    static const std::vector<RecordColumn> cols = {
         {2, 1, std::make_shared<OnOffCodec>(0), nullptr},
         {3, 2, std::make_shared<OnOffCodec>(10), nullptr},
         {4, 3, OneHigher({.unset = {255}, .max = 254, .unsetText = {}, .blank = 255}), nullptr},
@@ -476,19 +507,11 @@ public:
     bool fits(db::FieldType type) const override { return type != db::FieldType::Text; }
 };
 
-// A column of a list entry: a field codec at `pos` or a run from `pos`.
-struct ListColumn {
-    int col;
-    int pos;
-    CodecRef field;
-    RunCodecRef run;
-};
-
 struct EntryList {
     QString table;
     QStringList keys;           // the key fields: [list field,] the entry number
     std::optional<int> list;    // the list's value of the first key field
-    std::vector<ListColumn> columns;
+    std::vector<RecordColumn> columns;
     // What a column shows for a row without a record.
     QString (*notStored)(RangeContext &ctx, int col) = nullptr;
 };
@@ -512,24 +535,19 @@ void loadEntries(RangeContext &ctx, const EntryList &l)
     for (int r = g.fixedRows(); r < g.rows(); ++r) {
         Try([&] { g.setTextMatrix(r, 0, QString::number(r)); });
         bool found = false;
-        Try([&] { found = t && t->seek(entryKey(l, r)); });
-        for (const ListColumn &c : l.columns) {
+        QVariantList record;
+        Try([&] {
+            found = t && t->seek(entryKey(l, r));
+            for (int i = 0; found && i < t->rs().fieldCount(); ++i)
+                record << t->rs().value(i);
+        });
+        for (const RecordColumn &c : l.columns) {
             if (c.col >= g.cols())
                 continue;
-            if (!found) {
+            if (found)
+                showColumn(ctx, r, c, record, memo);
+            else
                 Try([&] { g.setTextMatrix(r, c.col, l.notStored(ctx, c.col)); });
-            } else if (c.field) {
-                QVariant v;
-                Try([&] { v = t->rs().value(c.pos); });
-                ShowCell(ctx, r, c.col, *c.field, v, &memo);
-            } else {
-                Try([&] {
-                    QVariantList v;
-                    for (int i = 0; i < c.run->width(); ++i)
-                        v << t->rs().value(c.pos + i);
-                    g.setTextMatrix(r, c.col, ShownRun({ctx, c.col}, *c.run, v));
-                });
-            }
         }
     }
 }
@@ -550,28 +568,16 @@ void saveEntries(RangeContext &ctx, const EntryList &l)
         const QVariantList key = entryKey(l, r);
         if (!t.seek(key)) {
             bool changed = false;
-            for (const ListColumn &c : l.columns)
+            for (const RecordColumn &c : l.columns)
                 changed = changed || (c.col < g.cols() &&
                                       g.textMatrix(r, c.col).trimmed() != l.notStored(ctx, c.col).trimmed());
             if (!changed)
                 continue;
         }
         const bool existing = t.editOrAdd(key);
-        for (const ListColumn &c : l.columns) {
-            if (c.col >= g.cols())
-                continue;
-            if (c.field) {
-                StoreCell(ctx, t.rs(), existing, c.pos, r, c.col, *c.field, &memo);
-                continue;
-            }
-            QVariantList loaded;
-            if (existing)
-                for (int i = 0; i < c.run->width(); ++i)
-                    loaded << t.rs().value(c.pos + i);
-            const auto values = RunValues(ctx, r, c.col, *c.run, existing ? &loaded : nullptr);
-            if (values)
-                for (int i = 0; i < c.run->width(); ++i)
-                    t.rs().setValue(c.pos + i, values->at(i));
+        for (const RecordColumn &c : l.columns) {
+            if (c.col < g.cols())
+                storeColumn(ctx, t.rs(), existing, r, c, memo);
         }
         t.update();
     }
@@ -644,9 +650,9 @@ const bool rules8480 = RegisterProgramRules(8480, {.afterEdit = afterEdit848});
 // --- 849: the wireless LAN row (port 0) and the port rows: an on/off state
 // in column 2 and a registration command in column 3.
 
-const std::vector<PortColumn> &columns849()
+const std::vector<RecordColumn> &columns849()
 {
-    static const std::vector<PortColumn> cols = {
+    static const std::vector<RecordColumn> cols = {
         {2, 2, std::make_shared<OnOffCodec>(10), nullptr},
         {3, 1, command(), nullptr, nullptr, true},
     };
