@@ -74,7 +74,8 @@ QString MakeSQL(db::Database &programDb, int16_t tableNo)
             return {};
         QString sql = QStringLiteral("SELECT * from ") + QString::number(tableNo) + QStringLiteral(" ORDER BY ");
         for (int j = 0; j < *count; ++j) {
-            sql += def->fields.at(j).name;
+            // Quoted: a column may carry a keyword as its name (index, item).
+            sql += db::Database::quoteName(def->fields.at(j).name);
             if (j == kMaxOrderColumns - 1)
                 break;
             if (j != *count - 1)

@@ -235,6 +235,7 @@ TEST_F(Selectors, FixedListsOfSinglePrograms)
 
 TEST_F(Selectors, Program847ListsItsItemTexts)
 {
+    site.layout().execute(QStringLiteral("DELETE FROM item_english WHERE mmc_no = 847"));
     AddRows(site.layout(), QStringLiteral("item_english"),
             QStringLiteral("847|0|First|\\N|%1\n847|1||\\N|%1\n").arg(Applies()));
     EXPECT_TRUE(SetGroupCombo(site.env, {847, 0, 0}));

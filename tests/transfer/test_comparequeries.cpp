@@ -74,7 +74,7 @@ TEST_F(CompareQueries, TheOrderedQueryNamesAtMostSeventeenLeadingColumns)
     const QString all17 = [] {
         QStringList names;
         for (int c = 0; c < 17; ++c)
-            names << QStringLiteral("c%1").arg(c);
+            names << QStringLiteral("\"c%1\"").arg(c);
         return names.join(QStringLiteral(", "));
     }();
     struct Case {
@@ -84,7 +84,7 @@ TEST_F(CompareQueries, TheOrderedQueryNamesAtMostSeventeenLeadingColumns)
     const Case cases[] = {
         {20, QStringLiteral("SELECT * from 700 ORDER BY ") + all17},
         {17, QStringLiteral("SELECT * from 700 ORDER BY ") + all17},
-        {1, QStringLiteral("SELECT * from 700 ORDER BY c0")},
+        {1, QStringLiteral("SELECT * from 700 ORDER BY \"c0\"")},
         {0, QStringLiteral("SELECT * from 700 ORDER BY ")},
         {21, QString()},          // more than the table has
         {QVariant(), QString()},  // no count
