@@ -80,16 +80,17 @@ struct Site : bench::BenchSite {
             throw std::runtime_error("the sheet was not filled");
     }
 
-    // Every row of the table read into plain values; nanoseconds, the best
-    // of several passes.
+    // Every row of the table read into plain values; nanoseconds, the mean
+    // of several passes after a first one (the same statistic as the open's).
     double rawRead() const
     {
         sqlite3 *db = nullptr;
         if (sqlite3_open_v2(programPath().toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
             throw std::runtime_error("open failed");
         const std::string sql = "SELECT * FROM \"" + std::to_string(mmc) + "\"";
-        double best = 1e18;
-        for (int run = 0; run < 30; ++run) {
+        double total = 0;
+        constexpr int kRuns = 50;
+        for (int run = 0; run <= kRuns; ++run) {
             QElapsedTimer t;
             t.start();
             std::vector<std::vector<QVariant>> rows;
@@ -109,10 +110,11 @@ struct Site : bench::BenchSite {
             }
             sqlite3_finalize(st);
             benchmark::DoNotOptimize(rows.data());
-            best = std::min(best, static_cast<double>(t.nsecsElapsed()));
+            if (run > 0)
+                total += static_cast<double>(t.nsecsElapsed());
         }
         sqlite3_close(db);
-        return best;
+        return total / kRuns;
     }
 };
 

@@ -25,7 +25,7 @@ CodecMemo::Key valueKey(const FieldCodec &codec, int col, const QVariant &v)
     case QMetaType::Char:
     case QMetaType::SChar:
         key.kind = 1;
-        key.number = v.toLongLong();
+        key.number = v.typeId() == QMetaType::Int ? v.toInt() : v.toLongLong();
         return key;
     default:
         key.kind = 2;

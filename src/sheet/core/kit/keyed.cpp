@@ -51,7 +51,7 @@ KeyedTable::IndexKey makeKey(int count, Value value)
         if (v.isNull())
             k.nulls |= quint8(1u << i);
         else if (isWholeNumber(v))
-            k.numbers[size_t(i)] = v.toLongLong();
+            k.numbers[size_t(i)] = v.typeId() == QMetaType::Int ? v.toInt() : v.toLongLong();
         else if (const auto n = canonicalWhole(v.toString().toLower()))
             k.numbers[size_t(i)] = *n;
         else
