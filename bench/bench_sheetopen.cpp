@@ -80,8 +80,10 @@ struct Site : bench::BenchSite {
             throw std::runtime_error("the sheet was not filled");
     }
 
-    // Every row of the table read into plain values; nanoseconds, the mean
-    // of several passes after a first one (the same statistic as the open's).
+    // The rows the sheet shows read into plain values: every row of the
+    // program's table, and the port and station of every port of table 724
+    // (the sheet's first two columns).  Nanoseconds, the mean of several
+    // passes after a first one (the same statistic as the open's).
     double rawRead() const
     {
         sqlite3 *db = nullptr;
@@ -108,6 +110,11 @@ struct Site : bench::BenchSite {
                 }
                 rows.push_back(std::move(r));
             }
+            sqlite3_finalize(st);
+            sqlite3_prepare_v2(db, "SELECT port_no, tenant1_no FROM \"724\"", -1, &st, nullptr);
+            while (sqlite3_step(st) == SQLITE_ROW)
+                rows.push_back({QVariant(sqlite3_column_int(st, 0)),
+                                QVariant(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 1))))});
             sqlite3_finalize(st);
             benchmark::DoNotOptimize(rows.data());
             if (run > 0)

@@ -9,6 +9,9 @@
 #include <QHash>
 
 #include <algorithm>
+#include <array>
+#include <bitset>
+#include <memory>
 
 namespace dravin::sheet::kit {
 
@@ -113,6 +116,29 @@ void LoadProgramSheet(RangeContext &ctx, const ProgramSheet &sheet)
         return row;
     };
     auto valueAt = [&](const QVariantList *row, size_t i) { return row ? table->value(*row, int(i)) : QVariant(); };
+    // The shown texts of byte values by field, found without hashing: most
+    // cells of a large sheet hold one of a few item codes.
+    struct ByteTexts {
+        std::array<QString, 256> text;
+        std::bitset<256> known;
+    };
+    std::vector<std::unique_ptr<ByteTexts>> byteTexts(sheet.fields.size());
+    auto showField = [&](int r, size_t i, const QVariant &v) {
+        const FieldDecl &f = sheet.fields[i];
+        const int n = v.typeId() == QMetaType::Int ? v.toInt() : -1;
+        if (n < 0 || n > 255) {
+            showCell(ctx, memo, r, f, f.col, v);
+            return;
+        }
+        auto &texts = byteTexts[i];
+        if (!texts)
+            texts = std::make_unique<ByteTexts>();
+        if (!texts->known[size_t(n)]) {
+            texts->text[size_t(n)] = ShownText(CellRef{ctx, f.col}, *f.codec, v, &memo);
+            texts->known[size_t(n)] = true;
+        }
+        Try([&] { g.setTextMatrix(r, f.col, texts->text[size_t(n)]); });
+    };
 
     for (int r = g.fixedRows(); r < g.rows(); ++r) {
         const int port = RowPort(g, r);
@@ -121,7 +147,7 @@ void LoadProgramSheet(RangeContext &ctx, const ProgramSheet &sheet)
             for (size_t i = 0; i < sheet.fields.size(); ++i) {
                 const FieldDecl &f = sheet.fields[i];
                 if (applies(ctx, f) && f.col < g.cols())
-                    showCell(ctx, memo, r, f, f.col, valueAt(row, i));
+                    showField(r, i, valueAt(row, i));
             }
         } else if (!sheet.fields.empty()) {
             for (int c = g.fixedCols(); c < g.cols(); ++c)
