@@ -15,6 +15,7 @@
 #include "programs/mmc700.h"
 #include "programs/mmc720.h"
 #include "programs/mmc830.h"
+#include "programs/mmc850.h"
 #include "programs/mmc800.h"
 #include "programs/mmc900.h"
 #include "programs/mmc750.h"
@@ -91,6 +92,7 @@ const RouteCase kRoutes[] = {
     {{{8361, 8362}}, false, RANGE(8361)},
     {{{840, 849}, {8411, 8411}, {8450, 8454}, {8471, 8471}, {8480, 8480}}, false, RANGE(840)},
     {{{8455, 8455}}, false, RANGE(8455)},
+    {{{864, 864}}, false, {"SetDataOfMmc_850", "SaveDataOfMmc_850", &SetDataOfMmc_850, &SaveDataOfMmc_850}},
     {{{850, 899}, {8511, 8511}}, false, RANGE(850)},
 };
 

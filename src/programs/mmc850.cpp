@@ -1,4 +1,5 @@
 #include "programs/mmc850.h"
+#include "programs/mmc863.h"
 
 namespace dravin::programs {
 
@@ -7,6 +8,7 @@ using sheet::kit::RangeContext;
 void SetDataOfMmc_850(RangeContext &ctx)
 {
     switch (ctx.mmc()) {
+    case 864: LoadMmc863(ctx); break;
     default: break;
     }
 }
@@ -14,6 +16,7 @@ void SetDataOfMmc_850(RangeContext &ctx)
 void SaveDataOfMmc_850(RangeContext &ctx)
 {
     switch (ctx.mmc()) {
+    case 864: SaveMmc863(ctx); break;
     default: break;
     }
 }
