@@ -8,7 +8,7 @@ using sheet::kit::RangeContext;
 void SetDataOfMmc_850(RangeContext &ctx)
 {
     switch (ctx.mmc()) {
-    case 864: LoadMmc863(ctx); break;
+    case 863: case 864: case 867: case 890: LoadMmc863(ctx); break;
     default: break;
     }
 }
@@ -16,7 +16,7 @@ void SetDataOfMmc_850(RangeContext &ctx)
 void SaveDataOfMmc_850(RangeContext &ctx)
 {
     switch (ctx.mmc()) {
-    case 864: SaveMmc863(ctx); break;
+    case 863: case 864: case 867: case 890: SaveMmc863(ctx); break;
     default: break;
     }
 }

@@ -1,6 +1,7 @@
 // Sheets of the settings programs among 850-899 that the range procedures of
-// 850 call by number: the DHCP server options of 864 (one record, whose
-// saved address or port change asks the exchange to restart).
+// 850 call by number: the entry list of 863, the DHCP server options of 864
+// (one record, whose saved address or port change asks the exchange to
+// restart), the record of 867 and the port clear requests of 890.
 #pragma once
 
 #include "sheet/core/kit/context.h"

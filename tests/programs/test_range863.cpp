@@ -15,22 +15,34 @@ using namespace dravin::test;
 namespace {
 
 // The programs of the 863 share whose sheets are written so far.
-bool Built863(int mmc) { return mmc == 864; }
+bool Built863(int mmc) { return mmc == 863 || mmc == 864 || mmc == 867 || mmc == 890; }
 
-TEST(ProgramRange863, LoadedAndSavedUnchangedLeavesEveryTable)
+// The kind-38 tree offers 864 only; the other kinds offer all four.
+struct KindCase {
+    int16_t kind;
+    std::vector<int16_t> programs;
+};
+
+class Range863Kinds : public ::testing::TestWithParam<KindCase> {};
+
+TEST_P(Range863Kinds, LoadedAndSavedUnchangedLeavesEveryTable)
 {
-    SheetSite site{38};
+    SheetSite site{GetParam().kind};
     LoadSiteRows(site.program(), sourceDir() + QStringLiteral("/tests/programs/roundtrip_863.dbt"));
     const auto list = TreePrograms(site.layout(), Built863);
-    EXPECT_EQ(list, (std::vector<int16_t>{864}));
+    EXPECT_EQ(list, GetParam().programs);
     ExpectSavedUnchanged(site, list);
 }
 
-TEST(ProgramRange863, OpensLaidOutAndSavesOnANewSiteFile)
+TEST_P(Range863Kinds, OpensLaidOutAndSavesOnANewSiteFile)
 {
-    SheetSite site{38};
+    SheetSite site{GetParam().kind};
     ExpectOpensOnNewFile(site, Built863);
 }
+
+INSTANTIATE_TEST_SUITE_P(Kinds, Range863Kinds,
+                         ::testing::Values(KindCase{38, {864}}, KindCase{31, {863, 864, 867, 890}}),
+                         [](const auto &info) { return "Kind" + std::to_string(info.param.kind); });
 
 // A new file holds no settings record: saving the sheet unchanged adds none,
 // and one typed value adds the record with the restart asked.
@@ -154,6 +166,72 @@ TEST_P(Rules864, TypedCell)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, Rules864, ::testing::ValuesIn(kRuleCases),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+// A new file holds no entries, record or requests: saving each sheet
+// unchanged adds none.
+TEST(ProgramRange863, ANewFileSavedUnchangedGainsNoRecords)
+{
+    SheetSite site{31};
+    const QString path = site.dir.filePath(QStringLiteral("new.qzd"));
+    ScopedProgramFolder folder;
+    ASSERT_TRUE(files::BuildNewFile(path, QStringLiteral("Korea"), QStringLiteral("1234")));
+    site.st->ProgramDb = db::Database::open(path);
+    site.program().execute(QStringLiteral("INSERT INTO [724] (port_no, device, tenant1_no) VALUES (0, 59, '201')"));
+    for (int16_t mmc : {863, 867, 890}) {
+        SCOPED_TRACE(mmc);
+        programs::SheetSelection sel{mmc, 0, 0};
+        programs::BuildSheet(site.env, sel);
+        ASSERT_GT(site.grdForm.rows(), 1);
+        ASSERT_TRUE(programs::SaveDataForEachMMC(site.env, sel));
+        EXPECT_TRUE(site.rowsOf(site.program(), QString::number(mmc)).isEmpty());
+    }
+}
+
+// The number column of 863 takes a number no other row has (the first such
+// row is named); the address columns take twelve digits; the values 0-254.
+struct ListRuleCase {
+    const char *name;
+    int row;
+    int col;
+    const char *typed;
+    bool accepted;
+    const char *message;   // "duplicate N", "range A B", or empty: none
+    const char *after;     // the cell's text after the edit
+};
+
+const ListRuleCase kRuleCases863[] = {
+    {"NumberOfAnotherRow", 4, 1, "1234", false, "duplicate 1", ""},
+    {"NewNumber", 4, 1, "777", true, "", "777"},
+    {"Star", 4, 1, "*", true, "", "*"},
+    {"AddressAsTwelveDigits", 1, 2, "010000000001", true, "", "10.0.0.1"},
+    {"AddressWithDots", 1, 2, "10.0.0.1", false, "", "10.0.0.1"},
+    {"ValueAbove254", 1, 7, "300", false, "range 0 254", "1"},
+};
+
+class Rules863 : public ::testing::TestWithParam<ListRuleCase> {};
+
+TEST_P(Rules863, TypedCell)
+{
+    const ListRuleCase &c = GetParam();
+    SheetSite site{31};
+    LoadSiteText(site, "append 863\nrows\n0|1234|10|0|0|1|10|0|0|2|0|0|0|0|192|168|0|1|Main office|1|255|254|east\n"
+                       "2|1234|\\N\nend\n");
+    OpenProgram(site, 863);
+    const QString before = site.grdForm.textMatrix(c.row, c.col);
+    const auto result = TypeIntoCell(site, 863, c.row, c.col, QString::fromUtf8(c.typed));
+    EXPECT_EQ(result == sheet::CellTextResult::Accepted, c.accepted);
+    const QString expected = QString::fromUtf8(c.message);
+    if (expected == QStringLiteral("duplicate 1"))
+        EXPECT_EQ(site.messages(), QStringList{app::GetLangText(2038) + app::GetLangText(2395) + QStringLiteral("1")});
+    else if (expected == QStringLiteral("range 0 254"))
+        EXPECT_EQ(site.messages(), QStringList{sheet::RangeMessage(0, 254)});
+    else
+        EXPECT_TRUE(site.messages().isEmpty()) << site.messages().join(u'\n').toStdString();
+    EXPECT_EQ(site.grdForm.textMatrix(c.row, c.col), c.accepted ? QString::fromUtf8(c.after) : before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Rules863, ::testing::ValuesIn(kRuleCases863),
                          [](const auto &info) { return std::string(info.param.name); });
 
 // The setting row cannot be cleared; the other rows can.
