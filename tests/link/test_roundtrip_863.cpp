@@ -42,7 +42,10 @@ TEST_P(Range863RoundTrip, UploadThenDownloadGivesTheSameRows)
 }
 
 INSTANTIATE_TEST_SUITE_P(Range863, Range863RoundTrip,
-                         ::testing::Values(std::pair<int16_t, int16_t>{kMsg864, 864},
+                         ::testing::Values(std::pair<int16_t, int16_t>{299, 863},
+                                           std::pair<int16_t, int16_t>{kMsg864, 864},
+                                           std::pair<int16_t, int16_t>{300, 867},
+                                           std::pair<int16_t, int16_t>{301, 890},
                                            std::pair<int16_t, int16_t>{kMsg899, 899}),
                          [](const auto &info) { return std::to_string(info.param.second); });
 
