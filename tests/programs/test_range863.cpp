@@ -23,9 +23,9 @@ struct KindCase {
     std::vector<int16_t> programs;
 };
 
-class Range863Kinds : public ::testing::TestWithParam<KindCase> {};
+class ProgramRange863Kinds : public ::testing::TestWithParam<KindCase> {};
 
-TEST_P(Range863Kinds, LoadedAndSavedUnchangedLeavesEveryTable)
+TEST_P(ProgramRange863Kinds, LoadedAndSavedUnchangedLeavesEveryTable)
 {
     SheetSite site{GetParam().kind};
     LoadSiteRows(site.program(), sourceDir() + QStringLiteral("/tests/programs/roundtrip_863.dbt"));
@@ -34,13 +34,13 @@ TEST_P(Range863Kinds, LoadedAndSavedUnchangedLeavesEveryTable)
     ExpectSavedUnchanged(site, list);
 }
 
-TEST_P(Range863Kinds, OpensLaidOutAndSavesOnANewSiteFile)
+TEST_P(ProgramRange863Kinds, OpensLaidOutAndSavesOnANewSiteFile)
 {
     SheetSite site{GetParam().kind};
     ExpectOpensOnNewFile(site, Built863);
 }
 
-INSTANTIATE_TEST_SUITE_P(Kinds, Range863Kinds,
+INSTANTIATE_TEST_SUITE_P(Kinds, ProgramRange863Kinds,
                          ::testing::Values(KindCase{38, {864}}, KindCase{31, {863, 864, 867, 890}}),
                          [](const auto &info) { return "Kind" + std::to_string(info.param.kind); });
 
@@ -94,9 +94,9 @@ const RestartCase kRestartCases[] = {
     {"PortOutOfRangeOnLine", true, "0", 5, "70000", 0, false},
 };
 
-class Restart864 : public ::testing::TestWithParam<RestartCase> {};
+class ProgramRange863Restart864 : public ::testing::TestWithParam<RestartCase> {};
 
-TEST_P(Restart864, EditThenSave)
+TEST_P(ProgramRange863Restart864, EditThenSave)
 {
     const RestartCase &c = GetParam();
     SheetSite site{38};
@@ -122,7 +122,7 @@ TEST_P(Restart864, EditThenSave)
     EXPECT_EQ(pending, c.pending);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, Restart864, ::testing::ValuesIn(kRestartCases),
+INSTANTIATE_TEST_SUITE_P(Cases, ProgramRange863Restart864, ::testing::ValuesIn(kRestartCases),
                          [](const auto &info) { return std::string(info.param.name); });
 
 // The address rows take twelve digits and show them dotted; the port row
@@ -145,9 +145,9 @@ const RuleCase kRuleCases[] = {
     {"Setting", 6, "Off", true, "", "Off"},
 };
 
-class Rules864 : public ::testing::TestWithParam<RuleCase> {};
+class ProgramRange863Rules864 : public ::testing::TestWithParam<RuleCase> {};
 
-TEST_P(Rules864, TypedCell)
+TEST_P(ProgramRange863Rules864, TypedCell)
 {
     const RuleCase &c = GetParam();
     SheetSite site{38};
@@ -165,7 +165,7 @@ TEST_P(Rules864, TypedCell)
     EXPECT_EQ(site.grdForm.textMatrix(c.row, 1), QString::fromUtf8(c.after));
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, Rules864, ::testing::ValuesIn(kRuleCases),
+INSTANTIATE_TEST_SUITE_P(Cases, ProgramRange863Rules864, ::testing::ValuesIn(kRuleCases),
                          [](const auto &info) { return std::string(info.param.name); });
 
 // A new file holds no entries, record or requests: saving each sheet
@@ -209,9 +209,9 @@ const ListRuleCase kRuleCases863[] = {
     {"ValueAbove254", 1, 7, "300", false, "range 0 254", "1"},
 };
 
-class Rules863 : public ::testing::TestWithParam<ListRuleCase> {};
+class ProgramRange863Rules863 : public ::testing::TestWithParam<ListRuleCase> {};
 
-TEST_P(Rules863, TypedCell)
+TEST_P(ProgramRange863Rules863, TypedCell)
 {
     const ListRuleCase &c = GetParam();
     SheetSite site{31};
@@ -231,7 +231,7 @@ TEST_P(Rules863, TypedCell)
     EXPECT_EQ(site.grdForm.textMatrix(c.row, c.col), c.accepted ? QString::fromUtf8(c.after) : before);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, Rules863, ::testing::ValuesIn(kRuleCases863),
+INSTANTIATE_TEST_SUITE_P(Cases, ProgramRange863Rules863, ::testing::ValuesIn(kRuleCases863),
                          [](const auto &info) { return std::string(info.param.name); });
 
 // The setting row cannot be cleared; the other rows can.
