@@ -43,8 +43,8 @@ constexpr int kRestartFlag864 = 19;
 constexpr int kPortField864 = 18;
 constexpr int kServerField864 = 16;
 
-// A port 600-65535 in a 16-bit word by the exchange's sign rule (65535 is
-// held as -1).  0 or Null shows blank, and a blank cell stores 0; a text that
+// A port 600-65535 in a 16-bit word by the exchange's sign rule (32768 is
+// held as -1, 65535 as -32768).  0 or Null shows blank, and a blank cell stores 0; a text that
 // is no port of that range keeps the stored value.
 class Port864 final : public sheet::kit::FieldCodec {
 public:
@@ -161,8 +161,14 @@ void save864(RangeContext &ctx)
         return;   // nothing changed: the record stays as it was
     else
         flag = !asked.isNull() && asked.toInt() == 1 ? 1 : 0;
-    if (after.value(kRestartFlag864).isNull() || after.value(kRestartFlag864).toInt() != flag)
-        ctx.program.execute(QStringLiteral("UPDATE [864] SET f19 = ?"), {flag});
+    if (after.value(kRestartFlag864).isNull() || after.value(kRestartFlag864).toInt() != flag) {
+        // The first record, the one the sheet shows and saved.
+        auto rs = ctx.program.openRecordset(QStringLiteral("SELECT * FROM [864]"));
+        rs->moveFirst();
+        rs->edit();
+        rs->setValue(kRestartFlag864, flag);
+        rs->update();
+    }
     st.SystemResetPending = flag == 1;
 }
 
