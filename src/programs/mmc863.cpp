@@ -220,12 +220,6 @@ const CodecRef &clear890()
     return codec;
 }
 
-const sheet::kit::ProgramSheet &sheet890()
-{
-    static const sheet::kit::ProgramSheet s{
-        .mmc = 890, .fields = {{.name = QStringLiteral("f1"), .col = 2, .codec = clear890()}}, .sortColumn = -1};
-    return s;
-}
 
 // Each port row edits its record in place; a port without a record gains
 // one only when its cell no longer shows what a missing record shows.
@@ -373,6 +367,14 @@ const bool rules863 = sheet::kit::RegisterProgramRules(863, {.afterEdit = afterE
 
 bool RestartField864(int pos) { return (pos >= 0 && pos < 16) || pos == kPortField864; }
 
+const std::vector<sheet::kit::ProgramSheet> &Sheets863()
+{
+    static const std::vector<sheet::kit::ProgramSheet> sheets = {
+        {.mmc = 890, .fields = {{.name = QStringLiteral("f1"), .col = 2, .codec = clear890()}}, .sortColumn = -1},
+    };
+    return sheets;
+}
+
 bool IsBuilt863(int16_t mmc) { return mmc == 863 || mmc == 864 || mmc == 867 || mmc == 890; }
 
 void LoadMmc863(RangeContext &ctx)
@@ -381,7 +383,7 @@ void LoadMmc863(RangeContext &ctx)
     case 863: load863(ctx); break;
     case 864: load864(ctx); break;
     case 867: sheet::kit::LoadOneRecord(ctx, sheet867()); break;
-    case 890: sheet::kit::LoadProgramSheet(ctx, sheet890()); break;
+    case 890: sheet::kit::LoadProgramSheet(ctx, Sheets863().front()); break;
     default: break;
     }
 }

@@ -5,8 +5,15 @@
 #pragma once
 
 #include "sheet/core/kit/context.h"
+#include "sheet/core/kit/program.h"
+
+#include <vector>
 
 namespace dravin::programs {
+
+// The declared sheets of this file (890's port rows); their save is written
+// here too.
+const std::vector<sheet::kit::ProgramSheet> &Sheets863();
 
 // Whether the sheet of `mmc` is written here.
 bool IsBuilt863(int16_t mmc);
