@@ -11,6 +11,7 @@
 #include "programs/mmc610.h"
 #include "programs/mmc730.h"
 #include "programs/mmc750.h"
+#include "programs/mmc863.h"
 
 namespace dravin::programs {
 
@@ -39,6 +40,7 @@ std::vector<const sheet::kit::ProgramSheet *> DeclaredSheets()
     for (const auto &s : Sheets730())
         all.push_back(&s);
     for (const auto &s : Sheets750()) all.push_back(&s);
+    for (const auto &s : Sheets863()) all.push_back(&s);
     return all;
 }
 

@@ -95,6 +95,7 @@ const RouteCase kRoutes[] = {
     {{{840, 849}, {8411, 8411}, {8450, 8454}, {8471, 8471}, {8480, 8480}}, false, RANGE(840)},
     {{{8455, 8455}}, false, RANGE(8455)},
     {{{850, 854}, {856, 856}, {859, 859}, {8511, 8511}}, false, {"SetDataOfMmc_850", "SaveDataOfMmc_850", &SetDataOfMmc_850, &SaveDataOfMmc_850}},
+    {{{863, 864}, {867, 867}, {890, 890}}, false, {"SetDataOfMmc_850", "SaveDataOfMmc_850", &SetDataOfMmc_850, &SaveDataOfMmc_850}},
     {{{850, 899}, {8511, 8511}}, false, RANGE(850)},
 };
 

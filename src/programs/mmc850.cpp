@@ -1,4 +1,5 @@
 #include "programs/mmc850.h"
+#include "programs/mmc863.h"
 
 #include "programs/mmc200_codecs.h"
 #include "programs/mmc400_frame.h"
@@ -518,6 +519,7 @@ void SetDataOfMmc_850(RangeContext &ctx)
     case 8511: loadEntries(ctx, list8511()); break;
     case 853: load853(ctx); break;
     case 854: load854(ctx); break;
+    case 863: case 864: case 867: case 890: LoadMmc863(ctx); break;
     default: break;
     }
 }
@@ -530,6 +532,7 @@ void SaveDataOfMmc_850(RangeContext &ctx)
     case 8511: saveEntries(ctx, list8511()); break;
     case 853: save853(ctx); break;
     case 854: save854(ctx); break;
+    case 863: case 864: case 867: case 890: SaveMmc863(ctx); break;
     default: break;
     }
 }

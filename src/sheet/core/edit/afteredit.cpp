@@ -121,33 +121,7 @@ struct Check {
         else
             set(versionText(s));
     }
-    void address12() const
-    {
-        const QString t = trimmed();
-        if (t.size() <= 11) {
-            error(GetLangText(2033) + QStringLiteral(" (12) ") + GetLangText(2034), 2024);
-            reject();
-            return;
-        }
-        if (t.contains(u'.')) {
-            error(GetLangText(2390) + QStringLiteral("\r\n") + GetLangText(2391), 2024);
-            reject();
-            return;
-        }
-        QStringList values;
-        for (int i = 0; i < 4; ++i) {
-            const double v = edit::CellNumber(t.mid(3 * i, 3));
-            if (!(v >= 0 && v <= 255)) {
-                error(GetLangText(2025) + QStringLiteral(" 0 ") + GetLangText(2026) + QStringLiteral(" 255 ") +
-                          GetLangText(2027),
-                      2028);
-                reject();
-                return;
-            }
-            values << QString::number(static_cast<int>(v));
-        }
-        set(values.join(u'.'));
-    }
+    void address12() const { CheckTwelveDigitAddress(ctx, trimmed(), row, col); }
     void multipleOfTen() const
     {
         if (edit::CellNumber(raw()) == 0)
