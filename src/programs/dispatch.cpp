@@ -15,6 +15,7 @@
 #include "programs/mmc700.h"
 #include "programs/mmc720.h"
 #include "programs/mmc830.h"
+#include "programs/mmc840.h"
 #include "programs/mmc800.h"
 #include "programs/mmc900.h"
 #include "programs/mmc750.h"
@@ -89,6 +90,7 @@ const RouteCase kRoutes[] = {
     {{{830, 839}, {8301, 8301}, {8311, 8311}, {8321, 8321}, {8341, 8341}, {8351, 8351}, {8370, 8375}, {8391, 8391}},
      false, RANGE(830)},
     {{{8361, 8362}}, false, RANGE(8361)},
+    {{{840, 840}, {844, 844}, {8452, 8454}}, false, {"SetDataOfMmc_840", "SaveDataOfMmc_840", &SetDataOfMmc_840, &SaveDataOfMmc_840}},
     {{{840, 849}, {8411, 8411}, {8450, 8454}, {8471, 8471}, {8480, 8480}}, false, RANGE(840)},
     {{{8455, 8455}}, false, RANGE(8455)},
     {{{850, 899}, {8511, 8511}}, false, RANGE(850)},
