@@ -473,7 +473,7 @@ void CellEnterEntry(EditContext &ctx)
     else if (ctx.mmc == 8471)
         g.setEditable(s.CellOldValue == app::GetLangText(10000) ? Editable::None : Editable::KeyboardMouse);
     else
-        SetCellEditable(ctx, ctx.mmc, row, col);
+        SetCellEditable(ctx, ctx.mmc == 845 ? edit::SubSheet(ctx) : ctx.mmc, row, col);
 }
 
 int SheetFunctionOfKey(int keyCode)

@@ -1,0 +1,194 @@
+// The sheets of programs 840, 844 and the kind-38 sub-sheets 8452-8454 of
+// 845 as a range: a populated site loaded and saved unchanged keeps every
+// table, each opens laid out on a new file and saves, the cell rules by
+// cases, and the mends of the savers by cases.
+#include "rangetest.h"
+
+#include "sheet/core/edit/checks.h"
+#include "sheet/core/edit/edithooks.h"
+
+#include <gtest/gtest.h>
+
+using namespace dravin;
+using namespace dravin::test;
+
+namespace {
+
+// The programs of the 840 range whose sheets are written so far (845 opens
+// as its sub-sheets).
+bool Built840(int mmc) { return mmc == 840 || mmc == 844 || mmc == 845; }
+
+const QString kFixture = QStringLiteral("/tests/programs/roundtrip_840.dbt");
+
+TEST(ProgramRange840, LoadedAndSavedUnchangedLeavesEveryTable)
+{
+    SheetSite site{38};
+    LoadSiteRows(site.program(), sourceDir() + kFixture);
+    const auto list = TreePrograms(site.layout(), Built840);
+    EXPECT_EQ(list, (std::vector<int16_t>{840, 844, 845}));
+    ExpectSavedUnchanged(site, list);
+    // Every entry of 845's selector: WLAN, YOZ 1-3 and SIP.
+    for (int16_t group = 0; group <= 4; ++group) {
+        SCOPED_TRACE(group);
+        programs::SheetSelection sel{845, 0, group};
+        const auto before = AllTables(site);
+        programs::BuildSheet(site.env, sel);
+        ASSERT_TRUE(programs::SaveDataForEachMMC(site.env, sel)) << site.messages().join(u'\n').toStdString();
+        EXPECT_EQ(AllTables(site), before);
+    }
+}
+
+TEST(ProgramRange840, OpensLaidOutAndSavesOnANewSiteFile)
+{
+    SheetSite site{38};
+    ExpectOpensOnNewFile(site, Built840);
+}
+
+// A new file's tables gain nothing from an unchanged save of any entry.
+TEST(ProgramRange840, ANewFileSavedUnchangedGainsNoRecords)
+{
+    SheetSite site{38};
+    const QString path = site.dir.filePath(QStringLiteral("new.qzd"));
+    ScopedProgramFolder folder;
+    ASSERT_TRUE(files::BuildNewFile(path, QStringLiteral("Korea"), QStringLiteral("1234")));
+    site.st->ProgramDb = db::Database::open(path);
+    const auto before = AllTables(site);
+    for (const auto &[mmc, group] : {std::pair<int16_t, int16_t>{840, 0}, {844, 0}, {845, 0}, {845, 1}, {845, 4}}) {
+        SCOPED_TRACE(mmc * 10 + group);
+        programs::SheetSelection sel{mmc, 0, group};
+        programs::BuildSheet(site.env, sel);
+        ASSERT_TRUE(programs::SaveDataForEachMMC(site.env, sel));
+        EXPECT_EQ(AllTables(site), before);
+    }
+}
+
+// --- Cell rules: what is typed, whether it stands, the message, the text after.
+struct RuleCase {
+    const char *name;
+    int16_t mmc;
+    int16_t group;
+    int row;
+    int col;
+    const char *typed;
+    sheet::CellTextResult result;
+    QString (*message)();    // the message shown (null: none)
+    const char *after;       // the cell's text after the edit (null: as before)
+};
+
+constexpr auto Accepted = sheet::CellTextResult::Accepted;
+constexpr auto Refused = sheet::CellTextResult::Refused;
+constexpr auto Skipped = sheet::CellTextResult::Skipped;
+
+class Rules840 : public ::testing::TestWithParam<RuleCase> {};
+
+TEST_P(Rules840, TypedCellStandsOrIsRefused)
+{
+    const RuleCase &c = GetParam();
+    SheetSite site{38};
+    sheet::ScopedEditHooks hooks;
+    hooks->pickList = [](const QStringList &, QWidget *) { return QString(); };
+    LoadSiteRows(site.program(), sourceDir() + kFixture);
+    programs::SheetSelection sel{c.mmc, 0, c.group};
+    programs::BuildSheet(site.env, sel);
+    const QString before = site.grdForm.textMatrix(c.row, c.col);
+    const auto result = TypeIntoCell(site, c.mmc, c.row, c.col, QString::fromUtf8(c.typed));
+    EXPECT_EQ(result, c.result);
+    EXPECT_EQ(site.messages(), c.message ? QStringList{c.message()} : QStringList{});
+    EXPECT_EQ(site.grdForm.textMatrix(c.row, c.col), c.after ? QString::fromUtf8(c.after) : before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Programs, Rules840,
+    ::testing::Values(
+        // 840: the flag cell takes 0 and 1 only; the port numbers and the
+        // registration state the exchange reports are not offered for editing.
+        RuleCase{"Flags840", 840, 0, 1, 11, "10000001", Accepted, nullptr, "10000001"},
+        RuleCase{"Flags840Letters", 840, 0, 1, 11, "1a", Refused, nullptr, nullptr},
+        RuleCase{"SignalPort840ReadOnly", 840, 0, 1, 12, "5060", Skipped, nullptr, nullptr},
+        RuleCase{"Registration840ReadOnly", 840, 0, 1, 16, "Registered", Skipped, nullptr, nullptr},
+        RuleCase{"Address840", 840, 0, 1, 2, "10.0.0.9", Accepted, nullptr, "10.0.0.9"},
+        // 844: the type is one of its items.
+        RuleCase{"Type844", 844, 0, 1, 3, "Voice mail", Accepted, nullptr, "Voice mail"},
+        // 845: the exchange's values of a base station are shown only.
+        RuleCase{"Name8453ReadOnly", 845, 1, 5, 1, "X", Skipped, nullptr, nullptr},
+        RuleCase{"Address8453", 845, 1, 1, 1, "10.0.0.3", Accepted, nullptr, "10.0.0.3"},
+        RuleCase{"Number8454", 845, 4, 1, 1, "4294967295", Accepted, nullptr, "4294967295"}),
+    [](const ::testing::TestParamInfo<RuleCase> &info) { return std::string(info.param.name); });
+
+// --- The mends of the savers: a small site, cells typed, one table read back.
+struct MendCase {
+    const char *name;
+    int16_t mmc;
+    int16_t group;
+    bool online;
+    const char *site;
+    std::vector<std::tuple<int, int, const char *>> typed;
+    const char *table;
+    QStringList rows;
+};
+
+class Mends840 : public ::testing::TestWithParam<MendCase> {};
+
+TEST_P(Mends840, SaveStoresOrKeeps)
+{
+    const MendCase &c = GetParam();
+    SheetSite site{38};
+    LoadSiteText(site, c.site);
+    programs::SheetSelection sel{c.mmc, 0, c.group};
+    programs::BuildSheet(site.env, sel);
+    for (const auto &[r, col, text] : c.typed)
+        site.grdForm.setTextMatrix(r, col, QString::fromUtf8(text));
+    site.st->OnLine = c.online;
+    const bool saved = programs::SaveDataForEachMMC(site.env, sel);
+    site.st->OnLine = false;
+    ASSERT_TRUE(saved) << site.messages().join(u'\n').toStdString();
+    EXPECT_EQ(site.rowsOf(site.program(), QString::fromLatin1(c.table)), c.rows);
+}
+
+const char *const kSite840 =
+    "append 724\nrows\n96|65|2096|3096\n97|65|2097|3097\nend\n"
+    "append 840\nrows\n96|1|2|3|4|5|6|7|8|9|10|a|b|1|1|1|1|1|1|1|1|1|1|1|1|1|9|1|1|1|1|1|1|1|1|4|5|6|7|8|9\nend\n";
+const char *const kRow96 = "96|1|2|3|4|5|6|7|8|9|10|a|b|1|1|1|1|1|1|1|1|1|1|1|1|1|9|1|1|1|1|1|1|1|1|4|5|6|7|8|9";
+const char *const kSite844 = "append 724\nrows\n96|65|2096|3096\n97|65|2097|3097\nend\nappend 844\nrows\n96|0\nend\n";
+const char *const kSite845 = "append 845\nrows\n0|0|0|0|0|0|0|0|0|0|0|0|0|0|0|0|0|0|1|2|3|4|5|6|7|8|9|10|11|12\n"
+                             "1|0|1|2|3|4|5|6|7|8|9|10|11|12\nend\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Programs, Mends840,
+    ::testing::Values(
+        // 840: a row edited keeps field 26 (shown only) and 35-40 (the
+        // exchange's); a blank address stores no value, a blank hardware
+        // address 255s; a record is never deleted.
+        MendCase{"Row840Keeps26And35To40", 840, 0, false, kSite840, {{1, 2, ""}, {1, 3, ""}, {1, 16, "Registered"}}, "840",
+                 {"96|\\N|\\N|\\N|\\N|255|255|255|255|255|255|a|b|1|1|1|1|1|1|1|1|1|1|1|1|1|9|1|1|1|1|1|1|1|1|4|5|6|7|8|9"}},
+        MendCase{"Row840UnchangedWritesNothing", 840, 0, false, kSite840, {}, "840", {kRow96}},
+        // 840: an item no column lists, a version or number it cannot read keep.
+        MendCase{"Row840UnreadableKeeps", 840, 0, false, kSite840, {{1, 6, "nonsense"}, {1, 14, "1.2"}, {1, 12, "70000"}},
+                 "840", {kRow96}},
+        // 844 off line: the record and the port's device in one save.
+        MendCase{"Type844OffLineSetsDevice", 844, 0, false, kSite844, {{1, 3, "Voice mail"}, {2, 3, "Voice mail channel"}},
+                 "724", {"96|69|2096|3096", "97|92|2097|3097"}},
+        MendCase{"Type844OnLineLeavesTheMap", 844, 0, true, kSite844, {{1, 3, "Voice mail"}}, "724",
+                 {"96|65|2096|3096", "97|65|2097|3097"}},
+        MendCase{"Type844Records", 844, 0, false, kSite844, {{1, 3, "Voice mail"}, {2, 3, "Voice mail channel"}}, "844",
+                 {"96|1", "97|2"}},
+        // 8452: a character run never writes past its own fields.
+        MendCase{"Run8452StaysInItsFields", 845, 0, false, kSite845, {{2, 1, "ABCDEFGHIJ"}}, "845",
+                 {"0|0|0|0|0|0|0|0|0|0|0|0|0|0|0|0|0|0|1|2|3|4|5|6|65|66|67|68|69|12|\\N|\\N|\\N|\\N|\\N|\\N|\\N|\\N|\\N|"
+                  "\\N|\\N|\\N|\\N|\\N|\\N|\\N|\\N|\\N|\\N|\\N|\\N|\\N|\\N|\\N|\\N|\\N|\\N|\\N|\\N|\\N|\\N|\\N|\\N|\\N|\\N|\\N|\\N|"
+                  "\\N|\\N|\\N|\\N|\\N|\\N|\\N|\\N|\\N|\\N|\\N|\\N|\\N|\\N|\\N|\\N|\\N|\\N|\\N",
+                  "1|0|1|2|3|4|5|6|7|8|9|10|11|12|\\N|\\N|\\N|\\N|\\N|\\N|\\N|\\N|\\N|\\N|\\N|\\N|\\N|\\N|\\N|\\N|\\N|\\N|\\N|\\N|"
+                  "\\N|\\N|\\N|\\N|\\N|\\N|\\N|\\N|\\N|\\N|\\N|\\N|\\N|\\N|\\N|\\N|\\N|\\N|\\N|\\N|\\N|\\N|\\N|\\N|\\N|\\N|\\N|\\N|"
+                  "\\N|\\N|\\N|\\N|\\N|\\N|\\N|\\N|\\N|\\N|\\N|\\N|\\N|\\N|\\N|\\N|\\N|\\N|\\N|\\N|\\N|\\N|\\N|\\N"}},
+        // 8454: unsigned 32-bit numbers, 0 to 4294967295.
+        MendCase{"Numbers8454Unsigned", 845, 4, false, kSite845, {{1, 1, "4294967295"}, {2, 1, "2147483648"}, {3, 1, "4294967296"}},
+                 "845",
+                 {"0|0|0|0|0|0|0|0|0|0|0|0|0|0|0|0|0|0|1|2|3|4|5|6|7|8|9|10|11|12|\\N|\\N|\\N|\\N|\\N|\\N|\\N|\\N|\\N|"
+                  "\\N|\\N|\\N|\\N|\\N|\\N|\\N|\\N|\\N|\\N|\\N|\\N|\\N|\\N|\\N|\\N|\\N|\\N|\\N|\\N|\\N|\\N|\\N|\\N|\\N|\\N|\\N|\\N|"
+                  "\\N|\\N|\\N|\\N|\\N|\\N|\\N|\\N|\\N|\\N|\\N|\\N|\\N|\\N|\\N|\\N|\\N|\\N|\\N",
+                  "1|0|255|255|255|255|128|0|0|0|9|10|11|12|\\N|\\N|\\N|\\N|\\N|\\N|\\N|\\N|\\N|\\N|\\N|\\N|\\N|\\N|\\N|\\N|\\N|\\N|\\N|\\N|"
+                  "\\N|\\N|\\N|\\N|\\N|\\N|\\N|\\N|\\N|\\N|\\N|\\N|\\N|\\N|\\N|\\N|\\N|\\N|\\N|\\N|\\N|\\N|\\N|\\N|\\N|\\N|\\N|\\N|"
+                  "\\N|\\N|\\N|\\N|\\N|\\N|\\N|\\N|\\N|\\N|\\N|\\N|\\N|\\N|\\N|\\N|\\N|\\N|\\N|\\N|\\N|\\N|\\N|\\N"}}),
+    [](const ::testing::TestParamInfo<MendCase> &info) { return std::string(info.param.name); });
+
+} // namespace
