@@ -64,7 +64,7 @@ TEST_F(BulkBytes, ADownloadThenUploadGivesBackEveryByte)
         {278, 8391},  // all bytes
         {276, 838}, {277, 839}, {265, 832}, {266, 8321}, {267, 833},   // lists of bytes, texts and words
         {262, 8301}, {268, 834}, {279, 840}, {281, 8411}, {250, 864},   // fixed
-        {282, 844}, {283, 845},   // a word then a byte; all bytes
+        {282, 844}, {283, 845}, {284, 8455},   // a word then a byte; all bytes
     };
     QMap<int, QList<QByteArray>> sent;
     for (const Msg &m : messages) {

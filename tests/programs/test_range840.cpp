@@ -7,6 +7,8 @@
 #include "sheet/core/edit/checks.h"
 #include "sheet/core/edit/edithooks.h"
 
+#include "platform/dialogs/dialogs.h"
+
 #include <gtest/gtest.h>
 
 using namespace dravin;
@@ -16,7 +18,7 @@ namespace {
 
 // The programs of the 840 range whose sheets are written so far (845 opens
 // as its sub-sheets).
-bool Built840(int mmc) { return mmc == 840 || mmc == 844 || mmc == 845; }
+bool Built840(int mmc) { return mmc == 840 || mmc == 844 || mmc == 845 || mmc == 8455; }
 
 const QString kFixture = QStringLiteral("/tests/programs/roundtrip_840.dbt");
 
@@ -25,12 +27,14 @@ TEST(ProgramRange840, LoadedAndSavedUnchangedLeavesEveryTable)
     SheetSite site{38};
     LoadSiteRows(site.program(), sourceDir() + kFixture);
     const auto list = TreePrograms(site.layout(), Built840);
-    EXPECT_EQ(list, (std::vector<int16_t>{840, 844, 845}));
+    EXPECT_EQ(list, (std::vector<int16_t>{840, 844, 845, 8455}));
     ExpectSavedUnchanged(site, list);
-    // Every entry of 845's selector: WLAN, YOZ 1-3 and SIP.
-    for (int16_t group = 0; group <= 4; ++group) {
-        SCOPED_TRACE(group);
-        programs::SheetSelection sel{845, 0, group};
+    // Every entry of the selectors of 845 (WLAN, YOZ 1-3, SIP) and 8455
+    // (WLAN, SIP, stations 0-2).
+    for (const auto &[mmc, group] : {std::pair<int16_t, int16_t>{845, 0}, {845, 1}, {845, 2}, {845, 3}, {845, 4},
+                                     {8455, 0}, {8455, 1}, {8455, 2}, {8455, 3}, {8455, 4}}) {
+        SCOPED_TRACE(mmc * 10 + group);
+        programs::SheetSelection sel{mmc, 0, group};
         const auto before = AllTables(site);
         programs::BuildSheet(site.env, sel);
         ASSERT_TRUE(programs::SaveDataForEachMMC(site.env, sel)) << site.messages().join(u'\n').toStdString();
@@ -53,7 +57,8 @@ TEST(ProgramRange840, ANewFileSavedUnchangedGainsNoRecords)
     ASSERT_TRUE(files::BuildNewFile(path, QStringLiteral("Korea"), QStringLiteral("1234")));
     site.st->ProgramDb = db::Database::open(path);
     const auto before = AllTables(site);
-    for (const auto &[mmc, group] : {std::pair<int16_t, int16_t>{840, 0}, {844, 0}, {845, 0}, {845, 1}, {845, 4}}) {
+    for (const auto &[mmc, group] : {std::pair<int16_t, int16_t>{840, 0}, {844, 0}, {845, 0}, {845, 1}, {845, 4},
+                                     {8455, 0}, {8455, 1}, {8455, 2}}) {
         SCOPED_TRACE(mmc * 10 + group);
         programs::SheetSelection sel{mmc, 0, group};
         programs::BuildSheet(site.env, sel);
@@ -190,5 +195,96 @@ INSTANTIATE_TEST_SUITE_P(
                   "\\N|\\N|\\N|\\N|\\N|\\N|\\N|\\N|\\N|\\N|\\N|\\N|\\N|\\N|\\N|\\N|\\N|\\N|\\N|\\N|\\N|\\N|\\N|\\N|\\N|\\N|\\N|\\N|"
                   "\\N|\\N|\\N|\\N|\\N|\\N|\\N|\\N|\\N|\\N|\\N|\\N|\\N|\\N|\\N|\\N|\\N|\\N|\\N|\\N|\\N|\\N|\\N|\\N"}}),
     [](const ::testing::TestParamInfo<MendCase> &info) { return std::string(info.param.name); });
+
+// --- 8455: the YOZ type and the reset mark change only with a committed save.
+struct YozCase {
+    const char *name;
+    int16_t group;
+    bool online;
+    const char *typed;                       // row 29 (null: left as loaded)
+    std::optional<dialogs::Answer> answer;   // to the reset question on line
+    bool failWrite;                          // the table refuses every write
+    bool saved;
+    const char *type56;                      // field 56 of record (0, 0) after
+    uint8_t yozType;
+    bool pending;
+};
+
+class Yoz8455 : public ::testing::TestWithParam<YozCase> {};
+
+TEST_P(Yoz8455, TypeAndResetMarkFollowTheCommittedSave)
+{
+    const YozCase &c = GetParam();
+    SheetSite site{38};
+    LoadSiteText(site, "append 8455\nrows\n0|0|65|66|67|68|69|70|71|72|73|74|75|1|32|32|32|32|32|32|32|32|32|32|32|32|32|32|"
+                       "32|32|10|0|0|1|255|255|255|0|32|32|32|32|32|32|32|32|0|0|255|255|255|255|10|0|0|254|0|2|0|5|255|"
+                       "255|255|255|255|255\nend\n");
+    site.st->YozType = 0;
+    site.st->SystemResetPending = true;
+    programs::SheetSelection sel{8455, 0, c.group};
+    programs::BuildSheet(site.env, sel);
+    if (c.typed)
+        site.grdForm.setTextMatrix(29, 2, QString::fromUtf8(c.typed));
+    if (c.failWrite)
+        site.program().execute(QStringLiteral(
+            "CREATE TRIGGER refuse BEFORE UPDATE ON \"8455\" BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+    if (c.answer)
+        site.dialogs->answers.push_back(*c.answer);
+    site.dialogs->messages.clear();
+    site.st->OnLine = c.online;
+    const bool saved = programs::SaveDataForEachMMC(site.env, sel);
+    site.st->OnLine = false;
+    EXPECT_EQ(saved, c.saved);
+    EXPECT_EQ(site.rowsOf(site.program(), QStringLiteral("8455")).value(0).section(u'|', 56, 56), QString::fromUtf8(c.type56));
+    EXPECT_EQ(site.st->YozType, c.yozType);
+    EXPECT_EQ(site.st->SystemResetPending, c.pending);
+    // The question comes only on line for a change.
+    EXPECT_EQ(site.messages().contains(QStringLiteral(
+                  "If you want to change the YOZ type, You must system reset. Do you wish to continue?")),
+              c.answer.has_value());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Programs, Yoz8455,
+    ::testing::Values(
+        YozCase{"UnchangedClearsTheMark", 0, false, nullptr, std::nullopt, false, true, "0", 0, false},
+        YozCase{"OffLineChangeTakesTypeAndMark", 0, false, "YOZ-1", std::nullopt, false, true, "1", 1, true},
+        YozCase{"OnLineNoKeepsTheType", 0, true, "YOZ-2", dialogs::Answer::No, false, true, "0", 0, false},
+        YozCase{"OnLineYesTakesTheType", 0, true, "YOZ-2", dialogs::Answer::Yes, false, true, "2", 2, true},
+        YozCase{"TheSameTypeOnLineAsksNothing", 0, true, "YOZ-0", std::nullopt, false, true, "0", 0, false},
+        YozCase{"FailedSaveChangesNothing", 0, false, "YOZ-1", std::nullopt, true, false, "0", 0, true},
+        YozCase{"SipSaveClearsTheMark", 1, false, nullptr, std::nullopt, false, true, "0", 0, false}),
+    [](const ::testing::TestParamInfo<YozCase> &info) { return std::string(info.param.name); });
+
+// A changed station-wide code reaches every station of the current set
+// (YOZ type 1 on kind 38: stations 0-23), a missing one added with its
+// defaults; the other set stays.
+TEST(ProgramRange840, StationCodeOf8455IsCopiedToTheCurrentSet)
+{
+    SheetSite site{38};
+    LoadSiteText(site, "append 8455\nrows\n0|0|\\N|\\N|\\N|\\N|\\N|\\N|\\N|\\N|\\N|\\N|\\N|\\N|\\N|\\N|\\N|\\N|\\N|\\N|\\N|"
+                       "\\N|\\N|\\N|\\N|\\N|\\N|\\N|\\N|\\N|\\N|\\N|\\N|\\N|\\N|\\N|\\N|\\N|\\N|\\N|\\N|\\N|\\N|\\N|\\N|\\N|"
+                       "\\N|\\N|\\N|\\N|\\N|\\N|\\N|\\N|1|2\n1|5|9|9|9|9|9|9|9|9|9|9|9|9\n2|0\nend\n");
+    site.st->YozType = 1;
+    programs::SheetSelection sel{8455, 0, 0};
+    programs::BuildSheet(site.env, sel);
+    site.grdForm.setTextMatrix(30, 2, QStringLiteral("3"));
+    ASSERT_TRUE(programs::SaveDataForEachMMC(site.env, sel));
+    const QStringList rows = site.rowsOf(site.program(), QStringLiteral("8455"));
+    int set1 = 0;
+    for (const QString &r : rows) {
+        if (r.section(u'|', 0, 0) != QLatin1String("1"))
+            continue;
+        ++set1;
+        EXPECT_EQ(r.section(u'|', 41, 41), QStringLiteral("3")) << r.toStdString();
+        if (r.section(u'|', 1, 1) == QLatin1String("5"))
+            EXPECT_EQ(r.section(u'|', 2, 13), QStringLiteral("9|9|9|9|9|9|9|9|9|9|9|9"));
+        else
+            EXPECT_EQ(r.section(u'|', 2, 13), QStringLiteral("0|0|0|0|0|0|0|0|255|255|255|0"));
+    }
+    EXPECT_EQ(set1, 24);
+    EXPECT_TRUE(rows.contains(QStringLiteral("2|0|") + QStringList(64, QStringLiteral("\\N")).join(u'|')));
+    EXPECT_EQ(rows.value(0).section(u'|', 57, 57), QStringLiteral("3"));
+}
 
 } // namespace
