@@ -13,6 +13,7 @@
 #include "core/language.h"
 #include "core/progress.h"
 #include "core/state.h"
+#include "platform/settings/numeric.h"
 #include "platform/dialogs/dialogs.h"
 
 #include <QRegularExpression>
@@ -209,8 +210,12 @@ private:
 // bit 7 down (missing ones are 0); any other text keeps the byte.
 class FlagByte final : public FieldCodec {
 public:
+    // With `nullIsEmpty`, a Null byte shows an empty cell.
+    explicit FlagByte(bool nullIsEmpty = false) : nullIsEmpty_(nullIsEmpty) {}
     QString show(const CellRef &, const QVariant &stored) const override
     {
+        if (nullIsEmpty_ && stored.isNull())
+            return {};
         const int v = stored.isNull() ? 0 : stored.toInt();
         QString out;
         for (int bit = 7; bit >= 0; --bit)
@@ -231,6 +236,9 @@ public:
         return QVariant(v);
     }
     bool fits(db::FieldType type) const override { return wholeType(type); }
+
+private:
+    bool nullIsEmpty_;
 };
 
 // A 16-bit number over two byte fields, high byte first; a Null field counts
@@ -1405,6 +1413,308 @@ void save8455(RangeContext &ctx)
     ctx.onCommitted([] { app::state().SystemResetPending = false; });
 }
 
+// --- 8411: one record of settings, one per row in column 2.  An unset value
+// (Null, 255 for bytes, -32768 for words) shows the row's default text.
+
+constexpr int kCol8411 = 2;
+
+QString defaultText8411(const CellRef &cell, int row)
+{
+    QString text;
+    if (cell.ctx.defaults)
+        Try([&] { text = app::GetDefaultText(*cell.ctx.defaults, static_cast<int16_t>(row), 1, 1, false); });
+    return text;
+}
+
+// A byte number; unset (Null, 255) shows the row's default text.  Blank
+// stores `blank`; a number 0-`max` stores.
+class Number8411 final : public FieldCodec {
+public:
+    Number8411(int row, QVariant blank, int max = 255) : row_(row), blank_(std::move(blank)), max_(max) {}
+    QString show(const CellRef &cell, const QVariant &stored) const override
+    {
+        return unsetByte(stored) ? defaultText8411(cell, row_) : QString::number(stored.toInt());
+    }
+    std::optional<QVariant> store(const CellRef &, const QString &text) const override
+    {
+        if (text.isEmpty())
+            return blank_;
+        const auto n = typedWhole(text, max_);
+        return n ? std::optional<QVariant>(int(*n)) : std::nullopt;
+    }
+    bool fits(db::FieldType type) const override { return wholeType(type); }
+
+private:
+    int row_;
+    QVariant blank_;
+    int max_;
+};
+
+// A 16-bit number 0-65535 by the exchange's sign rule (32768-65535 stored as
+// 32767 minus the value); -32768 or Null shows the row's default text.  Blank
+// stores 0.  With `byteOnly` the field holds 0-255 only (the exchange's
+// record carries a byte).
+class Word8411 final : public FieldCodec {
+public:
+    Word8411(int row, bool byteOnly = false) : row_(row), byteOnly_(byteOnly) {}
+    QString show(const CellRef &cell, const QVariant &stored) const override
+    {
+        if (stored.isNull() || stored.toInt() == -32768)
+            return defaultText8411(cell, row_);
+        const int v = stored.toInt();
+        return QString::number(v < 0 ? 32767 - v : v);
+    }
+    std::optional<QVariant> store(const CellRef &, const QString &text) const override
+    {
+        if (text.isEmpty())
+            return QVariant(0);
+        const auto n = typedWhole(text, byteOnly_ ? 255 : 65535);
+        if (!n)
+            return std::nullopt;
+        return QVariant(int(*n > 32767 ? 32767 - *n : *n));
+    }
+    bool fits(db::FieldType type) const override { return wholeType(type); }
+
+private:
+    int row_;
+    bool byteOnly_;
+};
+
+// A version word: hexadecimal digits shown "V" h "." ll (V0.05 is 5, V1.23 is
+// 0x0123); unset shows the row's default text; blank stores -32768.
+class Version8411 final : public FieldCodec {
+public:
+    explicit Version8411(int row) : row_(row) {}
+    QString show(const CellRef &cell, const QVariant &stored) const override
+    {
+        if (stored.isNull() || stored.toInt() == -32768)
+            return defaultText8411(cell, row_);
+        const int v = stored.toInt() < 0 ? 32767 - stored.toInt() : stored.toInt();
+        const QString h = QString::number(v, 16).toUpper();
+        const QString padded = h.size() < 3 ? QString(3 - h.size(), u'0') + h : h;
+        return QStringLiteral("V") + padded.left(padded.size() - 2) + u'.' + padded.right(2);
+    }
+    std::optional<QVariant> store(const CellRef &, const QString &text) const override
+    {
+        if (text.isEmpty())
+            return QVariant(-32768);
+        static const QRegularExpression version(QStringLiteral("^[Vv]([0-9A-Fa-f]{1,2})\\.([0-9A-Fa-f]{2})$"));
+        const auto m = version.match(text);
+        if (!m.hasMatch())
+            return std::nullopt;
+        const int v = (m.captured(1) + m.captured(2)).toInt(nullptr, 16);
+        return QVariant(v > 32767 ? 32767 - v : v);
+    }
+    bool fits(db::FieldType type) const override { return wholeType(type); }
+
+private:
+    int row_;
+};
+
+// An item code of the row's block (ids offset .. offset + 19); unset shows the
+// row's default text; blank stores 0; a text the block does not hold keeps
+// the code.
+class Item8411 final : public FieldCodec {
+public:
+    Item8411(int row, int offset) : row_(row), block_(std::make_shared<BlockItem>(offset, 19, 0, 0)) {}
+    QString show(const CellRef &cell, const QVariant &stored) const override
+    {
+        return unsetByte(stored) ? defaultText8411(cell, row_) : block_->show(cell, stored);
+    }
+    std::optional<QVariant> store(const CellRef &cell, const QString &text) const override
+    {
+        return block_->store(cell, text);
+    }
+    bool fits(db::FieldType type) const override { return wholeType(type); }
+
+private:
+    int row_;
+    CodecRef block_;
+};
+
+// Row 90: a number 0-9999 or a special value named by an item text (ids
+// 10000-10004; 10002 also for any value of 10005 and more).  Blank stores 0.
+class Special8411 final : public FieldCodec {
+public:
+    QString show(const CellRef &cell, const QVariant &stored) const override
+    {
+        if (stored.isNull() || stored.toInt() == -32768)
+            return defaultText8411(cell, 90);
+        const int v = stored.toInt();
+        if (v >= 0 && v <= 9999)
+            return QString::number(v);
+        return sheet::kit::ItemCodeText(cell.ctx.items, v == 10002 || v >= 10005 ? 10002 : v);
+    }
+    std::optional<QVariant> store(const CellRef &cell, const QString &text) const override
+    {
+        if (text.isEmpty())
+            return QVariant(0);
+        if (cell.ctx.items && sheet::kit::FindApplicable(*cell.ctx.items, QStringLiteral("text = ?"), {text})) {
+            const int id = cell.ctx.items->value(1).toInt();
+            if (id >= 10000 && id <= 10004)
+                return QVariant(id);
+        }
+        const auto n = typedWhole(text, 9999);
+        return n ? std::optional<QVariant>(int(*n)) : std::nullopt;
+    }
+    bool fits(db::FieldType type) const override { return wholeType(type); }
+};
+
+// A text that shows the row's default text when Null; blank stores "".
+class Text8411 final : public FieldCodec {
+public:
+    Text8411(int row, int bytes, bool blankIsDefault) : row_(row), text_(sheet::kit::FreeText(bytes)), blankIsDefault_(blankIsDefault) {}
+    QString show(const CellRef &cell, const QVariant &stored) const override
+    {
+        if (stored.isNull() || (blankIsDefault_ && stored.toString().trimmed().isEmpty()))
+            return defaultText8411(cell, row_);
+        return stored.toString().trimmed();
+    }
+    std::optional<QVariant> store(const CellRef &cell, const QString &text) const override { return text_->store(cell, text); }
+    bool fits(db::FieldType type) const override { return type == db::FieldType::Text; }
+
+private:
+    int row_;
+    CodecRef text_;
+    bool blankIsDefault_;
+};
+
+const sheet::kit::OneRecordSheet &sheet8411()
+{
+    static const sheet::kit::OneRecordSheet s = [] {
+        std::vector<sheet::kit::RecordCell> c;
+        auto cell = [&c](int row, int pos, CodecRef codec) { c.push_back({.row = row, .col = kCol8411, .pos = pos, .codec = std::move(codec)}); };
+        for (int r = 1; r <= 10; ++r)
+            cell(r, r - 1, std::make_shared<Version8411>(r));
+        for (int r = 11; r <= 16; ++r)
+            cell(r, r + 67, std::make_shared<Version8411>(r));
+        cell(30, 47, std::make_shared<Number8411>(30, 255));
+        c.push_back({.row = 31, .col = kCol8411, .pos = 10, .run = sheet::kit::DottedAddress(0)});
+        cell(32, 14, std::make_shared<Item8411>(32, 20));
+        cell(33, 16, std::make_shared<Text8411>(33, 8, false));
+        cell(34, 15, std::make_shared<Number8411>(34, 0));
+        cell(35, 17, std::make_shared<Text8411>(35, 8, false));
+        for (int r = 36; r <= 38; ++r)
+            cell(r, r - 18, std::make_shared<Item8411>(r, 80));
+        for (int r = 39; r <= 55; ++r)
+            cell(r, r - 18, std::make_shared<Number8411>(r, 0));
+        cell(56, 38, std::make_shared<Item8411>(56, 40));
+        cell(57, 39, std::make_shared<Item8411>(57, 40));
+        cell(58, 40, std::make_shared<FlagByte>(true));
+        cell(59, 41, std::make_shared<Item8411>(59, 60));
+        cell(60, 42, std::make_shared<Item8411>(60, 100));
+        cell(61, 43, std::make_shared<Number8411>(61, 0));
+        cell(64, 46, std::make_shared<Number8411>(64, 0));
+        for (int r = 65; r <= 88; ++r)
+            cell(r, r - 17, std::make_shared<Number8411>(r, 0));
+        cell(89, 72, std::make_shared<Text8411>(89, 64, true));
+        cell(90, 73, std::make_shared<Special8411>());
+        cell(91, 74, std::make_shared<Word8411>(91));
+        cell(92, 75, std::make_shared<Word8411>(92));
+        cell(93, 76, std::make_shared<Item8411>(93, 80));
+        cell(94, 97, std::make_shared<Word8411>(94));
+        cell(95, 96, std::make_shared<Word8411>(95));
+        cell(96, 77, std::make_shared<Item8411>(96, 80));
+        cell(97, 84, std::make_shared<Item8411>(97, 120));
+        for (int r = 98; r <= 100; ++r)
+            cell(r, r - 13, std::make_shared<Number8411>(r, 0));
+        for (int r = 101; r <= 108; ++r)
+            cell(r, r - 13, std::make_shared<Word8411>(r, true));
+        cell(109, 97, std::make_shared<ShownOnly>(std::make_shared<Word8411>(109)));
+        cell(110, 98, std::make_shared<Word8411>(110));
+        for (int r = 111; r <= 118; ++r)
+            cell(r, r - 12, std::make_shared<Word8411>(r));
+        cell(120, 108, std::make_shared<Item8411>(120, 80));
+        return sheet::kit::OneRecordSheet{.table = QStringLiteral("8411"), .cells = std::move(c)};
+    }();
+    return s;
+}
+
+// Rows 62 and 63: the pair of fields 44 and 45, shown only when both are set.
+void loadPair8411(RangeContext &ctx, const QVariantList &record)
+{
+    const QVariant a = record.value(44), b = record.value(45);
+    const bool set = !unsetByte(a) && !unsetByte(b);
+    Try([&] { ctx.grid.setTextMatrix(62, kCol8411, set ? QString::number(a.toInt()) : QString()); });
+    Try([&] { ctx.grid.setTextMatrix(63, kCol8411, set ? QString::number(b.toInt()) : QString()); });
+}
+
+// Row 121: its default number plus rows 110-118 (the limit the Save check
+// reads).
+void total8411(RangeContext &ctx)
+{
+    grid::SheetGrid &g = ctx.grid;
+    if (g.rows() <= 121)
+        return;
+    double total = NumericValue(defaultText8411({ctx, kCol8411}, 121));
+    for (int r = 110; r <= 118; ++r)
+        total += NumericValue(g.textMatrix(r, kCol8411));
+    Try([&] { g.setTextMatrix(121, kCol8411, QString::number(static_cast<qint64>(total))); });
+}
+
+void load8411(RangeContext &ctx)
+{
+    grid::SheetGrid &g = ctx.grid;
+    for (int r = g.fixedRows(); r < g.rows(); ++r)
+        Try([&] { g.setTextMatrix(r, kCol8411, defaultText8411({ctx, kCol8411}, r)); });
+    std::optional<QVariantList> record;
+    Try([&] {
+        auto rs = ctx.program.openRecordset(QStringLiteral("SELECT * FROM \"8411\""));
+        if (rs->recordCount() > 0)
+            record = currentFields(*rs, 0, rs->fieldCount());
+    });
+    if (record) {
+        sheet::kit::LoadOneRecord(ctx, sheet8411());
+        loadPair8411(ctx, *record);
+        total8411(ctx);
+    }
+    Try([&] { g.setRowHeightMin(0); });
+    for (int r : {10, 38, 96, 98, 99, 100, 112, 113, 114, 115, 116, 117, 118, 119, 121})
+        if (r < g.rows())
+            Try([&] { g.setRowHidden(r, true); });
+    for (int r = 14; r <= 29 && r < g.rows(); ++r)
+        Try([&] { g.setRowHidden(r, true); });
+}
+
+// The one record edited in place (fields no row feeds, 107 and 109-111
+// among them, and settings a cell cannot read keep their values), or added
+// when the table has none and the sheet holds more than its defaults.
+void save8411(RangeContext &ctx)
+{
+    const auto &s = sheet8411();
+    auto rs = ctx.program.openRecordset(QStringLiteral("SELECT * FROM \"8411\""));
+    const bool existed = rs->recordCount() > 0;
+    if (!existed) {
+        bool changed = false;
+        for (int r = ctx.grid.fixedRows(); r < ctx.grid.rows() && r < 121; ++r)
+            changed = changed || ctx.grid.textMatrix(r, kCol8411).trimmed() != defaultText8411({ctx, kCol8411}, r).trimmed();
+        if (!changed)
+            return;
+    }
+    sheet::kit::SaveOneRecord(ctx, s);
+    // The pair: both rows filled store their numbers, else both 255.
+    const QString a = ctx.grid.textMatrix(62, kCol8411).trimmed(), b = ctx.grid.textMatrix(63, kCol8411).trimmed();
+    rs = ctx.program.openRecordset(QStringLiteral("SELECT * FROM \"8411\""));
+    const QVariant wasA = rs->value(44), wasB = rs->value(45);
+    const bool wasSet = existed && !unsetByte(wasA) && !unsetByte(wasB);
+    if (existed && a == (wasSet ? QString::number(wasA.toInt()) : QString())
+        && b == (wasSet ? QString::number(wasB.toInt()) : QString()))
+        return;   // as loaded
+    QVariant newA = 255, newB = 255;
+    if (!a.isEmpty() && !b.isEmpty()) {
+        const auto na = typedWhole(a, 254), nb = typedWhole(b, 254);
+        if (!na || !nb)
+            return;   // not numbers of a byte: the pair stays
+        newA = int(*na);
+        newB = int(*nb);
+    }
+    rs->moveFirst();
+    rs->edit();
+    rs->setValue(44, newA);
+    rs->setValue(45, newB);
+    rs->update();
+}
+
 // Cells the sheets show but never store are not offered for editing: 840
 // column 16 (the registration state the exchange reports), 8452 row 9 and
 // 8453 rows 4-6 (values the exchange fills).
@@ -1469,6 +1779,7 @@ void SetDataOfMmc_840(RangeContext &ctx)
     switch (ctx.mmc()) {
     case 840: load840(ctx); break;
     case 844: load844(ctx); break;
+    case 8411: load8411(ctx); break;
     case 8452: load8452(ctx); break;
     case 8453: load8453(ctx); break;
     case 8454: loadSubSheet(ctx, sheet8454()); break;
@@ -1481,6 +1792,7 @@ void SaveDataOfMmc_840(RangeContext &ctx)
     switch (ctx.mmc()) {
     case 840: save840(ctx); break;
     case 844: save844(ctx); break;
+    case 8411: save8411(ctx); break;
     case 8452: save8452(ctx); break;
     case 8453: save8453(ctx); break;
     case 8454: saveSubSheet(ctx, sheet8454()); break;

@@ -1,5 +1,5 @@
-// The sheets of programs 840, 844 and the kind-38 sub-sheets 8452-8454 of
-// 845 as a range: a populated site loaded and saved unchanged keeps every
+// The sheets of programs 840, 8411, 844, the kind-38 sub-sheets 8452-8454
+// of 845 and 8455 as a range: a populated site loaded and saved unchanged keeps every
 // table, each opens laid out on a new file and saves, the cell rules by
 // cases, and the mends of the savers by cases.
 #include "rangetest.h"
@@ -18,7 +18,7 @@ namespace {
 
 // The programs of the 840 range whose sheets are written so far (845 opens
 // as its sub-sheets).
-bool Built840(int mmc) { return mmc == 840 || mmc == 844 || mmc == 845 || mmc == 8455; }
+bool Built840(int mmc) { return mmc == 840 || mmc == 8411 || mmc == 844 || mmc == 845 || mmc == 8455; }
 
 const QString kFixture = QStringLiteral("/tests/programs/roundtrip_840.dbt");
 
@@ -27,7 +27,7 @@ TEST(ProgramRange840, LoadedAndSavedUnchangedLeavesEveryTable)
     SheetSite site{38};
     LoadSiteRows(site.program(), sourceDir() + kFixture);
     const auto list = TreePrograms(site.layout(), Built840);
-    EXPECT_EQ(list, (std::vector<int16_t>{840, 844, 845, 8455}));
+    EXPECT_EQ(list, (std::vector<int16_t>{840, 8411, 844, 845, 8455}));
     ExpectSavedUnchanged(site, list);
     // Every entry of the selectors of 845 (WLAN, YOZ 1-3, SIP) and 8455
     // (WLAN, SIP, stations 0-2).
@@ -57,8 +57,8 @@ TEST(ProgramRange840, ANewFileSavedUnchangedGainsNoRecords)
     ASSERT_TRUE(files::BuildNewFile(path, QStringLiteral("Korea"), QStringLiteral("1234")));
     site.st->ProgramDb = db::Database::open(path);
     const auto before = AllTables(site);
-    for (const auto &[mmc, group] : {std::pair<int16_t, int16_t>{840, 0}, {844, 0}, {845, 0}, {845, 1}, {845, 4},
-                                     {8455, 0}, {8455, 1}, {8455, 2}}) {
+    for (const auto &[mmc, group] : {std::pair<int16_t, int16_t>{840, 0}, {8411, 0}, {844, 0}, {845, 0}, {845, 1},
+                                     {845, 4}, {8455, 0}, {8455, 1}, {8455, 2}}) {
         SCOPED_TRACE(mmc * 10 + group);
         programs::SheetSelection sel{mmc, 0, group};
         programs::BuildSheet(site.env, sel);
