@@ -826,6 +826,127 @@ const sheet::kit::OneRecordSheet &sheet8454()
     return s;
 }
 
+// --- 845 on the other system kinds: sub-sheets 8450 (the JUQ card, record
+// 0) and 8451 (YOZ 1-8, records 1-8), one setting per row in column 1.
+
+// Row 13 of 8450: the flags of field 47 (bits 0-7) then of field 46 (bits
+// 0-6) as "1"/"0", a Null field as zeros; shown only.
+class Flags8450 final : public RunCodec {
+public:
+    int width() const override { return 2; }
+    QString show(const CellRef &, const QVariantList &v) const override
+    {
+        QString out;
+        auto bits = [&out](const QVariant &x, int n) {
+            const int b = x.isNull() ? 0 : x.toInt();
+            for (int i = 0; i < n; ++i)
+                out += (b >> i) & 1 ? u'1' : u'0';
+        };
+        bits(v.value(1), 8);
+        bits(v.value(0), 7);
+        return out;
+    }
+    std::optional<QVariantList> store(const CellRef &, const QString &) const override { return std::nullopt; }
+    bool fits(db::FieldType t) const override { return wholeType(t); }
+};
+
+// Row 6 of 8451: a number 0-14; Null and 15 or more show empty (none); blank
+// stores 15.
+class Limited8451 final : public FieldCodec {
+public:
+    QString show(const CellRef &, const QVariant &stored) const override
+    {
+        return stored.isNull() || stored.toInt() >= 15 ? QString() : QString::number(stored.toInt());
+    }
+    std::optional<QVariant> store(const CellRef &, const QString &text) const override
+    {
+        if (text.isEmpty())
+            return QVariant(15);
+        const auto n = typedWhole(text, 255);
+        return n ? std::optional<QVariant>(int(*n)) : std::nullopt;
+    }
+    bool fits(db::FieldType type) const override { return wholeType(type); }
+};
+
+const sheet::kit::OneRecordSheet &sheet8450()
+{
+    static const sheet::kit::OneRecordSheet s = [] {
+        const RunCodecRef address = sheet::kit::DottedAddress(QVariant());
+        const CodecRef item = std::make_shared<BlockItem>(20, 19, 20, 255);
+        return record845(0, {{.row = 1, .col = 1, .pos = 2, .run = charText(6)},
+                             {.row = 2, .col = 1, .pos = 8, .run = charText(5)},
+                             {.row = 3, .col = 1, .pos = 13, .codec = std::make_shared<BlockItem>(0, 19, 1, 1)},
+                             {.row = 4, .col = 1, .pos = 14, .run = charText(16)},
+                             {.row = 5, .col = 1, .pos = 30, .run = address},
+                             {.row = 6, .col = 1, .pos = 34, .run = address},
+                             {.row = 7, .col = 1, .pos = 52, .run = address},
+                             {.row = 8, .col = 1, .pos = 38, .run = charText(8)},
+                             {.row = 9, .col = 1, .pos = 48, .codec = item},
+                             {.row = 10, .col = 1, .pos = 49, .codec = item},
+                             {.row = 11, .col = 1, .pos = 50, .codec = item},
+                             {.row = 12, .col = 1, .pos = 51, .codec = item},
+                             {.row = 13, .col = 1, .pos = 46, .run = std::make_shared<Flags8450>()}});
+    }();
+    return s;
+}
+
+sheet::kit::OneRecordSheet sheet8451(int yoz)
+{
+    const RunCodecRef address = sheet::kit::DottedAddress(0);
+    return record845(yoz, {{.row = 1, .col = 1, .pos = 2, .run = address},
+                           {.row = 2, .col = 1, .pos = 6, .run = address},
+                           {.row = 3, .col = 1, .pos = 10, .run = address},
+                           {.row = 4, .col = 1, .pos = 14, .run = sheet::kit::HardwareAddress(255)},
+                           {.row = 5, .col = 1, .pos = 20, .run = charText(20)},
+                           {.row = 6, .col = 1, .pos = 40, .codec = std::make_shared<Limited8451>()}});
+}
+
+// What the JUQ sheet shows without a record: item 1 in row 3, item 40 in
+// rows 9-12, fifteen zeros in row 13, the other rows empty.
+QString missing8450(RangeContext &ctx, int row)
+{
+    if (row == 3)
+        return sheet::kit::ItemCodeText(ctx.items, 1);
+    if (row >= 9 && row <= 12)
+        return sheet::kit::ItemCodeText(ctx.items, 40);
+    if (row == 13)
+        return QString(15, u'0');
+    return {};
+}
+
+void load8450(RangeContext &ctx)
+{
+    grid::SheetGrid &g = ctx.grid;
+    const auto &s = sheet8450();
+    loadSubSheet(ctx, s);
+    if (!recordExists(ctx, s))
+        for (int r = 1; r <= 13 && r < g.rows(); ++r)
+            Try([&] { g.setTextMatrix(r, 1, missing8450(ctx, r)); });
+    Try([&] { g.setRowHeightMin(0); });
+    for (int r : {3, 4, 8, 13})
+        if (r < g.rows())
+            Try([&] { g.setRowHeight(r, 0); });
+    if (ctx.state.SystemKind == 38 && g.rows() > 7)
+        Try([&] { g.setRowHeight(7, 0); });
+}
+
+// The JUQ record edited in place; added (with 0 in the flag fields 46 and
+// 47) only when a row no longer shows what a missing record shows.  Row 13
+// is never written.
+void save8450(RangeContext &ctx)
+{
+    const auto &s = sheet8450();
+    if (!recordExists(ctx, s)) {
+        bool changed = false;
+        for (int r = 1; r <= 12 && r < ctx.grid.rows(); ++r)
+            changed = changed || ctx.grid.textMatrix(r, 1).trimmed() != missing8450(ctx, r);
+        if (!changed)
+            return;
+        ctx.program.execute(QStringLiteral("INSERT INTO \"845\" (yoz_no, f46, f47) VALUES (0, 0, 0)"));
+    }
+    sheet::kit::SaveOneRecord(ctx, s);
+}
+
 // --- 8455: the wireless LAN, SIP and YOZ station settings, one per row in
 // column 2; the group selector chooses the page: 0 WLAN (records (0, 0) and
 // (0, 1)), 1 SIP (record (0, 2)), 2 and up the station group - 2 of the
@@ -1780,6 +1901,13 @@ void SetDataOfMmc_840(RangeContext &ctx)
     case 840: load840(ctx); break;
     case 844: load844(ctx); break;
     case 8411: load8411(ctx); break;
+    case 8450:
+    case 8451:
+        if (ctx.group() == 0)
+            load8450(ctx);
+        else
+            loadSubSheet(ctx, sheet8451(ctx.group()));
+        break;
     case 8452: load8452(ctx); break;
     case 8453: load8453(ctx); break;
     case 8454: loadSubSheet(ctx, sheet8454()); break;
@@ -1793,6 +1921,13 @@ void SaveDataOfMmc_840(RangeContext &ctx)
     case 840: save840(ctx); break;
     case 844: save844(ctx); break;
     case 8411: save8411(ctx); break;
+    case 8450:
+    case 8451:
+        if (ctx.group() == 0)
+            save8450(ctx);
+        else
+            saveSubSheet(ctx, sheet8451(ctx.group()));
+        break;
     case 8452: save8452(ctx); break;
     case 8453: save8453(ctx); break;
     case 8454: saveSubSheet(ctx, sheet8454()); break;

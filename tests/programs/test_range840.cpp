@@ -42,6 +42,22 @@ TEST(ProgramRange840, LoadedAndSavedUnchangedLeavesEveryTable)
     }
 }
 
+// On the other system kinds 845 opens as 8450 (JUQ) and 8451 (YOZ 1-8).
+TEST(ProgramRange840, SubSheetsOfOtherKindsSavedUnchangedKeepEveryTable)
+{
+    SheetSite site{31};
+    LoadSiteRows(site.program(), sourceDir() + kFixture);
+    const auto before = AllTables(site);
+    for (int16_t group = 0; group <= 8; ++group) {
+        SCOPED_TRACE(group);
+        programs::SheetSelection sel{845, 0, group};
+        programs::BuildSheet(site.env, sel);
+        EXPECT_EQ(sel.mmc_no, group == 0 ? 8450 : 8451);
+        ASSERT_TRUE(programs::SaveDataForEachMMC(site.env, sel)) << site.messages().join(u'\n').toStdString();
+        EXPECT_EQ(AllTables(site), before);
+    }
+}
+
 TEST(ProgramRange840, OpensLaidOutAndSavesOnANewSiteFile)
 {
     SheetSite site{38};
