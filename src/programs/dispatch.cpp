@@ -90,7 +90,7 @@ const RouteCase kRoutes[] = {
     {{{830, 839}, {8301, 8301}, {8311, 8311}, {8321, 8321}, {8341, 8341}, {8351, 8351}, {8370, 8375}, {8391, 8391}},
      false, RANGE(830)},
     {{{8361, 8362}}, false, RANGE(8361)},
-    {{{840, 840}, {844, 844}, {8411, 8411}, {8450, 8454}}, false, {"SetDataOfMmc_840", "SaveDataOfMmc_840", &SetDataOfMmc_840, &SaveDataOfMmc_840}},
+    {{{840, 841}, {844, 844}, {8411, 8411}, {8450, 8454}}, false, {"SetDataOfMmc_840", "SaveDataOfMmc_840", &SetDataOfMmc_840, &SaveDataOfMmc_840}},
     {{{840, 849}, {8411, 8411}, {8450, 8454}, {8471, 8471}, {8480, 8480}}, false, RANGE(840)},
     {{{8455, 8455}}, false, {"SetDataOfMmc_8455", "SaveDataOfMmc_8455", &SetDataOfMmc_8455, &SaveDataOfMmc_8455}},
     {{{850, 899}, {8511, 8511}}, false, RANGE(850)},

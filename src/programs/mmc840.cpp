@@ -1836,6 +1836,297 @@ void save8411(RangeContext &ctx)
     rs->update();
 }
 
+// --- 841: one record of settings (the form of databases up to version
+// 306), one per row in column 2.
+
+constexpr int kCol841 = 2;
+
+// A byte number shown `scale` times its value; unset (Null, 255) shows
+// `noneText`.  Blank stores `blank`; a typed number that is a multiple of
+// `scale` and fits a byte stores.
+class Num841 final : public FieldCodec {
+public:
+    Num841(QString noneText, QVariant blank, int scale = 1)
+        : none_(std::move(noneText)), blank_(std::move(blank)), scale_(scale) {}
+    QString show(const CellRef &, const QVariant &stored) const override
+    {
+        return unsetByte(stored) ? none_ : QString::number(stored.toInt() * scale_);
+    }
+    std::optional<QVariant> store(const CellRef &, const QString &text) const override
+    {
+        if (text.isEmpty())
+            return blank_;
+        const auto n = typedWhole(text, 255 * scale_);
+        if (!n || *n % scale_ != 0)
+            return std::nullopt;
+        return QVariant(int(*n / scale_));
+    }
+    bool fits(db::FieldType type) const override { return wholeType(type); }
+
+private:
+    QString none_;
+    QVariant blank_;
+    int scale_;
+};
+
+// A 16-bit number by the exchange's sign rule; Null or -32768 shows 0.
+class Word841 final : public FieldCodec {
+public:
+    QString show(const CellRef &, const QVariant &stored) const override
+    {
+        if (stored.isNull() || stored.toInt() == -32768)
+            return QStringLiteral("0");
+        const int v = stored.toInt();
+        return QString::number(v < 0 ? 32767 - v : v);
+    }
+    std::optional<QVariant> store(const CellRef &, const QString &text) const override
+    {
+        if (text.isEmpty())
+            return QVariant(0);
+        const auto n = typedWhole(text, 65535);
+        return n ? std::optional<QVariant>(int(*n > 32767 ? 32767 - *n : *n)) : std::nullopt;
+    }
+    bool fits(db::FieldType type) const override { return wholeType(type); }
+};
+
+const sheet::kit::OneRecordSheet &sheet841()
+{
+    static const sheet::kit::OneRecordSheet s = [] {
+        std::vector<sheet::kit::RecordCell> c;
+        auto cell = [&c](int row, int pos, CodecRef codec, sheet::kit::SiteTest only = nullptr) {
+            c.push_back({.row = row, .col = kCol841, .pos = pos, .codec = std::move(codec), .onlyWhere = only});
+        };
+        const CodecRef zero = std::make_shared<Num841>(QStringLiteral("0"), 0);
+        const CodecRef empty = std::make_shared<Num841>(QString(), 0);
+        for (int r = 1; r <= 10; ++r)
+            cell(r, r - 1, std::make_shared<Version8411>(0));
+        cell(11, 47, std::make_shared<Num841>(QString(), 14));
+        c.push_back({.row = 21, .col = kCol841, .pos = 10, .run = sheet::kit::DottedAddress(QVariant())});
+        cell(27, 14, std::make_shared<BlockItem>(10, 9, 1, 1));
+        cell(28, 16, std::make_shared<NullableText>(8));
+        cell(34, 17, std::make_shared<NullableText>(8));
+        cell(35, 15, zero);
+        cell(41, 18, std::make_shared<BlockItem>(50, 9, 1, 0));
+        cell(42, 19, std::make_shared<BlockItem>(50, 9, 0, 0));
+        cell(43, 21, std::make_shared<Num841>(QStringLiteral("0"), 0, 10));
+        cell(49, 38, std::make_shared<BlockItem>(20, 9, 1, 1));
+        cell(50, 39, std::make_shared<BlockItem>(20, 9, 2, 1));
+        cell(51, 40, std::make_shared<FlagByte>());
+        cell(52, 41, std::make_shared<BlockItem>(40, 9, 0, 0));
+        cell(53, 84, std::make_shared<BlockItem>(70, 9, 0, 0), [](const RangeContext &ctx) { return ctx.state.DbVersion >= 305; });
+        for (int r = 58; r <= 65; ++r)
+            cell(r, r - 36, zero);
+        for (int r = 71; r <= 78; ++r)
+            cell(r, r - 41, zero);
+        cell(84, 42, std::make_shared<BlockItem>(60, 9, 1, 0));
+        cell(87, 43, empty);
+        cell(88, 46, empty, from300);
+        for (int r = 89; r <= 112; ++r)
+            cell(r, r - 41, zero, from300);
+        for (int r = 129; r <= 131; ++r)
+            cell(r, r - 56, std::make_shared<Word841>(), from300);
+        cell(132, 76, std::make_shared<RangedItem>(50, 0, 1, 0, 0), from300);
+        cell(116, 77, std::make_shared<RangedItem>(0, 0, 1, 0, 0), from300);
+        for (int r = 133; r <= 135; ++r)
+            cell(r, r - 48, zero, from306);
+        return sheet::kit::OneRecordSheet{.table = QStringLiteral("841"), .cells = std::move(c)};
+    }();
+    return s;
+}
+
+// What the sheet shows without a record (the exchange's starting values).
+std::optional<QString> missing841(RangeContext &ctx, int row)
+{
+    const int v = ctx.state.DbVersion;
+    auto item = [&ctx](int id) { return sheet::kit::ItemCodeText(ctx.items, id); };
+    if (row >= 1 && row <= 21)
+        return QString();
+    switch (row) {
+    case 27: return item(11);
+    case 28: case 34: return QStringLiteral("6817");
+    case 35: return QStringLiteral("0");
+    case 41: return item(51);
+    case 42: return item(50);
+    case 43: return QStringLiteral("300");
+    case 49: return item(21);
+    case 50: return item(22);
+    case 51: return QStringLiteral("00000000");
+    case 52: return item(40);
+    case 84: return item(61);
+    case 85: return QStringLiteral("0000");
+    case 86: return QStringLiteral("99");
+    default: break;
+    }
+    if (row >= 58 && row <= 65)
+        return QString::number(row <= 59 ? 27 + 4 * (row - 58) : 35 + 2 * (row - 60));
+    if (row >= 71 && row <= 78)
+        return QString::number(27 + 2 * (row - 71));
+    if (v < 300)
+        return std::nullopt;
+    if (row == 88 || (row >= 129 && row <= 131) || (row >= 133 && row <= 135))
+        return QStringLiteral("0");
+    if (row >= 89 && row <= 96)
+        return QString::number(29 + (row - 89));
+    if (row >= 97 && row <= 112)
+        return QString::number(16 + 2 * (row - 97));
+    if (row == 132)
+        return item(50);
+    if (row == 116)
+        return item(0);
+    return std::nullopt;
+}
+
+constexpr int kFirstListRow841 = 119;
+constexpr int kListRows841 = 7;
+
+// Rows 119-125: the pieces of field 72 between its "-".
+QStringList pieces841(const QVariant &list)
+{
+    const QString t = list.isNull() ? QString() : list.toString().trimmed();
+    return t.isEmpty() ? QStringList() : t.split(u'-');
+}
+
+void loadList841(RangeContext &ctx, const QVariant &list)
+{
+    const QStringList p = pieces841(list);
+    for (int i = 0; i < kListRows841; ++i)
+        Try([&] { ctx.grid.setTextMatrix(kFirstListRow841 + i, kCol841, p.value(i)); });
+}
+
+void loadPair841(RangeContext &ctx, const QVariantList &record)
+{
+    for (int i = 0; i < 2; ++i) {
+        const QVariant v = record.value(44 + i);
+        Try([&] { ctx.grid.setTextMatrix(85 + i, kCol841, unsetByte(v) ? QString() : QString::number(v.toInt())); });
+    }
+}
+
+void hide841(RangeContext &ctx)
+{
+    grid::SheetGrid &g = ctx.grid;
+    const int v = ctx.state.DbVersion;
+    const bool k38 = ctx.state.SystemKind == 38;
+    Try([&] { g.setRowHeightMin(0); });
+    auto hide = [&g](int first, int last) {
+        for (int r = first; r <= last && r < g.rows(); ++r)
+            Try([&] { g.setRowHeight(r, 0); });
+    };
+    for (const auto &[a, b] : {std::pair{12, 20}, {22, 26}, {29, 33}, {36, 40}, {44, 48}, {54, 57}, {66, 70}, {79, 83}})
+        hide(a, b);
+    if (v < 305)
+        hide(53, 53);
+    if (k38) {
+        hide(113, 115);
+        hide(117, 118);
+        if (v >= 300)
+            hide(10, 10);
+        if (v < 300)
+            for (int r = g.fixedRows(); r < g.rows(); ++r)
+                if (r != 34 && r != 35 && r != 41 && r != 43)
+                    hide(r, r);
+        hide(126, 128);
+        hide(133, 139);
+        if (v == 303)
+            hide(7, 8);
+    }
+}
+
+void load841(RangeContext &ctx)
+{
+    grid::SheetGrid &g = ctx.grid;
+    std::optional<QVariantList> record;
+    Try([&] {
+        auto rs = ctx.program.openRecordset(QStringLiteral("SELECT * FROM \"841\""));
+        if (rs->recordCount() > 0)
+            record = currentFields(*rs, 0, rs->fieldCount());
+    });
+    if (!record) {
+        for (int r = g.fixedRows(); r < g.rows(); ++r)
+            if (const auto t = missing841(ctx, r))
+                Try([&] { g.setTextMatrix(r, kCol841, *t); });
+    } else {
+        sheet::kit::LoadOneRecord(ctx, sheet841());
+        loadPair841(ctx, *record);
+        if (from300(ctx))
+            loadList841(ctx, record->value(72));
+    }
+    hide841(ctx);
+}
+
+// The one record edited in place (fields 20 and 78-83, and settings a cell
+// cannot read, keep their values), or added when the table has none and a
+// row no longer shows its starting value.
+void save841(RangeContext &ctx)
+{
+    const grid::SheetGrid &g = ctx.grid;
+    auto rs = ctx.program.openRecordset(QStringLiteral("SELECT * FROM \"841\""));
+    const bool existed = rs->recordCount() > 0;
+    if (!existed) {
+        bool changed = false;
+        for (int r = g.fixedRows(); r < g.rows(); ++r)
+            if (const auto t = missing841(ctx, r))
+                changed = changed || g.textMatrix(r, kCol841).trimmed() != t->trimmed();
+        for (int i = 0; i < kListRows841 && from300(ctx); ++i)
+            changed = changed || !g.textMatrix(kFirstListRow841 + i, kCol841).trimmed().isEmpty();
+        if (!changed)
+            return;
+    }
+    const QVariantList before = existed ? currentFields(*rs, 0, rs->fieldCount()) : QVariantList();
+    rs.reset();
+    sheet::kit::SaveOneRecord(ctx, sheet841());
+    rs = ctx.program.openRecordset(QStringLiteral("SELECT * FROM \"841\""));
+    rs->moveFirst();
+    bool edited = false;
+    auto set = [&](int pos, const QVariant &value) {
+        if (pos >= rs->fieldCount())
+            return;
+        if (!edited) {
+            rs->edit();
+            edited = true;
+        }
+        rs->setValue(pos, value);
+    };
+    // Rows 85 and 86: both filled store their numbers, else 0 in both.
+    {
+        const QString a = g.textMatrix(85, kCol841).trimmed(), b = g.textMatrix(86, kCol841).trimmed();
+        auto shown = [&before](int pos) {
+            const QVariant v = before.value(pos);
+            return before.isEmpty() || unsetByte(v) ? QString() : QString::number(v.toInt());
+        };
+        const bool unchanged = existed && a == shown(44) && b == shown(45);
+        if (!unchanged) {
+            if (a.isEmpty() || b.isEmpty()) {
+                set(44, 0);
+                set(45, 0);
+            } else if (const auto na = typedWhole(a, 255), nb = typedWhole(b, 255); na && nb) {
+                set(44, int(*na));
+                set(45, int(*nb));
+            }
+        }
+    }
+    // Rows 119-125: the filled rows joined by "-"; rows as loaded keep the
+    // field (pieces beyond the seventh included).
+    if (from300(ctx)) {
+        const QStringList was = existed ? pieces841(before.value(72)) : QStringList();
+        QStringList rows;
+        bool unchanged = existed;
+        for (int i = 0; i < kListRows841; ++i) {
+            const QString t = g.textMatrix(kFirstListRow841 + i, kCol841).trimmed();
+            unchanged = unchanged && t == was.value(i).trimmed();
+            rows << t;
+        }
+        if (!unchanged) {
+            QString list;
+            for (int i = 0; i < kListRows841; ++i)
+                if (!rows[i].isEmpty())
+                    list += (i == 0 ? QString() : QStringLiteral("-")) + rows[i];
+            set(72, sheet::kit::CutText(list, 64));
+        }
+    }
+    if (edited)
+        rs->update();
+}
+
 // Cells the sheets show but never store are not offered for editing: 840
 // column 16 (the registration state the exchange reports), 8452 row 9 and
 // 8453 rows 4-6 (values the exchange fills).
@@ -1900,6 +2191,7 @@ void SetDataOfMmc_840(RangeContext &ctx)
     switch (ctx.mmc()) {
     case 840: load840(ctx); break;
     case 844: load844(ctx); break;
+    case 841: load841(ctx); break;
     case 8411: load8411(ctx); break;
     case 8450:
     case 8451:
@@ -1920,6 +2212,7 @@ void SaveDataOfMmc_840(RangeContext &ctx)
     switch (ctx.mmc()) {
     case 840: save840(ctx); break;
     case 844: save844(ctx); break;
+    case 841: save841(ctx); break;
     case 8411: save8411(ctx); break;
     case 8450:
     case 8451:

@@ -1,4 +1,4 @@
-// Programs 840, 8411, 844, 845 and 8455: the populated site's rows of each table go to
+// Programs 840, 841, 8411, 844, 845 and 8455: the populated site's rows of each table go to
 // the exchange and come back equal.  The exchange keeps no Null: an unset
 // byte travels as 255, so the fixture's Null bytes are made 255 first (840's two texts
 // stay as they are).
@@ -28,7 +28,8 @@ TEST_P(Range840RoundTrip, UploadThenDownloadGivesTheSameRows)
 }
 
 INSTANTIATE_TEST_SUITE_P(Range840, Range840RoundTrip,
-                         ::testing::Values(std::pair<int16_t, int16_t>{279, 840}, std::pair<int16_t, int16_t>{282, 844},
+                         ::testing::Values(std::pair<int16_t, int16_t>{279, 840}, std::pair<int16_t, int16_t>{280, 841},
+                                           std::pair<int16_t, int16_t>{282, 844},
                                            std::pair<int16_t, int16_t>{281, 8411}, std::pair<int16_t, int16_t>{283, 845},
                                            std::pair<int16_t, int16_t>{284, 8455}),
                          [](const auto &info) { return std::to_string(info.param.second); });

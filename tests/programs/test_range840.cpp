@@ -18,7 +18,10 @@ namespace {
 
 // The programs of the 840 range whose sheets are written so far (845 opens
 // as its sub-sheets).
-bool Built840(int mmc) { return mmc == 840 || mmc == 8411 || mmc == 844 || mmc == 845 || mmc == 8455; }
+bool Built840(int mmc)
+{
+    return mmc == 840 || mmc == 841 || mmc == 8411 || mmc == 844 || mmc == 845 || mmc == 8455;
+}
 
 const QString kFixture = QStringLiteral("/tests/programs/roundtrip_840.dbt");
 
@@ -40,6 +43,16 @@ TEST(ProgramRange840, LoadedAndSavedUnchangedLeavesEveryTable)
         ASSERT_TRUE(programs::SaveDataForEachMMC(site.env, sel)) << site.messages().join(u'\n').toStdString();
         EXPECT_EQ(AllTables(site), before);
     }
+}
+
+// Databases up to version 306 keep their settings in 841 (8411 from 307).
+TEST(ProgramRange840, Version306SavedUnchangedKeepsEveryTable)
+{
+    SheetSite site{38, 306};
+    LoadSiteRows(site.program(), sourceDir() + kFixture);
+    const auto list = TreePrograms(site.layout(), Built840);
+    EXPECT_EQ(list, (std::vector<int16_t>{840, 841, 844, 845, 8455}));
+    ExpectSavedUnchanged(site, list);
 }
 
 // On the other system kinds 845 opens as 8450 (JUQ) and 8451 (YOZ 1-8).
