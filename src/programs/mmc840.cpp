@@ -947,6 +947,23 @@ void save8450(RangeContext &ctx)
     sheet::kit::SaveOneRecord(ctx, s);
 }
 
+// The group index chooses the sheet: 0 the JUQ card, any other a YOZ.
+void load845x(RangeContext &ctx)
+{
+    if (ctx.group() == 0)
+        load8450(ctx);
+    else
+        loadSubSheet(ctx, sheet8451(ctx.group()));
+}
+
+void save845x(RangeContext &ctx)
+{
+    if (ctx.group() == 0)
+        save8450(ctx);
+    else
+        saveSubSheet(ctx, sheet8451(ctx.group()));
+}
+
 // --- 8455: the wireless LAN, SIP and YOZ station settings, one per row in
 // column 2; the group selector chooses the page: 0 WLAN (records (0, 0) and
 // (0, 1)), 1 SIP (record (0, 2)), 2 and up the station group - 2 of the
@@ -2193,13 +2210,7 @@ void SetDataOfMmc_840(RangeContext &ctx)
     case 844: load844(ctx); break;
     case 841: load841(ctx); break;
     case 8411: load8411(ctx); break;
-    case 8450:
-    case 8451:
-        if (ctx.group() == 0)
-            load8450(ctx);
-        else
-            loadSubSheet(ctx, sheet8451(ctx.group()));
-        break;
+    case 8450: case 8451: load845x(ctx); break;
     case 8452: load8452(ctx); break;
     case 8453: load8453(ctx); break;
     case 8454: loadSubSheet(ctx, sheet8454()); break;
@@ -2214,13 +2225,7 @@ void SaveDataOfMmc_840(RangeContext &ctx)
     case 844: save844(ctx); break;
     case 841: save841(ctx); break;
     case 8411: save8411(ctx); break;
-    case 8450:
-    case 8451:
-        if (ctx.group() == 0)
-            save8450(ctx);
-        else
-            saveSubSheet(ctx, sheet8451(ctx.group()));
-        break;
+    case 8450: case 8451: save845x(ctx); break;
     case 8452: save8452(ctx); break;
     case 8453: save8453(ctx); break;
     case 8454: saveSubSheet(ctx, sheet8454()); break;

@@ -146,7 +146,13 @@ INSTANTIATE_TEST_SUITE_P(
         // 845: the exchange's values of a base station are shown only.
         RuleCase{"Name8453ReadOnly", 845, 1, 5, 1, "X", Skipped, nullptr, nullptr},
         RuleCase{"Address8453", 845, 1, 1, 1, "10.0.0.3", Accepted, nullptr, "10.0.0.3"},
-        RuleCase{"Number8454", 845, 4, 1, 1, "4294967295", Accepted, nullptr, "4294967295"}),
+        RuleCase{"Number8454", 845, 4, 1, 1, "4294967295", Accepted, nullptr, "4294967295"},
+        // 8455: an item row takes its own items only; a number row digits.
+        RuleCase{"YozType8455", 8455, 0, 29, 2, "YOZ-2", Accepted, nullptr, "YOZ-2"},
+        RuleCase{"YozType8455NotAnItem", 8455, 0, 29, 2, "On", Refused, nullptr, nullptr},
+        RuleCase{"Timer8455Digits", 8455, 0, 43, 2, "12a", Refused, nullptr, nullptr},
+        // 8411: the rows the exchange counts are not typed.
+        RuleCase{"CallLimit8411ReadOnly", 8411, 0, 90, 2, "5", Skipped, nullptr, nullptr}),
     [](const ::testing::TestParamInfo<RuleCase> &info) { return std::string(info.param.name); });
 
 // --- The mends of the savers: a small site, cells typed, one table read back.
