@@ -92,8 +92,9 @@ const RouteCase kRoutes[] = {
      false, RANGE(830)},
     {{{8361, 8362}}, false, RANGE(8361)},
     {{{846, 849}, {8471, 8471}, {8480, 8480}}, false, {"SetDataOfMmc_840", "SaveDataOfMmc_840", &SetDataOfMmc_840, &SaveDataOfMmc_840}},
+    {{{840, 841}, {844, 844}, {8411, 8411}, {8450, 8454}}, false, {"SetDataOfMmc_840", "SaveDataOfMmc_840", &SetDataOfMmc_840, &SaveDataOfMmc_840}},
     {{{840, 849}, {8411, 8411}, {8450, 8454}, {8471, 8471}, {8480, 8480}}, false, RANGE(840)},
-    {{{8455, 8455}}, false, RANGE(8455)},
+    {{{8455, 8455}}, false, {"SetDataOfMmc_8455", "SaveDataOfMmc_8455", &SetDataOfMmc_8455, &SaveDataOfMmc_8455}},
     {{{850, 854}, {856, 856}, {859, 859}, {8511, 8511}}, false, {"SetDataOfMmc_850", "SaveDataOfMmc_850", &SetDataOfMmc_850, &SaveDataOfMmc_850}},
     {{{863, 864}, {867, 867}, {890, 890}}, false, {"SetDataOfMmc_850", "SaveDataOfMmc_850", &SetDataOfMmc_850, &SaveDataOfMmc_850}},
     {{{850, 899}, {8511, 8511}}, false, RANGE(850)},
@@ -313,17 +314,22 @@ bool SaveDataForEachMMC(SheetEnv &env, SheetSelection &sel)
         return false;
     }
     db::ReadTransaction readLayout(s.SheetInfoDb.get());
+    std::vector<std::function<void()>> committed;
     const bool saved = sheet::kit::RunSave(*s.ProgramDb, sel.mmc_no, [&] {
         auto texts = s.SheetInfoDb->openRecordset(
             QStringLiteral("SELECT * FROM %1 WHERE mmc_no = ?").arg(db::Database::quoteName(s.ItemTable)), {sel.mmc_no});
         auto defaults = s.SheetInfoDb->openRecordset(
             QStringLiteral("SELECT * FROM %1 WHERE mmc_no = ?").arg(db::Database::quoteName(s.DefaultTable)), {sel.mmc_no});
         sheet::kit::RangeContext ctx(env, sel, *s.ProgramDb, *s.SheetInfoDb, texts.get(), defaults.get());
+        ctx.afterCommit = &committed;
         saver(ctx);
     });
     // A save of 830 or 8301 that did not commit asks for no restart.
     if (!saved && (sel.mmc_no == 830 || sel.mmc_no == 8301))
         s.SystemResetPending = false;
+    if (saved)
+        for (const auto &work : committed)
+            work();
     // The card map's station numbers are cleared once they are saved.
     if (saved && sel.mmc_no == 999)
         env.cardMapClearedPorts.clear();

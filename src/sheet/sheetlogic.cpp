@@ -182,7 +182,7 @@ bool SaveDropsLink(int16_t program, bool systemResetPending)
 {
     if (program == 811 || program == 812)
         return true;
-    if (program == 830 || program == 8301 || program == 864)
+    if (program == 830 || program == 8301 || program == 864 || program == 8455)
         return systemResetPending;
     return false;
 }

@@ -67,6 +67,7 @@ TEST_F(BulkBytes, ADownloadThenUploadGivesBackEveryByte)
         {261, 830}, {263, 831}, {264, 8311}, {269, 8341},   // all bytes, cards by cabinet and slot, texts among bytes
         {291, 850}, {292, 851}, {297, 856}, {298, 859},   // reported: bytes, texts, a word
         {294, 852}, {295, 853}, {296, 854},               // rings, ports by type, times
+        {282, 844}, {283, 845}, {284, 8455},   // a word then a byte; all bytes
     };
     QMap<int, QList<QByteArray>> sent;
     for (const Msg &m : messages) {

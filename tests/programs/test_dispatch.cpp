@@ -281,11 +281,10 @@ TEST_F(Build, Program845BecomesItsSubSheet)
     EXPECT_EQ(site.env.txtTemp, QStringLiteral("845"));
     EXPECT_EQ(site.dialogs->messages.last().text, app::GetLangText(2340));
 
-    // The save takes the sub-sheet too (whose range has no saver yet: refused).
+    // The save takes the sub-sheet too.
     SheetSelection save{845, 0, 4};
-    EXPECT_FALSE(SaveDataForEachMMC(site.env, save));
+    EXPECT_TRUE(SaveDataForEachMMC(site.env, save));
     EXPECT_EQ(save.mmc_no, 8454);
-    EXPECT_EQ(site.dialogs->messages.last().text, app::GetLangText(32100));
 }
 
 TEST_F(Build, Program803IsFilledByItsSlotChoiceNotByTheBuild)

@@ -93,6 +93,8 @@ TEST(SheetLogic, SaveUploadsAndDrops)
     EXPECT_FALSE(SaveDropsLink(830, false));
     EXPECT_TRUE(SaveDropsLink(8301, true));
     EXPECT_TRUE(SaveDropsLink(864, true));
+    EXPECT_TRUE(SaveDropsLink(8455, true));
+    EXPECT_FALSE(SaveDropsLink(8455, false));
     EXPECT_FALSE(SaveDropsLink(301, true));
 }
 

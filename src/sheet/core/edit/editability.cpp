@@ -432,7 +432,7 @@ void GridClickEntry(EditContext &ctx)
 
     if (p == 845) {
         SetCellEditable(ctx, edit::SubSheet(ctx), row, col);
-    } else if (p == 8455) {
+    } else if (p == 8455 && RowSheetHandler()) {
         rowSheet(ctx, 0, row, col);
     } else if (p == 8351 && s.DbVersion >= 203) {
         const int position = ctx.env->cboGroup.listIndex();
@@ -468,12 +468,12 @@ void CellEnterEntry(EditContext &ctx)
         return;
     app::State &s = app::state();
     s.CellOldValue = edit::Cell(ctx, row, col);
-    if (ctx.mmc == 8455)
+    if (ctx.mmc == 8455 && RowSheetHandler())
         rowSheet(ctx, 0, row, col);
     else if (ctx.mmc == 8471)
         g.setEditable(s.CellOldValue == app::GetLangText(10000) ? Editable::None : Editable::KeyboardMouse);
     else
-        SetCellEditable(ctx, ctx.mmc, row, col);
+        SetCellEditable(ctx, ctx.mmc == 845 ? edit::SubSheet(ctx) : ctx.mmc, row, col);
 }
 
 int SheetFunctionOfKey(int keyCode)

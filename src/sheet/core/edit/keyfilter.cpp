@@ -269,11 +269,12 @@ void FilterEditorKey(EditContext &ctx, int row, int col, int &key, const QString
         return FilterKey(ctx, sub, row, col, key, editorText);
     }
     if (p == 8455) {
+        // Without its row handler the sheet's key classes by row apply.
         if (RowSheetFn handler = RowSheetHandler()) {
             QString text = Cell(ctx, row, col);
             handler(ctx, 1, text, row, col, key);
+            return;
         }
-        return;
     }
     FilterKey(ctx, p, row, col, key, editorText);
 }

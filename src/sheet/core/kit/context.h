@@ -15,6 +15,7 @@
 #include <memory>
 #include <optional>
 #include <utility>
+#include <vector>
 
 namespace dravin::sheet::kit {
 
@@ -78,6 +79,18 @@ public:
     db::Recordset *items;       // the program's item texts; null when they could not be opened
     db::Recordset *defaults;    // the program's default texts; likewise
     app::State &state;
+
+    // Work a saver leaves until its save has committed (shared state that
+    // must not change when the save rolls back); the save dispatcher runs it
+    // after the commit.  Without a save (null) it runs at once.
+    std::vector<std::function<void()>> *afterCommit = nullptr;
+    void onCommitted(std::function<void()> work)
+    {
+        if (afterCommit)
+            afterCommit->push_back(std::move(work));
+        else
+            work();
+    }
 
     int16_t mmc() const { return sel.mmc_no; }
     int16_t tenant() const { return sel.tenant; }
