@@ -1,4 +1,5 @@
 #include "programs/mmc800.h"
+#include "programs/mmc820.h"
 
 #include "sheet/core/edit/checks.h"
 #include "sheet/core/edit/editcontext.h"
@@ -735,6 +736,9 @@ void SetDataOfMmc_810(RangeContext &ctx)
     case 816: load816(ctx); return;
     case 825: load825(ctx); return;
     case 826: load826(ctx); return;
+    case 820: LoadMmc820(ctx); return;
+    case 8201: LoadMmc820(ctx); return;
+    case 8202: LoadMmc820(ctx); return;
     default: return;
     }
 }
@@ -747,6 +751,9 @@ void SaveDataOfMmc_810(RangeContext &ctx)
     case 816: save816(ctx); return;
     case 825: SaveOneRecord(ctx, sheet825(ctx)); return;
     case 826: save826(ctx); return;
+    case 820: SaveMmc820(ctx); return;
+    case 8201: SaveMmc820(ctx); return;
+    case 8202: SaveMmc820(ctx); return;
     default: throw std::logic_error("program without a saver");
     }
 }

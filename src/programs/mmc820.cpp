@@ -1,0 +1,364 @@
+#include "programs/mmc820.h"
+
+#include "programs/mmc700_list.h"
+
+#include "sheet/core/edit/checks.h"
+#include "sheet/core/edit/editcontext.h"
+#include "sheet/core/kit/cellrules.h"
+#include "sheet/core/kit/keyed.h"
+#include "sheet/core/kit/runcodecs.h"
+
+#include "core/language.h"
+#include "platform/dialogs/dialogs.h"
+
+#include <QHash>
+#include <memory>
+#include <stdexcept>
+
+namespace dravin::programs {
+
+using namespace sheet::kit;
+using list700::Blank;
+using list700::Cell;
+using list700::ItemIdOf;
+using list700::ItemText;
+using list700::Row;
+
+namespace {
+
+bool unsetByte(const QVariant &v) { return v.isNull() || v.toInt() == 255; }
+
+QString quoted(const QString &table) { return db::Database::quoteName(table); }
+
+// Every record of a table by the whole number of its key field (the first
+// record of a key counts); the number of records of each key besides.
+struct TableRows {
+    std::optional<db::TableDef> def;
+    QHash<int, Row> byKey;
+    QHash<int, int> counts;
+};
+
+TableRows readTable(db::Database &program, const QString &table, const QString &keyField)
+{
+    TableRows out;
+    out.def = program.tableDef(table);
+    auto rs = program.openRecordset(QStringLiteral("SELECT * FROM ") + quoted(table));
+    const int keyPos = rs->fieldIndex(keyField);
+    for (; !rs->eof(); rs->moveNext()) {
+        const QVariant k = keyPos >= 0 ? rs->value(keyPos) : QVariant();
+        if (k.isNull())
+            continue;
+        Row row;
+        for (int i = 0; i < rs->fieldCount(); ++i)
+            row << rs->value(i);
+        out.counts[k.toInt()] += 1;
+        if (!out.byKey.contains(k.toInt()))
+            out.byKey.insert(k.toInt(), row);
+    }
+    return out;
+}
+
+// Whether a record would be written as it is stored (each field compared as
+// the table keeps it).
+bool sameValue(const db::FieldDef &field, const QVariant &stored, const QVariant &value)
+{
+    const QVariant y = db::coerceForField(field, value);
+    return stored.isNull() == y.isNull() && (stored.isNull() || stored.toString() == y.toString());
+}
+
+bool sameRow(const db::TableDef &def, const Row &stored, const Row &row)
+{
+    for (int i = 0; i < def.fields.size(); ++i)
+        if (!sameValue(def.fields[i], stored.value(i), row.value(i)))
+            return false;
+    return true;
+}
+
+// Replaces the records of `key` by `row`, unless its one record already
+// holds it.  Values are bound; a failed write throws.
+void writeRow(RangeContext &ctx, const QString &table, const TableRows &old, const QString &keyField, int key,
+              const Row &row)
+{
+    const db::TableDef &def = *old.def;
+    const auto it = old.byKey.constFind(key);
+    if (it != old.byKey.constEnd() && old.counts.value(key) == 1 && sameRow(def, *it, row))
+        return;
+    if (it != old.byKey.constEnd())
+        ctx.program.execute(QStringLiteral("DELETE FROM ") + quoted(table) + QStringLiteral(" WHERE ") + quoted(keyField)
+                                + QStringLiteral(" = ?"),
+                            {key});
+    QStringList names, marks;
+    QVariantList values;
+    for (int i = 0; i < def.fields.size(); ++i) {
+        names << quoted(def.fields[i].name);
+        marks << QStringLiteral("?");
+        values << db::coerceForField(def.fields[i], row.value(i));
+    }
+    ctx.program.execute(QStringLiteral("INSERT INTO ") + quoted(table) + QStringLiteral(" (") + names.join(u',')
+                            + QStringLiteral(") VALUES (") + marks.join(u',') + u')',
+                        values);
+}
+
+// --- 820, 8201, 8202: numbered entry lists, sheet row r holding entry
+// r - 1 (row 1 the default entry).  On save the entries are compacted: the
+// first row is entry 0, each further row with a name takes the next
+// number, and the entries below are written empty, so that the named
+// entries stand one after the other under the default entry.  A row whose
+// name was blank when the sheet was filled and that still shows what its
+// record holds keeps its record (a record with values but no name is not
+// lost by a save that did not touch it); a row whose name the user emptied
+// is dropped.  Fields no cell shows keep their values and move with the
+// entry.
+
+constexpr int kEntryPos = 1;
+
+struct EntrySheet {
+    QString table;
+    std::vector<Cell> cells;
+    // The cell texts of a row without a record (by column; default empty).
+    std::function<QString(RangeContext &, int col)> missing;
+    // The fields of an empty entry, besides its number (every other field
+    // Null).
+    std::function<void(RangeContext &, Row &)> empty;
+};
+
+QString entryLabel(int row)
+{
+    return row == 1 ? app::GetLangText(9229) : app::GetLangText(9230) + QString::number(row - 1);
+}
+
+// A text field shown as stored (empty when blank), stored trimmed, cut to
+// `bytes`; blank stores Null.
+Cell textCell(int col, int pos, int bytes) { return list700::TextCell(col, pos, bytes, false); }
+
+// Four byte fields from `pos` shown as a dotted address (empty when any is
+// Null); blank stores four Nulls; a text that is no address keeps them.
+Cell addressCell(int col, int pos)
+{
+    static const RunCodecRef codec = DottedAddress(QVariant());
+    return {col,
+            [col, pos](RangeContext &ctx, const Row &r) {
+                QVariantList v;
+                for (int i = 0; i < 4; ++i)
+                    v << r.value(pos + i);
+                return ShownRun({ctx, col}, *codec, v);
+            },
+            [col, pos](RangeContext &ctx, const QString &text, Row &r) {
+                const auto v = codec->store({ctx, col}, text);
+                if (!v)
+                    return false;
+                for (int i = 0; i < 4; ++i)
+                    r[pos + i] = v->value(i);
+                return true;
+            }};
+}
+
+// An item code at offset 0: Null or 255 show item text `unsetId`; blank
+// stores `blank`; a text no item carries keeps the field.
+Cell codeCell(int col, int pos, int unsetId, const QVariant &blank, int offset = 0)
+{
+    return {col,
+            [pos, unsetId, offset](RangeContext &ctx, const Row &r) {
+                const QVariant v = r.value(pos);
+                return unsetByte(v) ? ItemText(ctx, unsetId) : ItemText(ctx, v.toInt() + offset);
+            },
+            [pos, blank, offset](RangeContext &ctx, const QString &text, Row &r) {
+                if (text.isEmpty()) {
+                    r[pos] = blank;
+                    return true;
+                }
+                const auto id = ItemIdOf(ctx, text);
+                if (!id || *id - offset < 0 || *id - offset > 254)
+                    return false;
+                r[pos] = *id - offset;
+                return true;
+            }};
+}
+
+EntrySheet entrySheet(RangeContext &ctx)
+{
+    switch (ctx.mmc()) {
+    case 820:
+        return {QStringLiteral("820"), {textCell(1, 0, 16)}, {}, {}};
+    case 8201: {
+        EntrySheet s{QStringLiteral("8201"), {textCell(1, 0, 12)}, {}, {}};
+        for (int k = 1; k <= 6; ++k)
+            s.cells.push_back(addressCell(k + 1, 4 * k - 1));
+        return s;
+    }
+    default: {
+        EntrySheet s{QStringLiteral("8202"),
+                     {textCell(1, 0, 12), addressCell(2, 3), codeCell(3, 7, 0, 0)},
+                     [](RangeContext &c, int col) { return col == 3 ? ItemText(c, 0) : QString(); },
+                     [](RangeContext &, Row &r) { r[7] = 0; }};
+        if (ctx.state.DbVersion > 305)
+            s.cells.push_back(textCell(4, 9, 11));
+        return s;
+    }
+    }
+}
+
+void loadEntries(RangeContext &ctx)
+{
+    grid::SheetGrid &g = ctx.grid;
+    const EntrySheet s = entrySheet(ctx);
+    TableRows rows;
+    Try([&] { rows = readTable(ctx.program, s.table, QStringLiteral("entry_no")); });
+    Try([&] { g.clear(grid::ClearWhere::Scrollable, grid::ClearWhat::Text); });
+    for (int r = 1; r < g.rows(); ++r) {
+        Try([&] { g.setTextMatrix(r, 0, entryLabel(r)); });
+        const auto it = rows.byKey.constFind(r - 1);
+        for (const Cell &cell : s.cells) {
+            if (cell.col >= g.cols())
+                continue;
+            Try([&] {
+                if (it != rows.byKey.constEnd())
+                    g.setTextMatrix(r, cell.col, cell.show(ctx, *it));
+                else
+                    g.setTextMatrix(r, cell.col, s.missing ? s.missing(ctx, cell.col) : QString());
+            });
+        }
+    }
+}
+
+void saveEntries(RangeContext &ctx)
+{
+    const grid::SheetGrid &g = ctx.grid;
+    const EntrySheet s = entrySheet(ctx);
+    const QString key = QStringLiteral("entry_no");
+    const TableRows old = readTable(ctx.program, s.table, key);
+    if (!old.def)
+        throw std::runtime_error("table " + s.table.toStdString() + " does not exist");
+    const int width = static_cast<int>(old.def->fields.size());
+    Row emptyRow(width);
+    if (s.empty)
+        s.empty(ctx, emptyRow);
+
+    auto shows = [&](int r, const Row &stored) {
+        for (const Cell &cell : s.cells)
+            if (cell.col < g.cols() && cell.show(ctx, stored).trimmed() != g.textMatrix(r, cell.col).trimmed())
+                return false;
+        return true;
+    };
+    // A record that holds more than an empty entry (its name aside).
+    auto holdsSomething = [&](const Row &stored) {
+        for (int i = 1; i < width; ++i)
+            if (i != kEntryPos && !sameValue(old.def->fields[i], stored.value(i), emptyRow.value(i)))
+                return true;
+        return false;
+    };
+
+    std::vector<Row> kept;
+    const int first = g.fixedRows();
+    for (int r = first; r < g.rows(); ++r) {
+        const auto it = old.byKey.constFind(r - first);
+        const bool stored = it != old.byKey.constEnd();
+        if (r != first && g.textMatrix(r, 1).trimmed().isEmpty()) {
+            const bool untouched = stored && Blank(it->value(0)) && shows(r, *it) && holdsSomething(*it);
+            if (!untouched)
+                continue;
+        }
+        Row row = stored ? *it : emptyRow;
+        row.resize(width);
+        for (const Cell &cell : s.cells) {
+            if (cell.col >= g.cols())
+                continue;
+            const QString text = g.textMatrix(r, cell.col).trimmed();
+            if (stored && cell.show(ctx, *it).trimmed() == text)
+                continue;   // unchanged: the stored value stays
+            if (!stored && text == (s.missing ? s.missing(ctx, cell.col) : QString()).trimmed())
+                continue;   // as an entry without a record shows: the empty entry's value
+            cell.write(ctx, text, row);
+        }
+        row[kEntryPos] = static_cast<int>(kept.size());
+        kept.push_back(row);
+    }
+    // The entries below the compacted ones are empty.  An entry that had no
+    // record and gets nothing is not added.
+    const int entries = g.rows() - first;
+    for (int e = 0; e < entries; ++e) {
+        Row row = e < static_cast<int>(kept.size()) ? kept[e] : emptyRow;
+        row[kEntryPos] = e;
+        if (!old.byKey.contains(e) && !holdsSomething(row) && Blank(row.value(0)))
+            continue;
+        writeRow(ctx, s.table, old, key, e, row);
+    }
+}
+
+// --- Cell rules of 8201 and 8202.
+
+// An address typed as twelve digits, three per value: a shorter text or a
+// dotted one is refused with its message, as is a value above 255; a good
+// one is shown dotted.  Characters after the twelfth are dropped.
+void checkTwelveDigitAddress(sheet::EditContext &ctx, int row, int col)
+{
+    auto refuse = [&](const QString &text, int16_t title) {
+        dialogs::MsgBox(text, dialogs::Icon::Critical, dialogs::Buttons::Ok, app::GetLangText(title), {}, ctx.window);
+        sheet::edit::Refuse(ctx, row, col);
+    };
+    const QString raw = sheet::edit::RawCell(ctx, row, col);
+    const QString t = raw.trimmed();
+    if (raw.size() < 12)
+        return refuse(app::GetLangText(2033) + QStringLiteral(" (12) ") + app::GetLangText(2034), 2024);
+    if (t.contains(u'.'))
+        return refuse(app::GetLangText(2390) + QStringLiteral("\r\n") + app::GetLangText(2391), 2024);
+    const sheet::edit::AddressParse p = sheet::edit::ParseAddress(t.left(12));
+    if (p.outcome != sheet::edit::AddressParse::Ok)
+        return refuse(app::GetLangText(2025) + QStringLiteral(" 0 ") + app::GetLangText(2026) + QStringLiteral(" 255 ")
+                          + app::GetLangText(2027),
+                      2028);
+    sheet::edit::SetCell(ctx, row, col, p.text());
+}
+
+// A text longer than `most` characters is offered to be cut.
+void checkLength(sheet::EditContext &ctx, int row, int col, int most)
+{
+    sheet::AskCutToMaxLen(ctx, sheet::edit::RawCell(ctx, row, col), most, row, col, sheet::BracketedLimit(most));
+}
+
+bool afterEdit8201(sheet::EditContext &ctx, int row, int col)
+{
+    if (sheet::edit::Cell(ctx, row, col).isEmpty())
+        return false;   // the cleared-cell rules
+    if (col == 1)
+        checkLength(ctx, row, col, 12);
+    else if (col >= 2 && col <= 7)
+        checkTwelveDigitAddress(ctx, row, col);
+    return true;
+}
+
+bool afterEdit8202(sheet::EditContext &ctx, int row, int col)
+{
+    if (sheet::edit::Cell(ctx, row, col).isEmpty())
+        return false;   // the cleared-cell rules
+    if (col == 1)
+        checkLength(ctx, row, col, 12);
+    else if (col == 2)
+        checkTwelveDigitAddress(ctx, row, col);
+    else if (col == 4)
+        checkLength(ctx, row, col, 11);
+    return true;
+}
+
+const bool rules8201 = RegisterProgramRules(8201, {.afterEdit = afterEdit8201});
+const bool rules8202 = RegisterProgramRules(8202, {.afterEdit = afterEdit8202});
+
+} // namespace
+
+void LoadMmc820(RangeContext &ctx)
+{
+    switch (ctx.mmc()) {
+    case 820: case 8201: case 8202: loadEntries(ctx); return;
+    default: return;
+    }
+}
+
+void SaveMmc820(RangeContext &ctx)
+{
+    switch (ctx.mmc()) {
+    case 820: case 8201: case 8202: saveEntries(ctx); return;
+    default: throw std::logic_error("program without a saver");
+    }
+}
+
+} // namespace dravin::programs

@@ -1,0 +1,151 @@
+// The sheets of programs 820-829 and 8201, 8202: the cell rules as a table of
+// edits and outcomes, and what a save stores or keeps as a table of cases.
+// (The unchanged-save property and the opening on a new file run in the
+// range test of 800-829, with the fixture roundtrip_820.dbt.)
+#include "rangetest.h"
+
+#include "sheet/core/edit/checks.h"
+#include "sheet/core/edit/edithooks.h"
+
+#include <gtest/gtest.h>
+
+using namespace dravin;
+using namespace dravin::test;
+
+namespace {
+
+const QString kFixture820 = QStringLiteral("/tests/programs/roundtrip_820.dbt");
+
+// --- Cell rules: what is typed, whether it stands, the message, the text after.
+struct RuleCase820 {
+    const char *name;
+    int16_t mmc;
+    int row;
+    int col;
+    const char *typed;
+    bool accepted;
+    QString (*message)();    // the message shown (null: none)
+    const char *after;       // the cell's text after the edit (null: as before)
+    std::optional<dialogs::Answer> answer = std::nullopt;
+};
+
+QString twelve() { return app::GetLangText(2033) + QStringLiteral(" (12) ") + app::GetLangText(2034); }
+QString dotted() { return app::GetLangText(2390) + QStringLiteral("\r\n") + app::GetLangText(2391); }
+QString byteRange()
+{
+    return app::GetLangText(2025) + QStringLiteral(" 0 ") + app::GetLangText(2026) + QStringLiteral(" 255 ")
+           + app::GetLangText(2027);
+}
+QString over12() { return sheet::OverLengthQuestion(QStringLiteral(" (12) ")); }
+QString over11() { return sheet::OverLengthQuestion(QStringLiteral(" (11) ")); }
+
+class Rules820 : public ::testing::TestWithParam<RuleCase820> {};
+
+TEST_P(Rules820, TypedCellStandsOrIsRefused)
+{
+    const RuleCase820 &c = GetParam();
+    SheetSite site{38};
+    sheet::ScopedEditHooks hooks;
+    hooks->pickList = [](const QStringList &, QWidget *) { return QString(); };
+    LoadSiteRows(site.program(), sourceDir() + kFixture820);
+    OpenProgram(site, c.mmc);
+    const QString before = site.grdForm.textMatrix(c.row, c.col);
+    if (c.answer)
+        site.dialogs->answers.push_back(*c.answer);
+    const auto result = TypeIntoCell(site, c.mmc, c.row, c.col, QString::fromUtf8(c.typed));
+    EXPECT_EQ(result, c.accepted ? sheet::CellTextResult::Accepted : sheet::CellTextResult::Refused);
+    EXPECT_EQ(site.messages(), c.message ? QStringList{c.message()} : QStringList{});
+    EXPECT_EQ(site.grdForm.textMatrix(c.row, c.col), c.after ? QString::fromUtf8(c.after) : before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Programs, Rules820,
+    ::testing::Values(
+        // 8201, 8202: an address is typed as twelve digits and shown dotted.
+        RuleCase820{"Address8201Twelve", 8201, 2, 3, "192168001010", true, nullptr, "192.168.1.10"},
+        RuleCase820{"Address8201Zeros", 8201, 2, 7, "000000000000", true, nullptr, "0.0.0.0"},
+        RuleCase820{"Address8201Thirteenth", 8201, 2, 2, "1921680010109", true, nullptr, "192.168.1.10"},
+        RuleCase820{"Address8201Short", 8201, 2, 2, "19216800101", false, twelve, nullptr},
+        RuleCase820{"Address8201Dotted", 8201, 2, 2, "192.168.1.10", false, dotted, nullptr},
+        RuleCase820{"Address8201Above255", 8201, 2, 2, "192300001010", false, byteRange, nullptr},
+        RuleCase820{"Address8202", 8202, 1, 2, "010000000001", true, nullptr, "10.0.0.1"},
+        RuleCase820{"Address8202Short", 8202, 1, 2, "1", false, twelve, nullptr},
+        // Names of at most 12 characters, the note of 8202 at most 11.
+        RuleCase820{"Name8201Twelve", 8201, 2, 1, "ABCDEFGHIJKL", true, nullptr, "ABCDEFGHIJKL"},
+        RuleCase820{"Name8201LongCut", 8201, 2, 1, "ABCDEFGHIJKLM", true, over12, "ABCDEFGHIJKL",
+                    dialogs::Answer::Yes},
+        RuleCase820{"Name8202LongKept", 8202, 2, 1, "ABCDEFGHIJKLM", false, over12, nullptr, dialogs::Answer::No},
+        RuleCase820{"Note8202LongCut", 8202, 2, 4, "ABCDEFGHIJKL", true, over11, "ABCDEFGHIJK",
+                    dialogs::Answer::Yes}),
+    [](const ::testing::TestParamInfo<RuleCase820> &info) { return std::string(info.param.name); });
+
+// --- What a save stores or keeps: a small site, cells typed, one table read back.
+struct KeepCase820 {
+    const char *name;
+    int16_t mmc;
+    int16_t version;
+    const char *site;
+    std::vector<std::tuple<int, int, const char *>> typed;
+    const char *table;
+    QStringList rows;
+};
+
+class Keeps820 : public ::testing::TestWithParam<KeepCase820> {};
+
+TEST_P(Keeps820, SaveStoresOrKeeps)
+{
+    const KeepCase820 &c = GetParam();
+    SheetSite site{38, c.version};
+    LoadSiteText(site, c.site);
+    programs::SheetSelection sel{c.mmc, 0, 0};
+    programs::BuildSheet(site.env, sel);
+    for (const auto &[r, col, text] : c.typed)
+        site.grdForm.setTextMatrix(r, col, QString::fromUtf8(text));
+    ASSERT_TRUE(programs::SaveDataForEachMMC(site.env, sel)) << site.messages().join(u'\n').toStdString();
+    EXPECT_EQ(site.rowsOf(site.program(), QString::fromLatin1(c.table)), c.rows);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Programs, Keeps820,
+    ::testing::Values(
+        // Names typed in rows 1, 3 and 6 of an empty list are entries 0, 1
+        // and 2; nothing else is added.
+        KeepCase820{"CompactedNames820", 820, 375, "", {{1, 1, "A"}, {3, 1, "B"}, {6, 1, "C"}}, "820",
+                    {"A|0", "B|1", "C|2"}},
+        // A name typed below an empty default entry: the default entry
+        // stays entry 0 and is written (Null), the name is entry 1.
+        KeepCase820{"DefaultEntryAlwaysFirst820", 820, 375, "append 820\nrows\n\\N|0\nend\n", {{4, 1, "B"}}, "820",
+                    {"\\N|0", "B|1"}},
+        // Emptying a name drops its entry; the ones below move up and the
+        // last one that had a record is written empty.
+        KeepCase820{"EmptiedNameMovesTheRestUp820", 820, 375, "append 820\nrows\nA|0\nB|1\nC|2\nend\n", {{2, 1, ""}},
+                    "820", {"A|0", "C|1", "\\N|2"}},
+        // Entries beyond the sheet's rows are not touched.
+        KeepCase820{"EntriesBeyondTheRowsStay820", 820, 375, "append 820\nrows\nA|0\nZ|25\nend\n", {{2, 1, "B"}},
+                    "820", {"A|0", "Z|25", "B|1"}},
+        // A row whose addresses are typed without a name is not stored.
+        KeepCase820{"AddressWithoutNameNotStored8201", 8201, 375, "", {{2, 2, "10.0.0.1"}}, "8201", {}},
+        // An address that is not four parts of 0-255 keeps the stored fields.
+        KeepCase820{"UnreadableAddressKeeps8202", 8202, 375, "append 8202\nrows\nA|0|\\N|1|2|3|4|0|\\N|\\N\nend\n",
+                    {{1, 2, "1.2.300.4"}}, "8202", {"A|0|\\N|1|2|3|4|0|\\N|\\N"}},
+        // An emptied choice stores 0 (item text 0), never a negative code.
+        KeepCase820{"BlankChoiceStoresZero8202", 8202, 375, "append 8202\nrows\nA|0|\\N|1|2|3|4|1|\\N|\\N\nend\n",
+                    {{1, 3, ""}}, "8202", {"A|0|\\N|1|2|3|4|0|\\N|\\N"}},
+        // Before version 306 the note is neither shown nor written (a
+        // field the sheet does not show keeps its value).
+        KeepCase820{"NoteNotWrittenBefore306", 8202, 305, "append 8202\nrows\nA|0|\\N|1|2|3|4|1|\\N|Kept\nend\n",
+                    {{1, 1, "B"}}, "8202", {"B|0|\\N|1|2|3|4|1|\\N|Kept"}}),
+    [](const ::testing::TestParamInfo<KeepCase820> &info) { return std::string(info.param.name); });
+
+// 8202 before version 306 has no note column.
+TEST(ProgramRange820, NoteColumnOf8202FromVersion306)
+{
+    for (const auto &[version, cols] : {std::pair<int16_t, int>{305, 4}, {306, 5}}) {
+        SCOPED_TRACE(version);
+        SheetSite site{38, version};
+        OpenProgram(site, 8202);
+        EXPECT_EQ(site.grdForm.cols(), cols);
+    }
+}
+
+} // namespace
