@@ -739,6 +739,8 @@ void SetDataOfMmc_810(RangeContext &ctx)
     case 820: LoadMmc820(ctx); return;
     case 8201: LoadMmc820(ctx); return;
     case 8202: LoadMmc820(ctx); return;
+    case 821: LoadMmc820(ctx); return;
+    case 822: LoadMmc820(ctx); return;
     default: return;
     }
 }
@@ -754,6 +756,8 @@ void SaveDataOfMmc_810(RangeContext &ctx)
     case 820: SaveMmc820(ctx); return;
     case 8201: SaveMmc820(ctx); return;
     case 8202: SaveMmc820(ctx); return;
+    case 821: SaveMmc820(ctx); return;
+    case 822: SaveMmc820(ctx); return;
     default: throw std::logic_error("program without a saver");
     }
 }

@@ -285,6 +285,169 @@ void saveEntries(RangeContext &ctx)
     }
 }
 
+// --- 821: one setting per card of two card families, keyed by cabinet and
+// slot (both shown from 1).  The cards are those of the card map of the
+// system kind; on the kinds without a family of their own the table's own
+// records are the list.  Opening the sheet never writes: a site without
+// any of the cards shows no rows and keeps its records.
+
+std::optional<QString> cardQuery821(int kind)
+{
+    if (kind >= 9 && kind <= 16)
+        return QStringLiteral("SELECT * FROM \"999\" WHERE (card_id = 20 OR (card_id >= 34 AND card_id <= 38))");
+    if ((kind >= 1 && kind <= 8) || (kind >= 30 && kind <= 37))
+        return QStringLiteral("SELECT * FROM \"999\" WHERE (card_id = 18 OR (card_id >= 47 AND card_id <= 51))");
+    return std::nullopt;
+}
+
+QString setting821(RangeContext &ctx, const QVariant &v) { return ItemText(ctx, unsetByte(v) ? 0 : v.toInt()); }
+
+void load821(RangeContext &ctx)
+{
+    grid::SheetGrid &g = ctx.grid;
+    std::unique_ptr<KeyedTable> table;
+    Try([&] { table = std::make_unique<KeyedTable>(ctx.program, QStringLiteral("821"), QStringList{"cabinet_no", "slot_no"}); });
+    if (!table || (table->rowCount() == 0 && ctx.state.OnLine)) {
+        Try([&] { g.setRows(g.fixedRows()); });
+        return;
+    }
+    std::vector<std::pair<QVariant, QVariant>> cards;
+    Try([&] {
+        const auto query = cardQuery821(ctx.state.SystemKind);
+        auto rs = query ? ctx.program.openRecordset(*query) : ctx.program.openRecordset(QStringLiteral("SELECT * FROM \"821\""));
+        for (; !rs->eof(); rs->moveNext())
+            cards.emplace_back(rs->value(0), rs->value(1));
+    });
+    std::erase_if(cards, [](const auto &c) { return c.first.isNull() || c.second.isNull(); });
+    Try([&] { g.setRows(g.fixedRows() + static_cast<int>(cards.size())); });
+    int r = g.fixedRows();
+    for (const auto &[cabinet, slot] : cards) {
+        QVariant v;
+        if (table->seek({cabinet, slot}))
+            Try([&] { v = table->rs().value(2); });
+        Try([&] { g.setTextMatrix(r, 0, QString::number(cabinet.toInt() + 1)); });
+        Try([&] { g.setTextMatrix(r, 1, QString::number(slot.toInt() + 1)); });
+        Try([&] { g.setTextMatrix(r, 2, setting821(ctx, v)); });
+        ++r;
+    }
+}
+
+// The card's record is edited in place or added; a row without a readable
+// cabinet and slot is skipped; a cell still showing what was loaded keeps
+// the stored setting (a card without a record gets none); a blank stores 0;
+// a text no item carries keeps the field.
+void save821(RangeContext &ctx)
+{
+    grid::SheetGrid &g = ctx.grid;
+    KeyedTable table(ctx.program, QStringLiteral("821"), {QStringLiteral("cabinet_no"), QStringLiteral("slot_no")});
+    for (int r = g.fixedRows(); r < g.rows(); ++r) {
+        bool okCab = false, okSlot = false;
+        const int cabinet = g.textMatrix(r, 0).trimmed().toInt(&okCab) - 1;
+        const int slot = g.textMatrix(r, 1).trimmed().toInt(&okSlot) - 1;
+        if (!okCab || !okSlot || cabinet < 0 || cabinet > 254 || slot < 0 || slot > 254)
+            continue;
+        const bool existing = table.seek({cabinet, slot});
+        const QVariant loaded = existing ? table.rs().value(2) : QVariant();
+        const QString text = g.textMatrix(r, 2).trimmed();
+        if (text == setting821(ctx, loaded).trimmed())
+            continue;
+        std::optional<int> value = 0;
+        if (!text.isEmpty())
+            value = ItemIdOf(ctx, text);
+        if (!value || *value < 0 || *value > 254)
+            continue;
+        table.editOrAdd({cabinet, slot});
+        table.rs().setValue(2, *value);
+        table.update();
+    }
+}
+
+// --- 822: the type of each port of 66-95 that has a station number in the
+// sheet's tenant, and the device number the type stands for (the display
+// table has an entry for each code 0-13).  A stored code outside 0-13
+// shows code 0; it is kept unless another type is chosen, and a type whose
+// item id is outside 0-13 is not stored.  The saver writes the device of a
+// port whose type it stores or keeps as a code 0-13 into the port map and
+// the card map as well.
+
+std::optional<int> typeCode822(const QVariant &v)
+{
+    if (v.isNull() || v.toInt() < 0 || v.toInt() > 13)
+        return std::nullopt;
+    return v.toInt();
+}
+
+int device822(RangeContext &ctx, std::optional<int> code) { return ctx.state.CodeDisplayTable[code.value_or(0)]; }
+
+void load822(RangeContext &ctx)
+{
+    grid::SheetGrid &g = ctx.grid;
+    std::unique_ptr<KeyedTable> table;
+    Try([&] { table = std::make_unique<KeyedTable>(ctx.program, QStringLiteral("822"), QStringList{"port_no"}); });
+    Try([&] { g.clear(grid::ClearWhere::Scrollable, grid::ClearWhat::Text); });
+    std::vector<std::pair<int, QString>> ports;
+    for (int p = 66; p <= 95; ++p) {
+        QString station;
+        Try([&] { station = ctx.stations().stationOf(static_cast<int16_t>(p), ctx.tenant()); });
+        if (!station.isEmpty())
+            ports.emplace_back(p, station);
+    }
+    Try([&] { g.setRows(g.fixedRows() + static_cast<int>(ports.size())); });
+    int r = g.fixedRows();
+    for (const auto &[port, station] : ports) {
+        QVariant v;
+        if (table && table->seek({port}))
+            Try([&] { v = table->rs().value(1); });
+        const auto code = typeCode822(v);
+        Try([&] { g.setTextMatrix(r, 0, QString::number(port)); });
+        Try([&] { g.setTextMatrix(r, 1, QString::number(device822(ctx, code))); });
+        Try([&] { g.setTextMatrix(r, 2, station); });
+        Try([&] { g.setTextMatrix(r, 3, ItemText(ctx, code.value_or(0))); });
+        ++r;
+    }
+}
+
+void setDevice(RangeContext &ctx, const QString &table, const QString &field, int port, int device)
+{
+    ctx.program.execute(QStringLiteral("UPDATE ") + quoted(table) + QStringLiteral(" SET ") + quoted(field)
+                            + QStringLiteral(" = ? WHERE port_no = ? AND (") + quoted(field)
+                            + QStringLiteral(" IS NULL OR ") + quoted(field) + QStringLiteral(" <> ?)"),
+                        {device, port, device});
+}
+
+void save822(RangeContext &ctx)
+{
+    grid::SheetGrid &g = ctx.grid;
+    KeyedTable table(ctx.program, QStringLiteral("822"), {QStringLiteral("port_no")});
+    for (int r = g.fixedRows(); r < g.rows(); ++r) {
+        bool ok = false;
+        const int port = g.textMatrix(r, 0).trimmed().toInt(&ok);
+        if (!ok || port < 66 || port > 95)
+            continue;
+        const bool existing = table.seek({port});
+        const QVariant loaded = existing ? table.rs().value(1) : QVariant();
+        const QString text = g.textMatrix(r, 3).trimmed();
+        std::optional<int> code = typeCode822(loaded);
+        if (text != ItemText(ctx, code.value_or(0)).trimmed()) {
+            const auto chosen = text.isEmpty() ? std::optional<int>(0) : ItemIdOf(ctx, text);
+            if (!chosen || *chosen < 0 || *chosen > 13)
+                continue;   // a type the display table has no entry for: nothing changes
+            code = chosen;
+            table.editOrAdd({port});
+            table.rs().setValue(1, *code);
+            table.update();
+        } else if (!existing) {
+            continue;   // unchanged and never stored: nothing to write
+        }
+        if (!code)
+            continue;   // a stored code outside 0-13 is kept, and no device follows from it
+        const int device = device822(ctx, code);
+        Try([&] { g.setTextMatrix(r, 1, QString::number(device)); });
+        setDevice(ctx, QStringLiteral("724"), QStringLiteral("device"), port, device);
+        setDevice(ctx, QStringLiteral("9991"), QStringLiteral("device_id"), port, device);
+    }
+}
+
 // --- Cell rules of 8201 and 8202.
 
 // An address typed as twelve digits, three per value: a shorter text or a
@@ -349,6 +512,8 @@ void LoadMmc820(RangeContext &ctx)
 {
     switch (ctx.mmc()) {
     case 820: case 8201: case 8202: loadEntries(ctx); return;
+    case 821: load821(ctx); return;
+    case 822: load822(ctx); return;
     default: return;
     }
 }
@@ -357,6 +522,8 @@ void SaveMmc820(RangeContext &ctx)
 {
     switch (ctx.mmc()) {
     case 820: case 8201: case 8202: saveEntries(ctx); return;
+    case 821: save821(ctx); return;
+    case 822: save822(ctx); return;
     default: throw std::logic_error("program without a saver");
     }
 }

@@ -137,6 +137,49 @@ INSTANTIATE_TEST_SUITE_P(
                     {{1, 1, "B"}}, "8202", {"B|0|\\N|1|2|3|4|1|\\N|Kept"}}),
     [](const ::testing::TestParamInfo<KeepCase820> &info) { return std::string(info.param.name); });
 
+// 821: opening the sheet never writes; a site without any of the listed
+// cards shows no rows and keeps the table.  On kind 3 the cards of ids 18
+// and 47-51 are listed, with their settings.
+TEST(ProgramRange820, CardsOf821AndTheLoaderNeverDeletes)
+{
+    struct Case {
+        const char *name;
+        const char *cards;     // rows of 999
+        QStringList shown;     // the data rows, cells joined by "|"
+    };
+    for (const Case &c : {Case{"NoListedCard", "0|4|12\n", {}},
+                          Case{"TwoListedCards", "0|4|18\n1|2|48\n0|5|12\n", {"1|5|On", "2|3|Off"}}}) {
+        SCOPED_TRACE(c.name);
+        SheetSite site{3};
+        LoadSiteText(site, (std::string("append 999\nrows\n") + c.cards + "end\nappend 821\nrows\n0|4|1\n7|7|1\nend\n").c_str());
+        OpenProgram(site, 821);
+        QStringList shown;
+        for (int r = site.grdForm.fixedRows(); r < site.grdForm.rows(); ++r)
+            shown << site.grdForm.textMatrix(r, 0) + u'|' + site.grdForm.textMatrix(r, 1) + u'|'
+                         + site.grdForm.textMatrix(r, 2);
+        EXPECT_EQ(shown, c.shown);
+        EXPECT_EQ(site.rowsOf(site.program(), QStringLiteral("821")), (QStringList{"0|4|1", "7|7|1"}));
+    }
+}
+
+// 822: a type whose item id is outside 0-13 (a layout with more texts) is
+// not stored and writes no device; a type typed on a port without a record
+// adds it.
+TEST(ProgramRange820, TypeOf822OutsideTheDisplayTableIsNotStored)
+{
+    SheetSite site{38};
+    AddRows(site.layout(), QStringLiteral("item_english"),
+            QStringLiteral("822|14|Type 14|\\N|") + QString(50, u'1') + u'|' + QString(40, u'1') + QStringLiteral("|0000099999"));
+    LoadSiteText(site, "append 724\nrows\n66|5|201|\n67|5|202|\nend\nappend 822\nrows\n66|1\nend\n");
+    programs::SheetSelection sel{822, 0, 0};
+    programs::BuildSheet(site.env, sel);
+    site.grdForm.setTextMatrix(1, 3, QStringLiteral("Type 14"));
+    site.grdForm.setTextMatrix(2, 3, QStringLiteral("Type 4"));
+    ASSERT_TRUE(programs::SaveDataForEachMMC(site.env, sel)) << site.messages().join(u'\n').toStdString();
+    EXPECT_EQ(site.rowsOf(site.program(), QStringLiteral("822")), (QStringList{"66|1", "67|4"}));
+    EXPECT_EQ(site.rowsOf(site.program(), QStringLiteral("724")), (QStringList{"66|5|201|", "67|47|202|"}));
+}
+
 // 8202 before version 306 has no note column.
 TEST(ProgramRange820, NoteColumnOf8202FromVersion306)
 {
