@@ -741,6 +741,7 @@ void SetDataOfMmc_810(RangeContext &ctx)
     case 8202: LoadMmc820(ctx); return;
     case 821: LoadMmc820(ctx); return;
     case 822: LoadMmc820(ctx); return;
+    case 823: LoadMmc820(ctx); return;
     default: return;
     }
 }
@@ -758,6 +759,7 @@ void SaveDataOfMmc_810(RangeContext &ctx)
     case 8202: SaveMmc820(ctx); return;
     case 821: SaveMmc820(ctx); return;
     case 822: SaveMmc820(ctx); return;
+    case 823: SaveMmc820(ctx); return;
     default: throw std::logic_error("program without a saver");
     }
 }

@@ -12,6 +12,7 @@
 #include "platform/dialogs/dialogs.h"
 
 #include <QHash>
+#include <map>
 #include <memory>
 #include <stdexcept>
 
@@ -448,6 +449,121 @@ void save822(RangeContext &ctx)
     }
 }
 
+// --- 823: per class of service (cos_no 0-29, the group index) 54 byte
+// items, item k in field k + 1; the sheet's rows are the items the layout
+// lists, the item number in column 0.  Items 0-47 are codes shown with
+// offset 10, item 50 a code without offset, the others numbers.  The last
+// selector entry is the common view of every class: it shows the defaults,
+// and its save writes the items the user changed into all thirty classes.
+// A save starts from the stored row: items the layout does not list, and
+// cells that still show what was loaded, keep their values.
+
+constexpr int kItems823 = 54;
+constexpr int kClasses823 = 30;
+
+bool commonView823(RangeContext &ctx) { return ctx.env.cboGroup.text().trimmed() == app::GetLangText(8612); }
+
+QString item823(RangeContext &ctx, int k, const QVariant &v)
+{
+    if (unsetByte(v)) {
+        if (k < 48)
+            return ItemText(ctx, 11);
+        QString t;
+        if (ctx.defaults)
+            Try([&] { t = app::GetDefaultText(*ctx.defaults, static_cast<int16_t>(k), 1, 1, false); });
+        return t;
+    }
+    if (k < 48)
+        return ItemText(ctx, v.toInt() + 10);
+    if (k == 50)
+        return ItemText(ctx, v.toInt());
+    return QString::number(v.toInt());
+}
+
+// The value a typed text stands for; nullopt keeps the stored one (a text
+// no item carries, a number beyond a byte).  A blank code is unset, a blank
+// number 0.
+std::optional<int> value823(RangeContext &ctx, int k, const QString &text)
+{
+    if (k < 48 || k == 50) {
+        if (text.isEmpty())
+            return 255;
+        const auto id = ItemIdOf(ctx, text);
+        const int v = id ? *id - (k < 48 ? 10 : 0) : -1;
+        return v >= 0 && v <= 254 ? std::optional<int>(v) : std::nullopt;
+    }
+    if (text.isEmpty())
+        return 0;
+    bool ok = false;
+    const int v = text.toInt(&ok);
+    return ok && v >= 0 && v <= 255 ? std::optional<int>(v) : std::nullopt;
+}
+
+int itemOfRow823(const grid::SheetGrid &g, int r)
+{
+    bool ok = false;
+    const int k = g.textMatrix(r, 0).trimmed().toInt(&ok);
+    return ok && k >= 0 && k < kItems823 ? k : -1;
+}
+
+void load823(RangeContext &ctx)
+{
+    grid::SheetGrid &g = ctx.grid;
+    std::unique_ptr<KeyedTable> table;
+    Try([&] { table = std::make_unique<KeyedTable>(ctx.program, QStringLiteral("823"), QStringList{"cos_no"}); });
+    if (!table || (table->rowCount() == 0 && ctx.state.OnLine)) {
+        Try([&] { g.setRows(g.fixedRows()); });
+        return;
+    }
+    const bool found = !commonView823(ctx) && table->seek({ctx.group()});
+    for (int r = g.fixedRows(); r < g.rows(); ++r) {
+        const int k = itemOfRow823(g, r);
+        if (k < 0)
+            continue;
+        QVariant v;
+        if (found)
+            Try([&] { v = table->rs().value(k + 1); });
+        Try([&] { g.setTextMatrix(r, 2, item823(ctx, k, v)); });
+    }
+}
+
+void save823(RangeContext &ctx)
+{
+    grid::SheetGrid &g = ctx.grid;
+    KeyedTable table(ctx.program, QStringLiteral("823"), {QStringLiteral("cos_no")});
+    const bool common = commonView823(ctx);
+    if (!common && (ctx.group() < 0 || ctx.group() >= kClasses823))
+        return;
+    // The items whose cells were changed, with their new values.
+    std::map<int, int> changed;
+    const bool found = !common && table.seek({ctx.group()});
+    for (int r = g.fixedRows(); r < g.rows(); ++r) {
+        const int k = itemOfRow823(g, r);
+        if (k < 0)
+            continue;
+        const QVariant loaded = found ? table.rs().value(k + 1) : QVariant();
+        const QString text = g.textMatrix(r, 2).trimmed();
+        if (text == item823(ctx, k, loaded).trimmed())
+            continue;
+        if (const auto v = value823(ctx, k, text))
+            changed[k] = *v;
+    }
+    if (changed.empty())
+        return;
+    const int first = common ? 0 : ctx.group();
+    const int last = common ? kClasses823 - 1 : ctx.group();
+    for (int c = first; c <= last; ++c) {
+        const bool existing = table.editOrAdd({c});
+        if (!existing)
+            for (int k = 0; k < kItems823 && k + 1 < table.rs().fieldCount(); ++k)
+                table.rs().setValue(k + 1, 255);
+        for (const auto &[k, v] : changed)
+            if (k + 1 < table.rs().fieldCount())
+                table.rs().setValue(k + 1, v);
+        table.update();
+    }
+}
+
 // --- Cell rules of 8201 and 8202.
 
 // An address typed as twelve digits, three per value: a shorter text or a
@@ -514,6 +630,7 @@ void LoadMmc820(RangeContext &ctx)
     case 820: case 8201: case 8202: loadEntries(ctx); return;
     case 821: load821(ctx); return;
     case 822: load822(ctx); return;
+    case 823: load823(ctx); return;
     default: return;
     }
 }
@@ -524,6 +641,7 @@ void SaveMmc820(RangeContext &ctx)
     case 820: case 8201: case 8202: saveEntries(ctx); return;
     case 821: save821(ctx); return;
     case 822: save822(ctx); return;
+    case 823: save823(ctx); return;
     default: throw std::logic_error("program without a saver");
     }
 }

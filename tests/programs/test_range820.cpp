@@ -180,6 +180,59 @@ TEST(ProgramRange820, TypeOf822OutsideTheDisplayTableIsNotStored)
     EXPECT_EQ(site.rowsOf(site.program(), QStringLiteral("724")), (QStringList{"66|5|201|", "67|47|202|"}));
 }
 
+// 823: the common view shows the defaults; its save writes only the items
+// the user changed, into all thirty classes, each class keeping its other
+// values; an unchanged save writes nothing.  An item the layout does not
+// list keeps its value in a class's save.
+TEST(ProgramRange820, ClassesOf823)
+{
+    const QString full = QStringLiteral("|7").repeated(54);
+    auto open = [](SheetSite &site, int index) {
+        programs::SheetSelection sel{823, 0, 0};
+        programs::BuildSheet(site.env, sel);
+        site.env.cboGroup.setListIndex(index);
+        site.env.cboGroup.setText(site.env.cboGroup.list(index));
+        sel.group = static_cast<int16_t>(index);
+        programs::SetDataForEachMMC(site.env, sel);
+        return sel;
+    };
+    auto rowOfItem = [](SheetSite &site, const char *k) { return site.grdForm.findRow(QString::fromUtf8(k), -1, 0); };
+    {
+        SCOPED_TRACE("common view");
+        SheetSite site{38};
+        LoadSiteText(site, ("append 823\nrows\n2" + full.toStdString() + "\nend\n").c_str());
+        auto sel = open(site, 30);
+        EXPECT_EQ(site.grdForm.textMatrix(rowOfItem(site, "0"), 2), QStringLiteral("On"));
+        EXPECT_EQ(site.grdForm.textMatrix(rowOfItem(site, "50"), 2), QStringLiteral("Level 0"));
+        ASSERT_TRUE(programs::SaveDataForEachMMC(site.env, sel));
+        EXPECT_EQ(site.rowsOf(site.program(), QStringLiteral("823")), QStringList{QStringLiteral("2") + full});
+        site.grdForm.setTextMatrix(rowOfItem(site, "48"), 2, QStringLiteral("3"));
+        ASSERT_TRUE(programs::SaveDataForEachMMC(site.env, sel));
+        const QStringList rows = site.rowsOf(site.program(), QStringLiteral("823"));
+        ASSERT_EQ(rows.size(), 30);
+        QStringList two = (QStringLiteral("2") + full).split(u'|');
+        two[49] = QStringLiteral("3");
+        EXPECT_EQ(rows.first(), two.join(u'|'));
+        QStringList other = QStringList(55, QStringLiteral("255"));
+        other[0] = QStringLiteral("0");
+        other[49] = QStringLiteral("3");
+        EXPECT_EQ(rows[1], other.join(u'|'));
+    }
+    {
+        SCOPED_TRACE("item the layout does not list");
+        SheetSite site{38};
+        site.layout().execute(QStringLiteral("DELETE FROM item_info WHERE mmc_no = 823 AND id = 53"));
+        LoadSiteText(site, ("append 823\nrows\n0" + full.toStdString() + "\nend\n").c_str());
+        auto sel = open(site, 0);
+        EXPECT_LT(rowOfItem(site, "53"), 0);
+        site.grdForm.setTextMatrix(rowOfItem(site, "0"), 2, QStringLiteral("On"));
+        ASSERT_TRUE(programs::SaveDataForEachMMC(site.env, sel));
+        QStringList expected = (QStringLiteral("0") + full).split(u'|');
+        expected[1] = QStringLiteral("1");
+        EXPECT_EQ(site.rowsOf(site.program(), QStringLiteral("823")), QStringList{expected.join(u'|')});
+    }
+}
+
 // 8202 before version 306 has no note column.
 TEST(ProgramRange820, NoteColumnOf8202FromVersion306)
 {
