@@ -742,6 +742,7 @@ void SetDataOfMmc_810(RangeContext &ctx)
     case 821: LoadMmc820(ctx); return;
     case 822: LoadMmc820(ctx); return;
     case 823: LoadMmc820(ctx); return;
+    case 824: LoadMmc820(ctx); return;
     default: return;
     }
 }
@@ -760,6 +761,7 @@ void SaveDataOfMmc_810(RangeContext &ctx)
     case 821: SaveMmc820(ctx); return;
     case 822: SaveMmc820(ctx); return;
     case 823: SaveMmc820(ctx); return;
+    case 824: SaveMmc820(ctx); return;
     default: throw std::logic_error("program without a saver");
     }
 }

@@ -619,6 +619,130 @@ bool afterEdit8202(sheet::EditContext &ctx, int row, int col)
     return true;
 }
 
+// --- 824: dial-code entries, sheet row r holding entry r - 1 (column 0 the
+// entry from 1), keyed by entry_no; entry e belongs to port 330 + e, whose
+// station number in the sheet's tenant column 1 shows (not saved).  The
+// code at position 2 is `stn_disp`: entries with 1 there (and 1-4 digits)
+// are the dial codes the station lists offer.  An entry whose text is
+// blank is free and shows an empty row; its other fields are kept.
+
+Cell numberCell824(int col, int pos)
+{
+    return {col,
+            [pos](RangeContext &, const Row &r) {
+                const QVariant v = r.value(pos);
+                return unsetByte(v) ? QStringLiteral("0") : QString::number(v.toInt());
+            },
+            [pos](RangeContext &, const QString &text, Row &r) {
+                if (text.isEmpty()) {
+                    r[pos] = 0;
+                    return true;
+                }
+                bool ok = false;
+                const int v = text.toInt(&ok);
+                if (!ok || v < 0 || v > 254)
+                    return false;
+                r[pos] = v;
+                return true;
+            }};
+}
+
+const std::vector<Cell> &cells824()
+{
+    static const std::vector<Cell> cells{textCell(2, 1, 8), list700::ItemCell(3, 2, 0, 0), numberCell824(4, 3),
+                                         numberCell824(5, 4), list700::ItemCell(6, 5, 0, 0)};
+    return cells;
+}
+
+void load824(RangeContext &ctx)
+{
+    grid::SheetGrid &g = ctx.grid;
+    TableRows rows;
+    Try([&] { rows = readTable(ctx.program, QStringLiteral("824"), QStringLiteral("entry_no")); });
+    Try([&] { g.clear(grid::ClearWhere::Scrollable, grid::ClearWhat::Text); });
+    for (int r = 1; r < g.rows(); ++r) {
+        Try([&] { g.setTextMatrix(r, 0, QString::number(r)); });
+        Try([&] {
+            const QString station = ctx.stations().stationOf(static_cast<int16_t>(329 + r), ctx.tenant());
+            g.setTextMatrix(r, 1, station.isEmpty() ? app::GetLangText(10000) : station);
+        });
+        const auto it = rows.byKey.constFind(r - 1);
+        const bool shown = it != rows.byKey.constEnd() && !Blank(it->value(1));
+        for (const Cell &cell : cells824()) {
+            if (cell.col < g.fixedCols() || cell.col >= g.cols())
+                continue;
+            Try([&] { g.setTextMatrix(r, cell.col, shown ? cell.show(ctx, *it) : QString()); });
+        }
+    }
+}
+
+// Each entry is edited in place or added; a cell that still shows what was
+// loaded keeps its field, and an empty cell of a free entry keeps it too.
+// An entry without a record is added only when a cell of it was filled.
+void save824(RangeContext &ctx)
+{
+    grid::SheetGrid &g = ctx.grid;
+    KeyedTable table(ctx.program, QStringLiteral("824"), {QStringLiteral("entry_no")});
+    const int width = table.rs().fieldCount();
+    for (int r = g.fixedRows(); r < g.rows(); ++r) {
+        bool ok = false;
+        const int entry = g.textMatrix(r, 0).trimmed().toInt(&ok) - 1;
+        if (!ok || entry < 0)
+            continue;
+        const bool found = table.seek({entry});
+        Row stored(width);
+        if (found)
+            for (int i = 0; i < width; ++i)
+                stored[i] = table.rs().value(i);
+        const bool shown = found && !Blank(stored.value(1));
+        Row row = stored;
+        bool typed = false;
+        for (const Cell &cell : cells824()) {
+            if (cell.col >= g.cols())
+                continue;
+            const QString text = g.textMatrix(r, cell.col).trimmed();
+            typed = typed || !text.isEmpty();
+            if (shown && cell.show(ctx, stored).trimmed() == text)
+                continue;
+            if (!shown && found && text.isEmpty())
+                continue;
+            cell.write(ctx, text, row);
+        }
+        if (!found && !typed)
+            continue;
+        std::vector<int> changed;
+        for (int i = 0; i < width; ++i) {
+            const auto def = table.rs().fieldDef(i);
+            if (!found || !(def ? sameValue(*def, stored.value(i), row.value(i)) : stored.value(i) == row.value(i)))
+                changed.push_back(i);
+        }
+        if (found && changed.empty())
+            continue;
+        table.editOrAdd({entry});
+        for (int i : changed)
+            if (i != 0)
+                table.rs().setValue(i, row.value(i));
+        table.update();
+    }
+}
+
+// Column 2 at most 8 characters (offered to be cut), column 4 0-8 digits,
+// column 5 from the length of the row's text up to 20.
+bool afterEdit824(sheet::EditContext &ctx, int row, int col)
+{
+    const QString text = sheet::edit::Cell(ctx, row, col);
+    if (text.isEmpty())
+        return false;   // the cleared-cell rules
+    if (col == 2)
+        checkLength(ctx, row, col, 8);
+    else if (col == 4)
+        sheet::CheckRangeOfText(ctx, 0, 8, text, row, col);
+    else if (col == 5)
+        sheet::CheckRangeOfText(ctx, static_cast<int16_t>(sheet::edit::Cell(ctx, row, 2).size()), 20, text, row, col);
+    return true;
+}
+
+const bool rules824 = RegisterProgramRules(824, {.afterEdit = afterEdit824});
 const bool rules8201 = RegisterProgramRules(8201, {.afterEdit = afterEdit8201});
 const bool rules8202 = RegisterProgramRules(8202, {.afterEdit = afterEdit8202});
 
@@ -631,6 +755,7 @@ void LoadMmc820(RangeContext &ctx)
     case 821: load821(ctx); return;
     case 822: load822(ctx); return;
     case 823: load823(ctx); return;
+    case 824: load824(ctx); return;
     default: return;
     }
 }
@@ -642,6 +767,7 @@ void SaveMmc820(RangeContext &ctx)
     case 821: save821(ctx); return;
     case 822: save822(ctx); return;
     case 823: save823(ctx); return;
+    case 824: save824(ctx); return;
     default: throw std::logic_error("program without a saver");
     }
 }

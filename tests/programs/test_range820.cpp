@@ -4,6 +4,7 @@
 // range test of 800-829, with the fixture roundtrip_820.dbt.)
 #include "rangetest.h"
 
+#include "sheet/core/edit/cellselection.h"
 #include "sheet/core/edit/checks.h"
 #include "sheet/core/edit/edithooks.h"
 
@@ -38,6 +39,9 @@ QString byteRange()
 }
 QString over12() { return sheet::OverLengthQuestion(QStringLiteral(" (12) ")); }
 QString over11() { return sheet::OverLengthQuestion(QStringLiteral(" (11) ")); }
+QString over8() { return sheet::OverLengthQuestion(QStringLiteral(" (8) ")); }
+QString upTo8() { return sheet::RangeMessage(0, 8); }
+QString from5To20() { return sheet::RangeMessage(5, 20); }
 
 class Rules820 : public ::testing::TestWithParam<RuleCase820> {};
 
@@ -76,7 +80,15 @@ INSTANTIATE_TEST_SUITE_P(
                     dialogs::Answer::Yes},
         RuleCase820{"Name8202LongKept", 8202, 2, 1, "ABCDEFGHIJKLM", false, over12, nullptr, dialogs::Answer::No},
         RuleCase820{"Note8202LongCut", 8202, 2, 4, "ABCDEFGHIJKL", true, over11, "ABCDEFGHIJK",
-                    dialogs::Answer::Yes}),
+                    dialogs::Answer::Yes},
+        // 824: a text of at most 8 characters, digits 0-8, the number from
+        // the length of the row's text (row 1: "Pizza", 5) up to 20.
+        RuleCase820{"Text824LongCut", 824, 1, 2, "ABCDEFGHI", true, over8, "ABCDEFGH", dialogs::Answer::Yes},
+        RuleCase820{"Digits824InRange", 824, 1, 4, "8", true, nullptr, "8"},
+        RuleCase820{"Digits824Above", 824, 1, 4, "9", false, upTo8, nullptr},
+        RuleCase820{"Number824FromTextLength", 824, 1, 5, "5", true, nullptr, "5"},
+        RuleCase820{"Number824BelowTextLength", 824, 1, 5, "4", false, from5To20, nullptr},
+        RuleCase820{"Number824Above20", 824, 1, 5, "21", false, from5To20, nullptr}),
     [](const ::testing::TestParamInfo<RuleCase820> &info) { return std::string(info.param.name); });
 
 // --- What a save stores or keeps: a small site, cells typed, one table read back.
@@ -231,6 +243,24 @@ TEST(ProgramRange820, ClassesOf823)
         expected[1] = QStringLiteral("1");
         EXPECT_EQ(site.rowsOf(site.program(), QStringLiteral("823")), QStringList{expected.join(u'|')});
     }
+}
+
+// 824: the entries saved from the sheet are the dial codes the station
+// lists offer: the code column at position 2 is stn_disp.
+TEST(ProgramRange820, DialCodesFollowTheSavedEntriesOf824)
+{
+    SheetSite site{38};
+    LoadSiteText(site, "append 724\nrows\n330|5|5|\n331|5|12|\nend\n");
+    programs::SheetSelection sel{824, 0, 0};
+    programs::BuildSheet(site.env, sel);
+    for (const auto &[r, c, t] : {std::tuple{1, 2, "Pizza"}, {1, 3, "On"}, {1, 4, "2"}, {2, 2, "Taxi"}, {2, 3, "Off"},
+                                  {2, 4, "2"}})
+        site.grdForm.setTextMatrix(r, c, QString::fromUtf8(t));
+    ASSERT_TRUE(programs::SaveDataForEachMMC(site.env, sel)) << site.messages().join(u'\n').toStdString();
+    const QStringList codes = sheet::ExpandDialCodes();
+    ASSERT_EQ(codes.size(), 10);
+    EXPECT_EQ(codes.first(), QStringLiteral("50"));
+    EXPECT_EQ(codes.last(), QStringLiteral("59"));
 }
 
 // 8202 before version 306 has no note column.
