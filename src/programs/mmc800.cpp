@@ -743,6 +743,7 @@ void SetDataOfMmc_810(RangeContext &ctx)
     case 822: LoadMmc820(ctx); return;
     case 823: LoadMmc820(ctx); return;
     case 824: LoadMmc820(ctx); return;
+    case 829: LoadMmc820(ctx); return;
     default: return;
     }
 }
@@ -762,6 +763,7 @@ void SaveDataOfMmc_810(RangeContext &ctx)
     case 822: SaveMmc820(ctx); return;
     case 823: SaveMmc820(ctx); return;
     case 824: SaveMmc820(ctx); return;
+    case 829: SaveMmc820(ctx); return;
     default: throw std::logic_error("program without a saver");
     }
 }

@@ -9,6 +9,7 @@
 #include "sheet/core/kit/runcodecs.h"
 
 #include "core/language.h"
+#include "core/numformat.h"
 #include "platform/dialogs/dialogs.h"
 
 #include <QHash>
@@ -742,6 +743,199 @@ bool afterEdit824(sheet::EditContext &ctx, int row, int col)
     return true;
 }
 
+// --- 829: the settings record of printer port 19 (group index 0) or 22
+// (group index 1), one setting per sheet row in column 1.  Codes are shown
+// as the item text of code + the row's offset and read back only from the
+// ids of the row's own block (offset to offset + 9), so a text that several
+// blocks share is never stored as another block's code.  A port without a
+// record shows the default texts; its record is added when a cell was
+// changed.
+
+enum class Kind829 { Code, Address, Word, Number, Sixty };
+
+struct Row829 {
+    int pos;
+    Kind829 kind;
+    int offset = 0;
+    int unsetItem = -1;   // the item an unset code shows; -1: the row's default text
+    int blank = 0;        // what a blank code stores
+};
+
+const Row829 *row829(int row)
+{
+    static const Row829 rows[] = {
+        {1, Kind829::Code, 10, 12, 2},  {2, Kind829::Code, 0, 0, 0},    {3, Kind829::Code, 0, 0, 0},
+        {4, Kind829::Address},          {8, Kind829::Word},             {9, Kind829::Word},
+        {10, Kind829::Code, 10, 10, 0}, {11, Kind829::Number},          {12, Kind829::Number},
+        {13, Kind829::Code, 20, -1, 0}, {14, Kind829::Code, 30, -1, 0}, {15, Kind829::Code, 40, -1, 0},
+        {16, Kind829::Code, 50, -1, 0}, {17, Kind829::Code, 20, -1, 0}, {18, Kind829::Code, 60, -1, 0},
+        {19, Kind829::Code, 70, -1, 0}, {20, Kind829::Code, 80, -1, 0}, {21, Kind829::Sixty}};
+    return row >= 1 && row <= 18 ? &rows[row - 1] : nullptr;
+}
+
+QString default829(RangeContext &ctx, int row)
+{
+    QString t;
+    if (ctx.defaults)
+        Try([&] { t = app::GetDefaultText(*ctx.defaults, static_cast<int16_t>(row), 1, 1, false); });
+    return t;
+}
+
+QString show829(RangeContext &ctx, int row, const Row &rec)
+{
+    const Row829 &d = *row829(row);
+    const QVariant v = rec.value(d.pos);
+    switch (d.kind) {
+    case Kind829::Code:
+        if (unsetByte(v))
+            return d.unsetItem >= 0 ? ItemText(ctx, d.unsetItem) : default829(ctx, row);
+        return ItemText(ctx, v.toInt() + d.offset);
+    case Kind829::Address: {
+        static const RunCodecRef codec = DottedAddress(QVariant());
+        return ShownRun({ctx, 1}, *codec, rec.mid(d.pos, 4));
+    }
+    case Kind829::Word:
+        return v.isNull() ? default829(ctx, row) : QString::number(app::WordToLong(static_cast<int16_t>(v.toInt())));
+    case Kind829::Number:
+        return unsetByte(v) ? default829(ctx, row) : v.toString();
+    case Kind829::Sixty:
+        return unsetByte(v) ? QStringLiteral("60") : v.toString();
+    }
+    return {};
+}
+
+// A whole number of 0-max; nullopt for another text.
+std::optional<int> number829(const QString &text, int max)
+{
+    bool ok = false;
+    const int v = text.toInt(&ok);
+    return ok && v >= 0 && v <= max ? std::optional<int>(v) : std::nullopt;
+}
+
+// Writes the text of a row into the record; false keeps the stored values.
+bool write829(RangeContext &ctx, int row, const QString &text, Row &rec)
+{
+    const Row829 &d = *row829(row);
+    switch (d.kind) {
+    case Kind829::Code: {
+        if (text.isEmpty()) {
+            rec[d.pos] = d.blank;
+            return true;
+        }
+        for (int id = d.offset; id <= d.offset + 9; ++id) {
+            if (ItemText(ctx, id).trimmed() == text) {
+                rec[d.pos] = id - d.offset;
+                return true;
+            }
+        }
+        return false;
+    }
+    case Kind829::Address: {
+        static const RunCodecRef codec = DottedAddress(QVariant());
+        const auto v = codec->store({ctx, 1}, text);
+        if (!v)
+            return false;
+        for (int i = 0; i < 4; ++i)
+            rec[d.pos + i] = v->value(i);
+        return true;
+    }
+    case Kind829::Word: {
+        const auto v = number829(text.isEmpty() ? default829(ctx, row).trimmed() : text, 65535);
+        if (!v)
+            return false;
+        rec[d.pos] = app::LongToWord(*v);
+        return true;
+    }
+    case Kind829::Number:
+    case Kind829::Sixty: {
+        const QString t = text.isEmpty() ? (d.kind == Kind829::Sixty ? QStringLiteral("60") : default829(ctx, row).trimmed())
+                                         : text;
+        const auto v = number829(t, 254);
+        if (!v)
+            return false;
+        rec[d.pos] = *v;
+        return true;
+    }
+    }
+    return false;
+}
+
+std::optional<int> port829(RangeContext &ctx)
+{
+    if (ctx.group() == 0)
+        return 19;
+    if (ctx.group() == 1)
+        return 22;
+    return std::nullopt;
+}
+
+void load829(RangeContext &ctx)
+{
+    grid::SheetGrid &g = ctx.grid;
+    Try([&] { g.clear(grid::ClearWhere::Scrollable, grid::ClearWhat::Text); });
+    Row rec;
+    bool found = false;
+    Try([&] {
+        const auto port = port829(ctx);
+        if (!port)
+            return;
+        KeyedTable table(ctx.program, QStringLiteral("829"), {QStringLiteral("prt_port")});
+        found = table.seek({*port});
+        for (int i = 0; found && i < table.rs().fieldCount(); ++i)
+            rec << table.rs().value(i);
+    });
+    for (int r = g.fixedRows(); r < g.rows() && row829(r); ++r)
+        Try([&] { g.setTextMatrix(r, 1, found ? show829(ctx, r, rec) : default829(ctx, r)); });
+}
+
+void save829(RangeContext &ctx)
+{
+    grid::SheetGrid &g = ctx.grid;
+    const auto port = port829(ctx);
+    if (!port)
+        return;
+    KeyedTable table(ctx.program, QStringLiteral("829"), {QStringLiteral("prt_port")});
+    const int width = table.rs().fieldCount();
+    const bool found = table.seek({*port});
+    Row stored(width);
+    for (int i = 0; found && i < width; ++i)
+        stored[i] = table.rs().value(i);
+    Row rec = stored;
+    bool changed = false;
+    for (int r = g.fixedRows(); r < g.rows() && row829(r); ++r) {
+        const QString text = g.textMatrix(r, 1).trimmed();
+        const QString shown = (found ? show829(ctx, r, stored) : default829(ctx, r)).trimmed();
+        if (text != shown)
+            changed = true;
+        else if (found)
+            continue;   // unchanged: the stored values stay
+        write829(ctx, r, text, rec);
+    }
+    if (!changed)
+        return;
+    table.editOrAdd({*port});
+    for (int i = 1; i < width; ++i)
+        if (!found || rec.value(i) != stored.value(i))
+            table.rs().setValue(i, rec.value(i));
+    table.update();
+}
+
+// Row 4 takes an address as twelve digits; rows 5 and 6 a number 1-65535.
+bool afterEdit829(sheet::EditContext &ctx, int row, int col)
+{
+    const QString text = sheet::edit::Cell(ctx, row, col);
+    if (text.isEmpty())
+        return false;   // the cleared-cell rules
+    if (row == 4)
+        checkTwelveDigitAddress(ctx, row, col);
+    else if (row == 5 || row == 6)
+        sheet::CheckRangeOfText(ctx, 1, 65535, text, row, col);
+    else
+        return false;   // the layout's rules
+    return true;
+}
+
+const bool rules829 = RegisterProgramRules(829, {.afterEdit = afterEdit829});
 const bool rules824 = RegisterProgramRules(824, {.afterEdit = afterEdit824});
 const bool rules8201 = RegisterProgramRules(8201, {.afterEdit = afterEdit8201});
 const bool rules8202 = RegisterProgramRules(8202, {.afterEdit = afterEdit8202});
@@ -756,6 +950,7 @@ void LoadMmc820(RangeContext &ctx)
     case 822: load822(ctx); return;
     case 823: load823(ctx); return;
     case 824: load824(ctx); return;
+    case 829: load829(ctx); return;
     default: return;
     }
 }
@@ -768,6 +963,7 @@ void SaveMmc820(RangeContext &ctx)
     case 822: save822(ctx); return;
     case 823: save823(ctx); return;
     case 824: save824(ctx); return;
+    case 829: save829(ctx); return;
     default: throw std::logic_error("program without a saver");
     }
 }

@@ -50,7 +50,7 @@ TEST_F(Bulk800, ADownloadThenUploadGivesBackEveryByte)
 
     struct Msg { int16_t id; int16_t table; int records; };
     const Msg messages[] = {{231, 801, 1}, {232, 802, 2}, {234, 804, 3}, {236, 8051, 1}, {244, 811, 1}, {245, 812, 1}, {246, 816, 1}, {258, 825, 1}, {259, 826, 3},
-                            {248, 820, 3}, {249, 8201, 2}, {251, 8202, 2}, {252, 821, 2}, {253, 822, 2}, {256, 823, 2}, {257, 824, 3}};
+                            {248, 820, 3}, {249, 8201, 2}, {251, 8202, 2}, {252, 821, 2}, {253, 822, 2}, {256, 823, 2}, {257, 824, 3}, {260, 829, 2}};
     QMap<int, QList<QByteArray>> sent;
     for (const Msg &m : messages) {
         SCOPED_TRACE(m.table);

@@ -42,6 +42,7 @@ QString over11() { return sheet::OverLengthQuestion(QStringLiteral(" (11) ")); }
 QString over8() { return sheet::OverLengthQuestion(QStringLiteral(" (8) ")); }
 QString upTo8() { return sheet::RangeMessage(0, 8); }
 QString from5To20() { return sheet::RangeMessage(5, 20); }
+QString upTo65535() { return sheet::RangeMessage(1, 65535); }
 
 class Rules820 : public ::testing::TestWithParam<RuleCase820> {};
 
@@ -88,7 +89,12 @@ INSTANTIATE_TEST_SUITE_P(
         RuleCase820{"Digits824Above", 824, 1, 4, "9", false, upTo8, nullptr},
         RuleCase820{"Number824FromTextLength", 824, 1, 5, "5", true, nullptr, "5"},
         RuleCase820{"Number824BelowTextLength", 824, 1, 5, "4", false, from5To20, nullptr},
-        RuleCase820{"Number824Above20", 824, 1, 5, "21", false, from5To20, nullptr}),
+        RuleCase820{"Number824Above20", 824, 1, 5, "21", false, from5To20, nullptr},
+        // 829: row 4 an address of twelve digits, rows 5 and 6 1-65535.
+        RuleCase820{"Address829", 829, 4, 1, "010000000005", true, nullptr, "10.0.0.5"},
+        RuleCase820{"Address829Short", 829, 4, 1, "01000000000", false, twelve, nullptr},
+        RuleCase820{"Port829Top", 829, 5, 1, "65535", true, nullptr, "65535"},
+        RuleCase820{"Port829Zero", 829, 6, 1, "0", false, upTo65535, nullptr}),
     [](const ::testing::TestParamInfo<RuleCase820> &info) { return std::string(info.param.name); });
 
 // --- What a save stores or keeps: a small site, cells typed, one table read back.
@@ -261,6 +267,31 @@ TEST(ProgramRange820, DialCodesFollowTheSavedEntriesOf824)
     ASSERT_EQ(codes.size(), 10);
     EXPECT_EQ(codes.first(), QStringLiteral("50"));
     EXPECT_EQ(codes.last(), QStringLiteral("59"));
+}
+
+// 829: the two printer ports are records of their own; a port without a
+// record gets one only when a cell was changed, with every shown value (an
+// emptied first row stores code 2, an emptied last row 60).
+TEST(ProgramRange820, PrinterPortsOf829)
+{
+    SheetSite site{38};
+    LoadSiteText(site, "append 829\nrows\n19|0|0|0|1|2|3|4|100|200|0|1|2|0|0|0|0|0|0|0|0|5\nend\n");
+    programs::SheetSelection sel{829, 0, 1};
+    programs::BuildSheet(site.env, sel);
+    site.env.cboGroup.setListIndex(1);
+    programs::SetDataForEachMMC(site.env, sel);
+    ASSERT_TRUE(programs::SaveDataForEachMMC(site.env, sel));
+    EXPECT_EQ(site.rowsOf(site.program(), QStringLiteral("829")).size(), 1);
+    site.grdForm.setTextMatrix(1, 1, QString());
+    site.grdForm.setTextMatrix(18, 1, QString());
+    site.grdForm.setTextMatrix(4, 1, QStringLiteral("1.2.3.4"));
+    ASSERT_TRUE(programs::SaveDataForEachMMC(site.env, sel)) << site.messages().join(u'\n').toStdString();
+    EXPECT_EQ(site.rowsOf(site.program(), QStringLiteral("829")),
+              (QStringList{"19|0|0|0|1|2|3|4|100|200|0|1|2|0|0|0|0|0|0|0|0|5",
+                           "22|2|0|0|1|2|3|4|9100|1024|0|80|66|0|0|0|0|0|0|0|0|60"}));
+    sel.group = 1;
+    programs::SetDataForEachMMC(site.env, sel);
+    EXPECT_EQ(site.grdForm.textMatrix(4, 1), QStringLiteral("1.2.3.4"));
 }
 
 // 8202 before version 306 has no note column.
