@@ -101,6 +101,25 @@ void writeRow(RangeContext &ctx, const QString &table, const TableRows &old, con
                         values);
 }
 
+// Edits the record of `key` in place (or adds it when `found` is false),
+// setting only the fields whose value differs from the stored one; the key
+// fields are set by the table.  A failed write throws.
+void updateChanged(KeyedTable &table, const QVariantList &key, bool found, const Row &stored, const Row &row)
+{
+    std::vector<int> changed;
+    for (int i = static_cast<int>(key.size()); i < table.rs().fieldCount(); ++i) {
+        const auto def = table.rs().fieldDef(i);
+        if (!found || !(def ? sameValue(*def, stored.value(i), row.value(i)) : stored.value(i) == row.value(i)))
+            changed.push_back(i);
+    }
+    if (found && changed.empty())
+        return;
+    table.editOrAdd(key);
+    for (int i : changed)
+        table.rs().setValue(i, row.value(i));
+    table.update();
+}
+
 // --- 820, 8201, 8202: numbered entry lists, sheet row r holding entry
 // r - 1 (row 1 the default entry).  On save the entries are compacted: the
 // first row is entry 0, each further row with a name takes the next
@@ -155,28 +174,6 @@ Cell addressCell(int col, int pos)
             }};
 }
 
-// An item code at offset 0: Null or 255 show item text `unsetId`; blank
-// stores `blank`; a text no item carries keeps the field.
-Cell codeCell(int col, int pos, int unsetId, const QVariant &blank, int offset = 0)
-{
-    return {col,
-            [pos, unsetId, offset](RangeContext &ctx, const Row &r) {
-                const QVariant v = r.value(pos);
-                return unsetByte(v) ? ItemText(ctx, unsetId) : ItemText(ctx, v.toInt() + offset);
-            },
-            [pos, blank, offset](RangeContext &ctx, const QString &text, Row &r) {
-                if (text.isEmpty()) {
-                    r[pos] = blank;
-                    return true;
-                }
-                const auto id = ItemIdOf(ctx, text);
-                if (!id || *id - offset < 0 || *id - offset > 254)
-                    return false;
-                r[pos] = *id - offset;
-                return true;
-            }};
-}
-
 EntrySheet entrySheet(RangeContext &ctx)
 {
     switch (ctx.mmc()) {
@@ -190,7 +187,7 @@ EntrySheet entrySheet(RangeContext &ctx)
     }
     default: {
         EntrySheet s{QStringLiteral("8202"),
-                     {textCell(1, 0, 12), addressCell(2, 3), codeCell(3, 7, 0, 0)},
+                     {textCell(1, 0, 12), addressCell(2, 3), list700::ItemCell(3, 7, 0, 0, 0)},
                      [](RangeContext &c, int col) { return col == 3 ? ItemText(c, 0) : QString(); },
                      [](RangeContext &, Row &r) { r[7] = 0; }};
         if (ctx.state.DbVersion > 305)
@@ -711,19 +708,7 @@ void save824(RangeContext &ctx)
         }
         if (!found && !typed)
             continue;
-        std::vector<int> changed;
-        for (int i = 0; i < width; ++i) {
-            const auto def = table.rs().fieldDef(i);
-            if (!found || !(def ? sameValue(*def, stored.value(i), row.value(i)) : stored.value(i) == row.value(i)))
-                changed.push_back(i);
-        }
-        if (found && changed.empty())
-            continue;
-        table.editOrAdd({entry});
-        for (int i : changed)
-            if (i != 0)
-                table.rs().setValue(i, row.value(i));
-        table.update();
+        updateChanged(table, {entry}, found, stored, row);
     }
 }
 
@@ -911,13 +896,8 @@ void save829(RangeContext &ctx)
             continue;   // unchanged: the stored values stay
         write829(ctx, r, text, rec);
     }
-    if (!changed)
-        return;
-    table.editOrAdd({*port});
-    for (int i = 1; i < width; ++i)
-        if (!found || rec.value(i) != stored.value(i))
-            table.rs().setValue(i, rec.value(i));
-    table.update();
+    if (changed)
+        updateChanged(table, {*port}, found, stored, rec);
 }
 
 // Row 4 takes an address as twelve digits; rows 5 and 6 a number 1-65535.
