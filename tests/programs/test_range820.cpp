@@ -294,6 +294,26 @@ TEST(ProgramRange820, PrinterPortsOf829)
     EXPECT_EQ(site.grdForm.textMatrix(4, 1), QStringLiteral("1.2.3.4"));
 }
 
+// 821 and 823 on line with an empty table show no data rows; off line
+// they show the cards (kind 3) and the items of the layout.
+TEST(ProgramRange820, EmptyTablesOnLineShowNoRows)
+{
+    struct Case {
+        int16_t mmc;
+        int16_t kind;
+        bool onLine;
+        int dataRows;
+    };
+    for (const Case &c : {Case{821, 3, true, 0}, Case{821, 3, false, 1}, Case{823, 38, true, 0}, Case{823, 38, false, 54}}) {
+        SCOPED_TRACE(QStringLiteral("%1 %2").arg(c.mmc).arg(c.onLine ? "on line" : "off line").toStdString());
+        SheetSite site{c.kind};
+        LoadSiteText(site, "append 999\nrows\n0|4|18\nend\n");
+        site.st->OnLine = c.onLine;
+        OpenProgram(site, c.mmc);
+        EXPECT_EQ(site.grdForm.rows() - site.grdForm.fixedRows(), c.dataRows);
+    }
+}
+
 // 8202 before version 306 has no note column.
 TEST(ProgramRange820, NoteColumnOf8202FromVersion306)
 {
