@@ -92,8 +92,9 @@ struct State {
     std::array<QObject *, FormSlotCount> FormTable{};
     std::array<bool, FormSlotCount> FormOpen{};
 
-    // Shown number of each code of program 822's first field.
-    std::array<uint8_t, 14> CodeDisplayTable{};
+    // Shown number of each code of program 822's first field (a constant
+    // table, also set again at start-up).
+    std::array<uint8_t, 14> CodeDisplayTable{5, 0, 1, 25, 47, 49, 50, 51, 55, 57, 59, 54, 75, 77};
 
     // The text of the query being composed.
     QString SqlText;

@@ -85,7 +85,7 @@ const RouteCase kRoutes[] = {
     {{{750, 799}, {7511, 7511}, {7531, 7531}}, false, {"SetDataOfMmc_750", "SaveDataOfMmc_750", &SetDataOfMmc_750, &SaveDataOfMmc_750}},
     {{{801, 805}, {807, 809}, {8051, 8051}, {8071, 8071}}, false, {"SetDataOfMmc_800", "SaveDataOfMmc_800", &SetDataOfMmc_800, &SaveDataOfMmc_800}},
     {{{800, 809}, {8051, 8051}, {8071, 8071}}, false, RANGE(800)},
-    {{{810, 812}, {816, 816}, {825, 826}}, false, {"SetDataOfMmc_810", "SaveDataOfMmc_810", &SetDataOfMmc_810, &SaveDataOfMmc_810}},
+    {{{810, 812}, {816, 816}, {825, 826}, {820, 824}, {829, 829}, {8201, 8202}}, false, {"SetDataOfMmc_810", "SaveDataOfMmc_810", &SetDataOfMmc_810, &SaveDataOfMmc_810}},
     {{{810, 829}, {8201, 8202}}, false, RANGE(810)},
     {{{830, 834}, {838, 839}, {8301, 8301}, {8311, 8311}, {8321, 8321}, {8341, 8341}, {8391, 8391}}, false, {"SetDataOfMmc_830", "SaveDataOfMmc_830", &SetDataOfMmc_830, &SaveDataOfMmc_830}},
     {{{830, 839}, {8301, 8301}, {8311, 8311}, {8321, 8321}, {8341, 8341}, {8351, 8351}, {8370, 8375}, {8391, 8391}},

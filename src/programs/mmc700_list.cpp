@@ -143,7 +143,7 @@ Cell NumberCell(int col, int pos, int shift, const QString &unsetText, const QVa
             }};
 }
 
-Cell ItemCell(int col, int pos, int offset, int unsetId)
+Cell ItemCell(int col, int pos, int offset, int unsetId, const QVariant &blank)
 {
     return {col,
             [pos, offset, unsetId](RangeContext &ctx, const Row &r) {
@@ -152,9 +152,9 @@ Cell ItemCell(int col, int pos, int offset, int unsetId)
                     return unsetId < 0 ? QString() : ItemText(ctx, unsetId);
                 return ItemText(ctx, v.toInt() + offset);
             },
-            [pos, offset](RangeContext &ctx, const QString &text, Row &r) {
+            [pos, offset, blank](RangeContext &ctx, const QString &text, Row &r) {
                 if (text.isEmpty()) {
-                    r[pos] = 255;
+                    r[pos] = blank;
                     return true;
                 }
                 const auto id = ItemIdOf(ctx, text);

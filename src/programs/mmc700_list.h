@@ -75,9 +75,9 @@ Cell TextCell(int col, int pos, int maxBytes, bool showTrimmed = true, bool empt
 // stored value; one above 16 bits, or the unset mark 255, fails the save.
 Cell NumberCell(int col, int pos, int shift = 0, const QString &unsetText = {}, const QVariant &blank = 255);
 // An item code shown as the item text of code + offset; Null or 255 show the
-// item text of `unsetId` (or nothing when unsetId < 0); blank stores 255; a
-// text no item has keeps the stored value.
-Cell ItemCell(int col, int pos, int offset, int unsetId);
+// item text of `unsetId` (or nothing when unsetId < 0); blank stores `blank`
+// (255 unless given); a text no item has keeps the stored value.
+Cell ItemCell(int col, int pos, int offset, int unsetId, const QVariant &blank = 255);
 // A port shown as its station number in `tenant` (-1: the sheet's tenant);
 // -32768 none; blank stores -32768; a number no port has keeps the value.
 Cell StationCell(int col, int pos, int tenant = -1);

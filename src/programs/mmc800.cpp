@@ -1,5 +1,6 @@
 #include "programs/mmc800.h"
 #include "programs/mmc803.h"
+#include "programs/mmc820.h"
 
 #include "sheet/core/edit/checks.h"
 #include "sheet/core/edit/editcontext.h"
@@ -745,6 +746,14 @@ void SetDataOfMmc_810(RangeContext &ctx)
     case 816: load816(ctx); return;
     case 825: load825(ctx); return;
     case 826: load826(ctx); return;
+    case 820: LoadMmc820(ctx); return;
+    case 8201: LoadMmc820(ctx); return;
+    case 8202: LoadMmc820(ctx); return;
+    case 821: LoadMmc820(ctx); return;
+    case 822: LoadMmc820(ctx); return;
+    case 823: LoadMmc820(ctx); return;
+    case 824: LoadMmc820(ctx); return;
+    case 829: LoadMmc820(ctx); return;
     default: return;
     }
 }
@@ -758,6 +767,14 @@ void SaveDataOfMmc_810(RangeContext &ctx)
     case 816: save816(ctx); return;
     case 825: SaveOneRecord(ctx, sheet825(ctx)); return;
     case 826: save826(ctx); return;
+    case 820: SaveMmc820(ctx); return;
+    case 8201: SaveMmc820(ctx); return;
+    case 8202: SaveMmc820(ctx); return;
+    case 821: SaveMmc820(ctx); return;
+    case 822: SaveMmc820(ctx); return;
+    case 823: SaveMmc820(ctx); return;
+    case 824: SaveMmc820(ctx); return;
+    case 829: SaveMmc820(ctx); return;
     default: throw std::logic_error("program without a saver");
     }
 }

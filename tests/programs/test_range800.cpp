@@ -17,10 +17,12 @@ using namespace dravin::test;
 namespace {
 
 // The programs of the range that have their sheets so far.
-bool Built800(int mmc) { return mmc == 801 || mmc == 802 || mmc == 804 || mmc == 816 || mmc == 825 || mmc == 826 || mmc == 805 || mmc == 8051 || mmc == 811 || mmc == 812 || mmc == 803 || mmc == 807 || mmc == 8071 || mmc == 808 || mmc == 809 || mmc == 810; }
+bool Built800(int mmc) { return mmc == 801 || mmc == 802 || mmc == 804 || mmc == 816 || mmc == 825 || mmc == 826 || mmc == 805 || mmc == 8051 || mmc == 811 || mmc == 812 || mmc == 803 || mmc == 807 || mmc == 8071 || mmc == 808 || mmc == 809 || mmc == 810
+    || mmc == 820 || mmc == 8201 || mmc == 8202 || mmc == 821 || mmc == 822 || mmc == 823 || mmc == 824 || mmc == 829; }
 
 const QString kFixture = QStringLiteral("/tests/programs/roundtrip_800.dbt");
 const QString kFixture803 = QStringLiteral("/tests/programs/roundtrip_803.dbt");
+const QString kFixture820 = QStringLiteral("/tests/programs/roundtrip_820.dbt");
 
 TEST(ProgramRange800, LoadedAndSavedUnchangedLeavesEveryTable)
 {
@@ -29,12 +31,14 @@ TEST(ProgramRange800, LoadedAndSavedUnchangedLeavesEveryTable)
         SheetSite site{38, version};
         LoadSiteRows(site.program(), sourceDir() + kFixture);
         LoadSiteRows(site.program(), sourceDir() + kFixture803);
+        LoadSiteRows(site.program(), sourceDir() + kFixture820);
         const auto list = TreePrograms(site.layout(), Built800);
         std::vector<int16_t> sorted = list;
         std::sort(sorted.begin(), sorted.end());
         // 805 belongs to the older versions, 8051 to the newer.
         std::vector<int16_t> expected{801, 802, 804, version < 375 ? int16_t(805) : int16_t(8051), 811, 812, 816, 825, 826};
         expected.insert(expected.end(), {803, 807, 8071, 808, 809, 810});
+        expected.insert(expected.end(), {820, 8201, 8202, 821, 822, 823, 824, 829});
         std::sort(expected.begin(), expected.end());
         EXPECT_EQ(sorted, expected);
         ExpectSavedUnchanged(site, list);
