@@ -1,4 +1,5 @@
 #include "programs/mmc830.h"
+#include "programs/mmc835.h"
 
 #include "programs/mmc200_codecs.h"
 #include "programs/mmc420_frame.h"
@@ -530,6 +531,7 @@ void SetDataOfMmc_830(RangeContext &ctx)
     case 8321: loadList(ctx, list8321()); widths8321(ctx); break;
     case 839: loadList(ctx, list839()); break;
     case 8391: load8391(ctx); break;
+    case 835: LoadMmc835(ctx); break;
     default: break;
     }
 }
@@ -543,6 +545,7 @@ void SaveDataOfMmc_830(RangeContext &ctx)
     case 8321: saveList(ctx, list8321()); break;
     case 839: saveList(ctx, list839()); break;
     case 8391: save8391(ctx); break;
+    case 835: SaveMmc835(ctx); break;
     default: break;
     }
 }

@@ -16,13 +16,15 @@ namespace {
 // The programs of the 830 range whose sheets are written so far.
 bool Built830(int mmc)
 {
-    return mmc == 832 || mmc == 8321 || mmc == 833 || mmc == 838 || mmc == 839 || mmc == 8391;
+    return mmc == 832 || mmc == 8321 || mmc == 833 || mmc == 838 || mmc == 839 || mmc == 8391
+        || mmc == 835;
 }
 
 TEST(ProgramRange830, LoadedAndSavedUnchangedLeavesEveryTable)
 {
     SheetSite site{38};
     LoadSiteRows(site.program(), sourceDir() + QStringLiteral("/tests/programs/roundtrip_830.dbt"));
+    LoadSiteRows(site.program(), sourceDir() + QStringLiteral("/tests/programs/roundtrip_835.dbt"));
     const auto list = TreePrograms(site.layout(), Built830);
     // The in direction of 8321 as well as the out direction.
     for (int16_t group : {0, 1}) {
@@ -35,7 +37,7 @@ TEST(ProgramRange830, LoadedAndSavedUnchangedLeavesEveryTable)
         ASSERT_TRUE(programs::SaveDataForEachMMC(site.env, sel));
         EXPECT_EQ(AllTables(site), before) << group;
     }
-    EXPECT_EQ(list, (std::vector<int16_t>{832, 8321, 833, 838, 839, 8391}));
+    EXPECT_EQ(list, (std::vector<int16_t>{832, 8321, 833, 835, 838, 839, 8391}));
     ExpectSavedUnchanged(site, list);
 }
 

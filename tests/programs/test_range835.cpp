@@ -1,0 +1,193 @@
+// Programs 835-837 of the 830 range: a populated site loaded and saved
+// unchanged keeps every table, each opens laid out on a new file and saves,
+// the save choices (what a typed cell leaves in its field) and the cell
+// rules as tables of cases.
+#include "rangetest.h"
+
+#include "sheet/core/edit/checks.h"
+
+#include <gtest/gtest.h>
+
+#include <utility>
+
+using namespace dravin;
+using namespace dravin::test;
+
+namespace {
+
+const QString kFixture = QStringLiteral("/tests/programs/roundtrip_835.dbt");
+
+// The programs of 835-837 whose sheets are written so far.
+bool Built835(int mmc) { return mmc == 835; }
+
+TEST(ProgramRange835, LoadedAndSavedUnchangedLeavesEveryTable)
+{
+    SheetSite site{38};
+    LoadSiteRows(site.program(), sourceDir() + kFixture);
+    const auto list = TreePrograms(site.layout(), Built835);
+    EXPECT_EQ(list, (std::vector<int16_t>{835}));
+    ExpectSavedUnchanged(site, list);
+}
+
+TEST(ProgramRange835, OpensLaidOutAndSavesOnANewSiteFile)
+{
+    SheetSite site{38};
+    ExpectOpensOnNewFile(site, Built835);
+}
+
+// A new file has no record of 835: the sheet shows every row's default
+// text, and a save adds the one record holding those defaults.
+TEST(ProgramRange835, ANewFileShowsAndStoresTheDefaults)
+{
+    SheetSite site{38};
+    OpenProgram(site, 835);
+    EXPECT_EQ(site.grdForm.textMatrix(1, 1), QStringLiteral("G.729"));
+    EXPECT_EQ(site.grdForm.textMatrix(19, 1), QStringLiteral("00000000"));
+    programs::SheetSelection sel{835, 0, 0};
+    ASSERT_TRUE(programs::SaveDataForEachMMC(site.env, sel));
+    EXPECT_EQ(site.rowsOf(site.program(), QStringLiteral("835")),
+              QStringList{QStringLiteral("2|0|1|0|1|20|60|20|20|0|5000|64|184|104|0|0|0|0|0|0|0|0|0|0")});
+    // Saved again, the one record stays the only one.
+    programs::BuildSheet(site.env, sel);
+    ASSERT_TRUE(programs::SaveDataForEachMMC(site.env, sel));
+    EXPECT_EQ(site.rowsOf(site.program(), QStringLiteral("835")).size(), 1);
+}
+
+// Row 10 is hidden from version 121 on; below version 108 the item rows
+// read their texts from offset 4.
+TEST(ProgramRange835, RowTenAndTheItemOffsetFollowTheVersion)
+{
+    for (int version : {107, 120, 121}) {
+        SCOPED_TRACE(version);
+        SheetSite site{38};
+        site.st->DbVersion = static_cast<int16_t>(version);
+        LoadSiteText(site, "append 835\nrows\n1|1|0|1|0|40|60|20|20|1|5000|64|184|104|0|0|0|0|5|0|0|0|0|0\nend\n");
+        OpenProgram(site, 835);
+        EXPECT_EQ(site.grdForm.rowHeight(10) == 0, version > 120);
+        EXPECT_EQ(site.grdForm.textMatrix(2, 1), QStringLiteral("On"));
+        EXPECT_EQ(site.grdForm.textMatrix(3, 1), QStringLiteral("Off"));
+        EXPECT_EQ(site.grdForm.textMatrix(19, 1), QStringLiteral("00000101"));
+        // The hidden row is saved from what it holds.
+        site.grdForm.setTextMatrix(10, 1, QStringLiteral("Off"));
+        programs::SheetSelection sel{835, 0, 0};
+        ASSERT_TRUE(programs::SaveDataForEachMMC(site.env, sel));
+        EXPECT_TRUE(site.rowsOf(site.program(), QStringLiteral("835")).value(0).startsWith(
+            QStringLiteral("1|1|0|1|0|40|60|20|20|0|")));
+    }
+}
+
+// Save choices: a text typed into a cell of a loaded sheet and the field
+// it leaves behind.
+struct SaveCase {
+    const char *name;
+    int16_t mmc;
+    const char *site;
+    int row;
+    int col;
+    const char *typed;
+    int pos;              // the field checked
+    const char *stored;   // its value after the save ("\N" for Null)
+};
+
+const char k835[] = "append 835\nrows\n"
+                    "1|1|255|0|7|40|-32768|30|\\N|1|6000|32|184|104|0|3|0|1|129|5|255|1|2|3\nend\n";
+
+const SaveCase kSaveCases[] = {
+    // The option flags: exactly eight "0"/"1" characters, bit 7 first.
+    {"FlagsEight", 835, k835, 19, 1, "00000110", 18, "6"},
+    {"FlagsSeven", 835, k835, 19, 1, "1000001", 18, "129"},
+    {"FlagsNine", 835, k835, 19, 1, "100000011", 18, "129"},
+    {"FlagsWithADigitTwo", 835, k835, 19, 1, "10000002", 18, "129"},
+    {"FlagsWithALetter", 835, k835, 19, 1, "1000000x", 18, "129"},
+    {"FlagsEmptiedStoreTheDefault", 835, k835, 19, 1, "", 18, "0"},
+    // Each row stores only its own field.
+    {"FlagsLeaveTheNextRow", 835, k835, 19, 1, "11111111", 19, "5"},
+    {"EmptiedRowLeavesTheFlags", 835, k835, 20, 1, "", 18, "129"},
+    // Item rows: the row's own items only; a text of another row's list or
+    // none keeps the code.
+    {"ItemByItsText", 835, k835, 3, 1, "Off", 2, "0"},
+    {"ItemOfAnotherRow", 835, k835, 3, 1, "G.729", 2, "255"},
+    {"ItemUnknown", 835, k835, 3, 1, "Maybe", 2, "255"},
+    {"FirstRowEmptiedStores2", 835, k835, 1, 1, "", 0, "2"},
+    {"ItemEmptiedStoresTheDefault", 835, k835, 2, 1, "", 1, "0"},
+    // Numbers: digits within the field's range; anything else keeps it.
+    {"NumberTyped", 835, k835, 6, 1, "1200", 5, "1200"},
+    {"NumberWithALetter", 835, k835, 6, 1, "12x", 5, "40"},
+    {"NumberNegative", 835, k835, 6, 1, "-5", 5, "40"},
+    {"WordAboveItsRange", 835, k835, 11, 1, "40000", 10, "6000"},
+    {"ByteAboveItsRange", 835, k835, 20, 1, "255", 19, "5"},
+    {"NumberEmptiedStoresTheDefault", 835, k835, 7, 1, "", 6, "60"},
+    // Unchanged unset values stay unset.
+    {"UnsetWordShownAsDefaultStays", 835, k835, 7, 1, "60", 6, "-32768"},
+    {"UnsetItemShownAsDefaultStays", 835, k835, 3, 1, "On", 2, "255"},
+    {"UnsetNullStays", 835, k835, 9, 1, "20", 8, "\\N"},
+    {"UnknownCodeStays", 835, k835, 5, 1, "", 4, "7"},
+};
+
+class Saves835 : public ::testing::TestWithParam<SaveCase> {};
+
+TEST_P(Saves835, TypedCellThenSave)
+{
+    const SaveCase &c = GetParam();
+    SheetSite site{38};
+    LoadSiteText(site, c.site);
+    programs::SheetSelection sel{c.mmc, 0, 0};
+    programs::BuildSheet(site.env, sel);
+    site.grdForm.setTextMatrix(c.row, c.col, QString::fromUtf8(c.typed));
+    ASSERT_TRUE(programs::SaveDataForEachMMC(site.env, sel)) << site.messages().join(u'\n').toStdString();
+    const QStringList rows = site.rowsOf(site.program(), QString::number(c.mmc));
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows.first().split(u'|').value(c.pos), QString::fromUtf8(c.stored)) << rows.first().toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Saves835, ::testing::ValuesIn(kSaveCases),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+// Cell rules: an edit, whether it stands, the message and the cell after.
+struct RuleCase {
+    const char *name;
+    int16_t mmc;
+    const char *site;
+    int row;
+    int col;
+    const char *typed;
+    bool accepted;
+    std::pair<int, int> range;   // the range message shown; {0, 0}: none
+    const char *message;         // any other message; empty: none
+    const char *after;
+};
+
+const RuleCase kRuleCases[] = {
+    {"WordInRange", 835, k835, 6, 1, "9999", true, {}, "", "9999"},
+    {"WordAboveRange", 835, k835, 6, 1, "10000", false, {0, 9999}, "", "40"},
+    {"ByteAboveRange", 835, k835, 20, 1, "255", false, {0, 254}, "", "5"},
+    {"FlagsEight", 835, k835, 19, 1, "00000001", true, {}, "", "00000001"},
+    {"FlagsTooShort", 835, k835, 19, 1, "0101", false, {}, "Enter at least 8 characters.", "10000001"},
+    // The number rows take digits only: a letter is refused as it is typed.
+    {"LetterInANumberRow", 835, k835, 6, 1, "1x", false, {}, "", "40"},
+};
+
+class Rules835 : public ::testing::TestWithParam<RuleCase> {};
+
+TEST_P(Rules835, TypedCell)
+{
+    const RuleCase &c = GetParam();
+    SheetSite site{38};
+    LoadSiteText(site, c.site);
+    OpenProgram(site, c.mmc);
+    const auto result = TypeIntoCell(site, c.mmc, c.row, c.col, QString::fromUtf8(c.typed));
+    EXPECT_EQ(result == sheet::CellTextResult::Accepted, c.accepted);
+    const QStringList shown = site.messages();
+    if (c.range.second)
+        EXPECT_EQ(shown, QStringList{sheet::RangeMessage(c.range.first, c.range.second)});
+    else if (*c.message)
+        EXPECT_EQ(shown, QStringList{QString::fromUtf8(c.message)});
+    else
+        EXPECT_TRUE(shown.isEmpty()) << shown.join(u'\n').toStdString();
+    EXPECT_EQ(site.grdForm.textMatrix(c.row, c.col), QString::fromUtf8(c.after));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Rules835, ::testing::ValuesIn(kRuleCases),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+} // namespace
