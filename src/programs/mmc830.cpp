@@ -532,6 +532,7 @@ void SetDataOfMmc_830(RangeContext &ctx)
     case 839: loadList(ctx, list839()); break;
     case 8391: load8391(ctx); break;
     case 835: LoadMmc835(ctx); break;
+    case 8351: LoadMmc835(ctx); break;
     default: break;
     }
 }
@@ -546,6 +547,7 @@ void SaveDataOfMmc_830(RangeContext &ctx)
     case 839: saveList(ctx, list839()); break;
     case 8391: save8391(ctx); break;
     case 835: SaveMmc835(ctx); break;
+    case 8351: SaveMmc835(ctx); break;
     default: break;
     }
 }

@@ -5,6 +5,8 @@
 #include "sheet/core/kit/codecs.h"
 #include "sheet/core/kit/onerecord.h"
 
+#include "sheet/core/layout.h"
+
 #include "core/language.h"
 
 #include <memory>
@@ -16,27 +18,34 @@ using namespace sheet::kit;
 
 namespace {
 
-// --- 835: one record of settings, sheet row r showing field r - 1 in
-// column 1.  Rows 1-5, 10, 17 and 18 are item codes (row 1 with offset 0,
-// the others with offset 10, 4 below version 108), rows 6-9 and 11-16
-// 16-bit numbers, row 19 the eight option flags of field 18 (bit 7 first),
-// every further row a small number.  A field that is Null, 255 or -32768 is
-// unset and shows the row's default text.
+// --- One record of settings shown one per row, the value in column 1: the
+// sheets of 835 and 8351.  Each row shows its own field and stores into it
+// only.  A row is an item code (the item text of code + offset), a number or
+// eight option flags (bit 7 first), or a fixed item text that is shown and
+// never stored.
 
-enum class Kind835 { Item, Word, Byte, Flags };
+enum class Kind { Item, Number, Flags, Fixed };
 
-Kind835 kind835(int row)
+// What an unset field shows, and what an emptied cell stores.
+enum class From { Default, Item, Text, Value };
+
+struct Setting {
+    int row = 0;
+    int pos = 0;                  // the field
+    Kind kind = Kind::Number;
+    int offset = 0;               // items: the id of code 0; -1: 10 from version 108, else 4
+    int max = 9;                  // items: the highest code; numbers: the highest value
+    bool unsetByte = true;        // 255 is unset (Null always is)
+    bool unsetWord = true;        // -32768 is unset
+    From unsetFrom = From::Default;
+    int unsetArg = 0;             // the default text's index, or the item id shown
+    From blankFrom = From::Default;
+    int blankArg = 0;             // the default text's index, or the value stored
+};
+
+bool isUnset(const Setting &s, const QVariant &v)
 {
-    switch (row) {
-    case 1: case 2: case 3: case 4: case 5: case 10: case 17: case 18: return Kind835::Item;
-    case 19: return Kind835::Flags;
-    default: return row <= 16 ? Kind835::Word : Kind835::Byte;
-    }
-}
-
-bool unset835(const QVariant &v)
-{
-    return v.isNull() || v.toInt() == 255 || v.toInt() == -32768;
+    return v.isNull() || (s.unsetByte && v.toInt() == 255) || (s.unsetWord && v.toInt() == -32768);
 }
 
 // A whole number 0 to `max` typed as digits only; nullopt otherwise.
@@ -45,7 +54,7 @@ std::optional<int> digitsValue(const QString &text, int max)
     if (text.isEmpty() || text.size() > 5)
         return std::nullopt;
     for (QChar c : text)
-        if (!c.isDigit() || c.unicode() > 127)
+        if (c < u'0' || c > u'9')
             return std::nullopt;
     const int v = text.toInt();
     return v <= max ? std::optional<int>(v) : std::nullopt;
@@ -73,32 +82,42 @@ QString flagsText(int v)
     return out;
 }
 
-class Setting835 final : public FieldCodec {
+class SettingCodec final : public FieldCodec {
 public:
-    explicit Setting835(int row) : row_(row), kind_(kind835(row)) {}
+    explicit SettingCodec(const Setting &s) : s_(s) {}
 
     QString show(const CellRef &cell, const QVariant &stored) const override
     {
-        if (unset835(stored))
-            return defaultText(cell);
-        switch (kind_) {
-        case Kind835::Item: return ItemCodeText(cell.ctx.items, stored, offset(cell));
-        case Kind835::Flags: return flagsText(stored.toInt() & 0xff);
+        if (s_.kind == Kind::Fixed)
+            return ItemCodeText(cell.ctx.items, s_.unsetArg);
+        if (isUnset(s_, stored)) {
+            switch (s_.unsetFrom) {
+            case From::Default: return defaultText(cell, s_.unsetArg);
+            case From::Item: return ItemCodeText(cell.ctx.items, s_.unsetArg);
+            case From::Value: return QString::number(s_.unsetArg);
+            case From::Text: return {};
+            }
+        }
+        switch (s_.kind) {
+        case Kind::Item: return ItemCodeText(cell.ctx.items, stored, offset(cell));
+        case Kind::Flags: return flagsText(stored.toInt() & 0xff);
         default: return QString::number(stored.toInt());
         }
     }
 
-    // A blank cell stores 2 in row 1 and the row's default text, read as the
-    // row reads a typed text, in the other rows (nothing when there is none
-    // or it cannot be read: the field stays).  A typed text that is no item
-    // of the row, no number in the field's range or no eight flags keeps
-    // the stored value.
+    // A blank cell stores the row's blank value: a constant, or its default
+    // text read as the row reads a typed text (nothing when there is none or
+    // it cannot be read: the field stays).  A typed text that is no item of
+    // the row, no number in the field's range or no eight flags keeps the
+    // stored value.
     std::optional<QVariant> store(const CellRef &cell, const QString &text) const override
     {
+        if (s_.kind == Kind::Fixed)
+            return std::nullopt;
         if (text.isEmpty()) {
-            if (row_ == 1)
-                return QVariant(2);
-            const QString d = defaultText(cell);
+            if (s_.blankFrom == From::Value)
+                return QVariant(s_.blankArg);
+            const QString d = defaultText(cell, s_.blankArg);
             return d.isEmpty() ? std::nullopt : read(cell, d);
         }
         return read(cell, text);
@@ -109,62 +128,82 @@ public:
 private:
     int offset(const CellRef &cell) const
     {
-        if (row_ == 1)
-            return 0;
+        if (s_.offset >= 0)
+            return s_.offset;
         return cell.ctx.state.DbVersion > 107 ? 10 : 4;
     }
 
-    QString defaultText(const CellRef &cell) const
+    static QString defaultText(const CellRef &cell, int index)
     {
-        return cell.ctx.defaults ? app::GetDefaultText(*cell.ctx.defaults, static_cast<int16_t>(row_), 1, 1, false)
+        return cell.ctx.defaults ? app::GetDefaultText(*cell.ctx.defaults, static_cast<int16_t>(index), 1, 1, false)
                                  : QString();
     }
 
     std::optional<QVariant> read(const CellRef &cell, const QString &text) const
     {
-        switch (kind_) {
-        case Kind835::Item: {
-            // The row's items are the ten ids from its offset.
+        switch (s_.kind) {
+        case Kind::Item: {
+            // The row's items are the ids from its offset up to its highest code.
             const int off = offset(cell);
             if (!cell.ctx.items || !FindApplicable(*cell.ctx.items, QStringLiteral("text = ?"), {text}))
                 return std::nullopt;
             const int code = cell.ctx.items->value(1).toInt() - off;
-            return code >= 0 && code <= 9 ? std::optional<QVariant>(code) : std::nullopt;
+            return code >= 0 && code <= s_.max ? std::optional<QVariant>(code) : std::nullopt;
         }
-        case Kind835::Flags: {
+        case Kind::Flags: {
             const auto v = flagsValue(text);
             return v ? std::optional<QVariant>(*v) : std::nullopt;
         }
-        case Kind835::Word: {
-            const auto v = digitsValue(text, 32767);
+        case Kind::Number: {
+            const auto v = digitsValue(text, s_.max);
             return v ? std::optional<QVariant>(*v) : std::nullopt;
         }
-        case Kind835::Byte: {
-            const auto v = digitsValue(text, 254);
-            return v ? std::optional<QVariant>(*v) : std::nullopt;
-        }
+        case Kind::Fixed: break;
         }
         return std::nullopt;
     }
 
-    int row_;
-    Kind835 kind_;
+    Setting s_;
 };
 
-// The cells of the rows the sheet has (the layout gives the row count).
-OneRecordSheet sheet835(RangeContext &ctx)
+// One codec per setting, made once (the memo of a fill or save tells codecs
+// apart by their address).
+struct SettingSheet {
+    std::vector<Setting> settings;
+    std::vector<CodecRef> codecs;
+};
+
+SettingSheet makeSheet(std::vector<Setting> settings)
 {
-    OneRecordSheet s{.table = QStringLiteral("835")};
-    static std::vector<CodecRef> codecs;   // one per row: the default text depends on it
-    for (int r = 1; r < ctx.grid.rows(); ++r) {
-        while (static_cast<int>(codecs.size()) < r)
-            codecs.push_back(std::make_shared<Setting835>(static_cast<int>(codecs.size()) + 1));
-        s.cells.push_back({.row = r, .col = 1, .pos = r - 1, .codec = codecs[r - 1]});
+    SettingSheet out{std::move(settings), {}};
+    for (const Setting &s : out.settings)
+        out.codecs.push_back(std::make_shared<SettingCodec>(s));
+    return out;
+}
+
+// The cells of the settings whose rows the sheet has.
+OneRecordSheet recordSheet(RangeContext &ctx, const QString &table, const SettingSheet &sheet)
+{
+    OneRecordSheet s{.table = table};
+    for (size_t i = 0; i < sheet.settings.size(); ++i) {
+        const Setting &set = sheet.settings[i];
+        if (set.row < ctx.grid.rows() && set.kind != Kind::Fixed)
+            s.cells.push_back({.row = set.row, .col = 1, .pos = set.pos, .codec = sheet.codecs[i]});
     }
     return s;
 }
 
-void load835(RangeContext &ctx)
+// The fixed rows show their item text whatever the record holds.
+void showFixed(RangeContext &ctx, const SettingSheet &sheet)
+{
+    for (size_t i = 0; i < sheet.settings.size(); ++i) {
+        const Setting &set = sheet.settings[i];
+        if (set.kind == Kind::Fixed && set.row < ctx.grid.rows())
+            ShowCell(ctx, set.row, 1, *sheet.codecs[i], QVariant());
+    }
+}
+
+void alignLabels(RangeContext &ctx)
 {
     grid::SheetGrid &g = ctx.grid;
     Try([&] {
@@ -173,7 +212,45 @@ void load835(RangeContext &ctx)
         g.setCellAlignment(grid::Align::LeftCenter);
         g.setFillStyle(grid::FillStyle::Single);
     });
-    LoadOneRecord(ctx, sheet835(ctx));
+}
+
+// --- 835: sheet row r shows field r - 1.  Rows 1-5, 10, 17 and 18 are item
+// codes (row 1 with offset 0, the others with offset 10, 4 below version
+// 108), rows 6-9 and 11-16 16-bit numbers, row 19 the eight option flags of
+// field 18, every further row a small number.  A field that is Null, 255 or
+// -32768 is unset and shows the row's default text; an emptied cell stores
+// the default text (row 1: code 2).
+
+Setting setting835(int r)
+{
+    Setting s{.row = r, .pos = r - 1, .unsetArg = r, .blankArg = r};
+    switch (r) {
+    case 1: s.kind = Kind::Item; s.offset = 0; s.blankFrom = From::Value; s.blankArg = 2; break;
+    case 2: case 3: case 4: case 5: case 10: case 17: case 18: s.kind = Kind::Item; s.offset = -1; break;
+    case 19: s.kind = Kind::Flags; break;
+    default: s.max = r <= 16 ? 32767 : 254; break;
+    }
+    return s;
+}
+
+const SettingSheet &sheet835(int rows)
+{
+    static std::vector<std::unique_ptr<SettingSheet>> bySize;   // the layout gives the row count
+    for (const auto &s : bySize)
+        if (static_cast<int>(s->settings.size()) == rows - 1)
+            return *s;
+    std::vector<Setting> settings;
+    for (int r = 1; r < rows; ++r)
+        settings.push_back(setting835(r));
+    bySize.push_back(std::make_unique<SettingSheet>(makeSheet(std::move(settings))));
+    return *bySize.back();
+}
+
+void load835(RangeContext &ctx)
+{
+    grid::SheetGrid &g = ctx.grid;
+    alignLabels(ctx);
+    LoadOneRecord(ctx, recordSheet(ctx, QStringLiteral("835"), sheet835(g.rows())));
     // Row 10 is not used from version 121 on (it is filled and saved all the same).
     if (ctx.state.DbVersion > 120 && g.rows() > 10) {
         Try([&] { g.setRowHeightMin(0); });
@@ -181,17 +258,149 @@ void load835(RangeContext &ctx)
     }
 }
 
-} // namespace
-
-bool IsMmc835(int16_t mmc)
+void save835(RangeContext &ctx)
 {
-    return mmc == 835;
+    SaveOneRecord(ctx, recordSheet(ctx, QStringLiteral("835"), sheet835(ctx.grid.rows())));
 }
+
+// --- 8351: one record shown in three parts, chosen by the group index: 0
+// the main sheet, 1 and 2 the sub-sheets of the second and third card (not
+// offered on system kind 38).  Each row shows and stores its own field; a
+// sub-sheet's save leaves the fields of the other parts as they are.  The
+// loader writes nothing: a missing record is added by the save.
+
+std::vector<Setting> main8351()
+{
+    std::vector<Setting> v;
+    // Row 1 is field 7: the item text of code + 100, item 150 when unset; an
+    // emptied cell stores 50.
+    v.push_back({.row = 1, .pos = 7, .kind = Kind::Item, .offset = 100, .max = 99, .unsetWord = false,
+                 .unsetFrom = From::Item, .unsetArg = 150, .blankFrom = From::Value, .blankArg = 50});
+    for (int r : {2, 3, 4, 5, 9, 16, 17})
+        v.push_back({.row = r, .pos = r - 1, .kind = Kind::Item, .offset = 10, .unsetArg = r, .blankArg = r});
+    for (int r : {6, 7, 10, 11, 12, 13, 14, 15, 18})
+        v.push_back({.row = r, .pos = r - 1, .max = r >= 11 && r <= 13 ? 32767 : 254, .unsetArg = r, .blankArg = r});
+    v.push_back({.row = 19, .pos = 19, .kind = Kind::Item, .offset = 30, .unsetArg = 19, .blankArg = 19});
+    v.push_back({.row = 20, .pos = 24, .kind = Kind::Flags, .unsetWord = false, .unsetArg = 20, .blankArg = 20});
+    v.push_back({.row = 21, .pos = 31, .max = 254, .unsetArg = 21, .blankArg = 21});
+    v.push_back({.row = 22, .pos = 36, .kind = Kind::Item, .offset = 10, .unsetArg = 22, .blankArg = 22});
+    return v;
+}
+
+// A number of the sub-sheets kept in a 16-bit field: unset and blank -32768.
+Setting word8351(int row, int pos, int defaultIndex)
+{
+    return {.row = row, .pos = pos, .max = 32767, .unsetByte = false, .unsetArg = defaultIndex,
+            .blankFrom = From::Value, .blankArg = -32768};
+}
+
+std::vector<Setting> second8351()
+{
+    return {
+        {.row = 1, .pos = 18, .kind = Kind::Item, .unsetWord = false, .unsetArg = 41, .blankFrom = From::Value,
+         .blankArg = 0},
+        {.row = 2, .pos = 20, .max = 254, .unsetWord = false, .unsetFrom = From::Value, .unsetArg = 2,
+         .blankFrom = From::Value, .blankArg = 2},
+        {.row = 3, .pos = 22, .kind = Kind::Fixed, .unsetArg = 30},
+        {.row = 4, .pos = 25, .kind = Kind::Flags, .unsetWord = false, .unsetFrom = From::Text,
+         .blankFrom = From::Value, .blankArg = 0},
+        word8351(5, 27, 45),
+        word8351(6, 28, 46),
+        {.row = 7, .pos = 32, .kind = Kind::Item, .offset = 10, .unsetWord = false, .unsetArg = 47,
+         .blankFrom = From::Value, .blankArg = 1},
+        {.row = 8, .pos = 34, .kind = Kind::Fixed, .unsetArg = 11},
+    };
+}
+
+std::vector<Setting> third8351()
+{
+    return {
+        {.row = 1, .pos = 21, .max = 254, .unsetWord = false, .unsetFrom = From::Value, .unsetArg = 2,
+         .blankFrom = From::Value, .blankArg = 2},
+        {.row = 2, .pos = 23, .kind = Kind::Fixed, .unsetArg = 30},
+        {.row = 3, .pos = 26, .kind = Kind::Flags, .unsetWord = false, .unsetFrom = From::Text,
+         .blankFrom = From::Value, .blankArg = 0},
+        word8351(4, 29, 64),
+        word8351(5, 30, 65),
+        {.row = 6, .pos = 33, .kind = Kind::Item, .offset = 10, .unsetWord = false, .unsetArg = 66,
+         .blankFrom = From::Value, .blankArg = 1},
+        {.row = 7, .pos = 35, .kind = Kind::Fixed, .unsetArg = 11},
+    };
+}
+
+// The part of the group index; null for any other index.
+const SettingSheet *part8351(int16_t group)
+{
+    static const SettingSheet parts[] = {makeSheet(main8351()), makeSheet(second8351()), makeSheet(third8351())};
+    return group >= 0 && group <= 2 ? &parts[group] : nullptr;
+}
+
+// Data rows of each part by version, and the first text id of its labels.
+int rows8351(int16_t group, int16_t version)
+{
+    switch (group) {
+    case 0: return version < 206 ? 21 : version < 302 ? 22 : 23;
+    case 1: return version < 206 ? 7 : 9;
+    default: return version < 206 ? 6 : 8;
+    }
+}
+
+void load8351(RangeContext &ctx)
+{
+    grid::SheetGrid &g = ctx.grid;
+    const int16_t group = ctx.group();
+    if (const SettingSheet *part = part8351(group)) {
+        Try([&] { g.setRows(rows8351(group, ctx.state.DbVersion)); });
+        Try([&] { g.clear(grid::ClearWhere::Scrollable, grid::ClearWhat::Text); });
+        std::unique_ptr<db::Recordset> texts;
+        Try([&] {
+            texts = ctx.layout.openRecordset(QStringLiteral("SELECT * FROM mmc_text WHERE mmc_no = ?"), {8351});
+        });
+        const int labelBase = group == 0 ? 1 : group == 1 ? 40 : 60;
+        for (int r = g.fixedRows(); r < g.rows(); ++r)
+            Try([&] {
+                g.setTextMatrix(r, 0, texts ? sheet::GetHeaderText(*texts, static_cast<int16_t>(r + labelBase)) : QString());
+            });
+        LoadOneRecord(ctx, recordSheet(ctx, QStringLiteral("8351"), *part));
+        showFixed(ctx, *part);
+        if (group == 0) {
+            Try([&] { g.setRowHeightMin(0); });
+            for (int r : {8, 9, 13, 14, 16, 17, 18, 21})
+                if (r < g.rows())
+                    Try([&] { g.setRowHeight(r, 0); });
+            if (ctx.state.DbVersion >= 302)
+                for (int r : {17, 18, 21})
+                    if (r < g.rows())
+                        Try([&] { g.setRowHeight(r, 350); });
+        }
+    }
+    alignLabels(ctx);
+}
+
+// The part on screen edits the one record in place.  A missing record is
+// added, with the constants the sub-sheets show in their fixed rows.
+void save8351(RangeContext &ctx)
+{
+    const SettingSheet *part = part8351(ctx.group());
+    if (!part)
+        return;
+    bool missing = false;
+    {
+        auto rs = ctx.program.openRecordset(QStringLiteral("SELECT * FROM \"8351\""));
+        missing = rs->recordCount() == 0;
+    }
+    SaveOneRecord(ctx, recordSheet(ctx, QStringLiteral("8351"), *part));
+    if (missing)
+        ctx.program.execute(QStringLiteral("UPDATE \"8351\" SET f22 = ?, f23 = ?, f34 = ?, f35 = ?"), {0, 0, 1, 1});
+}
+
+} // namespace
 
 void LoadMmc835(RangeContext &ctx)
 {
     switch (ctx.mmc()) {
     case 835: load835(ctx); break;
+    case 8351: load8351(ctx); break;
     default: break;
     }
 }
@@ -199,7 +408,8 @@ void LoadMmc835(RangeContext &ctx)
 void SaveMmc835(RangeContext &ctx)
 {
     switch (ctx.mmc()) {
-    case 835: SaveOneRecord(ctx, sheet835(ctx)); break;
+    case 835: save835(ctx); break;
+    case 8351: save8351(ctx); break;
     default: break;
     }
 }

@@ -17,16 +17,42 @@ namespace {
 
 const QString kFixture = QStringLiteral("/tests/programs/roundtrip_835.dbt");
 
+// Opens part `group` of a program with a group selector, as the window does.
+void OpenPart(SheetSite &site, int16_t mmc, int16_t group)
+{
+    programs::SheetSelection sel{mmc, 0, 0};
+    programs::BuildSheet(site.env, sel);
+    site.env.cboGroup.setListIndex(group);
+    sel.group = group;
+    programs::SetDataForEachMMC(site.env, sel);
+}
+
 // The programs of 835-837 whose sheets are written so far.
-bool Built835(int mmc) { return mmc == 835; }
+bool Built835(int mmc) { return mmc == 835 || mmc == 8351; }
 
 TEST(ProgramRange835, LoadedAndSavedUnchangedLeavesEveryTable)
 {
     SheetSite site{38};
     LoadSiteRows(site.program(), sourceDir() + kFixture);
     const auto list = TreePrograms(site.layout(), Built835);
-    EXPECT_EQ(list, (std::vector<int16_t>{835}));
+    EXPECT_EQ(list, (std::vector<int16_t>{835, 8351}));
     ExpectSavedUnchanged(site, list);
+}
+
+// On a kind with three cards each part of 8351 is saved on its own: saved
+// unchanged, every part leaves every table as it was.
+TEST(ProgramRange835, EveryPartOf8351SavedUnchangedLeavesEveryTable)
+{
+    SheetSite site{1};
+    LoadSiteRows(site.program(), sourceDir() + kFixture);
+    const auto before = AllTables(site);
+    for (int16_t group : {0, 1, 2}) {
+        SCOPED_TRACE(group);
+        OpenPart(site, 8351, group);
+        programs::SheetSelection sel{8351, 0, group};
+        ASSERT_TRUE(programs::SaveDataForEachMMC(site.env, sel));
+        EXPECT_EQ(AllTables(site), before);
+    }
 }
 
 TEST(ProgramRange835, OpensLaidOutAndSavesOnANewSiteFile)
@@ -143,6 +169,143 @@ TEST_P(Saves835, TypedCellThenSave)
 INSTANTIATE_TEST_SUITE_P(Cases, Saves835, ::testing::ValuesIn(kSaveCases),
                          [](const auto &info) { return std::string(info.param.name); });
 
+// The loader of 8351 writes nothing: a new file's empty table stays empty
+// until a save adds the one record, with the constants of the fixed rows.
+TEST(ProgramRange835, ANewFileGains8351OnlyOnSave)
+{
+    SheetSite site{38};
+    OpenPart(site, 8351, 0);
+    EXPECT_TRUE(site.rowsOf(site.program(), QStringLiteral("8351")).isEmpty());
+    EXPECT_EQ(site.grdForm.textMatrix(1, 1), QStringLiteral("Standard"));
+    EXPECT_EQ(site.grdForm.textMatrix(20, 1), QStringLiteral("00000000"));
+    programs::SheetSelection sel{8351, 0, 0};
+    ASSERT_TRUE(programs::SaveDataForEachMMC(site.env, sel));
+    const QStringList rows = site.rowsOf(site.program(), QStringLiteral("8351"));
+    ASSERT_EQ(rows.size(), 1);
+    const QStringList f = rows.first().split(u'|');
+    EXPECT_EQ(f.value(7), QStringLiteral("50"));
+    EXPECT_EQ(f.value(19), QStringLiteral("0"));
+    EXPECT_EQ((QStringList{f.value(22), f.value(23), f.value(34), f.value(35)}),
+              (QStringList{QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("1")}));
+    // Opened and saved again, it stays the one record, unchanged.
+    OpenPart(site, 8351, 0);
+    ASSERT_TRUE(programs::SaveDataForEachMMC(site.env, sel));
+    EXPECT_EQ(site.rowsOf(site.program(), QStringLiteral("8351")), rows);
+}
+
+// The parts' rows by version, and the rows of the main part hidden.
+TEST(ProgramRange835, PartsOf8351FollowTheVersion)
+{
+    struct Case {
+        int version;
+        int rows[3];
+        std::vector<int> hidden;
+    };
+    const Case cases[] = {
+        {205, {21, 7, 6}, {8, 9, 13, 14, 16, 17, 18}},
+        {206, {22, 9, 8}, {8, 9, 13, 14, 16, 17, 18, 21}},
+        {302, {23, 9, 8}, {8, 9, 13, 14, 16}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.version);
+        SheetSite site{1, static_cast<int16_t>(c.version)};
+        for (int16_t group : {0, 1, 2}) {
+            OpenPart(site, 8351, group);
+            EXPECT_EQ(site.grdForm.rows(), c.rows[group]) << group;
+        }
+        OpenPart(site, 8351, 0);
+        std::vector<int> hidden;
+        for (int r = 1; r < site.grdForm.rows(); ++r)
+            if (site.grdForm.rowHeight(r) == 0)
+                hidden.push_back(r);
+        EXPECT_EQ(hidden, c.hidden);
+    }
+}
+
+// Save choices of 8351 by part: a typed text and the field it leaves.
+struct PartCase {
+    const char *name;
+    int16_t group;
+    int row;
+    const char *typed;
+    int pos;
+    const char *stored;
+};
+
+// Field 18 Null, field 19 set; fields 22, 23, 34, 35 hold what the fixed
+// rows do not show.
+const char k8351[] = "append 8351\nrows\n"
+                     "9|1|0|7|255|32|255|34|1|6|-32768|\\N|600|10|12|0|1|14|\\N|1|5|255|7|7|5|255|\\N|-32768|100|60|80|"
+                     "2|1|255|9|9|0|3|4|5|6\nend\n";
+
+const PartCase kPartCases[] = {
+    // Main part: row 1 is field 7 (an emptied cell stores 50), field 0 stays.
+    {"ProfileByItsText", 0, 1, "G.711 u-law", 7, "33"},
+    {"ProfileEmptied", 0, 1, "", 7, "50"},
+    {"ProfileEmptiedLeavesField0", 0, 1, "", 0, "9"},
+    {"ProfileUnknown", 0, 1, "G.999", 7, "34"},
+    // Rows 19-22 are fields 19, 24, 31 and 36; emptied they store their
+    // defaults there, never in fields 18, 20 and 21 of the other parts.
+    {"FlagsEight", 0, 20, "10000000", 24, "128"},
+    {"FlagsNine", 0, 20, "100000001", 24, "5"},
+    {"FlagsEmptied", 0, 20, "", 24, "0"},
+    {"FlagsEmptiedLeavesField19", 0, 20, "", 19, "1"},
+    {"DtmfEmptied", 0, 19, "", 19, "0"},
+    {"DtmfEmptiedLeavesField18", 0, 19, "", 18, "\\N"},
+    {"PayloadEmptiedLeavesField20", 0, 21, "", 20, "5"},
+    {"PayloadEmptied", 0, 21, "", 31, "0"},
+    {"ConcealmentByItsText", 0, 22, "On", 36, "1"},
+    {"ItemOfAnotherRow", 0, 2, "RFC 2833", 1, "1"},
+    {"WordAboveItsRange", 0, 11, "40000", 10, "-32768"},
+    // Second part: fields 18, 20, 25, 27, 28, 32; the fixed rows store nothing.
+    {"SecondCodec", 1, 1, "G.723.1", 18, "3"},
+    {"SecondCodecEmptied", 1, 1, "", 18, "0"},
+    {"SecondCounterEmptied", 1, 2, "", 20, "2"},
+    {"SecondWordEmptied", 1, 5, "", 27, "-32768"},
+    {"SecondFlagsSeven", 1, 4, "1000000", 25, "255"},
+    {"SecondLeavesTheFixedField", 1, 2, "3", 22, "7"},
+    {"SecondLeavesTheMainPart", 1, 2, "3", 24, "5"},
+    // Third part: fields 21, 26, 29, 30, 33.
+    {"ThirdCounter", 2, 1, "4", 21, "4"},
+    {"ThirdFlags", 2, 3, "00000011", 26, "3"},
+    {"ThirdSilenceEmptied", 2, 6, "", 33, "1"},
+    {"ThirdLeavesTheSecondPart", 2, 1, "4", 20, "5"},
+};
+
+class Saves8351 : public ::testing::TestWithParam<PartCase> {};
+
+TEST_P(Saves8351, TypedCellThenSave)
+{
+    const PartCase &c = GetParam();
+    SheetSite site{1};
+    LoadSiteText(site, k8351);
+    OpenPart(site, 8351, c.group);
+    site.grdForm.setTextMatrix(c.row, 1, QString::fromUtf8(c.typed));
+    programs::SheetSelection sel{8351, 0, c.group};
+    ASSERT_TRUE(programs::SaveDataForEachMMC(site.env, sel)) << site.messages().join(u'\n').toStdString();
+    const QStringList rows = site.rowsOf(site.program(), QStringLiteral("8351"));
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows.first().split(u'|').value(c.pos), QString::fromUtf8(c.stored)) << rows.first().toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Saves8351, ::testing::ValuesIn(kPartCases),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+// Each row shows its own field: a Null field 18 leaves row 19 showing
+// field 19, a Null field 24 shows the default of row 20.
+TEST(ProgramRange835, EachRowOf8351ShowsItsOwnField)
+{
+    SheetSite site{38};
+    LoadSiteText(site, "append 8351\nrows\n"
+                       "0|1|1|1|1|1|1|255|1|1|1|1|600|1|1|1|1|1|\\N|2|\\N|\\N|0|0|\\N|0|0|0|0|0|0|1|1|1|1|1|1|0|0|0|0\n"
+                       "end\n");
+    OpenPart(site, 8351, 0);
+    EXPECT_EQ(site.grdForm.textMatrix(1, 1), QStringLiteral("Standard"));
+    EXPECT_EQ(site.grdForm.textMatrix(19, 1), QStringLiteral("SIP INFO"));
+    EXPECT_EQ(site.grdForm.textMatrix(20, 1), QStringLiteral("00000000"));
+    EXPECT_EQ(site.grdForm.textMatrix(21, 1), QStringLiteral("1"));
+}
+
 // Cell rules: an edit, whether it stands, the message and the cell after.
 struct RuleCase {
     const char *name;
@@ -165,6 +328,10 @@ const RuleCase kRuleCases[] = {
     {"FlagsTooShort", 835, k835, 19, 1, "0101", false, {}, "Enter at least 8 characters.", "10000001"},
     // The number rows take digits only: a letter is refused as it is typed.
     {"LetterInANumberRow", 835, k835, 6, 1, "1x", false, {}, "", "40"},
+    // 8351, the main part: its rows' ranges and the flags.
+    {"JitterLevelInRange", 8351, k8351, 10, 1, "12", true, {}, "", "12"},
+    {"JitterLevelAboveRange", 8351, k8351, 10, 1, "13", false, {0, 12}, "", "6"},
+    {"FlagsOf8351TooShort", 8351, k8351, 20, 1, "0101", false, {}, "Enter at least (8) characters.", "00000101"},
 };
 
 class Rules835 : public ::testing::TestWithParam<RuleCase> {};
