@@ -533,6 +533,7 @@ void SetDataOfMmc_830(RangeContext &ctx)
     case 8391: load8391(ctx); break;
     case 835: LoadMmc835(ctx); break;
     case 8351: LoadMmc835(ctx); break;
+    case 836: LoadMmc835(ctx); break;
     default: break;
     }
 }
@@ -548,6 +549,7 @@ void SaveDataOfMmc_830(RangeContext &ctx)
     case 8391: save8391(ctx); break;
     case 835: SaveMmc835(ctx); break;
     case 8351: SaveMmc835(ctx); break;
+    case 836: SaveMmc835(ctx); break;
     default: break;
     }
 }

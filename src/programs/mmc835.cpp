@@ -1,9 +1,18 @@
 #include "programs/mmc835.h"
 
+#include "programs/mmc200_codecs.h"
+#include "programs/mmc420_frame.h"
+
+#include "sheet/core/edit/checks.h"
+#include "sheet/core/edit/editcontext.h"
+
 #include "sheet/core/kit/cellrules.h"
 #include "sheet/core/kit/cells.h"
 #include "sheet/core/kit/codecs.h"
+#include "sheet/core/kit/fieldcodecs.h"
+#include "sheet/core/kit/keyed.h"
 #include "sheet/core/kit/onerecord.h"
+#include "sheet/core/kit/runcodecs.h"
 
 #include "sheet/core/layout.h"
 
@@ -394,6 +403,209 @@ void save8351(RangeContext &ctx)
         ctx.program.execute(QStringLiteral("UPDATE \"8351\" SET f22 = ?, f23 = ?, f34 = ?, f35 = ?"), {0, 0, 1, 1});
 }
 
+// --- 836: one column per card, one row per setting; rows 0 and 1 show the
+// card's cabinet and slot (from 1).  The cards are those of the card map's
+// kinds for the system kind, or on other kinds the records of the table.
+// Each column edits its card's record in place: fields 18 and 19, and the
+// records of cards the sheet does not show, stay.
+
+struct Cell836 {
+    int row;
+    int pos;
+    CodecRef codec;                  // a field, or
+    RunCodecRef run;                 // a run of fields (an address)
+    QString notStored;               // what a card without a record shows: an item id, or empty
+    bool fromVersion108 = false;     // filled from a record from version 108 on
+};
+
+// A code shown as the item text of code + offset, an unset code as that of
+// code 0.  An emptied cell stores `blank` (code 0 where that is no negative
+// code, else the unset value).
+CodecRef code836(int offset, const QVariant &blank)
+{
+    return ItemCode({.offset = offset, .unsetShows = 0, .blank = blank});
+}
+
+const std::vector<Cell836> &cells836()
+{
+    static const RunCodecRef address = DottedAddress(QVariant());
+    static const std::vector<Cell836> cells = {
+        {2, 2, code836(0, 0), nullptr, QStringLiteral("0")},
+        {3, 3, code836(2, 255), nullptr, QStringLiteral("2")},
+        {4, 4, nullptr, address, {}},
+        {5, 8, ShownTrimmed(FreeText(16)), nullptr, {}},
+        {6, 9, ShownTrimmed(FreeText(16)), nullptr, {}},
+        {7, 10, ShownTrimmed(FreeText(16)), nullptr, {}},
+        {8, 11, r420::Number({.unset = {-32768}, .blank = -32768, .lo = 0, .hi = 32767}), nullptr, {}},
+        {9, 12, nullptr, address, {}},
+        {10, 16, code836(4, 255), nullptr, QStringLiteral("4")},
+        {11, 17, code836(6, 255), nullptr, QStringLiteral("6")},
+        {12, 20, code836(0, 0), nullptr, QStringLiteral("0"), true},
+        {13, 21, code836(0, 0), nullptr, QStringLiteral("0"), true},
+    };
+    return cells;
+}
+
+QString notStored836(RangeContext &ctx, const Cell836 &c)
+{
+    return c.notStored.isEmpty() ? QString() : ItemCodeText(ctx.items, c.notStored.toInt());
+}
+
+// The cabinet and slot of each card, in the order the query gives them.
+std::vector<std::pair<int, int>> cards836(RangeContext &ctx)
+{
+    std::vector<std::pair<int, int>> out;
+    Try([&] {
+        const int k = ctx.state.SystemKind;
+        std::unique_ptr<db::Recordset> rs;
+        if (k >= 9 && k <= 16)
+            rs = ctx.program.openRecordset(QStringLiteral("SELECT * FROM \"999\" WHERE card_id = ? OR card_id = ?"),
+                                           {31, 32});
+        else if ((k >= 1 && k <= 8) || (k >= 30 && k <= 37))
+            rs = ctx.program.openRecordset(QStringLiteral("SELECT * FROM \"999\" WHERE card_id = ? OR card_id = ?"),
+                                           {31, 46});
+        else
+            rs = ctx.program.openRecordset(QStringLiteral("SELECT * FROM \"836\""));
+        for (; !rs->eof(); rs->moveNext())
+            out.push_back({rs->value(0).toInt(), rs->value(1).toInt()});
+    });
+    return out;
+}
+
+QVariantList fieldRun(const QVariantList &record, int pos, int width)
+{
+    QVariantList v;
+    for (int i = pos; i < pos + width; ++i)
+        v << (i < record.size() ? record[i] : QVariant());
+    return v;
+}
+
+void load836(RangeContext &ctx)
+{
+    grid::SheetGrid &g = ctx.grid;
+    QHash<QString, QVariantList> records;
+    Try([&] {
+        auto rs = ctx.program.openRecordset(QStringLiteral("SELECT * FROM \"836\""));
+        for (; !rs->eof(); rs->moveNext()) {
+            const QString key = rs->value(0).toString() + u'/' + rs->value(1).toString();
+            if (records.contains(key))
+                continue;   // the first record of a card is its record
+            QVariantList f;
+            for (int i = 0; i < rs->fieldCount(); ++i)
+                f << rs->value(i);
+            records.insert(key, f);
+        }
+    });
+    const auto cards = cards836(ctx);
+    Try([&] {
+        g.select(g.fixedRows(), 0, g.rows() - 1, 0);
+        g.setFillStyle(grid::FillStyle::Repeat);
+        g.setCellAlignment(grid::Align::LeftCenter);
+        g.setFillStyle(grid::FillStyle::Single);
+    });
+    if (!cards.empty())
+        Try([&] { g.setCols(static_cast<int>(cards.size()) + 1); });
+    for (int c = g.fixedCols(); c < g.cols() && c - g.fixedCols() < static_cast<int>(cards.size()); ++c) {
+        const auto [cabinet, slot] = cards[c - g.fixedCols()];
+        Try([&] { g.setColWidth(c, 2000); });
+        Try([&] { g.setColAlignment(c, grid::Align::CenterCenter); });
+        Try([&] { g.setTextMatrix(0, c, QString::number(cabinet + 1)); });
+        Try([&] { g.setTextMatrix(1, c, QString::number(slot + 1)); });
+        const auto it = records.constFind(QString::number(cabinet) + u'/' + QString::number(slot));
+        for (const Cell836 &cell : cells836()) {
+            if (cell.row >= g.rows())
+                continue;
+            if (it == records.constEnd()) {
+                Try([&] { g.setTextMatrix(cell.row, c, notStored836(ctx, cell)); });
+                continue;
+            }
+            if (cell.fromVersion108 && ctx.state.DbVersion <= 107)
+                continue;
+            if (cell.run)
+                Try([&] {
+                    g.setTextMatrix(cell.row, c, ShownRun({ctx, c}, *cell.run, fieldRun(*it, cell.pos, cell.run->width())));
+                });
+            else
+                ShowCell(ctx, cell.row, c, *cell.codec, cell.pos < it->size() ? it->at(cell.pos) : QVariant());
+        }
+    }
+    Try([&] { g.setRowHeightMin(0); });
+    if (ctx.state.DbVersion > 120 && g.rows() > 8)
+        Try([&] { g.setRowHeight(8, 0); });
+    for (int r : {9, 10, 11})
+        if (r < g.rows())
+            Try([&] { g.setRowHeight(r, 0); });
+    Try([&] { g.setMergeRow(0, true); });
+}
+
+// A number of rows 0 and 1 (from 1) as the stored number (from 0); nullopt
+// for a cell that holds none.
+std::optional<int> placeOf(const grid::SheetGrid &g, int row, int col)
+{
+    const auto v = digitsValue(g.textMatrix(row, col).trimmed(), 256);
+    return v && *v >= 1 ? std::optional<int>(*v - 1) : std::nullopt;
+}
+
+void save836(RangeContext &ctx)
+{
+    const grid::SheetGrid &g = ctx.grid;
+    KeyedTable table(ctx.program, QStringLiteral("836"), {QStringLiteral("cabinet_no"), QStringLiteral("slot_no")});
+    for (int c = g.fixedCols(); c < g.cols(); ++c) {
+        const auto cabinet = placeOf(g, 0, c), slot = placeOf(g, 1, c);
+        if (!cabinet || !slot)
+            continue;
+        const QVariantList key{*cabinet, *slot};
+        const bool existed = table.seek(key);
+        const auto shown = [&](const Cell836 &cell) { return cell.row < g.rows(); };
+        if (!existed) {
+            // A card without a record gains one only when a cell no longer
+            // shows what such a card shows.
+            bool changed = false;
+            for (const Cell836 &cell : cells836())
+                changed = changed || (shown(cell) && g.textMatrix(cell.row, c).trimmed() != notStored836(ctx, cell).trimmed());
+            if (!changed)
+                continue;
+        }
+        QVariantList loaded;
+        if (existed)
+            for (int i = 0; i < table.rs().fieldCount(); ++i)
+                loaded << table.rs().value(i);
+        table.editOrAdd(key);
+        for (const Cell836 &cell : cells836()) {
+            if (!shown(cell))
+                continue;
+            if (cell.run) {
+                const QVariantList was = fieldRun(loaded, cell.pos, cell.run->width());
+                if (const auto v = RunValues(ctx, cell.row, c, *cell.run, existed ? &was : nullptr))
+                    for (int i = 0; i < cell.run->width(); ++i)
+                        table.rs().setValue(cell.pos + i, v->value(i));
+            } else {
+                StoreCell(ctx, table.rs(), existed, cell.pos, cell.row, c, *cell.codec);
+            }
+        }
+        table.update();
+    }
+}
+
+// Rows 4 and 9 take an address as twelve digits, rows 5 to 7 at most 16
+// characters and row 8 at most 3 (longer texts are offered to be cut).
+bool afterEdit836(sheet::EditContext &ctx, int row, int col)
+{
+    const QString raw = sheet::edit::RawCell(ctx, row, col);
+    const QString text = raw.trimmed();
+    if (text.isEmpty())
+        return false;   // the cleared-cell rules
+    if (row == 4 || row == 9)
+        sheet::CheckTwelveDigitAddress(ctx, row, col);
+    else if (row >= 5 && row <= 7)
+        sheet::AskCutToMaxLen(ctx, raw, 16, row, col, sheet::BracketedLimit(16));
+    else if (row == 8)
+        sheet::AskCutToMaxLen(ctx, raw, 3, row, col, sheet::BracketedLimit(3));
+    return true;
+}
+
+const bool rules836 = RegisterProgramRules(836, {.afterEdit = afterEdit836});
+
 } // namespace
 
 void LoadMmc835(RangeContext &ctx)
@@ -401,6 +613,7 @@ void LoadMmc835(RangeContext &ctx)
     switch (ctx.mmc()) {
     case 835: load835(ctx); break;
     case 8351: load8351(ctx); break;
+    case 836: load836(ctx); break;
     default: break;
     }
 }
@@ -410,6 +623,7 @@ void SaveMmc835(RangeContext &ctx)
     switch (ctx.mmc()) {
     case 835: save835(ctx); break;
     case 8351: save8351(ctx); break;
+    case 836: save836(ctx); break;
     default: break;
     }
 }

@@ -28,14 +28,14 @@ void OpenPart(SheetSite &site, int16_t mmc, int16_t group)
 }
 
 // The programs of 835-837 whose sheets are written so far.
-bool Built835(int mmc) { return mmc == 835 || mmc == 8351; }
+bool Built835(int mmc) { return mmc == 835 || mmc == 8351 || mmc == 836; }
 
 TEST(ProgramRange835, LoadedAndSavedUnchangedLeavesEveryTable)
 {
     SheetSite site{38};
     LoadSiteRows(site.program(), sourceDir() + kFixture);
     const auto list = TreePrograms(site.layout(), Built835);
-    EXPECT_EQ(list, (std::vector<int16_t>{835, 8351}));
+    EXPECT_EQ(list, (std::vector<int16_t>{835, 8351, 836}));
     ExpectSavedUnchanged(site, list);
 }
 
@@ -306,6 +306,53 @@ TEST(ProgramRange835, EachRowOf8351ShowsItsOwnField)
     EXPECT_EQ(site.grdForm.textMatrix(21, 1), QStringLiteral("1"));
 }
 
+// 836 on a kind with a card map: a card without a record shows what such a
+// card shows and, saved unchanged, gains no record; a record of a card the
+// map no longer lists stays.
+TEST(ProgramRange835, CardsOf836WithoutARecordGainNoneWhenUnchanged)
+{
+    SheetSite site{5};
+    LoadSiteText(site, "append 999\nrows\n0|3|31\n0|4|46\n1|1|32\nend\n"
+                       "append 836\nrows\n0|3|1|0|192|168|0|10|Main|lan|x|24|192|168|0|1|1|0|7|8|1|0\n"
+                       "5|5|0|0|\\N|\\N|\\N|\\N|\\N|\\N|\\N|\\N|\\N|\\N|\\N|\\N|\\N|\\N|\\N|\\N|\\N|\\N\nend\n");
+    const QStringList before = site.rowsOf(site.program(), QStringLiteral("836"));
+    OpenProgram(site, 836);
+    EXPECT_EQ(site.grdForm.cols(), 3);
+    programs::SheetSelection sel{836, 0, 0};
+    ASSERT_TRUE(programs::SaveDataForEachMMC(site.env, sel));
+    EXPECT_EQ(site.rowsOf(site.program(), QStringLiteral("836")), before);
+}
+
+// A kind whose cards are 31 and 32 lists those; kind 38 the table's records.
+TEST(ProgramRange835, CardsOf836FollowTheSystemKind)
+{
+    const char rows[] = "append 999\nrows\n0|1|31\n0|2|32\n0|3|46\nend\n"
+                        "append 836\nrows\n4|4|\\N|\\N|\\N|\\N|\\N|\\N|\\N|\\N|\\N|\\N|\\N|\\N|\\N|\\N|\\N|\\N|\\N|\\N|\\N|\\N\n"
+                        "end\n";
+    struct Case {
+        int16_t kind;
+        QStringList places;
+    };
+    const Case cases[] = {
+        {12, {QStringLiteral("2"), QStringLiteral("3")}},
+        {5, {QStringLiteral("2"), QStringLiteral("4")}},
+        {33, {QStringLiteral("2"), QStringLiteral("4")}},
+        {38, {QStringLiteral("5")}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.kind);
+        SheetSite site{c.kind};
+        LoadSiteText(site, rows);
+        OpenProgram(site, 836);
+        QStringList places;
+        for (int col = 1; col < site.grdForm.cols(); ++col)
+            places << site.grdForm.textMatrix(1, col);
+        EXPECT_EQ(places, c.places);
+    }
+}
+
+const char k836[] = "append 836\nrows\n0|3|1|0|192|168|0|10|Main|lan|x|24|192|168|0|1|1|0|7|8|1|0\nend\n";
+
 // Cell rules: an edit, whether it stands, the message and the cell after.
 struct RuleCase {
     const char *name;
@@ -332,6 +379,11 @@ const RuleCase kRuleCases[] = {
     {"JitterLevelInRange", 8351, k8351, 10, 1, "12", true, {}, "", "12"},
     {"JitterLevelAboveRange", 8351, k8351, 10, 1, "13", false, {0, 12}, "", "6"},
     {"FlagsOf8351TooShort", 8351, k8351, 20, 1, "0101", false, {}, "Enter at least (8) characters.", "00000101"},
+    // 836: addresses typed as twelve digits (a dot is refused as it is typed).
+    {"AddressAsTwelveDigits", 836, k836, 4, 1, "010000000005", true, {}, "", "10.0.0.5"},
+    {"AddressDotted", 836, k836, 9, 1, "10.0.0.254", false, {}, "", "192.168.0.1"},
+    {"AddressTooShort", 836, k836, 4, 1, "1000005", false, {}, "Enter at least (12) characters.", "192.168.0.10"},
+    {"AddressPartAbove255", 836, k836, 9, 1, "300000000001", false, {}, "The value must lie from 0 to 255 .", "192.168.0.1"},
 };
 
 class Rules835 : public ::testing::TestWithParam<RuleCase> {};

@@ -162,6 +162,36 @@ void CheckCellAfterEdit_Address(const EditContext &ctx, const QString &text, int
     edit::Refuse(ctx, row, col);
 }
 
+void CheckTwelveDigitAddress(const EditContext &ctx, int row, int col)
+{
+    const auto refuse = [&](const QString &text, int16_t title) {
+        dialogs::MsgBox(text, Icon::Critical, Buttons::Ok, GetLangText(title), {}, ctx.window);
+        edit::Refuse(ctx, row, col);
+    };
+    const QString raw = edit::RawCell(ctx, row, col);
+    const QString t = raw.trimmed();
+    if (raw.size() < 12) {
+        refuse(GetLangText(2033) + QStringLiteral(" (12) ") + GetLangText(2034), 2024);
+        return;
+    }
+    if (t.contains(u'.')) {
+        refuse(GetLangText(2390) + QStringLiteral("\r\n") + GetLangText(2391), 2024);
+        return;
+    }
+    QStringList values;
+    for (int i = 0; i < 4; ++i) {
+        const double v = edit::CellNumber(t.mid(3 * i, 3));
+        if (!(v >= 0 && v <= 255)) {
+            refuse(GetLangText(2025) + QStringLiteral(" 0 ") + GetLangText(2026) + QStringLiteral(" 255 ") +
+                       GetLangText(2027),
+                   2028);
+            return;
+        }
+        values << QString::number(static_cast<int>(v));
+    }
+    edit::SetCell(ctx, row, col, values.join(u'.'));
+}
+
 void RefuseDuplicate(const EditContext &ctx, int row, int col, const QString &suffix)
 {
     dialogs::MsgBox(GetLangText(2038) + suffix, Icon::Critical, Buttons::Ok, GetLangText(2024), {}, ctx.window);

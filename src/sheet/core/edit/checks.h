@@ -49,6 +49,10 @@ void CheckBlankAfterEdit(const EditContext &ctx, int row, int col, const QString
 // text stands.  A good text is written back as four decimal values joined by
 // "."; a wrong one gets its message and is refused.
 void CheckCellAfterEdit_Address(const EditContext &ctx, const QString &text, int row, int col);
+// The address cell typed as twelve digits, three per value: a text shorter
+// than 12 characters, one with a "." or a value above 255 gets its message
+// and is refused; a good one is written back dotted ("192.168.0.1").
+void CheckTwelveDigitAddress(const EditContext &ctx, int row, int col);
 
 // The duplicate refusal: text 2038 (followed by `suffix`), titled by text
 // 2024, error icon; then the edit is refused.
