@@ -15,6 +15,7 @@
 #include "programs/mmc700.h"
 #include "programs/mmc720.h"
 #include "programs/mmc830.h"
+#include "programs/mmc835.h"
 #include "programs/mmc800.h"
 #include "programs/mmc900.h"
 #include "programs/mmc750.h"
@@ -88,6 +89,7 @@ const RouteCase kRoutes[] = {
     {{{832, 833}, {838, 839}, {8321, 8321}, {8391, 8391}, {835, 836}, {8351, 8351}}, false, {"SetDataOfMmc_830", "SaveDataOfMmc_830", &SetDataOfMmc_830, &SaveDataOfMmc_830}},
     {{{830, 839}, {8301, 8301}, {8311, 8311}, {8321, 8321}, {8341, 8341}, {8351, 8351}, {8370, 8375}, {8391, 8391}},
      false, RANGE(830)},
+    {{{8361, 8361}}, false, {"SetDataOfMmc_8361", "SaveDataOfMmc_8361", &SetDataOfMmc_8361, &SaveDataOfMmc_8361}},
     {{{8361, 8362}}, false, RANGE(8361)},
     {{{840, 849}, {8411, 8411}, {8450, 8454}, {8471, 8471}, {8480, 8480}}, false, RANGE(840)},
     {{{8455, 8455}}, false, RANGE(8455)},

@@ -606,6 +606,82 @@ bool afterEdit836(sheet::EditContext &ctx, int row, int col)
 
 const bool rules836 = RegisterProgramRules(836, {.afterEdit = afterEdit836});
 
+// --- 8361: one record of SIP settings, sheet row r showing its item in
+// column 1 (rows 2, 3 and 13 hidden).  Item rows show the item text of code
+// + offset, an unset code (Null, 255) the row's default text; rows 5 and 7
+// are addresses, 6, 8 and 9 texts, 10 a 16-bit number (unset shows "999")
+// and 15 a number (unset shows "30").  The record is edited in place: fields
+// 24 to 43, which the sheet does not show, stay.
+
+Setting item8361(int row, int pos, int offset)
+{
+    return {.row = row, .pos = pos, .kind = Kind::Item, .offset = offset, .unsetWord = false, .unsetArg = row,
+            .blankArg = row};
+}
+
+OneRecordSheet sheet8361()
+{
+    static const std::vector<Setting> settings = {
+        item8361(1, 0, 0),  item8361(2, 1, 5),   item8361(3, 2, 10),  item8361(4, 3, 0),
+        {.row = 10, .pos = 15, .max = 32767, .unsetByte = false, .unsetFrom = From::Value, .unsetArg = 999,
+         .blankFrom = From::Value, .blankArg = -32768},
+        item8361(11, 16, 15), item8361(12, 17, 20), item8361(13, 18, 25), item8361(14, 19, 30),
+        {.row = 15, .pos = 20, .max = 254, .unsetWord = false, .unsetFrom = From::Value, .unsetArg = 30,
+         .blankFrom = From::Value, .blankArg = 255},
+        item8361(16, 21, 30), item8361(17, 22, 0),  item8361(18, 23, 30),
+    };
+    static const SettingSheet sheet = makeSheet(settings);
+    static const RunCodecRef address = DottedAddress(QVariant());
+    static const CodecRef text34 = ShownTrimmed(TextOrNull(34));
+    static const CodecRef text18 = ShownTrimmed(TextOrNull(18));
+    OneRecordSheet s{.table = QStringLiteral("8361")};
+    for (size_t i = 0; i < sheet.settings.size(); ++i)
+        s.cells.push_back({.row = sheet.settings[i].row, .col = 1, .pos = sheet.settings[i].pos, .codec = sheet.codecs[i]});
+    s.cells.push_back({.row = 5, .col = 1, .pos = 4, .run = address});
+    s.cells.push_back({.row = 6, .col = 1, .pos = 8, .codec = text34});
+    s.cells.push_back({.row = 7, .col = 1, .pos = 9, .run = address});
+    s.cells.push_back({.row = 8, .col = 1, .pos = 13, .codec = text34});
+    s.cells.push_back({.row = 9, .col = 1, .pos = 14, .codec = text18});
+    return s;
+}
+
+// The rows of the sheet that stand for an item (1 to 18).
+OneRecordSheet rowsOf8361(RangeContext &ctx)
+{
+    OneRecordSheet s = sheet8361();
+    std::erase_if(s.cells, [&](const RecordCell &c) { return c.row < ctx.grid.fixedRows() || c.row >= ctx.grid.rows(); });
+    return s;
+}
+
+void load8361(RangeContext &ctx)
+{
+    grid::SheetGrid &g = ctx.grid;
+    Try([&] {
+        g.select(g.fixedRows(), 0, g.rows() - 1, 0);
+        g.setFillStyle(grid::FillStyle::Repeat);
+        g.setCellAlignment(grid::Align::LeftCenter);
+        g.setFillStyle(grid::FillStyle::Single);
+    });
+    LoadOneRecord(ctx, rowsOf8361(ctx));
+    Try([&] { g.setRowHeightMin(0); });
+    for (int r : {2, 3, 13})
+        if (r < g.rows())
+            Try([&] { g.setRowHeight(r, 0); });
+}
+
+// Rows 5 and 7 take an address as twelve digits.
+bool afterEdit8361(sheet::EditContext &ctx, int row, int col)
+{
+    if (row != 5 && row != 7)
+        return false;   // the layout's rules
+    if (sheet::edit::Cell(ctx, row, col).isEmpty())
+        return false;   // the cleared-cell rules
+    sheet::CheckTwelveDigitAddress(ctx, row, col);
+    return true;
+}
+
+const bool rules8361 = RegisterProgramRules(8361, {.afterEdit = afterEdit8361});
+
 } // namespace
 
 void LoadMmc835(RangeContext &ctx)
@@ -624,6 +700,22 @@ void SaveMmc835(RangeContext &ctx)
     case 835: save835(ctx); break;
     case 8351: save8351(ctx); break;
     case 836: save836(ctx); break;
+    default: break;
+    }
+}
+
+void SetDataOfMmc_8361(RangeContext &ctx)
+{
+    switch (ctx.mmc()) {
+    case 8361: load8361(ctx); break;
+    default: break;
+    }
+}
+
+void SaveDataOfMmc_8361(RangeContext &ctx)
+{
+    switch (ctx.mmc()) {
+    case 8361: SaveOneRecord(ctx, rowsOf8361(ctx)); break;
     default: break;
     }
 }

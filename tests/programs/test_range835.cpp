@@ -28,14 +28,14 @@ void OpenPart(SheetSite &site, int16_t mmc, int16_t group)
 }
 
 // The programs of 835-837 whose sheets are written so far.
-bool Built835(int mmc) { return mmc == 835 || mmc == 8351 || mmc == 836; }
+bool Built835(int mmc) { return mmc == 835 || mmc == 8351 || mmc == 836 || mmc == 8361; }
 
 TEST(ProgramRange835, LoadedAndSavedUnchangedLeavesEveryTable)
 {
     SheetSite site{38};
     LoadSiteRows(site.program(), sourceDir() + kFixture);
     const auto list = TreePrograms(site.layout(), Built835);
-    EXPECT_EQ(list, (std::vector<int16_t>{835, 8351, 836}));
+    EXPECT_EQ(list, (std::vector<int16_t>{835, 8351, 836, 8361}));
     ExpectSavedUnchanged(site, list);
 }
 
@@ -118,6 +118,11 @@ struct SaveCase {
 const char k835[] = "append 835\nrows\n"
                     "1|1|255|0|7|40|-32768|30|\\N|1|6000|32|184|104|0|3|0|1|129|5|255|1|2|3\nend\n";
 
+// Fields 1, 16 and 20 unset (255), 15 at -32768; fields 24-43 set.
+const char k8361[] = "append 8361\nrows\n"
+                     "1|255|1|0|192|168|0|5|proxy|10|0|0|1|reg|user|-32768|255|1|0|1|255|1|0|0|"
+                     "24|25|26|27|28|29|30|31|32|33|34|35|36|37|38|39|40|41|42|43\nend\n";
+
 const SaveCase kSaveCases[] = {
     // The option flags: exactly eight "0"/"1" characters, bit 7 first.
     {"FlagsEight", 835, k835, 19, 1, "00000110", 18, "6"},
@@ -148,6 +153,22 @@ const SaveCase kSaveCases[] = {
     {"UnsetItemShownAsDefaultStays", 835, k835, 3, 1, "On", 2, "255"},
     {"UnsetNullStays", 835, k835, 9, 1, "20", 8, "\\N"},
     {"UnknownCodeStays", 835, k835, 5, 1, "", 4, "7"},
+    // 8361: unchanged unset values stay unset; emptied cells store what a
+    // blank stores; texts that cannot be read keep the fields.
+    {"UnsetItemStays", 8361, k8361, 2, 1, "UDP", 1, "255"},
+    {"UnsetNumberShown999Stays", 8361, k8361, 10, 1, "999", 15, "-32768"},
+    {"UnsetNumberShown30Stays", 8361, k8361, 15, 1, "30", 20, "255"},
+    {"Number999Typed", 8361, k8361, 15, 1, "31", 20, "31"},
+    {"ExpiryEmptied", 8361, k8361, 10, 1, "", 15, "-32768"},
+    {"RetryEmptied", 8361, k8361, 15, 1, "", 20, "255"},
+    {"ItemEmptiedStoresTheDefaultsCode", 8361, k8361, 11, 1, "", 16, "0"},
+    {"ItemOfAnotherRowKeeps", 8361, k8361, 11, 1, "TCP", 16, "255"},
+    {"AddressWithTwoParts", 8361, k8361, 5, 1, "10.20", 4, "192"},
+    {"AddressWithTwoPartsLeavesTheNext", 8361, k8361, 5, 1, "10.20", 7, "5"},
+    {"AddressEmptied", 8361, k8361, 5, 1, "", 4, "\\N"},
+    {"TextCutTo18", 8361, k8361, 9, 1, "abcdefghijklmnopqrstuvwxyz", 14, "abcdefghijklmnopqr"},
+    {"TextEmptied", 8361, k8361, 6, 1, "", 8, "\\N"},
+    {"FieldsNotShownStay", 8361, k8361, 6, 1, "", 43, "43"},
 };
 
 class Saves835 : public ::testing::TestWithParam<SaveCase> {};
@@ -353,6 +374,24 @@ TEST(ProgramRange835, CardsOf836FollowTheSystemKind)
 
 const char k836[] = "append 836\nrows\n0|3|1|0|192|168|0|10|Main|lan|x|24|192|168|0|1|1|0|7|8|1|0\nend\n";
 
+// A new file has no record of 8361: the sheet shows every row's default
+// text, and a save adds the one record of what it shows.
+TEST(ProgramRange835, ANewFileShowsAndStores8361Defaults)
+{
+    SheetSite site{38};
+    OpenProgram(site, 8361);
+    EXPECT_EQ(site.grdForm.textMatrix(10, 1), QStringLiteral("999"));
+    EXPECT_EQ(site.grdForm.textMatrix(15, 1), QStringLiteral("30"));
+    EXPECT_EQ(site.grdForm.rowHeight(13), 0);
+    programs::SheetSelection sel{8361, 0, 0};
+    ASSERT_TRUE(programs::SaveDataForEachMMC(site.env, sel));
+    const QStringList rows = site.rowsOf(site.program(), QStringLiteral("8361"));
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_TRUE(rows.first().startsWith(
+        QStringLiteral("0|0|0|0|\\N|\\N|\\N|\\N|\\N|\\N|\\N|\\N|\\N|\\N|\\N|999|0|0|0|0|30|0|0|0|")))
+        << rows.first().toStdString();
+}
+
 // Cell rules: an edit, whether it stands, the message and the cell after.
 struct RuleCase {
     const char *name;
@@ -383,6 +422,9 @@ const RuleCase kRuleCases[] = {
     {"AddressAsTwelveDigits", 836, k836, 4, 1, "010000000005", true, {}, "", "10.0.0.5"},
     {"AddressDotted", 836, k836, 9, 1, "10.0.0.254", false, {}, "", "192.168.0.1"},
     {"AddressTooShort", 836, k836, 4, 1, "1000005", false, {}, "Enter at least (12) characters.", "192.168.0.10"},
+    // 8361: the addresses as twelve digits.
+    {"SipAddressAsTwelveDigits", 8361, k8361, 7, 1, "172016000001", true, {}, "", "172.16.0.1"},
+    {"SipAddressTooShort", 8361, k8361, 5, 1, "17201600", false, {}, "Enter at least (12) characters.", "192.168.0.5"},
     {"AddressPartAbove255", 836, k836, 9, 1, "300000000001", false, {}, "The value must lie from 0 to 255 .", "192.168.0.1"},
 };
 
