@@ -18,6 +18,7 @@
 
 #include "core/language.h"
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -42,7 +43,9 @@ struct Setting {
     int row = 0;
     int pos = 0;                  // the field
     Kind kind = Kind::Number;
-    int offset = 0;               // items: the id of code 0; -1: 10 from version 108, else 4
+    int offset = 0;               // items: the id of code 0 ...
+    int laterOffset = -1;         // ... and from version `laterFrom` on this one (-1: none)
+    int laterFrom = 0;
     int max = 9;                  // items: the highest code; numbers: the highest value
     bool unsetByte = true;        // 255 is unset (Null always is)
     bool unsetWord = true;        // -32768 is unset
@@ -137,9 +140,7 @@ public:
 private:
     int offset(const CellRef &cell) const
     {
-        if (s_.offset >= 0)
-            return s_.offset;
-        return cell.ctx.state.DbVersion > 107 ? 10 : 4;
+        return s_.laterOffset >= 0 && cell.ctx.state.DbVersion >= s_.laterFrom ? s_.laterOffset : s_.offset;
     }
 
     static QString defaultText(const CellRef &cell, int index)
@@ -235,7 +236,12 @@ Setting setting835(int r)
     Setting s{.row = r, .pos = r - 1, .unsetArg = r, .blankArg = r};
     switch (r) {
     case 1: s.kind = Kind::Item; s.offset = 0; s.blankFrom = From::Value; s.blankArg = 2; break;
-    case 2: case 3: case 4: case 5: case 10: case 17: case 18: s.kind = Kind::Item; s.offset = -1; break;
+    case 2: case 3: case 4: case 5: case 10: case 17: case 18:
+        s.kind = Kind::Item;
+        s.offset = 4;
+        s.laterOffset = 10;
+        s.laterFrom = 108;
+        break;
     case 19: s.kind = Kind::Flags; break;
     default: s.max = r <= 16 ? 32767 : 254; break;
     }
@@ -682,6 +688,174 @@ bool afterEdit8361(sheet::EditContext &ctx, int row, int col)
 
 const bool rules8361 = RegisterProgramRules(8361, {.afterEdit = afterEdit8361});
 
+// --- 8362: the settings record (`item` 0) in rows 1 to 18, laid out as the
+// exchange's record, one byte per field: item codes, two addresses (fields
+// 6-9 and 44-47), texts as runs of character codes (10-43, 48-81, 82-99), a
+// 16-bit number over fields 100 and 101 and a number (106).  Rows 19 to 50
+// are the four number lists (`item` 1 to 4), eight numbers of 16 characters
+// each.  Every record is edited in place: field 1, fields 110 to 129 and the
+// list records the sheet does not change stay; a list record is added only
+// when one of its rows holds a number.
+
+// The text of a run without its spaces (and code 255), as row 9 shows it;
+// stored as typed.
+class SpacesDropped final : public RunCodec {
+public:
+    explicit SpacesDropped(RunCodecRef inner) : inner_(std::move(inner)) {}
+    int width() const override { return inner_->width(); }
+    QString show(const CellRef &cell, const QVariantList &stored) const override
+    {
+        QVariantList kept;
+        for (const QVariant &v : stored) {
+            if (v.isNull() || v.toInt() == 0)
+                break;
+            if (v.toInt() != 32 && v.toInt() != 255)
+                kept << v;
+        }
+        return inner_->show(cell, kept);
+    }
+    std::optional<QVariantList> store(const CellRef &cell, const QString &text) const override
+    {
+        return inner_->store(cell, text);
+    }
+    bool fits(db::FieldType type) const override { return inner_->fits(type); }
+
+private:
+    RunCodecRef inner_;
+};
+
+Setting item8362(int row, int pos, int offset)
+{
+    return {.row = row, .pos = pos, .kind = Kind::Item, .offset = offset, .unsetWord = false, .unsetArg = row,
+            .blankArg = row};
+}
+
+OneRecordSheet settings8362()
+{
+    static const std::vector<Setting> settings = {
+        item8362(1, 2, 0),    item8362(2, 3, 5),    item8362(3, 4, 10),   item8362(4, 5, 0),
+        item8362(11, 102, 15), item8362(12, 103, 20), item8362(13, 104, 25), item8362(14, 105, 30),
+        {.row = 15, .pos = 106, .max = 254, .unsetWord = false, .unsetArg = 15, .blankFrom = From::Value,
+         .blankArg = 255},
+        item8362(16, 107, 30),
+        {.row = 17, .pos = 108, .kind = Kind::Item, .offset = 0, .laterOffset = 40, .laterFrom = 305,
+         .unsetWord = false, .unsetArg = 17, .blankArg = 17},
+        item8362(18, 109, 30),
+    };
+    static const SettingSheet sheet = makeSheet(settings);
+    static const RunCodecRef address = DottedAddress(QVariant());
+    static const RunCodecRef text34 = CharacterRun(34);
+    static const RunCodecRef text18 = std::make_shared<SpacesDropped>(CharacterRun(18));
+    static const RunCodecRef number = UnsignedBytes(2, 255);
+    OneRecordSheet s{.table = QStringLiteral("8362"), .by = RecordBy::FixedKey, .keyField = QStringLiteral("item"),
+                     .fixedKey = 0};
+    for (size_t i = 0; i < sheet.settings.size(); ++i)
+        s.cells.push_back({.row = sheet.settings[i].row, .col = 1, .pos = sheet.settings[i].pos, .codec = sheet.codecs[i]});
+    s.cells.push_back({.row = 5, .col = 1, .pos = 6, .run = address});
+    s.cells.push_back({.row = 6, .col = 1, .pos = 10, .run = text34});
+    s.cells.push_back({.row = 7, .col = 1, .pos = 44, .run = address});
+    s.cells.push_back({.row = 8, .col = 1, .pos = 48, .run = text34});
+    s.cells.push_back({.row = 9, .col = 1, .pos = 82, .run = text18});
+    s.cells.push_back({.row = 10, .col = 1, .pos = 100, .run = number});
+    return s;
+}
+
+OneRecordSheet rowsOf8362(RangeContext &ctx)
+{
+    OneRecordSheet s = settings8362();
+    std::erase_if(s.cells, [&](const RecordCell &c) { return c.row < ctx.grid.fixedRows() || c.row >= ctx.grid.rows(); });
+    return s;
+}
+
+constexpr int kFirstListRow8362 = 19;
+
+const RunCodecRef &number8362()
+{
+    static const RunCodecRef codec = CharacterRun(16);
+    return codec;
+}
+
+// The rows of list n (1-4) that the sheet has, with their numbers j (0-7).
+std::vector<std::pair<int, int>> listRows8362(const grid::SheetGrid &g, int n)
+{
+    std::vector<std::pair<int, int>> out;
+    for (int j = 0; j < 8; ++j) {
+        const int r = kFirstListRow8362 + 8 * (n - 1) + j;
+        if (r >= g.fixedRows() && r < g.rows())
+            out.push_back({r, j});
+    }
+    return out;
+}
+
+void load8362(RangeContext &ctx)
+{
+    grid::SheetGrid &g = ctx.grid;
+    alignLabels(ctx);
+    // Every row first shows its default text; the records then fill theirs.
+    for (int r = g.fixedRows(); r < g.rows(); ++r)
+        Try([&] {
+            g.setTextMatrix(r, 1, ctx.defaults ? app::GetDefaultText(*ctx.defaults, static_cast<int16_t>(r), 1, 1, false)
+                                               : QString());
+        });
+    bool settings = false;
+    Try([&] {
+        settings = ctx.program.openRecordset(QStringLiteral("SELECT * FROM \"8362\" WHERE item = ?"), {0})->recordCount() > 0;
+    });
+    if (settings)
+        LoadOneRecord(ctx, rowsOf8362(ctx));
+    Try([&] { g.setRowHeightMin(0); });
+    for (int r : {2, 3, 13})
+        if (r < g.rows())
+            Try([&] { g.setRowHeight(r, 0); });
+    QHash<int, QVariantList> lists;
+    Try([&] {
+        auto rs = ctx.program.openRecordset(QStringLiteral("SELECT * FROM \"8362\""));
+        lists = RowsByKey(*rs);
+    });
+    for (int n = 1; n <= 4; ++n) {
+        const auto it = lists.constFind(n);
+        if (it == lists.constEnd())
+            continue;   // the list's rows keep their default texts
+        for (const auto &[r, j] : listRows8362(g, n))
+            Try([&] { g.setTextMatrix(r, 1, ShownRun({ctx, 1}, *number8362(), fieldRun(*it, 2 + 16 * j, 16)).trimmed()); });
+    }
+}
+
+void save8362(RangeContext &ctx)
+{
+    const grid::SheetGrid &g = ctx.grid;
+    SaveOneRecord(ctx, rowsOf8362(ctx));
+    KeyedTable table(ctx.program, QStringLiteral("8362"), {QStringLiteral("item")});
+    for (int n = 1; n <= 4; ++n) {
+        const auto rows = listRows8362(g, n);
+        const bool existed = table.seek({n});
+        if (!existed && std::all_of(rows.begin(), rows.end(), [&](const auto &rj) {
+                return g.textMatrix(rj.first, 1).trimmed().isEmpty();
+            }))
+            continue;
+        QVariantList loaded;
+        if (existed)
+            for (int i = 0; i < table.rs().fieldCount(); ++i)
+                loaded << table.rs().value(i);
+        std::vector<std::pair<int, QVariantList>> values;
+        for (const auto &[r, j] : rows) {
+            const QVariantList was = fieldRun(loaded, 2 + 16 * j, 16);
+            if (auto v = RunValues(ctx, r, 1, *number8362(), existed ? &was : nullptr))
+                values.push_back({2 + 16 * j, *v});
+        }
+        if (existed && values.empty())
+            continue;
+        table.editOrAdd({n});
+        for (const auto &[pos, v] : values)
+            for (int i = 0; i < 16; ++i)
+                table.rs().setValue(pos + i, v.value(i));
+        table.update();
+    }
+}
+
+// Rows 5 and 7 take an address as twelve digits.
+const bool rules8362 = RegisterProgramRules(8362, {.afterEdit = afterEdit8361});
+
 } // namespace
 
 void LoadMmc835(RangeContext &ctx)
@@ -708,6 +882,7 @@ void SetDataOfMmc_8361(RangeContext &ctx)
 {
     switch (ctx.mmc()) {
     case 8361: load8361(ctx); break;
+    case 8362: load8362(ctx); break;
     default: break;
     }
 }
@@ -716,6 +891,7 @@ void SaveDataOfMmc_8361(RangeContext &ctx)
 {
     switch (ctx.mmc()) {
     case 8361: SaveOneRecord(ctx, rowsOf8361(ctx)); break;
+    case 8362: save8362(ctx); break;
     default: break;
     }
 }

@@ -28,14 +28,14 @@ void OpenPart(SheetSite &site, int16_t mmc, int16_t group)
 }
 
 // The programs of 835-837 whose sheets are written so far.
-bool Built835(int mmc) { return mmc == 835 || mmc == 8351 || mmc == 836 || mmc == 8361; }
+bool Built835(int mmc) { return mmc == 835 || mmc == 8351 || mmc == 836 || mmc == 8361 || mmc == 8362; }
 
 TEST(ProgramRange835, LoadedAndSavedUnchangedLeavesEveryTable)
 {
     SheetSite site{38};
     LoadSiteRows(site.program(), sourceDir() + kFixture);
     const auto list = TreePrograms(site.layout(), Built835);
-    EXPECT_EQ(list, (std::vector<int16_t>{835, 8351, 836, 8361}));
+    EXPECT_EQ(list, (std::vector<int16_t>{835, 8351, 836, 8361, 8362}));
     ExpectSavedUnchanged(site, list);
 }
 
@@ -123,6 +123,11 @@ const char k8361[] = "append 8361\nrows\n"
                      "1|255|1|0|192|168|0|5|proxy|10|0|0|1|reg|user|-32768|255|1|0|1|255|1|0|0|"
                      "24|25|26|27|28|29|30|31|32|33|34|35|36|37|38|39|40|41|42|43\nend\n";
 
+// The settings record of 8362 alone: field 3 unset, row 9 "70 81".
+const char k8362[] = "append 8362\nrows\n"
+                     "0|7|1|255|1|0|192|168|0|5|97|98|99|32|32|32|32|32|32|32|32|32|32|32|32|32|32|32|32|32|32|32|32|32|32|32|32|32|32|32|32|32|32|32|10|0|\\N|1|114|101|103|32|32|32|32|32|32|32|32|32|32|32|32|32|32|32|32|32|"
+                     "32|32|32|32|32|32|32|32|32|32|32|32|32|32|55|48|32|56|49|32|32|32|32|32|32|32|32|32|32|32|32|32|19|196|255|1|0|1|255|9|1|0|110|111|112|113|114|115|116|117|118|119|120|121|122|123|124|125|126|127|128|129\nend\n";
+
 const SaveCase kSaveCases[] = {
     // The option flags: exactly eight "0"/"1" characters, bit 7 first.
     {"FlagsEight", 835, k835, 19, 1, "00000110", 18, "6"},
@@ -169,6 +174,17 @@ const SaveCase kSaveCases[] = {
     {"TextCutTo18", 8361, k8361, 9, 1, "abcdefghijklmnopqrstuvwxyz", 14, "abcdefghijklmnopqr"},
     {"TextEmptied", 8361, k8361, 6, 1, "", 8, "\\N"},
     {"FieldsNotShownStay", 8361, k8361, 6, 1, "", 43, "43"},
+    // 8362: row 9 shows its text without spaces; unchanged, the stored
+    // space stays; typed, the text is stored as typed.
+    {"SpacedTextUnchanged", 8362, k8362, 9, 1, "7081", 84, "32"},
+    {"SpacedTextTyped", 8362, k8362, 9, 1, "70 82", 86, "50"},
+    {"TwoBytesTyped", 8362, k8362, 10, 1, "5061", 101, "197"},
+    {"TwoBytesEmptied", 8362, k8362, 10, 1, "", 100, "255"},
+    {"TwoBytesTooLarge", 8362, k8362, 10, 1, "70000", 100, "19"},
+    {"UnsetItemOf8362Stays", 8362, k8362, 2, 1, "UDP", 3, "255"},
+    {"TextOf34Cut", 8362, k8362, 6, 1, "0123456789012345678901234567890123456789", 43, "51"},
+    {"Field1Stays", 8362, k8362, 6, 1, "x", 1, "7"},
+    {"FieldsAfter109Stay", 8362, k8362, 6, 1, "x", 110, "110"},
 };
 
 class Saves835 : public ::testing::TestWithParam<SaveCase> {};
@@ -390,6 +406,40 @@ TEST(ProgramRange835, ANewFileShowsAndStores8361Defaults)
     EXPECT_TRUE(rows.first().startsWith(
         QStringLiteral("0|0|0|0|\\N|\\N|\\N|\\N|\\N|\\N|\\N|\\N|\\N|\\N|\\N|999|0|0|0|0|30|0|0|0|")))
         << rows.first().toStdString();
+}
+
+// A new file has no records of 8362: the rows show their default texts; a
+// save adds the settings record and no empty number list.
+TEST(ProgramRange835, ANewFileGains8362SettingsOnly)
+{
+    SheetSite site{38};
+    OpenProgram(site, 8362);
+    EXPECT_EQ(site.grdForm.rows(), 51);
+    EXPECT_EQ(site.grdForm.textMatrix(10, 1), QStringLiteral("5060"));
+    programs::SheetSelection sel{8362, 0, 0};
+    ASSERT_TRUE(programs::SaveDataForEachMMC(site.env, sel));
+    const QStringList rows = site.rowsOf(site.program(), QStringLiteral("8362"));
+    ASSERT_EQ(rows.size(), 1);
+    const QStringList f = rows.first().split(u'|');
+    EXPECT_EQ(f.value(0), QStringLiteral("0"));
+    EXPECT_EQ((QStringList{f.value(100), f.value(101), f.value(106), f.value(108)}),
+              (QStringList{QStringLiteral("19"), QStringLiteral("196"), QStringLiteral("30"), QStringLiteral("0")}));
+}
+
+// Row 17 reads its items from offset 40 from version 305 on, 0 before.
+TEST(ProgramRange835, Row17Of8362FollowsTheVersion)
+{
+    for (int version : {304, 305}) {
+        SCOPED_TRACE(version);
+        SheetSite site{38, static_cast<int16_t>(version)};
+        LoadSiteText(site, k8362);
+        OpenProgram(site, 8362);
+        EXPECT_EQ(site.grdForm.textMatrix(17, 1), version >= 305 ? QStringLiteral("STUN") : QStringLiteral("Enable"));
+        site.grdForm.setTextMatrix(17, 1, version >= 305 ? QStringLiteral("None") : QStringLiteral("Disable"));
+        programs::SheetSelection sel{8362, 0, 0};
+        ASSERT_TRUE(programs::SaveDataForEachMMC(site.env, sel));
+        EXPECT_EQ(site.rowsOf(site.program(), QStringLiteral("8362")).value(0).split(u'|').value(108), QStringLiteral("0"));
+    }
 }
 
 // Cell rules: an edit, whether it stands, the message and the cell after.
