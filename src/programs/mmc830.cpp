@@ -534,6 +534,7 @@ void SetDataOfMmc_830(RangeContext &ctx)
     case 835: LoadMmc835(ctx); break;
     case 8351: LoadMmc835(ctx); break;
     case 836: LoadMmc835(ctx); break;
+    case 837: LoadMmc835(ctx); break;
     default: break;
     }
 }
@@ -550,6 +551,7 @@ void SaveDataOfMmc_830(RangeContext &ctx)
     case 835: SaveMmc835(ctx); break;
     case 8351: SaveMmc835(ctx); break;
     case 836: SaveMmc835(ctx); break;
+    case 837: SaveMmc835(ctx); break;
     default: break;
     }
 }

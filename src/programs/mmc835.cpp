@@ -17,8 +17,10 @@
 #include "sheet/core/layout.h"
 
 #include "core/language.h"
+#include "platform/codepage/codepage.h"
 
 #include <algorithm>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -53,6 +55,7 @@ struct Setting {
     int unsetArg = 0;             // the default text's index, or the item id shown
     From blankFrom = From::Default;
     int blankArg = 0;             // the default text's index, or the value stored
+    int shift = 0;                // numbers: shown this much higher than stored
 };
 
 bool isUnset(const Setting &s, const QVariant &v)
@@ -113,7 +116,7 @@ public:
         switch (s_.kind) {
         case Kind::Item: return ItemCodeText(cell.ctx.items, stored, offset(cell));
         case Kind::Flags: return flagsText(stored.toInt() & 0xff);
-        default: return QString::number(stored.toInt());
+        default: return QString::number(stored.toInt() + s_.shift);
         }
     }
 
@@ -165,8 +168,8 @@ private:
             return v ? std::optional<QVariant>(*v) : std::nullopt;
         }
         case Kind::Number: {
-            const auto v = digitsValue(text, s_.max);
-            return v ? std::optional<QVariant>(*v) : std::nullopt;
+            const auto v = digitsValue(text, s_.max + s_.shift);
+            return v && *v >= s_.shift ? std::optional<QVariant>(*v - s_.shift) : std::nullopt;
         }
         case Kind::Fixed: break;
         }
@@ -856,6 +859,183 @@ void save8362(RangeContext &ctx)
 // Rows 5 and 7 take an address as twelve digits.
 const bool rules8362 = RegisterProgramRules(8362, {.afterEdit = afterEdit8361});
 
+// --- 837: the sets 0, 2, 5 and 6 of table 837 (one record each, by `item`)
+// on one sheet, one value a row.  Each row shows and stores its own fields;
+// row 33 is field 52 of set 2 both ways.  Sets 5 and 6 and rows 34, 35, 43
+// and 44 belong to later versions.  Every set's record is edited in place
+// (field 1 and the fields no row shows stay) or added with its `item`.
+
+bool from305(const RangeContext &ctx) { return ctx.state.DbVersion >= 305; }
+bool from307(const RangeContext &ctx) { return ctx.state.DbVersion >= 307; }
+
+// An item code of 837: unset shows the row's default text; blank stores
+// `blank` (the codes 0 and 1 of the two-state rows are items too).
+Setting item837(int row, int pos, int offset, int blank, int max = 9)
+{
+    return {.row = row, .pos = pos, .kind = Kind::Item, .offset = offset, .max = max, .unsetWord = false,
+            .unsetArg = row, .blankFrom = From::Value, .blankArg = blank};
+}
+
+// A number with a default: unset and blank take the row's default text.
+Setting number837(int row, int pos)
+{
+    return {.row = row, .pos = pos, .max = 254, .unsetWord = false, .unsetArg = row, .blankArg = row};
+}
+
+struct Set837 {
+    int item;
+    SiteTest onlyWhere;
+    std::vector<Setting> settings;
+    std::vector<RecordCell> runs;
+};
+
+const std::vector<Set837> &sets837()
+{
+    static const RunCodecRef text14 = CharacterRun(14);
+    static const RunCodecRef text16 = CharacterRun(16);
+    static const RunCodecRef packed18 = std::make_shared<SpacesDropped>(CharacterRun(18));
+    static const RunCodecRef packed32 = std::make_shared<SpacesDropped>(CharacterRun(32));
+    static const RunCodecRef word = UnsignedBytes(2, 255);
+    static const RunCodecRef number32 = UnsignedBytes(4, 0);
+    static const RunCodecRef address = DottedAddress(QVariant());
+    static const std::vector<Set837> sets = {
+        {0, nullptr,
+         {item837(2, 16, 0, 0), item837(3, 17, 10, 0), item837(4, 18, 20, 0, 1), item837(5, 19, 25, 0),
+          number837(9, 42), number837(10, 43), number837(11, 52), number837(16, 53),
+          {.row = 19, .pos = 58, .max = 254, .unsetWord = false, .unsetFrom = From::Text, .blankFrom = From::Value,
+           .blankArg = 255, .shift = 1},
+          item837(20, 59, 30, 1), item837(28, 64, 55, 1), item837(32, 65, 35, 1)},
+         {{.row = 1, .col = 1, .pos = 2, .run = text14},
+          {.row = 6, .col = 1, .pos = 20, .run = packed18},
+          {.row = 7, .col = 1, .pos = 38, .run = word},
+          {.row = 8, .col = 1, .pos = 40, .run = word},
+          {.row = 12, .col = 1, .pos = 44, .run = word},
+          {.row = 13, .col = 1, .pos = 46, .run = word},
+          {.row = 14, .col = 1, .pos = 48, .run = word},
+          {.row = 15, .col = 1, .pos = 50, .run = word},
+          {.row = 17, .col = 1, .pos = 54, .run = word},
+          {.row = 18, .col = 1, .pos = 56, .run = word},
+          {.row = 29, .col = 1, .pos = 60, .run = word},
+          {.row = 30, .col = 1, .pos = 62, .run = word}}},
+        {2, nullptr,
+         {item837(21, 2, 35, 0, 1), item837(22, 3, 40, 0, 1), item837(25, 12, 45, 0), item837(26, 13, 50, 0),
+          item837(33, 52, 55, 1)},
+         {{.row = 23, .col = 1, .pos = 4, .run = address},
+          {.row = 24, .col = 1, .pos = 8, .run = address},
+          {.row = 27, .col = 1, .pos = 14, .run = address},
+          {.row = 31, .col = 1, .pos = 18, .run = word},
+          {.row = 34, .col = 1, .pos = 20, .run = text16, .onlyWhere = from305},
+          {.row = 43, .col = 1, .pos = 53, .run = number32, .onlyWhere = from307}}},
+        // The rows of set 2 from version 305 and 307 on.
+        {2, from305, {item837(35, 14, 35, 0)}, {}},
+        {2, from307, {item837(44, 15, 35, 0)}, {}},
+        {5, from305, {},
+         {{.row = 36, .col = 1, .pos = 2, .run = packed32}, {.row = 37, .col = 1, .pos = 34, .run = packed32}}},
+        {6, from305, {item837(40, 38, 60, 0), item837(41, 39, 70, 0), item837(42, 40, 80, 0, 1)},
+         {{.row = 38, .col = 1, .pos = 2, .run = packed32}, {.row = 39, .col = 1, .pos = 34, .run = number32}}},
+    };
+    return sets;
+}
+
+// The cells of one set that the sheet has.
+OneRecordSheet sheetOf837(RangeContext &ctx, const Set837 &set)
+{
+    static std::map<const Set837 *, SettingSheet> codecs;
+    auto it = codecs.find(&set);
+    if (it == codecs.end())
+        it = codecs.emplace(&set, makeSheet(set.settings)).first;
+    OneRecordSheet s{.table = QStringLiteral("837"), .by = RecordBy::FixedKey, .keyField = QStringLiteral("item"),
+                     .fixedKey = set.item};
+    for (size_t i = 0; i < it->second.settings.size(); ++i)
+        s.cells.push_back({.row = it->second.settings[i].row, .col = 1, .pos = it->second.settings[i].pos,
+                           .codec = it->second.codecs[i], .onlyWhere = set.onlyWhere});
+    for (RecordCell c : set.runs) {
+        if (!c.onlyWhere)
+            c.onlyWhere = set.onlyWhere;
+        s.cells.push_back(c);
+    }
+    std::erase_if(s.cells, [&](const RecordCell &c) { return c.row < ctx.grid.fixedRows() || c.row >= ctx.grid.rows(); });
+    return s;
+}
+
+void load837(RangeContext &ctx)
+{
+    grid::SheetGrid &g = ctx.grid;
+    alignLabels(ctx);
+    // Every row first shows its default text; the sets then fill their rows.
+    for (int r = g.fixedRows(); r < g.rows(); ++r)
+        Try([&] {
+            g.setTextMatrix(r, 1, ctx.defaults ? app::GetDefaultText(*ctx.defaults, static_cast<int16_t>(r), 1, 1, false)
+                                               : QString());
+        });
+    for (const Set837 &set : sets837()) {
+        if (set.onlyWhere && !set.onlyWhere(ctx))
+            continue;
+        bool stored = false;
+        Try([&] {
+            stored = ctx.program.openRecordset(QStringLiteral("SELECT * FROM \"837\" WHERE item = ?"), {set.item})
+                         ->recordCount() > 0;
+        });
+        if (stored)
+            LoadOneRecord(ctx, sheetOf837(ctx, set));
+    }
+    Try([&] { g.setRowHeightMin(0); });
+    std::vector<int> hidden{3, 4, 5, 16, 18, 22, 24, 25, 26, 27};
+    if (ctx.state.DbVersion < 305)
+        for (int r = 34; r <= 43; ++r)
+            hidden.push_back(r);
+    for (int r : hidden)
+        if (r < g.rows())
+            Try([&] { g.setRowHeight(r, 0); });
+}
+
+void save837(RangeContext &ctx)
+{
+    for (const Set837 &set : sets837())
+        if (!set.onlyWhere || set.onlyWhere(ctx))
+            SaveOneRecord(ctx, sheetOf837(ctx, set));
+}
+
+// Rows 1, 6, 34 and 36-38 are runs of one byte per character: a character
+// that is not one byte in the code page is refused.  Rows 31, 34, 36-39 and
+// 43 offer to cut a text longer than the row takes; rows 31, 39 and 43 then
+// check their range on what the cell holds.
+bool afterEdit837(sheet::EditContext &ctx, int row, int col)
+{
+    const QString raw = sheet::edit::RawCell(ctx, row, col);
+    if (raw.trimmed().isEmpty())
+        return false;   // the cleared-cell rules
+    if (row == 1 || row == 6 || row == 34 || (row >= 36 && row <= 38)) {
+        bool single = true;
+        for (QChar c : raw)
+            single = single && codepage::ByteLength(QString(c)) == 1 && codepage::Decode(codepage::Encode(QString(c))) == c;
+        if (!single) {
+            // Refused as a key the cell does not take is: the old text stays.
+            sheet::edit::Refuse(ctx, row, col);
+            return true;
+        }
+    }
+    struct Limit {
+        int row;
+        int length;
+        int32_t lo;
+        int32_t hi;   // 0: no range
+    };
+    static const Limit limits[] = {{31, 5, 1024, 65535}, {34, 16, 0, 0}, {36, 32, 0, 0}, {37, 32, 0, 0},
+                                   {38, 32, 0, 0},       {39, 6, 0, 999999}, {43, 6, 30, 999999}};
+    for (const Limit &l : limits) {
+        if (l.row != row)
+            continue;
+        sheet::AskCutToMaxLen(ctx, raw, l.length, row, col);
+        if (l.hi)
+            sheet::CheckRangeOfText(ctx, static_cast<int16_t>(l.lo), l.hi, sheet::edit::RawCell(ctx, row, col), row, col);
+        return true;
+    }
+    return false;   // the layout's rules
+}
+
+const bool rules837 = RegisterProgramRules(837, {.afterEdit = afterEdit837});
+
 } // namespace
 
 void LoadMmc835(RangeContext &ctx)
@@ -864,6 +1044,7 @@ void LoadMmc835(RangeContext &ctx)
     case 835: load835(ctx); break;
     case 8351: load8351(ctx); break;
     case 836: load836(ctx); break;
+    case 837: load837(ctx); break;
     default: break;
     }
 }
@@ -874,6 +1055,7 @@ void SaveMmc835(RangeContext &ctx)
     case 835: save835(ctx); break;
     case 8351: save8351(ctx); break;
     case 836: save836(ctx); break;
+    case 837: save837(ctx); break;
     default: break;
     }
 }

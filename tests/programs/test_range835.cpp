@@ -28,14 +28,17 @@ void OpenPart(SheetSite &site, int16_t mmc, int16_t group)
 }
 
 // The programs of 835-837 whose sheets are written so far.
-bool Built835(int mmc) { return mmc == 835 || mmc == 8351 || mmc == 836 || mmc == 8361 || mmc == 8362; }
+bool Built835(int mmc)
+{
+    return mmc == 835 || mmc == 8351 || mmc == 836 || mmc == 8361 || mmc == 8362 || mmc == 837;
+}
 
 TEST(ProgramRange835, LoadedAndSavedUnchangedLeavesEveryTable)
 {
     SheetSite site{38};
     LoadSiteRows(site.program(), sourceDir() + kFixture);
     const auto list = TreePrograms(site.layout(), Built835);
-    EXPECT_EQ(list, (std::vector<int16_t>{835, 8351, 836, 8361, 8362}));
+    EXPECT_EQ(list, (std::vector<int16_t>{835, 8351, 836, 8361, 8362, 837}));
     ExpectSavedUnchanged(site, list);
 }
 
@@ -442,6 +445,100 @@ TEST(ProgramRange835, Row17Of8362FollowsTheVersion)
     }
 }
 
+// The four sets of 837 (field 1 set everywhere but sets 5 and 6).
+const char k837[] = "append 837\nrows\n"
+                    "0|7|112|98|120|32|111|110|101|32|32|32|32|32|32|32|1|0|1|255|115|105|112|32|101|120|97|109|112|108|101|32|32|32|32|32|32|32|19|196|\\N|\\N|3|255|0|90|7|8|14|16|1|44|8|255|0|30|255|255|69|1|39|16|\\N|7|1|9\n"
+                    "2|5|1|0|10|0|0|1|\\N|\\N|\\N|\\N|0|1|1|0|0|2|4|0|97|103|101|110|116|32|32|32|32|32|32|32|32|32|32|32|\\N|\\N|\\N|\\N|\\N|\\N|\\N|\\N|\\N|\\N|\\N|\\N|\\N|\\N|\\N|9|1|0|1|2|3|\\N|\\N|\\N|\\N|\\N|\\N|\\N|\\N|\\N\n"
+                    "5|\\N|114|101|97|108|109|32|111|110|101|32|32|32|32|32|32|32|32|32|32|32|32|32|32|32|32|32|32|32|32|32|32|32|117|115|101|114|32|49|32|32|32|32|32|32|32|32|32|32|32|32|32|32|32|32|32|32|32|32|32|32|32|32|32|32\n"
+                    "6|\\N|99|111|110|116|97|99|116|32|32|32|32|32|32|32|32|32|32|32|32|32|32|32|32|32|32|32|32|32|32|32|32|32|0|0|1|0|1|2|255|\\N|\\N|\\N|\\N|\\N|\\N|\\N|\\N|\\N|\\N|\\N|\\N|\\N|\\N|\\N|\\N|\\N|\\N|\\N|\\N|\\N|\\N|\\N|\\N|\\N\n"
+                    "end\n";
+
+// Save choices of 837: a typed text and the field of its set it leaves.
+struct SetCase {
+    const char *name;
+    int16_t version;
+    int row;
+    const char *typed;
+    int item;
+    int pos;
+    const char *stored;
+};
+
+const SetCase kSetCases[] = {
+    // Row 33 is field 52 of set 2 both ways; field 51 stays.
+    {"Row33ToField52", 375, 33, "Yes", 2, 52, "1"},
+    {"Row33LeavesField51", 375, 33, "Yes", 2, 51, "9"},
+    {"Row33Emptied", 375, 33, "", 2, 52, "1"},
+    // Rows of set 0.
+    {"NameCutTo14", 375, 1, "a very long server name", 0, 15, "101"},
+    {"NameEmptied", 375, 1, "", 0, 2, "32"},
+    {"TwoBytesTyped", 375, 7, "1000", 0, 38, "3"},
+    {"TwoBytesEmptied", 375, 7, "", 0, 39, "255"},
+    {"TwoBytesTooLarge", 375, 7, "65536", 0, 38, "19"},
+    {"ForwardsShownOneHigher", 375, 19, "10", 0, 58, "9"},
+    {"ForwardsZeroKeeps", 375, 19, "0", 0, 58, "69"},
+    {"ForwardsEmptied", 375, 19, "", 0, 58, "255"},
+    {"RegisterModeAuto", 375, 4, "Auto", 0, 18, "1"},
+    {"RegisterModeUnknownKeeps", 375, 4, "Sometimes", 0, 18, "1"},
+    {"NumberWithDefaultEmptied", 375, 10, "", 0, 43, "8"},
+    {"UnsetNumberShownAsDefaultStays", 375, 10, "8", 0, 43, "255"},
+    {"UnknownCodeStays", 375, 32, "", 0, 65, "9"},
+    // Rows of set 2: two-state choices, addresses, the later rows.
+    {"ChoiceByItsText", 375, 21, "Not used", 2, 2, "0"},
+    {"ChoiceUnknownKeeps", 375, 21, "Maybe", 2, 2, "1"},
+    {"AddressWithTwoPartsKeeps", 375, 23, "10.20", 2, 7, "1"},
+    {"AddressEmptied", 375, 23, "", 2, 4, "\\N"},
+    {"FourBytesTyped", 375, 43, "16909060", 2, 56, "4"},
+    {"FourBytesEmptied", 375, 43, "", 2, 53, "0"},
+    {"Row35IntoField14", 375, 35, "Used", 2, 14, "1"},
+    {"Row35LeavesTheAddressRest", 375, 35, "Used", 2, 15, "0"},
+    // Below version 305 rows 34-43 are not written: field 14 is the address.
+    {"Row34NotWrittenBelow305", 304, 34, "other", 2, 20, "97"},
+    {"Row43NotWrittenBelow307", 306, 43, "5", 2, 56, "3"},
+    // Sets 5 and 6.
+    {"RealmTyped", 375, 36, "r", 5, 3, "32"},
+    {"EarlyMediaOn", 375, 42, "On", 6, 40, "1"},
+    {"EarlyMediaUnknownKeeps", 375, 42, "Yes", 6, 40, "255"},
+};
+
+class Saves837 : public ::testing::TestWithParam<SetCase> {};
+
+TEST_P(Saves837, TypedCellThenSave)
+{
+    const SetCase &c = GetParam();
+    SheetSite site{38, c.version};
+    LoadSiteText(site, k837);
+    OpenProgram(site, 837);
+    site.grdForm.setTextMatrix(c.row, 1, QString::fromUtf8(c.typed));
+    programs::SheetSelection sel{837, 0, 0};
+    ASSERT_TRUE(programs::SaveDataForEachMMC(site.env, sel)) << site.messages().join(u'\n').toStdString();
+    QString record;
+    for (const QString &r : site.rowsOf(site.program(), QStringLiteral("837")))
+        if (r.startsWith(QString::number(c.item) + u'|'))
+            record = r;
+    EXPECT_EQ(record.split(u'|').value(c.pos), QString::fromUtf8(c.stored)) << record.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Saves837, ::testing::ValuesIn(kSetCases),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+// Below version 305 sets 5 and 6 are neither read nor added, rows 34-43
+// are hidden; from 305 on they are shown.
+TEST(ProgramRange835, LaterRowsOf837FollowTheVersion)
+{
+    for (int version : {304, 305}) {
+        SCOPED_TRACE(version);
+        SheetSite site{38, static_cast<int16_t>(version)};
+        LoadSiteText(site, "append 837\nrows\n0|\\N\n2|\\N\nend\n");
+        OpenProgram(site, 837);
+        EXPECT_EQ(site.grdForm.rowHeight(36) == 0, version < 305);
+        EXPECT_EQ(site.grdForm.rowHeight(44) == 0, false);
+        programs::SheetSelection sel{837, 0, 0};
+        ASSERT_TRUE(programs::SaveDataForEachMMC(site.env, sel));
+        EXPECT_EQ(site.rowsOf(site.program(), QStringLiteral("837")).size(), version < 305 ? 2 : 4);
+    }
+}
+
 // Cell rules: an edit, whether it stands, the message and the cell after.
 struct RuleCase {
     const char *name;
@@ -475,6 +572,14 @@ const RuleCase kRuleCases[] = {
     // 8361: the addresses as twelve digits.
     {"SipAddressAsTwelveDigits", 8361, k8361, 7, 1, "172016000001", true, {}, "", "172.16.0.1"},
     {"SipAddressTooShort", 8361, k8361, 5, 1, "17201600", false, {}, "Enter at least (12) characters.", "192.168.0.5"},
+    // 837: a character of two bytes in a run of one byte per character is
+    // refused; the port and timeout rows are offered to be cut, then checked.
+    {"TwoByteCharacterInTheName", 837, k837, 1, 1, "pbx\xea\xb0\x80", false, {}, "", "pbx one"},
+    {"OneByteAccentInTheName", 837, k837, 1, 1, "caf\xc3\xa9", true, {}, "", "caf\xc3\xa9"},
+    {"OutboundPortBelowItsRange", 837, k837, 31, 1, "80", false, {1024, 65535}, "", "1024"},
+    {"OutboundPortInRange", 837, k837, 31, 1, "5061", true, {}, "", "5061"},
+    {"TimeoutBelowItsRange", 837, k837, 43, 1, "29", false, {30, 999999}, "", "66051"},
+    {"TimeoutInRange", 837, k837, 43, 1, "30", true, {}, "", "30"},
     {"AddressPartAbove255", 836, k836, 9, 1, "300000000001", false, {}, "The value must lie from 0 to 255 .", "192.168.0.1"},
 };
 
