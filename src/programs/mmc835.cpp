@@ -678,14 +678,17 @@ void load8361(RangeContext &ctx)
             Try([&] { g.setRowHeight(r, 0); });
 }
 
-// Rows 5 and 7 take an address as twelve digits.
+// Rows 5 and 7 take an address: a text of twelve characters or more must be
+// twelve digits (shown dotted); a shorter one (a dotted address) stands as
+// typed, and the save stores it when it is a whole address.
 bool afterEdit8361(sheet::EditContext &ctx, int row, int col)
 {
     if (row != 5 && row != 7)
         return false;   // the layout's rules
     if (sheet::edit::Cell(ctx, row, col).isEmpty())
         return false;   // the cleared-cell rules
-    sheet::CheckTwelveDigitAddress(ctx, row, col);
+    if (sheet::edit::RawCell(ctx, row, col).size() >= 12)
+        sheet::CheckTwelveDigitAddress(ctx, row, col);
     return true;
 }
 
@@ -999,7 +1002,8 @@ void save837(RangeContext &ctx)
 // Rows 1, 6, 34 and 36-38 are runs of one byte per character: a character
 // that is not one byte in the code page is refused.  Rows 31, 34, 36-39 and
 // 43 offer to cut a text longer than the row takes; rows 31, 39 and 43 then
-// check their range on what the cell holds.
+// check their range on what the cell holds.  Rows 7, 8, 17 and 18 are ports
+// (1024-65535), rows 23 and 24 addresses typed as twelve digits.
 bool afterEdit837(sheet::EditContext &ctx, int row, int col)
 {
     const QString raw = sheet::edit::RawCell(ctx, row, col);
@@ -1029,6 +1033,15 @@ bool afterEdit837(sheet::EditContext &ctx, int row, int col)
         sheet::AskCutToMaxLen(ctx, raw, l.length, row, col);
         if (l.hi)
             sheet::CheckRangeOfText(ctx, static_cast<int16_t>(l.lo), l.hi, sheet::edit::RawCell(ctx, row, col), row, col);
+        return true;
+    }
+    // The ports of rows 7, 8, 17 and 18; the addresses of rows 23 and 24.
+    if (row == 7 || row == 8 || row == 17 || row == 18) {
+        sheet::CheckRangeOfText(ctx, 1024, 65535, raw, row, col);
+        return true;
+    }
+    if (row == 23 || row == 24) {
+        sheet::CheckTwelveDigitAddress(ctx, row, col);
         return true;
     }
     return false;   // the layout's rules

@@ -571,7 +571,12 @@ const RuleCase kRuleCases[] = {
     {"AddressTooShort", 836, k836, 4, 1, "1000005", false, {}, "Enter at least (12) characters.", "192.168.0.10"},
     // 8361: the addresses as twelve digits.
     {"SipAddressAsTwelveDigits", 8361, k8361, 7, 1, "172016000001", true, {}, "", "172.16.0.1"},
-    {"SipAddressTooShort", 8361, k8361, 5, 1, "17201600", false, {}, "Enter at least (12) characters.", "192.168.0.5"},
+    // A shorter text stands as typed (a dotted address); twelve characters
+    // or more must be digits.
+    {"SipAddressDotted", 8361, k8361, 5, 1, "10.0.0.9", true, {}, "", "10.0.0.9"},
+    {"SipAddressDottedOf12", 8362, k8362, 5, 1, "10.100.100.1", false, {},
+     "Type the digits without dots.\r\nThe sheet adds the dots itself.", "192.168.0.5"},
+    {"SipAddressPartAbove255", 8362, k8362, 7, 1, "256000000001", false, {}, "The value must lie from 0 to 255 .", ""},
     // 837: a character of two bytes in a run of one byte per character is
     // refused; the port and timeout rows are offered to be cut, then checked.
     {"TwoByteCharacterInTheName", 837, k837, 1, 1, "pbx\xea\xb0\x80", false, {}, "", "pbx one"},
@@ -580,6 +585,9 @@ const RuleCase kRuleCases[] = {
     {"OutboundPortInRange", 837, k837, 31, 1, "5061", true, {}, "", "5061"},
     {"TimeoutBelowItsRange", 837, k837, 43, 1, "29", false, {30, 999999}, "", "66051"},
     {"TimeoutInRange", 837, k837, 43, 1, "30", true, {}, "", "30"},
+    {"SipPortBelowItsRange", 837, k837, 7, 1, "80", false, {1024, 65535}, "", "5060"},
+    {"OutboundAddressAsTwelveDigits", 837, k837, 23, 1, "010000000002", true, {}, "", "10.0.0.2"},
+    {"OutboundAddressTooShort", 837, k837, 23, 1, "1000", false, {}, "Enter at least (12) characters.", "10.0.0.1"},
     {"AddressPartAbove255", 836, k836, 9, 1, "300000000001", false, {}, "The value must lie from 0 to 255 .", "192.168.0.1"},
 };
 
