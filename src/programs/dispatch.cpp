@@ -86,7 +86,7 @@ const RouteCase kRoutes[] = {
     {{{800, 809}, {8051, 8051}, {8071, 8071}}, false, RANGE(800)},
     {{{811, 812}, {816, 816}, {825, 826}}, false, {"SetDataOfMmc_810", "SaveDataOfMmc_810", &SetDataOfMmc_810, &SaveDataOfMmc_810}},
     {{{810, 829}, {8201, 8202}}, false, RANGE(810)},
-    {{{832, 833}, {838, 839}, {8321, 8321}, {8391, 8391}, {835, 837}, {8351, 8351}}, false, {"SetDataOfMmc_830", "SaveDataOfMmc_830", &SetDataOfMmc_830, &SaveDataOfMmc_830}},
+    {{{832, 833}, {838, 839}, {8321, 8321}, {8391, 8391}, {835, 837}, {8351, 8351}, {8370, 8375}}, false, {"SetDataOfMmc_830", "SaveDataOfMmc_830", &SetDataOfMmc_830, &SaveDataOfMmc_830}},
     {{{830, 839}, {8301, 8301}, {8311, 8311}, {8321, 8321}, {8341, 8341}, {8351, 8351}, {8370, 8375}, {8391, 8391}},
      false, RANGE(830)},
     {{{8361, 8362}}, false, {"SetDataOfMmc_8361", "SaveDataOfMmc_8361", &SetDataOfMmc_8361, &SaveDataOfMmc_8361}},

@@ -535,6 +535,7 @@ void SetDataOfMmc_830(RangeContext &ctx)
     case 8351: LoadMmc835(ctx); break;
     case 836: LoadMmc835(ctx); break;
     case 837: LoadMmc835(ctx); break;
+    case 8370: case 8371: case 8372: case 8373: case 8374: case 8375: LoadMmc835(ctx); break;
     default: break;
     }
 }
@@ -552,6 +553,7 @@ void SaveDataOfMmc_830(RangeContext &ctx)
     case 8351: SaveMmc835(ctx); break;
     case 836: SaveMmc835(ctx); break;
     case 837: SaveMmc835(ctx); break;
+    case 8370: case 8371: case 8372: case 8373: case 8374: case 8375: SaveMmc835(ctx); break;
     default: break;
     }
 }

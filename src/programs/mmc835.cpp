@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <map>
+#include <optional>
 #include <memory>
 #include <vector>
 
@@ -1049,10 +1050,138 @@ bool afterEdit837(sheet::EditContext &ctx, int row, int col)
 
 const bool rules837 = RegisterProgramRules(837, {.afterEdit = afterEdit837});
 
+// --- 8370-8375: one set of table 837 at a time, the group index being its
+// `item`: 0 the SIP options, 2 the server options, 1, 3 and 4 one text of 64
+// characters.  The labels follow the set (text ids r + 1, 41 and r + 50).
+// The set's record is edited in place (field 1 and the fields its layout
+// does not show stay) or added with its `item`.
+
+std::optional<Set837> setOf8370(int16_t group)
+{
+    static const RunCodecRef text14 = CharacterRun(14);
+    static const RunCodecRef text18 = CharacterRun(18);
+    static const RunCodecRef text64 = CharacterRun(64);
+    static const RunCodecRef word = UnsignedBytes(2, 255);
+    static const RunCodecRef address = DottedAddress(QVariant());
+    switch (group) {
+    case 0:
+        return Set837{0, nullptr,
+                      {item837(2, 16, 0, 0), item837(3, 17, 10, 0), item837(4, 18, 20, 0), item837(5, 19, 25, 0),
+                       number837(9, 42), number837(10, 43), number837(11, 44), number837(12, 45),
+                       number837(15, 50), number837(16, 51),
+                       {.row = 19, .pos = 56, .max = 254, .unsetWord = false, .unsetFrom = From::Text,
+                        .blankFrom = From::Value, .blankArg = 255},
+                       item837(20, 57, 30, 1)},
+                      {{.row = 1, .col = 1, .pos = 2, .run = text14},
+                       {.row = 6, .col = 1, .pos = 20, .run = text18},
+                       {.row = 7, .col = 1, .pos = 38, .run = word},
+                       {.row = 8, .col = 1, .pos = 40, .run = word},
+                       {.row = 13, .col = 1, .pos = 46, .run = word},
+                       {.row = 14, .col = 1, .pos = 48, .run = word},
+                       {.row = 17, .col = 1, .pos = 52, .run = word},
+                       {.row = 18, .col = 1, .pos = 54, .run = word}}};
+    case 2: {
+        // The item rows of this set take their unset texts from the default
+        // rows r + 50, apart from those of set 0.
+        auto item = [](int row, int pos, int offset) {
+            Setting s = item837(row, pos, offset, 0);
+            s.unsetArg = row + 50;
+            return s;
+        };
+        return Set837{2, nullptr,
+                      {item(1, 2, 0), item(2, 3, 5), item(5, 12, 10), item(6, 13, 15)},
+                      {{.row = 3, .col = 1, .pos = 4, .run = address},
+                       {.row = 4, .col = 1, .pos = 8, .run = address},
+                       {.row = 7, .col = 1, .pos = 14, .run = address}}};
+    }
+    case 1: case 3: case 4:
+        return Set837{group, nullptr, {}, {{.row = 1, .col = 1, .pos = 2, .run = text64}}};
+    default:
+        return std::nullopt;
+    }
+}
+
+// One made set per group index (the codecs of a set are made once).
+const Set837 *set8370(int16_t group)
+{
+    static std::map<int16_t, Set837> sets;
+    if (const auto it = sets.find(group); it != sets.end())
+        return &it->second;
+    const auto set = setOf8370(group);
+    return set ? &sets.emplace(group, *set).first->second : nullptr;
+}
+
+int labelOf8370(int16_t group, int row)
+{
+    switch (group) {
+    case 0: return row <= 20 ? row + 1 : -1;
+    case 2: return row <= 7 ? row + 50 : -1;
+    case 1: case 3: case 4: return row == 1 ? 41 : -1;
+    default: return -1;
+    }
+}
+
+void load8370(RangeContext &ctx)
+{
+    grid::SheetGrid &g = ctx.grid;
+    const int16_t group = ctx.group();
+    alignLabels(ctx);
+    Try([&] { g.clear(grid::ClearWhere::Scrollable, grid::ClearWhat::Text); });
+    std::unique_ptr<db::Recordset> texts;
+    Try([&] {
+        texts = ctx.layout.openRecordset(QStringLiteral("SELECT * FROM mmc_text WHERE mmc_no = ?"), {ctx.mmc()});
+    });
+    for (int r = g.fixedRows(); r < g.rows(); ++r) {
+        const int id = labelOf8370(group, r);
+        Try([&] {
+            g.setTextMatrix(r, 0, id >= 0 && texts ? sheet::GetHeaderText(*texts, static_cast<int16_t>(id)) : QString());
+        });
+    }
+    if (const Set837 *set = set8370(group))
+        LoadOneRecord(ctx, sheetOf837(ctx, *set));
+}
+
+void save8370(RangeContext &ctx)
+{
+    if (const Set837 *set = set8370(ctx.group()))
+        SaveOneRecord(ctx, sheetOf837(ctx, *set));
+}
+
+// 8370: the ports of the SIP options (rows 7, 8, 17 and 18) take 1024-65535.
+bool afterEdit8370(sheet::EditContext &ctx, int row, int col)
+{
+    if (row != 7 && row != 8 && row != 17 && row != 18)
+        return false;   // the layout's rules
+    const QString raw = sheet::edit::RawCell(ctx, row, col);
+    if (raw.trimmed().isEmpty())
+        return false;   // the cleared-cell rules
+    sheet::CheckRangeOfText(ctx, 1024, 65535, raw, row, col);
+    return true;
+}
+
+// 8372: the addresses of the server options (rows 3, 4 and 7) as twelve
+// digits; the same rows of the other sets are no addresses.
+bool afterEdit8372(sheet::EditContext &ctx, int row, int col)
+{
+    if ((row != 3 && row != 4 && row != 7) || ctx.env->cboGroup.listIndex() != 2)
+        return false;   // the layout's rules
+    if (sheet::edit::Cell(ctx, row, col).isEmpty())
+        return false;   // the cleared-cell rules
+    sheet::CheckTwelveDigitAddress(ctx, row, col);
+    return true;
+}
+
+const bool rules8370 = RegisterProgramRules(8370, {.afterEdit = afterEdit8370});
+const bool rules8372 = RegisterProgramRules(8372, {.afterEdit = afterEdit8372});
+
 } // namespace
 
 void LoadMmc835(RangeContext &ctx)
 {
+    if (ctx.mmc() >= 8370 && ctx.mmc() <= 8375) {
+        load8370(ctx);
+        return;
+    }
     switch (ctx.mmc()) {
     case 835: load835(ctx); break;
     case 8351: load8351(ctx); break;
@@ -1064,6 +1193,10 @@ void LoadMmc835(RangeContext &ctx)
 
 void SaveMmc835(RangeContext &ctx)
 {
+    if (ctx.mmc() >= 8370 && ctx.mmc() <= 8375) {
+        save8370(ctx);
+        return;
+    }
     switch (ctx.mmc()) {
     case 835: save835(ctx); break;
     case 8351: save8351(ctx); break;

@@ -1,6 +1,7 @@
 // Programs 835-837 of the 830 range: the voice gateway's settings (835)
 // and those of its trunk cards (8351), the LAN settings per card (836) and
-// the SIP settings (8361, 8362) and the SIP sets of 837.
+// the SIP settings (8361, 8362) and the SIP sets of 837 (8370-8375 one at a
+// time).
 // The range procedures of 830 call these for their numbers; 8361 and 8362
 // have their own route.
 #pragma once

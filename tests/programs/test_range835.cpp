@@ -539,6 +539,58 @@ TEST(ProgramRange835, LaterRowsOf837FollowTheVersion)
     }
 }
 
+// 8370-8375 are not in the tree: each of their sets, saved unchanged under
+// each of the six numbers, leaves every table as it was.
+TEST(ProgramRange835, EverySetOf8370To8375SavedUnchangedLeavesEveryTable)
+{
+    SheetSite site{38};
+    LoadSiteRows(site.program(), sourceDir() + kFixture);
+    const auto before = AllTables(site);
+    for (int16_t mmc = 8370; mmc <= 8375; ++mmc) {
+        for (int16_t group = 0; group <= 4; ++group) {
+            SCOPED_TRACE(QStringLiteral("%1 set %2").arg(mmc).arg(group).toStdString());
+            OpenPart(site, mmc, group);
+            EXPECT_FALSE(site.messages().contains(app::GetLangText(2340)));
+            programs::SheetSelection sel{mmc, 0, group};
+            ASSERT_TRUE(programs::SaveDataForEachMMC(site.env, sel));
+            EXPECT_EQ(AllTables(site), before);
+        }
+    }
+}
+
+// A set saved on a file without its record adds it with its `item`; the
+// other sets stay.
+TEST(ProgramRange835, ASetOf8370WithoutARecordIsAddedBySave)
+{
+    SheetSite site{38};
+    LoadSiteText(site, k837);
+    OpenPart(site, 8371, 3);
+    EXPECT_EQ(site.grdForm.textMatrix(1, 0), QStringLiteral("URI"));
+    site.grdForm.setTextMatrix(1, 1, QStringLiteral("sip:backup@example.com"));
+    programs::SheetSelection sel{8371, 0, 3};
+    ASSERT_TRUE(programs::SaveDataForEachMMC(site.env, sel));
+    QStringList items;
+    for (const QString &r : site.rowsOf(site.program(), QStringLiteral("837")))
+        items << r.section(u'|', 0, 0);
+    EXPECT_EQ(items, (QStringList{QStringLiteral("0"), QStringLiteral("2"), QStringLiteral("5"), QStringLiteral("6"),
+                                  QStringLiteral("3")}));
+    OpenPart(site, 8371, 3);
+    EXPECT_EQ(site.grdForm.textMatrix(1, 1), QStringLiteral("sip:backup@example.com"));
+}
+
+// 8372: the addresses of the server options are typed as twelve digits.
+TEST(ProgramRange835, ServerAddressesOf8372AreTwelveDigits)
+{
+    SheetSite site{38};
+    LoadSiteText(site, k837);
+    OpenPart(site, 8372, 2);
+    EXPECT_EQ(TypeIntoCell(site, 8372, 3, 1, QStringLiteral("172016000001")), sheet::CellTextResult::Accepted);
+    EXPECT_EQ(site.grdForm.textMatrix(3, 1), QStringLiteral("172.16.0.1"));
+    EXPECT_NE(TypeIntoCell(site, 8372, 7, 1, QStringLiteral("1000")), sheet::CellTextResult::Accepted);
+    EXPECT_EQ(site.messages(), QStringList{QStringLiteral("Enter at least (12) characters.")});
+    EXPECT_EQ(site.grdForm.textMatrix(7, 1), QStringLiteral("1.0.0.2"));
+}
+
 // Cell rules: an edit, whether it stands, the message and the cell after.
 struct RuleCase {
     const char *name;
@@ -588,6 +640,8 @@ const RuleCase kRuleCases[] = {
     {"SipPortBelowItsRange", 837, k837, 7, 1, "80", false, {1024, 65535}, "", "5060"},
     {"OutboundAddressAsTwelveDigits", 837, k837, 23, 1, "010000000002", true, {}, "", "10.0.0.2"},
     {"OutboundAddressTooShort", 837, k837, 23, 1, "1000", false, {}, "Enter at least (12) characters.", "10.0.0.1"},
+    // 8370: the ports of the SIP options.
+    {"PortOf8370BelowItsRange", 8370, k837, 7, 1, "80", false, {1024, 65535}, "", "5060"},
     {"AddressPartAbove255", 836, k836, 9, 1, "300000000001", false, {}, "The value must lie from 0 to 255 .", "192.168.0.1"},
 };
 
