@@ -17,7 +17,7 @@ namespace {
 bool Built830(int mmc)
 {
     return mmc == 832 || mmc == 8321 || mmc == 833 || mmc == 838 || mmc == 839 || mmc == 8391
-        || mmc == 835;
+        || mmc == 835 || mmc == 8351 || mmc == 836 || mmc == 8361 || mmc == 8362 || mmc == 837;
 }
 
 TEST(ProgramRange830, LoadedAndSavedUnchangedLeavesEveryTable)
@@ -37,7 +37,7 @@ TEST(ProgramRange830, LoadedAndSavedUnchangedLeavesEveryTable)
         ASSERT_TRUE(programs::SaveDataForEachMMC(site.env, sel));
         EXPECT_EQ(AllTables(site), before) << group;
     }
-    EXPECT_EQ(list, (std::vector<int16_t>{832, 8321, 833, 835, 838, 839, 8391}));
+    EXPECT_EQ(list, (std::vector<int16_t>{832, 8321, 833, 835, 8351, 836, 8361, 8362, 837, 838, 839, 8391}));
     ExpectSavedUnchanged(site, list);
 }
 
