@@ -17,6 +17,7 @@
 #include "programs/mmc830.h"
 #include "programs/mmc840.h"
 #include "programs/mmc850.h"
+#include "programs/mmc835.h"
 #include "programs/mmc800.h"
 #include "programs/mmc900.h"
 #include "programs/mmc750.h"
@@ -87,10 +88,10 @@ const RouteCase kRoutes[] = {
     {{{800, 809}, {8051, 8051}, {8071, 8071}}, false, RANGE(800)},
     {{{810, 812}, {816, 816}, {825, 826}, {820, 824}, {829, 829}, {8201, 8202}}, false, {"SetDataOfMmc_810", "SaveDataOfMmc_810", &SetDataOfMmc_810, &SaveDataOfMmc_810}},
     {{{810, 829}, {8201, 8202}}, false, RANGE(810)},
-    {{{830, 834}, {838, 839}, {8301, 8301}, {8311, 8311}, {8321, 8321}, {8341, 8341}, {8391, 8391}}, false, {"SetDataOfMmc_830", "SaveDataOfMmc_830", &SetDataOfMmc_830, &SaveDataOfMmc_830}},
+    {{{830, 839}, {8301, 8301}, {8311, 8311}, {8321, 8321}, {8341, 8341}, {8391, 8391}, {8351, 8351}, {8370, 8375}}, false, {"SetDataOfMmc_830", "SaveDataOfMmc_830", &SetDataOfMmc_830, &SaveDataOfMmc_830}},
     {{{830, 839}, {8301, 8301}, {8311, 8311}, {8321, 8321}, {8341, 8341}, {8351, 8351}, {8370, 8375}, {8391, 8391}},
      false, RANGE(830)},
-    {{{8361, 8362}}, false, RANGE(8361)},
+    {{{8361, 8362}}, false, {"SetDataOfMmc_8361", "SaveDataOfMmc_8361", &SetDataOfMmc_8361, &SaveDataOfMmc_8361}},
     {{{846, 849}, {8471, 8471}, {8480, 8480}}, false, {"SetDataOfMmc_840", "SaveDataOfMmc_840", &SetDataOfMmc_840, &SaveDataOfMmc_840}},
     {{{840, 841}, {844, 844}, {8411, 8411}, {8450, 8454}}, false, {"SetDataOfMmc_840", "SaveDataOfMmc_840", &SetDataOfMmc_840, &SaveDataOfMmc_840}},
     {{{840, 849}, {8411, 8411}, {8450, 8454}, {8471, 8471}, {8480, 8480}}, false, RANGE(840)},

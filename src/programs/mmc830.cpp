@@ -1,5 +1,6 @@
 #include "programs/mmc830.h"
 #include "programs/mmc831.h"
+#include "programs/mmc835.h"
 
 #include "programs/mmc200_codecs.h"
 #include "programs/mmc420_frame.h"
@@ -537,6 +538,11 @@ void SetDataOfMmc_830(RangeContext &ctx)
     case 8321: loadList(ctx, list8321()); widths8321(ctx); break;
     case 839: loadList(ctx, list839()); break;
     case 8391: load8391(ctx); break;
+    case 835: LoadMmc835(ctx); break;
+    case 8351: LoadMmc835(ctx); break;
+    case 836: LoadMmc835(ctx); break;
+    case 837: LoadMmc835(ctx); break;
+    case 8370: case 8371: case 8372: case 8373: case 8374: case 8375: LoadMmc835(ctx); break;
     default: break;
     }
 }
@@ -556,6 +562,11 @@ void SaveDataOfMmc_830(RangeContext &ctx)
     case 8321: saveList(ctx, list8321()); break;
     case 839: saveList(ctx, list839()); break;
     case 8391: save8391(ctx); break;
+    case 835: SaveMmc835(ctx); break;
+    case 8351: SaveMmc835(ctx); break;
+    case 836: SaveMmc835(ctx); break;
+    case 837: SaveMmc835(ctx); break;
+    case 8370: case 8371: case 8372: case 8373: case 8374: case 8375: SaveMmc835(ctx); break;
     default: break;
     }
 }

@@ -63,6 +63,7 @@ TEST_F(BulkBytes, ADownloadThenUploadGivesBackEveryByte)
         {59, 304},    // a word, then bytes
         {278, 8391},  // all bytes
         {276, 838}, {277, 839}, {265, 832}, {266, 8321}, {267, 833},   // lists of bytes, texts and words
+        {270, 835}, {271, 8351}, {272, 836}, {273, 8361}, {274, 8362}, {275, 837},   // records of bytes, words and texts
         {262, 8301}, {268, 834}, {279, 840}, {281, 8411}, {250, 864},   // fixed
         {261, 830}, {263, 831}, {264, 8311}, {269, 8341},   // all bytes, cards by cabinet and slot, texts among bytes
         {291, 850}, {292, 851}, {297, 856}, {298, 859},   // reported: bytes, texts, a word

@@ -17,13 +17,15 @@ namespace {
 bool Built830(int mmc)
 {
     return mmc == 832 || mmc == 8321 || mmc == 833 || mmc == 838 || mmc == 839 || mmc == 8391 || mmc == 830 ||
-           mmc == 8301 || mmc == 831 || mmc == 8311 || mmc == 834 || mmc == 8341;
+           mmc == 8301 || mmc == 831 || mmc == 8311 || mmc == 834 || mmc == 8341 || mmc == 835 || mmc == 8351 ||
+           mmc == 836 || mmc == 8361 || mmc == 8362 || mmc == 837;
 }
 
 TEST(ProgramRange830, LoadedAndSavedUnchangedLeavesEveryTable)
 {
     SheetSite site{38};
     LoadSiteRows(site.program(), sourceDir() + QStringLiteral("/tests/programs/roundtrip_830.dbt"));
+    LoadSiteRows(site.program(), sourceDir() + QStringLiteral("/tests/programs/roundtrip_835.dbt"));
     const auto list = TreePrograms(site.layout(), Built830);
     // The in direction of 8321 as well as the out direction.
     for (int16_t group : {0, 1}) {
@@ -36,7 +38,7 @@ TEST(ProgramRange830, LoadedAndSavedUnchangedLeavesEveryTable)
         ASSERT_TRUE(programs::SaveDataForEachMMC(site.env, sel));
         EXPECT_EQ(AllTables(site), before) << group;
     }
-    EXPECT_EQ(list, (std::vector<int16_t>{830, 8301, 831, 8311, 832, 8321, 833, 834, 8341, 838, 839, 8391}));
+    EXPECT_EQ(list, (std::vector<int16_t>{830, 8301, 831, 8311, 832, 8321, 833, 834, 8341, 835, 8351, 836, 8361, 8362, 837, 838, 839, 8391}));
     ExpectSavedUnchanged(site, list);
 }
 

@@ -190,6 +190,11 @@ void CheckTwelveDigitAddress(const EditContext &ctx, const QString &text, int ro
     edit::SetCell(ctx, row, col, values.join(u'.'));
 }
 
+void CheckTwelveDigitAddress(const EditContext &ctx, int row, int col)
+{
+    CheckTwelveDigitAddress(ctx, edit::RawCell(ctx, row, col).trimmed(), row, col);
+}
+
 void RefuseDuplicate(const EditContext &ctx, int row, int col, const QString &suffix)
 {
     dialogs::MsgBox(GetLangText(2038) + suffix, Icon::Critical, Buttons::Ok, GetLangText(2024), {}, ctx.window);

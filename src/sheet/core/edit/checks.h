@@ -49,12 +49,13 @@ void CheckBlankAfterEdit(const EditContext &ctx, int row, int col, const QString
 // text stands.  A good text is written back as four decimal values joined by
 // "."; a wrong one gets its message and is refused.
 void CheckCellAfterEdit_Address(const EditContext &ctx, const QString &text, int row, int col);
-
 // An IPv4 address typed as twelve digits, three per value, shown dotted: a
 // text of 11 characters or fewer, one with a dot, or a value above 255 gets
 // its message and is refused; characters after the twelfth are ignored.
 // `text` is the trimmed cell text.
 void CheckTwelveDigitAddress(const EditContext &ctx, const QString &text, int row, int col);
+// The same check of the cell's own text.
+void CheckTwelveDigitAddress(const EditContext &ctx, int row, int col);
 
 // The duplicate refusal: text 2038 (followed by `suffix`), titled by text
 // 2024, error icon; then the edit is refused.
