@@ -18,6 +18,7 @@
 
 #include "core/language.h"
 #include "platform/codepage/codepage.h"
+#include "platform/dialogs/dialogs.h"
 
 #include <algorithm>
 #include <map>
@@ -1015,7 +1016,9 @@ bool afterEdit837(sheet::EditContext &ctx, int row, int col)
         for (QChar c : raw)
             single = single && codepage::ByteLength(QString(c)) == 1 && codepage::Decode(codepage::Encode(QString(c))) == c;
         if (!single) {
-            // Refused as a key the cell does not take is: the old text stays.
+            // Said and refused: the old text stays.
+            dialogs::MsgBox(app::GetLangText(31950), dialogs::Icon::Critical, dialogs::Buttons::Ok, app::GetLangText(2024), {},
+                            ctx.window);
             sheet::edit::Refuse(ctx, row, col);
             return true;
         }

@@ -630,8 +630,9 @@ const RuleCase kRuleCases[] = {
      "Type the digits without dots.\r\nThe sheet adds the dots itself.", "192.168.0.5"},
     {"SipAddressPartAbove255", 8362, k8362, 7, 1, "256000000001", false, {}, "The value must lie from 0 to 255 .", ""},
     // 837: a character of two bytes in a run of one byte per character is
-    // refused; the port and timeout rows are offered to be cut, then checked.
-    {"TwoByteCharacterInTheName", 837, k837, 1, 1, "pbx\xea\xb0\x80", false, {}, "", "pbx one"},
+    // refused with its message; the port and timeout rows are offered to be cut, then checked.
+    {"TwoByteCharacterInTheName", 837, k837, 1, 1, "pbx\xea\xb0\x80", false, {}, "This item takes characters of one byte only.",
+     "pbx one"},
     {"OneByteAccentInTheName", 837, k837, 1, 1, "caf\xc3\xa9", true, {}, "", "caf\xc3\xa9"},
     {"OutboundPortBelowItsRange", 837, k837, 31, 1, "80", false, {1024, 65535}, "", "1024"},
     {"OutboundPortInRange", 837, k837, 31, 1, "5061", true, {}, "", "5061"},
