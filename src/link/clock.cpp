@@ -63,8 +63,12 @@ SystemClock::SystemClock() : start_(monotonicMs()) {}
 
 std::unique_ptr<LinkTimer> SystemClock::createTimer(int intervalMs) { return std::make_unique<QtTimer>(intervalMs); }
 
+void SystemClock::beginPause() { pauseFrom_ = steadyNs(); }
+
 void SystemClock::sleep(int ms)
 {
+    const std::int64_t from = pauseFrom_ ? pauseFrom_ : steadyNs();
+    pauseFrom_ = 0;
     if (ms <= 0)
         return;
     // A pause that runs long holds back what the link does next (the
@@ -72,7 +76,7 @@ void SystemClock::sleep(int ms)
     // plain sleep wakes a share of a millisecond late on a busy machine.
     // The thread sleeps until shortly before the end and waits out the rest
     // on the clock, so the pause lasts what it must and hardly longer.
-    const std::int64_t end = steadyNs() + std::int64_t(ms) * 1'000'000;
+    const std::int64_t end = from + std::int64_t(ms) * 1'000'000;
     const std::int64_t wake = end - kPauseFinishNs;
     timespec at{static_cast<time_t>(wake / 1'000'000'000), static_cast<long>(wake % 1'000'000'000)};
     while (steadyNs() < wake && clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &at, nullptr) == EINTR) {

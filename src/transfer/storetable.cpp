@@ -236,6 +236,25 @@ std::optional<MsgLayout> FindMsgLayout(int16_t msgId)
     return layout;
 }
 
+void PrepareStore(int16_t msgId)
+{
+    app::State &st = app::state();
+    if (!st.ProgramDb || !st.ProgramDb->isOpen())
+        return;
+    // The look-up may read the layout database; the text of the last
+    // statement stays what the tool itself last ran.
+    const QString sqlText = st.SqlText;
+    try {
+        if (const auto layout = FindMsgLayout(msgId)) {
+            const QString name = QString::number(layout->mmcNo);
+            if (st.ProgramDb->tableExists(name))
+                st.ProgramDb->tableInfo(name);
+        }
+    } catch (const db::DbError &) {
+    }
+    st.SqlText = sqlText;
+}
+
 int32_t DecodeGenericRecord(db::Recordset &row, const QByteArray &rx, int32_t start, const MsgLayout &layout,
                             int fieldCount, const QSet<int> &textFields)
 {
