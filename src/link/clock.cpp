@@ -4,10 +4,12 @@
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QEventLoop>
-#include <QThread>
 #include <QTimer>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <ctime>
 
 namespace dravin::link {
 
@@ -33,6 +35,18 @@ private:
     QTimer timer_;
 };
 
+// Nanoseconds on the monotonic clock.
+std::int64_t steadyNs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return std::int64_t(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
+}
+
+// The last part of a blocking pause, waited out on the clock instead of
+// asleep: about what a woken thread can take to run again on a busy machine.
+constexpr std::int64_t kPauseFinishNs = 300'000;
+
 qint64 monotonicMs()
 {
     static QElapsedTimer origin = [] {
@@ -49,10 +63,26 @@ SystemClock::SystemClock() : start_(monotonicMs()) {}
 
 std::unique_ptr<LinkTimer> SystemClock::createTimer(int intervalMs) { return std::make_unique<QtTimer>(intervalMs); }
 
+void SystemClock::beginPause() { pauseFrom_ = steadyNs(); }
+
 void SystemClock::sleep(int ms)
 {
-    if (ms > 0)
-        QThread::msleep(static_cast<unsigned long>(ms));
+    const std::int64_t from = pauseFrom_ ? pauseFrom_ : steadyNs();
+    pauseFrom_ = 0;
+    if (ms <= 0)
+        return;
+    // A pause that runs long holds back what the link does next (the
+    // acknowledgement that lets the exchange send its next batch), and a
+    // plain sleep wakes a share of a millisecond late on a busy machine.
+    // The thread sleeps until shortly before the end and waits out the rest
+    // on the clock, so the pause lasts what it must and hardly longer.
+    const std::int64_t end = from + std::int64_t(ms) * 1'000'000;
+    const std::int64_t wake = end - kPauseFinishNs;
+    timespec at{static_cast<time_t>(wake / 1'000'000'000), static_cast<long>(wake % 1'000'000'000)};
+    while (steadyNs() < wake && clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &at, nullptr) == EINTR) {
+    }
+    while (steadyNs() < end) {
+    }
 }
 
 void SystemClock::runEvents()

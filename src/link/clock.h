@@ -6,6 +6,7 @@
 #pragma once
 
 #include <QtGlobal>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -42,6 +43,10 @@ public:
     virtual std::unique_ptr<LinkTimer> createTimer(int intervalMs) = 0;
     // A blocking pause: no event runs during it.
     virtual void sleep(int ms) = 0;
+    // The next sleep() counts from now: what the tool does before it (its
+    // own work, no events) takes place inside the pause instead of before
+    // it, and the pause still lasts its whole time from here.
+    virtual void beginPause() {}
     // One step of a wait loop: lets the pending events run, waiting for the
     // next one when none is pending.
     virtual void runEvents() = 0;
@@ -58,11 +63,13 @@ public:
     SystemClock();
     std::unique_ptr<LinkTimer> createTimer(int intervalMs) override;
     void sleep(int ms) override;
+    void beginPause() override;
     void runEvents() override;
     qint64 now() const override;
 
 private:
     qint64 start_;
+    std::int64_t pauseFrom_ = 0;   // ns on the monotonic clock; 0: none begun
 };
 
 // Virtual time.  A timer ticks when the virtual time reaches its deadline;

@@ -182,6 +182,7 @@ void LanLink::SendRequest(const LinkMessage &message, bool logoutOnly)
         QCoreApplication::processEvents();
         return;
     }
+    storePrepared_ = false;
     context_.tmrMsgWait().start();
     st.ReplyDone = false;
     st.LinkState = 1;
@@ -229,6 +230,13 @@ void LanLink::cltSocket_DataArrival()
         context_.tmrMsgWait().stop();
         if (!batchPaused_) {
             batchPaused_ = true;
+            context_.clock().beginPause();
+            if (!storePrepared_) {
+                // What the store of this reply will look up is read while
+                // the pause lasts anyway.
+                storePrepared_ = true;
+                transfer::PrepareStore(st.RequestedMsgId);
+            }
             context_.clock().sleep(kPauseAtArrivalMs);
         }
         context_.tmrMsgWait().start();

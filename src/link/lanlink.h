@@ -68,6 +68,8 @@ private:
     // The blocking pause of an arrival is taken once per batch of frames
     // (the frames up to an acknowledgement, or a control answer).
     bool batchPaused_ = false;
+    // The store of the pending request's reply has been read ahead.
+    bool storePrepared_ = true;
     int acks_ = 0;
 };
 

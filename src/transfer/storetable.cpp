@@ -53,6 +53,9 @@ struct LayoutMemory {
     int16_t systemKind = 0;
     int16_t dbVersion = 0;
     QHash<int16_t, std::optional<MsgLayout>> layouts;
+    // Every message's layout has been read: an id not in `layouts` has
+    // no row that applies to the site.
+    bool complete = false;
 
     // Forgets the remembered layouts when they are not those of the current
     // site and layout database.
@@ -63,6 +66,7 @@ struct LayoutMemory {
             && dbVersion == st.DbVersion)
             return;
         layouts.clear();
+        complete = false;
         layoutDb = st.SheetInfoDb.get();
         countryCode = st.CountryCode;
         systemKind = st.SystemKind;
@@ -76,26 +80,65 @@ LayoutMemory &layoutMemory()
     return memory;
 }
 
+// The layout of `msgId` on the current row of a db_info row set.
+MsgLayout layoutOfRow(const db::Recordset &rs, int16_t msgId)
+{
+    MsgLayout layout;
+    layout.msgId = msgId;
+    layout.mmcNo = static_cast<int16_t>(intAt(rs, 1));
+    layout.fieldCount = intAt(rs, 2);
+    layout.recordSize = intAt(rs, 3);
+    // The sizes run up to the masks; a table with more fields than the row
+    // has sizes reads the rest as 1.
+    const int firstMask = rs.fieldIndex(QStringLiteral("country"));
+    const int last = firstMask > kFirstSizeColumn ? firstMask : rs.fieldCount();
+    for (int c = kFirstSizeColumn; c < last; ++c)
+        layout.fieldSizes << sizeAt(rs, c);
+    return layout;
+}
+
 std::optional<MsgLayout> readMsgLayout(int16_t msgId)
 {
     try {
-        if (auto rs = OpenApplicableRow(QStringLiteral("db_info"), msgId)) {
-            MsgLayout layout;
-            layout.msgId = msgId;
-            layout.mmcNo = static_cast<int16_t>(intAt(*rs, 1));
-            layout.fieldCount = intAt(*rs, 2);
-            layout.recordSize = intAt(*rs, 3);
-            // The sizes run up to the masks; a table with more fields than
-            // the row has sizes reads the rest as 1.
-            const int firstMask = rs->fieldIndex(QStringLiteral("country"));
-            const int last = firstMask > kFirstSizeColumn ? firstMask : rs->fieldCount();
-            for (int c = kFirstSizeColumn; c < last; ++c)
-                layout.fieldSizes << sizeAt(*rs, c);
-            return layout;
-        }
+        if (auto rs = OpenApplicableRow(QStringLiteral("db_info"), msgId))
+            return layoutOfRow(*rs, msgId);
     } catch (const db::DbError &) {
     }
     return std::nullopt;
+}
+
+// Reads the layouts of every message in one pass over db_info: a run asks
+// for hundreds of them, and one query a message costs more than the whole
+// table (a few hundred rows).  Each message keeps its first row, in the
+// table's order, that applies to the site, as readMsgLayout picks it.
+// False (nothing remembered) when the table cannot be read.
+bool readAllMsgLayouts(LayoutMemory &memory)
+{
+    app::State &st = app::state();
+    if (!st.SheetInfoDb)
+        return false;
+    QHash<int16_t, std::optional<MsgLayout>> layouts;
+    try {
+        st.SqlText = QStringLiteral("SELECT * FROM db_info");
+        auto rs = st.SheetInfoDb->openRecordset(st.SqlText);
+        for (rs->moveFirst(); !rs->eof(); rs->moveNext()) {
+            const QVariant id = rs->value(0);
+            if (id.isNull())
+                continue;
+            const auto msgId = static_cast<int16_t>(id.toInt());
+            if (layouts.contains(msgId)
+                || !app::IsValidForSystem(rs->text(QStringLiteral("country")).trimmed(),
+                                          rs->text(QStringLiteral("System")).trimmed(),
+                                          rs->text(QStringLiteral("Version")).trimmed()))
+                continue;
+            layouts.insert(msgId, layoutOfRow(*rs, msgId));
+        }
+    } catch (const db::DbError &) {
+        return false;
+    }
+    memory.layouts = std::move(layouts);
+    memory.complete = true;
+    return true;
 }
 
 } // namespace
@@ -108,6 +151,7 @@ MsgLayoutScope::~MsgLayoutScope()
     if (--memory.scopes <= 0) {
         memory.scopes = 0;
         memory.layouts.clear();
+        memory.complete = false;
         memory.layoutDb = nullptr;
     }
 }
@@ -178,14 +222,37 @@ std::optional<MsgLayout> FindMsgLayout(int16_t msgId)
     if (memory.scopes <= 0)
         return readMsgLayout(msgId);
     memory.follow();
+    if (!memory.complete && memory.layouts.isEmpty() && memory.layoutDb)
+        readAllMsgLayouts(memory);
     const auto it = memory.layouts.constFind(msgId);
     if (it != memory.layouts.constEnd())
         return *it;
+    if (memory.complete)
+        return std::nullopt;
     std::optional<MsgLayout> layout = readMsgLayout(msgId);
     // Without a layout database nothing is remembered.
     if (memory.layoutDb)
         memory.layouts.insert(msgId, layout);
     return layout;
+}
+
+void PrepareStore(int16_t msgId)
+{
+    app::State &st = app::state();
+    if (!st.ProgramDb || !st.ProgramDb->isOpen())
+        return;
+    // The look-up may read the layout database; the text of the last
+    // statement stays what the tool itself last ran.
+    const QString sqlText = st.SqlText;
+    try {
+        if (const auto layout = FindMsgLayout(msgId)) {
+            const QString name = QString::number(layout->mmcNo);
+            if (st.ProgramDb->tableExists(name))
+                st.ProgramDb->tableInfo(name);
+        }
+    } catch (const db::DbError &) {
+    }
+    st.SqlText = sqlText;
 }
 
 int32_t DecodeGenericRecord(db::Recordset &row, const QByteArray &rx, int32_t start, const MsgLayout &layout,

@@ -49,8 +49,14 @@ std::unique_ptr<db::Recordset> OpenApplicableRow(const QString &table, int16_t m
 // database cannot be read.
 std::optional<MsgLayout> FindMsgLayout(int16_t msgId);
 
-// While one lives, FindMsgLayout reads the layout of each message id from
-// the layout database once and answers again from memory: a run of many
+// Reads ahead what storing a reply of `msgId` into the open file looks up
+// (the message's layout, the table's definition), so that the link can do
+// it while it pauses for the reply's frames.  Stores nothing; an error is
+// left for the store itself to meet.
+void PrepareStore(int16_t msgId);
+
+// While one lives, FindMsgLayout reads the layouts of all message ids from
+// the layout database in one pass and answers from memory: a run of many
 // messages asks for the same layouts message after message.  The layout
 // database does not change while the tool runs; the memory is set aside
 // when the site (country, system kind, version) or the layout database

@@ -760,9 +760,16 @@ bool ExchangeSimulator::queueFrame(Connection &c, QByteArray frame, int n, QList
 
 void ExchangeSimulator::queueWrite(Connection &c, const QByteArray &frame, const QString &what, int splitDelayMs)
 {
-    QString line = hexBytes(frame) + QStringLiteral("  # ") + tag(c, true) + QLatin1Char(' ') + what;
-    if (frame.size() == kMessageSize)
-        line += QStringLiteral("; ") + headerText(frame);
+    // The transcript line is made only when there is a transcript: a reply
+    // of thousands of frames would otherwise spend its time on text no one
+    // reads.
+    const bool transcribing = transcript_.isOpen();
+    QString line;
+    if (transcribing) {
+        line = hexBytes(frame) + QStringLiteral("  # ") + tag(c, true) + QLatin1Char(' ') + what;
+        if (frame.size() == kMessageSize)
+            line += QStringLiteral("; ") + headerText(frame);
+    }
     if (splitDelayMs < 0) {
         c.queue.push_back({Connection::Action::Write, frame, 0, line, frame});
         pump(c);
@@ -775,7 +782,8 @@ void ExchangeSimulator::queueWrite(Connection &c, const QByteArray &frame, const
         chunks.append(frame.mid(off, size));
         off += size;
     }
-    line += QStringLiteral(" [split into %1 chunks]").arg(chunks.size());
+    if (transcribing)
+        line += QStringLiteral(" [split into %1 chunks]").arg(chunks.size());
     for (int i = 0; i < chunks.size(); ++i) {
         if (i > 0)
             c.queue.push_back({Connection::Action::Delay, {}, splitDelayMs, {}, {}});
