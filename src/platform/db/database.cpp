@@ -142,7 +142,9 @@ std::unique_ptr<Database> Database::open(const QString &path, OpenMode mode)
     std::unique_ptr<Database> db(new Database);
     db->path_ = path;
     db->readOnly_ = mode == OpenMode::ReadOnly;
-    const int flags = db->readOnly_ ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE;
+    // A connection is used by the thread that opened it only, so SQLite
+    // need not lock it on every call.
+    const int flags = (db->readOnly_ ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | SQLITE_OPEN_NOMUTEX;
     const int rc = sqlite3_open_v2(path.toUtf8().constData(), &db->db_, flags, nullptr);
     if (rc != SQLITE_OK) {
         const QString msg = db->db_ ? QString::fromUtf8(sqlite3_errmsg(db->db_)) : QStringLiteral("cannot open");
@@ -167,7 +169,7 @@ std::unique_ptr<Database> Database::create(const QString &path)
     std::unique_ptr<Database> db(new Database);
     db->path_ = path;
     const int rc = sqlite3_open_v2(path.toUtf8().constData(), &db->db_,
-                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK)
         throw DbError(rc, QStringLiteral("Cannot create '%1'.").arg(path));
     sqlite3_busy_timeout(db->db_, 2000);
