@@ -17,8 +17,6 @@
 #include "benchsite.h"
 #include <sqlite3.h>
 
-#include <map>
-#include <memory>
 #include <stdexcept>
 #include <vector>
 
@@ -127,10 +125,7 @@ struct Site : bench::BenchSite {
 
 void BM_OpenSheet(benchmark::State &state)
 {
-    static std::map<int, std::unique_ptr<Site>> sites;
-    const int16_t mmc = static_cast<int16_t>(state.range(0));
-    sites.clear();   // one site at a time holds the tool's current databases
-    Site &s = *sites.emplace(mmc, std::make_unique<Site>(mmc)).first->second;
+    Site s(static_cast<int16_t>(state.range(0)));
     QElapsedTimer t;
     qint64 spent = 0;
     db::Database &program = *app::state().ProgramDb;
@@ -143,7 +138,6 @@ void BM_OpenSheet(benchmark::State &state)
         spent += t.nsecsElapsed();
     }
     state.counters["x_raw"] = static_cast<double>(spent) / static_cast<double>(state.iterations()) / s.rawRead();
-    sites.clear();
 }
 BENCHMARK(BM_OpenSheet)->Arg(112)->Arg(321)->Arg(300)->Arg(110)->Arg(400)->Unit(benchmark::kMillisecond);
 

@@ -89,15 +89,11 @@ const RouteCase kRoutes[] = {
     {{{810, 812}, {816, 816}, {825, 826}, {820, 824}, {829, 829}, {8201, 8202}}, false, {"SetDataOfMmc_810", "SaveDataOfMmc_810", &SetDataOfMmc_810, &SaveDataOfMmc_810}},
     {{{810, 829}, {8201, 8202}}, false, RANGE(810)},
     {{{830, 839}, {8301, 8301}, {8311, 8311}, {8321, 8321}, {8341, 8341}, {8391, 8391}, {8351, 8351}, {8370, 8375}}, false, {"SetDataOfMmc_830", "SaveDataOfMmc_830", &SetDataOfMmc_830, &SaveDataOfMmc_830}},
-    {{{830, 839}, {8301, 8301}, {8311, 8311}, {8321, 8321}, {8341, 8341}, {8351, 8351}, {8370, 8375}, {8391, 8391}},
-     false, RANGE(830)},
     {{{8361, 8362}}, false, {"SetDataOfMmc_8361", "SaveDataOfMmc_8361", &SetDataOfMmc_8361, &SaveDataOfMmc_8361}},
-    {{{846, 849}, {8471, 8471}, {8480, 8480}}, false, {"SetDataOfMmc_840", "SaveDataOfMmc_840", &SetDataOfMmc_840, &SaveDataOfMmc_840}},
-    {{{840, 841}, {844, 844}, {8411, 8411}, {8450, 8454}}, false, {"SetDataOfMmc_840", "SaveDataOfMmc_840", &SetDataOfMmc_840, &SaveDataOfMmc_840}},
+    {{{840, 841}, {844, 844}, {846, 849}, {8411, 8411}, {8450, 8454}, {8471, 8471}, {8480, 8480}}, false, {"SetDataOfMmc_840", "SaveDataOfMmc_840", &SetDataOfMmc_840, &SaveDataOfMmc_840}},
     {{{840, 849}, {8411, 8411}, {8450, 8454}, {8471, 8471}, {8480, 8480}}, false, RANGE(840)},
     {{{8455, 8455}}, false, {"SetDataOfMmc_8455", "SaveDataOfMmc_8455", &SetDataOfMmc_8455, &SaveDataOfMmc_8455}},
-    {{{850, 854}, {856, 856}, {859, 859}, {8511, 8511}}, false, {"SetDataOfMmc_850", "SaveDataOfMmc_850", &SetDataOfMmc_850, &SaveDataOfMmc_850}},
-    {{{863, 864}, {867, 867}, {890, 890}}, false, {"SetDataOfMmc_850", "SaveDataOfMmc_850", &SetDataOfMmc_850, &SaveDataOfMmc_850}},
+    {{{850, 854}, {856, 856}, {859, 859}, {863, 864}, {867, 867}, {890, 890}, {8511, 8511}}, false, {"SetDataOfMmc_850", "SaveDataOfMmc_850", &SetDataOfMmc_850, &SaveDataOfMmc_850}},
     {{{850, 899}, {8511, 8511}}, false, RANGE(850)},
 };
 
@@ -325,9 +321,6 @@ bool SaveDataForEachMMC(SheetEnv &env, SheetSelection &sel)
         ctx.afterCommit = &committed;
         saver(ctx);
     });
-    // A save of 830 or 8301 that did not commit asks for no restart.
-    if (!saved && (sel.mmc_no == 830 || sel.mmc_no == 8301))
-        s.SystemResetPending = false;
     if (saved)
         for (const auto &work : committed)
             work();

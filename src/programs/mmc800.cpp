@@ -205,19 +205,17 @@ bool afterEdit805(sheet::EditContext &ctx, int row, int col)
 const bool rules805 = RegisterProgramRules(805, {.afterEdit = afterEdit805});
 const bool rules8051 = RegisterProgramRules(8051, {.afterEdit = afterEdit805});
 
-// --- 802: per tenant, the level of each program of the list (an item code
-// of 802; code 1 in tenant1 offers the program to the ADMIN user mode), the
-// programs of one hundred at a time chosen in the group selector.  A
-// program and its sub-program are a row each, keyed by their own numbers
-// (a sub-program counts under its parent's hundred).  An unset level shows
-// the program's default level: 1 when its tree row has flag bit 16, else 0.
-
-class LevelCodec final : public FieldCodec {
+// An item code of the program: `unsetShows` when none is stored (a command
+// shows `always` whatever is stored).  A text that is no item keeps the field.
+class OneItemCodec final : public FieldCodec {
 public:
-    explicit LevelCodec(int defaultLevel) : default_(defaultLevel) {}
+    explicit OneItemCodec(std::optional<int> always, int unsetShows) : always_(always), unsetShows_(unsetShows) {}
+
     QString show(const CellRef &cell, const QVariant &stored) const override
     {
-        return ItemCodeText(cell.ctx.items, unsetByte(stored) ? QVariant(default_) : stored);
+        if (always_)
+            return ItemCodeText(cell.ctx.items, *always_);
+        return ItemCodeText(cell.ctx.items, unsetByte(stored) ? QVariant(unsetShows_) : stored);
     }
     std::optional<QVariant> store(const CellRef &cell, const QString &text) const override
     {
@@ -230,8 +228,16 @@ public:
     bool fits(db::FieldType type) const override { return type != db::FieldType::Text; }
 
 private:
-    int default_;
+    std::optional<int> always_;
+    int unsetShows_;
 };
+
+// --- 802: per tenant, the level of each program of the list (an item code
+// of 802; code 1 in tenant1 offers the program to the ADMIN user mode), the
+// programs of one hundred at a time chosen in the group selector.  A
+// program and its sub-program are a row each, keyed by their own numbers
+// (a sub-program counts under its parent's hundred).  An unset level shows
+// the program's default level: 1 when its tree row has flag bit 16, else 0.
 
 // The first number of the chosen hundred; nullopt (every program) when the
 // selector has no such entry.
@@ -274,7 +280,7 @@ void load802(RangeContext &ctx)
         if (table && table->seek({QString::number(mmc)}))
             Try([&] { v = table->rs().value(levelField(ctx)); });
         Try([&] { g.setTextMatrix(r, 0, QString::number(mmc)); });
-        ShowCell(ctx, r, 1, LevelCodec(level), v);
+        ShowCell(ctx, r, 1, OneItemCodec(std::nullopt, level), v);
         ++r;
     }
 }
@@ -293,7 +299,7 @@ void save802(RangeContext &ctx)
         const QString m = g.textMatrix(r, 0).trimmed();
         if (m.isEmpty())
             continue;
-        const LevelCodec codec(defaults.count(m.toInt()) ? defaults[m.toInt()] : 0);
+        const OneItemCodec codec(std::nullopt, defaults.count(m.toInt()) ? defaults[m.toInt()] : 0);
         const bool existing = table.seek({m});
         const QVariant loaded = existing ? table.rs().value(field) : QVariant();
         const auto value = CellValue(ctx, r, 1, codec, &loaded);
@@ -662,31 +668,6 @@ void load825(RangeContext &ctx)
 // --- 811, 812: one item code in cell (1, 0).  811 is a command: it always
 // opens on its first choice; 812 shows the stored country (item 1 when
 // none is stored).  A text that is no item of the program keeps the field.
-
-class OneItemCodec final : public FieldCodec {
-public:
-    explicit OneItemCodec(std::optional<int> always, int unsetShows) : always_(always), unsetShows_(unsetShows) {}
-
-    QString show(const CellRef &cell, const QVariant &stored) const override
-    {
-        if (always_)
-            return ItemCodeText(cell.ctx.items, *always_);
-        return ItemCodeText(cell.ctx.items, unsetByte(stored) ? QVariant(unsetShows_) : stored);
-    }
-    std::optional<QVariant> store(const CellRef &cell, const QString &text) const override
-    {
-        const QString t = text.trimmed();
-        if (t.isEmpty() || !cell.ctx.items || !FindApplicable(*cell.ctx.items, QStringLiteral("text = ?"), {t}))
-            return std::nullopt;
-        const int code = cell.ctx.items->value(1).toInt();
-        return code >= 0 && code <= 254 ? std::optional<QVariant>(code) : std::nullopt;
-    }
-    bool fits(db::FieldType type) const override { return type != db::FieldType::Text; }
-
-private:
-    std::optional<int> always_;
-    int unsetShows_;
-};
 
 const OneRecordSheet &sheet811()
 {

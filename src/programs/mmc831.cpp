@@ -186,8 +186,8 @@ bool unchangedEmpty(RangeContext &ctx, const QString &table, const std::function
 // Asked once the record is written: on line, whether the exchange may
 // restart with the new settings.  Yes stores 1 in field 16 and raises the
 // restart flag (the Save function then drops the link after the upload);
-// No, and every save off line, store 0.  A save that fails before this
-// point asks nothing and raises nothing.
+// No, and every save off line, store 0.  The flag rises only once the save
+// has committed; a save that fails asks nothing and raises nothing.
 void askRestart(RangeContext &ctx, const QString &table, int16_t text, int16_t title)
 {
     auto rs = ctx.program.openRecordset(QStringLiteral("SELECT * FROM %1").arg(quoted(table)));
@@ -201,7 +201,7 @@ void askRestart(RangeContext &ctx, const QString &table, int16_t text, int16_t t
     rs->edit();
     rs->setValue(16, yes ? 1 : 0);
     rs->update();
-    ctx.state.SystemResetPending = yes;
+    ctx.onCommitted([yes] { app::state().SystemResetPending = yes; });
 }
 
 // --- 830: four addresses, one part a cell; cell (r, c) is field 4r + c - 5.

@@ -196,6 +196,21 @@ SettingSheet makeSheet(std::vector<Setting> settings)
     return out;
 }
 
+// One cell in column 1 for each setting of `sheet`.
+void addSettingCells(OneRecordSheet &s, const SettingSheet &sheet, SiteTest onlyWhere = nullptr)
+{
+    for (size_t i = 0; i < sheet.settings.size(); ++i)
+        s.cells.push_back({.row = sheet.settings[i].row, .col = 1, .pos = sheet.settings[i].pos, .codec = sheet.codecs[i],
+                           .onlyWhere = onlyWhere});
+}
+
+// Only the cells whose rows are data rows of the sheet.
+OneRecordSheet onTheGrid(OneRecordSheet s, const RangeContext &ctx)
+{
+    std::erase_if(s.cells, [&](const RecordCell &c) { return c.row < ctx.grid.fixedRows() || c.row >= ctx.grid.rows(); });
+    return s;
+}
+
 // The cells of the settings whose rows the sheet has.
 OneRecordSheet recordSheet(RangeContext &ctx, const QString &table, const SettingSheet &sheet)
 {
@@ -646,8 +661,7 @@ OneRecordSheet sheet8361()
     static const CodecRef text34 = ShownTrimmed(TextOrNull(34));
     static const CodecRef text18 = ShownTrimmed(TextOrNull(18));
     OneRecordSheet s{.table = QStringLiteral("8361")};
-    for (size_t i = 0; i < sheet.settings.size(); ++i)
-        s.cells.push_back({.row = sheet.settings[i].row, .col = 1, .pos = sheet.settings[i].pos, .codec = sheet.codecs[i]});
+    addSettingCells(s, sheet);
     s.cells.push_back({.row = 5, .col = 1, .pos = 4, .run = address});
     s.cells.push_back({.row = 6, .col = 1, .pos = 8, .codec = text34});
     s.cells.push_back({.row = 7, .col = 1, .pos = 9, .run = address});
@@ -659,9 +673,7 @@ OneRecordSheet sheet8361()
 // The rows of the sheet that stand for an item (1 to 18).
 OneRecordSheet rowsOf8361(RangeContext &ctx)
 {
-    OneRecordSheet s = sheet8361();
-    std::erase_if(s.cells, [&](const RecordCell &c) { return c.row < ctx.grid.fixedRows() || c.row >= ctx.grid.rows(); });
-    return s;
+    return onTheGrid(sheet8361(), ctx);
 }
 
 void load8361(RangeContext &ctx)
@@ -757,8 +769,7 @@ OneRecordSheet settings8362()
     static const RunCodecRef number = UnsignedBytes(2, 255);
     OneRecordSheet s{.table = QStringLiteral("8362"), .by = RecordBy::FixedKey, .keyField = QStringLiteral("item"),
                      .fixedKey = 0};
-    for (size_t i = 0; i < sheet.settings.size(); ++i)
-        s.cells.push_back({.row = sheet.settings[i].row, .col = 1, .pos = sheet.settings[i].pos, .codec = sheet.codecs[i]});
+    addSettingCells(s, sheet);
     s.cells.push_back({.row = 5, .col = 1, .pos = 6, .run = address});
     s.cells.push_back({.row = 6, .col = 1, .pos = 10, .run = text34});
     s.cells.push_back({.row = 7, .col = 1, .pos = 44, .run = address});
@@ -770,9 +781,7 @@ OneRecordSheet settings8362()
 
 OneRecordSheet rowsOf8362(RangeContext &ctx)
 {
-    OneRecordSheet s = settings8362();
-    std::erase_if(s.cells, [&](const RecordCell &c) { return c.row < ctx.grid.fixedRows() || c.row >= ctx.grid.rows(); });
-    return s;
+    return onTheGrid(settings8362(), ctx);
 }
 
 constexpr int kFirstListRow8362 = 19;
@@ -951,16 +960,13 @@ OneRecordSheet sheetOf837(RangeContext &ctx, const Set837 &set)
         it = codecs.emplace(&set, makeSheet(set.settings)).first;
     OneRecordSheet s{.table = QStringLiteral("837"), .by = RecordBy::FixedKey, .keyField = QStringLiteral("item"),
                      .fixedKey = set.item};
-    for (size_t i = 0; i < it->second.settings.size(); ++i)
-        s.cells.push_back({.row = it->second.settings[i].row, .col = 1, .pos = it->second.settings[i].pos,
-                           .codec = it->second.codecs[i], .onlyWhere = set.onlyWhere});
+    addSettingCells(s, it->second, set.onlyWhere);
     for (RecordCell c : set.runs) {
         if (!c.onlyWhere)
             c.onlyWhere = set.onlyWhere;
         s.cells.push_back(c);
     }
-    std::erase_if(s.cells, [&](const RecordCell &c) { return c.row < ctx.grid.fixedRows() || c.row >= ctx.grid.rows(); });
-    return s;
+    return onTheGrid(std::move(s), ctx);
 }
 
 void load837(RangeContext &ctx)

@@ -133,8 +133,9 @@ void load864(RangeContext &ctx)
 // restart for what is uploaded next: 1 when this save changed an address
 // or the port.  On line the upload follows at once, so field 19 is exactly
 // that; off line a restart asked by an earlier save and not yet uploaded
-// stays asked.  SystemResetPending follows field 19, so that the Save
-// function drops the link after the upload; a flag left by another program
+// stays asked.  Once the save has committed, SystemResetPending follows
+// field 19, so that the Save function drops the link after the upload; a
+// flag left by another program
 // is cleared first, so 864 never drops the link for a change of its own
 // that needs no restart.
 void save864(RangeContext &ctx)
@@ -169,7 +170,7 @@ void save864(RangeContext &ctx)
         rs->setValue(kRestartFlag864, flag);
         rs->update();
     }
-    st.SystemResetPending = flag == 1;
+    ctx.onCommitted([flag] { app::state().SystemResetPending = flag == 1; });
 }
 
 // Rows 1-4 take an address typed as twelve digits and show it dotted, row 5
