@@ -564,29 +564,6 @@ void save823(RangeContext &ctx)
 
 // --- Cell rules of 8201 and 8202.
 
-// An address typed as twelve digits, three per value: a shorter text or a
-// dotted one is refused with its message, as is a value above 255; a good
-// one is shown dotted.  Characters after the twelfth are dropped.
-void checkTwelveDigitAddress(sheet::EditContext &ctx, int row, int col)
-{
-    auto refuse = [&](const QString &text, int16_t title) {
-        dialogs::MsgBox(text, dialogs::Icon::Critical, dialogs::Buttons::Ok, app::GetLangText(title), {}, ctx.window);
-        sheet::edit::Refuse(ctx, row, col);
-    };
-    const QString raw = sheet::edit::RawCell(ctx, row, col);
-    const QString t = raw.trimmed();
-    if (raw.size() < 12)
-        return refuse(app::GetLangText(2033) + QStringLiteral(" (12) ") + app::GetLangText(2034), 2024);
-    if (t.contains(u'.'))
-        return refuse(app::GetLangText(2390) + QStringLiteral("\r\n") + app::GetLangText(2391), 2024);
-    const sheet::edit::AddressParse p = sheet::edit::ParseAddress(t.left(12));
-    if (p.outcome != sheet::edit::AddressParse::Ok)
-        return refuse(app::GetLangText(2025) + QStringLiteral(" 0 ") + app::GetLangText(2026) + QStringLiteral(" 255 ")
-                          + app::GetLangText(2027),
-                      2028);
-    sheet::edit::SetCell(ctx, row, col, p.text());
-}
-
 // A text longer than `most` characters is offered to be cut.
 void checkLength(sheet::EditContext &ctx, int row, int col, int most)
 {
@@ -600,7 +577,7 @@ bool afterEdit8201(sheet::EditContext &ctx, int row, int col)
     if (col == 1)
         checkLength(ctx, row, col, 12);
     else if (col >= 2 && col <= 7)
-        checkTwelveDigitAddress(ctx, row, col);
+        sheet::CheckTwelveDigitAddress(ctx, row, col);
     return true;
 }
 
@@ -611,7 +588,7 @@ bool afterEdit8202(sheet::EditContext &ctx, int row, int col)
     if (col == 1)
         checkLength(ctx, row, col, 12);
     else if (col == 2)
-        checkTwelveDigitAddress(ctx, row, col);
+        sheet::CheckTwelveDigitAddress(ctx, row, col);
     else if (col == 4)
         checkLength(ctx, row, col, 11);
     return true;
@@ -907,7 +884,7 @@ bool afterEdit829(sheet::EditContext &ctx, int row, int col)
     if (text.isEmpty())
         return false;   // the cleared-cell rules
     if (row == 4)
-        checkTwelveDigitAddress(ctx, row, col);
+        sheet::CheckTwelveDigitAddress(ctx, row, col);
     else if (row == 5 || row == 6)
         sheet::CheckRangeOfText(ctx, 1, 65535, text, row, col);
     else

@@ -106,36 +106,8 @@ bool afterEdit838(sheet::EditContext &ctx, int row, int col)
 {
     if (col != 1)
         return true;   // the other columns have no check
-    using dialogs::Buttons;
-    using dialogs::Icon;
-    auto refuse = [&](const QString &text, int16_t title) {
-        dialogs::MsgBox(text, Icon::Critical, Buttons::Ok, app::GetLangText(title), {}, ctx.window);
-        sheet::edit::Refuse(ctx, row, col);
-    };
-    const QString t = sheet::edit::Cell(ctx, row, col);
-    if (t.isEmpty())
-        return true;
-    if (sheet::edit::RawCell(ctx, row, col).size() < 12) {
-        refuse(app::GetLangText(2033) + QStringLiteral(" (12) ") + app::GetLangText(2034), 2024);
-        return true;
-    }
-    if (t.contains(u'.')) {
-        refuse(app::GetLangText(2390) + QStringLiteral("\r\n") + app::GetLangText(2391), 2024);
-        return true;
-    }
-    QStringList values;
-    for (int i = 0; i < 4; ++i) {
-        bool ok = false;
-        const int v = t.mid(3 * i, 3).toInt(&ok);
-        if (!ok || v < 0 || v > 255) {
-            refuse(app::GetLangText(2025) + QStringLiteral(" 0 ") + app::GetLangText(2026) + QStringLiteral(" 255 ") +
-                       app::GetLangText(2027),
-                   2028);
-            return true;
-        }
-        values << QString::number(v);
-    }
-    sheet::edit::SetCell(ctx, row, col, values.join(u'.'));
+    if (!sheet::edit::Cell(ctx, row, col).isEmpty())
+        sheet::CheckTwelveDigitAddress(ctx, row, col);
     return true;
 }
 

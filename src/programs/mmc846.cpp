@@ -290,26 +290,8 @@ void refuseWith(sheet::EditContext &ctx, int row, int col, const QString &text, 
 // refused), and shown dotted once accepted.
 void addressCell(sheet::EditContext &ctx, int row, int col)
 {
-    const QString t = sheet::edit::Cell(ctx, row, col);
-    if (t.isEmpty())
-        return;
-    if (sheet::edit::RawCell(ctx, row, col).size() < 12) {
-        refuseWith(ctx, row, col, app::GetLangText(2033) + QStringLiteral(" (12) ") + app::GetLangText(2034), 2024);
-        return;
-    }
-    if (t.contains(u'.')) {
-        refuseWith(ctx, row, col, app::GetLangText(2390) + QStringLiteral("\r\n") + app::GetLangText(2391), 2024);
-        return;
-    }
-    const sheet::edit::AddressParse p = sheet::edit::ParseAddress(t.left(12));
-    if (p.outcome != sheet::edit::AddressParse::Ok) {
-        refuseWith(ctx, row, col,
-                   app::GetLangText(2025) + QStringLiteral(" 0 ") + app::GetLangText(2026) + QStringLiteral(" 255 ") +
-                       app::GetLangText(2027),
-                   2028);
-        return;
-    }
-    sheet::edit::SetCell(ctx, row, col, p.text());
+    if (!sheet::edit::Cell(ctx, row, col).isEmpty())
+        sheet::CheckTwelveDigitAddress(ctx, row, col);
 }
 
 // --- 846: the settings of each IP station port.

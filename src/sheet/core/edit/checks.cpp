@@ -162,16 +162,17 @@ void CheckCellAfterEdit_Address(const EditContext &ctx, const QString &text, int
     edit::Refuse(ctx, row, col);
 }
 
-void CheckTwelveDigitAddress(const EditContext &ctx, const QString &text, int row, int col)
+namespace {
+
+// The address check once its length passed: a dotted text, or a value
+// above 255, gets its message and is refused; else the cell shows the
+// address dotted.
+void checkAddressDigits(const EditContext &ctx, const QString &text, int row, int col)
 {
     auto refuse = [&](const QString &message, int16_t title) {
         dialogs::MsgBox(message, Icon::Critical, Buttons::Ok, GetLangText(title), {}, ctx.window);
         edit::Refuse(ctx, row, col);
     };
-    if (text.size() <= 11) {
-        refuse(GetLangText(2033) + QStringLiteral(" (12) ") + GetLangText(2034), 2024);
-        return;
-    }
     if (text.contains(u'.')) {
         refuse(GetLangText(2390) + QStringLiteral("\r\n") + GetLangText(2391), 2024);
         return;
@@ -190,9 +191,31 @@ void CheckTwelveDigitAddress(const EditContext &ctx, const QString &text, int ro
     edit::SetCell(ctx, row, col, values.join(u'.'));
 }
 
+void refuseShortAddress(const EditContext &ctx, int row, int col)
+{
+    dialogs::MsgBox(GetLangText(2033) + QStringLiteral(" (12) ") + GetLangText(2034), Icon::Critical, Buttons::Ok,
+                    GetLangText(2024), {}, ctx.window);
+    edit::Refuse(ctx, row, col);
+}
+
+} // namespace
+
+void CheckTwelveDigitAddress(const EditContext &ctx, const QString &text, int row, int col)
+{
+    if (text.size() <= 11)
+        refuseShortAddress(ctx, row, col);
+    else
+        checkAddressDigits(ctx, text, row, col);
+}
+
 void CheckTwelveDigitAddress(const EditContext &ctx, int row, int col)
 {
-    CheckTwelveDigitAddress(ctx, edit::RawCell(ctx, row, col).trimmed(), row, col);
+    // The length counts the cell's own text, spaces too.
+    const QString raw = edit::RawCell(ctx, row, col);
+    if (raw.size() < 12)
+        refuseShortAddress(ctx, row, col);
+    else
+        checkAddressDigits(ctx, raw.trimmed(), row, col);
 }
 
 void RefuseDuplicate(const EditContext &ctx, int row, int col, const QString &suffix)

@@ -54,7 +54,7 @@ void CheckCellAfterEdit_Address(const EditContext &ctx, const QString &text, int
 // its message and is refused; characters after the twelfth are ignored.
 // `text` is the trimmed cell text.
 void CheckTwelveDigitAddress(const EditContext &ctx, const QString &text, int row, int col);
-// The same check of the cell's own text.
+// The same check of the cell's own text (its length with any spaces).
 void CheckTwelveDigitAddress(const EditContext &ctx, int row, int col);
 
 // The duplicate refusal: text 2038 (followed by `suffix`), titled by text
