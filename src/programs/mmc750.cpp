@@ -799,7 +799,8 @@ void Load751(RangeContext &ctx)
     sheet::kit::CodecMemo memo;
     for (size_t k = 0; k < slotList.size(); ++k) {
         const int r = g.fixedRows() + static_cast<int>(k);
-        const auto [cabinet, slot] = slotList[k];
+        const int cabinet = slotList[k].first;
+        const int slot = slotList[k].second;
         Try([&] { g.setTextMatrix(r, 0, QString::number(cabinet + 1)); });
         Try([&] { g.setTextMatrix(r, 1, QString::number(slot + 1)); });
         const bool found = table && table->seek({cabinet, slot});

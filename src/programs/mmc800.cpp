@@ -275,7 +275,9 @@ void load802(RangeContext &ctx)
     const auto list = programs802(ctx);
     Try([&] { g.setRows(g.fixedRows() + static_cast<int>(list.size())); });
     int r = g.fixedRows();
-    for (const auto &[mmc, level] : list) {
+    for (const auto &entry : list) {
+        const auto mmc = entry.first;
+        const auto &level = entry.second;
         QVariant v;
         if (table && table->seek({QString::number(mmc)}))
             Try([&] { v = table->rs().value(levelField(ctx)); });
@@ -484,7 +486,9 @@ void load816(RangeContext &ctx)
     for (int r = g.fixedRows(); r < g.rows(); ++r) {
         Try([&] { g.setTextMatrix(r, 0, QString::number(3 + (r - 1) / 5)); });
         Try([&] { g.setTextMatrix(r, 1, QString::number((r - 1) % 5)); });
-        const auto [low, high] = pairTexts(ctx, r, field816(rs.get(), r));
+        const auto texts = pairTexts(ctx, r, field816(rs.get(), r));
+        const auto &low = texts.first;
+        const auto &high = texts.second;
         Try([&] { g.setTextMatrix(r, 2, low); });
         Try([&] { g.setTextMatrix(r, 3, high); });
     }
@@ -571,7 +575,9 @@ void load826(RangeContext &ctx)
         const bool found = table && table->seek({r - 1});
         if (found)
             Try([&] { a = table->rs().value(1); b = table->rs().value(2); });
-        const auto [first, second] = entryTexts(r, found, a, b);
+        const auto texts = entryTexts(r, found, a, b);
+        const auto &first = texts.first;
+        const auto &second = texts.second;
         Try([&] { g.setTextMatrix(r, 0, QString::number(r)); });
         Try([&] { g.setTextMatrix(r, 1, first); });
         Try([&] { g.setTextMatrix(r, 2, second); });

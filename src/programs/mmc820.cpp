@@ -320,7 +320,9 @@ void load821(RangeContext &ctx)
     std::erase_if(cards, [](const auto &c) { return c.first.isNull() || c.second.isNull(); });
     Try([&] { g.setRows(g.fixedRows() + static_cast<int>(cards.size())); });
     int r = g.fixedRows();
-    for (const auto &[cabinet, slot] : cards) {
+    for (const auto &card : cards) {
+        const QVariant &cabinet = card.first;
+        const QVariant &slot = card.second;
         QVariant v;
         if (table->seek({cabinet, slot}))
             Try([&] { v = table->rs().value(2); });
@@ -393,7 +395,9 @@ void load822(RangeContext &ctx)
     }
     Try([&] { g.setRows(g.fixedRows() + static_cast<int>(ports.size())); });
     int r = g.fixedRows();
-    for (const auto &[port, station] : ports) {
+    for (const auto &entry : ports) {
+        const auto port = entry.first;
+        const QString &station = entry.second;
         QVariant v;
         if (table && table->seek({port}))
             Try([&] { v = table->rs().value(1); });

@@ -532,7 +532,8 @@ void load836(RangeContext &ctx)
     if (!cards.empty())
         Try([&] { g.setCols(static_cast<int>(cards.size()) + 1); });
     for (int c = g.fixedCols(); c < g.cols() && c - g.fixedCols() < static_cast<int>(cards.size()); ++c) {
-        const auto [cabinet, slot] = cards[c - g.fixedCols()];
+        const int cabinet = cards[c - g.fixedCols()].first;
+        const int slot = cards[c - g.fixedCols()].second;
         Try([&] { g.setColWidth(c, 2000); });
         Try([&] { g.setColAlignment(c, grid::Align::CenterCenter); });
         Try([&] { g.setTextMatrix(0, c, QString::number(cabinet + 1)); });
@@ -833,8 +834,11 @@ void load8362(RangeContext &ctx)
         const auto it = lists.constFind(n);
         if (it == lists.constEnd())
             continue;   // the list's rows keep their default texts
-        for (const auto &[r, j] : listRows8362(g, n))
+        for (const auto &row : listRows8362(g, n)) {
+            const int r = row.first;
+            const int j = row.second;
             Try([&] { g.setTextMatrix(r, 1, ShownRun({ctx, 1}, *number8362(), fieldRun(*it, 2 + 16 * j, 16)).trimmed()); });
+        }
     }
 }
 
