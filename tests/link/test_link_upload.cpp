@@ -230,6 +230,28 @@ TEST_F(SaveOnLine, SavingThePortMapSendsItAndAFreshDownloadShowsIt)
     EXPECT_EQ(r[0][2].toString(), QStringLiteral("2999"));
 }
 
+// The station numbers of the port map hold every byte 0x01-0xFE, the five
+// the Western code page leaves unassigned among them; a download and an
+// upload give the exchange back the bytes it sent.
+TEST_F(Upload, EveryTextByteOfThePortMapComesBackAfterADownloadAndAnUpload)
+{
+    QList<QByteArray> records;
+    for (int first = 1, port = 0; first <= 0xFE; first += 8, ++port) {
+        QByteArray r = QByteArray::fromHex("00") + QByteArray(1, char(port));
+        for (int b = first; b < first + 8; ++b)
+            r.append(b <= 0xFE ? char(b) : ' ');
+        records << r;
+    }
+    st->ProgramDb->execute(QStringLiteral("DELETE FROM 724"));
+    sim.setStore(118, records);
+    ASSERT_TRUE(link::RequestMmcData(118, 255, QString())) << lastMessage().toStdString();
+    ASSERT_EQ(rows(QStringLiteral("724")).size(), records.size());
+    sim.setStore(118, {});
+    link::UploadMmcData(118, link::kPhaseSheetSave);
+    ASSERT_EQ(st->LinkState, 1) << lastMessage().toStdString();
+    EXPECT_EQ(sim.store(118).join().toHex(' ').toStdString(), records.join().toHex(' ').toStdString());
+}
+
 TEST_F(Upload, AValueAFieldCannotCarryIsRefusedBeforeAnythingIsSent)
 {
     // A station number of five characters in a field of four.

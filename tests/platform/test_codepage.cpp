@@ -71,11 +71,33 @@ TEST_F(CodePageTest, DecodeReversesEncode)
     }
 }
 
+TEST_F(CodePageTest, EveryByteOfASingleByteCodePageComesBack)
+{
+    // The bytes cp1252 and cp1251 leave unassigned stand for the C1 control
+    // characters of their values, and go back to the same bytes.
+    for (const int language : {kEnglish, kRussian}) {
+        codepage::SetLanguage(language);
+        QByteArray all;
+        for (int b = 1; b <= 0xFF; ++b)
+            all.append(static_cast<char>(b));
+        const QString text = codepage::Decode(all);
+        EXPECT_EQ(text.size(), all.size()) << language;
+        EXPECT_FALSE(text.contains(QChar::ReplacementCharacter)) << language;
+        EXPECT_EQ(codepage::Encode(text), all) << language;
+        EXPECT_EQ(codepage::ByteLength(text), all.size()) << language;
+    }
+    codepage::SetLanguage(kEnglish);
+    EXPECT_EQ(codepage::Decode(QByteArray("a\x81\x8D\x8F\x90\x9D" "b")),
+              QString::fromUtf16(u"a\u0081\u008d\u008f\u0090\u009db"));
+    // Other C1 controls are no character of cp1252 (0x80 is the euro sign).
+    EXPECT_EQ(codepage::Encode(QString::fromUtf16(u"\u0080\u0098")), QByteArray("??"));
+}
+
 TEST_F(CodePageTest, DecodeReplacesBytesThatAreNoCharacter)
 {
-    // 0x81 is unassigned in cp1252; a lone lead byte ends a cp949 text.
-    EXPECT_EQ(codepage::Decode(QByteArray("a\x81" "b")), QString::fromUtf16(u"a\ufffdb"));
+    // A byte cp949 has no character for, and a lone lead byte at the end.
     codepage::SetLanguage(kKorean);
+    EXPECT_EQ(codepage::Decode(QByteArray("a\xFF" "b")), QString::fromUtf16(u"a\ufffdb"));
     EXPECT_EQ(codepage::Decode(QByteArray("a\xB0")), QString::fromUtf16(u"a\ufffd"));
 }
 

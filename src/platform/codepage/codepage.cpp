@@ -72,24 +72,40 @@ QByteArray utf32(const QString &text)
     return bytes;
 }
 
+// The bytes 0x80-0x9F that a single-byte code page leaves without a
+// character stand for the C1 control character of the same value, as the
+// platform's own converter has it: a text from the exchange that holds such
+// a byte goes back to it unchanged.  glibc's tables lack these pairs.
+bool isUnassigned(const char *codePage, unsigned char byte)
+{
+    if (qstrcmp(codePage, kWestern) == 0)
+        return byte == 0x81 || byte == 0x8D || byte == 0x8F || byte == 0x90 || byte == 0x9D;
+    if (qstrcmp(codePage, kRussian) == 0)
+        return byte == 0x98;
+    return false;
+}
+
 // Encodes UTF-32LE `in` into `out`, '?' for each character the code page
 // cannot hold.
-void encodeInto(Converter &cv, QByteArray in, QByteArray &out)
+void encodeInto(Converter &cv, const char *codePage, QByteArray in, QByteArray &out)
 {
     char *ptr = in.data();
     size_t left = static_cast<size_t>(in.size());
     while (cv.convert(ptr, left, out) == EILSEQ && left >= 4) {
-        out.append('?');
+        const uint32_t c = static_cast<uint8_t>(ptr[0]) | static_cast<uint8_t>(ptr[1]) << 8
+                           | static_cast<uint32_t>(static_cast<uint8_t>(ptr[2])) << 16
+                           | static_cast<uint32_t>(static_cast<uint8_t>(ptr[3])) << 24;
+        out.append(c <= 0xFF && isUnassigned(codePage, static_cast<unsigned char>(c)) ? static_cast<char>(c) : '?');
         ptr += 4;
         left -= 4;
     }
 }
 
 // Byte length of one character, given as its code point.
-int encodedLength(Converter &cv, char32_t codePoint)
+int encodedLength(Converter &cv, const char *codePage, char32_t codePoint)
 {
     QByteArray out;
-    encodeInto(cv, utf32(QString::fromUcs4(&codePoint, 1)), out);
+    encodeInto(cv, codePage, utf32(QString::fromUcs4(&codePoint, 1)), out);
     return static_cast<int>(out.size());
 }
 
@@ -122,10 +138,11 @@ QByteArray Encode(const QString &text)
     QByteArray out;
     if (text.isEmpty())
         return out;
-    Converter cv(Current(), "UTF-32LE");
+    const char *codePage = Current();
+    Converter cv(codePage, "UTF-32LE");
     if (!cv.valid())
         return text.toLatin1();
-    encodeInto(cv, utf32(text), out);
+    encodeInto(cv, codePage, utf32(text), out);
     return out;
 }
 
@@ -133,20 +150,29 @@ QString Decode(const QByteArray &bytes)
 {
     if (bytes.isEmpty())
         return {};
-    Converter cv("UTF-8", Current());
+    const char *codePage = Current();
+    Converter cv("UTF-8", codePage);
     if (!cv.valid())
         return QString::fromLatin1(bytes);
     QByteArray in = bytes;
     char *ptr = in.data();
     size_t left = static_cast<size_t>(in.size());
     QByteArray out;
-    // A byte that is no character of the code page, or a lead byte with
-    // nothing after it, becomes U+FFFD and decoding goes on with the next byte.
+    // An unassigned byte of a single-byte code page becomes its C1 control
+    // character; any other byte that is no character of the code page, or a
+    // lead byte with nothing after it, becomes U+FFFD.  Decoding goes on with
+    // the next byte.
     int error;
     while ((error = cv.convert(ptr, left, out)) != 0) {
         if ((error != EILSEQ && error != EINVAL) || left == 0)
             break;
-        out.append("\xEF\xBF\xBD");
+        const auto byte = static_cast<unsigned char>(*ptr);
+        if (isUnassigned(codePage, byte)) {
+            out.append(static_cast<char>(0xC2));
+            out.append(static_cast<char>(byte));
+        } else {
+            out.append("\xEF\xBF\xBD");
+        }
         ++ptr;
         --left;
     }
@@ -164,7 +190,8 @@ QString CutToBytes(const QString &text, int maxBytes)
         return {};
     if (ByteLength(text) <= maxBytes)
         return text;
-    Converter cv(Current(), "UTF-32LE");
+    const char *codePage = Current();
+    Converter cv(codePage, "UTF-32LE");
     if (!cv.valid())
         return text.left(maxBytes);
     int used = 0;
@@ -179,7 +206,7 @@ QString CutToBytes(const QString &text, int maxBytes)
         } else if (text[i].isSurrogate()) {
             codePoint = QChar::ReplacementCharacter;
         }
-        const int length = encodedLength(cv, codePoint);
+        const int length = encodedLength(cv, codePage, codePoint);
         if (used + length > maxBytes)
             break;
         used += length;

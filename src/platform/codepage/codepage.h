@@ -17,7 +17,10 @@ void SetLanguage(int langIndex);
 const char *Current();
 
 // Text to bytes in the code page in force; a character the code page cannot
-// hold becomes '?'.
+// hold becomes '?'.  A byte the code page leaves unassigned (cp1252's 0x81,
+// 0x8D, 0x8F, 0x90, 0x9D; cp1251's 0x98) decodes to the C1 control character
+// of its value and encodes back to the same byte, so exchange texts survive a
+// round trip whatever bytes they hold.
 QByteArray Encode(const QString &text);
 QString Decode(const QByteArray &bytes);
 // Length in bytes in the code page in force.
