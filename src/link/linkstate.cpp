@@ -124,6 +124,7 @@ void ResetCommState()
     st.CancelRequest = false;
     st.ReplyDone = false;
     st.LinkState = 1;
+    linkContext().replyIncomplete = false;
 }
 
 void EnableLockOutTimer(bool enabled)

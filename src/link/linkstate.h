@@ -82,6 +82,9 @@ public:
 
     // A log-in reply is awaited: only then is a log-in reply taken.
     bool loginPending = false;
+    // The transaction's reply came to its end with a frame missing
+    // (LinkState 0): the exchange answered, but not the whole table.
+    bool replyIncomplete = false;
 
 private:
     std::unique_ptr<Clock> clock_;

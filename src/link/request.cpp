@@ -10,6 +10,11 @@
 
 namespace dravin::link {
 
+namespace {
+// "The system's reply was incomplete: ...", titled "Link Error".
+constexpr int16_t kReplyIncompleteText = 30050;
+} // namespace
+
 bool RequestMmcData(int16_t msgId, uint8_t command, const QString &text)
 {
     LinkContext &ctx = linkContext();
@@ -49,6 +54,8 @@ bool RequestMmcData(int16_t msgId, uint8_t command, const QString &text)
         LinkLost();
         st.LinkState = 5;
     }
+    else if (st.LinkState == 0 && ctx.replyIncomplete)
+        MsgBox(app::GetLangText(kReplyIncompleteText), Icon::Critical, Buttons::Ok, app::GetLangText(2228));
     else if (st.LinkState == 0)
         MsgBox(app::GetLangText(2309), Icon::Critical, Buttons::Ok, app::GetLangText(2308));
     return false;

@@ -407,6 +407,7 @@ void SerialLink::RxMmcDataBySio(int16_t msgId)
     // A reply with a missing frame fails the request; nothing is stored.
     if (gap) {
         st.LinkState = 0;
+        context_.replyIncomplete = true;
         return;
     }
     st.LinkState = 1;

@@ -239,8 +239,9 @@ TEST_F(Serial, EveryAcknowledgementReachesTheExchange)
     EXPECT_EQ(line->missedFrameAcks(), 0);
 }
 
-// A reply that skips a frame is no whole table: the request fails with
-// its message and the table keeps its rows.
+// A reply that skips a frame is no whole table: the request fails, saying
+// that the reply was incomplete (the exchange did answer), and the table
+// keeps its rows.
 TEST_F(Serial, AReplyWithAMissingFrameIsNeverStored)
 {
     for (const bool older : {false, true}) {
@@ -252,7 +253,9 @@ TEST_F(Serial, AReplyWithAMissingFrameIsNeverStored)
         EXPECT_FALSE(link::RequestMmcData(kStationSettings, 255, QString()));
         EXPECT_EQ(st->LinkState, 0);
         ASSERT_EQ(dialogs->messages.size(), 1);
-        EXPECT_EQ(dialogs->messages[0].text, text(2309));
+        EXPECT_EQ(dialogs->messages[0].text, text(30050));
+        EXPECT_EQ(dialogs->messages[0].title, text(2228));
+        EXPECT_NE(text(30050), text(2309));
         EXPECT_TRUE(table300Unchanged());
         // The line is sound afterwards: the next request is whole.
         dialogs->messages.clear();
