@@ -70,6 +70,11 @@ void RenumberPortFields(ConvRun &run, const ConvMmcEntry &entry, int16_t movedBa
         const QString field = def->fields[i].name;
         const QString qf = db::Database::quoteName(field);
         const bool isKey = def->primaryKey.contains(field, Qt::CaseInsensitive);
+        // A table without a key (303, 407, 745) is a list of entries: an
+        // entry that names a port of the slot-8 card, which has no place in
+        // the target, goes with that port, where a keyed row only loses the
+        // value of a field that is not its key.
+        const bool keyless = def->primaryKey.isEmpty();
 
         // Where each value of the field goes, worked out from the value the
         // row holds now, so that a value written is never renumbered again.
@@ -77,6 +82,7 @@ void RenumberPortFields(ConvRun &run, const ConvMmcEntry &entry, int16_t movedBa
             qint64 rowid;
             int from;
             int to;
+            bool deleteRow;
         };
         std::vector<Change> changes;
         std::map<int, int> noPlace;   // port -> rows
@@ -98,16 +104,22 @@ void RenumberPortFields(ConvRun &run, const ConvMmcEntry &entry, int16_t movedBa
                     to = (m.TargetLast >= 0 && k > m.TargetLast) ? kNoPort : m.TargetFirst + k;
                     break;
                 }
-                if (moveFlag && to >= 176 && to <= 191)
-                    to = movedBase == kNoPort ? kNoPort : movedBase + (to - 176);
+                bool movedAway = false;
+                if (moveFlag && to >= 176 && to <= 191) {
+                    movedAway = movedBase == kNoPort;
+                    to = movedAway ? kNoPort : movedBase + (to - 176);
+                }
                 if (to == kNoPort)
                     ++noPlace[from];
                 if (to != from)
-                    changes.push_back({rows.value(0).toLongLong(), from, to});
+                    changes.push_back(
+                        {rows.value(0).toLongLong(), from, to, to == kNoPort && (isKey || (keyless && movedAway))});
             }
         }
         for (const auto &[port, count] : noPlace) {
-            notes << (isKey ? QStringLiteral("- Port %1 has no place on the target system. So its row is deleted.")
+            const bool deleted = std::any_of(changes.begin(), changes.end(),
+                                             [&](const Change &c) { return c.from == port && c.deleteRow; });
+            notes << (deleted ? QStringLiteral("- Port %1 has no place on the target system. So its row is deleted.")
                                   .arg(port)
                             : QStringLiteral("- Port %1 in field [%2] has no place on the target system. "
                                              "So the field is cleared.")
@@ -125,7 +137,7 @@ void RenumberPortFields(ConvRun &run, const ConvMmcEntry &entry, int16_t movedBa
             return ga == 1 ? a.from > b.from : a.from < b.from;
         });
         for (const Change &c : changes) {
-            if (c.to == kNoPort && isKey)
+            if (c.deleteRow)
                 target.execute(QStringLiteral("DELETE FROM %1 WHERE rowid = ?").arg(quoted), {c.rowid});
             else
                 target.execute(QStringLiteral("UPDATE %1 SET %2 = ? WHERE rowid = ?").arg(quoted, qf),

@@ -122,6 +122,60 @@ TEST_F(Renumber, Cases)
     }
 }
 
+// A keyless list of entries (the shape of 303, 407 and 745): an entry that
+// names a port of the slot-8 card loses its place with the card, in any of
+// its port fields; with a place it follows the card.
+TEST_F(Renumber, KeylessEntriesOfAMovedPortWithoutAPlaceAreDeleted)
+{
+    struct KeylessCase {
+        const char *what;
+        int base;
+        std::vector<ConvPortMapEntry> map;
+        QList<QList<int>> out;
+        QStringList notes;
+    };
+    const std::vector<ConvPortMapEntry> narrow = {{20, 9, 30, 0, 0}};   // 21-29 have no place
+    const KeylessCase cases[] = {
+        {"no place: every entry naming 176-191 goes", kNoPort, {},
+         {{21, 1, 2, 3, 4}, {22, 1, 2, 3, 4}},
+         {QStringLiteral("- Port 190 has no place on the target system. So its row is deleted."),
+          QStringLiteral("- Port 180 has no place on the target system. So its row is deleted.")}},
+        {"a place: the entries follow the card", 400, {},
+         {{20, 404, 2, 3, 4}, {21, 1, 2, 3, 4}, {22, 1, 2, 3, 4}, {414, 1, 2, 3, 4}}, {}},
+        {"a port the model's map has no place for keeps its entry, cleared", 0, narrow,
+         {{kNoPort, 1, 2, 3, 4}, {kNoPort, 1, 2, 3, 4}, {30, 180, 2, 3, 4}, {190, 1, 2, 3, 4}},
+         {QStringLiteral("- Port 21 in field [port_no] has no place")}},
+    };
+    for (const KeylessCase &c : cases) {
+        SCOPED_TRACE(c.what);
+        static int n = 0;
+        ++n;
+        auto layout = db::Database::create(QDir(dir.path()).filePath(QStringLiteral("kl%1.db").arg(n)));
+        test::LoadDbtText(*layout, QStringLiteral("table conv_db\ncol mmc_no integer\ncol first byte\ncol last byte\n"
+                                                  "col flags text(255)\nrows\n7003|0|4|11111\nend\n"));
+        auto target = db::Database::create(QDir(dir.path()).filePath(QStringLiteral("kt%1.db").arg(n)));
+        test::LoadDbtText(*target, QStringLiteral("table 7003\ncol port_no integer\ncol port1 integer\n"
+                                                  "col port2 integer\ncol port3 integer\ncol port4 integer\nrows\n"
+                                                  "190|1|2|3|4\n20|180|2|3|4\n21|1|2|3|4\n22|1|2|3|4\nend\n"));
+        ConvRun run;
+        run.SheetInfoDb = layout.get();
+        run.ConvTargetDb = std::move(target);
+        run.ConvPortMap = c.map;
+        RenumberPortFields(run, ConvMmcEntry{7003, 0}, int16_t(c.base), c.base != 0);
+        QList<QList<int>> got;
+        db::RowReader rows(*run.ConvTargetDb, QStringLiteral("SELECT * FROM [7003] ORDER BY port_no, port1"));
+        while (rows.next()) {
+            QList<int> row;
+            for (int i = 0; i < 5; ++i)
+                row << rows.value(i).toInt();
+            got << row;
+        }
+        EXPECT_EQ(got, c.out);
+        for (const QString &note : c.notes)
+            EXPECT_TRUE(run.ConvLog.contains(note)) << run.ConvLog.toStdString();
+    }
+}
+
 TEST_F(Renumber, FixedRangesOfTheMemberTables)
 {
     // 601 examines fields 6-54 whatever its flag text says; a table with
