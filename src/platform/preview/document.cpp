@@ -250,30 +250,48 @@ QStringList PreviewDocument::wrap(const QString &line) const
 {
     const QFontMetricsF fm = measure(setup_.font);
     const double width = bodyWidth() + 1e-6;
+    // Only the piece being cut is measured, never the rest of the line: the
+    // piece's length is found by doubling a trial length until it no longer
+    // fits, then halving between the last two, so a line costs time in
+    // proportion to its length.
+    auto fits = [&](qsizetype from, qsizetype count) { return advance(fm, line.mid(from, count)) <= width; };
     QStringList out;
-    QString rest = line;
-    while (advance(fm, rest) > width) {
-        // The longest start of the rest that fits (at least one character,
-        // never half of a surrogate pair).
-        int lo = 1, hi = rest.size();
-        while (lo < hi) {
-            const int mid = (lo + hi + 1) / 2;
-            if (advance(fm, rest.left(mid)) <= width)
+    const qsizetype size = line.size();
+    qsizetype at = 0;
+    while (at < size) {
+        const qsizetype left = size - at;
+        // The longest start of the rest that fits (at least one character).
+        qsizetype lo = 1;
+        qsizetype hi = 1;
+        while (hi < left && fits(at, hi)) {
+            lo = hi;
+            hi = std::min(hi * 2, left);
+        }
+        if (hi == left && fits(at, hi)) {
+            out << line.mid(at);
+            return out;
+        }
+        // lo fits (or is the single character kept anyway), hi does not.
+        while (hi - lo > 1) {
+            const qsizetype mid = lo + (hi - lo) / 2;
+            if (fits(at, mid))
                 lo = mid;
             else
-                hi = mid - 1;
+                hi = mid;
         }
-        int cut = lo;
-        if (cut < rest.size() && rest.at(cut).isLowSurrogate() && cut > 1)
+        qsizetype cut = lo;
+        // Never half of a surrogate pair.
+        if (cut < left && line.at(at + cut).isLowSurrogate() && cut > 1)
             --cut;
         // Break after the last blank when there is one, so words stay whole.
-        const int blank = rest.lastIndexOf(u' ', cut - 1);
+        const qsizetype blank = QStringView(line).mid(at, cut).lastIndexOf(u' ');
         if (blank > 0 && blank < cut)
             cut = blank + 1;
-        out << rest.left(cut);
-        rest = rest.mid(cut);
+        out << line.mid(at, cut);
+        at += cut;
     }
-    out << rest;
+    if (out.isEmpty())
+        out << line;
     return out;
 }
 

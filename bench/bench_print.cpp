@@ -1,0 +1,76 @@
+// Line wrapping of the print preview: one cell of n characters laid out on
+// the standard page, for n from 16,000 to 256,000.  The time per character
+// stays level as n grows (Google Benchmark's fit reports the complexity);
+// the runs are repeated so that min, median and max are reported.
+//
+//   build/bench_print --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
+#include "platform/preview/document.h"
+
+#include <algorithm>
+#include <benchmark/benchmark.h>
+
+using namespace dravin;
+
+namespace {
+
+// A cell of `length` characters: words of 2 to 11 letters between blanks,
+// or (`words` false) one unbroken run, as a cell of digits would be.
+QString Cell(qsizetype length, bool words)
+{
+    QString text;
+    text.reserve(length);
+    int word = 0;
+    while (text.size() < length) {
+        if (words && word > 0 && word >= 2 + static_cast<int>(text.size() * 7919 % 10)) {
+            text += u' ';
+            word = 0;
+        } else {
+            text += QChar(u'a' + static_cast<char16_t>(text.size() % 26));
+            ++word;
+        }
+    }
+    return text;
+}
+
+void Wrap(benchmark::State &state, bool words)
+{
+    const QString cell = Cell(state.range(0), words);
+    qsizetype lines = 0;
+    for (auto _ : state) {
+        preview::PreviewDocument doc;
+        doc.startDoc();
+        doc.paragraph(cell);
+        doc.endDoc();
+        lines = 0;
+        for (const preview::PageText &page : doc.pages())
+            lines += page.lines.size();
+        benchmark::DoNotOptimize(lines);
+    }
+    state.SetComplexityN(state.range(0));
+    state.counters["printed_lines"] = static_cast<double>(lines);
+    state.counters["chars_per_s"] =
+        benchmark::Counter(static_cast<double>(state.range(0)), benchmark::Counter::kIsIterationInvariantRate);
+}
+
+void BM_WrapCellOfWords(benchmark::State &state) { Wrap(state, true); }
+void BM_WrapCellWithoutBlanks(benchmark::State &state) { Wrap(state, false); }
+
+double Min(const std::vector<double> &v) { return *std::min_element(v.begin(), v.end()); }
+double Max(const std::vector<double> &v) { return *std::max_element(v.begin(), v.end()); }
+
+BENCHMARK(BM_WrapCellOfWords)
+    ->RangeMultiplier(2)
+    ->Range(16000, 256000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oN)
+    ->ComputeStatistics("min", Min)
+    ->ComputeStatistics("max", Max);
+BENCHMARK(BM_WrapCellWithoutBlanks)
+    ->RangeMultiplier(2)
+    ->Range(16000, 256000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oN)
+    ->ComputeStatistics("min", Min)
+    ->ComputeStatistics("max", Max);
+
+} // namespace
