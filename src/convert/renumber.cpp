@@ -116,7 +116,8 @@ void RenumberPortFields(ConvRun &run, const ConvMmcEntry &entry, int16_t movedBa
                         {rows.value(0).toLongLong(), from, to, to == kNoPort && (isKey || (keyless && movedAway))});
             }
         }
-        for (const auto &[port, count] : noPlace) {
+        for (const auto &entry : noPlace) {
+            const int port = entry.first;
             const bool deleted = std::any_of(changes.begin(), changes.end(),
                                              [&](const Change &c) { return c.from == port && c.deleteRow; });
             notes << (deleted ? QStringLiteral("- Port %1 has no place on the target system. So its row is deleted.")
