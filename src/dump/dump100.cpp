@@ -34,7 +34,7 @@ void Write105(Frame &f)
         if (st.isEmpty())
             continue;
         const QVector<int> ordered = f.sortedBy(positions, QStringLiteral("spd_no"));
-        QString buffer = f.prefix(st);
+        QString buffer = f.prefix(f.storedStation(port));
         for (int pos : ordered) {
             f.rows.moveTo(pos);
             if (IsUnset(f.at(2)))

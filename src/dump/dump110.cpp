@@ -27,7 +27,7 @@ void Write112(Frame &f)
         const QString st = f.station(port);
         if (st.isEmpty())
             continue;
-        QString buffer = f.prefix(st);
+        QString buffer = f.prefix(f.storedStation(port));
         for (int a = 0; a < 3; ++a) {
             const bool found = f.findRow(QStringLiteral("alarm_no"), a, positions);
             const QVariant code = found ? f.at(2) : QVariant(0);
@@ -118,7 +118,7 @@ void Write117(Frame &f)
         const QString st = f.station(port);
         if (st.isEmpty())
             continue;
-        f.line(f.prefix(st));
+        f.line(f.prefix(f.storedStation(port)));
         const QVector<int> ordered = f.sortedBy(positions, QStringLiteral("msg_no"));
         QString buffer;
         int entries = 0;
@@ -148,7 +148,7 @@ void Write118(Frame &f)
         const QString st = f.station(port);
         if (st.isEmpty())
             continue;
-        f.line(f.prefix(st));
+        f.line(f.prefix(f.storedStation(port)));
         for (int g = 0; g <= 4; ++g) {
             if (!f.findRow(QStringLiteral("grp_no"), g, positions))
                 continue;

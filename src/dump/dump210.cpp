@@ -7,9 +7,6 @@ namespace dravin::dump {
 
 namespace {
 
-constexpr int kTextOn = 32202;
-constexpr int kTextOff = 32203;
-
 // A member's station right-aligned in 4, or the none text.
 QString MemberStation(Frame &f, const QVariant &port)
 {
@@ -18,10 +15,10 @@ QString MemberStation(Frame &f, const QVariant &port)
 }
 
 // A port's station after " : ": the none text for no port, else the station
-// (nothing when the port has none).
+// as stored (nothing when the port has none).
 QString PortOrNone(Frame &f, const QVariant &port)
 {
-    return IsNoPort(port) ? f.none() : f.portField(port);
+    return IsNoPort(port) ? f.none() : f.storedStation(static_cast<int16_t>(port.toInt()));
 }
 
 QString TimeOf(const QVariant &v)

@@ -40,7 +40,7 @@ void WriteDataOfMmc_300(Frame &f)
             QString line = f.prefix(st);
             for (int k = 1; k <= 6; ++k) {
                 const QVariant v = f.at(k);
-                line += padLeft(QStringLiteral("(%1) ").arg(k) + QString::number(IsUnset(v) ? 1 : v.toInt() + 1), 8);
+                line += padLeft(QStringLiteral("(%1) ").arg(k) + (IsUnset(v) ? QStringLiteral("1") : NumberPlusOne(v)), 8);
             }
             f.line(line);
         });
@@ -59,7 +59,7 @@ void WriteDataOfMmc_300(Frame &f)
     case 302:
         f.eachStationRow([&](const QString &st) {
             const QVariant v = f.at(1);
-            f.entry(f.prefix(st) + padLeft(IsNoPort(v) ? f.none() : QString::number(v.toInt() + 1), 8), 5);
+            f.entry(f.prefix(st) + padLeft(IsNoPort(v) ? f.none() : NumberPlusOne(v), 8), 5);
         });
         f.endEntries();
         break;

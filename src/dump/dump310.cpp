@@ -34,7 +34,7 @@ void Write321(Frame &f)
         const QString st = f.station(port);
         if (st.isEmpty())
             continue;
-        QString line = f.prefix(st);
+        QString line = f.prefix(f.storedStation(port));
         for (int t = 0; t <= last; ++t) {
             QString text;
             if (f.findRow(QStringLiteral("table_no"), t, positions))

@@ -152,10 +152,10 @@ void Write430(Frame &f)
 {
     const FamilyLayout layout = Family(430);
     for (int pos : RowsInPortOrder(f)) {
-        const QString st = f.station(PortAt(f.rows, pos));
-        if (st.isEmpty())
+        const int16_t port = PortAt(f.rows, pos);
+        if (f.station(port).isEmpty())
             continue;
-        f.line(f.prefix(st));
+        f.line(f.prefix(f.storedStation(port)));
         WriteFamilyLines(f, layout, f.rows, 7);
     }
 }

@@ -105,7 +105,8 @@ void Write503(Frame &f)
     const bool small = SmallSystem();
     const bool country1 = app::state().CountryCode == 1;
     f.eachStationRow([&](const QString &st) {
-        QString pending = f.prefix(st);
+        // 503 trims the station in its prefix; 502 shows it as stored.
+        QString pending = f.prefix(st.trimmed());
         int count = 1;
         for (int k = 1; k <= 13; ++k) {
             if ((k == 9 && country1 && small) || (k == 11 && small))

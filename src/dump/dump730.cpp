@@ -175,7 +175,7 @@ QString SlotHead(Frame &f)
     const QVariant slot = f.at(1);
     if (IsUnset(cabinet) || IsUnset(slot))
         return {};
-    return f.lang(227) + PlusOne(cabinet) + QStringLiteral(" - ") + f.lang(228) + TwoDigits(slot.toInt() + 1)
+    return f.lang(227) + PlusOne(cabinet) + QStringLiteral(" - ") + f.lang(228) + NumberPlusOne(slot, true)
            + QStringLiteral(" : ");
 }
 

@@ -32,7 +32,7 @@ void Write755(Frame &f)
         f.line(QStringLiteral("(") + f.label(0) + QStringLiteral(" ") + QString::number(b) + QStringLiteral(" )"));
         auto piece = [&](int i) {
             const int at = (b - 1) * 8 + i - 1;
-            const QString mark = at < flags.size() && flags[at] == u'1' ? f.lang(294) : f.none();
+            const QString mark = at < flags.size() && flags[at] == u'1' ? f.lang(kTextOn) : f.none();
             return padLeft(padLeft(QString::number(i) + QStringLiteral("(") + mark, 6) + QStringLiteral(")"), 10);
         };
         QString first = f.label(1) + QStringLiteral(": ");

@@ -30,7 +30,7 @@ QString Number(const QVariant &v)
 
 QString PlusOne(const QVariant &v)
 {
-    return IsUnset(v) ? QString() : QString::number(v.toInt() + 1);
+    return IsUnset(v) ? QString() : NumberPlusOne(v);
 }
 
 QString Numbered(int n, int width)

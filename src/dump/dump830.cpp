@@ -39,8 +39,8 @@ void Write8301(Frame &f)
 // "(Cabinet1 - Slot4)": the heading of a card's lines.
 QString CardHeading(Frame &f, const db::Recordset &rs)
 {
-    return QStringLiteral("(") + f.lang(227) + QString::number(rs.value(0).toInt() + 1) + QStringLiteral(" - ")
-           + f.lang(228) + QString::number(rs.value(1).toInt() + 1) + QStringLiteral(")");
+    return QStringLiteral("(") + f.lang(227) + NumberPlusOne(rs.value(0)) + QStringLiteral(" - ") + f.lang(228)
+           + NumberPlusOne(rs.value(1)) + QStringLiteral(")");
 }
 
 void Write831(Frame &f)

@@ -34,8 +34,8 @@ void Write8311(Frame &f)
         rs->moveTo(i);
         if (IsUnset(rs->value(0)) || IsUnset(rs->value(1)))
             continue;
-        f.line(QStringLiteral("(") + f.lang(227) + QString::number(rs->value(0).toInt() + 1) + QStringLiteral(" - ")
-               + f.lang(228) + QString::number(rs->value(1).toInt() + 1) + QStringLiteral(")"));
+        f.line(QStringLiteral("(") + f.lang(227) + NumberPlusOne(rs->value(0)) + QStringLiteral(" - ") + f.lang(228)
+               + NumberPlusOne(rs->value(1)) + QStringLiteral(")"));
         const QString version = CardVersion(f, rs->value(0), rs->value(1), rs->value(15));
         f.line(Blanks(1) + Entry(f, 2, 11, DottedAddress(*rs, 2), 22) + Entry(f, 3, 11, DottedAddress(*rs, 6), 22));
         f.line(Blanks(1) + Entry(f, 4, 11, DottedAddress(*rs, 10), 22) + Entry(f, 5, 11, Num(rs->value(14)), 0));

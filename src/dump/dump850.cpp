@@ -16,7 +16,7 @@ bool IsSet(const QVariant &v)
 
 QString OnOff(Frame &f, const QVariant &v)
 {
-    return f.lang(IsSet(v) ? 294 : 295);
+    return f.lang(IsSet(v) ? kTextOn : kTextOff);
 }
 
 // The eight bits of a mask, bit 0 first.
@@ -96,7 +96,7 @@ void Write850(Frame &f)
         QString text = SlotHeading(*resources);
         for (int b = 0; b <= 1; ++b) {
             const bool on = !mask.isNull() && ((mask.toInt() >> b) & 1);
-            text += padLeft(padLeft(QStringLiteral("JOQ %1").arg(b + 1), 8) + QStringLiteral(": ") + f.lang(on ? 294 : 295),
+            text += padLeft(padLeft(QStringLiteral("JOQ %1").arg(b + 1), 8) + QStringLiteral(": ") + f.lang(on ? kTextOn : kTextOff),
                             17);
         }
         f.line(text);

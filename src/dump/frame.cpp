@@ -19,6 +19,33 @@ const sheet::kit::StationIndex &DumpContext::stations()
     return *stations_;
 }
 
+QString DumpContext::storedStation(int16_t port, int tenant)
+{
+    if (tenant != 0 && tenant != 1)
+        return {};
+    if (!stored_) {
+        // The first row of each port counts, as in stations().
+        stored_ = std::make_unique<QHash<int16_t, std::array<QString, 2>>>();
+        if (program.tableExists(QStringLiteral("724"))) {
+            auto rs = program.openRecordset(QStringLiteral("SELECT * FROM [724]"));
+            for (; !rs->eof(); rs->moveNext()) {
+                const QVariant p = rs->value(0);
+                if (p.isNull() || stored_->contains(static_cast<int16_t>(p.toInt())))
+                    continue;
+                std::array<QString, 2> numbers;
+                for (int t = 0; t < 2; ++t) {
+                    const QString text = rs->value(2 + t).toString();
+                    if (!text.trimmed().isEmpty())
+                        numbers[t] = text;
+                }
+                stored_->insert(static_cast<int16_t>(p.toInt()), numbers);
+            }
+        }
+    }
+    const auto it = stored_->constFind(port);
+    return it == stored_->constEnd() ? QString() : (*it)[tenant];
+}
+
 Frame::Frame(DumpContext &ctx_, db::Recordset &rows_, int16_t mmc_, QString &out)
     : ctx(ctx_), rows(rows_), mmc(mmc_), out_(out),
       lines_([this](const QString &text) {
@@ -82,6 +109,11 @@ QString Frame::station(int16_t port, int tenant) const
     return ctx.stations().stationOf(port, static_cast<int16_t>(tenant));
 }
 
+QString Frame::storedStation(int16_t port, int tenant) const
+{
+    return ctx.storedStation(port, tenant);
+}
+
 QString Frame::portField(const QVariant &value, int tenant) const
 {
     return IsNoPort(value) ? QString() : station(static_cast<int16_t>(value.toInt()), tenant);
@@ -98,7 +130,7 @@ void Frame::eachStationRow(const std::function<void(const QString &)> &row)
     for (int i = 0; i < count; ++i) {
         rows.moveTo(i);
         const QVariant port = rows.value(0);
-        const QString st = port.isNull() ? QString() : station(static_cast<int16_t>(port.toInt()));
+        const QString st = port.isNull() ? QString() : storedStation(static_cast<int16_t>(port.toInt()));
         if (!st.isEmpty())
             row(st);
     }

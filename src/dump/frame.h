@@ -12,6 +12,7 @@
 #include <QHash>
 #include <QString>
 #include <QVector>
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -27,9 +28,13 @@ public:
     db::Database &layout;
     // Table 724, read when first asked for in the run.
     const sheet::kit::StationIndex &stations();
+    // The station of a port in tenant index 0 or 1 as table 724 stores it,
+    // blanks kept; empty where stations() has none.
+    QString storedStation(int16_t port, int tenant);
 
 private:
     std::unique_ptr<sheet::kit::StationIndex> stations_;
+    std::unique_ptr<QHash<int16_t, std::array<QString, 2>>> stored_;
 };
 
 class Frame {
@@ -57,6 +62,9 @@ public:
     // The station of a port in tenant index 0 or 1: trimmed, empty for a port
     // not in the map or without a number.
     QString station(int16_t port, int tenant = 0) const;
+    // The same station as table 724 stores it, blanks kept: what the station
+    // prefix shows.
+    QString storedStation(int16_t port, int tenant = 0) const;
     // Port field: empty for no port, else the station of the port.
     QString portField(const QVariant &value, int tenant = 0) const;
     // "(" + the station right-aligned in 4 + ") ": the station prefix.
@@ -66,7 +74,8 @@ public:
     QVariant at(const QString &name) const { return rows.value(name); }
 
     // Row loop with the row filter of per-port tables: calls `row` with the
-    // station of each row whose port (position 0) has one, in table order.
+    // stored station (for the prefix) of each row whose port (position 0)
+    // has one, in table order.
     void eachStationRow(const std::function<void(const QString &station)> &row);
     // The table's ports in ascending order, each with its rows (positions in
     // `rows`, table order).
