@@ -1,13 +1,15 @@
 // Spreadsheet import of N rows of station names into 104, against the
 // workbook library reading the same workbook in this process.  The tool's
-// side is what a user waits for after choosing the file: the worksheet
-// names listed, the rectangle read (both by the reader process) and the
-// rows imported into a site whose 724 holds 1000 stations.  The floor opens
-// the workbook with the library and reads every cell of the rectangle.
+// side is what a user waits for: the rectangle read by the reader process
+// (the Import button) and the rows imported into a site whose 724 holds
+// 1000 stations (Create); the worksheet names listed at the file choice (a
+// reader run of its own) are timed too.  The floor opens the workbook with
+// the library and reads every cell of the rectangle.
 //
-// Each iteration times both, in alternating order, and keeps their ratio;
-// the counters are the minimum, median and maximum ratio and the median
-// times.  Workbooks: bench/fixtures/import_N.xls (make_import_books.py).
+// Each iteration times both, in alternating order, and keeps their ratio:
+// ratio_min, ratio_median and ratio_max are (read + import) / floor,
+// with_list_median adds the listing; the other counters are median times.
+// Workbooks: bench/fixtures/import_N.xls (make_import_books.py).
 #include "benchsite.h"
 
 #include "import/importengine.h"
@@ -65,18 +67,28 @@ double LibraryRead(const QString &path, int rows)
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
+struct ToolTimes {
+    double list = 0;     // the worksheet names, as the file choice lists them
+    double read = 0;     // the rectangle read, as the Import button reads it
+    double import = 0;   // the rows imported, as Create imports them
+    double total() const { return list + read + import; }
+};
+
 // The tool: the names listed, the rectangle read, the rows imported.
-double ToolImport(const QString &path, int rows, import::ImportOutcome *outcome)
+bool ToolImport(const QString &path, int rows, ToolTimes *times, import::ImportOutcome *outcome)
 {
     app::State &st = app::state();
-    const auto start = Clock::now();
+    auto seconds = [](Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double>(b - a).count(); };
+    const auto t0 = Clock::now();
     auto book = spreadsheet::Workbook::open(path);
     if (!book)
-        return -1;
-    const auto cells = book->readRange(book->sheetNames().value(0), QStringLiteral("A1"),
-                                       QStringLiteral("B%1").arg(rows));
+        return false;
+    const auto t1 = Clock::now();
+    const auto cells = spreadsheet::ReadWorkbookRange(path, book->sheetNames().value(0), QStringLiteral("A1"),
+                                                      QStringLiteral("B%1").arg(rows));
     if (!cells)
-        return -1;
+        return false;
+    const auto t2 = Clock::now();
     import::ImportRequest rq;
     rq.program = 104;
     rq.rows = *cells;
@@ -85,7 +97,9 @@ double ToolImport(const QString &path, int rows, import::ImportOutcome *outcome)
     rq.systemKind = st.SystemKind;
     *outcome = import::ImportToTable(*st.ProgramDb, *st.SheetInfoDb, rq,
                                      [](const QString &, bool) { return import::Answer::YesToAll; });
-    return std::chrono::duration<double>(Clock::now() - start).count();
+    const auto t3 = Clock::now();
+    *times = {seconds(t0, t1), seconds(t1, t2), seconds(t2, t3)};
+    return true;
 }
 
 void BM_ImportInto104(benchmark::State &state)
@@ -102,36 +116,46 @@ void BM_ImportInto104(benchmark::State &state)
         t.commit();
     }
     const QString path = Book(rows);
-    std::vector<double> ratios, tool, floor;
+    std::vector<double> ratios, withList, list, read, imported, floor;
     bool toolFirst = true;
     for (auto _ : state) {
         state.PauseTiming();
         program.execute(QStringLiteral("DELETE FROM [104]"));
         state.ResumeTiming();
         import::ImportOutcome outcome;
-        double t = 0, f = 0;
+        ToolTimes t;
+        bool ok = false;
+        double f = 0;
         if (toolFirst) {
-            t = ToolImport(path, rows, &outcome);
+            ok = ToolImport(path, rows, &t, &outcome);
             f = LibraryRead(path, rows);
         } else {
             f = LibraryRead(path, rows);
-            t = ToolImport(path, rows, &outcome);
+            ok = ToolImport(path, rows, &t, &outcome);
         }
         toolFirst = !toolFirst;
-        if (t < 0 || f <= 0 || outcome.added != rows) {
+        if (!ok || f <= 0 || outcome.added != rows) {
             state.SkipWithError("the workbook was not read or not imported whole");
             return;
         }
-        tool.push_back(t);
+        // The import proper: the rectangle read and the rows written.
+        ratios.push_back((t.read + t.import) / f);
+        // Everything from the file choice on.
+        withList.push_back(t.total() / f);
+        list.push_back(t.list);
+        read.push_back(t.read);
+        imported.push_back(t.import);
         floor.push_back(f);
-        ratios.push_back(t / f);
     }
     state.counters["ratio_min"] = *std::min_element(ratios.begin(), ratios.end());
     state.counters["ratio_median"] = Median(ratios);
     state.counters["ratio_max"] = *std::max_element(ratios.begin(), ratios.end());
-    state.counters["tool_ms"] = Median(tool) * 1000;
+    state.counters["with_list_median"] = Median(withList);
+    state.counters["list_ms"] = Median(list) * 1000;
+    state.counters["read_ms"] = Median(read) * 1000;
+    state.counters["import_ms"] = Median(imported) * 1000;
     state.counters["freexl_ms"] = Median(floor) * 1000;
-    state.counters["tool_us_per_row"] = Median(tool) * 1e6 / rows;
+    state.counters["import_us_per_row"] = Median(imported) * 1e6 / rows;
 }
 
 } // namespace

@@ -102,14 +102,28 @@ int Names(const void *handle)
     return 0;
 }
 
-int Cells(const void *handle, int64_t sheet, Rect asked)
+int Cells(const void *handle, const char *sheet, Rect asked)
 {
-    if (sheet > 0xFFFF || freexl_select_active_worksheet(handle, static_cast<unsigned short>(sheet)) != FREEXL_OK)
+    // The first worksheet of that name, as the tool's list finds it.
+    unsigned int count = 0;
+    if (freexl_get_info(handle, FREEXL_BIFF_SHEET_COUNT, &count) != FREEXL_OK)
+        return Refuse(NotAWorkbook);
+    unsigned int index = 0;
+    for (; index < count && index < 0xFFFF; ++index) {
+        const char *name = nullptr;
+        if (freexl_get_worksheet_name(handle, static_cast<unsigned short>(index), &name) != FREEXL_OK)
+            return Refuse(NotAWorkbook);
+        if (strcmp(name ? name : "", sheet) == 0)
+            break;
+    }
+    if (index >= count || index >= 0xFFFF)
         return Refuse(NoSuchSheet);
+    if (freexl_select_active_worksheet(handle, static_cast<unsigned short>(index)) != FREEXL_OK)
+        return Refuse(SheetUnreadable);
     unsigned int rows = 0;
     unsigned short columns = 0;
     if (freexl_worksheet_dimensions(handle, &rows, &columns) != FREEXL_OK)
-        return Refuse(NoSuchSheet);
+        return Refuse(SheetUnreadable);
     const uint32_t used[2] = {rows, columns};
     unsigned char area[8];
     for (int i = 0; i < 2; ++i)
@@ -167,10 +181,9 @@ int main(int argc, char **argv)
         fputs("usage: dravin-xlsread names FILE | cells FILE SHEET TOP LEFT BOTTOM RIGHT\n", stderr);
         return 64;
     }
-    int64_t sheet = 0;
     Rect r;
     if (cells
-        && !(Number(argv[3], &sheet) && Number(argv[4], &r.top) && Number(argv[5], &r.left)
+        && !(Number(argv[4], &r.top) && Number(argv[5], &r.left)
              && Number(argv[6], &r.bottom) && Number(argv[7], &r.right) && r.top <= r.bottom && r.left <= r.right)) {
         fputs("dravin-xlsread: bad numbers\n", stderr);
         return 64;
@@ -178,7 +191,7 @@ int main(int argc, char **argv)
     const void *handle = nullptr;
     if (freexl_open(argv[2], &handle) != FREEXL_OK)
         return Refuse(NotAWorkbook);
-    const int status = names ? Names(handle) : Cells(handle, sheet, r);
+    const int status = names ? Names(handle) : Cells(handle, argv[3], r);
     freexl_close(handle);
     if (status != 0)
         return status;

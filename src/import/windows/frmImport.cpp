@@ -277,9 +277,8 @@ void frmImport::readCells()
     spreadsheet::ReadFailure failure = spreadsheet::ReadFailure::None;
     std::optional<QVector<QStringList>> cells;
     try {
-        if (auto book = spreadsheet::Workbook::open(filePath_, &error, &failure))
-            cells = book->readRange(cboSheet->currentText().trimmed(), first.trimmed().toUpper(),
-                                    second.trimmed().toUpper(), &error, &failure);
+        cells = spreadsheet::ReadWorkbookRange(filePath_, cboSheet->currentText().trimmed(), first.trimmed().toUpper(),
+                                               second.trimmed().toUpper(), &error, &failure);
     } catch (const std::exception &e) {
         // Holding the cells read can run out of memory: the grid stays as
         // it was.

@@ -7,7 +7,8 @@
 //       one 'S' record per worksheet name (UTF-8), in the workbook's order,
 //       then 'Z'.
 //   dravin-xlsread cells FILE SHEET TOP LEFT BOTTOM RIGHT
-//       SHEET the worksheet's index, the rectangle's corners counted from 0
+//       SHEET the worksheet's name (the first of that name), the
+//       rectangle's corners counted from 0
 //       (TOP <= BOTTOM, LEFT <= RIGHT); a 'D' record with the worksheet's used
 //       rows and columns (two 32-bit numbers), then one record per cell of
 //       the rectangle clipped by ClipToUsedArea, row by row: 'I' a 32-bit
@@ -33,7 +34,8 @@ constexpr char kEnd = 'Z';
 
 enum ReaderRefusal : uint8_t {
     NotAWorkbook = 1,    // the library does not open the file
-    NoSuchSheet = 2,     // the worksheet cannot be selected
+    NoSuchSheet = 2,     // no worksheet of that name
+    SheetUnreadable = 3, // the worksheet cannot be read
 };
 
 // The reader limits itself to this much address space and processor time

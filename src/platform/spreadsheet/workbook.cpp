@@ -15,6 +15,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -222,27 +223,41 @@ private:
         }
     }
 
-    // Waits for a reader that closed its output, within the time limit.
+    // Waits for a reader that closed its output, within the time limit: woken
+    // by the kernel when it ends (a process descriptor), or by short pauses
+    // where there is none.
     int wait()
     {
         ::close(fd_);
         fd_ = -1;
+        int handle = -1;
+#ifdef SYS_pidfd_open
+        handle = static_cast<int>(::syscall(SYS_pidfd_open, pid_, 0));
+#endif
         for (int pause = 50;; pause = std::min(pause * 2, 20000)) {
             const pid_t r = ::waitpid(pid_, &status_, WNOHANG);
-            if (r == pid_) {
+            if (r == pid_ || (r < 0 && errno != EINTR)) {
+                if (r != pid_)
+                    status_ = -1;
                 pid_ = -1;
-                return status_;
+                break;
             }
-            if (r < 0 && errno != EINTR) {
-                pid_ = -1;
-                return status_ = -1;
-            }
-            if (Clock::now() >= deadline_) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline_ - Clock::now()).count();
+            if (left <= 0) {
                 ::kill(pid_, SIGKILL);
-                return reap(0);
+                reap(0);
+                break;
             }
-            ::usleep(static_cast<useconds_t>(pause));
+            if (handle >= 0) {
+                pollfd p{handle, POLLIN, 0};
+                ::poll(&p, 1, static_cast<int>(std::min<qint64>(left, 1000)));
+            } else {
+                ::usleep(static_cast<useconds_t>(pause));
+            }
         }
+        if (handle >= 0)
+            ::close(handle);
+        return status_;
     }
 
     int reap(int options)
@@ -264,7 +279,10 @@ private:
 
 QString RefusalText(const QByteArray &payload)
 {
-    if (payload.size() == 1 && static_cast<uint8_t>(payload[0]) == rd::NoSuchSheet)
+    const int code = payload.size() == 1 ? static_cast<uint8_t>(payload[0]) : 0;
+    if (code == rd::NoSuchSheet)
+        return QStringLiteral("The worksheet does not exist.");
+    if (code == rd::SheetUnreadable)
         return QStringLiteral("The worksheet cannot be read.");
     return QStringLiteral("The file is not an Excel 97-2003 workbook (.xls).");
 }
@@ -359,6 +377,19 @@ std::unique_ptr<Workbook> Workbook::open(const QString &path, QString *error, Re
 std::optional<QVector<QStringList>> Workbook::readRange(const QString &sheet, const QString &first,
                                                         const QString &second, QString *error, ReadFailure *failure)
 {
+    if (!names_.contains(sheet)) {
+        if (error)
+            *error = QStringLiteral("The worksheet does not exist.");
+        if (failure)
+            *failure = ReadFailure::NoSheet;
+        return std::nullopt;
+    }
+    return ReadWorkbookRange(path_, sheet, first, second, error, failure);
+}
+
+std::optional<QVector<QStringList>> ReadWorkbookRange(const QString &path, const QString &sheet, const QString &first,
+                                                      const QString &second, QString *error, ReadFailure *failure)
+{
     auto fail = [&](ReadFailure kind, const QString &why) -> std::optional<QVector<QStringList>> {
         if (error)
             *error = why;
@@ -366,13 +397,12 @@ std::optional<QVector<QStringList>> Workbook::readRange(const QString &sheet, co
             *failure = kind;
         return std::nullopt;
     };
-    const int index = names_.indexOf(sheet);
-    if (index < 0)
-        return fail(ReadFailure::NoSheet, QStringLiteral("The worksheet does not exist."));
     const auto a = ParseCellAddress(first);
     const auto b = ParseCellAddress(second);
     if (!a || !b)
         return fail(ReadFailure::BadAddress, QStringLiteral("A cell address is not valid."));
+    if (!QFile::exists(path))
+        return fail(ReadFailure::Unreadable, QStringLiteral("The file does not exist."));
     rd::Rect asked;
     asked.top = std::min(a->row, b->row);
     asked.bottom = std::max(a->row, b->row);
@@ -381,7 +411,7 @@ std::optional<QVector<QStringList>> Workbook::readRange(const QString &sheet, co
 
     ReaderRun run;
     QString why;
-    if (!run.start({QStringLiteral("cells"), path_, QString::number(index), QString::number(asked.top),
+    if (!run.start({QStringLiteral("cells"), path, sheet, QString::number(asked.top),
                     QString::number(asked.left), QString::number(asked.bottom), QString::number(asked.right)},
                    &why))
         return fail(ReadFailure::Unreadable, why);
@@ -391,8 +421,10 @@ std::optional<QVector<QStringList>> Workbook::readRange(const QString &sheet, co
     QByteArray payload;
     if (!run.next(&tag, &payload))
         return unreadable(run.whyEnded());
-    if (tag == rd::kRefusal)
-        return unreadable(RefusalText(payload));
+    if (tag == rd::kRefusal) {
+        const bool noSheet = payload.size() == 1 && static_cast<uint8_t>(payload[0]) == rd::NoSuchSheet;
+        return fail(noSheet ? ReadFailure::NoSheet : ReadFailure::Unreadable, RefusalText(payload));
+    }
     if (tag != rd::kUsedArea || payload.size() != 8)
         return garbage();
     // The clipped rectangle is worked out here as well, so that a reader

@@ -75,4 +75,10 @@ private:
     QStringList names_;
 };
 
+// The same read without a workbook opened first: the file is read once,
+// the worksheet found by its name (the first of that name).
+std::optional<QVector<QStringList>> ReadWorkbookRange(const QString &path, const QString &sheet, const QString &first,
+                                                      const QString &second, QString *error = nullptr,
+                                                      ReadFailure *failure = nullptr);
+
 } // namespace dravin::spreadsheet
