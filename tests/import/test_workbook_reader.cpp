@@ -73,6 +73,25 @@ public:
     }
 };
 
+// Writes a reader script into `dir`: `names` is what it does when asked for
+// the worksheet names ($NAMES is a well-formed answer of one worksheet,
+// "Sheet"), `cells` when asked for the cells.
+QString FakeReader(const QTemporaryDir &dir, const char *names, const char *cells)
+{
+    const QString answer = dir.filePath(QStringLiteral("names.bin"));
+    QFile a(answer);
+    if (a.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        a.write(QByteArray("S\x05\0\0\0Sheet", 10) + QByteArray("Z\0\0\0\0", 5));
+    const QString script = dir.filePath(QStringLiteral("reader.sh"));
+    QFile f(script);
+    if (f.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        f.write(QByteArray("#!/bin/sh\nNAMES='") + QFile::encodeName(answer) + "'\nif [ \"$1\" = names ]; then\n" + names
+                + "\nelse\n" + cells + "\nfi\n");
+        f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    }
+    return script;
+}
+
 } // namespace
 
 TEST(WorkbookReader, IsFoundBesideTheRunningProgram)
@@ -137,6 +156,22 @@ TEST(WorkbookReader, TheWindowReportsAnUnreadableWorkbook)
         EXPECT_TRUE(site.messages().last().startsWith(unreadable)) << file;
         EXPECT_FALSE(window.cmdButton[0]->isEnabled()) << file;
     }
+
+    // A workbook whose worksheets list but whose cells end the reader: the
+    // Import button says so and the grid stays as it was.
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    ScopedReader reader(FakeReader(dir, "cat \"$NAMES\"", "kill -SEGV $$"), 0);
+    import::frmImport window;
+    window.chooseFile(Fixture(QStringLiteral("stations.xls")));
+    ASSERT_TRUE(window.cmdButton[0]->isEnabled());
+    const int rowsBefore = window.grdFile->rowCount();
+    window.txtCell[0]->setText(QStringLiteral("A1"));
+    window.txtCell[1]->setText(QStringLiteral("B2"));
+    window.readCells();
+    EXPECT_TRUE(site.messages().last().startsWith(unreadable)) << site.messages().last().toStdString();
+    EXPECT_EQ(window.grdFile->rowCount(), rowsBefore);
+    EXPECT_FALSE(window.cmdButton[1]->isEnabled());
 }
 
 // A reader that crashes, hangs, writes garbage or ends early: the read is
@@ -145,13 +180,6 @@ TEST(WorkbookReader, AFailingReaderBecomesARefusal)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    // A well-formed answer to "names": one worksheet, "Sheet".
-    const QByteArray names = QByteArray("S\x05\0\0\0Sheet", 10) + QByteArray("Z\0\0\0\0", 5);
-    {
-        QFile f(dir.filePath(QStringLiteral("names.bin")));
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(names);
-    }
     struct Case {
         const char *name;
         const char *names;   // what the reader does when asked for the names
@@ -173,14 +201,7 @@ TEST(WorkbookReader, AFailingReaderBecomesARefusal)
         {"sends too few cells", "cat \"$NAMES\"", "printf 'D\\010\\0\\0\\0\\2\\0\\0\\0\\2\\0\\0\\0\\060\\0\\0\\0\\0Z\\0\\0\\0\\0'", false, "should not"},
     };
     for (const Case &c : cases) {
-        const QString script = dir.filePath(QStringLiteral("reader.sh"));
-        {
-            QFile f(script);
-            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-            f.write(QByteArray("#!/bin/sh\nNAMES='") + QFile::encodeName(dir.filePath(QStringLiteral("names.bin")))
-                    + "'\nif [ \"$1\" = names ]; then\n" + c.names + "\nelse\n" + c.cells + "\nfi\n");
-            f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-        }
+        const QString script = FakeReader(dir, c.names, c.cells);
         ScopedReader reader(script, 1500);
         QString error;
         ReadFailure failure = ReadFailure::None;
