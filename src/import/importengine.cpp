@@ -4,7 +4,9 @@
 #include "platform/codepage/codepage.h"
 #include "sheet/core/layout.h"
 
+#include <QHash>
 #include <QRegularExpression>
+#include <cmath>
 #include <stdexcept>
 
 namespace dravin::import {
@@ -107,6 +109,16 @@ std::optional<int> EntryLimit(int16_t program, int kind)
 
 bool Blank(const QVariant &v) { return v.isNull() || v.toString().trimmed().isEmpty(); }
 
+// A text with A-Z turned to a-z and nothing else changed: the letter case
+// that SQLite's NOCASE comparison disregards.
+QString FoldAscii(QString text)
+{
+    for (QChar &c : text)
+        if (c >= QLatin1Char('A') && c <= QLatin1Char('Z'))
+            c = QChar(c.unicode() + 32);
+    return text;
+}
+
 class Run {
 public:
     Run(db::Database &program, db::Database &layout, const ImportRequest &request, const AskFunction &ask)
@@ -135,6 +147,9 @@ private:
     const AskFunction &ask_;
     ImportOutcome out_;
     Answer mode_ = Answer::No;
+    QHash<QString, std::pair<int, int>> stations_[2];
+    bool built_[2] = {false, false};
+    QHash<int, QVector<int>> kinds_;
 
     bool hasColumn(int field) const { return rq_.columns.value(field - 1, -1) >= 0; }
     QString cell(const QStringList &row, int field) const
@@ -154,21 +169,37 @@ private:
         return codepage::CutToBytes(t, bytes);
     }
 
-    // The port holding a station number in the chosen tenant's column.
-    std::optional<std::pair<int, int>> station(const QString &number, int tenant) const
+    // The port holding a station number in the chosen tenant's column: the
+    // first row of 724 (in table order) whose station number equals the
+    // trimmed text, letter case aside as SQLite's NOCASE sees it (A-Z only).
+    // 724 does not change during a run, so each tenant's column is read
+    // once into a map instead of searched once per row.
+    std::optional<std::pair<int, int>> station(const QString &number, int tenant)
     {
-        const QString column = tenant == 0 ? QStringLiteral("tenant1_no") : QStringLiteral("tenant2_no");
-        auto rs = db_.openRecordset(QStringLiteral("SELECT port_no, device FROM [724] WHERE ") + column
-                                        + QStringLiteral(" = ? COLLATE NOCASE ORDER BY rowid"),
-                                    {number.trimmed()});
-        if (rs->recordCount() == 0)
+        QHash<QString, std::pair<int, int>> &map = stations_[tenant == 0 ? 0 : 1];
+        if (!built_[tenant == 0 ? 0 : 1]) {
+            const QString column = tenant == 0 ? QStringLiteral("tenant1_no") : QStringLiteral("tenant2_no");
+            db::RowReader rows(db_, QStringLiteral("SELECT ") + column + QStringLiteral(", port_no, device FROM [724] WHERE typeof(")
+                                        + column + QStringLiteral(") = 'text' ORDER BY rowid"));
+            while (rows.next()) {
+                const QString key = FoldAscii(rows.value(0).toString());
+                if (!map.contains(key))
+                    map.insert(key, std::pair{rows.value(1).toInt(), rows.value(2).toInt()});
+            }
+            built_[tenant == 0 ? 0 : 1] = true;
+        }
+        const auto it = map.constFind(FoldAscii(number.trimmed()));
+        if (it == map.constEnd())
             return std::nullopt;
-        rs->moveFirst();
-        return std::pair{rs->value(0).toInt(), rs->value(1).toInt()};
+        return *it;
     }
 
-    QVector<int> kinds(int key) const
+    // The device kinds the layout lists under `key` (read once per run).
+    QVector<int> kinds(int key)
     {
+        const auto known = kinds_.constFind(key);
+        if (known != kinds_.constEnd())
+            return *known;
         auto rs = layout_.openRecordset(QStringLiteral("SELECT * FROM LineType WHERE mmc_no = ?"), {key});
         if (rs->recordCount() == 0)
             throw std::runtime_error(QStringLiteral("The layout database lists no device kinds for %1.")
@@ -179,12 +210,12 @@ private:
         for (int i = 0; i < n && 2 + i < rs->fieldCount(); ++i)
             if (!rs->value(2 + i).isNull())
                 list << rs->value(2 + i).toInt();
-        return list;
+        return *kinds_.insert(key, list);
     }
 
     // Whether the row's station (field 1) names a port of a listed device
     // kind; gives the port.
-    std::optional<int> stationOfRow(const QStringList &row, const QVector<int> &accepted) const
+    std::optional<int> stationOfRow(const QStringList &row, const QVector<int> &accepted)
     {
         const QString text = cell(row, 1);
         if (!IsNumericText(text) || text.trimmed().isEmpty())
@@ -198,7 +229,7 @@ private:
     // The destination value of a station text (speed dial): none, a port of
     // a listed kind or the kind's special port; nothing on kinds without a
     // special port for a port of another kind (the stored value stays).
-    std::optional<int> destination(const QString &text, int tenant) const
+    std::optional<int> destination(const QString &text, int tenant)
     {
         if (text.trimmed().isEmpty())
             return kNone;
@@ -263,6 +294,20 @@ private:
         }
     }
 
+    // The first row a query gives, or nothing.  Unlike a row set, nothing
+    // is kept or checked beside the statement, which is prepared once and
+    // reused from row to row.
+    std::optional<QVariantList> firstRow(const QString &sql, const QVariantList &params)
+    {
+        db::RowReader rows(db_, sql, params);
+        if (!rows.next())
+            return std::nullopt;
+        QVariantList values;
+        for (int i = 0; i < rows.fieldCount(); ++i)
+            values << rows.value(i);
+        return values;
+    }
+
     void names()
     {
         const QVector<int> accepted = kinds(rq_.program);
@@ -270,14 +315,13 @@ private:
         for (const QStringList &row : rq_.rows) {
             const auto port = stationOfRow(row, accepted);
             if (!port) { ++out_.skipped; continue; }
-            auto rs = db_.openRecordset(QStringLiteral("SELECT name FROM ") + table + QStringLiteral(" WHERE port_no = ?"), {*port});
+            const auto rs = firstRow(QStringLiteral("SELECT name FROM ") + table + QStringLiteral(" WHERE port_no = ?"), {*port});
             const QVariant name = cut(cell(row, 2), 11);
-            if (rs->recordCount() == 0) {
+            if (!rs) {
                 db_.execute(QStringLiteral("INSERT INTO ") + table + QStringLiteral(" (port_no, name) VALUES (?, ?)"), {*port, name});
                 ++out_.added;
                 continue;
             }
-            rs->moveFirst();
             const QVariant stored = rs->value(0);
             if (!Blank(stored)) {
                 if (mode_ == Answer::NoToAll) { ++out_.skipped; continue; }
@@ -300,12 +344,18 @@ private:
             if (!port) { ++out_.skipped; continue; }
             int limit = 9;
             {
-                auto blocks = db_.openRecordset(QStringLiteral("SELECT blocks FROM [606] WHERE port_no = ?"), {*port});
-                if (blocks->recordCount() > 0) {
-                    blocks->moveFirst();
+                const auto blocks = firstRow(QStringLiteral("SELECT blocks FROM [606] WHERE port_no = ?"), {*port});
+                if (blocks) {
                     const QVariant b = blocks->value(0);
-                    if (!b.isNull() && b.toInt() != 255 && b.toInt() > 0)
-                        limit = b.toInt() * 10 - 1;
+                    const qint64 count = b.toLongLong();
+                    if (!b.isNull() && count != 255 && count > 0) {
+                        // The largest speed number is a 16-bit number: a
+                        // count it cannot hold ends the run as an error.
+                        if (count * 10 - 1 > 32767)
+                            throw std::runtime_error(QStringLiteral("Port %1 has %2 speed-dial blocks in 606, more than a speed number can count.")
+                                                         .arg(*port).arg(count).toStdString());
+                        limit = static_cast<int>(count) * 10 - 1;
+                    }
                 }
             }
             // An empty or non-numeric speed cell is no entry of the station.
@@ -316,10 +366,9 @@ private:
             if (speedValue < 0 || speedValue > limit) { ++out_.skipped; continue; }
             const int speed = static_cast<int>(speedValue);
 
-            auto rs = db_.openRecordset(QStringLiteral("SELECT name, digits FROM [105] WHERE port_no = ? AND spd_no = ?"), {*port, speed});
-            const bool exists = rs->recordCount() > 0;
+            const auto rs = firstRow(QStringLiteral("SELECT name, digits FROM [105] WHERE port_no = ? AND spd_no = ?"), {*port, speed});
+            const bool exists = rs.has_value();
             if (exists) {
-                rs->moveFirst();
                 if (mode_ == Answer::NoToAll) { ++out_.skipped; continue; }
                 if (mode_ != Answer::YesToAll) {
                     const QVariant storedName = rs->value(0), storedDigits = rs->value(1);
@@ -359,17 +408,23 @@ private:
     }
 
     // The site's speed-dial entry count, read where the 705 sheet reads it.
-    int entryCount705() const
+    int entryCount705()
     {
         const int key = Between(rq_.systemKind, 30, 38) ? 9999 : 999;
-        auto rs = db_.openRecordset(QStringLiteral("SELECT blocks FROM [606] WHERE port_no = ?"), {key});
-        if (rs->recordCount() == 0)
+        const auto rs = firstRow(QStringLiteral("SELECT blocks FROM [606] WHERE port_no = ?"), {key});
+        if (!rs)
             return 200;
-        rs->moveFirst();
         const QVariant v = rs->value(0);
-        if (v.isNull() || v.toInt() == 255 || v.toInt() == kNone || v.toInt() < 0)
+        const qint64 count = v.toLongLong();
+        if (v.isNull() || count == 255 || count == kNone || count < 0)
             return 200;
-        return 10 * v.toInt();
+        // The highest speed-dial number, 499 + the entry count, is a 16-bit
+        // number: a count it cannot hold ends the run as an error, before
+        // any row is written.
+        if (499 + 10 * count > 32767)
+            throw std::runtime_error(QStringLiteral("606 gives the site %1 speed-dial blocks, more than a speed-dial number can count.")
+                                         .arg(count).toStdString());
+        return static_cast<int>(10 * count);
     }
 
     void speedDial705()
@@ -378,14 +433,15 @@ private:
         for (const QStringList &row : rq_.rows) {
             const QString key = cell(row, 1);
             if (!IsNumericText(key) || key.trimmed().isEmpty()) { ++out_.skipped; continue; }
+            // The range is checked before the value becomes an integer: a
+            // key such as 1e10 lies outside it and is skipped.
             const double value = LeadingNumber(key);
-            if (value != static_cast<int>(value) || value < 500 || value > 499 + count) { ++out_.skipped; continue; }
+            if (!(value >= 500 && value <= 499 + count) || value != std::floor(value)) { ++out_.skipped; continue; }
             const int n = static_cast<int>(value);
-            auto rs = db_.openRecordset(QStringLiteral("SELECT long_text, short_text, rowid FROM [705] WHERE spd_no = ? ORDER BY rowid"), {n});
-            const bool exists = rs->recordCount() > 0;
+            const auto rs = firstRow(QStringLiteral("SELECT long_text, short_text, rowid FROM [705] WHERE spd_no = ? ORDER BY rowid"), {n});
+            const bool exists = rs.has_value();
             qint64 rowid = 0;
             if (exists) {
-                rs->moveFirst();
                 rowid = rs->value(2).toLongLong();
                 if (mode_ == Answer::NoToAll) { ++out_.skipped; continue; }
                 if (mode_ != Answer::YesToAll) {
@@ -440,7 +496,7 @@ private:
             // would leave (or make) an entry without a code.
             if (auth && code.size() < 4) { ++out_.skipped; continue; }
             const QString stored = code.left(longest);
-            auto rs = db_.openRecordset(QStringLiteral("SELECT rowid FROM ") + table + where + QStringLiteral(" AND ")
+            const auto rs = firstRow(QStringLiteral("SELECT rowid FROM ") + table + where + QStringLiteral(" AND ")
                                             + codeColumn + QStringLiteral(" = ? ORDER BY rowid"),
                                         {rq_.tenant, stored});
             std::optional<int> level;
@@ -449,7 +505,7 @@ private:
                 const double v = c.isEmpty() ? 0 : LeadingNumber(c);
                 level = v > 30 || v < 1 ? 0 : static_cast<int>(v) - 1;
             }
-            if (rs->recordCount() == 0) {
+            if (!rs) {
                 if (auth)
                     db_.execute(QStringLiteral("INSERT INTO [707] (tenant_no, auth_code, auth_level) VALUES (?, ?, ?)"),
                                 {rq_.tenant, stored, level.value_or(0)});
@@ -458,7 +514,6 @@ private:
                 ++out_.added;
                 continue;
             }
-            rs->moveFirst();
             const qint64 rowid = rs->value(0).toLongLong();
             if (level)
                 db_.execute(QStringLiteral("UPDATE [707] SET auth_level = ? WHERE rowid = ?"), {*level, rowid});
@@ -477,12 +532,11 @@ private:
             const QString text = cell(row, 1).trimmed();
             if (text.isEmpty() || !digits.match(text).hasMatch()) { ++out_.skipped; continue; }
             const QString stored = text.left(16);
-            auto rs = db_.openRecordset(QStringLiteral("SELECT rowid FROM [714] WHERE tenant_no = ? AND incom_digit = ? ORDER BY rowid"),
+            const auto rs = firstRow(QStringLiteral("SELECT rowid FROM [714] WHERE tenant_no = ? AND incom_digit = ? ORDER BY rowid"),
                                         {rq_.tenant, stored});
-            const bool exists = rs->recordCount() > 0;
+            const bool exists = rs.has_value();
             qint64 rowid = 0;
             if (exists) {
-                rs->moveFirst();
                 rowid = rs->value(0).toLongLong();
             } else {
                 db_.execute(QStringLiteral("INSERT INTO [714] (tenant_no, incom_digit) VALUES (?, ?)"), {rq_.tenant, stored});
@@ -533,7 +587,7 @@ private:
         return static_cast<int>(v);
     }
 
-    std::pair<int, int> didDestination(const QString &text) const
+    std::pair<int, int> didDestination(const QString &text)
     {
         const QString t = text.trimmed();
         if (t.isEmpty())
@@ -550,7 +604,7 @@ private:
         return {kNone, 0};
     }
 
-    int specialDestination(const QString &text) const
+    int specialDestination(const QString &text)
     {
         const QString t = text.trimmed();
         if (t.isEmpty())
@@ -570,14 +624,13 @@ private:
             const QString numberText = text.trimmed();
             if (!IsNumericText(text) || numberText.isEmpty()) { ++out_.skipped; continue; }
             const QString stored = numberText.left(14);
-            auto rs = db_.openRecordset(QStringLiteral("SELECT rowid FROM [728] WHERE number = ? ORDER BY rowid"), {stored});
-            if (rs->recordCount() == 0) {
+            const auto rs = firstRow(QStringLiteral("SELECT rowid FROM [728] WHERE number = ? ORDER BY rowid"), {stored});
+            if (!rs) {
                 db_.execute(QStringLiteral("INSERT INTO [728] (number, name) VALUES (?, ?)"),
                             {stored, hasColumn(2) ? cut(cell(row, 2), 16) : QVariant()});
                 ++out_.added;
                 continue;
             }
-            rs->moveFirst();
             if (hasColumn(2))
                 db_.execute(QStringLiteral("UPDATE [728] SET name = ? WHERE rowid = ?"), {cut(cell(row, 2), 16), rs->value(0).toLongLong()});
             ++out_.edited;

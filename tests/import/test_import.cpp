@@ -51,10 +51,10 @@ TEST(Workbook, ListsSheetsAndReadsCellsAsTheUserSeesThem)
     // around a text are kept; empty cells are empty texts.
     EXPECT_EQ(cells->at(1), (QStringList{QStringLiteral("202"), QStringLiteral("  Kitchen  "), QStringLiteral("12345678901")}));
     EXPECT_EQ(cells->at(2), (QStringList{QStringLiteral("  203 "), QString::fromUtf8("\xed\x99\x8d\xea\xb8\xb8\xeb\x8f\x99"), QString()}));
-    // A rectangle past the used cells reads as empty cells.
+    // A rectangle past the used cells is cut back to them.
     const auto wide = book->readRange(QStringLiteral("Second"), QStringLiteral("A1"), QStringLiteral("B2"));
     ASSERT_TRUE(wide);
-    EXPECT_EQ(*wide, (QVector<QStringList>{{QStringLiteral("only"), QString()}, {QString(), QString()}}));
+    EXPECT_EQ(*wide, (QVector<QStringList>{{QStringLiteral("only")}}));
 }
 
 TEST(Workbook, RefusesWhatItCannotRead)
@@ -236,6 +236,22 @@ TEST_F(ImportSite, NameTablesFindStationsAskAndCutByBytes)
     EXPECT_EQ(rows(QStringLiteral("104"), QStringLiteral("port_no"))[0], QStringLiteral("10|\\N"));
 }
 
+// The station look-up finds what SQLite's NOCASE comparison found: the
+// first port in table order whose station number equals the trimmed cell,
+// A-Z matching a-z; a station number stored as no text matches nothing.
+TEST_F(ImportSite, StationLookupTakesTheFirstPortAndIgnoresLetterCase)
+{
+    clear({QStringLiteral("724"), QStringLiteral("104")});
+    test::AddRows(program(), QStringLiteral("724"),
+                  QStringLiteral("50|59|400|\\N\n40|59|400|\\N\n14|59|1E2|\\N\n15|59|1e3 |\\N"));
+    const auto out = run(104, {{QStringLiteral("400"), QStringLiteral("First")}, {QStringLiteral(" 1e2"), QStringLiteral("Case")},
+                               {QStringLiteral("1e3"), QStringLiteral("Blank kept")}},
+                         {0, 1});
+    EXPECT_EQ(rows(QStringLiteral("104"), QStringLiteral("port_no")),
+              (QStringList{QStringLiteral("14|Case"), QStringLiteral("50|First")}));
+    EXPECT_EQ(out.skipped, 1);
+}
+
 TEST_F(ImportSite, TenantTwoAndDeviceKinds)
 {
     stations();
@@ -308,6 +324,55 @@ TEST_F(ImportSite, SiteSpeedDialReadsItsCountWhereTheSheetDoes)
     EXPECT_EQ(rows(QStringLiteral("705"), QStringLiteral("spd_no")),
               (QStringList{QStringLiteral("50|512|10|Other|Name"), QStringLiteral("50|549|-32768|9|Last"),
                            QStringLiteral("200|699|-32768|1|\\N")}));
+}
+
+// Counts and keys are checked against their ranges before they become
+// integers: a key of 1e10 is skipped; a site speed-dial count whose highest
+// number no longer fits 16 bits (3227 blocks and more, up to 2^31 - 1 in a
+// file whose table does not check its values) ends the run before any row
+// is written; likewise a station's block count for 105.
+TEST_F(ImportSite, CountsAndKeysOutsideTheirRangesAreCheckedFirst)
+{
+    stations();
+    struct Case {
+        int16_t program;
+        const char *blocks606;   // 606 rows "port|blocks"
+        QStringList cells;       // the one worksheet row
+        bool fails;
+        int added;
+    };
+    const QStringList key705{QStringLiteral("512"), QStringLiteral("Name"), QString(), QStringLiteral("9")};
+    const Case cases[] = {
+        {705, "9999|20", {QStringLiteral("1e10"), QString(), QString(), QStringLiteral("9")}, false, 0},
+        {705, "9999|20", {QStringLiteral("-1e10"), QString(), QString(), QStringLiteral("9")}, false, 0},
+        {705, "9999|20", {QStringLiteral("5.5e2"), QString(), QString(), QStringLiteral("9")}, false, 1},
+        {705, "9999|3226", key705, false, 1},
+        {705, "9999|3227", key705, true, 0},
+        {705, "9999|2147483647", key705, true, 0},
+        {105, "10|3276", {QStringLiteral("201"), QStringLiteral("32759"), QString(), QString(), QStringLiteral("1")}, false, 1},
+        {105, "10|3277", {QStringLiteral("201"), QStringLiteral("0"), QString(), QString(), QStringLiteral("1")}, true, 0},
+        {105, "10|2147483647", {QStringLiteral("201"), QStringLiteral("0"), QString(), QString(), QStringLiteral("1")}, true, 0},
+    };
+    for (const Case &c : cases) {
+        // A 606 of another file's making, whose column takes any number.
+        program().execute(QStringLiteral("DROP TABLE [606]"));
+        program().execute(QStringLiteral("CREATE TABLE [606] (port_no INTEGER, blocks INTEGER)"));
+        const QStringList parts = QString::fromLatin1(c.blocks606).split(QLatin1Char('|'));
+        program().execute(QStringLiteral("INSERT INTO [606] VALUES (?, ?)"), {parts[0].toInt(), parts[1].toLongLong()});
+        clear({QString::number(c.program)});
+        const QVector<int> columns = c.program == 705 ? QVector<int>{0, 1, 2, 3} : QVector<int>{0, 1, 2, 3, 4};
+        const QString what = QString::number(c.program) + QLatin1Char(' ') + QString::fromLatin1(c.blocks606)
+            + QLatin1Char(' ') + c.cells.first();
+        if (c.fails) {
+            EXPECT_ANY_THROW(run(c.program, {c.cells}, columns)) << what.toStdString();
+            EXPECT_TRUE(rows(QString::number(c.program)).isEmpty()) << what.toStdString();
+            continue;
+        }
+        import::ImportOutcome out;
+        EXPECT_NO_THROW(out = run(c.program, {c.cells}, columns)) << what.toStdString();
+        EXPECT_EQ(out.added, c.added) << what.toStdString();
+        EXPECT_EQ(rows(QString::number(c.program)).size(), c.added) << what.toStdString();
+    }
 }
 
 // ---------------------------------------------------------------- 707, 708

@@ -22,6 +22,8 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include <exception>
+
 namespace dravin::import {
 
 namespace {
@@ -272,17 +274,31 @@ void frmImport::readCells()
     }
     QApplication::setOverrideCursor(Qt::WaitCursor);
     QString error;
+    spreadsheet::ReadFailure failure = spreadsheet::ReadFailure::None;
     std::optional<QVector<QStringList>> cells;
-    if (auto book = spreadsheet::Workbook::open(filePath_, &error))
-        cells = book->readRange(cboSheet->currentText().trimmed(), first.trimmed().toUpper(),
-                                second.trimmed().toUpper(), &error);
+    try {
+        cells = spreadsheet::ReadWorkbookRange(filePath_, cboSheet->currentText().trimmed(), first.trimmed().toUpper(),
+                                               second.trimmed().toUpper(), &error, &failure);
+    } catch (const std::exception &e) {
+        // Holding the cells read can run out of memory: the grid stays as
+        // it was.
+        cells.reset();
+        failure = spreadsheet::ReadFailure::Unreadable;
+        error = QString::fromLocal8Bit(e.what());
+    }
     QApplication::restoreOverrideCursor();
     if (!cells) {
-        Message(this, T(2180), true, T(2024));
-        return;
-    }
-    if (cells->size() >= 32767) {
-        Message(this, T(32408), true, T(2024));
+        switch (failure) {
+        case spreadsheet::ReadFailure::TooManyRows:
+            Message(this, T(32408), true, T(2024));
+            break;
+        case spreadsheet::ReadFailure::Unreadable:
+            Message(this, T(32407) + QStringLiteral("\n") + error, true, T(2024));
+            break;
+        default:
+            Message(this, T(2180), true, T(2024));
+            break;
+        }
         return;
     }
     const int columns = cells->isEmpty() ? 0 : cells->first().size();

@@ -1,0 +1,163 @@
+// Spreadsheet import of N rows of station names into 104, against the
+// workbook library reading the same workbook in this process.  The tool's
+// side is what a user waits for: the rectangle read by the reader process
+// (the Import button) and the rows imported into a site whose 724 holds
+// 1000 stations (Create); the worksheet names listed at the file choice (a
+// reader run of its own) are timed too.  The floor opens the workbook with
+// the library and reads every cell of the rectangle.
+//
+// Each iteration times both, in alternating order, and keeps their ratio:
+// ratio_min, ratio_median and ratio_max are (read + import) / floor,
+// with_list_median adds the listing; the other counters are median times.
+// Workbooks: bench/fixtures/import_N.xls (make_import_books.py).
+#include "benchsite.h"
+
+#include "import/importengine.h"
+#include "platform/spreadsheet/workbook.h"
+
+#include <benchmark/benchmark.h>
+#include <freexl.h>
+
+#include <algorithm>
+#include <chrono>
+#include <vector>
+
+using namespace dravin;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr int kPorts = 1000;
+
+QString Book(int rows)
+{
+    return QStringLiteral(DRAVIN_SOURCE_DIR "/bench/fixtures/import_%1.xls").arg(rows);
+}
+
+double Median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n == 0 ? 0.0 : n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+// The floor: the library opens the workbook and every cell of the
+// rectangle is read.
+double LibraryRead(const QString &path, int rows)
+{
+    const auto start = Clock::now();
+    const void *handle = nullptr;
+    const QByteArray native = path.toLocal8Bit();
+    if (freexl_open(native.constData(), &handle) != FREEXL_OK)
+        return -1;
+    freexl_select_active_worksheet(handle, 0);
+    unsigned int usedRows = 0;
+    unsigned short usedColumns = 0;
+    freexl_worksheet_dimensions(handle, &usedRows, &usedColumns);
+    size_t seen = 0;
+    for (unsigned int r = 0; r < static_cast<unsigned int>(rows) && r < usedRows; ++r)
+        for (unsigned short c = 0; c < 2 && c < usedColumns; ++c) {
+            FreeXL_CellValue value;
+            if (freexl_get_cell_value(handle, r, c, &value) == FREEXL_OK && value.type != FREEXL_CELL_NULL)
+                ++seen;
+        }
+    freexl_close(handle);
+    benchmark::DoNotOptimize(seen);
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+struct ToolTimes {
+    double list = 0;     // the worksheet names, as the file choice lists them
+    double read = 0;     // the rectangle read, as the Import button reads it
+    double import = 0;   // the rows imported, as Create imports them
+    double total() const { return list + read + import; }
+};
+
+// The tool: the names listed, the rectangle read, the rows imported.
+bool ToolImport(const QString &path, int rows, ToolTimes *times, import::ImportOutcome *outcome)
+{
+    app::State &st = app::state();
+    auto seconds = [](Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double>(b - a).count(); };
+    const auto t0 = Clock::now();
+    auto book = spreadsheet::Workbook::open(path);
+    if (!book)
+        return false;
+    const auto t1 = Clock::now();
+    const auto cells = spreadsheet::ReadWorkbookRange(path, book->sheetNames().value(0), QStringLiteral("A1"),
+                                                      QStringLiteral("B%1").arg(rows));
+    if (!cells)
+        return false;
+    const auto t2 = Clock::now();
+    import::ImportRequest rq;
+    rq.program = 104;
+    rq.rows = *cells;
+    rq.columns = {0, 1};
+    rq.titles = {QStringLiteral("Station"), QStringLiteral("Name")};
+    rq.systemKind = st.SystemKind;
+    *outcome = import::ImportToTable(*st.ProgramDb, *st.SheetInfoDb, rq,
+                                     [](const QString &, bool) { return import::Answer::YesToAll; });
+    const auto t3 = Clock::now();
+    *times = {seconds(t0, t1), seconds(t1, t2), seconds(t2, t3)};
+    return true;
+}
+
+void BM_ImportInto104(benchmark::State &state)
+{
+    const int rows = static_cast<int>(state.range(0));
+    bench::BenchSite site(38);
+    db::Database &program = *app::state().ProgramDb;
+    program.execute(QStringLiteral("DELETE FROM [724]"));
+    {
+        db::Transaction t(program);
+        for (int i = 0; i < kPorts; ++i)
+            program.execute(QStringLiteral("INSERT INTO [724] (port_no, device, tenant1_no, tenant2_no) VALUES (?, 59, ?, NULL)"),
+                            {i, QString::number(2000 + i)});
+        t.commit();
+    }
+    const QString path = Book(rows);
+    std::vector<double> ratios, withList, list, read, imported, floor;
+    bool toolFirst = true;
+    for (auto _ : state) {
+        state.PauseTiming();
+        program.execute(QStringLiteral("DELETE FROM [104]"));
+        state.ResumeTiming();
+        import::ImportOutcome outcome;
+        ToolTimes t;
+        bool ok = false;
+        double f = 0;
+        if (toolFirst) {
+            ok = ToolImport(path, rows, &t, &outcome);
+            f = LibraryRead(path, rows);
+        } else {
+            f = LibraryRead(path, rows);
+            ok = ToolImport(path, rows, &t, &outcome);
+        }
+        toolFirst = !toolFirst;
+        if (!ok || f <= 0 || outcome.added != rows) {
+            state.SkipWithError("the workbook was not read or not imported whole");
+            return;
+        }
+        // The import proper: the rectangle read and the rows written.
+        ratios.push_back((t.read + t.import) / f);
+        // Everything from the file choice on.
+        withList.push_back(t.total() / f);
+        list.push_back(t.list);
+        read.push_back(t.read);
+        imported.push_back(t.import);
+        floor.push_back(f);
+    }
+    state.counters["ratio_min"] = *std::min_element(ratios.begin(), ratios.end());
+    state.counters["ratio_median"] = Median(ratios);
+    state.counters["ratio_max"] = *std::max_element(ratios.begin(), ratios.end());
+    state.counters["with_list_median"] = Median(withList);
+    state.counters["list_ms"] = Median(list) * 1000;
+    state.counters["read_ms"] = Median(read) * 1000;
+    state.counters["import_ms"] = Median(imported) * 1000;
+    state.counters["freexl_ms"] = Median(floor) * 1000;
+    state.counters["import_us_per_row"] = Median(imported) * 1e6 / rows;
+}
+
+} // namespace
+
+BENCHMARK(BM_ImportInto104)->Arg(250)->Arg(500)->Arg(1000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(40);
