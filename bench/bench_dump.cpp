@@ -1,6 +1,7 @@
 // The text dump of a fully populated kind-38 site file (1000 ports) with
 // every program of the dump list ticked, as a user runs it: the file is
-// opened afresh (a new connection, nothing kept from before) and dumped
+// opened afresh as the tool opens a site file (a new connection, nothing
+// kept from before, each statement bounded in time) and dumped
 // whole into its text file.  Beside it, in the same run, `sqlite3 FILE
 // .dump` of the same file; the two alternate, each pair giving one ratio
 // (the dump's time over sqlite3's).  The counters are the minimum, median
@@ -12,6 +13,7 @@
 #include "core/programlist.h"
 #include "core/state.h"
 #include "dump/dumpfile.h"
+#include "files/siteguard.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -38,7 +40,7 @@ void BM_DumpFreshlyOpenedSite(benchmark::State &state)
 
     auto dumpOnce = [&]() -> qint64 {
         st.ProgramDb.reset();
-        st.ProgramDb = db::Database::open(site.programPath());
+        st.ProgramDb = files::OpenSiteFile(site.programPath());
         QElapsedTimer t;
         t.start();
         bool ok = dump::OpenPrintFile(out);
