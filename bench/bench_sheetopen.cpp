@@ -117,8 +117,9 @@ struct Site : bench::BenchSite {
         st.ProgramDb.reset();
     }
 
-    // Fresh connections to the program and layout databases, as after a
-    // file was opened (the program file as the tool opens a site file).
+    // Fresh connections to the program and layout databases (the program
+    // file opened as the tool opens a site file), each with its schema read
+    // already, as once the file is open: nothing else is kept from before.
     void reopen()
     {
         st.ProgramDb.reset();
@@ -126,6 +127,15 @@ struct Site : bench::BenchSite {
         st.SheetInfoDb.reset();
         st.SheetInfoDb = db::Database::open(dir.filePath(QStringLiteral("SheetInfo.mdb")), db::Database::OpenMode::ReadOnly);
         db::KeepReadLock(*st.SheetInfoDb);
+        readSchema(st.ProgramDb->handle());
+        readSchema(st.SheetInfoDb->handle());
+    }
+
+    static void readSchema(sqlite3 *db)
+    {
+        sqlite3_stmt *st = nullptr;
+        sqlite3_prepare_v2(db, "SELECT * FROM sqlite_master LIMIT 0", -1, &st, nullptr);
+        sqlite3_finalize(st);
     }
 
     qint64 open(int index)
@@ -183,35 +193,49 @@ struct Site : bench::BenchSite {
         return reads;
     }
 
-    qint64 raw(const Reads &reads) const
+    // The raw read on connections of its own, their schemas read: the
+    // first pass (the file's pages read as by a first open) and a second
+    // one on the same connections (pages in SQLite's cache), in
+    // nanoseconds.
+    std::pair<qint64, qint64> raw(const Reads &reads) const
     {
         sqlite3 *program = nullptr, *layout = nullptr, *texts = nullptr;
         const auto path = [&](const char *name) { return dir.filePath(QLatin1String(name)).toUtf8(); };
         sqlite3_open_v2(programPath().toUtf8().constData(), &program, SQLITE_OPEN_READONLY, nullptr);
         sqlite3_open_v2(path("SheetInfo.mdb").constData(), &layout, SQLITE_OPEN_READONLY, nullptr);
         sqlite3_open_v2(path("LangTable.mdb").constData(), &texts, SQLITE_OPEN_READONLY, nullptr);
-        QElapsedTimer t;
-        t.start();
-        std::vector<std::vector<QVariant>> rows;
-        for (const std::string &table : reads.programTables)
-            readAll(program, "SELECT * FROM \"" + table + "\"", rows);
-        for (const std::string &sql : reads.layoutQueries)
-            readAll(layout, sql, rows);
-        for (const std::string &sql : reads.textQueries)
-            readAll(texts, sql, rows);
-        benchmark::DoNotOptimize(rows.data());
-        const qint64 ns = t.nsecsElapsed();
+        for (sqlite3 *db : {program, layout, texts})
+            readSchema(db);
+        qint64 ns[2] = {0, 0};
+        for (qint64 &pass : ns) {
+            QElapsedTimer t;
+            t.start();
+            std::vector<std::vector<QVariant>> rows;
+            for (sqlite3 *db : {program, layout, texts})
+                sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+            for (const std::string &table : reads.programTables)
+                readAll(program, "SELECT * FROM \"" + table + "\"", rows);
+            for (const std::string &sql : reads.layoutQueries)
+                readAll(layout, sql, rows);
+            for (const std::string &sql : reads.textQueries)
+                readAll(texts, sql, rows);
+            for (sqlite3 *db : {program, layout, texts})
+                sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+            benchmark::DoNotOptimize(rows.data());
+            pass = t.nsecsElapsed();
+        }
         sqlite3_close(program);
         sqlite3_close(layout);
         sqlite3_close(texts);
-        return ns;
+        return {ns[0], ns[1]};
     }
 };
 
 struct SheetResult {
     int16_t mmc;
     int rows;
-    bench::PairedRatios pairs;
+    bench::PairedRatios pairs;   // against the first pass of the raw read
+    bench::PairedRatios warm;    // against its second pass
 };
 
 void BM_OpenEverySheet(benchmark::State &state)
@@ -238,36 +262,54 @@ void BM_OpenEverySheet(benchmark::State &state)
                     std::fprintf(stderr, " <%s>", q.c_str());
                 std::fprintf(stderr, "\n");
             }
-            SheetResult r{e.mmc_no, site.shownRows, {}};
+            SheetResult r{e.mmc_no, 0, {}, {}};
             for (int k = 0; k < kPairs; ++k) {
                 site.reopen();
+                qint64 tool = 0;
+                std::pair<qint64, qint64> floor;
                 if (k % 2 == 0) {
-                    const qint64 tool = site.open(e.index);
-                    r.pairs.add(tool, site.raw(reads));
+                    tool = site.open(e.index);
+                    floor = site.raw(reads);
                 } else {
-                    const qint64 floor = site.raw(reads);
-                    r.pairs.add(site.open(e.index), floor);
+                    floor = site.raw(reads);
+                    tool = site.open(e.index);
                 }
+                r.pairs.add(tool, floor.first);
+                r.warm.add(tool, floor.second);
             }
+            r.rows = site.shownRows;
             results.push_back(std::move(r));
         }
     }
     std::sort(results.begin(), results.end(),
               [](const SheetResult &a, const SheetResult &b) { return a.pairs.median() > b.pairs.median(); });
-    std::vector<double> medians;
-    int over3 = 0;
+    std::vector<double> medians, warmMedians;
+    int over3 = 0, over3Warm = 0;
     for (const SheetResult &r : results) {
         medians.push_back(r.pairs.median());
+        warmMedians.push_back(r.warm.median());
         over3 += r.pairs.median() > 3 ? 1 : 0;
+        over3Warm += r.warm.median() > 3 ? 1 : 0;
     }
-    std::fprintf(stderr, "slowest sheets: program  ratio min / median / max  open ms  raw ms  rows\n");
+    std::fprintf(stderr, "slowest sheets: program  ratio min / median / max  open ms  raw ms  | warm raw: ratio min / median / max  raw ms  | rows\n");
     for (size_t i = 0; i < results.size() && i < 10; ++i) {
         const SheetResult &r = results[i];
-        std::fprintf(stderr, "  %5d  %6.2f / %6.2f / %6.2f  %8.2f  %7.2f  %5d\n", r.mmc, r.pairs.min(), r.pairs.median(),
-                     r.pairs.max(), bench::Median(r.pairs.tool), bench::Median(r.pairs.floor), r.rows);
+        std::fprintf(stderr, "  %5d  %6.2f / %6.2f / %6.2f  %8.2f  %7.2f  | %6.2f / %6.2f / %6.2f  %7.2f  | %5d\n", r.mmc,
+                     r.pairs.min(), r.pairs.median(), r.pairs.max(), bench::Median(r.pairs.tool),
+                     bench::Median(r.pairs.floor), r.warm.min(), r.warm.median(), r.warm.max(),
+                     bench::Median(r.warm.floor), r.rows);
     }
+    std::sort(results.begin(), results.end(),
+              [](const SheetResult &a, const SheetResult &b) { return a.warm.median() > b.warm.median(); });
+    std::fprintf(stderr, "slowest against the warm raw read:");
+    for (size_t i = 0; i < results.size() && i < 10; ++i)
+        std::fprintf(stderr, " %d (%.2f)", results[i].mmc, results[i].warm.median());
+    std::fprintf(stderr, "\n");
     state.counters["sheets"] = static_cast<double>(results.size());
     state.counters["over_3"] = over3;
+    state.counters["over_3_warm"] = over3Warm;
+    state.counters["warm_ratio_med"] = bench::Median(warmMedians);
+    state.counters["warm_ratio_max"] = warmMedians.empty() ? 0 : *std::max_element(warmMedians.begin(), warmMedians.end());
     state.counters["ratio_min"] = medians.empty() ? 0 : *std::min_element(medians.begin(), medians.end());
     state.counters["ratio_med"] = bench::Median(medians);
     state.counters["ratio_max"] = medians.empty() ? 0 : *std::max_element(medians.begin(), medians.end());
