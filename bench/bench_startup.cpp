@@ -19,6 +19,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QPointer>
 #include <QTimer>
 #include <benchmark/benchmark.h>
 
@@ -52,15 +53,17 @@ void BM_StartUpToMainWindow(benchmark::State &state)
                 readyAt = t.nsecsElapsed();
                 main = new app::mdiDravin(QString());
                 main->show();
-                // The window's first events (layout, paint) before it counts as up.
-                QCoreApplication::processEvents();
-                shownAt = t.nsecsElapsed();
                 loop.quit();
             },
             [&](int) { loop.quit(); });
+        QPointer<app::frmStart> startWindow(start);
         start->show();
         QTimer::singleShot(10000, &loop, &QEventLoop::quit);
         loop.exec();
+        // The window's first events (layout, paint) before it counts as up.
+        QCoreApplication::processEvents();
+        shownAt = t.nsecsElapsed();
+        delete startWindow.data();
         if (!main) {
             state.SkipWithError("the main window did not come up");
             break;
