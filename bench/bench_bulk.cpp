@@ -4,13 +4,17 @@
 // file.  The simulator holds a fully populated site: the round-trip rows of
 // every range, sent to it by a bulk upload before the runs.
 //
-// pause_ms is the specified pauses of one run (the link's 10 ms pause after
-// each batch of 24 reply frames; a download has no pause between messages,
-// and no timer runs out on a healthy link), and wall_ratio the run's whole
-// time (wall clock, the list's first request to the last table stored and
-// the file made durable) over those pauses.  Argument 0: the simulator
-// writes each batch of frames at once; 1: it writes every frame in small
-// pieces, each a write of its own.
+// The floor of a run is the pauses the protocol specifies for what arrived:
+// 10 ms for each batch of reply frames (a batch ends at every 24th frame of
+// a reply, which the tool acknowledges, and at a reply's last frame or
+// answer), counted from the frames the simulator sent; a download has no
+// specified wait between messages, and no timer runs out on a healthy link.
+// wall_ratio is the run's whole time (wall clock, the list's first request
+// to the last table stored and the file made durable) over that floor; the
+// counters give its min, median and max over the runs, beside the pauses
+// the tool reports taking (pause_ms).  Argument 0: the simulator writes
+// each batch of frames at once; 1: it writes every frame in small pieces,
+// each a write of its own.
 #include "core/startup.h"
 #include "core/state.h"
 #include "exchange-sim/exchangesimulator.h"
@@ -26,12 +30,15 @@
 #include "programs/golden.h"
 #include "support/nulltransferview.h"
 #include "support/testsupport.h"
+#include "exchange-sim/frames.h"
 
 #include <QElapsedTimer>
 #include <QSet>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
+
+#include "benchstats.h"
 
 #include <stdexcept>
 
@@ -145,21 +152,46 @@ struct Session {
     }
 };
 
+// The batches of reply frames the simulator sent: a frame that is not the
+// last of its reply ends a batch when its sequence is a multiple of 24;
+// every other frame (a reply's last frame, an answer) ends one.
+int BatchesSent(const sim::ExchangeSimulator &simulator)
+{
+    int batches = 0;
+    for (const sim::ExchangeSimulator::Traffic &t : simulator.sent()) {
+        if (t.message.size() < sim::kHeaderSize)
+            continue;
+        const auto control = static_cast<quint8>(t.message[7]);
+        const int sequence = static_cast<quint8>(t.message[4]) * 256 + static_cast<quint8>(t.message[5]);
+        if (control != sim::kCtlMore || (sequence > 0 && sequence % sim::ExchangeSimulator::kFramesPerAck == 0))
+            ++batches;
+    }
+    return batches;
+}
+
+constexpr int kPauseAtArrivalMs = 10;
+
 void BM_WholeSiteDownload(benchmark::State &state)
 {
     Session session(state.range(0) == 1);
-    qint64 paused = 0, elapsed = 0;
+    qint64 paused = 0;
+    int batches = 0;
+    bench::PairedRatios ratios;
     for (auto _ : state) {
         const qint64 before = session.clock->pausedMs;
+        session.simulator.clearTraffic();
         QElapsedTimer timer;
         timer.start();
         session.download();
-        elapsed += timer.elapsed();
+        const qint64 elapsedNs = timer.nsecsElapsed();
         paused += session.clock->pausedMs - before;
+        batches = BatchesSent(session.simulator);
+        ratios.add(double(elapsedNs), double(batches) * kPauseAtArrivalMs * 1e6);
     }
     state.counters["messages"] = session.messages;
+    state.counters["batches"] = batches;
     state.counters["pause_ms"] = benchmark::Counter(double(paused), benchmark::Counter::kAvgIterations);
-    state.counters["wall_ratio"] = paused > 0 ? double(elapsed) / double(paused) : 0.0;
+    ratios.report(state, "run_ms", "specified_pause_ms");
 }
 BENCHMARK(BM_WholeSiteDownload)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 

@@ -1,144 +1,319 @@
-// The opens of the largest per-port sheets (112, 321, 300, 110, 400) on a
-// site of kind 38 whose table of the program holds a record for every row
-// and column the sheet shows, each beside a raw SQLite read of the same
-// rows into plain values.  Each open reads the file anew (a write comes
-// between two opens).  The counter "x_raw" is the open's time over the raw
-// read's.
-#include "programs/dispatch.h"
-
+// The open of every sheet of a fully populated kind-38 site (1000 ports of
+// ten device kinds, 100 of each),
+// as the sheet window opens it: the window's model built, the layout read,
+// the selectors set and the sheet filled (SheetDoc::Form_Initialize, which
+// runs BuildSheet).  Each open starts on freshly opened program and layout
+// databases, so that it reads as a user's first open does.
+//
+// Beside each open, in the same run, a raw SQLite read of everything the
+// open read: every row of each program table it read (its own tables and
+// table 724) and every row of each distinct query it ran on the layout and
+// language databases, each read into plain values on a connection of its
+// own.  Tool and floor alternate; each pair gives a ratio.  Per sheet the
+// median ratio counts; the counters are the minimum, median and maximum of
+// those medians over the sheets, the number of sheets over 3, and the
+// slowest ten are listed on standard error with their min, median and max.
+//
+// DRAVIN_SHEETS=100,117 limits the run to the sheets listed.
+#include "core/programlist.h"
 #include "core/state.h"
-#include "platform/db/database.h"
-#include "platform/grid/sheetgrid.h"
-#include "sheet/core/selectors.h"
+#include "files/siteguard.h"
+#include "platform/db/safety.h"
+#include "sheet/sheetdoc.h"
 
 #include <QElapsedTimer>
+#include <QSet>
 #include <benchmark/benchmark.h>
 
 #include "benchsite.h"
+#include "benchstats.h"
+#include "dump/populated.h"
 #include <sqlite3.h>
 
-#include <stdexcept>
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <set>
+#include <string>
 #include <vector>
 
 using namespace dravin;
 
 namespace {
 
-constexpr int kPorts = 330;
-constexpr int kSecondKeys = 16;   // alarms of 112, tables of 321
+constexpr int kPairs = 5;
 
-struct Site : bench::BenchSite {
-    int16_t mmc;
-    grid::SheetGrid grdForm;
-    sheet::SheetEnv env;
-    sheet::SheetSelection sel;
+// What an open read: program tables by name, and the other databases'
+// queries as run (values bound in).
+struct Reads {
+    std::set<std::string> programTables;
+    std::set<std::string> layoutQueries;
+    std::set<std::string> textQueries;
+};
 
-    explicit Site(int16_t program) : mmc(program), sel{program, 0, 0}
-    {
-        app::State &st = app::state();
-        env.grdForm = &grdForm;
-        db::Database &p = *st.ProgramDb;
-        const QVector<int16_t> kinds = sheet::LineTypeKinds(mmc);
-        if (kinds.isEmpty())
-            throw std::runtime_error("no port kinds");
-        const QString table = QString::number(mmc);
-        const auto def = p.tableDef(table);
-        if (!def)
-            throw std::runtime_error("no table");
-        const bool second = def->primaryKey.size() > 1;
-        db::Transaction t(p);
-        p.execute(QStringLiteral("DELETE FROM [724]"));
-        p.execute(QStringLiteral("DELETE FROM [%1]").arg(table));
-        QStringList marks;
-        for (int i = 0; i < def->fields.size(); ++i)
-            marks << QStringLiteral("?");
-        const QString insert = QStringLiteral("INSERT INTO [%1] VALUES (%2)").arg(table, marks.join(u','));
-        for (int port = 0; port < kPorts; ++port) {
-            p.execute(QStringLiteral("INSERT INTO [724] (port_no, device, tenant1_no) VALUES (?, ?, ?)"),
-                      {port, kinds.front(), QString::number(2000 + port)});
-            for (int k = 0; k < (second ? kSecondKeys : 1); ++k) {
-                QVariantList v;
-                for (int i = 0; i < def->fields.size(); ++i) {
-                    const db::FieldDef &f = def->fields[i];
-                    if (i == 0)
-                        v << port;
-                    else if (second && f.name == def->primaryKey.value(1))
-                        v << k;
-                    else if (f.type == db::FieldType::Text || f.type == db::FieldType::Memo)
-                        v << QStringLiteral("name %1").arg(port % 100);
-                    else
-                        v << (port + i) % 2;
-                }
-                p.execute(insert, v);
+int collectTables(void *context, int action, const char *table, const char *, const char *, const char *)
+{
+    if (action == SQLITE_READ && table && std::strncmp(table, "sqlite_", 7) != 0)
+        static_cast<std::set<std::string> *>(context)->insert(table);
+    return SQLITE_OK;
+}
+
+int collectQueries(unsigned, void *context, void *stmt, void *)
+{
+    auto *st = static_cast<sqlite3_stmt *>(stmt);
+    if (!sqlite3_stmt_readonly(st))
+        return 0;
+    char *sql = sqlite3_expanded_sql(st);
+    if (sql) {
+        std::string text(sql);
+        if (text.rfind("PRAGMA", 0) != 0 && text.rfind("BEGIN", 0) != 0 && text.rfind("COMMIT", 0) != 0)
+            static_cast<std::set<std::string> *>(context)->insert(text);
+        sqlite3_free(sql);
+    }
+    return 0;
+}
+
+// Reads every row of `sql` into plain values.
+void readAll(sqlite3 *db, const std::string &sql, std::vector<std::vector<QVariant>> &rows)
+{
+    sqlite3_stmt *st = nullptr;
+    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) != SQLITE_OK)
+        return;
+    const int n = sqlite3_column_count(st);
+    while (sqlite3_step(st) == SQLITE_ROW) {
+        std::vector<QVariant> r;
+        r.reserve(static_cast<size_t>(n));
+        for (int c = 0; c < n; ++c) {
+            switch (sqlite3_column_type(st, c)) {
+            case SQLITE_TEXT:
+                r.emplace_back(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, c)),
+                                                 sqlite3_column_bytes(st, c)));
+                break;
+            case SQLITE_NULL: r.emplace_back(); break;
+            case SQLITE_FLOAT: r.emplace_back(sqlite3_column_double(st, c)); break;
+            default: r.emplace_back(static_cast<qlonglong>(sqlite3_column_int64(st, c)));
             }
         }
-        t.commit();
-        programs::BuildSheet(env, sel);
-        if (grdForm.rows() - grdForm.fixedRows() != kPorts)
-            throw std::runtime_error("the sheet was not filled");
+        rows.push_back(std::move(r));
+    }
+    sqlite3_finalize(st);
+}
+
+struct Site : bench::BenchSite {
+    app::State &st = app::state();
+    int shownRows = 0;
+
+    Site()
+    {
+        st.UserMode = app::SUPER;
+        test::PopulateSite(*st.ProgramDb);
+        // The ports' devices spread over the kinds the sheets list ports of,
+        // so that every per-port sheet shows a share of the 1000 ports.
+        const int kinds[] = {5, 19, 30, 58, 59, 65, 100, 101, 102, 103};
+        for (int i = 0; i < 10; ++i)
+            st.ProgramDb->execute(QStringLiteral("UPDATE [724] SET device = ? WHERE port_no % 10 = ?"), {kinds[i], i});
+        app::MakeMmcList(app::ListSheets, st.MmcList);
+        st.ProgramDb.reset();
     }
 
-    // The rows the sheet shows read into plain values: every row of the
-    // program's table, and the port and station of every port of table 724
-    // (the sheet's first two columns).  Nanoseconds, the mean of several
-    // passes after a first one (the same statistic as the open's).
-    double rawRead() const
+    // Fresh connections to the program and layout databases (the program
+    // file opened as the tool opens a site file), each with its schema read
+    // already, as once the file is open: nothing else is kept from before.
+    void reopen()
     {
-        sqlite3 *db = nullptr;
-        if (sqlite3_open_v2(programPath().toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
-            throw std::runtime_error("open failed");
-        const std::string sql = "SELECT * FROM \"" + std::to_string(mmc) + "\"";
-        double total = 0;
-        constexpr int kRuns = 50;
-        for (int run = 0; run <= kRuns; ++run) {
+        st.ProgramDb.reset();
+        st.ProgramDb = files::OpenSiteFile(programPath());
+        st.SheetInfoDb.reset();
+        st.SheetInfoDb = db::Database::open(dir.filePath(QStringLiteral("SheetInfo.mdb")), db::Database::OpenMode::ReadOnly);
+        db::KeepReadLock(*st.SheetInfoDb);
+        readSchema(st.ProgramDb->handle());
+        readSchema(st.SheetInfoDb->handle());
+    }
+
+    static void readSchema(sqlite3 *db)
+    {
+        sqlite3_stmt *st = nullptr;
+        sqlite3_prepare_v2(db, "SELECT * FROM sqlite_master LIMIT 0", -1, &st, nullptr);
+        sqlite3_finalize(st);
+    }
+
+    qint64 open(int index)
+    {
+        st.SelectedMmc = QString::number(index);
+        QElapsedTimer t;
+        t.start();
+        {
+            sheet::SheetDoc doc;
+            doc.Form_Initialize();
+            shownRows = doc.grdForm.rows() - doc.grdForm.fixedRows();
+        }
+        return t.nsecsElapsed();
+    }
+
+    // One open with every read recorded.
+    Reads traced(int index)
+    {
+        Reads r;
+        reopen();
+        sqlite3_set_authorizer(st.ProgramDb->handle(), collectTables, &r.programTables);
+        sqlite3_trace_v2(st.SheetInfoDb->handle(), SQLITE_TRACE_STMT, collectQueries, &r.layoutQueries);
+        sqlite3_trace_v2(st.LangDb->handle(), SQLITE_TRACE_STMT, collectQueries, &r.textQueries);
+        open(index);
+        sqlite3_set_authorizer(st.ProgramDb->handle(), nullptr, nullptr);
+        sqlite3_trace_v2(st.SheetInfoDb->handle(), 0, nullptr, nullptr);
+        sqlite3_trace_v2(st.LangDb->handle(), 0, nullptr, nullptr);
+        return r;
+    }
+
+    // A layout query that reads a whole table of every program's rows (the
+    // tool keeps such a table for the run) counts with this program's rows.
+    Reads ownRows(Reads reads, int16_t mmc) const
+    {
+        sqlite3 *layout = nullptr;
+        sqlite3_open_v2(dir.filePath(QStringLiteral("SheetInfo.mdb")).toUtf8().constData(), &layout,
+                        SQLITE_OPEN_READONLY, nullptr);
+        std::set<std::string> queries;
+        for (std::string q : reads.layoutQueries) {
+            const std::string from = "FROM ";
+            const size_t at = q.find(from);
+            if (at != std::string::npos && q.find(" WHERE ") == std::string::npos) {
+                std::string table = q.substr(at + from.size());
+                table.erase(std::remove(table.begin(), table.end(), '"'), table.end());
+                const std::string probe = "SELECT mmc_no FROM \"" + table + "\" LIMIT 1";
+                sqlite3_stmt *st = nullptr;
+                if (sqlite3_prepare_v2(layout, probe.c_str(), -1, &st, nullptr) == SQLITE_OK)
+                    q += " WHERE mmc_no = " + std::to_string(mmc);
+                sqlite3_finalize(st);
+            }
+            queries.insert(q);
+        }
+        sqlite3_close(layout);
+        reads.layoutQueries = queries;
+        return reads;
+    }
+
+    // The raw read on connections of its own, their schemas read: the
+    // first pass (the file's pages read as by a first open) and a second
+    // one on the same connections (pages in SQLite's cache), in
+    // nanoseconds.
+    std::pair<qint64, qint64> raw(const Reads &reads) const
+    {
+        sqlite3 *program = nullptr, *layout = nullptr, *texts = nullptr;
+        const auto path = [&](const char *name) { return dir.filePath(QLatin1String(name)).toUtf8(); };
+        sqlite3_open_v2(programPath().toUtf8().constData(), &program, SQLITE_OPEN_READONLY, nullptr);
+        sqlite3_open_v2(path("SheetInfo.mdb").constData(), &layout, SQLITE_OPEN_READONLY, nullptr);
+        sqlite3_open_v2(path("LangTable.mdb").constData(), &texts, SQLITE_OPEN_READONLY, nullptr);
+        for (sqlite3 *db : {program, layout, texts})
+            readSchema(db);
+        qint64 ns[2] = {0, 0};
+        for (qint64 &pass : ns) {
             QElapsedTimer t;
             t.start();
             std::vector<std::vector<QVariant>> rows;
-            sqlite3_stmt *st = nullptr;
-            sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr);
-            const int n = sqlite3_column_count(st);
-            while (sqlite3_step(st) == SQLITE_ROW) {
-                std::vector<QVariant> r;
-                r.reserve(static_cast<size_t>(n));
-                for (int c = 0; c < n; ++c) {
-                    if (sqlite3_column_type(st, c) == SQLITE_TEXT)
-                        r.emplace_back(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, c))));
-                    else
-                        r.emplace_back(sqlite3_column_int(st, c));
-                }
-                rows.push_back(std::move(r));
-            }
-            sqlite3_finalize(st);
-            sqlite3_prepare_v2(db, "SELECT port_no, tenant1_no FROM \"724\"", -1, &st, nullptr);
-            while (sqlite3_step(st) == SQLITE_ROW)
-                rows.push_back({QVariant(sqlite3_column_int(st, 0)),
-                                QVariant(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 1))))});
-            sqlite3_finalize(st);
+            for (sqlite3 *db : {program, layout, texts})
+                sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+            for (const std::string &table : reads.programTables)
+                readAll(program, "SELECT * FROM \"" + table + "\"", rows);
+            for (const std::string &sql : reads.layoutQueries)
+                readAll(layout, sql, rows);
+            for (const std::string &sql : reads.textQueries)
+                readAll(texts, sql, rows);
+            for (sqlite3 *db : {program, layout, texts})
+                sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
             benchmark::DoNotOptimize(rows.data());
-            if (run > 0)
-                total += static_cast<double>(t.nsecsElapsed());
+            pass = t.nsecsElapsed();
         }
-        sqlite3_close(db);
-        return total / kRuns;
+        sqlite3_close(program);
+        sqlite3_close(layout);
+        sqlite3_close(texts);
+        return {ns[0], ns[1]};
     }
 };
 
-void BM_OpenSheet(benchmark::State &state)
+struct SheetResult {
+    int16_t mmc;
+    int rows;
+    bench::PairedRatios pairs;   // against the first pass of the raw read
+    bench::PairedRatios warm;    // against its second pass
+};
+
+void BM_OpenEverySheet(benchmark::State &state)
 {
-    Site s(static_cast<int16_t>(state.range(0)));
-    QElapsedTimer t;
-    qint64 spent = 0;
-    db::Database &program = *app::state().ProgramDb;
+    Site site;
+    QSet<int> only;
+    for (const QString &n : QString::fromLocal8Bit(qgetenv("DRAVIN_SHEETS")).split(u',', Qt::SkipEmptyParts))
+        only.insert(n.toInt());
+    std::vector<SheetResult> results;
     for (auto _ : state) {
-        // A write between opens, so that each open reads the file anew
-        // rather than rows the connection kept from the one before.
-        program.execute(QStringLiteral("UPDATE [724] SET device = device WHERE port_no = 0"));
-        t.start();
-        programs::SetDataForEachMMC(s.env, s.sel);
-        spent += t.nsecsElapsed();
+        QSet<int> seen;
+        for (const app::MmcListEntry &e : site.st.MmcList) {
+            if (e.mmc_no <= 0 || seen.contains(e.mmc_no) || (!only.isEmpty() && !only.contains(e.mmc_no)))
+                continue;
+            seen.insert(e.mmc_no);
+            const Reads reads = site.ownRows(site.traced(e.index), e.mmc_no);
+            if (qEnvironmentVariableIsSet("DRAVIN_SHEETS_READS")) {
+                std::fprintf(stderr, "%d reads:", e.mmc_no);
+                for (const std::string &t : reads.programTables)
+                    std::fprintf(stderr, " [%s]", t.c_str());
+                for (const std::string &q : reads.layoutQueries)
+                    std::fprintf(stderr, " {%s}", q.c_str());
+                for (const std::string &q : reads.textQueries)
+                    std::fprintf(stderr, " <%s>", q.c_str());
+                std::fprintf(stderr, "\n");
+            }
+            SheetResult r{e.mmc_no, 0, {}, {}};
+            for (int k = 0; k < kPairs; ++k) {
+                site.reopen();
+                qint64 tool = 0;
+                std::pair<qint64, qint64> floor;
+                if (k % 2 == 0) {
+                    tool = site.open(e.index);
+                    floor = site.raw(reads);
+                } else {
+                    floor = site.raw(reads);
+                    tool = site.open(e.index);
+                }
+                r.pairs.add(tool, floor.first);
+                r.warm.add(tool, floor.second);
+            }
+            r.rows = site.shownRows;
+            results.push_back(std::move(r));
+        }
     }
-    state.counters["x_raw"] = static_cast<double>(spent) / static_cast<double>(state.iterations()) / s.rawRead();
+    std::sort(results.begin(), results.end(),
+              [](const SheetResult &a, const SheetResult &b) { return a.pairs.median() > b.pairs.median(); });
+    std::vector<double> medians, warmMedians;
+    int over3 = 0, over3Warm = 0;
+    for (const SheetResult &r : results) {
+        medians.push_back(r.pairs.median());
+        warmMedians.push_back(r.warm.median());
+        over3 += r.pairs.median() > 3 ? 1 : 0;
+        over3Warm += r.warm.median() > 3 ? 1 : 0;
+    }
+    std::fprintf(stderr, "slowest sheets: program  ratio min / median / max  open ms  raw ms  | warm raw: ratio min / median / max  raw ms  | rows\n");
+    for (size_t i = 0; i < results.size() && i < 10; ++i) {
+        const SheetResult &r = results[i];
+        std::fprintf(stderr, "  %5d  %6.2f / %6.2f / %6.2f  %8.2f  %7.2f  | %6.2f / %6.2f / %6.2f  %7.2f  | %5d\n", r.mmc,
+                     r.pairs.min(), r.pairs.median(), r.pairs.max(), bench::Median(r.pairs.tool),
+                     bench::Median(r.pairs.floor), r.warm.min(), r.warm.median(), r.warm.max(),
+                     bench::Median(r.warm.floor), r.rows);
+    }
+    std::sort(results.begin(), results.end(),
+              [](const SheetResult &a, const SheetResult &b) { return a.warm.median() > b.warm.median(); });
+    std::fprintf(stderr, "slowest against the warm raw read:");
+    for (size_t i = 0; i < results.size() && i < 10; ++i)
+        std::fprintf(stderr, " %d (%.2f)", results[i].mmc, results[i].warm.median());
+    std::fprintf(stderr, "\n");
+    state.counters["sheets"] = static_cast<double>(results.size());
+    state.counters["over_3"] = over3;
+    state.counters["over_3_warm"] = over3Warm;
+    state.counters["warm_ratio_med"] = bench::Median(warmMedians);
+    state.counters["warm_ratio_max"] = warmMedians.empty() ? 0 : *std::max_element(warmMedians.begin(), warmMedians.end());
+    state.counters["ratio_min"] = medians.empty() ? 0 : *std::min_element(medians.begin(), medians.end());
+    state.counters["ratio_med"] = bench::Median(medians);
+    state.counters["ratio_max"] = medians.empty() ? 0 : *std::max_element(medians.begin(), medians.end());
 }
-BENCHMARK(BM_OpenSheet)->Arg(112)->Arg(321)->Arg(300)->Arg(110)->Arg(400)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenEverySheet)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 } // namespace

@@ -5,6 +5,11 @@
 #include "core/state.h"
 #include "programs/keyvalue.h"
 
+#include <algorithm>
+#include <limits>
+#include <map>
+#include <numeric>
+
 namespace dravin::dump {
 
 using namespace x7;
@@ -32,13 +37,15 @@ QHash<int, QString> KeyNames(Frame &f)
 
 // The key entries of one port or keyset, three a line after one blank; the
 // last line is written even when it holds the blank alone.
-void KeyLines(Frame &f, db::Recordset &keys, int codeField, int valueField, int valueWidth,
-              const QHash<int, QString> &names)
+// `positions` are the rows of `keys` to write, in order.
+void KeyLines(Frame &f, db::Recordset &keys, const QVector<int> &positions, int codeField, int valueField,
+              int valueWidth, const QHash<int, QString> &names)
 {
     const programs::KeyValueSources src{f.ctx.layout, f.ctx.program, static_cast<int16_t>(Kind())};
     LineBuilder lines([&f](const QString &text) { f.line(text); });
     lines.begin(3, QStringLiteral(" "));
-    for (; !keys.eof(); keys.moveNext()) {
+    for (int position : positions) {
+        keys.moveTo(position);
         const QVariant code = keys.value(codeField);
         if (IsUnset(code))
             continue;
@@ -64,29 +71,37 @@ void KeyLines(Frame &f, db::Recordset &keys, int codeField, int valueField, int 
 void Write722(Frame &f)
 {
     const QHash<int, QString> names = KeyNames(f);
-    // Device and tenant-1 station as stored, by port.
-    QHash<int, std::pair<QVariant, QVariant>> map;
-    auto ports = Query(f, QStringLiteral("SELECT * FROM 724"));
-    for (; !ports->eof(); ports->moveNext()) {
-        const int p = ports->value(0).toInt();
-        if (!map.contains(p))
-            map.insert(p, {ports->value(1), ports->value(2)});
-    }
-    QVector<int> list;
-    auto all = Query(f, QStringLiteral("SELECT port_no FROM 722 ORDER BY port_no, key_no"));
-    for (; !all->eof(); all->moveNext()) {
-        const int p = all->value(0).toInt();
-        if (list.isEmpty() || list.last() != p)
-            list.append(p);
-    }
-    for (int p : list) {
-        // A port the map lacks has no device and writes nothing.
-        const auto it = map.constFind(p);
-        if (it == map.constEnd() || IsUnset(it->first) || Trimmed(it->second).isEmpty())
+    // The table's rows (read once for the block) by port, ascending, each
+    // port's in key order; a Null key first, as SQLite orders it.  A row
+    // without a port stands for port 0 in the list, and has none of its keys.
+    std::map<int, QVector<std::pair<qint64, int>>> byPort;
+    db::Recordset &rows = f.rows;
+    const int portField = rows.fieldIndex(QStringLiteral("port_no"));
+    const int keyField = rows.fieldIndex(QStringLiteral("key_no"));
+    if (portField < 0 || keyField < 0)
+        throw db::DbError(3265, QStringLiteral("Table 722 lacks port_no or key_no."));
+    for (int i = 0; i < rows.recordCount(); ++i) {
+        rows.moveTo(i);
+        const QVariant port = rows.value(portField);
+        if (port.isNull()) {
+            byPort[0];
             continue;
-        f.line(QStringLiteral("(") + padRight(it->second.toString(), 4) + QStringLiteral(") "));
-        auto keys = Query(f, QStringLiteral("SELECT * FROM 722 WHERE port_no = ? ORDER BY key_no"), {p});
-        KeyLines(f, *keys, 2, 3, 7, names);
+        }
+        const QVariant key = rows.value(keyField);
+        byPort[port.toInt()].append({key.isNull() ? std::numeric_limits<qint64>::min() : key.toLongLong(), i});
+    }
+    for (auto &[p, keyed] : byPort) {
+        // A port the map lacks has no device and writes nothing.
+        const DumpContext::StoredPort *stored = f.ctx.storedPort(p);
+        if (!stored || IsUnset(stored->device) || Trimmed(stored->tenant1).isEmpty())
+            continue;
+        f.line(QStringLiteral("(") + padRight(stored->tenant1.toString(), 4) + QStringLiteral(") "));
+        std::stable_sort(keyed.begin(), keyed.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+        QVector<int> positions;
+        positions.reserve(keyed.size());
+        for (const auto &k : keyed)
+            positions.append(k.second);
+        KeyLines(f, rows, positions, 2, 3, 7, names);
     }
 }
 
@@ -106,7 +121,9 @@ void Write723(Frame &f)
             continue;
         }
         f.line(heading);
-        KeyLines(f, *keys, 3, 2, 5, names);
+        QVector<int> positions(keys->recordCount());
+        std::iota(positions.begin(), positions.end(), 0);
+        KeyLines(f, *keys, positions, 3, 2, 5, names);
     }
 }
 

@@ -118,14 +118,7 @@ void Write825(Frame &f)
     f.rows.moveFirst();
     const QString sep = QStringLiteral(": ");
     // The station of tenant 1 as the port map holds it, trimmed.
-    QString station;
-    if (!IsNoPort(f.at(2))) {
-        auto map = ProgramQuery(f, QStringLiteral("SELECT * FROM \"724\" WHERE port_no = ?"), {f.at(2).toInt()});
-        if (map->recordCount() > 0) {
-            map->moveFirst();
-            station = Trimmed(map->value(2));
-        }
-    }
+    const QString station = MapStation(f, f.at(2)).trimmed();
     f.line(padLeft(f.label(2), 23) + sep + padLeft(f.code(f.at(0)), 9) + padLeft(f.label(3), 21) + sep
            + f.code(f.at(1)));
     f.line(padLeft(f.label(4), 23) + sep + padLeft(station, 9) + padLeft(f.label(5), 21) + sep + Trimmed(f.at(3)));

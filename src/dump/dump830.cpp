@@ -118,14 +118,7 @@ void Write834(Frame &f)
     f.rows.moveFirst();
     auto code = [&](int p, int offset, int dflt) { return CodeText(f, f.at(p), offset, dflt); };
     // Entry 22: the tenant-1 station of the port in field 24, as the map holds it.
-    QString station;
-    if (!IsNoPort(f.at(24))) {
-        auto map = ProgramQuery(f, QStringLiteral("SELECT * FROM \"724\" WHERE port_no = ?"), {f.at(24).toInt()});
-        if (map->recordCount() > 0) {
-            map->moveFirst();
-            station = Trimmed(map->value(2));
-        }
-    }
+    const QString station = MapStation(f, f.at(24)).trimmed();
     const QString values[22] = {
         code(0, 0, 0),    code(1, 2, 2),    Trimmed(f.at(2)), code(3, 4, 5),    code(4, 6, 7),
         code(5, 9, 9),    code(6, 11, 13),  code(7, 15, 15),  code(8, 2, 2),    Trimmed(f.at(9)),

@@ -53,12 +53,10 @@ QString MapStation(Frame &f, const QVariant &port)
 {
     if (IsNoPort(port))
         return {};
-    auto map = ProgramQuery(f, QStringLiteral("SELECT * FROM \"724\" WHERE port_no = ?"), {port.toInt()});
-    if (map->recordCount() == 0)
+    const DumpContext::StoredPort *stored = f.ctx.storedPort(port.toInt());
+    if (!stored || stored->tenant1.isNull())
         return {};
-    map->moveFirst();
-    const QVariant s = map->value(2);
-    return s.isNull() ? QString() : s.toString();
+    return stored->tenant1.toString();
 }
 
 QString CabinetSlot(Frame &f, int cabinet, int slot, const QString &separator)

@@ -100,8 +100,14 @@ QString FieldText(const db::Recordset &rs, int position)
     return v.isNull() ? QString() : v.toString();
 }
 
-// The run in progress: its file and what the blocks share.
+// The run in progress: its file and what the blocks share.  One read
+// transaction on each database spans the run, so that the file is locked
+// and checked once rather than once per statement, and every block reads
+// the same state of the file.
 struct Run {
+    std::unique_ptr<db::ReadTransaction> readProgram;
+    std::unique_ptr<db::ReadTransaction> readLayout;
+    std::unique_ptr<db::ReadTransaction> readTexts;
     std::unique_ptr<QSaveFile> file;
     std::unique_ptr<DumpContext> ctx;
 };
@@ -215,6 +221,9 @@ bool OpenPrintFile(const QString &path, QString *error)
             *error = run->file->errorString();
         return false;
     }
+    run->readProgram = std::make_unique<db::ReadTransaction>(s.ProgramDb.get());
+    run->readLayout = std::make_unique<db::ReadTransaction>(s.SheetInfoDb.get());
+    run->readTexts = std::make_unique<db::ReadTransaction>(s.LangDb.get());
     run->ctx = std::make_unique<DumpContext>(*s.ProgramDb, *s.SheetInfoDb);
     g_run = std::move(run);
     if (!WriteText(error, FileInfoHeader(*s.ProgramDb, QDateTime::currentDateTime()))) {

@@ -46,6 +46,22 @@ QString DumpContext::storedStation(int16_t port, int tenant)
     return it == stored_->constEnd() ? QString() : (*it)[tenant];
 }
 
+const DumpContext::StoredPort *DumpContext::storedPort(int port)
+{
+    if (!storedPorts_) {
+        auto ports = std::make_unique<QHash<int, StoredPort>>();
+        auto rs = program.openRecordset(QStringLiteral("SELECT * FROM \"724\""));
+        for (; !rs->eof(); rs->moveNext()) {
+            const QVariant p = rs->value(0);
+            if (!p.isNull() && !ports->contains(p.toInt()))
+                ports->insert(p.toInt(), StoredPort{rs->value(1), rs->value(2)});
+        }
+        storedPorts_ = std::move(ports);
+    }
+    const auto it = storedPorts_->constFind(port);
+    return it == storedPorts_->constEnd() ? nullptr : &*it;
+}
+
 Frame::Frame(DumpContext &ctx_, db::Recordset &rows_, int16_t mmc_, QString &out)
     : ctx(ctx_), rows(rows_), mmc(mmc_), out_(out),
       lines_([this](const QString &text) {

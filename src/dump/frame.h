@@ -32,9 +32,21 @@ public:
     // blanks kept; empty where stations() has none.
     QString storedStation(int16_t port, int tenant);
 
+    // A port's row of table 724 as stored: device and tenant-1 station,
+    // untrimmed, Null where the row holds Null.
+    struct StoredPort {
+        QVariant device;
+        QVariant tenant1;
+    };
+    // The stored row of `port` (the first in table order); null for a port
+    // the table lacks.  Table 724 is read once per run; when that read
+    // fails, each call throws its error, as a query of the port would.
+    const StoredPort *storedPort(int port);
+
 private:
     std::unique_ptr<sheet::kit::StationIndex> stations_;
     std::unique_ptr<QHash<int16_t, std::array<QString, 2>>> stored_;
+    std::unique_ptr<QHash<int, StoredPort>> storedPorts_;
 };
 
 class Frame {

@@ -184,4 +184,51 @@ TEST(DumpSiteFile, EveryProgramOf700To799HasItsBlock)
     EXPECT_GT(seen, 30);
 }
 
+// The programs whose lines name the station of a port (722, 825, 834, 840,
+// 846, 853, 856) take it from the run's copy of table 724, and 722 its keys
+// from the rows of its block: the statements a run runs do not grow with
+// the site's ports and rows.  A site of 40 ports and one of 160 are dumped
+// alike, and both runs leave the program file as it was.
+TEST(DumpSiteFile, StatementsOfARunDoNotGrowWithTheSitesRows)
+{
+    auto statementsOfRun = [](int ports, int rows, QString &text) -> qint64 {
+        QTemporaryDir dir;
+        app::ScopedState st;
+        st->SystemKind = 38;
+        st->DbVersion = 375;
+        st->UserMode = app::SUPER;
+        const QDir built(builtDbDir());
+        for (const char *name : {"SheetInfo.mdb", "LangTable.mdb", "morvikplus.mdb"})
+            EXPECT_TRUE(QFile::copy(built.filePath(QLatin1String(name)), dir.filePath(QLatin1String(name))));
+        st->SheetInfoDb =
+            db::Database::open(dir.filePath(QStringLiteral("SheetInfo.mdb")), db::Database::OpenMode::ReadOnly);
+        st->LangDb = db::Database::open(dir.filePath(QStringLiteral("LangTable.mdb")), db::Database::OpenMode::ReadOnly);
+        st->LangRecordset = st->LangDb->openRecordset(QStringLiteral("SELECT * FROM lang_table"));
+        st->ProgramDb = db::Database::open(dir.filePath(QStringLiteral("morvikplus.mdb")));
+        PopulateSite(*st->ProgramDb, ports, rows);
+        const QByteArray before = FileBytes(dir.filePath(QStringLiteral("morvikplus.mdb")));
+
+        const db::StatementStats start = st->ProgramDb->statementStats();
+        const QString file = dir.filePath(QStringLiteral("Database.txt"));
+        EXPECT_TRUE(dump::OpenPrintFile(file));
+        for (int16_t mmc : {722, 825, 834, 840, 846, 853, 856})
+            EXPECT_TRUE(dump::WriteForEachMMC(mmc, QString::number(mmc)));
+        EXPECT_TRUE(dump::ClosePrintFile());
+        const db::StatementStats end = st->ProgramDb->statementStats();
+        text = QString::fromUtf8(FileBytes(file));
+        const QString failed = app::GetLangText(32201);
+        EXPECT_FALSE(failed.isEmpty());
+        EXPECT_FALSE(text.contains(failed)) << ports << " ports";
+        EXPECT_EQ(FileBytes(dir.filePath(QStringLiteral("morvikplus.mdb"))), before);
+        return (end.prepared + end.reused) - (start.prepared + start.reused);
+    };
+    QString small, large;
+    const qint64 fewer = statementsOfRun(40, 20, small);
+    const qint64 more = statementsOfRun(160, 80, large);
+    EXPECT_EQ(fewer, more);
+    // The ports' stations were written: 2000 + port of the populated map.
+    for (const char *station : {"2001", "2150"})
+        EXPECT_TRUE(large.contains(QLatin1String(station))) << station;
+}
+
 } // namespace

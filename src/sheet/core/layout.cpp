@@ -199,7 +199,9 @@ bool LayoutSheet(SheetEnv &env, const SheetSelection &sel, LayoutKind kind)
     bool found = false;
     Try([&] {
         app::state().SqlText = QStringLiteral("SELECT * FROM sheet_draw");
-        draw = s.SheetInfoDb->openRecordset(QStringLiteral("SELECT * FROM sheet_draw"));
+        // Only the program's rows are read: the first that applies is the
+        // same row the whole table would give.
+        draw = s.SheetInfoDb->openRecordset(QStringLiteral("SELECT * FROM sheet_draw WHERE mmc_no = ?"), {mmc});
         found = kit::FindApplicable(*draw, QStringLiteral("mmc_no = ?"), {mmc});
     });
     if (!found) {

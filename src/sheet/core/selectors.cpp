@@ -10,6 +10,7 @@
 #include "core/state.h"
 #include "platform/settings/numeric.h"
 
+#include <QHash>
 #include <QSet>
 #include <algorithm>
 
@@ -46,6 +47,15 @@ bool familyFive(int16_t k) { return (k >= 5 && k <= 8) || (k >= 34 && k <= 37); 
 
 int number(const QString &text) { return static_cast<int>(NumericValueRounded(text, INT32_MIN, INT32_MAX)); }
 
+// A text as SQLite's NOCASE collation compares it: ASCII letters in lower case.
+QString asciiFolded(QString text)
+{
+    for (QChar &c : text)
+        if (c.unicode() >= 'A' && c.unicode() <= 'Z')
+            c = QChar(c.unicode() + ('a' - 'A'));
+    return text;
+}
+
 void addRange(SelectorModel &combo, int first, int last)
 {
     for (int n = first; n <= last; ++n)
@@ -58,7 +68,7 @@ QVector<int16_t> LineTypeKinds(int16_t key, bool applicableOnly)
 {
     QVector<int16_t> kinds;
     st().SqlText = QStringLiteral("SELECT * FROM LineType ");
-    auto rs = layoutDb().openRecordset(QStringLiteral("SELECT * FROM LineType"));
+    auto rs = layoutDb().openRecordset(QStringLiteral("SELECT * FROM LineType WHERE mmc_no = ?"), {key});
     const bool found = applicableOnly ? FindApplicable(*rs, QStringLiteral("mmc_no = ?"), {key})
                                       : rs->findFirst(QStringLiteral("mmc_no = ?"), {key});
     if (!found)
@@ -235,16 +245,29 @@ KeyOwnerList keyStationsOf(const QStringList &stations, int16_t tenant)
     auto ports = programDb().openRecordset(QStringLiteral("SELECT * FROM [724]"));
     auto devices = layoutDb().openRecordset(QStringLiteral("SELECT * FROM device_define"));
     const int col = 2 + (tenant == 0 ? 0 : 1);
+    // The first port (table order) of each station, trimmed and without
+    // regard to case, read in one pass instead of one pass per station.
+    QHash<QString, std::pair<int16_t, uint8_t>> firstPort;
+    for (ports->moveFirst(); !ports->eof(); ports->moveNext()) {
+        const QString key = ports->value(col).toString().trimmed().toCaseFolded();
+        if (!firstPort.contains(key))
+            firstPort.insert(key, {static_cast<int16_t>(ports->value(0).toInt()), static_cast<uint8_t>(ports->value(1).toInt())});
+    }
+    // The keys of each device, looked up once per device.
+    QHash<uint8_t, uint8_t> keysOfDevice;
     for (const QString &station : stations) {
         KeyOwnerEntry e;
-        for (ports->moveFirst(); !ports->eof(); ports->moveNext())
-            if (ports->value(col).toString().trimmed().compare(station, Qt::CaseInsensitive) == 0) {
-                e.id = static_cast<int16_t>(ports->value(0).toInt());
-                e.kind = static_cast<uint8_t>(ports->value(1).toInt());
-                break;
-            }
-        if (FindApplicable(*devices, QStringLiteral("device_id = ?"), {e.kind}))
-            e.extra = static_cast<uint8_t>(devices->value(5).toInt());
+        const auto port = firstPort.constFind(station.toCaseFolded());
+        if (port != firstPort.constEnd()) {
+            e.id = port->first;
+            e.kind = port->second;
+        }
+        auto keys = keysOfDevice.constFind(e.kind);
+        if (keys == keysOfDevice.constEnd())
+            keys = keysOfDevice.insert(e.kind, FindApplicable(*devices, QStringLiteral("device_id = ?"), {e.kind})
+                                                   ? static_cast<uint8_t>(devices->value(5).toInt())
+                                                   : KeyOwnerEntry{}.extra);
+        e.extra = *keys;
         list.push_back(e);
     }
     return list;
@@ -383,11 +406,24 @@ void tableDriven(SheetEnv &env, const SheetSelection &sel, db::Recordset &items)
         if (mmc == 117 || mmc == 118) {
             auto ports = programDb().openRecordset(QStringLiteral("SELECT * FROM [724]"));
             auto assigned = programDb().openRecordset(QStringLiteral("SELECT * FROM [%1]").arg(mmc == 117 ? 611 : 612));
-            const QString column = tenantColumn(sel.tenant);
-            for (const QString &station : stations) {
-                if (!ports->findFirst(QStringLiteral("%1 = ?").arg(column), {station}))
+            const int column = ports->fieldIndex(tenantColumn(sel.tenant));
+            // The port of the first row (table order) holding each station
+            // as stored, compared as the column's collation compares (ASCII
+            // letters without regard to case): one pass over the map.
+            QHash<QString, QVariant> portOfStation;
+            for (ports->moveFirst(); column >= 0 && !ports->eof(); ports->moveNext()) {
+                const QVariant stored = ports->value(column);
+                if (stored.isNull())
                     continue;
-                const QVariant port = ports->value(0);
+                const QString key = asciiFolded(stored.toString());
+                if (!portOfStation.contains(key))
+                    portOfStation.insert(key, ports->value(0));
+            }
+            for (const QString &station : stations) {
+                const auto found = portOfStation.constFind(asciiFolded(station));
+                if (found == portOfStation.constEnd())
+                    continue;
+                const QVariant port = *found;
                 if (!assigned->findFirst(QStringLiteral("port_no = ?"), {port}))
                     continue;
                 const QVariant v = assigned->value(1);
