@@ -34,10 +34,9 @@ struct EntryDef {
     bool hidden;             // hidden at design
 };
 
-// Every entry whose window is built is shown; the state table enables it.
-// Only the Russian language (no texts of its own) stays hidden.
-
 // Menu entries in index order; the text id of entry i is the menu's base + i.
+// Every entry whose window is built is shown, the state table enabling it;
+// only the Russian language (no texts of its own) stays hidden.
 const EntryDef kFileMenu[] = {
     {"&New...", 20, "Ctrl+N", false},
     {"&Open...", 21, "Ctrl+O", false},
