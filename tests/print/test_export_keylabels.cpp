@@ -265,8 +265,9 @@ TEST_F(SpreadsheetExport, TheFileGetsTheModeOfANewFileAndAReplacedOneKeepsItsOwn
     ASSERT_TRUE(ReadXlsx(path).has_value());
     EXPECT_EQ(mode(path), int(own));
     // No temporary file is left beside it.
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files),
-              (QStringList{QStringLiteral("MMC409.xlsx"), QStringLiteral("fresh.txt")}));
+    QStringList left = QDir(dir.path()).entryList(QDir::Files);
+    left.sort();
+    EXPECT_EQ(left, (QStringList{QStringLiteral("MMC409.xlsx"), QStringLiteral("fresh.txt")}));
 }
 
 TEST_F(SpreadsheetExport, AFileThatCannotBeWrittenGivesAMessageAndLeavesNoPartialFile)
