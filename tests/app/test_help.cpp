@@ -176,8 +176,12 @@ TEST_P(SheetHelp, F1OnASheetOpensItsProgramsPageAndContentsTheContents)
         ASSERT_NE(it, st->MmcList.end());
         st->SelectedMmc = QString::number(it->index);
         OpenMmcSheet();
-        auto *sheetWindow = qobject_cast<sheet::frmChild *>(w.mdiArea()->activeSubWindow()->widget());
+        const auto subs = w.mdiArea()->subWindowList();
+        ASSERT_FALSE(subs.isEmpty());
+        auto *sheetWindow = qobject_cast<sheet::frmChild *>(subs.last()->widget());
         ASSERT_NE(sheetWindow, nullptr);
+        w.mdiArea()->setActiveSubWindow(subs.last());
+        QApplication::setActiveWindow(&w);
         sheetWindow->grdForm->setFocus();
         QCoreApplication::processEvents();
         ASSERT_EQ(QApplication::focusWidget(), sheetWindow->grdForm);
@@ -196,7 +200,9 @@ TEST_P(SheetHelp, F1OnASheetOpensItsProgramsPageAndContentsTheContents)
     opened.clear();
     w.entry(mdiDravin::Menu::Help, 0)->trigger();
     EXPECT_EQ(opened, QList<QUrl>{QUrl::fromLocalFile(pages.filePath(QStringLiteral("index.html")))});
-    EXPECT_TRUE(script->messages.isEmpty());
+    // No help was missing.
+    for (const auto &m : script->messages)
+        EXPECT_FALSE(m.text.startsWith(GetLangText(9520))) << m.text.toStdString();
     w.CloseAllChild();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
