@@ -24,7 +24,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
-#include <QDesktopServices>
 #include <QFileInfo>
 #include <QFrame>
 #include <QKeyEvent>
@@ -38,7 +37,6 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeWidget>
-#include <QUrl>
 
 namespace dravin::app {
 
@@ -262,7 +260,8 @@ void mdiDravin::Opt_Menu_Click(int index)
     case 0: RunOrSayNotAvailable(mainHooks().ShowFileImport, commandName(Menu::Opt, 0), this, this); break;
     case 3: RunOrSayNotAvailable(mainHooks().ShowDbConversion, commandName(Menu::Opt, 3), this, this); break;
     default:
-        // 4 (the language submenu) only closes the sheets.
+        // 4: a language chosen from the submenu; the sheets are closed above
+        // and the language entry's own handler does the rest.
         break;
     }
 }
@@ -318,16 +317,9 @@ void mdiDravin::Window_Menu_Click(int index)
 void mdiDravin::Help_Menu_Click(int index)
 {
     switch (index) {
-    case 0: {
-        const QString path = HelpFilePath(state().LangIndex);
-        if (!QFileInfo(path).isFile()) {
-            dialogs::MsgBox(GetLangText(9520) + u'\n' + path, dialogs::Icon::Information, dialogs::Buttons::Ok, {}, {},
-                            this);
-            return;
-        }
-        QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+    case 0:
+        OpenHelpPage(HelpFilePath(state().LangIndex), this);
         break;
-    }
     case 3:
         if (!QFileInfo::exists(system::writablePath(QStringLiteral("conversion.log")))) {
             dialogs::MsgBox(GetLangText(9330), dialogs::Icon::Information, dialogs::Buttons::Ok, {}, {}, this);

@@ -35,11 +35,13 @@ struct EntryDef {
 };
 
 // Menu entries in index order; the text id of entry i is the menu's base + i.
+// Every entry whose window is built is shown, the state table enabling it;
+// only the Russian language (no texts of its own) stays hidden.
 const EntryDef kFileMenu[] = {
     {"&New...", 20, "Ctrl+N", false},
     {"&Open...", 21, "Ctrl+O", false},
     {"&Close", 22, "", false},
-    {"&Save As", 23, "Ctrl+S", true},
+    {"&Save As", 23, "Ctrl+S", false},
     {"-", -1, "", false},
     {"&Print...", 25, "Ctrl+P", false},
     {"-", -1, "", false},
@@ -52,14 +54,14 @@ const EntryDef kLinkMenu[] = {
     {"&Upload to System", 38, "", false},
     {"-", -1, "", false},
     {"Comm&Setup", 40, "", false},
-    {"-", -1, "", true},
-    {"MODEM &Test", 42, "", true},
+    {"-", -1, "", false},
+    {"MODEM &Test", 42, "", false},
 };
 const EntryDef kOptMenu[] = {
-    {"File &Import ", 50, "", true},
+    {"File &Import ", 50, "", false},
     {"File &Upload", 51, "", false},
     {"File Upload_&Offline", 52, "", false},
-    {"&Database Conversion", 53, "", true},
+    {"&Database Conversion", 53, "", false},
     {"Select &Langusge", 54, "", false},
 };
 const EntryDef kCardMenu[] = {
@@ -79,7 +81,7 @@ const EntryDef kWindowMenu[] = {
 const EntryDef kHelpMenu[] = {
     {"&Contents/Index", 85, "F1", false},
     {"&About  Dravin", 86, "Ctrl+A", false},
-    {"About  Dravin &History", 87, "", true},
+    {"About  Dravin &History", 87, "", false},
     {"&Database Conversion Informations", 88, "", false},
 };
 const EntryDef kRptMenu1[] = {
@@ -217,8 +219,6 @@ void mdiDravin::buildMenus()
     QAction *langHead = mnuLangMenu_->menuAction();
     langHead->setProperty("Tag", QString::number(kOptMenu[4].textId));
     menuVector(Menu::Opt).push_back(langHead);
-    // Opening the submenu is the entry's click: it closes the child windows.
-    connect(mnuLangMenu_, &QMenu::aboutToShow, this, [this] { Opt_Menu_Click(4); });
     auto &langs = menuVector(Menu::Lang);
     for (int i = 0; i < static_cast<int>(std::size(kLanguages)); ++i) {
         QAction *a = mnuLangMenu_->addAction(QString::fromLatin1(kLanguages[i]));
@@ -231,7 +231,11 @@ void mdiDravin::buildMenus()
             a->setVisible(false);
             a->setProperty("hiddenAtDesign", true);
         }
+        // The sheets close when a language is chosen, not while the menu
+        // pops up: a question asked from inside the popping-up menu would
+        // run while the menu is still being shown.
         connect(a, &QAction::triggered, this, [this, i] {
+            Opt_Menu_Click(4);
             mnuLang_Click(i);
             tickLanguage(state().LangIndex);   // a refused change keeps the tick where it was
         });

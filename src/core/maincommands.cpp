@@ -6,8 +6,14 @@
 #include "platform/settings/settings.h"
 #include "platform/system/paths.h"
 
+#include <QDesktopServices>
 #include <QDir>
+#include <QFileInfo>
+#include <QUrl>
+
 #include <algorithm>
+#include <array>
+#include <utility>
 
 namespace dravin::app {
 
@@ -33,10 +39,52 @@ bool ChangeLanguage(uint8_t index)
     return true;
 }
 
-QString HelpFilePath(uint8_t langIndex)
+QString HelpFolderName(uint8_t langIndex)
 {
-    const QString name = langIndex == 1 ? QStringLiteral("Help_kor.hlp") : QStringLiteral("Help_eng.hlp");
-    return QDir(system::programFolder()).filePath(QStringLiteral("help/") + name);
+    static const std::array<const char *, 11> names = {"eng", "kor", "ger", "por", "nor", "dan",
+                                                       "dut", "ita", "spa", "swe", "rus"};
+    return QStringLiteral("Help_") + QString::fromLatin1(langIndex < names.size() ? names[langIndex] : "eng");
+}
+
+QString HelpPageFileName(int16_t mmc) { return QStringLiteral("%1.html").arg(mmc); }
+
+namespace {
+
+// The help folder of the language, or the English one when the language
+// has none.
+QDir helpFolder(uint8_t langIndex)
+{
+    const QDir help(QDir(system::programFolder()).filePath(QStringLiteral("help")));
+    const QString own = help.filePath(HelpFolderName(langIndex));
+    return QDir(QFileInfo(own).isDir() ? own : help.filePath(HelpFolderName(0)));
+}
+
+HelpOpener &helpOpener()
+{
+    static HelpOpener opener = [](const QUrl &page) { return QDesktopServices::openUrl(page); };
+    return opener;
+}
+
+} // namespace
+
+QString HelpFilePath(uint8_t langIndex) { return helpFolder(langIndex).filePath(QStringLiteral("index.html")); }
+
+QString HelpPagePath(uint8_t langIndex, int16_t mmc)
+{
+    const QString page = helpFolder(langIndex).filePath(HelpPageFileName(mmc));
+    return QFileInfo(page).isFile() ? page : HelpFilePath(langIndex);
+}
+
+HelpOpener SetHelpOpener(HelpOpener opener) { return std::exchange(helpOpener(), std::move(opener)); }
+
+bool OpenHelpPage(const QString &page, QWidget *parent)
+{
+    if (!QFileInfo(page).isFile()) {
+        dialogs::MsgBox(GetLangText(9520) + u'\n' + page, dialogs::Icon::Information, dialogs::Buttons::Ok, {}, {},
+                        parent);
+        return false;
+    }
+    return helpOpener() && helpOpener()(QUrl::fromLocalFile(page));
 }
 
 QString DefaultCustomerUtilityPath()

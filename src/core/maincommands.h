@@ -6,7 +6,11 @@
 
 #include <QString>
 #include <cstdint>
+#include <functional>
 #include <optional>
+
+class QUrl;
+class QWidget;
 
 namespace dravin::app {
 
@@ -20,9 +24,27 @@ StartSwitch CommandLineSwitch(const QString &commandLine);
 // false when the choice is the language in use or the user said No.
 bool ChangeLanguage(uint8_t index);
 
-// The help file of a language: help/Help_kor.hlp beside the program for
-// Korean (1), help/Help_eng.hlp for every other language.
+// The help of a language is a folder of HTML pages beside the program,
+// help/Help_<language>/ ("Help_eng", "Help_kor", "Help_dan", ...): index.html
+// is its contents, <number>.html the page of a program.  The build writes one
+// for every language the menu offers.
+QString HelpFolderName(uint8_t langIndex);
+QString HelpPageFileName(int16_t mmc);
+// The contents page of the language's help; the English one when the
+// language has no help of its own.
 QString HelpFilePath(uint8_t langIndex);
+// The page of program `mmc` in the language's help (the English help when
+// the language has none); the contents page when the help has no page for
+// the program.
+QString HelpPagePath(uint8_t langIndex, int16_t mmc);
+
+// Opens a help page with the desktop's viewer.  Replaceable (tests read the
+// address instead of starting a browser); returns whether it was opened.
+using HelpOpener = std::function<bool(const QUrl &page)>;
+HelpOpener SetHelpOpener(HelpOpener opener);
+// Opens `page` with the opener in force, or says (text 9520 and the path)
+// that it is missing.
+bool OpenHelpPage(const QString &page, QWidget *parent);
 
 // Where the customer utility is started from: the setting FORMDEF
 // CUSTOMER_UTILITY, by default "Customer Utils/ravkit" in the program's

@@ -1,4 +1,5 @@
 #include "core/startup.h"
+#include "core/toolkittexts.h"
 #include "platform/db/safety.h"
 
 #include "core/language.h"
@@ -219,6 +220,7 @@ void RunOkStep(uint8_t userMode)
     const auto lang = set::get(FORMDEF, QStringLiteral("USE_LANG"));
     s.LangIndex = missingOrEmpty(lang) ? 0 : static_cast<uint8_t>(NumericValueRounded(*lang, 0, 255));
     codepage::SetLanguage(s.LangIndex);
+    InstallToolkitTranslation(s.LangIndex);
 
     s.FormTable.fill(nullptr);
     s.FormOpen.fill(false);

@@ -66,6 +66,41 @@ struct StagingGuard {
     }
 };
 
+// The sheet of 802 shows a program the table has no row for at its default
+// level, and the ADMIN user mode reads only the table: the new file gets a
+// row, both tenants at level 1, for every program of the site whose tree
+// row offers it by default, so that both see the same.
+void StoreDefaultLevels802(db::Database &file, db::Database &layout, int16_t version)
+{
+    app::State &st = app::state();
+    // The site's applicability is that of the new file's version.
+    const int16_t previousVersion = st.DbVersion;
+    st.DbVersion = version;
+    struct Restore {
+        int16_t &target;
+        int16_t value;
+        ~Restore() { target = value; }
+    } restore{st.DbVersion, previousVersion};
+
+    constexpr int kSheetAndDefaultOffer = app::ListSheets | 16;
+    auto rows = layout.openRecordset(QStringLiteral("SELECT * FROM TREE_TEXT ORDER BY mmc_name"));
+    QStringList offered;
+    for (rows->moveFirst(); !rows->eof(); rows->moveNext()) {
+        const int flag = rows->value(QStringLiteral("flag")).toInt();
+        if ((flag & kSheetAndDefaultOffer) != kSheetAndDefaultOffer
+            || !app::IsValidForSystem(rows->text(QStringLiteral("country")).trimmed(),
+                                      rows->text(QStringLiteral("System")).trimmed(),
+                                      rows->text(QStringLiteral("Version")).trimmed()))
+            continue;
+        const QString number = QString::number(rows->value(QStringLiteral("mmc_no")).toInt());
+        if (!offered.contains(number))
+            offered << number;
+    }
+    for (const QString &number : offered)
+        file.execute(QStringLiteral("INSERT OR REPLACE INTO [802] (mmc_no, tenant1, tenant2) VALUES (?, 1, 1)"),
+                     {number});
+}
+
 } // namespace
 
 NewFileOnLineHooks &newFileOnLineHooks()
@@ -98,6 +133,7 @@ std::optional<int16_t> BuildNewFile(const QString &path, const QString &countryN
                                     st.OnLine ? std::optional<int16_t>(st.DbVersion) : std::nullopt);
             if (!version)
                 return std::nullopt;   // no row of the template serves the country
+            StoreDefaultLevels802(*file, *st.SheetInfoDb, *version);
             trans.commit();
         }
         file.reset();

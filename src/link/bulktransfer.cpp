@@ -1,5 +1,7 @@
 #include "link/bulktransfer.h"
 
+#include <algorithm>
+
 #include "core/language.h"
 #include "core/mainwindow_api.h"
 #include "core/progress.h"
@@ -37,6 +39,13 @@ constexpr int16_t kTextBusy = 32250;
 constexpr int16_t kTextNoneChosen = 32251;
 constexpr int16_t kTextLoggedOut = 32252;
 constexpr int16_t kTextOtherPc = 32253;
+// Headlines of a run that went to its end.
+constexpr int16_t kTextUploadDone = 2260;
+constexpr int16_t kTextDownloadDone = 2262;
+constexpr int16_t kTextDownloadPartly = 30350;
+constexpr int16_t kTextUploadPartly = 30351;
+constexpr int16_t kTextDownloadNothing = 30352;
+constexpr int16_t kTextUploadNothing = 30353;
 
 LoadMessage message(int16_t id, int16_t textId) { return {id, app::GetLangText(textId)}; }
 
@@ -496,6 +505,20 @@ QString ElapsedTimeText(int16_t textId, qint64 elapsedMs)
            + QStringLiteral(" [ %1 : %2 ]").arg(seconds / 60).arg(seconds % 60);
 }
 
+int16_t FinishedRunHeadline(const BulkRun &run)
+{
+    const bool download = run.transferMode == 2;
+    // A message with nothing to send counts as done: the exchange has all
+    // the file holds of it.
+    const auto done = [](MessageOutcome o) { return o == MessageOutcome::Done || o == MessageOutcome::NotSent; };
+    const auto doneCount = std::count_if(run.outcomes.begin(), run.outcomes.end(), done);
+    if (doneCount == 0)
+        return download ? kTextDownloadNothing : kTextUploadNothing;
+    if (doneCount < run.outcomes.size())
+        return download ? kTextDownloadPartly : kTextUploadPartly;
+    return download ? kTextDownloadDone : kTextUploadDone;
+}
+
 QString RunReport(const BulkRun &run)
 {
     QStringList parts;
@@ -609,7 +632,7 @@ void RunLoadItems(bool upDown, const LoadItemSelection &selection,
         view->offerClose();
     QString text;
     if (run.finished && run.error.isEmpty())
-        text = ElapsedTimeText(mode == 1 ? 2260 : 2262, run.elapsedMs);
+        text = ElapsedTimeText(FinishedRunHeadline(run), run.elapsedMs);
     const QString report = RunReport(run);
     if (!report.isEmpty())
         text += (text.isEmpty() ? QString() : QStringLiteral("\r\n\r\n")) + report;

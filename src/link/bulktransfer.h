@@ -169,6 +169,11 @@ bool FileAsksForRestart(db::Database &file);
 // Empty when the run took 32,768 seconds or more.
 QString ElapsedTimeText(int16_t textId, qint64 elapsedMs);
 
+// The headline of a run that went to its end: completed (text 2260 or 2262)
+// when every message was done, else that some messages were not done, or
+// that nothing was (also a run of no message).
+int16_t FinishedRunHeadline(const BulkRun &run);
+
 // What the user is told at the end of a run beyond the elapsed time: where
 // it stopped and what that left in the file, and the messages that the
 // exchange refused or had no data for.  Empty when there is nothing to say.

@@ -325,6 +325,7 @@ void frmChild::buildControls()
     connect(grdToll, &grid::GridView::BeforeCellEdit, d, &SheetDoc::grdToll_BeforeCellEdit);
     connect(grdToll, &grid::GridView::CellEditKeyPress, d, &SheetDoc::grdToll_CellEditKeyPress);
     connect(grdToll, &grid::GridView::AfterEdit, d, &SheetDoc::grdToll_AfterEdit);
+    grdForm->installEventFilter(this);
 
     bindSelector(cboTenant, doc_.env.cboTenant, lblTenant);
     bindSelector(cboGroup, doc_.env.cboGroup, lblGroup);
@@ -480,6 +481,17 @@ void frmChild::resizeEvent(QResizeEvent *event)
 
 bool frmChild::eventFilter(QObject *watched, QEvent *event)
 {
+    // The sheet's function keys (F1 Help to F10 Close) belong to the grid
+    // while it has the focus, before any shortcut of the main window (F1 is
+    // also Help > Contents there).
+    if (watched == grdForm && event->type() == QEvent::ShortcutOverride) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if (key->modifiers() == Qt::NoModifier && key->key() >= Qt::Key_F1 && key->key() <= Qt::Key_F10) {
+            event->accept();
+            return true;
+        }
+        return false;
+    }
     // Enter in the group selector chooses the entry typed.
     if ((watched == cboGroup || (cboGroup && watched == cboGroup->lineEdit())) && event->type() == QEvent::KeyPress) {
         auto *key = static_cast<QKeyEvent *>(event);

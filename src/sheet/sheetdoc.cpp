@@ -18,10 +18,7 @@
 #include "sheet/core/selectors.h"
 
 #include <QClipboard>
-#include <QDesktopServices>
-#include <QFileInfo>
 #include <QGuiApplication>
-#include <QUrl>
 
 namespace dravin::sheet {
 
@@ -461,12 +458,8 @@ void SheetDoc::Find()
 
 void SheetDoc::Help()
 {
-    const QString path = app::HelpFilePath(state().LangIndex);
-    if (!QFileInfo(path).isFile()) {
-        dialogs::MsgBox(GetLangText(9520) + u'\n' + path, Icon::Information, Buttons::Ok, {}, {}, dialogParent);
-        return;
-    }
-    QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+    // The page of the sheet's program in the language's help.
+    app::OpenHelpPage(app::HelpPagePath(state().LangIndex, program()), dialogParent);
 }
 
 void SheetDoc::Close()

@@ -11,13 +11,24 @@
 #include "core/maincommands.h"
 #include "core/startup.h"
 #include "core/state.h"
+#include "core/toolkittexts.h"
 #include "platform/dialogs/scripted.h"
 #include "platform/settings/settings.h"
 #include "programs/dispatch.h"
 #include "sheet/sheetsite.h"
 #include "support/testsupport.h"
 
+#include <functional>
+
 #include <QAbstractButton>
+#include <QDialog>
+#include <QGlyphRun>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPointer>
+#include <QTextLayout>
+#include <QTimer>
+#include <QToolTip>
 #include <QApplication>
 #include <QCheckBox>
 #include <QGroupBox>
@@ -52,6 +63,50 @@ QStringList CutCaptions(QWidget *window)
     for (QAbstractButton *b : window->findChildren<QAbstractButton *>())
         tooNarrow(b, b->text(), b->minimumSizeHint().width());
     return cut;
+}
+
+// The characters of `text` that the fonts Qt resolves for `font` (the font
+// itself and its fallbacks) draw as a missing glyph (a box).
+QString MissingGlyphs(const QString &text, const QFont &font)
+{
+    QString missing;
+    for (const QChar c : text) {
+        if (c.isSpace() || c == u'&' || missing.contains(c))
+            continue;
+        QTextLayout layout(QString(c), font);
+        layout.beginLayout();
+        layout.createLine();
+        layout.endLayout();
+        for (const QGlyphRun &run : layout.glyphRuns())
+            if (run.glyphIndexes().contains(0u) && !missing.contains(c))
+                missing += c;
+    }
+    return missing;
+}
+
+// Every text a window shows on its labels, buttons, menus and tooltips, with
+// the font it is drawn in, whose characters have no glyph.
+QStringList TextsWithoutGlyphs(QWidget *window)
+{
+    QStringList out;
+    auto check = [&out](const QString &text, const QFont &font, const char *what) {
+        const QString missing = MissingGlyphs(text, font);
+        if (!missing.isEmpty())
+            out << QStringLiteral("%1 \"%2\" lacks \"%3\" (%4)").arg(QLatin1String(what), text, missing,
+                                                                       QFontInfo(font).family());
+    };
+    for (QLabel *l : window->findChildren<QLabel *>())
+        check(l->text(), l->font(), "label");
+    for (QAbstractButton *b : window->findChildren<QAbstractButton *>())
+        check(b->text(), b->font(), "button");
+    for (QMenu *m : window->findChildren<QMenu *>()) {
+        check(m->title(), m->font(), "menu");
+        for (QAction *a : m->actions())
+            check(a->text(), m->font(), "entry");
+    }
+    for (QAction *a : window->findChildren<QAction *>())
+        check(a->toolTip(), QToolTip::font(), "tooltip");
+    return out;
 }
 
 struct Language {
@@ -112,6 +167,30 @@ TEST_P(Languages, MainWindowMessagesAndFixedWindowsSpeakTheLanguage)
     }
 }
 
+// Korean needs a font of its own (DejaVu has no Hangul): every text the main
+// window and the fixed windows show has its glyphs in the fonts in use.
+TEST_P(Languages, EveryTextShownHasItsGlyphsInTheFontsInUse)
+{
+    mdiDravin w(QString{});
+    w.show();
+    QApplication::processEvents();
+    // The main window's own texts are in the language, not in English.
+    ASSERT_EQ(w.entry(mdiDravin::Menu::Main, 0)->text(), QString::fromUtf8(GetParam().file));
+    EXPECT_EQ(TextsWithoutGlyphs(&w), QStringList{});
+    std::vector<std::unique_ptr<QWidget>> windows;
+    windows.emplace_back(std::make_unique<files::frmPW>());
+    windows.emplace_back(std::make_unique<files::frmNewPW>());
+    windows.emplace_back(std::make_unique<frmAbout>());
+    windows.emplace_back(std::make_unique<frmDisplay>());
+    for (auto &win : windows) {
+        win->show();
+        QApplication::processEvents();
+        EXPECT_EQ(TextsWithoutGlyphs(win.get()), QStringList{}) << win->metaObject()->className();
+    }
+    // The probe itself sees a box: a code point no font draws (unassigned).
+    EXPECT_FALSE(MissingGlyphs(QString(QChar(0x0378)), w.font()).isEmpty());
+}
+
 TEST_P(Languages, ASheetShowsTheLanguagesItemTexts)
 {
     const Language lang = GetParam();
@@ -134,3 +213,62 @@ INSTANTIATE_TEST_SUITE_P(Offered, Languages,
                                            Language{5, "&Filer", "Deaktiver"},
                                            Language{8, "&Archivo", "Desactivar"}),
                          [](const auto &info) { return std::to_string(info.param.index); });
+
+namespace {
+
+// Runs `act` on the modal window once it shows; a window `act` leaves open
+// is cancelled, so that the test goes on.
+void whenModalShows(std::function<void(QWidget *)> act)
+{
+    auto *timer = new QTimer;
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, [timer, act] {
+        QPointer<QWidget> modal = QApplication::activeModalWidget();
+        if (!modal)
+            return;
+        timer->stop();
+        timer->deleteLater();
+        act(modal);
+        if (auto *dialog = qobject_cast<QDialog *>(modal.data()); dialog && dialog->isVisible())
+            dialog->reject();
+    });
+    timer->start();
+}
+
+} // namespace
+
+// The buttons of a real message box speak the tool's language: Qt's own
+// translations are loaded beside the tool's texts.
+TEST(ToolkitTexts, MessageBoxButtonsSpeakTheLanguage)
+{
+    struct Case { int index; const char *yes; const char *no; const char *cancel; };
+    const Case cases[] = {
+        {1, "\xec\x98\x88(&Y)", "\xec\x95\x84\xeb\x8b\x88\xec\x9a\x94(&N)", "\xec\xb7\xa8\xec\x86\x8c"},
+        {5, "&Ja", "&Nej", "Annuller"},
+        {0, "&Yes", "&No", "Cancel"},
+    };
+    test::ScopedSettingsFile settingsFile;
+    test::ScopedProgramFolder folder;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.index);
+        ScopedState st;
+        set::set(QStringLiteral("FORMDEF"), QStringLiteral("APPRUN"), QStringLiteral("1"));
+        set::set(QStringLiteral("FORMDEF"), QStringLiteral("USE_LANG"), QString::number(c.index));
+        ReadStartupSettings();
+        RunOkStep(SUPER);
+        ASSERT_EQ(st->LangIndex, c.index);
+        QStringList shown;
+        whenModalShows([&shown](QWidget *widget) {
+            auto *box = qobject_cast<QMessageBox *>(widget);
+            ASSERT_NE(box, nullptr);
+            for (auto button : {QMessageBox::Yes, QMessageBox::No, QMessageBox::Cancel})
+                shown << box->button(button)->text();
+            box->button(QMessageBox::Cancel)->click();
+        });
+        EXPECT_EQ(dialogs::MsgBox(GetLangText(9195), dialogs::Icon::Question, dialogs::Buttons::YesNoCancel),
+                  dialogs::Answer::Cancel);
+        EXPECT_EQ(shown, (QStringList{QString::fromUtf8(c.yes), QString::fromUtf8(c.no), QString::fromUtf8(c.cancel)}));
+    }
+    EXPECT_EQ(LocaleNameOf(1), QStringLiteral("ko"));
+    EXPECT_EQ(LocaleNameOf(200), QStringLiteral("en"));
+}

@@ -11,6 +11,9 @@
 #include "core/state.h"
 #include "core/unbuilt.h"
 #include "app/mdiDravin.h"
+#include "app/windows.h"
+#include "app/frmConvDb.h"
+#include "import/windows/frmImport.h"
 #include "platform/dialogs/scripted.h"
 #include "platform/settings/settings.h"
 #include "platform/system/paths.h"
@@ -22,6 +25,8 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDialog>
+#include <QTimer>
 #include <QKeyEvent>
 #include <QCoreApplication>
 #include <QDesktopServices>
@@ -31,6 +36,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QPointer>
 #include <QTemporaryDir>
 #include <QToolBar>
 #include <QFontMetrics>
@@ -245,18 +251,18 @@ const Expected kExpected[] = {
     {Menu::File, 0, false, false, {"E", "D", "D", "D", "D", "D"}},
     {Menu::File, 1, false, false, {"E", "D", "D", "E", "D", "D"}},
     {Menu::File, 2, false, false, {"D", "E", "D", "D", "E", "D"}},
-    {Menu::File, 3, false, true, {"D", "E", "D", "D", "E", "D"}},
+    {Menu::File, 3, false, false, {"D", "E", "D", "D", "E", "D"}},
     {Menu::File, 5, false, false, {"D", "E", "D", "D", "E", "D"}},
     {Menu::Link, 0, false, false, {"S", "S", "H", "S", "S", "H"}},
     {Menu::Link, 1, false, false, {"H", "H", "S", "H", "H", "S"}},
     {Menu::Link, 2, false, false, {"D", "D", "E", "D", "D", "E"}},
     {Menu::Link, 3, false, false, {"D", "D", "E", "D", "D", "E"}},
     {Menu::Link, 5, false, false, {"E", "E", "D", "E", "E", "D"}},
-    {Menu::Link, 7, false, true, {"E", "E", "D", "E", "E", "D"}},
-    {Menu::Opt, 0, false, true, {"D", "E", "D", "D", "E", "D"}},
+    {Menu::Link, 7, false, false, {"E", "E", "D", "E", "E", "D"}},
+    {Menu::Opt, 0, false, false, {"D", "E", "D", "D", "E", "D"}},
     {Menu::Opt, 1, false, false, {"E", "E", "E", "D", "D", "D"}},
     {Menu::Opt, 2, false, false, {"E", "E", "D", "D", "D", "D"}},
-    {Menu::Opt, 3, false, true, {"E", "D", "D", "D", "D", "D"}},
+    {Menu::Opt, 3, false, false, {"E", "D", "D", "D", "D", "D"}},
     {Menu::Opt, 4, false, false, {"E", "D", "D", "E", "D", "D"}},
     {Menu::Help, 3, false, false, {"D", "E", "D", "D", "D", "D"}},
     {Menu::Main, 3, false, false, {"D", "E", "E", "D", "D", "D"}},
@@ -329,8 +335,11 @@ TEST_F(MainWindow, EveryEntryFollowsTheStateTableInAllStatesAndModes)
             for (int l : {2, 3, 4})
                 EXPECT_FALSE(w->entry(Menu::Lang, l)->isEnabled()) << l;
             EXPECT_FALSE(w->entry(Menu::Lang, 10)->isVisible());
-            EXPECT_FALSE(w->entry(Menu::Help, 2)->isVisible());
-            EXPECT_FALSE(w->entry(Menu::Link, 6)->isVisible());
+            // The version history and the separator above the modem test
+            // are shown in every state.
+            EXPECT_TRUE(w->entry(Menu::Help, 2)->isVisible());
+            EXPECT_TRUE(w->entry(Menu::Help, 2)->isEnabled());
+            EXPECT_TRUE(w->entry(Menu::Link, 6)->isVisible());
         }
     }
 }
@@ -596,6 +605,157 @@ TEST_F(MainWindow, AdminTreeShowsOnlyTheOfferedPrograms)
     EXPECT_EQ(titles, (QStringList{"100", "102", "301", "999"}));
 }
 
+// Pops up every menu of the menu bar and, from it, every submenu (as the
+// mouse does when it rests on the entry), then pops up every submenu on its
+// own too, whether its entry is enabled or not.
+void popUpEveryMenu(mdiDravin &w)
+{
+    const auto waitShown = [](QMenu *m) { return test::WaitFor([m] { return m->isVisible(); }, 2000); };
+    for (int i = 0; i < 7; ++i) {
+        QMenu *menu = w.mainMenu(i);
+        if (!menu->menuAction()->isVisible())
+            continue;
+        SCOPED_TRACE(menu->title().toStdString());
+        menu->popup(w.mapToGlobal(QPoint(10 + 40 * i, 10)));
+        EXPECT_TRUE(waitShown(menu));
+        for (QAction *a : menu->actions()) {
+            if (!a->menu() || !a->isVisible())
+                continue;
+            menu->setActiveAction(a);
+            if (a->isEnabled())
+                EXPECT_TRUE(waitShown(a->menu())) << a->text().toStdString();
+            QCoreApplication::processEvents();
+            a->menu()->hide();
+            a->menu()->popup(w.mapToGlobal(QPoint(200, 40)));
+            EXPECT_TRUE(waitShown(a->menu())) << a->text().toStdString();
+            a->menu()->hide();
+        }
+        menu->hide();
+        QCoreApplication::processEvents();
+    }
+}
+
+TEST_F(MainWindow, MenusPopUpWithoutQuestionsAndTheLanguageChoiceClosesTheSheets)
+{
+    for (uint8_t mode : {uint8_t(SUPER), uint8_t(ADMIN)}) {
+        SCOPED_TRACE(mode == SUPER ? "SUPER" : "ADMIN");
+        w.reset();
+        script->messages.clear();
+        start(mode);
+        hooks->OpenMmcSheet = [] { sheet::OpenMmcSheet(); };
+        sheet::setSheetArea(w->mdiArea());
+        openFile();
+        w->show();
+        QCoreApplication::processEvents();
+
+        // A sheet with an unsaved edit, on a site with ports.
+        QStringList ports;
+        for (int port = 0; port < 4; ++port)
+            ports << QStringLiteral("%1|59|%2|\\N").arg(port).arg(2000 + port);
+        test::AddRows(*st->ProgramDb, QStringLiteral("724"), ports.join(u'\n'));
+        const auto it = std::find_if(st->MmcList.begin(), st->MmcList.end(),
+                                     [](const MmcListEntry &e) { return e.mmc_no == 100; });
+        ASSERT_NE(it, st->MmcList.end());
+        st->SelectedMmc = QString::number(it->index);
+        OpenMmcSheet();
+        const QList<sheet::frmChild *> sheets = w->mdiArea()->findChildren<sheet::frmChild *>();
+        ASSERT_EQ(sheets.size(), 1);
+        QPointer<sheet::frmChild> opened = sheets.first();
+        ASSERT_TRUE(opened->doc().buttonEnabled(sheet::FnSave));
+        opened->doc().setModified(true);
+        script->messages.clear();
+
+        // Looking through the menus asks nothing and closes nothing.
+        popUpEveryMenu(*w);
+        EXPECT_TRUE(script->messages.isEmpty()) << messages().join(u'|').toStdString();
+        EXPECT_FALSE(opened.isNull());
+        EXPECT_EQ(w->mdiArea()->subWindowList().size(), 1);
+        EXPECT_EQ(st->ChildCount, 1);
+
+        // Choosing a language asks about the edit, closes the sheet, then
+        // asks about the language.
+        int lang = 0;
+        for (int l : {1, 5, 6, 7, 8, 9})
+            if (!lang && w->entry(Menu::Lang, l)->isEnabled())
+                lang = l;
+        ASSERT_NE(lang, 0);
+        script->answers.push_back(dialogs::Answer::No);   // the edit is dropped
+        script->answers.push_back(dialogs::Answer::No);   // the language stays
+        w->entry(Menu::Lang, lang)->trigger();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(messages(), (QStringList{GetLangText(2010), GetLangText(9195)}));
+        EXPECT_TRUE(w->mdiArea()->subWindowList().isEmpty());
+        EXPECT_EQ(st->ChildCount, 0);
+        EXPECT_EQ(st->LangIndex, 0);
+        EXPECT_TRUE(w->entry(Menu::Lang, 0)->isChecked());
+        EXPECT_FALSE(w->entry(Menu::Lang, lang)->isChecked());
+        EXPECT_EQ(ended, 0);
+        sheet::setSheetArea(nullptr);
+    }
+}
+
+// The class of the modal window an entry opens, closed again at once;
+// empty when the entry opened none.
+QString modalWindowOf(QAction *entry)
+{
+    QString opened;
+    bool looking = true;
+    std::function<void()> look = [&] {
+        if (!looking)
+            return;
+        if (auto *d = qobject_cast<QDialog *>(QApplication::activeModalWidget())) {
+            opened = dynamic_cast<import::frmImport *>(d) ? QStringLiteral("frmImport")
+                     : qobject_cast<frmConvDb *>(d)      ? QStringLiteral("frmConvDb")
+                                                         : QString::fromLatin1(d->metaObject()->className());
+            d->reject();
+            return;
+        }
+        QTimer::singleShot(10, look);
+    };
+    QTimer::singleShot(10, look);
+    entry->trigger();
+    looking = false;
+    QCoreApplication::processEvents();
+    return opened;
+}
+
+TEST_F(MainWindow, ImportAndConversionOpenFromTheirEntriesAsTheStateTableEnablesThem)
+{
+    InstallCommandWindows();
+    struct Step { uint8_t mode; int state; bool import; bool conversion; };
+    const Step steps[] = {
+        {SUPER, 1, false, true}, {SUPER, 2, true, false}, {SUPER, 3, false, true},
+        {ADMIN, 1, false, false}, {ADMIN, 2, true, false}, {ADMIN, 3, false, false},
+    };
+    uint8_t mode = 255;
+    for (const Step &step : steps) {
+        SCOPED_TRACE(QStringLiteral("%1 state %2").arg(step.mode == SUPER ? "SUPER" : "ADMIN").arg(step.state)
+                         .toStdString());
+        if (step.mode != mode) {
+            w.reset();
+            mode = step.mode;
+            start(mode);
+            w->show();
+        }
+        if (step.state == 2)
+            openFile();
+        else
+            w->SetMainMode(step.state);
+        QAction *import = w->entry(Menu::Opt, 0);
+        QAction *conversion = w->entry(Menu::Opt, 3);
+        EXPECT_TRUE(import->isVisible());
+        EXPECT_TRUE(conversion->isVisible());
+        EXPECT_EQ(import->isEnabled(), step.import);
+        EXPECT_EQ(conversion->isEnabled(), step.conversion);
+        script->messages.clear();
+        if (step.import)
+            EXPECT_EQ(modalWindowOf(import), QStringLiteral("frmImport"));
+        if (step.conversion)
+            EXPECT_EQ(modalWindowOf(conversion), QStringLiteral("frmConvDb"));
+        EXPECT_TRUE(script->messages.isEmpty()) << messages().join(u'|').toStdString();
+    }
+}
+
 TEST_F(MainWindow, LanguageChangeAsksStoresAndEndsTheTool)
 {
     start(SUPER);
@@ -736,15 +896,16 @@ TEST_F(MainWindow, HelpFileUtilityAndMessages)
     w->Help_Menu_Click(0);
     ASSERT_EQ(script->messages.size(), 1);
     EXPECT_TRUE(script->messages[0].text.startsWith(GetLangText(9520)));
-    EXPECT_TRUE(script->messages[0].text.endsWith(QStringLiteral("help/Help_eng.hlp")));
+    EXPECT_TRUE(script->messages[0].text.endsWith(QStringLiteral("help/Help_eng/index.html")));
     EXPECT_TRUE(catcher.urls.isEmpty());
-    st->LangIndex = 1;
-    EXPECT_TRUE(HelpFilePath(st->LangIndex).endsWith(QStringLiteral("help/Help_kor.hlp")));
-    st->LangIndex = 0;
+    // A language without help of its own gets the English help.
+    EXPECT_TRUE(HelpFilePath(1).endsWith(QStringLiteral("help/Help_eng/index.html")));
+    QDir(folder.path()).mkpath(QStringLiteral("help/Help_kor"));
+    EXPECT_TRUE(HelpFilePath(1).endsWith(QStringLiteral("help/Help_kor/index.html")));
 
     // A present one goes to the desktop's viewer.
-    QDir(folder.path()).mkpath(QStringLiteral("help"));
-    QFile help(QDir(folder.path()).filePath(QStringLiteral("help/Help_eng.hlp")));
+    QDir(folder.path()).mkpath(QStringLiteral("help/Help_eng"));
+    QFile help(QDir(folder.path()).filePath(QStringLiteral("help/Help_eng/index.html")));
     ASSERT_TRUE(help.open(QIODevice::WriteOnly));
     help.close();
     w->Help_Menu_Click(0);

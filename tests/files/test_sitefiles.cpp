@@ -365,6 +365,8 @@ TEST_F(SiteFiles, CancelledPassCodeKeepsTheOpenFile)
 TEST_F(SiteFiles, AdminUserIsTurnedBackWithoutPrograms)
 {
     const QString path = makeSite(QStringLiteral("site"), QStringLiteral("ab12"));
+    // A new file offers the ADMIN mode its default programs: none are left.
+    st->ProgramDb->execute(QStringLiteral("DELETE FROM [802]"));
     st->ProgramDb.reset();
     st->UserMode = app::ADMIN;
     typedCodes = {QStringLiteral("ab12")};

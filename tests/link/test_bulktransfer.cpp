@@ -112,7 +112,61 @@ TEST_F(BulkLists, TheElapsedTimeReadsMinutesAndSecondsUnpadded)
     EXPECT_EQ(link::PhaseTimeText(65'000), QStringLiteral("1 : 5"));
 }
 
+// The headline above the end report: completed only when every message was
+// done; else that some were not, or that nothing was.
+TEST_F(BulkLists, TheHeadlineSaysWhetherEverySomeOrNoMessageWasDone)
+{
+    using O = MessageOutcome;
+    struct Case {
+        const char *what;
+        int mode;
+        QVector<O> outcomes;
+        int16_t headline;
+    };
+    const Case cases[] = {
+        {"download, all done", 2, {O::Done, O::Done}, 2262},
+        {"upload, done and nothing to send", 1, {O::Done, O::NotSent}, 2260},
+        {"download, one refused", 2, {O::Done, O::Refused}, 30350},
+        {"download, one without layout", 2, {O::NoLayout, O::Done}, 30350},
+        {"upload, one busy", 1, {O::Busy, O::Done}, 30351},
+        {"download, all refused", 2, {O::Refused, O::Refused}, 30352},
+        {"download, no data", 2, {O::NoData}, 30352},
+        {"download, no message", 2, {}, 30352},
+        {"upload, nothing chosen", 1, {O::NoneChosen}, 30353},
+    };
+    for (const Case &c : cases) {
+        link::BulkRun run;
+        run.transferMode = c.mode;
+        run.outcomes = c.outcomes;
+        run.finished = true;
+        EXPECT_EQ(link::FinishedRunHeadline(run), c.headline) << c.what;
+        EXPECT_FALSE(text(c.headline).isEmpty()) << c.what;
+    }
+}
+
 class BulkRuns : public BulkFixture {};
+
+// Must show: a download in which the exchange refused every message says
+// in its headline that nothing was downloaded.
+TEST_F(BulkRuns, ADownloadRefusedWholeSaysNothingWasDownloaded)
+{
+    const QString site = newSite(QStringLiteral("site"));
+    sim::Fault refuse;
+    refuse.kind = sim::FaultKind::Refuse;
+    refuse.times = sim::Fault::kAlways;
+    sim.addFault(refuse);
+    beginTransfer(2, site);
+    link::LoadItemSelection sel(2, {});
+    auto view = std::make_unique<RecordingView>();
+    RecordingView *v = view.get();
+    link::RunLoadItems(true, sel, [v] { return v; }, {});
+    ASSERT_FALSE(dialogs->messages.isEmpty());
+    const QString end = dialogs->messages.last().text;
+    EXPECT_TRUE(end.startsWith(text(30352) + QStringLiteral("\r\n"))) << end.toStdString();
+    EXPECT_FALSE(end.contains(text(2262))) << end.toStdString();
+    EXPECT_TRUE(end.contains(text(18005))) << end.toStdString();
+    EXPECT_EQ(st->TransferMode, 0);
+}
 
 // Must show 1: the order and the phase bytes of both kinds of run on the
 // link, printed as a table of the first and last message of each phase.
@@ -280,7 +334,8 @@ TEST_F(BulkRuns, RefusedAndEmptyMessagesAreListedAtTheEnd)
     EXPECT_TRUE(view->closed);
     ASSERT_FALSE(dialogs->messages.isEmpty());
     const QString end = dialogs->messages.last().text;
-    EXPECT_TRUE(end.startsWith(text(2262))) << end.toStdString();
+    // Some messages were not done: the headline says so, not "completed".
+    EXPECT_TRUE(end.startsWith(text(30350) + QStringLiteral("\r\n"))) << end.toStdString();
     EXPECT_TRUE(end.contains(text(18005) + QStringLiteral("\r\n5/7 ") + text(4196))) << end.toStdString();
     EXPECT_TRUE(end.contains(text(18006) + QStringLiteral("\r\n4/7 ") + text(4164))) << end.toStdString();
     EXPECT_EQ(st->TransferMode, 0);

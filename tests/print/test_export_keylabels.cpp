@@ -242,6 +242,34 @@ TEST_F(SpreadsheetExport, ASecondExportToTheSameNameAsksBeforeReplacingIt)
     EXPECT_EQ(rows->size(), 4);
 }
 
+// An exported file gets the permissions any new file of the user gets (as
+// the PDFs and the text dump do); a file it replaces keeps its own.
+TEST_F(SpreadsheetExport, TheFileGetsTheModeOfANewFileAndAReplacedOneKeepsItsOwn)
+{
+    // Owner, group and others; the "user" bits only repeat the owner's.
+    const auto mode = [](const QString &file) { return int(QFile::permissions(file)) & 0x7077; };
+    QFile fresh(dir.filePath(QStringLiteral("fresh.txt")));
+    ASSERT_TRUE(fresh.open(QIODevice::WriteOnly));
+    fresh.close();
+    const QString path = dir.filePath(QStringLiteral("MMC409.xlsx"));
+    sheet::frmChild *w = exportSheet(409, 0, path);
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(ReadXlsx(path).has_value());
+    EXPECT_EQ(mode(path), mode(fresh.fileName()));
+
+    const QFile::Permissions own = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup;
+    ASSERT_TRUE(QFile::setPermissions(path, own));
+    site.dialogs->answers.push_back(dialogs::Answer::Yes);
+    site.dialogs->files.push_back(path);
+    w->doc().runFunction(sheet::FnPrint);
+    ASSERT_TRUE(ReadXlsx(path).has_value());
+    EXPECT_EQ(mode(path), int(own));
+    // No temporary file is left beside it.
+    QStringList left = QDir(dir.path()).entryList(QDir::Files);
+    left.sort();
+    EXPECT_EQ(left, (QStringList{QStringLiteral("MMC409.xlsx"), QStringLiteral("fresh.txt")}));
+}
+
 TEST_F(SpreadsheetExport, AFileThatCannotBeWrittenGivesAMessageAndLeavesNoPartialFile)
 {
     // A folder that does not exist, and a target that is a folder (the

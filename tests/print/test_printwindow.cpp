@@ -81,7 +81,7 @@ TEST_F(PrintWindow, PrintOpensTheWindowOnTheSheetsSnapshot)
     EXPECT_FALSE(site.st->FormOpen[app::FormPrint]);
 }
 
-TEST_F(PrintWindow, RangeHidingEveryRowLeavesTheLinesBeforeTheDataAndStartsAfresh)
+TEST_F(PrintWindow, ARangeOfNothingIsRefusedWithAWordAndAChoiceStartsAfresh)
 {
     ASSERT_NE(openAndPrint(701), nullptr);
     frmPrint *window = frmPrint::instance();
@@ -89,15 +89,20 @@ TEST_F(PrintWindow, RangeHidingEveryRowLeavesTheLinesBeforeTheDataAndStartsAfres
     const QStringList all = window->document().lines();
     ASSERT_GT(all.size(), 1);
     {
+        // Nothing ticked: said, and neither the range nor the print changes.
         print::frmSelect select(*window);
         EXPECT_TRUE(site.st->FormOpen[app::FormSelect]);
         ASSERT_GT(select.lstItems()->count(), 0);
         select.choose({});
+        site.dialogs->messages.clear();
         select.cmdButton_Click(0);
+        EXPECT_EQ(site.messages(), QStringList{app::GetLangText(30354)});
+        EXPECT_FALSE(app::GetLangText(30354).isEmpty());
+        EXPECT_TRUE(site.st->FormOpen[app::FormSelect]);
+        EXPECT_EQ(select.result(), 0);
+        EXPECT_EQ(window->document().lines(), all);
     }
     EXPECT_FALSE(site.st->FormOpen[app::FormSelect]);
-    // Only the group header line stands before the data of 701.
-    EXPECT_EQ(window->document().lines(), QStringList{all.first()});
 
     // A second choice starts from a fresh document: the first data row alone.
     print::frmSelect again(*window);

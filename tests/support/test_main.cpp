@@ -3,6 +3,7 @@
 #include "support/testsupport.h"
 
 #include "app/windows.h"
+#include "core/toolkittexts.h"
 
 #include <QApplication>
 #include <gtest/gtest.h>
@@ -17,5 +18,11 @@ int main(int argc, char **argv)
     dravin::app::InstallWindows();
     testing::InitGoogleTest(&argc, argv);
     dravin::test::IsolateSettings();
+    // A test that starts the tool in another language leaves the toolkit's
+    // texts English again for the next one.
+    struct EnglishToolkitTexts : testing::EmptyTestEventListener {
+        void OnTestEnd(const testing::TestInfo &) override { dravin::app::InstallToolkitTranslation(0); }
+    };
+    testing::UnitTest::GetInstance()->listeners().Append(new EnglishToolkitTexts);
     return RUN_ALL_TESTS();
 }

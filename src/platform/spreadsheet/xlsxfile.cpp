@@ -3,11 +3,15 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryFile>
+#include <QRandomGenerator>
 
 #include <xlsxwriter.h>
 
+#include <cerrno>
 #include <cstdio>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace dravin::spreadsheet {
 
@@ -20,6 +24,44 @@ bool fail(QString *error, const QString &reason)
     return false;
 }
 
+// Makes an empty file beside `target` with the permissions the file ends
+// with: those of the target it replaces, or for a new target those any new
+// file of the user gets (the process's umask applies to the open below).
+// Returns its name, empty when none could be made.
+QByteArray makeTempFile(const QFileInfo &target)
+{
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const QString name = target.absoluteDir().filePath(
+            target.fileName() + QStringLiteral(".%1").arg(QRandomGenerator::global()->generate() % 1000000, 6, 10,
+                                                          QLatin1Char('0')));
+        const QByteArray encoded = QFile::encodeName(name);
+        const int fd = ::open(encoded.constData(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0666);
+        if (fd < 0) {
+            if (errno == EEXIST)
+                continue;
+            return {};
+        }
+        ::close(fd);
+        if (target.exists() && !QFile::setPermissions(name, QFile::permissions(target.absoluteFilePath()))) {
+            QFile::remove(name);
+            return {};
+        }
+        return encoded;
+    }
+    return {};
+}
+
+// Removes the temporary file unless it was moved into place.
+struct TempGuard {
+    QByteArray name;
+    bool keep = false;
+    ~TempGuard()
+    {
+        if (!keep && !name.isEmpty())
+            std::remove(name.constData());
+    }
+};
+
 } // namespace
 
 bool WriteXlsx(const QString &path, const QVector<QStringList> &rows, const QString &sheetName, QString *error)
@@ -27,11 +69,10 @@ bool WriteXlsx(const QString &path, const QVector<QStringList> &rows, const QStr
     const QFileInfo target(path);
     // The temporary file lies beside the target, so the rename below replaces
     // the target in one step on the same file system.
-    QTemporaryFile temp(target.absoluteDir().filePath(target.fileName() + QStringLiteral(".XXXXXX")));
-    if (!temp.open())
-        return fail(error, temp.errorString());
-    const QByteArray tempName = QFile::encodeName(temp.fileName());
-    temp.close();
+    TempGuard temp{makeTempFile(target)};
+    if (temp.name.isEmpty())
+        return fail(error, QStringLiteral("The file could not be created."));
+    const QByteArray &tempName = temp.name;
 
     lxw_workbook *workbook = workbook_new(tempName.constData());
     if (!workbook)
@@ -58,7 +99,7 @@ bool WriteXlsx(const QString &path, const QVector<QStringList> &rows, const QStr
         return fail(error, QString::fromUtf8(lxw_strerror(status)));
     if (std::rename(tempName.constData(), QFile::encodeName(target.absoluteFilePath()).constData()) != 0)
         return fail(error, QStringLiteral("The file could not be replaced."));
-    temp.setAutoRemove(false);
+    temp.keep = true;
     return true;
 }
 

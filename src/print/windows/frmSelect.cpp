@@ -2,6 +2,7 @@
 
 #include "core/language.h"
 #include "core/state.h"
+#include "platform/dialogs/dialogs.h"
 #include "print/printjob.h"
 #include "print/windows/frmPrint.h"
 
@@ -16,6 +17,8 @@ namespace {
 constexpr int16_t kTextCaption = 32156;
 constexpr int16_t kTextOk = 248;
 constexpr int16_t kTextCancel = 144;
+// "Nothing is chosen: tick at least one entry to print."
+constexpr int16_t kTextNothingChosen = 30354;
 } // namespace
 
 frmSelect::frmSelect(frmPrint &owner, QWidget *parent)
@@ -86,6 +89,13 @@ void frmSelect::cmdButton_Click(int index)
         for (int i = 0; i < list_->count(); ++i)
             if (list_->item(i)->checkState() == Qt::Checked)
                 chosen << positions_[i];
+        // A range of nothing would print an empty page: the user is told and
+        // the window stays for another choice.
+        if (chosen.isEmpty()) {
+            dialogs::MsgBox(app::GetLangText(kTextNothingChosen), dialogs::Icon::Information, dialogs::Buttons::Ok,
+                            app::GetLangText(kTextCaption), {}, this);
+            return;
+        }
         PrintSnapshot &snap = owner_.snapshot();
         ApplyRange(snap.grid, snap.mmc_no, chosen);
         owner_.PrintForEachMMC();

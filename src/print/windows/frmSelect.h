@@ -1,6 +1,7 @@
 // The range window of the print window: the rows (or, for the column-wise
 // programs, the columns) of the snapshot to print.  OK hides every data row
-// (column) of the snapshot, shows the chosen ones and prints again.
+// (column) of the snapshot, shows the chosen ones and prints again; with
+// nothing ticked it says so and changes nothing.
 #pragma once
 
 #include <QDialog>

@@ -5,6 +5,7 @@
 #include "platform/dialogs/dialogs.h"
 
 #include <cmath>
+#include <utility>
 
 namespace dravin::sheet {
 
@@ -26,9 +27,24 @@ QString OverLengthQuestion(const QString &limitText)
 
 QString BracketedLimit(int maxLen) { return QStringLiteral(" (%1) ").arg(maxLen); }
 
+namespace {
+RangeCheckObserver &rangeObserver()
+{
+    static RangeCheckObserver observer;
+    return observer;
+}
+} // namespace
+
+RangeCheckObserver SetRangeCheckObserver(RangeCheckObserver observer)
+{
+    return std::exchange(rangeObserver(), std::move(observer));
+}
+
 void CheckRangeAfterEdit(const EditContext &ctx, int16_t minimum, int32_t maximum, int32_t value, int row,
                          int col)
 {
+    if (rangeObserver())
+        rangeObserver()(minimum, maximum);
     if (minimum <= value && value <= maximum)
         return;
     dialogs::MsgBox(RangeMessage(minimum, maximum), Icon::Critical, Buttons::Ok, GetLangText(2028), {},
@@ -46,6 +62,8 @@ void CheckRangeOfText(const EditContext &ctx, int16_t minimum, int32_t maximum, 
 {
     const std::optional<int32_t> value = edit::CellInteger(text);
     if (!value) {
+        if (rangeObserver())
+            rangeObserver()(minimum, maximum);
         // Beyond 32 bits: outside every range the cells have.
         dialogs::MsgBox(RangeMessage(minimum, maximum), Icon::Critical, Buttons::Ok, GetLangText(2028), {},
                         ctx.window);

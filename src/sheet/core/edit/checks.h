@@ -9,6 +9,7 @@
 
 #include <QString>
 #include <cstdint>
+#include <functional>
 
 namespace dravin::sheet {
 
@@ -20,6 +21,12 @@ QString RangeMessage(int32_t minimum, int32_t maximum);
 QString OverLengthQuestion(const QString &limitText);
 // The limit as the question of the cell rules shows it: " (n) ".
 QString BracketedLimit(int maxLen);
+
+// Is told the bounds of every range check as it runs, whatever the value
+// checked (the help pages learn the ranges the cells take this way); an
+// empty function tells nothing.  Returns the observer it replaces.
+using RangeCheckObserver = std::function<void(int32_t minimum, int32_t maximum)>;
+RangeCheckObserver SetRangeCheckObserver(RangeCheckObserver observer);
 
 // A value from min to max passes.  Otherwise the range message (error icon,
 // titled by text 2028), then the edit of (row, col) is refused.
