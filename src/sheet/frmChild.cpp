@@ -3,6 +3,7 @@
 #include "core/language.h"
 #include "core/startup.h"
 #include "core/state.h"
+#include "sheet/sheetlogic.h"
 #include "widgets/gridview.h"
 #include "widgets/icons.h"
 #include "widgets/selectorcombo.h"
@@ -481,12 +482,15 @@ void frmChild::resizeEvent(QResizeEvent *event)
 
 bool frmChild::eventFilter(QObject *watched, QEvent *event)
 {
-    // The sheet's function keys (F1 Help to F10 Close) belong to the grid
-    // while it has the focus, before any shortcut of the main window (F1 is
-    // also Help > Contents there).
+    // The sheet's function keys (F1 Help to F10 Close) and its control keys
+    // (Ctrl+S Save, Ctrl+P Print, ...) belong to the grid while it has the
+    // focus, before any shortcut of the main window (F1 is also Help >
+    // Contents there, Ctrl+S File > Save As, Ctrl+P File > Print).
     if (watched == grdForm && event->type() == QEvent::ShortcutOverride) {
         const auto *key = static_cast<QKeyEvent *>(event);
-        if (key->modifiers() == Qt::NoModifier && key->key() >= Qt::Key_F1 && key->key() <= Qt::Key_F10) {
+        const bool functionKey = key->modifiers() == Qt::NoModifier && key->key() >= Qt::Key_F1 && key->key() <= Qt::Key_F10;
+        const bool controlKey = key->modifiers() == Qt::ControlModifier && FunctionOfControlKey(charCodeOf(*key)) != 0;
+        if (functionKey || controlKey) {
             event->accept();
             return true;
         }

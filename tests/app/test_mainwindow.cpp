@@ -694,6 +694,45 @@ TEST_F(MainWindow, MenusPopUpWithoutQuestionsAndTheLanguageChoiceClosesTheSheets
     }
 }
 
+// Save As (Ctrl+S) and Print (Ctrl+P) are shown in the File menu, but in a
+// sheet's grid those keys are the sheet's own Save and Print: the grid claims
+// them before any shortcut of the main window.
+TEST_F(MainWindow, TheSheetsControlKeysGoToTheGridBeforeTheMenusShortcuts)
+{
+    start(SUPER);
+    hooks->OpenMmcSheet = [] { sheet::OpenMmcSheet(); };
+    sheet::setSheetArea(w->mdiArea());
+    openFile();
+    w->show();
+    QCoreApplication::processEvents();
+    const auto it = std::find_if(st->MmcList.begin(), st->MmcList.end(),
+                                 [](const MmcListEntry &e) { return e.mmc_no == 100; });
+    ASSERT_NE(it, st->MmcList.end());
+    st->SelectedMmc = QString::number(it->index);
+    OpenMmcSheet();
+    const QList<sheet::frmChild *> sheets = w->mdiArea()->findChildren<sheet::frmChild *>();
+    ASSERT_EQ(sheets.size(), 1);
+    sheet::frmChild *opened = sheets.first();
+    EXPECT_EQ(w->entry(Menu::File, 3)->shortcut(), QKeySequence(QStringLiteral("Ctrl+S")));
+
+    struct Case {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        bool claimed;
+    };
+    for (const Case &c : {Case{Qt::Key_S, Qt::ControlModifier, true}, Case{Qt::Key_P, Qt::ControlModifier, true},
+                          Case{Qt::Key_F1, Qt::NoModifier, true}, Case{Qt::Key_N, Qt::ControlModifier, false},
+                          Case{Qt::Key_O, Qt::ControlModifier, false}}) {
+        SCOPED_TRACE(QKeySequence(int(c.modifiers) | c.key).toString().toStdString());
+        const QString text = c.modifiers == Qt::ControlModifier ? QString(QChar(c.key - Qt::Key_A + 1)) : QString();
+        QKeyEvent over(QEvent::ShortcutOverride, c.key, c.modifiers, text);
+        over.ignore();
+        QApplication::sendEvent(opened->grdForm, &over);
+        EXPECT_EQ(over.isAccepted(), c.claimed);
+    }
+    sheet::setSheetArea(nullptr);
+}
+
 // The class of the modal window an entry opens, closed again at once;
 // empty when the entry opened none.
 QString modalWindowOf(QAction *entry)
