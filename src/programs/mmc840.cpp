@@ -463,11 +463,19 @@ void savePortCells(RangeContext &ctx, const QString &table, const std::vector<Po
                 continue;
             }
             if (c.run) {
-                if (const auto v = sheet::kit::RunValues(ctx, r, c.col, *c.run, existed ? &loaded : nullptr))
+                auto v = sheet::kit::RunValues(ctx, r, c.col, *c.run, existed ? &loaded : nullptr);
+                // A record the save adds takes the blank value of a cell
+                // its codec cannot read, never Null.
+                if (!v && !existed)
+                    v = c.run->store(CellRef{ctx, c.col}, QString());
+                if (v)
                     writes.emplace_back(c.pos, *v);
             } else {
                 const QVariant one = existed ? loaded.first() : QVariant();
-                if (const auto v = sheet::kit::CellValue(ctx, r, c.col, *c.codec, existed ? &one : nullptr, &memo))
+                auto v = sheet::kit::CellValue(ctx, r, c.col, *c.codec, existed ? &one : nullptr, &memo);
+                if (!v && !existed)
+                    v = c.codec->store(CellRef{ctx, c.col}, QString());
+                if (v)
                     writes.emplace_back(c.pos, QVariantList{*v});
             }
         }
