@@ -234,7 +234,12 @@ RangeProc saverOf(int16_t mmc)
 ScopedStandInSaver::ScopedStandInSaver(RangeProc saver) : previous_(standInSaver()) { standInSaver() = saver; }
 ScopedStandInSaver::~ScopedStandInSaver() { standInSaver() = previous_; }
 
-bool HasSaver(int16_t mmc) { return saverOf(mmc) != nullptr; }
+bool HasSaver(int16_t mmc, int16_t group)
+{
+    SheetSelection sel{mmc, 0, group};
+    sheet::RewriteSheet845(sel);
+    return saverOf(sel.mmc_no) != nullptr;
+}
 
 bool SortsByColumn1(int16_t mmc)
 {

@@ -57,8 +57,10 @@ struct RangeRoute {
 // Every number has one: numbers no range lists go to the catch-all range.
 const RangeRoute &RouteOf(int16_t mmc, bool forSave);
 
-// Whether the save of the program reaches a saver (its range's saver is written).
-bool HasSaver(int16_t mmc);
+// Whether the save of the program reaches a saver (its range's saver is
+// written).  Program 845 is asked for the sub-sheet that the group index
+// shows, the one its save goes to.
+bool HasSaver(int16_t mmc, int16_t group = 0);
 
 // Tests of the Save function around the saver (uploads, link drops) for
 // programs whose range saver is not written yet: while the guard lives,

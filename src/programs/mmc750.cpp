@@ -6,10 +6,11 @@
 #include "sheet/core/kit/fieldcodecs.h"
 #include "sheet/core/kit/keyed.h"
 #include "sheet/core/kit/onerecord.h"
-#include "sheet/core/kit/targetkind.h"
+#include "sheet/core/kit/codecs.h"
 #include "sheet/core/kit/cellrules.h"
 
 #include "core/language.h"
+#include "core/portmap_lookup.h"
 
 #include "core/numformat.h"
 
@@ -517,7 +518,9 @@ void Load761(RangeContext &ctx)
 
 // Each row is the record of its entry, edited in place; a row without a
 // record gets one once a cell says something else than it showed, so an
-// unchanged sheet leaves the table and the other tenant's entries stay.
+// unchanged sheet leaves the table and the other tenant's entries stay.  A
+// record the save adds holds code 0 and value 0 where its cells still show
+// "%" and "0", and the empty name, never Null.
 void Save761(RangeContext &ctx)
 {
     const grid::SheetGrid &g = ctx.grid;
@@ -540,6 +543,12 @@ void Save761(RangeContext &ctx)
         }
         if (!changed)
             continue;
+        if (!existing) {
+            const QVariant added[] = {0, 0, QString()};
+            for (int i = 0; i < values.size(); ++i)
+                if (values[i].isNull())
+                    values[i] = added[i];
+        }
         rows.editOrAdd({t, e});
         for (int c = 1; c <= values.size(); ++c)
             rows.rs().setValue(cols761().at(c).first, values.at(c - 1));
@@ -900,7 +909,9 @@ void Load763(RangeContext &ctx)
 // sheet does not show stay, and a row without a record gets one once a cell
 // says something else than it showed.  "ALL", "LCR" or a blank port cell
 // stores -32768; a station number no port carries in tenant 1 keeps the
-// stored port.
+// stored port.  A record the save adds takes every field from its row (the
+// ports -32768 where a cell names none) and 0 in the two numbers the sheet
+// does not show, so no field the exchange reads as a number is left Null.
 void Save763(RangeContext &ctx)
 {
     const grid::SheetGrid &g = ctx.grid;
@@ -929,7 +940,19 @@ void Save763(RangeContext &ctx)
         }
         if (!changed)
             continue;
+        if (!existing) {
+            for (int c = 1; c <= 4; ++c) {
+                QVariant &v = values[c - 1];
+                if (v.isNull())
+                    v = c <= 2 ? QVariant(app::CutByByteLength(g.textMatrix(r, c).trimmed(), kText763Bytes))
+                               : QVariant(-32768);
+            }
+        }
         rows.editOrAdd({e});
+        if (!existing) {
+            rows.rs().setValue(1, 0);
+            rows.rs().setValue(2, 0);
+        }
         for (int i = 0; i < values.size(); ++i)
             rows.rs().setValue(i + 3, values.at(i));
         rows.update();
@@ -945,12 +968,6 @@ void Save763(RangeContext &ctx)
 // that still shows what its row loaded keeps the stored value.
 
 constexpr int kName759Bytes = 16;
-
-const sheet::kit::TargetByKind &member759()
-{
-    static const sheet::kit::TargetByKind t({.groups = {2}});
-    return t;
-}
 
 const sheet::kit::CodecRef &codec759(int col)
 {
@@ -975,14 +992,36 @@ int pos759(int col)
 }
 
 bool kindHasMember(const QVariant &kind) { return !kind.isNull() && (kind.toInt() == 1 || kind.toInt() == 2); }
+bool groupKind759(const QVariant &kind) { return !kind.isNull() && kind.toInt() == 2; }
+
+// The pseudo-port of group g is g + base, where 759 has bases of its own:
+// 672 on system kinds 30-33 and 1512 on every other kind, whatever base the
+// other member lists use.  A group member may therefore be negative.
+int groupBase759(int16_t systemKind) { return systemKind >= 30 && systemKind <= 33 ? 672 : 1512; }
 
 QString memberText759(RangeContext &ctx, const QVariant &kind, const QVariant &member)
 {
     if (!kindHasMember(kind) || member.isNull() || member.toInt() == -32768)
         return {};
+    const int port = member.toInt() + (groupKind759(kind) ? groupBase759(ctx.state.SystemKind) : 0);
+    if (port < -32767 || port > 32767)
+        return {};
     QString t;
-    Try([&] { t = member759().show(ctx, kind, member); });
+    Try([&] { t = sheet::kit::PortStationText(ctx, port); });
     return t;
+}
+
+// The member value of a station number under the kind; nullopt for a number
+// no port of the tenant carries.
+std::optional<int> memberValue759(RangeContext &ctx, const QVariant &kind, const QString &station)
+{
+    const int16_t port = sheet::kit::StationPort(ctx, station);
+    if (port == app::NoPort)
+        return std::nullopt;
+    const int v = port - (groupKind759(kind) ? groupBase759(ctx.state.SystemKind) : 0);
+    if (v < -32767 || v > 32767)
+        return std::nullopt;
+    return v;
 }
 
 QHash<int, QVariantList> entries759(RangeContext &ctx)
@@ -1057,7 +1096,7 @@ void Save759(RangeContext &ctx)
             if (!had || cell != memberText759(ctx, loadedKind, loaded) || kind != loadedKind) {
                 if (!kindHasMember(kind) || cell.isEmpty())
                     v = -32768;
-                else if (const auto m = member759().store(ctx, kind, cell))
+                else if (const auto m = memberValue759(ctx, kind, cell))
                     v = *m;
                 else if (kind != loadedKind || !had)
                     v = -32768;   // the old value meant another kind

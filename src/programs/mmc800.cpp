@@ -13,6 +13,7 @@
 
 #include "core/language.h"
 #include "platform/dialogs/dialogs.h"
+#include "platform/settings/settings.h"
 
 #include <algorithm>
 #include <map>
@@ -35,8 +36,17 @@ std::optional<int> typedNumber(const QString &text)
 }
 
 // --- 801: the system pass code.  The cell never shows the code: "****"
-// when one is stored, empty when none is.  A cell left at "****" or emptied
-// keeps the stored code; only a new code typed into it is written.
+// when one is stored, empty when none is.  A cell left at "****" keeps the
+// stored code, a new code typed into it is written, and an emptied cell (or
+// the empty cell of a table without a record) stores the exchange's default
+// code, which the setting OPTION\SYSTEM_PASS_CODE_DEFAULT may change.
+
+QString defaultPassCode801()
+{
+    const QString set =
+        settings::get(QStringLiteral("OPTION"), QStringLiteral("SYSTEM_PASS_CODE_DEFAULT")).value_or(QString()).trimmed();
+    return set.isEmpty() || set.size() > 4 ? QStringLiteral("6283") : set;
+}
 
 class PassCodeCodec final : public FieldCodec {
 public:
@@ -47,7 +57,9 @@ public:
     std::optional<QVariant> store(const CellRef &, const QString &text) const override
     {
         const QString t = text.trimmed();
-        if (t.isEmpty() || t == QLatin1String("****") || t.size() > 4)
+        if (t.isEmpty())
+            return QVariant(defaultPassCode801());
+        if (t == QLatin1String("****") || t.size() > 4)
             return std::nullopt;
         return QVariant(t);
     }

@@ -1,6 +1,7 @@
 #include "programs/mmc840.h"
 
 #include "programs/mmc846.h"
+#include "sheet/core/edit/checks.h"
 #include "sheet/core/edit/editcontext.h"
 #include "sheet/core/kit/cellrules.h"
 #include "sheet/core/kit/cells.h"
@@ -14,11 +15,13 @@
 #include "core/language.h"
 #include "core/progress.h"
 #include "core/state.h"
+#include "platform/codepage/codepage.h"
 #include "platform/settings/numeric.h"
 #include "platform/dialogs/dialogs.h"
 
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <optional>
@@ -330,7 +333,10 @@ public:
             return disconnect();
         return QStringLiteral("V%1.%2").arg(v[0].toInt()).arg(v[1].toInt(), 2, 10, QChar(u'0'));
     }
-    std::optional<QVariantList> store(const CellRef &, const QString &text) const override
+    std::optional<QVariantList> store(const CellRef &, const QString &text) const override { return parse(text); }
+    // "V1.05" as its major and minor numbers; blank or "Disconnect" as 255
+    // in both; nullopt for any other text.
+    static std::optional<QVariantList> parse(const QString &text)
     {
         if (text.isEmpty() || text == disconnect())
             return repeated(255, 2);
@@ -358,6 +364,10 @@ struct PortCell {
     RunCodecRef run;
     int16_t aboveVersion = 0;                // shown and written only when DbVersion is above it
     std::optional<QString> noRecord;         // what a port without a record shows (else the unset value's text)
+    // A one-shot command: the cell always shows "none", and each save writes
+    // what it shows (the command chosen, or none), so a command goes to the
+    // exchange with the save that chose it and the next save clears it.
+    bool oneShot = false;
 };
 
 bool cellApplies(const RangeContext &ctx, const PortCell &c) { return ctx.state.DbVersion > c.aboveVersion; }
@@ -395,6 +405,30 @@ void loadPortCells(RangeContext &ctx, const QString &table, const std::vector<Po
     }
 }
 
+// Whether writing a one-shot value changes the stored command: none over
+// none, and none over a field that never held one (Null), change nothing.
+bool changesCommand(const QVariant &stored, const QVariant &next)
+{
+    if (stored.isNull())
+        return next.toInt() != 0;
+    return stored != next;
+}
+
+// The value a one-shot command cell writes: the command it shows; a blank
+// cell or an unreadable text none (0).  Once the save is stored the cell
+// shows none again, as the sheet does when it is opened.
+std::optional<QVariant> oneShotValue(RangeContext &ctx, int row, int col, const FieldCodec &codec)
+{
+    const CellRef cell{ctx, col};
+    const QString text = ctx.grid.textMatrix(row, col).trimmed();
+    auto v = text.isEmpty() ? std::nullopt : codec.store(cell, text);
+    if (!v)
+        v = QVariant(0);
+    const QString none = codec.show(cell, QVariant());
+    ctx.onCommitted([&g = ctx.grid, row, col, none] { g.setTextMatrix(row, col, none); });
+    return v;
+}
+
 // Each row edits its port's record in place or adds it; fields no cell
 // writes stay, records of ports the sheet does not list stay.  A row without
 // a record that still shows what such a row shows adds none.
@@ -422,12 +456,26 @@ void savePortCells(RangeContext &ctx, const QString &table, const std::vector<Po
             if (c.pos + width > t.rs().fieldCount())
                 continue;
             const QVariantList loaded = existed ? currentFields(t.rs(), c.pos, width) : QVariantList();
+            if (c.oneShot) {
+                const auto v = oneShotValue(ctx, r, c.col, *c.codec);
+                if (v && (!existed || changesCommand(loaded.first(), *v)))
+                    writes.emplace_back(c.pos, QVariantList{*v});
+                continue;
+            }
             if (c.run) {
-                if (const auto v = sheet::kit::RunValues(ctx, r, c.col, *c.run, existed ? &loaded : nullptr))
+                auto v = sheet::kit::RunValues(ctx, r, c.col, *c.run, existed ? &loaded : nullptr);
+                // A record the save adds takes the blank value of a cell
+                // its codec cannot read, never Null.
+                if (!v && !existed)
+                    v = c.run->store(CellRef{ctx, c.col}, QString());
+                if (v)
                     writes.emplace_back(c.pos, *v);
             } else {
                 const QVariant one = existed ? loaded.first() : QVariant();
-                if (const auto v = sheet::kit::CellValue(ctx, r, c.col, *c.codec, existed ? &one : nullptr, &memo))
+                auto v = sheet::kit::CellValue(ctx, r, c.col, *c.codec, existed ? &one : nullptr, &memo);
+                if (!v && !existed)
+                    v = c.codec->store(CellRef{ctx, c.col}, QString());
+                if (v)
                     writes.emplace_back(c.pos, QVariantList{*v});
             }
         }
@@ -476,7 +524,8 @@ const std::vector<PortCell> &cells840()
         c.push_back({.col = 18, .pos = 28, .codec = item840(60, 0, 0), .aboveVersion = 205});
         c.push_back({.col = 19, .pos = 29, .codec = item840(70, 0, 0), .aboveVersion = 205});
         c.push_back({.col = 20, .pos = 30, .run = address, .aboveVersion = 300, .noRecord = QString()});
-        c.push_back({.col = 21, .pos = 34, .codec = std::make_shared<CommandItem>(80, 0), .aboveVersion = 300});
+        c.push_back({.col = 21, .pos = 34, .codec = std::make_shared<CommandItem>(80, 0), .aboveVersion = 300,
+                     .oneShot = true});
         return c;
     }();
     return cells;
@@ -646,6 +695,16 @@ sheet::kit::OneRecordSheet record845(int yoz, std::vector<sheet::kit::RecordCell
             .cells = std::move(cells)};
 }
 
+// Row 27 of 8452 from version 300: the one-shot command of field 85.
+constexpr int kCommandRow8452 = 27;
+constexpr int kCommandPos8452 = 85;
+
+const CodecRef &command8452()
+{
+    static const CodecRef c = std::make_shared<CommandItem>(50, 0);
+    return c;
+}
+
 const sheet::kit::OneRecordSheet &sheet8452()
 {
     static const sheet::kit::OneRecordSheet s = [] {
@@ -667,7 +726,7 @@ const sheet::kit::OneRecordSheet &sheet8452()
             {.row = 26, .col = 1, .pos = 84,
              .codec = std::make_shared<BlockItem>(41, 9, 0, 255),
              .onlyWhere = from300},
-            {.row = 27, .col = 1, .pos = 85, .codec = std::make_shared<CommandItem>(50, 0), .onlyWhere = from300}};
+            {.row = 27, .col = 1, .pos = 85, .codec = command8452(), .onlyWhere = from300}};
         for (int r = 12; r <= 19; ++r)
             c.push_back({.row = r, .col = 1, .pos = 2 * (r - 11), .run = pair});
         return record845(0, std::move(c));
@@ -763,10 +822,30 @@ void load8452(RangeContext &ctx)
     loadList8452(ctx);
 }
 
+// The command row writes what it shows whenever the record is saved: the
+// command chosen goes with this save, and a row showing none clears a
+// command a former save left.
+void saveCommand8452(RangeContext &ctx)
+{
+    if (!from300(ctx) || kCommandRow8452 >= ctx.grid.rows())
+        return;
+    auto rs = ctx.program.openRecordset(QStringLiteral("SELECT * FROM \"845\" WHERE yoz_no = 0"));
+    if (rs->recordCount() == 0 || rs->fieldCount() <= kCommandPos8452)
+        return;
+    const auto v = oneShotValue(ctx, kCommandRow8452, 1, *command8452());
+    if (!v || !changesCommand(rs->value(kCommandPos8452), *v))
+        return;
+    rs->moveFirst();
+    rs->edit();
+    rs->setValue(kCommandPos8452, *v);
+    rs->update();
+}
+
 void save8452(RangeContext &ctx)
 {
     saveSubSheet(ctx, sheet8452());
     saveList8452(ctx);
+    saveCommand8452(ctx);
 }
 
 // The record of 8453: group index 1-3 is yoz_no 2-4 (below version 300 the
@@ -2194,9 +2273,155 @@ std::optional<QString> pickList8455(sheet::EditContext &, int row, int col)
     return texts.join(u'|');
 }
 
-const bool rules8455 = sheet::kit::RegisterProgramRules(8455, {.pickList = pickList8455});
+// 8455's cells by row: the rows the exchange fills are not edited, each
+// row takes its keys, and an edit is checked by its row.
+
+bool editable8455(const sheet::EditContext &ctx, int row, int)
+{
+    const bool shownOnly = row == 31 || row == 124 || row == 125 || row == 130;
+    ctx.grid().setEditable(shownOnly ? grid::Editable::None : grid::Editable::KeyboardMouse);
+    return true;
+}
+
+// The bytes the editor may already hold when a key comes, and whether only
+// digits are taken; a row without an entry takes no key.
+struct KeyRule8455 {
+    int limit;
+    bool digits;
+};
+
+std::optional<KeyRule8455> keyRule8455(int row)
+{
+    switch (row) {
+    case 1: return KeyRule8455{6, false};
+    case 2: return KeyRule8455{5, false};
+    case 4: return KeyRule8455{13, false};
+    case 42: return KeyRule8455{12, false};
+    case 131: return KeyRule8455{11, false};
+    case 5: case 6: case 28: case 41: case 121: case 122: case 123: return KeyRule8455{12, true};
+    case 33: return KeyRule8455{2, true};
+    default: break;
+    }
+    if ((row >= 43 && row <= 50) || (row >= 81 && row <= 89))
+        return KeyRule8455{6, true};
+    if (row >= 9 && row <= 14)
+        return KeyRule8455{2, true};
+    return std::nullopt;
+}
+
+bool keyFilter8455(const sheet::EditContext &ctx, int row, int, int &key)
+{
+    if (key == 8 || key == 13)
+        return true;   // Backspace and Enter are the editor's own
+    const auto rule = keyRule8455(row);
+    const int held = codepage::ByteLength(ctx.grid().editText());
+    if (!rule || held > rule->limit || (rule->digits && !(key >= '0' && key <= '9')))
+        key = 0;
+    return true;
+}
+
+bool addressRow8455(int row) { return row == 5 || row == 6 || row == 28 || row == 41 || (row >= 121 && row <= 123); }
+
+// Rows 9-14 hold distinct numbers (0 may repeat); an accepted number is
+// written plainly ("07" becomes "7").
+void setRow8455(sheet::EditContext &ctx, const QString &text, int row, int col)
+{
+    const int32_t maximum = app::state().CountryCode == 1 ? 11 : 13;
+    sheet::CheckRangeOfText(ctx, 0, maximum, text, row, col);
+    if (!app::state().EditAccepted)
+        return;
+    const int32_t value = sheet::edit::CellInteger(text).value_or(0);
+    for (int k = kFirstSetRow8455; k < kFirstSetRow8455 + kSetRows8455; ++k) {
+        if (k == row || value <= 0)
+            continue;
+        const QString other = sheet::edit::Cell(ctx, k, col);
+        if (!other.isEmpty() && other == text) {
+            sheet::RefuseDuplicate(ctx, row, col);
+            return;
+        }
+    }
+    sheet::edit::SetCell(ctx, row, col, QString::number(value));
+}
+
+bool afterEdit8455(sheet::EditContext &ctx, int row, int col)
+{
+    const QString text = sheet::edit::Cell(ctx, row, col);
+    app::State &s = app::state();
+    switch (row) {
+    case 1: sheet::AskCutToMaxLen(ctx, text, 6, row, col); return true;
+    case 2: sheet::AskCutToMaxLen(ctx, text, 5, row, col); return true;
+    case 42: sheet::AskCutToMaxLen(ctx, text, 12, row, col); return true;
+    case 131: sheet::AskCutToMaxLen(ctx, text, 11, row, col); return true;
+    case 4:
+        if (text.size() >= 13) {
+            sheet::AskCutToMaxLen(ctx, text, 13, row, col);
+        } else if (!text.isEmpty()) {
+            dialogs::MsgBox(app::GetLangText(30001), dialogs::Icon::Information, dialogs::Buttons::Ok);
+            sheet::edit::Refuse(ctx, row, col);
+        }
+        return true;
+    case 33:
+        sheet::CheckRangeOfText(ctx, 0, 99, text, row, col);
+        if (s.EditAccepted)
+            sheet::edit::SetCell(ctx, row, col, QString::number(sheet::edit::CellInteger(text).value_or(0)));
+        return true;
+    case 3: case 24: case 25: case 26: case 27: case 29: case 30: case 51: case 52: case 126: case 127:
+        // A list row cannot be emptied: it gets its text back and the edit
+        // still counts.
+        if (text.isEmpty())
+            sheet::edit::PutBack(ctx, row, col);
+        return true;
+    default: break;
+    }
+    if (addressRow8455(row))
+        sheet::CheckTwelveDigitAddress(ctx, text, row, col);
+    else if (row >= kFirstSetRow8455 && row < kFirstSetRow8455 + kSetRows8455)
+        setRow8455(ctx, text, row, col);
+    else if (row >= 43 && row <= 50)
+        sheet::CheckRangeOfText(ctx, 1024, 65535, text, row, col);
+    else if (row >= 81 && row <= 89)
+        sheet::CheckRangeOfText(ctx, 0, 9999, text, row, col);
+    return true;
+}
+
+// The address rows of the sub-sheets of 845 take twelve digits and show
+// them dotted, like the address rows of 864.
+bool afterEdit845(sheet::EditContext &ctx, int row, int col)
+{
+    static const std::vector<std::pair<int16_t, std::vector<int>>> rows = {
+        {8450, {5, 6, 7}}, {8451, {1, 2, 3}}, {8452, {3, 4, 10}}, {8453, {1, 2, 3}}};
+    const int16_t sub = sheet::edit::SubSheet(ctx);
+    for (const auto &[program, addressRows] : rows) {
+        if (program != sub || std::find(addressRows.begin(), addressRows.end(), row) == addressRows.end())
+            continue;
+        if (sheet::edit::Cell(ctx, row, col).isEmpty())
+            return false;   // a cleared cell goes to the common rules
+        sheet::CheckTwelveDigitAddress(ctx, row, col);
+        return true;
+    }
+    return false;
+}
+
+// 840, column 14: the version as "V1.05", or "Disconnect"; any other text
+// is refused, since the save could not store it.
+bool afterEdit840(sheet::EditContext &ctx, int row, int col)
+{
+    if (col != 14)
+        return false;
+    const QString text = sheet::edit::Cell(ctx, row, col);
+    if (StationVersion::parse(text))
+        return false;
+    dialogs::MsgBox(app::GetLangText(30000), dialogs::Icon::Critical, dialogs::Buttons::Ok, app::GetLangText(2024));
+    sheet::edit::Refuse(ctx, row, col);
+    return true;
+}
+
+const bool rules8455 = sheet::kit::RegisterProgramRules(
+    8455, {.editable = editable8455, .keyFilter = keyFilter8455, .pickList = pickList8455, .afterEdit = afterEdit8455});
+const bool rules845 = sheet::kit::RegisterProgramRules(845, {.afterEdit = afterEdit845});
 const bool rules840 = sheet::kit::RegisterProgramRules(
-    840, {.editable = [](const sheet::EditContext &ctx, int, int col) { return readOnly(ctx, col == 16); }});
+    840, {.editable = [](const sheet::EditContext &ctx, int, int col) { return readOnly(ctx, col == 16); },
+          .afterEdit = afterEdit840});
 const bool rules8452 = sheet::kit::RegisterProgramRules(
     8452, {.editable = [](const sheet::EditContext &ctx, int row, int) { return readOnly(ctx, row == 9); }});
 const bool rules8453 = sheet::kit::RegisterProgramRules(

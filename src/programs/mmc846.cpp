@@ -201,23 +201,39 @@ void showColumn(RangeContext &ctx, int row, const RecordColumn &c, const QVarian
 // Writes a row's cell into the record being edited or added: a command as
 // shown; otherwise a cell still showing what was loaded keeps the stored
 // value and a text its codec cannot read keeps it too.
+// A record the save adds takes the field's blank value where its cell holds
+// a text the codec cannot read, so it never holds Null where a blank row
+// would hold a number.
 void storeColumn(RangeContext &ctx, db::Recordset &rs, bool existing, int row, const RecordColumn &c, CodecMemo &memo)
 {
+    const CellRef cell{ctx, c.col};
     if (c.field && c.command) {
-        const auto value = c.field->store({ctx, c.col}, ctx.grid.textMatrix(row, c.col).trimmed());
+        auto value = c.field->store(cell, ctx.grid.textMatrix(row, c.col).trimmed());
+        if (!value && !existing)
+            value = c.field->store(cell, QString());
         if (value)
             rs.setValue(c.pos, *value);
         return;
     }
     if (c.field) {
-        StoreCell(ctx, rs, existing, c.pos, row, c.col, *c.field, &memo);
+        if (existing) {
+            StoreCell(ctx, rs, existing, c.pos, row, c.col, *c.field, &memo);
+            return;
+        }
+        auto value = CellValue(ctx, row, c.col, *c.field, nullptr, &memo);
+        if (!value)
+            value = c.field->store(cell, QString());
+        if (value && c.pos < rs.fieldCount())
+            rs.setValue(c.pos, *value);
         return;
     }
     QVariantList loaded;
     if (existing)
         for (int i = 0; i < c.run->width(); ++i)
             loaded << rs.value(c.pos + i);
-    const auto values = RunValues(ctx, row, c.col, *c.run, existing ? &loaded : nullptr);
+    auto values = RunValues(ctx, row, c.col, *c.run, existing ? &loaded : nullptr);
+    if (!values && !existing)
+        values = c.run->store(cell, QString());
     if (values)
         for (int i = 0; i < c.run->width(); ++i)
             rs.setValue(c.pos + i, values->at(i));
@@ -682,8 +698,15 @@ void LoadMmc8480(RangeContext &ctx)
     loadEntries(ctx, list8480(list8480(ctx)));
 }
 
-// The list shown is saved whenever the selector offers it, on every kind.
-void SaveMmc8480(RangeContext &ctx) { saveEntries(ctx, list8480(list8480(ctx))); }
+// The list shown is saved; the hardware addresses (list 1) only on system
+// kind 38, where the exchange keeps them.
+void SaveMmc8480(RangeContext &ctx)
+{
+    const int list = list8480(ctx);
+    if (list == 1 && !kind38(ctx))
+        return;
+    saveEntries(ctx, list8480(list));
+}
 
 void LoadMmc849(RangeContext &ctx)
 {

@@ -247,8 +247,9 @@ void SheetDoc::Form_Initialize()
         // 10. Buttons the program's sheet does not offer.
         for (int b : ButtonsDisabledFor(p))
             setButtonEnabled(b, false);
-        // A program whose save is not written offers no Save.
-        if (!programs::HasSaver(p))
+        // A program whose save is not written offers no Save; 845 saves
+        // through the sub-sheet it shows.
+        if (!programs::HasSaver(p, 0))
             setButtonEnabled(FnSave, false);
     }
     // A sheet whose layout was not found shows no grid: it offers nothing
@@ -468,22 +469,25 @@ void SheetDoc::Close()
     selectCell(grdForm, 0, 0);
     selectCell(grdToll, 0, 0);
     QPointer<SheetDoc> self(this);
-    if (modified()) {
+    // A sheet that offers no Save has nothing it could store: no question
+    // is asked whose Yes would store nothing.
+    const bool canSave = buttonEnabled(FnSave);
+    if (modified() && canSave) {
         // Cancel, a refused limit check of 8411 and a failed save keep the
         // window and its edits.
         const Answer a = dialogs::MsgBox(GetLangText(2010), Icon::Question, Buttons::YesNoCancel, GetLangText(2011),
                                          Answer::Yes, dialogParent);
         if (a == Answer::Cancel)
             return;
-        if (a == Answer::Yes && buttonEnabled(FnSave) && !Save())
+        if (a == Answer::Yes && !Save())
             return;
         if (!self)
             return;
         setModified(false);
-    } else if (s.OnLine && !uploaded()) {
+    } else if (s.OnLine && !uploaded() && canSave) {
         const Answer a = dialogs::MsgBox(GetLangText(2041), Icon::Question, Buttons::YesNo, GetLangText(2011),
                                          Answer::Yes, dialogParent);
-        if (a == Answer::Yes && buttonEnabled(FnSave))
+        if (a == Answer::Yes)
             Save();
         if (!self)
             return;

@@ -214,7 +214,8 @@ TEST(ProgramRange750, ValuesOf761InHundredths)
     EXPECT_EQ(site.grdForm.textMatrix(1, 2), QStringLiteral("23.05"));
     programs::SheetSelection sel{761, 0, 0};
     ASSERT_TRUE(programs::SaveDataForEachMMC(site.env, sel));
-    EXPECT_EQ(site.rowsOf(site.program(), QStringLiteral("761")), QStringList{QStringLiteral("0|\\N|0|2305|\\N")});
+    // The record it adds holds code 0 and an empty name, not Null.
+    EXPECT_EQ(site.rowsOf(site.program(), QStringLiteral("761")), QStringList{QStringLiteral("0|0|0|2305|")});
 }
 
 // The flags of 7531 in one vocabulary: the sheet shows, the pick list
@@ -323,10 +324,10 @@ TEST(ProgramRange750, SpecialRowsOf763ByVersion)
     }
 }
 
-// Members of 759: a group is kept by its number through the site's group
-// base (never a negative number on kind 38), a station by its port; a
-// station number no port carries keeps the member, and a member whose kind
-// changed to none stores none.
+// Members of 759: a group is kept by its number through 759's own bases
+// (its pseudo-port less 672 on kinds 30-33, less 1512 on the others, so it
+// may be negative), a station by its port; a station number no port carries
+// keeps the member, and a member whose kind changed to none stores none.
 TEST(ProgramRange750, MembersOf759)
 {
     struct Case {
@@ -338,8 +339,9 @@ TEST(ProgramRange750, MembersOf759)
         const char *shown;   // the member cell at the next load
     };
     const Case cases[] = {
-        {"GroupOnKind38", 38, "Group", "502", "2|2", "502"},
-        {"GroupOnKind31", 31, "Group", "1272", "600|2", "1272"},
+        {"GroupOnKind38", 38, "Group", "7700", "-812|2", "7700"},
+        {"GroupOnKind31", 31, "Group", "7700", "28|2", "7700"},
+        {"GroupOnKind5", 5, "Group", "7700", "-812|2", "7700"},
         {"Station", 38, "Station", "201", "0|1", "201"},
         {"UnknownStationKeeps", 38, "Station", "999", "1|1", "200"},
         {"KindNone", 38, "None", "200", "-32768|0", ""},
@@ -347,7 +349,7 @@ TEST(ProgramRange750, MembersOf759)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         SheetSite site{c.kind};
-        AddRows(site.program(), QStringLiteral("724"), QStringLiteral("0|59|201|\\N\n1|59|200|\\N\n150|102|502|\\N\n1272|102|1272|\\N"));
+        AddRows(site.program(), QStringLiteral("724"), QStringLiteral("0|59|201|\\N\n1|59|200|\\N\n700|102|7700|\\N"));
         AddRows(site.program(), QStringLiteral("759"),
                 QStringLiteral("0|A|1|-32768|-32768|-32768|-32768|-32768|1|0|0|0|0|0|0|0|0|0"));
         OpenProgram(site, 759);
@@ -361,6 +363,31 @@ TEST(ProgramRange750, MembersOf759)
         OpenProgram(site, 759);
         EXPECT_EQ(site.grdForm.textMatrix(1, 3), QString::fromLatin1(c.shown));
     }
+}
+
+// The codes of 759 in columns 15-17 are item codes at offset 10, whose texts
+// repeat those of column 14: "On" chosen there is stored as 1 and shown
+// again; a new entry stores 0 in every code, never Null.
+TEST(ProgramRange750, CodesOf759AtTheirOffset)
+{
+    SheetSite site{38};
+    AddRows(site.program(), QStringLiteral("759"),
+            QStringLiteral("0|A|-32768|-32768|-32768|-32768|-32768|-32768|0|0|0|0|0|0|0|0|0|0"));
+    OpenProgram(site, 759);
+    const QString on = QStringLiteral("On");
+    for (int c = 14; c <= 17; ++c)
+        ASSERT_EQ(site.grdForm.textMatrix(1, c), QStringLiteral("Off")) << c;
+    for (int c = 14; c <= 17; ++c)
+        EXPECT_EQ(TypeIntoCell(site, 759, 1, c, on), sheet::CellTextResult::Accepted) << c;
+    site.grdForm.setTextMatrix(2, 1, QStringLiteral("B"));
+    programs::SheetSelection sel{759, 0, 0};
+    ASSERT_TRUE(programs::SaveDataForEachMMC(site.env, sel));
+    EXPECT_EQ(site.rowsOf(site.program(), QStringLiteral("759")),
+              (QStringList{QStringLiteral("0|A|-32768|-32768|-32768|-32768|-32768|-32768|0|0|0|0|0|0|1|1|1|1"),
+                           QStringLiteral("1|B|-32768|-32768|-32768|-32768|-32768|-32768|0|0|0|0|0|0|0|0|0|0")}));
+    OpenProgram(site, 759);
+    for (int c = 14; c <= 17; ++c)
+        EXPECT_EQ(site.grdForm.textMatrix(1, c), on) << c;
 }
 
 // The cell rules of the range as edits and outcomes: the names of 759, 760

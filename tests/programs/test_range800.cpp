@@ -8,6 +8,8 @@
 #include "sheet/core/edit/edithooks.h"
 
 #include "core/programlist.h"
+#include "platform/settings/settings.h"
+#include "support/testsupport.h"
 
 #include <gtest/gtest.h>
 
@@ -160,11 +162,12 @@ TEST_P(Keeps800, SaveStoresOrKeeps)
 INSTANTIATE_TEST_SUITE_P(
     Programs, Keeps800,
     ::testing::Values(
-        // 801: the mask or an emptied cell keeps the stored code; nothing
-        // built in is ever stored.
+        // 801: the mask keeps the stored code; an emptied cell, and the
+        // empty cell of a table without a record, store the default code.
         KeepCase{"Code801MaskKeeps", 801, 38, "append 801\nrows\n4321\nend\n", {{1, 0, "****"}}, "801", {"4321"}},
-        KeepCase{"Code801EmptiedKeeps", 801, 38, "append 801\nrows\n4321\nend\n", {{1, 0, ""}}, "801", {"4321"}},
-        KeepCase{"Code801EmptyTableEmptyCell", 801, 38, "", {{1, 0, ""}}, "801", {"\\N"}},
+        KeepCase{"Code801EmptiedStoresTheDefault", 801, 38, "append 801\nrows\n4321\nend\n", {{1, 0, ""}}, "801",
+                 {"6283"}},
+        KeepCase{"Code801EmptyTableStoresTheDefault", 801, 38, "", {{1, 0, ""}}, "801", {"6283"}},
         KeepCase{"Code801OnlyFirstRecordEdited", 801, 38, "append 801\nrows\n4321\n1111\nend\n", {{1, 0, "5678"}},
                  "801", {"5678", "1111"}},
         // 8051: an item of another row's offset would be a negative code:
@@ -186,6 +189,22 @@ INSTANTIATE_TEST_SUITE_P(
         KeepCase{"Country812UnknownKeeps", 812, 38, "append 812\nrows\n3|9\nend\n", {{1, 0, "Atlantis"}}, "812",
                  {"3|9"}}),
     [](const ::testing::TestParamInfo<KeepCase> &info) { return std::string(info.param.name); });
+
+// 801's default code is a setting: a site that set another one stores it
+// for an emptied cell.
+TEST(ProgramRange800, DefaultCodeOf801IsASetting)
+{
+    ScopedSettingsFile settingsFile;
+    settings::set(QStringLiteral("OPTION"), QStringLiteral("SYSTEM_PASS_CODE_DEFAULT"), QStringLiteral("9051"));
+    SheetSite site{38};
+    AddRows(site.program(), QStringLiteral("801"), QStringLiteral("4321"));
+    OpenProgram(site, 801);
+    EXPECT_EQ(site.grdForm.textMatrix(1, 0), QStringLiteral("****"));
+    site.grdForm.setTextMatrix(1, 0, QString());
+    programs::SheetSelection sel{801, 0, 0};
+    ASSERT_TRUE(programs::SaveDataForEachMMC(site.env, sel));
+    EXPECT_EQ(site.rowsOf(site.program(), QStringLiteral("801")), QStringList{QStringLiteral("9051")});
+}
 
 // 816: the switch shows in the selector without a refill; a save stores
 // the entry only when the user chose another one.

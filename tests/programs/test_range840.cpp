@@ -109,6 +109,17 @@ struct RuleCase {
     const char *after;       // the cell's text after the edit (null: as before)
 };
 
+QString versionForm() { return app::GetLangText(30000); }
+QString thirteenLetters() { return app::GetLangText(30001); }
+QString twelveDigits() { return app::GetLangText(2033) + QStringLiteral(" (12) ") + app::GetLangText(2034); }
+QString dotted() { return app::GetLangText(2390) + QStringLiteral("\r\n") + app::GetLangText(2391); }
+QString byteRange()
+{
+    return app::GetLangText(2025) + QStringLiteral(" 0 ") + app::GetLangText(2026) + QStringLiteral(" 255 ") +
+           app::GetLangText(2027);
+}
+QString portRange() { return sheet::RangeMessage(1024, 65535); }
+
 constexpr auto Accepted = sheet::CellTextResult::Accepted;
 constexpr auto Refused = sheet::CellTextResult::Refused;
 constexpr auto Skipped = sheet::CellTextResult::Skipped;
@@ -145,12 +156,32 @@ INSTANTIATE_TEST_SUITE_P(
         RuleCase{"Type844", 844, 0, 1, 3, "Voice mail", Accepted, nullptr, "Voice mail"},
         // 845: the exchange's values of a base station are shown only.
         RuleCase{"Name8453ReadOnly", 845, 1, 5, 1, "X", Skipped, nullptr, nullptr},
-        RuleCase{"Address8453", 845, 1, 1, 1, "10.0.0.3", Accepted, nullptr, "10.0.0.3"},
+        RuleCase{"Address8453", 845, 1, 1, 1, "010000000003", Accepted, nullptr, "10.0.0.3"},
         RuleCase{"Number8454", 845, 4, 1, 1, "4294967295", Accepted, nullptr, "4294967295"},
         // 8455: an item row takes its own items only; a number row digits.
         RuleCase{"YozType8455", 8455, 0, 29, 2, "YOZ-2", Accepted, nullptr, "YOZ-2"},
         RuleCase{"YozType8455NotAnItem", 8455, 0, 29, 2, "On", Refused, nullptr, nullptr},
         RuleCase{"Timer8455Digits", 8455, 0, 43, 2, "12a", Refused, nullptr, nullptr},
+        // 840: a version the save could not store is refused with its message.
+        RuleCase{"Version840NotAVersion", 840, 0, 1, 14, "36", Refused, versionForm, nullptr},
+        RuleCase{"Version840", 840, 0, 1, 14, "V1.05", Accepted, nullptr, "V1.05"},
+        // 8455 and the sub-sheets of 845: an address is typed as twelve
+        // digits and shown dotted; any other form is refused with its message.
+        RuleCase{"Address8455TwelveDigits", 8455, 0, 5, 2, "192168001020", Accepted, nullptr, "192.168.1.20"},
+        RuleCase{"Address8455Short", 8455, 0, 5, 2, "3256", Refused, twelveDigits, nullptr},
+        RuleCase{"Address8455Dotted", 8455, 0, 6, 2, "10.100.10.10", Refused, dotted, nullptr},
+        RuleCase{"Address8455Range", 8455, 0, 28, 2, "010000000256", Refused, byteRange, nullptr},
+        RuleCase{"Address8455Station", 8455, 2, 121, 2, "010000000001", Accepted, nullptr, "10.0.0.1"},
+        RuleCase{"Address8452TwelveDigits", 845, 0, 3, 1, "010000000001", Accepted, nullptr, "10.0.0.1"},
+        RuleCase{"Address8452Short", 845, 0, 10, 1, "3256", Refused, twelveDigits, nullptr},
+        RuleCase{"Address8453Range", 845, 1, 2, 1, "010300000001", Refused, byteRange, nullptr},
+        // 8455's other rows: 13 letters or none in row 4; a plain number in
+        // row 33; a port from 1024 in rows 43-50; the exchange's rows shown only.
+        RuleCase{"Key8455Short", 8455, 0, 4, 2, "ABCDEFGHIJKL", Refused, thirteenLetters, nullptr},
+        RuleCase{"Key8455", 8455, 0, 4, 2, "ABCDEFGHIJKLM", Accepted, nullptr, "ABCDEFGHIJKLM"},
+        RuleCase{"Number8455Plain", 8455, 0, 33, 2, "07", Accepted, nullptr, "7"},
+        RuleCase{"Port8455Range", 8455, 0, 44, 2, "1023", Refused, portRange, nullptr},
+        RuleCase{"Name8455ReadOnly", 8455, 0, 31, 2, "X", Skipped, nullptr, nullptr},
         // 8411: the rows the exchange counts are not typed.
         RuleCase{"CallLimit8411ReadOnly", 8411, 0, 90, 2, "5", Skipped, nullptr, nullptr}),
     [](const ::testing::TestParamInfo<RuleCase> &info) { return std::string(info.param.name); });
@@ -189,6 +220,8 @@ const char *const kSite840 =
     "append 724\nrows\n96|65|2096|3096\n97|65|2097|3097\nend\n"
     "append 840\nrows\n96|1|2|3|4|5|6|7|8|9|10|a|b|1|1|1|1|1|1|1|1|1|1|1|1|1|9|1|1|1|1|1|1|1|1|4|5|6|7|8|9\nend\n";
 const char *const kRow96 = "96|1|2|3|4|5|6|7|8|9|10|a|b|1|1|1|1|1|1|1|1|1|1|1|1|1|9|1|1|1|1|1|1|1|1|4|5|6|7|8|9";
+// Port 96 after a save: the command the former save left (field 34) cleared.
+const char *const kRow96Saved = "96|1|2|3|4|5|6|7|8|9|10|a|b|1|1|1|1|1|1|1|1|1|1|1|1|1|9|1|1|1|1|1|1|1|0|4|5|6|7|8|9";
 const char *const kSite844 = "append 724\nrows\n96|65|2096|3096\n97|65|2097|3097\nend\nappend 844\nrows\n96|0\nend\n";
 const char *const kSite845 = "append 845\nrows\n0|0|0|0|0|0|0|0|0|0|0|0|0|0|0|0|0|0|1|2|3|4|5|6|7|8|9|10|11|12\n"
                              "1|0|1|2|3|4|5|6|7|8|9|10|11|12\nend\n";
@@ -200,11 +233,13 @@ INSTANTIATE_TEST_SUITE_P(
         // exchange's); a blank address stores no value, a blank hardware
         // address 255s; a record is never deleted.
         MendCase{"Row840Keeps26And35To40", 840, 0, false, kSite840, {{1, 2, ""}, {1, 3, ""}, {1, 16, "Registered"}}, "840",
-                 {"96|\\N|\\N|\\N|\\N|255|255|255|255|255|255|a|b|1|1|1|1|1|1|1|1|1|1|1|1|1|9|1|1|1|1|1|1|1|1|4|5|6|7|8|9"}},
-        MendCase{"Row840UnchangedWritesNothing", 840, 0, false, kSite840, {}, "840", {kRow96}},
+                 {"96|\\N|\\N|\\N|\\N|255|255|255|255|255|255|a|b|1|1|1|1|1|1|1|1|1|1|1|1|1|9|1|1|1|1|1|1|1|0|4|5|6|7|8|9"}},
+        // Unchanged, the row keeps every value but the command a former
+        // save left, which this save clears.
+        MendCase{"Row840UnchangedClearsOnlyTheCommand", 840, 0, false, kSite840, {}, "840", {kRow96Saved}},
         // 840: an item no column lists, a version or number it cannot read keep.
         MendCase{"Row840UnreadableKeeps", 840, 0, false, kSite840, {{1, 6, "nonsense"}, {1, 14, "1.2"}, {1, 12, "70000"}},
-                 "840", {kRow96}},
+                 "840", {kRow96Saved}},
         // 844 off line: the record and the port's device in one save.
         MendCase{"Type844OffLineSetsDevice", 844, 0, false, kSite844, {{1, 3, "Voice mail"}, {2, 3, "Voice mail channel"}},
                  "724", {"96|69|2096|3096", "97|92|2097|3097"}},
@@ -320,6 +355,90 @@ TEST(ProgramRange840, StationCodeOf8455IsCopiedToTheCurrentSet)
     EXPECT_EQ(set1, 24);
     EXPECT_TRUE(rows.contains(QStringLiteral("2|0|") + QStringList(64, QStringLiteral("\\N")).join(u'|')));
     EXPECT_EQ(rows.value(0).section(u'|', 57, 57), QStringLiteral("3"));
+}
+
+// Addresses typed on 8455 and on the sub-sheets of 845, saved and opened
+// again: twelve digits come back dotted; a refused text leaves the cell, the
+// table and the reopened sheet as they were.
+TEST(ProgramRange840, AddressesTypedSavedAndReopened)
+{
+    struct Case {
+        const char *name;
+        int16_t mmc;
+        int16_t group;
+        int row;
+        int col;
+        const char *typed;
+        bool stands;
+        const char *shown;   // the reopened cell (null: as first shown)
+    };
+    const Case cases[] = {
+        {"WlanAddress8455", 8455, 0, 5, 2, "192168001020", true, "192.168.1.20"},
+        {"WlanAddress8455NotTwelveDigits", 8455, 0, 5, 2, "3256", false, nullptr},
+        {"WlanAddress8452", 845, 0, 4, 1, "172016000009", true, "172.16.0.9"},
+        {"WlanAddress8452NotTwelveDigits", 845, 0, 4, 1, "3256", false, nullptr},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        SheetSite site{38};
+        LoadSiteRows(site.program(), sourceDir() + kFixture);
+        programs::SheetSelection sel{c.mmc, 0, c.group};
+        programs::BuildSheet(site.env, sel);
+        const QString before = site.grdForm.textMatrix(c.row, c.col);
+        const auto result = TypeIntoCell(site, c.mmc, c.row, c.col, QString::fromLatin1(c.typed));
+        EXPECT_EQ(result, c.stands ? Accepted : Refused);
+        ASSERT_TRUE(programs::SaveDataForEachMMC(site.env, sel)) << site.messages().join(u'\n').toStdString();
+        programs::SheetSelection again{c.mmc, 0, c.group};
+        programs::BuildSheet(site.env, again);
+        EXPECT_EQ(site.grdForm.textMatrix(c.row, c.col), c.shown ? QString::fromLatin1(c.shown) : before);
+    }
+}
+
+// The one-shot commands (840's last column, field 34; 8452's row 27, field
+// 85) go with the save that chose them: the cell shows none again once the
+// save is stored, and the next save, with the cell at none, clears the
+// command, so a later upload does not send it again.
+TEST(ProgramRange840, CommandsGoOnlyWithTheSaveThatChoseThem)
+{
+    struct Case {
+        const char *name;
+        int16_t mmc;
+        int16_t group;
+        const char *site;
+        int row;
+        int col;
+        int16_t offset;   // the item id of code 0
+        int field;
+    };
+    const Case cases[] = {
+        {"Command840", 840, 0, kSite840, 1, 21, 80, 34},
+        {"Command8452", 845, 0, kSite845, 27, 1, 50, 85},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        SheetSite site{38};
+        LoadSiteText(site, c.site);
+        const QString table = QString::number(c.mmc == 845 ? 845 : c.mmc);
+        auto field = [&] { return site.rowsOf(site.program(), table).value(0).section(u'|', c.field, c.field); };
+        const auto items = sheet::edit::OpenItemRows(c.mmc == 845 ? 8452 : c.mmc);
+        const QString none = sheet::edit::ItemText(items.get(), c.offset);
+        const QString command = sheet::edit::ItemText(items.get(), static_cast<int16_t>(c.offset + 1));
+        ASSERT_FALSE(command.isEmpty());
+        programs::SheetSelection sel{c.mmc, 0, c.group};
+        programs::BuildSheet(site.env, sel);
+        EXPECT_EQ(site.grdForm.textMatrix(c.row, c.col), none);
+        site.grdForm.setTextMatrix(c.row, c.col, command);
+        ASSERT_TRUE(programs::SaveDataForEachMMC(site.env, sel));
+        EXPECT_EQ(field(), QStringLiteral("1"));
+        EXPECT_EQ(site.grdForm.textMatrix(c.row, c.col), none);
+        ASSERT_TRUE(programs::SaveDataForEachMMC(site.env, sel));
+        EXPECT_EQ(field(), QStringLiteral("0"));
+        // Reopened, it shows none, and an unchanged save keeps the cleared command.
+        programs::BuildSheet(site.env, sel);
+        EXPECT_EQ(site.grdForm.textMatrix(c.row, c.col), none);
+        ASSERT_TRUE(programs::SaveDataForEachMMC(site.env, sel));
+        EXPECT_EQ(field(), QStringLiteral("0"));
+    }
 }
 
 } // namespace

@@ -277,14 +277,21 @@ const SaveCase kSaveCases[] = {
     {"848BlankNewRowAddsNothing", 38, 375, 848, 0, k848, 2, 2, "", "848", "1", ""},
     // 8480: stations looked up in the sheet's tenant by value; a number no
     // port carries (a quote included) keeps the port; the hardware list is
-    // saved on every kind that offers it and reads the colon form.
+    // saved on kind 38 only and reads the colon form; an entry the save adds
+    // for a text its cell cannot read holds the blank row's values, not Null.
     {"8480StationToPortOffset", 38, 375, 8480, 0, k8480, 1, 1, "202", "8480", "0|0", "0|0|5|\\N|10|1|2|3|\\N|\\N"},
     {"8480StationEmptiedStores255", 38, 375, 8480, 0, k8480, 1, 1, "", "8480", "0|0",
      "0|0|255|\\N|10|1|2|3|\\N|\\N"},
     {"8480StationWithAQuoteKeeps", 38, 375, 8480, 0, k8480, 1, 1, "20'1", "8480", "0|0",
      "0|0|4|\\N|10|1|2|3|\\N|\\N"},
-    {"8480HardwareListOnOtherKinds", 31, 301, 8480, 1, k8480, 1, 3, "00:16:3E:0A:1B:FF", "8480", "1|0",
+    {"8480HardwareListNotWrittenOnOtherKinds", 31, 301, 8480, 1, k8480, 1, 3, "00:16:3E:0A:1B:FF", "8480", "1|0",
+     "1|0|\\N|\\N|0|1|2|3|4|5"},
+    {"8480HardwareListColonForm", 38, 301, 8480, 1, k8480, 1, 3, "00:16:3E:0A:1B:FF", "8480", "1|0",
      "1|0|\\N|\\N|0|22|62|10|27|255"},
+    {"8480StationUnreadableNewEntry", 38, 375, 8480, 0, k8480, 2, 1, "A\xc3\xbc", "8480", "0|1",
+     "0|1|255|\\N|\\N|\\N|\\N|\\N|\\N|\\N"},
+    {"8480HardwareUnreadableNewEntry", 38, 301, 8480, 1, k8480, 2, 3, "A\xc3\xbc", "8480", "1|1",
+     "1|1|\\N|\\N|0|0|0|0|0|0"},
     {"8480HardwareListNewEntry", 38, 301, 8480, 1, k8480, 2, 3, "00163e0a1bff", "8480", "1|1",
      "1|1|\\N|\\N|0|22|62|10|27|255"},
     {"8480HardwareNotAnAddressKeeps", 38, 301, 8480, 1, k8480, 1, 3, "00163E0A1B", "8480", "1|0",

@@ -27,7 +27,7 @@ TEST(NoSaver, TheRoutesTellWhichProgramsSave)
 {
     struct Case { int16_t mmc; bool saves; };
     const Case cases[] = {{724, true}, {105, true}, {999, true}, {740, true}, {741, true}, {8301, true},
-                          {855, false}};
+                          {845, true}, {855, false}};
     for (const Case &c : cases)
         EXPECT_EQ(programs::HasSaver(c.mmc), c.saves) << c.mmc;
 }
@@ -70,6 +70,35 @@ TEST(NoSaver, SaveIsOfferedNotAndRefusedWithNothingStoredOrSent)
     EXPECT_TRUE(doc.modified());
     EXPECT_EQ(uploads, 0);
     EXPECT_EQ(fileHash(path), before);
+}
+
+// 845 saves through the sub-sheet it shows: its window offers Save, also
+// after Reload, and every question answered Yes stores the edit.
+TEST(NoSaver, Program845SavesThroughItsSubSheet)
+{
+    SheetWindowSite site;
+    ASSERT_GE(site.entryOf(845), 0);
+    site.open(845);
+    sheet::frmChild *w = site.windowOf(845);
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(w->doc().buttonEnabled(sheet::FnSave));
+    uint8_t reload = sheet::FnReload;
+    w->doc().ExcutetbrChildFunction(reload);
+    w = site.windowOf(845);
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(w->doc().buttonEnabled(sheet::FnSave));
+
+    // Close's question answered Yes stores the edited name of the WLAN.
+    sheet::SheetDoc &doc = w->doc();
+    doc.grdForm.setTextMatrix(1, 1, QStringLiteral("NET1"));
+    doc.setModified(true);
+    site.dialogs->answers = {dialogs::Answer::Yes};
+    uint8_t close = sheet::FnClose;
+    doc.ExcutetbrChildFunction(close);
+    SheetWindowSite::settle();
+    const QStringList rows = site.rowsOf(site.program(), QStringLiteral("845"));
+    ASSERT_FALSE(rows.isEmpty());
+    EXPECT_EQ(rows.first().section(u'|', 18, 21), QStringLiteral("78|69|84|49"));
 }
 
 } // namespace

@@ -55,7 +55,11 @@ public:
     {
         if (text.isEmpty())
             return rules_.blank;
-        if (!cell.ctx.items || !FindApplicable(*cell.ctx.items, QStringLiteral("text = ?"), {text}))
+        // A program may repeat a text at several ids ("Off"/"On" at 0/1 and
+        // again at 10/11): the column's own item is the one at or above its
+        // offset.
+        if (!cell.ctx.items
+            || !FindApplicable(*cell.ctx.items, QStringLiteral("text = ? AND text_id >= ?"), {text, rules_.offset}))
             return std::nullopt;
         const int code = cell.ctx.items->value(1).toInt() - rules_.offset;
         if (code < 0)
