@@ -3,8 +3,13 @@
 #include "programs/mmc200_codecs.h"
 #include "programs/mmc200_tenant.h"
 
+#include "sheet/core/edit/editcontext.h"
+#include "sheet/core/edit/rules.h"
+#include "sheet/core/kit/cellrules.h"
 #include "sheet/core/kit/fieldcodecs.h"
 #include "sheet/core/kit/keyed.h"
+
+#include "core/state.h"
 
 namespace dravin::programs {
 
@@ -43,6 +48,21 @@ void save209(RangeContext &ctx, const ProgramSheet &sheet)
     for (const QVariant &port : unrecorded)
         ctx.program.execute(QStringLiteral("DELETE FROM [209] WHERE port_no = ?"), {port});
 }
+
+// A destination typed for a port whose choice shows blank (a port without
+// a record) shows the choice its save stores for a blank: code 0.
+bool afterEdit209(sheet::EditContext &ctx, int row, int col)
+{
+    sheet::ApplyAfterEditRules(ctx, 209, row, col);
+    if (col == 2 && app::state().EditAccepted && !sheet::edit::Cell(ctx, row, col).isEmpty()
+        && sheet::edit::Cell(ctx, row, 3).isEmpty()) {
+        const std::unique_ptr<db::Recordset> items = sheet::edit::OpenItemRows(209);
+        sheet::edit::SetCell(ctx, row, 3, sheet::edit::ItemText(items.get(), 0));
+    }
+    return true;
+}
+
+const bool rules209 = RegisterProgramRules(209, {.afterEdit = afterEdit209});
 
 std::vector<FieldDecl> destinations212()
 {

@@ -2,12 +2,17 @@
 
 #include "programs/mmc400_frame.h"
 #include "programs/mmc420_frame.h"
+#include "sheet/core/edit/editcontext.h"
+#include "sheet/core/edit/rules.h"
+#include "sheet/core/kit/cellrules.h"
 #include "sheet/core/kit/codecs.h"
 #include "sheet/core/kit/keyed.h"
 #include "sheet/core/kit/onerecord.h"
 #include "sheet/core/portrows.h"
 
 #include "core/language.h"
+#include "core/state.h"
+#include "platform/dialogs/dialogs.h"
 #include "platform/settings/numeric.h"
 
 #include <QHash>
@@ -822,6 +827,92 @@ void save514(RangeContext &ctx)
         table.update();
     }
 }
+
+// --- Cell rules of 507, 512 and 515: their saves store a time or an entry
+// only whole, so an edit never leaves one half set without a word.
+
+// 507: the hour of a time opens the pair (the pairs run from the first
+// data column: hour, minute).
+bool hourColumn507(const grid::SheetGrid &g, int col) { return (col - g.fixedCols()) % 2 == 0; }
+
+void refuseWith(sheet::EditContext &ctx, int row, int col, int16_t text)
+{
+    dialogs::MsgBox(app::GetLangText(text), dialogs::Icon::Critical, dialogs::Buttons::Ok, app::GetLangText(2024), {},
+                    ctx.window);
+    sheet::edit::Refuse(ctx, row, col);
+}
+
+// An hour typed into a time without its minute sets the minute to 0; a
+// minute typed into a time without its hour is refused.
+bool afterEdit507(sheet::EditContext &ctx, int row, int col)
+{
+    sheet::ApplyAfterEditRules(ctx, 507, row, col);
+    const grid::SheetGrid &g = ctx.grid();
+    if (!app::state().EditAccepted || col < g.fixedCols() || sheet::edit::Cell(ctx, row, col).isEmpty())
+        return true;
+    if (hourColumn507(g, col)) {
+        if (col + 1 < g.cols() && sheet::edit::Cell(ctx, row, col + 1).isEmpty())
+            sheet::edit::SetCell(ctx, row, col + 1, QStringLiteral("0"));
+    } else if (sheet::edit::Cell(ctx, row, col - 1).isEmpty()) {
+        refuseWith(ctx, row, col, 2037);
+    }
+    return true;
+}
+
+// An emptied hour empties its minute; a minute whose hour is set is put back.
+bool cleared507(sheet::RuleCall &call)
+{
+    const grid::SheetGrid &g = call.grid();
+    if (call.col < g.fixedCols())
+        return false;
+    if (hourColumn507(g, call.col)) {
+        call.setCell(call.row, call.col + 1, QString());
+    } else if (!call.cell(call.row, call.col - 1).isEmpty()) {
+        call.putBack();
+    }
+    return true;
+}
+
+constexpr int16_t kIncompleteEntry = 30200;
+
+// 512 and 515: an edit that leaves an empty or whole entry partly filled
+// tells the user that the entry is stored only whole (the edit stands: the
+// rest of the entry is usually typed next).
+void tellWhenPartlyFilled(sheet::EditContext &ctx, int row, int col, int lastCol)
+{
+    const grid::SheetGrid &g = ctx.grid();
+    int filled = 0, cells = 0;
+    bool othersEmpty = true, othersFilled = true;
+    for (int c = g.fixedCols(); c <= lastCol && c < g.cols(); ++c) {
+        ++cells;
+        const bool has = !sheet::edit::Cell(ctx, row, c).isEmpty();
+        filled += has ? 1 : 0;
+        if (c != col) {
+            othersEmpty = othersEmpty && !has;
+            othersFilled = othersFilled && has;
+        }
+    }
+    if (filled == 0 || filled == cells)
+        return;
+    const bool wasFilled = !app::state().CellOldValue.trimmed().isEmpty();
+    const bool wasEmptyOrWhole = wasFilled ? othersFilled : othersEmpty;
+    if (!wasEmptyOrWhole)
+        return;
+    dialogs::MsgBox(app::GetLangText(kIncompleteEntry), dialogs::Icon::Information, dialogs::Buttons::Ok,
+                    app::GetLangText(2024), {}, ctx.window);
+}
+
+bool afterEditEntries(sheet::EditContext &ctx, int row, int col)
+{
+    sheet::ApplyAfterEditRules(ctx, ctx.mmc, row, col);
+    if (app::state().EditAccepted && col >= ctx.grid().fixedCols())
+        tellWhenPartlyFilled(ctx, row, col, ctx.mmc == 512 ? 2 : 5);
+    return true;
+}
+
+const bool rules507 = RegisterProgramRules(507, {.cleared = cleared507, .afterEdit = afterEdit507});
+const bool rules512 = RegisterProgramRules(512, {.afterEdit = afterEditEntries});
+const bool rules515 = RegisterProgramRules(515, {.afterEdit = afterEditEntries});
 
 } // namespace
 

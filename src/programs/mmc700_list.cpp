@@ -309,9 +309,10 @@ void SaveList(RangeContext &ctx, const EntryList &list)
             const QString text = g.textMatrix(r, cell.col).trimmed();
             if (had && cell.show(ctx, *it).trimmed() == text)
                 continue;
-            // A record the sheet showed as an empty row: a cell still empty
-            // keeps the stored value.
-            if (stored && !had && text.isEmpty())
+            // A record the sheet showed as an empty row: while the row's key
+            // cell stays blank a cell still empty keeps the stored value;
+            // once the row is named, its cells store what they show.
+            if (stored && !had && text.isEmpty() && g.textMatrix(r, list.keyCol).trimmed().isEmpty())
                 continue;
             cell.write(ctx, text, row);
         }

@@ -4,12 +4,14 @@
 
 #include "sheet/core/edit/checks.h"
 #include "sheet/core/edit/editcontext.h"
+#include "sheet/core/edit/rules.h"
 #include "sheet/core/kit/cellrules.h"
 #include "sheet/core/kit/keyed.h"
 #include "sheet/core/kit/runcodecs.h"
 
 #include "core/language.h"
 #include "core/numformat.h"
+#include "core/state.h"
 #include "platform/dialogs/dialogs.h"
 
 #include <QHash>
@@ -574,10 +576,38 @@ void checkLength(sheet::EditContext &ctx, int row, int col, int most)
     sheet::AskCutToMaxLen(ctx, sheet::edit::RawCell(ctx, row, col), most, row, col, sheet::BracketedLimit(most));
 }
 
+constexpr int16_t kNameFirst = 30201;
+
+// The save keeps a row below the first only with a name: a value typed
+// into a row without one is refused, with a message, rather than dropped.
+bool refusedWithoutName(sheet::EditContext &ctx, int row, int col)
+{
+    if (col <= 1 || row <= ctx.grid().fixedRows() || !sheet::edit::Cell(ctx, row, 1).isEmpty())
+        return false;
+    dialogs::MsgBox(app::GetLangText(kNameFirst), dialogs::Icon::Critical, dialogs::Buttons::Ok,
+                    app::GetLangText(2024), {}, ctx.window);
+    sheet::edit::Refuse(ctx, row, col);
+    return true;
+}
+
+// A name emptied in a row below the first empties the rest of the row, as
+// the save drops it: the row shows what is kept of it.
+bool cleared8201(sheet::RuleCall &call)
+{
+    const grid::SheetGrid &g = call.grid();
+    if (call.col != 1 || call.row <= g.fixedRows())
+        return false;
+    for (int c = 2; c < g.cols(); ++c)
+        call.setCell(call.row, c, call.mmc == 8202 && c == 3 ? call.item(0) : QString());
+    return true;
+}
+
 bool afterEdit8201(sheet::EditContext &ctx, int row, int col)
 {
     if (sheet::edit::Cell(ctx, row, col).isEmpty())
         return false;   // the cleared-cell rules
+    if (refusedWithoutName(ctx, row, col))
+        return true;
     if (col == 1)
         checkLength(ctx, row, col, 12);
     else if (col >= 2 && col <= 7)
@@ -589,6 +619,8 @@ bool afterEdit8202(sheet::EditContext &ctx, int row, int col)
 {
     if (sheet::edit::Cell(ctx, row, col).isEmpty())
         return false;   // the cleared-cell rules
+    if (refusedWithoutName(ctx, row, col))
+        return true;
     if (col == 1)
         checkLength(ctx, row, col, 12);
     else if (col == 2)
@@ -603,7 +635,8 @@ bool afterEdit8202(sheet::EditContext &ctx, int row, int col)
 // station number in the sheet's tenant column 1 shows (not saved).  The
 // code at position 2 is `stn_disp`: entries with 1 there (and 1-4 digits)
 // are the dial codes the station lists offer.  An entry whose text is
-// blank is free and shows an empty row; its other fields are kept.
+// blank is free and shows an empty row; its other fields are kept while it
+// stays free.
 
 Cell numberCell824(int col, int pos)
 {
@@ -656,8 +689,9 @@ void load824(RangeContext &ctx)
 }
 
 // Each entry is edited in place or added; a cell that still shows what was
-// loaded keeps its field, and an empty cell of a free entry keeps it too.
-// An entry without a record is added only when a cell of it was filled.
+// loaded keeps its field, and an empty cell of an entry still free keeps it
+// too.  An entry without a record is added only when a cell of it was
+// filled.
 void save824(RangeContext &ctx)
 {
     grid::SheetGrid &g = ctx.grid;
@@ -683,7 +717,9 @@ void save824(RangeContext &ctx)
             typed = typed || !text.isEmpty();
             if (shown && cell.show(ctx, stored).trimmed() == text)
                 continue;
-            if (!shown && found && text.isEmpty())
+            // A free entry's empty cells keep its record's values while it
+            // stays free; once named, its cells store what they show.
+            if (!shown && found && text.isEmpty() && g.textMatrix(r, 2).trimmed().isEmpty())
                 continue;
             cell.write(ctx, text, row);
         }
@@ -693,17 +729,32 @@ void save824(RangeContext &ctx)
     }
 }
 
+// A free entry (its text blank) shows empty cells whatever its record
+// holds; named, its empty cells show, and store, what an entry with blank
+// cells holds: the item text of code 0 and the numbers 0.
+void showFreeEntryNamed(sheet::EditContext &ctx, int row)
+{
+    const std::unique_ptr<db::Recordset> items = sheet::edit::OpenItemRows(824);
+    for (int c : {3, 4, 5, 6})
+        if (sheet::edit::Cell(ctx, row, c).isEmpty())
+            sheet::edit::SetCell(ctx, row, c, c == 3 || c == 6 ? sheet::edit::ItemText(items.get(), 0) : QStringLiteral("0"));
+}
+
 // Column 2 at most 8 characters (offered to be cut), column 4 0-8 digits,
-// column 5 from the length of the row's text up to 20.
+// column 5 from the length of the row's text up to 20; a free entry named
+// shows what it stores.
 bool afterEdit824(sheet::EditContext &ctx, int row, int col)
 {
     const QString text = sheet::edit::Cell(ctx, row, col);
     if (text.isEmpty())
         return false;   // the cleared-cell rules
-    if (col == 2)
+    if (col == 2) {
         checkLength(ctx, row, col, 8);
-    else if (col == 4)
+        if (app::state().EditAccepted && app::state().CellOldValue.trimmed().isEmpty())
+            showFreeEntryNamed(ctx, row);
+    } else if (col == 4) {
         sheet::CheckRangeOfText(ctx, 0, 8, text, row, col);
+    }
     else if (col == 5)
         sheet::CheckRangeOfText(ctx, static_cast<int16_t>(sheet::edit::Cell(ctx, row, 2).size()), 20, text, row, col);
     return true;
@@ -898,8 +949,8 @@ bool afterEdit829(sheet::EditContext &ctx, int row, int col)
 
 const bool rules829 = RegisterProgramRules(829, {.afterEdit = afterEdit829});
 const bool rules824 = RegisterProgramRules(824, {.afterEdit = afterEdit824});
-const bool rules8201 = RegisterProgramRules(8201, {.afterEdit = afterEdit8201});
-const bool rules8202 = RegisterProgramRules(8202, {.afterEdit = afterEdit8202});
+const bool rules8201 = RegisterProgramRules(8201, {.cleared = cleared8201, .afterEdit = afterEdit8201});
+const bool rules8202 = RegisterProgramRules(8202, {.cleared = cleared8201, .afterEdit = afterEdit8202});
 
 } // namespace
 

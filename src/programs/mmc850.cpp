@@ -6,6 +6,7 @@
 #include "programs/mmc420_frame.h"
 
 #include "sheet/core/edit/editcontext.h"
+#include "sheet/core/edit/rules.h"
 #include "sheet/core/kit/cellrules.h"
 #include "sheet/core/kit/cells.h"
 #include "sheet/core/kit/codecs.h"
@@ -505,6 +506,20 @@ bool editable853(const sheet::EditContext &ctx, int, int col)
 }
 
 const bool rules853 = sheet::kit::RegisterProgramRules(853, {.editable = editable853, .afterEdit = afterEdit853});
+
+// 854: an hour typed into a time without its minute sets the minute to 0,
+// so that a time never stands half set on the sheet (the save stores a
+// half-set time as unset); a minute already there stays.
+bool afterEdit854(sheet::EditContext &ctx, int row, int col)
+{
+    sheet::ApplyAfterEditRules(ctx, 854, row, col);
+    if (col == 1 && app::state().EditAccepted && !sheet::edit::Cell(ctx, row, col).isEmpty()
+        && sheet::edit::Cell(ctx, row, 2).isEmpty())
+        sheet::edit::SetCell(ctx, row, 2, QStringLiteral("0"));
+    return true;
+}
+
+const bool rules854 = sheet::kit::RegisterProgramRules(854, {.afterEdit = afterEdit854});
 
 } // namespace
 

@@ -237,7 +237,7 @@ const RuleCase kRuleCases[] = {
     {"HolidayMonth13", 512, nullptr, 3, 1, "13", false, 1, 12, "5"},
     {"HolidayDay31", 512, nullptr, 3, 2, "31", true, 1, 0, "31"},
     {"TimeMinute60", 513, nullptr, 1, 2, "60", false, 0, 59, "0"},
-    {"WeekHour24", 507, nullptr, 3, 1, "24", false, 0, 23, ""},
+    {"WeekHour24", 507, nullptr, 3, 1, "24", false, 0, 23, "8"},
     {"WeekMinute59", 507, nullptr, 3, 2, "59", true, 1, 0, "59"},
     {"PeriodYear1999", 515, nullptr, 1, 1, "1999", false, 2000, 2254, ""},
 };
@@ -251,6 +251,8 @@ TEST_P(Rules500, EditOutcome)
     AddRows(site.program(), QStringLiteral("505"), QStringLiteral("26|3|1|0|9|7"));
     AddRows(site.program(), QStringLiteral("512"), QStringLiteral("0|2|5|1"));
     AddRows(site.program(), QStringLiteral("513"), QStringLiteral("0|8|0|12|30|255|255"));
+    // A week time of 8:00 (a minute is taken only with its hour).
+    AddRows(site.program(), QStringLiteral("507"), QStringLiteral("0|0|8|0"));
     OpenProgram(site, c.mmc);
     const int row = c.rowKey ? site.grdForm.findRow(QString::fromUtf8(c.rowKey), -1, 0) : c.row;
     ASSERT_GT(row, 0);

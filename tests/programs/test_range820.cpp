@@ -66,13 +66,14 @@ TEST_P(Rules820, TypedCellStandsOrIsRefused)
 INSTANTIATE_TEST_SUITE_P(
     Programs, Rules820,
     ::testing::Values(
-        // 8201, 8202: an address is typed as twelve digits and shown dotted.
-        RuleCase820{"Address8201Twelve", 8201, 2, 3, "192168001010", true, nullptr, "192.168.1.10"},
-        RuleCase820{"Address8201Zeros", 8201, 2, 7, "000000000000", true, nullptr, "0.0.0.0"},
-        RuleCase820{"Address8201Thirteenth", 8201, 2, 2, "1921680010109", true, nullptr, "192.168.1.10"},
-        RuleCase820{"Address8201Short", 8201, 2, 2, "19216800101", false, twelve, nullptr},
-        RuleCase820{"Address8201Dotted", 8201, 2, 2, "192.168.1.10", false, dotted, nullptr},
-        RuleCase820{"Address8201Above255", 8201, 2, 2, "192300001010", false, byteRange, nullptr},
+        // 8201, 8202: an address is typed as twelve digits (into a named row,
+        // or the first) and shown dotted.
+        RuleCase820{"Address8201Twelve", 8201, 3, 3, "192168001010", true, nullptr, "192.168.1.10"},
+        RuleCase820{"Address8201Zeros", 8201, 3, 7, "000000000000", true, nullptr, "0.0.0.0"},
+        RuleCase820{"Address8201Thirteenth", 8201, 3, 2, "1921680010109", true, nullptr, "192.168.1.10"},
+        RuleCase820{"Address8201Short", 8201, 3, 2, "19216800101", false, twelve, nullptr},
+        RuleCase820{"Address8201Dotted", 8201, 3, 2, "192.168.1.10", false, dotted, nullptr},
+        RuleCase820{"Address8201Above255", 8201, 3, 2, "192300001010", false, byteRange, nullptr},
         RuleCase820{"Address8202", 8202, 1, 2, "010000000001", true, nullptr, "10.0.0.1"},
         RuleCase820{"Address8202Short", 8202, 1, 2, "1", false, twelve, nullptr},
         // Names of at most 12 characters, the note of 8202 at most 11.
