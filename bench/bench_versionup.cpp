@@ -1,6 +1,7 @@
 // The version-up of a fully populated file of the oldest schema that has
 // steps (300): every step runs, every rebuilt table carries its rows over,
 // every other table is copied with the file.
+#include "benchsite.h"
 #include "core/state.h"
 #include "files/versionup.h"
 #include "platform/db/database.h"
@@ -19,26 +20,6 @@
 using namespace dravin;
 
 namespace {
-
-// Values that fit a field of each type, different from row to row; the
-// first key column takes the row number so that every row has a key of its
-// own.
-QVariant valueFor(const db::FieldDef &f, int row, int column, bool key)
-{
-    switch (f.type) {
-    case db::FieldType::Boolean: return (row + column) % 2 ? -1 : 0;
-    case db::FieldType::Byte: return key ? row % 256 : (row * 7 + column) % 250;
-    case db::FieldType::Integer: return key ? row : (row * 3 + column) % 30000;
-    case db::FieldType::Long: return row * 11 + column;
-    case db::FieldType::Single:
-    case db::FieldType::Double:
-    case db::FieldType::Currency: return row + column / 4.0;
-    case db::FieldType::DateTime: return QStringLiteral("2020-01-02T03:04:05");
-    case db::FieldType::Text: return QStringLiteral("v%1c%2").arg(row).arg(column).left(f.size > 0 ? f.size : 255);
-    case db::FieldType::Memo: return QStringLiteral("note %1").arg(row);
-    }
-    return QVariant();
-}
 
 // Fills every table of a version 300 file as a large site would: every
 // port, every group, every item and timer of both tenants, and every other
@@ -60,7 +41,7 @@ void populate(db::Database &db)
             QVariantList values = row(r);
             while (values.size() < width) {
                 const int c = values.size();
-                values << valueFor(def.fields[c], r, c, !def.primaryKey.isEmpty() && def.primaryKey.first() == def.fields[c].name);
+                values << bench::SampleValue(def.fields[c], r, c, !def.primaryKey.isEmpty() && def.primaryKey.first() == def.fields[c].name);
             }
             db.execute(sql, values);
         }

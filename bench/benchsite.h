@@ -11,8 +11,49 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QVariant>
+
+#include <algorithm>
+#include <vector>
 
 namespace dravin::bench {
+
+// A value that fits a field of each type, different from row to row; a key
+// column takes the row number so that every row has a key of its own.
+inline QVariant SampleValue(const db::FieldDef &f, int row, int column, bool key)
+{
+    switch (f.type) {
+    case db::FieldType::Boolean: return (row + column) % 2 ? -1 : 0;
+    case db::FieldType::Byte: return key ? row % 256 : (row * 7 + column) % 250;
+    case db::FieldType::Integer: return key ? row : (row * 3 + column) % 30000;
+    case db::FieldType::Long: return row * 11 + column;
+    case db::FieldType::Single:
+    case db::FieldType::Double:
+    case db::FieldType::Currency: return row + column / 4.0;
+    case db::FieldType::DateTime: return QStringLiteral("2020-01-02T03:04:05");
+    case db::FieldType::Text: return QStringLiteral("v%1c%2").arg(row).arg(column).left(f.size > 0 ? f.size : 255);
+    case db::FieldType::Memo: return QStringLiteral("note %1").arg(row);
+    }
+    return QVariant();
+}
+
+// The spread of paired ratios (tool / floor, each pair measured one right
+// after the other): min, median and max.
+struct Spread {
+    double min = 0, median = 0, max = 0;
+};
+inline Spread SpreadOf(std::vector<double> values)
+{
+    Spread s;
+    if (values.empty())
+        return s;
+    std::sort(values.begin(), values.end());
+    s.min = values.front();
+    s.max = values.back();
+    const size_t n = values.size();
+    s.median = n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+    return s;
+}
 
 struct BenchSite {
     QTemporaryDir dir;

@@ -152,6 +152,11 @@ void frmConvDb::cmdButtons_Click(int index)
             txtPassword->setFocus();
             return;
         }
+        if (message == convert::kTextSourceRefused) {
+            dialogs::MsgBox(GetLangText(message) + QLatin1Char('\n') + choices_.RefusalText(), dialogs::Icon::Critical,
+                            dialogs::Buttons::Ok, {}, {}, this);
+            return;
+        }
         if (message != 0 && message != 9149) {
             say(message, dialogs::Icon::Critical, this);
             return;

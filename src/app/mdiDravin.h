@@ -111,7 +111,9 @@ private:
     void layoutPane();
     void MakeMmcTree();
     void applyControls(const std::map<MainControl, ControlSetting> &controls);
-    void enterState(int mode);
+    // False when the state could not be entered: an open whose version-up
+    // was refused (the file is closed again).
+    bool enterState(int mode);
     void tickLanguage(int index);
     void closeChildrenIfAny();
     void fillWindowList();

@@ -31,7 +31,12 @@ void mdiDravin::SetMainMode(int mode)
     closeChildrenIfAny();
     applyControls(MainModeControls(mode, state().UserMode, state().SystemKind));
     try {
-        enterState(mode);
+        if (!enterState(mode)) {
+            // The version-up has told the user why; the tool is left with
+            // no file open.
+            SetMainMode(ModeFileClosed);
+            return;
+        }
     } catch (const db::DbError &) {
         // A failing database step ends the change where it stands.
         return;
@@ -60,7 +65,7 @@ void mdiDravin::applyControls(const std::map<MainControl, ControlSetting> &contr
     }
 }
 
-void mdiDravin::enterState(int mode)
+bool mdiDravin::enterState(int mode)
 {
     State &s = state();
     switch (mode) {
@@ -82,11 +87,13 @@ void mdiDravin::enterState(int mode)
             // The file is closed while an older one is brought to the
             // current schema, then opened again.
             s.ProgramDb.reset();
-            if (s.DbVersion < kCurrentSchema)
-                files::VersionUpDatabase(s.DbVersion);
+            if (s.DbVersion < kCurrentSchema && !files::VersionUpDatabase(s.DbVersion))
+                return false;
             s.ProgramDb = files::OpenSiteFile(s.DbFilePath);
-        } else if (s.DbVersion < kCurrentSchema) {
-            files::VersionUpDatabase(s.DbVersion);
+        } else if (s.DbVersion < kCurrentSchema && !files::VersionUpDatabase(s.DbVersion)) {
+            // A file the version-up refused is not used as it is.
+            s.ProgramDb.reset();
+            return false;
         }
         break;
     case ModeOnLine:
@@ -96,6 +103,7 @@ void mdiDravin::enterState(int mode)
     default:
         break;
     }
+    return true;
 }
 
 void mdiDravin::SetTreeDisplay()

@@ -1,7 +1,9 @@
 #include "convert/convchoices.h"
 
 #include "core/language.h"
+#include "files/fileinfo.h"
 #include "files/passcode.h"
+#include "files/siteguard.h"
 #include "files/versionup.h"
 #include "core/state.h"
 
@@ -104,19 +106,32 @@ int16_t ConvChoices::ChooseSource(const QString &chosen)
 int16_t ConvChoices::Accept(const QString &typed)
 {
     const QString path = pending_;
+    refusal_.clear();
     if (path.isEmpty() || typed.trimmed().isEmpty()) {
         pending_.clear();
         return 0;
     }
+    const auto refuse = [this](const QString &why) {
+        refusal_ = why;
+        return kTextSourceRefused;
+    };
+    // The source is a file from elsewhere: it passes the guards of File >
+    // Open (its lock, a crash's journal rolled back, its log folded in, SQL
+    // of its own refused, each statement bounded in time) before anything
+    // of it is read.
+    files::SiteFileProblem problem = files::SiteFileProblem::None;
+    std::unique_ptr<db::Database> file = files::OpenSiteFileForCheck(path, &problem, sourceTimeLimitMs);
+    if (!file)
+        return refuse(files::SiteFileProblemText(problem));
     QVariantList row;
     try {
-        auto file = db::Database::open(path, db::Database::OpenMode::ReadOnly);
         db::RowReader r(*file, QStringLiteral("SELECT * FROM file_info WHERE use = true"));
         if (r.next())
             for (int i = 0; i < r.fieldCount(); ++i)
                 row << r.value(i);
-    } catch (const db::DbError &) {
-        return kTextSourceUnreadable;
+    } catch (const db::DbError &e) {
+        return e.number() == db::kTimeLimitError ? refuse(files::SiteFileProblemText(files::SiteFileProblem::TooSlow))
+                                                 : kTextSourceUnreadable;
     }
     if (row.size() < 10)
         return kTextSourceUnreadable;
@@ -129,17 +144,43 @@ int16_t ConvChoices::Accept(const QString &typed)
     const int kind = row[8].toInt();
     if (modelOfKind(kind) < 0 || modelOfKind(kind) == 5)
         return 9149;
-    const int16_t version = int16_t(row[1].toString().toInt() * 100 + row[2].toString().toInt());
+    int16_t version = 0;
+    try {
+        version = files::FileVersionFromFields(row[1], row[2]);
+    } catch (const db::DbError &e) {
+        return refuse(e.text());
+    }
+    try {
+        if (const auto why = SourcePortsProblem(*file, int16_t(kind)))
+            return refuse(*why);
+    } catch (const db::DbError &e) {
+        return refuse(e.text());
+    }
 
     // An older source is brought up to date on a copy: the user's file is
-    // never changed by the conversion.
+    // never changed by the conversion.  The copy is made through the
+    // guarded connection, so it holds what the source holds.
     QString work = path;
     std::unique_ptr<QTemporaryDir> copyDir;
     if (version < 375) {
         copyDir = std::make_unique<QTemporaryDir>();
         work = QDir(copyDir->path()).filePath(QFileInfo(path).fileName());
-        if (!copyDir->isValid() || !QFile::copy(path, work) || !versionUp || !versionUp(work, version))
+        try {
+            if (!copyDir->isValid())
+                return kTextSourceNotUpdated;
+            db::BackupDatabaseTo(*file, work);
+        } catch (const db::DbError &) {
             return kTextSourceNotUpdated;
+        }
+        file.reset();
+        if (!versionUp || !versionUp(work, version))
+            return kTextSourceNotUpdated;
+        // The copy is the tool's own from here on.
+        try {
+            file = db::Database::open(work, db::Database::OpenMode::ReadOnly);
+        } catch (const db::DbError &) {
+            return kTextSourceNotUpdated;
+        }
     }
     accepted_ = path;
     work_ = work;
@@ -149,11 +190,11 @@ int16_t ConvChoices::Accept(const QString &typed)
     country_ = int16_t(row[4].toInt());
     countryName_ = row[5].toString().trimmed();
     passCode_ = row[9].toString().trimmed();
-    InitConvChoices();
+    InitConvChoices(*file);
     return 0;
 }
 
-void ConvChoices::InitConvChoices()
+void ConvChoices::InitConvChoices(db::Database &source)
 {
     const int model = modelOfKind(sourceKind_);
     enabled_.fill(false);
@@ -171,13 +212,13 @@ void ConvChoices::InitConvChoices()
     editionEnabled_ = model != 4;
     moves_.assign(4, ConvCardMove{255, 0, 255});
     if (model == 2 || model == 4)
-        FillCardGrid();
+        FillCardGrid(source);
     else
         for (auto &r : cards_)
             r = CardRow{none(), none(), false};
 }
 
-void ConvChoices::FillCardGrid()
+void ConvChoices::FillCardGrid(db::Database &source)
 {
     sourceSlotsUsed_.clear();
     sourceHasCardMap_ = false;
@@ -185,8 +226,7 @@ void ConvChoices::FillCardGrid()
     QHash<int, int> cardAt;     // slot -> card of cabinet 0
     QHash<int, QString> names;  // card id -> name
     try {
-        auto file = db::Database::open(work_, db::Database::OpenMode::ReadOnly);
-        db::RowReader r(*file, QStringLiteral("SELECT cabinet_no, slot_no, card_id FROM [999]"));
+        db::RowReader r(source, QStringLiteral("SELECT cabinet_no, slot_no, card_id FROM [999]"));
         while (r.next()) {
             sourceHasCardMap_ = true;
             if (r.value(0).toInt() == 0 && !r.value(2).isNull() && r.value(2).toInt() != 255) {
@@ -368,6 +408,7 @@ ConvResult ConvChoices::Start(const QString &targetName, db::Database *layout, c
     run.ConvCardMoves = moves_;
     run.SheetInfoDb = layout;
     run.LogPath = logPath;
+    run.SourceTimeLimitMs = sourceTimeLimitMs;
     run.progress = progress;
     if (!QFileInfo::exists(accepted_)) {
         ConvResult r;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "convert/convrun.h"
+#include "platform/db/safety.h"
 
 #include <QTemporaryDir>
 
@@ -33,9 +34,14 @@ public:
     // text id of the message.  Cancel keeps the source accepted before.
     // `versionUp` brings a copy of an older file to the current schema (the
     // real one is files::VersionUpDatabase; tests put in their own).
+    // A source the file guards or the conversion refuse gives
+    // kTextSourceRefused, and RefusalText() says why.
     int16_t Accept(const QString &typed);
+    const QString &RefusalText() const { return refusal_; }
     void Cancel() { pending_.clear(); }
     std::function<bool(const QString &copy, int16_t version)> versionUp;
+    // The time each statement on the source may take (tests shorten it).
+    int sourceTimeLimitMs = db::kStatementTimeLimitMs;
 
     // The target choice.
     void ChooseOption(int option);
@@ -71,12 +77,14 @@ public:
                      const std::function<bool()> &confirmReplace, const std::function<void(int, int)> &progress);
 
 private:
-    void InitConvChoices();
-    void FillCardGrid();
+    // `source` is the accepted source (or its brought-up copy), open.
+    void InitConvChoices(db::Database &source);
+    void FillCardGrid(db::Database &source);
     QString sourcePart() const;
     QString targetPart() const;
 
     QString pending_;
+    QString refusal_;
     QString accepted_;       // the file the user chose and whose pass code was accepted
     QString work_;           // the file the run reads: accepted_, or its brought-up copy
     std::unique_ptr<QTemporaryDir> copyDir_;

@@ -2,6 +2,8 @@
 
 #include "core/language.h"
 #include "files/passcode.h"
+#include "platform/db/safety.h"
+#include "files/siteguard.h"
 #include "files/sitefiles.h"
 
 #include <QDir>
@@ -102,6 +104,31 @@ QString ConvHeading(int16_t s, int16_t t)
     default:
         return {};
     }
+}
+
+std::optional<int> LastSourcePort(int16_t kind)
+{
+    if (inRange(kind, 1, 4))
+        return 479;
+    if (inRange(kind, 5, 8))
+        return 1263;
+    if (inRange(kind, 30, 33))
+        return 999;
+    return std::nullopt;
+}
+
+std::optional<QString> SourcePortsProblem(db::Database &source, int16_t kind)
+{
+    const std::optional<int> last = LastSourcePort(kind);
+    if (!last || !source.tableExists(QStringLiteral("724")))
+        return std::nullopt;
+    const QVariant highest = source.scalar(QStringLiteral("SELECT max(port_no) FROM [724]"));
+    if (highest.isNull() || highest.toInt() <= *last)
+        return std::nullopt;
+    const QString model = inRange(kind, 1, 4)   ? QStringLiteral("Zentra500M")
+                          : inRange(kind, 5, 8) ? QStringLiteral("Zentra500L")
+                                                : QStringLiteral("Zentra500MP");
+    return app::GetLangText(kTextPortsPastModel).arg(highest.toInt()).arg(model).arg(*last);
 }
 
 bool CopyTemplateDatabase(ConvRun &run, const QString &path)
@@ -221,7 +248,14 @@ bool ConvertDatabase(ConvRun &run, const QString &targetPath)
 {
     SelectConvPrograms(run);
     try {
-        run.ConvSourceDb = db::Database::open(run.ConvSourcePath, db::Database::OpenMode::ReadOnly);
+        // The source passes the guards of File > Open again: it may have
+        // changed since it was accepted.
+        files::SiteFileProblem problem = files::SiteFileProblem::None;
+        run.ConvSourceDb = files::OpenSiteFileForCheck(run.ConvSourcePath, &problem, run.SourceTimeLimitMs);
+        if (!run.ConvSourceDb)
+            throw db::DbError(3343, files::SiteFileProblemText(problem));
+        if (const auto why = SourcePortsProblem(*run.ConvSourceDb, run.ConvSourceKind))
+            throw db::DbError(3343, *why);
         run.ConvTargetDb = db::Database::open(targetPath);
     } catch (const db::DbError &e) {
         run.Failures << e.text();
@@ -297,8 +331,10 @@ ConvResult RunConversion(ConvRun &run, const QString &targetName, const std::fun
 
     // The target is built beside its final place and takes the name only
     // when the run went through; a file of that name stays until then.
-    const QString temp = target + QStringLiteral(".convtmp");
-    QFile::remove(temp);
+    // Its name tells a later start or open in this folder whose it is, so
+    // that what a killed run left goes then (files::RemoveStaleLeftovers).
+    files::RemoveStaleLeftovers(run.SourceFolder);
+    const QString temp = files::ConversionTempPathFor(target);
     const bool ok = CopyTemplateDatabase(run, temp) && ConvertDatabase(run, temp);
     bool placed = false;
     if (ok) {
@@ -307,8 +343,10 @@ ConvResult RunConversion(ConvRun &run, const QString &targetName, const std::fun
         if (!placed)
             run.Failures << QStringLiteral("The converted database could not be renamed to %1.").arg(target);
     }
-    if (!placed)
+    if (!placed) {
         QFile::remove(temp);
+        QFile::remove(db::JournalPathOf(temp));
+    }
 
     // Failures stand in the check list too, under a heading of their own.
     QString log = run.ConvLog;

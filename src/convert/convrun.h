@@ -12,6 +12,7 @@
 #pragma once
 
 #include "platform/db/database.h"
+#include "platform/db/safety.h"
 
 #include <QByteArray>
 #include <QString>
@@ -19,6 +20,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace dravin::convert {
@@ -69,6 +71,7 @@ struct ConvRun {
     std::vector<ConvCardMove> ConvCardMoves = std::vector<ConvCardMove>(4);
     db::Database *SheetInfoDb = nullptr;   // the layout database
     QString LogPath;                 // where ResultConv.log is written
+    int SourceTimeLimitMs = db::kStatementTimeLimitMs;   // the time each statement on the source may take
     // Progress of the run (maximum, value); may be empty.
     std::function<void(int, int)> progress;
 
@@ -105,6 +108,17 @@ QString ConvHeading(int16_t sourceKind, int16_t targetKind);
 // The conversion that fits a pair of kinds.
 enum class ConvKind { None, CopyTables, Kind1To5, Kind1To30, Kind1To34, Kind5To34, Kind30To34 };
 ConvKind ConvKindFor(int16_t sourceKind, int16_t targetKind);
+
+// The highest port number of a source model, the end of the port ranges its
+// conversions renumber: 479 for kinds 1-4, 1263 for kinds 5-8, 999 for
+// kinds 30-33; std::nullopt for the kinds whose tables are copied as they
+// are.
+std::optional<int> LastSourcePort(int16_t sourceKind);
+// Why `source`, of system kind `sourceKind`, cannot be converted: its port
+// map (724) numbers a port past the last its model has, which no port range
+// takes and which would meet the renumbered ports.  std::nullopt when it can.
+// Throws db::DbError when 724 cannot be read.
+std::optional<QString> SourcePortsProblem(db::Database &source, int16_t sourceKind);
 
 // Makes the target file at `path` from the template and stamps its
 // file_info row of the target kind with the source's country and pass code.
@@ -186,6 +200,8 @@ inline constexpr int16_t kTextConvFailed = 32701;
 inline constexpr int16_t kTextConvFailures = 32702;
 inline constexpr int16_t kTextSourceUnreadable = 32703;
 inline constexpr int16_t kTextSourceNotUpdated = 32704;
+inline constexpr int16_t kTextPortsPastModel = 30300;
+inline constexpr int16_t kTextSourceRefused = 30301;
 
 // The whole run of Start: checks, template copy under a temporary name,
 // conversion, check list, rename.  `confirmReplace` is asked when the target

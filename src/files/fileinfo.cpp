@@ -4,6 +4,8 @@
 #include "core/language.h"
 #include "platform/settings/numeric.h"
 
+#include <QLocale>
+
 namespace dravin::files {
 
 namespace {
@@ -22,25 +24,37 @@ QVariant valueByName(const db::Recordset &rs, const QString &name)
     return i < 0 ? QVariant() : rs.value(i);
 }
 
-// The file's version as major * 100 + minor.  A part outside 0-99 would not
-// give back the version it claims (and would wrap in 16 bits): the file is
-// refused, naming what it holds.
 int16_t versionOf(const db::Recordset &rs)
 {
     const int major = rs.fieldIndex(QStringLiteral("version_major"));
     const int minor = rs.fieldIndex(QStringLiteral("version_minor"));
-    const QString a = rs.value(major >= 0 ? major : 1).toString();
-    const QString b = rs.value(minor >= 0 ? minor : 2).toString();
-    const double ma = NumericValue(a);
-    const double mi = NumericValue(b);
-    const auto part = [](double v) { return v >= 0 && v <= kLastVersionPart; };
-    if (!part(ma) || !part(mi))
-        throw db::DbError(3343, app::GetLangText(kTextVersionOutOfRange).arg(a.trimmed(), b.trimmed()));
-    return static_cast<int16_t>(NumericValueRounded(a, 0, kLastVersionPart) * 100
-                                + NumericValueRounded(b, 0, kLastVersionPart));
+    return FileVersionFromFields(rs.value(major >= 0 ? major : 1), rs.value(minor >= 0 ? minor : 2));
 }
 
 } // namespace
+
+int16_t FileVersionFromFields(const QVariant &majorField, const QVariant &minorField)
+{
+    const QString a = majorField.toString().trimmed();
+    const QString b = minorField.toString().trimmed();
+    // A blank field counts as 0, as the oldest files have it; any other text
+    // must be a number of 0-99 in all.  Text that is no number ("abc") or a
+    // part outside 0-99 would not give back the version the file claims (and
+    // would wrap in 16 bits): the file is refused, naming what it holds.
+    const auto part = [](const QString &text) -> std::optional<int> {
+        if (text.isEmpty())
+            return 0;
+        bool ok = false;
+        const double v = QLocale::c().toDouble(text, &ok);
+        if (!ok || !(v >= 0 && v <= kLastVersionPart))
+            return std::nullopt;
+        return int(NumericValueRounded(text, 0, kLastVersionPart));
+    };
+    const std::optional<int> ma = part(a), mi = part(b);
+    if (!ma || !mi)
+        throw db::DbError(3343, app::GetLangText(kTextVersionOutOfRange).arg(a, b));
+    return static_cast<int16_t>(*ma * 100 + *mi);
+}
 
 bool SystemKindPasses(const QVariant &kind)
 {

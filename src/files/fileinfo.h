@@ -25,6 +25,11 @@ inline constexpr int16_t kOwnSystemKind = 38;
 // Null nor 255, and 38.
 bool SystemKindPasses(const QVariant &kind);
 
+// A file's version, major * 100 + minor, from its two version fields.  A
+// blank field counts as 0; text that is no number, or a part outside 0-99,
+// throws db::DbError whose text (32258) names both fields.
+int16_t FileVersionFromFields(const QVariant &majorField, const QVariant &minorField);
+
 // The row in force of `file_info`, positioned in `rs` ("SELECT * FROM
 // file_info"); false when there is none.  Throws db::DbError.
 bool FindRowInForce(db::Recordset &rs);

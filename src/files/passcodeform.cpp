@@ -191,6 +191,9 @@ PassCodeForm::Outcome PassCodeForm::ok(const QString &typed)
         st.SourceVersion = FileVersion;
         st.SystemVersion = FileVersion;
         setMainMode(app::ModeFileOpen);
+        // A version-up that refused the file ended the open (and said why).
+        if (!st.ProgramDb)
+            return Outcome::TurnedBack;
         break;
     }
     }

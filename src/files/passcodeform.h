@@ -81,7 +81,8 @@ public:
         Wrong,       // message 2226; the box is emptied; the window stays
         Ended,       // third wrong code: the tool ends
         Accepted,    // the window closes; the file is open (or the link goes on)
-        TurnedBack,  // accepted, but the ADMIN user has no program (9331/9332)
+        TurnedBack,  // accepted, but no file is open: the ADMIN user has no program
+                     // (9331/9332), or the version-up refused the file
     };
     // cmdOk_Click with the typed text, as typed.
     Outcome ok(const QString &typed);

@@ -142,10 +142,23 @@ QString WorkCopyTemplateFor(const QString &path)
     return fi.absoluteDir().filePath(QStringLiteral("%1.verup-%2-XXXXXX").arg(fi.fileName(), ownerTag()));
 }
 
+QString ConversionTempPathFor(const QString &path)
+{
+    const QFileInfo fi(path);
+    QString candidate;
+    do {
+        candidate = fi.absoluteDir().filePath(QStringLiteral("%1.%2-%3.convtmp")
+                                                  .arg(fi.fileName(), ownerTag())
+                                                  .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0')));
+    } while (QFileInfo::exists(candidate));
+    return candidate;
+}
+
 int RemoveStaleLeftovers(const QString &folder)
 {
     static const QRegularExpression staging(QStringLiteral("^\\..+\\.([0-9a-f]{8})-([0-9]+)-[0-9a-f]{8}\\.part$"));
     static const QRegularExpression workCopy(QStringLiteral("^.+\\.verup-([0-9a-f]{8})-([0-9]+)-[A-Za-z0-9]{6}$"));
+    static const QRegularExpression convTarget(QStringLiteral("^.+\\.([0-9a-f]{8})-([0-9]+)-[0-9a-f]{8}\\.convtmp$"));
     // The engine's journals of such a file go with it.
     static const QRegularExpression journal(QStringLiteral("(-journal|-mj[0-9A-F]+)$"));
     int removed = 0;
@@ -156,6 +169,8 @@ int RemoveStaleLeftovers(const QString &folder)
         QRegularExpressionMatch m = staging.match(base);
         if (!m.hasMatch())
             m = workCopy.match(base);
+        if (!m.hasMatch())
+            m = convTarget.match(base);
         if (!m.hasMatch() || m.captured(1) != hostTag())
             continue;
         if (processRunning(m.captured(2).toLongLong()))
@@ -166,7 +181,7 @@ int RemoveStaleLeftovers(const QString &folder)
     return removed;
 }
 
-std::unique_ptr<db::Database> OpenSiteFileForCheck(const QString &path, SiteFileProblem *problem)
+std::unique_ptr<db::Database> OpenSiteFileForCheck(const QString &path, SiteFileProblem *problem, int timeLimitMs)
 {
     SiteFileProblem dummy;
     SiteFileProblem &why = problem ? *problem : dummy;
@@ -191,7 +206,7 @@ std::unique_ptr<db::Database> OpenSiteFileForCheck(const QString &path, SiteFile
     }
     try {
         auto file = db::Database::open(path, db::Database::OpenMode::ReadOnly);
-        db::LimitStatementTime(*file);
+        db::LimitStatementTime(*file, timeLimitMs);
         if (!file->integrityOk()) {
             why = SiteFileProblem::Damaged;
             return nullptr;

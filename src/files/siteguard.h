@@ -1,10 +1,11 @@
 // Guards around a site file: the lock that keeps a second tool from writing
 // it while it is open, the recovery of what a crash left half written, the
 // checks of a file made elsewhere, and the removal of the leftovers of a
-// crashed New or version-up.
+// crashed New, version-up or conversion.
 #pragma once
 
 #include "platform/db/database.h"
+#include "platform/db/safety.h"
 
 #include <QString>
 #include <memory>
@@ -30,6 +31,9 @@ SiteLock LockSiteFile(const QString &path);
 // leftovers of a crashed run from the work of a tool still running.
 QString StagingPathFor(const QString &path);
 QString WorkCopyTemplateFor(const QString &path);
+// The name a conversion builds its target `path` under until it is whole
+// ("<target>.<owner>.convtmp", beside it).
+QString ConversionTempPathFor(const QString &path);
 // Removes the leftovers of those names in `folder` whose process has ended
 // (on this host); returns how many files went.
 int RemoveStaleLeftovers(const QString &folder);
@@ -49,8 +53,10 @@ QString SiteFileProblemText(SiteFileProblem problem);
 // The open check of a site file before its pass code is asked: removes stale
 // leftovers in its folder, rolls back a crash's journal (under the file's
 // lock), and opens the file read-only if it is sound; the connection holds
-// the lock.  Null with `problem` set when the file is refused.
-std::unique_ptr<db::Database> OpenSiteFileForCheck(const QString &path, SiteFileProblem *problem = nullptr);
+// the lock.  Null with `problem` set when the file is refused.  Each
+// statement on the connection is bounded by `timeLimitMs`.
+std::unique_ptr<db::Database> OpenSiteFileForCheck(const QString &path, SiteFileProblem *problem = nullptr,
+                                                   int timeLimitMs = db::kStatementTimeLimitMs);
 
 // Opens a site file to work on (ProgramDb): locked, a crash's journal rolled
 // back and a write-ahead log folded in, triggers and views refused, each

@@ -14,6 +14,9 @@
 #include "app/windows.h"
 #include "app/frmConvDb.h"
 #include "import/windows/frmImport.h"
+#include "app/frmPW.h"
+#include "files/fileinfo.h"
+#include "files/sitefiles.h"
 #include "platform/dialogs/scripted.h"
 #include "platform/settings/settings.h"
 #include "platform/system/paths.h"
@@ -33,11 +36,14 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QPointer>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QToolBar>
 #include <QFontMetrics>
 #include <QTreeWidget>
@@ -438,6 +444,75 @@ TEST_F(MainWindow, LeavingAStateClosesEverySheetFirst)
     st->ChildCount = 3;
     w->CloseAllChild();
     EXPECT_EQ(st->ChildCount, 0);
+}
+
+// File > Open of a file the version-up refuses (it claims 3.02 but its
+// tables are of 3.75), and of one whose version fields are no version: the
+// open ends with its message, the file is as it was, no file is open, and
+// another can be opened.
+TEST_F(MainWindow, AnOpenThatTheVersionCheckRefusesLeavesNoFileOpen)
+{
+    const struct {
+        const char *major;
+        const char *minor;
+        bool passCodeAsked;
+        int message;   // its text starts the message shown
+    } cases[] = {{"3", "02", true, 32259}, {"abc", "def", false, 32258}};
+    // The pass-code window as the tool shows it.
+    files::ScopedFileWindowHooks windows({[](QWidget *) {}, [](QWidget *parent) {
+                                              files::frmPW window(parent);
+                                              if (window.loaded())
+                                                  window.exec();
+                                              else
+                                                  dialogs::MsgBox(window.refusal(), dialogs::Icon::Critical,
+                                                                  dialogs::Buttons::Ok, QString(), std::nullopt, parent);
+                                          }});
+    for (uint8_t mode : {uint8_t(SUPER), uint8_t(ADMIN)}) {
+        for (const auto &c : cases) {
+            SCOPED_TRACE(std::string(mode == SUPER ? "SUPER " : "ADMIN ") + c.major + "." + c.minor);
+            w.reset();
+            st->ProgramDb.reset();
+            start(mode);
+            prepareFile();
+            const QString path = QDir(files.path()).filePath(QStringLiteral("claims.qzd"));
+            QFile::remove(path);
+            ASSERT_TRUE(QFile::copy(st->DbFilePath, path));
+            {
+                auto site = db::Database::open(path);
+                ASSERT_TRUE(files::StampFileInfo(*site, 38, 1, QStringLiteral("United Kingdom"), QStringLiteral("ab12")));
+                // A file made elsewhere need not keep to the field widths.
+                site->execute(QStringLiteral("PRAGMA ignore_check_constraints = 1"));
+                site->execute(QStringLiteral("UPDATE file_info SET version_major = ?, version_minor = ? WHERE use = -1"),
+                              {QLatin1String(c.major), QLatin1String(c.minor)});
+            }
+            const QByteArray before = test::FileBytes(path);
+            script->messages.clear();
+            script->files.push_back(path);
+            bool asked = false;
+            QTimer::singleShot(0, [&] {
+                auto *pw = qobject_cast<files::frmPW *>(QApplication::activeModalWidget());
+                if (!pw)
+                    return;
+                asked = true;
+                pw->txtPassword()->setText(QStringLiteral("ab12"));
+                pw->cmdOk()->click();
+            });
+            w->entry(Menu::File, 1)->trigger();
+            QCoreApplication::processEvents();
+
+            EXPECT_EQ(asked, c.passCodeAsked);
+            ASSERT_EQ(messages().size(), 1) << messages().join(u'|').toStdString();
+            const QString expected = c.message == 32258
+                                         ? GetLangText(32258).arg(QLatin1String(c.major), QLatin1String(c.minor))
+                                         : GetLangText(32259).arg(QStringLiteral("3.02"));
+            EXPECT_TRUE(messages()[0].startsWith(expected)) << messages()[0].toStdString();
+            EXPECT_EQ(test::FileBytes(path), before);
+            EXPECT_FALSE(st->ProgramDb);
+            EXPECT_EQ(w->tvTreeView()->topLevelItemCount(), 0);
+            EXPECT_EQ(w->statusPanel(2)->text(), QStringLiteral("No file open"));
+            EXPECT_TRUE(w->entry(Menu::File, 1)->isEnabled());
+        }
+    }
 }
 
 TEST_F(MainWindow, ArrangeIconsMinimisesAndTheTilingRestoresFirst)

@@ -4,11 +4,16 @@
 #include "support/testsupport.h"
 
 #include "convert/convrun.h"
+#include "core/language.h"
+#include "core/state.h"
+#include "files/siteguard.h"
 #include "files/sitefiles.h"
 
 #include <QDir>
 #include <QFile>
+#include <QCoreApplication>
 #include <QFileInfo>
+#include <QProcess>
 
 #include <gtest/gtest.h>
 
@@ -288,6 +293,82 @@ TEST_F(ConvertRun, ReplacingAnExistingTargetOnYes)
     EXPECT_TRUE(r.success);
     auto t = db::Database::open(target);
     EXPECT_TRUE(t->tableExists(QStringLiteral("724")));
+}
+
+// The run opens its source through the same guards as the window: a source
+// that changed into one they refuse since it was accepted is not converted,
+// and no target is left.
+TEST_F(ConvertRun, TheRunRefusesASourceTheGuardsRefuse)
+{
+    app::ScopedState st;
+    st->LangDb = db::Database::open(QDir(folder.dbDir()).filePath(QStringLiteral("LangTable.mdb")));
+    st->LangRecordset = st->LangDb->openRecordset(QStringLiteral("SELECT * FROM lang_table"));
+    const struct {
+        const char *what;
+        const char *sql;
+        QString reason;
+    } cases[] = {
+        {"a view named like a program table",
+         "DROP TABLE [101]; CREATE VIEW [101] AS SELECT 0 AS port_no, '1234' AS pass_code",
+         app::GetLangText(32256)},
+        {"a port past the last of its model", "INSERT INTO [724] (port_no, device) VALUES (1300, 1)",
+         app::GetLangText(kTextPortsPastModel).arg(1300).arg(QStringLiteral("Zentra500L")).arg(1263)},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString spoiled = QDir(sites.path()).filePath(QStringLiteral("spoiled%1.qzd").arg(&c - cases));
+        ASSERT_TRUE(QFile::copy(source, spoiled));
+        {
+            auto d = db::Database::open(spoiled);
+            for (const QString &statement : QString::fromLatin1(c.sql).split(u';'))
+                d->execute(statement);
+        }
+        resetRun();
+        run.ConvSourcePath = spoiled;
+        const ConvResult r = RunConversion(run, QStringLiteral("b"), {});
+        EXPECT_FALSE(r.success);
+        EXPECT_EQ(r.messageId, kTextConvFailed);
+        EXPECT_TRUE(r.failures.contains(c.reason)) << r.failures.join(u'\n').toStdString();
+        EXPECT_FALSE(QFileInfo::exists(QDir(sites.path()).filePath(QStringLiteral("b.qzd"))));
+        EXPECT_TRUE(QDir(sites.path()).entryList({QStringLiteral("*.convtmp*")}).isEmpty());
+    }
+}
+
+// What a killed conversion left beside its source (its temporary target and
+// that target's journal) goes at the next start of a conversion in that
+// folder and at the next open of a file there; the temporary target of a
+// tool still running stays.
+TEST_F(ConvertRun, LeftoversOfAKilledConversionGoAtTheNextStartOrOpen)
+{
+    QProcess ended;
+    ended.start(QStringLiteral("true"), {});
+    ASSERT_TRUE(ended.waitForStarted());
+    const qint64 endedPid = ended.processId();
+    ended.waitForFinished();
+    const QString ours = QFileInfo(files::ConversionTempPathFor(QDir(sites.path()).filePath(QStringLiteral("x.qzd"))))
+                             .fileName();
+    const QString pid = QString::number(QCoreApplication::applicationPid());
+    const QString theirs = QString(ours).replace(u'-' + pid + u'-', u'-' + QString::number(endedPid) + u'-');
+    ASSERT_NE(ours, theirs);
+    const auto leave = [&](const QStringList &names) {
+        for (const QString &name : names) {
+            QFile f(QDir(sites.path()).filePath(name));
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << name.toStdString();
+        }
+    };
+    const auto exists = [&](const QString &name) { return QFileInfo::exists(QDir(sites.path()).filePath(name)); };
+
+    leave({theirs, theirs + QStringLiteral("-journal"), ours});
+    ASSERT_TRUE(RunConversion(run, QStringLiteral("b"), {}).success);
+    EXPECT_FALSE(exists(theirs));
+    EXPECT_FALSE(exists(theirs + QStringLiteral("-journal")));
+    EXPECT_TRUE(exists(ours));
+
+    leave({theirs, theirs + QStringLiteral("-journal")});
+    EXPECT_TRUE(files::OpenSiteFileForCheck(source));
+    EXPECT_FALSE(exists(theirs));
+    EXPECT_FALSE(exists(theirs + QStringLiteral("-journal")));
+    EXPECT_TRUE(exists(ours));
 }
 
 } // namespace

@@ -4,6 +4,8 @@
 #include "support/testsupport.h"
 
 #include "app/frmConvDb.h"
+#include "core/language.h"
+#include "platform/db/safety.h"
 #include "core/state.h"
 #include "files/fileinfo.h"
 #include "files/sitefiles.h"
@@ -16,11 +18,13 @@
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QPointer>
 #include <QTableWidget>
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 using namespace dravin;
 using app::frmConvDb;
@@ -246,6 +250,107 @@ TEST_F(ConvWindow, OlderSourceIsBroughtUpOnACopy)
               QStringLiteral("The older source database could not be brought up to date; nothing was converted."));
     EXPECT_EQ(test::FileBytes(src), before);
     EXPECT_EQ(w.choices().SourceFile(), src);
+}
+
+// A source from elsewhere passes the guards of File > Open and the version
+// check before anything of it is used; each refusal says why, takes no
+// time, and leaves the file as it was.
+TEST_F(ConvWindow, SourcesFromElsewhereAreRefusedWithTheirReason)
+{
+    const auto text = [](int id) { return app::GetLangText(int16_t(id)); };
+    const QString endless = QStringLiteral(
+        "WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n) SELECT x AS System_id FROM n");
+    const auto version = [](const char *major, const char *minor) {
+        return [=](db::Database &d) {
+            d.execute(QStringLiteral("UPDATE file_info SET version_major = ?, version_minor = ? WHERE use = -1"),
+                      {QLatin1String(major), QLatin1String(minor)});
+        };
+    };
+    const struct {
+        const char *what;
+        std::function<void(db::Database &)> spoil;
+        QString reason;
+    } cases[] = {
+        {"an endless view as file_info",
+         [&](db::Database &d) {
+             d.execute(QStringLiteral("DROP TABLE file_info"));
+             d.execute(QStringLiteral("CREATE VIEW file_info AS ") + endless);
+         },
+         text(32256)},
+        {"a view named like a program table",
+         [](db::Database &d) {
+             d.execute(QStringLiteral("DROP TABLE [724]"));
+             d.execute(QStringLiteral("CREATE VIEW [724] AS SELECT 5 AS port_no, 1 AS device, '201' AS tenant1_no, "
+                                      "'' AS tenant2_no"));
+         },
+         text(32256)},
+        {"version 659.11, which would pass as 3.75", version("659", "11"), text(32258).arg(QStringLiteral("659"), QStringLiteral("11"))},
+        {"version 1000.0, which would wrap", version("1000", "0"), text(32258).arg(QStringLiteral("1000"), QStringLiteral("0"))},
+        {"a port past the last of its model",
+         [](db::Database &d) { d.execute(QStringLiteral("INSERT INTO [724] (port_no, device) VALUES (999, 1)")); },
+         text(30300).arg(999).arg(QStringLiteral("Zentra500M")).arg(479)},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString path = site(QStringLiteral("%1.qzd").arg(&c - cases), 2);
+        {
+            auto d = db::Database::open(path);
+            c.spoil(*d);
+        }
+        const QByteArray before = test::FileBytes(path);
+        frmConvDb w;
+        w.choices().sourceTimeLimitMs = 200;
+        int versionUps = 0;
+        w.choices().versionUp = [&](const QString &, int16_t) { return ++versionUps, true; };
+        script->messages.clear();
+        QElapsedTimer timer;
+        timer.start();
+        open(w, path);
+        EXPECT_LT(timer.elapsed(), 3000);
+        EXPECT_FALSE(w.choices().HasSource());
+        EXPECT_EQ(messageTexts(), QStringList{text(convert::kTextSourceRefused) + u'\n' + c.reason});
+        EXPECT_EQ(versionUps, 0);
+        EXPECT_EQ(test::FileBytes(path), before);
+    }
+}
+
+// An older source in WAL mode whose log holds committed writes: the copy the
+// version-up works on holds them (its file_info and its 724 alike), and no
+// log is left beside the source.
+TEST_F(ConvWindow, AnOlderSourceIsCopiedWithWhatItsLogHolds)
+{
+    const QString src = site(QStringLiteral("wal.qzd"), 2);
+    {
+        auto d = db::Database::open(src);
+        d->execute(QStringLiteral("UPDATE file_info SET version_minor = '00' WHERE use = -1"));
+        d->execute(QStringLiteral("DELETE FROM [724] WHERE port_no >= 400 AND port_no <= 404"));
+        ASSERT_EQ(d->scalar(QStringLiteral("PRAGMA journal_mode = WAL")).toString(), QStringLiteral("wal"));
+        // The log is not written back when this connection closes.
+        sqlite3_db_config(d->handle(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+        d->execute(QStringLiteral("PRAGMA wal_autocheckpoint = 0"));
+        d->execute(QStringLiteral("UPDATE file_info SET version_minor = '02' WHERE use = -1"));
+        for (int port = 400; port <= 404; ++port)
+            d->execute(QStringLiteral("INSERT INTO [724] (port_no, device, tenant1_no) VALUES (?, 1, ?)"),
+                       {port, QString::number(port + 1000)});
+    }
+    ASSERT_GT(QFileInfo(db::WalPathOf(src)).size(), 0);
+
+    frmConvDb w;
+    int versionSeen = 0, logRows = 0;
+    w.choices().versionUp = [&](const QString &copy, int16_t version) {
+        versionSeen = version;
+        auto d = db::Database::open(copy, db::Database::OpenMode::ReadOnly);
+        logRows = d->scalar(QStringLiteral("SELECT count(*) FROM [724] WHERE port_no >= 400 AND port_no <= 404 "
+                                           "AND tenant1_no = CAST(port_no + 1000 AS TEXT)")).toInt();
+        return true;
+    };
+    open(w, src);
+    EXPECT_TRUE(w.choices().HasSource());
+    EXPECT_EQ(versionSeen, 302);
+    EXPECT_EQ(logRows, 5);
+    EXPECT_FALSE(QFileInfo::exists(db::WalPathOf(src)));
+    auto d = db::Database::open(src, db::Database::OpenMode::ReadOnly);
+    EXPECT_EQ(d->scalar(QStringLiteral("SELECT count(*) FROM [724] WHERE port_no >= 400 AND port_no <= 404")).toInt(), 5);
 }
 
 } // namespace

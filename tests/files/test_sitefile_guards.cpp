@@ -455,15 +455,15 @@ void SiteFaults::newOverAFileWithAWriteAheadLogLeavesNoLogBeside()
     EXPECT_EQ(rowsOf300(*db), fresh);
 }
 
-// A version field that would wrap in 16 bits is refused with its values, and
-// the file is not stamped.
+// A version field that would wrap in 16 bits, or that is no number, is
+// refused with its values, and the file is not stamped.
 void SiteFaults::aVersionOutsideTheRangeIsRefused()
 {
     struct Case {
         const char *major;
         const char *minor;
     };
-    const Case cases[] = {{"1000", "00"}, {"-3", "75"}, {"3", "-1"}, {"99999", "99"}};
+    const Case cases[] = {{"1000", "00"}, {"-3", "75"}, {"3", "-1"}, {"99999", "99"}, {"abc", "de"}, {"3", "7x"}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.major + std::string(".") + c.minor);
         const QString path = makeSite(QStringLiteral("v%1_%2.qzd").arg(QLatin1String(c.major), QLatin1String(c.minor)));

@@ -98,6 +98,33 @@ void KeepReadLock(Database &db)
         db.execute(QStringLiteral("PRAGMA locking_mode = EXCLUSIVE"));
 }
 
+void BackupDatabaseTo(Database &db, const QString &path)
+{
+    if (!db.handle())
+        throw DbError(3420, QStringLiteral("Object invalid or no longer set."));
+    QFile::remove(path);
+    sqlite3 *copy = nullptr;
+    int rc = sqlite3_open_v2(path.toUtf8().constData(), &copy, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    if (rc == SQLITE_OK) {
+        ApplyDefensiveSettings(copy);
+        if (sqlite3_backup *backup = sqlite3_backup_init(copy, "main", db.handle(), "main")) {
+            rc = sqlite3_backup_step(backup, -1);
+            const int finish = sqlite3_backup_finish(backup);
+            if (rc == SQLITE_DONE)
+                rc = finish;
+        } else {
+            rc = sqlite3_errcode(copy);
+        }
+    }
+    const QString why = copy ? QString::fromUtf8(sqlite3_errmsg(copy)) : QString();
+    sqlite3_close_v2(copy);
+    if (rc != SQLITE_OK) {
+        QFile::remove(path);
+        QFile::remove(JournalPathOf(path));
+        throw DbError(3051, QStringLiteral("Could not copy '%1' to '%2': %3").arg(db.path(), path, why));
+    }
+}
+
 QStringList TablesWithTriggers(Database &db)
 {
     QStringList tables;

@@ -51,6 +51,12 @@ bool RemoveWriteAheadLog(const QString &path);
 // that has it attached.  A connection that may write is left as it is.
 void KeepReadLock(Database &db);
 
+// Copies the open database into a new file at `path` (replaced if it
+// exists) with the engine's backup, page by page through the connection: the
+// copy holds what the connection reads, committed pages of a log included,
+// and never a file caught in the middle of a write.  Throws DbError.
+void BackupDatabaseTo(Database &db, const QString &path);
+
 // The tables of the open database that carry triggers.
 QStringList TablesWithTriggers(Database &db);
 // The views of the open database: SQL a file carries that runs whenever a
