@@ -823,6 +823,11 @@ void save514(RangeContext &ctx)
     }
 }
 
+
+const bool stores504 = RegisterOneRecordStore(504, [](RangeContext &) { return oneRecord(504); });
+const bool stores508 = RegisterOneRecordStore(508, [](RangeContext &) { return oneRecord(508); });
+const bool stores511 = RegisterOneRecordStore(511, [](RangeContext &) { return oneRecord(511); });
+
 } // namespace
 
 const std::vector<ProgramSheet> &Sheets500()
