@@ -112,3 +112,23 @@ INSTANTIATE_TEST_SUITE_P(Programs730To899, TypedCases, ::testing::ValuesIn(kCase
                          [](const auto &info) { return std::string(info.param.name); });
 
 } // namespace
+
+namespace {
+
+// 303: a record whose ports have no station numbers shows an empty row; an
+// unchanged save keeps it (it was never shown, so never cleared).
+TEST(TypedCases303, RecordsTheSheetCannotShowSurviveAnUnchangedSave)
+{
+    SheetSite site{38};
+    AddRows(site.program(), QStringLiteral("724"), QStringLiteral("0|59|200|\\N\n1|59|201|\\N\n900|59||\\N"));
+    AddRows(site.program(), QStringLiteral("303"),
+            QStringLiteral("0|1|-32768|-32768|-32768\n900|900|-32768|-32768|-32768\n1|0|-32768|-32768|-32768"));
+    const QStringList before = site.rowsOf(site.program(), QStringLiteral("303"));
+    OpenProgram(site, 303);
+    ASSERT_GE(site.grdForm.rows(), site.grdForm.fixedRows() + 2);
+    programs::SheetSelection sel{303, 0, 0};
+    ASSERT_TRUE(programs::SaveDataForEachMMC(site.env, sel)) << site.messages().join(u'\n').toStdString();
+    EXPECT_EQ(site.rowsOf(site.program(), QStringLiteral("303")), before);
+}
+
+} // namespace
