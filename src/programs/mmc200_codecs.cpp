@@ -39,6 +39,7 @@ public:
                 return QVariant(static_cast<int>(*p));
         return std::nullopt;
     }
+    StoreRefusal refusal(const CellRef &, const QString &) const override { return {StoreFault::UnknownStation}; }
 
     bool fits(db::FieldType type) const override { return type == db::FieldType::Integer || type == db::FieldType::Long; }
 };
@@ -63,6 +64,7 @@ public:
     }
 
     bool fits(db::FieldType type) const override { return isWhole(type); }
+    StoreRefusal refusal(const CellRef &cell, const QString &text) const override { return inner_->refusal(cell, text); }
 
 private:
     int16_t langId_;
@@ -106,6 +108,7 @@ public:
         return inner_->store(cell, text);
     }
     bool fits(db::FieldType type) const override { return inner_->fits(type); }
+    StoreRefusal refusal(const CellRef &cell, const QString &text) const override { return inner_->refusal(cell, text); }
 
 private:
     CodecRef inner_;

@@ -3,12 +3,15 @@
 #include "programs/mmc304.h"
 #include "programs/mmc400_frame.h"
 
+#include "sheet/core/kit/cellstore.h"
 #include "sheet/core/kit/fieldcodecs.h"
 #include "sheet/core/kit/keyed.h"
 #include "sheet/core/portrows.h"
 
 #include "core/language.h"
 #include "core/portmap_lookup.h"
+
+#include <algorithm>
 
 namespace dravin::programs {
 
@@ -137,43 +140,76 @@ void LoadMmc303(RangeContext &ctx)
         }
 }
 
-// The table is rebuilt from the filled rows, in row order.  Entries the sheet
-// had no row for (more entries than rows) were never shown: they are kept,
-// after the rows.
+// The table is rebuilt from the rows whose first number is filled, in row
+// order.  A row that shows nothing keeps the record it was filled from when
+// that record shows nothing either (its ports have no station numbers: the
+// sheet never showed it, the user did not clear it).  Entries the sheet had
+// no row for (more entries than rows) were never shown: they are kept, after
+// the rows.
 void SaveMmc303(RangeContext &ctx)
 {
     grid::SheetGrid &g = ctx.grid;
     const int shown = g.rows() - g.fixedRows();
-    QList<QVariantList> unshown;
+    QList<QVariantList> stored;
     {
         auto rs = ctx.program.openRecordset(QStringLiteral("SELECT * FROM [303] ORDER BY rowid"));
-        for (int i = 0; !rs->eof(); rs->moveNext(), ++i)
-            if (i >= shown) {
-                QVariantList rec;
-                for (int k = 0; k < kStations303; ++k)
-                    rec << rs->value(k);
-                unshown << rec;
-            }
+        for (; !rs->eof(); rs->moveNext()) {
+            QVariantList rec;
+            for (int k = 0; k < kStations303; ++k)
+                rec << rs->value(k);
+            stored << rec;
+        }
     }
+    const auto showsNothing = [&ctx](const QVariantList &rec) {
+        return std::all_of(rec.begin(), rec.end(), [&ctx](const QVariant &v) { return station303(ctx, v).isEmpty(); });
+    };
     ctx.program.execute(QStringLiteral("DELETE FROM [303]"));
     const QString insert = QStringLiteral("INSERT INTO [303] VALUES (?, ?, ?, ?, ?)");
     int added = 0;
     for (int r = g.fixedRows(); r < g.rows(); ++r) {
+        const int index = r - g.fixedRows();
+        QVariantList rec;
+        bool any = false;
+        for (int k = 0; k < kStations303; ++k) {
+            const QString text = g.textMatrix(r, k).trimmed();
+            any = any || !text.isEmpty();
+            rec << port303(ctx, text);
+        }
+        if (!any && index < stored.size() && showsNothing(stored[index]) &&
+            !std::all_of(stored[index].begin(), stored[index].end(), [](const QVariant &v) { return v.isNull(); })) {
+            ctx.program.execute(insert, stored[index]);
+            ++added;
+            continue;
+        }
         if (g.textMatrix(r, 0).trimmed().isEmpty())
             continue;
-        QVariantList rec;
-        for (int k = 0; k < kStations303; ++k)
-            rec << port303(ctx, g.textMatrix(r, k).trimmed());
         ctx.program.execute(insert, rec);
         ++added;
     }
-    for (const QVariantList &rec : unshown) {
-        ctx.program.execute(insert, rec);
+    for (int i = shown; i < stored.size(); ++i) {
+        ctx.program.execute(insert, stored[i]);
         ++added;
     }
     if (added == 0)
         ctx.program.execute(insert, {app::NoPort, app::NoPort, app::NoPort, app::NoPort, app::NoPort});
 }
+
+namespace {
+
+// A typed station of 303: a number of a port in either tenant.
+std::optional<sheet::kit::StoreVerdict> store303(RangeContext &ctx, int row, int col, const QString &text)
+{
+    if (row < ctx.grid.fixedRows() || col < 0 || col >= kStations303)
+        return std::nullopt;
+    const QString t = text.trimmed();
+    if (t.isEmpty() || port303(ctx, t) != app::NoPort)
+        return sheet::kit::StoreVerdict::kept(text);
+    return sheet::kit::StoreVerdict::refuse({sheet::kit::StoreFault::UnknownStation});
+}
+
+const bool stores303 = sheet::kit::RegisterCellStore(303, store303);
+
+} // namespace
 
 // A number above 314 is 433 or 3041, or has no sheet of this set; 314 goes
 // with the group sheets of 304.

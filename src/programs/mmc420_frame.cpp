@@ -85,6 +85,12 @@ public:
     {
         return t == db::FieldType::Byte || t == db::FieldType::Integer || t == db::FieldType::Long;
     }
+    StoreRefusal refusal(const CellRef &, const QString &text) const override
+    {
+        if (!ReadNumber(text, INT32_MIN, INT32_MAX))
+            return {};
+        return {StoreFault::Range, r_.lo + r_.shift, r_.hi + r_.shift};
+    }
 
 private:
     NumberRules r_;
@@ -130,6 +136,7 @@ public:
         return QVariant(*id);
     }
     bool fits(db::FieldType t) const override { return t == db::FieldType::Byte || t == db::FieldType::Integer; }
+    StoreRefusal refusal(const CellRef &, const QString &) const override { return {StoreFault::NotInList}; }
 
 private:
     int unset_;

@@ -914,6 +914,10 @@ const bool rules507 = RegisterProgramRules(507, {.cleared = cleared507, .afterEd
 const bool rules512 = RegisterProgramRules(512, {.afterEdit = afterEditEntries});
 const bool rules515 = RegisterProgramRules(515, {.afterEdit = afterEditEntries});
 
+const bool stores504 = RegisterOneRecordStore(504, [](RangeContext &) { return oneRecord(504); });
+const bool stores508 = RegisterOneRecordStore(508, [](RangeContext &) { return oneRecord(508); });
+const bool stores511 = RegisterOneRecordStore(511, [](RangeContext &) { return oneRecord(511); });
+
 } // namespace
 
 const std::vector<ProgramSheet> &Sheets500()

@@ -39,11 +39,17 @@ QString itemText(RangeContext &ctx, int code) { return ItemCodeText(ctx.items, c
 
 // 614 keeps a 0-based number and shows it one higher.  The group selector
 // chooses the row set and the highest number shown: up to 300 for the first
-// set, up to 500 for the other.  A number above the limit shows nothing
-// and, while its cell stays empty, is kept.
+// set, up to 500 for the other; below version 133, whose cells take 1 to 400
+// in either set, up to 400.  A number above the limit shows nothing and,
+// while its cell stays empty, is kept.
 class Number614 final : public FieldCodec {
 public:
-    static int highest(const RangeContext &ctx) { return ctx.group() == 0 ? 299 : 499; }
+    static int highest(const RangeContext &ctx)
+    {
+        if (ctx.state.DbVersion < 133)
+            return 399;
+        return ctx.group() == 0 ? 299 : 499;
+    }
 
     QString show(const CellRef &cell, const QVariant &stored) const override
     {

@@ -6,6 +6,7 @@
 #include "sheet/core/edit/editcontext.h"
 #include "sheet/core/edit/rules.h"
 #include "sheet/core/kit/cellrules.h"
+#include "sheet/core/kit/cellstore.h"
 #include "sheet/core/kit/codecs.h"
 #include "sheet/core/kit/fieldcodecs.h"
 #include "sheet/core/kit/keyed.h"
@@ -362,6 +363,24 @@ std::optional<int> storedLevel(RangeContext &ctx, const QString &text)
     return ctx.items->value(1).toInt();
 }
 
+// The levels of 737 as a codec, for the edit-time check.
+class Level737Codec final : public FieldCodec {
+public:
+    QString show(const CellRef &cell, const QVariant &stored) const override { return shownLevel(cell.ctx, stored); }
+    std::optional<QVariant> store(const CellRef &cell, const QString &text) const override
+    {
+        const auto level = storedLevel(cell.ctx, text);
+        return level ? std::optional<QVariant>(*level) : std::nullopt;
+    }
+    bool fits(db::FieldType type) const override { return type == db::FieldType::Integer; }
+};
+
+const CodecRef &Level737()
+{
+    static const CodecRef codec = std::make_shared<Level737Codec>();
+    return codec;
+}
+
 void load737(RangeContext &ctx)
 {
     Try([&] { ctx.grid.clear(grid::ClearWhere::Scrollable); });
@@ -384,6 +403,25 @@ void save737(RangeContext &ctx)
             rs.setValue(c, 0);
     });
 }
+
+// A typed level: a number one higher or an item text, as the site shows
+// levels; a text that stores no level is refused.
+std::optional<StoreVerdict> store737(RangeContext &ctx, int row, int col, const QString &text)
+{
+    if (row < ctx.grid.fixedRows() || col < 2 || col > 3)
+        return std::nullopt;
+    const QString t = text.trimmed();
+    if (t.isEmpty())
+        return StoreVerdict::kept(text);
+    const auto level = storedLevel(ctx, t);
+    if (!level)
+        return StoreVerdict::refuse(levelsAsNumbers(ctx) ? StoreRefusal{StoreFault::Range, 1, 32768}
+                                                         : StoreRefusal{StoreFault::NotInList});
+    const auto field = ProgramFieldDef(ctx, QStringLiteral("737"), col == 2 ? QStringLiteral("level_1") : QStringLiteral("level_2"));
+    return CheckCodecText(CellRef{ctx, col}, *Level737(), text, field ? &*field : nullptr);
+}
+
+const bool stores737 = RegisterCellStore(737, store737);
 
 // --- 730: named numbered entries per tenant, packed on save; 734: numbered
 // tables of five values per tenant, one per row.
@@ -803,6 +841,11 @@ const OneRecordSheet &oneRecord(int16_t mmc)
 }
 
 bool isOneRecord(int16_t mmc) { return mmc >= 744 && mmc <= 747; }
+
+const bool stores744 = RegisterOneRecordStore(744, [](RangeContext &) { return oneRecord(744); });
+const bool stores745 = RegisterOneRecordStore(745, [](RangeContext &) { return oneRecord(745); });
+const bool stores746 = RegisterOneRecordStore(746, [](RangeContext &) { return oneRecord(746); });
+const bool stores747 = RegisterOneRecordStore(747, [](RangeContext &) { return oneRecord(747); });
 
 // --- 740: the state is whether the table holds a record.  A held record
 // shows as one data row with code 0's text; an empty table shows no row.

@@ -78,6 +78,8 @@ int extraDefault750(int pos)
 
 void Load750(RangeContext &ctx) { sheet::kit::LoadOneRecord(ctx, sheet750()); }
 
+const bool stores750 = sheet::kit::RegisterOneRecordStore(750, [](RangeContext &) { return sheet750(); });
+
 // The first record is edited in place at every database version (a new one
 // is added when the table has none); of the settings the sheet does not
 // show only those without a value are given theirs, so nothing stored is

@@ -5,6 +5,7 @@
 #include "sheet/core/edit/checks.h"
 #include "sheet/core/edit/editcontext.h"
 #include "sheet/core/kit/cellrules.h"
+#include "sheet/core/kit/cellstore.h"
 #include "sheet/core/kit/cells.h"
 #include "sheet/core/kit/codecs.h"
 #include "sheet/core/kit/fieldcodecs.h"
@@ -448,6 +449,17 @@ void save804(RangeContext &ctx)
     }
 }
 
+// A typed cell of 804 through the codec of its row and column.
+std::optional<StoreVerdict> store804(RangeContext &ctx, int row, int col, const QString &text)
+{
+    if (row < ctx.grid.fixedRows() || col < std::max(1, ctx.grid.fixedCols()) || col >= ioCols(ctx))
+        return std::nullopt;
+    const IoPortCodec codec(row, col);
+    return CheckTextAt(ctx, col, QStringLiteral("804"), col, &codec, nullptr, text);
+}
+
+const bool stores804 = RegisterCellStore(804, store804);
+
 // --- 816: a switch in the group selector (field 0: entry 1 for any value
 // but Null, 255 and 0) and per sheet row r a pair of choices packed in field
 // r, the low nibble in column 2 and the high nibble in column 3.  Rows 4, 5
@@ -703,6 +715,14 @@ const OneRecordSheet &sheet812()
         .cells = {{.row = 1, .col = 0, .pos = 0, .codec = std::make_shared<OneItemCodec>(std::nullopt, 1)}}};
     return s;
 }
+
+// What the cells of the one-record sheets can store is checked when typed.
+const bool stores801 = RegisterOneRecordStore(801, [](RangeContext &) { return sheet801(); });
+const bool stores805 = RegisterOneRecordStore(805, sheet805);
+const bool stores8051 = RegisterOneRecordStore(8051, sheet805);
+const bool stores811 = RegisterOneRecordStore(811, [](RangeContext &) { return sheet811(); });
+const bool stores812 = RegisterOneRecordStore(812, [](RangeContext &) { return sheet812(); });
+const bool stores825 = RegisterOneRecordStore(825, sheet825);
 
 } // namespace
 

@@ -711,6 +711,10 @@ void SaveMmc807(RangeContext &ctx) { save807(ctx); }
 void LoadMmc808(RangeContext &ctx) { load808(ctx); }
 void SaveMmc808(RangeContext &ctx) { save808(ctx); }
 void LoadMmc809(RangeContext &ctx) { LoadOneRecord(ctx, sheet809()); }
+
+namespace {
+const bool stores809 = RegisterOneRecordStore(809, [](RangeContext &) { return sheet809(); });
+} // namespace
 void SaveMmc809(RangeContext &ctx) { SaveOneRecord(ctx, sheet809()); }
 void LoadMmc810(RangeContext &ctx) { load810(ctx); }
 void SaveMmc810(RangeContext &ctx) { save810(ctx); }

@@ -6,6 +6,7 @@
 #include "sheet/core/edit/editcontext.h"
 #include "sheet/core/edit/rules.h"
 #include "sheet/core/kit/cellrules.h"
+#include "sheet/core/kit/cellstore.h"
 #include "sheet/core/kit/keyed.h"
 #include "sheet/core/kit/runcodecs.h"
 
@@ -15,6 +16,7 @@
 #include "platform/dialogs/dialogs.h"
 
 #include <QHash>
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <stdexcept>
@@ -947,7 +949,34 @@ bool afterEdit829(sheet::EditContext &ctx, int row, int col)
     return true;
 }
 
+// What a typed setting of 829 can store: the parse of its save, on a record
+// of its own.  A text it cannot write is refused by the kind of its row.
+std::optional<StoreVerdict> store829(RangeContext &ctx, int row, int col, const QString &text)
+{
+    const Row829 *d = col == 1 ? row829(row) : nullptr;
+    if (!d)
+        return std::nullopt;
+    Row rec(d->pos + 4);
+    if (write829(ctx, row, text.trimmed(), rec))
+        return StoreVerdict::kept(text);
+    switch (d->kind) {
+    case Kind829::Code: return StoreVerdict::refuse({StoreFault::NotInList});
+    case Kind829::Address: return StoreVerdict::refuse({StoreFault::WrongForm});
+    case Kind829::Word:
+    case Kind829::Number:
+    case Kind829::Sixty: {
+        const QString t = text.trimmed();
+        const bool digits = !t.isEmpty() && std::all_of(t.begin(), t.end(), [](QChar c) { return c.isDigit(); });
+        if (!digits)
+            return StoreVerdict::refuse({StoreFault::WrongForm});
+        return StoreVerdict::refuse({StoreFault::Range, 0, d->kind == Kind829::Word ? 65535 : 254});
+    }
+    }
+    return std::nullopt;
+}
+
 const bool rules829 = RegisterProgramRules(829, {.afterEdit = afterEdit829});
+const bool stores829 = RegisterCellStore(829, store829);
 const bool rules824 = RegisterProgramRules(824, {.afterEdit = afterEdit824});
 const bool rules8201 = RegisterProgramRules(8201, {.cleared = cleared8201, .afterEdit = afterEdit8201});
 const bool rules8202 = RegisterProgramRules(8202, {.cleared = cleared8201, .afterEdit = afterEdit8202});

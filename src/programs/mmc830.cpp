@@ -8,6 +8,7 @@
 #include "sheet/core/edit/checks.h"
 #include "sheet/core/edit/editcontext.h"
 #include "sheet/core/kit/cellrules.h"
+#include "sheet/core/kit/cellstore.h"
 #include "sheet/core/kit/cells.h"
 #include "sheet/core/kit/codecs.h"
 #include "sheet/core/kit/fieldcodecs.h"
@@ -392,6 +393,36 @@ void save8391(RangeContext &ctx)
         table.update();
     }
 }
+
+// A typed cell of a numbered list through the codec of its column.
+std::optional<sheet::kit::StoreVerdict> storeList(RangeContext &ctx, const NumberedList &list, int row, int col,
+                                                  const QString &text)
+{
+    if (row < ctx.grid.fixedRows())
+        return std::nullopt;
+    for (const ListColumn &c : list.columns(ctx, row))
+        if (c.col == col)
+            return sheet::kit::CheckTextAt(ctx, col, list.table, c.pos, c.codec.get(), nullptr, text);
+    return std::nullopt;
+}
+
+const bool stores832 = sheet::kit::RegisterCellStore(
+    832, [](RangeContext &ctx, int row, int col, const QString &text) { return storeList(ctx, list832(), row, col, text); });
+const bool stores8321 = sheet::kit::RegisterCellStore(
+    8321, [](RangeContext &ctx, int row, int col, const QString &text) { return storeList(ctx, list8321(), row, col, text); });
+const bool stores839 = sheet::kit::RegisterCellStore(
+    839, [](RangeContext &ctx, int row, int col, const QString &text) { return storeList(ctx, list839(), row, col, text); });
+
+// The two texts of a row are runs of one byte per character.
+std::optional<sheet::kit::StoreVerdict> store8391(RangeContext &ctx, int row, int col, const QString &text)
+{
+    for (const Text8391 &t : kTexts8391)
+        if (t.col == col && row >= ctx.grid.fixedRows())
+            return sheet::kit::CheckTextAt(ctx, col, QStringLiteral("8391"), t.pos, nullptr, text8391().get(), text);
+    return std::nullopt;
+}
+
+const bool stores8391 = sheet::kit::RegisterCellStore(8391, store8391);
 
 // --- 833: lists of addresses, one per group index (`table_no`), one part
 // per column; row r shows entry r - 1 (`entry_no`).

@@ -8,6 +8,7 @@
 #include "sheet/core/edit/editcontext.h"
 #include "sheet/core/kit/cellrules.h"
 #include "sheet/core/kit/cells.h"
+#include "sheet/core/kit/cellstore.h"
 #include "sheet/core/kit/codecs.h"
 #include "sheet/core/kit/fieldcodecs.h"
 #include "sheet/core/kit/keyed.h"
@@ -603,6 +604,31 @@ void Save8311(RangeContext &ctx)
     saveCards(ctx, QStringLiteral("8311"), cardTypes8311(ctx.state.SystemKind), columns8311());
 }
 
+namespace {
+
+// What a typed card setting can store: the codec of its column.
+std::optional<sheet::kit::StoreVerdict> storeCard(RangeContext &ctx, const QString &table,
+                                                  const std::vector<CardColumn> &columns, int row, int col,
+                                                  const QString &text)
+{
+    if (row < ctx.grid.fixedRows())
+        return std::nullopt;
+    for (const CardColumn &c : columns)
+        if (c.col == col)
+            return sheet::kit::CheckTextAt(ctx, col, table, c.pos, c.codec.get(), c.run.get(), text);
+    return std::nullopt;
+}
+
+const bool stores831 = sheet::kit::RegisterCellStore(831, [](RangeContext &ctx, int row, int col, const QString &text) {
+    return storeCard(ctx, QStringLiteral("831"), columns831(), row, col, text);
+});
+const bool stores8311 = sheet::kit::RegisterCellStore(8311, [](RangeContext &ctx, int row, int col, const QString &text) {
+    return storeCard(ctx, QStringLiteral("8311"), columns8311(), row, col, text);
+});
+const bool stores8301 = sheet::kit::RegisterOneRecordStore(8301, [](RangeContext &) { return sheet8301(); });
+
+} // namespace
+
 // --- 834 and 8341: one record, one setting a row in column 1.
 
 namespace {
@@ -763,6 +789,11 @@ void Save8341(RangeContext &ctx)
     if (!unchangedEmpty(ctx, QStringLiteral("8341"), [&ctx](int row) { return rowDefault(ctx, row); }))
         sheet::kit::SaveOneRecord(ctx, sheet8341());
 }
+
+namespace {
+const bool stores834 = sheet::kit::RegisterOneRecordStore(834, [](RangeContext &) { return sheet834(); });
+const bool stores8341 = sheet::kit::RegisterOneRecordStore(8341, [](RangeContext &) { return sheet8341(); });
+} // namespace
 
 // --- Cell rules.
 

@@ -7,6 +7,7 @@
 #include "sheet/core/edit/editcontext.h"
 
 #include "sheet/core/kit/cellrules.h"
+#include "sheet/core/kit/cellstore.h"
 #include "sheet/core/kit/cells.h"
 #include "sheet/core/kit/codecs.h"
 #include "sheet/core/kit/fieldcodecs.h"
@@ -141,6 +142,18 @@ public:
     }
 
     bool fits(db::FieldType type) const override { return type != db::FieldType::Text; }
+
+    StoreRefusal refusal(const CellRef &, const QString &text) const override
+    {
+        switch (s_.kind) {
+        case Kind::Item: return {StoreFault::NotInList};
+        case Kind::Number:
+            if (digitsValue(text, INT32_MAX / 2) || (text.size() > 5 && digitsValue(text.left(5), 99999)))
+                return {StoreFault::Range, s_.shift, s_.max + s_.shift};
+            return {};
+        default: return {};
+        }
+    }
 
 private:
     int offset(const CellRef &cell) const
@@ -298,6 +311,9 @@ void save835(RangeContext &ctx)
     SaveOneRecord(ctx, recordSheet(ctx, QStringLiteral("835"), sheet835(ctx.grid.rows())));
 }
 
+const bool stores835 = RegisterOneRecordStore(
+    835, [](RangeContext &ctx) { return recordSheet(ctx, QStringLiteral("835"), sheet835(ctx.grid.rows())); });
+
 // --- 8351: one record shown in three parts, chosen by the group index: 0
 // the main sheet, 1 and 2 the sub-sheets of the second and third card (not
 // offered on system kind 38).  Each row shows and stores its own field; a
@@ -428,6 +444,11 @@ void save8351(RangeContext &ctx)
     if (missing)
         ctx.program.execute(QStringLiteral("UPDATE \"8351\" SET f22 = ?, f23 = ?, f34 = ?, f35 = ?"), {0, 0, 1, 1});
 }
+
+const bool stores8351 = RegisterOneRecordStore(8351, [](RangeContext &ctx) {
+    const SettingSheet *part = part8351(ctx.group());
+    return part ? recordSheet(ctx, QStringLiteral("8351"), *part) : OneRecordSheet{};
+});
 
 // --- 836: one column per card, one row per setting; rows 0 and 1 show the
 // card's cabinet and slot (from 1).  The cards are those of the card map's
@@ -708,6 +729,7 @@ bool afterEdit8361(sheet::EditContext &ctx, int row, int col)
 }
 
 const bool rules8361 = RegisterProgramRules(8361, {.afterEdit = afterEdit8361});
+const bool stores8361 = RegisterOneRecordStore(8361, rowsOf8361);
 
 // --- 8362: the settings record (`item` 0) in rows 1 to 18, laid out as the
 // exchange's record, one byte per field: item codes, two addresses (fields
@@ -875,7 +897,18 @@ void save8362(RangeContext &ctx)
 }
 
 // Rows 5 and 7 take an address as twelve digits.
+// The settings rows through their codecs; the list rows as runs of one byte
+// per character.
+std::optional<StoreVerdict> store8362(RangeContext &ctx, int row, int col, const QString &text)
+{
+    if (col == 1 && row >= kFirstListRow8362 && row < kFirstListRow8362 + 32)
+        return CheckTextAt(ctx, col, QStringLiteral("8362"), 2 + 16 * ((row - kFirstListRow8362) % 8), nullptr,
+                           number8362().get(), text);
+    return CheckOneRecordCell(ctx, rowsOf8362(ctx), row, col, text);
+}
+
 const bool rules8362 = RegisterProgramRules(8362, {.afterEdit = afterEdit8361});
+const bool stores8362 = RegisterCellStore(8362, store8362);
 
 // --- 837: the sets 0, 2, 5 and 6 of table 837 (one record each, by `item`)
 // on one sheet, one value a row.  Each row shows and stores its own fields;
@@ -1010,6 +1043,20 @@ void save837(RangeContext &ctx)
         if (!set.onlyWhere || set.onlyWhere(ctx))
             SaveOneRecord(ctx, sheetOf837(ctx, set));
 }
+
+// A cell of 837 through the codec of the set that stores its row.
+std::optional<StoreVerdict> store837(RangeContext &ctx, int row, int col, const QString &text)
+{
+    for (const Set837 &set : sets837()) {
+        if (set.onlyWhere && !set.onlyWhere(ctx))
+            continue;
+        if (auto verdict = CheckOneRecordCell(ctx, sheetOf837(ctx, set), row, col, text))
+            return verdict;
+    }
+    return std::nullopt;
+}
+
+const bool stores837 = RegisterCellStore(837, store837);
 
 // Rows 1, 6, 34 and 36-38 are runs of one byte per character: a character
 // that is not one byte in the code page is refused.  Rows 31, 34, 36-39 and

@@ -4,6 +4,7 @@
 #include "sheet/core/edit/checks.h"
 #include "sheet/core/edit/editcontext.h"
 #include "sheet/core/kit/cellrules.h"
+#include "sheet/core/kit/cellstore.h"
 #include "sheet/core/kit/cells.h"
 #include "sheet/core/kit/codecs.h"
 #include "sheet/core/kit/fieldcodecs.h"
@@ -1847,6 +1848,29 @@ const sheet::kit::OneRecordSheet &sheet8411()
     }();
     return s;
 }
+
+// A typed setting of 8411 through the codec of its row.  The counts of rows
+// 111-118 together stay within the limit row 121 shows (the Save refuses a
+// sheet whose counts exceed it): a count beyond what the limit leaves is
+// refused with the range it may take.
+std::optional<sheet::kit::StoreVerdict> store8411(RangeContext &ctx, int row, int col, const QString &text)
+{
+    auto verdict = sheet::kit::CheckOneRecordCell(ctx, sheet8411(), row, col, text);
+    const grid::SheetGrid &g = ctx.grid;
+    if (!verdict || verdict->refused || col != kCol8411 || row < 111 || row > 118 || g.rows() <= 121)
+        return verdict;
+    double others = 0;
+    for (int r = 111; r <= 118; ++r)
+        if (r != row)
+            others = std::nearbyint(others + NumericValue(g.textMatrix(r, kCol8411)));
+    const double limit = std::nearbyint(NumericValue(g.textMatrix(121, kCol8411)));
+    if (std::nearbyint(others + NumericValue(text)) > limit)
+        return sheet::kit::StoreVerdict::refuse(
+            {sheet::kit::StoreFault::Range, 0, static_cast<int32_t>(std::max(0.0, limit - others))});
+    return verdict;
+}
+
+const bool stores8411 = sheet::kit::RegisterCellStore(8411, store8411);
 
 // Rows 62 and 63: the pair of fields 44 and 45, shown only when both are set.
 void loadPair8411(RangeContext &ctx, const QVariantList &record)

@@ -84,12 +84,12 @@ TEST_P(EditsKept, TypeSaveReopen)
         message += QStringLiteral("\r\n") + app::GetLangText(c.explanationId) + u' ' + QString::fromUtf8(c.named);
     EXPECT_EQ(site.messages(), message.isEmpty() ? QStringList{} : QStringList{message});
     const QString shown = site.grdForm.textMatrix(c.row, c.col);
-    // An empty list leaves the cell empty, as it says.
-    EXPECT_EQ(shown, c.accepted ? typed : c.messageId == 2023 ? QString() : old);
+    // A refused edit leaves the cell as it was (718's empty list included).
+    EXPECT_EQ(shown, c.accepted ? typed : old);
 
     programs::SheetSelection sel{c.mmc, 0, 0};
     ASSERT_TRUE(programs::SaveDataForEachMMC(site.env, sel)) << site.messages().join(u'\n').toStdString();
-    if (!c.accepted && c.messageId != 2023)
+    if (!c.accepted)
         EXPECT_EQ(AllTables(site), before);
     OpenProgram(site, c.mmc);
     EXPECT_EQ(site.grdForm.textMatrix(c.row, c.col), shown);

@@ -213,10 +213,12 @@ TEST_F(CellValueList, AChoiceReplacesTheTextAndNoChoiceRestoresTheOldText)
     EXPECT_FALSE(st().SheetDirty);
 }
 
-TEST_F(CellValueList, AnEmptyListEmptiesTheCellWithItsMessage)
+// A refused edit leaves the cell as it was: the list's emptied cell gets its
+// text back.
+TEST_F(CellValueList, AnEmptyListRefusesWithItsMessageAndRestoresTheCell)
 {
     EXPECT_FALSE(site.edit(1, 2, QStringLiteral("old"), QStringLiteral("500")));
-    EXPECT_EQ(site.grdForm.textMatrix(1, 2), QString());
+    EXPECT_EQ(site.grdForm.textMatrix(1, 2), QStringLiteral("old"));
     EXPECT_TRUE(site.offered.isEmpty());
     ASSERT_EQ(site.dialogs->messages.size(), 1);
     EXPECT_EQ(site.dialogs->messages[0].text, GetLangText(2023));

@@ -118,7 +118,8 @@ TEST(PortNumberCheck, LinkedPortCopy)
         const char *link;
         const char *afterOther;
     };
-    const Case cases[] = {{"10|12", "X"}, {"10|-32768", ""}, {"10|\\N", ""}, {"11|12", ""}};
+    // The text is one column 3 can store (an item of the column).
+    const Case cases[] = {{"10|12", "Priority"}, {"10|-32768", ""}, {"10|\\N", ""}, {"11|12", ""}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.link);
         CellEditSite site{100, 5, 6};
@@ -129,7 +130,7 @@ TEST(PortNumberCheck, LinkedPortCopy)
         site.grdForm.setTextMatrix(2, 0, QStringLiteral("11"));
         site.grdForm.setTextMatrix(3, 0, QStringLiteral("12"));
         site.grdForm.setTextMatrix(4, 0, QStringLiteral("12"));
-        EXPECT_TRUE(site.edit(1, 3, QString(), QStringLiteral("X")));
+        EXPECT_TRUE(site.edit(1, 3, QString(), QStringLiteral("Priority")));
         EXPECT_EQ(site.grdForm.textMatrix(3, 3), QString::fromUtf8(c.afterOther));
         EXPECT_EQ(site.grdForm.textMatrix(4, 3), QString());
     }

@@ -7,6 +7,7 @@
 // Repeat.
 #include "sheet/core/edit/celledit.h"
 #include "sheet/core/kit/cellrules.h"
+#include "sheet/core/kit/cellstore.h"
 
 #include "sheet/core/edit/checks.h"
 #include "sheet/core/edit/keyfilter_p.h"
@@ -31,6 +32,9 @@ namespace {
 
 // The refusal of a text that is none of the entries of the cell's list.
 constexpr int16_t kNotAnEntry = 32001;
+// A station number no port has; a text of the wrong form.
+constexpr int16_t kNoPortHasStation = 32002;
+constexpr int16_t kInvalidInput = 32000;
 
 // Programs whose station-list cells store a port and nothing else: a number
 // no port has cannot be stored there.  (Other lists also take dial codes or
@@ -295,7 +299,63 @@ void runChecks(EditContext &ctx, int row, int col)
     }
 }
 
+// The refusal of a text the cell's codec cannot store, with the message of
+// its kind.
+void refuseUnstorable(const EditContext &ctx, int row, int col, const kit::StoreRefusal &why)
+{
+    switch (why.fault) {
+    case kit::StoreFault::Range:
+        dialogs::MsgBox(RangeMessage(why.minimum, why.maximum), Icon::Critical, Buttons::Ok, GetLangText(2028), {},
+                        ctx.window);
+        break;
+    case kit::StoreFault::UnknownStation:
+        dialogs::MsgBox(GetLangText(kNoPortHasStation), Icon::Critical, Buttons::Ok, GetLangText(2024), {},
+                        ctx.window);
+        break;
+    case kit::StoreFault::NotInList:
+        dialogs::MsgBox(GetLangText(kNotAnEntry), Icon::Critical, Buttons::Ok, GetLangText(2024), {}, ctx.window);
+        break;
+    case kit::StoreFault::None:
+    case kit::StoreFault::WrongForm:
+        dialogs::MsgBox(GetLangText(kInvalidInput), Icon::Critical, Buttons::Ok, GetLangText(2024), {}, ctx.window);
+        break;
+    }
+    edit::Refuse(ctx, row, col);
+}
+
+// The last check of an edit the cell's rules let stand: the store side of
+// the codec that saves the cell.  A text it cannot store is refused; a text
+// it stores as another text (cut to fit, a number's leading zeros) shows
+// that text at once.
+void checkStorable(EditContext &ctx, int row, int col)
+{
+    // A blank stores the field's blank value; the text before the edit (a
+    // rule put it back) is what the cell held.
+    const QString text = edit::RawCell(ctx, row, col);
+    if (text.trimmed().isEmpty() || text == app::state().CellOldValue)
+        return;
+    const std::optional<kit::StoreVerdict> verdict = StoreVerdictOfCell(ctx, row, col, text);
+    if (!verdict)
+        return;
+    if (verdict->refused)
+        refuseUnstorable(ctx, row, col, *verdict->refused);
+    else if (verdict->shown != text)
+        edit::SetCell(ctx, row, col, verdict->shown);
+}
+
 } // namespace
+
+std::optional<kit::StoreVerdict> StoreVerdictOfCell(const EditContext &ctx, int row, int col, const QString &text)
+{
+    const app::State &s = app::state();
+    if (!s.ProgramDb || !s.SheetInfoDb || !ctx.env)
+        return std::nullopt;
+    const int16_t mmc = ctx.mmc == 845 ? edit::SubSheet(ctx) : ctx.mmc;
+    SheetSelection sel{mmc, edit::TenantIndex(ctx), edit::GroupIndex(ctx)};
+    kit::ProgramTexts texts = kit::OpenProgramTexts(*s.SheetInfoDb, mmc);
+    kit::RangeContext range(*ctx.env, sel, *s.ProgramDb, *s.SheetInfoDb, texts.items.get(), texts.defaults.get());
+    return kit::CheckCellText(range, row, col, text);
+}
 
 bool AfterEdit(EditContext &ctx, int row, int col)
 {
@@ -322,6 +382,8 @@ bool AfterEdit(EditContext &ctx, int row, int col)
             }
         }
         runChecks(ctx, row, col);
+        if (s.EditAccepted)
+            checkStorable(ctx, row, col);
     } catch (const std::exception &e) {
         // A check that cannot read what it needs does not let the edit stand.
         dialogs::MsgBox(QString::fromStdString(e.what()), Icon::Critical, Buttons::Ok, {}, {}, ctx.window);

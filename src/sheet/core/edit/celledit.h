@@ -23,6 +23,7 @@
 #pragma once
 
 #include "sheet/core/edit/editcontext.h"
+#include "sheet/core/kit/cellstore.h"
 
 #include <QString>
 #include <cstdint>
@@ -66,6 +67,11 @@ void MakeComboListBeforeEdit(const EditContext &ctx, int16_t program, int digit,
 // The edit of (row, col) has been committed.  Unchanged text (after
 // trimming) runs nothing.  Returns true when the edit stands.
 bool AfterEdit(EditContext &ctx, int row, int col);
+
+// What the codec that saves (row, col) makes of `text` (its registered parse
+// or its declaration's codec, on the sheet's tenant and group); nullopt for
+// a cell that no codec covers.  AfterEdit refuses a text it refuses.
+std::optional<kit::StoreVerdict> StoreVerdictOfCell(const EditContext &ctx, int row, int col, const QString &text);
 
 // --- Writing a cell as the user would (Paste, Repeat).
 

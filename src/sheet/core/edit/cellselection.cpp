@@ -291,7 +291,9 @@ void ShowCellSelection(const EditContext &ctx, int16_t listId, const QString &ty
         }
         dialogs::MsgBox(message, dialogs::Icon::Critical, dialogs::Buttons::Ok, app::GetLangText(2024), {},
                         ctx.window);
-        state().EditAccepted = false;
+        // Nothing to choose from: the edit is refused and the cell gets its
+        // text back, as any refused edit.
+        edit::Refuse(ctx, row, col);
         return;
     }
     // The list box keeps its entries sorted as texts.

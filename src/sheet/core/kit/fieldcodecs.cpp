@@ -68,6 +68,7 @@ public:
     }
 
     bool fits(db::FieldType type) const override { return isWhole(type); }
+    StoreRefusal refusal(const CellRef &, const QString &) const override { return {StoreFault::NotInList}; }
 
 private:
     ItemCodeRules rules_;
@@ -100,6 +101,12 @@ public:
     }
 
     bool fits(db::FieldType type) const override { return isWhole(type); }
+    StoreRefusal refusal(const CellRef &, const QString &text) const override
+    {
+        if (!startsWithNumber(text))
+            return {};
+        return {StoreFault::Range, 1, rules_.max + 1};
+    }
 
 private:
     OneHigherRules rules_;
@@ -124,6 +131,7 @@ public:
             return QVariant(static_cast<int>(app::NoPort));
         return std::nullopt;
     }
+    StoreRefusal refusal(const CellRef &, const QString &) const override { return {StoreFault::UnknownStation}; }
 
     bool fits(db::FieldType type) const override { return type == db::FieldType::Integer || type == db::FieldType::Long; }
 
@@ -145,6 +153,7 @@ public:
             return QVariant(static_cast<int>(app::DestinationNone));
         return QVariant(static_cast<int>(TextDestination(cell.ctx, text, texts())));
     }
+    StoreRefusal refusal(const CellRef &, const QString &) const override { return {StoreFault::UnknownStation}; }
 
     bool fits(db::FieldType type) const override { return type == db::FieldType::Integer; }
 

@@ -93,4 +93,21 @@ void SaveOneRecord(RangeContext &ctx, const OneRecordSheet &sheet)
     rs->update();
 }
 
+std::optional<StoreVerdict> CheckOneRecordCell(RangeContext &ctx, const OneRecordSheet &sheet, int row, int col,
+                                               const QString &text)
+{
+    for (const RecordCell &c : sheet.cells)
+        if (c.row == row && c.col == col && applies(ctx, c) && (c.run || c.codec))
+            return CheckTextAt(ctx, col, sheet.table, c.pos, c.codec.get(), c.run.get(), text);
+    return std::nullopt;
+}
+
+bool RegisterOneRecordStore(int16_t mmc, std::function<OneRecordSheet(RangeContext &ctx)> sheetOf)
+{
+    return RegisterCellStore(mmc, [sheetOf = std::move(sheetOf)](RangeContext &ctx, int row, int col,
+                                                                  const QString &text) {
+        return CheckOneRecordCell(ctx, sheetOf(ctx), row, col, text);
+    });
+}
+
 } // namespace dravin::sheet::kit

@@ -9,8 +9,11 @@
 // value, and a failed write throws so the save rolls back as a whole.
 #pragma once
 
+#include "sheet/core/kit/cellstore.h"
 #include "sheet/core/kit/program.h"
 #include "sheet/core/kit/runcodecs.h"
+
+#include <functional>
 
 namespace dravin::sheet::kit {
 
@@ -45,5 +48,13 @@ struct OneRecordSheet {
 void LoadOneRecord(RangeContext &ctx, const OneRecordSheet &sheet);
 // Writes the cells into the record (added with its key when missing).
 void SaveOneRecord(RangeContext &ctx, const OneRecordSheet &sheet);
+
+// The verdict of the codec of cell (row, col) on a typed text, checked
+// against the table's fields; nullopt for a cell the sheet does not store.
+std::optional<StoreVerdict> CheckOneRecordCell(RangeContext &ctx, const OneRecordSheet &sheet, int row, int col,
+                                               const QString &text);
+// Registers the cells of a one-record sheet as the edit-time check of `mmc`
+// (RegisterCellStore); `sheetOf` builds the sheet the loader and saver use.
+bool RegisterOneRecordStore(int16_t mmc, std::function<OneRecordSheet(RangeContext &ctx)> sheetOf);
 
 } // namespace dravin::sheet::kit

@@ -29,6 +29,20 @@ struct CellRef {
     int col;
 };
 
+// Why a cell text cannot be stored, as the edit's refusal says it.
+enum class StoreFault {
+    None,
+    WrongForm,        // a text the field cannot read
+    Range,            // a number outside what the field holds
+    UnknownStation,   // a station number no port carries
+    NotInList,        // a text no item of the cell's list has
+};
+struct StoreRefusal {
+    StoreFault fault = StoreFault::WrongForm;
+    int32_t minimum = 0;   // Range: the values the field takes
+    int32_t maximum = 0;
+};
+
 class FieldCodec {
 public:
     virtual ~FieldCodec() = default;
@@ -43,6 +57,10 @@ public:
     // Whether the codec can store into a field of this type (checked against
     // the template's declaration by the tests).
     virtual bool fits(db::FieldType type) const = 0;
+    // Why a non-blank text is refused when it is typed: store() cannot keep
+    // it, or what it stores shows as nothing.  The message of the refusal
+    // depends on it; by default the text has the wrong form.
+    virtual StoreRefusal refusal(const CellRef &, const QString &) const { return {}; }
 };
 using CodecRef = std::shared_ptr<const FieldCodec>;
 

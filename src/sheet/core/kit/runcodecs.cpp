@@ -128,8 +128,15 @@ public:
             text.chop(1);
         return text;
     }
+    // A character that is not one byte of the code page has no field of its
+    // own: such a text cannot be stored.
     std::optional<QVariantList> store(const CellRef &, const QString &text) const override
     {
+        for (QChar c : text) {
+            const QByteArray one = codepage::Encode(QString(c));
+            if (one.size() != 1 || codepage::Decode(one) != QString(c))
+                return std::nullopt;
+        }
         const QByteArray bytes = codepage::Encode(codepage::CutToBytes(text, n_));
         QVariantList out;
         for (int i = 0; i < n_; ++i)

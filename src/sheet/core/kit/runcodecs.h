@@ -29,6 +29,9 @@ public:
     virtual std::optional<QVariantList> store(const CellRef &cell, const QString &text) const = 0;
     // Whether the run can be kept in fields of this type.
     virtual bool fits(db::FieldType type) const = 0;
+    // Why a non-blank text store() cannot keep is refused when typed (the
+    // message of the refusal); by default the text has the wrong form.
+    virtual StoreRefusal refusal(const CellRef &, const QString &) const { return {}; }
 };
 using RunCodecRef = std::shared_ptr<const RunCodec>;
 

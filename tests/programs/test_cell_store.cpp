@@ -1,0 +1,201 @@
+// What a cell accepts is what its field can store.  For every editable
+// column of every sheet of the kind-38 tree that a declaration or a
+// registered parse covers, texts are typed as the user would: a text the
+// cell's codec cannot store is refused at once and leaves the sheet as it
+// was; every text the cell takes is what the sheet shows after Save and
+// reopen.  The columns come from the declarations and registrations, the
+// texts from a list of probes, the cell's pick list and the column's own
+// texts.
+#include "rangetest.h"
+
+#include "dump/populated.h"
+#include "programs/declared.h"
+#include "sheet/core/edit/celledit.h"
+#include "sheet/core/edit/edithooks.h"
+#include "sheet/core/edit/keyfilter_p.h"
+#include "sheet/core/kit/cellstore.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+using namespace dravin;
+using namespace dravin::test;
+
+namespace {
+
+// Texts that many fields cannot store: letters in a number, a two-byte
+// character in a byte run, numbers beyond a byte, a word and a long, a sign,
+// a dial key, a long text.
+const QStringList kProbes{
+    QStringLiteral("zz"),      QStringLiteral("\u03A91"), QStringLiteral("256"),   QStringLiteral("32768"),
+    QStringLiteral("99999"),   QStringLiteral("-5"),      QStringLiteral("#9"),    QStringLiteral("12*"),
+    QStringLiteral("3256"),    QStringLiteral("FF"),      QStringLiteral("1"),     QStringLiteral("0"),
+    QStringLiteral("7"),       QStringLiteral("2001"),    QStringLiteral("V1.05"), QStringLiteral("1.2.3.4"),
+    QString(40, u'A'),
+};
+
+bool Covered(int16_t mmc) { return programs::DeclaredSheet(mmc) || sheet::kit::HasCellStore(mmc); }
+
+// Whether `text` cannot even be typed into the cell: its list is fixed and
+// does not hold it, or the editor's key filter drops one of its keys (typed
+// into an empty editor).  Such a text is refused without a message.
+bool CannotBeTyped(sheet::EditContext &edit, int row, int col, const QString &text)
+{
+    sheet::BeforeCellEdit(edit, row, col);
+    const auto list = grid::SheetGrid::parseComboList(edit.grid().comboList());
+    if (!list.entries.isEmpty() && !list.editable)
+        return !list.entries.contains(text);
+    QString before;
+    for (QChar ch : text) {
+        int key = ch.unicode();
+        try {
+            sheet::edit::FilterEditorKey(edit, row, col, key, before);
+        } catch (const std::exception &) {
+            key = 0;
+        }
+        if (key == 0)
+            return true;
+        before.append(ch);
+    }
+    return false;
+}
+
+QStringList GridTexts(const grid::SheetGrid &g)
+{
+    QStringList out;
+    for (int r = 0; r < g.rows(); ++r)
+        for (int c = 0; c < g.cols(); ++c)
+            out << g.textMatrix(r, c);
+    return out;
+}
+
+// Pick lists offered for a refused text (the user chose none: the list is
+// the refusal's notice).
+int offers = 0;
+
+struct Tally {
+    int sheets = 0;
+    int columns = 0;
+    int refusedProbes = 0;
+    int keptEdits = 0;
+    QStringList withoutKept;     // columns where no candidate stood
+};
+
+// Types the probes and candidates into the editable columns of the open sheet
+// of `mmc`, checks each refusal at once, then saves, reopens and compares
+// every cell an accepted edit touched.
+void CheckSheet(SheetSite &site, int16_t mmc, Tally &tally)
+{
+    OpenProgram(site, mmc);
+    grid::SheetGrid &g = site.grdForm;
+    const int dataRows = g.rows() - g.fixedRows();
+    if (dataRows <= 0 || g.cols() <= g.fixedCols())
+        return;
+    ++tally.sheets;
+    sheet::EditContext edit;
+    edit.env = &site.env;
+    edit.mmc = mmc;
+    // The cells an accepted edit wrote, by the row's key (column 0) and
+    // column; their texts are taken when all edits are done.
+    std::map<std::pair<int, int>, QString> touched;
+    for (int col = g.fixedCols(); col < g.cols(); ++col) {
+        int probe = 0;
+        bool kept = false;
+        bool covered = false;
+        QStringList candidates = kProbes;
+        // The column's own texts and the entries of its list.
+        for (int r = g.fixedRows(); r < g.rows() && r < g.fixedRows() + 8; ++r)
+            candidates << g.textMatrix(r, col).trimmed();
+        for (const QString &text : candidates) {
+            const int row = g.fixedRows() + (probe++ % dataRows);
+            g.select(row, col);
+            sheet::CellEnterEntry(edit);
+            if (g.editable() == grid::Editable::None)
+                break;
+            const QString old = g.textMatrix(row, col);
+            if (text.isEmpty() || text == old.trimmed())
+                continue;
+            const auto verdict = sheet::StoreVerdictOfCell(edit, row, col, text);
+            if (!verdict)
+                break;
+            covered = true;
+            SCOPED_TRACE(QStringLiteral("%1 row %2 col %3 \"%4\"").arg(mmc).arg(row).arg(col).arg(text).toStdString());
+            const QStringList before = GridTexts(g);
+            const bool dirty = app::state().SheetDirty;
+            const int offeredBefore = offers;
+            const auto result = TypeIntoCell(site, mmc, row, col, text);
+            if (result != sheet::CellTextResult::Accepted) {
+                EXPECT_EQ(GridTexts(g), before) << "a refused edit changed the sheet";
+                // A text the codec refuses gets a message, unless it cannot
+                // be typed at all.
+                if (verdict->refused && site.dialogs->messages.isEmpty() && offers == offeredBefore) {
+                    EXPECT_TRUE(CannotBeTyped(edit, row, col, text)) << "refused without a message";
+                }
+                ++tally.refusedProbes;
+                app::state().SheetDirty = dirty;
+                continue;
+            }
+            // What stands (as typed, cut to fit or rewritten by the cell's
+            // rules) is a text the codec stores.
+            const QString stands = g.textMatrix(row, col);
+            const auto after = sheet::StoreVerdictOfCell(edit, row, col, stands);
+            EXPECT_TRUE(!after || !after->refused) << "stood: " << stands.toStdString();
+            kept = true;
+            ++tally.keptEdits;
+            // The edit and whatever its rules wrote into the row.
+            for (int c = g.fixedCols(); c < g.cols(); ++c)
+                if (g.textMatrix(row, c) != before[row * g.cols() + c])
+                    touched[{row, c}];
+        }
+        if (covered) {
+            ++tally.columns;
+            if (!kept)
+                tally.withoutKept << QStringLiteral("%1 col %2").arg(mmc).arg(col);
+        }
+    }
+    if (touched.empty())
+        return;
+    // Rows are found again by their key: a fill sorts the rows.
+    std::map<std::pair<QString, int>, QString> expected;
+    QStringList keys;
+    for (int r = g.fixedRows(); r < g.rows(); ++r)
+        keys << g.textMatrix(r, 0);
+    for (auto &[cell, text] : touched)
+        expected[{g.textMatrix(cell.first, 0), cell.second}] = g.textMatrix(cell.first, cell.second).trimmed();
+    programs::SheetSelection sel{mmc, 0, 0};
+    ASSERT_TRUE(programs::SaveDataForEachMMC(site.env, sel))
+        << mmc << ": " << site.messages().join(u'\n').toStdString();
+    site.dialogs->messages.clear();
+    OpenProgram(site, mmc);
+    for (const auto &[cell, text] : expected) {
+        const bool uniqueKey = keys.count(cell.first) == 1;
+        const int row = uniqueKey ? g.findRow(cell.first, -1, 0) : -1;
+        if (row < 0)
+            continue;
+        EXPECT_EQ(g.textMatrix(row, cell.second).trimmed(), text)
+            << mmc << " row " << cell.first.toStdString() << " col " << cell.second << " after Save and reopen";
+    }
+}
+
+TEST(CellStore, EveryCoveredColumnOfTheTreeRefusesWhatItCannotStoreAndKeepsWhatItTakes)
+{
+    SheetSite site{38};
+    sheet::ScopedEditHooks hooks;
+    hooks->pickList = [](const QStringList &, QWidget *) {
+        ++offers;
+        return QString();
+    };
+    PopulateSite(site.program(), 40, 12);
+    const auto list = TreePrograms(site.layout(), [](int mmc) { return Covered(static_cast<int16_t>(mmc)); });
+    ASSERT_FALSE(list.empty());
+    Tally tally;
+    for (int16_t mmc : list)
+        CheckSheet(site, mmc, tally);
+    std::printf("[ cells    ] %d sheets, %d columns, %d refusals, %d edits kept; no text stood in: %s\n",
+                tally.sheets, tally.columns, tally.refusedProbes, tally.keptEdits,
+                qPrintable(tally.withoutKept.join(QStringLiteral(", "))));
+    EXPECT_GT(tally.columns, 0);
+}
+
+} // namespace
