@@ -23,27 +23,15 @@ QString DumpContext::storedStation(int16_t port, int tenant)
 {
     if (tenant != 0 && tenant != 1)
         return {};
-    if (!stored_) {
-        // The first row of each port counts, as in stations().
-        stored_ = std::make_unique<QHash<int16_t, std::array<QString, 2>>>();
-        if (program.tableExists(QStringLiteral("724"))) {
-            auto rs = program.openRecordset(QStringLiteral("SELECT * FROM [724]"));
-            for (; !rs->eof(); rs->moveNext()) {
-                const QVariant p = rs->value(0);
-                if (p.isNull() || stored_->contains(static_cast<int16_t>(p.toInt())))
-                    continue;
-                std::array<QString, 2> numbers;
-                for (int t = 0; t < 2; ++t) {
-                    const QString text = rs->value(2 + t).toString();
-                    if (!text.trimmed().isEmpty())
-                        numbers[t] = text;
-                }
-                stored_->insert(static_cast<int16_t>(p.toInt()), numbers);
-            }
-        }
-    }
-    const auto it = stored_->constFind(port);
-    return it == stored_->constEnd() ? QString() : (*it)[tenant];
+    if (!has724_)
+        has724_ = program.tableExists(QStringLiteral("724"));
+    if (!*has724_)
+        return {};
+    const StoredPort *row = storedPort(port);
+    if (!row)
+        return {};
+    const QString text = (tenant == 0 ? row->tenant1 : row->tenant2).toString();
+    return text.trimmed().isEmpty() ? QString() : text;
 }
 
 const DumpContext::StoredPort *DumpContext::storedPort(int port)
@@ -54,7 +42,7 @@ const DumpContext::StoredPort *DumpContext::storedPort(int port)
         for (; !rs->eof(); rs->moveNext()) {
             const QVariant p = rs->value(0);
             if (!p.isNull() && !ports->contains(p.toInt()))
-                ports->insert(p.toInt(), StoredPort{rs->value(1), rs->value(2)});
+                ports->insert(p.toInt(), StoredPort{rs->value(1), rs->value(2), rs->value(3)});
         }
         storedPorts_ = std::move(ports);
     }

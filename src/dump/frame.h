@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <optional>
 #include <memory>
 
 namespace dravin::dump {
@@ -32,11 +33,12 @@ public:
     // blanks kept; empty where stations() has none.
     QString storedStation(int16_t port, int tenant);
 
-    // A port's row of table 724 as stored: device and tenant-1 station,
-    // untrimmed, Null where the row holds Null.
+    // A port's row of table 724 as stored: device and the stations of
+    // tenants 1 and 2, untrimmed, Null where the row holds Null.
     struct StoredPort {
         QVariant device;
         QVariant tenant1;
+        QVariant tenant2;
     };
     // The stored row of `port` (the first in table order); null for a port
     // the table lacks.  Table 724 is read once per run; when that read
@@ -45,7 +47,7 @@ public:
 
 private:
     std::unique_ptr<sheet::kit::StationIndex> stations_;
-    std::unique_ptr<QHash<int16_t, std::array<QString, 2>>> stored_;
+    std::optional<bool> has724_;
     std::unique_ptr<QHash<int, StoredPort>> storedPorts_;
 };
 
