@@ -391,8 +391,19 @@ void Save760(RangeContext &ctx)
         // A record shown without a name showed no codes either: its codes
         // are read from the cells as typed.
         sheet::kit::StoreCell(ctx, rows.rs(), named, 3, r, 1, name, &memo);
-        for (int c = g.fixedCols() + 1; c < g.cols(); ++c)
-            sheet::kit::StoreCell(ctx, rows.rs(), existing && named, c + 2, r, c, *code760(), &memo);
+        for (int c = g.fixedCols() + 1; c < g.cols(); ++c) {
+            if (existing) {
+                sheet::kit::StoreCell(ctx, rows.rs(), named, c + 2, r, c, *code760(), &memo);
+                continue;
+            }
+            // A record the save adds takes the blank value (code 0) of a
+            // cell its codec cannot read, never Null.
+            auto v = sheet::kit::CellValue(ctx, r, c, *code760(), nullptr, &memo);
+            if (!v)
+                v = code760()->store(sheet::kit::CellRef{ctx, c}, QString());
+            if (v && c + 2 < rows.rs().fieldCount())
+                rows.rs().setValue(c + 2, *v);
+        }
         rows.update();
     }
 }

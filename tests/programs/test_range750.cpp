@@ -390,6 +390,22 @@ TEST(ProgramRange750, CodesOf759AtTheirOffset)
         EXPECT_EQ(site.grdForm.textMatrix(1, c), on) << c;
 }
 
+// An entry of 760 that a save adds stores code 0 for a code cell whose text
+// names no item (pasted, say), never Null, which would travel as 0xFFFF.
+TEST(ProgramRange750, AnAdded760EntryHoldsNoNullCode)
+{
+    SheetSite site{38};
+    OpenProgram(site, 760);
+    site.grdForm.setTextMatrix(1, 1, QStringLiteral("Lobby"));
+    site.grdForm.setTextMatrix(1, 2, QStringLiteral("No such item"));
+    programs::SheetSelection sel{760, 0, 0};
+    ASSERT_TRUE(programs::SaveDataForEachMMC(site.env, sel));
+    const QStringList rows = site.rowsOf(site.program(), QStringLiteral("760"));
+    ASSERT_EQ(rows.size(), 1);
+    // Field 1 is one the sheet never sets: a record the save adds leaves it empty.
+    EXPECT_EQ(rows.first(), QStringLiteral("0|\\N|0|Lobby|0|0|0|0|0|0|0|0"));
+}
+
 // The cell rules of the range as edits and outcomes: the names of 759, 760
 // and 763, the members of 759 and the codes a new 760 name resets.
 TEST(ProgramRange750, CellRules)
