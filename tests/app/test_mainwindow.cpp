@@ -107,6 +107,26 @@ protected:
         w->SetTreeDisplay();
     }
 
+    // Opens program `mmc` from the tree as the user does; the one sheet
+    // window then open, or null (with a failure) when there is not one.
+    sheet::frmChild *openOnlySheet(int16_t mmc)
+    {
+        const auto it = std::find_if(st->MmcList.begin(), st->MmcList.end(),
+                                     [mmc](const MmcListEntry &e) { return e.mmc_no == mmc; });
+        if (it == st->MmcList.end()) {
+            ADD_FAILURE() << "program " << mmc << " is not in the tree";
+            return nullptr;
+        }
+        st->SelectedMmc = QString::number(it->index);
+        OpenMmcSheet();
+        const QList<sheet::frmChild *> sheets = w->mdiArea()->findChildren<sheet::frmChild *>();
+        if (sheets.size() != 1) {
+            ADD_FAILURE() << sheets.size() << " sheet windows open";
+            return nullptr;
+        }
+        return sheets.first();
+    }
+
     void goOnLine()
     {
         prepareFile();
@@ -728,14 +748,8 @@ TEST_F(MainWindow, MenusPopUpWithoutQuestionsAndTheLanguageChoiceClosesTheSheets
         for (int port = 0; port < 4; ++port)
             ports << QStringLiteral("%1|59|%2|\\N").arg(port).arg(2000 + port);
         test::AddRows(*st->ProgramDb, QStringLiteral("724"), ports.join(u'\n'));
-        const auto it = std::find_if(st->MmcList.begin(), st->MmcList.end(),
-                                     [](const MmcListEntry &e) { return e.mmc_no == 100; });
-        ASSERT_NE(it, st->MmcList.end());
-        st->SelectedMmc = QString::number(it->index);
-        OpenMmcSheet();
-        const QList<sheet::frmChild *> sheets = w->mdiArea()->findChildren<sheet::frmChild *>();
-        ASSERT_EQ(sheets.size(), 1);
-        QPointer<sheet::frmChild> opened = sheets.first();
+        QPointer<sheet::frmChild> opened = openOnlySheet(100);
+        ASSERT_FALSE(opened.isNull());
         ASSERT_TRUE(opened->doc().buttonEnabled(sheet::FnSave));
         opened->doc().setModified(true);
         script->messages.clear();
@@ -780,14 +794,8 @@ TEST_F(MainWindow, TheSheetsControlKeysGoToTheGridBeforeTheMenusShortcuts)
     openFile();
     w->show();
     QCoreApplication::processEvents();
-    const auto it = std::find_if(st->MmcList.begin(), st->MmcList.end(),
-                                 [](const MmcListEntry &e) { return e.mmc_no == 100; });
-    ASSERT_NE(it, st->MmcList.end());
-    st->SelectedMmc = QString::number(it->index);
-    OpenMmcSheet();
-    const QList<sheet::frmChild *> sheets = w->mdiArea()->findChildren<sheet::frmChild *>();
-    ASSERT_EQ(sheets.size(), 1);
-    sheet::frmChild *opened = sheets.first();
+    sheet::frmChild *opened = openOnlySheet(100);
+    ASSERT_NE(opened, nullptr);
     EXPECT_EQ(w->entry(Menu::File, 3)->shortcut(), QKeySequence(QStringLiteral("Ctrl+S")));
 
     struct Case {
