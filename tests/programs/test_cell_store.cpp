@@ -1,9 +1,9 @@
 // What a cell accepts is what its field can store.  For every editable
-// column of every sheet of the kind-38 tree that a declaration or a
-// registered parse covers, texts are typed as the user would: a text the
-// cell's codec cannot store is refused at once and leaves the sheet as it
-// was; every text the cell takes is what the sheet shows after Save and
-// reopen.  The columns come from the declarations and registrations, the
+// column of every sheet of the kind-38 tree, texts are typed as the user
+// would: a text the cell's codec cannot store is refused at once and leaves
+// the sheet as it was; every text the cell takes is what the sheet shows
+// after Save and reopen.  Every sheet with an editable column must have a
+// declaration or a registered parse; the columns come from the sheets, the
 // texts from a list of probes, the cell's pick list and the column's own
 // texts.
 #include "rangetest.h"
@@ -80,6 +80,7 @@ struct Tally {
     int refusedProbes = 0;
     int keptEdits = 0;
     QStringList withoutKept;     // columns where no candidate stood
+    QStringList unregistered;    // editable sheets without a declaration or parse
 };
 
 // Types the probes and candidates into the editable columns of the open sheet
@@ -99,6 +100,7 @@ void CheckSheet(SheetSite &site, int16_t mmc, Tally &tally)
     // The cells an accepted edit wrote, by the row's key (column 0) and
     // column; their texts are taken when all edits are done.
     std::map<std::pair<int, int>, QString> touched;
+    bool editable = false;
     for (int col = g.fixedCols(); col < g.cols(); ++col) {
         int probe = 0;
         bool kept = false;
@@ -113,13 +115,14 @@ void CheckSheet(SheetSite &site, int16_t mmc, Tally &tally)
             sheet::CellEnterEntry(edit);
             if (g.editable() == grid::Editable::None)
                 break;
+            editable = true;
             const QString old = g.textMatrix(row, col);
             if (text.isEmpty() || text == old.trimmed())
                 continue;
+            // A cell no codec covers (a rule alone decides what it takes) is
+            // typed into all the same: what it accepts must be kept.
             const auto verdict = sheet::StoreVerdictOfCell(edit, row, col, text);
-            if (!verdict)
-                break;
-            covered = true;
+            covered = covered || verdict.has_value();
             SCOPED_TRACE(QStringLiteral("%1 row %2 col %3 \"%4\"").arg(mmc).arg(row).arg(col).arg(text).toStdString());
             const QStringList before = GridTexts(g);
             const bool dirty = app::state().SheetDirty;
@@ -129,7 +132,7 @@ void CheckSheet(SheetSite &site, int16_t mmc, Tally &tally)
                 EXPECT_EQ(GridTexts(g), before) << "a refused edit changed the sheet";
                 // A text the codec refuses gets a message, unless it cannot
                 // be typed at all.
-                if (verdict->refused && site.dialogs->messages.isEmpty() && offers == offeredBefore) {
+                if (verdict && verdict->refused && site.dialogs->messages.isEmpty() && offers == offeredBefore) {
                     EXPECT_TRUE(CannotBeTyped(edit, row, col, text)) << "refused without a message";
                 }
                 ++tally.refusedProbes;
@@ -154,6 +157,8 @@ void CheckSheet(SheetSite &site, int16_t mmc, Tally &tally)
                 tally.withoutKept << QStringLiteral("%1 col %2").arg(mmc).arg(col);
         }
     }
+    if (editable && !Covered(mmc))
+        tally.unregistered << QString::number(mmc);
     if (touched.empty())
         return;
     // Rows are found again by their key: a fill sorts the rows.
@@ -178,8 +183,20 @@ void CheckSheet(SheetSite &site, int16_t mmc, Tally &tally)
     }
 }
 
-TEST(CellStore, EveryCoveredColumnOfTheTreeRefusesWhatItCannotStoreAndKeepsWhatItTakes)
+// The tree by ranges of program numbers, so each range runs on its own.
+struct ProgramRange {
+    const char *name;
+    int first;
+    int last;
+};
+
+void PrintTo(const ProgramRange &range, std::ostream *os) { *os << range.first << "-" << range.last; }
+
+class EveryColumn : public ::testing::TestWithParam<ProgramRange> {};
+
+TEST_P(EveryColumn, RefusesWhatItCannotStoreAndKeepsWhatItTakes)
 {
+    const ProgramRange range = GetParam();
     SheetSite site{38};
     sheet::ScopedEditHooks hooks;
     hooks->pickList = [](const QStringList &, QWidget *) {
@@ -187,15 +204,26 @@ TEST(CellStore, EveryCoveredColumnOfTheTreeRefusesWhatItCannotStoreAndKeepsWhatI
         return QString();
     };
     PopulateSite(site.program(), 40, 12);
-    const auto list = TreePrograms(site.layout(), [](int mmc) { return Covered(static_cast<int16_t>(mmc)); });
+    // A four-digit program goes with its three-digit family (8455 with 845).
+    const auto family = [](int mmc) { return mmc >= 1000 ? mmc / 10 : mmc; };
+    const auto list = TreePrograms(
+        site.layout(), [&](int mmc) { return family(mmc) >= range.first && family(mmc) <= range.last; });
     ASSERT_FALSE(list.empty());
     Tally tally;
     for (int16_t mmc : list)
         CheckSheet(site, mmc, tally);
-    std::printf("[ cells    ] %d sheets, %d columns, %d refusals, %d edits kept; no text stood in: %s\n",
-                tally.sheets, tally.columns, tally.refusedProbes, tally.keptEdits,
+    std::printf("[ cells    ] %s: %d sheets, %d columns, %d refusals, %d edits kept; no text stood in: %s\n",
+                range.name, tally.sheets, tally.columns, tally.refusedProbes, tally.keptEdits,
                 qPrintable(tally.withoutKept.join(QStringLiteral(", "))));
-    EXPECT_GT(tally.columns, 0);
+    EXPECT_TRUE(tally.unregistered.isEmpty())
+        << "editable sheets whose cells no declaration or registered parse covers: "
+        << tally.unregistered.join(QStringLiteral(" ")).toStdString();
 }
+
+INSTANTIATE_TEST_SUITE_P(CellStore, EveryColumn,
+                         ::testing::Values(ProgramRange{"p100", 100, 299}, ProgramRange{"p300", 300, 499},
+                                           ProgramRange{"p500", 500, 699}, ProgramRange{"p700", 700, 729},
+                                           ProgramRange{"p730", 730, 830}, ProgramRange{"p831", 831, 999}),
+                         [](const ::testing::TestParamInfo<ProgramRange> &info) { return std::string(info.param.name); });
 
 } // namespace
