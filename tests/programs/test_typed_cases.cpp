@@ -104,7 +104,12 @@ const TypedCase kCases800[] = {
     {"835NineFlagDigitsCut", 38, 835, 19, 1, "101010101", nullptr, "10101010"},
     {"8361AddressRowTakesAddressesOnly", 38, 8361, 5, 1, "abc", ""},
     {"8362AddressRowTakesAddressesOnly", 38, 8362, 5, 1, "abc", ""},
-    {"8391TwoByteCharacter", 38, 8391, 1, 1, "\u03A91", "32000"},
+    // A character of two bytes in a run of one-byte codes is refused with
+    // its reason.
+    {"8391TwoByteCharacter", 38, 8391, 1, 1, "\u03A91", "31950"},
+    // The editor takes no letter where the field keeps a number.
+    {"8311LetterInANumber", 38, 8311, -1, 5, "1a", "-"},
+    {"829LetterInLineLength", 38, 829, 8, 1, "8x", "-"},
     {"804BeyondAByteOnKind1", 1, 804, 1, 1, "322", ""},
     {"8411CountBeyondTheLimitOnKind1", 1, 8411, 111, 2, "99999", ""},
 };

@@ -16,6 +16,7 @@
 
 #include "core/language.h"
 #include "core/state.h"
+#include "platform/codepage/codepage.h"
 #include "platform/dialogs/dialogs.h"
 #include "sheet/core/edit/valuetests.h"
 
@@ -35,6 +36,8 @@ constexpr int16_t kNotAnEntry = 32001;
 // A station number no port has; a text of the wrong form.
 constexpr int16_t kNoPortHasStation = 32002;
 constexpr int16_t kInvalidInput = 32000;
+// "This item takes characters of one byte only."
+constexpr int16_t kOneByteCharacters = 31950;
 
 // Programs whose station-list cells store a port and nothing else: a number
 // no port has cannot be stored there.  (Other lists also take dial codes or
@@ -299,10 +302,36 @@ void runChecks(EditContext &ctx, int row, int col)
     }
 }
 
+// Whether `text` is refused for its characters that are not one byte of the
+// language's code page (two bytes, or none at all): the field keeps one byte
+// a character, and the text with one-byte letters in their places would be
+// stored.
+bool refusedForWideCharacters(const EditContext &ctx, int row, int col, const QString &text)
+{
+    QString narrow = text;
+    bool wide = false;
+    for (QChar &c : narrow) {
+        const QString one(c);
+        if (c.unicode() > 127 && (codepage::ByteLength(one) != 1 || codepage::Decode(codepage::Encode(one)) != one)) {
+            c = u'A';
+            wide = true;
+        }
+    }
+    if (!wide)
+        return false;
+    const auto verdict = StoreVerdictOfCell(ctx, row, col, narrow);
+    return verdict && !verdict->refused;
+}
+
 // The refusal of a text the cell's codec cannot store, with the message of
 // its kind.
 void refuseUnstorable(const EditContext &ctx, int row, int col, const kit::StoreRefusal &why)
 {
+    if (why.fault == kit::StoreFault::WrongForm && refusedForWideCharacters(ctx, row, col, edit::RawCell(ctx, row, col))) {
+        dialogs::MsgBox(GetLangText(kOneByteCharacters), Icon::Critical, Buttons::Ok, GetLangText(2024), {}, ctx.window);
+        edit::Refuse(ctx, row, col);
+        return;
+    }
     switch (why.fault) {
     case kit::StoreFault::Range:
         dialogs::MsgBox(RangeMessage(why.minimum, why.maximum), Icon::Critical, Buttons::Ok, GetLangText(2028), {},

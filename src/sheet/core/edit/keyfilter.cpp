@@ -11,6 +11,7 @@
 #include "sheet/core/kit/program.h"
 
 #include "core/state.h"
+#include "platform/grid/sheetgrid.h"
 #include "platform/codepage/codepage.h"
 #include "sheet/core/edit/valuetests.h"
 
@@ -203,7 +204,68 @@ void FilterKey(const EditContext &ctx, int16_t program, int row, int col, int &k
     }
 }
 
+namespace {
+
+// Whether an entry of the cell's drop-down list begins with `typed`: such a
+// key goes on to a text the list offers.
+bool listEntryBegins(EditContext &ctx, const QString &typed)
+{
+    const auto list = grid::SheetGrid::parseComboList(ctx.grid().comboList());
+    return std::any_of(list.entries.begin(), list.entries.end(),
+                       [&](const QString &entry) { return entry.startsWith(typed, Qt::CaseInsensitive); });
+}
+
+// The field's own limits on a typed character, asked of the store side of the
+// codec that saves the cell: a character the field has no room for, a letter
+// where the field keeps a number.  A cell no codec covers is left to the
+// layout's key classes alone.  (A character of two bytes where the field
+// keeps one byte a character is let through and refused with its reason
+// when the edit ends.)
+void filterByField(EditContext &ctx, int row, int col, int &key, const QString &before)
+{
+    if (key <= 31 || key == 127 || key > 0xFFFF)
+        return;
+    const QChar ch(static_cast<char16_t>(key));
+    const QString typed = before + ch;
+    const auto verdictOf = [&](const QString &text) { return StoreVerdictOfCell(ctx, row, col, text); };
+    const auto verdict = verdictOf(typed);
+    if (!verdict)
+        return;
+    if (!verdict->refused) {
+        // The text with the key stores what the text without it stores: the
+        // field is full and the character would be cut away.  (A blank at
+        // the end is not shown, but the next character may need it.)
+        if (!ch.isSpace() && !before.trimmed().isEmpty() && verdict->shown == before)
+            key = 0;
+        return;
+    }
+    // Numbers out of range are refused when the edit ends, with the range.
+    if (verdict->refused->fault == kit::StoreFault::Range)
+        return;
+    const auto kept = [&](const QString &text) {
+        const auto v = verdictOf(text);
+        return v && (!v->refused || v->refused->fault == kit::StoreFault::Range);
+    };
+    // A letter where a digit would be stored and a letter would not: the
+    // field keeps a number, and no text of the cell's list, nor a number
+    // written with letters (hex digits, a unit after the number), begins
+    // with what is typed.
+    if (ch.isLetter() && kept(before + QLatin1Char('1')) && !kept(before + QLatin1Char('A')) &&
+        !kept(before + QLatin1Char('a')) && !listEntryBegins(ctx, typed) && !kept(typed + QLatin1Char('0')) &&
+        !kept(typed + QLatin1Char('1')))
+        key = 0;
+}
+
+} // namespace
+
 void FilterEditorKey(EditContext &ctx, int row, int col, int &key, const QString &editorText)
+{
+    FilterEditorKeyByRules(ctx, row, col, key, editorText);
+    if (key != 0 && key != 13 && key != 8)
+        filterByField(ctx, row, col, key, editorText);
+}
+
+void FilterEditorKeyByRules(EditContext &ctx, int row, int col, int &key, const QString &editorText)
 {
     if (key == 13 || key == 8)
         return;

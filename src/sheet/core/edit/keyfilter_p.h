@@ -19,8 +19,11 @@ int EditorByteLength(const QString &editorText);
 void FilterKey(const EditContext &ctx, int16_t program, int row, int col, int &key, const QString &editorText);
 
 // The whole key filter of grdForm's editor for one typed character (Enter
-// excepted), with `editorText` the text before the key.
+// excepted), with `editorText` the text before the key: the cell rules and
+// layout key classes, then what the cell's field can hold.
 void FilterEditorKey(EditContext &ctx, int row, int col, int &key, const QString &editorText);
+// The cell rules and layout key classes alone.
+void FilterEditorKeyByRules(EditContext &ctx, int row, int col, int &key, const QString &editorText);
 
 // The item texts the BeforeEdit table offers in the cell's list (its kind
 // 2), when no list of the program's own replaces them; std::nullopt for any
