@@ -203,6 +203,11 @@ TEST_P(EveryColumn, RefusesWhatItCannotStoreAndKeepsWhatItTakes)
         ++offers;
         return QString();
     };
+    // A station number other ports have: the user keeps the old one.
+    hooks->duplicates = [](sheet::DuplicateList &, const sheet::PortMap &, QWidget *) {
+        ++offers;
+        return sheet::DuplicateChoice::Cancel;
+    };
     PopulateSite(site.program(), 40, 12);
     // A four-digit program goes with its three-digit family (8455 with 845).
     const auto family = [](int mmc) { return mmc >= 1000 ? mmc / 10 : mmc; };
