@@ -410,6 +410,16 @@ void Save705(RangeContext &ctx)
                         {count, count});
 }
 
+std::optional<sheet::kit::StoreVerdict> store705(RangeContext &ctx, int row, int col, const QString &text)
+{
+    if (row < ctx.grid.fixedRows())
+        return std::nullopt;
+    for (const Cell &cell : list705(ctx).cells)
+        if (cell.col == col)
+            return CheckCell(ctx, QStringLiteral("705"), cell, {}, text);
+    return std::nullopt;
+}
+
 // --- 707: authorisation codes, packed; 708: account codes, one per row.
 
 EntryList list707(RangeContext &ctx)
@@ -452,6 +462,7 @@ EntryList list709(RangeContext &ctx)
 
 const bool stores701 = sheet::kit::RegisterCellStore(701, store701);
 const bool stores704 = sheet::kit::RegisterCellStore(704, store704);
+const bool stores705 = sheet::kit::RegisterCellStore(705, store705);
 // What each list cell can store is what its save writes.
 const bool stores702 = RegisterListStore(702, list702);
 const bool stores703 = RegisterListStore(703, list702);
