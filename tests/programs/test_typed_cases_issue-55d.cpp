@@ -43,6 +43,8 @@ QStringList GridTexts(const grid::SheetGrid &g)
     return out;
 }
 
+void PrintTo(const RefusedCase &c, std::ostream *os) { *os << c.name; }
+
 class TypedCases700 : public ::testing::TestWithParam<RefusedCase> {};
 
 TEST_P(TypedCases700, RefusedAtOnceAndTheSheetKept)
@@ -80,5 +82,26 @@ const RefusedCase kCases[] = {
 };
 INSTANTIATE_TEST_SUITE_P(Programs700To729, TypedCases700, ::testing::ValuesIn(kCases),
                          [](const auto &info) { return std::string(info.param.name); });
+
+// The none entry of 714's separate destination stores no destination: the
+// cell shows so at once, as it does after Save and reopen.
+TEST(TypedCase714, NoneDestinationShowsBlankAtOnceAndAfterSave)
+{
+    SheetSite site{38};
+    sheet::ScopedEditHooks hooks;
+    hooks->pickList = [](const QStringList &, QWidget *) { return QString(); };
+    PopulateSite(site.program(), 40, 12);
+    OpenProgram(site, 714);
+    grid::SheetGrid &g = site.grdForm;
+    ASSERT_FALSE(g.textMatrix(1, 16).isEmpty());
+    ASSERT_EQ(TypeIntoCell(site, 714, 1, 16, app::GetLangText(10000)), sheet::CellTextResult::Accepted)
+        << site.messages().join(u'\n').toStdString();
+    EXPECT_EQ(g.textMatrix(1, 16), QString());
+    programs::SheetSelection sel{714, 0, 0};
+    ASSERT_TRUE(programs::SaveDataForEachMMC(site.env, sel)) << site.messages().join(u'\n').toStdString();
+    OpenProgram(site, 714);
+    EXPECT_EQ(g.textMatrix(1, 16), QString());
+    EXPECT_EQ(g.textMatrix(1, 1), QStringLiteral("T0"));
+}
 
 } // namespace
