@@ -253,13 +253,10 @@ StoreVerdict CheckCell(RangeContext &ctx, const QString &table, const Cell &cell
     }
     if (shown == t)
         return StoreVerdict::kept(text);
-    // A text that stores what a blank cell stores (the none entry of a list)
-    // shows as the blank cell does.
-    if (shown.isEmpty() && written(QString()) == stored)
-        return StoreVerdict::kept(shown);
-    // Shown otherwise (cut to fit, a number without its leading zeros): kept
-    // when the shown text stores the same again, and shown at once.
-    if (!shown.isEmpty() && written(shown) == stored)
+    // Shown otherwise (cut to fit, a number without its leading zeros, the
+    // none entry of a list shown blank): kept when the shown text stores the
+    // same again, and shown at once.
+    if (written(shown) == stored)
         return StoreVerdict::kept(shown);
     return StoreVerdict::refuse(cell.refusal);
 }
