@@ -179,6 +179,26 @@ void Save701(RangeContext &ctx)
     }
 }
 
+// A typed feature value is an item text the row's feature can store.
+std::optional<sheet::kit::StoreVerdict> store701(RangeContext &ctx, int row, int col, const QString &text)
+{
+    const grid::SheetGrid &g = ctx.grid;
+    if (col != 2 || row < g.fixedRows() || row >= g.rows())
+        return std::nullopt;
+    const CosFacts facts = cosFacts(ctx.state.SystemKind);
+    const int cos = ctx.tenant() < facts.classes ? ctx.tenant() : -1;
+    const bool toll = static_cast<int>(NumericValue(g.textMatrix(row, 0))) == facts.tollItem;
+    const Cell value = ValueCell(
+        2, 3, [toll, cos](RangeContext &c, const QVariant &v) { return featureText701(c, toll, cos, v); },
+        [toll, cos](RangeContext &c, const QString &t) -> std::optional<QVariant> {
+            if (const auto v = featureValue701(c, toll, cos, t))
+                return *v;
+            return std::nullopt;
+        },
+        {sheet::kit::StoreFault::NotInList});
+    return CheckCell(ctx, QStringLiteral("701"), value, {}, text);
+}
+
 // --- 702 and 703: entry lists packed from entry 0, a text and item codes.
 
 EntryList list702(RangeContext &ctx)
@@ -224,6 +244,28 @@ void Load704(RangeContext &ctx)
     }
 }
 
+QString keyText704(RangeContext &ctx, const QVariant &stored)
+{
+    return stored.isNull() || stored.toInt() == 255 ? ItemText(ctx, 0) : ItemText(ctx, stored.toInt());
+}
+
+// The code of a key's item text; nullopt for a text no item (0-254) has.
+std::optional<QVariant> keyCode704(RangeContext &ctx, const QString &text)
+{
+    if (const auto id = ItemIdOf(ctx, text); id && *id >= 0 && *id <= 254)
+        return *id;
+    return std::nullopt;
+}
+
+std::optional<sheet::kit::StoreVerdict> store704(RangeContext &ctx, int row, int col, const QString &text)
+{
+    const grid::SheetGrid &g = ctx.grid;
+    if (row < g.fixedRows() || col < g.fixedCols())
+        return std::nullopt;
+    return CheckCell(ctx, QStringLiteral("704"), ValueCell(col, row, keyText704, keyCode704, {sheet::kit::StoreFault::NotInList}),
+                     {}, text);
+}
+
 // Every column is a record; a cell that shows what its stored code shows
 // keeps the code, a text no item has keeps it too.  Records of characters
 // the sheet has no column for stay.
@@ -236,15 +278,14 @@ void Save704(RangeContext &ctx)
         for (int r = g.fixedRows(); r < g.rows() && r < table.rs().fieldCount(); ++r) {
             const QString text = g.textMatrix(r, c).trimmed();
             const QVariant stored = table.rs().value(r);
-            const QString shown = stored.isNull() || stored.toInt() == 255 ? ItemText(ctx, 0) : ItemText(ctx, stored.toInt());
-            if (existed && shown.trimmed() == text)
+            if (existed && keyText704(ctx, stored).trimmed() == text)
                 continue;
             if (text.isEmpty()) {
                 table.rs().setValue(r, 255);
                 continue;
             }
-            if (const auto id = ItemIdOf(ctx, text); id && *id >= 0 && *id <= 254)
-                table.rs().setValue(r, *id);
+            if (const auto code = keyCode704(ctx, text))
+                table.rs().setValue(r, *code);
             else if (!existed)
                 table.rs().setValue(r, 255);
         }
@@ -369,6 +410,16 @@ void Save705(RangeContext &ctx)
                         {count, count});
 }
 
+std::optional<sheet::kit::StoreVerdict> store705(RangeContext &ctx, int row, int col, const QString &text)
+{
+    if (row < ctx.grid.fixedRows())
+        return std::nullopt;
+    for (const Cell &cell : list705(ctx).cells)
+        if (cell.col == col)
+            return CheckCell(ctx, QStringLiteral("705"), cell, {}, text);
+    return std::nullopt;
+}
+
 // --- 707: authorisation codes, packed; 708: account codes, one per row.
 
 EntryList list707(RangeContext &ctx)
@@ -408,6 +459,18 @@ EntryList list709(RangeContext &ctx)
     l.placeholder = [](RangeContext &, Row &) {};
     return l;
 }
+
+const bool stores701 = sheet::kit::RegisterCellStore(701, store701);
+const bool stores704 = sheet::kit::RegisterCellStore(704, store704);
+const bool stores705 = sheet::kit::RegisterCellStore(705, store705);
+// What each list cell can store is what its save writes.
+const bool stores702 = RegisterListStore(702, list702);
+const bool stores703 = RegisterListStore(703, list702);
+const bool stores707 = RegisterListStore(707, list707);
+const bool stores708 = RegisterListStore(708, list708);
+const bool stores709 = RegisterListStore(709, list709);
+const bool stores7091 = RegisterListStore(7091, list709);
+const bool stores7092 = RegisterListStore(7092, list709);
 
 } // namespace
 

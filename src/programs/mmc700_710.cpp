@@ -73,6 +73,28 @@ void Load711(RangeContext &ctx)
         }
 }
 
+// The stored value of a band's typed number: 0-254 after the class's shift
+// (the class is kept 0-based); nullopt for a text that is none.
+std::optional<QVariant> band711(const QString &text, int k)
+{
+    const qint64 v = NumericValueRounded(text, -100000, 100000) - (k == 3 ? 1 : 0);
+    if (text.isEmpty() || !text.front().isDigit() || v < 0 || v > 254)
+        return std::nullopt;
+    return static_cast<int>(v);
+}
+
+std::optional<sheet::kit::StoreVerdict> store711(RangeContext &ctx, int row, int col, const QString &text)
+{
+    if (row < ctx.grid.fixedRows() || col < 1 || col > 12)
+        return std::nullopt;
+    const int k = (col - 1) % 3 + 1;
+    const Cell band = ValueCell(
+        col, k + 2, [k](RangeContext &, const QVariant &v) { return bandText711(v, k); },
+        [k](RangeContext &, const QString &t) { return band711(t, k); },
+        {sheet::kit::StoreFault::Range, k == 3 ? 1 : 0, k == 3 ? 255 : 254});
+    return CheckCell(ctx, QStringLiteral("711"), band, {}, text);
+}
+
 void Save711(RangeContext &ctx)
 {
     const grid::SheetGrid &g = ctx.grid;
@@ -96,9 +118,8 @@ void Save711(RangeContext &ctx)
                     table.rs().setValue(k + 2, 255);
                     continue;
                 }
-                const qint64 v = NumericValueRounded(text, -100000, 100000) - (k == 3 ? 1 : 0);
-                if (text.front().isDigit() && v >= 0 && v <= 254)
-                    table.rs().setValue(k + 2, static_cast<int>(v));
+                if (const auto v = band711(text, k))
+                    table.rs().setValue(k + 2, *v);
                 else if (!existed)
                     table.rs().setValue(k + 2, 255);
             }
@@ -140,6 +161,15 @@ void Load712(RangeContext &ctx)
             Try([&] { g.setTextMatrix(r, 2 * c + 2, row.isEmpty() ? QString() : option.show(ctx, row)); });
         }
     }
+}
+
+// A port by its station number, an option from 1.
+std::optional<sheet::kit::StoreVerdict> store712(RangeContext &ctx, int row, int col, const QString &text)
+{
+    if (row < ctx.grid.fixedRows() || col < 1 || col > 16)
+        return std::nullopt;
+    const Cell cell = col % 2 == 1 ? StationCell(col, 4) : NumberCell(col, 5, 1);
+    return CheckCell(ctx, QStringLiteral("712"), cell, {}, text);
 }
 
 // Each zone row gets its eight class records (a class the sheet has no
@@ -251,7 +281,8 @@ Cell destination714(int k)
                 r[vpos] = *port - kd.base;
                 r[kpos] = kd.kind;
                 return true;
-            }};
+            },
+            {sheet::kit::StoreFault::UnknownStation}};
 }
 
 // The hidden kind column left of a destination: the item text of its kind.
@@ -300,7 +331,8 @@ EntryList list714(RangeContext &ctx)
                                return false;
                            r[17] = *id - 19;
                            return true;
-                       }});
+                       },
+                       {sheet::kit::StoreFault::NotInList}});
     // Column 16: the separate destination.
     l.cells.push_back({16,
                        [](RangeContext &c, const Row &r) {
@@ -325,7 +357,8 @@ EntryList list714(RangeContext &ctx)
                                return false;
                            r[4] = *port;
                            return true;
-                       }});
+                       },
+                       {sheet::kit::StoreFault::UnknownStation}});
     l.cells.push_back(NumberCell(17, 2, 0, QStringLiteral("0"), 0));
     l.cells.push_back(NumberCell(18, 19, 0, QStringLiteral("10"), 10));
     if (version >= 300)
@@ -337,7 +370,7 @@ EntryList list714(RangeContext &ctx)
                                        return true;
                                    }
                                    return n.write(c, text, r);
-                               }});
+                               }, n.refusal});
         }
     const int16_t kind = ctx.state.SystemKind;
     l.fresh = [version, kind](RangeContext &, Row &row) {
@@ -391,7 +424,8 @@ Cell destination7141(int col, int pos)
                     return true;
                 }
                 return station.write(c, text, r);
-            }};
+            },
+            station.refusal};
 }
 
 EntryList list7141(RangeContext &ctx)
@@ -457,6 +491,32 @@ QString pinText716(const QVariant &v)
 }
 
 QString codeText716(const QVariant &v) { return Blank(v) ? QString() : v.toString().trimmed(); }
+
+// The stored values of the typed texts of 716; nullopt for a text the field
+// keeps its value for.
+std::optional<QVariant> optionValue716(RangeContext &ctx, const QString &text)
+{
+    if (const auto id = ItemIdOf(ctx, text); id && *id >= 10 && *id <= 264)
+        return *id - 10;
+    return std::nullopt;
+}
+
+std::optional<QVariant> pinUseValue716(RangeContext &ctx, const QString &text)
+{
+    if (text == QLatin1String("None"))
+        return 0;
+    if (const auto id = ItemIdOf(ctx, text); id && *id >= 20 && *id <= 274)
+        return *id - 20;
+    return std::nullopt;
+}
+
+std::optional<QVariant> pinValue716(RangeContext &, const QString &text)
+{
+    const qint64 v = NumericValueRounded(text, -100000, 100000) - 1;
+    if (text.isEmpty() || !text.front().isDigit() || v < 0 || v > 254)
+        return std::nullopt;
+    return static_cast<int>(v);
+}
 
 struct Rows716 {
     QVector<Row> rows;
@@ -585,8 +645,8 @@ void Save716(RangeContext &ctx)
             if (!(old && optionText716(ctx, old->value(3)).trimmed() == c1)) {
                 if (c1.isEmpty())
                     row[3] = 255;
-                else if (const auto id = ItemIdOf(ctx, c1); id && *id >= 10 && *id <= 264)
-                    row[3] = *id - 10;
+                else if (const auto v = optionValue716(ctx, c1))
+                    row[3] = *v;
             }
         } else if (p == 1 || p == 2) {
             const int entry = r - 1;
@@ -600,10 +660,8 @@ void Save716(RangeContext &ctx)
             if (p == 1 && !(old && pinUseText716(ctx, old->value(5)).trimmed() == c2)) {
                 if (c2.isEmpty())
                     row[5] = 255;
-                else if (c2 == QLatin1String("None"))
-                    row[5] = 0;
-                else if (const auto id = ItemIdOf(ctx, c2); id && *id >= 20 && *id <= 274)
-                    row[5] = *id - 20;
+                else if (const auto v = pinUseValue716(ctx, c2))
+                    row[5] = *v;
             }
         } else {
             const int port = sheet::kit::RowPort(g, r);
@@ -615,8 +673,8 @@ void Save716(RangeContext &ctx)
             if (!(old && pinText716(old->value(3)) == c2)) {
                 if (c2.isEmpty())
                     row[3] = 255;
-                else if (const qint64 v = NumericValueRounded(c2, -100000, 100000) - 1; c2.front().isDigit() && v >= 0 && v <= 254)
-                    row[3] = static_cast<int>(v);
+                else if (const auto v = pinValue716(ctx, c2))
+                    row[3] = *v;
             }
         }
         out << row;
@@ -651,6 +709,31 @@ void Save716(RangeContext &ctx)
         ctx.program.execute(QStringLiteral("INSERT INTO [716] (tenant_no, item_no, port_no, entry_data, entry_code, use_pin) "
                                            "VALUES (?, ?, ?, ?, ?, ?)"),
                             row);
+}
+
+// The cells of the page on screen: the option, a code and its PIN use, a
+// station's PIN number.
+std::optional<sheet::kit::StoreVerdict> store716(RangeContext &ctx, int row, int col, const QString &text)
+{
+    using sheet::kit::StoreFault;
+    if (row < ctx.grid.fixedRows())
+        return std::nullopt;
+    const QString table = QStringLiteral("716");
+    switch (ctx.group() * 10 + col) {
+    case 1:
+        return CheckCell(ctx, table, ValueCell(1, 3, optionText716, optionValue716, {StoreFault::NotInList}), {}, text);
+    case 11:
+    case 21:
+        return CheckCell(ctx, table, TextCell(1, 4, 0), {}, text);
+    case 12:
+        return CheckCell(ctx, table, ValueCell(2, 5, pinUseText716, pinUseValue716, {StoreFault::NotInList}), {}, text);
+    case 32:
+        return CheckCell(ctx, table,
+                         ValueCell(2, 3, [](RangeContext &, const QVariant &v) { return pinText716(v); }, pinValue716,
+                                   {StoreFault::Range, 1, 255}),
+                         {}, text);
+    default: return std::nullopt;
+    }
 }
 
 // --- 717: one record, one value per row.
@@ -695,6 +778,14 @@ void Save717(RangeContext &ctx)
     rs->update();
 }
 
+// A value is a text of the row's field, stored as typed (trimmed).
+std::optional<sheet::kit::StoreVerdict> store717(RangeContext &ctx, int row, int col, const QString &text)
+{
+    if (row < ctx.grid.fixedRows() || col != 1)
+        return std::nullopt;
+    return CheckCell(ctx, QStringLiteral("717"), TextCell(1, row - 1, 0), {}, text);
+}
+
 // --- 718: station texts of a tenant, one record per row.
 
 EntryList list718(RangeContext &ctx)
@@ -728,6 +819,20 @@ void Load719(RangeContext &ctx)
     Try([&] { ctx.grid.clear(grid::ClearWhere::Scrollable); });
     LoadList(ctx, list719(ctx));
 }
+
+const bool stores711 = sheet::kit::RegisterCellStore(711, store711);
+const bool stores712 = sheet::kit::RegisterCellStore(712, store712);
+const bool stores716 = sheet::kit::RegisterCellStore(716, store716);
+const bool stores717 = sheet::kit::RegisterCellStore(717, store717);
+// What each list cell can store is what its save writes.
+const bool stores710 = RegisterListStore(710, list710);
+const bool stores713 = RegisterListStore(713, list713);
+const bool stores7131 = RegisterListStore(7131, list713);
+const bool stores714 = RegisterListStore(714, list714);
+const bool stores7141 = RegisterListStore(7141, list7141);
+const bool stores715 = RegisterListStore(715, list715);
+const bool stores718 = RegisterListStore(718, list718);
+const bool stores719 = RegisterListStore(719, list719);
 
 } // namespace
 

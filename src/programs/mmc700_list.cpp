@@ -9,6 +9,8 @@
 
 namespace dravin::programs::list700 {
 
+using sheet::kit::StoreFault;
+using sheet::kit::StoreVerdict;
 using sheet::kit::Try;
 
 namespace {
@@ -113,7 +115,8 @@ Cell TextCell(int col, int pos, int maxBytes, bool showTrimmed, bool emptyText)
                 else
                     r[pos] = maxBytes > 0 ? app::CutByByteLength(text, static_cast<uint8_t>(maxBytes)) : text;
                 return true;
-            }};
+            },
+            {}};
 }
 
 Cell NumberCell(int col, int pos, int shift, const QString &unsetText, const QVariant &blank)
@@ -140,7 +143,9 @@ Cell NumberCell(int col, int pos, int shift, const QString &unsetText, const QVa
                     throw db::DbError(0, app::GetLangText(32026).arg(text));
                 r[pos] = static_cast<int>(v);
                 return true;
-            }};
+            },
+            // 255 is the unset mark: the values a byte keeps below it.
+            {StoreFault::Range, shift, 254 + shift}};
 }
 
 Cell ItemCell(int col, int pos, int offset, int unsetId, const QVariant &blank)
@@ -162,7 +167,8 @@ Cell ItemCell(int col, int pos, int offset, int unsetId, const QVariant &blank)
                     return false;
                 r[pos] = *id - offset;
                 return true;
-            }};
+            },
+            {StoreFault::NotInList}};
 }
 
 Cell StationCell(int col, int pos, int tenant)
@@ -185,7 +191,112 @@ Cell StationCell(int col, int pos, int tenant)
                     return false;
                 r[pos] = *port;
                 return true;
-            }};
+            },
+            {StoreFault::UnknownStation}};
+}
+
+Cell ValueCell(int col, int pos, std::function<QString(RangeContext &, const QVariant &)> show,
+               std::function<std::optional<QVariant>(RangeContext &, const QString &)> store,
+               sheet::kit::StoreRefusal refusal)
+{
+    return {col,
+            [pos, show = std::move(show)](RangeContext &ctx, const Row &r) { return show(ctx, r.value(pos)); },
+            [pos, store = std::move(store)](RangeContext &ctx, const QString &text, Row &r) {
+                const auto v = store(ctx, text);
+                if (!v)
+                    return false;
+                while (r.size() <= pos)
+                    r << QVariant();
+                r[pos] = *v;
+                return true;
+            },
+            refusal};
+}
+
+StoreVerdict CheckCell(RangeContext &ctx, const QString &table, const Cell &cell, Row record, const QString &text)
+{
+    const QString t = text.trimmed();
+    if (t.isEmpty())
+        return StoreVerdict::kept(text);
+    std::optional<db::TableDef> def;
+    try {
+        def = ctx.program.tableDef(table);
+    } catch (const std::exception &) {
+    }
+    if (def)
+        while (record.size() < def->fields.size())
+            record << QVariant();
+    // The record as the save writes it for a text; nullopt when the cell
+    // keeps the stored value or the save would fail.
+    const auto written = [&](const QString &typed) -> std::optional<Row> {
+        Row row = record;
+        try {
+            if (!cell.write(ctx, typed, row))
+                return std::nullopt;
+            if (def)
+                for (int i = 0; i < def->fields.size() && i < row.size(); ++i)
+                    if (row[i] != record[i])
+                        db::coerceForField(def->fields[i], row[i]);
+        } catch (...) {
+            return std::nullopt;
+        }
+        return row;
+    };
+    const auto stored = written(t);
+    if (!stored)
+        return StoreVerdict::refuse(cell.refusal);
+    QString shown;
+    try {
+        shown = cell.show(ctx, *stored).trimmed();
+    } catch (...) {
+        return StoreVerdict::refuse(cell.refusal);
+    }
+    if (shown == t)
+        return StoreVerdict::kept(text);
+    // Shown otherwise (cut to fit, a number without its leading zeros, the
+    // none entry of a list shown blank): kept when the shown text stores the
+    // same again, and shown at once.
+    if (written(shown) == stored)
+        return StoreVerdict::kept(shown);
+    return StoreVerdict::refuse(cell.refusal);
+}
+
+std::optional<StoreVerdict> CheckListCell(RangeContext &ctx, const EntryList &list, int row, int col, const QString &text)
+{
+    const grid::SheetGrid &g = ctx.grid;
+    if (row < g.fixedRows() || row >= g.rows())
+        return std::nullopt;
+    const Cell *cell = nullptr;
+    for (const Cell &c : list.cells)
+        if (c.col == col)
+            cell = &c;
+    if (!cell)
+        return std::nullopt;
+    // The row's record as the save starts from it: the stored one, or a new
+    // record with the list's fresh values.
+    Row record;
+    try {
+        const ScopeRows scope = readScope(ctx, list);
+        const auto it = scope.byEntry.constFind(entryOfRow(g, list, row));
+        if (it != scope.byEntry.constEnd()) {
+            record = *it;
+        } else if (const auto def = ctx.program.tableDef(list.table)) {
+            for (const db::FieldDef &f : def->fields)
+                record << f.defaultValue;
+            if (list.fresh)
+                list.fresh(ctx, record);
+        }
+    } catch (const std::exception &) {
+    }
+    return CheckCell(ctx, list.table, *cell, record, text);
+}
+
+bool RegisterListStore(int16_t mmc, std::function<EntryList(RangeContext &)> listOf)
+{
+    return sheet::kit::RegisterCellStore(
+        mmc, [listOf = std::move(listOf)](RangeContext &ctx, int row, int col, const QString &text) {
+            return CheckListCell(ctx, listOf(ctx), row, col, text);
+        });
 }
 
 void LoadList(RangeContext &ctx, const EntryList &list)

@@ -11,6 +11,7 @@
 // transaction.
 #pragma once
 
+#include "sheet/core/kit/cellstore.h"
 #include "sheet/core/kit/context.h"
 
 #include <QString>
@@ -32,6 +33,8 @@ struct Cell {
     // Writes the trimmed cell text into the record; false when the text
     // names nothing the field can hold (the record keeps its value).
     std::function<bool(RangeContext &, const QString &, Row &)> write;
+    // Why a text write() cannot keep is refused when it is typed.
+    sheet::kit::StoreRefusal refusal{};
 };
 
 struct EntryList {
@@ -58,6 +61,27 @@ struct EntryList {
 void LoadList(RangeContext &ctx, const EntryList &list);
 // Throws on a failed write (the save rolls back whole).
 void SaveList(RangeContext &ctx, const EntryList &list);
+
+// A cell over one field at `pos`: `show` gives the text of a stored value,
+// `store` the value of a (trimmed, non-blank) text, nullopt for a text the
+// field keeps its value for; such a text is refused with `refusal`.
+Cell ValueCell(int col, int pos, std::function<QString(RangeContext &, const QVariant &)> show,
+               std::function<std::optional<QVariant>(RangeContext &, const QString &)> store,
+               sheet::kit::StoreRefusal refusal = {});
+
+// The verdict on `text` typed into `cell`, written by the cell's own write()
+// into `record` (the record the row stands for, or a new one) of `table`: a
+// text it cannot keep, that fails the save or a field's type, or that shows
+// as nothing or as another text it would not store alike, is refused with
+// the cell's refusal; a text shown otherwise (cut to fit) shows so at once.
+sheet::kit::StoreVerdict CheckCell(RangeContext &ctx, const QString &table, const Cell &cell, Row record,
+                                   const QString &text);
+// The verdict on `text` in (row, col) of the sheet `list` loads: nullopt for
+// a column it has no cell for.
+std::optional<sheet::kit::StoreVerdict> CheckListCell(RangeContext &ctx, const EntryList &list, int row, int col,
+                                                      const QString &text);
+// Registers for `mmc` the check of the cells of the list `listOf` builds.
+bool RegisterListStore(int16_t mmc, std::function<EntryList(RangeContext &)> listOf);
 
 // --- cell helpers
 

@@ -1,5 +1,6 @@
 #include "programs/mmc720.h"
 
+#include "programs/mmc700_list.h"
 #include "programs/mmc722.h"
 #include "programs/mmc725.h"
 
@@ -308,6 +309,17 @@ void save724(RangeContext &ctx)
         table.update();
     }
 }
+
+// A station number is stored as typed (trimmed) in the port's text field of
+// its tenant; the port map's own rule refuses numbers other ports carry.
+std::optional<sheet::kit::StoreVerdict> store724(RangeContext &ctx, int row, int col, const QString &text)
+{
+    if (row < ctx.grid.fixedRows() || (col != 5 && col != 6))
+        return std::nullopt;
+    return list700::CheckCell(ctx, QStringLiteral("724"), list700::TextCell(col, col - 3, 0), {}, text);
+}
+
+const bool stores724 = sheet::kit::RegisterCellStore(724, store724);
 
 } // namespace
 

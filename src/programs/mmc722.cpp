@@ -1,6 +1,7 @@
 #include "programs/mmc722.h"
 
 #include "programs/keyvalue.h"
+#include "programs/mmc700_list.h"
 #include "sheet/core/kit/keyed.h"
 
 #include "core/language.h"
@@ -113,6 +114,61 @@ std::pair<QString, QString> shownKey(const KeyValueSources &src, const FeatureNa
 }
 
 int keyOfRow(const grid::SheetGrid &g, int r) { return static_cast<int>(NumericValue(g.textMatrix(r, 0))) - 1; }
+
+} // namespace
+
+namespace {
+
+// A key's feature is a name of the site's feature list; its value is a text
+// the row's feature reads (a station, a sub-feature, a number, ...).
+std::optional<sheet::kit::StoreVerdict> storeKey(RangeContext &ctx, int row, int col, const QString &text)
+{
+    using sheet::kit::StoreFault;
+    using sheet::kit::StoreVerdict;
+    const grid::SheetGrid &g = ctx.grid;
+    if (row < g.fixedRows() || row >= g.rows() || (col != 1 && col != 2))
+        return std::nullopt;
+    const QString t = text.trimmed();
+    const QString none = app::GetLangText(10000).trimmed();
+    if (t.isEmpty() || t == none)
+        return StoreVerdict::kept(text);
+    FeatureNames names;
+    try {
+        names.read(ctx.layout);
+    } catch (const std::exception &) {
+        return std::nullopt;
+    }
+    if (col == 1) {
+        const int code = names.codeOf(t);
+        if (code == kNoFeature)
+            return StoreVerdict::refuse({StoreFault::NotInList});
+        return StoreVerdict::kept(names.nameOf.value(code) == t ? text : names.nameOf.value(code));
+    }
+    const QString name = g.textMatrix(row, 1).trimmed();
+    const int code = name.isEmpty() || name == none ? kNoFeature : names.codeOf(name);
+    if (code == kNoFeature)
+        return StoreVerdict::refuse({});
+    const KeyValueSources src{ctx.layout, ctx.program, ctx.state.SystemKind};
+    const KeyTable table = keyTable(ctx.mmc());
+    const list700::Cell value = list700::ValueCell(
+        2, table.valuePos,
+        [&src, code](RangeContext &, const QVariant &v) {
+            return noValue(v) ? QString() : KeyValueToText(src, static_cast<uint8_t>(code), static_cast<int16_t>(v.toInt()));
+        },
+        [&src, code](RangeContext &, const QString &typed) -> std::optional<QVariant> {
+            const int16_t v = TextToKeyValue(src, static_cast<uint8_t>(code), typed);
+            if (v == kNoValue)
+                return std::nullopt;
+            return v;
+        },
+        KeyValueClassOf(static_cast<uint8_t>(code), ctx.state.SystemKind) == KeyValueClass::Plain
+            ? sheet::kit::StoreRefusal{StoreFault::Range, -32767, 32767}
+            : sheet::kit::StoreRefusal{StoreFault::NotInList});
+    return list700::CheckCell(ctx, table.name, value, {}, text);
+}
+
+const bool stores722 = sheet::kit::RegisterCellStore(722, storeKey);
+const bool stores723 = sheet::kit::RegisterCellStore(723, storeKey);
 
 } // namespace
 

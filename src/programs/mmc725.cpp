@@ -1,4 +1,5 @@
 #include "programs/mmc725.h"
+#include "programs/mmc700_list.h"
 
 #include "sheet/core/kit/keyed.h"
 
@@ -14,6 +15,8 @@ namespace dravin::programs {
 
 using sheet::kit::KeyedTable;
 using sheet::kit::RangeContext;
+using sheet::kit::StoreFault;
+using sheet::kit::StoreVerdict;
 using sheet::kit::Try;
 
 namespace {
@@ -53,6 +56,17 @@ QString defaultText(RangeContext &ctx, int row)
 // neighbour.
 qlonglong numberOf(const QString &text) { return static_cast<qlonglong>(std::nearbyint(NumericValue(text))); }
 
+// The number a typed text stores: only a text that is a number (a text
+// without one would store 0).
+std::optional<QVariant> typedNumber(const QString &text)
+{
+    bool ok = false;
+    text.toDouble(&ok);
+    if (!ok)
+        return std::nullopt;
+    return numberOf(text);
+}
+
 // The tenant's record, or none.
 struct TenantRecord {
     bool found = false;
@@ -83,6 +97,19 @@ QString shown725(RangeContext &ctx, int r, const QVariant &v)
     if (r == 20)
         return itemText(ctx, v.toInt() + 10);
     return itemText(ctx, v.toInt());
+}
+
+// The value a non-blank option text of row r stores; nullopt for an item
+// text no item carries (the field keeps its value).
+std::optional<QVariant> value725(RangeContext &ctx, int r, const QString &c)
+{
+    if (r == 2 || r == 14 || r == 21 || r == 22)
+        return numberOf(c);
+    if (r == 12)
+        return app::CutByByteLength(c, 16);
+    if (const auto id = itemId(ctx, c))
+        return *id - (r == 20 ? 10 : 0);
+    return std::nullopt;
 }
 
 // Rows a site does not use: they keep their texts and are saved as shown.
@@ -131,6 +158,18 @@ QString shown726(RangeContext &ctx, int r, const QVariant &v, int T)
     if (r < T)
         return itemText(ctx, v.toInt());
     return v.toString().trimmed();
+}
+
+// The value a non-blank text of row r of 726 or 7261 stores: an item's id
+// above the text rows, the text itself below; nullopt for an item text no
+// item carries.
+std::optional<QVariant> value726(RangeContext &ctx, int r, int T, const QString &c)
+{
+    if (r >= T)
+        return c;
+    if (const auto id = itemId(ctx, c))
+        return *id;
+    return std::nullopt;
 }
 
 QString rateText(int col, const QVariant &v)
@@ -187,14 +226,12 @@ void SaveTenantOptions725(RangeContext &ctx)
         QVariant v;
         if (r == 2 || r == 14)
             v = numberOf(e ? defaultText(ctx, r) : c);
-        else if (r == 12)
-            v = e ? defaultText(ctx, r) : app::CutByByteLength(c, 16);
-        else if (r == 21 || r == 22)
-            v = e ? 0 : numberOf(c);
+        else if (r == 12 && e)
+            v = defaultText(ctx, r);
         else if (e)
             v = 0;
-        else if (const auto id = itemId(ctx, c))
-            v = *id - (r == 20 ? 10 : 0);
+        else if (const auto typed = value725(ctx, r, c))
+            v = *typed;
         else
             continue;
         rec.rs().setValue(r, v);
@@ -242,13 +279,10 @@ void SaveOptionLists726(RangeContext &ctx)
         if (old.found && cell == shown726(ctx, r, old.fields.value(r), T))
             continue;
         const QString c = cell.trimmed();
-        if (r < T) {
-            if (c.isEmpty())
-                rec.rs().setValue(r, 0);
-            else if (const auto id = itemId(ctx, c))
-                rec.rs().setValue(r, *id);
-        } else
-            rec.rs().setValue(r, c.isEmpty() ? QVariant() : QVariant(c));
+        if (c.isEmpty())
+            rec.rs().setValue(r, r < T ? QVariant(0) : QVariant());
+        else if (const auto v = value726(ctx, r, T, c))
+            rec.rs().setValue(r, *v);
     }
     rec.update();
 }
@@ -427,5 +461,58 @@ void SaveRates729(RangeContext &ctx)
     ctx.program.execute(QStringLiteral("DELETE FROM 729 WHERE tenant_no = ? AND (rate < 0 OR rate >= ?)"),
                         {t, g.rows() - g.fixedRows()});
 }
+
+namespace {
+
+// What a typed option, item text, translation or rate can store is what the
+// saves above write; a cell that still shows its stored value is not asked.
+std::optional<StoreVerdict> store725(RangeContext &ctx, int row, int col, const QString &text)
+{
+    if (row < ctx.grid.fixedRows() || col != 1)
+        return std::nullopt;
+    const bool number = isNumberRow725(row);
+    const list700::Cell cell = list700::ValueCell(
+        1, row, [row](RangeContext &c, const QVariant &v) { return shown725(c, row, v); },
+        [row, number](RangeContext &c, const QString &t) { return number ? typedNumber(t) : value725(c, row, t); },
+        number ? sheet::kit::StoreRefusal{StoreFault::Range, 0, 254} : sheet::kit::StoreRefusal{StoreFault::NotInList});
+    return list700::CheckCell(ctx, QStringLiteral("725"), cell, {}, text);
+}
+
+std::optional<StoreVerdict> store726(RangeContext &ctx, int row, int col, const QString &text)
+{
+    if (row < ctx.grid.fixedRows() || col != 2)
+        return std::nullopt;
+    const int T = firstTextRow(ctx.state.SystemKind);
+    const list700::Cell cell = list700::ValueCell(
+        2, row, [row, T](RangeContext &c, const QVariant &v) { return shown726(c, row, v, T); },
+        [row, T](RangeContext &c, const QString &t) { return value726(c, row, T, t); },
+        row < T ? sheet::kit::StoreRefusal{StoreFault::NotInList} : sheet::kit::StoreRefusal{});
+    return list700::CheckCell(ctx, QString::number(ctx.mmc()), cell, {}, text);
+}
+
+std::optional<StoreVerdict> store728(RangeContext &ctx, int row, int col, const QString &text)
+{
+    if (row < ctx.grid.fixedRows() || (col != 1 && col != 2))
+        return std::nullopt;
+    return list700::CheckCell(ctx, QStringLiteral("728"), list700::TextCell(col, col, col == 1 ? 14 : 16), {}, text);
+}
+
+std::optional<StoreVerdict> store729(RangeContext &ctx, int row, int col, const QString &text)
+{
+    if (row < ctx.grid.fixedRows() || col < ctx.grid.fixedCols())
+        return std::nullopt;
+    const list700::Cell cell = list700::ValueCell(
+        col, col + 1, [col](RangeContext &, const QVariant &v) { return rateText(col, v); },
+        [](RangeContext &, const QString &t) { return typedNumber(t); }, {StoreFault::Range, -32767, 32767});
+    return list700::CheckCell(ctx, QStringLiteral("729"), cell, {}, text);
+}
+
+const bool stores725 = sheet::kit::RegisterCellStore(725, store725);
+const bool stores726 = sheet::kit::RegisterCellStore(726, store726);
+const bool stores7261 = sheet::kit::RegisterCellStore(7261, store726);
+const bool stores728 = sheet::kit::RegisterCellStore(728, store728);
+const bool stores729 = sheet::kit::RegisterCellStore(729, store729);
+
+} // namespace
 
 } // namespace dravin::programs

@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <set>
 
 using namespace dravin;
 using namespace dravin::test;
@@ -162,24 +163,51 @@ void CheckSheet(SheetSite &site, int16_t mmc, Tally &tally)
     if (touched.empty())
         return;
     // Rows are found again by their key: a fill sorts the rows.
-    std::map<std::pair<QString, int>, QString> expected;
+    std::map<QString, std::vector<std::pair<int, QString>>> expected;
     QStringList keys;
     for (int r = g.fixedRows(); r < g.rows(); ++r)
         keys << g.textMatrix(r, 0);
     for (auto &[cell, text] : touched)
-        expected[{g.textMatrix(cell.first, 0), cell.second}] = g.textMatrix(cell.first, cell.second).trimmed();
+        expected[g.textMatrix(cell.first, 0)].emplace_back(cell.second, g.textMatrix(cell.first, cell.second).trimmed());
     programs::SheetSelection sel{mmc, 0, 0};
     ASSERT_TRUE(programs::SaveDataForEachMMC(site.env, sel))
         << mmc << ": " << site.messages().join(u'\n').toStdString();
     site.dialogs->messages.clear();
     OpenProgram(site, mmc);
-    for (const auto &[cell, text] : expected) {
-        const bool uniqueKey = keys.count(cell.first) == 1;
-        const int row = uniqueKey ? g.findRow(cell.first, -1, 0) : -1;
+    const auto holds = [&g](int row, const std::vector<std::pair<int, QString>> &cells) {
+        for (const auto &[col, text] : cells)
+            if (g.textMatrix(row, col).trimmed() != text)
+                return false;
+        return true;
+    };
+    // A list packed on save numbers its rows anew: the rows left empty drop
+    // out and the rows below move up.  A row that no longer shows its edits
+    // under its key is looked for above it, among the rows no other key holds.
+    std::map<QString, int> rowOf;
+    std::set<int> claimed;
+    for (const auto &[key, cells] : expected) {
+        const int row = keys.count(key) == 1 ? g.findRow(key, -1, 0) : -1;
         if (row < 0)
             continue;
-        EXPECT_EQ(g.textMatrix(row, cell.second).trimmed(), text)
-            << mmc << " row " << cell.first.toStdString() << " col " << cell.second << " after Save and reopen";
+        rowOf[key] = row;
+        if (holds(row, cells))
+            claimed.insert(row);
+    }
+    for (const auto &[key, cells] : expected) {
+        const auto it = rowOf.find(key);
+        if (it == rowOf.end())
+            continue;
+        int row = it->second;
+        if (!holds(row, cells))
+            for (int r = g.fixedRows(); r < row; ++r)
+                if (!claimed.count(r) && holds(r, cells)) {
+                    row = r;
+                    claimed.insert(r);
+                    break;
+                }
+        for (const auto &[col, text] : cells)
+            EXPECT_EQ(g.textMatrix(row, col).trimmed(), text)
+                << mmc << " row " << key.toStdString() << " col " << col << " after Save and reopen";
     }
 }
 

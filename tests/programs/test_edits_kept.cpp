@@ -332,15 +332,20 @@ TEST(EditsKept, ListNumbersAbove254)
         RunKeptCase(c);
 }
 
-// The one number the store cannot hold, the unset mark, fails the save with
-// its message and leaves the table as it was.
+// The one number the store cannot hold, the unset mark, is refused when it
+// is typed; put into the cell otherwise, it fails the save with its message
+// and leaves the table as it was.
 TEST(EditsKept, ListNumberOfTheUnsetMarkFailsTheSave)
 {
     SheetSite site{38};
     AddRows(site.program(), QStringLiteral("707"), QStringLiteral("0|0|1234|4"));
     programs::SheetSelection sel{707, 0, 0};
     programs::BuildSheet(site.env, sel);
-    ASSERT_EQ(TypeIntoCell(site, 707, 1, 2, QStringLiteral("256")), sheet::CellTextResult::Accepted);
+    EXPECT_EQ(TypeIntoCell(site, 707, 1, 2, QStringLiteral("256")), sheet::CellTextResult::Refused);
+    EXPECT_EQ(site.messages(), QStringList{sheet::RangeMessage(1, 255)});
+    EXPECT_EQ(site.grdForm.textMatrix(1, 2), QStringLiteral("5"));
+    site.dialogs->messages.clear();
+    site.grdForm.setTextMatrix(1, 2, QStringLiteral("256"));
     EXPECT_FALSE(programs::SaveDataForEachMMC(site.env, sel));
     EXPECT_TRUE(site.messages().join(u'\n').contains(app::GetLangText(32026).arg(QStringLiteral("256"))))
         << site.messages().join(u'\n').toStdString();

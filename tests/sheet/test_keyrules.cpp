@@ -145,11 +145,13 @@ TEST(KeyRulesNoFeatures, TheNameSearchEnds)
 namespace {
 
 // The layout's checks of the tenant option, translation and rate sheets.
+// 255 in a number row of 725 is the unset mark, shown as the row's default
+// once stored: it is refused though the layout's range holds it.
 TEST(TenantSheetRules, NumbersAreCheckedAgainstTheirRanges)
 {
     struct Case { int16_t mmc; int rows; int cols; int row; int col; QString typed; bool stands; };
     const Case cases[] = {
-        {725, 24, 2, 2, 1, "255", true},  {725, 24, 2, 2, 1, "256", false},
+        {725, 24, 2, 2, 1, "254", true},  {725, 24, 2, 2, 1, "255", false}, {725, 24, 2, 2, 1, "256", false},
         {725, 24, 2, 21, 1, "20", true},  {725, 24, 2, 21, 1, "21", false},
         {729, 12, 6, 2, 1, "9999", true}, {729, 12, 6, 2, 1, "10000", false},
     };

@@ -1,0 +1,107 @@
+// Texts typed into populated sheets of programs 700-729 that the sheet once
+// took and Save then lost, stored as another value or failed on: each is now
+// refused at once with its message, leaving the sheet as it was.
+#include "rangetest.h"
+
+#include "dump/populated.h"
+#include "sheet/core/edit/celledit.h"
+#include "sheet/core/edit/checks.h"
+#include "sheet/core/edit/edithooks.h"
+
+#include <gtest/gtest.h>
+
+using namespace dravin;
+using namespace dravin::test;
+
+namespace {
+
+struct RefusedCase {
+    const char *name;
+    int16_t kind;
+    int16_t mmc;
+    int row;
+    int col;
+    const char *typed;
+    // The message: "range lo hi", a text id, or "" for any message.
+    const char *refusal;
+};
+
+QString ExpectedMessage(const char *refusal)
+{
+    const QString m = QString::fromUtf8(refusal);
+    if (m.startsWith(QLatin1String("range ")))
+        return sheet::RangeMessage(m.split(u' ')[1].toInt(), m.split(u' ')[2].toInt());
+    return app::GetLangText(static_cast<int16_t>(m.toInt()));
+}
+
+QStringList GridTexts(const grid::SheetGrid &g)
+{
+    QStringList out;
+    for (int r = 0; r < g.rows(); ++r)
+        for (int c = 0; c < g.cols(); ++c)
+            out << g.textMatrix(r, c);
+    return out;
+}
+
+void PrintTo(const RefusedCase &c, std::ostream *os) { *os << c.name; }
+
+class TypedCases700 : public ::testing::TestWithParam<RefusedCase> {};
+
+TEST_P(TypedCases700, RefusedAtOnceAndTheSheetKept)
+{
+    const RefusedCase &c = GetParam();
+    SheetSite site{c.kind};
+    sheet::ScopedEditHooks hooks;
+    hooks->pickList = [](const QStringList &, QWidget *) { return QString(); };
+    PopulateSite(site.program(), 40, 12);
+    OpenProgram(site, c.mmc);
+    grid::SheetGrid &g = site.grdForm;
+    ASSERT_LT(c.row, g.rows());
+    ASSERT_LT(c.col, g.cols());
+    const QStringList before = GridTexts(g);
+    EXPECT_EQ(TypeIntoCell(site, c.mmc, c.row, c.col, QString::fromUtf8(c.typed)), sheet::CellTextResult::Refused)
+        << "the cell shows " << g.textMatrix(c.row, c.col).toStdString();
+    if (*c.refusal)
+        EXPECT_EQ(site.messages(), QStringList{ExpectedMessage(c.refusal)});
+    else
+        EXPECT_FALSE(site.messages().isEmpty());
+    EXPECT_EQ(GridTexts(g), before);
+}
+
+const RefusedCase kCases[] = {
+    // The item code column stores item texts only; the separate destination
+    // a station some port carries.
+    {"714ItemCodeTakesItemTextsOnly", 38, 714, 1, 15, "3256", "32001"},
+    {"714SeparateDestinationTakesKnownStationsOnly", 38, 714, 1, 16, "3256", "32002"},
+    {"7141DestinationTakesKnownStationsOnly", 38, 7141, 1, 2, "3256", "32002"},
+    // A station number no port has is refused and the cell shows its old
+    // number again, not an empty cell.
+    {"718UnknownStationRestoresTheCell", 38, 718, 1, 1, "1524", ""},
+    // 255 is the unset mark: it would read back as the row's default.
+    {"725NumberRowTheUnsetMark", 38, 725, 2, 1, "255", "range 0 254"},
+};
+INSTANTIATE_TEST_SUITE_P(Programs700To729, TypedCases700, ::testing::ValuesIn(kCases),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+// The none entry of 714's separate destination stores no destination: the
+// cell shows so at once, as it does after Save and reopen.
+TEST(TypedCase714, NoneDestinationShowsBlankAtOnceAndAfterSave)
+{
+    SheetSite site{38};
+    sheet::ScopedEditHooks hooks;
+    hooks->pickList = [](const QStringList &, QWidget *) { return QString(); };
+    PopulateSite(site.program(), 40, 12);
+    OpenProgram(site, 714);
+    grid::SheetGrid &g = site.grdForm;
+    ASSERT_FALSE(g.textMatrix(1, 16).isEmpty());
+    ASSERT_EQ(TypeIntoCell(site, 714, 1, 16, app::GetLangText(10000)), sheet::CellTextResult::Accepted)
+        << site.messages().join(u'\n').toStdString();
+    EXPECT_EQ(g.textMatrix(1, 16), QString());
+    programs::SheetSelection sel{714, 0, 0};
+    ASSERT_TRUE(programs::SaveDataForEachMMC(site.env, sel)) << site.messages().join(u'\n').toStdString();
+    OpenProgram(site, 714);
+    EXPECT_EQ(g.textMatrix(1, 16), QString());
+    EXPECT_EQ(g.textMatrix(1, 1), QStringLiteral("T0"));
+}
+
+} // namespace
