@@ -7,6 +7,9 @@
 #include <QHash>
 #include <QSet>
 
+#include <algorithm>
+#include <variant>
+
 namespace dravin::programs::list700 {
 
 using sheet::kit::Try;
@@ -140,7 +143,8 @@ Cell NumberCell(int col, int pos, int shift, const QString &unsetText, const QVa
                     throw db::DbError(0, app::GetLangText(32026).arg(text));
                 r[pos] = static_cast<int>(v);
                 return true;
-            }};
+            },
+            {sheet::kit::StoreFault::Range, shift, 32767 + shift}};
 }
 
 Cell ItemCell(int col, int pos, int offset, int unsetId, const QVariant &blank)
@@ -162,7 +166,8 @@ Cell ItemCell(int col, int pos, int offset, int unsetId, const QVariant &blank)
                     return false;
                 r[pos] = *id - offset;
                 return true;
-            }};
+            },
+            {sheet::kit::StoreFault::NotInList}};
 }
 
 Cell StationCell(int col, int pos, int tenant)
@@ -185,7 +190,93 @@ Cell StationCell(int col, int pos, int tenant)
                     return false;
                 r[pos] = *port;
                 return true;
-            }};
+            },
+            {sheet::kit::StoreFault::UnknownStation}};
+}
+
+std::optional<sheet::kit::StoreVerdict> CheckRowCell(RangeContext &ctx, const std::vector<Cell> &cells,
+                                                     const db::TableDef &def, Row base, int row, int col,
+                                                     const QString &text)
+{
+    using sheet::kit::StoreVerdict;
+    const grid::SheetGrid &g = ctx.grid;
+    const auto at = std::find_if(cells.begin(), cells.end(), [col](const Cell &c) { return c.col == col; });
+    if (row < g.fixedRows() || at == cells.end())
+        return std::nullopt;
+    const QString t = text.trimmed();
+    if (t.isEmpty())
+        return StoreVerdict::kept(text);
+    while (base.size() < def.fields.size())
+        base << QVariant();
+    for (auto c = cells.begin(); c != at; ++c)
+        if (c->col < g.cols())
+            c->write(ctx, g.textMatrix(row, c->col).trimmed(), base);
+    // What the cell would store for a text, or why it cannot.
+    const auto written = [&](const QString &typed) -> std::variant<Row, sheet::kit::StoreRefusal> {
+        Row r = base;
+        try {
+            if (!at->write(ctx, typed, r))
+                return at->refusal;
+        } catch (const std::exception &) {
+            return at->refusal;
+        }
+        for (int i = 0; i < def.fields.size() && i < r.size(); ++i) {
+            try {
+                db::coerceForField(def.fields[i], r[i]);
+            } catch (const db::DbError &) {
+                return at->refusal;
+            }
+        }
+        return r;
+    };
+    const auto stored = written(t);
+    if (const auto *why = std::get_if<sheet::kit::StoreRefusal>(&stored))
+        return StoreVerdict::refuse(*why);
+    const Row &values = std::get<Row>(stored);
+    const QString shown = at->show(ctx, values);
+    if (shown.trimmed().isEmpty())
+        return StoreVerdict::refuse(at->refusal);
+    // A text that shows otherwise (cut, without leading zeros) shows as it
+    // will read back, when that text stores the same again.
+    if (shown != text) {
+        const auto again = written(shown.trimmed());
+        if (const auto *r = std::get_if<Row>(&again); r && *r == values)
+            return StoreVerdict::kept(shown);
+    }
+    return StoreVerdict::kept(text);
+}
+
+std::optional<sheet::kit::StoreVerdict> CheckListCell(RangeContext &ctx, const EntryList &list, int row, int col,
+                                                      const QString &text)
+{
+    const grid::SheetGrid &g = ctx.grid;
+    if (row < g.fixedRows())
+        return std::nullopt;
+    const auto def = ctx.program.tableDef(list.table);
+    if (!def)
+        return std::nullopt;
+    // The record the save starts from: the stored one of the row's entry,
+    // else a new one.
+    const ScopeRows old = readScope(ctx, list);
+    const int entry = list.packed ? row - g.fixedRows() : entryOfRow(g, list, row);
+    Row base;
+    if (const auto it = old.byEntry.constFind(entry); it != old.byEntry.constEnd()) {
+        base = *it;
+    } else {
+        for (const db::FieldDef &f : def->fields)
+            base << f.defaultValue;
+        if (list.fresh)
+            list.fresh(ctx, base);
+    }
+    return CheckRowCell(ctx, list.cells, *def, base, row, col, text);
+}
+
+bool RegisterListStore(int16_t mmc, std::function<EntryList(RangeContext &)> listOf)
+{
+    return sheet::kit::RegisterCellStore(
+        mmc, [listOf = std::move(listOf)](RangeContext &ctx, int row, int col, const QString &text) {
+            return CheckListCell(ctx, listOf(ctx), row, col, text);
+        });
 }
 
 void LoadList(RangeContext &ctx, const EntryList &list)

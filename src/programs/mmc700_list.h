@@ -11,6 +11,7 @@
 // transaction.
 #pragma once
 
+#include "sheet/core/kit/cellstore.h"
 #include "sheet/core/kit/context.h"
 
 #include <QString>
@@ -32,6 +33,8 @@ struct Cell {
     // Writes the trimmed cell text into the record; false when the text
     // names nothing the field can hold (the record keeps its value).
     std::function<bool(RangeContext &, const QString &, Row &)> write;
+    // Why a text write() turns down is refused when it is typed.
+    sheet::kit::StoreRefusal refusal{};
 };
 
 struct EntryList {
@@ -58,6 +61,21 @@ struct EntryList {
 void LoadList(RangeContext &ctx, const EntryList &list);
 // Throws on a failed write (the save rolls back whole).
 void SaveList(RangeContext &ctx, const EntryList &list);
+
+// The verdict on a text typed into (row, col) of a sheet whose rows are
+// records written cell by cell: the cell's write() into `base` (the record
+// the save starts from for the row) after the row's earlier cells, checked
+// against the fields of `def`, then its show() of what that stores.  nullopt
+// for a column no cell stores.
+std::optional<sheet::kit::StoreVerdict> CheckRowCell(RangeContext &ctx, const std::vector<Cell> &cells,
+                                                     const db::TableDef &def, Row base, int row, int col,
+                                                     const QString &text);
+// CheckRowCell over the record of the row's entry in `list`.
+std::optional<sheet::kit::StoreVerdict> CheckListCell(RangeContext &ctx, const EntryList &list, int row, int col,
+                                                      const QString &text);
+// Registers CheckListCell over the list `listOf` builds as the edit-time
+// check of `mmc` (the list the loader and saver use).
+bool RegisterListStore(int16_t mmc, std::function<EntryList(RangeContext &)> listOf);
 
 // --- cell helpers
 

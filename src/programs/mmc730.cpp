@@ -499,7 +499,8 @@ list700::EntryList list732(RangeContext &ctx)
                       return false;
                   row[4] = *id;
                   return true;
-              }};
+              },
+              .refusal = {StoreFault::NotInList}};
     // The target, read for the row's kind as the kind cell left it.
     Cell value{.col = 3,
                .show = [](RangeContext &c, const Row &row) { return target732().show(c, row.value(4), row.value(5)); },
@@ -509,7 +510,8 @@ list700::EntryList list732(RangeContext &ctx)
                        return false;
                    row[5] = *v;
                    return true;
-               }};
+               },
+               .refusal = {StoreFault::UnknownStation}};
     l.cells = {TextCell(1, 3, 4), kind, value};
     l.placeholder = [](RangeContext &, Row &row) {
         row[4] = 0;
@@ -517,6 +519,10 @@ list700::EntryList list732(RangeContext &ctx)
     };
     return l;
 }
+
+const bool stores730 = list700::RegisterListStore(730, list730);
+const bool stores732 = list700::RegisterListStore(732, list732);
+const bool stores734 = list700::RegisterListStore(734, list734);
 
 // The cell rules of 732.  Column 1: a name used by another row is refused,
 // a longer one is offered cut to 4 characters.  Column 3: "B", "C" or "D"
