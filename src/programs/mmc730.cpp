@@ -9,6 +9,7 @@
 #include "sheet/core/kit/cellstore.h"
 #include "sheet/core/kit/codecs.h"
 #include "sheet/core/kit/fieldcodecs.h"
+#include "sheet/core/kit/fncodec.h"
 #include "sheet/core/kit/keyed.h"
 #include "sheet/core/kit/onerecord.h"
 #include "sheet/core/kit/targetkind.h"
@@ -118,6 +119,22 @@ private:
     CodecRef items_ = ItemCode({.blank = 0});
 };
 
+// A cell the save reads as code 0's or code 1's text and nothing else
+// (731's mark, 740's command).
+const CodecRef &MarkCodec()
+{
+    static const CodecRef codec = std::make_shared<FnCodec>(
+        [](const CellRef &c, const QVariant &v) { return ItemCodeText(c.ctx.items, v.toInt()); },
+        [](const CellRef &c, const QString &t) -> std::optional<QVariant> {
+            for (int code : {0, 1})
+                if (t == ItemCodeText(c.ctx.items, code).trimmed())
+                    return code;
+            return std::nullopt;
+        },
+        StoreRefusal{StoreFault::NotInList});
+    return codec;
+}
+
 // --- 731: the marked card slots.  A stored slot (cabinet and slot both
 // set) shows as a row marked with code 1's text; the numbers show 1-based.
 // The save adds the record of a marked row that lacks one and removes the
@@ -170,6 +187,30 @@ void save731(RangeContext &ctx)
         }
     }
 }
+
+// A typed cell of 731: a cabinet or slot number 1-255, or the mark (code
+// 1's or code 0's text, the two the save reads).
+std::optional<StoreVerdict> store731(RangeContext &ctx, int row, int col, const QString &text)
+{
+    if (row < ctx.grid.fixedRows())
+        return std::nullopt;
+    if (col == 0 || col == 1) {
+        const FnCodec number([](const CellRef &, const QVariant &v) { return QString::number(v.toInt() + 1); },
+                             [](const CellRef &, const QString &t) -> std::optional<QVariant> {
+                                 const auto n = leadingNumber(t);
+                                 if (!n || *n < 1 || *n > kNone)
+                                     return std::nullopt;
+                                 return static_cast<int>(*n - 1);
+                             },
+                             {StoreFault::Range, 1, kNone});
+        return CheckCodecText(CellRef{ctx, col}, number, text);
+    }
+    if (col == 3)
+        return CheckCodecText(CellRef{ctx, col}, *MarkCodec(), text);
+    return std::nullopt;
+}
+
+const bool stores731 = RegisterCellStore(731, store731);
 
 // --- 736, 737: one record per card of the site's card type, keyed by
 // cabinet and slot (0-based, shown 1-based).
@@ -763,6 +804,43 @@ void save733(RangeContext &ctx)
     }
 }
 
+// A typed value of 733 through stored733 on the plan's record as the save
+// has it by then: the stored one (a new one for a plan without a record),
+// with a target's kind read from the kind cell to its left.
+std::optional<StoreVerdict> store733(RangeContext &ctx, int row, int col, const QString &text)
+{
+    const grid::SheetGrid &g = ctx.grid;
+    if (row < g.fixedRows() || col < 1 || col > std::min(g.cols() - 1, 25))
+        return std::nullopt;
+    KeyedTable table(ctx.program, QStringLiteral("733"), kPlanKey, QStringLiteral("tenant_no = ?"), {ctx.tenant()});
+    QVariantList rec;
+    if (table.seek({ctx.tenant(), row - 2}))
+        rec = recordOf(table.rs());
+    while (rec.size() < table.rs().fieldCount())
+        rec << QVariant();
+    const Col733 k = kindOf733(col);
+    if (k == Col733::Target)
+        if (const auto kind = stored733(ctx, rec, col - 1, g.textMatrix(row, col - 1).trimmed()))
+            rec[col] = *kind;
+    StoreRefusal why{StoreFault::NotInList};
+    if (k == Col733::OneHigher)
+        why = {StoreFault::Range, 1, kNone};
+    else if (k == Col733::Plain)
+        why = {StoreFault::Range, 0, kNone - 1};
+    else if (k == Col733::Target)
+        why = {StoreFault::UnknownStation};
+    const FnCodec codec(
+        [rec, col](const CellRef &c, const QVariant &v) {
+            QVariantList r = rec;
+            r[col + 1] = v;
+            return shown733(c.ctx, r, col);
+        },
+        [rec, col](const CellRef &c, const QString &t) { return stored733(c.ctx, rec, col, t); }, why);
+    return CheckTextAt(ctx, col, QStringLiteral("733"), col + 1, &codec, nullptr, text);
+}
+
+const bool stores733 = RegisterCellStore(733, store733);
+
 // The cell rules of 733: the first value takes 1-12, the other values shown
 // one higher 1-64, those shown as stored 0-99; a kind cell that changes
 // empties its target; a target takes a P code or a station number, which
@@ -893,6 +971,17 @@ void save740(RangeContext &ctx)
     rs->setValue(0, 1);
     rs->update();
 }
+
+// The one cell of 740: code 0's text (as loaded) or code 1's (the command
+// the save carries out).
+std::optional<StoreVerdict> store740(RangeContext &ctx, int row, int col, const QString &text)
+{
+    if (row != ctx.grid.fixedRows() || col != 0)
+        return std::nullopt;
+    return CheckCodecText(CellRef{ctx, col}, *MarkCodec(), text);
+}
+
+const bool stores740 = RegisterCellStore(740, store740);
 
 std::vector<ProgramSheet> declare()
 {
