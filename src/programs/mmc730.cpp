@@ -119,22 +119,6 @@ private:
     CodecRef items_ = ItemCode({.blank = 0});
 };
 
-// A cell the save reads as code 0's or code 1's text and nothing else
-// (731's mark, 740's command).
-const CodecRef &MarkCodec()
-{
-    static const CodecRef codec = std::make_shared<FnCodec>(
-        [](const CellRef &c, const QVariant &v) { return ItemCodeText(c.ctx.items, v.toInt()); },
-        [](const CellRef &c, const QString &t) -> std::optional<QVariant> {
-            for (int code : {0, 1})
-                if (t == ItemCodeText(c.ctx.items, code).trimmed())
-                    return code;
-            return std::nullopt;
-        },
-        StoreRefusal{StoreFault::NotInList});
-    return codec;
-}
-
 // --- 731: the marked card slots.  A stored slot (cabinet and slot both
 // set) shows as a row marked with code 1's text; the numbers show 1-based.
 // The save adds the record of a marked row that lacks one and removes the
@@ -206,7 +190,7 @@ std::optional<StoreVerdict> store731(RangeContext &ctx, int row, int col, const 
         return CheckCodecText(CellRef{ctx, col}, number, text);
     }
     if (col == 3)
-        return CheckCodecText(CellRef{ctx, col}, *MarkCodec(), text);
+        return CheckCodecText(CellRef{ctx, col}, *CodeZeroOrOne(), text);
     return std::nullopt;
 }
 
@@ -978,7 +962,7 @@ std::optional<StoreVerdict> store740(RangeContext &ctx, int row, int col, const 
 {
     if (row != ctx.grid.fixedRows() || col != 0)
         return std::nullopt;
-    return CheckCodecText(CellRef{ctx, col}, *MarkCodec(), text);
+    return CheckCodecText(CellRef{ctx, col}, *CodeZeroOrOne(), text);
 }
 
 const bool stores740 = RegisterCellStore(740, store740);

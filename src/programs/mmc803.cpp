@@ -731,14 +731,7 @@ std::optional<StoreVerdict> store810(RangeContext &ctx, int row, int col, const 
     const int page = page810(ctx);
     if (page == 2 ? col != 3 || row < ctx.grid.fixedRows() : col != 1)
         return std::nullopt;
-    const FnCodec codec([](const CellRef &c, const QVariant &v) { return statusText(c.ctx, v.toInt() == 1); },
-                        [](const CellRef &c, const QString &t) -> std::optional<QVariant> {
-                            if (t != statusText(c.ctx, false).trimmed() && t != statusText(c.ctx, true).trimmed())
-                                return std::nullopt;
-                            return statusOf(c.ctx, t) == 1 ? 1 : 0;
-                        },
-                        {StoreFault::NotInList});
-    return CheckCodecText(CellRef{ctx, col}, codec, text);
+    return CheckCodecText(CellRef{ctx, col}, *CodeZeroOrOne(), text);
 }
 
 const bool rules810 = RegisterProgramRules(810, {.editable = editable810, .pickList = pickList810});

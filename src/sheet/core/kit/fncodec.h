@@ -4,6 +4,7 @@
 // and saver call.
 #pragma once
 
+#include "sheet/core/kit/codecs.h"
 #include "sheet/core/kit/program.h"
 
 #include <functional>
@@ -33,5 +34,22 @@ private:
     Store store_;
     StoreRefusal why_;
 };
+
+// A cell its save reads as code 0's or code 1's item text and as nothing
+// else (a mark, an on/off command): any other text is refused as no entry of
+// the list.
+inline const CodecRef &CodeZeroOrOne()
+{
+    static const CodecRef codec = std::make_shared<FnCodec>(
+        [](const CellRef &c, const QVariant &v) { return ItemCodeText(c.ctx.items, v.toInt()); },
+        [](const CellRef &c, const QString &t) -> std::optional<QVariant> {
+            for (int code : {0, 1})
+                if (t == ItemCodeText(c.ctx.items, code).trimmed())
+                    return code;
+            return std::nullopt;
+        },
+        StoreRefusal{StoreFault::NotInList});
+    return codec;
+}
 
 } // namespace dravin::sheet::kit
