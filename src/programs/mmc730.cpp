@@ -259,12 +259,13 @@ bool carriesDevice15(RangeContext &ctx, const CardCircuit &circuit, const Card &
 }
 
 // The card of a data row (columns 0 and 1, 1-based); nullopt when a cell
-// holds no number of 1-255.
+// holds no number of 1-256.  The card map's numbers are bytes: a card in
+// cabinet or slot 255 shows 256 and keeps its record like any other.
 std::optional<QVariantList> cardKey(const grid::SheetGrid &g, int r)
 {
     const auto cab = leadingNumber(g.textMatrix(r, 0));
     const auto slot = leadingNumber(g.textMatrix(r, 1));
-    if (!cab || !slot || *cab < 1 || *cab > kNone || *slot < 1 || *slot > kNone)
+    if (!cab || !slot || *cab < 1 || *cab > kNone + 1 || *slot < 1 || *slot > kNone + 1)
         return std::nullopt;
     return QVariantList{static_cast<int>(*cab - 1), static_cast<int>(*slot - 1)};
 }
@@ -356,11 +357,12 @@ void save736(RangeContext &ctx)
 // 737: two levels per card, every card of the type listed.  Numbers (one
 // higher) for country 1 on kinds up to 16 and 30-37, item texts elsewhere;
 // a card without a record shows level 0.
-bool levelsAsNumbers(const RangeContext &ctx)
+bool levelsAsNumbers(const app::State &state)
 {
-    const int16_t kind = ctx.state.SystemKind;
-    return ctx.state.CountryCode == 1 && (kind <= 16 || (kind >= 30 && kind <= 37));
+    const int16_t kind = state.SystemKind;
+    return state.CountryCode == 1 && (kind <= 16 || (kind >= 30 && kind <= 37));
 }
+bool levelsAsNumbers(const RangeContext &ctx) { return levelsAsNumbers(ctx.state); }
 
 QString shownLevel(RangeContext &ctx, const QVariant &v)
 {
@@ -447,6 +449,15 @@ std::optional<StoreVerdict> store737(RangeContext &ctx, int row, int col, const 
 }
 
 const bool stores737 = RegisterCellStore(737, store737);
+
+// Where levels are numbers the cells take numbers alone: the program's item
+// texts would be read as the numbers they start with, not as their levels.
+const bool rules737 = RegisterProgramRules(737, {
+    .pickList = [](sheet::EditContext &, int, int col) -> std::optional<QString> {
+        if (col < 2 || col > 3 || !levelsAsNumbers(app::state()))
+            return std::nullopt;
+        return QString();
+    }});
 
 // --- 730: named numbered entries per tenant, packed on save; 734: numbered
 // tables of five values per tenant, one per row.

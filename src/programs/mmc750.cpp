@@ -8,6 +8,8 @@
 #include "sheet/core/kit/onerecord.h"
 #include "sheet/core/kit/codecs.h"
 #include "sheet/core/kit/cellrules.h"
+#include "sheet/core/edit/editcontext.h"
+#include "sheet/core/edit/rules.h"
 #include "sheet/core/kit/cellstore.h"
 #include "sheet/core/kit/fncodec.h"
 
@@ -762,13 +764,29 @@ void Save7531(RangeContext &ctx)
     }
 }
 
+// Column 2 shows whether the row has a flag set, as it reads back: a flag
+// cell set to either text the table rules let stand updates it at once.
+bool afterEdit7531(sheet::EditContext &ctx, int row, int col)
+{
+    sheet::ApplyAfterEditRules(ctx, 7531, row, col);
+    const QString text = sheet::edit::Cell(ctx, row, col).trimmed();
+    if (!app::state().EditAccepted || col < 3 || col > 10 || (text != flagText(true) && text != flagText(false)))
+        return true;
+    bool any = false;
+    for (int c = 3; c <= 10 && c < ctx.grid().cols(); ++c)
+        any = any || sheet::edit::Cell(ctx, row, c).trimmed() == flagText(true);
+    sheet::edit::SetCell(ctx, row, 2, flagText(any));
+    return true;
+}
+
 // The flag cells of 7531 pick from the same two texts the sheet shows.
 const bool rules7531 = sheet::kit::RegisterProgramRules(7531, {
     .pickList = [](sheet::EditContext &, int, int col) -> std::optional<QString> {
         if (col < 2)
             return std::nullopt;
         return flagText(false) + u'|' + flagText(true);
-    }});
+    },
+    .afterEdit = afterEdit7531});
 
 
 // --- 751: two codes per card slot.  The slots are those the card map
