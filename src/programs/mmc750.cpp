@@ -913,6 +913,13 @@ QString noneText763(RangeContext &ctx, int r, int col)
     return specialRow763(ctx, r) ? QString() : QStringLiteral("ALL");
 }
 
+// A port cell's text for no port: its own none text ("ALL", "LCR") or the
+// language's none text, which the cell rules let stand in a cleared cell.
+bool namesNoPort763(int col, const QString &text)
+{
+    return text == QLatin1String(col == 3 ? "ALL" : "LCR") || text == app::GetLangText(10000);
+}
+
 void Load763(RangeContext &ctx)
 {
     grid::SheetGrid &g = ctx.grid;
@@ -940,9 +947,9 @@ void Load763(RangeContext &ctx)
 
 // Each row is the record of its entry, edited in place: the fields the
 // sheet does not show stay, and a row without a record gets one once a cell
-// says something else than it showed.  "ALL", "LCR" or a blank port cell
-// stores -32768; a station number no port carries in tenant 1 keeps the
-// stored port.  A record the save adds takes every field from its row (the
+// says something else than it showed.  "ALL", "LCR", the none text or a
+// blank port cell stores -32768; a station number no port carries in
+// tenant 1 keeps the stored port.  A record the save adds takes every field from its row (the
 // ports -32768 where a cell names none) and 0 in the two numbers the sheet
 // does not show, so no field the exchange reads as a number is left Null.
 void Save763(RangeContext &ctx)
@@ -963,7 +970,7 @@ void Save763(RangeContext &ctx)
                     next = app::CutByByteLength(cell.trimmed(), kText763Bytes);
             } else if (cell != portText763(ctx, loaded, noneText763(ctx, r, c))) {
                 const QString t = cell.trimmed();
-                if (t.isEmpty() || t == QLatin1String(c == 3 ? "ALL" : "LCR"))
+                if (t.isEmpty() || namesNoPort763(c, t))
                     next = -32768;
                 else if (const auto port = ctx.stations().portOf(t, 0))
                     next = *port;
@@ -1261,8 +1268,8 @@ std::optional<StoreVerdict> store762(RangeContext &ctx, int row, int col, const 
     return CheckTextAt(ctx, col, QStringLiteral("762"), 2, value762().get(), nullptr, text);
 }
 
-// 763: two texts and two ports; a port cell takes its none text ("ALL",
-// "LCR"), a blank, or a station number of tenant 1.
+// 763: two texts and two ports; a port cell takes a none text, a blank, or
+// a station number of tenant 1.
 std::optional<StoreVerdict> store763(RangeContext &ctx, int row, int col, const QString &text)
 {
     if (row < ctx.grid.fixedRows() || col < 1 || col > 4)
@@ -1272,7 +1279,7 @@ std::optional<StoreVerdict> store763(RangeContext &ctx, int row, int col, const 
     const QString none = noneText763(ctx, row, col);
     const FnCodec port([none](const CellRef &c, const QVariant &v) { return portText763(c.ctx, v, none); },
                        [col](const CellRef &c, const QString &t) -> std::optional<QVariant> {
-                           if (t == QLatin1String(col == 3 ? "ALL" : "LCR"))
+                           if (namesNoPort763(col, t))
                                return -32768;
                            const auto p = c.ctx.stations().portOf(t, 0);
                            return p ? std::optional<QVariant>(*p) : std::nullopt;

@@ -76,6 +76,8 @@ const Case55e kCases[] = {
      [](const grid::SheetGrid &, int) { return QStringLiteral("3"); }, 30201},
 };
 
+void PrintTo(const Case55e &c, std::ostream *os) { *os << c.name; }
+
 class TypedCases55e : public ::testing::TestWithParam<Case55e> {};
 
 TEST_P(TypedCases55e, RefusedAtOnceOrKeptAsItReadsBack)
