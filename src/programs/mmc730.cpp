@@ -354,6 +354,24 @@ void save736(RangeContext &ctx)
     });
 }
 
+// A typed number of 736: 1-256 (stored one lower in a byte).
+std::optional<StoreVerdict> store736(RangeContext &ctx, int row, int col, const QString &text)
+{
+    if (row < ctx.grid.fixedRows() || col != 2)
+        return std::nullopt;
+    const FnCodec codec([](const CellRef &, const QVariant &v) { return shown736(v); },
+                        [](const CellRef &, const QString &t) -> std::optional<QVariant> {
+                            const auto n = leadingNumber(t);
+                            if (!n || *n < 1 || *n > kNone)
+                                return std::nullopt;
+                            return static_cast<int>(*n - 1);
+                        },
+                        {StoreFault::Range, 1, kNone});
+    return CheckTextAt(ctx, col, QStringLiteral("736"), 2, &codec, nullptr, text);
+}
+
+const bool stores736 = RegisterCellStore(736, store736);
+
 // 737: two levels per card, every card of the type listed.  Numbers (one
 // higher) for country 1 on kinds up to 16 and 30-37, item texts elsewhere;
 // a card without a record shows level 0.

@@ -8,6 +8,7 @@
 #include "sheet/core/kit/onerecord.h"
 #include "sheet/core/kit/codecs.h"
 #include "sheet/core/kit/cellrules.h"
+#include "sheet/core/edit/checks.h"
 #include "sheet/core/edit/editcontext.h"
 #include "sheet/core/edit/rules.h"
 #include "sheet/core/kit/cellstore.h"
@@ -1302,6 +1303,12 @@ const bool stores7531 = sheet::kit::RegisterCellStore(7531, store7531);
 const bool stores756 = sheet::kit::RegisterOneRecordStore(756, [](RangeContext &) { return sheet756(); });
 const bool stores757 = sheet::kit::RegisterOneRecordStore(757, [](RangeContext &) { return sheet757(); });
 const bool stores759 = sheet::kit::RegisterCellStore(759, store759);
+// The save keeps only the named rows of 759: a value typed into a row
+// without a name is refused rather than lost; the table's rules do the rest.
+const bool rules759 = sheet::kit::RegisterProgramRules(759, {.afterEdit = [](sheet::EditContext &ctx, int row, int col) {
+    return !sheet::edit::Cell(ctx, row, col).isEmpty() &&
+           sheet::RefuseWithoutName(ctx, row, col, 1, ctx.grid().fixedRows());
+}});
 const bool stores760 = sheet::kit::RegisterCellStore(760, store760);
 const bool stores761 = sheet::kit::RegisterCellStore(761, store761);
 const bool stores762 = sheet::kit::RegisterCellStore(762, store762);

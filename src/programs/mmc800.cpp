@@ -327,6 +327,22 @@ void save802(RangeContext &ctx)
     }
 }
 
+// A typed level of 802 through the codec of its program's row.
+std::optional<StoreVerdict> store802(RangeContext &ctx, int row, int col, const QString &text)
+{
+    const QString m = ctx.grid.textMatrix(row, 0).trimmed();
+    if (row < ctx.grid.fixedRows() || col != 1 || m.isEmpty())
+        return std::nullopt;
+    int level = 0;
+    for (const auto &[mmc, dflt] : programs802(ctx))
+        if (mmc == m.toInt())
+            level = dflt;
+    const OneItemCodec codec(std::nullopt, level);
+    return CheckTextAt(ctx, col, QStringLiteral("802"), levelField(ctx), &codec, nullptr, text);
+}
+
+const bool stores802 = RegisterCellStore(802, store802);
+
 // --- 804: the settings of the I/O ports, one record per port keyed by
 // `ioport`, sheet row r standing for port r - 1 and field c shown in column
 // c.  Columns 1-5 and 7 are item codes (each with its column's offset),

@@ -126,6 +126,15 @@ void save803(RangeContext &ctx)
     }
 }
 
+std::optional<StoreVerdict> store803(RangeContext &ctx, int row, int col, const QString &text)
+{
+    if (row < ctx.grid.fixedRows() || col != 2)
+        return std::nullopt;
+    return CheckTextAt(ctx, col, QStringLiteral("803"), 3, tenantCodec().get(), nullptr, text);
+}
+
+const bool stores803 = RegisterCellStore(803, store803);
+
 // --- 807, 8071: ten values per type, each kept one below the value shown.
 // The "ALL" view shows on grdForm one column per type (type c - 1 in column
 // c, its number in the hidden row 0), data row r showing field r - 1; the

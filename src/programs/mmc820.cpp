@@ -448,6 +448,22 @@ void load822(RangeContext &ctx)
     }
 }
 
+// A typed type of 822: an item whose id the display table has (0-13).
+std::optional<StoreVerdict> store822(RangeContext &ctx, int row, int col, const QString &text)
+{
+    if (row < ctx.grid.fixedRows() || col != 3)
+        return std::nullopt;
+    const FnCodec codec([](const CellRef &c, const QVariant &v) { return ItemText(c.ctx, typeCode822(v).value_or(0)); },
+                        [](const CellRef &c, const QString &t) -> std::optional<QVariant> {
+                            const auto id = ItemIdOf(c.ctx, t);
+                            if (!id || *id < 0 || *id > 13)
+                                return std::nullopt;
+                            return *id;
+                        },
+                        {StoreFault::NotInList});
+    return CheckTextAt(ctx, col, QStringLiteral("822"), 1, &codec, nullptr, text);
+}
+
 void setDevice(RangeContext &ctx, const QString &table, const QString &field, int port, int device)
 {
     ctx.program.execute(QStringLiteral("UPDATE ") + quoted(table) + QStringLiteral(" SET ") + quoted(field)
@@ -629,20 +645,11 @@ void checkLength(sheet::EditContext &ctx, int row, int col, int most)
     sheet::AskCutToMaxLen(ctx, sheet::edit::RawCell(ctx, row, col), most, row, col, sheet::BracketedLimit(most));
 }
 
-constexpr int16_t kNameFirst = 30201;
-
-// A row without a name in `nameCol` is not kept (8201, 8202: below the
-// first row) or shows nothing of its record (824): a value typed into its
-// other cells is refused, with a message, rather than lost.
+// A row without a name is not kept (8201, 8202: below the first row) or
+// shows nothing of its record (824).
 bool refusedWithoutName(sheet::EditContext &ctx, int row, int col, int nameCol = 1, bool firstRowNamed = false)
 {
-    const int first = ctx.grid().fixedRows() + (firstRowNamed ? 0 : 1);
-    if (col <= nameCol || row < first || !sheet::edit::Cell(ctx, row, nameCol).isEmpty())
-        return false;
-    dialogs::MsgBox(app::GetLangText(kNameFirst), dialogs::Icon::Critical, dialogs::Buttons::Ok,
-                    app::GetLangText(2024), {}, ctx.window);
-    sheet::edit::Refuse(ctx, row, col);
-    return true;
+    return sheet::RefuseWithoutName(ctx, row, col, nameCol, ctx.grid().fixedRows() + (firstRowNamed ? 0 : 1));
 }
 
 // A name emptied in a row below the first empties the rest of the row, as
@@ -1053,6 +1060,7 @@ const bool stores8202 = RegisterCellStore(8202, storeEntries);
 const bool stores824 = RegisterCellStore(824, store824);
 const bool stores821 = RegisterCellStore(821, store821);
 const bool stores823 = RegisterCellStore(823, store823);
+const bool stores822 = RegisterCellStore(822, store822);
 const bool rules824 = RegisterProgramRules(824, {.afterEdit = afterEdit824});
 const bool rules8201 = RegisterProgramRules(8201, {.cleared = cleared8201, .afterEdit = afterEdit8201});
 const bool rules8202 = RegisterProgramRules(8202, {.cleared = cleared8201, .afterEdit = afterEdit8202});

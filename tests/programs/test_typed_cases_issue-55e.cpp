@@ -70,6 +70,10 @@ const Case55e kCases[] = {
      [](const grid::SheetGrid &g) { return FirstRow(g, [&g](int r) { return !AnyFlagOn(g, r); }); },
      [](const grid::SheetGrid &, int) { return On(); }, 0,
      [] { return std::vector<std::pair<int, QString>>{{2, On()}, {3, On()}}; }},
+    // The save keeps only named rows of 759.
+    {"759MemberInARowWithoutName", 759, 3,
+     [](const grid::SheetGrid &g) { return FirstRow(g, [&g](int r) { return g.textMatrix(r, 1).trimmed().isEmpty(); }); },
+     [](const grid::SheetGrid &, int) { return QStringLiteral("1"); }, 30201},
     // A free entry (no text) shows none of its values after reopening.
     {"824ValueInAFreeRow", 824, 4,
      [](const grid::SheetGrid &g) { return FirstRow(g, [&g](int r) { return g.textMatrix(r, 2).trimmed().isEmpty(); }); },
