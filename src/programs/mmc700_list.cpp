@@ -7,6 +7,9 @@
 #include <QHash>
 #include <QSet>
 
+#include <algorithm>
+#include <variant>
+
 namespace dravin::programs::list700 {
 
 using sheet::kit::StoreFault;
@@ -213,16 +216,16 @@ Cell ValueCell(int col, int pos, std::function<QString(RangeContext &, const QVa
             refusal};
 }
 
-StoreVerdict CheckCell(RangeContext &ctx, const QString &table, const Cell &cell, Row record, const QString &text)
+namespace {
+
+// The verdict on `text` written by `cell` into `record` of a table declared
+// as `def` (nullopt: not declared).
+StoreVerdict checkWrite(RangeContext &ctx, const std::optional<db::TableDef> &def, const Cell &cell, Row record,
+                        const QString &text)
 {
     const QString t = text.trimmed();
     if (t.isEmpty())
         return StoreVerdict::kept(text);
-    std::optional<db::TableDef> def;
-    try {
-        def = ctx.program.tableDef(table);
-    } catch (const std::exception &) {
-    }
     if (def)
         while (record.size() < def->fields.size())
             record << QVariant();
@@ -261,34 +264,66 @@ StoreVerdict CheckCell(RangeContext &ctx, const QString &table, const Cell &cell
     return StoreVerdict::refuse(cell.refusal);
 }
 
+} // namespace
+
+StoreVerdict CheckCell(RangeContext &ctx, const QString &table, const Cell &cell, Row record, const QString &text)
+{
+    std::optional<db::TableDef> def;
+    try {
+        def = ctx.program.tableDef(table);
+    } catch (const std::exception &) {
+    }
+    return checkWrite(ctx, def, cell, std::move(record), text);
+}
+
+std::optional<StoreVerdict> CheckRowCell(RangeContext &ctx, const std::vector<Cell> &cells, const db::TableDef &def,
+                                         Row base, int row, int col, const QString &text)
+{
+    const grid::SheetGrid &g = ctx.grid;
+    const auto at = std::find_if(cells.begin(), cells.end(), [col](const Cell &c) { return c.col == col; });
+    if (row < g.fixedRows() || row >= g.rows() || at == cells.end())
+        return std::nullopt;
+    while (base.size() < def.fields.size())
+        base << QVariant();
+    // The row's earlier cells are written first, as the save writes them.
+    for (auto c = cells.begin(); c != at; ++c) {
+        if (c->col < g.cols()) {
+            try {
+                c->write(ctx, g.textMatrix(row, c->col).trimmed(), base);
+            } catch (...) {
+            }
+        }
+    }
+    return checkWrite(ctx, def, *at, std::move(base), text);
+}
+
 std::optional<StoreVerdict> CheckListCell(RangeContext &ctx, const EntryList &list, int row, int col, const QString &text)
 {
     const grid::SheetGrid &g = ctx.grid;
     if (row < g.fixedRows() || row >= g.rows())
         return std::nullopt;
-    const Cell *cell = nullptr;
-    for (const Cell &c : list.cells)
-        if (c.col == col)
-            cell = &c;
-    if (!cell)
-        return std::nullopt;
-    // The row's record as the save starts from it: the stored one, or a new
-    // record with the list's fresh values.
-    Row record;
+    std::optional<db::TableDef> def;
+    Row base;
     try {
-        const ScopeRows scope = readScope(ctx, list);
-        const auto it = scope.byEntry.constFind(entryOfRow(g, list, row));
-        if (it != scope.byEntry.constEnd()) {
-            record = *it;
-        } else if (const auto def = ctx.program.tableDef(list.table)) {
+        def = ctx.program.tableDef(list.table);
+        if (!def)
+            return std::nullopt;
+        // The record the save starts from: the stored one of the row's
+        // entry, else a new one with the list's fresh values.
+        const ScopeRows old = readScope(ctx, list);
+        const int entry = list.packed ? row - g.fixedRows() : entryOfRow(g, list, row);
+        if (const auto it = old.byEntry.constFind(entry); it != old.byEntry.constEnd()) {
+            base = *it;
+        } else {
             for (const db::FieldDef &f : def->fields)
-                record << f.defaultValue;
+                base << f.defaultValue;
             if (list.fresh)
-                list.fresh(ctx, record);
+                list.fresh(ctx, base);
         }
     } catch (const std::exception &) {
+        return std::nullopt;
     }
-    return CheckCell(ctx, list.table, *cell, record, text);
+    return CheckRowCell(ctx, list.cells, *def, std::move(base), row, col, text);
 }
 
 bool RegisterListStore(int16_t mmc, std::function<EntryList(RangeContext &)> listOf)

@@ -72,15 +72,23 @@ Cell ValueCell(int col, int pos, std::function<QString(RangeContext &, const QVa
 // The verdict on `text` typed into `cell`, written by the cell's own write()
 // into `record` (the record the row stands for, or a new one) of `table`: a
 // text it cannot keep, that fails the save or a field's type, or that shows
-// as nothing or as another text it would not store alike, is refused with
-// the cell's refusal; a text shown otherwise (cut to fit) shows so at once.
+// as another text it would not store alike, is refused with the cell's
+// refusal; a text shown otherwise (cut to fit, the none entry shown blank)
+// shows so at once.
 sheet::kit::StoreVerdict CheckCell(RangeContext &ctx, const QString &table, const Cell &cell, Row record,
                                    const QString &text);
-// The verdict on `text` in (row, col) of the sheet `list` loads: nullopt for
-// a column it has no cell for.
+// The verdict on a text typed into (row, col) of a sheet whose rows are
+// records written cell by cell: CheckCell of the column's cell on `base`
+// (the record the save starts from for the row) after the row's earlier
+// cells wrote into it.  nullopt for a column no cell stores.
+std::optional<sheet::kit::StoreVerdict> CheckRowCell(RangeContext &ctx, const std::vector<Cell> &cells,
+                                                     const db::TableDef &def, Row base, int row, int col,
+                                                     const QString &text);
+// CheckRowCell over the record of the row's entry in `list`.
 std::optional<sheet::kit::StoreVerdict> CheckListCell(RangeContext &ctx, const EntryList &list, int row, int col,
                                                       const QString &text);
-// Registers for `mmc` the check of the cells of the list `listOf` builds.
+// Registers CheckListCell over the list `listOf` builds as the edit-time
+// check of `mmc` (the list the loader and saver use).
 bool RegisterListStore(int16_t mmc, std::function<EntryList(RangeContext &)> listOf);
 
 // --- cell helpers

@@ -9,6 +9,7 @@
 #include "sheet/core/kit/cellstore.h"
 #include "sheet/core/kit/codecs.h"
 #include "sheet/core/kit/fieldcodecs.h"
+#include "sheet/core/kit/fncodec.h"
 #include "sheet/core/kit/keyed.h"
 #include "sheet/core/kit/onerecord.h"
 #include "sheet/core/kit/targetkind.h"
@@ -171,6 +172,30 @@ void save731(RangeContext &ctx)
     }
 }
 
+// A typed cell of 731: a cabinet or slot number 1-255, or the mark (code
+// 1's or code 0's text, the two the save reads).
+std::optional<StoreVerdict> store731(RangeContext &ctx, int row, int col, const QString &text)
+{
+    if (row < ctx.grid.fixedRows())
+        return std::nullopt;
+    if (col == 0 || col == 1) {
+        const FnCodec number([](const CellRef &, const QVariant &v) { return QString::number(v.toInt() + 1); },
+                             [](const CellRef &, const QString &t) -> std::optional<QVariant> {
+                                 const auto n = leadingNumber(t);
+                                 if (!n || *n < 1 || *n > kNone)
+                                     return std::nullopt;
+                                 return static_cast<int>(*n - 1);
+                             },
+                             {StoreFault::Range, 1, kNone});
+        return CheckCodecText(CellRef{ctx, col}, number, text);
+    }
+    if (col == 3)
+        return CheckCodecText(CellRef{ctx, col}, *CodeZeroOrOne(), text);
+    return std::nullopt;
+}
+
+const bool stores731 = RegisterCellStore(731, store731);
+
 // --- 736, 737: one record per card of the site's card type, keyed by
 // cabinet and slot (0-based, shown 1-based).
 
@@ -234,12 +259,13 @@ bool carriesDevice15(RangeContext &ctx, const CardCircuit &circuit, const Card &
 }
 
 // The card of a data row (columns 0 and 1, 1-based); nullopt when a cell
-// holds no number of 1-255.
+// holds no number of 1-256.  The card map's numbers are bytes: a card in
+// cabinet or slot 255 shows 256 and keeps its record like any other.
 std::optional<QVariantList> cardKey(const grid::SheetGrid &g, int r)
 {
     const auto cab = leadingNumber(g.textMatrix(r, 0));
     const auto slot = leadingNumber(g.textMatrix(r, 1));
-    if (!cab || !slot || *cab < 1 || *cab > kNone || *slot < 1 || *slot > kNone)
+    if (!cab || !slot || *cab < 1 || *cab > kNone + 1 || *slot < 1 || *slot > kNone + 1)
         return std::nullopt;
     return QVariantList{static_cast<int>(*cab - 1), static_cast<int>(*slot - 1)};
 }
@@ -328,14 +354,33 @@ void save736(RangeContext &ctx)
     });
 }
 
+// A typed number of 736: 1-256 (stored one lower in a byte).
+std::optional<StoreVerdict> store736(RangeContext &ctx, int row, int col, const QString &text)
+{
+    if (row < ctx.grid.fixedRows() || col != 2)
+        return std::nullopt;
+    const FnCodec codec([](const CellRef &, const QVariant &v) { return shown736(v); },
+                        [](const CellRef &, const QString &t) -> std::optional<QVariant> {
+                            const auto n = leadingNumber(t);
+                            if (!n || *n < 1 || *n > kNone)
+                                return std::nullopt;
+                            return static_cast<int>(*n - 1);
+                        },
+                        {StoreFault::Range, 1, kNone});
+    return CheckTextAt(ctx, col, QStringLiteral("736"), 2, &codec, nullptr, text);
+}
+
+const bool stores736 = RegisterCellStore(736, store736);
+
 // 737: two levels per card, every card of the type listed.  Numbers (one
 // higher) for country 1 on kinds up to 16 and 30-37, item texts elsewhere;
 // a card without a record shows level 0.
-bool levelsAsNumbers(const RangeContext &ctx)
+bool levelsAsNumbers(const app::State &state)
 {
-    const int16_t kind = ctx.state.SystemKind;
-    return ctx.state.CountryCode == 1 && (kind <= 16 || (kind >= 30 && kind <= 37));
+    const int16_t kind = state.SystemKind;
+    return state.CountryCode == 1 && (kind <= 16 || (kind >= 30 && kind <= 37));
 }
+bool levelsAsNumbers(const RangeContext &ctx) { return levelsAsNumbers(ctx.state); }
 
 QString shownLevel(RangeContext &ctx, const QVariant &v)
 {
@@ -423,6 +468,15 @@ std::optional<StoreVerdict> store737(RangeContext &ctx, int row, int col, const 
 
 const bool stores737 = RegisterCellStore(737, store737);
 
+// Where levels are numbers the cells take numbers alone: the program's item
+// texts would be read as the numbers they start with, not as their levels.
+const bool rules737 = RegisterProgramRules(737, {
+    .pickList = [](sheet::EditContext &, int, int col) -> std::optional<QString> {
+        if (col < 2 || col > 3 || !levelsAsNumbers(app::state()))
+            return std::nullopt;
+        return QString();
+    }});
+
 // --- 730: named numbered entries per tenant, packed on save; 734: numbered
 // tables of five values per tenant, one per row.
 
@@ -499,7 +553,8 @@ list700::EntryList list732(RangeContext &ctx)
                       return false;
                   row[4] = *id;
                   return true;
-              }};
+              },
+              .refusal = {StoreFault::NotInList}};
     // The target, read for the row's kind as the kind cell left it.
     Cell value{.col = 3,
                .show = [](RangeContext &c, const Row &row) { return target732().show(c, row.value(4), row.value(5)); },
@@ -509,7 +564,8 @@ list700::EntryList list732(RangeContext &ctx)
                        return false;
                    row[5] = *v;
                    return true;
-               }};
+               },
+               .refusal = {StoreFault::UnknownStation}};
     l.cells = {TextCell(1, 3, 4), kind, value};
     l.placeholder = [](RangeContext &, Row &row) {
         row[4] = 0;
@@ -517,6 +573,10 @@ list700::EntryList list732(RangeContext &ctx)
     };
     return l;
 }
+
+const bool stores730 = list700::RegisterListStore(730, list730);
+const bool stores732 = list700::RegisterListStore(732, list732);
+const bool stores734 = list700::RegisterListStore(734, list734);
 
 // The cell rules of 732.  Column 1: a name used by another row is refused,
 // a longer one is offered cut to 4 characters.  Column 3: "B", "C" or "D"
@@ -757,6 +817,43 @@ void save733(RangeContext &ctx)
     }
 }
 
+// A typed value of 733 through stored733 on the plan's record as the save
+// has it by then: the stored one (a new one for a plan without a record),
+// with a target's kind read from the kind cell to its left.
+std::optional<StoreVerdict> store733(RangeContext &ctx, int row, int col, const QString &text)
+{
+    const grid::SheetGrid &g = ctx.grid;
+    if (row < g.fixedRows() || col < 1 || col > std::min(g.cols() - 1, 25))
+        return std::nullopt;
+    KeyedTable table(ctx.program, QStringLiteral("733"), kPlanKey, QStringLiteral("tenant_no = ?"), {ctx.tenant()});
+    QVariantList rec;
+    if (table.seek({ctx.tenant(), row - 2}))
+        rec = recordOf(table.rs());
+    while (rec.size() < table.rs().fieldCount())
+        rec << QVariant();
+    const Col733 k = kindOf733(col);
+    if (k == Col733::Target)
+        if (const auto kind = stored733(ctx, rec, col - 1, g.textMatrix(row, col - 1).trimmed()))
+            rec[col] = *kind;
+    StoreRefusal why{StoreFault::NotInList};
+    if (k == Col733::OneHigher)
+        why = {StoreFault::Range, 1, kNone};
+    else if (k == Col733::Plain)
+        why = {StoreFault::Range, 0, kNone - 1};
+    else if (k == Col733::Target)
+        why = {StoreFault::UnknownStation};
+    const FnCodec codec(
+        [rec, col](const CellRef &c, const QVariant &v) {
+            QVariantList r = rec;
+            r[col + 1] = v;
+            return shown733(c.ctx, r, col);
+        },
+        [rec, col](const CellRef &c, const QString &t) { return stored733(c.ctx, rec, col, t); }, why);
+    return CheckTextAt(ctx, col, QStringLiteral("733"), col + 1, &codec, nullptr, text);
+}
+
+const bool stores733 = RegisterCellStore(733, store733);
+
 // The cell rules of 733: the first value takes 1-12, the other values shown
 // one higher 1-64, those shown as stored 0-99; a kind cell that changes
 // empties its target; a target takes a P code or a station number, which
@@ -887,6 +984,17 @@ void save740(RangeContext &ctx)
     rs->setValue(0, 1);
     rs->update();
 }
+
+// The one cell of 740: code 0's text (as loaded) or code 1's (the command
+// the save carries out).
+std::optional<StoreVerdict> store740(RangeContext &ctx, int row, int col, const QString &text)
+{
+    if (row != ctx.grid.fixedRows() || col != 0)
+        return std::nullopt;
+    return CheckCodecText(CellRef{ctx, col}, *CodeZeroOrOne(), text);
+}
+
+const bool stores740 = RegisterCellStore(740, store740);
 
 std::vector<ProgramSheet> declare()
 {

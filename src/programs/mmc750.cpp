@@ -8,6 +8,11 @@
 #include "sheet/core/kit/onerecord.h"
 #include "sheet/core/kit/codecs.h"
 #include "sheet/core/kit/cellrules.h"
+#include "sheet/core/edit/checks.h"
+#include "sheet/core/edit/editcontext.h"
+#include "sheet/core/edit/rules.h"
+#include "sheet/core/kit/cellstore.h"
+#include "sheet/core/kit/fncodec.h"
 
 #include "core/language.h"
 #include "core/portmap_lookup.h"
@@ -760,13 +765,29 @@ void Save7531(RangeContext &ctx)
     }
 }
 
+// Column 2 shows whether the row has a flag set, as it reads back: a flag
+// cell set to either text the table rules let stand updates it at once.
+bool afterEdit7531(sheet::EditContext &ctx, int row, int col)
+{
+    sheet::ApplyAfterEditRules(ctx, 7531, row, col);
+    const QString text = sheet::edit::Cell(ctx, row, col).trimmed();
+    if (!app::state().EditAccepted || col < 3 || col > 10 || (text != flagText(true) && text != flagText(false)))
+        return true;
+    bool any = false;
+    for (int c = 3; c <= 10 && c < ctx.grid().cols(); ++c)
+        any = any || sheet::edit::Cell(ctx, row, c).trimmed() == flagText(true);
+    sheet::edit::SetCell(ctx, row, 2, flagText(any));
+    return true;
+}
+
 // The flag cells of 7531 pick from the same two texts the sheet shows.
 const bool rules7531 = sheet::kit::RegisterProgramRules(7531, {
     .pickList = [](sheet::EditContext &, int, int col) -> std::optional<QString> {
         if (col < 2)
             return std::nullopt;
         return flagText(false) + u'|' + flagText(true);
-    }});
+    },
+    .afterEdit = afterEdit7531});
 
 
 // --- 751: two codes per card slot.  The slots are those the card map
@@ -893,6 +914,13 @@ QString noneText763(RangeContext &ctx, int r, int col)
     return specialRow763(ctx, r) ? QString() : QStringLiteral("ALL");
 }
 
+// A port cell's text for no port: its own none text ("ALL", "LCR") or the
+// language's none text, which the cell rules let stand in a cleared cell.
+bool namesNoPort763(int col, const QString &text)
+{
+    return text == QLatin1String(col == 3 ? "ALL" : "LCR") || text == app::GetLangText(10000);
+}
+
 void Load763(RangeContext &ctx)
 {
     grid::SheetGrid &g = ctx.grid;
@@ -920,9 +948,9 @@ void Load763(RangeContext &ctx)
 
 // Each row is the record of its entry, edited in place: the fields the
 // sheet does not show stay, and a row without a record gets one once a cell
-// says something else than it showed.  "ALL", "LCR" or a blank port cell
-// stores -32768; a station number no port carries in tenant 1 keeps the
-// stored port.  A record the save adds takes every field from its row (the
+// says something else than it showed.  "ALL", "LCR", the none text or a
+// blank port cell stores -32768; a station number no port carries in
+// tenant 1 keeps the stored port.  A record the save adds takes every field from its row (the
 // ports -32768 where a cell names none) and 0 in the two numbers the sheet
 // does not show, so no field the exchange reads as a number is left Null.
 void Save763(RangeContext &ctx)
@@ -943,7 +971,7 @@ void Save763(RangeContext &ctx)
                     next = app::CutByByteLength(cell.trimmed(), kText763Bytes);
             } else if (cell != portText763(ctx, loaded, noneText763(ctx, r, c))) {
                 const QString t = cell.trimmed();
-                if (t.isEmpty() || t == QLatin1String(c == 3 ? "ALL" : "LCR"))
+                if (t.isEmpty() || namesNoPort763(c, t))
                     next = -32768;
                 else if (const auto port = ctx.stations().portOf(t, 0))
                     next = *port;
@@ -1144,6 +1172,149 @@ void Save759(RangeContext &ctx)
         if (it.key() >= n && it.key() < shown)
             ctx.program.execute(QStringLiteral("DELETE FROM \"759\" WHERE entry_no = ?"), {it.key()});
 }
+
+// --- What a typed cell stores, by the codecs and readings of the savers
+// above.
+
+using sheet::kit::CheckCodecText;
+using sheet::kit::CheckTextAt;
+using sheet::kit::FnCodec;
+using sheet::kit::StoreFault;
+using sheet::kit::StoreVerdict;
+
+// A text cut to `bytes` when stored, shown trimmed.
+std::optional<StoreVerdict> checkText(RangeContext &ctx, int col, const QString &table, int pos, int bytes,
+                                      const QString &text)
+{
+    const TrimmedTextCodec codec(bytes);
+    return CheckTextAt(ctx, col, table, pos, &codec, nullptr, text);
+}
+
+std::optional<StoreVerdict> store751(RangeContext &ctx, int row, int col, const QString &text)
+{
+    if (row < ctx.grid.fixedRows() || (col != 2 && col != 3))
+        return std::nullopt;
+    return CheckTextAt(ctx, col, QStringLiteral("751"), col, code751(col).get(), nullptr, text);
+}
+
+// The mark of 752 and 753: item text 1 keeps the position, item text 0
+// drops it; the positions themselves are the records', never written.
+std::optional<StoreVerdict> storeSlotList(RangeContext &ctx, int row, int col, const QString &text)
+{
+    if (row < ctx.grid.fixedRows() || col != 2)
+        return std::nullopt;
+    return CheckCodecText(CellRef{ctx, col}, *sheet::kit::CodeZeroOrOne(), text);
+}
+
+// 7531: a flag cell takes the on or off text.  Column 2 reads back from the
+// flags (on when any is set), so it takes only what the row's flags give.
+std::optional<StoreVerdict> store7531(RangeContext &ctx, int row, int col, const QString &text)
+{
+    if (row < ctx.grid.fixedRows() || col < 2 || col > 10)
+        return std::nullopt;
+    bool any = false;
+    for (int c = 3; c <= 10 && c < ctx.grid.cols(); ++c)
+        any = any || ctx.grid.textMatrix(row, c).trimmed() == flagText(true);
+    const FnCodec codec([](const CellRef &, const QVariant &v) { return flagText(v.toInt() != 0); },
+                        [col, any](const CellRef &, const QString &t) -> std::optional<QVariant> {
+                            for (bool on : {false, true})
+                                if (t == flagText(on) && (col > 2 || on == any))
+                                    return on ? 1 : 0;
+                            return std::nullopt;
+                        },
+                        {StoreFault::NotInList});
+    return CheckCodecText(CellRef{ctx, col}, codec, text);
+}
+
+// 759: a member is a station number read under the kind its kind cell
+// gives; the other cells through their codecs.
+std::optional<StoreVerdict> store759(RangeContext &ctx, int row, int col, const QString &text)
+{
+    if (row < ctx.grid.fixedRows() || col < 1 || col > 17)
+        return std::nullopt;
+    if (col < 3 || col > 13 || col % 2 == 0)
+        return CheckTextAt(ctx, col, QStringLiteral("759"), pos759(col), codec759(col).get(), nullptr, text);
+    const auto kind = codec759(col - 1)->store(CellRef{ctx, col - 1}, ctx.grid.textMatrix(row, col - 1).trimmed());
+    const QVariant k = kind.value_or(QVariant());
+    const FnCodec member([k](const CellRef &c, const QVariant &v) { return memberText759(c.ctx, k, v); },
+                         [k](const CellRef &c, const QString &t) -> std::optional<QVariant> {
+                             const auto v = kindHasMember(k) ? memberValue759(c.ctx, k, t) : std::nullopt;
+                             return v ? std::optional<QVariant>(*v) : std::nullopt;
+                         },
+                         {StoreFault::UnknownStation});
+    return CheckTextAt(ctx, col, QStringLiteral("759"), pos759(col), &member, nullptr, text);
+}
+
+std::optional<StoreVerdict> store760(RangeContext &ctx, int row, int col, const QString &text)
+{
+    if (row < ctx.grid.fixedRows() || col < 1)
+        return std::nullopt;
+    if (col == 1)
+        return checkText(ctx, col, QStringLiteral("760"), 3, kNameBytes, text);
+    return CheckTextAt(ctx, col, QStringLiteral("760"), col + 2, code760().get(), nullptr, text);
+}
+
+std::optional<StoreVerdict> store761(RangeContext &ctx, int row, int col, const QString &text)
+{
+    if (row < ctx.grid.fixedRows() || col < 1 || col > 3)
+        return std::nullopt;
+    const auto [pos, codec] = cols761().at(col);
+    return CheckTextAt(ctx, col, QStringLiteral("761"), pos, codec, nullptr, text);
+}
+
+std::optional<StoreVerdict> store762(RangeContext &ctx, int row, int col, const QString &text)
+{
+    if (row < ctx.grid.fixedRows() || col != 2)
+        return std::nullopt;
+    return CheckTextAt(ctx, col, QStringLiteral("762"), 2, value762().get(), nullptr, text);
+}
+
+// 763: two texts and two ports; a port cell takes a none text, a blank, or
+// a station number of tenant 1.
+std::optional<StoreVerdict> store763(RangeContext &ctx, int row, int col, const QString &text)
+{
+    if (row < ctx.grid.fixedRows() || col < 1 || col > 4)
+        return std::nullopt;
+    if (col <= 2)
+        return checkText(ctx, col, QStringLiteral("763"), col + 2, kText763Bytes, text);
+    const QString none = noneText763(ctx, row, col);
+    const FnCodec port([none](const CellRef &c, const QVariant &v) { return portText763(c.ctx, v, none); },
+                       [col](const CellRef &c, const QString &t) -> std::optional<QVariant> {
+                           if (namesNoPort763(col, t))
+                               return -32768;
+                           const auto p = c.ctx.stations().portOf(t, 0);
+                           return p ? std::optional<QVariant>(*p) : std::nullopt;
+                       },
+                       {StoreFault::UnknownStation});
+    return CheckTextAt(ctx, col, QStringLiteral("763"), col + 2, &port, nullptr, text);
+}
+
+std::optional<StoreVerdict> storeEntryText(RangeContext &ctx, int row, int col, const QString &text)
+{
+    if (row < ctx.grid.fixedRows() || col != 1)
+        return std::nullopt;
+    return checkText(ctx, col, QString::number(ctx.mmc()), 1, kEntryTextBytes, text);
+}
+
+const bool stores751 = sheet::kit::RegisterCellStore(751, store751);
+const bool stores752 = sheet::kit::RegisterCellStore(752, storeSlotList);
+const bool stores753 = sheet::kit::RegisterCellStore(753, storeSlotList);
+const bool stores7531 = sheet::kit::RegisterCellStore(7531, store7531);
+const bool stores756 = sheet::kit::RegisterOneRecordStore(756, [](RangeContext &) { return sheet756(); });
+const bool stores757 = sheet::kit::RegisterOneRecordStore(757, [](RangeContext &) { return sheet757(); });
+const bool stores759 = sheet::kit::RegisterCellStore(759, store759);
+// The save keeps only the named rows of 759: a value typed into a row
+// without a name is refused rather than lost; the table's rules do the rest.
+const bool rules759 = sheet::kit::RegisterProgramRules(759, {.afterEdit = [](sheet::EditContext &ctx, int row, int col) {
+    return !sheet::edit::Cell(ctx, row, col).isEmpty() &&
+           sheet::RefuseWithoutName(ctx, row, col, 1, ctx.grid().fixedRows());
+}});
+const bool stores760 = sheet::kit::RegisterCellStore(760, store760);
+const bool stores761 = sheet::kit::RegisterCellStore(761, store761);
+const bool stores762 = sheet::kit::RegisterCellStore(762, store762);
+const bool stores763 = sheet::kit::RegisterCellStore(763, store763);
+const bool stores764 = sheet::kit::RegisterCellStore(764, storeEntryText);
+const bool stores765 = sheet::kit::RegisterCellStore(765, storeEntryText);
 
 } // namespace
 

@@ -6,6 +6,7 @@
 #include "sheet/core/edit/editcontext.h"
 #include "sheet/core/kit/cellrules.h"
 #include "sheet/core/kit/cellstore.h"
+#include "sheet/core/kit/fncodec.h"
 #include "sheet/core/kit/cells.h"
 #include "sheet/core/kit/codecs.h"
 #include "sheet/core/kit/fieldcodecs.h"
@@ -326,6 +327,22 @@ void save802(RangeContext &ctx)
     }
 }
 
+// A typed level of 802 through the codec of its program's row.
+std::optional<StoreVerdict> store802(RangeContext &ctx, int row, int col, const QString &text)
+{
+    const QString m = ctx.grid.textMatrix(row, 0).trimmed();
+    if (row < ctx.grid.fixedRows() || col != 1 || m.isEmpty())
+        return std::nullopt;
+    int level = 0;
+    for (const auto &[mmc, dflt] : programs802(ctx))
+        if (mmc == m.toInt())
+            level = dflt;
+    const OneItemCodec codec(std::nullopt, level);
+    return CheckTextAt(ctx, col, QStringLiteral("802"), levelField(ctx), &codec, nullptr, text);
+}
+
+const bool stores802 = RegisterCellStore(802, store802);
+
 // --- 804: the settings of the I/O ports, one record per port keyed by
 // `ioport`, sheet row r standing for port r - 1 and field c shown in column
 // c.  Columns 1-5 and 7 are item codes (each with its column's offset),
@@ -571,6 +588,20 @@ void save816(RangeContext &ctx)
     rs->update();
 }
 
+// A typed choice of 816: an item whose id fits the nibble of its column.
+std::optional<StoreVerdict> store816(RangeContext &ctx, int row, int col, const QString &text)
+{
+    if (row < ctx.grid.fixedRows() || hidden816(row) || (col != 2 && col != 3))
+        return std::nullopt;
+    const FnCodec codec([](const CellRef &c, const QVariant &v) { return ItemCodeText(c.ctx.items, v.toInt()); },
+                        [](const CellRef &c, const QString &t) -> std::optional<QVariant> {
+                            const auto v = nibbleOf(c.ctx, t);
+                            return v ? std::optional<QVariant>(*v) : std::nullopt;
+                        },
+                        {StoreFault::NotInList});
+    return CheckCodecText(CellRef{ctx, col}, codec, text);
+}
+
 // --- 826: numbered entries of a pair of numbers kept from 0 and shown from
 // 1; "SELF" stands for an unset pair (either number Null or 255).  An entry
 // without a record shows its place in a 3-wide pattern (1-1, 1-2, 1-3,
@@ -641,6 +672,21 @@ void save826(RangeContext &ctx)
     }
 }
 
+// A typed number of 826: "SELF" or a number of 1-255, as the save reads it.
+std::optional<StoreVerdict> store826(RangeContext &ctx, int row, int col, const QString &text)
+{
+    if (row < ctx.grid.fixedRows() || (col != 1 && col != 2))
+        return std::nullopt;
+    const FnCodec codec(
+        [](const CellRef &, const QVariant &v) { return unsetByte(v) ? kSelf : QString::number(v.toInt() + 1); },
+        [](const CellRef &, const QString &t) -> std::optional<QVariant> {
+            const auto v = entryValue(t);
+            return v ? std::optional<QVariant>(*v) : std::nullopt;
+        },
+        {StoreFault::Range, 1, 255});
+    return CheckTextAt(ctx, col, QStringLiteral("826"), col, &codec, nullptr, text);
+}
+
 // "SELF" typed into a cell makes the pair "SELF"; a number typed beside a
 // "SELF" turns that partner into "1".
 bool afterEdit826(sheet::EditContext &ctx, int row, int col)
@@ -658,6 +704,8 @@ bool afterEdit826(sheet::EditContext &ctx, int row, int col)
 }
 
 const bool rules826 = RegisterProgramRules(826, {.afterEdit = afterEdit826});
+const bool stores816 = RegisterCellStore(816, store816);
+const bool stores826 = RegisterCellStore(826, store826);
 
 // --- 825: one record of settings, one per sheet row in column 2: six
 // leading items and six groups of a code, a station and a name.  Stations

@@ -6,6 +6,8 @@
 #include "sheet/core/kit/cells.h"
 #include "sheet/core/kit/codecs.h"
 #include "sheet/core/kit/fieldcodecs.h"
+#include "sheet/core/kit/fncodec.h"
+#include "sheet/core/kit/cellstore.h"
 #include "sheet/core/kit/keyed.h"
 #include "sheet/core/kit/onerecord.h"
 
@@ -123,6 +125,15 @@ void save803(RangeContext &ctx)
         table.update();
     }
 }
+
+std::optional<StoreVerdict> store803(RangeContext &ctx, int row, int col, const QString &text)
+{
+    if (row < ctx.grid.fixedRows() || col != 2)
+        return std::nullopt;
+    return CheckTextAt(ctx, col, QStringLiteral("803"), 3, tenantCodec().get(), nullptr, text);
+}
+
+const bool stores803 = RegisterCellStore(803, store803);
 
 // --- 807, 8071: ten values per type, each kept one below the value shown.
 // The "ALL" view shows on grdForm one column per type (type c - 1 in column
@@ -301,6 +312,16 @@ void save807(RangeContext &ctx)
     writeType(ctx, table, n, cells);
 }
 
+// A typed value of the "ALL" view through the codec of its field.
+std::optional<StoreVerdict> store807(RangeContext &ctx, int row, int col, const QString &text)
+{
+    const grid::SheetGrid &g = ctx.grid;
+    if (!allView(ctx) || row < g.fixedRows() || col < g.fixedCols())
+        return std::nullopt;
+    const TypeValueCodec codec(row - 1, optionOfColumn(ctx, col));
+    return CheckTextAt(ctx, col, QString::number(ctx.mmc()), row - 1, &codec, nullptr, text);
+}
+
 // Values 1 to 16 in row 2, 1 to 8 in the other rows (as the single-type
 // view takes them).  An accepted edit of row 2 copies into the columns
 // that share the value; 8071's row 11 holds one value for types 10 to 13.
@@ -336,6 +357,8 @@ bool afterEdit807(sheet::EditContext &ctx, int row, int col)
 
 const bool rules807 = RegisterProgramRules(807, {.afterEdit = afterEdit807});
 const bool rules8071 = RegisterProgramRules(8071, {.afterEdit = afterEdit807});
+const bool stores807 = RegisterCellStore(807, store807);
+const bool stores8071 = RegisterCellStore(8071, store807);
 
 // --- 808: two settings per card, one row per card.  Kinds 9-16 list the
 // cards of id 33 in the card map, kinds 1-8 and 30-37 those of id 48, every
@@ -405,6 +428,16 @@ void save808(RangeContext &ctx)
         table.update();
     }
 }
+
+std::optional<StoreVerdict> store808(RangeContext &ctx, int row, int col, const QString &text)
+{
+    if (row < ctx.grid.fixedRows() || (col != 2 && col != 3))
+        return std::nullopt;
+    return CheckTextAt(ctx, col, QStringLiteral("808"), col, col == 2 ? setting1().get() : setting2().get(), nullptr,
+                       text);
+}
+
+const bool stores808 = RegisterCellStore(808, store808);
 
 // --- 809: one item code in cell (1, 0); unset shows item 1, an emptied
 // cell stores 1.
@@ -700,7 +733,18 @@ std::optional<QString> pickList810(sheet::EditContext &ctx, int row, int col)
     return ItemCodeText(texts.items.get(), 0) + u'|' + ItemCodeText(texts.items.get(), 1);
 }
 
+// A typed status: the text of item 0 or 1; any other text would save as
+// not halted.
+std::optional<StoreVerdict> store810(RangeContext &ctx, int row, int col, const QString &text)
+{
+    const int page = page810(ctx);
+    if (page == 2 ? col != 3 || row < ctx.grid.fixedRows() : col != 1)
+        return std::nullopt;
+    return CheckCodecText(CellRef{ctx, col}, *CodeZeroOrOne(), text);
+}
+
 const bool rules810 = RegisterProgramRules(810, {.editable = editable810, .pickList = pickList810});
+const bool stores810 = RegisterCellStore(810, store810);
 
 } // namespace
 

@@ -7,6 +7,7 @@
 #include "sheet/core/edit/rules.h"
 #include "sheet/core/kit/cellrules.h"
 #include "sheet/core/kit/cellstore.h"
+#include "sheet/core/kit/fncodec.h"
 #include "sheet/core/kit/keyed.h"
 #include "sheet/core/kit/runcodecs.h"
 
@@ -175,7 +176,8 @@ Cell addressCell(int col, int pos)
                 for (int i = 0; i < 4; ++i)
                     r[pos + i] = v->value(i);
                 return true;
-            }};
+            },
+            {StoreFault::WrongForm}};
 }
 
 EntrySheet entrySheet(RangeContext &ctx)
@@ -288,6 +290,22 @@ void saveEntries(RangeContext &ctx)
     }
 }
 
+// A typed cell of 820, 8201 or 8202: what its write stores into the row's
+// record (a new empty entry for a row without one).
+std::optional<StoreVerdict> storeEntries(RangeContext &ctx, int row, int col, const QString &text)
+{
+    const EntrySheet s = entrySheet(ctx);
+    const TableRows old = readTable(ctx.program, s.table, QStringLiteral("entry_no"));
+    if (!old.def)
+        return std::nullopt;
+    Row base(static_cast<int>(old.def->fields.size()));
+    if (const auto it = old.byKey.constFind(row - ctx.grid.fixedRows()); it != old.byKey.constEnd())
+        base = *it;
+    else if (s.empty)
+        s.empty(ctx, base);
+    return list700::CheckRowCell(ctx, s.cells, *old.def, base, row, col, text);
+}
+
 // --- 821: one setting per card of two card families, keyed by cabinet and
 // slot (both shown from 1).  The cards are those of the card map of the
 // system kind; on the kinds without a family of their own the table's own
@@ -367,6 +385,22 @@ void save821(RangeContext &ctx)
     }
 }
 
+// A typed setting of 821: an item text the saver finds (blank stores 0).
+std::optional<StoreVerdict> store821(RangeContext &ctx, int row, int col, const QString &text)
+{
+    if (row < ctx.grid.fixedRows() || col != 2)
+        return std::nullopt;
+    const FnCodec codec([](const CellRef &c, const QVariant &v) { return setting821(c.ctx, v); },
+                        [](const CellRef &c, const QString &t) -> std::optional<QVariant> {
+                            const auto v = ItemIdOf(c.ctx, t);
+                            if (!v || *v < 0 || *v > 254)
+                                return std::nullopt;
+                            return *v;
+                        },
+                        {StoreFault::NotInList});
+    return CheckTextAt(ctx, col, QStringLiteral("821"), 2, &codec, nullptr, text);
+}
+
 // --- 822: the type of each port of 66-95 that has a station number in the
 // sheet's tenant, and the device number the type stands for (the display
 // table has an entry for each code 0-13).  A stored code outside 0-13
@@ -412,6 +446,22 @@ void load822(RangeContext &ctx)
         Try([&] { g.setTextMatrix(r, 3, ItemText(ctx, code.value_or(0))); });
         ++r;
     }
+}
+
+// A typed type of 822: an item whose id the display table has (0-13).
+std::optional<StoreVerdict> store822(RangeContext &ctx, int row, int col, const QString &text)
+{
+    if (row < ctx.grid.fixedRows() || col != 3)
+        return std::nullopt;
+    const FnCodec codec([](const CellRef &c, const QVariant &v) { return ItemText(c.ctx, typeCode822(v).value_or(0)); },
+                        [](const CellRef &c, const QString &t) -> std::optional<QVariant> {
+                            const auto id = ItemIdOf(c.ctx, t);
+                            if (!id || *id < 0 || *id > 13)
+                                return std::nullopt;
+                            return *id;
+                        },
+                        {StoreFault::NotInList});
+    return CheckTextAt(ctx, col, QStringLiteral("822"), 1, &codec, nullptr, text);
 }
 
 void setDevice(RangeContext &ctx, const QString &table, const QString &field, int port, int device)
@@ -533,6 +583,23 @@ void load823(RangeContext &ctx)
     }
 }
 
+// A typed item of 823 in the row's item field: a code's item text or a
+// number of a byte, as value823 reads it for the save.
+std::optional<StoreVerdict> store823(RangeContext &ctx, int row, int col, const QString &text)
+{
+    const int k = row >= ctx.grid.fixedRows() && col == 2 ? itemOfRow823(ctx.grid, row) : -1;
+    if (k < 0)
+        return std::nullopt;
+    const bool code = k < 48 || k == 50;
+    const FnCodec codec([k](const CellRef &c, const QVariant &v) { return item823(c.ctx, k, v); },
+                        [k](const CellRef &c, const QString &t) -> std::optional<QVariant> {
+                            const auto v = value823(c.ctx, k, t);
+                            return v ? std::optional<QVariant>(*v) : std::nullopt;
+                        },
+                        code ? StoreRefusal{StoreFault::NotInList} : StoreRefusal{StoreFault::Range, 0, 255});
+    return CheckTextAt(ctx, col, QStringLiteral("823"), k + 1, &codec, nullptr, text);
+}
+
 void save823(RangeContext &ctx)
 {
     grid::SheetGrid &g = ctx.grid;
@@ -578,18 +645,11 @@ void checkLength(sheet::EditContext &ctx, int row, int col, int most)
     sheet::AskCutToMaxLen(ctx, sheet::edit::RawCell(ctx, row, col), most, row, col, sheet::BracketedLimit(most));
 }
 
-constexpr int16_t kNameFirst = 30201;
-
-// The save keeps a row below the first only with a name: a value typed
-// into a row without one is refused, with a message, rather than dropped.
-bool refusedWithoutName(sheet::EditContext &ctx, int row, int col)
+// A row without a name is not kept (8201, 8202: below the first row) or
+// shows nothing of its record (824).
+bool refusedWithoutName(sheet::EditContext &ctx, int row, int col, int nameCol = 1, bool firstRowNamed = false)
 {
-    if (col <= 1 || row <= ctx.grid().fixedRows() || !sheet::edit::Cell(ctx, row, 1).isEmpty())
-        return false;
-    dialogs::MsgBox(app::GetLangText(kNameFirst), dialogs::Icon::Critical, dialogs::Buttons::Ok,
-                    app::GetLangText(2024), {}, ctx.window);
-    sheet::edit::Refuse(ctx, row, col);
-    return true;
+    return sheet::RefuseWithoutName(ctx, row, col, nameCol, ctx.grid().fixedRows() + (firstRowNamed ? 0 : 1));
 }
 
 // A name emptied in a row below the first empties the rest of the row, as
@@ -658,7 +718,8 @@ Cell numberCell824(int col, int pos)
                     return false;
                 r[pos] = v;
                 return true;
-            }};
+            },
+            {StoreFault::Range, 0, 254}};
 }
 
 const std::vector<Cell> &cells824()
@@ -731,6 +792,20 @@ void save824(RangeContext &ctx)
     }
 }
 
+// A typed cell of 824: what its write stores into the entry's record.
+std::optional<StoreVerdict> store824(RangeContext &ctx, int row, int col, const QString &text)
+{
+    const TableRows old = readTable(ctx.program, QStringLiteral("824"), QStringLiteral("entry_no"));
+    if (!old.def)
+        return std::nullopt;
+    bool ok = false;
+    const int entry = ctx.grid.textMatrix(row, 0).trimmed().toInt(&ok) - 1;
+    Row base(static_cast<int>(old.def->fields.size()));
+    if (const auto it = old.byKey.constFind(entry); ok && it != old.byKey.constEnd())
+        base = *it;
+    return list700::CheckRowCell(ctx, cells824(), *old.def, base, row, col, text);
+}
+
 // A free entry (its text blank) shows empty cells whatever its record
 // holds; named, its empty cells show, and store, what an entry with blank
 // cells holds: the item text of code 0 and the numbers 0.
@@ -750,6 +825,8 @@ bool afterEdit824(sheet::EditContext &ctx, int row, int col)
     const QString text = sheet::edit::Cell(ctx, row, col);
     if (text.isEmpty())
         return false;   // the cleared-cell rules
+    if (refusedWithoutName(ctx, row, col, 2, true))
+        return true;
     if (col == 2) {
         checkLength(ctx, row, col, 8);
         if (app::state().EditAccepted && app::state().CellOldValue.trimmed().isEmpty())
@@ -977,6 +1054,13 @@ std::optional<StoreVerdict> store829(RangeContext &ctx, int row, int col, const 
 
 const bool rules829 = RegisterProgramRules(829, {.afterEdit = afterEdit829});
 const bool stores829 = RegisterCellStore(829, store829);
+const bool stores820 = RegisterCellStore(820, storeEntries);
+const bool stores8201 = RegisterCellStore(8201, storeEntries);
+const bool stores8202 = RegisterCellStore(8202, storeEntries);
+const bool stores824 = RegisterCellStore(824, store824);
+const bool stores821 = RegisterCellStore(821, store821);
+const bool stores823 = RegisterCellStore(823, store823);
+const bool stores822 = RegisterCellStore(822, store822);
 const bool rules824 = RegisterProgramRules(824, {.afterEdit = afterEdit824});
 const bool rules8201 = RegisterProgramRules(8201, {.cleared = cleared8201, .afterEdit = afterEdit8201});
 const bool rules8202 = RegisterProgramRules(8202, {.cleared = cleared8201, .afterEdit = afterEdit8202});

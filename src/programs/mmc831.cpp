@@ -300,6 +300,22 @@ void Save830(RangeContext &ctx)
     askRestart(ctx, QStringLiteral("830"), kind38 ? 2396 : 2330, kind38 ? 2397 : 2331);
 }
 
+namespace {
+
+// A typed part of 830: a number 0-255 through the codec of its field; the
+// restart flag's field is the save's own, no cell's.
+std::optional<sheet::kit::StoreVerdict> store830(RangeContext &ctx, int row, int col, const QString &text)
+{
+    const int pos = field830(row, col);
+    if (row < ctx.grid.fixedRows() || col < ctx.grid.fixedCols() || pos < 0 || pos == 16)
+        return std::nullopt;
+    return sheet::kit::CheckTextAt(ctx, col, QStringLiteral("830"), pos, part830().get(), nullptr, text);
+}
+
+const bool stores830 = sheet::kit::RegisterCellStore(830, store830);
+
+} // namespace
+
 // --- 8301: network addresses in one value column.
 
 namespace {

@@ -220,7 +220,8 @@ TEST(ProgramRange750, ValuesOf761InHundredths)
 
 // The flags of 7531 in one vocabulary: the sheet shows, the pick list
 // offers and the save reads the same two texts, so an unchanged save keeps
-// every flag and an off flag can be turned on from the list.
+// every flag and an off flag can be turned on from the list.  Column 2
+// follows the flags, so a row whose first flag is turned on reads on.
 TEST(ProgramRange750, FlagsOf7531ShowPickAndSaveOneVocabulary)
 {
     struct Case {
@@ -234,7 +235,7 @@ TEST(ProgramRange750, FlagsOf7531ShowPickAndSaveOneVocabulary)
         {"UnchangedKeepsEveryField", "0|1|5|1|0|9", -1, "", "0|1|5|1|0|9"},
         {"OffFlagTurnedOn", "0|1|5|1|0|9", 4, "Yes", "0|1|7|1|1|7"},
         {"OnFlagTurnedOff", "0|1|5|1|0|9", 3, "No", "0|1|4|1|1|4"},
-        {"NullFlagsTurnedOn", "0|1|\\N|\\N|\\N|\\N", 10, "Yes", "0|1|128|0|0|128"},
+        {"NullFlagsTurnedOn", "0|1|\\N|\\N|\\N|\\N", 10, "Yes", "0|1|128|1|1|128"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

@@ -153,7 +153,7 @@ TEST_F(CellRules, ClearedCells)
         {115, 5, QString(), full},
         {702, 1, QString(), with({{1, ""}, {2, ""}, {3, ""}, {4, ""}, {5, ""}, {6, ""}, {7, ""}, {8, ""}})},
         {763, 3, QString(), with({{3, "ALL"}})},
-        {763, 3, none, with({{3, none}})},
+        {763, 3, none, with({{3, "ALL"}})},                         // stands for no port, shown as it reads back
         {101, 2, QString(), with({{2, ""}})},                        // no rule: stays empty
     };
     for (const Case &c : cases) {

@@ -236,6 +236,16 @@ void CheckTwelveDigitAddress(const EditContext &ctx, int row, int col)
         checkAddressDigits(ctx, raw.trimmed(), row, col);
 }
 
+bool RefuseWithoutName(const EditContext &ctx, int row, int col, int nameCol, int firstRow)
+{
+    if (col <= nameCol || row < firstRow || !edit::Cell(ctx, row, nameCol).isEmpty())
+        return false;
+    dialogs::MsgBox(app::GetLangText(30201), dialogs::Icon::Critical, dialogs::Buttons::Ok, app::GetLangText(2024), {},
+                    ctx.window);
+    edit::Refuse(ctx, row, col);
+    return true;
+}
+
 void RefuseDuplicate(const EditContext &ctx, int row, int col, const QString &suffix)
 {
     dialogs::MsgBox(GetLangText(2038) + suffix, Icon::Critical, Buttons::Ok, GetLangText(2024), {}, ctx.window);

@@ -68,6 +68,12 @@ void CheckTwelveDigitAddress(const EditContext &ctx, int row, int col);
 // 2024, error icon; then the edit is refused.
 void RefuseDuplicate(const EditContext &ctx, int row, int col, const QString &suffix = {});
 
+// A row whose name cell (`nameCol`) is empty is not kept, or shows nothing
+// of its record, when the sheet is saved and reopened: a value typed into a
+// cell after the name (rows from `firstRow` on) is refused with text 30201
+// rather than lost.  True when refused.
+bool RefuseWithoutName(const EditContext &ctx, int row, int col, int nameCol, int firstRow);
+
 namespace edit {
 
 // The four values of an address text, or why it is refused.

@@ -46,6 +46,10 @@ void SetStationTypeText(RuleCall &call, int16_t listId, int typeCol, QString (*t
                         QString (*prefixType)(RuleCall &, const QString &))
 {
     ShowCellSelection(call.ctx, listId, call.text, call.row, call.col);
+    // A pick the user declined refuses the edit: the cell is back to what it
+    // held and the type beside it stays as it was.
+    if (!app::state().EditAccepted)
+        return;
     const QString station = call.cell(call.row, call.col);
     if (station.isEmpty())
         return;
