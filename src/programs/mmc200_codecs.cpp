@@ -156,6 +156,7 @@ public:
             return QVariant(static_cast<int>(*p));
         return std::nullopt;
     }
+    StoreRefusal refusal(const CellRef &, const QString &) const override { return {StoreFault::UnknownStation}; }
 
     bool fits(db::FieldType type) const override { return type == db::FieldType::Integer; }
 };
