@@ -1,0 +1,69 @@
+// Texts typed into sheets of programs 100-299 that the sheet once took and
+// Save then lost or changed (typedcase.h); the cases run as
+// TypedCases.RefusedAtOnceOrKeptThroughSave.
+#include "typedcase.h"
+
+#include "randomsite.h"
+
+using namespace dravin;
+using namespace dravin::test;
+
+namespace {
+
+// A random site whose station lists, alarm and pre-set message sheets have
+// rows (ports of their kinds with station numbers of four digits).
+void ListSite(SheetSite &site) { RandomSite(3u * 7919u + 55u).populate(site.program()); }
+
+// As ListSite, with every station given the conference groups of 118.
+void GroupSite(SheetSite &site)
+{
+    ListSite(site);
+    site.program().execute(QStringLiteral("DELETE FROM [612]"));
+    site.program().execute(QStringLiteral("INSERT INTO [612] SELECT port_no, 1 FROM [724]"));
+}
+
+// As ListSite, with two ports sharing tenant-1 station 31, the second also
+// station 32 in tenant 2: 32 names a port that shows as 31, which names
+// the first port.
+void SharedStationSite(SheetSite &site)
+{
+    ListSite(site);
+    site.program().execute(QStringLiteral("UPDATE [724] SET tenant1_no = '31', tenant2_no = NULL WHERE port_no = 198"));
+    site.program().execute(QStringLiteral("UPDATE [724] SET tenant1_no = '31', tenant2_no = '32' WHERE port_no = 199"));
+}
+
+// As ListSite, with every port's pre-set message 16 (an own text on this
+// kind), a complete first value and a fourth value holding an hour without
+// its mark.
+void MessageSite(SheetSite &site)
+{
+    ListSite(site);
+    site.program().execute(QStringLiteral("UPDATE [1151] SET msg_no = 16, p1 = '09:05A', p4 = '1:05'"));
+}
+
+const TypedCase kCases100[] = {
+    // A station number no port of the tenant carries: the list saver kept
+    // the old port.
+    {"105UnknownStation", 38, 105, -1, 2, "99", "32002", nullptr, ListSite},
+    {"118UnknownStation", 38, 118, -1, 2, "99", "32002", nullptr, GroupSite},
+    {"105NameCutToItsField", 38, 105, -1, 1, "ABCDEFGHIJKLMN", nullptr, "ABCDEFGHIJK", ListSite},
+    // A value the system kind does not have is never stored.
+    {"115ValueTheKindDoesNotHave", 1, 115, -1, 7, "A", "32000", nullptr, ListSite},
+    // A minute whose value has no mark, and an hour that is no whole
+    // number, would be stored as no value or as another one.
+    {"1151MinutesOfAValueWithoutMark", 38, 1151, -1, 12, "20", "32000", nullptr, MessageSite},
+    {"1151HourWithAPoint", 38, 1151, -1, 5, "1.2", "32000", nullptr, MessageSite},
+    {"1151HourShownWithItsZero", 38, 1151, -1, 5, "7", nullptr, "07", MessageSite},
+    {"1151OwnTextCutToItsField", 38, 1151, -1, 3, "ABCDEFGHIJKLMNOPQRST", nullptr, "ABCDEFGHIJKLMNOP", MessageSite},
+    {"112HourBeyondTheDay", 38, 112, -1, 3, "24", "", nullptr, ListSite},
+    {"125TextCutToItsField", 38, 125, -1, 4, "ABCDEFGHIJKLMNOPQRST", nullptr, "ABCDEFGHIJKLMNOP"},
+    {"211StationShownAsAnotherPort", 38, 211, -1, 2, "32", "32002", nullptr, SharedStationSite},
+    {"219HourShownWithItsZero", 38, 219, 1, 1, "7", nullptr, "07"},
+    {"219ValueShownWithItsZero", 38, 219, 1, 3, "7", nullptr, "07"},
+    {"224UnknownStation", 38, 224, 1, 1, "99", "32002"},
+    {"218ChoiceNotInTheList", 38, 218, 1, 2, "xyz", "32001"},
+};
+INSTANTIATE_TEST_SUITE_P(Programs100To299, TypedCases, ::testing::ValuesIn(kCases100),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+} // namespace
