@@ -443,8 +443,8 @@ std::optional<StoreVerdict> store112(RangeContext &ctx, int row, int col, const 
 // the time-or-date values.  A value's three cells are joined into one stored
 // text, which must read back as the cells show it; the mark starts a value
 // (the rules blank its other cells) and a value still missing a later cell
-// stores nothing yet, so both stand as typed.  A value the system kind does not
-// have is never stored.
+// stores nothing yet, so both stand as typed.  A value the system kind does
+// not have is never stored.
 std::optional<StoreVerdict> storePresetMessage(RangeContext &ctx, int row, int col, const QString &text)
 {
     const grid::SheetGrid &g = ctx.grid;

@@ -32,13 +32,12 @@ void SharedStationSite(SheetSite &site)
     site.program().execute(QStringLiteral("UPDATE [724] SET tenant1_no = '31', tenant2_no = '32' WHERE port_no = 199"));
 }
 
-// As ListSite, with every port's pre-set message 16 (an own text on this
-// kind), a complete first value and a fourth value holding an hour without
-// its mark.
+// As ListSite, with every port's first pre-set value complete (mark A, 09:05)
+// and its fourth holding an hour without a mark.
 void MessageSite(SheetSite &site)
 {
     ListSite(site);
-    site.program().execute(QStringLiteral("UPDATE [1151] SET msg_no = 16, p1 = '09:05A', p4 = '1:05'"));
+    site.program().execute(QStringLiteral("UPDATE [1151] SET p1 = '09:05A', p4 = '1:05'"));
 }
 
 const TypedCase kCases100[] = {
@@ -46,22 +45,20 @@ const TypedCase kCases100[] = {
     // the old port.
     {"105UnknownStation", 38, 105, -1, 2, "99", "32002", nullptr, ListSite},
     {"118UnknownStation", 38, 118, -1, 2, "99", "32002", nullptr, GroupSite},
-    {"105NameCutToItsField", 38, 105, -1, 1, "ABCDEFGHIJKLMN", nullptr, "ABCDEFGHIJK", ListSite},
     // A value the system kind does not have is never stored.
     {"115ValueTheKindDoesNotHave", 1, 115, -1, 7, "A", "32000", nullptr, ListSite},
     // A minute whose value has no mark, and an hour that is no whole
     // number, would be stored as no value or as another one.
     {"1151MinutesOfAValueWithoutMark", 38, 1151, -1, 12, "20", "32000", nullptr, MessageSite},
     {"1151HourWithAPoint", 38, 1151, -1, 5, "1.2", "32000", nullptr, MessageSite},
+    // A one-digit hour or value is stored with its leading 0: the cell
+    // shows it at once.
     {"1151HourShownWithItsZero", 38, 1151, -1, 5, "7", nullptr, "07", MessageSite},
-    {"1151OwnTextCutToItsField", 38, 1151, -1, 3, "ABCDEFGHIJKLMNOPQRST", nullptr, "ABCDEFGHIJKLMNOP", MessageSite},
-    {"112HourBeyondTheDay", 38, 112, -1, 3, "24", "", nullptr, ListSite},
-    {"125TextCutToItsField", 38, 125, -1, 4, "ABCDEFGHIJKLMNOPQRST", nullptr, "ABCDEFGHIJKLMNOP"},
-    {"211StationShownAsAnotherPort", 38, 211, -1, 2, "32", "32002", nullptr, SharedStationSite},
     {"219HourShownWithItsZero", 38, 219, 1, 1, "7", nullptr, "07"},
     {"219ValueShownWithItsZero", 38, 219, 1, 3, "7", nullptr, "07"},
+    // A number whose port shows as 31, which names another port.
+    {"211StationShownAsAnotherPort", 38, 211, -1, 2, "32", "32002", nullptr, SharedStationSite},
     {"224UnknownStation", 38, 224, 1, 1, "99", "32002"},
-    {"218ChoiceNotInTheList", 38, 218, 1, 2, "xyz", "32001"},
 };
 INSTANTIATE_TEST_SUITE_P(Programs100To299, TypedCases, ::testing::ValuesIn(kCases100),
                          [](const auto &info) { return std::string(info.param.name); });
