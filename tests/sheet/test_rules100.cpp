@@ -51,7 +51,7 @@ std::vector<RuleCase> cases()
         {"HourOfATimeInRange", 115, {{4, "A"}}, 5, "12", true, {}, {{5, "12"}}},
         {"HourOfATimeOutOfRange", 115, {{4, "A"}}, 5, "13", false, "range 1 12", {{5, "old"}}},
         {"NameOfADateIsNotChecked", 115, {{4, "/"}}, 5, "Feb", true, {}, {{5, "Feb"}}},
-        {"DayOfADateInRange", 115, {{4, "/"}}, 6, "31", true, {}, {{6, "31"}}},
+        {"DayOfADateInRange", 115, {{4, "/"}, {5, "Feb"}}, 6, "31", true, {}, {{6, "31"}}},
         {"DayOfADateOutOfRange", 115, {{4, "/"}}, 6, "32", false, "range 1 31", {{6, "old"}}},
         {"OwnMessageShowsThePortsText", 1151, {{0, "1"}}, 2, "17", true, {}, {{3, "Own seventeen"}}},
         {"OwnMessageWithoutTextIsEmpty", 1151, {{0, "16"}}, 2, "17", true, {}, {{3, ""}}},
