@@ -6,6 +6,9 @@
 // show what is stored, so a sheet saved unchanged leaves its table as it was.
 #include "programs/mmc100.h"
 
+#include "sheet/core/edit/editcontext.h"
+#include "sheet/core/edit/rules.h"
+#include "sheet/core/kit/cellrules.h"
 #include "sheet/core/kit/cells.h"
 #include "sheet/core/kit/cellstore.h"
 #include "sheet/core/kit/codecs.h"
@@ -15,6 +18,8 @@
 #include "sheet/core/portrows.h"
 
 #include "core/language.h"
+#include "core/state.h"
+#include "platform/dialogs/dialogs.h"
 #include "platform/settings/numeric.h"
 
 namespace dravin::programs {
@@ -499,6 +504,27 @@ std::optional<StoreVerdict> store125(RangeContext &ctx, int row, int col, const 
         return std::nullopt;
     return CheckFieldText(ctx, col, *codec, text, QStringLiteral("125"), field);
 }
+
+// A mark typed into a value blanks its other cells, and the value is
+// stored only whole: the user is told so (the mark stands, the hour and
+// minutes or the name and day are usually typed next).
+constexpr int16_t kIncompleteEntry = 30200;
+
+bool afterEditPresetMessage(sheet::EditContext &ctx, int row, int col)
+{
+    sheet::ApplyAfterEditRules(ctx, ctx.mmc, row, col);
+    const QString mark = sheet::edit::Cell(ctx, row, col);
+    const int k = (col - 1) / 3;
+    if (!app::state().EditAccepted || col < 4 || col % 3 != 1 || k > valuesShown(ctx.mmc, app::state().SystemKind)
+        || mark.isEmpty() || mark == app::GetLangText(10000))
+        return true;
+    dialogs::MsgBox(app::GetLangText(kIncompleteEntry), dialogs::Icon::Information, dialogs::Buttons::Ok,
+                    app::GetLangText(2024), {}, ctx.window);
+    return true;
+}
+
+const bool rules115 = RegisterProgramRules(115, {.afterEdit = afterEditPresetMessage});
+const bool rules1151 = RegisterProgramRules(1151, {.afterEdit = afterEditPresetMessage});
 
 const bool stores112 = RegisterCellStore(112, store112);
 const bool stores115 = RegisterCellStore(115, storePresetMessage);

@@ -32,12 +32,18 @@ void SharedStationSite(SheetSite &site)
     site.program().execute(QStringLiteral("UPDATE [724] SET tenant1_no = '31', tenant2_no = '32' WHERE port_no = 199"));
 }
 
-// As ListSite, with every port's first pre-set value complete (mark A, 09:05)
-// and its fourth holding an hour without a mark.
+// As ListSite, with every port's pre-set message 1 of 115 and 1151 holding a
+// complete first value (mark A, 09:05) and a third value of an hour without
+// its mark.
 void MessageSite(SheetSite &site)
 {
     ListSite(site);
-    site.program().execute(QStringLiteral("UPDATE [1151] SET p1 = '09:05A', p4 = '1:05'"));
+    for (const char *table : {"115", "1151"}) {
+        site.program().execute(QStringLiteral("DELETE FROM [%1]").arg(QLatin1String(table)));
+        site.program().execute(QStringLiteral("INSERT INTO [%1] (port_no, msg_no, p1, p3) SELECT port_no, 1, '09:05A', "
+                                              "'1:05' FROM [724]")
+                                   .arg(QLatin1String(table)));
+    }
 }
 
 const TypedCase kCases100[] = {
@@ -62,5 +68,27 @@ const TypedCase kCases100[] = {
 };
 INSTANTIATE_TEST_SUITE_P(Programs100To299, TypedCases, ::testing::ValuesIn(kCases100),
                          [](const auto &info) { return std::string(info.param.name); });
+
+// A mark typed into a pre-set value blanks the value's hour and minutes, and
+// Save stores the value only whole: the mark stands, and the user is told.
+TEST(TypedCases115, AMarkThatLeavesItsValueIncompleteIsTold)
+{
+    for (const int16_t mmc : {115, 1151}) {
+        SCOPED_TRACE(mmc);
+        SheetSite site{38};
+        sheet::ScopedEditHooks hooks;
+        MessageSite(site);
+        OpenProgram(site, mmc);
+        grid::SheetGrid &g = site.grdForm;
+        const int row = g.fixedRows();
+        ASSERT_LT(row, g.rows());
+        ASSERT_EQ(g.textMatrix(row, 5).trimmed(), QStringLiteral("09"));
+        EXPECT_EQ(TypeIntoCell(site, mmc, row, 4, QStringLiteral("P")), sheet::CellTextResult::Accepted);
+        EXPECT_EQ(site.messages(), QStringList{app::GetLangText(30200)});
+        EXPECT_EQ(g.textMatrix(row, 4), QStringLiteral("P"));
+        EXPECT_EQ(g.textMatrix(row, 5), QString());
+        EXPECT_EQ(g.textMatrix(row, 6), QString());
+    }
+}
 
 } // namespace
