@@ -6,6 +6,7 @@
 // rows and the fields the sheet has no cell for.
 #include "programs/mmc100.h"
 
+#include "sheet/core/kit/cellstore.h"
 #include "sheet/core/kit/codecs.h"
 #include "sheet/core/kit/keyed.h"
 
@@ -107,6 +108,42 @@ int length105(RangeContext &ctx, int16_t port, KeyedTable *own)
     }
     return std::max(0, n);
 }
+
+// A cell of a list as the loader shows it and the saver stores it: a typed
+// text it cannot store (a station number no port of the tenant carries) is
+// refused when typed, and a text cut to its field shows its cut at once.
+class ListCellCodec final : public FieldCodec {
+public:
+    explicit ListCellCodec(const ListCell &cell) : cell_(cell) {}
+    QString show(const CellRef &ref, const QVariant &stored) const override { return cellText(ref.ctx, cell_, stored); }
+    std::optional<QVariant> store(const CellRef &ref, const QString &text) const override
+    {
+        return cellValue(ref.ctx, cell_, text);
+    }
+    bool fits(db::FieldType type) const override { return cell_.bytes > 0 ? type == db::FieldType::Text : type != db::FieldType::Text; }
+    StoreRefusal refusal(const CellRef &, const QString &) const override
+    {
+        return cell_.bytes > 0 ? StoreRefusal{} : StoreRefusal{StoreFault::UnknownStation};
+    }
+
+private:
+    const ListCell &cell_;
+};
+
+std::optional<StoreVerdict> storeListCell(RangeContext &ctx, int row, int col, const QString &text)
+{
+    if (row < ctx.grid.fixedRows())
+        return std::nullopt;
+    const ListSheet &list = listOf(ctx.mmc());
+    for (const ListCell &cell : list.cells)
+        if (cell.col == col)
+            return CheckFieldText(ctx, col, ListCellCodec(cell), text, list.table, cell.field);
+    return std::nullopt;
+}
+
+const bool stores105 = RegisterCellStore(105, storeListCell);
+const bool stores117 = RegisterCellStore(117, storeListCell);
+const bool stores118 = RegisterCellStore(118, storeListCell);
 
 } // namespace
 

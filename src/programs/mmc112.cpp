@@ -6,7 +6,11 @@
 // show what is stored, so a sheet saved unchanged leaves its table as it was.
 #include "programs/mmc100.h"
 
+#include "sheet/core/edit/editcontext.h"
+#include "sheet/core/edit/rules.h"
+#include "sheet/core/kit/cellrules.h"
 #include "sheet/core/kit/cells.h"
+#include "sheet/core/kit/cellstore.h"
 #include "sheet/core/kit/codecs.h"
 #include "sheet/core/kit/fieldcodecs.h"
 #include "sheet/core/kit/keyed.h"
@@ -14,6 +18,8 @@
 #include "sheet/core/portrows.h"
 
 #include "core/language.h"
+#include "core/state.h"
+#include "platform/dialogs/dialogs.h"
 #include "platform/settings/numeric.h"
 
 namespace dravin::programs {
@@ -208,6 +214,44 @@ QString messageNumberText(const QVariant &v)
     return v.isNull() || v.toInt() == 255 ? QString() : QString::number(v.toInt());
 }
 
+// The message number: the number the text begins with, 0 to 254 (255 is the
+// unset value); a blank cell stores 0, which cancels the message.
+class MessageNumberCodec final : public FieldCodec {
+public:
+    QString show(const CellRef &, const QVariant &v) const override { return messageNumberText(v); }
+    std::optional<QVariant> store(const CellRef &, const QString &text) const override
+    {
+        if (text.isEmpty())
+            return QVariant(0);
+        const auto n = leadingNumber(text);
+        if (!n || *n > 254)
+            return std::nullopt;
+        return QVariant(*n);
+    }
+    bool fits(db::FieldType type) const override { return type != db::FieldType::Text; }
+    StoreRefusal refusal(const CellRef &, const QString &text) const override
+    {
+        return leadingNumber(text) ? StoreRefusal{StoreFault::Range, 0, 254} : StoreRefusal{};
+    }
+};
+
+// The own text of a message of 1151: stored trimmed and cut to its field; a
+// blank cell stores Null.
+const OptionalTextCodec &ownTextCodec()
+{
+    static const OptionalTextCodec codec(16, true);
+    return codec;
+}
+
+// The trimmed texts of the three cells of the value from column `first`.
+std::array<QString, 3> parameterCells(const grid::SheetGrid &g, int row, int first)
+{
+    std::array<QString, 3> cells;
+    for (int i = 0; i < 3; ++i)
+        cells[size_t(i)] = first + i < g.cols() ? g.textMatrix(row, first + i).trimmed() : QString();
+    return cells;
+}
+
 } // namespace
 
 void LoadMmc112(RangeContext &ctx)
@@ -339,19 +383,17 @@ void SavePresetMessages(RangeContext &ctx)
         const QString number = cell(r, 2);
         const QVariant stored = rs.value(QStringLiteral("msg_no"));
         if (!existing || messageNumberText(stored) != number) {
-            if (number.isEmpty())
-                rs.setValue(QStringLiteral("msg_no"), 0);
-            else if (const auto n = leadingNumber(number); n && *n <= 254)
+            if (const auto n = MessageNumberCodec().store(CellRef{ctx, 2}, number))
                 rs.setValue(QStringLiteral("msg_no"), *n);
         }
         if (mmc == 1151 && !number.isEmpty()) {
             if (const auto n = leadingNumber(number)) {
                 const QString own = ownField(kind, *n);
                 if (!own.isEmpty()) {
-                    const QVariant was = rs.value(own);
+                    const CellRef ref{ctx, 3};
                     const QString text = cell(r, 3);
-                    if (!existing || (was.isNull() ? QString() : was.toString().trimmed()) != text)
-                        rs.setValue(own, text.isEmpty() ? QVariant() : QVariant(text));
+                    if (!existing || ownTextCodec().show(ref, rs.value(own)) != text)
+                        rs.setValue(own, *ownTextCodec().store(ref, text));
                 }
             }
         }
@@ -370,6 +412,127 @@ void SavePresetMessages(RangeContext &ctx)
     }
 }
 
+namespace {
+
+// The cells of 125 from column 2: two item codes and two texts, each text cut
+// to its field.
+struct Codecs125 {
+    CodecRef code1 = ItemCode({.unsetShows = 0, .blank = 0});
+    CodecRef code2 = ItemCode({.offset = 20, .unsetShows = 0, .blank = 0});
+    CodecRef text = std::make_shared<OptionalTextCodec>(16, true);
+
+    const FieldCodec *of(int col, QString &field) const
+    {
+        static const char *const names[] = {"code1", "code2", "text1", "text2"};
+        if (col < 2 || col > 5)
+            return nullptr;
+        field = QString::fromLatin1(names[col - 2]);
+        return col == 2 ? code1.get() : col == 3 ? code2.get() : text.get();
+    }
+};
+
+// What a typed text stores, asked when an edit is committed; each sheet's
+// cells by the codecs its saver writes them with.
+std::optional<StoreVerdict> store112(RangeContext &ctx, int row, int col, const QString &text)
+{
+    if (row < ctx.grid.fixedRows() || col < 2 || (col - 2) / 4 >= alarmsOf(ctx.state.SystemKind))
+        return std::nullopt;
+    const AlarmCodecs codecs;
+    static const char *const names[] = {"code", "hour", "minute", "text"};
+    const CodecRef *of[] = {&codecs.code, &codecs.hour, &codecs.minute, &codecs.text};
+    const int i = (col - 2) % 4;
+    return CheckFieldText(ctx, col, **of[i], text, QStringLiteral("112"), QString::fromLatin1(names[i]));
+}
+
+// 115 and 1151: the message number, the own text of 1151's own messages and
+// the time-or-date values.  A value's three cells are joined into one stored
+// text, which must read back as the cells show it; the mark starts a value
+// (the rules blank its other cells) and a value still missing a later cell
+// stores nothing yet, so both stand as typed.  A value the system kind does
+// not have is never stored.
+std::optional<StoreVerdict> storePresetMessage(RangeContext &ctx, int row, int col, const QString &text)
+{
+    const grid::SheetGrid &g = ctx.grid;
+    const int16_t mmc = ctx.mmc();
+    const int16_t kind = ctx.state.SystemKind;
+    const QString table = QString::number(mmc);
+    if (row < g.fixedRows() || text.trimmed().isEmpty())
+        return std::nullopt;
+    if (col == 2)
+        return CheckFieldText(ctx, col, MessageNumberCodec(), text, table, QStringLiteral("msg_no"));
+    if (col == 3) {
+        const auto n = leadingNumber(g.textMatrix(row, 2));
+        const QString own = mmc == 1151 && n ? ownField(kind, *n) : QString();
+        if (own.isEmpty())
+            return std::nullopt;
+        return CheckFieldText(ctx, col, ownTextCodec(), text, table, own);
+    }
+    const int k = (col - 1) / 3;
+    if (col < 4 || k > 5)
+        return std::nullopt;
+    if (k > valuesShown(mmc, kind))
+        return StoreVerdict::refuse({});
+    const int first = 3 * k + 1;
+    if (col == first)
+        return std::nullopt;
+    std::array<QString, 3> cells = parameterCells(g, row, first);
+    cells[size_t(col - first)] = text.trimmed();
+    const QVariant joined = joinParameter(cells[0], cells[1], cells[2]);
+    if (joined.isNull()) {
+        // Blank cells after this one are still to be typed; a blank one
+        // before it (or a mark of no value) is not: a new mark blanks the
+        // value's other cells.
+        const bool opensNoValue = cells[0] == app::GetLangText(10000)
+            || std::any_of(cells.begin(), cells.begin() + (col - first), [](const QString &c) { return c.isEmpty(); });
+        return opensNoValue ? StoreVerdict::refuse({}) : StoreVerdict::kept(text);
+    }
+    const std::array<QString, 3> back = splitParameter(joined);
+    if (joinParameter(back[0], back[1], back[2]) != joined)
+        return StoreVerdict::refuse({});
+    if (const auto field = ProgramFieldDef(ctx, table, QStringLiteral("p%1").arg(k));
+        field && field->size > 0 && joined.toString().size() > field->size)
+        return StoreVerdict::refuse({});
+    return StoreVerdict::kept(back[size_t(col - first)].trimmed());
+}
+
+std::optional<StoreVerdict> store125(RangeContext &ctx, int row, int col, const QString &text)
+{
+    QString field;
+    const Codecs125 codecs;
+    const FieldCodec *codec = codecs.of(col, field);
+    if (row < ctx.grid.fixedRows() || !codec)
+        return std::nullopt;
+    return CheckFieldText(ctx, col, *codec, text, QStringLiteral("125"), field);
+}
+
+// A mark typed into a value blanks its other cells, and the value is
+// stored only whole: the user is told so (the mark stands, the hour and
+// minutes or the name and day are usually typed next).
+constexpr int16_t kIncompleteEntry = 30200;
+
+bool afterEditPresetMessage(sheet::EditContext &ctx, int row, int col)
+{
+    sheet::ApplyAfterEditRules(ctx, ctx.mmc, row, col);
+    const QString mark = sheet::edit::Cell(ctx, row, col);
+    const int k = (col - 1) / 3;
+    if (!app::state().EditAccepted || col < 4 || col % 3 != 1 || k > valuesShown(ctx.mmc, app::state().SystemKind)
+        || mark.isEmpty() || mark == app::GetLangText(10000))
+        return true;
+    dialogs::MsgBox(app::GetLangText(kIncompleteEntry), dialogs::Icon::Information, dialogs::Buttons::Ok,
+                    app::GetLangText(2024), {}, ctx.window);
+    return true;
+}
+
+const bool rules115 = RegisterProgramRules(115, {.afterEdit = afterEditPresetMessage});
+const bool rules1151 = RegisterProgramRules(1151, {.afterEdit = afterEditPresetMessage});
+
+const bool stores112 = RegisterCellStore(112, store112);
+const bool stores115 = RegisterCellStore(115, storePresetMessage);
+const bool stores1151 = RegisterCellStore(1151, storePresetMessage);
+const bool stores125 = RegisterCellStore(125, store125);
+
+} // namespace
+
 void LoadMmc125(RangeContext &ctx)
 {
     grid::SheetGrid &g = ctx.grid;
@@ -381,9 +544,7 @@ void LoadMmc125(RangeContext &ctx)
     }
     std::unique_ptr<KeyedTable> table;
     Try([&] { table = std::make_unique<KeyedTable>(ctx.program, QStringLiteral("125"), QStringList{QStringLiteral("port_no")}); });
-    const CodecRef code1 = ItemCode({.unsetShows = 0, .blank = 0});
-    const CodecRef code2 = ItemCode({.offset = 20, .unsetShows = 0, .blank = 0});
-    const auto text = std::make_shared<OptionalTextCodec>(0, true);
+    const Codecs125 codecs;
     Try([&] { g.setRows(g.fixedRows() + list->recordCount()); });
     int next = g.fixedRows();
     for (; !list->eof(); list->moveNext()) {
@@ -402,8 +563,9 @@ void LoadMmc125(RangeContext &ctx)
                 Try([&] { out = table->rs().value(QString::fromLatin1(field)); });
             return out;
         };
-        const QString cells[] = {port.toString(), station, showCell(ctx, *code1, 2, v("code1")), showCell(ctx, *code2, 3, v("code2")),
-                                 showCell(ctx, *text, 4, v("text1")), showCell(ctx, *text, 5, v("text2"))};
+        const QString cells[] = {port.toString(), station, showCell(ctx, *codecs.code1, 2, v("code1")),
+                                 showCell(ctx, *codecs.code2, 3, v("code2")), showCell(ctx, *codecs.text, 4, v("text1")),
+                                 showCell(ctx, *codecs.text, 5, v("text2"))};
         for (int c = 0; c < 6; ++c)
             Try([&] { g.setTextMatrix(next, c, cells[c]); });
         ++next;
@@ -414,16 +576,15 @@ void LoadMmc125(RangeContext &ctx)
 void SaveMmc125(RangeContext &ctx)
 {
     KeyedTable table(ctx.program, QStringLiteral("125"), {QStringLiteral("port_no")});
-    const CodecRef code1 = ItemCode({.unsetShows = 0, .blank = 0});
-    const CodecRef code2 = ItemCode({.offset = 20, .unsetShows = 0, .blank = 0});
-    const OptionalTextCodec text(0, true);
+    const Codecs125 codecs;
     grid::SheetGrid &g = ctx.grid;
     for (int r = g.fixedRows(); r < g.rows(); ++r) {
         const bool existing = table.editOrAdd({RowPort(g, r)});
-        writeCell(ctx, table, existing, QStringLiteral("code1"), *code1, r, 2);
-        writeCell(ctx, table, existing, QStringLiteral("code2"), *code2, r, 3);
-        writeCell(ctx, table, existing, QStringLiteral("text1"), text, r, 4);
-        writeCell(ctx, table, existing, QStringLiteral("text2"), text, r, 5);
+        for (int c = 2; c <= 5; ++c) {
+            QString field;
+            const FieldCodec *codec = codecs.of(c, field);
+            writeCell(ctx, table, existing, field, *codec, r, c);
+        }
         table.update();
     }
 }

@@ -34,14 +34,27 @@ public:
     {
         if (text.isEmpty())
             return QVariant(static_cast<int>(app::NoPort));
-        for (int16_t tenant : {0, 1})
-            if (const auto p = cell.ctx.stations().portOf(text, tenant))
-                return QVariant(static_cast<int>(*p));
-        return std::nullopt;
+        const auto port = portOf(cell, text);
+        // A port that shows as a number naming another port (its tenant-1
+        // number shared with an earlier port) could not be told from that
+        // port on the sheet: the number does not store it.
+        if (!port || portOf(cell, show(cell, QVariant(static_cast<int>(*port)))) != port)
+            return std::nullopt;
+        return QVariant(static_cast<int>(*port));
     }
     StoreRefusal refusal(const CellRef &, const QString &) const override { return {StoreFault::UnknownStation}; }
 
     bool fits(db::FieldType type) const override { return type == db::FieldType::Integer || type == db::FieldType::Long; }
+
+private:
+    // The first port with the number in tenant 1, else in tenant 2.
+    static std::optional<int16_t> portOf(const CellRef &cell, const QString &text)
+    {
+        for (int16_t tenant : {0, 1})
+            if (const auto p = cell.ctx.stations().portOf(text, tenant))
+                return p;
+        return std::nullopt;
+    }
 };
 
 class ItemCodeUnsetTextCodec final : public FieldCodec {
@@ -156,6 +169,7 @@ public:
             return QVariant(static_cast<int>(*p));
         return std::nullopt;
     }
+    StoreRefusal refusal(const CellRef &, const QString &) const override { return {StoreFault::UnknownStation}; }
 
     bool fits(db::FieldType type) const override { return type == db::FieldType::Integer; }
 };

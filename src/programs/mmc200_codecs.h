@@ -8,7 +8,8 @@ namespace dravin::programs {
 
 // A port shown as its station number in tenant 1, or in tenant 2 when it has
 // none there; a typed number is looked up the same way.  A blank cell stores
-// -32768; a number no port carries keeps the stored port.
+// -32768; a number no port carries keeps the stored port, and so does a
+// number whose port would show as a number naming another port.
 sheet::kit::CodecRef AnyTenantStation();
 
 // An item code whose unset value (255 or Null) shows a language text instead

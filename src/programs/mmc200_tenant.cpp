@@ -2,6 +2,7 @@
 
 #include "programs/mmc200_codecs.h"
 
+#include "sheet/core/kit/cellstore.h"
 #include "sheet/core/kit/fieldcodecs.h"
 #include "sheet/core/kit/keyed.h"
 
@@ -195,6 +196,25 @@ QString noRecordText(RangeContext &ctx, const TenantSheet &sheet, const TenantCe
         return {};
     }
 }
+
+// What a text typed into a cell of a per-tenant sheet stores: the cell's
+// codec over its field, as SaveTenantSheet writes it.
+std::optional<StoreVerdict> storeTenantCell(RangeContext &ctx, int row, int col, const QString &text)
+{
+    const TenantSheet *sheet = FindTenantSheet(ctx.mmc());
+    if (!sheet)
+        return std::nullopt;
+    for (const TenantCell &cell : sheet->cells)
+        if (cell.row == row && cell.col == col && applies(ctx, cell))
+            return CheckFieldText(ctx, col, *cell.codec, text, QString::number(sheet->mmc), cell.field);
+    return std::nullopt;
+}
+
+const bool storesTenantSheets = [] {
+    for (const TenantSheet &sheet : TenantSheets200())
+        RegisterCellStore(sheet.mmc, storeTenantCell);
+    return true;
+}();
 
 } // namespace
 

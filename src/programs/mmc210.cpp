@@ -2,6 +2,7 @@
 // fixed ports of 218, the time settings of 219 and the port list of 222.
 #include "programs/mmc200.h"
 
+#include "sheet/core/kit/cellstore.h"
 #include "sheet/core/kit/codecs.h"
 #include "sheet/core/kit/keyed.h"
 
@@ -140,6 +141,90 @@ QString choice219(RangeContext &ctx, const QVariant &stored)
 {
     return ItemCodeText(ctx.items, unsetCode(stored) ? 0 : stored.toInt());
 }
+
+// --- What the cells of 210, 218 and 219 store, asked when an edit is
+// committed: the savers' own parses below.
+
+// An item text of the program stores its code; any other text names no item
+// and would store nothing.
+StoreVerdict itemVerdict(RangeContext &ctx, const QString &text)
+{
+    const auto code = itemCodeOf(ctx, text.trimmed());
+    if (!code)
+        return StoreVerdict::refuse({StoreFault::NotInList});
+    return StoreVerdict::kept(ItemCodeText(ctx.items, *code));
+}
+
+// A text stored as it stands in a text field of the program database: one
+// the field cannot hold is refused.
+class StoredAsTyped final : public FieldCodec {
+public:
+    explicit StoredAsTyped(QString (*stored)(const QString &)) : stored_(stored) {}
+    QString show(const CellRef &, const QVariant &v) const override { return v.isNull() ? QString() : v.toString().trimmed(); }
+    std::optional<QVariant> store(const CellRef &, const QString &text) const override { return QVariant(stored_(text)); }
+    bool fits(db::FieldType type) const override { return type == db::FieldType::Text; }
+
+private:
+    QString (*stored_)(const QString &);
+};
+
+QString asTyped(const QString &text) { return text; }
+
+std::optional<StoreVerdict> store210(RangeContext &ctx, int row, int col, const QString &text)
+{
+    if (row < ctx.grid.fixedRows() || col != 2 || text.trimmed().isEmpty())
+        return std::nullopt;
+    return itemVerdict(ctx, text);
+}
+
+// 218: the choice is an item text; the station number goes into the port's
+// tenant-1 station field of table 724 as typed.
+std::optional<StoreVerdict> store218(RangeContext &ctx, int row, int col, const QString &text)
+{
+    if (row < ctx.grid.fixedRows() || text.trimmed().isEmpty())
+        return std::nullopt;
+    if (col == 2)
+        return itemVerdict(ctx, text);
+    if (col == 1)
+        return CheckFieldText(ctx, col, StoredAsTyped(asTyped), text, QStringLiteral("724"), QStringLiteral("tenant1_no"));
+    return std::nullopt;
+}
+
+QString value219(const QString &text) { return textValue219(text).toString(); }
+
+// 219: a time's two cells are joined into four digits, so each takes one or
+// two characters; a one-digit half shows its leading 0 at once.  A half whose
+// other half is still blank stores no time yet and stands as typed.
+std::optional<StoreVerdict> store219(RangeContext &ctx, int row, int col, const QString &text)
+{
+    const grid::SheetGrid &g = ctx.grid;
+    const QString t = text.trimmed();
+    if (row != g.fixedRows() || t.isEmpty())
+        return std::nullopt;
+    if (col == 0)
+        return itemVerdict(ctx, text);
+    if (col == 3)
+        return CheckFieldText(ctx, col, StoredAsTyped(value219), text, QStringLiteral("219"), QStringLiteral("value"));
+    for (const TimeField &f : kTimes219) {
+        if (col != f.col && col != f.col + 1)
+            continue;
+        if (t.size() > 2)
+            return StoreVerdict::refuse({});
+        const bool hours = col == f.col;
+        const QString other = g.textMatrix(row, hours ? f.col + 1 : f.col).trimmed();
+        const QVariant time = hours ? joinTime(t, other) : joinTime(other, t);
+        if (time.isNull())
+            return StoreVerdict::kept(text);
+        if (time.toString().size() != 4)
+            return StoreVerdict::refuse({});
+        return StoreVerdict::kept(hours ? hoursOf(time) : minutesOf(time));
+    }
+    return std::nullopt;
+}
+
+const bool stores210 = RegisterCellStore(210, store210);
+const bool stores218 = RegisterCellStore(218, store218);
+const bool stores219 = RegisterCellStore(219, store219);
 
 } // namespace
 

@@ -22,7 +22,7 @@ struct RuleCase {
     int col;
     QString typed;
     bool stands;
-    QString message;                             // the message shown: "" none, "fill first", "range LO HI"
+    QString message;                             // the message shown: "" none, "fill first", "only whole", "range LO HI"
     std::vector<std::pair<int, QString>> after;  // cells of row 1 after the edit
 };
 
@@ -32,6 +32,8 @@ QString expected(const QString &message)
     const QStringList w = message.split(u' ');
     if (w.value(0) == QLatin1String("range"))
         return sheet::RangeMessage(w.value(1).toInt(), w.value(2).toInt());
+    if (message == QLatin1String("only whole"))
+        return GetLangText(30200);
     return message == QLatin1String("fill first") ? GetLangText(2037) : message;
 }
 
@@ -47,11 +49,11 @@ std::vector<RuleCase> cases()
         {"MessageZeroCancels", 115, {{3, "x"}}, 2, "0", true, {}, {{3, "Cancel PGM MSG"}}},
         {"MessageTextFromTheList", 115, {}, 2, "3", true, {}, {{3, "Third"}}},
         {"MessageWithoutTextIsEmpty", 115, {{3, "x"}}, 2, "9", true, {}, {{3, ""}}},
-        {"MarkEmptiesItsValue", 115, {{5, "9"}, {6, "05"}}, 4, "A", true, {}, {{5, ""}, {6, ""}}},
+        {"MarkEmptiesItsValue", 115, {{5, "9"}, {6, "05"}}, 4, "A", true, "only whole", {{5, ""}, {6, ""}}},
         {"HourOfATimeInRange", 115, {{4, "A"}}, 5, "12", true, {}, {{5, "12"}}},
         {"HourOfATimeOutOfRange", 115, {{4, "A"}}, 5, "13", false, "range 1 12", {{5, "old"}}},
         {"NameOfADateIsNotChecked", 115, {{4, "/"}}, 5, "Feb", true, {}, {{5, "Feb"}}},
-        {"DayOfADateInRange", 115, {{4, "/"}}, 6, "31", true, {}, {{6, "31"}}},
+        {"DayOfADateInRange", 115, {{4, "/"}, {5, "Feb"}}, 6, "31", true, {}, {{6, "31"}}},
         {"DayOfADateOutOfRange", 115, {{4, "/"}}, 6, "32", false, "range 1 31", {{6, "old"}}},
         {"OwnMessageShowsThePortsText", 1151, {{0, "1"}}, 2, "17", true, {}, {{3, "Own seventeen"}}},
         {"OwnMessageWithoutTextIsEmpty", 1151, {{0, "16"}}, 2, "17", true, {}, {{3, ""}}},

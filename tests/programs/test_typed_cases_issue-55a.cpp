@@ -1,0 +1,94 @@
+// Texts typed into sheets of programs 100-299 that the sheet once took and
+// Save then lost or changed (typedcase.h); the cases run as
+// TypedCases.RefusedAtOnceOrKeptThroughSave.
+#include "typedcase.h"
+
+#include "randomsite.h"
+
+using namespace dravin;
+using namespace dravin::test;
+
+namespace {
+
+// A random site whose station lists, alarm and pre-set message sheets have
+// rows (ports of their kinds with station numbers of four digits).
+void ListSite(SheetSite &site) { RandomSite(3u * 7919u + 55u).populate(site.program()); }
+
+// As ListSite, with every station given the conference groups of 118.
+void GroupSite(SheetSite &site)
+{
+    ListSite(site);
+    site.program().execute(QStringLiteral("DELETE FROM [612]"));
+    site.program().execute(QStringLiteral("INSERT INTO [612] SELECT port_no, 1 FROM [724]"));
+}
+
+// As ListSite, with two ports sharing tenant-1 station 31, the second also
+// station 32 in tenant 2: 32 names a port that shows as 31, which names
+// the first port.
+void SharedStationSite(SheetSite &site)
+{
+    ListSite(site);
+    site.program().execute(QStringLiteral("UPDATE [724] SET tenant1_no = '31', tenant2_no = NULL WHERE port_no = 198"));
+    site.program().execute(QStringLiteral("UPDATE [724] SET tenant1_no = '31', tenant2_no = '32' WHERE port_no = 199"));
+}
+
+// As ListSite, with every port's pre-set message 1 of 115 and 1151 holding a
+// complete first value (mark A, 09:05) and a third value of an hour without
+// its mark.
+void MessageSite(SheetSite &site)
+{
+    ListSite(site);
+    for (const char *table : {"115", "1151"}) {
+        site.program().execute(QStringLiteral("DELETE FROM [%1]").arg(QLatin1String(table)));
+        site.program().execute(QStringLiteral("INSERT INTO [%1] (port_no, msg_no, p1, p3) SELECT port_no, 1, '09:05A', "
+                                              "'1:05' FROM [724]")
+                                   .arg(QLatin1String(table)));
+    }
+}
+
+const TypedCase kCases100[] = {
+    // A station number no port of the tenant carries: the list saver kept
+    // the old port.
+    {"105UnknownStation", 38, 105, -1, 2, "99", "32002", nullptr, ListSite},
+    {"118UnknownStation", 38, 118, -1, 2, "99", "32002", nullptr, GroupSite},
+    // A value the system kind does not have is never stored.
+    {"115ValueTheKindDoesNotHave", 1, 115, -1, 7, "A", "32000", nullptr, ListSite},
+    // A minute whose value has no mark, and an hour that is no whole
+    // number, would be stored as no value or as another one.
+    {"1151MinutesOfAValueWithoutMark", 38, 1151, -1, 12, "20", "32000", nullptr, MessageSite},
+    {"1151HourWithAPoint", 38, 1151, -1, 5, "1.2", "32000", nullptr, MessageSite},
+    // A one-digit hour or value is stored with its leading 0: the cell
+    // shows it at once.
+    {"1151HourShownWithItsZero", 38, 1151, -1, 5, "7", nullptr, "07", MessageSite},
+    {"219HourShownWithItsZero", 38, 219, 1, 1, "7", nullptr, "07"},
+    {"219ValueShownWithItsZero", 38, 219, 1, 3, "7", nullptr, "07"},
+    // A number whose port shows as 31, which names another port.
+    {"211StationShownAsAnotherPort", 38, 211, -1, 2, "32", "32002", nullptr, SharedStationSite},
+    {"224UnknownStation", 38, 224, 1, 1, "99", "32002"},
+};
+INSTANTIATE_TEST_SUITE_P(Programs100To299, TypedCases, ::testing::ValuesIn(kCases100),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+// A mark typed into a pre-set value blanks the value's hour and minutes, and
+// Save stores the value only whole: the mark stands, and the user is told.
+TEST(TypedCases115, AMarkThatLeavesItsValueIncompleteIsTold)
+{
+    for (const int16_t mmc : {115, 1151}) {
+        SCOPED_TRACE(mmc);
+        SheetSite site{38};
+        sheet::ScopedEditHooks hooks;
+        MessageSite(site);
+        OpenProgram(site, mmc);
+        grid::SheetGrid &g = site.grdForm;
+        const int row = g.fixedRows();
+        ASSERT_LT(row, g.rows());
+        ASSERT_EQ(g.textMatrix(row, 5).trimmed(), QStringLiteral("09"));
+        EXPECT_EQ(TypeIntoCell(site, mmc, row, 4, QStringLiteral("P")), sheet::CellTextResult::Accepted);
+        EXPECT_EQ(site.messages(), QStringList{app::GetLangText(30200)});
+        EXPECT_EQ(g.textMatrix(row, 4), QStringLiteral("P"));
+        EXPECT_EQ(g.textMatrix(row, 5), QString());
+        EXPECT_EQ(g.textMatrix(row, 6), QString());
+    }
+}
+
+} // namespace
