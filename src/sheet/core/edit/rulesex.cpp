@@ -46,6 +46,9 @@ void SetStationTypeText(RuleCall &call, int16_t listId, int typeCol, QString (*t
                         QString (*prefixType)(RuleCall &, const QString &))
 {
     ShowCellSelection(call.ctx, listId, call.text, call.row, call.col);
+    // A refused station leaves the type as it is.
+    if (!app::state().EditAccepted)
+        return;
     const QString station = call.cell(call.row, call.col);
     if (station.isEmpty())
         return;
