@@ -1369,6 +1369,15 @@ std::optional<StoreVerdict> check609(RangeContext &ctx, int row, int col, const 
 const bool stores600 = RegisterCellStore(600, check600);
 const bool stores6000 = RegisterCellStore(6000, check6000);
 const bool stores601 = RegisterCellStore(601, check601);
+
+// 601: the option rows the save does not write on this site (hidden by the
+// loader) cannot be edited, so no edit of them is lost.
+const bool editable601 = RegisterProgramRules(601, {.editable = [](const sheet::EditContext &ctx, int row, int) {
+    if (row < 9 || row > 31 || field601OfRow(app::state(), row) >= 0)
+        return false;
+    ctx.grid().setEditable(grid::Editable::None);
+    return true;
+}});
 const bool stores6011 = RegisterCellStore(6011, check6011);
 const bool stores603 = RegisterCellStore(603, [](RangeContext &ctx, int row, int col, const QString &text) {
     return checkTrunks(k603, ctx, row, col, text);
