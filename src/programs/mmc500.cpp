@@ -946,11 +946,6 @@ const bool rules515 = RegisterProgramRules(515, {.afterEdit = afterEditEntries})
 // --- What a typed cell can store: the codec its saver stores it by, checked
 // against the field it is written to.
 
-bool dataCell(const RangeContext &ctx, int row, int col)
-{
-    return row >= ctx.grid.fixedRows() && row < ctx.grid.rows() && col >= ctx.grid.fixedCols() && col < ctx.grid.cols();
-}
-
 std::optional<StoreVerdict> checkAt(RangeContext &ctx, int16_t table, int pos, int col, const FieldCodec &codec,
                                     const QString &text)
 {
@@ -959,14 +954,14 @@ std::optional<StoreVerdict> checkAt(RangeContext &ctx, int16_t table, int pos, i
 
 const bool stores500 = RegisterCellStore(500, [](RangeContext &ctx, int row, int col, const QString &text)
                                                    -> std::optional<StoreVerdict> {
-    if (!dataCell(ctx, row, col) || col != 1)
+    if (!ctx.grid.isDataCell(row, col) || col != 1)
         return std::nullopt;
     return checkAt(ctx, 500, row, col, *codec500(), text);
 });
 
 const bool stores501 = RegisterCellStore(501, [](RangeContext &ctx, int row, int col, const QString &text)
                                                    -> std::optional<StoreVerdict> {
-    if (!dataCell(ctx, row, col) || col != 2)
+    if (!ctx.grid.isDataCell(row, col) || col != 2)
         return std::nullopt;
     QHash<int, QString> defaults;
     Try([&] { defaults = itemInfo(ctx, 501, true); });
@@ -982,7 +977,7 @@ const bool stores505 = RegisterCellStore(505, [](RangeContext &ctx, int row, int
 
 std::optional<StoreVerdict> checkPattern(const Pattern &p, RangeContext &ctx, int row, int col, const QString &text)
 {
-    if (!dataCell(ctx, row, col))
+    if (!ctx.grid.isDataCell(row, col))
         return std::nullopt;
     if (p.mmc == 506 && col == 2)
         return checkAt(ctx, p.mmc, 1, col, *toneKind(), text);
@@ -1001,7 +996,7 @@ const bool stores510 = RegisterCellStore(510, [](RangeContext &ctx, int row, int
 
 const bool stores507 = RegisterCellStore(507, [](RangeContext &ctx, int row, int col, const QString &text)
                                                    -> std::optional<StoreVerdict> {
-    if (!dataCell(ctx, row, col))
+    if (!ctx.grid.isDataCell(row, col))
         return std::nullopt;
     return checkAt(ctx, 507, col + 1, col, *weekValue(), text);
 });
@@ -1009,7 +1004,7 @@ const bool stores507 = RegisterCellStore(507, [](RangeContext &ctx, int row, int
 std::optional<StoreVerdict> checkEntry(const EntryList &l, RangeContext &ctx, int row, int col, const QString &text)
 {
     const int i = col - 1;
-    if (!dataCell(ctx, row, col) || i < 0 || i >= static_cast<int>(l.shifts.size()))
+    if (!ctx.grid.isDataCell(row, col) || i < 0 || i >= static_cast<int>(l.shifts.size()))
         return std::nullopt;
     return checkAt(ctx, l.mmc, l.firstPos + i, col, *entryCodec(l.shifts[static_cast<size_t>(i)]), text);
 }
@@ -1030,7 +1025,7 @@ const bool stores513 = RegisterCellStore(513, [](RangeContext &ctx, int row, int
 
 const bool stores514 = RegisterCellStore(514, [](RangeContext &ctx, int row, int col, const QString &text)
                                                    -> std::optional<StoreVerdict> {
-    if (!dataCell(ctx, row, col) || col != 1)
+    if (!ctx.grid.isDataCell(row, col) || col != 1)
         return std::nullopt;
     return checkAt(ctx, 514, 2, col, destination(), text);
 });

@@ -1225,11 +1225,6 @@ std::optional<StoreVerdict> checkRule(RangeContext &ctx, const QString &table, i
     return CheckTextAt(ctx, col, table, pos, &codec, nullptr, text);
 }
 
-bool dataCell(const RangeContext &ctx, int row, int col)
-{
-    return row >= ctx.grid.fixedRows() && row < ctx.grid.rows() && col >= ctx.grid.fixedCols() && col < ctx.grid.cols();
-}
-
 std::optional<StoreVerdict> check600(RangeContext &ctx, int row, int col, const QString &text)
 {
     if (col != 1 || row < 1 || row > std::min(entries600(ctx), ctx.grid.rows() - 1))
@@ -1320,7 +1315,7 @@ std::optional<StoreVerdict> checkZones(bool internal, RangeContext &ctx, int row
 {
     const int lastCol = internal ? ctx.grid.cols() - 1 : std::min(4, ctx.grid.cols() - 1);
     const int lastRow = internal ? 100 : 9;
-    if (!dataCell(ctx, row, col) || col < (internal ? ctx.grid.fixedCols() : 1) || col > lastCol || row > lastRow)
+    if (!ctx.grid.isDataCell(row, col) || col < (internal ? ctx.grid.fixedCols() : 1) || col > lastCol || row > lastRow)
         return std::nullopt;
     return checkRule(ctx, internal ? QStringLiteral("604") : QStringLiteral("605"), row, col,
                      portRule(ctx, ctx.tenant()), text);
@@ -1328,7 +1323,7 @@ std::optional<StoreVerdict> checkZones(bool internal, RangeContext &ctx, int row
 
 std::optional<StoreVerdict> check606(RangeContext &ctx, int row, int col, const QString &text)
 {
-    if (!dataCell(ctx, row, col) || col != 3)
+    if (!ctx.grid.isDataCell(row, col) || col != 3)
         return std::nullopt;
     return checkRule(ctx, QStringLiteral("606"), 1, col, blocks606(), text);
 }
@@ -1336,7 +1331,7 @@ std::optional<StoreVerdict> check606(RangeContext &ctx, int row, int col, const 
 // A destination of 607 is read by the kind its row shows in column 6.
 std::optional<StoreVerdict> check607(RangeContext &ctx, int row, int col, const QString &text)
 {
-    if (!dataCell(ctx, row, col) || !ReadNumber(at(ctx.grid, row, 0), 0, 254))
+    if (!ctx.grid.isDataCell(row, col) || !ReadNumber(at(ctx.grid, row, 0), 0, 254))
         return std::nullopt;
     std::vector<std::pair<int, FieldRule>> rules;
     const auto kind = [&] {
@@ -1360,7 +1355,7 @@ std::optional<StoreVerdict> check607(RangeContext &ctx, int row, int col, const 
 
 std::optional<StoreVerdict> check609(RangeContext &ctx, int row, int col, const QString &text)
 {
-    if (!dataCell(ctx, row, col) || col != 2)
+    if (!ctx.grid.isDataCell(row, col) || col != 2)
         return std::nullopt;
     static const PortValueCodec codec(false);
     return CheckTextAt(ctx, col, QStringLiteral("609"), 1, &codec, nullptr, text);

@@ -383,14 +383,9 @@ void save615(RangeContext &ctx)
 
 // --- What a typed cell of 610 and 615 can store.
 
-bool dataCell(const RangeContext &ctx, int row, int col)
-{
-    return row >= ctx.grid.fixedRows() && row < ctx.grid.rows() && col >= ctx.grid.fixedCols() && col < ctx.grid.cols();
-}
-
 const bool stores610 = RegisterCellStore(610, [](RangeContext &ctx, int row, int col, const QString &text)
                                                    -> std::optional<StoreVerdict> {
-    if (!dataCell(ctx, row, col) || (col != 1 && col != 2))
+    if (!ctx.grid.isDataCell(row, col) || (col != 1 && col != 2))
         return std::nullopt;
     return CheckTextAt(ctx, col, QStringLiteral("610"), col + 1, col == 1 ? static_cast<const FieldCodec *>(&kText610)
                                                                           : &kValue610,
