@@ -5,6 +5,7 @@
 #include "sheet/core/edit/editcontext.h"
 #include "sheet/core/edit/rules.h"
 #include "sheet/core/kit/cellrules.h"
+#include "sheet/core/kit/cellstore.h"
 #include "sheet/core/kit/codecs.h"
 #include "sheet/core/kit/keyed.h"
 #include "sheet/core/kit/onerecord.h"
@@ -86,6 +87,7 @@ public:
         return QVariant(code);
     }
     bool fits(db::FieldType t) const override { return t == db::FieldType::Byte || t == db::FieldType::Integer; }
+    StoreRefusal refusal(const CellRef &, const QString &) const override { return {StoreFault::NotInList}; }
 
 private:
     QString unsetText_;
@@ -201,6 +203,13 @@ void save500(RangeContext &ctx)
 
 // --- 501: the timers of a tenant.
 
+// A timer's value: 0 to 255; unset shows the timer's default, a blank cell
+// stores Null (the default applies).
+CodecRef timerCodec(const QHash<int, QString> &defaults, int timer)
+{
+    return Number({.unsetText = defaults.value(timer).trimmed(), .lo = 0, .hi = 255});
+}
+
 // The default of each timer: the info of the last item_info row of the
 // timer that applies to the site.
 void load501(RangeContext &ctx)
@@ -216,7 +225,7 @@ void load501(RangeContext &ctx)
     });
     for (int r = g.fixedRows(); r < g.rows(); ++r) {
         const int timer = RowPort(g, r);
-        const auto codec = Number({.unsetText = defaults.value(timer).trimmed(), .lo = 0, .hi = 255});
+        const auto codec = timerCodec(defaults, timer);
         QVariant stored;
         Try([&] {
             if (table && table->seek({ctx.tenant(), timer}))
@@ -241,7 +250,7 @@ void save501(RangeContext &ctx)
     QVariant timer51;
     for (int r = g.fixedRows(); r < g.rows(); ++r) {
         const int timer = RowPort(g, r);
-        const auto codec = Number({.unsetText = defaults.value(timer).trimmed(), .lo = 0, .hi = 255});
+        const auto codec = timerCodec(defaults, timer);
         const bool existing = table.editOrAdd({ctx.tenant(), timer});
         StoreCell(ctx, table.rs(), existing, 2, r, 2, *codec);
         if (timer == 51)
@@ -379,7 +388,19 @@ void load505(RangeContext &ctx)
     }
 }
 
-// An empty cell of a new record takes the clock, read once for the save.
+// Whether a stored value of column c shows as an empty cell: unset, or a
+// day code without an item text.
+bool showsEmpty505(RangeContext &ctx, int c, const QVariant &stored)
+{
+    try {
+        return codec505(c)->show({ctx, c}, stored).trimmed().isEmpty();
+    } catch (...) {
+        return false;
+    }
+}
+
+// An empty cell of a new record takes the clock, read once for the save.  An
+// empty cell of the stored record that shows its value so keeps the value.
 void save505(RangeContext &ctx)
 {
     grid::SheetGrid &g = ctx.grid;
@@ -388,7 +409,7 @@ void save505(RangeContext &ctx)
     const bool existing = editFirst(ctx, *rs, false);
     for (int c = 0; c < g.cols() && c < 6; ++c) {
         const QString text = cellAt(g, 1, c);
-        if (text.isEmpty() && !(existing && IsUnset(rs->value(c), {255}))) {
+        if (text.isEmpty() && !(existing && showsEmpty505(ctx, c, rs->value(c)))) {
             rs->setValue(c, clock[static_cast<size_t>(c)]);
             continue;
         }
@@ -538,8 +559,8 @@ void save507(RangeContext &ctx)
                     rs.setValue(c + 2, 255);
                 continue;
             }
-            const auto va = ReadNumber(a, 0, 254);
-            const auto vb = ReadNumber(b, 0, 254);
+            const auto va = codec.store({ctx, c}, a);
+            const auto vb = paired ? codec.store({ctx, c + 1}, b) : std::optional<QVariant>(0);
             if (!va || !vb)
                 continue;
             rs.setValue(c + 1, *va);
@@ -699,6 +720,13 @@ void load512(RangeContext &ctx)
 
 // --- 513: three times of a tenant, hour and minute each.
 
+// An hour or a minute: 0 to 254, blank unset (255).
+const CodecRef &timePart()
+{
+    static const CodecRef c = Number({.unset = {255}, .blank = 255});
+    return c;
+}
+
 void load513(RangeContext &ctx)
 {
     grid::SheetGrid &g = ctx.grid;
@@ -742,7 +770,7 @@ void save513(RangeContext &ctx)
             rs->setValue(hp + 1, 255);
             continue;
         }
-        const auto vh = ReadNumber(h, 0, 254), vm = ReadNumber(m, 0, 254);
+        const auto vh = timePart()->store({ctx, 1}, h), vm = timePart()->store({ctx, 2}, m);
         if (!vh || !vm)
             continue;
         rs->setValue(hp, *vh);
@@ -778,6 +806,7 @@ public:
         return std::nullopt;
     }
     bool fits(db::FieldType t) const override { return t == db::FieldType::Integer; }
+    StoreRefusal refusal(const CellRef &, const QString &) const override { return {StoreFault::UnknownStation}; }
 };
 
 const DestinationCodec &destination()
@@ -913,6 +942,93 @@ bool afterEditEntries(sheet::EditContext &ctx, int row, int col)
 const bool rules507 = RegisterProgramRules(507, {.cleared = cleared507, .afterEdit = afterEdit507});
 const bool rules512 = RegisterProgramRules(512, {.afterEdit = afterEditEntries});
 const bool rules515 = RegisterProgramRules(515, {.afterEdit = afterEditEntries});
+
+// --- What a typed cell can store: the codec its saver stores it by, checked
+// against the field it is written to.
+
+std::optional<StoreVerdict> checkAt(RangeContext &ctx, int16_t table, int pos, int col, const FieldCodec &codec,
+                                    const QString &text)
+{
+    return CheckTextAt(ctx, col, QString::number(table), pos, &codec, nullptr, text);
+}
+
+const bool stores500 = RegisterCellStore(500, [](RangeContext &ctx, int row, int col, const QString &text)
+                                                   -> std::optional<StoreVerdict> {
+    if (!ctx.grid.isDataCell(row, col) || col != 1)
+        return std::nullopt;
+    return checkAt(ctx, 500, row, col, *codec500(), text);
+});
+
+const bool stores501 = RegisterCellStore(501, [](RangeContext &ctx, int row, int col, const QString &text)
+                                                   -> std::optional<StoreVerdict> {
+    if (!ctx.grid.isDataCell(row, col) || col != 2)
+        return std::nullopt;
+    QHash<int, QString> defaults;
+    Try([&] { defaults = itemInfo(ctx, 501, true); });
+    return checkAt(ctx, 501, 2, col, *timerCodec(defaults, RowPort(ctx.grid, row)), text);
+});
+
+const bool stores505 = RegisterCellStore(505, [](RangeContext &ctx, int row, int col, const QString &text)
+                                                   -> std::optional<StoreVerdict> {
+    if (row != 1 || col < 0 || col >= 6)
+        return std::nullopt;
+    return checkAt(ctx, 505, col, col, *codec505(col), text);
+});
+
+std::optional<StoreVerdict> checkPattern(const Pattern &p, RangeContext &ctx, int row, int col, const QString &text)
+{
+    if (!ctx.grid.isDataCell(row, col))
+        return std::nullopt;
+    if (p.mmc == 506 && col == 2)
+        return checkAt(ctx, p.mmc, 1, col, *toneKind(), text);
+    const int i = col - p.firstCol;
+    if (i < 0 || i >= 4)
+        return std::nullopt;
+    return checkAt(ctx, p.mmc, 1 + p.kindOffset + i, col, *period(), text);
+}
+
+const bool stores506 = RegisterCellStore(506, [](RangeContext &ctx, int row, int col, const QString &text) {
+    return checkPattern(kTones, ctx, row, col, text);
+});
+const bool stores510 = RegisterCellStore(510, [](RangeContext &ctx, int row, int col, const QString &text) {
+    return checkPattern(kRings, ctx, row, col, text);
+});
+
+const bool stores507 = RegisterCellStore(507, [](RangeContext &ctx, int row, int col, const QString &text)
+                                                   -> std::optional<StoreVerdict> {
+    if (!ctx.grid.isDataCell(row, col))
+        return std::nullopt;
+    return checkAt(ctx, 507, col + 1, col, *weekValue(), text);
+});
+
+std::optional<StoreVerdict> checkEntry(const EntryList &l, RangeContext &ctx, int row, int col, const QString &text)
+{
+    const int i = col - 1;
+    if (!ctx.grid.isDataCell(row, col) || i < 0 || i >= static_cast<int>(l.shifts.size()))
+        return std::nullopt;
+    return checkAt(ctx, l.mmc, l.firstPos + i, col, *entryCodec(l.shifts[static_cast<size_t>(i)]), text);
+}
+
+const bool stores512 = RegisterCellStore(512, [](RangeContext &ctx, int row, int col, const QString &text) {
+    return checkEntry(kHolidays, ctx, row, col, text);
+});
+const bool stores515 = RegisterCellStore(515, [](RangeContext &ctx, int row, int col, const QString &text) {
+    return checkEntry(kPeriods, ctx, row, col, text);
+});
+
+const bool stores513 = RegisterCellStore(513, [](RangeContext &ctx, int row, int col, const QString &text)
+                                                   -> std::optional<StoreVerdict> {
+    if (row < 1 || row > 3 || (col != 1 && col != 2))
+        return std::nullopt;
+    return checkAt(ctx, 513, 2 * (row - 1) + col, col, *timePart(), text);
+});
+
+const bool stores514 = RegisterCellStore(514, [](RangeContext &ctx, int row, int col, const QString &text)
+                                                   -> std::optional<StoreVerdict> {
+    if (!ctx.grid.isDataCell(row, col) || col != 1)
+        return std::nullopt;
+    return checkAt(ctx, 514, 2, col, destination(), text);
+});
 
 const bool stores504 = RegisterOneRecordStore(504, [](RangeContext &) { return oneRecord(504); });
 const bool stores508 = RegisterOneRecordStore(508, [](RangeContext &) { return oneRecord(508); });

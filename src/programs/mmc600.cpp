@@ -1,6 +1,9 @@
 #include "programs/mmc600.h"
 
 #include "programs/mmc420_frame.h"
+#include "sheet/core/edit/editcontext.h"
+#include "sheet/core/kit/cellrules.h"
+#include "sheet/core/kit/cellstore.h"
 #include "sheet/core/kit/codecs.h"
 #include "sheet/core/kit/keyed.h"
 #include "sheet/core/portrows.h"
@@ -115,6 +118,8 @@ struct FieldRule {
     // The value for a cell text (trimmed, maybe blank); nullopt keeps the
     // stored value.
     std::function<std::optional<QVariant>(const QString &)> store;
+    // Why a text store() cannot keep is refused when it is typed.
+    StoreRefusal refused{};
 };
 
 // Shows field `field` of the record `rs` is on (none: Null) in a cell by its
@@ -173,7 +178,8 @@ FieldRule numberRule(QString unsetText, int shift = 0, int hi = 254, int blank =
                 if (!n)
                     return std::nullopt;
                 return QVariant(*n - shift);
-            }};
+            },
+            {StoreFault::Range, shift, hi + shift}};
 }
 
 // A byte-sized item code shown as the item text of code + offset; unset
@@ -190,7 +196,8 @@ FieldRule itemRule(RangeContext &ctx, int offset, QString unsetText)
                 if (!c)
                     return std::nullopt;
                 return QVariant(*c);
-            }};
+            },
+            {StoreFault::NotInList}};
 }
 
 // A port shown as its station number in `tenant`; blank stores none; a
@@ -205,7 +212,8 @@ FieldRule portRule(RangeContext &ctx, int16_t tenant)
                 if (!p)
                     return std::nullopt;
                 return QVariant(*p);
-            }};
+            },
+            {StoreFault::UnknownStation}};
 }
 
 // Member fields first..last as one list in the cells `texts` (one per member
@@ -485,7 +493,8 @@ Rules601 rules601(RangeContext &ctx, int g)
                   if (!code || (*code >= 0 && *code <= 4096))
                       return std::nullopt;
                   return QVariant(int(*code));
-              }};
+              },
+              {StoreFault::UnknownStation}};
     r.n56 = {[](const QVariant &v) { return v.isNull() ? QStringLiteral("0") : QString::number(v.toLongLong()); },
              [](const QString &t) -> std::optional<QVariant> {
                  if (t.isEmpty())
@@ -494,7 +503,8 @@ Rules601 rules601(RangeContext &ctx, int g)
                  if (!n)
                      return std::nullopt;
                  return QVariant(*n);
-             }};
+             },
+             {StoreFault::Range, 0, 255}};
     r.choice = itemRule(ctx, 20, itemText(ctx, 20));
     return r;
 }
@@ -598,7 +608,8 @@ Rules6011 rules6011(RangeContext &ctx, int g)
                              if (!n)
                                  return std::nullopt;
                              return QVariant(*n);
-                         }};
+                         },
+                         {StoreFault::Range, 0, 254}};
     };
     return {itemRule(ctx, 0, itemText(ctx, g == 3 ? 4 : 0)), itemRule(ctx, 10, itemText(ctx, 10)),
             word(QStringLiteral("0"), 0), word(QStringLiteral("35"), 35)};
@@ -718,20 +729,27 @@ void loadTrunks(RangeContext &ctx, const TrunkShape &s)
     }
 }
 
+// The code of a trunk group: unset shows item 0; a blank cell stores 0.
+FieldRule trunkCode(RangeContext &ctx)
+{
+    return {[&ctx](const QVariant &v) { return itemText(ctx, isUnset(v, {255}) ? 0 : v.toInt()); },
+            [&ctx](const QString &t) -> std::optional<QVariant> {
+                if (t.isEmpty())
+                    return QVariant(0);
+                const auto c = itemCode(ctx, t, 0);
+                if (!c)
+                    return std::nullopt;
+                return QVariant(*c);
+            },
+            {StoreFault::NotInList}};
+}
+
 void saveTrunks(RangeContext &ctx, const TrunkShape &s)
 {
     // Each column's group is edited or added; groups the sheet does not show
     // (their pseudo-port has no number in this tenant) keep their rows.
     auto groups = openKeyed(ctx, s.table, QStringLiteral("group_no"), true);
-    const FieldRule code = {[&ctx](const QVariant &v) { return itemText(ctx, isUnset(v, {255}) ? 0 : v.toInt()); },
-                            [&ctx](const QString &t) -> std::optional<QVariant> {
-                                if (t.isEmpty())
-                                    return QVariant(0);
-                                const auto c = itemCode(ctx, t, 0);
-                                if (!c)
-                                    return std::nullopt;
-                                return QVariant(*c);
-                            }};
+    const FieldRule code = trunkCode(ctx);
     for (int c = ctx.grid.fixedCols(); c < ctx.grid.cols(); ++c) {
         const auto g = ReadNumber(at(ctx.grid, 0, c), 0, 254);
         if (!g)
@@ -816,6 +834,13 @@ QString portDefault606(const QString &deviceText) { return NumericValue(deviceTe
 
 QString systemBlocksText(const QVariant &v) { return isUnset(v, {kNone}) ? QStringLiteral("20") : QString::number(v.toLongLong()); }
 
+// A port's speed-dial blocks: 0 to 254; a blank cell stores 0.
+const FieldRule &blocks606()
+{
+    static const FieldRule rule = numberRule(QString(), 0, 254, 0);
+    return rule;
+}
+
 void load606(RangeContext &ctx)
 {
     std::unique_ptr<KeyedTable> t;
@@ -851,7 +876,7 @@ void save606(RangeContext &ctx)
                                                               : QString::number(stored.toLongLong());
         if (shown == text)
             continue;
-        const auto blocks = text.isEmpty() ? std::optional<int>(0) : ReadNumber(text, 0, 254);
+        const auto blocks = blocks606().store(text);
         if (!blocks)
             continue;
         // A port without a record (a new file has none) gets one, so that
@@ -860,7 +885,8 @@ void save606(RangeContext &ctx)
         t.rs().setValue(1, *blocks);
         t.update();
         // The port's own speed-dial list follows its new size.
-        ctx.program.execute(QStringLiteral("UPDATE [105] SET list_len = ? WHERE port_no = ?"), {10 * *blocks, port});
+        ctx.program.execute(QStringLiteral("UPDATE [105] SET list_len = ? WHERE port_no = ?"),
+                            {10 * blocks->toInt(), port});
     }
 
     const QString text = ctx.env.cboGroup.text().trimmed();
@@ -943,7 +969,8 @@ FieldRule destination607(RangeContext &ctx, const std::function<int()> &kind)
                     return QVariant(*p - base);
                 }
                 return QVariant(*p);
-            }};
+            },
+            {StoreFault::UnknownStation}};
 }
 
 std::vector<std::pair<int, FieldRule>> rules607(RangeContext &ctx, const std::function<int()> &kind)
@@ -975,7 +1002,8 @@ std::vector<std::pair<int, FieldRule>> rules607(RangeContext &ctx, const std::fu
                            const auto c = itemCode(ctx, t, 0);
                            if (!c) return std::nullopt;
                            return QVariant(*c);
-                       }}});
+                       },
+                       {StoreFault::NotInList}}});
     out.push_back({7, destination607(ctx, kind)});
     for (int col : {8, 9, 10})
         out.push_back({col, numberRule(QString(), 0, 254, 10)});
@@ -993,7 +1021,8 @@ std::vector<std::pair<int, FieldRule>> rules607(RangeContext &ctx, const std::fu
                             const auto p = portOf(ctx, t, ctx.tenant());
                             if (!p) return std::nullopt;
                             return QVariant(*p);
-                        }}});
+                        },
+                        {StoreFault::UnknownStation}}});
     out.push_back({14, itemRule(ctx, 20, itemText(ctx, 21))});
     out.push_back({15, numberRule(QString())});
     out.push_back({16, numberRule(QString())});
@@ -1011,7 +1040,8 @@ std::vector<std::pair<int, FieldRule>> rules607(RangeContext &ctx, const std::fu
                 const auto n = ReadNumber(t, 1, 32767);
                 if (!n) return std::nullopt;
                 return QVariant(*n - 1);
-            }};
+            },
+            {StoreFault::Range, 1, 32767}};
         out.push_back({22, oneHigherWord});
         out.push_back({23, oneHigherWord});
     }
@@ -1105,6 +1135,12 @@ public:
         return QVariant(*n);
     }
     bool fits(db::FieldType t) const override { return t == db::FieldType::Byte || t == db::FieldType::Integer; }
+    StoreRefusal refusal(const CellRef &, const QString &text) const override
+    {
+        if (!ReadNumber(text, INT32_MIN, INT32_MAX))
+            return {};
+        return {StoreFault::Range, 0, 254};
+    }
 
 private:
     bool wordUnset_;
@@ -1157,6 +1193,214 @@ void save609(RangeContext &ctx)
         t.update();
     }
 }
+
+// ===================================================================
+// What a typed cell can store: the rule its saver stores it by, checked
+// against the field it is written to.
+
+class RuleCodec final : public FieldCodec {
+public:
+    explicit RuleCodec(const FieldRule &rule) : rule_(rule) {}
+    QString show(const CellRef &, const QVariant &stored) const override { return rule_.show(stored); }
+    std::optional<QVariant> store(const CellRef &, const QString &text) const override
+    {
+        return rule_.store(text.trimmed());
+    }
+    bool fits(db::FieldType) const override { return true; }
+    StoreRefusal refusal(const CellRef &, const QString &text) const override
+    {
+        if (rule_.refused.fault == StoreFault::Range && !ReadNumber(text, INT32_MIN, INT32_MAX))
+            return {};
+        return rule_.refused;
+    }
+
+private:
+    const FieldRule &rule_;
+};
+
+std::optional<StoreVerdict> checkRule(RangeContext &ctx, const QString &table, int pos, int col, const FieldRule &rule,
+                                      const QString &text)
+{
+    const RuleCodec codec(rule);
+    return CheckTextAt(ctx, col, table, pos, &codec, nullptr, text);
+}
+
+std::optional<StoreVerdict> check600(RangeContext &ctx, int row, int col, const QString &text)
+{
+    if (col != 1 || row < 1 || row > std::min(entries600(ctx), ctx.grid.rows() - 1))
+        return std::nullopt;
+    return checkRule(ctx, QStringLiteral("600"), row - 1, col, portRule(ctx, ctx.tenant()), text);
+}
+
+std::optional<StoreVerdict> check6000(RangeContext &ctx, int row, int col, const QString &text)
+{
+    const QString table = QStringLiteral("6000");
+    if (col != 1 || col >= ctx.grid.cols())
+        return std::nullopt;
+    switch (row) {
+    case 1: return checkRule(ctx, table, 3, col, itemRule(ctx, 0, itemText(ctx, 0)), text);
+    case 2: return checkRule(ctx, table, 4, col, numberRule(defaultText(ctx, 2, 1), 0, 254, 0), text);
+    case 3: return checkRule(ctx, table, 5, col, numberRule(defaultText(ctx, 3, 1), 0, 254, 35), text);
+    default:
+        if (row < 4 || row + 2 > 22)
+            return std::nullopt;
+        return checkRule(ctx, table, row + 2, col, portRule(ctx, 0), text);
+    }
+}
+
+// The group of a column of 601, 6011, 603 and 6031 (its number in row 0).
+std::optional<int> groupOfColumn(RangeContext &ctx, int col)
+{
+    if (col < ctx.grid.fixedCols() || col >= ctx.grid.cols())
+        return std::nullopt;
+    return ReadNumber(at(ctx.grid, 0, col), 0, 254);
+}
+
+std::optional<StoreVerdict> check601(RangeContext &ctx, int row, int col, const QString &text)
+{
+    const auto g = groupOfColumn(ctx, col);
+    if (!g || (kind17to29(ctx.state.SystemKind) && *g == 0))
+        return std::nullopt;
+    const QString table = QStringLiteral("601");
+    const Rules601 r = rules601(ctx, *g);
+    switch (row) {
+    case 2: return checkRule(ctx, table, 55, col, groupNameRule(), text);
+    case 3: return checkRule(ctx, table, 2, col, r.type, text);
+    case 4: return checkRule(ctx, table, 3, col, r.setting, text);
+    case 5: return checkRule(ctx, table, 4, col, r.n4, text);
+    case 6: return checkRule(ctx, table, 5, col, r.n5, text);
+    case 7: return checkRule(ctx, table, 6, col, r.dest, text);
+    case 8: return checkRule(ctx, table, 56, col, r.n56, text);
+    default: break;
+    }
+    if (const int f = field601OfRow(ctx.state, row); f >= 0)
+        return checkRule(ctx, table, f, col, r.choice, text);
+    if (row >= 32 && row - 25 <= 54)
+        return checkRule(ctx, table, row - 25, col, portRule(ctx, ctx.tenant()), text);
+    return std::nullopt;
+}
+
+std::optional<StoreVerdict> check6011(RangeContext &ctx, int row, int col, const QString &text)
+{
+    const auto g = groupOfColumn(ctx, col);
+    if (!g)
+        return std::nullopt;
+    const QString table = QStringLiteral("6011");
+    const Rules6011 r = rules6011(ctx, *g);
+    switch (row) {
+    case 2: return checkRule(ctx, table, 15, col, groupNameRule(), text);
+    case 3: return checkRule(ctx, table, 2, col, r.type, text);
+    case 4: return checkRule(ctx, table, 3, col, r.setting, text);
+    case 5: return checkRule(ctx, table, 4, col, r.n4, text);
+    case 6: return checkRule(ctx, table, 5, col, r.n5, text);
+    default: break;
+    }
+    if (row >= 7 && row - 1 <= 14)
+        return checkRule(ctx, table, row - 1, col, portRule(ctx, ctx.tenant()), text);
+    return std::nullopt;
+}
+
+std::optional<StoreVerdict> checkTrunks(const TrunkShape &s, RangeContext &ctx, int row, int col, const QString &text)
+{
+    if (!groupOfColumn(ctx, col))
+        return std::nullopt;
+    if (row == 2)
+        return checkRule(ctx, s.table, s.codeField, col, trunkCode(ctx), text);
+    if (row >= 3 && row - 1 <= s.lastMember)
+        return checkRule(ctx, s.table, row - 1, col, portRule(ctx, ctx.tenant()), text);
+    return std::nullopt;
+}
+
+std::optional<StoreVerdict> checkZones(bool internal, RangeContext &ctx, int row, int col, const QString &text)
+{
+    const int lastCol = internal ? ctx.grid.cols() - 1 : std::min(4, ctx.grid.cols() - 1);
+    const int lastRow = internal ? 100 : 9;
+    if (!ctx.grid.isDataCell(row, col) || col < (internal ? ctx.grid.fixedCols() : 1) || col > lastCol || row > lastRow)
+        return std::nullopt;
+    return checkRule(ctx, internal ? QStringLiteral("604") : QStringLiteral("605"), row, col,
+                     portRule(ctx, ctx.tenant()), text);
+}
+
+std::optional<StoreVerdict> check606(RangeContext &ctx, int row, int col, const QString &text)
+{
+    if (!ctx.grid.isDataCell(row, col) || col != 3)
+        return std::nullopt;
+    return checkRule(ctx, QStringLiteral("606"), 1, col, blocks606(), text);
+}
+
+// A destination of 607 is read by the kind its row shows in column 6.
+std::optional<StoreVerdict> check607(RangeContext &ctx, int row, int col, const QString &text)
+{
+    if (!ctx.grid.isDataCell(row, col) || !ReadNumber(at(ctx.grid, row, 0), 0, 254))
+        return std::nullopt;
+    std::vector<std::pair<int, FieldRule>> rules;
+    const auto kind = [&] {
+        for (const auto &[c, rule] : rules)
+            if (c == 6)
+                if (const auto v = rule.store(at(ctx.grid, row, 6)))
+                    return isUnset(*v, {255}) ? 0 : v->toInt();
+        return 0;
+    };
+    rules = rules607(ctx, kind);
+    for (const auto &[c, rule] : rules) {
+        if (c != col)
+            continue;
+        // The none text of the kind stores no kind, which shows as an empty cell.
+        if (c == 6 && text.trimmed() == app::GetLangText(10000))
+            return StoreVerdict::kept(QString());
+        return checkRule(ctx, QStringLiteral("607"), field607(col), col, rule, text);
+    }
+    return std::nullopt;
+}
+
+std::optional<StoreVerdict> check609(RangeContext &ctx, int row, int col, const QString &text)
+{
+    if (!ctx.grid.isDataCell(row, col) || col != 2)
+        return std::nullopt;
+    static const PortValueCodec codec(false);
+    return CheckTextAt(ctx, col, QStringLiteral("609"), 1, &codec, nullptr, text);
+}
+
+const bool stores600 = RegisterCellStore(600, check600);
+const bool stores6000 = RegisterCellStore(6000, check6000);
+const bool stores601 = RegisterCellStore(601, check601);
+
+// 601: the option rows the save does not write on this site (hidden by the
+// loader) cannot be edited, so no edit of them is lost.
+const bool editable601 = RegisterProgramRules(601, {.editable = [](const sheet::EditContext &ctx, int row, int) {
+    if (row < 9 || row > 31 || field601OfRow(app::state(), row) >= 0)
+        return false;
+    ctx.grid().setEditable(grid::Editable::None);
+    return true;
+}});
+const bool stores6011 = RegisterCellStore(6011, check6011);
+const bool stores603 = RegisterCellStore(603, [](RangeContext &ctx, int row, int col, const QString &text) {
+    return checkTrunks(k603, ctx, row, col, text);
+});
+const bool stores6031 = RegisterCellStore(6031, [](RangeContext &ctx, int row, int col, const QString &text) {
+    return checkTrunks(k6031, ctx, row, col, text);
+});
+const bool stores604 = RegisterCellStore(604, [](RangeContext &ctx, int row, int col, const QString &text) {
+    return checkZones(true, ctx, row, col, text);
+});
+const bool stores605 = RegisterCellStore(605, [](RangeContext &ctx, int row, int col, const QString &text) {
+    return checkZones(false, ctx, row, col, text);
+});
+const bool stores606 = RegisterCellStore(606, check606);
+const bool stores607 = RegisterCellStore(607, check607);
+
+// 607: the options the save does not write on this site (option 5 outside
+// the kinds that have it, the two last numbers below version 375) are shown
+// but cannot be edited, so no edit of them is lost.
+const bool editable607 = RegisterProgramRules(607, {.editable = [](const sheet::EditContext &ctx, int, int col) {
+    const app::State &s = app::state();
+    if ((col == 20 && !column20Shown(s)) || ((col == 22 || col == 23) && s.DbVersion < 375)) {
+        ctx.grid().setEditable(grid::Editable::None);
+        return true;
+    }
+    return false;
+}});
+const bool stores609 = RegisterCellStore(609, check609);
 
 } // namespace
 

@@ -1,5 +1,7 @@
 #include "programs/mmc610.h"
 
+#include "sheet/core/kit/cellstore.h"
+#include "sheet/core/kit/cells.h"
 #include "sheet/core/kit/codecs.h"
 #include "sheet/core/kit/fieldcodecs.h"
 #include "sheet/core/kit/keyed.h"
@@ -118,6 +120,45 @@ QString shownValue610(const QVariant &v)
     return v.isNull() || v.toInt() == 255 ? QString() : QString::number(v.toLongLong());
 }
 
+// The entry's text: stored trimmed, never cut (the field's size is its
+// limit); a blank text stores none (Null).
+class Text610 final : public FieldCodec {
+public:
+    QString show(const CellRef &, const QVariant &stored) const override { return shownText610(stored); }
+    std::optional<QVariant> store(const CellRef &, const QString &text) const override
+    {
+        const QString t = text.trimmed();
+        return t.isEmpty() ? QVariant() : QVariant(t);
+    }
+    bool fits(db::FieldType t) const override { return t == db::FieldType::Text; }
+};
+
+// The entry's number: 0 to 254, a blank cell none (255); a cell that holds
+// no such number keeps the stored number.
+class Value610 final : public FieldCodec {
+public:
+    QString show(const CellRef &, const QVariant &stored) const override { return shownValue610(stored); }
+    std::optional<QVariant> store(const CellRef &, const QString &text) const override
+    {
+        if (text.trimmed().isEmpty())
+            return QVariant(255);
+        const auto n = leadingNumber(text);
+        if (!n || *n < 0 || *n > 254)
+            return std::nullopt;
+        return QVariant(static_cast<int>(*n));
+    }
+    bool fits(db::FieldType t) const override { return t == db::FieldType::Byte; }
+    StoreRefusal refusal(const CellRef &, const QString &text) const override
+    {
+        if (!leadingNumber(text))
+            return {};
+        return {StoreFault::Range, 0, 254};
+    }
+};
+
+const Text610 kText610;
+const Value610 kValue610;
+
 void load610(RangeContext &ctx)
 {
     grid::SheetGrid &g = ctx.grid;
@@ -153,18 +194,8 @@ void save610(RangeContext &ctx)
                      QStringLiteral("tenant_no = ?"), {ctx.tenant()});
     for (int r = g.fixedRows(); r < g.rows(); ++r) {
         const bool existing = table.editOrAdd({ctx.tenant(), r - 1});
-        db::Recordset &rs = table.rs();
-        const QString text = cellAt(g, r, 1);
-        if (!existing || shownText610(rs.value(2)) != text)
-            rs.setValue(2, text.isEmpty() ? QVariant() : QVariant(text));
-        const QString number = cellAt(g, r, 2);
-        if (!existing || shownValue610(rs.value(3)) != number) {
-            if (number.isEmpty()) {
-                rs.setValue(3, 255);
-            } else if (const auto n = leadingNumber(number); n && *n >= 0 && *n <= 254) {
-                rs.setValue(3, static_cast<int>(*n));
-            }
-        }
+        StoreCell(ctx, table.rs(), existing, 2, r, 1, kText610);
+        StoreCell(ctx, table.rs(), existing, 3, r, 2, kValue610);
         table.update();
     }
 }
@@ -221,6 +252,45 @@ QString memberText(RangeContext &ctx, const QVariant &port)
     return ctx.stations().stationOf(static_cast<int16_t>(port.toInt()), 0);
 }
 
+// The kind of a group: an item text, a blank cell 0; any other text keeps
+// the stored kind.
+class Kind615 final : public FieldCodec {
+public:
+    QString show(const CellRef &cell, const QVariant &stored) const override { return kindText(cell.ctx, stored); }
+    std::optional<QVariant> store(const CellRef &cell, const QString &text) const override
+    {
+        const QString t = text.trimmed();
+        if (t.isEmpty())
+            return QVariant(0);
+        if (cell.ctx.items && FindApplicable(*cell.ctx.items, QStringLiteral("text = ?"), {t}))
+            return QVariant(cell.ctx.items->value(1).toInt());
+        return std::nullopt;
+    }
+    bool fits(db::FieldType t) const override { return t == db::FieldType::Byte || t == db::FieldType::Integer; }
+    StoreRefusal refusal(const CellRef &, const QString &) const override { return {StoreFault::NotInList}; }
+};
+
+// A member: tenant 1's station number of a port; a blank cell frees the
+// place; a number no port carries keeps the stored member.
+class Member615 final : public FieldCodec {
+public:
+    QString show(const CellRef &cell, const QVariant &stored) const override { return memberText(cell.ctx, stored); }
+    std::optional<QVariant> store(const CellRef &cell, const QString &text) const override
+    {
+        const QString t = text.trimmed();
+        if (t.isEmpty())
+            return QVariant(kNoPort);
+        if (const auto p = cell.ctx.stations().portOf(t, 0))
+            return QVariant(static_cast<int>(*p));
+        return std::nullopt;
+    }
+    bool fits(db::FieldType t) const override { return t == db::FieldType::Integer; }
+    StoreRefusal refusal(const CellRef &, const QString &) const override { return {StoreFault::UnknownStation}; }
+};
+
+const Kind615 kKind615;
+const Member615 kMember615;
+
 std::unique_ptr<KeyedTable> open615(RangeContext &ctx)
 {
     return std::make_unique<KeyedTable>(ctx.program, QStringLiteral("615"),
@@ -275,12 +345,8 @@ void save615(RangeContext &ctx)
 
         QVariant kind = stored.kind.isNull() ? QVariant(0) : stored.kind;
         const QString kindCell = cell(1, c);
-        if (kindCell != kindText(ctx, stored.kind)) {
-            if (kindCell.isEmpty())
-                kind = 0;
-            else if (ctx.items && FindApplicable(*ctx.items, QStringLiteral("text = ?"), {kindCell}))
-                kind = ctx.items->value(1).toInt();
-        }
+        if (kindCell != kindText(ctx, stored.kind))
+            kind = kKind615.store({ctx, c}, kindCell).value_or(kind);
 
         std::vector<int> members(kMembers, kNoPort);
         int count = 0;
@@ -290,12 +356,8 @@ void save615(RangeContext &ctx)
             const int oldPort = old.isNull() ? kNoPort : old.toInt();
             const QString text = cell(m + 2, c);
             int port = oldPort;
-            if (text != memberText(ctx, old)) {
-                if (text.isEmpty())
-                    port = kNoPort;
-                else if (const auto p = ctx.stations().portOf(text, 0))
-                    port = *p;
-            }
+            if (text != memberText(ctx, old))
+                port = kMember615.store({ctx, c}, text).value_or(oldPort).toInt();
             members[static_cast<size_t>(m)] = port;
             if (port != kNoPort) {
                 ++count;
@@ -318,6 +380,27 @@ void save615(RangeContext &ctx)
         ctx.program.execute(QStringLiteral("DELETE FROM [615] WHERE group_no = ? AND seq_no > ? AND seq_no < ?"),
                             {groupNo, lastBlock, kBlocks});
 }
+
+// --- What a typed cell of 610 and 615 can store.
+
+const bool stores610 = RegisterCellStore(610, [](RangeContext &ctx, int row, int col, const QString &text)
+                                                   -> std::optional<StoreVerdict> {
+    if (!ctx.grid.isDataCell(row, col) || (col != 1 && col != 2))
+        return std::nullopt;
+    return CheckTextAt(ctx, col, QStringLiteral("610"), col + 1, col == 1 ? static_cast<const FieldCodec *>(&kText610)
+                                                                          : &kValue610,
+                       nullptr, text);
+});
+
+const bool stores615 = RegisterCellStore(615, [](RangeContext &ctx, int row, int col, const QString &text)
+                                                   -> std::optional<StoreVerdict> {
+    if (row < 1 || row >= ctx.grid.rows() || col < ctx.grid.fixedCols() || col >= ctx.grid.cols() || row - 2 >= kMembers)
+        return std::nullopt;
+    const QString table = QStringLiteral("615");
+    if (row == 1)
+        return CheckTextAt(ctx, col, table, 2, &kKind615, nullptr, text);
+    return CheckTextAt(ctx, col, table, kFirstMember + (row - 2) % kPlaces, &kMember615, nullptr, text);
+});
 
 } // namespace
 

@@ -147,6 +147,10 @@ void CheckSheet(SheetSite &site, int16_t mmc, Tally &tally)
             EXPECT_TRUE(!after || !after->refused) << "stood: " << stands.toStdString();
             kept = true;
             ++tally.keptEdits;
+            // An entry stored only whole and left incomplete: the user is
+            // told that the save drops it and closes the gap it leaves.
+            if (site.messages().contains(app::GetLangText(30200)))
+                continue;
             // The edit and whatever its rules wrote into the row.
             for (int c = g.fixedCols(); c < g.cols(); ++c)
                 if (g.textMatrix(row, c) != before[row * g.cols() + c])

@@ -303,7 +303,8 @@ struct RuleCase {
     int col;
     const char *typed;
     bool accepted;
-    const char *message;    // the message shown; "range a b" for the range message
+    const char *message;    // the message shown; "range a b" for the range message, "text n"
+                            // for language text n
     const char *cells;      // "row|col|text" cells checked after the edit
 };
 
@@ -326,11 +327,12 @@ const RuleCase kRuleCases[] = {
     {"Assign611HundredAssigned", 611, 0, 375, "assign 100", 105, 2, "Assigned", false,
      "You can assign max 100 about the [ Assigned ]", "105|2|Not Assigned"},
     // 615: a member moves up to the first empty row; a member twice in its
-    // group is refused; the kind row stands as typed.
+    // group is refused; the kind row takes the kinds of its list only (the
+    // save keeps no other text).
     {"Member615MovesUp", 615, 0, 375, "2|1|5100\n3|1|5101\n4|1|5102", 6, 1, "5105", true, "",
      "5|1|5105\n6|1|"},
     {"Member615Twice", 615, 0, 375, "2|1|5100\n3|1|5101\n4|1|5102", 6, 1, "5101", false, "duplicate", "6|1|\n5|1|"},
-    {"Member615KindRowStands", 615, 0, 375, "", 1, 1, "anything", true, "", "1|1|anything"},
+    {"Member615KindRowTakesKindsOnly", 615, 0, 375, "", 1, 1, "anything", false, "text 32001", "1|1|None"},
     {"Member615NotAStation", 615, 0, 375, "", 2, 1, "4444", false, "", "2|1|"},
     // 610 and 616 take their rules from the layout: a number of a byte, a
     // station of the list.
@@ -385,6 +387,8 @@ TEST_P(Rules610, EditOutcome)
     if (message.startsWith(QStringLiteral("range "))) {
         const QStringList p = message.split(u' ');
         EXPECT_EQ(site.messages(), QStringList{rangeMessage(p[1].toInt(), p[2].toInt())});
+    } else if (message.startsWith(QStringLiteral("text "))) {
+        EXPECT_EQ(site.messages(), QStringList{app::GetLangText(static_cast<int16_t>(message.mid(5).toInt()))});
     } else if (message == QLatin1String("duplicate")) {
         EXPECT_EQ(site.messages(), QStringList{app::GetLangText(2038)});
     } else if (!message.isEmpty()) {

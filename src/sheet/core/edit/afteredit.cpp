@@ -352,11 +352,45 @@ void refuseUnstorable(const EditContext &ctx, int row, int col, const kit::Store
     edit::Refuse(ctx, row, col);
 }
 
+// The texts of the row and the column of an edited cell, the cells its
+// rules write into (a kind set from a station, options cleared, a member
+// moved up), taken before the rules run.
+struct CrossTexts {
+    int row = 0;
+    int col = 0;
+    QStringList inRow;
+    QStringList inCol;
+};
+
+CrossTexts crossOf(const EditContext &ctx, int row, int col)
+{
+    const grid::SheetGrid &g = ctx.grid();
+    CrossTexts t{row, col, {}, {}};
+    for (int c = 0; c < g.cols(); ++c)
+        t.inRow << edit::RawCell(ctx, row, c);
+    for (int r = 0; r < g.rows(); ++r)
+        t.inCol << edit::RawCell(ctx, r, col);
+    return t;
+}
+
+// Puts back what the rules of a refused edit wrote into its row and column.
+void putBackCross(const EditContext &ctx, const CrossTexts &t)
+{
+    const grid::SheetGrid &g = ctx.grid();
+    for (int c = 0; c < g.cols() && c < t.inRow.size(); ++c)
+        if (c != t.col && edit::RawCell(ctx, t.row, c) != t.inRow[c])
+            edit::SetCell(ctx, t.row, c, t.inRow[c]);
+    for (int r = 0; r < g.rows() && r < t.inCol.size(); ++r)
+        if (r != t.row && edit::RawCell(ctx, r, t.col) != t.inCol[r])
+            edit::SetCell(ctx, r, t.col, t.inCol[r]);
+}
+
 // The last check of an edit the cell's rules let stand: the store side of
-// the codec that saves the cell.  A text it cannot store is refused; a text
+// the codec that saves the cell.  A text it cannot store is refused, and
+// what the rules wrote for it into its row and column is put back; a text
 // it stores as another text (cut to fit, a number's leading zeros) shows
 // that text at once.
-void checkStorable(EditContext &ctx, int row, int col)
+void checkStorable(EditContext &ctx, int row, int col, const CrossTexts &before)
 {
     // A blank stores the field's blank value; the text before the edit (a
     // rule put it back) is what the cell held.
@@ -366,9 +400,10 @@ void checkStorable(EditContext &ctx, int row, int col)
     const std::optional<kit::StoreVerdict> verdict = StoreVerdictOfCell(ctx, row, col, text);
     if (!verdict)
         return;
-    if (verdict->refused)
+    if (verdict->refused) {
         refuseUnstorable(ctx, row, col, *verdict->refused);
-    else if (verdict->shown != text)
+        putBackCross(ctx, before);
+    } else if (verdict->shown != text)
         edit::SetCell(ctx, row, col, verdict->shown);
 }
 
@@ -410,9 +445,10 @@ bool AfterEdit(EditContext &ctx, int row, int col)
                     return false;
             }
         }
+        const CrossTexts before = crossOf(ctx, row, col);
         runChecks(ctx, row, col);
         if (s.EditAccepted)
-            checkStorable(ctx, row, col);
+            checkStorable(ctx, row, col, before);
     } catch (const std::exception &e) {
         // A check that cannot read what it needs does not let the edit stand.
         dialogs::MsgBox(QString::fromStdString(e.what()), Icon::Critical, Buttons::Ok, {}, {}, ctx.window);
