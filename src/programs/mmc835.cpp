@@ -654,6 +654,19 @@ bool afterEdit836(sheet::EditContext &ctx, int row, int col)
 
 const bool rules836 = RegisterProgramRules(836, {.afterEdit = afterEdit836});
 
+// A card's setting through the codec of its row.
+std::optional<StoreVerdict> store836(RangeContext &ctx, int row, int col, const QString &text)
+{
+    if (col < ctx.grid.fixedCols())
+        return std::nullopt;
+    for (const Cell836 &cell : cells836())
+        if (cell.row == row)
+            return CheckTextAt(ctx, col, QStringLiteral("836"), cell.pos, cell.codec.get(), cell.run.get(), text);
+    return std::nullopt;
+}
+
+const bool stores836 = RegisterCellStore(836, store836);
+
 // --- 8361: one record of SIP settings, sheet row r showing its item in
 // column 1 (rows 2, 3 and 13 hidden).  Item rows show the item text of code
 // + offset, an unset code (Null, 255) the row's default text; rows 5 and 7
