@@ -3,6 +3,8 @@
 #include "programs/cardmap.h"
 #include "programs/mmc420_frame.h"
 
+#include "sheet/core/edit/editcontext.h"
+#include "sheet/core/kit/cellrules.h"
 #include "sheet/core/kit/cellstore.h"
 
 #include "core/language.h"
@@ -267,6 +269,13 @@ std::optional<StoreVerdict> store999(RangeContext &ctx, int row, int col, const 
     });
     return known ? StoreVerdict::kept(text) : StoreVerdict::refuse({StoreFault::NotInList});
 }
+
+// The dump page (9901) is filled by the exchange's dump reply and no save
+// writes it: its sheet is shown, not edited.
+const bool rules9901 = sheet::kit::RegisterProgramRules(9901, {.editable = [](const sheet::EditContext &ctx, int, int) {
+    ctx.grid().setEditable(grid::Editable::None);
+    return true;
+}});
 
 const bool stores902 = RegisterCellStore(902, store902);
 const bool stores997 = RegisterCellStore(997, store997);

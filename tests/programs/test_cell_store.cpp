@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <set>
 
 using namespace dravin;
 using namespace dravin::test;
@@ -68,6 +69,29 @@ QStringList GridTexts(const grid::SheetGrid &g)
         for (int c = 0; c < g.cols(); ++c)
             out << g.textMatrix(r, c);
     return out;
+}
+
+// Lists whose save closes up their rows: the filled rows become entries 0,
+// 1, 2 ... in sheet order, and column 0 shows the entry number.
+const std::set<int16_t> kListsClosingUp{833};
+
+// The key of each data row: column 0, or in a list that closes up the place
+// of a filled row among the filled rows (empty for an empty row).
+QStringList RowKeys(const grid::SheetGrid &g, int16_t mmc)
+{
+    QStringList keys;
+    int filled = 0;
+    for (int r = g.fixedRows(); r < g.rows(); ++r) {
+        if (!kListsClosingUp.contains(mmc)) {
+            keys << g.textMatrix(r, 0);
+            continue;
+        }
+        bool any = false;
+        for (int c = g.fixedCols(); c < g.cols(); ++c)
+            any = any || !g.textMatrix(r, c).trimmed().isEmpty();
+        keys << (any ? QString::number(filled++) : QString());
+    }
+    return keys;
 }
 
 // Pick lists offered for a refused text (the user chose none: the list is
@@ -163,19 +187,19 @@ void CheckSheet(SheetSite &site, int16_t mmc, Tally &tally)
         return;
     // Rows are found again by their key: a fill sorts the rows.
     std::map<std::pair<QString, int>, QString> expected;
-    QStringList keys;
-    for (int r = g.fixedRows(); r < g.rows(); ++r)
-        keys << g.textMatrix(r, 0);
+    const QStringList keys = RowKeys(g, mmc);
     for (auto &[cell, text] : touched)
-        expected[{g.textMatrix(cell.first, 0), cell.second}] = g.textMatrix(cell.first, cell.second).trimmed();
+        expected[{keys[cell.first - g.fixedRows()], cell.second}] = g.textMatrix(cell.first, cell.second).trimmed();
     programs::SheetSelection sel{mmc, 0, 0};
     ASSERT_TRUE(programs::SaveDataForEachMMC(site.env, sel))
         << mmc << ": " << site.messages().join(u'\n').toStdString();
     site.dialogs->messages.clear();
     OpenProgram(site, mmc);
+    const QStringList reopened = RowKeys(g, mmc);
     for (const auto &[cell, text] : expected) {
         const bool uniqueKey = keys.count(cell.first) == 1;
-        const int row = uniqueKey ? g.findRow(cell.first, -1, 0) : -1;
+        const int at = uniqueKey ? int(reopened.indexOf(cell.first)) : -1;
+        const int row = at < 0 ? -1 : g.fixedRows() + at;
         if (row < 0)
             continue;
         EXPECT_EQ(g.textMatrix(row, cell.second).trimmed(), text)
