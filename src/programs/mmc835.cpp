@@ -770,8 +770,12 @@ public:
         }
         return inner_->show(cell, kept);
     }
+    // A blank (or code 255) inside the text would be stored and then dropped
+    // by show(): such a text is refused.
     std::optional<QVariantList> store(const CellRef &cell, const QString &text) const override
     {
+        if (text.contains(u' ') || text.contains(QChar(0xFF)))
+            return std::nullopt;
         return inner_->store(cell, text);
     }
     bool fits(db::FieldType type) const override { return inner_->fits(type); }

@@ -143,6 +143,10 @@ public:
         return std::nullopt;
     }
     bool fits(db::FieldType type) const override { return wholeType(type); }
+    sheet::kit::StoreRefusal refusal(const CellRef &, const QString &) const override
+    {
+        return {sheet::kit::StoreFault::NotInList};
+    }
 
 private:
     CodecRef inner_;
@@ -171,6 +175,10 @@ public:
         return inner_->store(cell, text);
     }
     bool fits(db::FieldType type) const override { return wholeType(type); }
+    sheet::kit::StoreRefusal refusal(const CellRef &cell, const QString &text) const override
+    {
+        return inner_->refusal(cell, text);
+    }
 
 private:
     CodecRef inner_;
@@ -194,6 +202,10 @@ public:
         return inner_->store(cell, text);
     }
     bool fits(db::FieldType type) const override { return wholeType(type); }
+    sheet::kit::StoreRefusal refusal(const CellRef &cell, const QString &text) const override
+    {
+        return inner_->refusal(cell, text);
+    }
 
 private:
     CodecRef inner_;

@@ -115,6 +115,11 @@ namespace {
 // halves to even; false outside 0 to 255.
 bool partValue(const QString &part, int &out)
 {
+    // An empty part counts as 0; a part that starts with no number (letters
+    // alone) is no value at all.
+    const QString t = part.trimmed();
+    if (!t.isEmpty() && !t.front().isDigit() && t.front() != u'+' && t.front() != u'-' && t.front() != u'.')
+        return false;
     const double v = std::nearbyint(CellNumber(part));
     if (!(v >= 0 && v <= 255))
         return false;
