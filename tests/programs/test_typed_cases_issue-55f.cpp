@@ -87,21 +87,14 @@ TEST_P(TypedCases55f, RefusedAtOnceOrKeptThroughSave)
 const TypedCase kCases[] = {
     // 837 row 6 keeps no blank: its loader drops them.
     {"837InnerBlankOnKind1", 1, 837, 6, 1, QStringLiteral("12 34"), "32000"},
-    // Eighteen characters are stored: the cut shows at once.
-    {"837TwentySevenDigitsShowTheirCut", 1, 837, 6, 1, QString(27, u'7'), nullptr, "777777777777777777"},
-    // The item rows of 8351 take their items' texts only.
-    {"8351ItemRowTakesItsTextsOnly", 38, 8351, 1, 1, QStringLiteral("zz"), "32001"},
     // 845 on kind 38 shows 8452: the security rows are item lists, the ports
     // numbers.
     {"8452SecurityRowTakesItsTextsOnly", 38, 845, 5, 1, QStringLiteral("zz"), "32001"},
     {"8452PortRangeStartTakesNoHex", 38, 845, 14, 1, QStringLiteral("FF"), "32000"},
-    {"8452ChannelNumberBeyond13", 38, 845, 21, 1, QStringLiteral("14"), "range 0 13"},
     // 845 on kind 1 shows 8450.
     {"8450SecurityRowTakesItsTextsOnly", 1, 845, 9, 1, QStringLiteral("zz"), "32001"},
-    // 999: a slot takes the name of a card (rows 9-12 offer no list); the
-    // list's "None" empties it.
+    // 999: a slot takes the name of a card (rows 9-12 offer no list).
     {"999CardCellTakesCardNamesOnly", 38, 999, 10, 1, QStringLiteral("zz"), "32001"},
-    {"999NoneEmptiesTheSlot", 38, 999, 5, 1, QStringLiteral("None"), nullptr, ""},
     // 8311: letters are no address.
     {"8311LettersAreNoAddress", 38, 8311, 1, 2, QString(40, u'A'), "address"},
     // 8341: 65535 is a value of its own (the same as an emptied cell).

@@ -80,15 +80,6 @@ void AfterEditRule999(RuleCall &call)
         call.refuse();
         return;
     }
-    // The list's "None" empties the slot, as clearing the cell does: its
-    // ports lose their device kind.
-    if (call.text == app::GetLangText(10000)) {
-        if (between(slot, 0, 11) && between(cabinet, 0, 2))
-            s.SlotCardId[static_cast<size_t>(slot * 3 + cabinet)] = 255;
-        for (int p = call.portInfo->value(4).toInt(); p <= call.portInfo->value(5).toInt(); ++p)
-            setKind(p, 255);
-        return;
-    }
     auto cards = s.SheetInfoDb->openRecordset(QStringLiteral("SELECT * FROM card_define WHERE syskind = 6"));
     if (!cards->findFirst(QStringLiteral("name = ?"), {call.text}))
         return;
