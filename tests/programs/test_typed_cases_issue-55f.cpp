@@ -95,8 +95,9 @@ const TypedCase kCases[] = {
     {"8450SecurityRowTakesItsTextsOnly", 1, 845, 9, 1, QStringLiteral("zz"), "32001"},
     // 999: a slot takes the name of a card (rows 9-12 offer no list).
     {"999CardCellTakesCardNamesOnly", 38, 999, 10, 1, QStringLiteral("zz"), "32001"},
-    // 8311: letters are no address.
+    // Letters are no address, dotted or as twelve digits.
     {"8311LettersAreNoAddress", 38, 8311, 1, 2, QString(40, u'A'), "address"},
+    {"8452LettersAreNoTwelveDigitAddress", 38, 845, 3, 1, QString(12, u'A'), "address"},
     // 8341: 65535 is a value of its own (the same as an emptied cell).
     {"8341TopOfTheRangeReopens", 38, 8341, 15, 1, QStringLiteral("65535")},
 };
