@@ -113,6 +113,11 @@ bool afterEdit838(sheet::EditContext &ctx, int row, int col)
 }
 
 const bool rules838 = sheet::kit::RegisterProgramRules(838, {.afterEdit = afterEdit838});
+const bool stores838 = sheet::kit::RegisterCellStore(838, [](RangeContext &ctx, int row, int col, const QString &text) {
+    return col == 1 && row >= ctx.grid.fixedRows()
+               ? std::optional(sheet::kit::CheckTextAt(ctx, col, QStringLiteral("838"), 2, nullptr, address838().get(), text))
+               : std::nullopt;
+});
 
 // --- Numbered lists of records, one grid row per number: 832, 8321, 839.
 
@@ -446,6 +451,14 @@ void load833(RangeContext &ctx)
     }
 }
 
+// A part of an address: a number 0-255.
+std::optional<int> part833(const QString &text)
+{
+    bool ok = false;
+    const int v = text.toInt(&ok);
+    return ok && v >= 0 && v <= 255 ? std::optional<int>(v) : std::nullopt;
+}
+
 // The rows that hold anything become entries 0, 1, 2 ... of the list in sheet
 // order (an emptied row closes up); the list's entries after them that the
 // sheet showed go, those beyond its rows and the other lists stay.  A cell
@@ -478,12 +491,11 @@ void save833(RangeContext &ctx)
         for (int c = g.fixedCols(); c < g.cols(); ++c) {
             const QVariant was = it == stored.constEnd() || c + 1 >= it->size() ? QVariant() : it->at(c + 1);
             const QString text = g.textMatrix(r, c).trimmed();
-            bool ok = false;
-            const int v = text.toInt(&ok);
-            if (text == (was.isNull() ? QString() : QString::number(was.toInt())) || (!text.isEmpty() && (!ok || v < 0 || v > 255)))
+            const auto v = part833(text);
+            if (text == (was.isNull() ? QString() : QString::number(was.toInt())) || (!text.isEmpty() && !v))
                 values << was;
             else
-                values << (text.isEmpty() ? QVariant() : QVariant(v));
+                values << (text.isEmpty() ? QVariant() : QVariant(*v));
         }
         rows.push_back(values);
     }
@@ -523,6 +535,24 @@ bool afterEdit833(sheet::EditContext &ctx, int row, int col)
 }
 
 const bool rules833 = sheet::kit::RegisterProgramRules(833, {.afterEdit = afterEdit833});
+
+// A part is stored as the number it reads; any other text is refused.
+std::optional<sheet::kit::StoreVerdict> store833(RangeContext &ctx, int row, int col, const QString &text)
+{
+    if (row < ctx.grid.fixedRows() || col < ctx.grid.fixedCols())
+        return std::nullopt;
+    const QString t = text.trimmed();
+    if (t.isEmpty())
+        return sheet::kit::StoreVerdict::kept(text);
+    if (const auto v = part833(t))
+        return sheet::kit::StoreVerdict::kept(QString::number(*v));
+    bool number = false;
+    t.toLongLong(&number);
+    return sheet::kit::StoreVerdict::refuse(number ? sheet::kit::StoreRefusal{sheet::kit::StoreFault::Range, 0, 255}
+                                                   : sheet::kit::StoreRefusal{});
+}
+
+const bool stores833 = sheet::kit::RegisterCellStore(833, store833);
 
 } // namespace
 

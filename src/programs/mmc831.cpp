@@ -668,6 +668,32 @@ public:
     bool fits(db::FieldType type) const override { return address()->fits(type); }
 };
 
+// A 16-bit number over two byte fields (high first) that has no unset value:
+// 255, 255 is 65535, which an emptied cell stores too.
+class PlainWord final : public sheet::kit::RunCodec {
+public:
+    int width() const override { return 2; }
+    QString show(const CellRef &cell, const QVariantList &stored) const override
+    {
+        const auto is255 = [](const QVariant &v) { return !v.isNull() && v.toInt() == 255; };
+        if (stored.size() == 2 && is255(stored[0]) && is255(stored[1]))
+            return QStringLiteral("65535");
+        return inner()->show(cell, stored);
+    }
+    std::optional<QVariantList> store(const CellRef &cell, const QString &text) const override
+    {
+        return inner()->store(cell, text);
+    }
+    bool fits(db::FieldType type) const override { return inner()->fits(type); }
+
+private:
+    static const sheet::kit::RunCodecRef &inner()
+    {
+        static const sheet::kit::RunCodecRef codec = sheet::kit::UnsignedBytes(2, 255);
+        return codec;
+    }
+};
+
 // Where an empty table shows every row's default text.
 void showRowDefaults(RangeContext &ctx)
 {
@@ -754,8 +780,8 @@ const OneRecordSheet &sheet8341()
         item(12, 11, 30);
         item(13, 12, 30);
         item(14, 13, 30);
-        o.cells.push_back({.row = 15, .col = 1, .pos = 14, .run = sheet::kit::UnsignedBytes(2, 255)});
-        o.cells.push_back({.row = 16, .col = 1, .pos = 16, .run = sheet::kit::UnsignedBytes(2, 255)});
+        o.cells.push_back({.row = 15, .col = 1, .pos = 14, .run = std::make_shared<PlainWord>()});
+        o.cells.push_back({.row = 16, .col = 1, .pos = 16, .run = std::make_shared<PlainWord>()});
         o.cells.push_back({.row = 17, .col = 1, .pos = 18,
                            .codec = RowDefault(17, r420::Number({.unset = {255}, .blank = 255, .lo = 0, .hi = 254}))});
         // Stored one lower than shown.

@@ -654,6 +654,19 @@ bool afterEdit836(sheet::EditContext &ctx, int row, int col)
 
 const bool rules836 = RegisterProgramRules(836, {.afterEdit = afterEdit836});
 
+// A card's setting through the codec of its row.
+std::optional<StoreVerdict> store836(RangeContext &ctx, int row, int col, const QString &text)
+{
+    if (col < ctx.grid.fixedCols())
+        return std::nullopt;
+    for (const Cell836 &cell : cells836())
+        if (cell.row == row)
+            return CheckTextAt(ctx, col, QStringLiteral("836"), cell.pos, cell.codec.get(), cell.run.get(), text);
+    return std::nullopt;
+}
+
+const bool stores836 = RegisterCellStore(836, store836);
+
 // --- 8361: one record of SIP settings, sheet row r showing its item in
 // column 1 (rows 2, 3 and 13 hidden).  Item rows show the item text of code
 // + offset, an unset code (Null, 255) the row's default text; rows 5 and 7
@@ -761,11 +774,30 @@ public:
     {
         return inner_->store(cell, text);
     }
+    // Whether show() gives back what the text stores: a blank (or code 255)
+    // inside it is stored as typed but dropped when the field is shown.
+    static bool showsAsTyped(const QString &text)
+    {
+        return !text.trimmed().contains(u' ') && !text.contains(QChar(0xFF));
+    }
     bool fits(db::FieldType type) const override { return inner_->fits(type); }
 
 private:
     RunCodecRef inner_;
 };
+
+// The verdict on a typed text in a cell of `sheet`: a text a packed run
+// would show otherwise once saved (a blank inside it) is refused when it is
+// typed; the saver still stores whatever text the sheet holds.
+std::optional<StoreVerdict> checkPackedCell(RangeContext &ctx, const OneRecordSheet &sheet, int row, int col,
+                                            const QString &text)
+{
+    for (const RecordCell &c : sheet.cells)
+        if (c.row == row && c.col == col && dynamic_cast<const SpacesDropped *>(c.run.get())
+            && (!c.onlyWhere || c.onlyWhere(ctx)) && !SpacesDropped::showsAsTyped(text))
+            return StoreVerdict::refuse({});
+    return CheckOneRecordCell(ctx, sheet, row, col, text);
+}
 
 Setting item8362(int row, int pos, int offset)
 {
@@ -904,7 +936,7 @@ std::optional<StoreVerdict> store8362(RangeContext &ctx, int row, int col, const
     if (col == 1 && row >= kFirstListRow8362 && row < kFirstListRow8362 + 32)
         return CheckTextAt(ctx, col, QStringLiteral("8362"), 2 + 16 * ((row - kFirstListRow8362) % 8), nullptr,
                            number8362().get(), text);
-    return CheckOneRecordCell(ctx, rowsOf8362(ctx), row, col, text);
+    return checkPackedCell(ctx, rowsOf8362(ctx), row, col, text);
 }
 
 const bool rules8362 = RegisterProgramRules(8362, {.afterEdit = afterEdit8361});
@@ -1050,7 +1082,7 @@ std::optional<StoreVerdict> store837(RangeContext &ctx, int row, int col, const 
     for (const Set837 &set : sets837()) {
         if (set.onlyWhere && !set.onlyWhere(ctx))
             continue;
-        if (auto verdict = CheckOneRecordCell(ctx, sheetOf837(ctx, set), row, col, text))
+        if (auto verdict = checkPackedCell(ctx, sheetOf837(ctx, set), row, col, text))
             return verdict;
     }
     return std::nullopt;

@@ -12,6 +12,7 @@
 #include "sheet/core/kit/onerecord.h"
 #include "sheet/core/kit/runcodecs.h"
 #include "sheet/core/portrows.h"
+#include "sheet/core/sheetenv.h"
 
 #include "core/language.h"
 #include "core/progress.h"
@@ -142,6 +143,10 @@ public:
         return std::nullopt;
     }
     bool fits(db::FieldType type) const override { return wholeType(type); }
+    sheet::kit::StoreRefusal refusal(const CellRef &, const QString &) const override
+    {
+        return {sheet::kit::StoreFault::NotInList};
+    }
 
 private:
     CodecRef inner_;
@@ -170,6 +175,10 @@ public:
         return inner_->store(cell, text);
     }
     bool fits(db::FieldType type) const override { return wholeType(type); }
+    sheet::kit::StoreRefusal refusal(const CellRef &cell, const QString &text) const override
+    {
+        return inner_->refusal(cell, text);
+    }
 
 private:
     CodecRef inner_;
@@ -193,6 +202,10 @@ public:
         return inner_->store(cell, text);
     }
     bool fits(db::FieldType type) const override { return wholeType(type); }
+    sheet::kit::StoreRefusal refusal(const CellRef &cell, const QString &text) const override
+    {
+        return inner_->refusal(cell, text);
+    }
 
 private:
     CodecRef inner_;
@@ -2450,6 +2463,112 @@ const bool rules8452 = sheet::kit::RegisterProgramRules(
     8452, {.editable = [](const sheet::EditContext &ctx, int row, int) { return readOnly(ctx, row == 9); }});
 const bool rules8453 = sheet::kit::RegisterProgramRules(
     8453, {.editable = [](const sheet::EditContext &ctx, int row, int) { return readOnly(ctx, row >= 4 && row <= 6); }});
+
+// What the cells of these sheets can store: the codec the saver writes each
+// cell with.
+
+using sheet::kit::StoreVerdict;
+
+std::optional<StoreVerdict> storePortCell(RangeContext &ctx, const QString &table, const std::vector<PortCell> &cells,
+                                          int row, int col, const QString &text)
+{
+    if (row < ctx.grid.fixedRows())
+        return std::nullopt;
+    for (const PortCell &c : cells)
+        if (c.col == col && cellApplies(ctx, c))
+            return sheet::kit::CheckTextAt(ctx, col, table, c.pos, c.codec.get(), c.run.get(), text);
+    return std::nullopt;
+}
+
+std::optional<StoreVerdict> storeRecordCell(RangeContext &ctx, const QString &table, const Cells8455 &cells, int row,
+                                            int col, const QString &text)
+{
+    for (const auto &c : cells)
+        if (c.row == row && c.col == col && cellApplies8455(ctx, c) && (c.codec || c.run))
+            return sheet::kit::CheckTextAt(ctx, col, table, c.pos, c.codec.get(), c.run.get(), text);
+    return std::nullopt;
+}
+
+// A number 0 to `max` written plainly, as the saver of a list of numbers
+// reads it.
+StoreVerdict wholeNumberVerdict(const QString &text, qint64 max)
+{
+    const QString t = text.trimmed();
+    if (t.isEmpty() || (typedWhole(t, max) && !t.contains(u'.')))
+        return StoreVerdict::kept(text);
+    static const QRegularExpression digits(QStringLiteral("^[0-9]+$"));
+    if (digits.match(t).hasMatch())
+        return StoreVerdict::refuse({sheet::kit::StoreFault::Range, 0, static_cast<int32_t>(max)});
+    return StoreVerdict::refuse({});
+}
+
+std::optional<StoreVerdict> store8452(RangeContext &ctx, int row, int col, const QString &text)
+{
+    if (col == 1 && row >= kFirstListRow8452 && row < kFirstListRow8452 + kListRows8452 && from300(ctx))
+        return wholeNumberVerdict(text, 13);
+    return sheet::kit::CheckOneRecordCell(ctx, sheet8452(), row, col, text);
+}
+
+std::optional<StoreVerdict> store8453(RangeContext &ctx, int row, int col, const QString &text)
+{
+    const auto yoz = yoz8453(ctx);
+    return yoz ? sheet::kit::CheckOneRecordCell(ctx, sheet8453(*yoz), row, col, text) : std::nullopt;
+}
+
+std::optional<StoreVerdict> store845x(RangeContext &ctx, int row, int col, const QString &text)
+{
+    return sheet::kit::CheckOneRecordCell(ctx, ctx.group() == 0 ? sheet8450() : sheet8451(ctx.group()), row, col,
+                                          text);
+}
+
+// The pages of 8455 by the group index; the number set (rows 9-14) is left
+// to its row rule.
+std::optional<StoreVerdict> store8455(RangeContext &ctx, int row, int col, const QString &text)
+{
+    const QString table = QStringLiteral("8455");
+    const int group = ctx.group();
+    if (group == 0) {
+        if (row == 29 && col == kCol8455)
+            return sheet::kit::CheckTextAt(ctx, col, table, 56, std::make_shared<BlockItem>(50, 2, 0, 0).get(),
+                                           nullptr, text);
+        if (auto v = storeRecordCell(ctx, table, wlan0Cells(), row, col, text))
+            return v;
+        return storeRecordCell(ctx, table, wlan1Cells(), row, col, text);
+    }
+    return storeRecordCell(ctx, table, group == 1 ? sipCells() : stationCells(), row, col, text);
+}
+
+std::optional<StoreVerdict> storeSubSheet845(RangeContext &ctx, int16_t sub, int row, int col, const QString &text)
+{
+    switch (sub) {
+    case 8450: case 8451: return store845x(ctx, row, col, text);
+    case 8452: return store8452(ctx, row, col, text);
+    case 8453: return store8453(ctx, row, col, text);
+    case 8454: return sheet::kit::CheckOneRecordCell(ctx, sheet8454(), row, col, text);
+    default: return std::nullopt;
+    }
+}
+
+const bool stores840 = sheet::kit::RegisterCellStore(840, [](RangeContext &ctx, int row, int col, const QString &text) {
+    return storePortCell(ctx, QStringLiteral("840"), cells840(), row, col, text);
+});
+const bool stores844 = sheet::kit::RegisterCellStore(844, [](RangeContext &ctx, int row, int col, const QString &text) {
+    return col == 3 && row >= ctx.grid.fixedRows()
+               ? std::optional(sheet::kit::CheckTextAt(ctx, col, QStringLiteral("844"), 1, type844().get(), nullptr, text))
+               : std::nullopt;
+});
+// 845 shows the sub-sheet its group index chooses.
+const bool stores845 = sheet::kit::RegisterCellStore(845, [](RangeContext &ctx, int row, int col, const QString &text) {
+    return storeSubSheet845(ctx, sheet::SubSheetOf845(ctx.group(), ctx.state.SystemKind, ctx.state.DbVersion), row,
+                            col, text);
+});
+const bool stores845x = [] {
+    for (int16_t sub : {8450, 8451, 8452, 8453, 8454})
+        sheet::kit::RegisterCellStore(sub, [sub](RangeContext &ctx, int row, int col, const QString &text) {
+            return storeSubSheet845(ctx, sub, row, col, text);
+        });
+    return sheet::kit::RegisterCellStore(8455, store8455);
+}();
 
 } // namespace
 

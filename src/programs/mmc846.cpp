@@ -6,6 +6,7 @@
 #include "sheet/core/edit/checks.h"
 #include "sheet/core/edit/editcontext.h"
 #include "sheet/core/kit/cellrules.h"
+#include "sheet/core/kit/cellstore.h"
 #include "sheet/core/kit/cells.h"
 #include "sheet/core/kit/codecs.h"
 #include "sheet/core/kit/fieldcodecs.h"
@@ -74,6 +75,7 @@ public:
         return std::nullopt;
     }
     bool fits(db::FieldType type) const override { return type != db::FieldType::Text; }
+    StoreRefusal refusal(const CellRef &, const QString &) const override { return {StoreFault::NotInList}; }
 
 private:
     int offset_;
@@ -104,6 +106,7 @@ public:
         return std::nullopt;
     }
     bool fits(db::FieldType type) const override { return type != db::FieldType::Text; }
+    StoreRefusal refusal(const CellRef &, const QString &) const override { return {StoreFault::NotInList}; }
 };
 
 // A packed dial code of four places, one hexadecimal digit each, first place
@@ -382,6 +385,7 @@ public:
         return id && *id >= 0 && *id <= 255 ? std::optional<QVariant>(*id) : std::nullopt;
     }
     bool fits(db::FieldType type) const override { return type != db::FieldType::Text; }
+    StoreRefusal refusal(const CellRef &, const QString &) const override { return {StoreFault::NotInList}; }
 };
 
 const CodecRef &command()
@@ -503,6 +507,7 @@ public:
         return QVariant(*port - 96);
     }
     bool fits(db::FieldType type) const override { return type != db::FieldType::Text; }
+    StoreRefusal refusal(const CellRef &, const QString &) const override { return {StoreFault::UnknownStation}; }
 };
 
 struct EntryList {
@@ -642,8 +647,27 @@ bool afterEdit848(sheet::EditContext &ctx, int row, int col)
     return !(col == 3 && app::state().SystemKind == 38);
 }
 
+// Only the columns of the list the selector shows are saved: the other
+// list's column is not offered for editing, nor the hardware list where the
+// exchange keeps none.
+bool editable8480(const sheet::EditContext &ctx, int, int col)
+{
+    const app::State &s = app::state();
+    const int list = sheet::edit::GroupIndex(ctx) == 1 ? 1 : 0;
+    bool saved = list == 0 || s.SystemKind == 38;
+    if (saved) {
+        saved = false;
+        for (const RecordColumn &c : list8480(list).columns)
+            saved = saved || c.col == col;
+    }
+    if (saved)
+        return false;
+    ctx.grid().setEditable(grid::Editable::None);
+    return true;
+}
+
 const bool rules848 = RegisterProgramRules(848, {.afterEdit = afterEdit848});
-const bool rules8480 = RegisterProgramRules(8480, {.afterEdit = afterEdit848});
+const bool rules8480 = RegisterProgramRules(8480, {.editable = editable8480, .afterEdit = afterEdit848});
 
 // --- 849: the wireless LAN row (port 0) and the port rows: an on/off state
 // in column 2 and a registration command in column 3.
@@ -674,6 +698,55 @@ void view849(RangeContext &ctx)
     for (int r = 2; r < g.rows(); ++r)
         Try([&] { g.setRowHeight(r, features ? 0 : 285); });
 }
+
+// What a cell can store: the codec its column is saved with.
+
+std::optional<StoreVerdict> storeColumnText(RangeContext &ctx, const QString &table,
+                                            const std::vector<RecordColumn> &columns, int row, int col,
+                                            const QString &text)
+{
+    if (row < ctx.grid.fixedRows())
+        return std::nullopt;
+    for (const RecordColumn &c : columns)
+        if (c.col == col && applies(ctx, c))
+            return CheckTextAt(ctx, col, table, c.pos, c.field.get(), c.run.get(), text);
+    return std::nullopt;
+}
+
+// 847: the choices of rows 2-9 are item texts.
+std::optional<StoreVerdict> store847(RangeContext &ctx, int row, int col, const QString &text)
+{
+    if (col != 1 || row < 2 || row > 9)
+        return std::nullopt;
+    return CheckTextAt(ctx, col, QStringLiteral("847"), row, command().get(), nullptr, text);
+}
+
+// 8471: a row is set by the text of item 1 and cleared by that of item 0;
+// the save counts any other text as cleared.
+std::optional<StoreVerdict> store8471(RangeContext &ctx, int row, int col, const QString &text)
+{
+    if (col != 1 || row < ctx.grid.fixedRows())
+        return std::nullopt;
+    const QString t = text.trimmed();
+    if (t.isEmpty() || t == ItemCodeText(ctx.items, 0).trimmed() || t == ItemCodeText(ctx.items, 1).trimmed())
+        return StoreVerdict::kept(text);
+    return StoreVerdict::refuse({StoreFault::NotInList});
+}
+
+const bool stores846 = RegisterCellStore(846, [](RangeContext &ctx, int row, int col, const QString &text) {
+    return storeColumnText(ctx, QStringLiteral("846"), columns846(), row, col, text);
+});
+const bool stores847 = RegisterCellStore(847, store847);
+const bool stores8471 = RegisterCellStore(8471, store8471);
+const bool stores848 = RegisterCellStore(848, [](RangeContext &ctx, int row, int col, const QString &text) {
+    return storeColumnText(ctx, QStringLiteral("848"), list848().columns, row, col, text);
+});
+const bool stores8480 = RegisterCellStore(8480, [](RangeContext &ctx, int row, int col, const QString &text) {
+    return storeColumnText(ctx, QStringLiteral("8480"), list8480(list8480(ctx)).columns, row, col, text);
+});
+const bool stores849 = RegisterCellStore(849, [](RangeContext &ctx, int row, int col, const QString &text) {
+    return storeColumnText(ctx, QStringLiteral("849"), columns849(), row, col, text);
+});
 
 } // namespace
 

@@ -8,6 +8,7 @@
 #include "sheet/core/edit/editcontext.h"
 #include "sheet/core/edit/rules.h"
 #include "sheet/core/kit/cellrules.h"
+#include "sheet/core/kit/cellstore.h"
 #include "sheet/core/kit/cells.h"
 #include "sheet/core/kit/codecs.h"
 #include "sheet/core/kit/fieldcodecs.h"
@@ -520,6 +521,47 @@ bool afterEdit854(sheet::EditContext &ctx, int row, int col)
 }
 
 const bool rules854 = sheet::kit::RegisterProgramRules(854, {.afterEdit = afterEdit854});
+
+// What a cell can store: the codec or the reading its saver uses.
+
+std::optional<sheet::kit::StoreVerdict> storeEntry(RangeContext &ctx, const EntryList &list, int row, int col,
+                                                   const QString &text)
+{
+    if (row < ctx.grid.fixedRows())
+        return std::nullopt;
+    for (const EntryColumn &c : list.columns)
+        if (c.col == col)
+            return sheet::kit::CheckTextAt(ctx, col, list.table, c.pos, c.codec.get(), nullptr, text);
+    return std::nullopt;
+}
+
+// 854: an hour 0-23 in column 1, a minute 0-59 in column 2.
+std::optional<sheet::kit::StoreVerdict> store854(RangeContext &ctx, int row, int col, const QString &text)
+{
+    if (row < ctx.grid.fixedRows() || (col != 1 && col != 2))
+        return std::nullopt;
+    const QString t = text.trimmed();
+    const int hi = col == 1 ? 23 : 59;
+    if (t.isEmpty())
+        return sheet::kit::StoreVerdict::kept(text);
+    if (const auto v = r420::ReadNumber(t, 0, hi))
+        return sheet::kit::StoreVerdict::kept(QString::number(*v));
+    if (r420::ReadNumber(t, INT32_MIN, INT32_MAX))
+        return sheet::kit::StoreVerdict::refuse({sheet::kit::StoreFault::Range, 0, hi});
+    return sheet::kit::StoreVerdict::refuse({});
+}
+
+const bool stores852 = sheet::kit::RegisterCellStore(852, [](RangeContext &ctx, int row, int col, const QString &text) {
+    return storeEntry(ctx, list852(), row, col, text);
+});
+const bool stores8511 = sheet::kit::RegisterCellStore(
+    8511, [](RangeContext &ctx, int row, int col, const QString &text) { return storeEntry(ctx, list8511(), row, col, text); });
+const bool stores853 = sheet::kit::RegisterCellStore(853, [](RangeContext &ctx, int row, int col, const QString &text) {
+    return col == 2 && row >= ctx.grid.fixedRows()
+               ? std::optional(sheet::kit::CheckTextAt(ctx, col, QStringLiteral("853"), 2, code853().get(), nullptr, text))
+               : std::nullopt;
+});
+const bool stores854 = sheet::kit::RegisterCellStore(854, store854);
 
 } // namespace
 

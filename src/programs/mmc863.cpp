@@ -65,6 +65,14 @@ public:
         return QVariant(static_cast<int>(app::LongToWord(v)));
     }
     bool fits(db::FieldType type) const override { return type == db::FieldType::Integer; }
+    sheet::kit::StoreRefusal refusal(const CellRef &, const QString &text) const override
+    {
+        bool number = false;
+        text.toLongLong(&number);
+        if (!number)
+            return {};
+        return {sheet::kit::StoreFault::Range, 600, 65535};
+    }
 };
 
 const OneRecordSheet &sheet864()
@@ -190,6 +198,7 @@ bool afterEdit864(sheet::EditContext &ctx, int row, int col)
 }
 
 const bool rules864 = sheet::kit::RegisterProgramRules(864, {.afterEdit = afterEdit864});
+const bool stores864 = sheet::kit::RegisterOneRecordStore(864, [](RangeContext &) { return sheet864(); });
 
 // --- 867: one record of bytes, fields 0-26 as nine rows of three values
 // (field 3 * (row - 1) + column - 1); field 27 is not shown and keeps its

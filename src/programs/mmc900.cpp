@@ -1,6 +1,11 @@
 #include "programs/mmc900.h"
 
 #include "programs/cardmap.h"
+#include "programs/mmc420_frame.h"
+
+#include "sheet/core/edit/editcontext.h"
+#include "sheet/core/kit/cellrules.h"
+#include "sheet/core/kit/cellstore.h"
 
 #include "core/language.h"
 #include "core/portflags.h"
@@ -10,8 +15,17 @@
 
 namespace dravin::programs {
 
+using sheet::kit::CheckTextAt;
+using sheet::kit::CodecRef;
 using sheet::kit::RangeContext;
+using sheet::kit::RegisterCellStore;
+using sheet::kit::StoreFault;
+using sheet::kit::StoreVerdict;
 using sheet::kit::Try;
+
+namespace {
+constexpr int16_t kNoneText = 10000;   // language text of "none"
+}
 
 const char *const kCardMapSlotLabels[8] = {"XUQ", "None", "ZYQ", "None", "Exp. Slot", "Exp. Slot", "Opt. Slot", "MISC"};
 
@@ -208,6 +222,64 @@ void load999(RangeContext &ctx)
     else
         toll->setRows(std::min(cardPorts.value(first), 32) + 1);
 }
+
+// --- What a cell can store.
+
+// 902: a setting is a 16-bit field read as a number.
+std::optional<StoreVerdict> store902(RangeContext &ctx, int row, int col, const QString &text)
+{
+    static const CodecRef number = r420::Number({.unset = {}, .blank = 0, .lo = 0, .hi = 32767});
+    if (col != 1 || row < ctx.grid.fixedRows())
+        return std::nullopt;
+    return CheckTextAt(ctx, col, QStringLiteral("902"), row - 1, number.get(), nullptr, text);
+}
+
+// 997: the clear mark is the code of item text 0 or 1.
+std::optional<StoreVerdict> store997(RangeContext &ctx, int row, int col, const QString &text)
+{
+    if (col != 1 || row < ctx.grid.fixedRows())
+        return std::nullopt;
+    const QString t = text.trimmed();
+    if (t.isEmpty())
+        return StoreVerdict::kept(text);
+    if (ctx.items && sheet::kit::FindApplicable(*ctx.items, QStringLiteral("text = ?"), {t})) {
+        const int id = ctx.items->value(1).toInt();
+        if (id == 0 || id == 1)
+            return StoreVerdict::kept(text);
+    }
+    return StoreVerdict::refuse({StoreFault::NotInList});
+}
+
+// 999: a slot takes the name of a card of the card table, or the text of
+// none, which empties the slot (an empty slot shows nothing).
+std::optional<StoreVerdict> store999(RangeContext &ctx, int row, int col, const QString &text)
+{
+    if (col != 1 || row < ctx.grid.fixedRows())
+        return std::nullopt;
+    const QString t = text.trimmed();
+    if (t.isEmpty())
+        return StoreVerdict::kept(text);
+    if (t == app::GetLangText(kNoneText))
+        return StoreVerdict::kept(QString());
+    bool known = false;
+    Try([&] {
+        known = !ctx.layout
+                     .openRecordset(QStringLiteral("SELECT * FROM card_define WHERE syskind = 6 AND name = ?"), {t})
+                     ->eof();
+    });
+    return known ? StoreVerdict::kept(text) : StoreVerdict::refuse({StoreFault::NotInList});
+}
+
+// The dump page (9901) is filled by the exchange's dump reply and no save
+// writes it: its sheet is shown, not edited.
+const bool rules9901 = sheet::kit::RegisterProgramRules(9901, {.editable = [](const sheet::EditContext &ctx, int, int) {
+    ctx.grid().setEditable(grid::Editable::None);
+    return true;
+}});
+
+const bool stores902 = RegisterCellStore(902, store902);
+const bool stores997 = RegisterCellStore(997, store997);
+const bool stores999 = RegisterCellStore(999, store999);
 
 } // namespace
 

@@ -71,6 +71,29 @@ QStringList GridTexts(const grid::SheetGrid &g)
     return out;
 }
 
+// Lists whose save closes up their rows: the filled rows become entries 0,
+// 1, 2 ... in sheet order, and column 0 shows the entry number.
+const std::set<int16_t> kListsClosingUp{833};
+
+// The key of each data row: column 0, or in a list that closes up the place
+// of a filled row among the filled rows (empty for an empty row).
+QStringList RowKeys(const grid::SheetGrid &g, int16_t mmc)
+{
+    QStringList keys;
+    int filled = 0;
+    for (int r = g.fixedRows(); r < g.rows(); ++r) {
+        if (!kListsClosingUp.contains(mmc)) {
+            keys << g.textMatrix(r, 0);
+            continue;
+        }
+        bool any = false;
+        for (int c = g.fixedCols(); c < g.cols(); ++c)
+            any = any || !g.textMatrix(r, c).trimmed().isEmpty();
+        keys << (any ? QString::number(filled++) : QString());
+    }
+    return keys;
+}
+
 // Pick lists offered for a refused text (the user chose none: the list is
 // the refusal's notice).
 int offers = 0;
@@ -168,11 +191,10 @@ void CheckSheet(SheetSite &site, int16_t mmc, Tally &tally)
         return;
     // Rows are found again by their key: a fill sorts the rows.
     std::map<QString, std::vector<std::pair<int, QString>>> expected;
-    QStringList keys;
-    for (int r = g.fixedRows(); r < g.rows(); ++r)
-        keys << g.textMatrix(r, 0);
+    const QStringList keys = RowKeys(g, mmc);
     for (auto &[cell, text] : touched)
-        expected[g.textMatrix(cell.first, 0)].emplace_back(cell.second, g.textMatrix(cell.first, cell.second).trimmed());
+        expected[keys[cell.first - g.fixedRows()]].emplace_back(cell.second,
+                                                                g.textMatrix(cell.first, cell.second).trimmed());
     programs::SheetSelection sel{mmc, 0, 0};
     ASSERT_TRUE(programs::SaveDataForEachMMC(site.env, sel))
         << mmc << ": " << site.messages().join(u'\n').toStdString();
@@ -187,10 +209,12 @@ void CheckSheet(SheetSite &site, int16_t mmc, Tally &tally)
     // A list packed on save numbers its rows anew: the rows left empty drop
     // out and the rows below move up.  A row that no longer shows its edits
     // under its key is looked for above it, among the rows no other key holds.
+    const QStringList reopened = RowKeys(g, mmc);
     std::map<QString, int> rowOf;
     std::set<int> claimed;
     for (const auto &[key, cells] : expected) {
-        const int row = keys.count(key) == 1 ? g.findRow(key, -1, 0) : -1;
+        const int at = keys.count(key) == 1 ? int(reopened.indexOf(key)) : -1;
+        const int row = at < 0 ? -1 : g.fixedRows() + at;
         if (row < 0)
             continue;
         rowOf[key] = row;

@@ -174,6 +174,7 @@ struct RuleCase {
     bool accepted;
     const char *message;   // the message shown; empty: none
     const char *after;     // the cell's text after the edit
+    int16_t group = 0;     // the selector's entry (8480: 1 the hardware list)
 };
 
 const char kRuleSite[] = "append 724\nrows\n100|65|201|\\N\nend\n"
@@ -191,8 +192,11 @@ const RuleCase kRuleCases[] = {
     {"ListAddressAsTwelveDigits", 848, 1, 2, "172016000001", true, "", "172.16.0.1"},
     {"ListAddressTooShort", 848, 1, 2, "17201600000", false, "Enter at least (12) characters.", ""},
     {"StationListAddress", 8480, 1, 2, "010001002003", true, "", "10.1.2.3"},
-    {"HardwareAddressShort", 8480, 1, 3, "0016", false, "Enter at least 12 characters.", ""},
-    {"HardwareAddressWhole", 8480, 1, 3, "00163E0A1BFF", true, "", "00163E0A1BFF"},
+    // The hardware list's column is edited where the selector shows that
+    // list; the address list does not save it.
+    {"HardwareAddressShort", 8480, 1, 3, "0016", false, "Enter at least 12 characters.", "", 1},
+    {"HardwareAddressWhole", 8480, 1, 3, "00163E0A1BFF", true, "", "00163E0A1BFF", 1},
+    {"HardwareColumnNotEditedOnTheAddressList", 8480, 1, 3, "00163E0A1BFF", false, "", ""},
 };
 
 class CellRules846 : public ::testing::TestWithParam<RuleCase> {};
@@ -201,8 +205,16 @@ TEST_P(CellRules846, TypedCell)
 {
     const RuleCase &c = GetParam();
     SheetSite site{38};
+    // 8480 offers its hardware list below version 302 only.
+    if (c.group != 0)
+        site.st->DbVersion = 301;
     LoadSiteText(site, kRuleSite);
     OpenProgram(site, c.mmc);
+    if (c.group != 0) {
+        site.env.cboGroup.setListIndex(c.group);
+        programs::SheetSelection sel{c.mmc, 0, c.group};
+        programs::SetDataForEachMMC(site.env, sel);
+    }
     const auto result = TypeIntoCell(site, c.mmc, c.row, c.col, QString::fromUtf8(c.typed));
     EXPECT_EQ(result == sheet::CellTextResult::Accepted, c.accepted);
     const QStringList shown = site.messages();

@@ -458,6 +458,9 @@ TEST(CellAddresses, DottedAndTwelveDigitForms)
         {"192168001", AddressParse::TooShort, ""},
         {"010000000001", AddressParse::Ok, "10.0.0.1"},
         {"", AddressParse::Empty, ""},
+        // Letters are no number: never read as 0.
+        {"AAAAAAAAAAAA", AddressParse::OutOfRange, ""},
+        {"1.A.2.3", AddressParse::OutOfRange, ""},
     };
     for (const Case &c : cases) {
         const AddressParse p = edit::ParseAddress(QString::fromLatin1(c.text));

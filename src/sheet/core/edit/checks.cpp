@@ -113,8 +113,18 @@ namespace {
 
 // A part's value: the number it starts with (an empty part is 0), rounded
 // halves to even; false outside 0 to 255.
+// Whether an address part can be read as a number: an empty part counts as
+// 0, but a part that starts with no number (letters alone) is no value.
+bool readablePart(const QString &part)
+{
+    const QString t = part.trimmed();
+    return t.isEmpty() || t.front().isDigit() || t.front() == u'+' || t.front() == u'-' || t.front() == u'.';
+}
+
 bool partValue(const QString &part, int &out)
 {
+    if (!readablePart(part))
+        return false;
     const double v = std::nearbyint(CellNumber(part));
     if (!(v >= 0 && v <= 255))
         return false;
@@ -198,7 +208,7 @@ void checkAddressDigits(const EditContext &ctx, const QString &text, int row, in
     QStringList values;
     for (int i = 0; i < 4; ++i) {
         const double v = edit::CellNumber(text.mid(3 * i, 3));
-        if (!(v >= 0 && v <= 255)) {
+        if (!edit::readablePart(text.mid(3 * i, 3)) || !(v >= 0 && v <= 255)) {
             refuse(GetLangText(2025) + QStringLiteral(" 0 ") + GetLangText(2026) + QStringLiteral(" 255 ") +
                        GetLangText(2027),
                    2028);
