@@ -1,4 +1,5 @@
 #include "programs/mmc700.h"
+#include "programs/mmc700_rules.h"
 #include "programs/mmc700_list.h"
 
 #include "sheet/core/kit/keyed.h"
@@ -471,6 +472,17 @@ const bool stores708 = RegisterListStore(708, list708);
 const bool stores709 = RegisterListStore(709, list709);
 const bool stores7091 = RegisterListStore(7091, list709);
 const bool stores7092 = RegisterListStore(7092, list709);
+// Their cell rules.
+const bool rules701 = sheet::kit::RegisterProgramRules(701, rules700::Rules701());
+const bool rules702 = sheet::kit::RegisterProgramRules(702, rules700::Rules702());
+const bool rules703 = sheet::kit::RegisterProgramRules(703, rules700::Rules702());
+const bool rules704 = sheet::kit::RegisterProgramRules(704, rules700::NeverCleared());
+const bool rules705 = sheet::kit::RegisterProgramRules(705, rules700::Rules705());
+const bool rules707 = sheet::kit::RegisterProgramRules(707, rules700::Rules707());
+const bool rules708 = sheet::kit::RegisterProgramRules(708, rules700::Rules708());
+const bool rules709 = sheet::kit::RegisterProgramRules(709, rules700::Rules709());
+const bool rules7091 = sheet::kit::RegisterProgramRules(7091, rules700::Rules709());
+const bool rules7092 = sheet::kit::RegisterProgramRules(7092, rules700::Rules709());
 
 } // namespace
 

@@ -1,5 +1,6 @@
 // Programs 710-719, 7131 and 7141 (the procedures of 710).
 #include "programs/mmc700.h"
+#include "programs/mmc700_rules.h"
 #include "programs/mmc700_list.h"
 
 #include "sheet/core/kit/keyed.h"
@@ -833,6 +834,16 @@ const bool stores7141 = RegisterListStore(7141, list7141);
 const bool stores715 = RegisterListStore(715, list715);
 const bool stores718 = RegisterListStore(718, list718);
 const bool stores719 = RegisterListStore(719, list719);
+// Their cell rules.
+const bool rules710 = sheet::kit::RegisterProgramRules(710, rules700::Rules710());
+const bool rules711 = sheet::kit::RegisterProgramRules(711, rules700::Rules711());
+const bool rules712 = sheet::kit::RegisterProgramRules(712, rules700::Rules712());
+const bool rules713 = sheet::kit::RegisterProgramRules(713, rules700::Rules713());
+const bool rules714 = sheet::kit::RegisterProgramRules(714, rules700::Rules714());
+const bool rules7141 = sheet::kit::RegisterProgramRules(7141, rules700::Rules7141());
+const bool rules715 = sheet::kit::RegisterProgramRules(715, rules700::Rules715());
+const bool rules716 = sheet::kit::RegisterProgramRules(716, rules700::Rules716());
+const bool rules718 = sheet::kit::RegisterProgramRules(718, rules700::Rules718());
 
 } // namespace
 

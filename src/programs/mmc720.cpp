@@ -1,4 +1,5 @@
 #include "programs/mmc720.h"
+#include "programs/mmc700_rules.h"
 
 #include "programs/mmc700_list.h"
 #include "programs/mmc722.h"
@@ -320,6 +321,7 @@ std::optional<sheet::kit::StoreVerdict> store724(RangeContext &ctx, int row, int
 }
 
 const bool stores724 = sheet::kit::RegisterCellStore(724, store724);
+const bool rules724 = sheet::kit::RegisterProgramRules(724, rules700::Rules724());
 
 } // namespace
 

@@ -1,4 +1,5 @@
 #include "programs/mmc722.h"
+#include "programs/mmc700_rules.h"
 
 #include "programs/keyvalue.h"
 #include "programs/mmc700_list.h"
@@ -169,6 +170,8 @@ std::optional<sheet::kit::StoreVerdict> storeKey(RangeContext &ctx, int row, int
 
 const bool stores722 = sheet::kit::RegisterCellStore(722, storeKey);
 const bool stores723 = sheet::kit::RegisterCellStore(723, storeKey);
+const bool rules722 = sheet::kit::RegisterProgramRules(722, rules700::Rules722());
+const bool rules723 = sheet::kit::RegisterProgramRules(723, rules700::Rules722());
 
 } // namespace
 

@@ -1,4 +1,5 @@
 #include "programs/mmc725.h"
+#include "programs/mmc700_rules.h"
 #include "programs/mmc700_list.h"
 
 #include "sheet/core/kit/keyed.h"
@@ -510,6 +511,10 @@ std::optional<StoreVerdict> store729(RangeContext &ctx, int row, int col, const 
 const bool stores725 = sheet::kit::RegisterCellStore(725, store725);
 const bool stores726 = sheet::kit::RegisterCellStore(726, store726);
 const bool stores7261 = sheet::kit::RegisterCellStore(7261, store726);
+const bool rules725 = sheet::kit::RegisterProgramRules(725, rules700::Rules725());
+const bool rules726 = sheet::kit::RegisterProgramRules(726, rules700::Rules726());
+const bool rules727 = sheet::kit::RegisterProgramRules(727, rules700::Rules727());
+const bool rules728 = sheet::kit::RegisterProgramRules(728, rules700::Rules728());
 const bool stores728 = sheet::kit::RegisterCellStore(728, store728);
 const bool stores729 = sheet::kit::RegisterCellStore(729, store729);
 

@@ -21,7 +21,7 @@ bool neverCleared(int16_t p)
 {
     return in(p, {100, 103, 109, 110, 119, 120, 121, 122, 206, 207, 208, 210, 218, 221, 223, 300, 304, 312, 314,
                   317, 318, 400, 401, 402, 403, 407, 410, 411, 412, 413, 414, 415, 417, 418, 419, 422, 424, 427,
-                  429, 431, 433, 434, 436, 505, 611, 612, 701, 704, 731, 737, 740, 741, 744, 746, 749, 751, 752,
+                  429, 431, 433, 434, 436, 505, 611, 612, 731, 737, 740, 741, 744, 746, 749, 751, 752,
                   753, 756, 757, 802, 805, 807, 808, 809, 810, 811, 812, 816, 821, 822, 826, 830, 852, 853, 1031,
                   3141, 8051, 8071, 8511});
 }
@@ -42,14 +42,11 @@ bool keepsValue(int16_t p, int r, int c)
     case 603: return r == 2;
     case 607: return in(static_cast<int16_t>(c), {11, 12, 14, 17});
     case 615: case 6000: return r == 1;
-    case 702: case 703: return c != 1;
-    case 726: return between(r, 1, 5);
     case 733: return c == 22;
     case 743: return c == 4;
     case 760: return between(c, 2, 9);
     case 761: case 997: case 2101: return c == 1;
     case 804: return c != 6 && c != 8;
-    case 7141: return c == 5;
     case 831: return c == 17;
     case 8301: return r == 4;
     case 8311: return c == 7 || c == 8;
@@ -75,7 +72,6 @@ bool emptyDependents(RuleCall &call)
 {
     const int16_t p = call.mmc;
     const int c = call.col;
-    const int cols = call.grid().cols();
     switch (p) {
     case 115: case 1151:
         if (c == 2) {
@@ -105,26 +101,7 @@ bool emptyDependents(RuleCall &call)
         if (c == 15 || c == 18) { empty(call, c + 1); return true; }
         if (c == 16 || c == 19) { empty(call, c - 1); return true; }
         return false;
-    case 702: case 703:
-        if (c == 1) {
-            for (int k = 2; k <= cols - 1; ++k)
-                empty(call, k);
-            return true;
-        }
-        return false;
-    case 707:
-        if (c == 1) { empty(call, 2); return true; }
-        return false;
-    case 710:
-        if (c == 1) { empty(call, 2); empty(call, 3); return true; }
-        return false;
-    case 711:
-        if (c % 3 == 1) { empty(call, c + 1); return true; }
-        return false;
-    case 714:
-        if (c >= 3 && c <= 13 && c % 2 == 1) { empty(call, c - 1); return true; }
-        return false;
-    case 722: case 723: case 728: case 730:
+    case 730:
         if (c == 1) { empty(call, 2); return true; }
         return false;
     case 732:
@@ -181,24 +158,6 @@ bool lookAround(RuleCall &call)
         if (!call.cell(r, 1).isEmpty())
             call.putBack();
         return true;
-    case 707:
-        if (c != 2)
-            return false;
-        if (!call.cell(r, 1).isEmpty())
-            call.putBack();
-        return true;
-    case 710:
-        if (c != 3)
-            return false;
-        if (!call.cell(r, 1).isEmpty())
-            call.putBack();
-        return true;
-    case 711:
-        if (c % 3 != 2)
-            return false;
-        if (!call.cell(r, c - 1).isEmpty())
-            call.putBack();
-        return true;
     case 763:
         if (c == 3 && raw.isEmpty())
             call.setCell(r, c, QStringLiteral("ALL"));
@@ -222,17 +181,6 @@ void cleared217(RuleCall &call)
             return;
         }
     }
-}
-
-void cleared724(RuleCall &call)
-{
-    if (call.col != 5 && call.col != 6)
-        return;
-    PortMap &map = call.ctx.env->portMap;
-    const int port = edit::CellIntegerClamped(call.cell(call.row, 0), -1, INT32_MAX);
-    if (port < 0 || port >= static_cast<int>(map.size()))
-        return;
-    (call.col == 5 ? map[port].tenant1No : map[port].tenant2No).clear();
 }
 
 void cleared999(RuleCall &call)
@@ -276,7 +224,6 @@ void ApplyClearedCellRule(RuleCall &call)
         return;
     switch (p) {
     case 217: cleared217(call); break;
-    case 724: cleared724(call); break;
     case 999: cleared999(call); break;
     default: break;   // the cell stays cleared
     }

@@ -53,29 +53,6 @@ void stationLookup306(const CellRules &r)
     r.set(editable);
 }
 
-// Programs 722 and 723, column 2: the key's value is editable for the
-// features that take one.
-void keyFeatureLookup(const CellRules &r)
-{
-    app::State &s = app::state();
-    const QString name = r.C(1);
-    if (name.isEmpty() || !s.SheetInfoDb)
-        return;
-    auto rs = s.SheetInfoDb->openRecordset(
-        QStringLiteral("SELECT * FROM item_info WHERE (mmc_no = 7223 and id < 320) AND name = ?"), {name});
-    for (rs->moveFirst(); !rs->eof(); rs->moveNext()) {
-        if (!edit::RowApplies(*rs))
-            continue;
-        const int code = rs->value(1).toInt();
-        if (s.SystemKind == 17 || s.SystemKind == 18)
-            r.set(in(code, {0, 8, 10, 11, 16, 17, 22, 23, 27, 36, 39, 43, 52, 55, 70, 81, 82, 87, 200, 201, 202, 203}));
-        else
-            r.set(in(code, {0, 8, 10, 11, 16, 17, 22, 23, 27, 36, 39, 43, 52, 55, 73, 74, 85, 86, 87, 92, 94, 97, 99,
-                            121, 128, 200, 201, 202, 203}));
-        return;
-    }
-}
-
 // Program 853: the first row of each block of 4 or 8 rows, by the group.
 void groupBlocks853(const CellRules &r)
 {
@@ -109,7 +86,7 @@ void perProgram(const CellRules &r, int16_t p)
     case 1021:
         if (in(col, {4, 6, 8, 10}) && r.C(col - 1).isEmpty()) r.set(false);
         break;
-    case 108: case 409: case 432: case 727: case 754: case 755: case 850: case 851: case 856: case 859: case 990:
+    case 108: case 409: case 432: case 754: case 755: case 850: case 851: case 856: case 859: case 990:
     case 1081:
         r.set(false);
         break;
@@ -154,38 +131,23 @@ void perProgram(const CellRules &r, int16_t p)
     case 511:
         if (col >= 1 && r.C(0) == r.t(1)) r.set(false);
         break;
-    case 512: case 513: case 707: case 728: case 730: case 854:
+    case 512: case 513: case 730: case 854:
         if (col == 2) r.set(!r.C(1).isEmpty());
         break;
-    case 702: case 703:
-        if (col >= 2) r.set(!r.C(1).isEmpty());
-        break;
-    case 710: case 732:
+    case 732:
         if (col == 2 || col == 3) r.set(!r.C(1).isEmpty());
-        break;
-    case 711:
-        if (col % 3 == 2) r.set(!r.C(col - 1).isEmpty());
-        break;
-    case 714:
-        if (col >= 3) r.set(!r.C(1).isEmpty() && !in(col, {4, 6, 8, 10, 12}));
         break;
     case 601:
         if (row >= 32) r.set(true);
         if (row >= 40 && s.SystemKind == 38 && edit::Cell(r.ctx, 4, col) == QLatin1String("Uncondition"))
             r.set(false);
         break;
-    case 603: case 615: case 715:
+    case 603: case 615:
         if (row >= 25) r.set(true);
         break;
     case 607:
         if ((col == 15 || col == 18) && r.C(col - 1) != r.t(21)) r.set(false);
         if ((col == 16 || col == 19) && r.C(col - 1).isEmpty()) r.set(r.C(col - 2) == r.t(22));
-        break;
-    case 722: case 723:
-        if (col == 2) keyFeatureLookup(r);
-        break;
-    case 724:
-        r.set((col == 5 || col == 6) && r.V(row, 1) != 31);
         break;
     case 733:
         if (col >= 25) r.set(true);
@@ -334,10 +296,6 @@ void setCellEditable(const EditContext &ctx, int16_t program, int row, int col)
     if (const kit::ProgramRules *own = kit::ProgramRulesOf(program); own && own->editable && own->editable(ctx, row, col))
         return;
     grid::SheetGrid &g = ctx.grid();
-    if (program == 716) {
-        g.setEditable(Editable::KeyboardMouse);
-        return;
-    }
     if (program == 7531) {
         g.setEditable(app::state().CellOldValue == app::GetLangText(10000) ? Editable::None : Editable::KeyboardMouse);
         return;
@@ -352,6 +310,10 @@ void setCellEditable(const EditContext &ctx, int16_t program, int row, int col)
         edit::FindLayoutRule(QStringLiteral("KeyPressEdit"), program, row, col, edit::RuleSearch::FirstApplicable);
     if (rule.found)
         g.setEditable(rule.digit > 0 ? Editable::KeyboardMouse : Editable::None);
+    if (const kit::ProgramRules *own = kit::ProgramRulesOf(program); own && own->refineEditable) {
+        own->refineEditable(ctx, row, col);
+        return;
+    }
     const CellRules rules{ctx, row, col, items.get(), g};
     if (program == 999)
         cardMap999(rules);

@@ -41,13 +41,10 @@ const char *classFourExtras(int16_t p)
     if (const kit::EditFacts *facts = kit::EditFactsOf(p); facts && facts->ownKeys)
         return facts->ownKeys;
     switch (p) {
-    case 102: case 105: case 705: return "#*PFCpfc[]";
+    case 102: case 105: return "#*PFCpfc[]";
     case 420: return "#*AaCc";
     case 607: case 733: return "#*pP";
-    case 702: case 703: case 730: return "*XYZExyze";
-    case 713: return "#*Pp";
-    case 714: return "#*bB";
-    case 726: return "#*ABCabc";
+    case 730: return "*XYZExyze";
     case 732: return "#*bBcCdDpP";
     case 840: case 8311: return "ABCDEFabcdef";
     default: return nullptr;

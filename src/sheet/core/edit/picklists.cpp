@@ -48,41 +48,6 @@ struct Items {
     }
 };
 
-// The key feature list of programs 722 and 723, column 2.
-QString keyFeatureList(const QString &featureName)
-{
-    app::State &s = app::state();
-    if (!s.SheetInfoDb)
-        return {};
-    s.SqlText = QStringLiteral("SELECT * FROM item_info WHERE mmc_no = 7223");
-    auto rs = s.SheetInfoDb->openRecordset(s.SqlText);
-    std::optional<int> id;
-    for (bool f = rs->findFirst(QStringLiteral("name = ?"), {featureName}); f;
-         f = rs->findNext(QStringLiteral("name = ?"), {featureName})) {
-        if (edit::RowApplies(*rs)) {
-            id = rs->value(1).toInt();
-            break;
-        }
-    }
-    if (!id)
-        return {};
-    if (*id == 16)
-        return QStringLiteral("PERS|STN|SYS");
-    if (*id != 11)
-        return {};
-    QString list;
-    for (int n = 400; n <= 410; ++n) {
-        for (bool f = rs->findFirst(QStringLiteral("id = ?"), {n}); f; f = rs->findNext(QStringLiteral("id = ?"), {n})) {
-            if (!edit::RowApplies(*rs))
-                continue;
-            const QString name = rs->value(2).toString();
-            list = n == 400 ? name : list + u'|' + name;
-            break;
-        }
-    }
-    return list;
-}
-
 // Fixed lists of single programs' cells; std::nullopt when the program does
 // not decide the cell and the BeforeEdit table does (an empty list: the
 // plain editor).
@@ -139,23 +104,6 @@ std::optional<QString> perProgramList(EditContext &ctx, int16_t P, const Items &
             return edit::CellNumber(edit::Cell(ctx, 0, col)) == 3 ? it.list({0, 1, 4}) : it.list({0, 1});
         if (row == 4) return edit::Cell(ctx, 3, col) == it.t(0) ? it.list({10, 11, 12}) : it.list({10, 11});
         return none;
-    case 701:
-        if (col == 2) {
-            const int special = between(s.SystemKind, 30, 38) ? 248 : 240;
-            return edit::CellNumber(C(0)) == special ? it.range(10, 17) : it.list({0, 1});
-        }
-        return std::nullopt;
-    case 716:
-        if (listIndex == -1 || listIndex == 0) return it.list({10, 11});
-        if (col == 2 && listIndex == 1) return it.range(20, 23);
-        if (listIndex == 3) return QStringLiteral("1|2|3|4");
-        return none;
-    case 722: case 723:
-        if (col == 2) return keyFeatureList(edit::Cell(ctx, ctx.grid().row(), 1));
-        return none;
-    case 725:
-        if (row == 25) return it.list({0, 1});
-        return std::nullopt;
     case 7531:
         if (C(col) == QLatin1String("None")) return none;
         return QStringLiteral("No|Yes");
@@ -317,7 +265,7 @@ QString stationListLead(int16_t p)
         for (int16_t id : facts->stationLead)
             lead << GetLangText(id);
     switch (p) {
-    case 224: case 408: case 607: case 714: lead << GetLangText(10000) << GetLangText(10001); break;
+    case 224: case 408: case 607: lead << GetLangText(10000) << GetLangText(10001); break;
     case 514: lead << GetLangText(10001); break;
     case 763: lead << QStringLiteral("LCR"); break;
     default: break;

@@ -79,6 +79,10 @@ void ApplyAfterEditRules(const EditContext &ctx, int16_t mmc, int row, int col)
         return;
     }
     call.text = text;
+    if (RuleFn own = RegisteredValueRule(mmc)) {
+        own(call);
+        return;
+    }
     for (const ValueBranch &b : orderedBranches()) {
         if (b.takes(call)) {
             b.rule(call);

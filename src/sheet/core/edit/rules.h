@@ -88,6 +88,9 @@ struct ValueBranch {
     RuleFn rule;
 };
 const ValueBranch *ValueBranches(int &count);
+// The value rule a program registers with its cell rules (it takes the
+// program's values before the branches); nullptr when none.
+RuleFn RegisteredValueRule(int16_t mmc);
 
 // The second-stage rule of a program (after its AfterEdit table rule);
 // nullptr when it has none.
@@ -106,12 +109,10 @@ using RowSheetFn = void (*)(const EditContext &ctx, uint8_t mode, QString &text,
 RowSheetFn RowSheetHandler();
 
 // Rules defined with the framework.
-void AfterEditRule724(RuleCall &call);
 void AfterEditRule999(RuleCall &call);
 void ExtendedRule315(RuleCall &call);
 void ExtendedRule501(RuleCall &call);
 void ExtendedRule607(RuleCall &call);
-void ExtendedRule722(RuleCall &call);   // 722, 723
 void ExtendedRule759(RuleCall &call); void AfterEditRule760(RuleCall &call);
 void SecondStage301(RuleCall &call);   // 301, 310
 void SecondStage303(RuleCall &call);
@@ -119,8 +120,7 @@ void SecondStage306(RuleCall &call);   // 306, 316
 void SecondStage315(RuleCall &call);
 void AfterEditRule222(RuleCall &call);
 void AfterEditRule411(RuleCall &call);
-void AfterEditRule702(RuleCall &call);   // 702, 703, 709, 7091, 7092
-void ExtendedRule7141(RuleCall &call);
+void AfterEditRule763(RuleCall &call);
 void SecondStage217(RuleCall &call);
 void SecondStage512(RuleCall &call);
 void AfterEditRule902(RuleCall &call);
@@ -137,20 +137,12 @@ void SecondStage430(RuleCall &call);
 void AfterEditRule611(RuleCall &call);   // 611, 612
 void AfterEditRule614(RuleCall &call);
 void AfterEditRule615(RuleCall &call);
-void SecondStage708(RuleCall &call);
-void SecondStage714(RuleCall &call);
-void SecondStage715(RuleCall &call);
-void SecondStage718(RuleCall &call);
-void SecondStage7141(RuleCall &call);
 void SecondStage601(RuleCall &call);
 void SecondStage604(RuleCall &call);   // 604, 605
-void SecondStage707(RuleCall &call);
-void SecondStage710(RuleCall &call);
-void SecondStage711(RuleCall &call);
 void SecondStage761(RuleCall &call);
 // The port-number check of the AfterEdit code 7.
 void CheckPortNoAfterEdit(RuleCall &call, const QString &parameter, int16_t itemId);
-// 600 and 712: their station cells store a port and nothing else.
+// 600 (and 712, which registers it): their station cells store a port and nothing else.
 void SecondStageStations(RuleCall &call);
 // 406: a destination is a station of tenant 1 or a dial code.
 void SecondStage406(RuleCall &call);

@@ -1,5 +1,5 @@
 // After-edit rules of the 750 range: the names and members of 759 and the
-// names of 760.  They run on an accepted, non-empty edit and change only the
+// names of 760, the names of 763 and the rates of 761.  They run on an accepted, non-empty edit and change only the
 // grid.
 #include "sheet/core/edit/checks.h"
 #include "sheet/core/edit/rules.h"
@@ -48,6 +48,32 @@ void AfterEditRule760(RuleCall &call)
     const QString reset = call.item(0);
     for (int c = 2; c < call.grid().cols(); ++c)
         call.setCell(call.row, c, reset);
+}
+
+// 763: the name of column 1 may stand in one row only.
+void AfterEditRule763(RuleCall &call)
+{
+    if (runs(call) && call.col == 1)
+        ex::CheckNameUnique(call);
+}
+
+// 761, column 2: the digits typed are a value in hundredths, shown with two
+// decimals (5 is 0.05, 125 is 1.25; digits after the fourth are dropped).
+// Country 13 keeps the text as typed.
+void SecondStage761(RuleCall &call)
+{
+    if (call.col != 2 || !app::state().EditAccepted || app::state().CountryCode == 13)
+        return;
+    const QString t = call.text;
+    QString shown;
+    switch (t.size()) {
+    case 1: shown = QStringLiteral("0.0") + t; break;
+    case 2: shown = QStringLiteral("0.") + t; break;
+    case 3: shown = t.left(1) + u'.' + t.mid(1, 2); break;
+    default: shown = t.left(2) + u'.' + t.mid(2, 2); break;
+    }
+    call.setCell(call.row, call.col, shown);
+    call.text = shown;
 }
 
 } // namespace dravin::sheet

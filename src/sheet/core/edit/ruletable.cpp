@@ -10,6 +10,7 @@
 // A program's rules are added here as they are written.
 #include "sheet/core/edit/rules.h"
 #include "sheet/core/edit/rules100.h"
+#include "sheet/core/kit/cellrules.h"
 
 #include <iterator>
 #include <vector>
@@ -22,7 +23,7 @@ bool is(const RuleCall &c, int16_t p) { return c.mmc == p; }
 
 bool toExtended(const RuleCall &c)
 {
-    return is(c, 6011) || is(c, 501) || is(c, 607) || is(c, 722) || is(c, 723) || is(c, 759) || is(c, 732) ||
+    return is(c, 6011) || is(c, 501) || is(c, 607) || is(c, 759) || is(c, 732) ||
            is(c, 733);
 }
 
@@ -54,11 +55,8 @@ const ValueBranch kBranches[] = {
     {11, [](const RuleCall &c) { return is(c, 611) || is(c, 612); }, AfterEditRule611},
     {12, [](const RuleCall &c) { return is(c, 614); }, AfterEditRule614},
     {13, [](const RuleCall &c) { return is(c, 615); }, AfterEditRule615},
-    // 14: the lists whose column 1 must be unique.
-    {14, [](const RuleCall &c) { return is(c, 702) || is(c, 703) || is(c, 709) || is(c, 7091) || is(c, 7092) || is(c, 763); },
-     AfterEditRule702},
-    // 16: the port and device map, station numbers in columns 5 and 6.
-    {16, [](const RuleCall &c) { return is(c, 724); }, AfterEditRule724},
+    // 14: the list of 763 whose column 1 must be unique.
+    {14, [](const RuleCall &c) { return is(c, 763); }, AfterEditRule763},
     {18, [](const RuleCall &c) { return is(c, 760); }, AfterEditRule760},
     // 60: the card map, a card per slot row.
     {60, [](const RuleCall &c) { return is(c, 999); }, AfterEditRule999},
@@ -80,11 +78,9 @@ const std::vector<ProgramRule> &secondStage()
         {217, SecondStage217},
         {512, SecondStage512},
         {420, SecondStage420}, {430, SecondStage430},
-        {708, SecondStage708}, {714, SecondStage714}, {715, SecondStage715}, {718, SecondStage718},
-        {7141, SecondStage7141},
         {601, SecondStage601}, {604, SecondStage604}, {605, SecondStage604},
-        {600, SecondStageStations}, {712, SecondStageStations}, {406, SecondStage406}, {219, SecondStage219},
-        {707, SecondStage707}, {710, SecondStage710}, {711, SecondStage711}, {761, SecondStage761},
+        {600, SecondStageStations}, {406, SecondStage406}, {219, SecondStage219},
+        {761, SecondStage761},
     };
     return rules;
 }
@@ -96,8 +92,7 @@ const std::vector<ProgramRule> &extended()
         {501, ExtendedRule501},
         {607, ExtendedRule607},
         {6011, ExtendedRule6011},
-        {722, ExtendedRule722}, {723, ExtendedRule722},
-        {7141, ExtendedRule7141}, {759, ExtendedRule759},
+        {759, ExtendedRule759},
     };
     return rules;
 }
@@ -118,9 +113,25 @@ const ValueBranch *ValueBranches(int &count)
     return kBranches;
 }
 
-RuleFn SecondStageRule(int16_t mmc) { return find(secondStage(), mmc); }
+RuleFn RegisteredValueRule(int16_t mmc)
+{
+    const kit::ProgramRules *own = kit::ProgramRulesOf(mmc);
+    return own ? own->valueRule : nullptr;
+}
 
-RuleFn ExtendedRule(int16_t mmc) { return find(extended(), mmc); }
+RuleFn SecondStageRule(int16_t mmc)
+{
+    if (const kit::ProgramRules *own = kit::ProgramRulesOf(mmc); own && own->secondStage)
+        return own->secondStage;
+    return find(secondStage(), mmc);
+}
+
+RuleFn ExtendedRule(int16_t mmc)
+{
+    if (const kit::ProgramRules *own = kit::ProgramRulesOf(mmc); own && own->extendedRule)
+        return own->extendedRule;
+    return find(extended(), mmc);
+}
 
 PortNoCheckFn PortNumberCheck() { return CheckPortNoAfterEdit; }
 

@@ -28,6 +28,9 @@ struct ProgramRules {
     EditFacts facts;
     // Sets the grid's editable setting for the cell.
     std::function<bool(const EditContext &ctx, int row, int col)> editable;
+    // Refines the editable setting the layout table KeyPressEdit gave the
+    // cell (runs after it, where `editable` runs instead of it).
+    std::function<void(const EditContext &ctx, int row, int col)> refineEditable;
     // A cell the user cleared: puts values back or empties others (RuleCall).
     std::function<bool(RuleCall &call)> cleared;
     // A key typed into the cell's editor; sets `key` to 0 to refuse it.
@@ -40,6 +43,14 @@ struct ProgramRules {
     // The group selector's entries (env.cboGroup, after those of excep_info);
     // a program that registers it has its selector set up after the layout.
     std::function<bool(SheetEnv &env, const SheetSelection &sel)> selectors;
+    // The after-edit stage for a value (not a cleared cell), in the three
+    // places the rule tables give a program one: the rule that takes every
+    // value typed into the sheet instead of the AfterEdit table, the
+    // consequences drawn after the cell's AfterEdit table rule, and the rule
+    // of the extended procedure.  Null leaves the place to the tables.
+    void (*valueRule)(RuleCall &call) = nullptr;
+    void (*secondStage)(RuleCall &call) = nullptr;
+    void (*extendedRule)(RuleCall &call) = nullptr;
 };
 
 // Registers the rules of `mmc` (call it from a static initialiser of the

@@ -1,0 +1,42 @@
+// The cell rules of programs 700-729, registered by the range files with
+// their programs (see sheet/core/kit/cellrules.h).
+#pragma once
+
+#include "sheet/core/kit/cellrules.h"
+
+#include <QString>
+#include <initializer_list>
+
+namespace dravin::programs::rules700 {
+
+// Item texts of a program joined by "|": the ids given, or first to last.
+QString ItemList(int16_t mmc, std::initializer_list<int16_t> ids);
+QString ItemRange(int16_t mmc, int16_t first, int16_t last);
+
+// A sheet whose cells keep their value when cleared.
+sheet::kit::ProgramRules NeverCleared();
+
+sheet::kit::ProgramRules Rules701();
+sheet::kit::ProgramRules Rules702();   // 702, 703
+sheet::kit::ProgramRules Rules705();
+sheet::kit::ProgramRules Rules707();
+sheet::kit::ProgramRules Rules708();
+sheet::kit::ProgramRules Rules709();   // 709, 7091, 7092
+sheet::kit::ProgramRules Rules710();
+sheet::kit::ProgramRules Rules711();
+sheet::kit::ProgramRules Rules712();
+sheet::kit::ProgramRules Rules713();
+sheet::kit::ProgramRules Rules714();
+sheet::kit::ProgramRules Rules7141();
+sheet::kit::ProgramRules Rules715();
+sheet::kit::ProgramRules Rules716();
+sheet::kit::ProgramRules Rules718();
+
+sheet::kit::ProgramRules Rules722();   // 722, 723
+sheet::kit::ProgramRules Rules724();
+sheet::kit::ProgramRules Rules725();
+sheet::kit::ProgramRules Rules726();
+sheet::kit::ProgramRules Rules727();
+sheet::kit::ProgramRules Rules728();
+
+} // namespace dravin::programs::rules700
