@@ -26,7 +26,8 @@ struct TypedCase {
     int col;
     QString typed;
     // Refused: the last message ("range lo hi", "address", or a text id; a question
-    // to cut an overlong text may come first).  Kept: null, and
+    // to cut an overlong text may come first; "-" none: the editor's key
+    // filter drops a key of the text).  Kept: null, and
     // `shown` is what the cell shows at once and after Save and reopen
     // (null: the typed text).
     const char *refusal;
@@ -70,8 +71,12 @@ TEST_P(TypedCases55f, RefusedAtOnceOrKeptThroughSave)
     const auto result = TypeIntoCell(site, c.mmc, c.row, c.col, c.typed);
     if (c.refusal) {
         EXPECT_EQ(result, sheet::CellTextResult::Refused) << "the cell shows " << g.textMatrix(c.row, c.col).toStdString();
-        ASSERT_FALSE(site.messages().isEmpty());
-        EXPECT_EQ(site.messages().last(), ExpectedMessage(c.refusal));
+        if (QLatin1String(c.refusal) == QLatin1String("-")) {
+            EXPECT_EQ(site.messages(), QStringList{});
+        } else {
+            ASSERT_FALSE(site.messages().isEmpty());
+            EXPECT_EQ(site.messages().last(), ExpectedMessage(c.refusal));
+        }
         EXPECT_EQ(GridTexts(g), before);
         return;
     }
@@ -90,7 +95,8 @@ const TypedCase kCases[] = {
     // 845 on kind 38 shows 8452: the security rows are item lists, the ports
     // numbers.
     {"8452SecurityRowTakesItsTextsOnly", 38, 845, 5, 1, QStringLiteral("zz"), "32001"},
-    {"8452PortRangeStartTakesNoHex", 38, 845, 14, 1, QStringLiteral("FF"), "32000"},
+    // The port is a number: the editor takes no letter.
+    {"8452PortRangeStartTakesNoHex", 38, 845, 14, 1, QStringLiteral("FF"), "-"},
     // 845 on kind 1 shows 8450.
     {"8450SecurityRowTakesItsTextsOnly", 1, 845, 9, 1, QStringLiteral("zz"), "32001"},
     // 999: a slot takes the name of a card (rows 9-12 offer no list).
