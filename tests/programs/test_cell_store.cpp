@@ -6,7 +6,7 @@
 // declaration or a registered parse; the columns come from the sheets, the
 // texts from a list of probes, the cell's pick list and the column's own
 // texts.
-#include "rangetest.h"
+#include "typedcase.h"
 
 #include "dump/populated.h"
 #include "programs/declared.h"
@@ -60,15 +60,6 @@ bool CannotBeTyped(sheet::EditContext &edit, int row, int col, const QString &te
         before.append(ch);
     }
     return false;
-}
-
-QStringList GridTexts(const grid::SheetGrid &g)
-{
-    QStringList out;
-    for (int r = 0; r < g.rows(); ++r)
-        for (int c = 0; c < g.cols(); ++c)
-            out << g.textMatrix(r, c);
-    return out;
 }
 
 // Lists whose save closes up their rows: the filled rows become entries 0,

@@ -1,7 +1,7 @@
 // Texts typed into populated sheets of programs 700-729 that the sheet once
 // took and Save then lost, stored as another value or failed on: each is now
 // refused at once with its message, leaving the sheet as it was.
-#include "rangetest.h"
+#include "typedcase.h"
 
 #include "dump/populated.h"
 #include "sheet/core/edit/celledit.h"
@@ -15,60 +15,7 @@ using namespace dravin::test;
 
 namespace {
 
-struct RefusedCase {
-    const char *name;
-    int16_t kind;
-    int16_t mmc;
-    int row;
-    int col;
-    const char *typed;
-    // The message: "range lo hi", a text id, or "" for any message.
-    const char *refusal;
-};
-
-QString ExpectedMessage(const char *refusal)
-{
-    const QString m = QString::fromUtf8(refusal);
-    if (m.startsWith(QLatin1String("range ")))
-        return sheet::RangeMessage(m.split(u' ')[1].toInt(), m.split(u' ')[2].toInt());
-    return app::GetLangText(static_cast<int16_t>(m.toInt()));
-}
-
-QStringList GridTexts(const grid::SheetGrid &g)
-{
-    QStringList out;
-    for (int r = 0; r < g.rows(); ++r)
-        for (int c = 0; c < g.cols(); ++c)
-            out << g.textMatrix(r, c);
-    return out;
-}
-
-void PrintTo(const RefusedCase &c, std::ostream *os) { *os << c.name; }
-
-class TypedCases700 : public ::testing::TestWithParam<RefusedCase> {};
-
-TEST_P(TypedCases700, RefusedAtOnceAndTheSheetKept)
-{
-    const RefusedCase &c = GetParam();
-    SheetSite site{c.kind};
-    sheet::ScopedEditHooks hooks;
-    hooks->pickList = [](const QStringList &, QWidget *) { return QString(); };
-    PopulateSite(site.program(), 40, 12);
-    OpenProgram(site, c.mmc);
-    grid::SheetGrid &g = site.grdForm;
-    ASSERT_LT(c.row, g.rows());
-    ASSERT_LT(c.col, g.cols());
-    const QStringList before = GridTexts(g);
-    EXPECT_EQ(TypeIntoCell(site, c.mmc, c.row, c.col, QString::fromUtf8(c.typed)), sheet::CellTextResult::Refused)
-        << "the cell shows " << g.textMatrix(c.row, c.col).toStdString();
-    if (*c.refusal)
-        EXPECT_EQ(site.messages(), QStringList{ExpectedMessage(c.refusal)});
-    else
-        EXPECT_FALSE(site.messages().isEmpty());
-    EXPECT_EQ(GridTexts(g), before);
-}
-
-const RefusedCase kCases[] = {
+const TypedCase kCases700[] = {
     // The item code column stores item texts only; the separate destination
     // a station some port carries.
     {"714ItemCodeTakesItemTextsOnly", 38, 714, 1, 15, "3256", "32001"},
@@ -80,7 +27,7 @@ const RefusedCase kCases[] = {
     // 255 is the unset mark: it would read back as the row's default.
     {"725NumberRowTheUnsetMark", 38, 725, 2, 1, "255", "range 0 254"},
 };
-INSTANTIATE_TEST_SUITE_P(Programs700To729, TypedCases700, ::testing::ValuesIn(kCases),
+INSTANTIATE_TEST_SUITE_P(Programs700To729, TypedCases, ::testing::ValuesIn(kCases700),
                          [](const auto &info) { return std::string(info.param.name); });
 
 // The none entry of 714's separate destination stores no destination: the

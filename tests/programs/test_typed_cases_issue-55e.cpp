@@ -3,7 +3,7 @@
 // something else: each is now refused at once with its message, leaving the
 // sheet as it was, or kept and shown as it reads back after Save and reopen.
 #include "randomsite.h"
-#include "rangetest.h"
+#include "typedcase.h"
 
 #include "core/language.h"
 #include "sheet/core/edit/celledit.h"
@@ -22,15 +22,6 @@ const int16_t kKinds[] = {1, 5, 30};
 
 QString On() { return app::GetLangText(32325); }
 QString Off() { return app::GetLangText(32326); }
-
-QStringList GridTexts(const grid::SheetGrid &g)
-{
-    QStringList out;
-    for (int r = 0; r < g.rows(); ++r)
-        for (int c = 0; c < g.cols(); ++c)
-            out << g.textMatrix(r, c);
-    return out;
-}
 
 bool AnyFlagOn(const grid::SheetGrid &g, int row)
 {

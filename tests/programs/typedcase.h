@@ -7,6 +7,7 @@
 #include "rangetest.h"
 
 #include "dump/populated.h"
+#include "programs/mmc500.h"
 #include "sheet/core/edit/celledit.h"
 #include "sheet/core/edit/checks.h"
 #include "sheet/core/edit/edithooks.h"
@@ -30,15 +31,41 @@ struct TypedCase {
     const char *shown = nullptr;
     // The site's rows; null: the populated site.
     void (*site)(SheetSite &site) = nullptr;
+    // Or the site as .dbt blocks on an empty site.
+    const char *siteText = nullptr;
+    // Kept: the whole row as it stood after the edit (its rules' changes
+    // included) is what shows after Save and reopen, instead of the typed
+    // cell alone.
+    bool wholeRow = false;
 };
+
+inline void PrintTo(const TypedCase &c, std::ostream *os) { *os << c.name; }
 
 inline QString ExpectedMessage(const char *refusal)
 {
     const QString m = QString::fromUtf8(refusal);
     if (m.startsWith(QLatin1String("range ")))
         return sheet::RangeMessage(m.split(u' ')[1].toInt(), m.split(u' ')[2].toInt());
+    if (m == QLatin1String("address"))   // the address rule's own wording of 0-255
+        return app::GetLangText(2025) + QStringLiteral(" 0 ") + app::GetLangText(2026) + QStringLiteral(" 255 ") +
+               app::GetLangText(2027);
     return app::GetLangText(static_cast<int16_t>(m.toInt()));
 }
+
+inline QStringList RowTexts(const grid::SheetGrid &g, int row)
+{
+    QStringList out;
+    for (int c = 0; c < g.cols(); ++c)
+        out << g.textMatrix(row, c).trimmed();
+    return out;
+}
+
+// A Monday, so that a cell the save fills from the clock shows a known day.
+inline QDateTime TypedCaseClock() { return QDateTime(QDate(2026, 12, 14), QTime(9, 30)); }
+struct ScopedTypedCaseClock {
+    ScopedTypedCaseClock() { programs::SetWallClock(TypedCaseClock); }
+    ~ScopedTypedCaseClock() { programs::SetWallClock(nullptr); }
+};
 
 inline QStringList GridTexts(const grid::SheetGrid &g)
 {
@@ -55,8 +82,11 @@ inline void RunTypedCase(const TypedCase &c)
     SheetSite site{c.kind};
     sheet::ScopedEditHooks hooks;
     hooks->pickList = [](const QStringList &, QWidget *) { return QString(); };
+    const ScopedTypedCaseClock clock;
     if (c.site)
         c.site(site);
+    else if (c.siteText)
+        LoadSiteText(site, c.siteText);
     else
         PopulateSite(site.program(), 40, 12);
     OpenProgram(site, c.mmc);
@@ -70,24 +100,33 @@ inline void RunTypedCase(const TypedCase &c)
     const auto result = TypeIntoCell(site, c.mmc, row, c.col, typed);
     if (c.refusal) {
         EXPECT_EQ(result, sheet::CellTextResult::Refused) << "the cell shows " << g.textMatrix(row, c.col).toStdString();
+        // A question to cut an overlong text may come before the refusal.
+        QStringList messages = site.messages();
+        if (messages.size() > 1 && messages.first().endsWith(app::GetLangText(2394)))
+            messages.removeFirst();
         if (QLatin1String(c.refusal) == QLatin1String("-"))
             EXPECT_EQ(site.messages(), QStringList{});
         else if (*c.refusal)
-            EXPECT_EQ(site.messages(), QStringList{ExpectedMessage(c.refusal)});
+            EXPECT_EQ(messages, QStringList{ExpectedMessage(c.refusal)});
         else
-            EXPECT_FALSE(site.messages().isEmpty());
+            EXPECT_FALSE(messages.isEmpty());
         EXPECT_EQ(GridTexts(g), before);
         return;
     }
     ASSERT_EQ(result, sheet::CellTextResult::Accepted) << site.messages().join(u'\n').toStdString();
     const QString shown = c.shown ? QString::fromUtf8(c.shown) : typed;
-    EXPECT_EQ(g.textMatrix(row, c.col).trimmed(), shown);
+    if (!c.wholeRow)
+        EXPECT_EQ(g.textMatrix(row, c.col).trimmed(), shown);
+    const QStringList stood = RowTexts(g, row);
     programs::SheetSelection sel{c.mmc, 0, 0};
     ASSERT_TRUE(programs::SaveDataForEachMMC(site.env, sel)) << site.messages().join(u'\n').toStdString();
     OpenProgram(site, c.mmc);
     const int again = key.isEmpty() ? row : g.findRow(key, -1, 0);
     ASSERT_GE(again, 0);
-    EXPECT_EQ(g.textMatrix(again, c.col).trimmed(), shown) << "after Save and reopen";
+    if (c.wholeRow)
+        EXPECT_EQ(RowTexts(g, again), stood) << "after Save and reopen";
+    else
+        EXPECT_EQ(g.textMatrix(again, c.col).trimmed(), shown) << "after Save and reopen";
 }
 
 class TypedCases : public ::testing::TestWithParam<TypedCase> {};
