@@ -21,6 +21,9 @@ namespace {
 const TypedCase kCases831[] = {
     // 837 row 6 keeps no blank: its loader drops them.
     {"837InnerBlankOnKind1", 1, 837, 6, 1, "12 34", "32000"},
+    // Row 6 keeps 18 digits: a longer number is cut when typed (the user is
+    // asked) and shows its cut at once, as it reads back.
+    {"837LongDigitsCutAtOnce", 38, 837, 6, 1, "123456789012345678901234567", nullptr, "123456789012345678"},
     // 845 on kind 38 shows 8452: the security rows are item lists, the ports
     // numbers.
     {"8452SecurityRowTakesItsTextsOnly", 38, 845, 5, 1, "zz", "32001"},
