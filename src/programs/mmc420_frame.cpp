@@ -257,6 +257,29 @@ void StoreNibbles(RangeContext &ctx, db::Recordset &rs, int row, const Nibbles &
     rs.setValue(n.field, h * 16 + l);
 }
 
+std::optional<StoreVerdict> CheckNibbleText(RangeContext &ctx, const Nibbles &n, int col, const QString &text)
+{
+    if (col != n.lowCol && col != n.highCol)
+        return std::nullopt;
+    const int offset = col == n.lowCol ? n.lowOffset : n.highOffset;
+    const QString t = text.trimmed();
+    const auto code = halfCode(ctx, t, offset, n.named);
+    const QString shown = code ? ItemText(ctx, *code + offset) : QString();
+    if (!code || (shown.trimmed().isEmpty() && !(n.named && (t == u"UNKNOWN" || t == u"EXTEN"))))
+        return StoreVerdict::refuse({StoreFault::NotInList});
+    // "UNKNOWN" and "EXTEN" read by name; the reopened sheet shows the text
+    // of the half's item.
+    return StoreVerdict::kept(shown.trimmed().isEmpty() || shown.trimmed() == t ? text : shown);
+}
+
+std::optional<StoreVerdict> CheckCardValue(RangeContext &ctx, const QString &table, const FieldCodec &codec, int row,
+                                           int col, const QString &text)
+{
+    if (row < ctx.grid.fixedRows() || col != 3)
+        return std::nullopt;
+    return CheckTextAt(ctx, col, table, 2, &codec, nullptr, text);
+}
+
 bool ShowsAs(RangeContext &ctx, int row, int col, const FieldCodec &codec, const QVariant &stored)
 {
     try {

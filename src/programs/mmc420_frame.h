@@ -5,6 +5,7 @@
 #pragma once
 
 #include "programs/mmc400_frame.h"
+#include "sheet/core/kit/cellstore.h"
 #include "sheet/core/kit/program.h"
 
 #include <QString>
@@ -107,6 +108,18 @@ void ShowCardValues(RangeContext &ctx, const std::vector<frame400::Card> &cards,
                     const sheet::kit::FieldCodec &codec);
 void SaveCardValues(RangeContext &ctx, const QString &table, const sheet::kit::FieldCodec &codec,
                     const QVariant &newValue);
+
+// The verdict on a text typed into a column of the packed byte (nullopt for
+// another column): a text no item of the half carries is refused; an item
+// text shows as the text of the half it stores.
+std::optional<sheet::kit::StoreVerdict> CheckNibbleText(RangeContext &ctx, const Nibbles &n, int col,
+                                                        const QString &text);
+
+// The verdict of `codec` on a text typed into the value column (3) of a
+// card row of ShowCardValues and SaveCardValues; nullopt for another cell.
+std::optional<sheet::kit::StoreVerdict> CheckCardValue(RangeContext &ctx, const QString &table,
+                                                       const sheet::kit::FieldCodec &codec, int row, int col,
+                                                       const QString &text);
 
 // Whether the cell still shows what the codec shows for `stored`.
 bool ShowsAs(RangeContext &ctx, int row, int col, const sheet::kit::FieldCodec &codec, const QVariant &stored);

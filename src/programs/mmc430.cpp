@@ -1,8 +1,10 @@
 #include "programs/mmc430.h"
 
+#include "programs/mmc304.h"
 #include "programs/mmc400_frame.h"
 #include "programs/mmc420_frame.h"
 
+#include "sheet/core/kit/cellstore.h"
 #include "sheet/core/kit/codecs.h"
 #include "sheet/core/kit/fieldcodecs.h"
 #include "sheet/core/kit/keyed.h"
@@ -141,6 +143,20 @@ void save430(RangeContext &ctx)
     }
 }
 
+// A settings column by its field's codec, the two columns of the packed
+// byte by their halves' items.
+std::optional<StoreVerdict> store430(RangeContext &ctx, int row, int col, const QString &text)
+{
+    if (row < ctx.grid.fixedRows())
+        return std::nullopt;
+    for (const Column430 &c : columns430())
+        if (c.col == col)
+            return CheckTextAt(ctx, col, QStringLiteral("430"), c.field, c.codec.get(), nullptr, text);
+    return CheckNibbleText(ctx, kNibbles430, col, text);
+}
+
+const bool stores430 = RegisterCellStore(430, store430);
+
 // --- 431: a setting per card of the two card types of the family.
 
 QString cardFilter431(int16_t k)
@@ -176,6 +192,10 @@ void load431(RangeContext &ctx)
 // Each listed card's record written in place; records of cards the sheet
 // does not list stay.
 void save431(RangeContext &ctx) { SaveCardValues(ctx, QStringLiteral("431"), *setting431(), 255); }
+
+const bool stores431 = RegisterCellStore(431, [](RangeContext &ctx, int row, int col, const QString &text) {
+    return CheckCardValue(ctx, QStringLiteral("431"), *setting431(), row, col, text);
+});
 
 // --- 432: every record as stored, for viewing only.
 
@@ -263,17 +283,22 @@ void load4331(RangeContext &ctx)
     }
 }
 
-// The flag of a cell: the code of its item text (0 or 1); blank is 0, and a
-// text no item carries keeps `previous`.
+// The flag of a cell (the group sheets' own parse); a text no item carries
+// keeps `previous`.
 uint8_t cellFlag(RangeContext &ctx, const QString &text, uint8_t previous)
 {
-    if (text.isEmpty())
-        return 0;
-    const auto id = ItemId(ctx, text);
-    if (!id)
-        return previous;
-    return *id != 0 ? 1 : 0;
+    return FlagOfText(ctx, text).value_or(previous);
 }
+
+// The flag column of every group row.
+std::optional<StoreVerdict> store4331(RangeContext &ctx, int row, int col, const QString &text)
+{
+    if (row < ctx.grid.fixedRows() || col != 1)
+        return std::nullopt;
+    return CheckFlagText(ctx, text);
+}
+
+const bool stores4331 = RegisterCellStore(4331, store4331);
 
 // One group, or with the all-groups entry every group of the set, gets the
 // sheet's flags.  Flags of groups the sheet has no row for keep their
