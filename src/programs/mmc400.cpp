@@ -148,6 +148,12 @@ public:
         return QVariant(v);
     }
     bool fits(db::FieldType t) const override { return wholeType(t); }
+    StoreRefusal refusal(const CellRef &cell, const QString &text) const override
+    {
+        if (!leadingNumber(text))
+            return {};
+        return {StoreFault::Range, shift(cell), 254 + shift(cell)};
+    }
 };
 
 // 416's number: Null and 255 show "0"; a blank cell stores 0; a text that is

@@ -411,8 +411,8 @@ void loadPairs(RangeContext &ctx, const PairSheet &s)
         Try([&] { found = table && table->seek({p + 1}); });
         if (!found) {
             for (int c = g.fixedCols(); c < g.cols(); ++c) {
-                const QString d = ColumnDefault(ctx, c);
-                Try([&] { g.setTextMatrix(r, c, d.trimmed() == u"255" ? QString() : d); });
+                const QString d = ShownDefault(ctx, c);
+                Try([&] { g.setTextMatrix(r, c, d); });
             }
         } else {
             db::Recordset &rs = table->rs();
@@ -443,10 +443,8 @@ void savePairs(RangeContext &ctx, const PairSheet &s)
             shown = v;
         }
         auto unchanged = [&](int field, int col, const FieldCodec &codec) {
-            if (!shown) {
-                const QString d = ColumnDefault(ctx, col).trimmed();
-                return (d == u"255" ? QString() : d) == CellText(g, r, col);
-            }
+            if (!shown)
+                return ShownDefault(ctx, col).trimmed() == CellText(g, r, col);
             return ShowsAs(ctx, r, col, codec, shown->value(field));
         };
         for (int j = 0; j < 2; ++j) {

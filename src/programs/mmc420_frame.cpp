@@ -188,6 +188,12 @@ QString ColumnDefault(RangeContext &ctx, int col)
     return ctx.defaults ? app::GetDefaultText(*ctx.defaults, static_cast<int16_t>(col), 1, 0, false) : QString();
 }
 
+QString ShownDefault(RangeContext &ctx, int col)
+{
+    const QString d = ColumnDefault(ctx, col);
+    return d.trimmed() == u"255" ? QString() : d;
+}
+
 namespace {
 // One half from its cell: nullopt for a text no item of the half carries.
 std::optional<int> halfCode(RangeContext &ctx, const QString &t, int offset, bool named)
@@ -210,8 +216,8 @@ void ShowNibbles(RangeContext &ctx, int row, const Nibbles &n, const QVariant &v
 {
     QString low, high;
     if (IsUnset(v, {255})) {
-        low = ColumnDefault(ctx, n.lowCol);
-        high = ColumnDefault(ctx, n.highCol);
+        low = ShownDefault(ctx, n.lowCol);
+        high = ShownDefault(ctx, n.highCol);
     } else {
         low = ItemText(ctx, (v.toInt() & 15) + n.lowOffset);
         high = ItemText(ctx, ((v.toInt() & 240) / 16) + n.highOffset);
@@ -224,8 +230,8 @@ namespace {
 void nibbleTexts(RangeContext &ctx, const Nibbles &n, const QVariant &v, QString &low, QString &high)
 {
     if (IsUnset(v, {255})) {
-        low = ColumnDefault(ctx, n.lowCol).trimmed();
-        high = ColumnDefault(ctx, n.highCol).trimmed();
+        low = ShownDefault(ctx, n.lowCol).trimmed();
+        high = ShownDefault(ctx, n.highCol).trimmed();
     } else {
         low = ItemText(ctx, (v.toInt() & 15) + n.lowOffset).trimmed();
         high = ItemText(ctx, ((v.toInt() & 240) / 16) + n.highOffset).trimmed();

@@ -88,8 +88,11 @@ struct Nibbles {
 
 // The column's default text (option not used).
 QString ColumnDefault(RangeContext &ctx, int col);
+// What a cell shows for its column's default: the default text, blank for
+// the text "255" (the layout's mark of no default).
+QString ShownDefault(RangeContext &ctx, int col);
 
-// Shows the two halves; Null or 255 shows both columns' default texts.
+// Shows the two halves; Null or 255 shows both columns' defaults (ShownDefault).
 void ShowNibbles(RangeContext &ctx, int row, const Nibbles &n, const QVariant &v);
 // Whether both cells still show what `shown` shows.
 bool NibblesShowAs(RangeContext &ctx, int row, const Nibbles &n, const QVariant &shown);

@@ -39,8 +39,10 @@ const std::vector<Column430> &columns430()
 {
     static const std::vector<Column430> cols = [] {
         auto item = [](int offset) { return ItemCode({.offset = offset, .unset = {}, .blank = 255}); };
+        // Field 5 has no unset value: a stored 255 shows "255", so a blank
+        // cell stores Null, which shows blank again.
         std::vector<Column430> c = {{1, 2, item(0)}, {2, 3, item(5)}, {3, 4, item(10)}, {4, 5, item(15)},
-                                    {5, 6, Number({.unset = {}, .blank = 255, .lo = 0, .hi = 255})}};
+                                    {5, 6, Number({.unset = {}, .blank = QVariant(), .lo = 0, .hi = 255})}};
         const CodecRef number = Number({.unset = {255}, .blank = 255, .lo = 0, .hi = 254});
         for (int f = 6; f <= 21; ++f)
             c.push_back({f, f + 1, number});
@@ -109,8 +111,8 @@ void load430(RangeContext &ctx)
             Try([&] { found = table && table->seek({p}); });
             if (!found) {
                 for (int c = g.fixedCols(); c < g.cols(); ++c) {
-                    const QString d = ColumnDefault(ctx, c);
-                    Try([&] { g.setTextMatrix(r, c, d.trimmed() == u"255" ? QString() : d); });
+                    const QString d = ShownDefault(ctx, c);
+                    Try([&] { g.setTextMatrix(r, c, d); });
                 }
             } else {
                 db::Recordset &rs = table->rs();
