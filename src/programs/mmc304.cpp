@@ -1,5 +1,6 @@
 #include "programs/mmc304.h"
 
+#include "sheet/core/kit/cellstore.h"
 #include "sheet/core/kit/keyed.h"
 #include "sheet/core/kit/program.h"
 
@@ -38,16 +39,10 @@ QString itemText(RangeContext &ctx, int code)
     return ctx.items ? app::GetItemText(*ctx.items, static_cast<int16_t>(code)) : QString();
 }
 
-// The flag a cell stands for: 0 for a blank cell, 1 for a text of a non-zero
-// code; a text that names no item keeps `previous`.
+// The flag a cell stands for; a text that names no item keeps `previous`.
 uint8_t cellFlag(RangeContext &ctx, const QString &cell, uint8_t previous)
 {
-    const QString t = cell.trimmed();
-    if (t.isEmpty())
-        return 0;
-    if (!ctx.items || !sheet::kit::FindApplicable(*ctx.items, QStringLiteral("text = ?"), {t}))
-        return previous;
-    return ctx.items->value(1).toInt() != 0 ? 1 : 0;
+    return FlagOfText(ctx, cell).value_or(previous);
 }
 
 // Eight flags of a stored byte of the entry sheets: Null or 255 all set.
@@ -55,6 +50,25 @@ uint8_t entryByte(const QVariant &v) { return v.isNull() ? 255 : static_cast<uin
 
 
 } // namespace
+
+std::optional<uint8_t> FlagOfText(RangeContext &ctx, const QString &text)
+{
+    const QString t = text.trimmed();
+    if (t.isEmpty())
+        return 0;
+    if (!ctx.items || !sheet::kit::FindApplicable(*ctx.items, QStringLiteral("text = ?"), {t}))
+        return std::nullopt;
+    return ctx.items->value(1).toInt() != 0 ? 1 : 0;
+}
+
+sheet::kit::StoreVerdict CheckFlagText(RangeContext &ctx, const QString &text)
+{
+    const auto flag = FlagOfText(ctx, text);
+    const QString shown = flag ? itemText(ctx, *flag) : QString();
+    if (shown.trimmed().isEmpty())
+        return sheet::kit::StoreVerdict::refuse({sheet::kit::StoreFault::NotInList});
+    return sheet::kit::StoreVerdict::kept(shown.trimmed() == text.trimmed() ? text : shown);
+}
 
 // 314 writes more bytes than it reads on kinds 17-21.  Where the saver has
 // no count of its own it writes what the loader reads, so that a save is
@@ -180,6 +194,24 @@ void SaveGroupFlags(RangeContext &ctx)
                         {app::PortListRecord});
 }
 
+namespace {
+
+// A group sheet stores the member flag of column 2 (and 304 the second one
+// of column 3) of every port row.
+std::optional<sheet::kit::StoreVerdict> storeGroupFlags(RangeContext &ctx, int row, int col, const QString &text)
+{
+    const int last = ctx.mmc() == 304 ? 3 : 2;
+    if (row < ctx.grid.fixedRows() || col < 2 || col > last)
+        return std::nullopt;
+    return CheckFlagText(ctx, text);
+}
+
+const bool stores304 = sheet::kit::RegisterCellStore(304, storeGroupFlags);
+const bool stores314 = sheet::kit::RegisterCellStore(314, storeGroupFlags);
+const bool stores433 = sheet::kit::RegisterCellStore(433, storeGroupFlags);
+
+} // namespace
+
 // --- 3041 and 3141: the flags of one numbered entry, one row per flag.
 
 namespace {
@@ -289,6 +321,17 @@ void saveEntryFlags(RangeContext &ctx)
     rs.update();
 }
 
+// The flag columns of the entry sheets, one a block.
+std::optional<sheet::kit::StoreVerdict> storeEntryFlags(RangeContext &ctx, int row, int col, const QString &text)
+{
+    if (row < ctx.grid.fixedRows() || col < 1 || col > shapeOf(ctx).blocks)
+        return std::nullopt;
+    return CheckFlagText(ctx, text);
+}
+
+const bool stores3041 = sheet::kit::RegisterCellStore(3041, storeEntryFlags);
+const bool stores3141 = sheet::kit::RegisterCellStore(3141, storeEntryFlags);
+
 } // namespace
 
 void LoadEntryFlags3041(RangeContext &ctx) { loadEntryFlags(ctx); }
@@ -297,6 +340,29 @@ void LoadEntryFlags3141(RangeContext &ctx) { loadEntryFlags(ctx); }
 void SaveEntryFlags3141(RangeContext &ctx) { saveEntryFlags(ctx); }
 
 // --- 315: a pair of stations typed into an empty form.
+
+namespace {
+
+// The port of a station number of the sheet's tenant.
+std::optional<int16_t> port315(RangeContext &ctx, const QString &station)
+{
+    return ctx.stations().portOf(station.trimmed(), ctx.tenant());
+}
+
+// A number no port of the tenant carries would fail the save: it is refused
+// as it is typed.
+std::optional<sheet::kit::StoreVerdict> store315(RangeContext &ctx, int row, int col, const QString &text)
+{
+    if (col != 1 || (row != 1 && row != 2))
+        return std::nullopt;
+    if (port315(ctx, text))
+        return sheet::kit::StoreVerdict::kept(text);
+    return sheet::kit::StoreVerdict::refuse({sheet::kit::StoreFault::UnknownStation});
+}
+
+const bool stores315 = sheet::kit::RegisterCellStore(315, store315);
+
+} // namespace
 
 void LoadMmc315(RangeContext &ctx)
 {
@@ -319,7 +385,7 @@ void SaveMmc315(RangeContext &ctx)
     }
     QVariantList ports;
     for (const QString &station : {first, second}) {
-        const auto port = ctx.stations().portOf(station, ctx.tenant());
+        const auto port = port315(ctx, station);
         if (!port)
             throw db::DbError(3021, QStringLiteral("No port has the station number \"%1\".").arg(station));
         ports << *port;

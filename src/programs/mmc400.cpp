@@ -2,6 +2,7 @@
 
 #include "programs/mmc400_frame.h"
 
+#include "sheet/core/kit/cellstore.h"
 #include "sheet/core/kit/codecs.h"
 #include "sheet/core/kit/fieldcodecs.h"
 #include "sheet/core/kit/keyed.h"
@@ -147,6 +148,12 @@ public:
         return QVariant(v);
     }
     bool fits(db::FieldType t) const override { return wholeType(t); }
+    StoreRefusal refusal(const CellRef &cell, const QString &text) const override
+    {
+        if (!leadingNumber(text))
+            return {};
+        return {StoreFault::Range, shift(cell), 254 + shift(cell)};
+    }
 };
 
 // 416's number: Null and 255 show "0"; a blank cell stores 0; a text that is
@@ -167,6 +174,12 @@ public:
         return QVariant(*n);
     }
     bool fits(db::FieldType t) const override { return wholeType(t); }
+    StoreRefusal refusal(const CellRef &, const QString &text) const override
+    {
+        if (!leadingNumber(text))
+            return {};
+        return {StoreFault::Range, 0, 254};
+    }
 };
 
 // --- Hooks after a fill.
@@ -273,6 +286,21 @@ void load407(RangeContext &ctx)
         }
     });
 }
+
+// The mark of code 0 removes the port; that of code 1 keeps it listed.
+// Any other text would keep the record and show code 1's text again.
+std::optional<StoreVerdict> store407(RangeContext &ctx, int row, int col, const QString &text)
+{
+    if (row < ctx.grid.fixedRows() || col != 2)
+        return std::nullopt;
+    const QString t = text.trimmed();
+    for (int code : {0, 1})
+        if (const QString mark = itemText(ctx, code); !mark.isEmpty() && t == mark.trimmed())
+            return StoreVerdict::kept(text);
+    return StoreVerdict::refuse({StoreFault::NotInList});
+}
+
+const bool stores407 = RegisterCellStore(407, store407);
 
 void save407(RangeContext &ctx)
 {
@@ -514,6 +542,43 @@ std::optional<int> valueOffset411(RangeContext &ctx, const QString &kind)
     return std::nullopt;
 }
 
+// The code a kind text stores; nullopt for a text no item carries.
+std::optional<int> kindCode411(RangeContext &ctx, const QString &kind)
+{
+    const auto c = itemCode(ctx, kind);
+    if (!c || *c < 0 || *c > 254)
+        return std::nullopt;
+    return c;
+}
+
+// The code a value text stores under a kind of value offset `offset`;
+// nullopt for a text that is no value of that kind.
+std::optional<int> valueCode411(RangeContext &ctx, int offset, const QString &value)
+{
+    const auto c = itemCode(ctx, value);
+    if (!c || *c - offset < 0 || *c - offset > 254)
+        return std::nullopt;
+    return *c - offset;
+}
+
+// The kind column takes the program's item texts; the value column those of
+// the row's kind, and nothing for a kind without a value (its save stores no
+// value).
+std::optional<StoreVerdict> store411(RangeContext &ctx, int row, int col, const QString &text)
+{
+    if (row < ctx.grid.fixedRows() || (col != 2 && col != 3))
+        return std::nullopt;
+    const QString t = text.trimmed();
+    if (col == 2)
+        return kindCode411(ctx, t) ? StoreVerdict::kept(text) : StoreVerdict::refuse({StoreFault::NotInList});
+    const auto offset = valueOffset411(ctx, ctx.grid.textMatrix(row, 2).trimmed());
+    if (offset && valueCode411(ctx, *offset, t))
+        return StoreVerdict::kept(text);
+    return StoreVerdict::refuse({StoreFault::NotInList});
+}
+
+const bool stores411 = RegisterCellStore(411, store411);
+
 void load411(RangeContext &ctx)
 {
     Try([&] { sheet::MakePortRows(ctx.env, 411, ctx.tenant()); });
@@ -558,10 +623,10 @@ void save411(RangeContext &ctx)
         // reads by that kind.
         QString valueKind = kind;
         if (!kindKept) {
-            const auto c = itemCode(ctx, kind);
+            const auto c = kindCode411(ctx, kind);
             if (kind.isEmpty())
                 rs.setValue(1, 255);
-            else if (c && *c <= 254)
+            else if (c)
                 rs.setValue(1, *c);
             else
                 valueKind = kindShown.trimmed();
@@ -571,8 +636,8 @@ void save411(RangeContext &ctx)
             rs.setValue(2, 255);
         } else if (val.isEmpty()) {
             rs.setValue(2, 255);
-        } else if (const auto c = itemCode(ctx, val); c && *c - *offset >= 0 && *c - *offset <= 254) {
-            rs.setValue(2, *c - *offset);
+        } else if (const auto c = valueCode411(ctx, *offset, val)) {
+            rs.setValue(2, *c);
         }
         table.update();
     }
@@ -600,6 +665,10 @@ void load416(RangeContext &ctx)
     if (g.rows() > g.fixedRows())
         frame400::FillRows(ctx, QStringLiteral("416"), fields416());
 }
+
+const bool stores416 = RegisterCellStore(416, [](RangeContext &ctx, int row, int col, const QString &text) {
+    return frame400::CheckRowCell(ctx, QStringLiteral("416"), fields416(), row, col, text);
+});
 
 } // namespace
 

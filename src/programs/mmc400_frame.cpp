@@ -205,4 +205,15 @@ void SaveRows(RangeContext &ctx, const QString &table, const std::vector<FieldDe
     }
 }
 
+std::optional<StoreVerdict> CheckRowCell(RangeContext &ctx, const QString &table, const std::vector<FieldDecl> &fields,
+                                         int row, int col, const QString &text)
+{
+    if (row < ctx.grid.fixedRows())
+        return std::nullopt;
+    for (const FieldDecl &f : fields)
+        if (f.col == col && f.codec && applies(ctx, f))
+            return CheckFieldText(ctx, col, *f.codec, text, table, f.name);
+    return std::nullopt;
+}
+
 } // namespace dravin::programs::frame400

@@ -10,6 +10,7 @@
 #pragma once
 
 #include "sheet/core/kit/cells.h"
+#include "sheet/core/kit/cellstore.h"
 #include "sheet/core/kit/program.h"
 
 #include "platform/db/database.h"
@@ -85,5 +86,12 @@ void FillRows(sheet::kit::RangeContext &ctx, const QString &table, const std::ve
 // loaded changes nothing, so an edit on either row stands (on both, the
 // later row's).
 void SaveRows(sheet::kit::RangeContext &ctx, const QString &table, const std::vector<sheet::kit::FieldDecl> &fields);
+
+// The verdict of the codec of the declared field shown in `col` of a data
+// row (FillRows, SaveRows) on a typed text; nullopt for a column no field of
+// the site shows.
+std::optional<sheet::kit::StoreVerdict> CheckRowCell(sheet::kit::RangeContext &ctx, const QString &table,
+                                                     const std::vector<sheet::kit::FieldDecl> &fields, int row,
+                                                     int col, const QString &text);
 
 } // namespace dravin::programs::frame400

@@ -3,6 +3,7 @@
 #include "programs/mmc400_frame.h"
 #include "programs/mmc420_frame.h"
 
+#include "sheet/core/kit/cellstore.h"
 #include "sheet/core/kit/codecs.h"
 #include "sheet/core/kit/fieldcodecs.h"
 #include "sheet/core/kit/keyed.h"
@@ -107,23 +108,56 @@ void save420(RangeContext &ctx)
         rs->setValue(1, ctx.tenant());
     }
     const QString station = g.rows() > 1 ? CellText(g, 1, 0) : QString();
-    if (station.isEmpty()) {
+    const QVariant port = rs->value(0);
+    const bool shownRow = existing && !port.isNull() && ctx.stations().find(static_cast<int16_t>(port.toInt()));
+    auto unset = [&](const Field420 &f) { rs->setValue(f.pos, f.col == 1 || f.col == 4 || f.col == 7 ? QVariant(QString()) : QVariant(255)); };
+    if (station.isEmpty() && shownRow) {
         rs->setValue(0, app::NoPort);
         for (const Field420 &f : fields420())
-            rs->setValue(f.pos, f.col == 1 || f.col == 4 || f.col == 7 ? QVariant(QString()) : QVariant(255));
+            unset(f);
         rs->update();
         return;
     }
-    const QVariant port = rs->value(0);
-    const bool shownRow = !port.isNull() && ctx.stations().find(static_cast<int16_t>(port.toInt()));
+    if (station.isEmpty()) {
+        // The row was blank and still has no station: only the cells the
+        // user filled are written; the port and every other field stay (a
+        // new record starts unset).
+        for (const Field420 &f : fields420()) {
+            if (!existing)
+                unset(f);
+            if (g.rows() > 1 && !CellText(g, 1, f.col).isEmpty())
+                StoreCell(ctx, *rs, false, f.pos, 1, f.col, *f.codec);
+        }
+        rs->update();
+        return;
+    }
     if (const auto p = ctx.stations().portOf(station, ctx.tenant()))
         rs->setValue(0, *p);
     // Values of a row the sheet showed blank were not on the sheet: they are
     // compared with nothing and written as typed.
     for (const Field420 &f : fields420())
-        StoreCell(ctx, *rs, existing && shownRow, f.pos, 1, f.col, *f.codec);
+        StoreCell(ctx, *rs, shownRow, f.pos, 1, f.col, *f.codec);
     rs->update();
 }
+
+// The station cell takes a number of a port of the tenant (another keeps
+// the stored port); the value cells their fields' codecs.
+std::optional<StoreVerdict> store420(RangeContext &ctx, int row, int col, const QString &text)
+{
+    if (row != 1)
+        return std::nullopt;
+    if (col == 0) {
+        if (ctx.stations().portOf(text.trimmed(), ctx.tenant()))
+            return StoreVerdict::kept(text);
+        return StoreVerdict::refuse({StoreFault::UnknownStation});
+    }
+    for (const Field420 &f : fields420())
+        if (f.col == col)
+            return CheckTextAt(ctx, col, QStringLiteral("420"), f.pos, f.codec.get(), nullptr, text);
+    return std::nullopt;
+}
+
+const bool stores420 = RegisterCellStore(420, store420);
 
 // --- 421, 422: declarations.
 
@@ -203,6 +237,20 @@ void save424(RangeContext &ctx)
         }
     }
 }
+
+// The mark column takes the two choices' texts only.
+std::optional<StoreVerdict> store424(RangeContext &ctx, int row, int col, const QString &text)
+{
+    if (row < ctx.grid.fixedRows() || col != 3)
+        return std::nullopt;
+    const QString t = text.trimmed();
+    for (int code : {0, 1})
+        if (const QString mark = ItemText(ctx, code); !mark.isEmpty() && t == mark.trimmed())
+            return StoreVerdict::kept(text);
+    return StoreVerdict::refuse({StoreFault::NotInList});
+}
+
+const bool stores424 = RegisterCellStore(424, store424);
 
 // --- 425, 4251: one row per even port of the device kind, both ports of
 // the pair saved alike.
@@ -363,8 +411,8 @@ void loadPairs(RangeContext &ctx, const PairSheet &s)
         Try([&] { found = table && table->seek({p + 1}); });
         if (!found) {
             for (int c = g.fixedCols(); c < g.cols(); ++c) {
-                const QString d = ColumnDefault(ctx, c);
-                Try([&] { g.setTextMatrix(r, c, d.trimmed() == u"255" ? QString() : d); });
+                const QString d = ShownDefault(ctx, c);
+                Try([&] { g.setTextMatrix(r, c, d); });
             }
         } else {
             db::Recordset &rs = table->rs();
@@ -395,10 +443,8 @@ void savePairs(RangeContext &ctx, const PairSheet &s)
             shown = v;
         }
         auto unchanged = [&](int field, int col, const FieldCodec &codec) {
-            if (!shown) {
-                const QString d = ColumnDefault(ctx, col).trimmed();
-                return (d == u"255" ? QString() : d) == CellText(g, r, col);
-            }
+            if (!shown)
+                return ShownDefault(ctx, col).trimmed() == CellText(g, r, col);
             return ShowsAs(ctx, r, col, codec, shown->value(field));
         };
         for (int j = 0; j < 2; ++j) {
@@ -419,6 +465,25 @@ void savePairs(RangeContext &ctx, const PairSheet &s)
         }
     }
 }
+
+// A settings column by its field's codec (at the versions that keep it),
+// the two columns of the packed byte by their halves' items.
+std::optional<StoreVerdict> checkPairs(RangeContext &ctx, const PairSheet &s, int row, int col, const QString &text)
+{
+    if (row < ctx.grid.fixedRows())
+        return std::nullopt;
+    for (const PairColumn &c : s.columns)
+        if (c.col == col && columnUsed(ctx, c))
+            return CheckTextAt(ctx, col, QString::number(s.mmc), c.field, c.codec.get(), nullptr, text);
+    return CheckNibbleText(ctx, s.nibbles, col, text);
+}
+
+const bool stores425 = RegisterCellStore(425, [](RangeContext &ctx, int row, int col, const QString &text) {
+    return checkPairs(ctx, sheet425(), row, col, text);
+});
+const bool stores4251 = RegisterCellStore(4251, [](RangeContext &ctx, int row, int col, const QString &text) {
+    return checkPairs(ctx, sheet4251(), row, col, text);
+});
 
 // --- 426, 4261: one entry's settings for each port pair.
 
@@ -534,6 +599,13 @@ void loadEntry(RangeContext &ctx, const EntrySheet &s)
             Try([&] { g.setColWidth(kindCol(i), 0); });
 }
 
+// The port of a member's station number: the tenant's (426) or tenant 1's
+// (4261).
+std::optional<int16_t> memberPort(RangeContext &ctx, const EntrySheet &s, const QString &text)
+{
+    return ctx.stations().portOf(text.trimmed(), s.withKinds ? ctx.tenant() : int16_t(0));
+}
+
 // Writes one member from its cell: blank stores no port, a station number
 // of the tenant its port (a group member its group number), an unknown
 // number keeps the stored member.
@@ -549,7 +621,7 @@ void storeMember(RangeContext &ctx, const EntrySheet &s, db::Recordset &rs, bool
         rs.setValue(pos, app::NoPort);
         return;
     }
-    const auto port = ctx.stations().portOf(text, s.withKinds ? ctx.tenant() : int16_t(0));
+    const auto port = memberPort(ctx, s, text);
     if (!port) {
         if (!existing)
             rs.setValue(pos, app::NoPort);
@@ -619,6 +691,39 @@ void saveEntry(RangeContext &ctx, const EntrySheet &s)
         }
     }
 }
+
+// The texts and choices of an entry row by their codecs, a member by its
+// station number.
+std::optional<StoreVerdict> checkEntry(RangeContext &ctx, const EntrySheet &s, int row, int col, const QString &text)
+{
+    if (row < ctx.grid.fixedRows())
+        return std::nullopt;
+    const EntryFields &f = fieldsOf(s);
+    const QString table = QString::number(s.mmc);
+    if (col == f.textCol1)
+        return CheckTextAt(ctx, col, table, f.text1, entryText().get(), nullptr, text);
+    if (col == f.textCol2)
+        return CheckTextAt(ctx, col, table, f.text2, entryText().get(), nullptr, text);
+    if (col == f.choiceCol1)
+        return CheckTextAt(ctx, col, table, f.choice1, entryChoice(f.choiceOffset1).get(), nullptr, text);
+    if (col == f.choiceCol2)
+        return CheckTextAt(ctx, col, table, f.choice2, entryChoice(f.choiceOffset2).get(), nullptr, text);
+    for (int i = 1; i <= f.members; ++i) {
+        if (s.withKinds && col == kindCol(i))
+            return CheckTextAt(ctx, col, table, f.firstKind + i - 1, kindCodec().get(), nullptr, text);
+        if (col == memberCol(s, i))
+            return memberPort(ctx, s, text) ? StoreVerdict::kept(text)
+                                            : StoreVerdict::refuse({StoreFault::UnknownStation});
+    }
+    return std::nullopt;
+}
+
+const bool stores426 = RegisterCellStore(426, [](RangeContext &ctx, int row, int col, const QString &text) {
+    return checkEntry(ctx, kEntry426, row, col, text);
+});
+const bool stores4261 = RegisterCellStore(4261, [](RangeContext &ctx, int row, int col, const QString &text) {
+    return checkEntry(ctx, kEntry4261, row, col, text);
+});
 
 // --- 427: the device kind of each pair (code 0: kind 32, else kind 24).
 
@@ -703,6 +808,21 @@ void save427(RangeContext &ctx)
             s.PortCardKind[static_cast<size_t>(port)] = static_cast<uint8_t>(device);
 }
 
+// The choice column takes the program's item texts; the row then shows the
+// text of the code stored.
+std::optional<StoreVerdict> store427(RangeContext &ctx, int row, int col, const QString &text)
+{
+    if (row < ctx.grid.fixedRows() || col != 3)
+        return std::nullopt;
+    const auto code = ItemId(ctx, text);
+    const QString shown = code ? ItemText(ctx, *code) : QString();
+    if (shown.trimmed().isEmpty())
+        return StoreVerdict::refuse({StoreFault::NotInList});
+    return StoreVerdict::kept(shown.trimmed() == text.trimmed() ? text : shown);
+}
+
+const bool stores427 = RegisterCellStore(427, store427);
+
 // --- 428: each port's destination port in the tenant.
 
 const CodecRef &destination428()
@@ -748,6 +868,12 @@ void save428(RangeContext &ctx)
     }
 }
 
+const bool stores428 = RegisterCellStore(428, [](RangeContext &ctx, int row, int col, const QString &text) {
+    if (row < ctx.grid.fixedRows() || col != 2)
+        return std::optional<StoreVerdict>();
+    return std::optional<StoreVerdict>(CheckTextAt(ctx, col, QStringLiteral("428"), 1, destination428().get(), nullptr, text));
+});
+
 // --- 429: a choice per card of the listed types.
 
 QString cardFilter429(int16_t k)
@@ -777,6 +903,10 @@ void load429(RangeContext &ctx)
 
 // Cards the sheet does not list keep their record.
 void save429(RangeContext &ctx) { SaveCardValues(ctx, QStringLiteral("429"), *choice429(), 0); }
+
+const bool stores429 = RegisterCellStore(429, [](RangeContext &ctx, int row, int col, const QString &text) {
+    return CheckCardValue(ctx, QStringLiteral("429"), *choice429(), row, col, text);
+});
 
 } // namespace
 

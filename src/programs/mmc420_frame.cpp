@@ -188,6 +188,12 @@ QString ColumnDefault(RangeContext &ctx, int col)
     return ctx.defaults ? app::GetDefaultText(*ctx.defaults, static_cast<int16_t>(col), 1, 0, false) : QString();
 }
 
+QString ShownDefault(RangeContext &ctx, int col)
+{
+    const QString d = ColumnDefault(ctx, col);
+    return d.trimmed() == u"255" ? QString() : d;
+}
+
 namespace {
 // One half from its cell: nullopt for a text no item of the half carries.
 std::optional<int> halfCode(RangeContext &ctx, const QString &t, int offset, bool named)
@@ -210,8 +216,8 @@ void ShowNibbles(RangeContext &ctx, int row, const Nibbles &n, const QVariant &v
 {
     QString low, high;
     if (IsUnset(v, {255})) {
-        low = ColumnDefault(ctx, n.lowCol);
-        high = ColumnDefault(ctx, n.highCol);
+        low = ShownDefault(ctx, n.lowCol);
+        high = ShownDefault(ctx, n.highCol);
     } else {
         low = ItemText(ctx, (v.toInt() & 15) + n.lowOffset);
         high = ItemText(ctx, ((v.toInt() & 240) / 16) + n.highOffset);
@@ -224,8 +230,8 @@ namespace {
 void nibbleTexts(RangeContext &ctx, const Nibbles &n, const QVariant &v, QString &low, QString &high)
 {
     if (IsUnset(v, {255})) {
-        low = ColumnDefault(ctx, n.lowCol).trimmed();
-        high = ColumnDefault(ctx, n.highCol).trimmed();
+        low = ShownDefault(ctx, n.lowCol).trimmed();
+        high = ShownDefault(ctx, n.highCol).trimmed();
     } else {
         low = ItemText(ctx, (v.toInt() & 15) + n.lowOffset).trimmed();
         high = ItemText(ctx, ((v.toInt() & 240) / 16) + n.highOffset).trimmed();
@@ -255,6 +261,29 @@ void StoreNibbles(RangeContext &ctx, db::Recordset &rs, int row, const Nibbles &
     const int l = low ? *low : (before & 15);
     const int h = high ? *high : ((before & 240) / 16);
     rs.setValue(n.field, h * 16 + l);
+}
+
+std::optional<StoreVerdict> CheckNibbleText(RangeContext &ctx, const Nibbles &n, int col, const QString &text)
+{
+    if (col != n.lowCol && col != n.highCol)
+        return std::nullopt;
+    const int offset = col == n.lowCol ? n.lowOffset : n.highOffset;
+    const QString t = text.trimmed();
+    const auto code = halfCode(ctx, t, offset, n.named);
+    const QString shown = code ? ItemText(ctx, *code + offset) : QString();
+    if (!code || (shown.trimmed().isEmpty() && !(n.named && (t == u"UNKNOWN" || t == u"EXTEN"))))
+        return StoreVerdict::refuse({StoreFault::NotInList});
+    // "UNKNOWN" and "EXTEN" read by name; the reopened sheet shows the text
+    // of the half's item.
+    return StoreVerdict::kept(shown.trimmed().isEmpty() || shown.trimmed() == t ? text : shown);
+}
+
+std::optional<StoreVerdict> CheckCardValue(RangeContext &ctx, const QString &table, const FieldCodec &codec, int row,
+                                           int col, const QString &text)
+{
+    if (row < ctx.grid.fixedRows() || col != 3)
+        return std::nullopt;
+    return CheckTextAt(ctx, col, table, 2, &codec, nullptr, text);
 }
 
 bool ShowsAs(RangeContext &ctx, int row, int col, const FieldCodec &codec, const QVariant &stored)

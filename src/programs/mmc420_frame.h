@@ -5,6 +5,7 @@
 #pragma once
 
 #include "programs/mmc400_frame.h"
+#include "sheet/core/kit/cellstore.h"
 #include "sheet/core/kit/program.h"
 
 #include <QString>
@@ -87,8 +88,11 @@ struct Nibbles {
 
 // The column's default text (option not used).
 QString ColumnDefault(RangeContext &ctx, int col);
+// What a cell shows for its column's default: the default text, blank for
+// the text "255" (the layout's mark of no default).
+QString ShownDefault(RangeContext &ctx, int col);
 
-// Shows the two halves; Null or 255 shows both columns' default texts.
+// Shows the two halves; Null or 255 shows both columns' defaults (ShownDefault).
 void ShowNibbles(RangeContext &ctx, int row, const Nibbles &n, const QVariant &v);
 // Whether both cells still show what `shown` shows.
 bool NibblesShowAs(RangeContext &ctx, int row, const Nibbles &n, const QVariant &shown);
@@ -107,6 +111,18 @@ void ShowCardValues(RangeContext &ctx, const std::vector<frame400::Card> &cards,
                     const sheet::kit::FieldCodec &codec);
 void SaveCardValues(RangeContext &ctx, const QString &table, const sheet::kit::FieldCodec &codec,
                     const QVariant &newValue);
+
+// The verdict on a text typed into a column of the packed byte (nullopt for
+// another column): a text no item of the half carries is refused; an item
+// text shows as the text of the half it stores.
+std::optional<sheet::kit::StoreVerdict> CheckNibbleText(RangeContext &ctx, const Nibbles &n, int col,
+                                                        const QString &text);
+
+// The verdict of `codec` on a text typed into the value column (3) of a
+// card row of ShowCardValues and SaveCardValues; nullopt for another cell.
+std::optional<sheet::kit::StoreVerdict> CheckCardValue(RangeContext &ctx, const QString &table,
+                                                       const sheet::kit::FieldCodec &codec, int row, int col,
+                                                       const QString &text);
 
 // Whether the cell still shows what the codec shows for `stored`.
 bool ShowsAs(RangeContext &ctx, int row, int col, const sheet::kit::FieldCodec &codec, const QVariant &stored);

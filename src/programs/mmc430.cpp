@@ -1,8 +1,10 @@
 #include "programs/mmc430.h"
 
+#include "programs/mmc304.h"
 #include "programs/mmc400_frame.h"
 #include "programs/mmc420_frame.h"
 
+#include "sheet/core/kit/cellstore.h"
 #include "sheet/core/kit/codecs.h"
 #include "sheet/core/kit/fieldcodecs.h"
 #include "sheet/core/kit/keyed.h"
@@ -37,8 +39,10 @@ const std::vector<Column430> &columns430()
 {
     static const std::vector<Column430> cols = [] {
         auto item = [](int offset) { return ItemCode({.offset = offset, .unset = {}, .blank = 255}); };
+        // Field 5 has no unset value: a stored 255 shows "255", so a blank
+        // cell stores Null, which shows blank again.
         std::vector<Column430> c = {{1, 2, item(0)}, {2, 3, item(5)}, {3, 4, item(10)}, {4, 5, item(15)},
-                                    {5, 6, Number({.unset = {}, .blank = 255, .lo = 0, .hi = 255})}};
+                                    {5, 6, Number({.unset = {}, .blank = QVariant(), .lo = 0, .hi = 255})}};
         const CodecRef number = Number({.unset = {255}, .blank = 255, .lo = 0, .hi = 254});
         for (int f = 6; f <= 21; ++f)
             c.push_back({f, f + 1, number});
@@ -107,8 +111,8 @@ void load430(RangeContext &ctx)
             Try([&] { found = table && table->seek({p}); });
             if (!found) {
                 for (int c = g.fixedCols(); c < g.cols(); ++c) {
-                    const QString d = ColumnDefault(ctx, c);
-                    Try([&] { g.setTextMatrix(r, c, d.trimmed() == u"255" ? QString() : d); });
+                    const QString d = ShownDefault(ctx, c);
+                    Try([&] { g.setTextMatrix(r, c, d); });
                 }
             } else {
                 db::Recordset &rs = table->rs();
@@ -140,6 +144,20 @@ void save430(RangeContext &ctx)
         table.update();
     }
 }
+
+// A settings column by its field's codec, the two columns of the packed
+// byte by their halves' items.
+std::optional<StoreVerdict> store430(RangeContext &ctx, int row, int col, const QString &text)
+{
+    if (row < ctx.grid.fixedRows())
+        return std::nullopt;
+    for (const Column430 &c : columns430())
+        if (c.col == col)
+            return CheckTextAt(ctx, col, QStringLiteral("430"), c.field, c.codec.get(), nullptr, text);
+    return CheckNibbleText(ctx, kNibbles430, col, text);
+}
+
+const bool stores430 = RegisterCellStore(430, store430);
 
 // --- 431: a setting per card of the two card types of the family.
 
@@ -176,6 +194,10 @@ void load431(RangeContext &ctx)
 // Each listed card's record written in place; records of cards the sheet
 // does not list stay.
 void save431(RangeContext &ctx) { SaveCardValues(ctx, QStringLiteral("431"), *setting431(), 255); }
+
+const bool stores431 = RegisterCellStore(431, [](RangeContext &ctx, int row, int col, const QString &text) {
+    return CheckCardValue(ctx, QStringLiteral("431"), *setting431(), row, col, text);
+});
 
 // --- 432: every record as stored, for viewing only.
 
@@ -263,17 +285,22 @@ void load4331(RangeContext &ctx)
     }
 }
 
-// The flag of a cell: the code of its item text (0 or 1); blank is 0, and a
-// text no item carries keeps `previous`.
+// The flag of a cell (the group sheets' own parse); a text no item carries
+// keeps `previous`.
 uint8_t cellFlag(RangeContext &ctx, const QString &text, uint8_t previous)
 {
-    if (text.isEmpty())
-        return 0;
-    const auto id = ItemId(ctx, text);
-    if (!id)
-        return previous;
-    return *id != 0 ? 1 : 0;
+    return FlagOfText(ctx, text).value_or(previous);
 }
+
+// The flag column of every group row.
+std::optional<StoreVerdict> store4331(RangeContext &ctx, int row, int col, const QString &text)
+{
+    if (row < ctx.grid.fixedRows() || col != 1)
+        return std::nullopt;
+    return CheckFlagText(ctx, text);
+}
+
+const bool stores4331 = RegisterCellStore(4331, store4331);
 
 // One group, or with the all-groups entry every group of the set, gets the
 // sheet's flags.  Flags of groups the sheet has no row for keep their

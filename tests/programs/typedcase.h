@@ -14,7 +14,22 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
+
 namespace dravin::test {
+
+// How a case's site differs from the populated one: a function that fills
+// the site instead, or statements run on the populated program database
+// (";"-separated) before the sheet opens.
+struct SiteSetup {
+    void (*fill)(SheetSite &site) = nullptr;
+    const char *statements = nullptr;
+
+    SiteSetup() = default;
+    SiteSetup(std::nullptr_t) {}
+    SiteSetup(void (*f)(SheetSite &site)) : fill(f) {}
+    SiteSetup(const char *sql) : statements(sql) {}
+};
 
 struct TypedCase {
     const char *name;
@@ -29,8 +44,8 @@ struct TypedCase {
     // Save and reopen (null: the typed text).
     const char *refusal;
     const char *shown = nullptr;
-    // The site's rows; null: the populated site.
-    void (*site)(SheetSite &site) = nullptr;
+    // The site's rows; none: the populated site.
+    SiteSetup site = {};
     // Or the site as .dbt blocks on an empty site.
     const char *siteText = nullptr;
     // Kept: the whole row as it stood after the edit (its rules' changes
@@ -83,12 +98,15 @@ inline void RunTypedCase(const TypedCase &c)
     sheet::ScopedEditHooks hooks;
     hooks->pickList = [](const QStringList &, QWidget *) { return QString(); };
     const ScopedTypedCaseClock clock;
-    if (c.site)
-        c.site(site);
+    if (c.site.fill)
+        c.site.fill(site);
     else if (c.siteText)
         LoadSiteText(site, c.siteText);
     else
         PopulateSite(site.program(), 40, 12);
+    if (c.site.statements)
+        for (const QString &sql : QString::fromUtf8(c.site.statements).split(u';', Qt::SkipEmptyParts))
+            site.program().execute(sql);
     OpenProgram(site, c.mmc);
     grid::SheetGrid &g = site.grdForm;
     const int row = c.row < 0 ? g.fixedRows() : c.row;

@@ -1,5 +1,6 @@
 #include "sheet/core/edit/rules.h"
 
+#include "sheet/core/edit/celledit.h"
 #include "sheet/core/edit/cellselection.h"
 #include "sheet/core/edit/checks.h"
 #include "sheet/core/edit/layoutrules.h"
@@ -48,6 +49,14 @@ std::vector<ValueBranch> orderedBranches()
 }
 
 } // namespace
+
+bool EditStands(const RuleCall &call)
+{
+    if (!app::state().EditAccepted)
+        return false;
+    const auto verdict = StoreVerdictOfCell(call.ctx, call.row, call.col, call.rawCell(call.row, call.col));
+    return !verdict || !verdict->refused;
+}
 
 void ApplyAfterEditRules(const EditContext &ctx, int16_t mmc, int row, int col)
 {

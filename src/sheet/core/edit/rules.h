@@ -55,6 +55,12 @@ struct RuleCall {
 
 using RuleFn = void (*)(RuleCall &call);
 
+// Whether the edit of the call's cell stands so far: no rule refused it and
+// its field can store its text (checked again once the rules are done).  A
+// rule that passes the edit on to other cells asks first, so that a refused
+// edit leaves the whole sheet as it was.
+bool EditStands(const RuleCall &call);
+
 // The single entry of the rules for a changed cell (row, col) of grdForm.
 void ApplyAfterEditRules(const EditContext &ctx, int16_t mmc, int row, int col);
 

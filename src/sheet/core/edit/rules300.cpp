@@ -27,11 +27,12 @@ int portOfRow(const RuleCall &call, int row) { return edit::CellIntegerClamped(c
 } // namespace
 
 // 301, 310: the port paired with the row's port in table 217 gets the same
-// text in the same column (the first row showing that port).
+// text in the same column (the first row showing that port), when the edit
+// stands.
 void SecondStage301(RuleCall &call)
 {
     db::Database *program = app::state().ProgramDb.get();
-    if (!program)
+    if (!program || !EditStands(call))
         return;
     QVariant partner;
     try {

@@ -46,7 +46,7 @@ void AfterEditRule426(RuleCall &call)
         return;
     ShowCellSelection(call.ctx, 4260, call.text, call.row, call.col);
     const QString station = call.cell(call.row, call.col);
-    if (station.isEmpty())
+    if (station.isEmpty() || !EditStands(call))
         return;
     const app::State &s = app::state();
     if (!s.ProgramDb)
@@ -91,10 +91,10 @@ void SecondStage420(RuleCall &call)
 }
 
 // 430: a setting from column 4 on is copied to every other port of its
-// block of 32.
+// block of 32, when the edit stands.
 void SecondStage430(RuleCall &call)
 {
-    if (call.col < 4)
+    if (call.col < 4 || !EditStands(call))
         return;
     static constexpr std::array<std::pair<int, int>, 9> kBlocks{{{0, 31}, {32, 63}, {64, 95}, {200, 231}, {232, 263},
                                                                   {264, 295}, {400, 431}, {432, 463}, {464, 495}}};
