@@ -2,6 +2,7 @@
 // holds, rows added without reading them back, and read transactions.
 #include "platform/db/database.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -565,4 +566,39 @@ TEST_F(DbStatements, CopiedRowsAreStoredAsARowSetStoresThem)
 
     // A target without the table is refused before anything is read.
     EXPECT_THROW(RowCopy(*source, QStringLiteral("SELECT * FROM src"), *db, QStringLiteral("missing")), DbError);
+}
+
+// The check of a file's structure alone still finds a damaged file; only
+// the values that break a table's constraints pass it, which the full check
+// finds.
+TEST_F(DbStatements, TheStructureCheckFindsDamageButNotValuesPastTheirConstraints)
+{
+    db->execute(QStringLiteral("PRAGMA ignore_check_constraints = 1"));
+    db->execute(QStringLiteral("INSERT INTO 601 VALUES (300, 1, 1, 'x')"));
+    db->execute(QStringLiteral("PRAGMA ignore_check_constraints = 0"));
+    EXPECT_FALSE(db->integrityOk());
+    EXPECT_TRUE(db->integrityOk(false));
+    // The constraints hold again for what is written after the check.
+    EXPECT_THROW(db->execute(QStringLiteral("INSERT INTO 601 VALUES (301, 1, 1, 'y')")), DbError);
+
+    // Enough rows for the table to spread over pages of its own, then one
+    // of its inner pages overwritten.
+    {
+        Transaction trans(*db);
+        for (int i = 0; i < 2000; ++i)
+            db->execute(QStringLiteral("INSERT INTO 601 VALUES (?, ?, 1, 'row')"), {i % 200, i});
+        trans.commit();
+    }
+    const qint64 pageSize = db->scalar(QStringLiteral("PRAGMA page_size")).toLongLong();
+    const qint64 root = db->scalar(QStringLiteral("SELECT rootpage FROM sqlite_master WHERE name = '601'")).toLongLong();
+    db->close();
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        file.seek((root - 1) * pageSize + 12);
+        file.write(QByteArray(64, '\x7f'));
+    }
+    db = Database::open(path);
+    EXPECT_FALSE(db->integrityOk(false));
+    EXPECT_FALSE(db->integrityOk());
 }
