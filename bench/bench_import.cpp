@@ -9,6 +9,10 @@
 // Each iteration times both, in alternating order, and keeps their ratio:
 // ratio_min, ratio_median and ratio_max are (read + import) / floor,
 // with_list_median adds the listing; the other counters are median times.
+// The reader process must run (a workbook is never opened in the tool's own
+// process), so a second floor is that process run on its own with the same
+// request, its output read and dropped (reader_ms): reader_ratio_* is
+// (read + import) over it, what the tool adds beyond the process it starts.
 // Workbooks: bench/fixtures/import_N.xls (make_import_books.py).
 #include "benchsite.h"
 
@@ -18,9 +22,17 @@
 #include <benchmark/benchmark.h>
 #include <freexl.h>
 
+#include <QFile>
+
 #include <algorithm>
 #include <chrono>
 #include <vector>
+
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char **environ;
 
 using namespace dravin;
 
@@ -64,6 +76,43 @@ double LibraryRead(const QString &path, int rows)
         }
     freexl_close(handle);
     benchmark::DoNotOptimize(seen);
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// The second floor: the reader process the tool must start, run on its own
+// with the arguments the Import button gives it, its output read to the end
+// and nothing done with it.  Seconds, or -1 when it could not be run.
+double ReaderRead(const QString &path, const QString &sheet, int rows)
+{
+    const auto start = Clock::now();
+    QVector<QByteArray> args{QFile::encodeName(spreadsheet::Workbook::readerProgram()), QByteArrayLiteral("cells"),
+                             QFile::encodeName(path), sheet.toUtf8(), QByteArrayLiteral("0"), QByteArrayLiteral("0"),
+                             QByteArray::number(rows - 1), QByteArrayLiteral("1")};
+    QVector<char *> argv;
+    for (QByteArray &a : args)
+        argv << a.data();
+    argv << nullptr;
+    int fds[2];
+    if (pipe(fds) != 0)
+        return -1;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
+    posix_spawn_file_actions_addclose(&actions, fds[0]);
+    pid_t pid = -1;
+    const int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(fds[1]);
+    size_t bytes = 0;
+    char buffer[65536];
+    for (ssize_t n; rc == 0 && (n = ::read(fds[0], buffer, sizeof buffer)) != 0;)
+        if (n > 0)
+            bytes += size_t(n);
+    ::close(fds[0]);
+    int status = 0;
+    if (rc != 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return -1;
+    benchmark::DoNotOptimize(bytes);
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
@@ -116,7 +165,9 @@ void BM_ImportInto104(benchmark::State &state)
         t.commit();
     }
     const QString path = Book(rows);
-    std::vector<double> ratios, withList, list, read, imported, floor;
+    const auto names = spreadsheet::Workbook::open(path);
+    const QString sheet = names ? names->sheetNames().value(0) : QString();
+    std::vector<double> ratios, withList, list, read, imported, floor, readerRatios, reader;
     bool toolFirst = true;
     for (auto _ : state) {
         state.PauseTiming();
@@ -125,16 +176,18 @@ void BM_ImportInto104(benchmark::State &state)
         import::ImportOutcome outcome;
         ToolTimes t;
         bool ok = false;
-        double f = 0;
+        double f = 0, r = 0;
         if (toolFirst) {
             ok = ToolImport(path, rows, &t, &outcome);
             f = LibraryRead(path, rows);
+            r = ReaderRead(path, sheet, rows);
         } else {
+            r = ReaderRead(path, sheet, rows);
             f = LibraryRead(path, rows);
             ok = ToolImport(path, rows, &t, &outcome);
         }
         toolFirst = !toolFirst;
-        if (!ok || f <= 0 || outcome.added != rows) {
+        if (!ok || f <= 0 || r <= 0 || outcome.added != rows) {
             state.SkipWithError("the workbook was not read or not imported whole");
             return;
         }
@@ -146,6 +199,10 @@ void BM_ImportInto104(benchmark::State &state)
         read.push_back(t.read);
         imported.push_back(t.import);
         floor.push_back(f);
+        // Against the reader process on its own: what the tool adds beyond
+        // the process it must start.
+        readerRatios.push_back((t.read + t.import) / r);
+        reader.push_back(r);
     }
     state.counters["ratio_min"] = *std::min_element(ratios.begin(), ratios.end());
     state.counters["ratio_median"] = Median(ratios);
@@ -156,6 +213,10 @@ void BM_ImportInto104(benchmark::State &state)
     state.counters["import_ms"] = Median(imported) * 1000;
     state.counters["freexl_ms"] = Median(floor) * 1000;
     state.counters["import_us_per_row"] = Median(imported) * 1e6 / rows;
+    state.counters["reader_ms"] = Median(reader) * 1000;
+    state.counters["reader_ratio_min"] = *std::min_element(readerRatios.begin(), readerRatios.end());
+    state.counters["reader_ratio_median"] = Median(readerRatios);
+    state.counters["reader_ratio_max"] = *std::max_element(readerRatios.begin(), readerRatios.end());
 }
 
 } // namespace

@@ -203,27 +203,22 @@ int CopyTableRows(ConvRun &run, int mmcNo)
         return -1;
     int copied = 0;
     const bool ran = run.attempt(table, [&] {
-        db::RowReader src(*run.ConvSourceDb, QStringLiteral("SELECT * FROM [%1]").arg(table));
-        const auto targetDef = run.ConvTargetDb->tableDef(table);
-        const int targetFields = targetDef ? int(targetDef->fields.size()) : 0;
+        db::RowCopy rows(*run.ConvSourceDb, QStringLiteral("SELECT * FROM [%1]").arg(table), *run.ConvTargetDb, table);
         // The template's own rows go first, so that a copied row never
         // clashes with one of them on the key.
         run.ConvTargetDb->execute(QStringLiteral("DELETE FROM [%1]").arg(table));
-        auto out = db::Recordset::forAppend(*run.ConvTargetDb, table);
         int row = 0;
-        while (src.next()) {
+        while (rows.next()) {
             ++row;
-            const bool ok = run.attempt(QStringLiteral("%1 row %2").arg(table).arg(row), [&] {
-                out->addNew();
-                const int n = std::min(src.fieldCount(), targetFields);
-                for (int f = 0; f < n; ++f)
-                    out->setValue(f, src.value(f));
-                out->update();
-            });
-            if (out->editMode() != db::Recordset::EditMode::None)
-                out->cancelUpdate();
-            if (ok)
+            // A row's failure is collected as any statement's; its name is
+            // made only when there is one, a table of a thousand ports
+            // copying a thousand rows.
+            try {
+                rows.insert();
                 ++copied;
+            } catch (...) {
+                run.attempt(QStringLiteral("%1 row %2").arg(table).arg(row), [] { throw; });
+            }
         }
     });
     return ran ? copied : -1;
@@ -293,7 +288,9 @@ bool ConvertDatabase(ConvRun &run, const QString &targetPath)
         run.Failures << e.text();
         ok = false;
     }
-    if (ok && !run.ConvTargetDb->integrityOk()) {
+    // Every row went in through the tables' checks; what is checked again
+    // is the structure of the file written.
+    if (ok && !run.ConvTargetDb->integrityOk(false)) {
         run.Failures << QStringLiteral("The converted database failed its integrity check.");
         ok = false;
     }

@@ -137,12 +137,13 @@ void RenumberPortFields(ConvRun &run, const ConvMmcEntry &entry, int16_t movedBa
                 return ga < gb;
             return ga == 1 ? a.from > b.from : a.from < b.from;
         });
+        const QString remove = QStringLiteral("DELETE FROM %1 WHERE rowid = ?").arg(quoted);
+        const QString renumber = QStringLiteral("UPDATE %1 SET %2 = ? WHERE rowid = ?").arg(quoted, qf);
         for (const Change &c : changes) {
             if (c.deleteRow)
-                target.execute(QStringLiteral("DELETE FROM %1 WHERE rowid = ?").arg(quoted), {c.rowid});
+                target.execute(remove, {c.rowid});
             else
-                target.execute(QStringLiteral("UPDATE %1 SET %2 = ? WHERE rowid = ?").arg(quoted, qf),
-                               {c.to, c.rowid});
+                target.execute(renumber, {c.to, c.rowid});
         }
     }
     WriteProgramBlock(run, entry, notes);

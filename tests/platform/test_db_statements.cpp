@@ -2,6 +2,7 @@
 // holds, rows added without reading them back, and read transactions.
 #include "platform/db/database.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -468,4 +469,136 @@ TEST_F(DbStatements, TableNamesFollowEverySchemaChange)
     other->dropTable(QStringLiteral("602"));
     EXPECT_TRUE(db->tableExists(QStringLiteral("605")));
     EXPECT_FALSE(db->tableExists(QStringLiteral("602")));
+}
+
+// Rows copied from another file take the form a row set's setValue and
+// update give them, value by value, whether the value can go over as the
+// engine holds it or must be checked on the way: the same stored type and
+// value, the same refusal, the defaults of the fields the source lacks.
+TEST_F(DbStatements, CopiedRowsAreStoredAsARowSetStoresThem)
+{
+    // The source: two yes/no fields, then fields of no declared type that
+    // hold whatever a foreign file may hold.
+    const QString sourcePath = dir.filePath(QStringLiteral("source.qzd"));
+    auto source = Database::create(sourcePath);
+    source->execute(QStringLiteral("CREATE TABLE src (s0 BIT, s1 BIT, s2, s3, s4, s5, s6, s7)"));
+    const char *rows[] = {
+        "-1, 0, 200, 0, 'abc', 'x', 1.5, 70000",            // every value in its stored form
+        "1, 5, 12, -1, 'ab', 'ü', 2, -5",                   // yes/no read as true; a whole number for a real
+        "0, 0, 256, 0, 'a', 'b', 0.5, 1",                   // past the byte's range: refused
+        "0, 0, 1, 0, 'abcd', 'b', 0.5, 1",                  // too long: refused
+        "0, -1, 3.6, 2, 'äöü', 'ß', '1.5', '12'",           // rounded, any non-zero is yes, texts checked
+        "NULL, NULL, NULL, 'True', NULL, x'41', NULL, NULL", // a yes/no word, a blob for a long text
+        "0, 0, 0, 0, 12, 34, 0.25, 3000000000",             // numbers for texts; past a long
+        "0, 0, 0, 0, 'a', 'b', 'x', 1",                     // not a number
+        "-1, -1, -1, 0, '', '', 1e308, -2147483648",         // below the byte's range
+    };
+    for (const char *r : rows)
+        source->execute(QStringLiteral("INSERT INTO src VALUES (%1)").arg(QString::fromUtf8(r)));
+
+    // Two targets of the same fields: one filled by the copy, one by a row set.
+    for (const QString &name : {QStringLiteral("bycopy"), QStringLiteral("byrowset")}) {
+        TableDef t;
+        t.name = name;
+        t.fields = {
+            {QStringLiteral("t0"), FieldType::Boolean, 0, {}, false},
+            {QStringLiteral("t1"), FieldType::Integer, 0, {}, false},
+            {QStringLiteral("t2"), FieldType::Byte, 0, {}, false},
+            {QStringLiteral("t3"), FieldType::Boolean, 0, {}, false},
+            {QStringLiteral("t4"), FieldType::Text, 3, {}, false},
+            {QStringLiteral("t5"), FieldType::Memo, 0, {}, false},
+            {QStringLiteral("t6"), FieldType::Double, 0, {}, false},
+            {QStringLiteral("t7"), FieldType::Long, 0, {}, false},
+            {QStringLiteral("t8"), FieldType::Integer, 0, QVariant(7), false},
+        };
+        db->createTable(t);
+    }
+    QStringList copyErrors, rowSetErrors;
+    {
+        RowCopy copy(*source, QStringLiteral("SELECT * FROM src"), *db, QStringLiteral("bycopy"));
+        while (copy.next()) {
+            try {
+                copy.insert();
+                copyErrors << QString();
+            } catch (const DbError &e) {
+                copyErrors << QStringLiteral("%1 %2").arg(e.number()).arg(e.text());
+            }
+        }
+    }
+    {
+        RowReader in(*source, QStringLiteral("SELECT * FROM src"));
+        auto out = Recordset::forAppend(*db, QStringLiteral("byrowset"));
+        while (in.next()) {
+            try {
+                out->addNew();
+                for (int f = 0; f < in.fieldCount(); ++f)
+                    out->setValue(f, in.value(f));
+                out->update();
+                rowSetErrors << QString();
+            } catch (const DbError &e) {
+                rowSetErrors << QStringLiteral("%1 %2").arg(e.number()).arg(e.text());
+                out->cancelUpdate();
+            }
+        }
+    }
+    EXPECT_EQ(copyErrors.join(u'\n').toStdString(), rowSetErrors.join(u'\n').toStdString());
+    EXPECT_EQ(copyErrors.count(QString()), 4) << copyErrors.join(u'\n').toStdString();
+
+    auto stored = [&](const QString &table) {
+        QStringList out;
+        QStringList cols;
+        for (int f = 0; f <= 8; ++f)
+            cols << QStringLiteral("typeof(t%1) || ':' || quote(t%1)").arg(f);
+        for (auto rs = db->openRecordset(QStringLiteral("SELECT %1 FROM %2 ORDER BY rowid").arg(cols.join(u','), table));
+             !rs->eof(); rs->moveNext()) {
+            QStringList row;
+            for (int f = 0; f < rs->fieldCount(); ++f)
+                row << rs->value(f).toString();
+            out << row.join(u' ');
+        }
+        return out;
+    };
+    const QStringList byCopy = stored(QStringLiteral("bycopy"));
+    EXPECT_EQ(byCopy.join(u'\n').toStdString(), stored(QStringLiteral("byrowset")).join(u'\n').toStdString());
+    ASSERT_FALSE(byCopy.isEmpty());
+    EXPECT_EQ(byCopy[0], QStringLiteral("integer:-1 integer:0 integer:200 integer:0 text:'abc' text:'x' real:1.5 "
+                                        "integer:70000 integer:7"));
+
+    // A target without the table is refused before anything is read.
+    EXPECT_THROW(RowCopy(*source, QStringLiteral("SELECT * FROM src"), *db, QStringLiteral("missing")), DbError);
+}
+
+// The check of a file's structure alone still finds a damaged file; only
+// the values that break a table's constraints pass it, which the full check
+// finds.
+TEST_F(DbStatements, TheStructureCheckFindsDamageButNotValuesPastTheirConstraints)
+{
+    db->execute(QStringLiteral("PRAGMA ignore_check_constraints = 1"));
+    db->execute(QStringLiteral("INSERT INTO 601 VALUES (300, 1, 1, 'x')"));
+    db->execute(QStringLiteral("PRAGMA ignore_check_constraints = 0"));
+    EXPECT_FALSE(db->integrityOk());
+    EXPECT_TRUE(db->integrityOk(false));
+    // The constraints hold again for what is written after the check.
+    EXPECT_THROW(db->execute(QStringLiteral("INSERT INTO 601 VALUES (301, 1, 1, 'y')")), DbError);
+
+    // Enough rows for the table to spread over pages of its own, then one
+    // of its inner pages overwritten.
+    {
+        Transaction trans(*db);
+        for (int i = 0; i < 2000; ++i)
+            db->execute(QStringLiteral("INSERT INTO 601 VALUES (?, ?, 1, 'row')"), {i % 200, i});
+        trans.commit();
+    }
+    const qint64 pageSize = db->scalar(QStringLiteral("PRAGMA page_size")).toLongLong();
+    const qint64 root = db->scalar(QStringLiteral("SELECT rootpage FROM sqlite_master WHERE name = '601'")).toLongLong();
+    db->close();
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        file.seek((root - 1) * pageSize + 12);
+        file.write(QByteArray(64, '\x7f'));
+    }
+    db = Database::open(path);
+    EXPECT_FALSE(db->integrityOk(false));
+    EXPECT_FALSE(db->integrityOk());
 }

@@ -404,41 +404,44 @@ void Database::bind(sqlite3_stmt *st, const QVariantList &params)
     const int count = sqlite3_bind_parameter_count(st);
     if (count != params.size())
         throw DbError(3061, QStringLiteral("Expected %1 parameters, got %2.").arg(count).arg(params.size()));
-    for (int i = 0; i < params.size(); ++i) {
-        const QVariant &v = params[i];
-        int rc = SQLITE_OK;
-        if (v.typeId() == QMetaType::Int) {
-            rc = sqlite3_bind_int(st, i + 1, *static_cast<const int *>(v.constData()));
-        } else if (v.isNull() || !v.isValid()) {
-            rc = sqlite3_bind_null(st, i + 1);
-        } else {
-            switch (v.typeId()) {
-            case QMetaType::Bool: rc = sqlite3_bind_int(st, i + 1, v.toBool() ? -1 : 0); break;
-            case QMetaType::Int: rc = sqlite3_bind_int(st, i + 1, *static_cast<const int *>(v.constData())); break;
-            case QMetaType::UInt:
-            case QMetaType::LongLong:
-            case QMetaType::ULongLong:
-            case QMetaType::Short:
-            case QMetaType::UShort:
-            case QMetaType::UChar:
-            case QMetaType::SChar:
-            case QMetaType::Char: rc = sqlite3_bind_int64(st, i + 1, v.toLongLong()); break;
-            case QMetaType::Double:
-            case QMetaType::Float: rc = sqlite3_bind_double(st, i + 1, v.toDouble()); break;
-            case QMetaType::QByteArray: {
-                const QByteArray b = v.toByteArray();
-                rc = sqlite3_bind_blob(st, i + 1, b.constData(), b.size(), SQLITE_TRANSIENT);
-                break;
-            }
-            default: {
-                const QByteArray t = v.toString().toUtf8();
-                rc = sqlite3_bind_text(st, i + 1, t.constData(), t.size(), SQLITE_TRANSIENT);
-            }
-            }
+    for (int i = 0; i < params.size(); ++i)
+        bindValue(st, i + 1, params[i]);
+}
+
+void Database::bindValue(sqlite3_stmt *st, int index, const QVariant &v)
+{
+    int rc = SQLITE_OK;
+    if (v.typeId() == QMetaType::Int) {
+        rc = sqlite3_bind_int(st, index, *static_cast<const int *>(v.constData()));
+    } else if (v.isNull() || !v.isValid()) {
+        rc = sqlite3_bind_null(st, index);
+    } else {
+        switch (v.typeId()) {
+        case QMetaType::Bool: rc = sqlite3_bind_int(st, index, v.toBool() ? -1 : 0); break;
+        case QMetaType::Int: rc = sqlite3_bind_int(st, index, *static_cast<const int *>(v.constData())); break;
+        case QMetaType::UInt:
+        case QMetaType::LongLong:
+        case QMetaType::ULongLong:
+        case QMetaType::Short:
+        case QMetaType::UShort:
+        case QMetaType::UChar:
+        case QMetaType::SChar:
+        case QMetaType::Char: rc = sqlite3_bind_int64(st, index, v.toLongLong()); break;
+        case QMetaType::Double:
+        case QMetaType::Float: rc = sqlite3_bind_double(st, index, v.toDouble()); break;
+        case QMetaType::QByteArray: {
+            const QByteArray b = v.toByteArray();
+            rc = sqlite3_bind_blob(st, index, b.constData(), b.size(), SQLITE_TRANSIENT);
+            break;
         }
-        if (rc != SQLITE_OK)
-            raise(rc);
+        default: {
+            const QByteArray t = v.toString().toUtf8();
+            rc = sqlite3_bind_text(st, index, t.constData(), t.size(), SQLITE_TRANSIENT);
+        }
+        }
     }
+    if (rc != SQLITE_OK)
+        raise(rc);
 }
 
 int Database::execute(const QString &sql, const QVariantList &params)
@@ -774,13 +777,20 @@ void Database::dropField(const QString &table, const QString &field)
     forgetDef(table);
 }
 
-bool Database::integrityOk()
+bool Database::integrityOk(bool constraints)
 {
+    if (!constraints && db_)
+        sqlite3_exec(db_, "PRAGMA ignore_check_constraints = 1", nullptr, nullptr, nullptr);
+    bool ok = false;
     try {
-        return scalar(QStringLiteral("PRAGMA quick_check")).toString() == QLatin1String("ok");
+        ok = scalar(QStringLiteral("PRAGMA quick_check")).toString() == QLatin1String("ok");
     } catch (const DbError &) {
-        return false;
+        ok = false;
     }
+    // Writes of this connection are checked again from here on.
+    if (!constraints && db_)
+        sqlite3_exec(db_, "PRAGMA ignore_check_constraints = 0", nullptr, nullptr, nullptr);
+    return ok;
 }
 
 } // namespace dravin::db

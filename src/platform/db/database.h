@@ -24,6 +24,7 @@
 
 struct sqlite3;
 struct sqlite3_stmt;
+struct sqlite3_value;
 
 namespace dravin::db {
 
@@ -189,7 +190,11 @@ public:
     void dropField(const QString &table, const QString &field);
 
     // Integrity check that does not modify the file; false when damaged.
-    bool integrityOk();
+    // Without `constraints` the values are not checked against the tables'
+    // CHECK constraints again, only the file's structure: for a file this
+    // connection has just written, whose every row passed them on its way
+    // in (the constraints make up most of the check's time).
+    bool integrityOk(bool constraints = true);
 
     // Keeps `guard` (a lock on the file) for as long as the connection is open.
     void holdWhileOpen(std::shared_ptr<void> guard) { held_.push_back(std::move(guard)); }
@@ -206,6 +211,8 @@ public:
     QString translated(const QString &jetSql);
     [[noreturn]] void raise(int rc = 0, const QString &context = {}) const;
     void bind(sqlite3_stmt *st, const QVariantList &params);
+    // Binds one value to parameter `index` (from 1), as bind does.
+    void bindValue(sqlite3_stmt *st, int index, const QVariant &value);
     const TableDef *cachedDef(const QString &table);
     void forgetDef(const QString &table) { defs_.remove(table.toLower()); }
 
@@ -315,6 +322,43 @@ private:
     QVector<bool> booleans_;
     bool stepped_ = false;
     bool onRow_ = false;
+    bool done_ = false;
+};
+
+// Copies the rows a query of one connection gives into a table of another,
+// field by field by position (as many fields as both have), each value
+// stored as a row set's setValue and update store it: checked against its
+// target field, refused with the same error, yes/no as -1/0, the other
+// fields at their defaults.  A value already in the form its field stores
+// (the common case) goes over as the engine holds it, without a detour
+// through QVariant; any other takes the row set's path.
+class RowCopy {
+public:
+    // Throws when the target has no such table.
+    RowCopy(Database &source, const QString &sql, Database &target, const QString &table);
+    // Steps to the next source row; false after the last one.
+    bool next();
+    // Writes the current source row to the target.  Throws DbError when a
+    // value does not fit or the target refuses the row; nothing is written
+    // then.
+    void insert();
+
+private:
+    enum class Kind : quint8 { Slow, Boolean, Whole, Real, Text, Memo };
+    bool plain(int field, sqlite3_value *value) const;
+
+    Database &source_;
+    Database &target_;
+    QString sql_;
+    CachedStatement read_;
+    std::shared_ptr<const Database::TableInfo> info_;
+    QString insertSql_;
+    std::optional<CachedStatement> write_;
+    int fields_ = 0;
+    QVector<bool> sourceBooleans_;
+    QVector<Kind> kinds_;
+    QVector<qint64> low_, high_;   // the range of a whole-number field; a text field's length
+    bool stepped_ = false;
     bool done_ = false;
 };
 

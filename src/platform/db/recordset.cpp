@@ -757,4 +757,130 @@ QVariant RowReader::value(const QString &name) const
     return value(i);
 }
 
+RowCopy::RowCopy(Database &source, const QString &sql, Database &target, const QString &table)
+    : source_(source), target_(target), sql_(source.translated(sql)), read_(source.statement(sql_)),
+      info_(target.tableInfo(table))
+{
+    if (!info_)
+        throw DbError(3078, QStringLiteral("The table '%1' does not exist.").arg(table));
+    sqlite3_stmt *st = read_.get();
+    const int columns = sqlite3_column_count(st);
+    fields_ = std::min(columns, int(info_->def.fields.size()));
+    QString cols, marks;
+    for (int f = 0; f < fields_; ++f) {
+        const FieldDef &field = info_->def.fields[f];
+        const char *declared = sqlite3_column_decltype(st, f);
+        const auto def = declared ? FieldDef::fromDeclared(QString::fromUtf8(sqlite3_column_name(st, f)),
+                                                           QString::fromUtf8(declared))
+                                  : std::nullopt;
+        sourceBooleans_ << (def && def->type == FieldType::Boolean);
+        Kind kind = Kind::Slow;
+        qint64 low = 0, high = 0;
+        switch (field.type) {
+        case FieldType::Boolean: kind = Kind::Boolean; break;
+        case FieldType::Byte: kind = Kind::Whole; high = 255; break;
+        case FieldType::Integer: kind = Kind::Whole; low = -32768; high = 32767; break;
+        case FieldType::Long: kind = Kind::Whole; low = INT_MIN; high = INT_MAX; break;
+        case FieldType::Single:
+        case FieldType::Double:
+        case FieldType::Currency: kind = Kind::Real; break;
+        case FieldType::Text: kind = Kind::Text; high = field.size > 0 ? field.size : 255; break;
+        case FieldType::Memo: kind = Kind::Memo; break;
+        case FieldType::DateTime: break;
+        }
+        kinds_ << kind;
+        low_ << low;
+        high_ << high;
+        if (f) {
+            cols += QLatin1String(", ");
+            marks += QLatin1String(", ");
+        }
+        cols += Database::quoteName(field.name);
+        marks += u'?';
+    }
+    const QString quoted = Database::quoteName(table);
+    insertSql_ = fields_ ? QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(quoted, cols, marks)
+                         : QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(quoted);
+}
+
+bool RowCopy::next()
+{
+    if (done_)
+        return false;
+    const int rc = sqlite3_step(read_.get());
+    if (rc == SQLITE_ROW) {
+        stepped_ = true;
+        return true;
+    }
+    done_ = true;
+    if (rc != SQLITE_DONE)
+        source_.raise(rc, sql_);
+    return false;
+}
+
+// Whether the value is stored as it is: what coerceForField gives for it,
+// read as a RowReader reads it, is the same value of the same type.
+bool RowCopy::plain(int f, sqlite3_value *v) const
+{
+    switch (sqlite3_value_type(v)) {
+    case SQLITE_NULL: return true;
+    case SQLITE_INTEGER: {
+        const qint64 n = sqlite3_value_int64(v);
+        // A yes/no source field reads as true or false, which a field of
+        // whole numbers stores as -1 or 0.
+        if (sourceBooleans_[f])
+            return (n == 0 || n == -1) && (kinds_[f] == Kind::Boolean || (kinds_[f] == Kind::Whole && low_[f] < 0));
+        if (kinds_[f] == Kind::Boolean)
+            return n == 0 || n == -1;
+        return kinds_[f] == Kind::Whole && n >= low_[f] && n <= high_[f];
+    }
+    case SQLITE_FLOAT: return kinds_[f] == Kind::Real && std::isfinite(sqlite3_value_double(v));
+    case SQLITE_TEXT: {
+        if (kinds_[f] != Kind::Text && kinds_[f] != Kind::Memo)
+            return false;
+        // Plain ASCII reads back byte for byte and counts one character a
+        // byte; any other text takes the path through QString.
+        const auto *text = sqlite3_value_text(v);
+        const int bytes = sqlite3_value_bytes(v);
+        if (kinds_[f] == Kind::Text && bytes > high_[f])
+            return false;
+        for (int i = 0; i < bytes; ++i)
+            if (text[i] >= 0x80)
+                return false;
+        return true;
+    }
+    default: return false;
+    }
+}
+
+void RowCopy::insert()
+{
+    if (!stepped_ || done_)
+        throw DbError(3021, QStringLiteral("No current record."));
+    if (!write_)
+        write_.emplace(target_.statement(insertSql_));
+    sqlite3_stmt *out = write_->get();
+    // The statement of the row before is reset here, after its error (if
+    // any) was read.
+    sqlite3_reset(out);
+    sqlite3_stmt *in = read_.get();
+    static const FieldDef yesNo{QString(), FieldType::Boolean, 0, {}, false};
+    for (int f = 0; f < fields_; ++f) {
+        sqlite3_value *v = sqlite3_column_value(in, f);
+        if (plain(f, v)) {
+            const int rc = sqlite3_bind_value(out, f + 1, v);
+            if (rc != SQLITE_OK)
+                target_.raise(rc);
+            continue;
+        }
+        const FieldDef &field = info_->def.fields[f];
+        const QVariant stored = coerceForField(field, columnValue(in, f, sourceBooleans_[f] ? &yesNo : nullptr));
+        target_.bindValue(out, f + 1,
+                          field.type == FieldType::Boolean && !stored.isNull() ? QVariant(stored.toInt() != 0) : stored);
+    }
+    const int rc = sqlite3_step(out);
+    if (rc != SQLITE_DONE)
+        target_.raise(rc);
+}
+
 } // namespace dravin::db
