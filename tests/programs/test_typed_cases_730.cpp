@@ -40,7 +40,7 @@ int FirstRow(const grid::SheetGrid &g, const std::function<bool(int)> &fits)
     return -1;
 }
 
-struct Case55e {
+struct RandomSiteCase {
     const char *name;
     int16_t mmc;
     int col;
@@ -52,7 +52,7 @@ struct Case55e {
     std::function<std::vector<std::pair<int, QString>>()> shown = {};
 };
 
-const Case55e kCases[] = {
+const RandomSiteCase kCases[] = {
     // Column 2 reads back from the flags: a text they do not give is refused.
     {"7531Column2OtherThanItsFlags", 7531, 2, [](const grid::SheetGrid &g) { return g.fixedRows(); },
      [](const grid::SheetGrid &g, int row) { return AnyFlagOn(g, row) ? Off() : On(); }, 32001},
@@ -71,13 +71,13 @@ const Case55e kCases[] = {
      [](const grid::SheetGrid &, int) { return QStringLiteral("3"); }, 30201},
 };
 
-void PrintTo(const Case55e &c, std::ostream *os) { *os << c.name; }
+void PrintTo(const RandomSiteCase &c, std::ostream *os) { *os << c.name; }
 
-class TypedCases55e : public ::testing::TestWithParam<Case55e> {};
+class TypedCasesOnRandomSites : public ::testing::TestWithParam<RandomSiteCase> {};
 
-TEST_P(TypedCases55e, RefusedAtOnceOrKeptAsItReadsBack)
+TEST_P(TypedCasesOnRandomSites, RefusedAtOnceOrKeptAsItReadsBack)
 {
-    const Case55e &c = GetParam();
+    const RandomSiteCase &c = GetParam();
     for (int16_t kind : kKinds) {
         SCOPED_TRACE(kind);
         SheetSite site{kind};
@@ -107,7 +107,7 @@ TEST_P(TypedCases55e, RefusedAtOnceOrKeptAsItReadsBack)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Programs730To830, TypedCases55e, ::testing::ValuesIn(kCases),
+INSTANTIATE_TEST_SUITE_P(Programs730To830, TypedCasesOnRandomSites, ::testing::ValuesIn(kCases),
                          [](const auto &info) { return std::string(info.param.name); });
 
 // 737 at sites of country 1 shows levels as numbers.  Every card listed,
