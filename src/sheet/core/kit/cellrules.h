@@ -35,6 +35,13 @@ struct ProgramRules {
     std::function<bool(RuleCall &call)> cleared;
     // A key typed into the cell's editor; sets `key` to 0 to refuse it.
     std::function<bool(const EditContext &ctx, int row, int col, int &key)> keyFilter;
+    // A key typed into the cell's editor, which holds `editorText`, before
+    // the layout table's key classes; sets `key` to 0 to refuse it; false
+    // leaves the key to the key classes.
+    std::function<bool(const EditContext &ctx, int row, int col, int &key, const QString &editorText)> editorKey;
+    // Whether a cell of the layout table's digit class (2) also takes the
+    // non-digit `key`, with `length` bytes typed before it.
+    std::function<bool(const EditContext &ctx, int row, int col, int key, int length)> digitClassTakes;
     // The cell's pick list ("|"-separated entries; an empty text the plain
     // editor); std::nullopt leaves it to the central tables.
     std::function<std::optional<QString>(EditContext &ctx, int row, int col)> pickList;
@@ -43,6 +50,9 @@ struct ProgramRules {
     // The group selector's entries (env.cboGroup, after those of excep_info);
     // a program that registers it has its selector set up after the layout.
     std::function<bool(SheetEnv &env, const SheetSelection &sel)> selectors;
+    // The sheet shows the group selector though it registers no entries of
+    // its own (excep_info gives them).
+    bool groupSelector = false;
     // The after-edit stage for a value (not a cleared cell), in the three
     // places the rule tables give a program one: the rule that takes every
     // value typed into the sheet instead of the AfterEdit table, the
