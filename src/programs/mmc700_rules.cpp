@@ -381,7 +381,8 @@ ProgramRules Rules709()
                     AddEntries(env, {"Toll Override"});
                 return true;
             },
-            .valueRule = AfterEditRule702};
+            .valueRule = AfterEditRule702,
+            .window = {.subSheets = {{709, 112}, {7091, 113}, {7092, 114}}}};
 }
 
 ProgramRules Rules710()

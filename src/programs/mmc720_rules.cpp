@@ -501,7 +501,9 @@ ProgramRules keyRules()
                 return QString();
             },
             .valueRule = valueRule722,
-            .extendedRule = ExtendedRule722};
+            .extendedRule = ExtendedRule722,
+            .window = {.hintLine = QStringLiteral(" If you want to view a list of features, type [?] and press Enter "),
+                       .keyLabelPrint = true}};
 }
 
 } // namespace
@@ -510,6 +512,7 @@ ProgramRules Rules722()
 {
     ProgramRules rules = keyRules();
     rules.groupSelector = true;
+    rules.window.typedGroupChoice = true;
     return rules;
 }
 
@@ -534,7 +537,9 @@ ProgramRules Rules724()
                     env.cboGroup.addItem(group);
                 return true;
             },
-            .valueRule = AfterEditRule724};
+            .valueRule = AfterEditRule724,
+            // Find looks up a port (column 0) and moves to its station number.
+            .window = {.noCopy = true, .noPaste = true, .findColumn = 0, .findTarget = 5}};
 }
 
 ProgramRules Rules725()
@@ -543,7 +548,7 @@ ProgramRules Rules725()
         if (row == 25)
             return ItemList(725, {0, 1});
         return std::nullopt;
-    }};
+    }, .window = {.noCut = true, .noCopy = true, .noPaste = true}};
 }
 
 ProgramRules Rules726()
@@ -558,9 +563,11 @@ ProgramRules Rules726()
 
 ProgramRules Rules727()
 {
+    // The card versions are shown only.
     return {.refineEditable = [](const sheet::EditContext &ctx, int, int) {
-        ctx.grid().setEditable(Editable::None);
-    }};
+                ctx.grid().setEditable(Editable::None);
+            },
+            .window = {.noSave = true, .noCut = true, .noCopy = true, .noPaste = true}};
 }
 
 ProgramRules Rules728()

@@ -13,6 +13,8 @@
 #include <QString>
 #include <functional>
 #include <optional>
+#include <utility>
+#include <vector>
 
 namespace dravin::sheet {
 struct EditContext;
@@ -22,6 +24,29 @@ struct SheetSelection;
 } // namespace dravin::sheet
 
 namespace dravin::sheet::kit {
+
+// What the sheet window does otherwise for a program.
+struct WindowFacts {
+    // Toolbar functions turned off: the save and the clipboard's cut, copy
+    // and paste.
+    bool noSave = false;
+    bool noCut = false;
+    bool noCopy = false;
+    bool noPaste = false;
+    // The hint line under the grid; empty: the sheet's usual one.
+    QString hintLine;
+    // Prints key labels, not the sheet, when the grid has 9 or 45 rows.
+    bool keyLabelPrint = false;
+    // The column Find looks in and the one it moves to; -1: the usual ones.
+    int findColumn = -1;
+    int findTarget = -1;
+    // The programs that share the window, by group selector entry, each
+    // with the link message that fetches it on line: the selector switches
+    // between them.  Empty: the selector chooses a group of the sheet.
+    std::vector<std::pair<int16_t, int16_t>> subSheets;
+    // Enter in the group selector chooses the entry whose text was typed.
+    bool typedGroupChoice = false;
+};
 
 struct ProgramRules {
     // Own keys, the lead of station lists, fixed pick lists.
@@ -61,6 +86,8 @@ struct ProgramRules {
     void (*valueRule)(RuleCall &call) = nullptr;
     void (*secondStage)(RuleCall &call) = nullptr;
     void (*extendedRule)(RuleCall &call) = nullptr;
+    // What the sheet window does otherwise for the program.
+    WindowFacts window;
 };
 
 // Registers the rules of `mmc` (call it from a static initialiser of the
