@@ -12,6 +12,7 @@
 #include "sheet/core/edit/valuetests.h"
 #include "sheet/core/selectors.h"
 
+#include "core/language.h"
 #include "core/state.h"
 #include "platform/grid/sheetgrid.h"
 
@@ -346,6 +347,14 @@ ProgramRules Rules701()
                 AddEntries(env, {"Toll Type"});
                 sheet::FillDefault701();
                 return true;
+            },
+            // The tenant selector chooses a class of service.
+            .tenantSelector = [](sheet::SheetEnv &env) {
+                const int16_t kind = app::state().SystemKind;
+                const int last = (kind <= 16 || kind >= 30) ? 30 : (kind <= 18 ? 4 : 10);
+                for (int n = 1; n <= last; ++n)
+                    env.cboTenant.addItem(QString::number(n));
+                env.cboTenant.addItem(app::GetLangText(8612));
             }};
 }
 
@@ -403,7 +412,14 @@ ProgramRules Rules711()
             .secondStage = SecondStage711};
 }
 
-ProgramRules Rules712() { return {.groupSelector = true, .secondStage = sheet::SecondStageStations}; }
+ProgramRules Rules712()
+{
+    // The station columns (the odd ones) store a port and nothing else.
+    return {.groupSelector = true, .secondStage = [](RuleCall &call) {
+                if (call.col % 2 != 0)
+                    sheet::SecondStageStations(call);
+            }};
+}
 
 ProgramRules Rules713() { return {.facts = {.ownKeys = "#*Pp"}}; }
 

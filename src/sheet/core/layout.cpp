@@ -172,11 +172,8 @@ void setUpTenantSelector(SheetEnv &env, db::Recordset &texts, int16_t mmc, bool 
     }
     Try([&] { tenant.setCaption(GetHeaderText(texts, 300)); });
     Try([&] { tenant.setVisible(true); });
-    if (mmc == 701) {
-        const int last = (kind <= 16 || kind >= 30) ? 30 : (kind <= 18 ? 4 : 10);
-        for (int n = 1; n <= last; ++n)
-            tenant.addItem(QString::number(n));
-        tenant.addItem(app::GetLangText(8612));
+    if (const kit::ProgramRules *own = kit::ProgramRulesOf(mmc); own && own->tenantSelector) {
+        own->tenantSelector(env);
     } else {
         tenant.addItem(QStringLiteral("1"));
         tenant.addItem(QStringLiteral("2"));
@@ -239,7 +236,8 @@ bool LayoutSheet(SheetEnv &env, const SheetSelection &sel, LayoutKind kind)
             });
             Try([&] { env.cboGroup.setVisible(true); });
         }
-        if (s.SystemKind >= 9 && s.SystemKind <= 16 && mmc != 701)
+        const kit::ProgramRules *own = kit::ProgramRulesOf(mmc);
+        if (s.SystemKind >= 9 && s.SystemKind <= 16 && !(own && own->tenantSelector))
             Try([&] { env.cboTenant.setVisible(false); });
     }
 

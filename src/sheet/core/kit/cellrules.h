@@ -78,6 +78,10 @@ struct ProgramRules {
     // The sheet shows the group selector though it registers no entries of
     // its own (excep_info gives them).
     bool groupSelector = false;
+    // The tenant selector's entries, for a sheet whose selector lists
+    // something other than the tenants; such a selector stays shown on
+    // every system kind.
+    std::function<void(SheetEnv &env)> tenantSelector;
     // The after-edit stage for a value (not a cleared cell), in the three
     // places the rule tables give a program one: the rule that takes every
     // value typed into the sheet instead of the AfterEdit table, the
