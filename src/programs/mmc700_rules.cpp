@@ -7,9 +7,12 @@
 #include "sheet/core/edit/cellselection.h"
 #include "sheet/core/edit/checks.h"
 #include "sheet/core/edit/editcontext.h"
+#include "sheet/core/edit/keyfilter_p.h"
 #include "sheet/core/edit/rules.h"
 #include "sheet/core/edit/valuetests.h"
+#include "sheet/core/selectors.h"
 
+#include "core/language.h"
 #include "core/state.h"
 #include "platform/grid/sheetgrid.h"
 
@@ -298,6 +301,12 @@ bool cleared7141(RuleCall &call)
 
 } // namespace
 
+void AddEntries(sheet::SheetEnv &env, std::initializer_list<const char *> entries)
+{
+    for (const char *e : entries)
+        env.cboGroup.addItem(QString::fromLatin1(e));
+}
+
 QString ItemList(int16_t mmc, std::initializer_list<int16_t> ids)
 {
     const std::unique_ptr<db::Recordset> items = edit::OpenItemRows(mmc);
@@ -321,13 +330,31 @@ ProgramRules NeverCleared() { return {.cleared = putBack}; }
 ProgramRules Rules701()
 {
     // Column 2 offers the coded values of the toll feature, the others on/off.
-    return {.cleared = putBack, .pickList = [](sheet::EditContext &ctx, int row, int col) -> std::optional<QString> {
+    return {.cleared = putBack,
+            .pickList = [](sheet::EditContext &ctx, int row, int col) -> std::optional<QString> {
                 if (col != 2)
                     return std::nullopt;
                 const int special = between(app::state().SystemKind, 30, 38) ? 248 : 240;
                 if (edit::CellNumber(edit::Cell(ctx, row, 0)) == special)
                     return ItemRange(701, 10, 17);
                 return ItemList(701, {0, 1});
+            },
+            // The feature pages; an empty table gets its default rows first.
+            .selectors = [](sheet::SheetEnv &env, const sheet::SheetSelection &) {
+                AddEntries(env, {"Features", "STN Group", "TRK Group"});
+                if (app::state().SystemKind != 38)
+                    AddEntries(env, {"GOZRU"});
+                AddEntries(env, {"Toll Type"});
+                sheet::FillDefault701();
+                return true;
+            },
+            // The tenant selector chooses a class of service.
+            .tenantSelector = [](sheet::SheetEnv &env) {
+                const int16_t kind = app::state().SystemKind;
+                const int last = (kind <= 16 || kind >= 30) ? 30 : (kind <= 18 ? 4 : 10);
+                for (int n = 1; n <= last; ++n)
+                    env.cboTenant.addItem(QString::number(n));
+                env.cboTenant.addItem(app::GetLangText(8612));
             }};
 }
 
@@ -354,7 +381,18 @@ ProgramRules Rules707()
 
 ProgramRules Rules708() { return {.secondStage = SecondStage708}; }
 
-ProgramRules Rules709() { return {.valueRule = AfterEditRule702}; }
+ProgramRules Rules709()
+{
+    // 709, 7091 and 7092 share one window; the selector switches between them.
+    return {.selectors = [](sheet::SheetEnv &env, const sheet::SheetSelection &) {
+                AddEntries(env, {"PBX Access", "Special"});
+                if (app::state().DbVersion >= 300)
+                    AddEntries(env, {"Toll Override"});
+                return true;
+            },
+            .valueRule = AfterEditRule702,
+            .window = {.subSheets = {{709, 112}, {7091, 113}, {7092, 114}}}};
+}
 
 ProgramRules Rules710()
 {
@@ -374,7 +412,14 @@ ProgramRules Rules711()
             .secondStage = SecondStage711};
 }
 
-ProgramRules Rules712() { return {.secondStage = sheet::SecondStageStations}; }
+ProgramRules Rules712()
+{
+    // The station columns (the odd ones) store a port and nothing else.
+    return {.groupSelector = true, .secondStage = [](RuleCall &call) {
+                if (call.col % 2 != 0)
+                    sheet::SecondStageStations(call);
+            }};
+}
 
 ProgramRules Rules713() { return {.facts = {.ownKeys = "#*Pp"}}; }
 
@@ -398,6 +443,14 @@ ProgramRules Rules715()
     return {.refineEditable = [](const sheet::EditContext &ctx, int row, int) {
                 if (row >= 25) setEditable(ctx, true);
             },
+            .editorKey = [](const sheet::EditContext &, int row, int, int &key, const QString &editorText) {
+                // The messages from row 26 on hold 9 bytes.
+                if (row < 26)
+                    return false;
+                if (edit::EditorByteLength(editorText) >= 9)
+                    key = 0;
+                return true;
+            },
             .secondStage = SecondStage715};
 }
 
@@ -406,6 +459,14 @@ ProgramRules Rules716()
     // Every cell of 716 is editable; its selector decides the lists.
     return {.editable = [](const sheet::EditContext &ctx, int, int) {
                 setEditable(ctx, true);
+                return true;
+            },
+            // The first column of the second selector page takes up to 4 digits;
+            // the other cells take what their lists offer.
+            .editorKey = [](const sheet::EditContext &ctx, int, int col, int &key, const QString &editorText) {
+                if (col == 1 && ctx.env->cboGroup.listIndex() == 1
+                    && !(key >= '0' && key <= '9' && edit::EditorByteLength(editorText) < 4))
+                    key = 0;
                 return true;
             },
             .pickList = [](sheet::EditContext &ctx, int, int col) -> std::optional<QString> {
@@ -417,7 +478,8 @@ ProgramRules Rules716()
                 if (listIndex == 3)
                     return QStringLiteral("1|2|3|4");
                 return QString();
-            }};
+            },
+            .groupSelector = true};
 }
 
 ProgramRules Rules718() { return {.secondStage = SecondStage718}; }

@@ -12,6 +12,8 @@ namespace dravin::programs::rules700 {
 // Item texts of a program joined by "|": the ids given, or first to last.
 QString ItemList(int16_t mmc, std::initializer_list<int16_t> ids);
 QString ItemRange(int16_t mmc, int16_t first, int16_t last);
+// Adds fixed entries to the group selector.
+void AddEntries(sheet::SheetEnv &env, std::initializer_list<const char *> entries);
 
 // A sheet whose cells keep their value when cleared.
 sheet::kit::ProgramRules NeverCleared();
@@ -32,7 +34,8 @@ sheet::kit::ProgramRules Rules715();
 sheet::kit::ProgramRules Rules716();
 sheet::kit::ProgramRules Rules718();
 
-sheet::kit::ProgramRules Rules722();   // 722, 723
+sheet::kit::ProgramRules Rules722();
+sheet::kit::ProgramRules Rules723();
 sheet::kit::ProgramRules Rules724();
 sheet::kit::ProgramRules Rules725();
 sheet::kit::ProgramRules Rules726();

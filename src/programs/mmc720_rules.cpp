@@ -10,11 +10,13 @@
 #include "sheet/core/edit/editcontext.h"
 #include "sheet/core/edit/rules.h"
 #include "sheet/core/edit/valuetests.h"
+#include "sheet/core/selectors.h"
 
 #include "core/language.h"
 #include "core/state.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/grid/sheetgrid.h"
+#include "platform/settings/numeric.h"
 
 #include <algorithm>
 #include <climits>
@@ -450,19 +452,75 @@ bool cleared724(RuleCall &call)
     return true;
 }
 
-} // namespace
 
-ProgramRules Rules722()
+// The keysets of the site in the group selector, with their key kinds.
+bool keysets723(sheet::SheetEnv &env, const sheet::SheetSelection &)
+{
+    app::State &s = app::state();
+    if (!s.SheetInfoDb)
+        throw db::DbError(3024, QStringLiteral("The layout database is not open."));
+    const bool small = s.SystemKind == 21;
+    auto rs = s.SheetInfoDb->openRecordset(
+        small ? QStringLiteral("SELECT * FROM item_info WHERE mmc_no = 7223 AND id = 320")
+              : QStringLiteral("SELECT * FROM item_info WHERE mmc_no = 7223 AND id >= 320 AND id <= 334 ORDER BY id"));
+    auto number = [](const QString &text) { return static_cast<int>(NumericValueRounded(text, INT32_MIN, INT32_MAX)); };
+    sheet::KeyOwnerList list;
+    for (; !rs->eof(); rs->moveNext()) {
+        if (!edit::RowApplies(*rs))
+            continue;
+        env.cboGroup.addItem(rs->value(2).toString().trimmed());
+        const QString info = rs->value(5).toString();
+        sheet::KeyOwnerEntry e;
+        e.id = static_cast<int16_t>(rs->value(1).toInt() - 320);
+        e.kind = static_cast<uint8_t>(number(info.mid(3, 3)));
+        e.extra = static_cast<uint8_t>(number(info.mid(0, 3)));
+        list.push_back(e);
+    }
+    // A build that lists no keyset keeps the list of the last one.
+    if (!list.empty())
+        env.keysets = std::move(list);
+    env.cboGroup.setEnabled(true);
+    return true;
+}
+
+// 722 and 723 share their cells' rules; their selectors differ.
+ProgramRules keyRules()
 {
     return {.refineEditable = editable722,
             .cleared = clearedEmptiesColumn2,
+            // A page key's value may begin with "*".
+            .digitClassTakes = [](const sheet::EditContext &ctx, int row, int col, int key, int length) {
+                const QString left = edit::Cell(ctx, row, col - 1);
+                const bool pageKey = left == QLatin1String("PAGE") || left == QLatin1String("Page") ||
+                                     left == QLatin1String("MMPG") || left == QLatin1String("MM Page");
+                return pageKey && key == '*' && length == 0;
+            },
             .pickList = [](sheet::EditContext &ctx, int, int col) -> std::optional<QString> {
                 if (col == 2)
                     return keyFeatureList(edit::Cell(ctx, ctx.grid().row(), 1));
                 return QString();
             },
             .valueRule = valueRule722,
-            .extendedRule = ExtendedRule722};
+            .extendedRule = ExtendedRule722,
+            .window = {.hintLine = QStringLiteral(" If you want to view a list of features, type [?] and press Enter "),
+                       .keyLabelPrint = true}};
+}
+
+} // namespace
+
+ProgramRules Rules722()
+{
+    ProgramRules rules = keyRules();
+    rules.groupSelector = true;
+    rules.window.typedGroupChoice = true;
+    return rules;
+}
+
+ProgramRules Rules723()
+{
+    ProgramRules rules = keyRules();
+    rules.selectors = keysets723;
+    return rules;
 }
 
 ProgramRules Rules724()
@@ -472,7 +530,16 @@ ProgramRules Rules724()
                 ctx.grid().setEditable(editable ? Editable::KeyboardMouse : Editable::None);
             },
             .cleared = cleared724,
-            .valueRule = AfterEditRule724};
+            // The port groups, with the port map built afresh.
+            .selectors = [](sheet::SheetEnv &env, const sheet::SheetSelection &) {
+                env.portLookups = {};
+                for (const QString &group : sheet::BuildPortMap(env.portMap))
+                    env.cboGroup.addItem(group);
+                return true;
+            },
+            .valueRule = AfterEditRule724,
+            // Find looks up a port (column 0) and moves to its station number.
+            .window = {.noCopy = true, .noPaste = true, .findColumn = 0, .findTarget = 5}};
 }
 
 ProgramRules Rules725()
@@ -481,7 +548,7 @@ ProgramRules Rules725()
         if (row == 25)
             return ItemList(725, {0, 1});
         return std::nullopt;
-    }};
+    }, .window = {.noCut = true, .noCopy = true, .noPaste = true}};
 }
 
 ProgramRules Rules726()
@@ -496,9 +563,11 @@ ProgramRules Rules726()
 
 ProgramRules Rules727()
 {
+    // The card versions are shown only.
     return {.refineEditable = [](const sheet::EditContext &ctx, int, int) {
-        ctx.grid().setEditable(Editable::None);
-    }};
+                ctx.grid().setEditable(Editable::None);
+            },
+            .window = {.noSave = true, .noCut = true, .noCopy = true, .noPaste = true}};
 }
 
 ProgramRules Rules728()

@@ -171,7 +171,7 @@ std::optional<sheet::kit::StoreVerdict> storeKey(RangeContext &ctx, int row, int
 const bool stores722 = sheet::kit::RegisterCellStore(722, storeKey);
 const bool stores723 = sheet::kit::RegisterCellStore(723, storeKey);
 const bool rules722 = sheet::kit::RegisterProgramRules(722, rules700::Rules722());
-const bool rules723 = sheet::kit::RegisterProgramRules(723, rules700::Rules722());
+const bool rules723 = sheet::kit::RegisterProgramRules(723, rules700::Rules723());
 
 } // namespace
 

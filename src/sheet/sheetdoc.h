@@ -30,6 +30,8 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <utility>
+#include <vector>
 
 namespace dravin::sheet {
 
@@ -159,7 +161,7 @@ private:
     void restoreGroupSelector(int listIndex);
     void restoreTenantSelector(int listIndex);
     void groupCapacity606();
-    void switchSubSheet709();
+    void switchSubSheet(const std::vector<std::pair<int16_t, int16_t>> &subSheets);
     int16_t groupIndexFromSelector() const;
     void slotList803(int16_t cabinet);
     int16_t tenantIndexOnScreen() const;

@@ -1,5 +1,7 @@
 #include "sheet/sheetlogic.h"
 
+#include "sheet/core/kit/cellrules.h"
+
 #include "platform/settings/numeric.h"
 
 #include <algorithm>
@@ -40,17 +42,25 @@ int16_t ToolbarTag(int index)
 
 QVector<int> ButtonsDisabledFor(int16_t program)
 {
+    if (const kit::ProgramRules *own = kit::ProgramRulesOf(program)) {
+        const kit::WindowFacts &w = own->window;
+        QVector<int> off;
+        if (w.noSave) off << FnSave;
+        if (w.noCut) off << FnCut;
+        if (w.noCopy) off << FnCopy;
+        if (w.noPaste) off << FnPaste;
+        if (!off.isEmpty())
+            return off;
+    }
     switch (program) {
     case 101: case 201: case 407: case 424: case 731: case 740: case 746: case 801: case 811:
     case 847: case 849: case 8471: case 8511:
         return {FnPrint};
-    case 108: case 409: case 432: case 727: case 754: case 755: case 850: case 851: case 856:
+    case 108: case 409: case 432: case 754: case 755: case 850: case 851: case 856:
     case 859: case 990:
         return {FnSave, FnCut, FnCopy, FnPaste};
-    case 606: case 608: case 609: case 611: case 612: case 725: case 833: case 1081:
+    case 606: case 608: case 609: case 611: case 612: case 833: case 1081:
         return {FnCut, FnCopy, FnPaste};
-    case 724:
-        return {FnCopy, FnPaste};
     default:
         return {};
     }
@@ -61,13 +71,13 @@ std::optional<QString> HintLineFor(int16_t program)
     static const QString address =
         QStringLiteral(" in [IP Address] field, Avariable input value is only numeric data.")
         + QStringLiteral("    (ex, 111.11.1.111 -> 111011001111)");
+    if (const kit::ProgramRules *own = kit::ProgramRulesOf(program); own && !own->window.hintLine.isEmpty())
+        return own->window.hintLine;
     switch (program) {
     case 117: case 118: case 8351:
         return std::nullopt;
     case 120:
         return QStringLiteral("[WEQ Cursor] 0 : Previous Position");
-    case 722: case 723:
-        return QStringLiteral(" If you want to view a list of features, type [?] and press Enter ");
     case 761:
         return QStringLiteral(" in [Tax Value] field, Avariable input value is only numeric data.")
             + QStringLiteral("    (ex, 11.11% -> 1111, 11% -> 1100)");
@@ -189,7 +199,7 @@ bool SaveDropsLink(int16_t program, bool systemResetPending)
 
 PrintKind PrintKindFor(int16_t program, int gridRows)
 {
-    if (program == 722 || program == 723)
+    if (const kit::ProgramRules *own = kit::ProgramRulesOf(program); own && own->window.keyLabelPrint)
         return gridRows == 9 || gridRows == 45 ? PrintKind::KeyLabels : PrintKind::Preview;
     if (program == 108 || program == 409 || program == 1081)
         return PrintKind::Export;
@@ -227,17 +237,22 @@ int CapacityOf606(int16_t k)
 
 int FindColumnFor(int16_t program, int fixedCols)
 {
+    if (const kit::ProgramRules *own = kit::ProgramRulesOf(program); own && own->window.findColumn >= 0)
+        return own->window.findColumn;
     switch (program) {
     case 425: case 426: case 4251: case 803: case 805: case 8051: case 850: case 856:
         return fixedCols - 2;
-    case 724:
-        return 0;
     default:
         return fixedCols - 1;
     }
 }
 
-int FindTargetColumn(int16_t program, int fixedCols) { return program == 724 ? 5 : fixedCols; }
+int FindTargetColumn(int16_t program, int fixedCols)
+{
+    if (const kit::ProgramRules *own = kit::ProgramRulesOf(program); own && own->window.findTarget >= 0)
+        return own->window.findTarget;
+    return fixedCols;
+}
 
 uint8_t FunctionOfControlKey(int charCode)
 {

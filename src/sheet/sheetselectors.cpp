@@ -1,7 +1,7 @@
 // The two selectors of a sheet: a change offers to save the modified sheet,
 // remembers the new selection in lblIndex1 and lblIndex2 and refills the
-// sheet; programs 1081, 512, 816, 606, 709 (with 7091 and 7092), 803, 845
-// and 853 treat the group selector in their own way.  Typing an entry's
+// sheet; programs 1081, 512, 816, 606, 803, 845 and 853, and the programs
+// that share a window with others, treat the group selector in their own way.  Typing an entry's
 // text and Enter in the group selector chooses that entry.
 #include "sheet/sheetdoc.h"
 
@@ -15,6 +15,7 @@
 #include "platform/settings/numeric.h"
 #include "programs/dispatch.h"
 #include "sheet/core/edit/checks.h"
+#include "sheet/core/kit/cellrules.h"
 #include "sheet/core/selectors.h"
 
 #include <QGuiApplication>
@@ -33,7 +34,13 @@ using util::FlagGuard;
 using util::numberOf;
 using util::WaitCursor;
 
-bool isSubSheet709(int16_t p) { return p == 709 || p == 7091 || p == 7092; }
+// The programs sharing the window of `p`, by group selector entry; null
+// when the window shows one program.
+const std::vector<std::pair<int16_t, int16_t>> *subSheetsOf(int16_t p)
+{
+    const kit::ProgramRules *own = kit::ProgramRulesOf(p);
+    return own && !own->window.subSheets.empty() ? &own->window.subSheets : nullptr;
+}
 
 // A station number column of table 724 that holds no number.
 bool noStation(const QVariant &v) { return v.isNull() || v.toString().trimmed().isEmpty(); }
@@ -119,6 +126,12 @@ void SheetDoc::cboGroup_Click()
         env.lblIndex2 = QStringLiteral("0");
     const int16_t t = env.lblIndex1.trimmed().isEmpty() ? 0 : numberOf(env.lblIndex1);
 
+    if (const auto *subSheets = subSheetsOf(p)) {
+        switchSubSheet(*subSheets);
+        lastGroupIndex_ = env.cboGroup.listIndex();
+        emit chromeChanged();
+        return;
+    }
     switch (p) {
     case 1081: {
         // The two sub-sheets of 1081 store nothing: no save question.
@@ -134,11 +147,6 @@ void SheetDoc::cboGroup_Click()
         break;
     case 606:
         groupCapacity606();
-        break;
-    case 709:
-    case 7091:
-    case 7092:
-        switchSubSheet709();
         break;
     case 845: {
         if (!askSaveBeforeChange(true, t, groupIndexOnScreen())) {
@@ -171,10 +179,10 @@ void SheetDoc::cboGroup_Click()
     emit chromeChanged();
 }
 
-// Programs 709, 7091 and 7092 share one window; the group selector switches
-// between them.  On line the chosen one is fetched first; when that fails
-// the window keeps the sub-sheet it shows.
-void SheetDoc::switchSubSheet709()
+// Programs that share one window: the group selector switches between
+// them.  On line the chosen one is fetched first; when that fails the window
+// keeps the sub-sheet it shows.
+void SheetDoc::switchSubSheet(const std::vector<std::pair<int16_t, int16_t>> &subSheets)
 {
     app::State &s = state();
     const int16_t t = env.lblIndex1.trimmed().isEmpty() ? 0 : numberOf(env.lblIndex1);
@@ -184,16 +192,15 @@ void SheetDoc::switchSubSheet709()
     }
     setModified(false);
     const int g = env.cboGroup.listIndex();
-    if (g < 0 || g > 2)
+    if (g < 0 || g >= static_cast<int>(subSheets.size()))
         return;
     const QString previousMmc = txtMmc;
     const QString previousIndex2 = env.lblIndex2;
     env.lblIndex2 = QString::number(g);
-    static const int16_t programs[] = {709, 7091, 7092};
-    static const int16_t messages[] = {112, 113, 114};
-    txtMmc = QString::number(programs[g]);
+    const auto [program, message] = subSheets[static_cast<size_t>(g)];
+    txtMmc = QString::number(program);
     if (s.OnLine) {
-        RequestMmcData(messages[g], 255, QString());
+        RequestMmcData(message, 255, QString());
         if (s.LinkState != 1) {
             app::HideDispMsg();
             if (s.LinkState == 5)
@@ -212,8 +219,8 @@ void SheetDoc::switchSubSheet709()
             return;
         }
     }
-    editContext.mmc = programs[g];
-    SheetSelection sel{programs[g], t, 0};
+    editContext.mmc = program;
+    SheetSelection sel{program, t, 0};
     programs::RelayoutSheet(env, sel);
     FlagGuard guard(SettingSelectors, true);
     env.cboGroup.setListIndex(g);
@@ -281,7 +288,7 @@ void SheetDoc::cboTenant_Click()
         env.lblIndex1 = QStringLiteral("0");
     int16_t t = env.lblIndex1.trimmed().isEmpty() ? 0 : numberOf(env.lblIndex1);
 
-    if (!askSaveBeforeChange(isSubSheet709(p), t, g)) {
+    if (!askSaveBeforeChange(subSheetsOf(p) != nullptr, t, g)) {
         restoreTenantSelector(lastTenantIndex_);
         return;
     }
@@ -347,7 +354,8 @@ void SheetDoc::cboGroup_KeyDown(int &keyCode, int shift)
     const int16_t p = program();
     if (keyCode != 13)
         return;
-    if (p != 105 && p != 304 && p != 314 && p != 433 && p != 722 && p != 3141)
+    const kit::ProgramRules *own = kit::ProgramRulesOf(p);
+    if (p != 105 && p != 304 && p != 314 && p != 433 && p != 3141 && !(own && own->window.typedGroupChoice))
         return;
     const QString x = env.cboGroup.text().trimmed();
     if (x.isEmpty()) {

@@ -107,4 +107,72 @@ TEST(CellRulesRegistry, RegisteredRulesComeBeforeTheCentralTables)
     EXPECT_EQ(sheet::kit::EditFactsOf(9451), nullptr);
 }
 
+// Program 9452 refines the layout table's editability (column 2 never), its
+// editor refuses 'q', its digit cells also take a leading '*', every value
+// typed goes to its own rule (which marks column 5), and it shows the group
+// selector without entries of its own.  Program 9453 draws a consequence
+// after the AfterEdit table (column 5 is marked) and has an extended rule.
+void markColumn5(sheet::RuleCall &call) { call.setCell(call.row, 5, QStringLiteral("own")); }
+void extendedUpper(sheet::RuleCall &call) { call.text = call.text.toUpper(); }
+
+const bool registered9452 = sheet::kit::RegisterProgramRules(
+    9452, {.refineEditable = [](const sheet::EditContext &ctx, int, int col) {
+               if (col == 2)
+                   ctx.grid().setEditable(Editable::None);
+           },
+           .editorKey = [](const sheet::EditContext &, int, int, int &key, const QString &) {
+               if (key != 'q')
+                   return false;
+               key = 0;
+               return true;
+           },
+           .digitClassTakes = [](const sheet::EditContext &, int, int, int key, int length) {
+               return key == '*' && length == 0;
+           },
+           .groupSelector = true,
+           .valueRule = markColumn5});
+const bool registered9453 = sheet::kit::RegisterProgramRules(
+    9453, {.secondStage = markColumn5, .extendedRule = extendedUpper});
+
+TEST(CellRulesRegistry, RegisteredRulesTakeTheirPlacesAmongTheTablesSteps)
+{
+    ASSERT_TRUE(registered9452 && registered9453);
+    CellEditSite site(9452);
+    grid::SheetGrid &g = site.grdForm;
+    site.rule(QStringLiteral("KeyPressEdit"), 9452, 0, QStringLiteral("222222"));
+    site.rule(QStringLiteral("AfterEdit"), 9453, 0, QStringLiteral("444444"));
+
+    // Editability: the table's setting, then the refinement.
+    sheet::SetCellEditable(site.ctx, 9452, 1, 1);
+    EXPECT_EQ(g.editable(), Editable::KeyboardMouse);
+    sheet::SetCellEditable(site.ctx, 9452, 1, 2);
+    EXPECT_EQ(g.editable(), Editable::None);
+
+    // Keys: the editor's rule, then the digit class with its extra key.
+    struct KeyCase {
+        QString editorText;
+        int key;
+        bool passes;
+    };
+    for (const KeyCase &k : {KeyCase{"", '5', true}, KeyCase{"", 'q', false}, KeyCase{"", '*', true},
+                             KeyCase{"1", '*', false}, KeyCase{"", 'a', false}})
+        EXPECT_EQ(site.passes(1, 1, k.editorText, k.key), k.passes) << k.editorText.toStdString() << char(k.key);
+
+    // A value goes to the program's own rule instead of the table.
+    EXPECT_TRUE(site.edit(1, 1, QString(), QStringLiteral("7")));
+    EXPECT_EQ(g.textMatrix(1, 5), QStringLiteral("own"));
+
+    EXPECT_TRUE(sheet::IsGroupComboProgram(9452));
+
+    // After the AfterEdit table's rule comes the program's consequence; the
+    // extended procedure runs the program's extended rule.
+    CellEditSite other(9453);
+    other.rule(QStringLiteral("AfterEdit"), 9453, 0, QStringLiteral("444444"));
+    EXPECT_TRUE(other.edit(1, 1, QString(), QStringLiteral("7")));
+    EXPECT_EQ(other.grdForm.textMatrix(1, 5), QStringLiteral("own"));
+    QString text = QStringLiteral("abc");
+    sheet::ApplyAfterEditRulesEx(other.ctx, 9453, 1, 1, text);
+    EXPECT_EQ(text, QStringLiteral("ABC"));
+}
+
 } // namespace

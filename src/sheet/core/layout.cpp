@@ -143,12 +143,11 @@ void WriteHeaderTexts(grid::SheetGrid &grid, db::Recordset &texts, int16_t mmc, 
 bool IsGroupComboProgram(int16_t mmc)
 {
     static const int16_t list[] = {105, 117, 118, 210, 304, 314, 426, 433, 501, 506, 510, 512, 606, 614,
-                                   701, 709, 712, 716, 722, 723, 724, 732, 802, 803, 807, 810, 816, 823,
-                                   829, 833, 847, 849, 853, 997, 999, 1081, 3041, 3141, 4261, 4331, 7091,
-                                   7092, 8071, 8321, 8351, 8480};
+                                   732, 802, 803, 807, 810, 816, 823, 829, 833, 847, 849, 853, 997, 999,
+                                   1081, 3041, 3141, 4261, 4331, 8071, 8321, 8351, 8480};
     if (std::find(std::begin(list), std::end(list), mmc) != std::end(list))
         return true;
-    if (const kit::ProgramRules *own = kit::ProgramRulesOf(mmc); own && own->selectors)
+    if (const kit::ProgramRules *own = kit::ProgramRulesOf(mmc); own && (own->selectors || own->groupSelector))
         return true;
     return (mmc >= 8370 && mmc <= 8375) || (mmc >= 8450 && mmc <= 8455);
 }
@@ -173,11 +172,8 @@ void setUpTenantSelector(SheetEnv &env, db::Recordset &texts, int16_t mmc, bool 
     }
     Try([&] { tenant.setCaption(GetHeaderText(texts, 300)); });
     Try([&] { tenant.setVisible(true); });
-    if (mmc == 701) {
-        const int last = (kind <= 16 || kind >= 30) ? 30 : (kind <= 18 ? 4 : 10);
-        for (int n = 1; n <= last; ++n)
-            tenant.addItem(QString::number(n));
-        tenant.addItem(app::GetLangText(8612));
+    if (const kit::ProgramRules *own = kit::ProgramRulesOf(mmc); own && own->tenantSelector) {
+        own->tenantSelector(env);
     } else {
         tenant.addItem(QStringLiteral("1"));
         tenant.addItem(QStringLiteral("2"));
@@ -240,7 +236,8 @@ bool LayoutSheet(SheetEnv &env, const SheetSelection &sel, LayoutKind kind)
             });
             Try([&] { env.cboGroup.setVisible(true); });
         }
-        if (s.SystemKind >= 9 && s.SystemKind <= 16 && mmc != 701)
+        const kit::ProgramRules *own = kit::ProgramRulesOf(mmc);
+        if (s.SystemKind >= 9 && s.SystemKind <= 16 && !(own && own->tenantSelector))
             Try([&] { env.cboTenant.setVisible(false); });
     }
 

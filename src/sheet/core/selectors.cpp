@@ -273,30 +273,6 @@ KeyOwnerList keyStationsOf(const QStringList &stations, int16_t tenant)
     return list;
 }
 
-void buildKeysets(SheetEnv &env)
-{
-    const bool small = st().SystemKind == 21;
-    auto rs = layoutDb().openRecordset(
-        small ? QStringLiteral("SELECT * FROM item_info WHERE mmc_no = 7223 AND id = 320")
-              : QStringLiteral("SELECT * FROM item_info WHERE mmc_no = 7223 AND id >= 320 AND id <= 334 ORDER BY id"));
-    KeyOwnerList list;
-    for (; !rs->eof(); rs->moveNext()) {
-        if (!RowApplies(*rs))
-            continue;
-        env.cboGroup.addItem(rs->value(2).toString().trimmed());
-        const QString info = rs->value(5).toString();
-        KeyOwnerEntry e;
-        e.id = static_cast<int16_t>(rs->value(1).toInt() - 320);
-        e.kind = static_cast<uint8_t>(number(info.mid(3, 3)));
-        e.extra = static_cast<uint8_t>(number(info.mid(0, 3)));
-        list.push_back(e);
-    }
-    // A build that lists no keyset keeps the list of the last one.
-    if (!list.empty())
-        env.keysets = std::move(list);
-    env.cboGroup.setEnabled(true);
-}
-
 void layOutToll(grid::SheetGrid &toll, int rows, int cols, int fixedCols, std::initializer_list<int> widths)
 {
     toll.setRows(rows);
@@ -525,28 +501,6 @@ bool programSpecific(SheetEnv &env, const SheetSelection &sel, db::Recordset &te
     case 614:
         g.addItem(app::GetLangText(9000));
         g.addItem(app::GetLangText(8516));
-        break;
-    case 701:
-        add({"Features", "STN Group", "TRK Group"});
-        if (k != 38)
-            add({"GOZRU"});
-        add({"Toll Type"});
-        FillDefault701();
-        break;
-    case 709:
-    case 7091:
-    case 7092:
-        add({"PBX Access", "Special"});
-        if (s.DbVersion >= 300)
-            add({"Toll Override"});
-        break;
-    case 723:
-        buildKeysets(env);
-        break;
-    case 724:
-        env.portLookups = {};
-        for (const QString &group : BuildPortMap(env.portMap))
-            g.addItem(group);
         break;
     case 803:
         setUp803(env, sel);

@@ -164,11 +164,8 @@ void FilterKey(const EditContext &ctx, int16_t program, int row, int col, int &k
     case 2:
         if (isDigit(key))
             return;
-        if (program == 722 || program == 723) {
-            const QString left = Cell(ctx, row, col - 1);
-            const bool pageKey = left == QLatin1String("PAGE") || left == QLatin1String("Page") ||
-                                 left == QLatin1String("MMPG") || left == QLatin1String("MM Page");
-            if (!(pageKey && key == '*' && L == 0))
+        if (const kit::ProgramRules *own = kit::ProgramRulesOf(program); own && own->digitClassTakes) {
+            if (!own->digitClassTakes(ctx, row, col, key, L))
                 key = 0;
             return;
         }
@@ -266,6 +263,9 @@ void FilterEditorKeyByRules(EditContext &ctx, int row, int col, int &key, const 
 {
     if (key == 13 || key == 8)
         return;
+    if (const kit::ProgramRules *own = kit::ProgramRulesOf(ctx.mmc);
+        own && own->editorKey && own->editorKey(ctx, row, col, key, editorText))
+        return;
     const int L = EditorByteLength(editorText);
     const int16_t p = ctx.mmc;
     const app::State &s = app::state();
@@ -276,13 +276,6 @@ void FilterEditorKeyByRules(EditContext &ctx, int row, int col, int &key, const 
             key = 0;
         if (p == 601 && s.SystemKind == 38 && row >= 40 && Cell(ctx, 4, col) == QLatin1String("Uncondition"))
             key = 0;
-        return;
-    }
-    if (p == 715 && row >= 26)
-        return anyBelow(key, L, 9);
-    if (p == 716) {
-        if (col == 1 && ctx.env->cboGroup.listIndex() == 1)
-            digitsBelow(key, L, 4);
         return;
     }
     if (p == 763 && row == 200 && between(col, 1, 3))

@@ -158,7 +158,7 @@ bool RefuseStationNoPortHas(const EditContext &ctx, int row, int col, const QStr
 
 void SecondStageStations(RuleCall &call)
 {
-    if (!accepted() || (call.mmc == 712 && call.col % 2 == 0))
+    if (!accepted())
         return;
     RefuseStationNoPortHas(call.ctx, call.row, call.col, call.text);
 }

@@ -148,7 +148,7 @@ void SecondStage604(RuleCall &call);   // 604, 605
 void SecondStage761(RuleCall &call);
 // The port-number check of the AfterEdit code 7.
 void CheckPortNoAfterEdit(RuleCall &call, const QString &parameter, int16_t itemId);
-// 600 (and 712, which registers it): their station cells store a port and nothing else.
+// 600 and 712: their station cells store a port and nothing else.
 void SecondStageStations(RuleCall &call);
 // 406: a destination is a station of tenant 1 or a dial code.
 void SecondStage406(RuleCall &call);

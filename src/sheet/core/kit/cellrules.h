@@ -13,6 +13,8 @@
 #include <QString>
 #include <functional>
 #include <optional>
+#include <utility>
+#include <vector>
 
 namespace dravin::sheet {
 struct EditContext;
@@ -22,6 +24,29 @@ struct SheetSelection;
 } // namespace dravin::sheet
 
 namespace dravin::sheet::kit {
+
+// What the sheet window does otherwise for a program.
+struct WindowFacts {
+    // Toolbar functions turned off: the save and the clipboard's cut, copy
+    // and paste.
+    bool noSave = false;
+    bool noCut = false;
+    bool noCopy = false;
+    bool noPaste = false;
+    // The hint line under the grid; empty: the sheet's usual one.
+    QString hintLine;
+    // Prints key labels, not the sheet, when the grid has 9 or 45 rows.
+    bool keyLabelPrint = false;
+    // The column Find looks in and the one it moves to; -1: the usual ones.
+    int findColumn = -1;
+    int findTarget = -1;
+    // The programs that share the window, by group selector entry, each
+    // with the link message that fetches it on line: the selector switches
+    // between them.  Empty: the selector chooses a group of the sheet.
+    std::vector<std::pair<int16_t, int16_t>> subSheets;
+    // Enter in the group selector chooses the entry whose text was typed.
+    bool typedGroupChoice = false;
+};
 
 struct ProgramRules {
     // Own keys, the lead of station lists, fixed pick lists.
@@ -35,6 +60,13 @@ struct ProgramRules {
     std::function<bool(RuleCall &call)> cleared;
     // A key typed into the cell's editor; sets `key` to 0 to refuse it.
     std::function<bool(const EditContext &ctx, int row, int col, int &key)> keyFilter;
+    // A key typed into the cell's editor, which holds `editorText`, before
+    // the layout table's key classes; sets `key` to 0 to refuse it; false
+    // leaves the key to the key classes.
+    std::function<bool(const EditContext &ctx, int row, int col, int &key, const QString &editorText)> editorKey;
+    // Whether a cell of the layout table's digit class (2) also takes the
+    // non-digit `key`, with `length` bytes typed before it.
+    std::function<bool(const EditContext &ctx, int row, int col, int key, int length)> digitClassTakes;
     // The cell's pick list ("|"-separated entries; an empty text the plain
     // editor); std::nullopt leaves it to the central tables.
     std::function<std::optional<QString>(EditContext &ctx, int row, int col)> pickList;
@@ -43,6 +75,13 @@ struct ProgramRules {
     // The group selector's entries (env.cboGroup, after those of excep_info);
     // a program that registers it has its selector set up after the layout.
     std::function<bool(SheetEnv &env, const SheetSelection &sel)> selectors;
+    // The sheet shows the group selector though it registers no entries of
+    // its own (excep_info gives them).
+    bool groupSelector = false;
+    // The tenant selector's entries, for a sheet whose selector lists
+    // something other than the tenants; such a selector stays shown on
+    // every system kind.
+    std::function<void(SheetEnv &env)> tenantSelector;
     // The after-edit stage for a value (not a cleared cell), in the three
     // places the rule tables give a program one: the rule that takes every
     // value typed into the sheet instead of the AfterEdit table, the
@@ -51,6 +90,8 @@ struct ProgramRules {
     void (*valueRule)(RuleCall &call) = nullptr;
     void (*secondStage)(RuleCall &call) = nullptr;
     void (*extendedRule)(RuleCall &call) = nullptr;
+    // What the sheet window does otherwise for the program.
+    WindowFacts window;
 };
 
 // Registers the rules of `mmc` (call it from a static initialiser of the
