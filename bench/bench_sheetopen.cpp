@@ -14,7 +14,10 @@
 // those medians over the sheets, the number of sheets over 3, and the
 // slowest ten are listed on standard error with their min, median and max.
 //
-// DRAVIN_SHEETS=100,117 limits the run to the sheets listed.
+// DRAVIN_SHEETS=100,117 limits the run to the sheets listed;
+// DRAVIN_SHEETS_TEXTS=file writes what each sheet shows after its open
+// (selectors, grid shape, every cell's text, the current cell and whether it
+// is editable), for comparing the texts of two builds.
 #include "core/programlist.h"
 #include "core/state.h"
 #include "files/siteguard.h"
@@ -22,6 +25,7 @@
 #include "sheet/sheetdoc.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QSet>
 #include <benchmark/benchmark.h>
 
@@ -138,7 +142,7 @@ struct Site : bench::BenchSite {
         sqlite3_finalize(st);
     }
 
-    qint64 open(int index)
+    qint64 open(int index, QString *shown = nullptr)
     {
         st.SelectedMmc = QString::number(index);
         QElapsedTimer t;
@@ -147,8 +151,37 @@ struct Site : bench::BenchSite {
             sheet::SheetDoc doc;
             doc.Form_Initialize();
             shownRows = doc.grdForm.rows() - doc.grdForm.fixedRows();
+            if (shown)
+                *shown = texts(doc);
         }
         return t.nsecsElapsed();
+    }
+
+    static QString texts(const sheet::SheetDoc &doc)
+    {
+        QString out;
+        for (const sheet::SelectorModel *sel : {&doc.env.cboTenant, &doc.env.cboGroup})
+            out += QStringLiteral("selector %1 %2 [%3] %4 %5\n")
+                       .arg(sel->visible())
+                       .arg(sel->caption(), sel->entries().join(u'|'), sel->text())
+                       .arg(sel->listIndex());
+        for (const grid::SheetGrid *g : {&doc.grdForm, &doc.grdToll}) {
+            out += QStringLiteral("grid %1x%2 fixed %3x%4 at %5,%6 editable %7\n")
+                       .arg(g->rows())
+                       .arg(g->cols())
+                       .arg(g->fixedRows())
+                       .arg(g->fixedCols())
+                       .arg(g->row())
+                       .arg(g->col())
+                       .arg(static_cast<int>(g->editable()));
+            for (int r = 0; r < g->rows(); ++r) {
+                QStringList cells;
+                for (int c = 0; c < g->cols(); ++c)
+                    cells << g->textMatrix(r, c);
+                out += cells.join(u'|') + u'\n';
+            }
+        }
+        return out;
     }
 
     // One open with every read recorded.
@@ -245,6 +278,10 @@ void BM_OpenEverySheet(benchmark::State &state)
     for (const QString &n : QString::fromLocal8Bit(qgetenv("DRAVIN_SHEETS")).split(u',', Qt::SkipEmptyParts))
         only.insert(n.toInt());
     std::vector<SheetResult> results;
+    const QString textsPath = QString::fromLocal8Bit(qgetenv("DRAVIN_SHEETS_TEXTS"));
+    QFile textsFile(textsPath);
+    if (!textsPath.isEmpty() && !textsFile.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        state.SkipWithError("the texts file cannot be written");
     for (auto _ : state) {
         QSet<int> seen;
         for (const app::MmcListEntry &e : site.st.MmcList) {
@@ -261,6 +298,12 @@ void BM_OpenEverySheet(benchmark::State &state)
                 for (const std::string &q : reads.textQueries)
                     std::fprintf(stderr, " <%s>", q.c_str());
                 std::fprintf(stderr, "\n");
+            }
+            if (textsFile.isOpen()) {
+                QString shown;
+                site.reopen();
+                site.open(e.index, &shown);
+                textsFile.write(QStringLiteral("=== %1\n").arg(e.mmc_no).toUtf8() + shown.toUtf8());
             }
             SheetResult r{e.mmc_no, 0, {}, {}};
             for (int k = 0; k < kPairs; ++k) {

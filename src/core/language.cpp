@@ -144,7 +144,7 @@ bool findApplicable(db::Recordset &rs, const QString &criteria, const QVariantLi
 
 QString GetItemText(db::Recordset &items, int16_t textId)
 {
-    state().SqlText = QStringLiteral("text_id = %1").arg(textId);
+    state().SqlText = QStringLiteral("text_id = ") + QString::number(textId);
     if (!findApplicable(items, QStringLiteral("text_id = ?"), {textId}))
         return {};
     return items.value(2).toString().trimmed();
@@ -152,7 +152,7 @@ QString GetItemText(db::Recordset &items, int16_t textId)
 
 int16_t GetItemValue(db::Recordset &items, int16_t textId)
 {
-    state().SqlText = QStringLiteral("text_id = %1").arg(textId);
+    state().SqlText = QStringLiteral("text_id = ") + QString::number(textId);
     if (!findApplicable(items, QStringLiteral("text_id = ?"), {textId}) || items.fieldCount() < 4)
         return 32767;
     const QVariant v = items.value(3);

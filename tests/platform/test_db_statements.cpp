@@ -602,3 +602,33 @@ TEST_F(DbStatements, TheStructureCheckFindsDamageButNotValuesPastTheirConstraint
     EXPECT_FALSE(db->integrityOk(false));
     EXPECT_FALSE(db->integrityOk());
 }
+
+// A row added to a table with a trigger is read back from the file, so that
+// the row set holds what the trigger made of it: whether the trigger came
+// after the table was first read, and whatever case the trigger names the
+// table in.  A table without one keeps the row as it was written.
+TEST_F(DbStatements, ARowAddedToATableWithATriggerHoldsWhatTheTriggerWrote)
+{
+    TableDef t;
+    t.name = QStringLiteral("Marks");
+    t.fields = {
+        {QStringLiteral("id"), FieldType::Long, 0, {}, false},
+        {QStringLiteral("note"), FieldType::Text, 8, QVariant(QStringLiteral("none")), false},
+    };
+    db->createTable(t);
+    auto added = [&](const QString &table, int id) {
+        auto rs = db->openRecordset(QStringLiteral("SELECT * FROM %1").arg(table));
+        rs->addNew();
+        rs->setValue(0, id);
+        rs->update();
+        rs->moveLast();
+        return rs->text(rs->fieldName(rs->fieldCount() - 1));
+    };
+    EXPECT_EQ(added(QStringLiteral("Marks"), 1), QStringLiteral("none"));
+    db->execute(QStringLiteral("CREATE TRIGGER marked AFTER INSERT ON marks BEGIN "
+                               "UPDATE Marks SET note = 'set' WHERE rowid = new.rowid; END"));
+    EXPECT_EQ(added(QStringLiteral("Marks"), 2), QStringLiteral("set"));
+    EXPECT_EQ(added(QStringLiteral("601"), 3), QStringLiteral("none"));
+    db->execute(QStringLiteral("DROP TRIGGER marked"));
+    EXPECT_EQ(added(QStringLiteral("Marks"), 4), QStringLiteral("none"));
+}

@@ -106,6 +106,27 @@ TEST(GridModel, CellEnterIsRaisedForEveryMoveOfTheCurrentCellAndOnlyThen)
     EXPECT_EQ(enters, before + 1);
 }
 
+// A grid filled before anything listens tells whatever connects later of
+// every change from then on: a text that changes, not one set to what it is.
+TEST(GridModel, CellChangesReachWhatConnectsAfterTheGridWasFilled)
+{
+    SheetGrid g;
+    g.setRows(4);
+    g.setCols(3);
+    g.setTextMatrix(1, 1, QStringLiteral("before"));
+    std::vector<CellRange> changed;
+    QObject::connect(&g, &SheetGrid::cellsChanged,
+                     [&](int top, int left, int bottom, int right) { changed.push_back({top, left, bottom, right}); });
+    g.setTextMatrix(2, 1, QStringLiteral("a"));
+    g.setTextMatrix(1, 1, QStringLiteral("before"));
+    g.setTextMatrix(3, 2, QStringLiteral("b"));
+    g.clear(ClearWhere::Scrollable);
+    ASSERT_EQ(changed.size(), 3u);
+    EXPECT_EQ(changed[0], (CellRange{2, 1, 2, 1}));
+    EXPECT_EQ(changed[1], (CellRange{3, 2, 3, 2}));
+    EXPECT_EQ(g.textMatrix(3, 2), QString());
+}
+
 TEST(GridModel, SizesOfZeroHideOnlyWhenTheMinimumAllowsIt)
 {
     SheetGrid g;

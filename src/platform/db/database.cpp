@@ -15,6 +15,17 @@ struct Stmt {
     ~Stmt() { sqlite3_finalize(st); }
 };
 
+// A name in lower case as SQLite's NOCASE folds it: ASCII letters only.
+QString asciiLower(QString name)
+{
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        const char16_t c = std::as_const(name)[i].unicode();
+        if (c >= u'A' && c <= u'Z')
+            name[i] = QChar(c + 32);
+    }
+    return name;
+}
+
 QString sqlLiteral(const QVariant &v)
 {
     if (v.isNull() || !v.isValid())
@@ -120,6 +131,7 @@ void Database::close()
     schemaVersion_ = nullptr;
     tableNamesVersion_ = -1;
     tableNames_.clear();
+    triggeredTables_.clear();
     sqlite3_close_v2(db_);
     db_ = nullptr;
     held_.clear();
@@ -640,11 +652,18 @@ bool Database::tableExists(const QString &table)
     if (rc != SQLITE_ROW)
         raise(rc, QStringLiteral("PRAGMA schema_version"));
     if (version != tableNamesVersion_) {
-        QSet<QString> names;
-        RowReader r(*this, QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table'"));
-        while (r.next())
-            names.insert(r.value(0).toString());
+        // The tables that have triggers come with the same pass, so that a
+        // table's definition does not scan the schema again for them.
+        QSet<QString> names, triggered;
+        RowReader r(*this, QStringLiteral("SELECT type, name, tbl_name FROM sqlite_master WHERE type IN ('table', 'trigger')"));
+        while (r.next()) {
+            if (r.value(0).toString() == QLatin1String("table"))
+                names.insert(r.value(1).toString());
+            else
+                triggered.insert(asciiLower(r.value(2).toString()));
+        }
         tableNames_ = std::move(names);
+        triggeredTables_ = std::move(triggered);
         tableNamesVersion_ = version;
     }
     // Exact name, as the table definitions are searched.
@@ -708,9 +727,12 @@ std::optional<Database::TableInfo> Database::readTableInfo(const QString &table,
     // SQLite fills in.
     if (pk.size() == 1 && rowNumberKey)
         plain = false;
-    if (plain && scalar(QStringLiteral("SELECT count(*) FROM %1sqlite_master WHERE type = 'trigger' AND tbl_name = ? "
-                                       "COLLATE NOCASE").arg(in),
-                        {table}).toInt() > 0)
+    // The file's own triggers were listed with its table names (tableExists
+    // above, on this schema version); an attached database is asked.
+    if (plain && (schema.isEmpty() ? triggeredTables_.contains(asciiLower(table))
+                                   : scalar(QStringLiteral("SELECT count(*) FROM %1sqlite_master WHERE type = 'trigger' "
+                                                           "AND tbl_name = ? COLLATE NOCASE").arg(in),
+                                            {table}).toInt() > 0))
         plain = false;
     info.plainInserts = plain;
     return info;

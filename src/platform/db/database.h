@@ -284,6 +284,9 @@ private:
     sqlite3_stmt *schemaVersion_ = nullptr;
     qint64 tableNamesVersion_ = -1;
     QSet<QString> tableNames_;
+    // Names of the tables with a trigger, in lower case (ASCII, as SQLite's
+    // NOCASE), read with tableNames_.
+    QSet<QString> triggeredTables_;
     // The data version read inside the read transaction held now (-1: not
     // read yet).  No other connection can commit while the read lock is
     // held, so it is read once per transaction instead of once per query.

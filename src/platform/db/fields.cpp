@@ -25,7 +25,9 @@ QString FieldDef::declaredType() const
     return QStringLiteral("LONGTEXT");
 }
 
-std::optional<FieldDef> FieldDef::fromDeclared(const QString &name, const QString &declared)
+namespace {
+
+std::optional<FieldDef> parseDeclared(const QString &name, const QString &declared)
 {
     static const QRegularExpression textRe(QStringLiteral("^\\s*(?:TEXT|VARCHAR|CHAR)\\s*\\(\\s*(\\d+)\\s*\\)\\s*$"),
                                            QRegularExpression::CaseInsensitiveOption);
@@ -57,6 +59,25 @@ std::optional<FieldDef> FieldDef::fromDeclared(const QString &name, const QStrin
         f.type = FieldType::Memo;
     else
         return std::nullopt;
+    return f;
+}
+
+} // namespace
+
+std::optional<FieldDef> FieldDef::fromDeclared(const QString &name, const QString &declared)
+{
+    // A file declares its fields in a few types, over and over: each text
+    // is parsed once.
+    thread_local QHash<QString, std::optional<FieldDef>> parsed;
+    auto it = parsed.constFind(declared);
+    if (it == parsed.constEnd()) {
+        if (parsed.size() >= 256)
+            parsed.clear();
+        it = parsed.insert(declared, parseDeclared(QString(), declared));
+    }
+    std::optional<FieldDef> f = *it;
+    if (f)
+        f->name = name;
     return f;
 }
 

@@ -143,11 +143,20 @@ Recordset::Recordset(Database &db, const QString &sql, const QVariantList &param
             names_ << name;
             const FieldDef *fd = nullptr;
             if (info_) {
-                for (const FieldDef &f : info_->def.fields)
-                    if (f.name.compare(name, Qt::CaseInsensitive) == 0) {
-                        fd = &f;
-                        break;
-                    }
+                // "SELECT *" gives the fields in their order: the field at the
+                // column's own place is tried first.  Names are unique without
+                // regard to case, so the one match is the same either way.
+                const QVector<FieldDef> &fields = info_->def.fields;
+                const int own = c - first;
+                if (own < fields.size() && fields[own].name.compare(name, Qt::CaseInsensitive) == 0) {
+                    fd = &fields[own];
+                } else {
+                    for (const FieldDef &f : fields)
+                        if (f.name.compare(name, Qt::CaseInsensitive) == 0) {
+                            fd = &f;
+                            break;
+                        }
+                }
             }
             fields_ << fd;
         }

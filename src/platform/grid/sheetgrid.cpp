@@ -1,5 +1,6 @@
 #include "platform/grid/sheetgrid.h"
 
+#include <QMetaMethod>
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -100,7 +101,7 @@ void SheetGrid::copyFrom(const SheetGrid &other)
     emit layoutChanged();
     emit appearanceChanged();
     if (rows() > 0 && cols() > 0)
-        emit cellsChanged(0, 0, rows() - 1, cols() - 1);
+        cellsChangedIfWatched(0, 0, rows() - 1, cols() - 1);
     emit selectionChanged();
     emit topLeftChanged();
     if (cellMoved)
@@ -129,14 +130,23 @@ void SheetGrid::checkCell(int row, int col) const
 
 const SheetGrid::Cell &SheetGrid::cell(int row, int col) const
 {
-    checkCell(row, col);
+    if (row < 0 || row >= rows() || col < 0 || col >= cols())
+        checkCell(row, col);   // throws
     return rows_[row].cells[col];
 }
 
 SheetGrid::Cell &SheetGrid::cellRef(int row, int col)
 {
-    checkCell(row, col);
+    if (row < 0 || row >= rows() || col < 0 || col >= cols())
+        checkCell(row, col);   // throws
     return rows_[row].cells[col];
+}
+
+void SheetGrid::connectNotify(const QMetaMethod &signal)
+{
+    if (signal == QMetaMethod::fromSignal(&SheetGrid::cellsChanged))
+        cellsWatched_ = true;
+    QObject::connectNotify(signal);
 }
 
 bool SheetGrid::isDataCell(int row, int col) const
@@ -259,7 +269,7 @@ void SheetGrid::setTextMatrix(int row, int col, const QString &text)
         return;
     c.text = text;
     touchMerges();
-    emit cellsChanged(row, col, row, col);
+    cellsChangedIfWatched(row, col, row, col);
 }
 
 // --- Current cell and selection --------------------------------------------
@@ -584,7 +594,7 @@ void SheetGrid::setColAlignment(int col, Align align)
     checkCol(col);
     cols_[col].align = align;
     if (rows() > 0)
-        emit cellsChanged(0, col, rows() - 1, col);
+        cellsChangedIfWatched(0, col, rows() - 1, col);
 }
 
 template <typename F> void SheetGrid::forTargetCells(F &&apply)
@@ -595,7 +605,7 @@ template <typename F> void SheetGrid::forTargetCells(F &&apply)
     for (int rr = r.top; rr <= r.bottom; ++rr)
         for (int cc = r.left; cc <= r.right; ++cc)
             apply(rows_[rr].cells[cc]);
-    emit cellsChanged(r.top, r.left, r.bottom, r.right);
+    cellsChangedIfWatched(r.top, r.left, r.bottom, r.right);
 }
 
 void SheetGrid::setCellAlignment(Align align)
@@ -677,7 +687,7 @@ void SheetGrid::setCellChecked(int row, int col, CheckState state)
     if (c.check == state)
         return;
     c.check = state;
-    emit cellsChanged(row, col, row, col);
+    cellsChangedIfWatched(row, col, row, col);
 }
 
 // --- Editing ----------------------------------------------------------------
@@ -791,7 +801,7 @@ void SheetGrid::sort(SortOrder order)
         rows_[top + i] = std::move(sorted[i]);
     touchMerges();
     emit layoutChanged();
-    emit cellsChanged(top, 0, bottom, cols() - 1);
+    cellsChangedIfWatched(top, 0, bottom, cols() - 1);
 }
 
 int SheetGrid::findRow(const QString &text, int startRow, int col) const
@@ -833,7 +843,7 @@ void SheetGrid::setClip(const QString &text)
             rows_[s.top + i].cells[s.left + j].text = cells[j];
     }
     touchMerges();
-    emit cellsChanged(s.top, s.left, s.bottom, s.right);
+    cellsChangedIfWatched(s.top, s.left, s.bottom, s.right);
 }
 
 void SheetGrid::clear(ClearWhere where, ClearWhat what)
@@ -865,7 +875,7 @@ void SheetGrid::clear(ClearWhere where, ClearWhat what)
         }
     }
     touchMerges();
-    emit cellsChanged(r.top, r.left, r.bottom, r.right);
+    cellsChangedIfWatched(r.top, r.left, r.bottom, r.right);
 }
 
 void SheetGrid::setVisible(bool visible)

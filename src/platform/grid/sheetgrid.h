@@ -313,6 +313,15 @@ private:
         SortOrder sort = SortOrder::None;
     };
 
+    // Told of every change of cell texts and formats while anything listens
+    // (a view, a test): a grid filled with nobody listening, as a sheet is
+    // while it opens, does not signal once per cell.
+    void connectNotify(const QMetaMethod &signal) override;
+    void cellsChangedIfWatched(int top, int left, int bottom, int right)
+    {
+        if (cellsWatched_)
+            emit cellsChanged(top, left, bottom, right);
+    }
     void checkRow(int row) const;
     void checkCol(int col) const;
     void checkCell(int row, int col) const;
@@ -354,6 +363,7 @@ private:
     int editCol_ = -1;
     QString editText_;
     bool visible_ = true;
+    bool cellsWatched_ = false;   // something was connected to cellsChanged
 
     mutable bool mergesDirty_ = true;
     mutable QVector<CellRange> merged_;  // per cell, row-major

@@ -5,6 +5,9 @@
 
 #include "core/state.h"
 
+#include <climits>
+#include <cmath>
+
 namespace dravin::sheet {
 
 using kit::Try;
@@ -74,30 +77,40 @@ void MakePortRows(SheetEnv &env, int16_t mmc, int16_t tenant)
         return skip;
     };
 
+    // Each port with a number in the tenant: port, station and device, in
+    // table order, read in one pass and parted by device.
+    struct PortRow {
+        int port;
+        QString station;
+        QVariant device;
+    };
+    QHash<int, std::vector<PortRow>> byDevice;
+    Try([&] {
+        if (!program || kinds.isEmpty())
+            return;
+        db::RowReader rows(*program,
+                           QStringLiteral("SELECT port_no, device, %1 FROM [724] WHERE %1 IS NOT NULL AND TRIM(%1) <> '' "
+                                          "ORDER BY rowid")
+                               .arg(column));
+        while (rows.next()) {
+            const QVariant device = rows.value(1);
+            bool whole = false;
+            const double d = device.toDouble(&whole);
+            if (device.isNull() || !whole || d != std::floor(d) || d < INT_MIN || d > INT_MAX)
+                continue;
+            byDevice[int(d)].push_back({rows.value(0).toInt(), rows.value(2).toString().trimmed(), device});
+        }
+    });
+
     for (int16_t k : kinds) {
         if (kind == 21 && k == 39)
             continue;
         const int device = kind == 21 && k == 53 ? 39 : k;
-        // Each port of the device with a number in the tenant: port, station
-        // and device, read by name.
-        struct PortRow {
-            int port;
-            QString station;
-            QVariant device;
-        };
-        std::vector<PortRow> ports;
-        Try([&] {
-            s.SqlText = QStringLiteral("SELECT * FROM 724 WHERE device = %1").arg(device);
-            if (!program)
-                return;
-            db::RowReader rows(*program,
-                               QStringLiteral("SELECT port_no, device, %1 FROM [724] WHERE device = ? AND %1 IS NOT NULL "
-                                              "AND TRIM(%1) <> '' ORDER BY rowid")
-                                   .arg(column),
-                               {device});
-            while (rows.next())
-                ports.push_back({rows.value(0).toInt(), rows.value(2).toString().trimmed(), rows.value(1)});
-        });
+        s.SqlText = QStringLiteral("SELECT * FROM 724 WHERE device = %1").arg(device);
+        const auto found = byDevice.constFind(device);
+        if (found == byDevice.constEnd())
+            continue;
+        const std::vector<PortRow> &ports = *found;
         if (ports.empty())
             continue;
         Try([&] { g.setRows(r + int(ports.size())); });

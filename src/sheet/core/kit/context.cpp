@@ -15,6 +15,25 @@ constexpr int16_t kSaveFailedTitle = 31651;
 
 QString trimmedOrEmpty(const QVariant &v) { return v.isNull() ? QString() : v.toString().trimmed(); }
 
+// A station number in lower case; a number of digits (the usual one) is its
+// own lower case and is not copied, and other plain ASCII is lowered here.
+QString lowerKey(const QString &text)
+{
+    bool upper = false;
+    for (const QChar c : text) {
+        if (c.unicode() >= 0x80)
+            return text.toLower();
+        upper = upper || (c >= u'A' && c <= u'Z');
+    }
+    if (!upper)
+        return text;
+    QString lower(text.size(), Qt::Uninitialized);
+    QChar *out = lower.data();
+    for (const QChar c : text)
+        *out++ = (c >= u'A' && c <= u'Z') ? QChar(c.unicode() + 32) : c;
+    return lower;
+}
+
 } // namespace
 
 namespace {
@@ -85,23 +104,31 @@ StationIndex::StationIndex(db::Database &program)
 {
     if (!program.tableExists(QStringLiteral("724")))
         return;
-    auto rs = program.openRecordset(QStringLiteral("SELECT * FROM [724]"));
-    for (; !rs->eof(); rs->moveNext()) {
-        const QVariant portV = rs->value(0);
+    // Read once, forward only: nothing of the table is kept but the index.
+    db::RowReader rows(program, QStringLiteral("SELECT * FROM [724]"));
+    ports_.reserve(1024);
+    for (QHash<QString, int16_t> &first : first_)
+        first.reserve(1024);
+    while (rows.next()) {
+        const QVariant portV = rows.value(0);
         if (portV.isNull())
             continue;
         const auto port = static_cast<int16_t>(portV.toInt());
         Port p;
-        const QVariant dev = rs->value(1);
+        const QVariant dev = rows.value(1);
         p.device = dev.isNull() ? 255 : static_cast<uint8_t>(dev.toInt());
-        p.tenant1 = trimmedOrEmpty(rs->value(2));
-        p.tenant2 = trimmedOrEmpty(rs->value(3));
+        p.tenant1 = trimmedOrEmpty(rows.value(2));
+        p.tenant2 = trimmedOrEmpty(rows.value(3));
+        const QString *numbers[2] = {&p.tenant1, &p.tenant2};
+        for (int t = 0; t < 2; ++t) {
+            if (numbers[t]->isEmpty())
+                continue;
+            const QString key = lowerKey(*numbers[t]);
+            if (!first_[t].contains(key))
+                first_[t].insert(key, port);
+        }
         if (!ports_.contains(port))
-            ports_.insert(port, p);
-        if (!p.tenant1.isEmpty() && !first_[0].contains(p.tenant1.toLower()))
-            first_[0].insert(p.tenant1.toLower(), port);
-        if (!p.tenant2.isEmpty() && !first_[1].contains(p.tenant2.toLower()))
-            first_[1].insert(p.tenant2.toLower(), port);
+            ports_.insert(port, std::move(p));
     }
 }
 
@@ -125,7 +152,7 @@ std::optional<int16_t> StationIndex::portOf(const QString &station, int16_t tena
 {
     if (tenant != 0 && tenant != 1)
         return std::nullopt;
-    const QString key = station.trimmed().toLower();
+    const QString key = lowerKey(station.trimmed());
     if (key.isEmpty())
         return std::nullopt;
     const auto it = first_[tenant].constFind(key);
