@@ -43,7 +43,7 @@ const char *classFourExtras(int16_t p)
     switch (p) {
     case 102: case 105: return "#*PFCpfc[]";
     case 420: return "#*AaCc";
-    case 607: case 733: return "#*pP";
+    case 733: return "#*pP";
     case 730: return "*XYZExyze";
     case 732: return "#*bBcCdDpP";
     case 840: case 8311: return "ABCDEFabcdef";
@@ -269,15 +269,10 @@ void FilterEditorKeyByRules(EditContext &ctx, int row, int col, int &key, const 
     const int L = EditorByteLength(editorText);
     const int16_t p = ctx.mmc;
     const app::State &s = app::state();
+    if (const kit::ProgramRules *own = kit::ProgramRulesOf(p); own && own->editorKey && own->editorKey(ctx, row, col, key, L))
+        return;
     if (p == 112 && in(col, {5, 9, 13}))
         return deviceCheck112(ctx, key, L, row);
-    if (in(p, {601, 603, 615}) && row >= 26) {
-        if (!(key == '*' || key == '#' || (isDigit(key) && L < 5)))
-            key = 0;
-        if (p == 601 && s.SystemKind == 38 && row >= 40 && Cell(ctx, 4, col) == QLatin1String("Uncondition"))
-            key = 0;
-        return;
-    }
     if (p == 715 && row >= 26)
         return anyBelow(key, L, 9);
     if (p == 716) {

@@ -99,11 +99,6 @@ std::optional<QString> perProgramList(EditContext &ctx, int16_t P, const Items &
         if (col == 22) return it.range(40, 43);
         if (col == 23) return it.range(30, 36);
         return std::nullopt;
-    case 6011:
-        if (row == 3)
-            return edit::CellNumber(edit::Cell(ctx, 0, col)) == 3 ? it.list({0, 1, 4}) : it.list({0, 1});
-        if (row == 4) return edit::Cell(ctx, 3, col) == it.t(0) ? it.list({10, 11, 12}) : it.list({10, 11});
-        return none;
     case 7531:
         if (C(col) == QLatin1String("None")) return none;
         return QStringLiteral("No|Yes");
@@ -265,8 +260,7 @@ QString stationListLead(int16_t p)
         for (int16_t id : facts->stationLead)
             lead << GetLangText(id);
     switch (p) {
-    case 224: case 408: case 607: lead << GetLangText(10000) << GetLangText(10001); break;
-    case 514: lead << GetLangText(10001); break;
+    case 224: case 408: lead << GetLangText(10000) << GetLangText(10001); break;
     case 763: lead << QStringLiteral("LCR"); break;
     default: break;
     }
