@@ -948,6 +948,9 @@ const bool rules512 = RegisterProgramRules(512, [] {
 }());
 const bool rules515 = RegisterProgramRules(515, {.afterEdit = afterEditEntries});
 const bool rules501 = RegisterProgramRules(501, rules500::Rules501());
+const bool rules502 = RegisterProgramRules(502, rules500::Rules502());
+const bool rules503 = RegisterProgramRules(503, rules500::Rules503());
+const bool rules510 = RegisterProgramRules(510, rules500::Rules510());
 const bool rules504 = RegisterProgramRules(504, rules500::Rules504());
 const bool rules505 = RegisterProgramRules(505, rules500::Rules505());
 const bool rules506 = RegisterProgramRules(506, rules500::Rules506());

@@ -8,6 +8,7 @@
 #include "sheet/core/edit/editcontext.h"
 #include "sheet/core/edit/rules.h"
 #include "sheet/core/edit/valuetests.h"
+#include "sheet/core/layout.h"
 
 #include "core/language.h"
 #include "core/state.h"
@@ -145,7 +146,19 @@ void ToExtendedRule(RuleCall &call)
 
 ProgramRules Rules501()
 {
-    return {.valueRule = ToExtendedRule, .extendedRule = ExtendedRule501};
+    return {.valueRule = ToExtendedRule,
+            .extendedRule = ExtendedRule501,
+            .groupSelector = true};
+}
+
+ProgramRules Rules502()
+{
+    return {.headerScheme = [](int16_t) { return sheet::HeaderScheme::TwoLinesFromCol1; }};
+}
+
+ProgramRules Rules503()
+{
+    return {.headerScheme = [](int16_t) { return sheet::HeaderScheme::TwoTextsPerCol; }};
 }
 
 ProgramRules Rules504()
@@ -154,7 +167,23 @@ ProgramRules Rules504()
     return {.cleared = [](RuleCall &call) { return call.col == 1 && putBack(call); }};
 }
 
-ProgramRules Rules505() { return {.cleared = putBack}; }
+ProgramRules Rules505()
+{
+    // The year list of the first column counts from 2000.
+    return {.cleared = putBack,
+            .tableList = [](const sheet::EditContext &, int digit, const QString &parameter, int,
+                            int col) -> std::optional<QString> {
+                if (digit != 3 || col != 0)
+                    return std::nullopt;
+                const QString param = parameter.trimmed();
+                const int first = edit::CellIntegerClamped(param.left(3), 0, 255);
+                const int last = edit::CellIntegerClamped(param.mid(3, 3), 0, 255);
+                QString list;
+                for (int n = first; n <= last; ++n)
+                    list += u'|' + QString::number(n + 2000);
+                return list;
+            }};
+}
 
 ProgramRules Rules506()
 {
@@ -162,8 +191,11 @@ ProgramRules Rules506()
                 if (col >= 3 && holdsItem(ctx, row, 2, 1))
                     setEditable(ctx, false);
             },
-            .cleared = [](RuleCall &call) { return call.col == 2 && putBack(call); }};
+            .cleared = [](RuleCall &call) { return call.col == 2 && putBack(call); },
+            .groupSelector = true};
 }
+
+ProgramRules Rules510() { return {.groupSelector = true}; }
 
 ProgramRules Rules511()
 {
@@ -174,7 +206,10 @@ ProgramRules Rules511()
             .cleared = [](RuleCall &call) { return call.col == 0 && putBack(call); }};
 }
 
-ProgramRules Rules512() { return {.refineEditable = secondNeedsFirst, .secondStage = SecondStage512}; }
+ProgramRules Rules512()
+{
+    return {.refineEditable = secondNeedsFirst, .secondStage = SecondStage512, .groupSelector = true};
+}
 
 ProgramRules Rules513()
 {

@@ -15,9 +15,12 @@ namespace dravin::programs::rules500 {
 void ToExtendedRule(sheet::RuleCall &call);
 
 sheet::kit::ProgramRules Rules501();
+sheet::kit::ProgramRules Rules502();   // 502, 503
+sheet::kit::ProgramRules Rules503();
 sheet::kit::ProgramRules Rules504();
 sheet::kit::ProgramRules Rules505();
 sheet::kit::ProgramRules Rules506();
+sheet::kit::ProgramRules Rules510();
 sheet::kit::ProgramRules Rules511();
 sheet::kit::ProgramRules Rules512();
 sheet::kit::ProgramRules Rules513();

@@ -13,6 +13,8 @@
 #include "sheet/core/edit/editcontext.h"
 #include "sheet/core/edit/rules.h"
 #include "sheet/core/edit/valuetests.h"
+#include "sheet/core/layout.h"
+#include "sheet/core/sheetenv.h"
 
 #include "core/language.h"
 #include "core/state.h"
@@ -26,6 +28,7 @@ namespace dravin::programs::rules600 {
 
 using rules500::ToExtendedRule;
 using rules700::ItemList;
+using rules700::ItemRange;
 using sheet::in;
 using sheet::RuleCall;
 using sheet::kit::ProgramRules;
@@ -167,6 +170,25 @@ bool memberKey(const sheet::EditContext &ctx, int row, int col, int &key, int le
     if (ctx.mmc == 601 && unconditional601(ctx, row, col))
         key = 0;
     return true;
+}
+
+// 601: the lists of the type row (by the group's number), the option row
+// (by the type) and the rows 9 to 12; the other rows have none.
+std::optional<QString> tableList601(const sheet::EditContext &ctx, int, const QString &, int row, int col)
+{
+    if (row == 3)
+        return edit::CellNumber(edit::Cell(ctx, 0, col)) == 0 ? ItemList(601, {0, 5}) : ItemRange(601, 0, 6);
+    if (row == 4) {
+        const std::unique_ptr<db::Recordset> items = edit::OpenItemRows(601);
+        auto t = [&](int16_t id) { return edit::ItemText(items.get(), id); };
+        const QString c3 = edit::Cell(ctx, 3, col);
+        const bool two = c3 == t(1) || c3 == t(3) || c3 == t(4) || c3 == t(6) ||
+                         (c3 == t(2) && app::state().CountryCode == 1);
+        return two ? ItemList(601, {10, 11}) : ItemRange(601, 10, 12);
+    }
+    if (row >= 9 && row <= 12)
+        return ItemList(601, {20, 21});
+    return QString();
 }
 
 // 603, 615: the member rows from 25 are editable.
@@ -402,8 +424,10 @@ ProgramRules Rules601()
                 return in(static_cast<int16_t>(call.row), {3, 4, 9, 10, 11, 12}) && putBack(call);
             },
             .editorKey = memberKey,
+            .tableList = tableList601,
             .valueRule = valueRule601,
-            .secondStage = SecondStage601};
+            .secondStage = SecondStage601,
+            .fixedRowHeightMin = 0};
 }
 
 ProgramRules Rules6011()
@@ -429,19 +453,21 @@ ProgramRules Rules603()
     return {.refineEditable = membersEditable,
             .cleared = [](RuleCall &call) { return call.row == 2 && putBack(call); },
             .editorKey = memberKey,
-            .valueRule = AfterEditRule603};
+            .valueRule = AfterEditRule603,
+            .fixedRowHeightMin = 0};
 }
 
 ProgramRules Rules604() { return {.secondStage = SecondStage604}; }
 
-ProgramRules Rules606() { return {.valueRule = AfterEditRule606}; }
+ProgramRules Rules606() { return {.valueRule = AfterEditRule606, .groupSelector = true}; }
 
 ProgramRules Rules607()
 {
     ProgramRules r{.refineEditable = refineEditable607,
                    .cleared = cleared607,
                    .valueRule = ToExtendedRule,
-                   .extendedRule = ExtendedRule607};
+                   .extendedRule = ExtendedRule607,
+                   .headerScheme = [](int16_t) { return sheet::HeaderScheme::TwoRows; }};
     r.facts.ownKeys = "#*pP";
     r.facts.stationLead = {10000, 10001};
     return r;
@@ -451,14 +477,26 @@ ProgramRules Rules608() { return {.valueRule = AfterEditRule608}; }
 
 ProgramRules Rules611() { return {.cleared = putBack, .valueRule = AfterEditRule611}; }
 
-ProgramRules Rules614() { return {.valueRule = AfterEditRule614}; }
+ProgramRules Rules614()
+{
+    // The selector chooses between the two number sets.
+    return {.selectors = [](sheet::SheetEnv &env, const sheet::SheetSelection &) {
+                env.cboGroup.addItem(app::GetLangText(9000));
+                env.cboGroup.addItem(app::GetLangText(8516));
+                return true;
+            },
+            .valueRule = AfterEditRule614};
+}
 
 ProgramRules Rules615()
 {
     return {.refineEditable = membersEditable,
             .cleared = clearedKindRow,
             .editorKey = memberKey,
-            .valueRule = AfterEditRule615};
+            .valueRule = AfterEditRule615,
+            .headerScheme = [](int16_t dbVersion) {
+                return dbVersion >= 200 ? sheet::HeaderScheme::Scheme615 : sheet::HeaderScheme::General;
+            }};
 }
 
 } // namespace dravin::programs::rules600

@@ -19,6 +19,7 @@ struct EditContext;
 struct RuleCall;
 class SheetEnv;
 struct SheetSelection;
+enum class HeaderScheme;
 } // namespace dravin::sheet
 
 namespace dravin::sheet::kit {
@@ -41,6 +42,10 @@ struct ProgramRules {
     // The cell's pick list ("|"-separated entries; an empty text the plain
     // editor); std::nullopt leaves it to the central tables.
     std::function<std::optional<QString>(EditContext &ctx, int row, int col)> pickList;
+    // The list of a cell whose BeforeEdit table rule has a digit (the rule's
+    // digit and parameter given); std::nullopt leaves it to the table.
+    std::function<std::optional<QString>(const EditContext &ctx, int digit, const QString &parameter, int row, int col)>
+        tableList;
     // The checks after an edit; refusing goes through edit::Refuse.
     std::function<bool(EditContext &ctx, int row, int col)> afterEdit;
     // The group selector's entries (env.cboGroup, after those of excep_info);
@@ -54,6 +59,12 @@ struct ProgramRules {
     void (*valueRule)(RuleCall &call) = nullptr;
     void (*secondStage)(RuleCall &call) = nullptr;
     void (*extendedRule)(RuleCall &call) = nullptr;
+    // Layout facts of the sheet: the scheme of its header captions by
+    // database version (null: the general scheme), whether it has a group
+    // selector, and the least height of its fixed rows (-1: the usual one).
+    HeaderScheme (*headerScheme)(int16_t dbVersion) = nullptr;
+    bool groupSelector = false;
+    int fixedRowHeightMin = -1;
 };
 
 // Registers the rules of `mmc` (call it from a static initialiser of the
