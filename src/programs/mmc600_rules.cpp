@@ -459,7 +459,7 @@ ProgramRules Rules603()
 
 ProgramRules Rules604() { return {.secondStage = SecondStage604}; }
 
-ProgramRules Rules606() { return {.valueRule = AfterEditRule606, .groupSelector = true}; }
+ProgramRules Rules606() { return {.valueRule = AfterEditRule606, .groupSelector = true, .noCutCopyPaste = true}; }
 
 ProgramRules Rules607()
 {
@@ -473,9 +473,9 @@ ProgramRules Rules607()
     return r;
 }
 
-ProgramRules Rules608() { return {.valueRule = AfterEditRule608}; }
+ProgramRules Rules608() { return {.valueRule = AfterEditRule608, .noCutCopyPaste = true}; }
 
-ProgramRules Rules611() { return {.cleared = putBack, .valueRule = AfterEditRule611}; }
+ProgramRules Rules611() { return {.cleared = putBack, .valueRule = AfterEditRule611, .noCutCopyPaste = true}; }
 
 ProgramRules Rules614()
 {

@@ -1,4 +1,5 @@
 #include "sheet/sheetlogic.h"
+#include "sheet/core/kit/cellrules.h"
 
 #include "platform/settings/numeric.h"
 
@@ -40,6 +41,8 @@ int16_t ToolbarTag(int index)
 
 QVector<int> ButtonsDisabledFor(int16_t program)
 {
+    if (const sheet::kit::ProgramRules *own = sheet::kit::ProgramRulesOf(program); own && own->noCutCopyPaste)
+        return {FnCut, FnCopy, FnPaste};
     switch (program) {
     case 101: case 201: case 407: case 424: case 731: case 740: case 746: case 801: case 811:
     case 847: case 849: case 8471: case 8511:
@@ -47,7 +50,7 @@ QVector<int> ButtonsDisabledFor(int16_t program)
     case 108: case 409: case 432: case 727: case 754: case 755: case 850: case 851: case 856:
     case 859: case 990:
         return {FnSave, FnCut, FnCopy, FnPaste};
-    case 606: case 608: case 609: case 611: case 612: case 725: case 833: case 1081:
+    case 725: case 833: case 1081:
         return {FnCut, FnCopy, FnPaste};
     case 724:
         return {FnCopy, FnPaste};

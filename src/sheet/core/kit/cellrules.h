@@ -65,6 +65,9 @@ struct ProgramRules {
     HeaderScheme (*headerScheme)(int16_t dbVersion) = nullptr;
     bool groupSelector = false;
     int fixedRowHeightMin = -1;
+    // The sheet offers no cut, copy and paste (its rows stand per port and
+    // are not moved between sheets).
+    bool noCutCopyPaste = false;
 };
 
 // Registers the rules of `mmc` (call it from a static initialiser of the
