@@ -1,4 +1,5 @@
 #include "programs/mmc500.h"
+#include "programs/mmc500_rules.h"
 
 #include "programs/mmc400_frame.h"
 #include "programs/mmc420_frame.h"
@@ -940,8 +941,22 @@ bool afterEditEntries(sheet::EditContext &ctx, int row, int col)
 }
 
 const bool rules507 = RegisterProgramRules(507, {.cleared = cleared507, .afterEdit = afterEdit507});
-const bool rules512 = RegisterProgramRules(512, {.afterEdit = afterEditEntries});
+const bool rules512 = RegisterProgramRules(512, [] {
+    ProgramRules r = rules500::Rules512();
+    r.afterEdit = afterEditEntries;
+    return r;
+}());
 const bool rules515 = RegisterProgramRules(515, {.afterEdit = afterEditEntries});
+const bool rules501 = RegisterProgramRules(501, rules500::Rules501());
+const bool rules502 = RegisterProgramRules(502, rules500::Rules502());
+const bool rules503 = RegisterProgramRules(503, rules500::Rules503());
+const bool rules510 = RegisterProgramRules(510, rules500::Rules510());
+const bool rules504 = RegisterProgramRules(504, rules500::Rules504());
+const bool rules505 = RegisterProgramRules(505, rules500::Rules505());
+const bool rules506 = RegisterProgramRules(506, rules500::Rules506());
+const bool rules511 = RegisterProgramRules(511, rules500::Rules511());
+const bool rules513 = RegisterProgramRules(513, rules500::Rules513());
+const bool rules514 = RegisterProgramRules(514, rules500::Rules514());
 
 // --- What a typed cell can store: the codec its saver stores it by, checked
 // against the field it is written to.

@@ -1,4 +1,5 @@
 #include "programs/mmc600.h"
+#include "programs/mmc500_rules.h"
 
 #include "programs/mmc420_frame.h"
 #include "sheet/core/edit/editcontext.h"
@@ -1367,12 +1368,16 @@ const bool stores601 = RegisterCellStore(601, check601);
 
 // 601: the option rows the save does not write on this site (hidden by the
 // loader) cannot be edited, so no edit of them is lost.
-const bool editable601 = RegisterProgramRules(601, {.editable = [](const sheet::EditContext &ctx, int row, int) {
-    if (row < 9 || row > 31 || field601OfRow(app::state(), row) >= 0)
-        return false;
-    ctx.grid().setEditable(grid::Editable::None);
-    return true;
-}});
+const bool cellRules601 = RegisterProgramRules(601, [] {
+    ProgramRules r = rules600::Rules601();
+    r.editable = [](const sheet::EditContext &ctx, int row, int) {
+        if (row < 9 || row > 31 || field601OfRow(app::state(), row) >= 0)
+            return false;
+        ctx.grid().setEditable(grid::Editable::None);
+        return true;
+    };
+    return r;
+}());
 const bool stores6011 = RegisterCellStore(6011, check6011);
 const bool stores603 = RegisterCellStore(603, [](RangeContext &ctx, int row, int col, const QString &text) {
     return checkTrunks(k603, ctx, row, col, text);
@@ -1392,15 +1397,29 @@ const bool stores607 = RegisterCellStore(607, check607);
 // 607: the options the save does not write on this site (option 5 outside
 // the kinds that have it, the two last numbers below version 375) are shown
 // but cannot be edited, so no edit of them is lost.
-const bool editable607 = RegisterProgramRules(607, {.editable = [](const sheet::EditContext &ctx, int, int col) {
-    const app::State &s = app::state();
-    if ((col == 20 && !column20Shown(s)) || ((col == 22 || col == 23) && s.DbVersion < 375)) {
-        ctx.grid().setEditable(grid::Editable::None);
-        return true;
-    }
-    return false;
-}});
+const bool cellRules607 = RegisterProgramRules(607, [] {
+    ProgramRules r = rules600::Rules607();
+    r.editable = [](const sheet::EditContext &ctx, int, int col) {
+        const app::State &s = app::state();
+        if ((col == 20 && !column20Shown(s)) || ((col == 22 || col == 23) && s.DbVersion < 375)) {
+            ctx.grid().setEditable(grid::Editable::None);
+            return true;
+        }
+        return false;
+    };
+    return r;
+}());
 const bool stores609 = RegisterCellStore(609, check609);
+// The cell rules of the other programs of the range.
+const bool cellRules600 = RegisterProgramRules(600, rules600::Rules600());
+const bool cellRules6000 = RegisterProgramRules(6000, rules600::Rules6000());
+const bool cellRules6011 = RegisterProgramRules(6011, rules600::Rules6011());
+const bool cellRules603 = RegisterProgramRules(603, rules600::Rules603());
+const bool cellRules604 = RegisterProgramRules(604, rules600::Rules604());
+const bool cellRules605 = RegisterProgramRules(605, rules600::Rules604());
+const bool cellRules606 = RegisterProgramRules(606, rules600::Rules606());
+const bool cellRules608 = RegisterProgramRules(608, rules600::Rules608());
+const bool cellRules609 = RegisterProgramRules(609, rules600::Rules608());
 
 } // namespace
 

@@ -1,4 +1,5 @@
 #include "programs/mmc610.h"
+#include "programs/mmc500_rules.h"
 
 #include "sheet/core/kit/cellstore.h"
 #include "sheet/core/kit/cells.h"
@@ -392,6 +393,10 @@ const bool stores610 = RegisterCellStore(610, [](RangeContext &ctx, int row, int
                        nullptr, text);
 });
 
+const bool rules611 = RegisterProgramRules(611, rules600::Rules611());
+const bool rules612 = RegisterProgramRules(612, rules600::Rules611());
+const bool rules614 = RegisterProgramRules(614, rules600::Rules614());
+const bool rules615 = RegisterProgramRules(615, rules600::Rules615());
 const bool stores615 = RegisterCellStore(615, [](RangeContext &ctx, int row, int col, const QString &text)
                                                    -> std::optional<StoreVerdict> {
     if (row < 1 || row >= ctx.grid.rows() || col < ctx.grid.fixedCols() || col >= ctx.grid.cols() || row - 2 >= kMembers)

@@ -443,11 +443,11 @@ ProgramRules Rules715()
     return {.refineEditable = [](const sheet::EditContext &ctx, int row, int) {
                 if (row >= 25) setEditable(ctx, true);
             },
-            .editorKey = [](const sheet::EditContext &, int row, int, int &key, const QString &editorText) {
+            .editorKey = [](const sheet::EditContext &, int row, int, int &key, int length) {
                 // The messages from row 26 on hold 9 bytes.
                 if (row < 26)
                     return false;
-                if (edit::EditorByteLength(editorText) >= 9)
+                if (length >= 9)
                     key = 0;
                 return true;
             },
@@ -463,9 +463,9 @@ ProgramRules Rules716()
             },
             // The first column of the second selector page takes up to 4 digits;
             // the other cells take what their lists offer.
-            .editorKey = [](const sheet::EditContext &ctx, int, int col, int &key, const QString &editorText) {
+            .editorKey = [](const sheet::EditContext &ctx, int, int col, int &key, int length) {
                 if (col == 1 && ctx.env->cboGroup.listIndex() == 1
-                    && !(key >= '0' && key <= '9' && edit::EditorByteLength(editorText) < 4))
+                    && !(key >= '0' && key <= '9' && length < 4))
                     key = 0;
                 return true;
             },

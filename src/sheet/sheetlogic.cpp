@@ -59,7 +59,7 @@ QVector<int> ButtonsDisabledFor(int16_t program)
     case 108: case 409: case 432: case 754: case 755: case 850: case 851: case 856:
     case 859: case 990:
         return {FnSave, FnCut, FnCopy, FnPaste};
-    case 606: case 608: case 609: case 611: case 612: case 833: case 1081:
+    case 833: case 1081:
         return {FnCut, FnCopy, FnPaste};
     default:
         return {};

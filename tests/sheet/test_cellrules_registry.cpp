@@ -5,6 +5,7 @@
 
 #include "sheet/core/edit/celledit.h"
 #include "sheet/core/edit/editcontext.h"
+#include "sheet/core/edit/keyfilter_p.h"
 #include "sheet/core/edit/rules.h"
 #include "sheet/core/kit/cellrules.h"
 #include "sheet/core/layout.h"
@@ -120,7 +121,7 @@ const bool registered9452 = sheet::kit::RegisterProgramRules(
                if (col == 2)
                    ctx.grid().setEditable(Editable::None);
            },
-           .editorKey = [](const sheet::EditContext &, int, int, int &key, const QString &) {
+           .editorKey = [](const sheet::EditContext &, int, int, int &key, int) {
                if (key != 'q')
                    return false;
                key = 0;
@@ -173,6 +174,67 @@ TEST(CellRulesRegistry, RegisteredRulesTakeTheirPlacesAmongTheTablesSteps)
     QString text = QStringLiteral("abc");
     sheet::ApplyAfterEditRulesEx(other.ctx, 9453, 1, 1, text);
     EXPECT_EQ(text, QStringLiteral("ABC"));
+}
+
+// Program 9454: its editor takes only 'q' in row 1 while the editor holds
+// less than two characters, a list digit 3 offers "N" in column 0, its
+// captions follow the two-rows scheme from version 300, and it has a group
+// selector without entries of its own.
+const bool registeredLayout = sheet::kit::RegisterProgramRules(
+    9454, {.editorKey = [](const sheet::EditContext &, int row, int, int &key, int length) {
+               if (row != 1)
+                   return false;
+               if (key != 'q' || length >= 2)
+                   key = 0;
+               return true;
+           },
+           .tableList = [](const sheet::EditContext &, int digit, const QString &, int, int col) -> std::optional<QString> {
+               if (digit != 3 || col != 0)
+                   return std::nullopt;
+               return QStringLiteral("N");
+           },
+           .groupSelector = true,
+           .headerScheme = [](int16_t version) {
+               return version >= 300 ? sheet::HeaderScheme::TwoRows : sheet::HeaderScheme::General;
+           }});
+
+TEST(CellRulesRegistry, EditorKeysTableListsAndLayoutFactsComeFromTheRegistration)
+{
+    ASSERT_TRUE(registeredLayout);
+    CellEditSite site(9454);
+    grid::SheetGrid &g = site.grdForm;
+
+    struct KeyCase { int row; int key; const char *editorText; int expected; };
+    const KeyCase keys[] = {
+        {1, 'q', "", 'q'},   // taken
+        {1, 'q', "qq", 0},   // too long
+        {1, '5', "", 0},     // not its key
+    };
+    for (const KeyCase &c : keys) {
+        int key = c.key;
+        sheet::edit::FilterEditorKeyByRules(site.ctx, c.row, 1, key, QString::fromLatin1(c.editorText));
+        EXPECT_EQ(key, c.expected) << c.row << " " << char(c.key) << " " << c.editorText;
+    }
+    // Declined: the layout's key classes decide, as for a program without rules.
+    CellEditSite plain(9459);
+    for (const int typed : {'5', 'q', 'z'}) {
+        int key = typed;
+        sheet::edit::FilterEditorKeyByRules(site.ctx, 2, 1, key, QString());
+        int central = typed;
+        sheet::edit::FilterEditorKeyByRules(plain.ctx, 2, 1, central, QString());
+        EXPECT_EQ(key, central) << char(typed);
+    }
+
+    sheet::MakeComboListBeforeEdit(site.ctx, 9454, 3, QStringLiteral("001003"), 1, 0);
+    EXPECT_EQ(g.comboList(), QStringLiteral("N"));
+    // Declined: the table's numbers.
+    sheet::MakeComboListBeforeEdit(site.ctx, 9454, 3, QStringLiteral("001003"), 1, 1);
+    EXPECT_EQ(g.comboList(), QStringLiteral("|1|2|3"));
+
+    EXPECT_EQ(sheet::HeaderSchemeOf(9454, 299), sheet::HeaderScheme::General);
+    EXPECT_EQ(sheet::HeaderSchemeOf(9454, 300), sheet::HeaderScheme::TwoRows);
+    EXPECT_EQ(sheet::HeaderSchemeOf(9459, 300), sheet::HeaderScheme::General);
+    EXPECT_TRUE(sheet::IsGroupComboProgram(9454));
 }
 
 } // namespace

@@ -71,6 +71,8 @@ TEST(SheetLogic, ToolbarOfAProgram)
     EXPECT_EQ(ButtonsDisabledFor(101), QVector<int>{FnPrint});
     EXPECT_EQ(ButtonsDisabledFor(990), (QVector<int>{FnSave, FnCut, FnCopy, FnPaste}));
     EXPECT_EQ(ButtonsDisabledFor(1081), (QVector<int>{FnCut, FnCopy, FnPaste}));
+    // A program's registered rules say so beside it.
+    EXPECT_EQ(ButtonsDisabledFor(606), (QVector<int>{FnCut, FnCopy, FnPaste}));
     EXPECT_EQ(ButtonsDisabledFor(724), (QVector<int>{FnCopy, FnPaste}));
     EXPECT_TRUE(ButtonsDisabledFor(102).isEmpty());
     EXPECT_EQ(ToolbarTag(FnSave), 170);

@@ -28,16 +28,16 @@ QString GetHeaderText(db::Recordset &texts, int16_t textId, bool twoLines, int16
 
 HeaderScheme HeaderSchemeOf(int16_t mmc, int16_t dbVersion)
 {
+    if (const kit::ProgramRules *own = kit::ProgramRulesOf(mmc); own && own->headerScheme)
+        return own->headerScheme(dbVersion);
     switch (mmc) {
-    case 110: case 300: case 400: case 503: case 831: case 849: case 1101:
+    case 110: case 300: case 400: case 831: case 849: case 1101:
         return HeaderScheme::TwoTextsPerCol;
-    case 615:
-        return dbVersion >= 200 ? HeaderScheme::Scheme615 : HeaderScheme::General;
-    case 112: case 114: case 607: case 997:
+    case 112: case 114: case 997:
         return HeaderScheme::TwoRows;
     case 425: return HeaderScheme::Scheme425;
     case 4251: return HeaderScheme::Scheme4251;
-    case 413: case 415: case 430: case 502:
+    case 413: case 415: case 430:
         return HeaderScheme::TwoLinesFromCol1;
     case 804: return HeaderScheme::Scheme804;
     case 733: return HeaderScheme::Scheme733;
@@ -142,9 +142,9 @@ void WriteHeaderTexts(grid::SheetGrid &grid, db::Recordset &texts, int16_t mmc, 
 
 bool IsGroupComboProgram(int16_t mmc)
 {
-    static const int16_t list[] = {105, 117, 118, 210, 304, 314, 426, 433, 501, 506, 510, 512, 606, 614,
-                                   732, 802, 803, 807, 810, 816, 823, 829, 833, 847, 849, 853, 997, 999,
-                                   1081, 3041, 3141, 4261, 4331, 8071, 8321, 8351, 8480};
+    static const int16_t list[] = {105, 117, 118, 210, 304, 314, 426, 433, 732, 802, 803, 807, 810, 816, 823,
+                                   829, 833, 847, 849, 853, 997, 999, 1081, 3041, 3141, 4261, 4331, 8071,
+                                   8321, 8351, 8480};
     if (std::find(std::begin(list), std::end(list), mmc) != std::end(list))
         return true;
     if (const kit::ProgramRules *own = kit::ProgramRulesOf(mmc); own && (own->selectors || own->groupSelector))
@@ -278,8 +278,10 @@ bool LayoutSheet(SheetEnv &env, const SheetSelection &sel, LayoutKind kind)
     }
 
     const QVariant defaultHeight = value(7);
+    const kit::ProgramRules *own = kit::ProgramRulesOf(mmc);
+    const int rowHeightMin = own && own->fixedRowHeightMin >= 0 ? own->fixedRowHeightMin : 350;
     for (int r = 0; r < grid.fixedRows(); ++r) {
-        Try([&] { grid.setRowHeightMin(mmc == 601 || mmc == 603 ? 0 : 350); });
+        Try([&] { grid.setRowHeightMin(rowHeightMin); });
         Try([&] {
             const QVariant own = r <= 4 ? value(r + 31) : QVariant();
             const QVariant h = own.isNull() ? defaultHeight : own;

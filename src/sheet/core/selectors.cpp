@@ -498,10 +498,6 @@ bool programSpecific(SheetEnv &env, const SheetSelection &sel, db::Recordset &te
             addRange(g, 301, 500);
         g.addItem(app::GetLangText(8612));
         break;
-    case 614:
-        g.addItem(app::GetLangText(9000));
-        g.addItem(app::GetLangText(8516));
-        break;
     case 803:
         setUp803(env, sel);
         return true;

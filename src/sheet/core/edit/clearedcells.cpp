@@ -21,7 +21,7 @@ bool neverCleared(int16_t p)
 {
     return in(p, {100, 103, 109, 110, 119, 120, 121, 122, 206, 207, 208, 210, 218, 221, 223, 300, 304, 312, 314,
                   317, 318, 400, 401, 402, 403, 407, 410, 411, 412, 413, 414, 415, 417, 418, 419, 422, 424, 427,
-                  429, 431, 433, 434, 436, 505, 611, 612, 731, 737, 740, 741, 744, 746, 749, 751, 752,
+                  429, 431, 433, 434, 436, 731, 737, 740, 741, 744, 746, 749, 751, 752,
                   753, 756, 757, 802, 805, 807, 808, 809, 810, 811, 812, 816, 821, 822, 826, 830, 852, 853, 1031,
                   3141, 8051, 8071, 8511});
 }
@@ -30,18 +30,13 @@ bool neverCleared(int16_t p)
 bool keepsValue(int16_t p, int r, int c)
 {
     switch (p) {
-    case 125: case 416: case 506: return c == 2;
+    case 125: case 416: return c == 2;
     case 209: case 316: case 824: case 8202: return c == 3;
-    case 219: case 511: return c == 0;
+    case 219: return c == 0;
     case 425: return between(c, 3, 6);
     case 4251: return between(c, 3, 5);
     case 426: return c == 18 || c == 19;
     case 430: return between(c, 2, 5) || between(c, 24, 26);
-    case 601: return in(static_cast<int16_t>(r), {3, 4, 9, 10, 11, 12});
-    case 6011: return r == 3 || r == 4;
-    case 603: return r == 2;
-    case 607: return in(static_cast<int16_t>(c), {11, 12, 14, 17});
-    case 615: case 6000: return r == 1;
     case 733: return c == 22;
     case 743: return c == 4;
     case 760: return between(c, 2, 9);
@@ -93,13 +88,8 @@ bool emptyDependents(RuleCall &call)
     case 426:
         if (c >= 7 && c <= 17 && c % 2 == 1) { empty(call, c - 1); return true; }
         return false;
-    case 513: case 854:
+    case 854:
         if (c == 1) { empty(call, 2); return true; }
-        return false;
-    case 607:
-        if (c == 6) { empty(call, 7); return true; }
-        if (c == 15 || c == 18) { empty(call, c + 1); return true; }
-        if (c == 16 || c == 19) { empty(call, c - 1); return true; }
         return false;
     case 730:
         if (c == 1) { empty(call, 2); return true; }
@@ -147,12 +137,7 @@ bool lookAround(RuleCall &call)
         if (trimmed.isEmpty())
             call.putBack();
         return true;
-    case 504:
-        if (c != 1)
-            return false;
-        call.putBack();
-        return true;
-    case 513: case 854:
+    case 854:
         if (c != 2)
             return false;
         if (!call.cell(r, 1).isEmpty())

@@ -125,29 +125,11 @@ void perProgram(const CellRules &r, int16_t p)
     case 430:
         r.set(true);
         break;
-    case 506:
-        if (col >= 3 && r.C(2) == r.t(1)) r.set(false);
-        break;
-    case 511:
-        if (col >= 1 && r.C(0) == r.t(1)) r.set(false);
-        break;
-    case 512: case 513: case 730: case 854:
+    case 730: case 854:
         if (col == 2) r.set(!r.C(1).isEmpty());
         break;
     case 732:
         if (col == 2 || col == 3) r.set(!r.C(1).isEmpty());
-        break;
-    case 601:
-        if (row >= 32) r.set(true);
-        if (row >= 40 && s.SystemKind == 38 && edit::Cell(r.ctx, 4, col) == QLatin1String("Uncondition"))
-            r.set(false);
-        break;
-    case 603: case 615:
-        if (row >= 25) r.set(true);
-        break;
-    case 607:
-        if ((col == 15 || col == 18) && r.C(col - 1) != r.t(21)) r.set(false);
-        if ((col == 16 || col == 19) && r.C(col - 1).isEmpty()) r.set(r.C(col - 2) == r.t(22));
         break;
     case 733:
         if (col >= 25) r.set(true);

@@ -43,7 +43,7 @@ const char *classFourExtras(int16_t p)
     switch (p) {
     case 102: case 105: return "#*PFCpfc[]";
     case 420: return "#*AaCc";
-    case 607: case 733: return "#*pP";
+    case 733: return "#*pP";
     case 730: return "*XYZExyze";
     case 732: return "#*bBcCdDpP";
     case 840: case 8311: return "ABCDEFabcdef";
@@ -263,21 +263,14 @@ void FilterEditorKeyByRules(EditContext &ctx, int row, int col, int &key, const 
 {
     if (key == 13 || key == 8)
         return;
-    if (const kit::ProgramRules *own = kit::ProgramRulesOf(ctx.mmc);
-        own && own->editorKey && own->editorKey(ctx, row, col, key, editorText))
-        return;
     const int L = EditorByteLength(editorText);
+    if (const kit::ProgramRules *own = kit::ProgramRulesOf(ctx.mmc);
+        own && own->editorKey && own->editorKey(ctx, row, col, key, L))
+        return;
     const int16_t p = ctx.mmc;
     const app::State &s = app::state();
     if (p == 112 && in(col, {5, 9, 13}))
         return deviceCheck112(ctx, key, L, row);
-    if (in(p, {601, 603, 615}) && row >= 26) {
-        if (!(key == '*' || key == '#' || (isDigit(key) && L < 5)))
-            key = 0;
-        if (p == 601 && s.SystemKind == 38 && row >= 40 && Cell(ctx, 4, col) == QLatin1String("Uncondition"))
-            key = 0;
-        return;
-    }
     if (p == 763 && row == 200 && between(col, 1, 3))
         return refused(key);
     if (p == 804 && col == 8)

@@ -99,11 +99,6 @@ std::optional<QString> perProgramList(EditContext &ctx, int16_t P, const Items &
         if (col == 22) return it.range(40, 43);
         if (col == 23) return it.range(30, 36);
         return std::nullopt;
-    case 6011:
-        if (row == 3)
-            return edit::CellNumber(edit::Cell(ctx, 0, col)) == 3 ? it.list({0, 1, 4}) : it.list({0, 1});
-        if (row == 4) return edit::Cell(ctx, 3, col) == it.t(0) ? it.list({10, 11, 12}) : it.list({10, 11});
-        return none;
     case 7531:
         if (C(col) == QLatin1String("None")) return none;
         return QStringLiteral("No|Yes");
@@ -265,8 +260,7 @@ QString stationListLead(int16_t p)
         for (int16_t id : facts->stationLead)
             lead << GetLangText(id);
     switch (p) {
-    case 224: case 408: case 607: lead << GetLangText(10000) << GetLangText(10001); break;
-    case 514: lead << GetLangText(10001); break;
+    case 224: case 408: lead << GetLangText(10000) << GetLangText(10001); break;
     case 763: lead << QStringLiteral("LCR"); break;
     default: break;
     }
@@ -313,22 +307,15 @@ void MakeComboListBeforeEdit(const EditContext &ctx, int16_t p, int digit, const
 {
     grid::SheetGrid &g = ctx.grid();
     const app::State &s = app::state();
+    if (const kit::ProgramRules *own = kit::ProgramRulesOf(p); own && own->tableList) {
+        if (std::optional<QString> list = own->tableList(ctx, digit, parameter, row, col)) {
+            g.setComboList(*list);
+            return;
+        }
+    }
     std::unique_ptr<db::Recordset> itemRows = edit::OpenItemRows(p);
     const Items it{itemRows.get()};
 
-    if (p == 601) {
-        if (row == 3)
-            g.setComboList(edit::CellNumber(edit::Cell(ctx, 0, col)) == 0 ? it.list({0, 5}) : it.range(0, 6));
-        else if (row == 4) {
-            const QString c3 = edit::Cell(ctx, 3, col);
-            const bool two = c3 == it.t(1) || c3 == it.t(3) || c3 == it.t(4) || c3 == it.t(6) ||
-                             (c3 == it.t(2) && s.CountryCode == 1);
-            g.setComboList(two ? it.list({10, 11}) : it.range(10, 12));
-        } else if (between(row, 9, 12)) {
-            g.setComboList(it.list({20, 21}));
-        }
-        return;
-    }
     if (p == 999) {
         g.setComboList(cardList999(ctx, row));
         return;
@@ -354,7 +341,7 @@ void MakeComboListBeforeEdit(const EditContext &ctx, int16_t p, int digit, const
     case 3: {
         QString list;
         for (int n = first; n <= last; ++n)
-            list += u'|' + QString::number(p == 505 && col == 0 ? n + 2000 : n);
+            list += u'|' + QString::number(n);
         g.setComboList(list);
         break;
     }

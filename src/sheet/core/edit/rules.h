@@ -117,8 +117,6 @@ RowSheetFn RowSheetHandler();
 // Rules defined with the framework.
 void AfterEditRule999(RuleCall &call);
 void ExtendedRule315(RuleCall &call);
-void ExtendedRule501(RuleCall &call);
-void ExtendedRule607(RuleCall &call);
 void ExtendedRule759(RuleCall &call); void AfterEditRule760(RuleCall &call);
 void SecondStage301(RuleCall &call);   // 301, 310
 void SecondStage303(RuleCall &call);
@@ -128,23 +126,10 @@ void AfterEditRule222(RuleCall &call);
 void AfterEditRule411(RuleCall &call);
 void AfterEditRule763(RuleCall &call);
 void SecondStage217(RuleCall &call);
-void SecondStage512(RuleCall &call);
 void AfterEditRule902(RuleCall &call);
-void AfterEditRule601(RuleCall &call);       // rows 3 and 32 on
-bool Takes601Row4(const RuleCall &call);     // row 4 on system kind 38
-void AfterEditRule601Row4(RuleCall &call);
-void AfterEditRule603(RuleCall &call);
-void AfterEditRule606(RuleCall &call);
-void AfterEditRule608(RuleCall &call);       // 608, 609
-void ExtendedRule6011(RuleCall &call);
 void AfterEditRule426(RuleCall &call);
 void SecondStage420(RuleCall &call);
 void SecondStage430(RuleCall &call);
-void AfterEditRule611(RuleCall &call);   // 611, 612
-void AfterEditRule614(RuleCall &call);
-void AfterEditRule615(RuleCall &call);
-void SecondStage601(RuleCall &call);
-void SecondStage604(RuleCall &call);   // 604, 605
 void SecondStage761(RuleCall &call);
 // The port-number check of the AfterEdit code 7.
 void CheckPortNoAfterEdit(RuleCall &call, const QString &parameter, int16_t itemId);

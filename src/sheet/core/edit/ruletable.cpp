@@ -23,8 +23,7 @@ bool is(const RuleCall &c, int16_t p) { return c.mmc == p; }
 
 bool toExtended(const RuleCall &c)
 {
-    return is(c, 6011) || is(c, 501) || is(c, 607) || is(c, 759) || is(c, 732) ||
-           is(c, 733);
+    return is(c, 759) || is(c, 732) || is(c, 733);
 }
 
 void runExtended(RuleCall &call)
@@ -43,18 +42,6 @@ const ValueBranch kBranches[] = {
     {3, [](const RuleCall &c) { return is(c, 411); }, AfterEditRule411},
     // 5 and 17: programs whose value rules are the extended rules.
     {5, [](const RuleCall &c) { return toExtended(c); }, runExtended},
-    // 6 to 10: the station and trunk group members, the speed-dial blocks and
-    // the per-port values of the 600 range.
-    {6, [](const RuleCall &c) { return is(c, 601) && (c.row == 3 || c.row >= 32); }, AfterEditRule601},
-    {7, [](const RuleCall &c) { return is(c, 601) && Takes601Row4(c); }, AfterEditRule601Row4},
-    {8, [](const RuleCall &c) { return is(c, 603); }, AfterEditRule603},
-    {9, [](const RuleCall &c) { return is(c, 606); }, AfterEditRule606},
-    {10, [](const RuleCall &c) { return is(c, 608) || is(c, 609); }, AfterEditRule608},
-    // 11 to 13: the assignments of 611 and 612, the numbers of 614, the
-    // member lists of 615.
-    {11, [](const RuleCall &c) { return is(c, 611) || is(c, 612); }, AfterEditRule611},
-    {12, [](const RuleCall &c) { return is(c, 614); }, AfterEditRule614},
-    {13, [](const RuleCall &c) { return is(c, 615); }, AfterEditRule615},
     // 14: the list of 763 whose column 1 must be unique.
     {14, [](const RuleCall &c) { return is(c, 763); }, AfterEditRule763},
     {18, [](const RuleCall &c) { return is(c, 760); }, AfterEditRule760},
@@ -76,10 +63,8 @@ const std::vector<ProgramRule> &secondStage()
         {306, SecondStage306}, {316, SecondStage306}, {315, SecondStage315},
         {112, SecondStage112}, {115, SecondStage115}, {1151, SecondStage115},
         {217, SecondStage217},
-        {512, SecondStage512},
         {420, SecondStage420}, {430, SecondStage430},
-        {601, SecondStage601}, {604, SecondStage604}, {605, SecondStage604},
-        {600, SecondStageStations}, {406, SecondStage406}, {219, SecondStage219},
+        {406, SecondStage406}, {219, SecondStage219},
         {761, SecondStage761},
     };
     return rules;
@@ -89,9 +74,6 @@ const std::vector<ProgramRule> &extended()
 {
     static const std::vector<ProgramRule> rules = {
         {315, ExtendedRule315},
-        {501, ExtendedRule501},
-        {607, ExtendedRule607},
-        {6011, ExtendedRule6011},
         {759, ExtendedRule759},
     };
     return rules;

@@ -21,6 +21,7 @@ struct EditContext;
 struct RuleCall;
 class SheetEnv;
 struct SheetSelection;
+enum class HeaderScheme;
 } // namespace dravin::sheet
 
 namespace dravin::sheet::kit {
@@ -60,16 +61,20 @@ struct ProgramRules {
     std::function<bool(RuleCall &call)> cleared;
     // A key typed into the cell's editor; sets `key` to 0 to refuse it.
     std::function<bool(const EditContext &ctx, int row, int col, int &key)> keyFilter;
-    // A key typed into the cell's editor, which holds `editorText`, before
-    // the layout table's key classes; sets `key` to 0 to refuse it; false
-    // leaves the key to the key classes.
-    std::function<bool(const EditContext &ctx, int row, int col, int &key, const QString &editorText)> editorKey;
+    // A key typed into the cell's editor, whose text is `length` bytes long,
+    // before the layout table's key classes; sets `key` to 0 to refuse it;
+    // false leaves the key to the key classes.
+    std::function<bool(const EditContext &ctx, int row, int col, int &key, int length)> editorKey;
     // Whether a cell of the layout table's digit class (2) also takes the
     // non-digit `key`, with `length` bytes typed before it.
     std::function<bool(const EditContext &ctx, int row, int col, int key, int length)> digitClassTakes;
     // The cell's pick list ("|"-separated entries; an empty text the plain
     // editor); std::nullopt leaves it to the central tables.
     std::function<std::optional<QString>(EditContext &ctx, int row, int col)> pickList;
+    // The list of a cell whose BeforeEdit table rule has a digit (the rule's
+    // digit and parameter given); std::nullopt leaves it to the table.
+    std::function<std::optional<QString>(const EditContext &ctx, int digit, const QString &parameter, int row, int col)>
+        tableList;
     // The checks after an edit; refusing goes through edit::Refuse.
     std::function<bool(EditContext &ctx, int row, int col)> afterEdit;
     // The group selector's entries (env.cboGroup, after those of excep_info);
@@ -90,6 +95,11 @@ struct ProgramRules {
     void (*valueRule)(RuleCall &call) = nullptr;
     void (*secondStage)(RuleCall &call) = nullptr;
     void (*extendedRule)(RuleCall &call) = nullptr;
+    // Layout facts of the sheet: the scheme of its header captions by
+    // database version (null: the general scheme) and the least height of
+    // its fixed rows (-1: the usual one).
+    HeaderScheme (*headerScheme)(int16_t dbVersion) = nullptr;
+    int fixedRowHeightMin = -1;
     // What the sheet window does otherwise for the program.
     WindowFacts window;
 };
