@@ -46,7 +46,6 @@ const char *classFourExtras(int16_t p)
     case 607: case 733: return "#*pP";
     case 730: return "*XYZExyze";
     case 732: return "#*bBcCdDpP";
-    case 840: case 8311: return "ABCDEFabcdef";
     default: return nullptr;
     }
 }
