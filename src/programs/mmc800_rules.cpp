@@ -186,6 +186,138 @@ std::optional<QString> pickList841(sheet::EditContext &ctx, int row, int)
     return QString();
 }
 
+// --- Keys typed into a cell's editor; `L` is the byte length of the text
+// before the key.  Each function returns false for a cell it leaves to the
+// layout's key classes.
+
+bool isDigit(int k) { return k >= '0' && k <= '9'; }
+bool isBit(int k) { return k == '0' || k == '1'; }
+
+// The forms of the per-row key tables; each decides the key.
+bool digitsBelow(int &key, int L, int n)
+{
+    if (!(isDigit(key) && L < n))
+        key = 0;
+    return true;
+}
+bool bitsBelow(int &key, int L, int n)
+{
+    if (!(isBit(key) && L < n))
+        key = 0;
+    return true;
+}
+bool anyBelow(int &key, int L, int n)
+{
+    if (L >= n)
+        key = 0;
+    return true;
+}
+bool refused(int &key)
+{
+    key = 0;
+    return true;
+}
+bool taken() { return true; }
+// Digits and '*' within the limit.
+bool starOrDigitsBelow(int &key, int L, int n)
+{
+    if (!(key == '*' || (isDigit(key) && L < n)))
+        key = 0;
+    return true;
+}
+
+// 805, 8051: the two- and three-digit rows.
+bool editorKey805(const sheet::EditContext &, int row, int, int &key, int L)
+{
+    if (between(row, 64, 73) || row == 76)
+        return digitsBelow(key, L, 2);
+    if (row == 79)
+        return digitsBelow(key, L, 3);
+    return false;
+}
+
+bool editorKey837(const sheet::EditContext &, int row, int, int &key, int L)
+{
+    if (in(row, {26, 27})) return digitsBelow(key, L, 12);
+    if (in(row, {29, 30})) return digitsBelow(key, L, 3);
+    if (row == 31) return digitsBelow(key, L, 6);
+    if (row == 34) return digitsBelow(key, L, 17);
+    if (between(row, 36, 38)) return anyBelow(key, L, 33);
+    if (in(row, {39, 43})) return digitsBelow(key, L, 7);
+    return false;
+}
+
+// 8351 from database version 203, by the group selector's position.
+bool editorKey8351(const sheet::EditContext &ctx, int row, int, int &key, int L)
+{
+    if (app::state().DbVersion < 203)
+        return false;
+    const int listIndex = ctx.env->cboGroup.listIndex();
+    if (listIndex == 1) {
+        if (in(row, {1, 7})) return taken();
+        if (row == 2) return digitsBelow(key, L, 2);
+        if (row == 4) return bitsBelow(key, L, 9);
+        if (in(row, {5, 6})) return digitsBelow(key, L, 4);
+        return refused(key);
+    }
+    if (listIndex == 2) {
+        if (row == 1) return digitsBelow(key, L, 2);
+        if (row == 3) return bitsBelow(key, L, 9);
+        if (in(row, {4, 5})) return digitsBelow(key, L, 4);
+        if (row == 6) return taken();
+        return refused(key);
+    }
+    if (between(row, 1, 5) || in(row, {9, 16, 17, 19})) return taken();
+    if (in(row, {6, 7, 10, 14, 15, 18})) return digitsBelow(key, L, 3);
+    if (in(row, {8, 21})) return digitsBelow(key, L, 2);
+    if (between(row, 11, 13)) return digitsBelow(key, L, 4);
+    if (row == 20) return bitsBelow(key, L, 9);
+    return refused(key);
+}
+
+// 841 from database version 206, by row.
+bool editorKey841(const sheet::EditContext &, int row, int, int &key, int L)
+{
+    if (app::state().DbVersion < 206)
+        return false;
+    if (between(row, 1, 10)) return digitsBelow(key, L, 8);
+    if (row == 21) return digitsBelow(key, L, 13);
+    if (in(row, {27, 41, 42, 49, 50, 52, 84})) return taken();
+    if (in(row, {28, 34})) return anyBelow(key, L, 9);
+    if (row == 35) return digitsBelow(key, L, 4);
+    if (row == 43) return digitsBelow(key, L, 5);
+    if (row == 51) return bitsBelow(key, L, 9);
+    if (between(row, 58, 78) || between(row, 85, 112)) return digitsBelow(key, L, 3);
+    if (between(row, 119, 125)) {
+        const bool letterOrDigit = isDigit(key) || (key >= 'A' && key <= 'Z') || (key >= 'a' && key <= 'z');
+        if (!(L < 9 && letterOrDigit))
+            key = 0;
+        return true;
+    }
+    return refused(key);
+}
+
+// 8411, by row.
+bool editorKey8411(const sheet::EditContext &, int row, int, int &key, int L)
+{
+    if (between(row, 1, 29)) return digitsBelow(key, L, 8);
+    if (in(row, {30, 34, 39})) return digitsBelow(key, L, 4);
+    if (row == 31) {
+        if (key == '.' || (isDigit(key) && L < 16)) return taken();
+        return refused(key);
+    }
+    if (in(row, {32, 36, 37, 38, 56, 57, 59, 60, 97})) return taken();
+    if (in(row, {33, 35})) return anyBelow(key, L, 9);
+    if (between(row, 40, 55) || between(row, 61, 88)) return digitsBelow(key, L, 3);
+    if (row == 58) return bitsBelow(key, L, 9);
+    if (row == 89) {
+        if (key == '-' || (L < 65 && (isDigit(key) || (key >= 'A' && key <= 'Z') || key == 'm'))) return taken();
+        return refused(key);
+    }
+    if (between(row, 111, 118)) return digitsBelow(key, L, 3);
+    return refused(key);
+}
+
 } // namespace
 
 ProgramRules NeverCleared() { return {.cleared = putBack}; }
@@ -201,9 +333,15 @@ ProgramRules Rules(int16_t mmc)
                     if (cell(ctx, row, 1) == QLatin1String("Dravin") && s.OnLine && s.LinkKind != 2)
                         setEditable(ctx, false);
                 },
-                .cleared = keeps([](int, int c) { return c != 6 && c != 8; })};
+                .cleared = keeps([](int, int c) { return c != 6 && c != 8; }),
+                .editorKey = [](const sheet::EditContext &ctx, int row, int col, int &key, int L) {
+                    // The number of column 8: four digits on this system's own row, else five.
+                    if (col != 8)
+                        return false;
+                    return digitsBelow(key, L, cell(ctx, row, 1) == QLatin1String("Dravin") ? 4 : 5);
+                }};
     case 805: case 8051:
-        return {.cleared = putBack, .pickList = pickList805};
+        return {.cleared = putBack, .editorKey = editorKey805, .pickList = pickList805};
     case 807:
         return {.refineEditable = [](const sheet::EditContext &ctx, int row, int col) {
                     if (row == 11)
@@ -257,6 +395,7 @@ ProgramRules Rules(int16_t mmc)
         return {.cleared = keeps([](int r, int) { return between(r, 1, 5) || r == 10; })};
     case 8351:
         return {.cleared = keeps([](int r, int) { return between(r, 1, 5) || r == 9 || r == 16 || r == 17 || r == 19; }),
+                .editorKey = editorKey8351,
                 .pickList = pickList8351};
     case 836:
         return {.cleared = keeps([](int r, int) { return r == 2 || r == 3 || between(r, 10, 13); })};
@@ -272,6 +411,9 @@ ProgramRules Rules(int16_t mmc)
                         setEditable(ctx, true);
                 },
                 .cleared = keeps([](int r, int) { return between(r, 1, 4) || between(r, 11, 14) || r == 16; }),
+                .editorKey = [](const sheet::EditContext &, int row, int, int &key, int L) {
+                    return row >= 19 && starOrDigitsBelow(key, L, 17);
+                },
                 .pickList = [](sheet::EditContext &ctx, int, int) -> std::optional<QString> {
                     // The rows of dial codes take any text.
                     if (ctx.mmc == 8362 && ctx.grid().row() > 18)
@@ -283,6 +425,7 @@ ProgramRules Rules(int16_t mmc)
                     if (row >= 26)
                         setEditable(ctx, row != 33);
                 },
+                .editorKey = editorKey837,
                 .pickList = pickList837};
     case 839:
         return {.cleared = keeps([](int, int c) { return c == 4 || c == 5; })};
@@ -292,18 +435,23 @@ ProgramRules Rules(int16_t mmc)
                     if (col == 12 || col == 13)
                         setEditable(ctx, false);
                 },
-                .cleared = keeps([](int, int c) { return c == 6 || c == 7; })};
+                .cleared = keeps([](int, int c) { return c == 6 || c == 7; }),
+                .editorKey = [](const sheet::EditContext &, int, int col, int &key, int L) {
+                    return col == 11 && bitsBelow(key, L, 9);
+                }};
     case 841:
         return {.refineEditable = [](const sheet::EditContext &ctx, int row, int) {
                     if (row >= 19)
                         setEditable(ctx, true);
                 },
                 .cleared = keeps([](int r, int) { return in(r, {12, 18, 19, 20, 36, 37, 39}); }),
+                .editorKey = editorKey841,
                 .pickList = pickList841};
     case 8411:
         return {.refineEditable = [](const sheet::EditContext &ctx, int row, int) {
                     setEditable(ctx, !(between(row, 90, 96) || between(row, 98, 110) || row == 119));
                 },
+                .editorKey = editorKey8411,
                 .pickList = pickList8411};
     case 8452:
         return {.refineEditable = [](const sheet::EditContext &ctx, int, int) { setEditable(ctx, true); },
@@ -356,7 +504,14 @@ ProgramRules Rules(int16_t mmc)
                     if (row == 1 && col == 4)
                         setEditable(ctx, false);
                 },
-                .cleared = keeps([](int, int c) { return c == 3; })};
+                .cleared = keeps([](int, int c) { return c == 3; }),
+                .editorKey = [](const sheet::EditContext &, int row, int col, int &key, int) {
+                    return row == 1 && col == 4 && refused(key);
+                }};
+    case 863:
+        return {.editorKey = [](const sheet::EditContext &, int, int col, int &key, int L) {
+            return col == 1 && starOrDigitsBelow(key, L, 9);
+        }};
     default:
         return {};
     }
@@ -373,6 +528,8 @@ ProgramRules Rules(int16_t mmc, ProgramRules own)
         own.pickList = std::move(r.pickList);
     if (!own.keyFilter)
         own.keyFilter = std::move(r.keyFilter);
+    if (!own.editorKey)
+        own.editorKey = std::move(r.editorKey);
     if (own.cleared && r.cleared)
         own.cleared = [first = std::move(own.cleared), then = std::move(r.cleared)](RuleCall &call) {
             return first(call) || then(call);

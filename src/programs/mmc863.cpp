@@ -372,7 +372,7 @@ bool afterEdit863(sheet::EditContext &ctx, int row, int col)
     return true;
 }
 
-const bool rules863 = sheet::kit::RegisterProgramRules(863, {.afterEdit = afterEdit863});
+const bool rules863 = sheet::kit::RegisterProgramRules(863, rules800::Rules(863, {.afterEdit = afterEdit863}));
 
 } // namespace
 

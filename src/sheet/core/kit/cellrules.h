@@ -35,6 +35,9 @@ struct ProgramRules {
     std::function<bool(RuleCall &call)> cleared;
     // A key typed into the cell's editor; sets `key` to 0 to refuse it.
     std::function<bool(const EditContext &ctx, int row, int col, int &key)> keyFilter;
+    // A key typed into the cell's editor whose text is `length` bytes long,
+    // before the rules of the cell's field; sets `key` to 0 to refuse it.
+    std::function<bool(const EditContext &ctx, int row, int col, int &key, int length)> editorKey;
     // The cell's pick list ("|"-separated entries; an empty text the plain
     // editor); std::nullopt leaves it to the central tables.
     std::function<std::optional<QString>(EditContext &ctx, int row, int col)> pickList;
