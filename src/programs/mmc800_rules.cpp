@@ -10,6 +10,7 @@
 #include "sheet/core/edit/valuetests.h"
 #include "sheet/core/sheetenv.h"
 
+#include "core/language.h"
 #include "core/state.h"
 #include "platform/grid/sheetgrid.h"
 
@@ -396,6 +397,19 @@ ProgramRules Rules(int16_t mmc)
     case 8351:
         return {.cleared = keeps([](int r, int) { return between(r, 1, 5) || r == 9 || r == 16 || r == 17 || r == 19; }),
                 .editorKey = editorKey8351,
+                .enteredEditable = [](const sheet::EditContext &ctx, int row, int, bool clicked) {
+                    // From database version 203 a click opens the rows of the group shown.
+                    if (!clicked || app::state().DbVersion < 203)
+                        return false;
+                    const int position = ctx.env->cboGroup.listIndex();
+                    bool editable = true;
+                    if (position == 1)
+                        editable = in(row, {1, 2}) || between(row, 4, 7);
+                    else if (position == 2)
+                        editable = row == 1 || between(row, 3, 6);
+                    setEditable(ctx, editable);
+                    return true;
+                },
                 .pickList = pickList8351};
     case 836:
         return {.cleared = keeps([](int r, int) { return r == 2 || r == 3 || between(r, 10, 13); })};
@@ -413,6 +427,12 @@ ProgramRules Rules(int16_t mmc)
                 .cleared = keeps([](int r, int) { return between(r, 1, 4) || between(r, 11, 14) || r == 16; }),
                 .editorKey = [](const sheet::EditContext &, int row, int, int &key, int L) {
                     return row >= 19 && starOrDigitsBelow(key, L, 17);
+                },
+                .enteredEditable = [](const sheet::EditContext &ctx, int row, int, bool clicked) {
+                    if (!clicked || row < 19)
+                        return false;
+                    setEditable(ctx, true);
+                    return true;
                 },
                 .pickList = [](sheet::EditContext &ctx, int, int) -> std::optional<QString> {
                     // The rows of dial codes take any text.
@@ -446,6 +466,15 @@ ProgramRules Rules(int16_t mmc)
                 },
                 .cleared = keeps([](int r, int) { return in(r, {12, 18, 19, 20, 36, 37, 39}); }),
                 .editorKey = editorKey841,
+                .enteredEditable = [](const sheet::EditContext &ctx, int row, int, bool clicked) {
+                    // From database version 206 a click opens the rows of values.
+                    if (!clicked || app::state().DbVersion < 206)
+                        return false;
+                    setEditable(ctx, between(row, 1, 10) || in(row, {21, 27, 28, 34, 35, 116}) || between(row, 41, 43) ||
+                                         between(row, 49, 53) || between(row, 58, 78) || between(row, 84, 112) ||
+                                         between(row, 119, 125));
+                    return true;
+                },
                 .pickList = pickList841};
     case 8411:
         return {.refineEditable = [](const sheet::EditContext &ctx, int row, int) {
@@ -508,6 +537,12 @@ ProgramRules Rules(int16_t mmc)
                 .editorKey = [](const sheet::EditContext &, int row, int col, int &key, int) {
                     return row == 1 && col == 4 && refused(key);
                 }};
+    case 8471:
+        // A row showing the none text is read-only when clicked or entered.
+        return {.enteredEditable = [](const sheet::EditContext &ctx, int, int, bool) {
+            setEditable(ctx, app::state().CellOldValue != app::GetLangText(10000));
+            return true;
+        }};
     case 863:
         return {.editorKey = [](const sheet::EditContext &, int, int col, int &key, int L) {
             return col == 1 && starOrDigitsBelow(key, L, 9);
@@ -530,6 +565,8 @@ ProgramRules Rules(int16_t mmc, ProgramRules own)
         own.keyFilter = std::move(r.keyFilter);
     if (!own.editorKey)
         own.editorKey = std::move(r.editorKey);
+    if (!own.enteredEditable)
+        own.enteredEditable = std::move(r.enteredEditable);
     if (own.cleared && r.cleared)
         own.cleared = [first = std::move(own.cleared), then = std::move(r.cleared)](RuleCall &call) {
             return first(call) || then(call);

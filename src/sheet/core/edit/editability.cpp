@@ -320,23 +320,9 @@ void GridClickEntry(EditContext &ctx)
         SetCellEditable(ctx, edit::SubSheet(ctx), row, col);
     } else if (p == 8455 && RowSheetHandler()) {
         rowSheet(ctx, 0, row, col);
-    } else if (p == 8351 && s.DbVersion >= 203) {
-        const int position = ctx.env->cboGroup.listIndex();
-        bool editable = true;
-        if (position == 1)
-            editable = in(row, {1, 2}) || between(row, 4, 7);
-        else if (position == 2)
-            editable = row == 1 || between(row, 3, 6);
-        g.setEditable(editable ? Editable::KeyboardMouse : Editable::None);
-    } else if (p == 8362 && row >= 19) {
-        g.setEditable(Editable::KeyboardMouse);
-    } else if (p == 841 && s.DbVersion >= 206) {
-        const bool editable = between(row, 1, 10) || in(row, {21, 27, 28, 34, 35, 116}) || between(row, 41, 43) ||
-                              between(row, 49, 53) || between(row, 58, 78) || between(row, 84, 112) ||
-                              between(row, 119, 125);
-        g.setEditable(editable ? Editable::KeyboardMouse : Editable::None);
-    } else if (p == 8471) {
-        g.setEditable(s.CellOldValue == app::GetLangText(10000) ? Editable::None : Editable::KeyboardMouse);
+    } else if (const kit::ProgramRules *own = kit::ProgramRulesOf(p);
+               own && own->enteredEditable && own->enteredEditable(ctx, row, col, true)) {
+        // the program's own setting for a clicked cell
     } else {
         SetCellEditable(ctx, p, row, col);
     }
@@ -354,10 +340,11 @@ void CellEnterEntry(EditContext &ctx)
         return;
     app::State &s = app::state();
     s.CellOldValue = edit::Cell(ctx, row, col);
+    const kit::ProgramRules *own = kit::ProgramRulesOf(ctx.mmc);
     if (ctx.mmc == 8455 && RowSheetHandler())
         rowSheet(ctx, 0, row, col);
-    else if (ctx.mmc == 8471)
-        g.setEditable(s.CellOldValue == app::GetLangText(10000) ? Editable::None : Editable::KeyboardMouse);
+    else if (own && own->enteredEditable && own->enteredEditable(ctx, row, col, false))
+        return;
     else
         SetCellEditable(ctx, ctx.mmc == 845 ? edit::SubSheet(ctx) : ctx.mmc, row, col);
 }

@@ -38,6 +38,10 @@ struct ProgramRules {
     // A key typed into the cell's editor whose text is `length` bytes long,
     // before the rules of the cell's field; sets `key` to 0 to refuse it.
     std::function<bool(const EditContext &ctx, int row, int col, int &key, int length)> editorKey;
+    // The editable setting of a cell the user clicks (`clicked`) or moves
+    // into, instead of the layout's and the program's usual rules; false
+    // leaves the cell to them.
+    std::function<bool(const EditContext &ctx, int row, int col, bool clicked)> enteredEditable;
     // The cell's pick list ("|"-separated entries; an empty text the plain
     // editor); std::nullopt leaves it to the central tables.
     std::function<std::optional<QString>(EditContext &ctx, int row, int col)> pickList;
