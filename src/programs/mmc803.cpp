@@ -1,4 +1,5 @@
 #include "programs/mmc803.h"
+#include "programs/mmc800_rules.h"
 
 #include "sheet/core/edit/checks.h"
 #include "sheet/core/edit/editcontext.h"
@@ -355,8 +356,10 @@ bool afterEdit807(sheet::EditContext &ctx, int row, int col)
     return true;
 }
 
-const bool rules807 = RegisterProgramRules(807, {.afterEdit = afterEdit807});
-const bool rules8071 = RegisterProgramRules(8071, {.afterEdit = afterEdit807});
+const bool rules807 = RegisterProgramRules(807, rules800::Rules(807, {.afterEdit = afterEdit807}));
+const bool rules8071 = RegisterProgramRules(8071, rules800::Rules(8071, {.afterEdit = afterEdit807}));
+const bool rules808 = RegisterProgramRules(808, rules800::Rules(808));
+const bool rules809 = RegisterProgramRules(809, rules800::Rules(809));
 const bool stores807 = RegisterCellStore(807, store807);
 const bool stores8071 = RegisterCellStore(8071, store807);
 
@@ -743,7 +746,7 @@ std::optional<StoreVerdict> store810(RangeContext &ctx, int row, int col, const 
     return CheckCodecText(CellRef{ctx, col}, *CodeZeroOrOne(), text);
 }
 
-const bool rules810 = RegisterProgramRules(810, {.editable = editable810, .pickList = pickList810});
+const bool rules810 = RegisterProgramRules(810, rules800::Rules(810, {.editable = editable810, .pickList = pickList810}));
 const bool stores810 = RegisterCellStore(810, store810);
 
 } // namespace

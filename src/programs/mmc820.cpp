@@ -1,4 +1,5 @@
 #include "programs/mmc820.h"
+#include "programs/mmc800_rules.h"
 
 #include "programs/mmc700_list.h"
 
@@ -1061,9 +1062,12 @@ const bool stores824 = RegisterCellStore(824, store824);
 const bool stores821 = RegisterCellStore(821, store821);
 const bool stores823 = RegisterCellStore(823, store823);
 const bool stores822 = RegisterCellStore(822, store822);
-const bool rules824 = RegisterProgramRules(824, {.afterEdit = afterEdit824});
+const bool rules824 = RegisterProgramRules(824, rules800::Rules(824, {.afterEdit = afterEdit824}));
+const bool rules821 = RegisterProgramRules(821, rules800::Rules(821));
+const bool rules822 = RegisterProgramRules(822, rules800::Rules(822));
+const bool rules823 = RegisterProgramRules(823, rules800::Rules(823));
 const bool rules8201 = RegisterProgramRules(8201, {.cleared = cleared8201, .afterEdit = afterEdit8201});
-const bool rules8202 = RegisterProgramRules(8202, {.cleared = cleared8201, .afterEdit = afterEdit8202});
+const bool rules8202 = RegisterProgramRules(8202, rules800::Rules(8202, {.cleared = cleared8201, .afterEdit = afterEdit8202}));
 
 } // namespace
 

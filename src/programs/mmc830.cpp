@@ -1,4 +1,5 @@
 #include "programs/mmc830.h"
+#include "programs/mmc800_rules.h"
 #include "programs/mmc831.h"
 #include "programs/mmc835.h"
 
@@ -113,6 +114,7 @@ bool afterEdit838(sheet::EditContext &ctx, int row, int col)
 }
 
 const bool rules838 = sheet::kit::RegisterProgramRules(838, {.afterEdit = afterEdit838});
+const bool rules839 = sheet::kit::RegisterProgramRules(839, rules800::Rules(839));
 const bool stores838 = sheet::kit::RegisterCellStore(838, [](RangeContext &ctx, int row, int col, const QString &text) {
     return col == 1 && row >= ctx.grid.fixedRows()
                ? std::optional(sheet::kit::CheckTextAt(ctx, col, QStringLiteral("838"), 2, nullptr, address838().get(), text))

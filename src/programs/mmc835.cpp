@@ -1,4 +1,5 @@
 #include "programs/mmc835.h"
+#include "programs/mmc800_rules.h"
 
 #include "programs/mmc200_codecs.h"
 #include "programs/mmc420_frame.h"
@@ -652,7 +653,9 @@ bool afterEdit836(sheet::EditContext &ctx, int row, int col)
     return true;
 }
 
-const bool rules836 = RegisterProgramRules(836, {.afterEdit = afterEdit836});
+const bool rules836 = RegisterProgramRules(836, rules800::Rules(836, {.afterEdit = afterEdit836}));
+const bool rules835 = RegisterProgramRules(835, rules800::Rules(835));
+const bool rules8351 = RegisterProgramRules(8351, rules800::Rules(8351));
 
 // A card's setting through the codec of its row.
 std::optional<StoreVerdict> store836(RangeContext &ctx, int row, int col, const QString &text)
@@ -741,7 +744,7 @@ bool afterEdit8361(sheet::EditContext &ctx, int row, int col)
     return true;
 }
 
-const bool rules8361 = RegisterProgramRules(8361, {.afterEdit = afterEdit8361});
+const bool rules8361 = RegisterProgramRules(8361, rules800::Rules(8361, {.afterEdit = afterEdit8361}));
 const bool stores8361 = RegisterOneRecordStore(8361, rowsOf8361);
 
 // --- 8362: the settings record (`item` 0) in rows 1 to 18, laid out as the
@@ -939,7 +942,7 @@ std::optional<StoreVerdict> store8362(RangeContext &ctx, int row, int col, const
     return checkPackedCell(ctx, rowsOf8362(ctx), row, col, text);
 }
 
-const bool rules8362 = RegisterProgramRules(8362, {.afterEdit = afterEdit8361});
+const bool rules8362 = RegisterProgramRules(8362, rules800::Rules(8362, {.afterEdit = afterEdit8361}));
 const bool stores8362 = RegisterCellStore(8362, store8362);
 
 // --- 837: the sets 0, 2, 5 and 6 of table 837 (one record each, by `item`)
@@ -1140,7 +1143,7 @@ bool afterEdit837(sheet::EditContext &ctx, int row, int col)
     return false;   // the layout's rules
 }
 
-const bool rules837 = RegisterProgramRules(837, {.afterEdit = afterEdit837});
+const bool rules837 = RegisterProgramRules(837, rules800::Rules(837, {.afterEdit = afterEdit837}));
 
 // --- 8370-8375: one set of table 837 at a time, the group index being its
 // `item`: 0 the SIP options, 2 the server options, 1, 3 and 4 one text of 64

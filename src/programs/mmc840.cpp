@@ -1,4 +1,5 @@
 #include "programs/mmc840.h"
+#include "programs/mmc800_rules.h"
 
 #include "programs/mmc846.h"
 #include "sheet/core/edit/checks.h"
@@ -2457,10 +2458,12 @@ const bool rules8455 = sheet::kit::RegisterProgramRules(
     8455, {.editable = editable8455, .keyFilter = keyFilter8455, .pickList = pickList8455, .afterEdit = afterEdit8455});
 const bool rules845 = sheet::kit::RegisterProgramRules(845, {.afterEdit = afterEdit845});
 const bool rules840 = sheet::kit::RegisterProgramRules(
-    840, {.editable = [](const sheet::EditContext &ctx, int, int col) { return readOnly(ctx, col == 16); },
-          .afterEdit = afterEdit840});
+    840, rules800::Rules(840, {.editable = [](const sheet::EditContext &ctx, int, int col) { return readOnly(ctx, col == 16); },
+                               .afterEdit = afterEdit840}));
+const bool rules841 = sheet::kit::RegisterProgramRules(841, rules800::Rules(841));
+const bool rules8411 = sheet::kit::RegisterProgramRules(8411, rules800::Rules(8411));
 const bool rules8452 = sheet::kit::RegisterProgramRules(
-    8452, {.editable = [](const sheet::EditContext &ctx, int row, int) { return readOnly(ctx, row == 9); }});
+    8452, rules800::Rules(8452, {.editable = [](const sheet::EditContext &ctx, int row, int) { return readOnly(ctx, row == 9); }}));
 const bool rules8453 = sheet::kit::RegisterProgramRules(
     8453, {.editable = [](const sheet::EditContext &ctx, int row, int) { return readOnly(ctx, row >= 4 && row <= 6); }});
 

@@ -1,4 +1,5 @@
 #include "programs/mmc846.h"
+#include "programs/mmc800_rules.h"
 
 #include "programs/mmc200_codecs.h"
 #include "programs/mmc420_frame.h"
@@ -667,7 +668,9 @@ bool editable8480(const sheet::EditContext &ctx, int, int col)
 }
 
 const bool rules848 = RegisterProgramRules(848, {.afterEdit = afterEdit848});
-const bool rules8480 = RegisterProgramRules(8480, {.editable = editable8480, .afterEdit = afterEdit848});
+const bool rules8480 = RegisterProgramRules(8480, rules800::Rules(8480, {.editable = editable8480, .afterEdit = afterEdit848}));
+const bool rules849 = RegisterProgramRules(849, rules800::Rules(849));
+const bool rules8471 = RegisterProgramRules(8471, rules800::Rules(8471));
 
 // --- 849: the wireless LAN row (port 0) and the port rows: an on/off state
 // in column 2 and a registration command in column 3.

@@ -1,4 +1,5 @@
 #include "programs/mmc863.h"
+#include "programs/mmc800_rules.h"
 
 #include "programs/mmc200_codecs.h"
 #include "programs/mmc420_frame.h"
@@ -197,7 +198,7 @@ bool afterEdit864(sheet::EditContext &ctx, int row, int col)
     return true;
 }
 
-const bool rules864 = sheet::kit::RegisterProgramRules(864, {.afterEdit = afterEdit864});
+const bool rules864 = sheet::kit::RegisterProgramRules(864, rules800::Rules(864, {.afterEdit = afterEdit864}));
 const bool stores864 = sheet::kit::RegisterOneRecordStore(864, [](RangeContext &) { return sheet864(); });
 
 // --- 867: one record of bytes, fields 0-26 as nine rows of three values
@@ -371,7 +372,7 @@ bool afterEdit863(sheet::EditContext &ctx, int row, int col)
     return true;
 }
 
-const bool rules863 = sheet::kit::RegisterProgramRules(863, {.afterEdit = afterEdit863});
+const bool rules863 = sheet::kit::RegisterProgramRules(863, rules800::Rules(863, {.afterEdit = afterEdit863}));
 
 } // namespace
 

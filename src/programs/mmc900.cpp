@@ -1,4 +1,5 @@
 #include "programs/mmc900.h"
+#include "programs/mmc800_rules.h"
 
 #include "programs/cardmap.h"
 #include "programs/mmc420_frame.h"
@@ -276,6 +277,9 @@ const bool rules9901 = sheet::kit::RegisterProgramRules(9901, {.editable = [](co
     ctx.grid().setEditable(grid::Editable::None);
     return true;
 }});
+
+const bool rules990 = sheet::kit::RegisterProgramRules(990, rules800::Rules(990));
+const bool rules997 = sheet::kit::RegisterProgramRules(997, rules800::Rules(997));
 
 const bool stores902 = RegisterCellStore(902, store902);
 const bool stores997 = RegisterCellStore(997, store997);

@@ -155,6 +155,14 @@ TEST_F(CellRules, ClearedCells)
         {763, 3, QString(), with({{3, "ALL"}})},
         {763, 3, none, with({{3, "ALL"}})},                         // stands for no port, shown as it reads back
         {101, 2, QString(), with({{2, ""}})},                        // no rule: stays empty
+        // Rules registered with the programs, alone and after the range
+        // file's own cleared-cell rule.
+        {840, 6, QString(), full},                                   // a column that keeps its value
+        {840, 5, QString(), with({{5, ""}})},
+        {8202, 3, QString(), full},                                  // after 8202's own rule for column 1
+        {854, 1, QString(), with({{1, ""}, {2, ""}})},               // the hour empties its minute
+        {854, 2, QString(), full},                                   // the minute stays while the hour does
+        {823, 2, QString(), full},
     };
     for (const Case &c : cases) {
         for (int k = 0; k < 9; ++k)

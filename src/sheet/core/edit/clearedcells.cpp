@@ -22,8 +22,7 @@ bool neverCleared(int16_t p)
     return in(p, {100, 103, 109, 110, 119, 120, 121, 122, 206, 207, 208, 210, 218, 221, 223, 300, 304, 312, 314,
                   317, 318, 400, 401, 402, 403, 407, 410, 411, 412, 413, 414, 415, 417, 418, 419, 422, 424, 427,
                   429, 431, 433, 434, 436, 731, 737, 740, 741, 744, 746, 749, 751, 752,
-                  753, 756, 757, 802, 805, 807, 808, 809, 810, 811, 812, 816, 821, 822, 826, 830, 852, 853, 1031,
-                  3141, 8051, 8071, 8511});
+                  753, 756, 757, 1031, 3141});
 }
 
 // Cells of a program that may not be cleared.
@@ -31,7 +30,7 @@ bool keepsValue(int16_t p, int r, int c)
 {
     switch (p) {
     case 125: case 416: return c == 2;
-    case 209: case 316: case 824: case 8202: return c == 3;
+    case 209: case 316: return c == 3;
     case 219: return c == 0;
     case 425: return between(c, 3, 6);
     case 4251: return between(c, 3, 5);
@@ -40,21 +39,7 @@ bool keepsValue(int16_t p, int r, int c)
     case 733: return c == 22;
     case 743: return c == 4;
     case 760: return between(c, 2, 9);
-    case 761: case 997: case 2101: return c == 1;
-    case 804: return c != 6 && c != 8;
-    case 831: return c == 17;
-    case 8301: return r == 4;
-    case 8311: return c == 7 || c == 8;
-    case 834: return r == 1 || r == 2 || between(r, 4, 9) || between(r, 16, 20);
-    case 835: return between(r, 1, 5) || r == 10;
-    case 8351: return between(r, 1, 5) || r == 9 || r == 16 || r == 17 || r == 19;
-    case 836: return r == 2 || r == 3 || between(r, 10, 13);
-    case 839: return c == 4 || c == 5;
-    case 840: return c == 6 || c == 7;
-    case 841: return in(static_cast<int16_t>(r), {12, 18, 19, 20, 36, 37, 39});
-    case 8341: return between(r, 2, 7) || r == 9 || between(r, 11, 14);
-    case 8361: case 8362: return between(r, 1, 4) || between(r, 11, 14) || r == 16;
-    case 864: return r == 6;
+    case 761: case 2101: return c == 1;
     default: return false;
     }
 }
@@ -87,9 +72,6 @@ bool emptyDependents(RuleCall &call)
         return false;
     case 426:
         if (c >= 7 && c <= 17 && c % 2 == 1) { empty(call, c - 1); return true; }
-        return false;
-    case 854:
-        if (c == 1) { empty(call, 2); return true; }
         return false;
     case 730:
         if (c == 1) { empty(call, 2); return true; }
@@ -133,14 +115,8 @@ bool lookAround(RuleCall &call)
         if (raw.isEmpty())
             call.putBack();
         return true;
-    case 305: case 319: case 435: case 823:
+    case 305: case 319: case 435:
         if (trimmed.isEmpty())
-            call.putBack();
-        return true;
-    case 854:
-        if (c != 2)
-            return false;
-        if (!call.cell(r, 1).isEmpty())
             call.putBack();
         return true;
     case 763:

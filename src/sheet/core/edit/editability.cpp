@@ -53,27 +53,6 @@ void stationLookup306(const CellRules &r)
     r.set(editable);
 }
 
-// Program 853: the first row of each block of 4 or 8 rows, by the group.
-void groupBlocks853(const CellRules &r)
-{
-    const QString g = r.ctx.env->cboGroup.text().trimmed();
-    const int16_t kind = app::state().SystemKind;
-    int block = 0;
-    if (kind == 38) {
-        if (g == r.t(3))
-            block = 4;
-        else if (g == r.t(4))
-            block = 8;
-    } else {
-        if (g == r.t(6) || g == r.t(4))
-            block = 4;
-        else if (g == r.t(5))
-            block = 8;
-    }
-    if (block)
-        r.set(r.row % block == 1);
-}
-
 void perProgram(const CellRules &r, int16_t p)
 {
     const int row = r.row;
@@ -86,8 +65,7 @@ void perProgram(const CellRules &r, int16_t p)
     case 1021:
         if (in(col, {4, 6, 8, 10}) && r.C(col - 1).isEmpty()) r.set(false);
         break;
-    case 108: case 409: case 432: case 754: case 755: case 850: case 851: case 856: case 859: case 990:
-    case 1081:
+    case 108: case 409: case 432: case 754: case 755: case 1081:
         r.set(false);
         break;
     case 1151:
@@ -125,7 +103,7 @@ void perProgram(const CellRules &r, int16_t p)
     case 430:
         r.set(true);
         break;
-    case 730: case 854:
+    case 730:
         if (col == 2) r.set(!r.C(1).isEmpty());
         break;
     case 732:
@@ -142,60 +120,6 @@ void perProgram(const CellRules &r, int16_t p)
             r.set(!between(col, 1, 3));
         else
             r.set(true);
-        break;
-    case 804:
-        if (r.C(1) == QLatin1String("Dravin") && s.OnLine && s.LinkKind != 2) r.set(false);
-        break;
-    case 807:
-        if (row == 11) r.set(r.V(0, col) == 10 || s.SystemKind == 21);
-        break;
-    case 8071:
-        if (row == 11) r.set(r.V(0, col) >= 10 || s.SystemKind == 21);
-        break;
-    case 810:
-        if (edit::GroupIndex(r.ctx) == 2)
-            r.set(col == 3 && !r.C(2).isEmpty());
-        else
-            r.set(col == 1);
-        break;
-    case 816:
-        r.set(edit::GroupIndex(r.ctx) != 1);
-        break;
-    case 824:
-        if (col >= 3) r.set(!r.C(1).isEmpty());
-        break;
-    case 837:
-        if (row >= 26) r.set(row != 33);
-        break;
-    case 840:
-        if (col == 12 || col == 13) r.set(false);
-        break;
-    case 841: case 8362:
-        if (row >= 19) r.set(true);
-        break;
-    case 849:
-        if (s.SystemKind != 38) {
-            if (col == 2) r.set(r.V(row, 0) == 0);
-            if (col == 3) r.set(r.V(row, 0) != 0);
-        }
-        break;
-    case 853:
-        groupBlocks853(r);
-        break;
-    case 8202:
-        if (row == 1 && col == 4) r.set(false);
-        break;
-    case 8361:
-        if (row == 18) r.set(false);
-        break;
-    case 8411:
-        r.set(!(between(row, 90, 96) || between(row, 98, 110) || row == 119));
-        break;
-    case 8452:
-        r.set(true);
-        break;
-    case 8480:
-        if (col == 2 && !r.C(1).isEmpty()) r.set(false);
         break;
     default:
         break;
@@ -378,23 +302,9 @@ void GridClickEntry(EditContext &ctx)
         SetCellEditable(ctx, edit::SubSheet(ctx), row, col);
     } else if (p == 8455 && RowSheetHandler()) {
         rowSheet(ctx, 0, row, col);
-    } else if (p == 8351 && s.DbVersion >= 203) {
-        const int position = ctx.env->cboGroup.listIndex();
-        bool editable = true;
-        if (position == 1)
-            editable = in(row, {1, 2}) || between(row, 4, 7);
-        else if (position == 2)
-            editable = row == 1 || between(row, 3, 6);
-        g.setEditable(editable ? Editable::KeyboardMouse : Editable::None);
-    } else if (p == 8362 && row >= 19) {
-        g.setEditable(Editable::KeyboardMouse);
-    } else if (p == 841 && s.DbVersion >= 206) {
-        const bool editable = between(row, 1, 10) || in(row, {21, 27, 28, 34, 35, 116}) || between(row, 41, 43) ||
-                              between(row, 49, 53) || between(row, 58, 78) || between(row, 84, 112) ||
-                              between(row, 119, 125);
-        g.setEditable(editable ? Editable::KeyboardMouse : Editable::None);
-    } else if (p == 8471) {
-        g.setEditable(s.CellOldValue == app::GetLangText(10000) ? Editable::None : Editable::KeyboardMouse);
+    } else if (const kit::ProgramRules *own = kit::ProgramRulesOf(p);
+               own && own->enteredEditable && own->enteredEditable(ctx, row, col, true)) {
+        // the program's own setting for a clicked cell
     } else {
         SetCellEditable(ctx, p, row, col);
     }
@@ -412,10 +322,11 @@ void CellEnterEntry(EditContext &ctx)
         return;
     app::State &s = app::state();
     s.CellOldValue = edit::Cell(ctx, row, col);
+    const kit::ProgramRules *own = kit::ProgramRulesOf(ctx.mmc);
     if (ctx.mmc == 8455 && RowSheetHandler())
         rowSheet(ctx, 0, row, col);
-    else if (ctx.mmc == 8471)
-        g.setEditable(s.CellOldValue == app::GetLangText(10000) ? Editable::None : Editable::KeyboardMouse);
+    else if (own && own->enteredEditable && own->enteredEditable(ctx, row, col, false))
+        return;
     else
         SetCellEditable(ctx, ctx.mmc == 845 ? edit::SubSheet(ctx) : ctx.mmc, row, col);
 }

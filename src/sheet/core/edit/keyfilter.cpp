@@ -25,12 +25,9 @@ namespace {
 
 bool isDigit(int k) { return k >= '0' && k <= '9'; }
 bool isBit(int k) { return k == '0' || k == '1'; }
-bool isCapital(int k) { return k >= 'A' && k <= 'Z'; }
-bool isSmall(int k) { return k >= 'a' && k <= 'z'; }
 
 // The rule forms of the per-program tables.
 void digitsBelow(int &key, int L, int n) { if (!(isDigit(key) && L < n)) key = 0; }
-void bitsBelow(int &key, int L, int n) { if (!(isBit(key) && L < n)) key = 0; }
 void anyBelow(int &key, int L, int n) { if (L >= n) key = 0; }
 void refused(int &key) { key = 0; }
 
@@ -46,74 +43,8 @@ const char *classFourExtras(int16_t p)
     case 733: return "#*pP";
     case 730: return "*XYZExyze";
     case 732: return "#*bBcCdDpP";
-    case 840: case 8311: return "ABCDEFabcdef";
     default: return nullptr;
     }
-}
-
-// Program 8351 from database version 203, by the group selector's position.
-void table8351(int &key, int L, int listIndex, int row)
-{
-    if (listIndex == 1) {
-        if (in(row, {1, 7})) return;
-        if (row == 2) return digitsBelow(key, L, 2);
-        if (row == 4) return bitsBelow(key, L, 9);
-        if (in(row, {5, 6})) return digitsBelow(key, L, 4);
-        return refused(key);
-    }
-    if (listIndex == 2) {
-        if (row == 1) return digitsBelow(key, L, 2);
-        if (row == 3) return bitsBelow(key, L, 9);
-        if (in(row, {4, 5})) return digitsBelow(key, L, 4);
-        if (row == 6) return;
-        return refused(key);
-    }
-    if (between(row, 1, 5) || in(row, {9, 16, 17, 19})) return;
-    if (in(row, {6, 7, 10, 14, 15, 18})) return digitsBelow(key, L, 3);
-    if (in(row, {8, 21})) return digitsBelow(key, L, 2);
-    if (between(row, 11, 13)) return digitsBelow(key, L, 4);
-    if (row == 20) return bitsBelow(key, L, 9);
-    refused(key);
-}
-
-// Program 841 from database version 206, by row.
-void table841(int &key, int L, int row)
-{
-    if (between(row, 1, 10)) return digitsBelow(key, L, 8);
-    if (row == 21) return digitsBelow(key, L, 13);
-    if (in(row, {27, 41, 42, 49, 50, 52, 84})) return;
-    if (in(row, {28, 34})) return anyBelow(key, L, 9);
-    if (row == 35) return digitsBelow(key, L, 4);
-    if (row == 43) return digitsBelow(key, L, 5);
-    if (row == 51) return bitsBelow(key, L, 9);
-    if (between(row, 58, 78) || between(row, 85, 112)) return digitsBelow(key, L, 3);
-    if (between(row, 119, 125)) {
-        if (!(L < 9 && (isDigit(key) || isCapital(key) || isSmall(key))))
-            key = 0;
-        return;
-    }
-    refused(key);
-}
-
-// Program 8411, by row.
-void table8411(int &key, int L, int row)
-{
-    if (between(row, 1, 29)) return digitsBelow(key, L, 8);
-    if (in(row, {30, 34, 39})) return digitsBelow(key, L, 4);
-    if (row == 31) {
-        if (key == '.' || (isDigit(key) && L < 16)) return;
-        return refused(key);
-    }
-    if (in(row, {32, 36, 37, 38, 56, 57, 59, 60, 97})) return;
-    if (in(row, {33, 35})) return anyBelow(key, L, 9);
-    if (between(row, 40, 55) || between(row, 61, 88)) return digitsBelow(key, L, 3);
-    if (row == 58) return bitsBelow(key, L, 9);
-    if (row == 89) {
-        if (key == '-' || (L < 65 && (isDigit(key) || isCapital(key) || key == 'm'))) return;
-        return refused(key);
-    }
-    if (between(row, 111, 118)) return digitsBelow(key, L, 3);
-    refused(key);
 }
 
 // Program 112, columns 5, 9 and 13: no character for a port whose device
@@ -269,44 +200,12 @@ void FilterEditorKeyByRules(EditContext &ctx, int row, int col, int &key, const 
         return;
     const int16_t p = ctx.mmc;
     const app::State &s = app::state();
+    if (const kit::ProgramRules *own = kit::ProgramRulesOf(p); own && own->editorKey && own->editorKey(ctx, row, col, key, L))
+        return;
     if (p == 112 && in(col, {5, 9, 13}))
         return deviceCheck112(ctx, key, L, row);
     if (p == 763 && row == 200 && between(col, 1, 3))
         return refused(key);
-    if (p == 804 && col == 8)
-        return digitsBelow(key, L, Cell(ctx, row, 1) == QLatin1String("Dravin") ? 4 : 5);
-    if ((p == 805 || p == 8051) && (between(row, 64, 73) || row == 76))
-        return digitsBelow(key, L, 2);
-    if ((p == 805 || p == 8051) && row == 79)
-        return digitsBelow(key, L, 3);
-    if (p == 8202 && row == 1 && col == 4)
-        return refused(key);
-    if (p == 837) {
-        if (in(row, {26, 27})) return digitsBelow(key, L, 12);
-        if (in(row, {29, 30})) return digitsBelow(key, L, 3);
-        if (row == 31) return digitsBelow(key, L, 6);
-        if (row == 34) return digitsBelow(key, L, 17);
-        if (between(row, 36, 38)) return anyBelow(key, L, 33);
-        if (in(row, {39, 43})) return digitsBelow(key, L, 7);
-    }
-    if (p == 8351 && s.DbVersion >= 203)
-        return table8351(key, L, ctx.env->cboGroup.listIndex(), row);
-    if (p == 8362 && row >= 19) {
-        if (!(key == '*' || (isDigit(key) && L < 17)))
-            key = 0;
-        return;
-    }
-    if (p == 840 && col == 11)
-        return bitsBelow(key, L, 9);
-    if (p == 841 && s.DbVersion >= 206)
-        return table841(key, L, row);
-    if (p == 8411)
-        return table8411(key, L, row);
-    if (p == 863 && col == 1) {
-        if (!(key == '*' || (isDigit(key) && L < 9)))
-            key = 0;
-        return;
-    }
     if (p == 845) {
         const int16_t sub = SubSheet(ctx);
         if (sub == 8452 && s.DbVersion >= 300 && between(row, 19, 25))

@@ -54,8 +54,6 @@ struct Items {
 std::optional<QString> perProgramList(EditContext &ctx, int16_t P, const Items &it, int row, int col)
 {
     const app::State &s = app::state();
-    const int16_t shown = ctx.mmc;
-    const int listIndex = ctx.env->cboGroup.listIndex();
     auto C = [&](int c) { return edit::Cell(ctx, row, c); };
     const QString none;
     if (const kit::ProgramRules *own = kit::ProgramRulesOf(P); own && own->pickList)
@@ -102,96 +100,8 @@ std::optional<QString> perProgramList(EditContext &ctx, int16_t P, const Items &
     case 7531:
         if (C(col) == QLatin1String("None")) return none;
         return QStringLiteral("No|Yes");
-    case 805: case 8051:
-        if (row < 65 || row == 74 || row == 75) {
-            QString l = it.t(0);
-            for (int16_t i = 1; i <= 7; ++i)
-                if (!it.t(i).isEmpty())
-                    l += u'|' + it.t(i);
-            return l;
-        }
-        if (row == 77) return it.list({10, 11});
-        if (row == 78) return it.range(20, 26);
-        return none;
-    case 810:
-        if (col == 3 && listIndex == 2) return it.list({0, 1});
-        if (col == 1 && listIndex != 2) return it.list({0, 1});
-        return none;
-    case 823:
-        if (col == 2) {
-            const double v = edit::CellNumber(C(0));
-            if (v < 48) return it.list({10, 11});
-            if (v == 50) return it.range(0, 3);
-            return QStringLiteral("0|1|2|3");
-        }
-        return std::nullopt;
-    case 826:
-        if (col == 1) return QStringLiteral("1|2|3|SELF");
-        if (col == 2) return QStringLiteral("1|2|3|4|5|6|7|8|9|SELF");
-        return none;
-    case 837:
-        if (row < 25) return std::nullopt;
-        if (row == 25) return it.list({45, 46});
-        if (row == 26) return it.list({50, 51});
-        if (row == 28) return it.list({55, 56});
-        if (in(row, {32, 35, 44})) return it.list({35, 36});
-        if (row == 40) return it.list({60, 61, 62});
-        if (row == 41) return it.range(70, 75);
-        if (row == 42) return it.list({80, 81});
-        return none;
-    case 8411:
-        if (row == 32) return it.list({20, 21, 22});
-        if (in(row, {36, 37, 38, 96, 120})) return it.list({80, 81});
-        if (row == 56) return it.list({42, 43, 44});
-        if (row == 57) return it.range(41, 49);
-        if (row == 59) return it.list({60, 61});
-        if (row == 60) return it.list({100, 101, 102});
-        if (row == 97) return it.list({120, 121});
-        return none;
-    case 8452:
-        if (s.DbVersion >= 300 && row == 26) return it.range(41, 45);
-        if (s.DbVersion >= 300 && row == 27) return it.list({50, 51});
-        return std::nullopt;
     default:
         break;
-    }
-    if (shown == 8351) {
-        if (s.DbVersion < 203)
-            return std::nullopt;
-        if (listIndex == 1) {
-            if (row == 1) return it.list({1, 3});
-            if (row == 7) return it.list({10, 11});
-            return none;
-        }
-        if (listIndex == 2) {
-            if (row == 6) return it.list({10, 11});
-            return none;
-        }
-        if (row == 1) {
-            QString l;
-            for (int16_t i = 132; i <= 172; ++i)
-                if (!it.t(i).isEmpty())
-                    l += u'|' + it.t(i);
-            return l;
-        }
-        if (between(row, 2, 5) || in(row, {9, 16, 17, 22})) return it.list({10, 11});
-        if (row == 19) return s.DbVersion >= 306 ? it.range(30, 34) : it.list({30, 31});
-        return none;
-    }
-    if (shown == 8362)
-        return ctx.grid().row() > 18 ? std::optional<QString>(none) : std::nullopt;
-    if (shown == 841) {
-        if (s.DbVersion < 206)
-            return std::nullopt;
-        if (row == 27) return it.list({10, 11, 12});
-        if (in(row, {41, 42})) return it.list({50, 51});
-        if (row == 49) return it.range(21, 24);
-        if (row == 50) return it.range(21, 29);
-        if (row == 52) return it.list({40, 41});
-        if (row == 53) return it.list({70, 71});
-        if (row == 84) return it.list({60, 61, 62});
-        if (row == 116) return it.list({0, 1});
-        return none;
     }
     return std::nullopt;
 }

@@ -68,6 +68,10 @@ struct ProgramRules {
     // Whether a cell of the layout table's digit class (2) also takes the
     // non-digit `key`, with `length` bytes typed before it.
     std::function<bool(const EditContext &ctx, int row, int col, int key, int length)> digitClassTakes;
+    // The editable setting of a cell the user clicks (`clicked`) or moves
+    // into, instead of the layout's and the program's usual rules; false
+    // leaves the cell to them.
+    std::function<bool(const EditContext &ctx, int row, int col, bool clicked)> enteredEditable;
     // The cell's pick list ("|"-separated entries; an empty text the plain
     // editor); std::nullopt leaves it to the central tables.
     std::function<std::optional<QString>(EditContext &ctx, int row, int col)> pickList;

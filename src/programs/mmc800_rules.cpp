@@ -1,0 +1,579 @@
+// The cell rules of programs 800-999 (with 8051, 8071, 8202, 8301, 8311,
+// 8341, 8351, 8361, 8362, 8411, 8452, 8480 and 8511): what a cleared cell
+// does, which cells are editable, the fixed pick lists and the keys of key
+// class 4.  The range files register them with their programs.
+#include "programs/mmc800_rules.h"
+#include "programs/mmc700_rules.h"
+
+#include "sheet/core/edit/editcontext.h"
+#include "sheet/core/edit/rules.h"
+#include "sheet/core/edit/valuetests.h"
+#include "sheet/core/sheetenv.h"
+
+#include "core/language.h"
+#include "core/state.h"
+#include "platform/grid/sheetgrid.h"
+
+#include <functional>
+#include <memory>
+
+namespace dravin::programs::rules800 {
+
+using sheet::between;
+using sheet::in;
+using sheet::RuleCall;
+using sheet::kit::ProgramRules;
+using rules700::ItemList;
+using rules700::ItemRange;
+namespace edit = sheet::edit;
+using grid::Editable;
+
+namespace {
+
+using KeepsFn = bool (*)(int row, int col);
+
+// A cleared cell the predicate names gets its old text back; the others
+// are left to the common rules.
+std::function<bool(RuleCall &)> keeps(KeepsFn kept)
+{
+    return [kept](RuleCall &call) {
+        if (!kept(call.row, call.col))
+            return false;
+        call.putBack();
+        return true;
+    };
+}
+
+bool putBack(RuleCall &call)
+{
+    call.putBack();
+    return true;
+}
+
+QString cell(const sheet::EditContext &ctx, int row, int col) { return edit::Cell(ctx, row, col); }
+double number(const sheet::EditContext &ctx, int row, int col) { return edit::CellNumber(edit::Cell(ctx, row, col)); }
+
+void setEditable(const sheet::EditContext &ctx, bool editable)
+{
+    ctx.grid().setEditable(editable ? Editable::KeyboardMouse : Editable::None);
+}
+
+// Refines the layout's editable setting of a sheet whose cells are all
+// read-only.
+void readOnly(const sheet::EditContext &ctx, int, int) { setEditable(ctx, false); }
+
+QString itemText(int16_t mmc, int16_t id)
+{
+    const std::unique_ptr<db::Recordset> items = edit::OpenItemRows(mmc);
+    return edit::ItemText(items.get(), id);
+}
+
+// 853: the first row of each block of 4 or 8 rows is editable, by the group.
+void groupBlocks853(const sheet::EditContext &ctx, int row, int)
+{
+    const QString g = ctx.env->cboGroup.text().trimmed();
+    const int16_t kind = app::state().SystemKind;
+    int block = 0;
+    if (kind == 38) {
+        if (g == itemText(853, 3))
+            block = 4;
+        else if (g == itemText(853, 4))
+            block = 8;
+    } else {
+        if (g == itemText(853, 6) || g == itemText(853, 4))
+            block = 4;
+        else if (g == itemText(853, 5))
+            block = 8;
+    }
+    if (block)
+        setEditable(ctx, row % block == 1);
+}
+
+// 805, 8051: the item texts 0-7 that the database has, one a line.
+std::optional<QString> pickList805(sheet::EditContext &ctx, int row, int)
+{
+    const int16_t mmc = ctx.mmc;
+    const std::unique_ptr<db::Recordset> items = edit::OpenItemRows(mmc);
+    const auto t = [&items](int16_t id) { return edit::ItemText(items.get(), id); };
+    if (row < 65 || row == 74 || row == 75) {
+        QString l = t(0);
+        for (int16_t i = 1; i <= 7; ++i)
+            if (!t(i).isEmpty())
+                l += u'|' + t(i);
+        return l;
+    }
+    if (row == 77) return ItemList(mmc, {10, 11});
+    if (row == 78) return ItemRange(mmc, 20, 26);
+    return QString();
+}
+
+std::optional<QString> pickList823(sheet::EditContext &ctx, int row, int col)
+{
+    if (col != 2)
+        return std::nullopt;
+    const double v = number(ctx, row, 0);
+    if (v < 48) return ItemList(823, {10, 11});
+    if (v == 50) return ItemRange(823, 0, 3);
+    return QStringLiteral("0|1|2|3");
+}
+
+std::optional<QString> pickList837(sheet::EditContext &, int row, int)
+{
+    if (row < 25) return std::nullopt;
+    if (row == 25) return ItemList(837, {45, 46});
+    if (row == 26) return ItemList(837, {50, 51});
+    if (row == 28) return ItemList(837, {55, 56});
+    if (in(row, {32, 35, 44})) return ItemList(837, {35, 36});
+    if (row == 40) return ItemList(837, {60, 61, 62});
+    if (row == 41) return ItemRange(837, 70, 75);
+    if (row == 42) return ItemList(837, {80, 81});
+    return QString();
+}
+
+std::optional<QString> pickList8411(sheet::EditContext &, int row, int)
+{
+    if (row == 32) return ItemList(8411, {20, 21, 22});
+    if (in(row, {36, 37, 38, 96, 120})) return ItemList(8411, {80, 81});
+    if (row == 56) return ItemList(8411, {42, 43, 44});
+    if (row == 57) return ItemRange(8411, 41, 49);
+    if (row == 59) return ItemList(8411, {60, 61});
+    if (row == 60) return ItemList(8411, {100, 101, 102});
+    if (row == 97) return ItemList(8411, {120, 121});
+    return QString();
+}
+
+// 8351 from database version 203: the lists by the group selector's position.
+std::optional<QString> pickList8351(sheet::EditContext &ctx, int row, int)
+{
+    const app::State &s = app::state();
+    if (ctx.mmc != 8351 || s.DbVersion < 203)
+        return std::nullopt;
+    const int listIndex = ctx.env->cboGroup.listIndex();
+    if (listIndex == 1) {
+        if (row == 1) return ItemList(8351, {1, 3});
+        if (row == 7) return ItemList(8351, {10, 11});
+        return QString();
+    }
+    if (listIndex == 2) {
+        if (row == 6) return ItemList(8351, {10, 11});
+        return QString();
+    }
+    if (row == 1) {
+        const std::unique_ptr<db::Recordset> items = edit::OpenItemRows(8351);
+        QString l;
+        for (int16_t i = 132; i <= 172; ++i)
+            if (const QString t = edit::ItemText(items.get(), i); !t.isEmpty())
+                l += u'|' + t;
+        return l;
+    }
+    if (between(row, 2, 5) || in(row, {9, 16, 17, 22})) return ItemList(8351, {10, 11});
+    if (row == 19) return s.DbVersion >= 306 ? ItemRange(8351, 30, 34) : ItemList(8351, {30, 31});
+    return QString();
+}
+
+// 841 from database version 206: the lists by row.
+std::optional<QString> pickList841(sheet::EditContext &ctx, int row, int)
+{
+    if (ctx.mmc != 841 || app::state().DbVersion < 206)
+        return std::nullopt;
+    if (row == 27) return ItemList(841, {10, 11, 12});
+    if (in(row, {41, 42})) return ItemList(841, {50, 51});
+    if (row == 49) return ItemRange(841, 21, 24);
+    if (row == 50) return ItemRange(841, 21, 29);
+    if (row == 52) return ItemList(841, {40, 41});
+    if (row == 53) return ItemList(841, {70, 71});
+    if (row == 84) return ItemList(841, {60, 61, 62});
+    if (row == 116) return ItemList(841, {0, 1});
+    return QString();
+}
+
+// --- Keys typed into a cell's editor; `L` is the byte length of the text
+// before the key.  Each function returns false for a cell it leaves to the
+// layout's key classes.
+
+bool isDigit(int k) { return k >= '0' && k <= '9'; }
+bool isBit(int k) { return k == '0' || k == '1'; }
+
+// The forms of the per-row key tables; each decides the key.
+bool digitsBelow(int &key, int L, int n)
+{
+    if (!(isDigit(key) && L < n))
+        key = 0;
+    return true;
+}
+bool bitsBelow(int &key, int L, int n)
+{
+    if (!(isBit(key) && L < n))
+        key = 0;
+    return true;
+}
+bool anyBelow(int &key, int L, int n)
+{
+    if (L >= n)
+        key = 0;
+    return true;
+}
+bool refused(int &key)
+{
+    key = 0;
+    return true;
+}
+bool taken() { return true; }
+// Digits and '*' within the limit.
+bool starOrDigitsBelow(int &key, int L, int n)
+{
+    if (!(key == '*' || (isDigit(key) && L < n)))
+        key = 0;
+    return true;
+}
+
+// 805, 8051: the two- and three-digit rows.
+bool editorKey805(const sheet::EditContext &, int row, int, int &key, int L)
+{
+    if (between(row, 64, 73) || row == 76)
+        return digitsBelow(key, L, 2);
+    if (row == 79)
+        return digitsBelow(key, L, 3);
+    return false;
+}
+
+bool editorKey837(const sheet::EditContext &, int row, int, int &key, int L)
+{
+    if (in(row, {26, 27})) return digitsBelow(key, L, 12);
+    if (in(row, {29, 30})) return digitsBelow(key, L, 3);
+    if (row == 31) return digitsBelow(key, L, 6);
+    if (row == 34) return digitsBelow(key, L, 17);
+    if (between(row, 36, 38)) return anyBelow(key, L, 33);
+    if (in(row, {39, 43})) return digitsBelow(key, L, 7);
+    return false;
+}
+
+// 8351 from database version 203, by the group selector's position.
+bool editorKey8351(const sheet::EditContext &ctx, int row, int, int &key, int L)
+{
+    if (app::state().DbVersion < 203)
+        return false;
+    const int listIndex = ctx.env->cboGroup.listIndex();
+    if (listIndex == 1) {
+        if (in(row, {1, 7})) return taken();
+        if (row == 2) return digitsBelow(key, L, 2);
+        if (row == 4) return bitsBelow(key, L, 9);
+        if (in(row, {5, 6})) return digitsBelow(key, L, 4);
+        return refused(key);
+    }
+    if (listIndex == 2) {
+        if (row == 1) return digitsBelow(key, L, 2);
+        if (row == 3) return bitsBelow(key, L, 9);
+        if (in(row, {4, 5})) return digitsBelow(key, L, 4);
+        if (row == 6) return taken();
+        return refused(key);
+    }
+    if (between(row, 1, 5) || in(row, {9, 16, 17, 19})) return taken();
+    if (in(row, {6, 7, 10, 14, 15, 18})) return digitsBelow(key, L, 3);
+    if (in(row, {8, 21})) return digitsBelow(key, L, 2);
+    if (between(row, 11, 13)) return digitsBelow(key, L, 4);
+    if (row == 20) return bitsBelow(key, L, 9);
+    return refused(key);
+}
+
+// 841 from database version 206, by row.
+bool editorKey841(const sheet::EditContext &, int row, int, int &key, int L)
+{
+    if (app::state().DbVersion < 206)
+        return false;
+    if (between(row, 1, 10)) return digitsBelow(key, L, 8);
+    if (row == 21) return digitsBelow(key, L, 13);
+    if (in(row, {27, 41, 42, 49, 50, 52, 84})) return taken();
+    if (in(row, {28, 34})) return anyBelow(key, L, 9);
+    if (row == 35) return digitsBelow(key, L, 4);
+    if (row == 43) return digitsBelow(key, L, 5);
+    if (row == 51) return bitsBelow(key, L, 9);
+    if (between(row, 58, 78) || between(row, 85, 112)) return digitsBelow(key, L, 3);
+    if (between(row, 119, 125)) {
+        const bool letterOrDigit = isDigit(key) || (key >= 'A' && key <= 'Z') || (key >= 'a' && key <= 'z');
+        if (!(L < 9 && letterOrDigit))
+            key = 0;
+        return true;
+    }
+    return refused(key);
+}
+
+// 8411, by row.
+bool editorKey8411(const sheet::EditContext &, int row, int, int &key, int L)
+{
+    if (between(row, 1, 29)) return digitsBelow(key, L, 8);
+    if (in(row, {30, 34, 39})) return digitsBelow(key, L, 4);
+    if (row == 31) {
+        if (key == '.' || (isDigit(key) && L < 16)) return taken();
+        return refused(key);
+    }
+    if (in(row, {32, 36, 37, 38, 56, 57, 59, 60, 97})) return taken();
+    if (in(row, {33, 35})) return anyBelow(key, L, 9);
+    if (between(row, 40, 55) || between(row, 61, 88)) return digitsBelow(key, L, 3);
+    if (row == 58) return bitsBelow(key, L, 9);
+    if (row == 89) {
+        if (key == '-' || (L < 65 && (isDigit(key) || (key >= 'A' && key <= 'Z') || key == 'm'))) return taken();
+        return refused(key);
+    }
+    if (between(row, 111, 118)) return digitsBelow(key, L, 3);
+    return refused(key);
+}
+
+} // namespace
+
+ProgramRules NeverCleared() { return {.cleared = putBack}; }
+
+ProgramRules Rules(int16_t mmc)
+{
+    switch (mmc) {
+    case 802: case 808: case 809: case 811: case 812: case 821: case 822: case 830: case 852: case 8511:
+        return NeverCleared();
+    case 804:
+        return {.refineEditable = [](const sheet::EditContext &ctx, int row, int) {
+                    const app::State &s = app::state();
+                    if (cell(ctx, row, 1) == QLatin1String("Dravin") && s.OnLine && s.LinkKind != 2)
+                        setEditable(ctx, false);
+                },
+                .cleared = keeps([](int, int c) { return c != 6 && c != 8; }),
+                .editorKey = [](const sheet::EditContext &ctx, int row, int col, int &key, int L) {
+                    // The number of column 8: four digits on this system's own row, else five.
+                    if (col != 8)
+                        return false;
+                    return digitsBelow(key, L, cell(ctx, row, 1) == QLatin1String("Dravin") ? 4 : 5);
+                }};
+    case 805: case 8051:
+        return {.cleared = putBack, .editorKey = editorKey805, .pickList = pickList805};
+    case 807:
+        return {.refineEditable = [](const sheet::EditContext &ctx, int row, int col) {
+                    if (row == 11)
+                        setEditable(ctx, number(ctx, 0, col) == 10 || app::state().SystemKind == 21);
+                },
+                .cleared = putBack};
+    case 8071:
+        return {.refineEditable = [](const sheet::EditContext &ctx, int row, int col) {
+                    if (row == 11)
+                        setEditable(ctx, number(ctx, 0, col) >= 10 || app::state().SystemKind == 21);
+                },
+                .cleared = putBack};
+    case 810:
+        return {.cleared = putBack};
+    case 816:
+        return {.refineEditable = [](const sheet::EditContext &ctx, int, int) {
+                    setEditable(ctx, edit::GroupIndex(ctx) != 1);
+                },
+                .cleared = putBack};
+    case 823:
+        // A cell cleared to blanks gets its old text back.
+        return {.cleared = [](RuleCall &call) {
+                    if (call.cell(call.row, call.col).isEmpty())
+                        call.putBack();
+                    return true;
+                },
+                .pickList = pickList823};
+    case 824:
+        return {.refineEditable = [](const sheet::EditContext &ctx, int row, int col) {
+                    if (col >= 3)
+                        setEditable(ctx, !cell(ctx, row, 1).isEmpty());
+                },
+                .cleared = keeps([](int, int c) { return c == 3; })};
+    case 826:
+        return {.cleared = putBack, .pickList = [](sheet::EditContext &, int, int col) -> std::optional<QString> {
+                    if (col == 1) return QStringLiteral("1|2|3|SELF");
+                    if (col == 2) return QStringLiteral("1|2|3|4|5|6|7|8|9|SELF");
+                    return QString();
+                }};
+    case 831:
+        return {.cleared = keeps([](int, int c) { return c == 17; })};
+    case 8301:
+        return {.cleared = keeps([](int r, int) { return r == 4; })};
+    case 8311:
+        return {.facts = {.ownKeys = "ABCDEFabcdef"}, .cleared = keeps([](int, int c) { return c == 7 || c == 8; })};
+    case 834:
+        return {.cleared = keeps([](int r, int) { return r == 1 || r == 2 || between(r, 4, 9) || between(r, 16, 20); })};
+    case 8341:
+        return {.cleared = keeps([](int r, int) { return between(r, 2, 7) || r == 9 || between(r, 11, 14); })};
+    case 835:
+        return {.cleared = keeps([](int r, int) { return between(r, 1, 5) || r == 10; })};
+    case 8351:
+        return {.cleared = keeps([](int r, int) { return between(r, 1, 5) || r == 9 || r == 16 || r == 17 || r == 19; }),
+                .editorKey = editorKey8351,
+                .enteredEditable = [](const sheet::EditContext &ctx, int row, int, bool clicked) {
+                    // From database version 203 a click opens the rows of the group shown.
+                    if (!clicked || app::state().DbVersion < 203)
+                        return false;
+                    const int position = ctx.env->cboGroup.listIndex();
+                    bool editable = true;
+                    if (position == 1)
+                        editable = in(row, {1, 2}) || between(row, 4, 7);
+                    else if (position == 2)
+                        editable = row == 1 || between(row, 3, 6);
+                    setEditable(ctx, editable);
+                    return true;
+                },
+                .pickList = pickList8351};
+    case 836:
+        return {.cleared = keeps([](int r, int) { return r == 2 || r == 3 || between(r, 10, 13); })};
+    case 8361:
+        return {.refineEditable = [](const sheet::EditContext &ctx, int row, int) {
+                    if (row == 18)
+                        setEditable(ctx, false);
+                },
+                .cleared = keeps([](int r, int) { return between(r, 1, 4) || between(r, 11, 14) || r == 16; })};
+    case 8362:
+        return {.refineEditable = [](const sheet::EditContext &ctx, int row, int) {
+                    if (row >= 19)
+                        setEditable(ctx, true);
+                },
+                .cleared = keeps([](int r, int) { return between(r, 1, 4) || between(r, 11, 14) || r == 16; }),
+                .editorKey = [](const sheet::EditContext &, int row, int, int &key, int L) {
+                    return row >= 19 && starOrDigitsBelow(key, L, 17);
+                },
+                .enteredEditable = [](const sheet::EditContext &ctx, int row, int, bool clicked) {
+                    if (!clicked || row < 19)
+                        return false;
+                    setEditable(ctx, true);
+                    return true;
+                },
+                .pickList = [](sheet::EditContext &ctx, int, int) -> std::optional<QString> {
+                    // The rows of dial codes take any text.
+                    if (ctx.mmc == 8362 && ctx.grid().row() > 18)
+                        return QString();
+                    return std::nullopt;
+                }};
+    case 837:
+        return {.refineEditable = [](const sheet::EditContext &ctx, int row, int) {
+                    if (row >= 26)
+                        setEditable(ctx, row != 33);
+                },
+                .editorKey = editorKey837,
+                .pickList = pickList837};
+    case 839:
+        return {.cleared = keeps([](int, int c) { return c == 4 || c == 5; })};
+    case 840:
+        return {.facts = {.ownKeys = "ABCDEFabcdef"},
+                .refineEditable = [](const sheet::EditContext &ctx, int, int col) {
+                    if (col == 12 || col == 13)
+                        setEditable(ctx, false);
+                },
+                .cleared = keeps([](int, int c) { return c == 6 || c == 7; }),
+                .editorKey = [](const sheet::EditContext &, int, int col, int &key, int L) {
+                    return col == 11 && bitsBelow(key, L, 9);
+                }};
+    case 841:
+        return {.refineEditable = [](const sheet::EditContext &ctx, int row, int) {
+                    if (row >= 19)
+                        setEditable(ctx, true);
+                },
+                .cleared = keeps([](int r, int) { return in(r, {12, 18, 19, 20, 36, 37, 39}); }),
+                .editorKey = editorKey841,
+                .enteredEditable = [](const sheet::EditContext &ctx, int row, int, bool clicked) {
+                    // From database version 206 a click opens the rows of values.
+                    if (!clicked || app::state().DbVersion < 206)
+                        return false;
+                    setEditable(ctx, between(row, 1, 10) || in(row, {21, 27, 28, 34, 35, 116}) || between(row, 41, 43) ||
+                                         between(row, 49, 53) || between(row, 58, 78) || between(row, 84, 112) ||
+                                         between(row, 119, 125));
+                    return true;
+                },
+                .pickList = pickList841};
+    case 8411:
+        return {.refineEditable = [](const sheet::EditContext &ctx, int row, int) {
+                    setEditable(ctx, !(between(row, 90, 96) || between(row, 98, 110) || row == 119));
+                },
+                .editorKey = editorKey8411,
+                .pickList = pickList8411};
+    case 8452:
+        return {.refineEditable = [](const sheet::EditContext &ctx, int, int) { setEditable(ctx, true); },
+                .pickList = [](sheet::EditContext &, int row, int) -> std::optional<QString> {
+                    const app::State &s = app::state();
+                    if (s.DbVersion >= 300 && row == 26) return ItemRange(8452, 41, 45);
+                    if (s.DbVersion >= 300 && row == 27) return ItemList(8452, {50, 51});
+                    return std::nullopt;
+                }};
+    case 8480:
+        return {.refineEditable = [](const sheet::EditContext &ctx, int row, int col) {
+            if (col == 2 && !cell(ctx, row, 1).isEmpty())
+                setEditable(ctx, false);
+        }};
+    case 849:
+        return {.refineEditable = [](const sheet::EditContext &ctx, int row, int col) {
+            if (app::state().SystemKind == 38)
+                return;
+            if (col == 2) setEditable(ctx, number(ctx, row, 0) == 0);
+            if (col == 3) setEditable(ctx, number(ctx, row, 0) != 0);
+        }};
+    case 850: case 851: case 856: case 859: case 990:
+        return {.refineEditable = readOnly};
+    case 853:
+        return {.refineEditable = groupBlocks853, .cleared = putBack};
+    case 854:
+        // The hour empties its minute; the minute keeps a value while the
+        // hour stands.
+        return {.refineEditable = [](const sheet::EditContext &ctx, int row, int col) {
+                    if (col == 2)
+                        setEditable(ctx, !cell(ctx, row, 1).isEmpty());
+                },
+                .cleared = [](RuleCall &call) {
+                    if (call.col == 1) {
+                        call.setCell(call.row, 2, QString());
+                        return true;
+                    }
+                    if (call.col != 2)
+                        return false;
+                    if (!call.cell(call.row, 1).isEmpty())
+                        call.putBack();
+                    return true;
+                }};
+    case 864:
+        return {.cleared = keeps([](int r, int) { return r == 6; })};
+    case 997:
+        return {.cleared = keeps([](int, int c) { return c == 1; })};
+    case 8202:
+        return {.refineEditable = [](const sheet::EditContext &ctx, int row, int col) {
+                    if (row == 1 && col == 4)
+                        setEditable(ctx, false);
+                },
+                .cleared = keeps([](int, int c) { return c == 3; }),
+                .editorKey = [](const sheet::EditContext &, int row, int col, int &key, int) {
+                    return row == 1 && col == 4 && refused(key);
+                }};
+    case 8471:
+        // A row showing the none text is read-only when clicked or entered.
+        return {.enteredEditable = [](const sheet::EditContext &ctx, int, int, bool) {
+            setEditable(ctx, app::state().CellOldValue != app::GetLangText(10000));
+            return true;
+        }};
+    case 863:
+        return {.editorKey = [](const sheet::EditContext &, int, int col, int &key, int L) {
+            return col == 1 && starOrDigitsBelow(key, L, 9);
+        }};
+    default:
+        return {};
+    }
+}
+
+ProgramRules Rules(int16_t mmc, ProgramRules own)
+{
+    ProgramRules r = Rules(mmc);
+    if (!own.facts.ownKeys)
+        own.facts.ownKeys = r.facts.ownKeys;
+    if (!own.refineEditable)
+        own.refineEditable = std::move(r.refineEditable);
+    if (!own.pickList)
+        own.pickList = std::move(r.pickList);
+    if (!own.keyFilter)
+        own.keyFilter = std::move(r.keyFilter);
+    if (!own.editorKey)
+        own.editorKey = std::move(r.editorKey);
+    if (!own.enteredEditable)
+        own.enteredEditable = std::move(r.enteredEditable);
+    if (own.cleared && r.cleared)
+        own.cleared = [first = std::move(own.cleared), then = std::move(r.cleared)](RuleCall &call) {
+            return first(call) || then(call);
+        };
+    else if (!own.cleared)
+        own.cleared = std::move(r.cleared);
+    return own;
+}
+
+} // namespace dravin::programs::rules800

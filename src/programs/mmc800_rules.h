@@ -1,0 +1,23 @@
+// The cell rules of programs 800-999 (with their four-digit sub-programs):
+// the cells that keep a value when cleared, which cells are editable, the
+// fixed pick lists and the keys of key class 4.  The range files register
+// them with their programs, together with their own after-edit checks.
+#pragma once
+
+#include "sheet/core/kit/cellrules.h"
+
+namespace dravin::programs::rules800 {
+
+// A sheet whose cells keep their value when cleared.
+sheet::kit::ProgramRules NeverCleared();
+
+// The rules of one program of the range (by its number); programs whose
+// rules are all of a kind share one builder.
+sheet::kit::ProgramRules Rules(int16_t mmc);
+
+// The rules of `mmc` with those its range file sets itself (`own`): own
+// functions come first; a cleared-cell rule of both runs the own one, then,
+// when it leaves the cell, the range's.
+sheet::kit::ProgramRules Rules(int16_t mmc, sheet::kit::ProgramRules own);
+
+} // namespace dravin::programs::rules800
