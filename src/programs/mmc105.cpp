@@ -5,6 +5,7 @@
 // when missing) and keeps what the sheet did not show: entries beyond the
 // rows and the fields the sheet has no cell for.
 #include "programs/mmc100.h"
+#include "programs/mmc100_rules.h"
 
 #include "sheet/core/kit/cellstore.h"
 #include "sheet/core/kit/codecs.h"
@@ -142,6 +143,7 @@ std::optional<StoreVerdict> storeListCell(RangeContext &ctx, int row, int col, c
 }
 
 const bool stores105 = RegisterCellStore(105, storeListCell);
+const bool rules105 = RegisterProgramRules(105, rules100::Rules105());
 const bool stores117 = RegisterCellStore(117, storeListCell);
 const bool stores118 = RegisterCellStore(118, storeListCell);
 

@@ -1,4 +1,7 @@
 #include "programs/mmc200_tenant.h"
+#include "programs/mmc100_rules.h"
+#include "programs/mmc200_rules.h"
+#include "programs/mmc700_rules.h"
 
 #include "programs/mmc200_codecs.h"
 
@@ -215,6 +218,10 @@ const bool storesTenantSheets = [] {
         RegisterCellStore(sheet.mmc, storeTenantCell);
     return true;
 }();
+
+const bool rules206 = sheet::kit::RegisterProgramRules(206, rules700::NeverCleared());
+const bool rules2101 = sheet::kit::RegisterProgramRules(2101, rules100::KeepsColumn(1));
+const bool rules224 = sheet::kit::RegisterProgramRules(224, rules200::Rules224());
 
 } // namespace
 

@@ -19,20 +19,18 @@ namespace {
 // Programs whose cells may never be cleared.
 bool neverCleared(int16_t p)
 {
-    return in(p, {100, 103, 109, 110, 119, 120, 121, 122, 206, 207, 208, 210, 218, 221, 223, 300, 304, 312, 314,
-                  317, 318, 400, 401, 402, 403, 407, 410, 411, 412, 413, 414, 415, 417, 418, 419, 422, 424, 427,
+    return in(p, {300, 304, 312, 314, 317, 318, 400, 401, 402, 403, 407, 410, 411, 412, 413, 414, 415, 417, 418, 419, 422, 424, 427,
                   429, 431, 433, 434, 436, 505, 611, 612, 731, 737, 740, 741, 744, 746, 749, 751, 752,
-                  753, 756, 757, 802, 805, 807, 808, 809, 810, 811, 812, 816, 821, 822, 826, 830, 852, 853, 1031,
-                  3141, 8051, 8071, 8511});
+                  753, 756, 757, 802, 805, 807, 808, 809, 810, 811, 812, 816, 821, 822, 826, 830, 852, 853, 3141, 8051, 8071, 8511});
 }
 
 // Cells of a program that may not be cleared.
 bool keepsValue(int16_t p, int r, int c)
 {
     switch (p) {
-    case 125: case 416: case 506: return c == 2;
-    case 209: case 316: case 824: case 8202: return c == 3;
-    case 219: case 511: return c == 0;
+    case 416: case 506: return c == 2;
+    case 316: case 824: case 8202: return c == 3;
+    case 511: return c == 0;
     case 425: return between(c, 3, 6);
     case 4251: return between(c, 3, 5);
     case 426: return c == 18 || c == 19;
@@ -45,7 +43,7 @@ bool keepsValue(int16_t p, int r, int c)
     case 733: return c == 22;
     case 743: return c == 4;
     case 760: return between(c, 2, 9);
-    case 761: case 997: case 2101: return c == 1;
+    case 761: case 997: return c == 1;
     case 804: return c != 6 && c != 8;
     case 831: return c == 17;
     case 8301: return r == 4;
@@ -73,20 +71,6 @@ bool emptyDependents(RuleCall &call)
     const int16_t p = call.mmc;
     const int c = call.col;
     switch (p) {
-    case 115: case 1151:
-        if (c == 2) {
-            empty(call, 3);
-            return true;
-        }
-        if (c % 3 == 1) {
-            empty(call, c);
-            empty(call, c + 1);
-            empty(call, c + 2);
-            return true;
-        }
-        // Every other column of these programs keeps its value.
-        call.putBack();
-        return true;
     case 306:
         if (c == 2) { empty(call, 3); return true; }
         return false;
@@ -131,18 +115,6 @@ bool lookAround(RuleCall &call)
     const QString trimmed = call.cell(r, c);
     const QString raw = call.rawCell(r, c);
     switch (p) {
-    case 102: case 1021:
-        if (call.itemId(call.cell(r, 2)) == 4 && (c == 4 || c == 5))
-            call.setCell(r, 2, call.item(0));
-        else if (c == 2)
-            call.putBack();
-        return true;
-    case 224:
-        if (c != 2)
-            return false;
-        if (raw.isEmpty())
-            call.putBack();
-        return true;
     case 305: case 319: case 435: case 823:
         if (trimmed.isEmpty())
             call.putBack();
@@ -166,20 +138,6 @@ bool lookAround(RuleCall &call)
         return c == 3 || c == 4;
     default:
         return false;
-    }
-}
-
-void cleared217(RuleCall &call)
-{
-    const QString old = app::state().CellOldValue;
-    if (old.isEmpty())
-        return;
-    const grid::SheetGrid &g = call.grid();
-    for (int r = g.fixedRows(); r < g.rows(); ++r) {
-        if (call.cell(r, 1) == old) {
-            call.setCell(r, 2, QString());
-            return;
-        }
     }
 }
 
@@ -223,7 +181,6 @@ void ApplyClearedCellRule(RuleCall &call)
     if (lookAround(call))
         return;
     switch (p) {
-    case 217: cleared217(call); break;
     case 999: cleared999(call); break;
     default: break;   // the cell stays cleared
     }

@@ -41,7 +41,6 @@ const char *classFourExtras(int16_t p)
     if (const kit::EditFacts *facts = kit::EditFactsOf(p); facts && facts->ownKeys)
         return facts->ownKeys;
     switch (p) {
-    case 102: case 105: return "#*PFCpfc[]";
     case 420: return "#*AaCc";
     case 607: case 733: return "#*pP";
     case 730: return "*XYZExyze";
@@ -114,21 +113,6 @@ void table8411(int &key, int L, int row)
     }
     if (between(row, 111, 118)) return digitsBelow(key, L, 3);
     refused(key);
-}
-
-// Program 112, columns 5, 9 and 13: no character for a port whose device
-// takes none, and at most 16 bytes.
-void deviceCheck112(const EditContext &ctx, int &key, int L, int row)
-{
-    int device = -1;
-    if (app::State &s = app::state(); s.ProgramDb) {
-        auto rs = s.ProgramDb->openRecordset(QStringLiteral("SELECT * FROM 724 WHERE port_no = ?"),
-                                             {edit::CellIntegerClamped(edit::Cell(ctx, row, 0), -32768, 32767)});
-        if (!rs->eof() && !rs->value(1).isNull())
-            device = rs->value(1).toInt();
-    }
-    if (L >= 17 || in(device, {5, 6, 19, 29, 45, 106, 111}))
-        key = 0;
 }
 
 } // namespace
@@ -269,8 +253,8 @@ void FilterEditorKeyByRules(EditContext &ctx, int row, int col, int &key, const 
     const int L = EditorByteLength(editorText);
     const int16_t p = ctx.mmc;
     const app::State &s = app::state();
-    if (p == 112 && in(col, {5, 9, 13}))
-        return deviceCheck112(ctx, key, L, row);
+    if (const kit::ProgramRules *own = kit::ProgramRulesOf(p); own && own->editorKey && own->editorKey(ctx, row, col, key, L))
+        return;
     if (in(p, {601, 603, 615}) && row >= 26) {
         if (!(key == '*' || key == '#' || (isDigit(key) && L < 5)))
             key = 0;
