@@ -5,6 +5,7 @@
 #include "sheet/core/kit/codecs.h"
 #include "sheet/core/kit/fieldcodecs.h"
 #include "sheet/core/kit/keyed.h"
+#include "sheet/core/kit/sheetfacts.h"
 
 #include "core/language.h"
 #include "platform/settings/numeric.h"
@@ -287,6 +288,13 @@ const bool rules119 = RegisterProgramRules(119, rules700::NeverCleared());
 const bool rules120 = RegisterProgramRules(120, rules700::NeverCleared());
 const bool rules121 = RegisterProgramRules(121, rules700::NeverCleared());
 const bool rules122 = RegisterProgramRules(122, rules700::NeverCleared());
+
+// What their sheets' windows do apart.
+const bool sheet101 = RegisterSheetFacts(101, {.noPrint = true});
+const bool sheet110 = RegisterSheetFacts(110, {.headerScheme = sheet::HeaderScheme::TwoTextsPerCol});
+const bool sheet1101 = RegisterSheetFacts(1101, {.headerScheme = sheet::HeaderScheme::TwoTextsPerCol});
+const bool sheet114 = RegisterSheetFacts(114, {.headerScheme = sheet::HeaderScheme::TwoRows});
+const bool sheet120 = RegisterSheetFacts(120, {.hintLine = QStringLiteral("[WEQ Cursor] 0 : Previous Position")});
 
 } // namespace
 

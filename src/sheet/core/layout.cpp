@@ -1,4 +1,5 @@
 #include "sheet/core/layout.h"
+#include "sheet/core/kit/sheetfacts.h"
 #include "sheet/core/kit/cellrules.h"
 
 #include "sheet/core/kit/context.h"
@@ -28,12 +29,14 @@ QString GetHeaderText(db::Recordset &texts, int16_t textId, bool twoLines, int16
 
 HeaderScheme HeaderSchemeOf(int16_t mmc, int16_t dbVersion)
 {
+    if (const kit::SheetFacts *own = kit::SheetFactsOf(mmc); own && own->headerScheme)
+        return *own->headerScheme;
     switch (mmc) {
-    case 110: case 300: case 400: case 503: case 831: case 849: case 1101:
+    case 300: case 400: case 503: case 831: case 849:
         return HeaderScheme::TwoTextsPerCol;
     case 615:
         return dbVersion >= 200 ? HeaderScheme::Scheme615 : HeaderScheme::General;
-    case 112: case 114: case 607: case 997:
+    case 607: case 997:
         return HeaderScheme::TwoRows;
     case 425: return HeaderScheme::Scheme425;
     case 4251: return HeaderScheme::Scheme4251;
