@@ -11,6 +11,7 @@
 #include "sheet/core/edit/rules.h"
 #include "sheet/core/edit/valuetests.h"
 #include "sheet/core/kit/context.h"
+#include "sheet/core/sheetenv.h"
 
 #include "core/language.h"
 #include "core/state.h"
@@ -317,6 +318,20 @@ ProgramRules Rules108()
 {
     // Shown only: no cell is edited on the sheet.
     return {.refineEditable = [](const sheet::EditContext &ctx, int, int) { setEditable(ctx, false); }};
+}
+
+ProgramRules Rules1081()
+{
+    ProgramRules rules = Rules108();
+    // The group selector picks the sub-sheet: the stations, or from database
+    // version 300 also the station groups (1082).
+    rules.selectors = [](sheet::SheetEnv &env, const sheet::SheetSelection &) {
+        env.cboGroup.addItem(QStringLiteral("Station"));
+        if (app::state().DbVersion >= 300)
+            env.cboGroup.addItem(QStringLiteral("STN Group"));
+        return true;
+    };
+    return rules;
 }
 
 ProgramRules Rules112() { return {.editorKey = deviceCheck112, .secondStage = SecondStage112}; }

@@ -21,7 +21,8 @@ sheet::kit::ProgramRules Rules101();
 sheet::kit::ProgramRules Rules102();
 sheet::kit::ProgramRules Rules1021();
 sheet::kit::ProgramRules Rules105();
-sheet::kit::ProgramRules Rules108();   // 108, 1081
+sheet::kit::ProgramRules Rules108();
+sheet::kit::ProgramRules Rules1081();
 sheet::kit::ProgramRules Rules112();
 sheet::kit::ProgramRules Rules115();
 sheet::kit::ProgramRules Rules1151();

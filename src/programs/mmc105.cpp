@@ -146,8 +146,9 @@ std::optional<StoreVerdict> storeListCell(RangeContext &ctx, int row, int col, c
 const bool stores105 = RegisterCellStore(105, storeListCell);
 const bool rules105 = RegisterProgramRules(105, rules100::Rules105());
 // The hint line of 117 and 118 is the one their fill sets.
-const bool sheet117 = RegisterSheetFacts(117, {.hintFromFill = true});
-const bool sheet118 = RegisterSheetFacts(118, {.hintFromFill = true});
+const bool sheet105 = RegisterSheetFacts(105, {.groupSelector = true});
+const bool sheet117 = RegisterSheetFacts(117, {.hintFromFill = true, .groupSelector = true});
+const bool sheet118 = RegisterSheetFacts(118, {.hintFromFill = true, .groupSelector = true});
 const bool stores117 = RegisterCellStore(117, storeListCell);
 const bool stores118 = RegisterCellStore(118, storeListCell);
 

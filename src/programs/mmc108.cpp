@@ -81,7 +81,7 @@ void layout108(RangeContext &ctx)
 }
 
 const bool rules108 = RegisterProgramRules(108, rules100::Rules108());
-const bool rules1081 = RegisterProgramRules(1081, rules100::Rules108());
+const bool rules1081 = RegisterProgramRules(1081, rules100::Rules1081());
 // Print exports the overviews; nothing of 108 is saved.
 const bool sheet108 = RegisterSheetFacts(108, {.noSave = true, .noClipboard = true, .printsExport = true});
 const bool sheet1081 = RegisterSheetFacts(1081, {.noClipboard = true, .printsExport = true});

@@ -145,13 +145,15 @@ void WriteHeaderTexts(grid::SheetGrid &grid, db::Recordset &texts, int16_t mmc, 
 
 bool IsGroupComboProgram(int16_t mmc)
 {
-    static const int16_t list[] = {105, 117, 118, 210, 304, 314, 426, 433, 501, 506, 510, 512, 606, 614,
+    static const int16_t list[] = {304, 314, 426, 433, 501, 506, 510, 512, 606, 614,
                                    701, 709, 712, 716, 722, 723, 724, 732, 802, 803, 807, 810, 816, 823,
-                                   829, 833, 847, 849, 853, 997, 999, 1081, 3041, 3141, 4261, 4331, 7091,
+                                   829, 833, 847, 849, 853, 997, 999, 3041, 3141, 4261, 4331, 7091,
                                    7092, 8071, 8321, 8351, 8480};
     if (std::find(std::begin(list), std::end(list), mmc) != std::end(list))
         return true;
     if (const kit::ProgramRules *own = kit::ProgramRulesOf(mmc); own && own->selectors)
+        return true;
+    if (const kit::SheetFacts *facts = kit::SheetFactsOf(mmc); facts && facts->groupSelector)
         return true;
     return (mmc >= 8370 && mmc <= 8375) || (mmc >= 8450 && mmc <= 8455);
 }

@@ -26,6 +26,8 @@ struct SheetFacts {
     std::optional<QString> hintLine;
     // The hint line stays as the fill set it.
     bool hintFromFill = false;
+    // The sheet has a group selector whose entries the layout tables give.
+    bool groupSelector = false;
     // How the header rows are written; std::nullopt the general way.
     std::optional<HeaderScheme> headerScheme;
 };
