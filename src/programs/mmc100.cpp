@@ -1,8 +1,11 @@
 #include "programs/mmc100.h"
+#include "programs/mmc100_rules.h"
+#include "programs/mmc700_rules.h"
 
 #include "sheet/core/kit/codecs.h"
 #include "sheet/core/kit/fieldcodecs.h"
 #include "sheet/core/kit/keyed.h"
+#include "sheet/core/kit/sheetfacts.h"
 
 #include "core/language.h"
 #include "platform/settings/numeric.h"
@@ -271,6 +274,27 @@ std::vector<ProgramSheet> declare()
         {.mmc = 122, .fields = {{.name = QStringLiteral("value"), .col = 2, .codec = PlainNumber(QStringLiteral("3"), 3)}}},
     };
 }
+
+// The cell rules of the declared programs.
+const bool rules100 = RegisterProgramRules(100, rules700::NeverCleared());
+const bool rules101 = RegisterProgramRules(101, rules100::Rules101());
+const bool rules102 = RegisterProgramRules(102, rules100::Rules102());
+const bool rules1021 = RegisterProgramRules(1021, rules100::Rules1021());
+const bool rules103 = RegisterProgramRules(103, rules700::NeverCleared());
+const bool rules1031 = RegisterProgramRules(1031, rules700::NeverCleared());
+const bool rules109 = RegisterProgramRules(109, rules700::NeverCleared());
+const bool rules110 = RegisterProgramRules(110, rules700::NeverCleared());
+const bool rules119 = RegisterProgramRules(119, rules700::NeverCleared());
+const bool rules120 = RegisterProgramRules(120, rules700::NeverCleared());
+const bool rules121 = RegisterProgramRules(121, rules700::NeverCleared());
+const bool rules122 = RegisterProgramRules(122, rules700::NeverCleared());
+
+// What their sheets' windows do apart.
+const bool sheet101 = RegisterSheetFacts(101, {.noPrint = true});
+const bool sheet110 = RegisterSheetFacts(110, {.headerScheme = sheet::HeaderScheme::TwoTextsPerCol});
+const bool sheet1101 = RegisterSheetFacts(1101, {.headerScheme = sheet::HeaderScheme::TwoTextsPerCol});
+const bool sheet114 = RegisterSheetFacts(114, {.headerScheme = sheet::HeaderScheme::TwoRows});
+const bool sheet120 = RegisterSheetFacts(120, {.hintLine = QStringLiteral("[WEQ Cursor] 0 : Previous Position")});
 
 } // namespace
 

@@ -5,6 +5,8 @@
 // when missing) and keeps what the sheet did not show: entries beyond the
 // rows and the fields the sheet has no cell for.
 #include "programs/mmc100.h"
+#include "programs/mmc100_rules.h"
+#include "sheet/core/kit/sheetfacts.h"
 
 #include "sheet/core/kit/cellstore.h"
 #include "sheet/core/kit/codecs.h"
@@ -142,6 +144,11 @@ std::optional<StoreVerdict> storeListCell(RangeContext &ctx, int row, int col, c
 }
 
 const bool stores105 = RegisterCellStore(105, storeListCell);
+const bool rules105 = RegisterProgramRules(105, rules100::Rules105());
+// The hint line of 117 and 118 is the one their fill sets.
+const bool sheet105 = RegisterSheetFacts(105, {.groupSelector = true});
+const bool sheet117 = RegisterSheetFacts(117, {.hintFromFill = true, .groupSelector = true});
+const bool sheet118 = RegisterSheetFacts(118, {.hintFromFill = true, .groupSelector = true});
 const bool stores117 = RegisterCellStore(117, storeListCell);
 const bool stores118 = RegisterCellStore(118, storeListCell);
 

@@ -3,6 +3,8 @@
 // zones; 108 also its station groups), 1082 the station groups of table
 // 1081.  Nothing of them is stored.
 #include "programs/mmc100.h"
+#include "programs/mmc100_rules.h"
+#include "sheet/core/kit/sheetfacts.h"
 
 #include "sheet/core/kit/codecs.h"
 
@@ -77,6 +79,12 @@ void layout108(RangeContext &ctx)
             Try([&] { g.setTextMatrix(0, c, app::GetLangText(9223)); });
     }
 }
+
+const bool rules108 = RegisterProgramRules(108, rules100::Rules108());
+const bool rules1081 = RegisterProgramRules(1081, rules100::Rules1081());
+// Print exports the overviews; nothing of 108 is saved.
+const bool sheet108 = RegisterSheetFacts(108, {.noSave = true, .noClipboard = true, .printsExport = true});
+const bool sheet1081 = RegisterSheetFacts(1081, {.noClipboard = true, .printsExport = true});
 
 } // namespace
 

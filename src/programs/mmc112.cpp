@@ -5,6 +5,8 @@
 // from table 303).  Their savers write a field only when its cells no longer
 // show what is stored, so a sheet saved unchanged leaves its table as it was.
 #include "programs/mmc100.h"
+#include "programs/mmc100_rules.h"
+#include "sheet/core/kit/sheetfacts.h"
 
 #include "sheet/core/edit/editcontext.h"
 #include "sheet/core/edit/rules.h"
@@ -14,7 +16,6 @@
 #include "sheet/core/kit/codecs.h"
 #include "sheet/core/kit/fieldcodecs.h"
 #include "sheet/core/kit/keyed.h"
-#include "sheet/core/edit/rules100.h"
 #include "sheet/core/portrows.h"
 
 #include "core/language.h"
@@ -120,7 +121,7 @@ QString cancelText() { return QStringLiteral("Cancel PGM MSG"); }
 // The field of the own text of message n, or empty when n has none.
 QString ownField(int16_t kind, int n)
 {
-    const auto own = sheet::OwnMessages1151(kind);
+    const auto own = rules100::OwnMessages1151(kind);
     if (!own || n < own->first)
         return {};
     const int pos = n - own->second;   // 8 to 12
@@ -523,8 +524,18 @@ bool afterEditPresetMessage(sheet::EditContext &ctx, int row, int col)
     return true;
 }
 
-const bool rules115 = RegisterProgramRules(115, {.afterEdit = afterEditPresetMessage});
-const bool rules1151 = RegisterProgramRules(1151, {.afterEdit = afterEditPresetMessage});
+// The cell rules, with the after-edit notice of the pre-set messages.
+ProgramRules presetMessageRules(ProgramRules rules)
+{
+    rules.afterEdit = afterEditPresetMessage;
+    return rules;
+}
+
+const bool rules112 = RegisterProgramRules(112, rules100::Rules112());
+const bool rules115 = RegisterProgramRules(115, presetMessageRules(rules100::Rules115()));
+const bool rules1151 = RegisterProgramRules(1151, presetMessageRules(rules100::Rules1151()));
+const bool rules125 = RegisterProgramRules(125, rules100::KeepsColumn(2));
+const bool sheet112 = RegisterSheetFacts(112, {.headerScheme = sheet::HeaderScheme::TwoRows});
 
 const bool stores112 = RegisterCellStore(112, store112);
 const bool stores115 = RegisterCellStore(115, storePresetMessage);

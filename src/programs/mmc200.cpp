@@ -1,4 +1,7 @@
 #include "programs/mmc200.h"
+#include "programs/mmc100_rules.h"
+#include "programs/mmc200_rules.h"
+#include "programs/mmc700_rules.h"
 
 #include "programs/mmc200_codecs.h"
 #include "programs/mmc200_tenant.h"
@@ -62,7 +65,21 @@ bool afterEdit209(sheet::EditContext &ctx, int row, int col)
     return true;
 }
 
-const bool rules209 = RegisterProgramRules(209, {.afterEdit = afterEdit209});
+ProgramRules rulesOf209()
+{
+    // Column 3 keeps a value when cleared.
+    ProgramRules rules = rules100::KeepsColumn(3);
+    rules.afterEdit = afterEdit209;
+    return rules;
+}
+
+const bool rules207 = RegisterProgramRules(207, rules700::NeverCleared());
+const bool rules208 = RegisterProgramRules(208, rules700::NeverCleared());
+const bool rules209 = RegisterProgramRules(209, rulesOf209());
+const bool rules217 = RegisterProgramRules(217, rules200::Rules217());
+const bool rules221 = RegisterProgramRules(221, rules700::NeverCleared());
+const bool rules222 = RegisterProgramRules(222, rules200::Rules222());
+const bool rules223 = RegisterProgramRules(223, rules700::NeverCleared());
 
 std::vector<FieldDecl> destinations212()
 {

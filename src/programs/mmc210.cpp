@@ -1,6 +1,9 @@
 // The programs of the 200 range that fit no shape: the item list of 210, the
 // fixed ports of 218, the time settings of 219 and the port list of 222.
 #include "programs/mmc200.h"
+#include "programs/mmc200_rules.h"
+#include "programs/mmc700_rules.h"
+#include "sheet/core/kit/sheetfacts.h"
 
 #include "sheet/core/kit/cellstore.h"
 #include "sheet/core/kit/codecs.h"
@@ -225,6 +228,10 @@ std::optional<StoreVerdict> store219(RangeContext &ctx, int row, int col, const 
 const bool stores210 = RegisterCellStore(210, store210);
 const bool stores218 = RegisterCellStore(218, store218);
 const bool stores219 = RegisterCellStore(219, store219);
+const bool rules210 = RegisterProgramRules(210, rules700::NeverCleared());
+const bool sheet210 = RegisterSheetFacts(210, {.groupSelector = true});
+const bool rules218 = RegisterProgramRules(218, rules700::NeverCleared());
+const bool rules219 = RegisterProgramRules(219, rules200::Rules219());
 
 } // namespace
 

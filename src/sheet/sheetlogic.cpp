@@ -1,6 +1,7 @@
 #include "sheet/sheetlogic.h"
 
 #include "sheet/core/kit/cellrules.h"
+#include "sheet/core/kit/sheetfacts.h"
 
 #include "platform/settings/numeric.h"
 
@@ -52,14 +53,21 @@ QVector<int> ButtonsDisabledFor(int16_t program)
         if (!off.isEmpty())
             return off;
     }
+    if (const kit::SheetFacts *own = kit::SheetFactsOf(program)) {
+        QVector<int> off;
+        if (own->noPrint) off << FnPrint;
+        if (own->noSave) off << FnSave;
+        if (own->noClipboard) off << FnCut << FnCopy << FnPaste;
+        return off;
+    }
     switch (program) {
-    case 101: case 201: case 407: case 424: case 731: case 740: case 746: case 801: case 811:
+    case 407: case 424: case 731: case 740: case 746: case 801: case 811:
     case 847: case 849: case 8471: case 8511:
         return {FnPrint};
-    case 108: case 409: case 432: case 754: case 755: case 850: case 851: case 856:
+    case 409: case 432: case 754: case 755: case 850: case 851: case 856:
     case 859: case 990:
         return {FnSave, FnCut, FnCopy, FnPaste};
-    case 833: case 1081:
+    case 833:
         return {FnCut, FnCopy, FnPaste};
     default:
         return {};
@@ -73,11 +81,15 @@ std::optional<QString> HintLineFor(int16_t program)
         + QStringLiteral("    (ex, 111.11.1.111 -> 111011001111)");
     if (const kit::ProgramRules *own = kit::ProgramRulesOf(program); own && !own->window.hintLine.isEmpty())
         return own->window.hintLine;
+    if (const kit::SheetFacts *own = kit::SheetFactsOf(program)) {
+        if (own->hintFromFill)
+            return std::nullopt;
+        if (own->hintLine)
+            return own->hintLine;
+    }
     switch (program) {
-    case 117: case 118: case 8351:
+    case 8351:
         return std::nullopt;
-    case 120:
-        return QStringLiteral("[WEQ Cursor] 0 : Previous Position");
     case 761:
         return QStringLiteral(" in [Tax Value] field, Avariable input value is only numeric data.")
             + QStringLiteral("    (ex, 11.11% -> 1111, 11% -> 1100)");
@@ -201,7 +213,9 @@ PrintKind PrintKindFor(int16_t program, int gridRows)
 {
     if (const kit::ProgramRules *own = kit::ProgramRulesOf(program); own && own->window.keyLabelPrint)
         return gridRows == 9 || gridRows == 45 ? PrintKind::KeyLabels : PrintKind::Preview;
-    if (program == 108 || program == 409 || program == 1081)
+    if (const sheet::kit::SheetFacts *own = sheet::kit::SheetFactsOf(program); own && own->printsExport)
+        return PrintKind::Export;
+    if (program == 409)
         return PrintKind::Export;
     return PrintKind::Preview;
 }

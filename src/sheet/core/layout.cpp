@@ -1,4 +1,5 @@
 #include "sheet/core/layout.h"
+#include "sheet/core/kit/sheetfacts.h"
 #include "sheet/core/kit/cellrules.h"
 
 #include "sheet/core/kit/context.h"
@@ -30,10 +31,12 @@ HeaderScheme HeaderSchemeOf(int16_t mmc, int16_t dbVersion)
 {
     if (const kit::ProgramRules *own = kit::ProgramRulesOf(mmc); own && own->headerScheme)
         return own->headerScheme(dbVersion);
+    if (const kit::SheetFacts *facts = kit::SheetFactsOf(mmc); facts && facts->headerScheme)
+        return *facts->headerScheme;
     switch (mmc) {
-    case 110: case 300: case 400: case 831: case 849: case 1101:
+    case 300: case 400: case 831: case 849:
         return HeaderScheme::TwoTextsPerCol;
-    case 112: case 114: case 997:
+    case 997:
         return HeaderScheme::TwoRows;
     case 425: return HeaderScheme::Scheme425;
     case 4251: return HeaderScheme::Scheme4251;
@@ -142,12 +145,13 @@ void WriteHeaderTexts(grid::SheetGrid &grid, db::Recordset &texts, int16_t mmc, 
 
 bool IsGroupComboProgram(int16_t mmc)
 {
-    static const int16_t list[] = {105, 117, 118, 210, 304, 314, 426, 433, 732, 802, 803, 807, 810, 816, 823,
-                                   829, 833, 847, 849, 853, 997, 999, 1081, 3041, 3141, 4261, 4331, 8071,
-                                   8321, 8351, 8480};
+    static const int16_t list[] = {304, 314, 426, 433, 732, 802, 803, 807, 810, 816, 823, 829, 833, 847, 849,
+                                   853, 997, 999, 3041, 3141, 4261, 4331, 8071, 8321, 8351, 8480};
     if (std::find(std::begin(list), std::end(list), mmc) != std::end(list))
         return true;
     if (const kit::ProgramRules *own = kit::ProgramRulesOf(mmc); own && (own->selectors || own->groupSelector))
+        return true;
+    if (const kit::SheetFacts *facts = kit::SheetFactsOf(mmc); facts && facts->groupSelector)
         return true;
     return (mmc >= 8370 && mmc <= 8375) || (mmc >= 8450 && mmc <= 8455);
 }

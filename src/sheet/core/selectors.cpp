@@ -466,11 +466,6 @@ bool programSpecific(SheetEnv &env, const SheetSelection &sel, db::Recordset &te
     };
 
     switch (mmc) {
-    case 1081:
-        add({"Station"});
-        if (s.DbVersion >= 300)
-            add({"STN Group"});
-        break;
     case 304:
     case 314:
     case 433: {

@@ -4,6 +4,7 @@
 #include "sheet/core/edit/edithooks.h"
 #include "sheet/core/portrows.h"
 #include "sheet/core/selectors.h"
+#include "sheet/core/kit/cellrules.h"
 
 #include "core/language.h"
 #include "core/portmap_lookup.h"
@@ -139,19 +140,7 @@ bool dialCodes(Gather &g, const QString &typed)
     return false;
 }
 
-bool fixedPort(Gather &g, int16_t tenant, const QString &typed)
-{
-    const int16_t port = edit::FixedListPort(state().SystemKind);
-    if (port < 0)
-        return false;
-    const QString station = stationOfPort(port, tenant);
-    if (station.isEmpty())
-        return false;
-    if (station == typed.trimmed())
-        return true;
-    g.entries << station;
-    return false;
-}
+bool fixedPort(Gather &g, int16_t tenant, const QString &typed) { return FixedPortSelection(g.entries, tenant, typed); }
 
 // Program 303: entries the sheet already uses are not offered again.
 void removeUsed303(const EditContext &ctx, QStringList &entries, int row, int col)
@@ -220,22 +209,11 @@ bool secondStage(const EditContext &ctx, Gather &g, int16_t listId, int16_t tena
     const int16_t p = ctx.mmc;
     if ((p == 743 && col == 3) || listId == 87 || listId == 17)
         return groupStations(g, tenant, {state().SystemKind == 38 ? 2 : 4}, typed);
-    if (p == 1021 || (p == 102 && col > 7) || (col == 2 && (p == 105 || p == 306 || p == 705)))
+    if (const kit::ProgramRules *own = kit::ProgramRulesOf(p); own && own->selectionEntries)
+        if (const std::optional<bool> valid = own->selectionEntries(ctx, g.entries, tenant, typed, row, col))
+            return *valid;
+    if (col == 2 && (p == 306 || p == 705))
         return fixedPort(g, tenant, typed);
-    if (p == 224 && col == 1) {
-        if (!state().ProgramDb)
-            return false;
-        auto rs = state().ProgramDb->openRecordset(QStringLiteral("SELECT * FROM 724 WHERE device = 18"));
-        for (rs->moveFirst(); !rs->eof(); rs->moveNext()) {
-            const QString station = rs->value(tenant == 1 ? 3 : 2).toString().trimmed();
-            if (station.isEmpty())
-                continue;
-            if (station == typed.trimmed())
-                return true;
-            g.entries << station;
-        }
-        return false;
-    }
     if (p == 303) {
         removeUsed303(ctx, g.entries, row, col);
         return false;
@@ -384,6 +362,20 @@ QStringList ExpandDialCodes()
         }
     }
     return codes;
+}
+
+bool FixedPortSelection(QStringList &entries, int16_t tenant, const QString &typed)
+{
+    const int16_t port = edit::FixedListPort(state().SystemKind);
+    if (port < 0)
+        return false;
+    const QString station = stationOfPort(port, tenant);
+    if (station.isEmpty())
+        return false;
+    if (station == typed.trimmed())
+        return true;
+    entries << station;
+    return false;
 }
 
 } // namespace dravin::sheet

@@ -38,6 +38,12 @@ int16_t StationTypeListId(int device);
 inline constexpr int kMaxDialCodes = 3001;
 QStringList ExpandDialCodes();
 
+// The pick-list entry of the system's fixed port (see edit::FixedListPort):
+// adds its station number in the tenant to `entries`, or returns true when
+// `typed` is that number.  Nothing is added where the system has no such
+// port or the port no number.
+bool FixedPortSelection(QStringList &entries, int16_t tenant, const QString &typed);
+
 namespace edit {
 // The port whose station number stands for the system's fixed entry of the
 // pick lists; -1 outside the families.

@@ -19,19 +19,17 @@ namespace {
 // Programs whose cells may never be cleared.
 bool neverCleared(int16_t p)
 {
-    return in(p, {100, 103, 109, 110, 119, 120, 121, 122, 206, 207, 208, 210, 218, 221, 223, 300, 304, 312, 314,
-                  317, 318, 400, 401, 402, 403, 407, 410, 411, 412, 413, 414, 415, 417, 418, 419, 422, 424, 427,
-                  429, 431, 433, 434, 436, 731, 737, 740, 741, 744, 746, 749, 751, 752,
-                  753, 756, 757, 1031, 3141});
+    return in(p, {300, 304, 312, 314, 317, 318, 400, 401, 402, 403, 407, 410, 411, 412, 413, 414, 415, 417, 418,
+                  419, 422, 424, 427, 429, 431, 433, 434, 436, 731, 737, 740, 741, 744, 746, 749, 751, 752, 753,
+                  756, 757, 3141});
 }
 
 // Cells of a program that may not be cleared.
 bool keepsValue(int16_t p, int r, int c)
 {
     switch (p) {
-    case 125: case 416: return c == 2;
-    case 209: case 316: return c == 3;
-    case 219: return c == 0;
+    case 416: return c == 2;
+    case 316: return c == 3;
     case 425: return between(c, 3, 6);
     case 4251: return between(c, 3, 5);
     case 426: return c == 18 || c == 19;
@@ -39,7 +37,7 @@ bool keepsValue(int16_t p, int r, int c)
     case 733: return c == 22;
     case 743: return c == 4;
     case 760: return between(c, 2, 9);
-    case 761: case 2101: return c == 1;
+    case 761: return c == 1;
     default: return false;
     }
 }
@@ -53,20 +51,6 @@ bool emptyDependents(RuleCall &call)
     const int16_t p = call.mmc;
     const int c = call.col;
     switch (p) {
-    case 115: case 1151:
-        if (c == 2) {
-            empty(call, 3);
-            return true;
-        }
-        if (c % 3 == 1) {
-            empty(call, c);
-            empty(call, c + 1);
-            empty(call, c + 2);
-            return true;
-        }
-        // Every other column of these programs keeps its value.
-        call.putBack();
-        return true;
     case 306:
         if (c == 2) { empty(call, 3); return true; }
         return false;
@@ -103,18 +87,6 @@ bool lookAround(RuleCall &call)
     const QString trimmed = call.cell(r, c);
     const QString raw = call.rawCell(r, c);
     switch (p) {
-    case 102: case 1021:
-        if (call.itemId(call.cell(r, 2)) == 4 && (c == 4 || c == 5))
-            call.setCell(r, 2, call.item(0));
-        else if (c == 2)
-            call.putBack();
-        return true;
-    case 224:
-        if (c != 2)
-            return false;
-        if (raw.isEmpty())
-            call.putBack();
-        return true;
     case 305: case 319: case 435:
         if (trimmed.isEmpty())
             call.putBack();
@@ -127,20 +99,6 @@ bool lookAround(RuleCall &call)
         return c == 3 || c == 4;
     default:
         return false;
-    }
-}
-
-void cleared217(RuleCall &call)
-{
-    const QString old = app::state().CellOldValue;
-    if (old.isEmpty())
-        return;
-    const grid::SheetGrid &g = call.grid();
-    for (int r = g.fixedRows(); r < g.rows(); ++r) {
-        if (call.cell(r, 1) == old) {
-            call.setCell(r, 2, QString());
-            return;
-        }
     }
 }
 
@@ -184,7 +142,6 @@ void ApplyClearedCellRule(RuleCall &call)
     if (lookAround(call))
         return;
     switch (p) {
-    case 217: cleared217(call); break;
     case 999: cleared999(call); break;
     default: break;   // the cell stays cleared
     }

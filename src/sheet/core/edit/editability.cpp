@@ -59,23 +59,8 @@ void perProgram(const CellRules &r, int16_t p)
     const int col = r.col;
     const app::State &s = app::state();
     switch (p) {
-    case 102:
-        if (in(col, {9, 11, 13, 15}) && r.C(col - 1).isEmpty()) r.set(false);
-        break;
-    case 1021:
-        if (in(col, {4, 6, 8, 10}) && r.C(col - 1).isEmpty()) r.set(false);
-        break;
-    case 108: case 409: case 432: case 754: case 755: case 1081:
+    case 409: case 432: case 754: case 755:
         r.set(false);
-        break;
-    case 1151:
-        if (col == 3) {
-            r.set(r.V(row, 2) > 15);
-            break;
-        }
-        [[fallthrough]];
-    case 115:
-        if (col > 3 && (col % 3 == 0 || col % 3 == 2)) r.set(!r.C(col - 1).isEmpty());
         break;
     case 306:
         if (col == 3) stationLookup306(r);

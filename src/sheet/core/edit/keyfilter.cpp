@@ -38,28 +38,12 @@ const char *classFourExtras(int16_t p)
     if (const kit::EditFacts *facts = kit::EditFactsOf(p); facts && facts->ownKeys)
         return facts->ownKeys;
     switch (p) {
-    case 102: case 105: return "#*PFCpfc[]";
     case 420: return "#*AaCc";
     case 733: return "#*pP";
     case 730: return "*XYZExyze";
     case 732: return "#*bBcCdDpP";
     default: return nullptr;
     }
-}
-
-// Program 112, columns 5, 9 and 13: no character for a port whose device
-// takes none, and at most 16 bytes.
-void deviceCheck112(const EditContext &ctx, int &key, int L, int row)
-{
-    int device = -1;
-    if (app::State &s = app::state(); s.ProgramDb) {
-        auto rs = s.ProgramDb->openRecordset(QStringLiteral("SELECT * FROM 724 WHERE port_no = ?"),
-                                             {edit::CellIntegerClamped(edit::Cell(ctx, row, 0), -32768, 32767)});
-        if (!rs->eof() && !rs->value(1).isNull())
-            device = rs->value(1).toInt();
-    }
-    if (L >= 17 || in(device, {5, 6, 19, 29, 45, 106, 111}))
-        key = 0;
 }
 
 } // namespace
@@ -200,10 +184,6 @@ void FilterEditorKeyByRules(EditContext &ctx, int row, int col, int &key, const 
         return;
     const int16_t p = ctx.mmc;
     const app::State &s = app::state();
-    if (const kit::ProgramRules *own = kit::ProgramRulesOf(p); own && own->editorKey && own->editorKey(ctx, row, col, key, L))
-        return;
-    if (p == 112 && in(col, {5, 9, 13}))
-        return deviceCheck112(ctx, key, L, row);
     if (p == 763 && row == 200 && between(col, 1, 3))
         return refused(key);
     if (p == 845) {

@@ -170,7 +170,7 @@ QString stationListLead(int16_t p)
         for (int16_t id : facts->stationLead)
             lead << GetLangText(id);
     switch (p) {
-    case 224: case 408: lead << GetLangText(10000) << GetLangText(10001); break;
+    case 408: lead << GetLangText(10000) << GetLangText(10001); break;
     case 763: lead << QStringLiteral("LCR"); break;
     default: break;
     }
@@ -185,9 +185,12 @@ QString stationList(const EditContext &ctx, int16_t p, const QString &parameter,
     int16_t key = static_cast<int16_t>(edit::CellIntegerClamped(parameter, -32768, 32767));
     if (p == 763 && row == 200 && col == 4 && s.DbVersion < 304)
         key = 7632;
-    // 224's port column stores a port or none (blank): the destination
-    // entries of the program's lead are not offered there.
-    QString list = p == 224 && col == 1 ? QString() : stationListLead(p);
+    // A column that stores a port or none (blank) is not offered the
+    // destination entries of the program's lead.
+    const kit::EditFacts *facts = kit::EditFactsOf(p);
+    const bool portOnly = facts && std::find(facts->portOnlyCols.begin(), facts->portOnlyCols.end(), col) !=
+                                       facts->portOnlyCols.end();
+    QString list = portOnly ? QString() : stationListLead(p);
     if (!s.ProgramDb)
         return list;
     const int16_t tenant = edit::TenantIndex(ctx);
@@ -259,11 +262,9 @@ void MakeComboListBeforeEdit(const EditContext &ctx, int16_t p, int digit, const
         break;
     }
 
-    if ((p == 115 || p == 1151) && col % 3 == 2 && col != 2) {
-        g.setComboList(edit::Cell(ctx, row, col - 1) == QLatin1String("/")
-                           ? QStringLiteral("Jan|Feb|Mar|Apr|May|Jun|Jul|Aug|Sep|Oct|Nov|Dec")
-                           : QString());
-    } else if (p == 804 && row == g.rows() - 1 && col == 1) {
+    if (const kit::ProgramRules *own = kit::ProgramRulesOf(p); own && own->refinePickList)
+        own->refinePickList(ctx, row, col);
+    if (p == 804 && row == g.rows() - 1 && col == 1) {
         g.setComboList(it.list({0, 1, 30}));
     } else if (p == 8351 && row == 6) {
         g.setComboList(it.list({1, 3}));

@@ -1,14 +1,15 @@
 // The port-number check of the cells whose AfterEdit code is 7: the
-// destinations of 102 and 1021 (never the row's own station, from the
-// station lists, short texts cut to their length), the ranges of 301 and
-// 310, the group lists of 743; then an accepted text is copied to the row of
-// the port that table 217 links to the edited row's port.  Also the refusal
-// of a station number that no port has, in the cells that store only ports.
+// program's own part where it registers one (see kit::ProgramRules), the
+// ranges of 301 and 310, the group lists of 743; then an accepted text is
+// copied to the row of the port that table 217 links to the edited row's
+// port.  Also the refusal of a station number that no port has, in the
+// cells that store only ports.
 #include "sheet/core/edit/cellselection.h"
 #include "sheet/core/edit/keyfilter_p.h"
 #include "sheet/core/edit/checks.h"
 #include "sheet/core/edit/rules.h"
 #include "sheet/core/edit/valuetests.h"
+#include "sheet/core/kit/cellrules.h"
 
 #include "core/language.h"
 #include "core/numformat.h"
@@ -25,9 +26,6 @@ namespace {
 using app::GetLangText;
 
 constexpr int16_t kTitle = 2024;
-// Text of the refusal of a destination equal to the row's own station on
-// the sheet of 1021.
-constexpr int16_t kInvalidInput = 32000;
 // Text of the refusal of a station number that no port has.
 constexpr int16_t kNoSuchStation = 32002;
 // Text of the refusal of a destination of 406 that is neither a station nor
@@ -45,52 +43,6 @@ void refuseWith(RuleCall &call, const QString &text, dialogs::Icon icon, const Q
 }
 
 int portOfRow(const RuleCall &call, int row) { return edit::CellIntegerClamped(call.cell(row, 0), -32768, 32767); }
-
-// 102: the destinations of a port.  False when the edit was refused by a
-// check that ends the port check at once.
-bool check102(RuleCall &call, const QString &parameter, int16_t itemId)
-{
-    const int col = call.col;
-    if (col == 2 && itemId == 4 && (call.cell(call.row, 4).isEmpty() || call.cell(call.row, 5).isEmpty())) {
-        refuseWith(call, GetLangText(2035), dialogs::Icon::Critical, GetLangText(kTitle));
-        return false;
-    }
-    if (between(col, 3, 7) && call.text == call.cell(call.row, 1)) {
-        refuseWith(call, GetLangText(2036), dialogs::Icon::Critical, GetLangText(kTitle));
-        return false;
-    }
-    if (between(col, 3, 7)) {
-        ShowCellSelection(call.ctx, 10, call.text, call.row, col);
-    } else if (in(col, {8, 10, 12, 14})) {
-        ShowCellSelection(call.ctx, 1020, call.text, call.row, col);
-    } else if (in(col, {9, 11, 13, 15})) {
-        const int n = edit::CellIntegerClamped(parameter, 0, 32767);
-        if (AskCutToMaxLen(call.ctx, call.rawCell(call.row, col), n, call.row, col, u' ' + parameter + u' '))
-            call.text = call.cell(call.row, col);
-    }
-    return true;
-}
-
-// 1021: ports from the station lists, never the row's own station; the
-// texts between them at most 18 characters.
-void check1021(RuleCall &call)
-{
-    const int col = call.col;
-    if (col == 2)
-        return;
-    if (in(col, {3, 5, 7, 9})) {
-        ShowCellSelection(call.ctx, 1020, call.text, call.row, col);
-        if (accepted() && call.cell(call.row, 1) == call.cell(call.row, col))
-            refuseWith(call, GetLangText(kInvalidInput), dialogs::Icon::Information, {});
-        return;
-    }
-    if (col == 11) {
-        ShowCellSelection(call.ctx, 10, call.text, call.row, col);
-        return;
-    }
-    if (AskCutToMaxLen(call.ctx, call.rawCell(call.row, col), 18, call.row, col))
-        call.text = call.cell(call.row, col);
-}
 
 // The port that table 217 links to `port`; nullopt for none.
 std::optional<int> linkedPort(int port)
@@ -115,11 +67,11 @@ std::optional<int> linkedPort(int port)
 
 void CheckPortNoAfterEdit(RuleCall &call, const QString &parameter, int16_t itemId)
 {
-    switch (call.mmc) {
-    case 102:
-        if (!check102(call, parameter, itemId))
+    if (const kit::ProgramRules *own = kit::ProgramRulesOf(call.mmc); own && own->portCheck) {
+        if (!own->portCheck(call, parameter, itemId))
             return;
-        break;
+    }
+    switch (call.mmc) {
     case 301: ex::Range(call, 1, 30); break;
     case 310: ex::Range(call, 1, 8); break;
     case 743:
@@ -128,7 +80,6 @@ void CheckPortNoAfterEdit(RuleCall &call, const QString &parameter, int16_t item
         else if (call.col == 3)
             ShowCellSelection(call.ctx, 7432, call.text, call.row, call.col);
         break;
-    case 1021: check1021(call); break;
     default: break;
     }
     if (!accepted())

@@ -122,10 +122,8 @@ void SecondStage301(RuleCall &call);   // 301, 310
 void SecondStage303(RuleCall &call);
 void SecondStage306(RuleCall &call);   // 306, 316
 void SecondStage315(RuleCall &call);
-void AfterEditRule222(RuleCall &call);
 void AfterEditRule411(RuleCall &call);
 void AfterEditRule763(RuleCall &call);
-void SecondStage217(RuleCall &call);
 void AfterEditRule902(RuleCall &call);
 void AfterEditRule426(RuleCall &call);
 void SecondStage420(RuleCall &call);
@@ -137,8 +135,6 @@ void CheckPortNoAfterEdit(RuleCall &call, const QString &parameter, int16_t item
 void SecondStageStations(RuleCall &call);
 // 406: a destination is a station of tenant 1 or a dial code.
 void SecondStage406(RuleCall &call);
-// 219: the hour and the minutes of a time are set together.
-void SecondStage219(RuleCall &call);
 // Refuses, with its message, a station number (digits only) that no port of
 // the tenant has; true when refused.
 bool RefuseStationNoPortHas(const EditContext &ctx, int row, int col, const QString &text);

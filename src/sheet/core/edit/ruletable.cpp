@@ -9,7 +9,6 @@
 //
 // A program's rules are added here as they are written.
 #include "sheet/core/edit/rules.h"
-#include "sheet/core/edit/rules100.h"
 #include "sheet/core/kit/cellrules.h"
 
 #include <iterator>
@@ -32,10 +31,6 @@ void runExtended(RuleCall &call)
 }
 
 const ValueBranch kBranches[] = {
-    // 1: the pass codes of 101.
-    {1, [](const RuleCall &c) { return is(c, 101); }, AfterEditRule101},
-    // 2: the assigned port of 222 is a port of type 5.
-    {2, [](const RuleCall &c) { return is(c, 222); }, AfterEditRule222},
     // 4: the member stations and names of 426.
     {4, [](const RuleCall &c) { return is(c, 426); }, AfterEditRule426},
     // 3: the line kind of 411 sets the text of its line value.
@@ -61,10 +56,7 @@ const std::vector<ProgramRule> &secondStage()
     static const std::vector<ProgramRule> rules = {
         {301, SecondStage301}, {310, SecondStage301}, {303, SecondStage303},
         {306, SecondStage306}, {316, SecondStage306}, {315, SecondStage315},
-        {112, SecondStage112}, {115, SecondStage115}, {1151, SecondStage115},
-        {217, SecondStage217},
-        {420, SecondStage420}, {430, SecondStage430},
-        {406, SecondStage406}, {219, SecondStage219},
+        {420, SecondStage420}, {430, SecondStage430}, {406, SecondStage406},
         {761, SecondStage761},
     };
     return rules;

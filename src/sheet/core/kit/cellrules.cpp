@@ -28,10 +28,16 @@ const ProgramRules *ProgramRulesOf(int16_t mmc)
 
 const EditFacts *EditFactsOf(int16_t mmc)
 {
-    if (const ProgramRules *r = ProgramRulesOf(mmc))
+    // A program that registers rules for its cells but declares its facts
+    // with its sheet keeps the declared ones.
+    if (const ProgramRules *r = ProgramRulesOf(mmc);
+        r && (r->facts.ownKeys || !r->facts.stationLead.empty() || !r->facts.lists.empty() ||
+              !r->facts.portOnlyCols.empty()))
         return &r->facts;
     if (const ProgramSheet *declared = DeclaredProgramSheet(mmc))
         return &declared->edit;
+    if (const ProgramRules *r = ProgramRulesOf(mmc))
+        return &r->facts;
     return nullptr;
 }
 

@@ -11,6 +11,7 @@
 #include "sheet/core/kit/program.h"
 
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <optional>
 #include <utility>
@@ -79,6 +80,9 @@ struct ProgramRules {
     // digit and parameter given); std::nullopt leaves it to the table.
     std::function<std::optional<QString>(const EditContext &ctx, int digit, const QString &parameter, int row, int col)>
         tableList;
+    // Runs after the BeforeEdit table has made the cell's list (the editor's
+    // combo list) and may replace it.
+    std::function<void(const EditContext &ctx, int row, int col)> refinePickList;
     // The checks after an edit; refusing goes through edit::Refuse.
     std::function<bool(EditContext &ctx, int row, int col)> afterEdit;
     // The group selector's entries (env.cboGroup, after those of excep_info);
@@ -104,6 +108,17 @@ struct ProgramRules {
     // its fixed rows (-1: the usual one).
     HeaderScheme (*headerScheme)(int16_t dbVersion) = nullptr;
     int fixedRowHeightMin = -1;
+    // The program's own part of the port-number check (AfterEdit code 7),
+    // run before an accepted text is copied to the row of the linked port;
+    // false ends the check there.  Null: the program has no own part.
+    bool (*portCheck)(RuleCall &call, const QString &parameter, int16_t itemId) = nullptr;
+    // The values the invalid-input pick list offers in the cell when the
+    // sheet decides them (not the list id): adds them to `entries` and
+    // returns whether `typed` is one of them; std::nullopt leaves the cell
+    // to the central rules.
+    std::function<std::optional<bool>(const EditContext &ctx, QStringList &entries, int16_t tenant,
+                                      const QString &typed, int row, int col)>
+        selectionEntries;
     // What the sheet window does otherwise for the program.
     WindowFacts window;
 };
@@ -116,8 +131,8 @@ bool RegisterProgramRules(int16_t mmc, ProgramRules rules);
 // The rules registered for a program; null when none are.
 const ProgramRules *ProgramRulesOf(int16_t mmc);
 
-// The edit facts of a program: its registered rules', else its declared
-// sheet's; null when it has neither.
+// The edit facts of a program: its registered rules' when they give any,
+// else its declared sheet's; null when it has neither.
 const EditFacts *EditFactsOf(int16_t mmc);
 
 } // namespace dravin::sheet::kit

@@ -104,6 +104,7 @@ struct FixedList {
 struct EditFacts {
     const char *ownKeys = nullptr;       // characters key class 4 lets through besides the digits
     std::vector<int16_t> stationLead;    // language texts leading a station-number list
+    std::vector<int> portOnlyCols;       // columns storing a port or none: their station list has no lead
     std::vector<FixedList> lists;        // fixed pick lists of item texts, by column
 };
 

@@ -1,5 +1,11 @@
-// After-edit rules of the 200 range: the assigned port of 222 must be a port
-// of type 5 in table 221, and the partners of 217 point at each other.
+// The cell rules of the 200 range: the assigned port of 222 must be a port
+// of type 5 in table 221, the partners of 217 point at each other, the hour
+// and minutes of 219 are set together; the cells that keep their value when
+// cleared and the destination lists of 224.  The range files register them
+// with their programs.
+#include "programs/mmc200_rules.h"
+#include "programs/mmc100_rules.h"
+
 #include "sheet/core/edit/edithooks.h"
 #include "sheet/core/edit/rules.h"
 
@@ -7,7 +13,10 @@
 #include "core/state.h"
 #include "platform/dialogs/dialogs.h"
 
-namespace dravin::sheet {
+namespace dravin::programs::rules200 {
+
+using sheet::RuleCall;
+using sheet::kit::ProgramRules;
 
 namespace {
 
@@ -44,8 +53,6 @@ QStringList assignablePorts(int16_t tenant)
     return out;
 }
 
-} // namespace
-
 // 222, column 2: a station number of a type-5 port stands; any other is
 // replaced by one picked from their list, or refused.  Without any type-5
 // port the column takes nothing.
@@ -58,7 +65,7 @@ void AfterEditRule222(RuleCall &call)
         return refuseWith(call, 2023);
     if (list.contains(call.text))
         return;
-    const QString picked = OfferPickList(list, call.ctx.window);
+    const QString picked = sheet::OfferPickList(list, call.ctx.window);
     if (picked.isEmpty())
         return call.refuse();
     call.setCell(call.row, call.col, picked);
@@ -89,10 +96,6 @@ void SecondStage217(RuleCall &call)
         }
 }
 
-} // namespace dravin::sheet
-
-namespace dravin::sheet {
-
 // 219: a time is stored from its hour and its minutes together, so a minute
 // needs its hour first, and a new hour without minutes starts them at 0.
 void SecondStage219(RuleCall &call)
@@ -113,4 +116,67 @@ void SecondStage219(RuleCall &call)
         refuseWith(call, 2037);
 }
 
-} // namespace dravin::sheet
+// 217: a cleared partner's row loses its partner too.
+bool cleared217(RuleCall &call)
+{
+    const QString old = app::state().CellOldValue;
+    if (old.isEmpty())
+        return true;
+    const grid::SheetGrid &g = call.grid();
+    for (int r = g.fixedRows(); r < g.rows(); ++r) {
+        if (call.cell(r, 1) == old) {
+            call.setCell(r, 2, QString());
+            return true;
+        }
+    }
+    return true;
+}
+
+// 224, column 1: the ports of device kind 18 (or none).
+std::optional<bool> ports224(const sheet::EditContext &, QStringList &entries, int16_t tenant, const QString &typed, int,
+                             int col)
+{
+    if (col != 1)
+        return std::nullopt;
+    if (!app::state().ProgramDb)
+        return false;
+    auto rs = app::state().ProgramDb->openRecordset(QStringLiteral("SELECT * FROM 724 WHERE device = 18"));
+    for (rs->moveFirst(); !rs->eof(); rs->moveNext()) {
+        const QString station = rs->value(tenant == 1 ? 3 : 2).toString().trimmed();
+        if (station.isEmpty())
+            continue;
+        if (station == typed.trimmed())
+            return true;
+        entries << station;
+    }
+    return false;
+}
+
+} // namespace
+
+ProgramRules Rules217() { return {.cleared = cleared217, .secondStage = SecondStage217}; }
+
+ProgramRules Rules219()
+{
+    ProgramRules rules = rules100::KeepsColumn(0);
+    rules.secondStage = SecondStage219;
+    return rules;
+}
+
+ProgramRules Rules222() { return {.valueRule = AfterEditRule222}; }
+
+ProgramRules Rules224()
+{
+    // The destination column offers the none and all texts before the
+    // stations; the port column stores a port or none.
+    return {.facts = {.stationLead = {10000, 10001}, .portOnlyCols = {1}},
+            .cleared = [](RuleCall &call) {
+                // A destination cannot be left blank.
+                if (call.col == 2 && call.rawCell(call.row, call.col).isEmpty())
+                    call.putBack();
+                return true;
+            },
+            .selectionEntries = ports224};
+}
+
+} // namespace dravin::programs::rules200
