@@ -4,7 +4,7 @@
 // raw SQLite read and write of the same rows as the floor of what a fill and
 // a save cost.
 #include "programs/dispatch.h"
-#include "sheet/core/selectors.h"
+#include "sheet/selectors.h"
 
 #include "core/state.h"
 #include "platform/db/database.h"

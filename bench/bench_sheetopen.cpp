@@ -22,7 +22,7 @@
 #include "core/state.h"
 #include "files/siteguard.h"
 #include "platform/db/safety.h"
-#include "sheet/sheetdoc.h"
+#include "sheetwindow/sheetdoc.h"
 
 #include <QElapsedTimer>
 #include <QFile>

@@ -16,7 +16,7 @@
 #include "print/windows/frmReport.h"
 #include "core/language.h"
 #include "core/state.h"
-#include "sheet/opener.h"
+#include "sheetwindow/opener.h"
 
 #include <QApplication>
 

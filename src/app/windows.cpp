@@ -17,7 +17,7 @@
 #include "files/sitefiles.h"
 #include "link/online.h"
 #include "platform/dialogs/dialogs.h"
-#include "sheet/opener.h"
+#include "sheetwindow/opener.h"
 #include "widgets/install.h"
 
 namespace dravin::app {

@@ -2,7 +2,7 @@
 #include "dump/dump7xx.h"
 
 #include "core/state.h"
-#include "sheet/core/portrows.h"
+#include "sheet/portrows.h"
 
 namespace dravin::dump {
 

@@ -7,7 +7,7 @@
 #include "dump/dumptext.h"
 
 #include "platform/db/database.h"
-#include "sheet/core/kit/context.h"
+#include "sheet/kit/context.h"
 
 #include <QHash>
 #include <QString>

@@ -2,7 +2,7 @@
 
 #include "core/language.h"
 #include "platform/codepage/codepage.h"
-#include "sheet/core/layout.h"
+#include "sheet/layout.h"
 
 #include <QHash>
 #include <QRegularExpression>

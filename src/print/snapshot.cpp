@@ -1,7 +1,7 @@
 #include "print/snapshot.h"
 
 #include "platform/grid/sheetgrid.h"
-#include "sheet/core/sheetenv.h"
+#include "sheet/sheetenv.h"
 
 namespace dravin::print {
 

@@ -3,7 +3,7 @@
 // empty-sheet rule from here, and the tests walk them all.
 #pragma once
 
-#include "sheet/core/kit/program.h"
+#include "sheet/kit/program.h"
 
 #include <vector>
 

@@ -22,9 +22,9 @@
 #include "programs/mmc900.h"
 #include "programs/mmc750.h"
 
-#include "sheet/core/kit/context.h"
-#include "sheet/core/layout.h"
-#include "sheet/core/selectors.h"
+#include "sheet/kit/context.h"
+#include "sheet/layout.h"
+#include "sheet/selectors.h"
 
 #include "core/language.h"
 #include "core/state.h"

@@ -10,8 +10,8 @@
 // with a message (text 32100) and the sheet window offers no Save for it.
 #pragma once
 
-#include "sheet/core/kit/context.h"
-#include "sheet/core/sheetenv.h"
+#include "sheet/kit/context.h"
+#include "sheet/sheetenv.h"
 
 #include <QString>
 #include <QVector>

@@ -1,6 +1,6 @@
 #include "programs/keyvalue.h"
 
-#include "sheet/core/kit/context.h"
+#include "sheet/kit/context.h"
 
 #include "core/numformat.h"
 #include "core/state.h"

@@ -2,10 +2,10 @@
 #include "programs/mmc100_rules.h"
 #include "programs/mmc700_rules.h"
 
-#include "sheet/core/kit/codecs.h"
-#include "sheet/core/kit/fieldcodecs.h"
-#include "sheet/core/kit/keyed.h"
-#include "sheet/core/kit/sheetfacts.h"
+#include "sheet/kit/codecs.h"
+#include "sheet/kit/fieldcodecs.h"
+#include "sheet/kit/keyed.h"
+#include "sheet/kit/sheetfacts.h"
 
 #include "core/language.h"
 #include "platform/settings/numeric.h"

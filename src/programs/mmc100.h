@@ -6,7 +6,7 @@
 // keeps its sheet as laid out and saves nothing.
 #pragma once
 
-#include "sheet/core/kit/program.h"
+#include "sheet/kit/program.h"
 
 #include <vector>
 

@@ -5,13 +5,13 @@
 // them with their programs.
 #include "programs/mmc100_rules.h"
 
-#include "sheet/core/edit/cellselection.h"
-#include "sheet/core/edit/checks.h"
-#include "sheet/core/edit/editcontext.h"
-#include "sheet/core/edit/rules.h"
-#include "sheet/core/edit/valuetests.h"
-#include "sheet/core/kit/context.h"
-#include "sheet/core/sheetenv.h"
+#include "sheet/edit/cellselection.h"
+#include "sheet/edit/checks.h"
+#include "sheet/edit/editcontext.h"
+#include "sheet/edit/rules.h"
+#include "sheet/edit/valuetests.h"
+#include "sheet/kit/context.h"
+#include "sheet/sheetenv.h"
 
 #include "core/language.h"
 #include "core/state.h"

@@ -1,8 +1,8 @@
 // The cell rules of programs 100-199 and their sub-programs, registered by
-// the range files with their programs (see sheet/core/kit/cellrules.h).
+// the range files with their programs (see sheet/kit/cellrules.h).
 #pragma once
 
-#include "sheet/core/kit/cellrules.h"
+#include "sheet/kit/cellrules.h"
 
 #include <optional>
 #include <utility>

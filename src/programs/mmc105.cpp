@@ -6,11 +6,11 @@
 // rows and the fields the sheet has no cell for.
 #include "programs/mmc100.h"
 #include "programs/mmc100_rules.h"
-#include "sheet/core/kit/sheetfacts.h"
+#include "sheet/kit/sheetfacts.h"
 
-#include "sheet/core/kit/cellstore.h"
-#include "sheet/core/kit/codecs.h"
-#include "sheet/core/kit/keyed.h"
+#include "sheet/kit/cellstore.h"
+#include "sheet/kit/codecs.h"
+#include "sheet/kit/keyed.h"
 
 #include "core/language.h"
 #include "core/portmap_lookup.h"

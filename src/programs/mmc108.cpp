@@ -4,9 +4,9 @@
 // 1081.  Nothing of them is stored.
 #include "programs/mmc100.h"
 #include "programs/mmc100_rules.h"
-#include "sheet/core/kit/sheetfacts.h"
+#include "sheet/kit/sheetfacts.h"
 
-#include "sheet/core/kit/codecs.h"
+#include "sheet/kit/codecs.h"
 
 #include "core/language.h"
 

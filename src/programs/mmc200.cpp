@@ -6,11 +6,11 @@
 #include "programs/mmc200_codecs.h"
 #include "programs/mmc200_tenant.h"
 
-#include "sheet/core/edit/editcontext.h"
-#include "sheet/core/edit/rules.h"
-#include "sheet/core/kit/cellrules.h"
-#include "sheet/core/kit/fieldcodecs.h"
-#include "sheet/core/kit/keyed.h"
+#include "sheet/edit/editcontext.h"
+#include "sheet/edit/rules.h"
+#include "sheet/kit/cellrules.h"
+#include "sheet/kit/fieldcodecs.h"
+#include "sheet/kit/keyed.h"
 
 #include "core/state.h"
 

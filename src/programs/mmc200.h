@@ -5,7 +5,7 @@
 // saves nothing.
 #pragma once
 
-#include "sheet/core/kit/program.h"
+#include "sheet/kit/program.h"
 
 #include <vector>
 

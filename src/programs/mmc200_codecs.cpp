@@ -1,6 +1,6 @@
 #include "programs/mmc200_codecs.h"
 
-#include "sheet/core/kit/codecs.h"
+#include "sheet/kit/codecs.h"
 
 #include "core/language.h"
 #include "core/numformat.h"

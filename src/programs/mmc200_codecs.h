@@ -2,7 +2,7 @@
 // header change of the small systems that several of its sheets make.
 #pragma once
 
-#include "sheet/core/kit/fieldcodecs.h"
+#include "sheet/kit/fieldcodecs.h"
 
 namespace dravin::programs {
 

@@ -6,8 +6,8 @@
 #include "programs/mmc200_rules.h"
 #include "programs/mmc100_rules.h"
 
-#include "sheet/core/edit/edithooks.h"
-#include "sheet/core/edit/rules.h"
+#include "sheet/edit/edithooks.h"
+#include "sheet/edit/rules.h"
 
 #include "core/language.h"
 #include "core/state.h"

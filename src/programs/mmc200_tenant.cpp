@@ -2,13 +2,13 @@
 #include "programs/mmc100_rules.h"
 #include "programs/mmc200_rules.h"
 #include "programs/mmc700_rules.h"
-#include "sheet/core/kit/sheetfacts.h"
+#include "sheet/kit/sheetfacts.h"
 
 #include "programs/mmc200_codecs.h"
 
-#include "sheet/core/kit/cellstore.h"
-#include "sheet/core/kit/fieldcodecs.h"
-#include "sheet/core/kit/keyed.h"
+#include "sheet/kit/cellstore.h"
+#include "sheet/kit/fieldcodecs.h"
+#include "sheet/kit/keyed.h"
 
 #include "core/language.h"
 

@@ -3,11 +3,11 @@
 #include "programs/mmc200.h"
 #include "programs/mmc200_rules.h"
 #include "programs/mmc700_rules.h"
-#include "sheet/core/kit/sheetfacts.h"
+#include "sheet/kit/sheetfacts.h"
 
-#include "sheet/core/kit/cellstore.h"
-#include "sheet/core/kit/codecs.h"
-#include "sheet/core/kit/keyed.h"
+#include "sheet/kit/cellstore.h"
+#include "sheet/kit/codecs.h"
+#include "sheet/kit/keyed.h"
 
 #include "core/language.h"
 #include "core/portmap_lookup.h"

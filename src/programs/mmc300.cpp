@@ -3,10 +3,10 @@
 #include "programs/mmc304.h"
 #include "programs/mmc400_frame.h"
 
-#include "sheet/core/kit/cellstore.h"
-#include "sheet/core/kit/fieldcodecs.h"
-#include "sheet/core/kit/keyed.h"
-#include "sheet/core/portrows.h"
+#include "sheet/kit/cellstore.h"
+#include "sheet/kit/fieldcodecs.h"
+#include "sheet/kit/keyed.h"
+#include "sheet/portrows.h"
 
 #include "core/language.h"
 #include "core/portmap_lookup.h"

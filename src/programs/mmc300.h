@@ -4,7 +4,7 @@
 // laid out and saves nothing.
 #pragma once
 
-#include "sheet/core/kit/program.h"
+#include "sheet/kit/program.h"
 
 #include <vector>
 

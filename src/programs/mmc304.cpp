@@ -1,8 +1,8 @@
 #include "programs/mmc304.h"
 
-#include "sheet/core/kit/cellstore.h"
-#include "sheet/core/kit/keyed.h"
-#include "sheet/core/kit/program.h"
+#include "sheet/kit/cellstore.h"
+#include "sheet/kit/keyed.h"
+#include "sheet/kit/program.h"
 
 #include "core/language.h"
 #include "core/portflags.h"

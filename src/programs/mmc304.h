@@ -3,8 +3,8 @@
 // and the two-station entry form 315.  Plain functions on the kit.
 #pragma once
 
-#include "sheet/core/kit/cellstore.h"
-#include "sheet/core/kit/context.h"
+#include "sheet/kit/cellstore.h"
+#include "sheet/kit/context.h"
 
 #include <optional>
 

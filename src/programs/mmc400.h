@@ -6,7 +6,7 @@
 // 410 on system kinds 17 and 18 are plain functions on the kit.
 #pragma once
 
-#include "sheet/core/kit/program.h"
+#include "sheet/kit/program.h"
 
 #include <vector>
 

@@ -9,9 +9,9 @@
 // record that still shows what was loaded keeps the stored value.
 #pragma once
 
-#include "sheet/core/kit/cells.h"
-#include "sheet/core/kit/cellstore.h"
-#include "sheet/core/kit/program.h"
+#include "sheet/kit/cells.h"
+#include "sheet/kit/cellstore.h"
+#include "sheet/kit/program.h"
 
 #include "platform/db/database.h"
 

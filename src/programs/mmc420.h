@@ -5,7 +5,7 @@
 // choices (429).  Every other number of the range fills and saves nothing.
 #pragma once
 
-#include "sheet/core/kit/program.h"
+#include "sheet/kit/program.h"
 
 #include <vector>
 

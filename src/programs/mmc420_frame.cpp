@@ -2,8 +2,8 @@
 
 #include "programs/mmc400_frame.h"
 
-#include "sheet/core/kit/codecs.h"
-#include "sheet/core/kit/keyed.h"
+#include "sheet/kit/codecs.h"
+#include "sheet/kit/keyed.h"
 
 #include "core/language.h"
 #include "core/portinfo.h"

@@ -5,8 +5,8 @@
 #pragma once
 
 #include "programs/mmc400_frame.h"
-#include "sheet/core/kit/cellstore.h"
-#include "sheet/core/kit/program.h"
+#include "sheet/kit/cellstore.h"
+#include "sheet/kit/program.h"
 
 #include <QString>
 #include <QVariant>

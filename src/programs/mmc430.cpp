@@ -4,10 +4,10 @@
 #include "programs/mmc400_frame.h"
 #include "programs/mmc420_frame.h"
 
-#include "sheet/core/kit/cellstore.h"
-#include "sheet/core/kit/codecs.h"
-#include "sheet/core/kit/fieldcodecs.h"
-#include "sheet/core/kit/keyed.h"
+#include "sheet/kit/cellstore.h"
+#include "sheet/kit/codecs.h"
+#include "sheet/kit/fieldcodecs.h"
+#include "sheet/kit/keyed.h"
 
 #include "core/language.h"
 #include "core/portinfo.h"

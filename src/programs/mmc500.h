@@ -6,7 +6,7 @@
 // (515).  Every other number of the range fills nothing and saves nothing.
 #pragma once
 
-#include "sheet/core/kit/program.h"
+#include "sheet/kit/program.h"
 
 #include <QDateTime>
 #include <vector>

@@ -4,11 +4,11 @@
 // with its programs.
 #include "programs/mmc500_rules.h"
 
-#include "sheet/core/edit/checks.h"
-#include "sheet/core/edit/editcontext.h"
-#include "sheet/core/edit/rules.h"
-#include "sheet/core/edit/valuetests.h"
-#include "sheet/core/layout.h"
+#include "sheet/edit/checks.h"
+#include "sheet/edit/editcontext.h"
+#include "sheet/edit/rules.h"
+#include "sheet/edit/valuetests.h"
+#include "sheet/layout.h"
 
 #include "core/language.h"
 #include "core/state.h"

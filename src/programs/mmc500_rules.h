@@ -1,8 +1,8 @@
 // The cell rules of programs 500-699 (with 6000 and 6011), registered by the
-// range files with their programs (see sheet/core/kit/cellrules.h).
+// range files with their programs (see sheet/kit/cellrules.h).
 #pragma once
 
-#include "sheet/core/kit/cellrules.h"
+#include "sheet/kit/cellrules.h"
 
 namespace dravin::sheet {
 struct RuleCall;

@@ -2,12 +2,12 @@
 #include "programs/mmc500_rules.h"
 
 #include "programs/mmc420_frame.h"
-#include "sheet/core/edit/editcontext.h"
-#include "sheet/core/kit/cellrules.h"
-#include "sheet/core/kit/cellstore.h"
-#include "sheet/core/kit/codecs.h"
-#include "sheet/core/kit/keyed.h"
-#include "sheet/core/portrows.h"
+#include "sheet/edit/editcontext.h"
+#include "sheet/kit/cellrules.h"
+#include "sheet/kit/cellstore.h"
+#include "sheet/kit/codecs.h"
+#include "sheet/kit/keyed.h"
+#include "sheet/portrows.h"
 
 #include "core/language.h"
 #include "core/numformat.h"

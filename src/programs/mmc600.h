@@ -5,7 +5,7 @@
 // 602 and every other number fill nothing and save nothing.
 #pragma once
 
-#include "sheet/core/kit/program.h"
+#include "sheet/kit/program.h"
 
 #include <vector>
 

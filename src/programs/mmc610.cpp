@@ -1,11 +1,11 @@
 #include "programs/mmc610.h"
 #include "programs/mmc500_rules.h"
 
-#include "sheet/core/kit/cellstore.h"
-#include "sheet/core/kit/cells.h"
-#include "sheet/core/kit/codecs.h"
-#include "sheet/core/kit/fieldcodecs.h"
-#include "sheet/core/kit/keyed.h"
+#include "sheet/kit/cellstore.h"
+#include "sheet/kit/cells.h"
+#include "sheet/kit/codecs.h"
+#include "sheet/kit/fieldcodecs.h"
+#include "sheet/kit/keyed.h"
 
 #include "core/language.h"
 #include "core/portmap_lookup.h"

@@ -4,7 +4,7 @@
 // of the range fills nothing and saves nothing.
 #pragma once
 
-#include "sheet/core/kit/program.h"
+#include "sheet/kit/program.h"
 
 #include <vector>
 

@@ -2,7 +2,7 @@
 #include "programs/mmc700_rules.h"
 #include "programs/mmc700_list.h"
 
-#include "sheet/core/kit/keyed.h"
+#include "sheet/kit/keyed.h"
 
 #include "core/language.h"
 #include "core/numformat.h"

@@ -8,7 +8,7 @@
 // 700 and 706 have no sheet data.
 #pragma once
 
-#include "sheet/core/kit/context.h"
+#include "sheet/kit/context.h"
 
 namespace dravin::programs {
 

@@ -3,9 +3,9 @@
 #include "programs/mmc700_rules.h"
 #include "programs/mmc700_list.h"
 
-#include "sheet/core/kit/keyed.h"
-#include "sheet/core/kit/program.h"
-#include "sheet/core/portrows.h"
+#include "sheet/kit/keyed.h"
+#include "sheet/kit/program.h"
+#include "sheet/portrows.h"
 
 #include "core/language.h"
 #include "core/numformat.h"

@@ -11,8 +11,8 @@
 // transaction.
 #pragma once
 
-#include "sheet/core/kit/cellstore.h"
-#include "sheet/core/kit/context.h"
+#include "sheet/kit/cellstore.h"
+#include "sheet/kit/context.h"
 
 #include <QString>
 #include <QStringList>

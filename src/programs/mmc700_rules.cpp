@@ -4,13 +4,13 @@
 // them with their programs.
 #include "programs/mmc700_rules.h"
 
-#include "sheet/core/edit/cellselection.h"
-#include "sheet/core/edit/checks.h"
-#include "sheet/core/edit/editcontext.h"
-#include "sheet/core/edit/keyfilter_p.h"
-#include "sheet/core/edit/rules.h"
-#include "sheet/core/edit/valuetests.h"
-#include "sheet/core/selectors.h"
+#include "sheet/edit/cellselection.h"
+#include "sheet/edit/checks.h"
+#include "sheet/edit/editcontext.h"
+#include "sheet/edit/keyfilter_p.h"
+#include "sheet/edit/rules.h"
+#include "sheet/edit/valuetests.h"
+#include "sheet/selectors.h"
 
 #include "core/language.h"
 #include "core/state.h"

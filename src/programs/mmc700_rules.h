@@ -1,8 +1,8 @@
 // The cell rules of programs 700-729, registered by the range files with
-// their programs (see sheet/core/kit/cellrules.h).
+// their programs (see sheet/kit/cellrules.h).
 #pragma once
 
-#include "sheet/core/kit/cellrules.h"
+#include "sheet/kit/cellrules.h"
 
 #include <QString>
 #include <initializer_list>

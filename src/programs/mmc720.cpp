@@ -5,8 +5,8 @@
 #include "programs/mmc722.h"
 #include "programs/mmc725.h"
 
-#include "sheet/core/kit/keyed.h"
-#include "sheet/core/selectors.h"
+#include "sheet/kit/keyed.h"
+#include "sheet/selectors.h"
 
 #include "core/language.h"
 

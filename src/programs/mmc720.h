@@ -4,7 +4,7 @@
 // rates (729).  720 and 721 have no sheet data.
 #pragma once
 
-#include "sheet/core/kit/context.h"
+#include "sheet/kit/context.h"
 
 namespace dravin::programs {
 

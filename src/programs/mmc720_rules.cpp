@@ -3,14 +3,14 @@
 // range files register them with their programs.
 #include "programs/mmc700_rules.h"
 
-#include "sheet/core/edit/cellselection.h"
-#include "sheet/core/edit/checks.h"
-#include "sheet/core/edit/duplicates.h"
-#include "sheet/core/edit/edithooks.h"
-#include "sheet/core/edit/editcontext.h"
-#include "sheet/core/edit/rules.h"
-#include "sheet/core/edit/valuetests.h"
-#include "sheet/core/selectors.h"
+#include "sheet/edit/cellselection.h"
+#include "sheet/edit/checks.h"
+#include "sheet/edit/duplicates.h"
+#include "sheet/edit/edithooks.h"
+#include "sheet/edit/editcontext.h"
+#include "sheet/edit/rules.h"
+#include "sheet/edit/valuetests.h"
+#include "sheet/selectors.h"
 
 #include "core/language.h"
 #include "core/state.h"

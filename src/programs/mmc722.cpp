@@ -3,7 +3,7 @@
 
 #include "programs/keyvalue.h"
 #include "programs/mmc700_list.h"
-#include "sheet/core/kit/keyed.h"
+#include "sheet/kit/keyed.h"
 
 #include "core/language.h"
 #include "platform/settings/numeric.h"

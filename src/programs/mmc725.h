@@ -2,7 +2,7 @@
 // the translation list of calling numbers (728) and the rate table (729).
 #pragma once
 
-#include "sheet/core/kit/context.h"
+#include "sheet/kit/context.h"
 
 namespace dravin::programs {
 

@@ -4,7 +4,7 @@
 // 738, 739 and 742 have no sheet data: their calls fill and save nothing.
 #pragma once
 
-#include "sheet/core/kit/program.h"
+#include "sheet/kit/program.h"
 
 #include <vector>
 

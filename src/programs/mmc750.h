@@ -7,8 +7,8 @@
 // the exchange (765).  758 and 766-799 have no sheet data.
 #pragma once
 
-#include "sheet/core/kit/context.h"
-#include "sheet/core/kit/program.h"
+#include "sheet/kit/context.h"
+#include "sheet/kit/program.h"
 
 #include <vector>
 

@@ -5,10 +5,10 @@
 #include "programs/mmc800_rules.h"
 #include "programs/mmc700_rules.h"
 
-#include "sheet/core/edit/editcontext.h"
-#include "sheet/core/edit/rules.h"
-#include "sheet/core/edit/valuetests.h"
-#include "sheet/core/sheetenv.h"
+#include "sheet/edit/editcontext.h"
+#include "sheet/edit/rules.h"
+#include "sheet/edit/valuetests.h"
+#include "sheet/sheetenv.h"
 
 #include "core/language.h"
 #include "core/state.h"

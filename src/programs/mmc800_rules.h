@@ -4,7 +4,7 @@
 // them with their programs, together with their own after-edit checks.
 #pragma once
 
-#include "sheet/core/kit/cellrules.h"
+#include "sheet/kit/cellrules.h"
 
 namespace dravin::programs::rules800 {
 

@@ -5,7 +5,7 @@
 // mmc800.cpp call these from one case each.
 #pragma once
 
-#include "sheet/core/kit/context.h"
+#include "sheet/kit/context.h"
 
 namespace dravin::programs {
 

@@ -3,14 +3,14 @@
 
 #include "programs/mmc700_list.h"
 
-#include "sheet/core/edit/checks.h"
-#include "sheet/core/edit/editcontext.h"
-#include "sheet/core/edit/rules.h"
-#include "sheet/core/kit/cellrules.h"
-#include "sheet/core/kit/cellstore.h"
-#include "sheet/core/kit/fncodec.h"
-#include "sheet/core/kit/keyed.h"
-#include "sheet/core/kit/runcodecs.h"
+#include "sheet/edit/checks.h"
+#include "sheet/edit/editcontext.h"
+#include "sheet/edit/rules.h"
+#include "sheet/kit/cellrules.h"
+#include "sheet/kit/cellstore.h"
+#include "sheet/kit/fncodec.h"
+#include "sheet/kit/keyed.h"
+#include "sheet/kit/runcodecs.h"
 
 #include "core/language.h"
 #include "core/numformat.h"

@@ -6,7 +6,7 @@
 // throws on a failed write.
 #pragma once
 
-#include "sheet/core/kit/context.h"
+#include "sheet/kit/context.h"
 
 namespace dravin::programs {
 

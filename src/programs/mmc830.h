@@ -6,7 +6,7 @@
 // here yet (their Save is refused).
 #pragma once
 
-#include "sheet/core/kit/context.h"
+#include "sheet/kit/context.h"
 
 namespace dravin::programs {
 

@@ -4,7 +4,7 @@
 // range procedures of mmc830.cpp call these, one case each.
 #pragma once
 
-#include "sheet/core/kit/context.h"
+#include "sheet/kit/context.h"
 
 namespace dravin::programs {
 

@@ -6,7 +6,7 @@
 // have their own route.
 #pragma once
 
-#include "sheet/core/kit/context.h"
+#include "sheet/kit/context.h"
 
 namespace dravin::programs {
 

@@ -2,7 +2,7 @@
 // wireless and IP telephony settings.  A number is routed here once its sheet is written.
 #pragma once
 
-#include "sheet/core/kit/context.h"
+#include "sheet/kit/context.h"
 
 namespace dravin::programs {
 

@@ -5,7 +5,7 @@
 // transaction and throw on a failed write.
 #pragma once
 
-#include "sheet/core/kit/context.h"
+#include "sheet/kit/context.h"
 
 namespace dravin::programs {
 

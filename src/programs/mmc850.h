@@ -4,7 +4,7 @@
 // and 859 are.
 #pragma once
 
-#include "sheet/core/kit/context.h"
+#include "sheet/kit/context.h"
 
 namespace dravin::programs {
 

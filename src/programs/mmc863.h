@@ -4,8 +4,8 @@
 // restart), the record of 867 and the port clear requests of 890.
 #pragma once
 
-#include "sheet/core/kit/context.h"
-#include "sheet/core/kit/program.h"
+#include "sheet/kit/context.h"
+#include "sheet/kit/program.h"
 
 #include <vector>
 

@@ -4,9 +4,9 @@
 #include "programs/cardmap.h"
 #include "programs/mmc420_frame.h"
 
-#include "sheet/core/edit/editcontext.h"
-#include "sheet/core/kit/cellrules.h"
-#include "sheet/core/kit/cellstore.h"
+#include "sheet/edit/editcontext.h"
+#include "sheet/kit/cellrules.h"
+#include "sheet/kit/cellstore.h"
 
 #include "core/language.h"
 #include "core/portflags.h"

@@ -6,7 +6,7 @@
 // 997 and the card map.  Other numbers show their layout and save nothing.
 #pragma once
 
-#include "sheet/core/kit/context.h"
+#include "sheet/kit/context.h"
 
 namespace dravin::programs {
 

@@ -12,9 +12,9 @@
 #include "core/state.h"
 #include "platform/dialogs/scripted.h"
 #include "platform/settings/settings.h"
-#include "sheet/frmChild.h"
-#include "sheet/opener.h"
-#include "sheet/sheetlogic.h"
+#include "sheetwindow/frmChild.h"
+#include "sheetwindow/opener.h"
+#include "sheetwindow/sheetlogic.h"
 #include "support/testsupport.h"
 #include "widgets/gridview.h"
 

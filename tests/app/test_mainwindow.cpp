@@ -21,8 +21,8 @@
 #include "platform/settings/settings.h"
 #include "platform/system/paths.h"
 #include "support/testsupport.h"
-#include "sheet/frmChild.h"
-#include "sheet/opener.h"
+#include "sheetwindow/frmChild.h"
+#include "sheetwindow/opener.h"
 #include "sheet/sheetsite.h"
 #include "widgets/gridview.h"
 

@@ -3,7 +3,7 @@
 #include "linkfixture.h"
 
 #include "app/mdiDravin.h"
-#include "sheet/opener.h"
+#include "sheetwindow/opener.h"
 
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>

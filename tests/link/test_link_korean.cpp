@@ -8,10 +8,10 @@
 #include "link/request.h"
 #include "link/upload.h"
 #include "platform/codepage/codepage.h"
-#include "sheet/core/edit/celledit.h"
-#include "sheet/core/edit/editcontext.h"
-#include "sheet/frmChild.h"
-#include "sheet/opener.h"
+#include "sheet/edit/celledit.h"
+#include "sheet/edit/editcontext.h"
+#include "sheetwindow/frmChild.h"
+#include "sheetwindow/opener.h"
 
 #include <QMdiArea>
 #include <QMdiSubWindow>

@@ -2,7 +2,7 @@
 // the exchange: refused with its message, the work database unchanged.
 #include "linkfixture.h"
 
-#include "sheet/sheetdoc.h"
+#include "sheetwindow/sheetdoc.h"
 
 #include <QCryptographicHash>
 

@@ -3,8 +3,8 @@
 #include "linkfixture.h"
 
 #include "app/mdiDravin.h"
-#include "sheet/frmChild.h"
-#include "sheet/opener.h"
+#include "sheetwindow/frmChild.h"
+#include "sheetwindow/opener.h"
 
 #include <QMdiArea>
 #include <QMdiSubWindow>

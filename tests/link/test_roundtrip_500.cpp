@@ -5,8 +5,8 @@
 #include "programs/golden.h"
 
 #include "app/mdiDravin.h"
-#include "sheet/frmChild.h"
-#include "sheet/opener.h"
+#include "sheetwindow/frmChild.h"
+#include "sheetwindow/opener.h"
 
 #include <QMdiArea>
 #include <QMdiSubWindow>

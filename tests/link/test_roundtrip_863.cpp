@@ -8,8 +8,8 @@
 #include "app/mdiDravin.h"
 #include "link/request.h"
 #include "link/upload.h"
-#include "sheet/frmChild.h"
-#include "sheet/opener.h"
+#include "sheetwindow/frmChild.h"
+#include "sheetwindow/opener.h"
 
 #include <QMdiArea>
 #include <QMdiSubWindow>

@@ -12,8 +12,8 @@
 #include "print/printjob.h"
 #include "print/windows/frmKeyPrint.h"
 #include "print/windows/frmPrint.h"
-#include "sheet/frmChild.h"
-#include "sheet/sheetdoc.h"
+#include "sheetwindow/frmChild.h"
+#include "sheetwindow/sheetdoc.h"
 
 #include <QDir>
 #include <QFile>

@@ -6,7 +6,7 @@
 #include "platform/preview/pagesettings.h"
 #include "platform/settings/settings.h"
 #include "print/printjob.h"
-#include "sheet/core/sheetenv.h"
+#include "sheet/sheetenv.h"
 #include "support/testsupport.h"
 
 #include <gtest/gtest.h>

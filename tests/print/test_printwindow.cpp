@@ -10,8 +10,8 @@
 #include "print/printjob.h"
 #include "print/windows/frmPrint.h"
 #include "print/windows/frmSelect.h"
-#include "sheet/frmChild.h"
-#include "sheet/sheetdoc.h"
+#include "sheetwindow/frmChild.h"
+#include "sheetwindow/sheetdoc.h"
 #include "widgets/previewwidget.h"
 
 #include <QListWidget>

@@ -4,8 +4,8 @@
 // in one transaction.
 #include "programs/cardmap.h"
 #include "programs/dispatch.h"
-#include "sheet/core/edit/celledit.h"
-#include "sheet/core/edit/editcontext.h"
+#include "sheet/edit/celledit.h"
+#include "sheet/edit/editcontext.h"
 #include "sheet/sheetsite.h"
 
 #include "core/language.h"

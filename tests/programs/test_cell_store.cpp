@@ -10,10 +10,10 @@
 
 #include "dump/populated.h"
 #include "programs/declared.h"
-#include "sheet/core/edit/celledit.h"
-#include "sheet/core/edit/edithooks.h"
-#include "sheet/core/edit/keyfilter_p.h"
-#include "sheet/core/kit/cellstore.h"
+#include "sheet/edit/celledit.h"
+#include "sheet/edit/edithooks.h"
+#include "sheet/edit/keyfilter_p.h"
+#include "sheet/kit/cellstore.h"
 
 #include <gtest/gtest.h>
 

@@ -3,9 +3,9 @@
 // sheet, saves, opens the sheet again and finds the edit or the old text.
 #include "rangetest.h"
 
-#include "sheet/core/edit/celledit.h"
-#include "sheet/core/edit/checks.h"
-#include "sheet/core/edit/edithooks.h"
+#include "sheet/edit/celledit.h"
+#include "sheet/edit/checks.h"
+#include "sheet/edit/edithooks.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 // is refused at once with its message and nothing is stored.
 #include "rangetest.h"
 
-#include "sheet/core/edit/checks.h"
+#include "sheet/edit/checks.h"
 
 #include <gtest/gtest.h>
 

@@ -6,8 +6,8 @@
 // an opened sheet and checks the outcome, the message and the cells after it.
 #include "rangetest.h"
 
-#include "sheet/core/edit/celledit.h"
-#include "sheet/core/edit/edithooks.h"
+#include "sheet/edit/celledit.h"
+#include "sheet/edit/edithooks.h"
 
 #include <gtest/gtest.h>
 

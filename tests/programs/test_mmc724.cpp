@@ -2,8 +2,8 @@
 // layout database and table 724, a station number edited in the grid, saved
 // and shown again; a save that fails part-way leaves table 724 as it was.
 #include "programs/dispatch.h"
-#include "sheet/core/edit/celledit.h"
-#include "sheet/core/edit/editcontext.h"
+#include "sheet/edit/celledit.h"
+#include "sheet/edit/editcontext.h"
 #include "sheet/sheetsite.h"
 
 #include "core/language.h"

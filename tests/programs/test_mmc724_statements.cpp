@@ -1,7 +1,7 @@
 // What one fill of the port and device map costs the database layer: each
 // distinct statement is prepared once, and a fill run again prepares none.
 #include "programs/dispatch.h"
-#include "sheet/core/selectors.h"
+#include "sheet/selectors.h"
 #include "sheet/sheetsite.h"
 
 #include <gtest/gtest.h>

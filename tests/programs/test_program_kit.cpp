@@ -7,9 +7,9 @@
 #include "files/newfile.h"
 #include "programs/declared.h"
 #include "programs/dispatch.h"
-#include "sheet/core/edit/celledit.h"
-#include "sheet/core/edit/editcontext.h"
-#include "sheet/core/kit/context.h"
+#include "sheet/edit/celledit.h"
+#include "sheet/edit/editcontext.h"
+#include "sheet/kit/context.h"
 
 #include "core/language.h"
 

@@ -6,10 +6,10 @@
 #include "golden.h"
 
 #include "programs/dispatch.h"
-#include "sheet/core/edit/celledit.h"
-#include "sheet/core/edit/checks.h"
-#include "sheet/core/edit/edithooks.h"
-#include "sheet/core/edit/editcontext.h"
+#include "sheet/edit/celledit.h"
+#include "sheet/edit/checks.h"
+#include "sheet/edit/edithooks.h"
+#include "sheet/edit/editcontext.h"
 
 #include "core/language.h"
 

@@ -6,9 +6,9 @@
 #include "rangetest.h"
 
 #include "programs/dispatch.h"
-#include "sheet/core/edit/celledit.h"
-#include "sheet/core/edit/checks.h"
-#include "sheet/core/edit/editcontext.h"
+#include "sheet/edit/celledit.h"
+#include "sheet/edit/checks.h"
+#include "sheet/edit/editcontext.h"
 
 #include "core/language.h"
 

@@ -4,8 +4,8 @@
 #include "rangetest.h"
 
 #include "programs/dispatch.h"
-#include "sheet/core/edit/celledit.h"
-#include "sheet/core/edit/editcontext.h"
+#include "sheet/edit/celledit.h"
+#include "sheet/edit/editcontext.h"
 
 #include "core/language.h"
 #include "platform/dialogs/scripted.h"

@@ -5,8 +5,8 @@
 
 #include "programs/dispatch.h"
 #include "programs/mmc500.h"
-#include "sheet/core/edit/celledit.h"
-#include "sheet/core/edit/editcontext.h"
+#include "sheet/edit/celledit.h"
+#include "sheet/edit/editcontext.h"
 
 #include "core/language.h"
 

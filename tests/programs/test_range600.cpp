@@ -5,9 +5,9 @@
 
 #include "programs/dispatch.h"
 #include "programs/mmc600.h"
-#include "sheet/core/edit/celledit.h"
-#include "sheet/core/edit/checks.h"
-#include "sheet/core/edit/editcontext.h"
+#include "sheet/edit/celledit.h"
+#include "sheet/edit/checks.h"
+#include "sheet/edit/editcontext.h"
 
 #include "core/language.h"
 

@@ -5,9 +5,9 @@
 #include "rangetest.h"
 
 #include "programs/dispatch.h"
-#include "sheet/core/edit/celledit.h"
-#include "sheet/core/edit/editcontext.h"
-#include "sheet/core/edit/edithooks.h"
+#include "sheet/edit/celledit.h"
+#include "sheet/edit/editcontext.h"
+#include "sheet/edit/edithooks.h"
 
 #include "core/language.h"
 

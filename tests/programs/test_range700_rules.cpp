@@ -4,7 +4,7 @@
 // texts of the cell (and of a neighbour the rule writes) after it.
 #include "rangetest.h"
 
-#include "sheet/core/edit/celledit.h"
+#include "sheet/edit/celledit.h"
 
 #include <gtest/gtest.h>
 

@@ -4,8 +4,8 @@
 // cannot take, and the saves keep what the sheets cannot read.
 #include "rangetest.h"
 
-#include "sheet/core/edit/checks.h"
-#include "sheet/core/edit/edithooks.h"
+#include "sheet/edit/checks.h"
+#include "sheet/edit/edithooks.h"
 
 #include "core/programlist.h"
 #include "platform/settings/settings.h"

@@ -3,8 +3,8 @@
 // 8071, the pages of the halts, the cell rules, and what the saves keep.
 #include "rangetest.h"
 
-#include "sheet/core/edit/checks.h"
-#include "sheet/core/edit/edithooks.h"
+#include "sheet/edit/checks.h"
+#include "sheet/edit/edithooks.h"
 
 #include <gtest/gtest.h>
 

@@ -4,9 +4,9 @@
 // range test of 800-829, with the fixture roundtrip_820.dbt.)
 #include "rangetest.h"
 
-#include "sheet/core/edit/cellselection.h"
-#include "sheet/core/edit/checks.h"
-#include "sheet/core/edit/edithooks.h"
+#include "sheet/edit/cellselection.h"
+#include "sheet/edit/checks.h"
+#include "sheet/edit/edithooks.h"
 
 #include <gtest/gtest.h>
 

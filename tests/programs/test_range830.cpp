@@ -4,7 +4,7 @@
 // of 838 by cases, and the save choices of the lists by cases.
 #include "rangetest.h"
 
-#include "sheet/core/edit/checks.h"
+#include "sheet/edit/checks.h"
 
 #include <gtest/gtest.h>
 

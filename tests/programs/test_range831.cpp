@@ -4,8 +4,8 @@
 // the other save choices by cases, and the cell rules by cases.
 #include "rangetest.h"
 
-#include "sheet/core/edit/checks.h"
-#include "sheet/sheetlogic.h"
+#include "sheet/edit/checks.h"
+#include "sheetwindow/sheetlogic.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 // rules as tables of cases.
 #include "rangetest.h"
 
-#include "sheet/core/edit/checks.h"
+#include "sheet/edit/checks.h"
 
 #include <gtest/gtest.h>
 

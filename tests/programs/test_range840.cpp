@@ -4,8 +4,8 @@
 // cases, and the mends of the savers by cases.
 #include "rangetest.h"
 
-#include "sheet/core/edit/checks.h"
-#include "sheet/core/edit/edithooks.h"
+#include "sheet/edit/checks.h"
+#include "sheet/edit/edithooks.h"
 
 #include "platform/dialogs/dialogs.h"
 

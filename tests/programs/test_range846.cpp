@@ -4,7 +4,7 @@
 // save choices and mends by cases.
 #include "rangetest.h"
 
-#include "sheet/core/edit/checks.h"
+#include "sheet/edit/checks.h"
 
 #include <gtest/gtest.h>
 

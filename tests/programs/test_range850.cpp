@@ -4,7 +4,7 @@
 // Save, Cut, Copy or Paste and no editable cell.
 #include "rangetest.h"
 
-#include "sheet/sheetlogic.h"
+#include "sheetwindow/sheetlogic.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 // saves, the restart flag of 864 by cases, and the cell rules of 864.
 #include "rangetest.h"
 
-#include "sheet/core/edit/checks.h"
+#include "sheet/edit/checks.h"
 
 #include "core/state.h"
 

@@ -6,8 +6,8 @@
 
 #include "dump/populated.h"
 #include "programs/mmc500.h"
-#include "sheet/core/edit/celledit.h"
-#include "sheet/core/edit/edithooks.h"
+#include "sheet/edit/celledit.h"
+#include "sheet/edit/edithooks.h"
 
 #include <gtest/gtest.h>
 

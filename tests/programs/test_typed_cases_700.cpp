@@ -4,9 +4,9 @@
 #include "typedcase.h"
 
 #include "dump/populated.h"
-#include "sheet/core/edit/celledit.h"
-#include "sheet/core/edit/checks.h"
-#include "sheet/core/edit/edithooks.h"
+#include "sheet/edit/celledit.h"
+#include "sheet/edit/checks.h"
+#include "sheet/edit/edithooks.h"
 
 #include <gtest/gtest.h>
 

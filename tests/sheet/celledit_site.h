@@ -3,8 +3,8 @@
 // windows, and helpers that add edit rules, item texts and LineType rows.
 #pragma once
 
-#include "sheet/core/edit/celledit.h"
-#include "sheet/core/edit/edithooks.h"
+#include "sheet/edit/celledit.h"
+#include "sheet/edit/edithooks.h"
 #include "sheet/sheetsite.h"
 
 #include "core/state.h"

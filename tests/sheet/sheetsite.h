@@ -4,7 +4,7 @@
 // dialogs.  Rows are added to any table from "a|b|\N" lines.
 #pragma once
 
-#include "sheet/core/sheetenv.h"
+#include "sheet/sheetenv.h"
 #include "support/testsupport.h"
 
 #include "core/state.h"

@@ -9,10 +9,10 @@
 #include "core/hooks.h"
 #include "core/language.h"
 #include "core/programlist.h"
-#include "sheet/cellhooks.h"
-#include "sheet/frmChild.h"
-#include "sheet/opener.h"
-#include "sheet/sheethooks.h"
+#include "sheetwindow/cellhooks.h"
+#include "sheetwindow/frmChild.h"
+#include "sheetwindow/opener.h"
+#include "sheetwindow/sheethooks.h"
 
 #include <QCoreApplication>
 #include <QMdiArea>

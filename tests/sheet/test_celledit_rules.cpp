@@ -4,10 +4,10 @@
 // window makes itself on programs 841, 8411 and 845.
 #include "sheet/celledit_site.h"
 
-#include "sheet/core/edit/cellselection.h"
-#include "sheet/core/edit/checks.h"
-#include "sheet/core/edit/duplicates.h"
-#include "sheet/core/edit/rules.h"
+#include "sheet/edit/cellselection.h"
+#include "sheet/edit/checks.h"
+#include "sheet/edit/duplicates.h"
+#include "sheet/edit/rules.h"
 
 #include "core/language.h"
 

@@ -2,8 +2,8 @@
 // the offscreen platform and answered by key presses and clicks.
 #include "sheet/celledit_site.h"
 
-#include "sheet/frmCellSelection.h"
-#include "sheet/frmDuplicate.h"
+#include "sheetwindow/frmCellSelection.h"
+#include "sheetwindow/frmDuplicate.h"
 
 #include "core/language.h"
 #include "platform/grid/sheetgrid.h"

@@ -3,13 +3,13 @@
 // them.
 #include "celledit_site.h"
 
-#include "sheet/core/edit/celledit.h"
-#include "sheet/core/edit/editcontext.h"
-#include "sheet/core/edit/keyfilter_p.h"
-#include "sheet/core/edit/rules.h"
-#include "sheet/core/kit/cellrules.h"
-#include "sheet/core/layout.h"
-#include "sheet/core/selectors.h"
+#include "sheet/edit/celledit.h"
+#include "sheet/edit/editcontext.h"
+#include "sheet/edit/keyfilter_p.h"
+#include "sheet/edit/rules.h"
+#include "sheet/kit/cellrules.h"
+#include "sheet/layout.h"
+#include "sheet/selectors.h"
 
 #include <gtest/gtest.h>
 

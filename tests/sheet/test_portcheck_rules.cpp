@@ -3,7 +3,7 @@
 // leaves them, its ranges of 301 and 310, and the hundredths of 761.
 #include "sheet/celledit_site.h"
 
-#include "sheet/core/edit/checks.h"
+#include "sheet/edit/checks.h"
 
 #include "core/language.h"
 

@@ -1,7 +1,7 @@
 // The per-port row builder: ports of the program's device kinds with the
 // tenant's station numbers, and the rows programs 303, 606, 735, 741, 844 and
 // 849 add, blank or skip.
-#include "sheet/core/portrows.h"
+#include "sheet/portrows.h"
 #include "sheet/sheetsite.h"
 
 #include <gtest/gtest.h>

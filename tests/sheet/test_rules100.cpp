@@ -3,7 +3,7 @@
 // pre-set messages of 115 and 1151 (their layout rows come with the tool).
 #include "sheet/celledit_site.h"
 
-#include "sheet/core/edit/checks.h"
+#include "sheet/edit/checks.h"
 
 #include "core/language.h"
 

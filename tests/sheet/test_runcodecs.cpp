@@ -2,11 +2,11 @@
 // both ways, blank, a text it cannot read, a value out of range and a cell
 // left as loaded; and the two shapes built on them: one record of cells by
 // position, and one record per port and tenant.
-#include "sheet/core/kit/cells.h"
-#include "sheet/core/kit/onerecord.h"
-#include "sheet/core/kit/runcodecs.h"
-#include "sheet/core/kit/targetkind.h"
-#include "sheet/core/portrows.h"
+#include "sheet/kit/cells.h"
+#include "sheet/kit/onerecord.h"
+#include "sheet/kit/runcodecs.h"
+#include "sheet/kit/targetkind.h"
+#include "sheet/portrows.h"
 #include "sheet/sheetsite.h"
 
 #include <gtest/gtest.h>

@@ -7,8 +7,8 @@
 #include "core/language.h"
 #include "core/mainwindow_api.h"
 #include "app/frmDispMsg.h"
-#include "sheet/sheetdoc.h"
-#include "sheet/sheethooks.h"
+#include "sheetwindow/sheetdoc.h"
+#include "sheetwindow/sheethooks.h"
 
 #include <QWidget>
 #include <gtest/gtest.h>

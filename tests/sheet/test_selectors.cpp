@@ -2,7 +2,7 @@
 // lists of excep_info, the fixed lists, the port and device map, the listed
 // ports of the flag sheets, the key owner lists, the card map's second grid,
 // the slot list of 803 and the default rows of table 701.
-#include "sheet/core/selectors.h"
+#include "sheet/selectors.h"
 #include "sheet/sheetsite.h"
 
 #include "core/language.h"

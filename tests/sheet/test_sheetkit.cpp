@@ -1,8 +1,8 @@
 // The kit of the range code: address fields, value codecs, keyed table
 // access and the all-or-nothing save runner.
-#include "sheet/core/addressfmt.h"
-#include "sheet/core/kit/codecs.h"
-#include "sheet/core/kit/keyed.h"
+#include "sheet/addressfmt.h"
+#include "sheet/kit/codecs.h"
+#include "sheet/kit/keyed.h"
 #include "sheet/sheetsite.h"
 
 #include "core/language.h"

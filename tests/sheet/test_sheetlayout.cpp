@@ -1,7 +1,7 @@
 // Sheet address and layout: the sub-sheets of program 845, header captions
 // and every header scheme, the shape, merges, sizes and selectors a
 // sheet_draw row gives.
-#include "sheet/core/layout.h"
+#include "sheet/layout.h"
 #include "sheet/sheetsite.h"
 
 #include "core/language.h"

@@ -7,9 +7,9 @@
 
 #include "core/hooks.h"
 #include "core/language.h"
-#include "sheet/cellhooks.h"
-#include "sheet/sheetdoc.h"
-#include "sheet/sheethooks.h"
+#include "sheetwindow/cellhooks.h"
+#include "sheetwindow/sheetdoc.h"
+#include "sheetwindow/sheethooks.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

@@ -2,7 +2,7 @@
 // lists and key, the neighbour steps, the toolbar of each program, the
 // upload list, the limit check of 8411, Find's columns, the keys, the wheel
 // and the resize rule.
-#include "sheet/sheetlogic.h"
+#include "sheetwindow/sheetlogic.h"
 
 #include <gtest/gtest.h>
 

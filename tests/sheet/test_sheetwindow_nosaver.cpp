@@ -4,7 +4,7 @@
 #include "sheetwindow_site.h"
 
 #include "programs/dispatch.h"
-#include "sheet/sheetlogic.h"
+#include "sheetwindow/sheetlogic.h"
 
 #include <QCryptographicHash>
 #include <QFile>

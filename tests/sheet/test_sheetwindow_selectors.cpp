@@ -5,10 +5,10 @@
 #include "sheetsite.h"
 
 #include "core/language.h"
-#include "sheet/cellhooks.h"
-#include "sheet/core/edit/checks.h"
-#include "sheet/sheetdoc.h"
-#include "sheet/sheethooks.h"
+#include "sheetwindow/cellhooks.h"
+#include "sheet/edit/checks.h"
+#include "sheetwindow/sheetdoc.h"
+#include "sheetwindow/sheethooks.h"
 #include "programs/dispatch.h"
 
 #include <gtest/gtest.h>

@@ -6,7 +6,7 @@
 
 #include "core/progress.h"
 #include "core/unbuilt.h"
-#include "sheet/sheetlogic.h"
+#include "sheetwindow/sheetlogic.h"
 #include "widgets/gridview.h"
 #include "widgets/mdiarrange.h"
 #include "widgets/selectorcombo.h"

@@ -5,9 +5,9 @@
 #include "core/state.h"
 #include "platform/grid/sheetgrid.h"
 #include "programs/dispatch.h"
-#include "sheet/core/edit/celledit.h"
-#include "sheet/core/edit/checks.h"
-#include "sheet/core/edit/editcontext.h"
+#include "sheet/edit/celledit.h"
+#include "sheet/edit/checks.h"
+#include "sheet/edit/editcontext.h"
 
 namespace dravin::help {
 

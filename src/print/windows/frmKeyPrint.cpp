@@ -3,7 +3,7 @@
 #include "core/language.h"
 #include "core/state.h"
 #include "platform/dialogs/dialogs.h"
-#include "sheet/sheetdoc.h"
+#include "sheetwindow/sheetdoc.h"
 
 #include <QCloseEvent>
 #include <QHBoxLayout>

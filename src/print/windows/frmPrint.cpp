@@ -7,8 +7,8 @@
 #include "print/printjob.h"
 #include "print/windows/frmKeyPrint.h"
 #include "print/windows/frmSelect.h"
-#include "sheet/sheetdoc.h"
-#include "sheet/sheethooks.h"
+#include "sheetwindow/sheetdoc.h"
+#include "sheetwindow/sheethooks.h"
 #include "widgets/previewwidget.h"
 
 #include <QCloseEvent>

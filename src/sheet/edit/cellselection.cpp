@@ -1,0 +1,381 @@
+#include "sheet/edit/cellselection.h"
+
+#include "sheet/edit/checks.h"
+#include "sheet/edit/edithooks.h"
+#include "sheet/portrows.h"
+#include "sheet/selectors.h"
+#include "sheet/kit/cellrules.h"
+
+#include "core/language.h"
+#include "core/portmap_lookup.h"
+#include "core/state.h"
+#include "platform/dialogs/dialogs.h"
+
+#include <algorithm>
+#include <functional>
+
+namespace dravin::sheet {
+
+namespace edit {
+
+int16_t FixedListPort(int16_t k)
+{
+    if (k >= 1 && k <= 4) return 339;
+    if (k >= 5 && k <= 8) return 1030;
+    if (k >= 9 && k <= 16) return 223;
+    if (k == 17 || k == 18) return 66;
+    if (k >= 19 && k <= 21) return 55;
+    if (k >= 30 && k <= 33) return 744;
+    if (k >= 34 && k <= 37) return 1624;
+    if (k == 38) return 170;
+    return -1;
+}
+
+} // namespace edit
+
+namespace {
+
+using app::state;
+
+QString stationColumn(int16_t tenant) { return tenant == 1 ? QStringLiteral("tenant2_no") : QStringLiteral("tenant1_no"); }
+
+// The station number of a port in the tenant, trimmed; "" when the port has
+// no row or no number there.
+QString stationOfPort(int port, int16_t tenant)
+{
+    if (!state().ProgramDb)
+        return {};
+    auto rs = state().ProgramDb->openRecordset(QStringLiteral("SELECT * FROM 724 WHERE port_no = ?"), {port});
+    if (rs->eof())
+        return {};
+    return rs->value(tenant == 1 ? 3 : 2).toString().trimmed();
+}
+
+// The pick list of one call: entries gathered so far.
+struct Gather {
+    QStringList entries;
+    bool valid = false;
+};
+
+QStringList pCodes()
+{
+    QStringList l;
+    for (int i = 1; i <= 12; ++i)
+        l << (i < 10 ? QStringLiteral("P0%1").arg(i) : QStringLiteral("P%1").arg(i));
+    return l;
+}
+
+// Stations of the tenant's station groups of the given types; true when the
+// typed text is one of them.
+bool groupStations(Gather &g, int16_t tenant, const QVector<int> &types, const QString &typed)
+{
+    app::State &s = state();
+    const int16_t base = GroupPortBase(s.SystemKind);
+    if (base < 0 || !s.ProgramDb)
+        return false;
+    const QString table = (s.SystemKind == 17 || s.SystemKind == 18) ? QStringLiteral("6011") : QStringLiteral("601");
+    QStringList typeTerms;
+    QVariantList params{tenant};
+    for (int t : types) {
+        typeTerms << QStringLiteral("type = ?");
+        params << t;
+    }
+    std::unique_ptr<db::Recordset> rs;
+    try {
+        rs = s.ProgramDb->openRecordset(QStringLiteral("SELECT * FROM %1 WHERE tenant_no = ? AND (%2)")
+                                            .arg(db::Database::quoteName(table), typeTerms.join(QLatin1String(" OR "))),
+                                        params);
+    } catch (const db::DbError &) {
+        return false;   // no group table: no groups
+    }
+    for (rs->moveFirst(); !rs->eof(); rs->moveNext()) {
+        const QVariant grp = rs->value(1);
+        if (grp.isNull())
+            continue;
+        const QString station = stationOfPort(base + grp.toInt(), tenant);
+        if (station.isEmpty())
+            continue;
+        if (station == typed)
+            return true;
+        g.entries << station;
+    }
+    return false;
+}
+
+// Station numbers of the ports of the LineType kinds of `listId`.
+bool kindStations(Gather &g, int16_t listId, int16_t tenant, const QString &typed)
+{
+    app::State &s = state();
+    if (!s.ProgramDb)
+        return false;
+    const QVector<int16_t> kinds = LineTypeKinds(listId, true);
+    const QString column = stationColumn(tenant);
+    for (int16_t kind : kinds) {
+        int16_t device = kind;
+        if (s.SystemKind == 21) {
+            if (kind == 39)
+                continue;
+            if (kind == 53)
+                device = 39;
+        }
+        auto rs = s.ProgramDb->openRecordset(QStringLiteral("SELECT * FROM 724 WHERE device = ?"), {device});
+        // The typed text is compared by the database, bound as a value.
+        if (rs->findFirst(QStringLiteral("%1 = ?").arg(column), {typed}))
+            return true;
+        for (rs->moveFirst(); !rs->eof(); rs->moveNext()) {
+            const QString station = rs->value(tenant == 1 ? 3 : 2).toString().trimmed();
+            if (!station.isEmpty())
+                g.entries << station;
+        }
+    }
+    return false;
+}
+
+bool dialCodes(Gather &g, const QString &typed)
+{
+    const QStringList codes = ExpandDialCodes();
+    if (codes.contains(typed))
+        return true;
+    g.entries << codes;
+    return false;
+}
+
+bool fixedPort(Gather &g, int16_t tenant, const QString &typed) { return FixedPortSelection(g.entries, tenant, typed); }
+
+// Program 303: entries the sheet already uses are not offered again.
+void removeUsed303(const EditContext &ctx, QStringList &entries, int row, int col)
+{
+    const grid::SheetGrid &grid = ctx.grid();
+    auto usedAt = [&](const QString &e, int r, int c) { return c < grid.cols() && edit::RawCell(ctx, r, c) == e; };
+    entries.erase(std::remove_if(entries.begin(), entries.end(),
+                                 [&](const QString &e) {
+                                     for (int r = grid.fixedRows(); r < grid.rows(); ++r) {
+                                         if (col == 0) {
+                                             for (int c = 0; c <= 4; ++c)
+                                                 if (usedAt(e, r, c))
+                                                     return true;
+                                             continue;
+                                         }
+                                         if (usedAt(e, r, 0))
+                                             return true;
+                                         if (r >= row)
+                                             for (int c = 1; c <= 4; ++c)
+                                                 if (c != col && usedAt(e, r, c))
+                                                     return true;
+                                     }
+                                     return false;
+                                 }),
+                  entries.end());
+}
+
+// First stage: by list id.  True when the typed text is valid.
+bool firstStage(Gather &g, int16_t listId, int16_t tenant, const QString &typed)
+{
+    switch (listId) {
+    case 55: return groupStations(g, tenant, {1, 4}, typed);
+    case 74: return groupStations(g, tenant, {2}, typed);
+    case 224: return groupStations(g, tenant, {3}, typed);
+    case 6011: {
+        app::State &s = state();
+        if (!s.ProgramDb)
+            return false;
+        std::unique_ptr<db::Recordset> rs;
+        try {
+            rs = s.ProgramDb->openRecordset(QStringLiteral("SELECT * FROM 207 ORDER BY port_no"));
+        } catch (const db::DbError &) {
+            return false;
+        }
+        for (rs->moveFirst(); !rs->eof(); rs->moveNext()) {
+            if (rs->value(1).toInt() != 1 || rs->value(1).isNull())
+                continue;
+            const QString station = stationOfPort(rs->value(0).toInt(), tenant);
+            if (station.isEmpty())
+                continue;
+            if (station == typed)
+                return true;
+            g.entries << station;
+        }
+        return false;
+    }
+    case 7229: return dialCodes(g, typed);
+    default: return kindStations(g, listId, tenant, typed);
+    }
+}
+
+// Second stage: by the sheet and the cell; the first condition that holds.
+bool secondStage(const EditContext &ctx, Gather &g, int16_t listId, int16_t tenant, const QString &typed, int row,
+                 int col)
+{
+    const int16_t p = ctx.mmc;
+    if ((p == 743 && col == 3) || listId == 87 || listId == 17)
+        return groupStations(g, tenant, {state().SystemKind == 38 ? 2 : 4}, typed);
+    if (const kit::ProgramRules *own = kit::ProgramRulesOf(p); own && own->selectionEntries)
+        if (const std::optional<bool> valid = own->selectionEntries(ctx, g.entries, tenant, typed, row, col))
+            return *valid;
+    if (col == 2 && (p == 306 || p == 705))
+        return fixedPort(g, tenant, typed);
+    if (p == 303) {
+        removeUsed303(ctx, g.entries, row, col);
+        return false;
+    }
+    if (listId == 714) {
+        if (typed.toUpper() == QLatin1String("B")) {
+            edit::SetCell(ctx, row, col, QStringLiteral("B"));
+            return true;
+        }
+        if (fixedPort(g, tenant, typed))
+            return true;
+        g.entries << QStringLiteral("B");
+        return false;
+    }
+    if (listId == 607 || listId == 733) {
+        g.entries << pCodes();
+        return false;
+    }
+    if (listId == 732) {
+        g.entries << QStringLiteral("B") << QStringLiteral("C") << QStringLiteral("D") << pCodes();
+        return false;
+    }
+    if (listId == 601 || listId == 4061)
+        return dialCodes(g, typed);
+    return false;
+}
+
+} // namespace
+
+namespace {
+// The explanation of an empty list of the station groups of one type.
+constexpr int16_t kGroupTypeTaken = 32003;
+} // namespace
+
+void ShowCellSelection(const EditContext &ctx, int16_t listId, const QString &typed, int row, int col)
+{
+    const int16_t tenant = edit::TenantIndex(ctx);
+    Gather g;
+    if (firstStage(g, listId, tenant, typed))
+        return;
+    if (secondStage(ctx, g, listId, tenant, typed, row, col))
+        return;
+
+    edit::SetCell(ctx, row, col, QString());
+    if (g.entries.isEmpty()) {
+        QString message = app::GetLangText(2023);
+        // The list of the station groups of one type says which groups the
+        // cell takes, so that the user knows what to set up first.
+        if (listId == 74) {
+            const std::unique_ptr<db::Recordset> groupTypes = edit::OpenItemRows(601);
+            message += QStringLiteral("\r\n") + app::GetLangText(kGroupTypeTaken) + u' ' +
+                       edit::ItemText(groupTypes.get(), 2);
+        }
+        dialogs::MsgBox(message, dialogs::Icon::Critical, dialogs::Buttons::Ok, app::GetLangText(2024), {},
+                        ctx.window);
+        // Nothing to choose from: the edit is refused and the cell gets its
+        // text back, as any refused edit.
+        edit::Refuse(ctx, row, col);
+        return;
+    }
+    // The list box keeps its entries sorted as texts.
+    std::stable_sort(g.entries.begin(), g.entries.end(),
+                     [](const QString &a, const QString &b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
+    const QString picked = OfferPickList(g.entries, ctx.window);
+    if (!picked.isEmpty())
+        edit::SetCell(ctx, row, col, picked);
+    else
+        edit::Refuse(ctx, row, col);
+}
+
+int16_t StationTypeListId(int d)
+{
+    switch (d) {
+    case 0: case 1: case 22: case 26: case 27: case 35: case 42: case 53: case 109: return 3254;
+    case 2: return 3150;
+    case 5: case 6: case 19: case 106: return 3152;
+    case 25: return 3154;
+    case 28: case 39: case 52: return 3151;
+    case 29: case 47: return 3155;
+    case 45: case 77: case 78: return 3153;
+    case 49: case 50: return 3156;
+    case 51: return 3157;
+    case 54: return 3158;
+    case 61: return 3250;
+    case 68: case 110: return 3252;
+    case 69: case 111: return 3253;
+    default: break;
+    }
+    if ((d >= 55 && d <= 60) || (d >= 73 && d <= 76))
+        return 3159;
+    if (d >= 62 && d <= 67)
+        return 3251;
+    return 0;
+}
+
+void SelectListByStationType(const EditContext &ctx, int16_t tenant, int row, int col, const QString &station,
+                             const QString &typed)
+{
+    int16_t listId = 0;
+    if (state().ProgramDb) {
+        auto rs = state().ProgramDb->openRecordset(
+            QStringLiteral("SELECT * FROM 724 WHERE %1 = ?").arg(stationColumn(tenant)), {station});
+        if (!rs->eof() && !rs->value(1).isNull())
+            listId = StationTypeListId(rs->value(1).toInt());
+    }
+    ShowCellSelection(ctx, listId, typed, row, col);
+    if (state().EditAccepted && edit::Cell(ctx, row, col) == station)
+        RefuseDuplicate(ctx, row, col);
+}
+
+QStringList ExpandDialCodes()
+{
+    QStringList codes;
+    app::State &s = state();
+    if (!s.ProgramDb)
+        return codes;
+    std::unique_ptr<db::Recordset> rs;
+    try {
+        rs = s.ProgramDb->openRecordset(QStringLiteral(
+            "SELECT * FROM 824 WHERE ((wait_len > 0 and wait_len <= 4) and stn_disp = 1) ORDER BY entry_no"));
+    } catch (const db::DbError &) {
+        return codes;   // a database without table 824 has no dial codes
+    }
+    for (rs->moveFirst(); !rs->eof() && codes.size() < kMaxDialCodes; rs->moveNext()) {
+        try {
+            const QVariant f1 = rs->value(1);
+            if (f1.isNull() || f1.toString().trimmed().isEmpty())
+                continue;
+            const int entry = rs->value(0).toInt();
+            const int waitLen = rs->value(3).toInt();
+            const QString code = app::GetTenantNoOfPort(static_cast<int16_t>(330 + entry), QStringLiteral("1"));
+            if (code.isEmpty() || waitLen < code.size())
+                continue;
+            const int d = waitLen - static_cast<int>(code.size());
+            if (d == 0) {
+                codes << code;
+                continue;
+            }
+            int count = 1;
+            for (int i = 0; i < d; ++i)
+                count *= 10;
+            for (int n = 0; n < count && codes.size() < kMaxDialCodes; ++n)
+                codes << code + QStringLiteral("%1").arg(n, d, 10, QLatin1Char('0'));
+        } catch (const db::DbError &) {
+            // A row that cannot be read adds nothing; the others still count.
+        }
+    }
+    return codes;
+}
+
+bool FixedPortSelection(QStringList &entries, int16_t tenant, const QString &typed)
+{
+    const int16_t port = edit::FixedListPort(state().SystemKind);
+    if (port < 0)
+        return false;
+    const QString station = stationOfPort(port, tenant);
+    if (station.isEmpty())
+        return false;
+    if (station == typed.trimmed())
+        return true;
+    entries << station;
+    return false;
+}
+
+} // namespace dravin::sheet

@@ -1,0 +1,53 @@
+// The invalid-input pick list: the values a cell accepts for a list id (the
+// station numbers of the ports of some device kinds, the stations of station
+// groups, dial codes, short fixed lists), the check of a typed text against
+// them, and the pick list window offered when the text is not one of them.
+// Also the station-type pick list of program 315 and the dial-code
+// expansion of table 824.
+#pragma once
+
+#include "sheet/edit/editcontext.h"
+
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+
+namespace dravin::sheet {
+
+// Checks `typed` in the cell (row, col) against list `listId`:
+// - a valid text stands (EditAccepted untouched);
+// - otherwise the cell is emptied and the valid values are offered; a choice
+//   goes into the cell, no choice puts CellOldValue back and refuses;
+// - with no valid value at all the cell stays empty, message 2023 (title
+//   2024) shows and EditAccepted becomes false.
+void ShowCellSelection(const EditContext &ctx, int16_t listId, const QString &typed, int row, int col);
+
+// Program 315: the list that suits the device of the port whose station
+// number (in the tenant) is `station`, then a value equal to that station
+// number itself is refused with message 2038.
+void SelectListByStationType(const EditContext &ctx, int16_t tenant, int row, int col, const QString &station,
+                             const QString &typed);
+
+// The list id of a device kind for SelectListByStationType; 0 for a kind
+// without one.
+int16_t StationTypeListId(int device);
+
+// Every dial code of the entries of table 824 (wait_len 1-4, stn_disp 1, a
+// value in field 1), in entry order, each widened by the trailing digits the
+// entry waits for; at most kMaxDialCodes texts.
+inline constexpr int kMaxDialCodes = 3001;
+QStringList ExpandDialCodes();
+
+// The pick-list entry of the system's fixed port (see edit::FixedListPort):
+// adds its station number in the tenant to `entries`, or returns true when
+// `typed` is that number.  Nothing is added where the system has no such
+// port or the port no number.
+bool FixedPortSelection(QStringList &entries, int16_t tenant, const QString &typed);
+
+namespace edit {
+// The port whose station number stands for the system's fixed entry of the
+// pick lists; -1 outside the families.
+int16_t FixedListPort(int16_t systemKind);
+} // namespace edit
+
+} // namespace dravin::sheet

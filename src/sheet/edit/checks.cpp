@@ -1,0 +1,265 @@
+#include "sheet/edit/checks.h"
+
+#include "core/language.h"
+#include "core/state.h"
+#include "platform/dialogs/dialogs.h"
+
+#include <cmath>
+#include <utility>
+
+namespace dravin::sheet {
+
+using app::GetLangText;
+using dialogs::Answer;
+using dialogs::Buttons;
+using dialogs::Icon;
+
+QString RangeMessage(int32_t minimum, int32_t maximum)
+{
+    return GetLangText(2025) + u' ' + QString::number(minimum) + u' ' + GetLangText(2026) + u' ' +
+           QString::number(maximum) + GetLangText(2027);
+}
+
+QString OverLengthQuestion(const QString &limitText)
+{
+    return GetLangText(2392) + limitText + GetLangText(2393) + QStringLiteral("\r\n") + GetLangText(2394);
+}
+
+QString BracketedLimit(int maxLen) { return QStringLiteral(" (%1) ").arg(maxLen); }
+
+namespace {
+RangeCheckObserver &rangeObserver()
+{
+    static RangeCheckObserver observer;
+    return observer;
+}
+} // namespace
+
+RangeCheckObserver SetRangeCheckObserver(RangeCheckObserver observer)
+{
+    return std::exchange(rangeObserver(), std::move(observer));
+}
+
+void CheckRangeAfterEdit(const EditContext &ctx, int16_t minimum, int32_t maximum, int32_t value, int row,
+                         int col)
+{
+    if (rangeObserver())
+        rangeObserver()(minimum, maximum);
+    if (minimum <= value && value <= maximum)
+        return;
+    dialogs::MsgBox(RangeMessage(minimum, maximum), Icon::Critical, Buttons::Ok, GetLangText(2028), {},
+                    ctx.window);
+    edit::Refuse(ctx, row, col);
+}
+
+void CheckRangeAfterEdit(const EditContext &ctx, int16_t minimum, int32_t maximum, int32_t value)
+{
+    CheckRangeAfterEdit(ctx, minimum, maximum, value, ctx.grid().row(), ctx.grid().col());
+}
+
+void CheckRangeOfText(const EditContext &ctx, int16_t minimum, int32_t maximum, const QString &text, int row,
+                      int col)
+{
+    const std::optional<int32_t> value = edit::CellInteger(text);
+    if (!value) {
+        if (rangeObserver())
+            rangeObserver()(minimum, maximum);
+        // Beyond 32 bits: outside every range the cells have.
+        dialogs::MsgBox(RangeMessage(minimum, maximum), Icon::Critical, Buttons::Ok, GetLangText(2028), {},
+                        ctx.window);
+        edit::Refuse(ctx, row, col);
+        return;
+    }
+    CheckRangeAfterEdit(ctx, minimum, maximum, *value, row, col);
+}
+
+bool AskCutToMaxLen(const EditContext &ctx, const QString &text, int maxLen, int row, int col,
+                    const QString &limitText)
+{
+    if (text.size() <= maxLen)
+        return true;
+    const QString shown = limitText.isEmpty() ? QStringLiteral(" %1 ").arg(maxLen) : limitText;
+    const Answer a = dialogs::MsgBox(OverLengthQuestion(shown), Icon::Question, Buttons::YesNo, {}, Answer::Yes,
+                                     ctx.window);
+    if (a == Answer::Yes) {
+        edit::SetCell(ctx, row, col, text.left(maxLen));
+        return true;
+    }
+    edit::Refuse(ctx, row, col);
+    return false;
+}
+
+void CheckMaxLenAfterEdit(const EditContext &ctx, int row, int col, int maxLen, int length)
+{
+    if (length <= maxLen)
+        return;
+    AskCutToMaxLen(ctx, edit::RawCell(ctx, row, col), maxLen, row, col);
+}
+
+void CheckBlankAfterEdit(const EditContext &ctx, int row, int col, const QString &text)
+{
+    if (text.isEmpty())
+        edit::Refuse(ctx, row, col);
+}
+
+namespace edit {
+
+QString AddressParse::text() const
+{
+    return QStringLiteral("%1.%2.%3.%4").arg(values[0]).arg(values[1]).arg(values[2]).arg(values[3]);
+}
+
+namespace {
+
+// A part's value: the number it starts with (an empty part is 0), rounded
+// halves to even; false outside 0 to 255.
+// Whether an address part can be read as a number: an empty part counts as
+// 0, but a part that starts with no number (letters alone) is no value.
+bool readablePart(const QString &part)
+{
+    const QString t = part.trimmed();
+    return t.isEmpty() || t.front().isDigit() || t.front() == u'+' || t.front() == u'-' || t.front() == u'.';
+}
+
+bool partValue(const QString &part, int &out)
+{
+    if (!readablePart(part))
+        return false;
+    const double v = std::nearbyint(CellNumber(part));
+    if (!(v >= 0 && v <= 255))
+        return false;
+    out = static_cast<int>(v);
+    return true;
+}
+
+} // namespace
+
+AddressParse ParseAddress(const QString &text)
+{
+    AddressParse p;
+    if (text.isEmpty())
+        return p;
+    if (text.contains(u'.')) {
+        QString rest = text;
+        for (int i = 0; i < 3; ++i) {
+            const qsizetype dot = rest.indexOf(u'.');
+            if (dot < 0 || !partValue(rest.left(dot), p.values[i])) {
+                p.outcome = AddressParse::OutOfRange;
+                return p;
+            }
+            rest = rest.mid(dot + 1);
+        }
+        p.outcome = partValue(rest, p.values[3]) ? AddressParse::Ok : AddressParse::OutOfRange;
+        return p;
+    }
+    if (text.size() < 10) {
+        p.outcome = AddressParse::TooShort;
+        return p;
+    }
+    for (int i = 0; i < 4; ++i) {
+        if (!partValue(text.mid(3 * i, 3), p.values[i])) {
+            p.outcome = AddressParse::OutOfRange;
+            return p;
+        }
+    }
+    p.outcome = AddressParse::Ok;
+    return p;
+}
+
+} // namespace edit
+
+void CheckCellAfterEdit_Address(const EditContext &ctx, const QString &text, int row, int col)
+{
+    const edit::AddressParse p = edit::ParseAddress(text);
+    switch (p.outcome) {
+    case edit::AddressParse::Empty:
+        return;
+    case edit::AddressParse::Ok:
+        edit::SetCell(ctx, row, col, p.text());
+        return;
+    case edit::AddressParse::TooShort:
+        dialogs::MsgBox(GetLangText(2033) + QStringLiteral(" (10) ") + GetLangText(2034), Icon::Critical,
+                        Buttons::Ok, {}, {}, ctx.window);
+        break;
+    case edit::AddressParse::OutOfRange:
+        dialogs::MsgBox(GetLangText(2025) + QStringLiteral(" 0 ") + GetLangText(2026) + QStringLiteral(" 255 ") +
+                            GetLangText(2027),
+                        Icon::Critical, Buttons::Ok, {}, {}, ctx.window);
+        break;
+    }
+    edit::Refuse(ctx, row, col);
+}
+
+namespace {
+
+// The address check once its length passed: a dotted text, or a value
+// above 255, gets its message and is refused; else the cell shows the
+// address dotted.
+void checkAddressDigits(const EditContext &ctx, const QString &text, int row, int col)
+{
+    auto refuse = [&](const QString &message, int16_t title) {
+        dialogs::MsgBox(message, Icon::Critical, Buttons::Ok, GetLangText(title), {}, ctx.window);
+        edit::Refuse(ctx, row, col);
+    };
+    if (text.contains(u'.')) {
+        refuse(GetLangText(2390) + QStringLiteral("\r\n") + GetLangText(2391), 2024);
+        return;
+    }
+    QStringList values;
+    for (int i = 0; i < 4; ++i) {
+        const double v = edit::CellNumber(text.mid(3 * i, 3));
+        if (!edit::readablePart(text.mid(3 * i, 3)) || !(v >= 0 && v <= 255)) {
+            refuse(GetLangText(2025) + QStringLiteral(" 0 ") + GetLangText(2026) + QStringLiteral(" 255 ") +
+                       GetLangText(2027),
+                   2028);
+            return;
+        }
+        values << QString::number(static_cast<int>(v));
+    }
+    edit::SetCell(ctx, row, col, values.join(u'.'));
+}
+
+void refuseShortAddress(const EditContext &ctx, int row, int col)
+{
+    dialogs::MsgBox(GetLangText(2033) + QStringLiteral(" (12) ") + GetLangText(2034), Icon::Critical, Buttons::Ok,
+                    GetLangText(2024), {}, ctx.window);
+    edit::Refuse(ctx, row, col);
+}
+
+} // namespace
+
+void CheckTwelveDigitAddress(const EditContext &ctx, const QString &text, int row, int col)
+{
+    if (text.size() <= 11)
+        refuseShortAddress(ctx, row, col);
+    else
+        checkAddressDigits(ctx, text, row, col);
+}
+
+void CheckTwelveDigitAddress(const EditContext &ctx, int row, int col)
+{
+    // The length counts the cell's own text, spaces too.
+    const QString raw = edit::RawCell(ctx, row, col);
+    if (raw.size() < 12)
+        refuseShortAddress(ctx, row, col);
+    else
+        checkAddressDigits(ctx, raw.trimmed(), row, col);
+}
+
+bool RefuseWithoutName(const EditContext &ctx, int row, int col, int nameCol, int firstRow)
+{
+    if (col <= nameCol || row < firstRow || !edit::Cell(ctx, row, nameCol).isEmpty())
+        return false;
+    dialogs::MsgBox(app::GetLangText(30201), dialogs::Icon::Critical, dialogs::Buttons::Ok, app::GetLangText(2024), {},
+                    ctx.window);
+    edit::Refuse(ctx, row, col);
+    return true;
+}
+
+void RefuseDuplicate(const EditContext &ctx, int row, int col, const QString &suffix)
+{
+    dialogs::MsgBox(GetLangText(2038) + suffix, Icon::Critical, Buttons::Ok, GetLangText(2024), {}, ctx.window);
+    edit::Refuse(ctx, row, col);
+}
+
+} // namespace dravin::sheet

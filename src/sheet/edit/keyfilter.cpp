@@ -1,0 +1,232 @@
+// Which keys the cell editor takes: the rules of single programs' cells,
+// then the key class and byte limit the layout table KeyPressEdit gives the
+// cell.  Every limit compares the byte length of the editor's text before the
+// key, in the language's code page, so a limit of n lets the n-th byte in.
+#include "sheet/edit/celledit.h"
+#include "sheet/kit/cellrules.h"
+#include "sheet/edit/keyfilter_p.h"
+
+#include "sheet/edit/layoutrules.h"
+#include "sheet/edit/rules.h"
+#include "sheet/kit/program.h"
+
+#include "core/state.h"
+#include "platform/grid/sheetgrid.h"
+#include "platform/codepage/codepage.h"
+#include "sheet/edit/valuetests.h"
+
+#include <algorithm>
+#include <cstring>
+#include <initializer_list>
+
+namespace dravin::sheet {
+
+namespace {
+
+bool isDigit(int k) { return k >= '0' && k <= '9'; }
+bool isBit(int k) { return k == '0' || k == '1'; }
+
+// The rule forms of the per-program tables.
+void digitsBelow(int &key, int L, int n) { if (!(isDigit(key) && L < n)) key = 0; }
+void anyBelow(int &key, int L, int n) { if (L >= n) key = 0; }
+void refused(int &key) { key = 0; }
+
+// Extra characters class 4 lets through besides the digits; nullptr: a
+// program without a list lets every key through.
+const char *classFourExtras(int16_t p)
+{
+    if (const kit::EditFacts *facts = kit::EditFactsOf(p); facts && facts->ownKeys)
+        return facts->ownKeys;
+    switch (p) {
+    case 420: return "#*AaCc";
+    case 733: return "#*pP";
+    case 730: return "*XYZExyze";
+    case 732: return "#*bBcCdDpP";
+    default: return nullptr;
+    }
+}
+
+} // namespace
+
+namespace edit {
+
+int EditorByteLength(const QString &editorText)
+{
+    return std::min(codepage::ByteLength(editorText), 255);
+}
+
+void FilterKey(const EditContext &ctx, int16_t program, int row, int col, int &key, const QString &editorText)
+{
+    const LayoutRule rule = FindLayoutRule(QStringLiteral("KeyPressEdit"), program, row, col, RuleSearch::FirstWithDigit);
+    if (!rule.found) {
+        key = 0;
+        return;
+    }
+    const int L = EditorByteLength(editorText);
+    const QString limit = rule.parameterText().trimmed();
+    if (!limit.isEmpty()) {
+        // The limit is in bytes of the language's code page: a key is taken
+        // only when the text with it still fits, so a double-byte character
+        // never runs one byte past the column.
+        const int max = CellIntegerClamped(limit, 0, 32767);
+        const bool character = key > 31 && key != 127 && key <= 0xFFFF;
+        if (L >= max || (character && EditorByteLength(editorText + QChar(char16_t(key))) > max)) {
+            key = 0;
+            return;
+        }
+    }
+    switch (rule.digit) {
+    case 2:
+        if (isDigit(key))
+            return;
+        if (const kit::ProgramRules *own = kit::ProgramRulesOf(program); own && own->digitClassTakes) {
+            if (!own->digitClassTakes(ctx, row, col, key, L))
+                key = 0;
+            return;
+        }
+        if (program == 8480) {
+            if (app::state().SystemKind == 38 && col == 3) {
+                if (!((key >= 'A' && key <= 'F') || (key >= 'a' && key <= 'f')))
+                    key = 0;
+            }
+            return;
+        }
+        key = 0;
+        return;
+    case 3:
+        if (!(isDigit(key) || key == '*' || key == '#'))
+            key = 0;
+        return;
+    case 4: {
+        if (isDigit(key)) {
+            if (program == 835 && !isBit(key))
+                key = 0;
+            return;
+        }
+        const char *extras = classFourExtras(program);
+        if (extras && (key <= 0 || key > 127 || !std::strchr(extras, key)))
+            key = 0;
+        return;
+    }
+    default:
+        return;   // classes 1 and 5-9: any key within the limit
+    }
+}
+
+namespace {
+
+// Whether an entry of the cell's drop-down list begins with `typed`: such a
+// key goes on to a text the list offers.
+bool listEntryBegins(EditContext &ctx, const QString &typed)
+{
+    const auto list = grid::SheetGrid::parseComboList(ctx.grid().comboList());
+    return std::any_of(list.entries.begin(), list.entries.end(),
+                       [&](const QString &entry) { return entry.startsWith(typed, Qt::CaseInsensitive); });
+}
+
+// The field's own limits on a typed character, asked of the store side of the
+// codec that saves the cell: a character the field has no room for, a letter
+// where the field keeps a number.  A cell no codec covers is left to the
+// layout's key classes alone.  (A character of two bytes where the field
+// keeps one byte a character is let through and refused with its reason
+// when the edit ends.)
+void filterByField(EditContext &ctx, int row, int col, int &key, const QString &before)
+{
+    if (key <= 31 || key == 127 || key > 0xFFFF)
+        return;
+    const QChar ch(static_cast<char16_t>(key));
+    const QString typed = before + ch;
+    const auto verdictOf = [&](const QString &text) { return StoreVerdictOfCell(ctx, row, col, text); };
+    const auto verdict = verdictOf(typed);
+    if (!verdict)
+        return;
+    if (!verdict->refused) {
+        // The text with the key stores what the text without it stores: the
+        // field is full and the character would be cut away.  (A blank at
+        // the end is not shown, but the next character may need it.)
+        if (!ch.isSpace() && !before.trimmed().isEmpty() && verdict->shown == before)
+            key = 0;
+        return;
+    }
+    // Numbers out of range are refused when the edit ends, with the range.
+    if (verdict->refused->fault == kit::StoreFault::Range)
+        return;
+    const auto kept = [&](const QString &text) {
+        const auto v = verdictOf(text);
+        return v && (!v->refused || v->refused->fault == kit::StoreFault::Range);
+    };
+    // A letter where a digit would be stored and a letter would not: the
+    // field keeps a number, and no text of the cell's list, nor a number
+    // written with letters (hex digits, a unit after the number), begins
+    // with what is typed.
+    if (ch.isLetter() && kept(before + QLatin1Char('1')) && !kept(before + QLatin1Char('A')) &&
+        !kept(before + QLatin1Char('a')) && !listEntryBegins(ctx, typed) && !kept(typed + QLatin1Char('0')) &&
+        !kept(typed + QLatin1Char('1')))
+        key = 0;
+}
+
+} // namespace
+
+void FilterEditorKey(EditContext &ctx, int row, int col, int &key, const QString &editorText)
+{
+    FilterEditorKeyByRules(ctx, row, col, key, editorText);
+    if (key != 0 && key != 13 && key != 8)
+        filterByField(ctx, row, col, key, editorText);
+}
+
+void FilterEditorKeyByRules(EditContext &ctx, int row, int col, int &key, const QString &editorText)
+{
+    if (key == 13 || key == 8)
+        return;
+    const int L = EditorByteLength(editorText);
+    if (const kit::ProgramRules *own = kit::ProgramRulesOf(ctx.mmc);
+        own && own->editorKey && own->editorKey(ctx, row, col, key, L))
+        return;
+    const int16_t p = ctx.mmc;
+    const app::State &s = app::state();
+    if (p == 763 && row == 200 && between(col, 1, 3))
+        return refused(key);
+    if (p == 845) {
+        const int16_t sub = SubSheet(ctx);
+        if (sub == 8452 && s.DbVersion >= 300 && between(row, 19, 25))
+            return digitsBelow(key, L, 2);
+        return FilterKey(ctx, sub, row, col, key, editorText);
+    }
+    if (p == 8455) {
+        // Without its row handler the sheet's key classes by row apply.
+        if (RowSheetFn handler = RowSheetHandler()) {
+            QString text = Cell(ctx, row, col);
+            handler(ctx, 1, text, row, col, key);
+            return;
+        }
+    }
+    FilterKey(ctx, p, row, col, key, editorText);
+}
+
+} // namespace edit
+
+void FilterKeyPressEdit(const EditContext &ctx, int16_t program, int row, int col, int &keyAscii)
+{
+    if (const kit::ProgramRules *own = kit::ProgramRulesOf(program); own && own->keyFilter
+        && own->keyFilter(ctx, row, col, keyAscii))
+        return;
+    edit::FilterKey(ctx, program, row, col, keyAscii, ctx.grid().editText());
+}
+
+void CellEditKeyPress(EditContext &ctx, int row, int col, int &keyAscii)
+{
+    grid::SheetGrid &g = ctx.grid();
+    if (keyAscii == 13) {
+        if (g.row() < g.rows() - 1)
+            g.setRow(g.row() + 1);
+        return;
+    }
+    try {
+        edit::FilterEditorKey(ctx, row, col, keyAscii, g.editText());
+    } catch (const std::exception &) {
+        // A rule that cannot read what it needs takes no key.
+        keyAscii = 0;
+    }
+}
+
+} // namespace dravin::sheet

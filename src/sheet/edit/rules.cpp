@@ -1,0 +1,198 @@
+#include "sheet/edit/rules.h"
+
+#include "sheet/edit/celledit.h"
+#include "sheet/edit/cellselection.h"
+#include "sheet/edit/checks.h"
+#include "sheet/edit/layoutrules.h"
+
+#include "core/language.h"
+#include "core/state.h"
+#include "platform/dialogs/dialogs.h"
+
+#include <algorithm>
+#include <climits>
+#include <vector>
+
+namespace dravin::sheet {
+
+using app::GetLangText;
+using dialogs::Answer;
+using dialogs::Buttons;
+using dialogs::Icon;
+
+bool AskOverLength(RuleCall &call, int maxLen)
+{
+    const QString raw = call.rawCell(call.row, call.col);
+    if (raw.size() <= maxLen)
+        return true;
+    const Answer a = dialogs::MsgBox(OverLengthQuestion(BracketedLimit(maxLen)), Icon::Question, Buttons::YesNo, {},
+                                     Answer::Yes, call.ctx.window);
+    if (a != Answer::Yes) {
+        call.refuse();
+        return false;
+    }
+    call.setCell(call.row, call.col, raw.left(maxLen));
+    call.text = call.cell(call.row, call.col);
+    return true;
+}
+
+namespace {
+
+// The branches of stage 2, in their order.
+std::vector<ValueBranch> orderedBranches()
+{
+    int count = 0;
+    const ValueBranch *b = ValueBranches(count);
+    std::vector<ValueBranch> v(b, b + count);
+    std::stable_sort(v.begin(), v.end(), [](const ValueBranch &x, const ValueBranch &y) { return x.order < y.order; });
+    return v;
+}
+
+} // namespace
+
+bool EditStands(const RuleCall &call)
+{
+    if (!app::state().EditAccepted)
+        return false;
+    const auto verdict = StoreVerdictOfCell(call.ctx, call.row, call.col, call.rawCell(call.row, call.col));
+    return !verdict || !verdict->refused;
+}
+
+void ApplyAfterEditRules(const EditContext &ctx, int16_t mmc, int row, int col)
+{
+    RuleCall call{ctx};
+    call.mmc = mmc;
+    call.row = row;
+    call.col = col;
+    call.tenant = edit::TenantIndex(ctx);
+    call.group = edit::GroupIndex(ctx);
+
+    // The program's item texts and the port plan of the card map rules, open
+    // for the whole call.
+    std::unique_ptr<db::Recordset> items = edit::OpenItemRows(mmc);
+    std::unique_ptr<db::Recordset> portInfo;
+    if (app::State &s = app::state(); s.SheetInfoDb) {
+        s.SqlText = QStringLiteral("SELECT * FROM port_info WHERE syskind = 9");
+        try {
+            portInfo = s.SheetInfoDb->openRecordset(s.SqlText);
+        } catch (const db::DbError &) {
+            // Only the card map rules read it; they do nothing without it.
+        }
+    }
+    call.items = items.get();
+    call.portInfo = portInfo.get();
+
+    const QString text = edit::Cell(ctx, row, col);
+    if (text.isEmpty() || text == edit::NoneText()) {
+        ApplyClearedCellRule(call);
+        return;
+    }
+    call.text = text;
+    if (RuleFn own = RegisteredValueRule(mmc)) {
+        own(call);
+        return;
+    }
+    for (const ValueBranch &b : orderedBranches()) {
+        if (b.takes(call)) {
+            b.rule(call);
+            return;
+        }
+    }
+    ApplyAfterEditTable(call);
+}
+
+void ApplyAfterEditTable(RuleCall &call)
+{
+    const edit::LayoutRule rule =
+        edit::FindLayoutRule(QStringLiteral("AfterEdit"), call.mmc, call.row, call.col, edit::RuleSearch::FirstWithDigit);
+    if (!rule.found) {
+        // Program 430's second stage runs for columns 25 and 26 without a rule.
+        if (call.mmc == 430 && (call.col == 25 || call.col == 26))
+            if (RuleFn second = SecondStageRule(call.mmc))
+                second(call);
+        return;
+    }
+    DispatchAfterEditCode(call, rule.digit, rule.parameterText());
+}
+
+void DispatchAfterEditCode(RuleCall &call, int code, const QString &parameter)
+{
+    const EditContext &ctx = call.ctx;
+    call.ruleCode = code;
+    call.ruleParameter = parameter;
+    const QString raw = call.rawCell(call.row, call.col);
+    const int n = edit::CellIntegerClamped(parameter, 0, 32767);
+    auto tooShort = [&]() {
+        if (raw.size() >= n)
+            return false;
+        dialogs::MsgBox(GetLangText(2033) + u' ' + parameter + u' ' + GetLangText(2034), Icon::Critical, Buttons::Ok,
+                        GetLangText(2024), {}, ctx.window);
+        call.refuse();
+        return true;
+    };
+    switch (code) {
+    case 1:
+        ShowCellSelection(ctx, static_cast<int16_t>(edit::CellIntegerClamped(parameter, -32768, 32767)), call.text,
+                          call.row, call.col);
+        break;
+    case 2: {
+        const auto minimum = static_cast<int16_t>(edit::CellIntegerClamped(parameter.left(4), -32768, 32767));
+        const int32_t maximum = edit::CellIntegerClamped(parameter.mid(4, 4), INT32_MIN, INT32_MAX);
+        CheckRangeOfText(ctx, minimum, maximum, call.text, call.row, call.col);
+        break;
+    }
+    case 3:
+        tooShort();
+        break;
+    case 5:
+        if (raw.size() > n) {
+            const Answer a = dialogs::MsgBox(OverLengthQuestion(u' ' + parameter + u' '), Icon::Question,
+                                             Buttons::YesNo, {}, Answer::Yes, ctx.window);
+            if (a == Answer::Yes) {
+                call.setCell(call.row, call.col, raw.left(n));
+                call.text = call.cell(call.row, call.col);
+            } else {
+                call.refuse();
+            }
+        }
+        break;
+    case 6:
+        if (tooShort())
+            break;
+        if (raw.size() > n) {
+            const Answer a = dialogs::MsgBox(OverLengthQuestion(parameter), Icon::Question, Buttons::YesNo, {},
+                                             Answer::Yes, ctx.window);
+            if (a == Answer::Yes)
+                call.setCell(call.row, call.col, raw.left(n));
+            else
+                call.refuse();
+        }
+        break;
+    case 7:
+        if (PortNoCheckFn check = PortNumberCheck())
+            check(call, parameter, call.itemId(call.text));
+        break;
+    default:
+        break;   // 4, 8, 9: no check of their own
+    }
+    if (RuleFn second = SecondStageRule(call.mmc))
+        second(call);
+}
+
+void ApplyAfterEditRulesEx(const EditContext &ctx, int16_t mmc, int row, int col, QString &text)
+{
+    RuleCall call{ctx};
+    call.mmc = mmc;
+    call.row = row;
+    call.col = col;
+    call.text = text;
+    call.tenant = edit::TenantIndex(ctx);
+    call.group = edit::GroupIndex(ctx);
+    std::unique_ptr<db::Recordset> items = edit::OpenItemRows(mmc);
+    call.items = items.get();
+    if (RuleFn rule = ExtendedRule(mmc))
+        rule(call);
+    text = call.text;
+}
+
+} // namespace dravin::sheet

@@ -1,0 +1,138 @@
+// A program's cell rules next to its load and save: a range file registers
+// the rule facts and functions of its programs where it declares them, and
+// the cell editing rules look them up by program number before their central
+// tables.  So adding a program touches its range file only.
+//
+// Each function decides its concern for the program's cell and returns
+// true; false leaves the cell to the central tables (so a function can take
+// a few columns and let the rest go on as before).
+#pragma once
+
+#include "sheet/kit/program.h"
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <optional>
+#include <utility>
+#include <vector>
+
+namespace dravin::sheet {
+struct EditContext;
+struct RuleCall;
+class SheetEnv;
+struct SheetSelection;
+enum class HeaderScheme;
+} // namespace dravin::sheet
+
+namespace dravin::sheet::kit {
+
+// What the sheet window does otherwise for a program.
+struct WindowFacts {
+    // Toolbar functions turned off: the save and the clipboard's cut, copy
+    // and paste.
+    bool noSave = false;
+    bool noCut = false;
+    bool noCopy = false;
+    bool noPaste = false;
+    // The hint line under the grid; empty: the sheet's usual one.
+    QString hintLine;
+    // Prints key labels, not the sheet, when the grid has 9 or 45 rows.
+    bool keyLabelPrint = false;
+    // The column Find looks in and the one it moves to; -1: the usual ones.
+    int findColumn = -1;
+    int findTarget = -1;
+    // The programs that share the window, by group selector entry, each
+    // with the link message that fetches it on line: the selector switches
+    // between them.  Empty: the selector chooses a group of the sheet.
+    std::vector<std::pair<int16_t, int16_t>> subSheets;
+    // Enter in the group selector chooses the entry whose text was typed.
+    bool typedGroupChoice = false;
+};
+
+struct ProgramRules {
+    // Own keys, the lead of station lists, fixed pick lists.
+    EditFacts facts;
+    // Sets the grid's editable setting for the cell.
+    std::function<bool(const EditContext &ctx, int row, int col)> editable;
+    // Refines the editable setting the layout table KeyPressEdit gave the
+    // cell (runs after it, where `editable` runs instead of it).
+    std::function<void(const EditContext &ctx, int row, int col)> refineEditable;
+    // A cell the user cleared: puts values back or empties others (RuleCall).
+    std::function<bool(RuleCall &call)> cleared;
+    // A key typed into the cell's editor; sets `key` to 0 to refuse it.
+    std::function<bool(const EditContext &ctx, int row, int col, int &key)> keyFilter;
+    // A key typed into the cell's editor, whose text is `length` bytes long,
+    // before the layout table's key classes; sets `key` to 0 to refuse it;
+    // false leaves the key to the key classes.
+    std::function<bool(const EditContext &ctx, int row, int col, int &key, int length)> editorKey;
+    // Whether a cell of the layout table's digit class (2) also takes the
+    // non-digit `key`, with `length` bytes typed before it.
+    std::function<bool(const EditContext &ctx, int row, int col, int key, int length)> digitClassTakes;
+    // The editable setting of a cell the user clicks (`clicked`) or moves
+    // into, instead of the layout's and the program's usual rules; false
+    // leaves the cell to them.
+    std::function<bool(const EditContext &ctx, int row, int col, bool clicked)> enteredEditable;
+    // The cell's pick list ("|"-separated entries; an empty text the plain
+    // editor); std::nullopt leaves it to the central tables.
+    std::function<std::optional<QString>(EditContext &ctx, int row, int col)> pickList;
+    // The list of a cell whose BeforeEdit table rule has a digit (the rule's
+    // digit and parameter given); std::nullopt leaves it to the table.
+    std::function<std::optional<QString>(const EditContext &ctx, int digit, const QString &parameter, int row, int col)>
+        tableList;
+    // Runs after the BeforeEdit table has made the cell's list (the editor's
+    // combo list) and may replace it.
+    std::function<void(const EditContext &ctx, int row, int col)> refinePickList;
+    // The checks after an edit; refusing goes through edit::Refuse.
+    std::function<bool(EditContext &ctx, int row, int col)> afterEdit;
+    // The group selector's entries (env.cboGroup, after those of excep_info);
+    // a program that registers it has its selector set up after the layout.
+    std::function<bool(SheetEnv &env, const SheetSelection &sel)> selectors;
+    // The sheet shows the group selector though it registers no entries of
+    // its own (excep_info gives them).
+    bool groupSelector = false;
+    // The tenant selector's entries, for a sheet whose selector lists
+    // something other than the tenants; such a selector stays shown on
+    // every system kind.
+    std::function<void(SheetEnv &env)> tenantSelector;
+    // The after-edit stage for a value (not a cleared cell), in the three
+    // places the rule tables give a program one: the rule that takes every
+    // value typed into the sheet instead of the AfterEdit table, the
+    // consequences drawn after the cell's AfterEdit table rule, and the rule
+    // of the extended procedure.  Null leaves the place to the tables.
+    void (*valueRule)(RuleCall &call) = nullptr;
+    void (*secondStage)(RuleCall &call) = nullptr;
+    void (*extendedRule)(RuleCall &call) = nullptr;
+    // Layout facts of the sheet: the scheme of its header captions by
+    // database version (null: the general scheme) and the least height of
+    // its fixed rows (-1: the usual one).
+    HeaderScheme (*headerScheme)(int16_t dbVersion) = nullptr;
+    int fixedRowHeightMin = -1;
+    // The program's own part of the port-number check (AfterEdit code 7),
+    // run before an accepted text is copied to the row of the linked port;
+    // false ends the check there.  Null: the program has no own part.
+    bool (*portCheck)(RuleCall &call, const QString &parameter, int16_t itemId) = nullptr;
+    // The values the invalid-input pick list offers in the cell when the
+    // sheet decides them (not the list id): adds them to `entries` and
+    // returns whether `typed` is one of them; std::nullopt leaves the cell
+    // to the central rules.
+    std::function<std::optional<bool>(const EditContext &ctx, QStringList &entries, int16_t tenant,
+                                      const QString &typed, int row, int col)>
+        selectionEntries;
+    // What the sheet window does otherwise for the program.
+    WindowFacts window;
+};
+
+// Registers the rules of `mmc` (call it from a static initialiser of the
+// range file); a second registration of a program replaces the first.
+// Returns true, so it can initialise a constant.
+bool RegisterProgramRules(int16_t mmc, ProgramRules rules);
+
+// The rules registered for a program; null when none are.
+const ProgramRules *ProgramRulesOf(int16_t mmc);
+
+// The edit facts of a program: its registered rules' when they give any,
+// else its declared sheet's; null when it has neither.
+const EditFacts *EditFactsOf(int16_t mmc);
+
+} // namespace dravin::sheet::kit

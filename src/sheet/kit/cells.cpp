@@ -1,0 +1,120 @@
+#include "sheet/kit/cells.h"
+
+namespace dravin::sheet::kit {
+
+size_t qHash(const CodecMemo::Key &k, size_t seed)
+{
+    const size_t h = qHashMulti(seed, reinterpret_cast<quintptr>(k.codec), k.col, k.kind, k.number);
+    return k.kind == 2 ? qHash(k.text, h) : h;
+}
+
+namespace {
+
+CodecMemo::Key valueKey(const FieldCodec &codec, int col, const QVariant &v)
+{
+    CodecMemo::Key key{&codec, col, 0, 0, {}};
+    if (v.isNull())
+        return key;
+    switch (v.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::UChar:
+    case QMetaType::Char:
+    case QMetaType::SChar:
+        key.kind = 1;
+        key.number = v.typeId() == QMetaType::Int ? v.toInt() : v.toLongLong();
+        return key;
+    default:
+        key.kind = 2;
+        key.text = v.toString();
+        return key;
+    }
+}
+
+} // namespace
+
+std::optional<QString> CodecMemo::show(const CellRef &cell, const FieldCodec &codec, const QVariant &value)
+{
+    const Key key = valueKey(codec, cell.col, value);
+    try {
+        // Texts (names, numbers of stations) are mostly each their own, so
+        // remembering them costs more than showing them again.
+        if (key.kind == 2)
+            return codec.show(cell, value);
+        if (const auto it = shown_.constFind(key); it != shown_.constEnd())
+            return *it;
+        const QString text = codec.show(cell, value);
+        shown_.insert(key, text);
+        return text;
+    } catch (...) {
+        return std::nullopt;
+    }
+}
+
+std::optional<QVariant> CodecMemo::store(const CellRef &cell, const FieldCodec &codec, const QString &text)
+{
+    const Key key{&codec, cell.col, 2, 0, text};
+    if (const auto it = stored_.constFind(key); it != stored_.constEnd())
+        return *it;
+    const std::optional<QVariant> v = codec.store(cell, text);
+    stored_.insert(key, v);
+    return v;
+}
+
+namespace {
+
+std::optional<QString> tryShow(const CellRef &cell, const FieldCodec &codec, const QVariant &stored, CodecMemo *memo)
+{
+    if (memo)
+        return memo->show(cell, codec, stored);
+    try {
+        return codec.show(cell, stored);
+    } catch (...) {
+        return std::nullopt;
+    }
+}
+
+} // namespace
+
+QString ShownText(const CellRef &cell, const FieldCodec &codec, const QVariant &stored, CodecMemo *memo)
+{
+    if (const auto text = tryShow(cell, codec, stored, memo))
+        return *text;
+    QString text;
+    Try([&] { text = codec.fallback(cell); });
+    return text;
+}
+
+void ShowCell(RangeContext &ctx, int row, int col, const FieldCodec &codec, const QVariant &stored, CodecMemo *memo)
+{
+    const QString text = ShownText(CellRef{ctx, col}, codec, stored, memo);
+    Try([&] { ctx.grid.setTextMatrix(row, col, text); });
+}
+
+std::optional<QVariant> CellValue(RangeContext &ctx, int row, int col, const FieldCodec &codec, const QVariant *loaded,
+                                  CodecMemo *memo)
+{
+    const CellRef cell{ctx, col};
+    const QString text = ctx.grid.textMatrix(row, col).trimmed();
+    if (loaded) {
+        const auto shown = tryShow(cell, codec, *loaded, memo);
+        if (shown && shown->trimmed() == text)
+            return std::nullopt;
+    }
+    return memo ? memo->store(cell, codec, text) : codec.store(cell, text);
+}
+
+void StoreCell(RangeContext &ctx, db::Recordset &rs, bool existing, int pos, int row, int col, const FieldCodec &codec,
+               CodecMemo *memo)
+{
+    if (pos < 0 || pos >= rs.fieldCount())
+        return;
+    const QVariant loaded = existing ? rs.value(pos) : QVariant();
+    if (const auto v = CellValue(ctx, row, col, codec, existing ? &loaded : nullptr, memo))
+        rs.setValue(pos, *v);
+}
+
+} // namespace dravin::sheet::kit

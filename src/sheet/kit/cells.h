@@ -1,0 +1,69 @@
+// One cell shown from, and stored into, its field through a codec: the one
+// way every range puts a stored value on the sheet and takes it back.
+//
+// Rules: a value the codec cannot show gives its fallback text (the text of
+// an unset value); a cell the grid refuses is skipped.  On save, a cell of an
+// existing record that still shows what the stored value shows keeps the
+// stored value, so a sheet saved unchanged leaves its table as it was; else
+// the codec decides (blank: the field's unset value; a text it cannot read:
+// the stored value stays).
+#pragma once
+
+#include "sheet/kit/program.h"
+
+#include <QHash>
+
+namespace dravin::sheet::kit {
+
+// Within one fill or save a codec gives the same answer for the same value in
+// the same column (item and station look-ups read tables the call does not
+// change), so each answer is looked up once.  A show that throws is not
+// remembered; a store that throws goes to the caller.
+class CodecMemo {
+public:
+    std::optional<QString> show(const CellRef &cell, const FieldCodec &codec, const QVariant &value);
+    std::optional<QVariant> store(const CellRef &cell, const FieldCodec &codec, const QString &text);
+
+    // What an answer is remembered by: the codec, the column and the value
+    // (a whole number by its value, anything else by its text, Null apart).
+    struct Key {
+        const FieldCodec *codec = nullptr;
+        int col = 0;
+        int kind = 0;          // 0 Null, 1 whole number, 2 text
+        qint64 number = 0;
+        QString text;
+        bool operator==(const Key &o) const
+        {
+            return codec == o.codec && col == o.col && kind == o.kind && number == o.number && text == o.text;
+        }
+    };
+
+private:
+    QHash<Key, QString> shown_;
+    QHash<Key, std::optional<QVariant>> stored_;
+};
+
+size_t qHash(const CodecMemo::Key &k, size_t seed = 0);
+
+// The text of a stored value, or the codec's fallback when it cannot be
+// shown (empty when that fails too).  Never throws.
+QString ShownText(const CellRef &cell, const FieldCodec &codec, const QVariant &stored, CodecMemo *memo = nullptr);
+
+// Shows a stored value in the cell (row, col).  Never throws.
+void ShowCell(RangeContext &ctx, int row, int col, const FieldCodec &codec, const QVariant &stored,
+              CodecMemo *memo = nullptr);
+
+// The value to write for the cell (row, col); nullopt keeps what the field
+// holds.  `loaded` is the stored value of an existing record (null for a new
+// one): a cell still showing it keeps it.  A codec's throw goes to the caller
+// (the save then fails as a whole).
+std::optional<QVariant> CellValue(RangeContext &ctx, int row, int col, const FieldCodec &codec, const QVariant *loaded,
+                                  CodecMemo *memo = nullptr);
+
+// CellValue written into field `pos` of the record being edited or added; a
+// position the record does not have is skipped.  `existing`: the record was
+// there before, its current value is the loaded one.
+void StoreCell(RangeContext &ctx, db::Recordset &rs, bool existing, int pos, int row, int col, const FieldCodec &codec,
+               CodecMemo *memo = nullptr);
+
+} // namespace dravin::sheet::kit

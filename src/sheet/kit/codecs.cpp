@@ -1,0 +1,131 @@
+#include "sheet/kit/codecs.h"
+
+#include "core/language.h"
+#include "core/numformat.h"
+#include "core/portmap_lookup.h"
+#include "platform/settings/numeric.h"
+
+namespace dravin::sheet::kit {
+
+QString ItemCodeText(db::Recordset *items, const QVariant &code, int offset)
+{
+    if (!items || code.isNull())
+        return {};
+    const int id = code.toInt() + offset;
+    if (id < -32768 || id > 32767)
+        return {};
+    return app::GetItemText(*items, static_cast<int16_t>(id));
+}
+
+int ItemTextCode(db::Recordset *items, const QString &text, int offset)
+{
+    const int id = items ? app::GetItemId(*items, text.trimmed()) : 0;
+    return id - offset;
+}
+
+QString NumberText(const QVariant &value)
+{
+    if (value.isNull())
+        return {};
+    bool whole = false;
+    const qlonglong n = value.toLongLong(&whole);
+    if (whole && value.typeId() != QMetaType::Double && value.typeId() != QMetaType::Float)
+        return QString::number(n);
+    return QString::number(value.toDouble(), 'g', 15);
+}
+
+QVariant TextNumber(const QString &text)
+{
+    const QString t = text.trimmed();
+    if (t.isEmpty())
+        return {};
+    return QVariant(static_cast<qlonglong>(NumericValueRounded(t, INT32_MIN, INT32_MAX)));
+}
+
+QString WordText(const QVariant &held)
+{
+    if (held.isNull())
+        return {};
+    const int v = held.toInt();
+    if (v < -32768 || v > 32767)
+        return QString::number(v);
+    return QString::number(app::WordToLong(static_cast<int16_t>(v)));
+}
+
+QVariant TextWord(const QString &text)
+{
+    const QString t = text.trimmed();
+    if (t.isEmpty())
+        return {};
+    return QVariant(static_cast<int>(app::LongToWord(static_cast<int32_t>(NumericValueRounded(t, INT32_MIN, INT32_MAX)))));
+}
+
+QString CutText(const QString &text, int maxBytes)
+{
+    if (maxBytes <= 0)
+        return text;
+    return app::CutByByteLength(text, static_cast<uint8_t>(qMin(maxBytes, 255)));
+}
+
+QString DialCodeText(const QVariant &held)
+{
+    if (held.isNull())
+        return {};
+    return app::DialCodeToText(static_cast<int16_t>(held.toInt()));
+}
+
+QVariant TextDialCode(const QString &text)
+{
+    const auto code = app::TextToDialCode(text.trimmed());
+    if (!code)
+        throw db::DbError(3421, QStringLiteral("\"%1\" is not a dial code of up to four places.").arg(text));
+    return QVariant(static_cast<int>(*code));
+}
+
+QString PortStationText(RangeContext &ctx, const QVariant &port, bool requireDevice)
+{
+    if (port.isNull())
+        return {};
+    const int p = port.toInt();
+    if (p == app::NoPort || p < -32768 || p > 32767)
+        return {};
+    return ctx.stations().stationOf(static_cast<int16_t>(p), ctx.tenant(), requireDevice);
+}
+
+int16_t StationPort(RangeContext &ctx, const QString &station)
+{
+    return ctx.stations().portOf(station, ctx.tenant()).value_or(app::NoPort);
+}
+
+QString DestinationText(RangeContext &ctx, const QVariant &held, const DestinationTexts &texts)
+{
+    if (held.isNull())
+        return texts.none;
+    const auto v = static_cast<int16_t>(held.toInt());
+    switch (app::DestinationKindOf(v, texts.withDialCodes)) {
+    case app::DestinationKind::None: return texts.none;
+    case app::DestinationKind::Special: return texts.special;
+    case app::DestinationKind::Port: return PortStationText(ctx, held);
+    case app::DestinationKind::DialCode: return app::DialCodeToText(v);
+    }
+    return {};
+}
+
+int16_t TextDestination(RangeContext &ctx, const QString &text, const DestinationTexts &texts)
+{
+    const QString t = text.trimmed();
+    if (t.isEmpty() || (!texts.none.isEmpty() && t.compare(texts.none, Qt::CaseInsensitive) == 0))
+        return app::DestinationNone;
+    if (!texts.special.isEmpty() && t.compare(texts.special, Qt::CaseInsensitive) == 0)
+        return app::DestinationSpecial;
+    if (const auto port = ctx.stations().portOf(t, ctx.tenant()))
+        return *port;
+    if (!texts.withDialCodes)
+        return app::DestinationNone;
+    const auto code = app::TextToDialCode(t);
+    if (!code)
+        throw db::DbError(3421, QStringLiteral("\"%1\" is neither a station number nor a dial code.").arg(t));
+    return *code;
+}
+
+} // namespace dravin::sheet::kit

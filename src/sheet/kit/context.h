@@ -1,0 +1,120 @@
+// The frame range loaders and savers work in: the sheet, the databases, the
+// program's item and default texts (opened once per fill or save by the
+// dispatcher), and the shared state; a guard for the statements a loader
+// lets fail; and the save runner that makes a save all or nothing.
+#pragma once
+
+#include "sheet/sheetenv.h"
+
+#include "core/state.h"
+#include "platform/db/database.h"
+
+#include <QHash>
+#include <QString>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <utility>
+#include <vector>
+
+namespace dravin::sheet::kit {
+
+// Runs one statement of a loader: any error it raises (database, grid,
+// number overflow) is dropped and the caller goes on with the next one.
+template <typename F>
+void Try(F &&statement) noexcept
+{
+    try {
+        std::forward<F>(statement)();
+    } catch (...) {
+    }
+}
+
+// Whether the current row of a layout table applies to the site: its
+// trimmed country, System and Version texts pass IsValidForSystem; a Null
+// mask does not apply.
+bool RowApplies(const db::Recordset &rs);
+// Moves to the first row matching the criteria (table order) that applies
+// to the site; false when there is none.  Database errors reach the caller.
+bool FindApplicable(db::Recordset &rs, const QString &criteria, const QVariantList &params);
+
+// Port and station numbers of table 724, read once: the range code looks
+// them up row by row without a query each.
+class StationIndex {
+public:
+    struct Port {
+        uint8_t device = 255;      // 255 also for a Null device
+        QString tenant1;           // trimmed; empty for Null or blank
+        QString tenant2;
+    };
+
+    // Reads table 724 of `program`; a missing table gives an empty index.
+    explicit StationIndex(db::Database &program);
+
+    // The station number of `port` in tenant index 0 or 1; empty for a port
+    // not in the map, a number that is empty, or another tenant.  With
+    // `requireDevice`, a port whose device is 255 has none either.
+    QString stationOf(int16_t port, int16_t tenant, bool requireDevice = false) const;
+    // The port of the first row (table order) whose number in the tenant is
+    // `station` (trimmed, compared without regard to case); nullopt when none.
+    std::optional<int16_t> portOf(const QString &station, int16_t tenant) const;
+    const Port *find(int16_t port) const;
+
+private:
+    QHash<int16_t, Port> ports_;
+    QHash<QString, int16_t> first_[2];
+};
+
+// What a range procedure is given.
+class RangeContext {
+public:
+    RangeContext(SheetEnv &env, SheetSelection &sel, db::Database &program, db::Database &layout,
+                 db::Recordset *items, db::Recordset *defaults);
+
+    SheetEnv &env;
+    SheetSelection &sel;
+    grid::SheetGrid &grid;      // env.grdForm
+    db::Database &program;      // the current program database
+    db::Database &layout;       // the layout database
+    db::Recordset *items;       // the program's item texts; null when they could not be opened
+    db::Recordset *defaults;    // the program's default texts; likewise
+    app::State &state;
+
+    // Work a saver leaves until its save has committed (shared state that
+    // must not change when the save rolls back); the save dispatcher runs it
+    // after the commit.  Without a save (null) it runs at once.
+    std::vector<std::function<void()>> *afterCommit = nullptr;
+    void onCommitted(std::function<void()> work)
+    {
+        if (afterCommit)
+            afterCommit->push_back(std::move(work));
+        else
+            work();
+    }
+
+    int16_t mmc() const { return sel.mmc_no; }
+    int16_t tenant() const { return sel.tenant; }
+    int16_t group() const { return sel.group; }
+
+    // Table 724 as read when first asked for in this call.
+    const StationIndex &stations();
+
+private:
+    std::unique_ptr<StationIndex> stations_;
+};
+
+// Opens the item and default texts of `mmc` in the language's tables of the
+// layout database; a table that cannot be opened gives null.
+struct ProgramTexts {
+    std::unique_ptr<db::Recordset> items;
+    std::unique_ptr<db::Recordset> defaults;
+};
+ProgramTexts OpenProgramTexts(db::Database &layout, int16_t mmc);
+
+// Runs `saver` in one transaction of `program`.  A saver reports a failed
+// write by throwing; then every write of the save is rolled back, the user
+// is told (with the error's text), and the result is false.  True when the
+// save committed.
+bool RunSave(db::Database &program, int16_t mmc, const std::function<void()> &saver);
+
+} // namespace dravin::sheet::kit

@@ -1,0 +1,23 @@
+// One data row per port of the device kinds a program concerns, labelled by
+// port number and by the tenant's station number, built from LineType and
+// table 724 before a range loader writes the program's values into them.
+#pragma once
+
+#include "sheet/sheetenv.h"
+
+#include <cstdint>
+
+namespace dravin::sheet {
+
+// First pseudo-port of the station groups of a system kind (the port of
+// group g is base + g); -1 for a system kind outside the families.
+int16_t GroupPortBase(int16_t systemKind);
+
+// Clears the data cells of env.grdForm and writes one row per port of the
+// program's LineType kinds that has a station number in the tenant (column 0
+// port, column 1 station; 844: station in column 2; 606: device code in
+// column 2), with the additions of programs 849, 741, 735 and 303.  Guarded
+// statement by statement: it never throws.
+void MakePortRows(SheetEnv &env, int16_t mmc, int16_t tenant);
+
+} // namespace dravin::sheet

@@ -1,0 +1,616 @@
+#include "sheet/selectors.h"
+#include "sheet/kit/cellrules.h"
+
+#include "core/portinfo.h"
+
+#include "sheet/kit/context.h"
+
+#include "core/language.h"
+#include "core/portflags.h"
+#include "core/state.h"
+#include "platform/settings/numeric.h"
+
+#include <QHash>
+#include <QSet>
+#include <algorithm>
+
+namespace dravin::sheet {
+
+using kit::FindApplicable;
+using kit::RowApplies;
+
+int16_t PortInfoFamily(int16_t k) { return static_cast<int16_t>(app::PortInfoKindMap(k).value_or(0)); }
+
+int16_t FeaturePortBase(int16_t k) { return static_cast<int16_t>(app::FeaturePortBase(k).value_or(-1)); }
+
+namespace {
+
+app::State &st() { return app::state(); }
+
+db::Database &layoutDb()
+{
+    if (!st().SheetInfoDb)
+        throw db::DbError(3024, QStringLiteral("The layout database is not open."));
+    return *st().SheetInfoDb;
+}
+
+db::Database &programDb()
+{
+    if (!st().ProgramDb)
+        throw db::DbError(3024, QStringLiteral("No program database is open."));
+    return *st().ProgramDb;
+}
+
+QString tenantColumn(int16_t tenant) { return tenant == 0 ? QStringLiteral("tenant1_no") : QStringLiteral("tenant2_no"); }
+
+bool familyFive(int16_t k) { return (k >= 5 && k <= 8) || (k >= 34 && k <= 37); }
+
+int number(const QString &text) { return static_cast<int>(NumericValueRounded(text, INT32_MIN, INT32_MAX)); }
+
+// A text as SQLite's NOCASE collation compares it: ASCII letters in lower case.
+QString asciiFolded(QString text)
+{
+    for (QChar &c : text)
+        if (c.unicode() >= 'A' && c.unicode() <= 'Z')
+            c = QChar(c.unicode() + ('a' - 'A'));
+    return text;
+}
+
+void addRange(SelectorModel &combo, int first, int last)
+{
+    for (int n = first; n <= last; ++n)
+        combo.addItem(QString::number(n));
+}
+
+} // namespace
+
+QVector<int16_t> LineTypeKinds(int16_t key, bool applicableOnly)
+{
+    QVector<int16_t> kinds;
+    st().SqlText = QStringLiteral("SELECT * FROM LineType ");
+    auto rs = layoutDb().openRecordset(QStringLiteral("SELECT * FROM LineType WHERE mmc_no = ?"), {key});
+    const bool found = applicableOnly ? FindApplicable(*rs, QStringLiteral("mmc_no = ?"), {key})
+                                      : rs->findFirst(QStringLiteral("mmc_no = ?"), {key});
+    if (!found)
+        return kinds;
+    const int n = rs->value(1).toInt();
+    for (int i = 0; i < n; ++i)
+        kinds << static_cast<int16_t>(rs->value(2 + i).toInt());
+    return kinds;
+}
+
+QStringList StationsOfKinds(const QVector<int16_t> &kinds, int16_t tenant)
+{
+    QStringList stations;
+    const int16_t kind = st().SystemKind;
+    const QString column = tenantColumn(tenant);
+    for (int16_t k : kinds) {
+        if (kind == 21 && k == 39)
+            continue;
+        const int device = kind == 21 && k == 53 ? 39 : k;
+        auto rs = programDb().openRecordset(
+            QStringLiteral("SELECT %1 FROM [724] WHERE device = ? AND %1 IS NOT NULL AND TRIM(%1) <> ''").arg(column),
+            {device});
+        for (; !rs->eof(); rs->moveNext())
+            stations << rs->value(0).toString().trimmed();
+    }
+    return stations;
+}
+
+void SortStations(QStringList &stations)
+{
+    std::stable_sort(stations.begin(), stations.end(),
+                     [](const QString &a, const QString &b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
+}
+
+QStringList BuildPortMap(PortMap &map)
+{
+    const app::State &s = st();
+    const int16_t family = PortInfoFamily(s.SystemKind);
+    auto setA = layoutDb().openRecordset(
+        QStringLiteral("SELECT * FROM port_info WHERE syskind = ? AND cabinet >= 200 ORDER BY cabinet"), {family});
+
+    QStringList groups;
+    for (setA->moveFirst(); !setA->eof(); setA->moveNext()) {
+        const QString mask = setA->value(6).toString();
+        const bool here = s.CountryCode < mask.size() && NumericValue(mask.mid(s.CountryCode, 1)) == 1;
+        if (!here)
+            continue;
+        if (s.SystemKind == 17 && setA->value(3).toInt() == 101)
+            continue;
+        groups << setA->value(7).toString().trimmed();
+    }
+
+    map.clear();
+    if (setA->recordCount() == 0)
+        throw db::DbError(3021, QStringLiteral("No port ranges for system kind %1.").arg(s.SystemKind));
+    setA->moveLast();
+    const int lastPort = setA->value(5).toInt();
+    if (lastPort < 0)
+        return groups;
+    map.assign(static_cast<size_t>(lastPort) + 1, PortMapEntry{});
+    auto inMap = [&map](int port) { return port >= 0 && port < static_cast<int>(map.size()); };
+
+    // Feature ports: the ids of program 724's applicable item rows.
+    const int16_t featureBase = FeaturePortBase(s.SystemKind);
+    QSet<int> featureIds;
+    {
+        auto items = layoutDb().openRecordset(QStringLiteral("SELECT * FROM item_info WHERE mmc_no = 724"));
+        for (; !items->eof(); items->moveNext())
+            if (RowApplies(*items))
+                featureIds.insert(items->value(1).toInt());
+    }
+
+    for (setA->moveFirst(); !setA->eof(); setA->moveNext()) {
+        const int type = setA->value(3).toInt();
+        if (type > 120)
+            continue;
+        const int start = setA->value(4).toInt();
+        const int end = setA->value(5).toInt();
+        for (int p = start; p <= end; ++p) {
+            if (!inMap(p))
+                continue;
+            PortMapEntry &e = map[static_cast<size_t>(p)];
+            if (type == 106)
+                e.device = p == start ? 107 : (p == start + 1 ? 108 : 106);
+            else if (type == 104)
+                e.device = featureBase >= 0 && featureIds.contains(p - featureBase) ? 104 : 255;
+            else
+                e.device = static_cast<uint8_t>(type);
+            e.listed = true;
+        }
+    }
+
+    auto stored = programDb().openRecordset(QStringLiteral("SELECT * FROM [724] ORDER BY port_no"));
+    for (; !stored->eof(); stored->moveNext()) {
+        const QVariant portV = stored->value(0);
+        if (portV.isNull() || !inMap(portV.toInt()))
+            continue;
+        PortMapEntry &e = map[static_cast<size_t>(portV.toInt())];
+        const QVariant dev = stored->value(1);
+        e.device = dev.isNull() ? 255 : static_cast<uint8_t>(dev.toInt());
+        const QVariant t1 = stored->value(2), t2 = stored->value(3);
+        e.tenant1No = t1.isNull() ? QString() : t1.toString().trimmed();
+        e.tenant2No = t2.isNull() ? QString() : t2.toString().trimmed();
+        e.listed = true;
+    }
+    return groups;
+}
+
+void FillDefault701()
+{
+    const int16_t k = st().SystemKind;
+    int lastCos = 29;
+    if (k == 17 || k == 18)
+        lastCos = 3;
+    else if (k >= 19 && k <= 29)
+        lastCos = 9;
+    const int special = (k >= 30 && k <= 37) ? 248 : 240;
+
+    db::Database &program = programDb();
+    auto table = program.openRecordset(QStringLiteral("SELECT * FROM [701]"));
+    if (table->recordCount() > 0)
+        return;
+    QVector<int> features;
+    auto items = layoutDb().openRecordset(QStringLiteral("SELECT * FROM item_info WHERE mmc_no = 701"));
+    for (; !items->eof(); items->moveNext())
+        if (RowApplies(*items))
+            features << items->value(1).toInt();
+
+    // All default rows or none: a set-up that fails part-way leaves the table
+    // empty, so that the next set-up writes the defaults whole.
+    db::Transaction trans(program);
+    for (int cos = 0; cos <= lastCos; ++cos)
+        for (int feat : features) {
+            table->addNew();
+            table->setValue(0, 0);
+            table->setValue(1, cos);
+            table->setValue(2, feat);
+            table->setValue(3, feat == special ? (cos == lastCos ? 7 : 0) : 1);
+            table->update();
+        }
+    trans.commit();
+}
+
+namespace {
+
+// The listed ports of programs 304, 314 and 433.
+void buildPortFlags(SheetEnv &env, int16_t mmc, int16_t tenant, const QString &rangeText)
+{
+    const int last = number(rangeText);
+    env.portFlags.assign(static_cast<size_t>(std::max(last, -1) + 1), app::PortFlagRow{});
+    const QVector<int16_t> kinds = LineTypeKinds(mmc == 314 ? 314 : 400, false);
+    if (st().OnLine) {
+        app::LoadFlagBits(env.portFlags, mmc, app::PortListRecord,
+                          app::GroupFlagFieldCount(mmc, st().SystemKind, env.portFlags.size()));
+        return;
+    }
+    const QString column = tenantColumn(tenant);
+    for (int16_t k : kinds) {
+        auto rs = programDb().openRecordset(
+            QStringLiteral("SELECT port_no FROM [724] WHERE device = ? AND %1 IS NOT NULL AND TRIM(%1) <> ''").arg(column),
+            {k});
+        for (; !rs->eof(); rs->moveNext()) {
+            const int p = rs->value(0).toInt();
+            if (p >= 0 && p < static_cast<int>(env.portFlags.size()))
+                env.portFlags[static_cast<size_t>(p)].listed = 1;
+        }
+    }
+}
+
+// The key owner of each station of the 722 selector.
+KeyOwnerList keyStationsOf(const QStringList &stations, int16_t tenant)
+{
+    KeyOwnerList list;
+    auto ports = programDb().openRecordset(QStringLiteral("SELECT * FROM [724]"));
+    auto devices = layoutDb().openRecordset(QStringLiteral("SELECT * FROM device_define"));
+    const int col = 2 + (tenant == 0 ? 0 : 1);
+    // The first port (table order) of each station, trimmed and without
+    // regard to case, read in one pass instead of one pass per station.
+    QHash<QString, std::pair<int16_t, uint8_t>> firstPort;
+    for (ports->moveFirst(); !ports->eof(); ports->moveNext()) {
+        const QString key = ports->value(col).toString().trimmed().toCaseFolded();
+        if (!firstPort.contains(key))
+            firstPort.insert(key, {static_cast<int16_t>(ports->value(0).toInt()), static_cast<uint8_t>(ports->value(1).toInt())});
+    }
+    // The keys of each device, looked up once per device.
+    QHash<uint8_t, uint8_t> keysOfDevice;
+    for (const QString &station : stations) {
+        KeyOwnerEntry e;
+        const auto port = firstPort.constFind(station.toCaseFolded());
+        if (port != firstPort.constEnd()) {
+            e.id = port->first;
+            e.kind = port->second;
+        }
+        auto keys = keysOfDevice.constFind(e.kind);
+        if (keys == keysOfDevice.constEnd())
+            keys = keysOfDevice.insert(e.kind, FindApplicable(*devices, QStringLiteral("device_id = ?"), {e.kind})
+                                                   ? static_cast<uint8_t>(devices->value(5).toInt())
+                                                   : KeyOwnerEntry{}.extra);
+        e.extra = *keys;
+        list.push_back(e);
+    }
+    return list;
+}
+
+void layOutToll(grid::SheetGrid &toll, int rows, int cols, int fixedCols, std::initializer_list<int> widths)
+{
+    toll.setRows(rows);
+    toll.setCols(cols);
+    toll.setFixedRows(1);
+    toll.setFixedCols(fixedCols);
+    int c = 0;
+    for (int w : widths)
+        toll.setColWidth(c++, w);
+}
+
+void setUp999(SheetEnv &env, const SheetSelection &sel, const CardMapBuilder &cardMap)
+{
+    const int16_t k = st().SystemKind;
+    if (cardMap)
+        cardMap(k);
+    if (k == 38) {
+        env.grdForm->setRowHeightMin(0);
+        env.grdForm->setRowHeight(2, 0);
+        env.grdForm->setRowHeight(4, 0);
+    }
+    addRange(env.cboGroup, 1, 3);
+    if (!env.grdToll)
+        return;
+    grid::SheetGrid &toll = *env.grdToll;
+    layOutToll(toll, 33, 3, 2, {0, 1100, 2200});
+    toll.setTextMatrix(0, 1, app::GetLangText(k == 38 ? 8381 : 8382));
+    toll.setTextMatrix(0, 2, app::GetLangText(8180));
+    toll.setColAlignment(1, grid::Align::CenterCenter);
+    toll.setColAlignment(2, grid::Align::CenterCenter);
+    for (int r = 1; r <= 32; ++r)
+        toll.setTextMatrix(r, 1, QString::number(sel.group * 200 + r - 1));
+    toll.setVisible(true);
+}
+
+void setUp807(SheetEnv &env, db::Recordset &texts)
+{
+    env.cboGroup.addItem(QStringLiteral("ALL"));
+    env.cboGroup.addItem(QStringLiteral("FX"));
+    if (!env.grdToll)
+        return;
+    grid::SheetGrid &toll = *env.grdToll;
+    layOutToll(toll, 9, 2, 1, {1800, 1500});
+    toll.setTextMatrix(0, 0, app::GetLangText(8289));
+    toll.setTextMatrix(0, 1, app::GetLangText(8546));
+    toll.setColAlignment(0, grid::Align::CenterCenter);
+    toll.setColAlignment(1, grid::Align::CenterCenter);
+    for (int16_t id = 40; id <= 47; ++id)
+        toll.setTextMatrix(id - 39, 0, app::GetItemText(texts, id));
+}
+
+// Program 803: the occupied slots of cabinet 0; ends by choosing entry 0.
+void setUp803(SheetEnv &env, const SheetSelection &sel)
+{
+    const int16_t k = st().SystemKind;
+    auto cards = programDb().openRecordset(QStringLiteral("SELECT * FROM [999]"));
+    bool added = false;
+    if (cards->recordCount() > 0) {
+        env.cboGroup.clear();
+        const int lastSlot = familyFive(k) && sel.tenant == 0 ? 7 : 8;
+        for (int slot = 0; slot <= lastSlot; ++slot) {
+            if (!cards->findFirst(QStringLiteral("cabinet_no = 0 AND slot_no = ?"), {slot}))
+                continue;
+            const QVariant id = cards->value(QStringLiteral("card_id"));
+            if (!id.isNull() && id.toInt() != 255) {
+                env.cboGroup.addItem(QString::number(slot + 1));
+                added = true;
+            }
+        }
+    }
+    if (!added) {
+        env.cboTenant.setEnabled(false);
+        env.cboGroup.addItem(QStringLiteral("1"));
+        env.cboGroup.setEnabled(false);
+    }
+}
+
+void tableDriven(SheetEnv &env, const SheetSelection &sel, db::Recordset &items)
+{
+    const app::State &s = st();
+    const int16_t mmc = sel.mmc_no;
+    auto excep = layoutDb().openRecordset(QStringLiteral("SELECT * FROM excep_info"));
+    if (!FindApplicable(*excep, QStringLiteral("mmc_no = ?"), {mmc}))
+        return;
+    const int kind = excep->value(1).toInt();
+    const QString range = excep->value(2).toString();
+    int first = number(range.mid(0, 3));
+    int last = number(range.mid(3, 3));
+
+    switch (kind) {
+    case 0: {
+        if (((s.SystemKind >= 5 && s.SystemKind <= 8) || (s.SystemKind >= 30 && s.SystemKind <= 37)) &&
+            s.DbVersion >= 206) {
+            first = 0;
+            last = 95;
+        } else if (s.SystemKind == 38) {
+            first = 0;
+            last = 95;
+        }
+        for (int n = first; n <= last; ++n)
+            env.cboGroup.addItem(QString::number(mmc == 802 ? n * 100 : n));
+        break;
+    }
+    case 1: {
+        QStringList stations = StationsOfKinds(LineTypeKinds(mmc), sel.tenant);
+        SortStations(stations);
+        if (mmc == 117 || mmc == 118) {
+            auto ports = programDb().openRecordset(QStringLiteral("SELECT * FROM [724]"));
+            auto assigned = programDb().openRecordset(QStringLiteral("SELECT * FROM [%1]").arg(mmc == 117 ? 611 : 612));
+            const int column = ports->fieldIndex(tenantColumn(sel.tenant));
+            // The port of the first row (table order) holding each station
+            // as stored, compared as the column's collation compares (ASCII
+            // letters without regard to case): one pass over the map.
+            QHash<QString, QVariant> portOfStation;
+            for (ports->moveFirst(); column >= 0 && !ports->eof(); ports->moveNext()) {
+                const QVariant stored = ports->value(column);
+                if (stored.isNull())
+                    continue;
+                const QString key = asciiFolded(stored.toString());
+                if (!portOfStation.contains(key))
+                    portOfStation.insert(key, ports->value(0));
+            }
+            for (const QString &station : stations) {
+                const auto found = portOfStation.constFind(asciiFolded(station));
+                if (found == portOfStation.constEnd())
+                    continue;
+                const QVariant port = *found;
+                if (!assigned->findFirst(QStringLiteral("port_no = ?"), {port}))
+                    continue;
+                const QVariant v = assigned->value(1);
+                if (!v.isNull() && v.toInt() == 1)
+                    env.cboGroup.addItem(station);
+            }
+        } else {
+            for (const QString &station : stations)
+                env.cboGroup.addItem(station);
+            if (mmc == 722 && !stations.isEmpty())
+                env.keyStations = keyStationsOf(stations, sel.tenant);
+        }
+        if (mmc == 304 || mmc == 314 || mmc == 433)
+            env.cboGroup.addItem(app::GetLangText(8612));
+        break;
+    }
+    case 2: {
+        grid::SheetGrid &g = *env.grdForm;
+        g.clear(grid::ClearWhere::Scrollable);
+        g.setRows(g.fixedRows() + items.recordCount());
+        int r = g.fixedRows();
+        for (items.moveFirst(); !items.eof(); items.moveNext()) {
+            if (!RowApplies(items))
+                continue;
+            g.setTextMatrix(r, 0, items.value(1).toString());
+            g.setTextMatrix(r, 1, items.value(2).toString().trimmed());
+            ++r;
+        }
+        g.setRows(r);
+        if (r > 1) {
+            g.select(1, 1, r - 1, 1);
+            g.setFillStyle(grid::FillStyle::Repeat);
+            g.setCellAlignment(grid::Align::LeftCenter);
+            g.setFillStyle(grid::FillStyle::Single);
+        }
+        break;
+    }
+    case 3: {
+        auto texts = layoutDb().openRecordset(
+            QStringLiteral("SELECT * FROM %1 WHERE mmc_no = ?").arg(db::Database::quoteName(s.ItemTable)), {mmc});
+        for (int id = first; id <= last; ++id) {
+            const QString text = app::GetItemText(*texts, static_cast<int16_t>(id));
+            if (!text.isEmpty())
+                env.cboGroup.addItem(text);
+        }
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+// The fixed entries and further work of single programs; true when the
+// program ends the set-up itself (803).
+bool programSpecific(SheetEnv &env, const SheetSelection &sel, db::Recordset &texts, const CardMapBuilder &cardMap)
+{
+    const app::State &s = st();
+    const int16_t mmc = sel.mmc_no;
+    const int16_t k = s.SystemKind;
+    SelectorModel &g = env.cboGroup;
+    auto add = [&g](std::initializer_list<const char *> entries) {
+        for (const char *e : entries)
+            g.addItem(QString::fromLatin1(e));
+    };
+
+    switch (mmc) {
+    case 304:
+    case 314:
+    case 433: {
+        auto excep = layoutDb().openRecordset(QStringLiteral("SELECT * FROM excep_info"));
+        if (!FindApplicable(*excep, QStringLiteral("mmc_no = ?"), {mmc}))
+            throw db::DbError(94, QStringLiteral("Invalid use of Null (no port range for %1).").arg(mmc));
+        buildPortFlags(env, mmc, sel.tenant, excep->value(2).toString());
+        break;
+    }
+    case 3041:
+        if (s.DbVersion < 133)
+            addRange(g, 1, 400);
+        else
+            addRange(g, 1, k == 38 ? 20 : 300);
+        g.addItem(app::GetLangText(8612));
+        break;
+    case 3141:
+        addRange(g, 1, k == 38 ? 20 : 300);
+        g.addItem(app::GetLangText(8612));
+        break;
+    case 4331:
+        if (k == 38)
+            addRange(g, 21, 40);
+        else
+            addRange(g, 301, 500);
+        g.addItem(app::GetLangText(8612));
+        break;
+    case 803:
+        setUp803(env, sel);
+        return true;
+    case 807:
+    case 8071:
+        setUp807(env, texts);
+        break;
+    case 810:
+        if (familyFive(k))
+            add({"System Halt", "Rack Halt", "Card Halt"});
+        else
+            add({"System Halt", "Card Halt"});
+        break;
+    case 816:
+        g.addItem(app::GetLangText(295));
+        g.addItem(app::GetLangText(294));
+        break;
+    case 823:
+        addRange(g, 1, 30);
+        g.addItem(app::GetLangText(8612));
+        break;
+    case 8321:
+        add({"Out", "In"});
+        break;
+    case 8351:
+        if (s.DbVersion < 203)
+            break;
+        if (k == 38)
+            add({"ZEQ"});
+        else
+            add({"ZEQ 3", "ZEQ 2", "ZEQ 1"});
+        break;
+    case 8370: case 8371: case 8372: case 8373: case 8374: case 8375:
+        add({"SIP Option", "SIP URI", "SVR Option", "SVR URI 1", "SVR URI 2"});
+        break;
+    case 8450:
+    case 8451:
+        add({"JUQ"});
+        for (int n = 1; n <= 8; ++n)
+            g.addItem(QStringLiteral("YOZ %1").arg(n));
+        break;
+    case 8452:
+    case 8453:
+    case 8454:
+        if (k != 38)
+            break;
+        add({"WLAN", "YOZ 1"});
+        if (s.DbVersion >= 300)
+            add({"YOZ 2", "YOZ 3"});
+        add({"SIP"});
+        break;
+    case 8455:
+        add({"WLAN", "SIP"});
+        if (!(s.DbVersion >= 304 && s.YozType != 0))
+            add({"YOZ 1", "YOZ 2", "YOZ 3"});
+        break;
+    case 847: {
+        auto itemTexts = layoutDb().openRecordset(
+            QStringLiteral("SELECT * FROM %1 WHERE mmc_no = ?").arg(db::Database::quoteName(s.ItemTable)), {847});
+        for (int16_t id : {0, 1}) {
+            const QString text = app::GetItemText(*itemTexts, id);
+            if (!text.isEmpty())
+                g.addItem(text);
+        }
+        break;
+    }
+    case 8480:
+        add({"IP Address"});
+        if (s.DbVersion < 302)
+            add({"Mac Address"});
+        break;
+    case 997:
+        add({"Restart", "S/W Exception"});
+        break;
+    case 999:
+        setUp999(env, sel, cardMap);
+        break;
+    case 849:
+        add({"Features", "QAV Regist Clear"});
+        break;
+    default:
+        break;
+    }
+    return false;
+}
+
+} // namespace
+
+bool SetGroupCombo(SheetEnv &env, const SheetSelection &sel, const CardMapBuilder &cardMap)
+{
+    const int16_t mmc = sel.mmc_no;
+    bool ok = true;
+    try {
+        // The set-up reads many times from each database: one read
+        // transaction each instead of one per statement.
+        db::ReadTransaction readProgram(st().ProgramDb.get());
+        db::ReadTransaction readLayout(st().SheetInfoDb.get());
+        db::ReadTransaction readTexts(st().LangDb.get());
+        env.cboGroup.clear();
+        auto items = layoutDb().openRecordset(QStringLiteral("SELECT * FROM item_info WHERE mmc_no = ?"), {mmc});
+        auto texts = layoutDb().openRecordset(QStringLiteral("SELECT * FROM mmc_text WHERE mmc_no = ?"), {mmc});
+        tableDriven(env, sel, *items);
+        const kit::ProgramRules *own = kit::ProgramRulesOf(mmc);
+        const bool ownSetUp = own && own->selectors && own->selectors(env, sel);
+        if (!ownSetUp && programSpecific(env, sel, *texts, cardMap)) {
+            // Program 803 chooses its first slot; the window's Click handler
+            // fills the sheet.
+            env.notifyChanged();
+            env.cboGroup.setListIndex(0);
+            return true;
+        }
+        env.cboGroup.setText(env.cboGroup.list(0));
+    } catch (const std::exception &) {
+        // The first failing step ends the set-up; what was added stays.
+        ok = false;
+    }
+    env.notifyChanged();
+    return ok;
+}
+
+} // namespace dravin::sheet

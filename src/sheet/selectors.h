@@ -1,0 +1,59 @@
+// The group selector of a sheet and the side tables built with it: the
+// table-driven list of excep_info (number range, stations of the program's
+// device kinds, grid rows of item_info, item texts), the fixed lists of
+// single programs, the port and device map of program 724, the listed ports
+// of programs 304, 314 and 433, the key owner lists of 722 and 723, the
+// second grid of 807, 8071 and 999, the slot list of 803 and the default
+// rows of table 701.
+#pragma once
+
+#include "sheet/sheetenv.h"
+
+#include <QStringList>
+#include <cstdint>
+#include <functional>
+
+namespace dravin::sheet {
+
+// Completes the card map of the site's system family (tables 999 and 9991
+// and their caches); given by the card map's range code.
+using CardMapBuilder = std::function<void(int16_t systemKind)>;
+
+// Fills env.cboGroup for sel.mmc_no and builds the side tables of that
+// program.  Ends with the selector's text set to its first entry (program
+// 803: the first entry chosen by index, which raises cboGroup's Click).  The
+// first failing step ends the set-up: what was added stays and the result is
+// false; missing data is no failure.  Works on the state's databases.
+bool SetGroupCombo(SheetEnv &env, const SheetSelection &sel, const CardMapBuilder &cardMap = {});
+
+// --- Pieces of the set-up, for the range code and the tests.
+
+// Family number of port_info (syskind) of a system kind; 0 outside the families.
+int16_t PortInfoFamily(int16_t systemKind);
+// First port of the feature pseudo-ports of a system kind (item_info id 0
+// of program 724); -1 outside the families.
+int16_t FeaturePortBase(int16_t systemKind);
+
+// Builds env.portMap from port_info and table 724, and returns the port
+// group names for the selector (rows whose country mask has 1 at the site's
+// country; on system kind 17 without type 101).  A site without port_info
+// rows of its family gives no groups and an empty map.
+QStringList BuildPortMap(PortMap &map);
+
+// Device kinds of the first applicable LineType row of `key` (or of the
+// first row at all with `applicableOnly` false); empty when there is none.
+QVector<int16_t> LineTypeKinds(int16_t key, bool applicableOnly = true);
+
+// Station numbers of the tenant (0 or 1) of every table 724 port of the
+// device kinds, in kind order and table order within a kind; on system kind
+// 21 kind 39 is skipped and kind 53 reads as 39.  Not sorted.
+QStringList StationsOfKinds(const QVector<int16_t> &kinds, int16_t tenant);
+
+// Sorts station numbers as the selector's sorted work list does: as texts,
+// without regard to case; duplicates stay.
+void SortStations(QStringList &stations);
+
+// The default rows of table 701 when the table is empty (one transaction).
+void FillDefault701();
+
+} // namespace dravin::sheet

@@ -1,0 +1,98 @@
+#include "sheet/sheetenv.h"
+
+#include "core/state.h"
+
+namespace dravin::sheet {
+
+int16_t SubSheetOf845(int16_t groupIndex, int16_t systemKind, int16_t dbVersion)
+{
+    if (systemKind != 38)
+        return groupIndex == 0 ? 8450 : 8451;
+    if (dbVersion <= 299) {
+        if (groupIndex == 0)
+            return 8452;
+        return groupIndex == 1 ? 8453 : 8454;
+    }
+    switch (groupIndex) {
+    case 0: return 8452;
+    case 1:
+    case 2:
+    case 3: return 8453;
+    case 4: return 8454;
+    default: return 845;
+    }
+}
+
+bool RewriteSheet845(SheetSelection &sel)
+{
+    if (sel.mmc_no != 845)
+        return false;
+    const app::State &s = app::state();
+    sel.mmc_no = SubSheetOf845(sel.group, s.SystemKind, s.DbVersion);
+    return true;
+}
+
+void SelectorModel::clear()
+{
+    entries_.clear();
+    text_.clear();
+    index_ = -1;
+    emit changed();
+}
+
+void SelectorModel::addItem(const QString &text)
+{
+    entries_ << text;
+    emit changed();
+}
+
+void SelectorModel::setText(const QString &text)
+{
+    text_ = text;
+    // The shown text picks the entry that carries it, without a Click.
+    index_ = static_cast<int>(entries_.indexOf(text));
+    emit changed();
+}
+
+void SelectorModel::setListIndex(int index)
+{
+    showListIndex(index);
+    emit Click();
+}
+
+void SelectorModel::showListIndex(int index)
+{
+    if (index < -1 || index >= listCount())
+        index = -1;
+    index_ = index;
+    text_ = index >= 0 ? entries_[index] : QString();
+    emit changed();
+}
+
+void SelectorModel::setVisible(bool visible)
+{
+    visible_ = visible;
+    emit changed();
+}
+
+void SelectorModel::setEnabled(bool enabled)
+{
+    enabled_ = enabled;
+    emit changed();
+}
+
+void SelectorModel::setCaption(const QString &caption)
+{
+    caption_ = caption;
+    emit changed();
+}
+
+void SheetEnv::setButtonEnabled(int button, bool enabled) { buttonEnabled[button] = enabled; }
+
+bool SheetEnv::isButtonEnabled(int button) const
+{
+    const auto it = buttonEnabled.find(button);
+    return it == buttonEnabled.end() ? true : it->second;
+}
+
+} // namespace dravin::sheet

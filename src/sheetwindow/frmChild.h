@@ -1,0 +1,121 @@
+// The sheet window: a child of the main window's multiple-document area in
+// which one program is shown as a grid.  It holds the toolbar of the sheet
+// functions, the selector row (tenant and group selectors and the hidden
+// fields), the sheet grid grdForm, the second grid grdToll and the hint
+// line, binds them to its SheetDoc and forwards every event to it.
+//
+// The window sees typed characters before its controls (control keys run
+// sheet functions) and, unless the command line holds "MOUSE_NO", turns the
+// mouse wheel over the sheet into moves of ten rows.
+#pragma once
+
+#include "sheetwindow/sheetdoc.h"
+
+#include <QWidget>
+#include <array>
+
+class QAction;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QToolBar;
+
+namespace dravin::grid {
+class GridView;
+class SelectorCombo;
+} // namespace dravin::grid
+
+namespace dravin::sheet {
+
+class frmChild;
+void HookMouseWheel(frmChild *window);
+void UnhookMouseWheel(frmChild *window);
+
+class frmChild : public QWidget {
+    Q_OBJECT
+public:
+    // Creates the window for the MmcList entry in SelectedMmc (Form_Initialize).
+    explicit frmChild(QWidget *parent = nullptr);
+    ~frmChild() override;
+
+    SheetDoc &doc() { return doc_; }
+    const SheetDoc &doc() const { return doc_; }
+
+    // Controls, by their names.
+    QToolBar *tbrChild = nullptr;
+    QWidget *Picture1 = nullptr;
+    QLabel *lblTenant = nullptr;
+    grid::SelectorCombo *cboTenant = nullptr;
+    QLabel *lblIndex1 = nullptr;
+    QLabel *lblGroup = nullptr;
+    grid::SelectorCombo *cboGroup = nullptr;
+    QLabel *lblMmc = nullptr;
+    QLineEdit *txtMmcGo = nullptr;
+    QLabel *lblIndex2 = nullptr;
+    QLineEdit *txtMmc = nullptr;
+    QComboBox *cboSort = nullptr;
+    QLineEdit *txtTemp = nullptr;
+    QWidget *picBottom = nullptr;
+    grid::GridView *grdForm = nullptr;
+    grid::GridView *grdToll = nullptr;
+    QLabel *lblInfo = nullptr;
+    // The toolbar button at a position 1 to 20 (spacers included).
+    QAction *button(int index) const;
+
+    // Handlers.
+    void tbrChild_ButtonClick(int index);
+    void ExcutetbrChildFunction(uint8_t &index) { doc_.ExcutetbrChildFunction(index); }
+    void Form_KeyPress(int charCode) { doc_.Form_KeyPress(charCode); }
+    void MouseWheel(int keys, int delta, int x, int y) { doc_.MouseWheel(keys, delta, x, y); }
+    // Installs the wheel hook unless the command line holds "MOUSE_NO".
+    void Form_Load();
+    void Form_Resize();
+    // Counts ChildCount down and removes the wheel hook; runs once.
+    void Form_Unload();
+
+    // Closes the window without the save question (the caller has dealt
+    // with the edits).
+    void closeWithoutQuestion();
+    // Whether the wheel hook is installed on this window.
+    bool wheelHooked() const { return wheelHooked_; }
+
+    // Gives the sheet grid the focus, its first shown data cell current
+    // unless a data cell already is.
+    void focusFirstCell();
+
+    // The least size that shows the toolbar, the selectors and the grid's
+    // header with a few rows: what cascading and tiling keep.
+    QSize minimumSizeHint() const override;
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    friend void HookMouseWheel(frmChild *window);
+    friend void UnhookMouseWheel(frmChild *window);
+    void buildControls();
+    void bindSelector(grid::SelectorCombo *combo, SelectorModel &model, QLabel *label);
+    void showChrome();
+    QWidget *frameWindow();
+
+    SheetDoc doc_;
+    std::array<QAction *, kToolbarPositions + 1> buttons_{};
+    bool loaded_ = false;
+    bool unloaded_ = false;
+    bool wheelHooked_ = false;
+};
+
+// The wheel hook: wheel turns over a hooked sheet window move the current
+// row of its grdForm (MouseWheel) instead of scrolling.  Each window hooks
+// itself when it loads and unhooks when it closes.
+void HookMouseWheel(frmChild *window);
+void UnhookMouseWheel(frmChild *window);
+
+// The command line the window reads "MOUSE_NO" from: the process's, unless
+// a test set another.
+QString SheetCommandLine();
+void setSheetCommandLine(const QString &commandLine);   // empty: the process's
+
+} // namespace dravin::sheet

@@ -1,0 +1,249 @@
+// Cut, Copy, Paste and Repeat of a sheet.  Cut and Copy put the selected
+// block on the system clipboard as text (cells by tabs, rows by line ends)
+// and remember its extent; Paste writes a block of the same extent, or one
+// value into every selected cell.  Every pasted or repeated value goes
+// through the cell's own path, as if typed: a cell that cannot be edited is
+// passed over, a cell with a fixed pick list takes only one of its entries,
+// and the after-edit checks of the grid judge the rest; the first value
+// refused stops the run.  On the port and device map (724) the port map
+// follows the station number columns; on the card map (999) a paste
+// rebuilds the card caches from the grid.
+#include "sheetwindow/sheetdoc.h"
+
+#include "sheetwindow/cellhooks.h"
+#include "sheetwindow/sheetutil.h"
+
+#include "core/language.h"
+#include "core/portinfo.h"
+#include "core/state.h"
+#include "platform/dialogs/dialogs.h"
+#include "platform/settings/numeric.h"
+#include "sheet/selectors.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+
+namespace dravin::sheet {
+
+using app::GetLangText;
+using app::state;
+
+namespace {
+
+QClipboard *clipboard() { return qGuiApp ? QGuiApplication::clipboard() : nullptr; }
+
+bool inDataArea(const grid::SheetGrid &g)
+{
+    return g.row() >= g.fixedRows() && g.row() < g.rows() && g.col() >= g.fixedCols() && g.col() < g.cols();
+}
+
+// The cells of a block text: rows by line ends, cells by tabs; the empty
+// line after a final line end is no row.
+QVector<QStringList> splitBlock(const QString &text)
+{
+    QString t = text;
+    t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    t.replace(u'\r', u'\n');
+    QStringList lines = t.split(u'\n');
+    if (lines.size() > 1 && lines.last().isEmpty())
+        lines.removeLast();
+    QVector<QStringList> out;
+    for (const QString &line : lines)
+        out.append(line.split(u'\t'));
+    return out;
+}
+
+using util::WaitCursor;
+
+} // namespace
+
+void SheetDoc::Copy(grid::SheetGrid &grid)
+{
+    if (!inDataArea(grid))
+        return;
+    if (QClipboard *cb = clipboard()) {
+        cb->clear();
+        cb->setText(grid.clip());
+    }
+    const grid::CellRange sel = grid.selection();
+    CopiedRowSpan = static_cast<int16_t>(sel.bottom - sel.top);
+    CopiedColSpan = static_cast<int16_t>(sel.right - sel.left);
+}
+
+void SheetDoc::Cut(grid::SheetGrid &grid, bool isToll)
+{
+    if (!inDataArea(grid))
+        return;
+    Copy(grid);
+    setModified(true);
+    const grid::CellRange sel = grid.selection();
+    for (int r = sel.top; r <= sel.bottom; ++r) {
+        for (int c = sel.left; c <= sel.right; ++c) {
+            grid.setTextMatrix(r, c, QString());
+            if (!isToll)
+                clearPortMapCell(r, c);
+        }
+    }
+}
+
+void SheetDoc::clearPortMapCell(int row, int col) { setPortMapCell(row, col, QString()); }
+
+// On program 724 column 5 holds the port's tenant-1 and column 6 its
+// tenant-2 station number; the port is the number in column 0.
+void SheetDoc::setPortMapCell(int row, int col, const QString &value)
+{
+    if (program() != 724 || (col != 5 && col != 6) || grdForm.cols() < 1)
+        return;
+    const int port = static_cast<int>(NumericValue(grdForm.textMatrix(row, 0)));
+    if (port < 0 || port >= static_cast<int>(env.portMap.size()))
+        return;
+    PortMapEntry &e = env.portMap[static_cast<size_t>(port)];
+    (col == 5 ? e.tenant1No : e.tenant2No) = value.trimmed();
+}
+
+// Writes one value into (row, col) as a typed edit would: the cell rules'
+// path for grdForm; for grdToll the same steps through its entries.
+CellTextResult SheetDoc::pasteCell(bool isToll, int row, int col, const QString &text)
+{
+    if (!isToll)
+        return cell::FormApplyText(ctx(), row, col, text);
+    app::State &s = state();
+    grdToll.select(row, col);
+    cell::TollClick(ctx());
+    if (grdToll.editable() == grid::Editable::None)
+        return CellTextResult::Skipped;
+    cell::TollBeforeEdit(ctx(), row, col);
+    const grid::SheetGrid::PickList list = grid::SheetGrid::parseComboList(grdToll.comboList());
+    if (!list.entries.isEmpty() && !list.editable && !list.entries.contains(text))
+        return CellTextResult::Refused;
+    grdToll.setTextMatrix(row, col, text);
+    s.EditAccepted = true;
+    return cell::TollAfterEdit(ctx(), row, col) ? CellTextResult::Accepted : CellTextResult::Refused;
+}
+
+void SheetDoc::Paste(grid::SheetGrid &grid, bool isToll)
+{
+    if (!inDataArea(grid))
+        return;
+    setModified(true);
+    const QClipboard *cb = clipboard();
+    const QString text = cb ? cb->text() : QString();
+    const grid::CellRange sel = grid.selection();
+
+    if (CopiedRowSpan != 0 || CopiedColSpan != 0) {
+        // A block goes only into a selection of its own extent.
+        if (sel.bottom - sel.top != CopiedRowSpan || sel.right - sel.left != CopiedColSpan)
+            return;
+        const QVector<QStringList> block = splitBlock(text);
+        for (int r = sel.top; r <= sel.bottom; ++r) {
+            const int line = r - sel.top;
+            if (line >= block.size())
+                break;
+            for (int c = sel.left; c <= sel.right; ++c) {
+                const int cell = c - sel.left;
+                if (cell >= block[line].size())
+                    break;
+                if (pasteCell(isToll, r, c, block[line][cell]) == CellTextResult::Refused)
+                    return;
+            }
+        }
+    } else {
+        for (int r = sel.top; r <= sel.bottom; ++r)
+            for (int c = sel.left; c <= sel.right; ++c)
+                if (pasteCell(isToll, r, c, text) == CellTextResult::Refused)
+                    return;
+    }
+    if (program() == 999)
+        rebuildCardCaches(grid, isToll);
+}
+
+// The card caches of the card map from the grid pasted into: the device of
+// each port from the device grid, or the card of each slot (and the device
+// kind of its ports) from the card grid.
+void SheetDoc::rebuildCardCaches(grid::SheetGrid &grid, bool isToll)
+{
+    app::State &s = state();
+    if (!s.SheetInfoDb)
+        return;
+    const QString none = GetLangText(10000);
+    try {
+        if (isToll) {
+            auto devices = s.SheetInfoDb->openRecordset(QStringLiteral("SELECT * FROM device_define"));
+            for (int r = grid.fixedRows(); r < grid.rows(); ++r) {
+                if (grid.cols() < 3)
+                    break;
+                const int port = static_cast<int>(NumericValue(grid.textMatrix(r, 0)));
+                if (port < 0 || port >= static_cast<int>(s.PortCardKind.size()))
+                    continue;
+                const QString name = grid.textMatrix(r, 2).trimmed();
+                uint8_t kind = 255;
+                if (!name.isEmpty() && name != none && devices->findFirst(QStringLiteral("name = ?"), {name}))
+                    kind = static_cast<uint8_t>(devices->value(0).toInt());
+                s.PortCardKind[static_cast<size_t>(port)] = kind;
+            }
+            return;
+        }
+        auto cards = s.SheetInfoDb->openRecordset(QStringLiteral("SELECT * FROM card_define WHERE syskind = ?"),
+                                                  {app::CardFamily(s.SystemKind)});
+        auto ranges = s.SheetInfoDb->openRecordset(QStringLiteral("SELECT * FROM port_info WHERE syskind = ?"),
+                                                   {PortInfoFamily(s.SystemKind)});
+        const int cabinet = groupIndexOnScreen();
+        for (int r = grid.fixedRows(); r < grid.rows(); ++r) {
+            if (grid.cols() < 2)
+                break;
+            const int slot = r - 1;
+            const int index = slot * 3 + cabinet;
+            if (slot < 0 || cabinet < 0 || index >= static_cast<int>(s.SlotCardId.size()))
+                continue;
+            const QString name = grid.textMatrix(r, 1).trimmed();
+            uint8_t card = 255;
+            uint8_t portKind = 255;
+            if (!name.isEmpty() && name != none && cards->findFirst(QStringLiteral("name = ?"), {name})) {
+                card = static_cast<uint8_t>(cards->value(0).toInt());
+                portKind = static_cast<uint8_t>(cards->value(5).toInt());
+            }
+            s.SlotCardId[static_cast<size_t>(index)] = card;
+            if (!ranges->findFirst(QStringLiteral("cabinet = ? and slot = ?"), {cabinet, slot}))
+                continue;
+            const int first = ranges->value(4).toInt();
+            const int last = ranges->value(5).toInt();
+            for (int port = qMax(first, 0); port <= last && port < static_cast<int>(s.PortCardKind.size()); ++port)
+                s.PortCardKind[static_cast<size_t>(port)] = card == 255 ? 255 : portKind;
+        }
+    } catch (const db::DbError &) {
+    }
+}
+
+void SheetDoc::Repeat()
+{
+    const grid::CellRange sel = grdForm.selection();
+    if (sel.top == sel.bottom) {
+        dialogs::MsgBox(GetLangText(9323), dialogs::Icon::Information, dialogs::Buttons::Ok, {}, {}, dialogParent);
+        return;
+    }
+    const auto answer = dialogs::service().input(GetLangText(9324), GetLangText(9325), QString(), dialogParent);
+    if (!answer || !IsRepeatNumber(*answer))
+        return;
+    WaitCursor wait;
+    const int col = grdForm.col();
+    if (col < grdForm.fixedCols() || col >= grdForm.cols())
+        return;
+    QString value = *answer;
+    bool written = false;
+    for (int r = qMax(sel.top, grdForm.fixedRows()); r <= sel.bottom && r < grdForm.rows(); ++r) {
+        // Each row's cell takes the value as typed; a cell that cannot be
+        // edited is passed over, a refused value ends the run.
+        const CellTextResult result = cell::FormApplyText(ctx(), r, col, value);
+        if (result == CellTextResult::Skipped)
+            continue;
+        if (result == CellTextResult::Refused)
+            break;
+        written = true;
+        setPortMapCell(r, col, grdForm.textMatrix(r, col));
+        value = NextRepeatValue(value);
+    }
+    if (written)
+        setModified(true);
+}
+
+} // namespace dravin::sheet

@@ -1,0 +1,308 @@
+#include "sheetwindow/sheetlogic.h"
+
+#include "sheet/kit/cellrules.h"
+#include "sheet/kit/sheetfacts.h"
+
+#include "platform/settings/numeric.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace dravin::sheet {
+
+bool IsSheetFunction(int index)
+{
+    switch (index) {
+    case FnSave: case FnPrint: case FnCut: case FnCopy: case FnPaste: case FnFind:
+    case FnPrevious: case FnNext: case FnHelp: case FnClose: case FnReload: case FnRepeat:
+        return true;
+    default:
+        return false;
+    }
+}
+
+int16_t ToolbarTag(int index)
+{
+    switch (index) {
+    case FnSave: return 170;
+    case FnPrint: return 171;
+    case FnCut: return 172;
+    case FnCopy: return 173;
+    case FnPaste: return 174;
+    case FnFind: return 175;
+    case FnPrevious: return 176;
+    case FnNext: return 177;
+    case FnHelp: return 178;
+    case FnClose: return 179;
+    case FnReload: return 180;
+    case 19:
+    case FnRepeat: return 181;
+    default: return 0;
+    }
+}
+
+QVector<int> ButtonsDisabledFor(int16_t program)
+{
+    if (const kit::ProgramRules *own = kit::ProgramRulesOf(program)) {
+        const kit::WindowFacts &w = own->window;
+        QVector<int> off;
+        if (w.noSave) off << FnSave;
+        if (w.noCut) off << FnCut;
+        if (w.noCopy) off << FnCopy;
+        if (w.noPaste) off << FnPaste;
+        if (!off.isEmpty())
+            return off;
+    }
+    if (const kit::SheetFacts *own = kit::SheetFactsOf(program)) {
+        QVector<int> off;
+        if (own->noPrint) off << FnPrint;
+        if (own->noSave) off << FnSave;
+        if (own->noClipboard) off << FnCut << FnCopy << FnPaste;
+        return off;
+    }
+    switch (program) {
+    case 407: case 424: case 731: case 740: case 746: case 801: case 811:
+    case 847: case 849: case 8471: case 8511:
+        return {FnPrint};
+    case 409: case 432: case 754: case 755: case 850: case 851: case 856:
+    case 859: case 990:
+        return {FnSave, FnCut, FnCopy, FnPaste};
+    case 833:
+        return {FnCut, FnCopy, FnPaste};
+    default:
+        return {};
+    }
+}
+
+std::optional<QString> HintLineFor(int16_t program)
+{
+    static const QString address =
+        QStringLiteral(" in [IP Address] field, Avariable input value is only numeric data.")
+        + QStringLiteral("    (ex, 111.11.1.111 -> 111011001111)");
+    if (const kit::ProgramRules *own = kit::ProgramRulesOf(program); own && !own->window.hintLine.isEmpty())
+        return own->window.hintLine;
+    if (const kit::SheetFacts *own = kit::SheetFactsOf(program)) {
+        if (own->hintFromFill)
+            return std::nullopt;
+        if (own->hintLine)
+            return own->hintLine;
+    }
+    switch (program) {
+    case 8351:
+        return std::nullopt;
+    case 761:
+        return QStringLiteral(" in [Tax Value] field, Avariable input value is only numeric data.")
+            + QStringLiteral("    (ex, 11.11% -> 1111, 11% -> 1100)");
+    case 829: case 836: case 837: case 840: case 841: case 845: case 848: case 8201: case 8301:
+    case 8311: case 8361: case 8411: case 8455: case 8480:
+        return address;
+    default:
+        return QString();
+    }
+}
+
+QVector<int16_t> RequestListFor(int16_t msgId, uint8_t yozType)
+{
+    switch (msgId) {
+    case 6: return {111, 6};
+    case 173: return {111, 173};
+    case 12: return {181, 12};
+    case 46: return {228, 46};
+    case 47: return {229, 47};
+    case 62: return {57, 62};
+    case 82: return {241, 82};
+    case 89: return {88, 89};
+    case 95: return {23, 95};
+    case 144: return {144, 145};
+    case 163: return {163, 15};
+    case 155: return yozType == 0 ? QVector<int16_t>{157, 155} : QVector<int16_t>{155};
+    default: return {msgId};
+    }
+}
+
+QString Key237(const QString &answer)
+{
+    if (answer.isEmpty())
+        return {};
+    if (answer.size() >= 6)
+        return answer.left(6);
+    return QString(6 - answer.size(), u'0') + answer;
+}
+
+bool OpenRefused(int16_t msgId, int16_t dbVersion, uint8_t yozType)
+{
+    return dbVersion >= 304 && msgId == 157 && yozType != 0;
+}
+
+int EntryOfProgram(const QVector<app::MmcListEntry> &list, int16_t program)
+{
+    for (int i = 0; i < list.size(); ++i)
+        if (list[i].mmc_no == program)
+            return i;
+    return -1;
+}
+
+namespace {
+// Off line the programs of the on-line group (6) and of group 8 are passed over.
+bool skippedOffLine(const app::MmcListEntry &e) { return e.mmc_group == 6 || e.mmc_group == 8; }
+} // namespace
+
+NeighbourStep NeighbourOf(const QVector<app::MmcListEntry> &list, int16_t program, uint8_t direction,
+                          bool onLine)
+{
+    const int current = EntryOfProgram(list, program);
+    if (current < 0)
+        return {};
+    const int last = static_cast<int>(list.size()) - 1;
+    if (direction == FnPrevious) {
+        if (current == 0)
+            return {NeighbourStep::AtFirst, -1};
+        if (onLine)
+            return {NeighbourStep::Open, current - 1};
+        for (int i = current - 1; i >= 0; --i)
+            if (!skippedOffLine(list[i]))
+                return {NeighbourStep::Open, i};
+        return {};
+    }
+    if (direction == FnNext) {
+        if (onLine)
+            return current == last ? NeighbourStep{NeighbourStep::AtLast, -1} : NeighbourStep{NeighbourStep::Open, current + 1};
+        for (int i = current + 1; i <= last; ++i)
+            if (!skippedOffLine(list[i]))
+                return {NeighbourStep::Open, i};
+        return {NeighbourStep::AtLast, -1};
+    }
+    return {};
+}
+
+QVector<int16_t> UploadListFor(int16_t program)
+{
+    switch (program) {
+    case 999: return {999, 9991};
+    case 750: return {899, 750};
+    default: return {program};
+    }
+}
+
+std::optional<int64_t> Check8411Limit(grid::SheetGrid &grid)
+{
+    constexpr int kCol = 2;
+    if (grid.rows() <= 121 || grid.cols() <= kCol)
+        return std::nullopt;
+    // Each addition is rounded to a whole number, halves to the even one.
+    double sum = 0;
+    for (int r = 111; r <= 118; ++r)
+        sum = std::nearbyint(sum + NumericValue(grid.textMatrix(r, kCol)));
+    const double limit = std::nearbyint(NumericValue(grid.textMatrix(121, kCol)));
+    if (limit < sum)
+        return static_cast<int64_t>(limit);
+    grid.setTextMatrix(110, kCol, QString::number(static_cast<int64_t>(limit - sum)));
+    return std::nullopt;
+}
+
+bool SaveDropsLink(int16_t program, bool systemResetPending)
+{
+    if (program == 811 || program == 812)
+        return true;
+    if (program == 830 || program == 8301 || program == 864 || program == 8455)
+        return systemResetPending;
+    return false;
+}
+
+PrintKind PrintKindFor(int16_t program, int gridRows)
+{
+    if (const kit::ProgramRules *own = kit::ProgramRulesOf(program); own && own->window.keyLabelPrint)
+        return gridRows == 9 || gridRows == 45 ? PrintKind::KeyLabels : PrintKind::Preview;
+    if (const sheet::kit::SheetFacts *own = sheet::kit::SheetFactsOf(program); own && own->printsExport)
+        return PrintKind::Export;
+    if (program == 409)
+        return PrintKind::Export;
+    return PrintKind::Preview;
+}
+
+bool IsRepeatNumber(const QString &answer)
+{
+    const QString t = answer.trimmed();
+    if (t.isEmpty())
+        return false;
+    bool ok = false;
+    const double v = t.toDouble(&ok);
+    return ok && std::isfinite(v);
+}
+
+QString NextRepeatValue(const QString &value)
+{
+    const double next = NumericValue(value) + 1;
+    if (std::floor(next) == next && std::fabs(next) < 9e15)
+        return QString::number(static_cast<int64_t>(next));
+    return QString::number(next, 'g', 15);
+}
+
+int CapacityOf606(int16_t k)
+{
+    if ((k >= 1 && k <= 4) || (k >= 9 && k <= 16) || (k >= 30 && k <= 33))
+        return 150;
+    if ((k >= 5 && k <= 8) || (k >= 34 && k <= 37))
+        return 250;
+    if (k == 17 || k == 18)
+        return 30;
+    return 100;
+}
+
+int FindColumnFor(int16_t program, int fixedCols)
+{
+    if (const kit::ProgramRules *own = kit::ProgramRulesOf(program); own && own->window.findColumn >= 0)
+        return own->window.findColumn;
+    switch (program) {
+    case 425: case 426: case 4251: case 803: case 805: case 8051: case 850: case 856:
+        return fixedCols - 2;
+    default:
+        return fixedCols - 1;
+    }
+}
+
+int FindTargetColumn(int16_t program, int fixedCols)
+{
+    if (const kit::ProgramRules *own = kit::ProgramRulesOf(program); own && own->window.findTarget >= 0)
+        return own->window.findTarget;
+    return fixedCols;
+}
+
+uint8_t FunctionOfControlKey(int charCode)
+{
+    switch (charCode) {
+    case 3: return FnCopy;
+    case 6: return FnFind;
+    case 16: return FnPrint;
+    case 18: return FnRepeat;
+    case 19: return FnSave;
+    case 22: return FnPaste;
+    case 24: return FnCut;
+    default: return 0;
+    }
+}
+
+int WheelTargetRow(int row, int rows, int fixedRows, int delta)
+{
+    if (delta <= 0)
+        return row + 10 < rows ? row + 10 : rows - 1;
+    return row - 10 > fixedRows ? row - 10 : fixedRows;
+}
+
+bool MouseHookDisabled(const QString &commandLine)
+{
+    return commandLine.contains(QStringLiteral("MOUSE_NO"), Qt::CaseSensitive);
+}
+
+GridResize ResizeGridForm(int windowWidth, int windowHeight, int toolbarHeight)
+{
+    GridResize out;
+    if (windowWidth > 1500)
+        out.width = windowWidth - 1000;
+    const int h = windowHeight - (toolbarHeight - 450);
+    if (h > 3000)
+        out.height = h - 2000;
+    return out;
+}
+
+} // namespace dravin::sheet
