@@ -164,11 +164,6 @@ void empty(RuleCall &call, int c) { call.setCell(call.row, c, QString()); }
 
 bool filled(const sheet::EditContext &ctx, int row, int col) { return !edit::Cell(ctx, row, col).isEmpty(); }
 
-void setEditable(const sheet::EditContext &ctx, bool editable)
-{
-    ctx.grid().setEditable(editable ? Editable::KeyboardMouse : Editable::None);
-}
-
 // 102 and 1021: a cleared destination of the kind that needs both of
 // columns 4 and 5 sets the kind back to the first; the kind keeps a value.
 bool cleared102(RuleCall &call)
@@ -204,7 +199,7 @@ bool cleared115(RuleCall &call)
 void editable115(const sheet::EditContext &ctx, int row, int col)
 {
     if (col > 3 && (col % 3 == 0 || col % 3 == 2))
-        setEditable(ctx, filled(ctx, row, col - 1));
+        sheet::SetEnteredCellEditable(ctx, filled(ctx, row, col - 1));
 }
 
 // 115 and 1151: after a date mark ("/") the month column offers the months;
@@ -275,7 +270,7 @@ ProgramRules Rules101() { return {.valueRule = AfterEditRule101}; }
 ProgramRules Rules102()
 {
     return {.refineEditable = [](const sheet::EditContext &ctx, int row, int col) {
-                if (in(static_cast<int16_t>(col), {9, 11, 13, 15}) && !filled(ctx, row, col - 1)) setEditable(ctx, false);
+                if (in(static_cast<int16_t>(col), {9, 11, 13, 15}) && !filled(ctx, row, col - 1)) sheet::SetEnteredCellEditable(ctx, false);
             },
             .cleared = cleared102,
             .portCheck = check102,
@@ -290,7 +285,7 @@ ProgramRules Rules102()
 ProgramRules Rules1021()
 {
     return {.refineEditable = [](const sheet::EditContext &ctx, int row, int col) {
-                if (in(static_cast<int16_t>(col), {4, 6, 8, 10}) && !filled(ctx, row, col - 1)) setEditable(ctx, false);
+                if (in(static_cast<int16_t>(col), {4, 6, 8, 10}) && !filled(ctx, row, col - 1)) sheet::SetEnteredCellEditable(ctx, false);
             },
             .cleared = cleared102,
             .portCheck = [](RuleCall &call, const QString &, int16_t) {
@@ -317,7 +312,7 @@ ProgramRules Rules105()
 ProgramRules Rules108()
 {
     // Shown only: no cell is edited on the sheet.
-    return {.refineEditable = [](const sheet::EditContext &ctx, int, int) { setEditable(ctx, false); }};
+    return {.refineEditable = [](const sheet::EditContext &ctx, int, int) { sheet::SetEnteredCellEditable(ctx, false); }};
 }
 
 ProgramRules Rules1081()
@@ -349,7 +344,7 @@ ProgramRules Rules1151()
     return {.refineEditable = [](const sheet::EditContext &ctx, int row, int col) {
                 // The text of a message past the shared ones is the port's own.
                 if (col == 3)
-                    setEditable(ctx, edit::CellNumber(edit::Cell(ctx, row, 2)) > 15);
+                    sheet::SetEnteredCellEditable(ctx, edit::CellNumber(edit::Cell(ctx, row, 2)) > 15);
                 else
                     editable115(ctx, row, col);
             },

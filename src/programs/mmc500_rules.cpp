@@ -30,17 +30,6 @@ using grid::Editable;
 
 namespace {
 
-bool putBack(RuleCall &call)
-{
-    call.putBack();
-    return true;
-}
-
-void setEditable(const sheet::EditContext &ctx, bool editable)
-{
-    ctx.grid().setEditable(editable ? Editable::KeyboardMouse : Editable::None);
-}
-
 // True when the cell of `row` in column `col` holds the program's item text `id`.
 bool holdsItem(const sheet::EditContext &ctx, int row, int col, int16_t id)
 {
@@ -134,7 +123,7 @@ void SecondStage512(RuleCall &call)
 void secondNeedsFirst(const sheet::EditContext &ctx, int row, int col)
 {
     if (col == 2)
-        setEditable(ctx, !edit::Cell(ctx, row, 1).isEmpty());
+        sheet::SetEnteredCellEditable(ctx, !edit::Cell(ctx, row, 1).isEmpty());
 }
 
 } // namespace
@@ -162,13 +151,13 @@ ProgramRules Rules503()
 ProgramRules Rules504()
 {
     // The first column always keeps its value.
-    return {.cleared = [](RuleCall &call) { return call.col == 1 && putBack(call); }};
+    return {.cleared = [](RuleCall &call) { return call.col == 1 && sheet::PutBackCleared(call); }};
 }
 
 ProgramRules Rules505()
 {
     // The year list of the first column counts from 2000.
-    return {.cleared = putBack,
+    return {.cleared = sheet::PutBackCleared,
             .tableList = [](const sheet::EditContext &, int digit, const QString &parameter, int,
                             int col) -> std::optional<QString> {
                 if (digit != 3 || col != 0)
@@ -187,9 +176,9 @@ ProgramRules Rules506()
 {
     return {.refineEditable = [](const sheet::EditContext &ctx, int row, int col) {
                 if (col >= 3 && holdsItem(ctx, row, 2, 1))
-                    setEditable(ctx, false);
+                    sheet::SetEnteredCellEditable(ctx, false);
             },
-            .cleared = [](RuleCall &call) { return call.col == 2 && putBack(call); },
+            .cleared = [](RuleCall &call) { return call.col == 2 && sheet::PutBackCleared(call); },
             .groupSelector = true};
 }
 
@@ -199,9 +188,9 @@ ProgramRules Rules511()
 {
     return {.refineEditable = [](const sheet::EditContext &ctx, int row, int col) {
                 if (col >= 1 && holdsItem(ctx, row, 0, 1))
-                    setEditable(ctx, false);
+                    sheet::SetEnteredCellEditable(ctx, false);
             },
-            .cleared = [](RuleCall &call) { return call.col == 0 && putBack(call); }};
+            .cleared = [](RuleCall &call) { return call.col == 0 && sheet::PutBackCleared(call); }};
 }
 
 ProgramRules Rules512()

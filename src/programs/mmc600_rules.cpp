@@ -38,12 +38,6 @@ using grid::Editable;
 
 namespace {
 
-bool putBack(RuleCall &call)
-{
-    call.putBack();
-    return true;
-}
-
 // The number a range check reads from a text: rounded to a whole number.
 int32_t numberOf(const QString &text) { return edit::CellIntegerClamped(text, -2147483647, 2147483647); }
 
@@ -270,7 +264,7 @@ bool cleared607(RuleCall &call)
 {
     const int c = call.col;
     if (in(static_cast<int16_t>(c), {11, 12, 14, 17}))
-        return putBack(call);
+        return sheet::PutBackCleared(call);
     if (c == 6) { call.setCell(call.row, 7, QString()); return true; }
     if (c == 15 || c == 18) { call.setCell(call.row, c + 1, QString()); return true; }
     if (c == 16 || c == 19) { call.setCell(call.row, c - 1, QString()); return true; }
@@ -404,7 +398,7 @@ void AfterEditRule615(RuleCall &call)
 }
 
 // The kind row of 615 and 6000 keeps its value.
-bool clearedKindRow(RuleCall &call) { return call.row == 1 && putBack(call); }
+bool clearedKindRow(RuleCall &call) { return call.row == 1 && sheet::PutBackCleared(call); }
 
 } // namespace
 
@@ -421,7 +415,7 @@ ProgramRules Rules601()
                     ctx.grid().setEditable(Editable::None);
             },
             .cleared = [](RuleCall &call) {
-                return in(static_cast<int16_t>(call.row), {3, 4, 9, 10, 11, 12}) && putBack(call);
+                return in(static_cast<int16_t>(call.row), {3, 4, 9, 10, 11, 12}) && sheet::PutBackCleared(call);
             },
             .editorKey = memberKey,
             .tableList = tableList601,
@@ -434,7 +428,7 @@ ProgramRules Rules6011()
 {
     // The type offers option 4 in the groups of kind 3 only; the option row
     // offers item 12 after the type of item 0 only.
-    return {.cleared = [](RuleCall &call) { return (call.row == 3 || call.row == 4) && putBack(call); },
+    return {.cleared = [](RuleCall &call) { return (call.row == 3 || call.row == 4) && sheet::PutBackCleared(call); },
             .pickList = [](sheet::EditContext &ctx, int row, int col) -> std::optional<QString> {
                 if (row == 3)
                     return edit::CellNumber(edit::Cell(ctx, 0, col)) == 3 ? ItemList(6011, {0, 1, 4})
@@ -451,7 +445,7 @@ ProgramRules Rules6011()
 ProgramRules Rules603()
 {
     return {.refineEditable = membersEditable,
-            .cleared = [](RuleCall &call) { return call.row == 2 && putBack(call); },
+            .cleared = [](RuleCall &call) { return call.row == 2 && sheet::PutBackCleared(call); },
             .editorKey = memberKey,
             .valueRule = AfterEditRule603,
             .fixedRowHeightMin = 0};
@@ -475,7 +469,7 @@ ProgramRules Rules607()
 
 ProgramRules Rules608() { return {.valueRule = AfterEditRule608, .window = {.noCut = true, .noCopy = true, .noPaste = true}}; }
 
-ProgramRules Rules611() { return {.cleared = putBack, .valueRule = AfterEditRule611, .window = {.noCut = true, .noCopy = true, .noPaste = true}}; }
+ProgramRules Rules611() { return {.cleared = sheet::PutBackCleared, .valueRule = AfterEditRule611, .window = {.noCut = true, .noCopy = true, .noPaste = true}}; }
 
 ProgramRules Rules614()
 {

@@ -224,25 +224,14 @@ void SecondStage711(RuleCall &call)
 void empty(RuleCall &call, int c) { call.setCell(call.row, c, QString()); }
 
 // The cell's old text comes back; the rule has decided the cell.
-bool putBack(RuleCall &call)
-{
-    call.putBack();
-    return true;
-}
-
 bool filled(const sheet::EditContext &ctx, int row, int col) { return !edit::Cell(ctx, row, col).isEmpty(); }
-
-void setEditable(const sheet::EditContext &ctx, bool editable)
-{
-    ctx.grid().setEditable(editable ? Editable::KeyboardMouse : Editable::None);
-}
 
 // 702, 703: the name of column 1 empties the codes of its row; the codes
 // themselves keep a value.
 bool cleared702(RuleCall &call)
 {
     if (call.col != 1)
-        return putBack(call);
+        return sheet::PutBackCleared(call);
     for (int k = 2; k <= call.grid().cols() - 1; ++k)
         empty(call, k);
     return true;
@@ -325,12 +314,12 @@ QString ItemRange(int16_t mmc, int16_t first, int16_t last)
     return l.join(u'|');
 }
 
-ProgramRules NeverCleared() { return {.cleared = putBack}; }
+ProgramRules NeverCleared() { return {.cleared = sheet::PutBackCleared}; }
 
 ProgramRules Rules701()
 {
     // Column 2 offers the coded values of the toll feature, the others on/off.
-    return {.cleared = putBack,
+    return {.cleared = sheet::PutBackCleared,
             .pickList = [](sheet::EditContext &ctx, int row, int col) -> std::optional<QString> {
                 if (col != 2)
                     return std::nullopt;
@@ -362,7 +351,7 @@ ProgramRules Rules702()
 {
     return {.facts = {.ownKeys = "*XYZExyze"},
             .refineEditable = [](const sheet::EditContext &ctx, int row, int col) {
-                if (col >= 2) setEditable(ctx, filled(ctx, row, 1));
+                if (col >= 2) sheet::SetEnteredCellEditable(ctx, filled(ctx, row, 1));
             },
             .cleared = cleared702,
             .valueRule = AfterEditRule702};
@@ -373,7 +362,7 @@ ProgramRules Rules705() { return {.facts = {.ownKeys = "#*PFCpfc[]"}}; }
 ProgramRules Rules707()
 {
     return {.refineEditable = [](const sheet::EditContext &ctx, int row, int col) {
-                if (col == 2) setEditable(ctx, filled(ctx, row, 1));
+                if (col == 2) sheet::SetEnteredCellEditable(ctx, filled(ctx, row, 1));
             },
             .cleared = cleared707,
             .secondStage = SecondStage707};
@@ -397,7 +386,7 @@ ProgramRules Rules709()
 ProgramRules Rules710()
 {
     return {.refineEditable = [](const sheet::EditContext &ctx, int row, int col) {
-                if (col == 2 || col == 3) setEditable(ctx, filled(ctx, row, 1));
+                if (col == 2 || col == 3) sheet::SetEnteredCellEditable(ctx, filled(ctx, row, 1));
             },
             .cleared = cleared710,
             .secondStage = SecondStage710};
@@ -406,7 +395,7 @@ ProgramRules Rules710()
 ProgramRules Rules711()
 {
     return {.refineEditable = [](const sheet::EditContext &ctx, int row, int col) {
-                if (col % 3 == 2) setEditable(ctx, filled(ctx, row, col - 1));
+                if (col % 3 == 2) sheet::SetEnteredCellEditable(ctx, filled(ctx, row, col - 1));
             },
             .cleared = cleared711,
             .secondStage = SecondStage711};
@@ -427,7 +416,7 @@ ProgramRules Rules714()
 {
     return {.facts = {.ownKeys = "#*bB", .stationLead = {10000, 10001}},
             .refineEditable = [](const sheet::EditContext &ctx, int row, int col) {
-                if (col >= 3) setEditable(ctx, filled(ctx, row, 1) && !in(col, {4, 6, 8, 10, 12}));
+                if (col >= 3) sheet::SetEnteredCellEditable(ctx, filled(ctx, row, 1) && !in(col, {4, 6, 8, 10, 12}));
             },
             .cleared = cleared714,
             .secondStage = SecondStage714};
@@ -441,7 +430,7 @@ ProgramRules Rules7141()
 ProgramRules Rules715()
 {
     return {.refineEditable = [](const sheet::EditContext &ctx, int row, int) {
-                if (row >= 25) setEditable(ctx, true);
+                if (row >= 25) sheet::SetEnteredCellEditable(ctx, true);
             },
             .editorKey = [](const sheet::EditContext &, int row, int, int &key, int length) {
                 // The messages from row 26 on hold 9 bytes.
@@ -458,7 +447,7 @@ ProgramRules Rules716()
 {
     // Every cell of 716 is editable; its selector decides the lists.
     return {.editable = [](const sheet::EditContext &ctx, int, int) {
-                setEditable(ctx, true);
+                sheet::SetEnteredCellEditable(ctx, true);
                 return true;
             },
             // The first column of the second selector page takes up to 4 digits;

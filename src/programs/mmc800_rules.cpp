@@ -44,23 +44,12 @@ std::function<bool(RuleCall &)> keeps(KeepsFn kept)
     };
 }
 
-bool putBack(RuleCall &call)
-{
-    call.putBack();
-    return true;
-}
-
 QString cell(const sheet::EditContext &ctx, int row, int col) { return edit::Cell(ctx, row, col); }
 double number(const sheet::EditContext &ctx, int row, int col) { return edit::CellNumber(edit::Cell(ctx, row, col)); }
 
-void setEditable(const sheet::EditContext &ctx, bool editable)
-{
-    ctx.grid().setEditable(editable ? Editable::KeyboardMouse : Editable::None);
-}
-
 // Refines the layout's editable setting of a sheet whose cells are all
 // read-only.
-void readOnly(const sheet::EditContext &ctx, int, int) { setEditable(ctx, false); }
+void readOnly(const sheet::EditContext &ctx, int, int) { sheet::SetEnteredCellEditable(ctx, false); }
 
 QString itemText(int16_t mmc, int16_t id)
 {
@@ -86,7 +75,7 @@ void groupBlocks853(const sheet::EditContext &ctx, int row, int)
             block = 8;
     }
     if (block)
-        setEditable(ctx, row % block == 1);
+        sheet::SetEnteredCellEditable(ctx, row % block == 1);
 }
 
 // 805, 8051: the item texts 0-7 that the database has, one a line.
@@ -321,7 +310,7 @@ bool editorKey8411(const sheet::EditContext &, int row, int, int &key, int L)
 
 } // namespace
 
-ProgramRules NeverCleared() { return {.cleared = putBack}; }
+ProgramRules NeverCleared() { return {.cleared = sheet::PutBackCleared}; }
 
 ProgramRules Rules(int16_t mmc)
 {
@@ -332,7 +321,7 @@ ProgramRules Rules(int16_t mmc)
         return {.refineEditable = [](const sheet::EditContext &ctx, int row, int) {
                     const app::State &s = app::state();
                     if (cell(ctx, row, 1) == QLatin1String("Dravin") && s.OnLine && s.LinkKind != 2)
-                        setEditable(ctx, false);
+                        sheet::SetEnteredCellEditable(ctx, false);
                 },
                 .cleared = keeps([](int, int c) { return c != 6 && c != 8; }),
                 .editorKey = [](const sheet::EditContext &ctx, int row, int col, int &key, int L) {
@@ -342,26 +331,26 @@ ProgramRules Rules(int16_t mmc)
                     return digitsBelow(key, L, cell(ctx, row, 1) == QLatin1String("Dravin") ? 4 : 5);
                 }};
     case 805: case 8051:
-        return {.cleared = putBack, .editorKey = editorKey805, .pickList = pickList805};
+        return {.cleared = sheet::PutBackCleared, .editorKey = editorKey805, .pickList = pickList805};
     case 807:
         return {.refineEditable = [](const sheet::EditContext &ctx, int row, int col) {
                     if (row == 11)
-                        setEditable(ctx, number(ctx, 0, col) == 10 || app::state().SystemKind == 21);
+                        sheet::SetEnteredCellEditable(ctx, number(ctx, 0, col) == 10 || app::state().SystemKind == 21);
                 },
-                .cleared = putBack};
+                .cleared = sheet::PutBackCleared};
     case 8071:
         return {.refineEditable = [](const sheet::EditContext &ctx, int row, int col) {
                     if (row == 11)
-                        setEditable(ctx, number(ctx, 0, col) >= 10 || app::state().SystemKind == 21);
+                        sheet::SetEnteredCellEditable(ctx, number(ctx, 0, col) >= 10 || app::state().SystemKind == 21);
                 },
-                .cleared = putBack};
+                .cleared = sheet::PutBackCleared};
     case 810:
-        return {.cleared = putBack};
+        return {.cleared = sheet::PutBackCleared};
     case 816:
         return {.refineEditable = [](const sheet::EditContext &ctx, int, int) {
-                    setEditable(ctx, edit::GroupIndex(ctx) != 1);
+                    sheet::SetEnteredCellEditable(ctx, edit::GroupIndex(ctx) != 1);
                 },
-                .cleared = putBack};
+                .cleared = sheet::PutBackCleared};
     case 823:
         // A cell cleared to blanks gets its old text back.
         return {.cleared = [](RuleCall &call) {
@@ -373,11 +362,11 @@ ProgramRules Rules(int16_t mmc)
     case 824:
         return {.refineEditable = [](const sheet::EditContext &ctx, int row, int col) {
                     if (col >= 3)
-                        setEditable(ctx, !cell(ctx, row, 1).isEmpty());
+                        sheet::SetEnteredCellEditable(ctx, !cell(ctx, row, 1).isEmpty());
                 },
                 .cleared = keeps([](int, int c) { return c == 3; })};
     case 826:
-        return {.cleared = putBack, .pickList = [](sheet::EditContext &, int, int col) -> std::optional<QString> {
+        return {.cleared = sheet::PutBackCleared, .pickList = [](sheet::EditContext &, int, int col) -> std::optional<QString> {
                     if (col == 1) return QStringLiteral("1|2|3|SELF");
                     if (col == 2) return QStringLiteral("1|2|3|4|5|6|7|8|9|SELF");
                     return QString();
@@ -407,7 +396,7 @@ ProgramRules Rules(int16_t mmc)
                         editable = in(row, {1, 2}) || between(row, 4, 7);
                     else if (position == 2)
                         editable = row == 1 || between(row, 3, 6);
-                    setEditable(ctx, editable);
+                    sheet::SetEnteredCellEditable(ctx, editable);
                     return true;
                 },
                 .pickList = pickList8351};
@@ -416,13 +405,13 @@ ProgramRules Rules(int16_t mmc)
     case 8361:
         return {.refineEditable = [](const sheet::EditContext &ctx, int row, int) {
                     if (row == 18)
-                        setEditable(ctx, false);
+                        sheet::SetEnteredCellEditable(ctx, false);
                 },
                 .cleared = keeps([](int r, int) { return between(r, 1, 4) || between(r, 11, 14) || r == 16; })};
     case 8362:
         return {.refineEditable = [](const sheet::EditContext &ctx, int row, int) {
                     if (row >= 19)
-                        setEditable(ctx, true);
+                        sheet::SetEnteredCellEditable(ctx, true);
                 },
                 .cleared = keeps([](int r, int) { return between(r, 1, 4) || between(r, 11, 14) || r == 16; }),
                 .editorKey = [](const sheet::EditContext &, int row, int, int &key, int L) {
@@ -431,7 +420,7 @@ ProgramRules Rules(int16_t mmc)
                 .enteredEditable = [](const sheet::EditContext &ctx, int row, int, bool clicked) {
                     if (!clicked || row < 19)
                         return false;
-                    setEditable(ctx, true);
+                    sheet::SetEnteredCellEditable(ctx, true);
                     return true;
                 },
                 .pickList = [](sheet::EditContext &ctx, int, int) -> std::optional<QString> {
@@ -443,7 +432,7 @@ ProgramRules Rules(int16_t mmc)
     case 837:
         return {.refineEditable = [](const sheet::EditContext &ctx, int row, int) {
                     if (row >= 26)
-                        setEditable(ctx, row != 33);
+                        sheet::SetEnteredCellEditable(ctx, row != 33);
                 },
                 .editorKey = editorKey837,
                 .pickList = pickList837};
@@ -453,7 +442,7 @@ ProgramRules Rules(int16_t mmc)
         return {.facts = {.ownKeys = "ABCDEFabcdef"},
                 .refineEditable = [](const sheet::EditContext &ctx, int, int col) {
                     if (col == 12 || col == 13)
-                        setEditable(ctx, false);
+                        sheet::SetEnteredCellEditable(ctx, false);
                 },
                 .cleared = keeps([](int, int c) { return c == 6 || c == 7; }),
                 .editorKey = [](const sheet::EditContext &, int, int col, int &key, int L) {
@@ -462,7 +451,7 @@ ProgramRules Rules(int16_t mmc)
     case 841:
         return {.refineEditable = [](const sheet::EditContext &ctx, int row, int) {
                     if (row >= 19)
-                        setEditable(ctx, true);
+                        sheet::SetEnteredCellEditable(ctx, true);
                 },
                 .cleared = keeps([](int r, int) { return in(r, {12, 18, 19, 20, 36, 37, 39}); }),
                 .editorKey = editorKey841,
@@ -470,7 +459,7 @@ ProgramRules Rules(int16_t mmc)
                     // From database version 206 a click opens the rows of values.
                     if (!clicked || app::state().DbVersion < 206)
                         return false;
-                    setEditable(ctx, between(row, 1, 10) || in(row, {21, 27, 28, 34, 35, 116}) || between(row, 41, 43) ||
+                    sheet::SetEnteredCellEditable(ctx, between(row, 1, 10) || in(row, {21, 27, 28, 34, 35, 116}) || between(row, 41, 43) ||
                                          between(row, 49, 53) || between(row, 58, 78) || between(row, 84, 112) ||
                                          between(row, 119, 125));
                     return true;
@@ -478,12 +467,12 @@ ProgramRules Rules(int16_t mmc)
                 .pickList = pickList841};
     case 8411:
         return {.refineEditable = [](const sheet::EditContext &ctx, int row, int) {
-                    setEditable(ctx, !(between(row, 90, 96) || between(row, 98, 110) || row == 119));
+                    sheet::SetEnteredCellEditable(ctx, !(between(row, 90, 96) || between(row, 98, 110) || row == 119));
                 },
                 .editorKey = editorKey8411,
                 .pickList = pickList8411};
     case 8452:
-        return {.refineEditable = [](const sheet::EditContext &ctx, int, int) { setEditable(ctx, true); },
+        return {.refineEditable = [](const sheet::EditContext &ctx, int, int) { sheet::SetEnteredCellEditable(ctx, true); },
                 .pickList = [](sheet::EditContext &, int row, int) -> std::optional<QString> {
                     const app::State &s = app::state();
                     if (s.DbVersion >= 300 && row == 26) return ItemRange(8452, 41, 45);
@@ -493,25 +482,25 @@ ProgramRules Rules(int16_t mmc)
     case 8480:
         return {.refineEditable = [](const sheet::EditContext &ctx, int row, int col) {
             if (col == 2 && !cell(ctx, row, 1).isEmpty())
-                setEditable(ctx, false);
+                sheet::SetEnteredCellEditable(ctx, false);
         }};
     case 849:
         return {.refineEditable = [](const sheet::EditContext &ctx, int row, int col) {
             if (app::state().SystemKind == 38)
                 return;
-            if (col == 2) setEditable(ctx, number(ctx, row, 0) == 0);
-            if (col == 3) setEditable(ctx, number(ctx, row, 0) != 0);
+            if (col == 2) sheet::SetEnteredCellEditable(ctx, number(ctx, row, 0) == 0);
+            if (col == 3) sheet::SetEnteredCellEditable(ctx, number(ctx, row, 0) != 0);
         }};
     case 850: case 851: case 856: case 859: case 990:
         return {.refineEditable = readOnly};
     case 853:
-        return {.refineEditable = groupBlocks853, .cleared = putBack};
+        return {.refineEditable = groupBlocks853, .cleared = sheet::PutBackCleared};
     case 854:
         // The hour empties its minute; the minute keeps a value while the
         // hour stands.
         return {.refineEditable = [](const sheet::EditContext &ctx, int row, int col) {
                     if (col == 2)
-                        setEditable(ctx, !cell(ctx, row, 1).isEmpty());
+                        sheet::SetEnteredCellEditable(ctx, !cell(ctx, row, 1).isEmpty());
                 },
                 .cleared = [](RuleCall &call) {
                     if (call.col == 1) {
@@ -531,7 +520,7 @@ ProgramRules Rules(int16_t mmc)
     case 8202:
         return {.refineEditable = [](const sheet::EditContext &ctx, int row, int col) {
                     if (row == 1 && col == 4)
-                        setEditable(ctx, false);
+                        sheet::SetEnteredCellEditable(ctx, false);
                 },
                 .cleared = keeps([](int, int c) { return c == 3; }),
                 .editorKey = [](const sheet::EditContext &, int row, int col, int &key, int) {
@@ -540,7 +529,7 @@ ProgramRules Rules(int16_t mmc)
     case 8471:
         // A row showing the none text is read-only when clicked or entered.
         return {.enteredEditable = [](const sheet::EditContext &ctx, int, int, bool) {
-            setEditable(ctx, app::state().CellOldValue != app::GetLangText(10000));
+            sheet::SetEnteredCellEditable(ctx, app::state().CellOldValue != app::GetLangText(10000));
             return true;
         }};
     case 863:

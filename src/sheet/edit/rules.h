@@ -139,6 +139,19 @@ void SecondStage406(RuleCall &call);
 // the tenant has; true when refused.
 bool RefuseStationNoPortHas(const EditContext &ctx, int row, int col, const QString &text);
 
+// Small pieces the programs' registered rules share: a cleared-cell rule
+// that puts the cell's value back (the cell may not be emptied), and the
+// editable setting of the cell being entered.
+inline bool PutBackCleared(RuleCall &call)
+{
+    call.putBack();
+    return true;
+}
+inline void SetEnteredCellEditable(const EditContext &ctx, bool editable)
+{
+    ctx.grid().setEditable(editable ? grid::Editable::KeyboardMouse : grid::Editable::None);
+}
+
 // Steps several extended rules share.
 namespace ex {
 // A station or P-code cell: "p"/"P" first gives the P code (two characters:
