@@ -120,12 +120,6 @@ void SecondStage512(RuleCall &call)
 }
 
 // 512, 513: the second column is editable once the first holds a value.
-void secondNeedsFirst(const sheet::EditContext &ctx, int row, int col)
-{
-    if (col == 2)
-        sheet::SetEnteredCellEditable(ctx, !edit::Cell(ctx, row, 1).isEmpty());
-}
-
 } // namespace
 
 void ToExtendedRule(RuleCall &call)
@@ -195,24 +189,14 @@ ProgramRules Rules511()
 
 ProgramRules Rules512()
 {
-    return {.refineEditable = secondNeedsFirst, .groupSelector = true, .secondStage = SecondStage512};
+    return {.refineEditable = sheet::SecondNeedsFirst, .groupSelector = true, .secondStage = SecondStage512};
 }
 
 ProgramRules Rules513()
 {
     // Clearing the first column empties the second; the second keeps its
     // value while the first has one.
-    return {.refineEditable = secondNeedsFirst, .cleared = [](RuleCall &call) {
-                if (call.col == 1) {
-                    call.setCell(call.row, 2, QString());
-                    return true;
-                }
-                if (call.col != 2)
-                    return false;
-                if (!call.cell(call.row, 1).isEmpty())
-                    call.putBack();
-                return true;
-            }};
+    return {.refineEditable = sheet::SecondNeedsFirst, .cleared = sheet::ClearedPairOfFirstAndSecond};
 }
 
 ProgramRules Rules514()

@@ -498,21 +498,7 @@ ProgramRules Rules(int16_t mmc)
     case 854:
         // The hour empties its minute; the minute keeps a value while the
         // hour stands.
-        return {.refineEditable = [](const sheet::EditContext &ctx, int row, int col) {
-                    if (col == 2)
-                        sheet::SetEnteredCellEditable(ctx, !cell(ctx, row, 1).isEmpty());
-                },
-                .cleared = [](RuleCall &call) {
-                    if (call.col == 1) {
-                        call.setCell(call.row, 2, QString());
-                        return true;
-                    }
-                    if (call.col != 2)
-                        return false;
-                    if (!call.cell(call.row, 1).isEmpty())
-                        call.putBack();
-                    return true;
-                }};
+        return {.refineEditable = sheet::SecondNeedsFirst, .cleared = sheet::ClearedPairOfFirstAndSecond};
     case 864:
         return {.cleared = keeps([](int r, int) { return r == 6; })};
     case 997:

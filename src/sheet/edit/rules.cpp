@@ -195,4 +195,23 @@ void ApplyAfterEditRulesEx(const EditContext &ctx, int16_t mmc, int row, int col
     text = call.text;
 }
 
+void SecondNeedsFirst(const EditContext &ctx, int row, int col)
+{
+    if (col == 2)
+        SetEnteredCellEditable(ctx, !edit::Cell(ctx, row, 1).isEmpty());
+}
+
+bool ClearedPairOfFirstAndSecond(RuleCall &call)
+{
+    if (call.col == 1) {
+        call.setCell(call.row, 2, QString());
+        return true;
+    }
+    if (call.col != 2)
+        return false;
+    if (!call.cell(call.row, 1).isEmpty())
+        call.putBack();
+    return true;
+}
+
 } // namespace dravin::sheet

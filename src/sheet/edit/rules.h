@@ -151,6 +151,11 @@ inline void SetEnteredCellEditable(const EditContext &ctx, bool editable)
 {
     ctx.grid().setEditable(editable ? grid::Editable::KeyboardMouse : grid::Editable::None);
 }
+// A pair kept in columns 1 and 2 (an hour and its minute): the second is
+// editable only while the first holds a value; clearing the first empties
+// the second, and the second keeps its value while the first stands.
+void SecondNeedsFirst(const EditContext &ctx, int row, int col);
+bool ClearedPairOfFirstAndSecond(RuleCall &call);
 
 // Steps several extended rules share.
 namespace ex {
