@@ -9,9 +9,7 @@
 #include "sheet/edit/rules.h"
 #include "sheet/kit/cellrules.h"
 #include "sheet/kit/cellstore.h"
-#include "sheet/kit/codecs.h"
 #include "sheet/kit/keyed.h"
-#include "sheet/kit/onerecord.h"
 #include "sheet/portrows.h"
 
 #include "core/language.h"

@@ -6,13 +6,10 @@
 #include "sheet/edit/editcontext.h"
 #include "sheet/kit/cellrules.h"
 #include "sheet/kit/cellstore.h"
-#include "sheet/kit/codecs.h"
 #include "sheet/kit/keyed.h"
 #include "sheet/portrows.h"
 
 #include "core/language.h"
-#include "core/numformat.h"
-#include "core/portmap_lookup.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/settings/numeric.h"
 

@@ -13,7 +13,6 @@
 
 #include "core/language.h"
 #include "core/numformat.h"
-#include "core/portmap_lookup.h"
 
 namespace dravin::programs::f600 {
 

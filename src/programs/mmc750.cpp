@@ -1,8 +1,6 @@
 #include "programs/mmc750.h"
 #include "programs/mmc750_entries.h"
 
-#include "programs/mmc420_frame.h"
-
 #include "sheet/kit/cells.h"
 #include "sheet/kit/fieldcodecs.h"
 #include "sheet/kit/keyed.h"
@@ -335,7 +333,6 @@ const bool rules7531 = sheet::kit::RegisterProgramRules(7531, {
     },
     .afterEdit = afterEdit7531});
 
-
 // --- 751: two codes per card slot.  The slots are those the card map
 // fills with the slot cards of the system kind (24 or 25 on kinds 9-16, 20
 // or 45 on kinds 1-8 and 30-37), on other kinds the records of the table
@@ -427,7 +424,6 @@ void Save751(RangeContext &ctx)
         table.update();
     }
 }
-
 
 // --- What a typed cell stores, by the codecs and readings of the savers
 // above.

@@ -8,12 +8,10 @@
 #include "sheet/kit/cells.h"
 #include "sheet/kit/fieldcodecs.h"
 #include "sheet/kit/keyed.h"
-#include "sheet/kit/onerecord.h"
 #include "sheet/kit/codecs.h"
 #include "sheet/kit/cellrules.h"
 #include "sheet/edit/checks.h"
 #include "sheet/edit/editcontext.h"
-#include "sheet/edit/rules.h"
 #include "sheet/kit/cellstore.h"
 #include "sheet/kit/fncodec.h"
 
