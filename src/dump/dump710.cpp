@@ -1,6 +1,8 @@
 // Dump of programs 710-719, 7131 and 7141.
 #include "dump/dump7xx.h"
 
+#include "programs/mmc600.h"
+
 #include "core/state.h"
 #include "sheet/portrows.h"
 
@@ -12,20 +14,6 @@ namespace {
 
 int Kind() { return app::state().SystemKind; }
 bool Small() { return Kind() == 17 || Kind() == 18; }
-
-// Base port of a destination of kind 3 by system kind; -1 where there is none.
-int KindThreeBase(int kind)
-{
-    if (kind >= 1 && kind <= 4) return 326;
-    if (kind >= 5 && kind <= 8) return 978;
-    if (kind >= 9 && kind <= 16) return 202;
-    if (kind == 17 || kind == 18) return 48;
-    if (kind >= 19 && kind <= 21) return 49;
-    if (kind >= 30 && kind <= 33) return 712;
-    if (kind >= 34 && kind <= 37) return 1592;
-    if (kind == 38) return 158;
-    return -1;
-}
 
 // Per-tenant program: heading (or heading and text 2247), then `row` for
 // each row of the tenant in the given order.
@@ -149,7 +137,10 @@ QString Destination714(Frame &f, const QVariant &kindValue, const QVariant &valu
         return f.none();
     int port = value.toInt();
     if (kind == 2 || kind == 3) {
-        const int base = kind == 2 ? sheet::GroupPortBase(static_cast<int16_t>(Kind())) : KindThreeBase(Kind());
+        // Kind 2 counts from the station groups' pseudo-ports, kind 3 from the
+        // trunk groups'.
+        const int base = kind == 2 ? sheet::GroupPortBase(static_cast<int16_t>(Kind()))
+                                   : programs::TrunkGroupBase(static_cast<int16_t>(Kind()));
         if (base < 0)
             return f.none();
         port += base;

@@ -1,5 +1,10 @@
 #include "dump/layouts.h"
 
+#include "programs/mmc600.h"
+#include "sheet/portrows.h"
+
+#include <cstdint>
+
 namespace dravin::dump {
 
 QVariant FieldAt(const db::Recordset &rs, int position)
@@ -65,44 +70,14 @@ QVector<int> RowsInPortOrder(Frame &f)
 
 std::optional<int> GroupPortBase(int kind)
 {
-    if (kind >= 1 && kind <= 4)
-        return 296;
-    if (kind >= 5 && kind <= 8)
-        return 928;
-    if (kind >= 9 && kind <= 16)
-        return 182;
-    if (kind == 17 || kind == 18)
-        return 32;
-    if (kind >= 19 && kind <= 21)
-        return 39;
-    if (kind >= 30 && kind <= 33)
-        return 672;
-    if (kind >= 34 && kind <= 37)
-        return 1512;
-    if (kind == 38)
-        return 148;
-    return std::nullopt;
+    const int base = kind < INT16_MIN || kind > INT16_MAX ? -1 : sheet::GroupPortBase(static_cast<int16_t>(kind));
+    return base < 0 ? std::nullopt : std::optional<int>(base);
 }
 
 std::optional<int> GroupPortBase603(int kind)
 {
-    if (kind >= 1 && kind <= 4)
-        return 326;
-    if (kind >= 5 && kind <= 8)
-        return 978;
-    if (kind >= 9 && kind <= 16)
-        return 202;
-    if (kind == 17 || kind == 18)
-        return 48;
-    if (kind >= 19 && kind <= 21)
-        return 49;
-    if (kind >= 30 && kind <= 33)
-        return 712;
-    if (kind >= 34 && kind <= 37)
-        return 1592;
-    if (kind == 38)
-        return 158;
-    return std::nullopt;
+    const int base = kind < INT16_MIN || kind > INT16_MAX ? -1 : programs::TrunkGroupBase(static_cast<int16_t>(kind));
+    return base < 0 ? std::nullopt : std::optional<int>(base);
 }
 
 QString MemberEntry(Frame &f, const QString &number, const QVariant &port, int tenant)

@@ -22,9 +22,7 @@ namespace dravin::programs {
 
 using namespace sheet::kit;
 using namespace r420;
-using app::CardFamily;
 using frame400::Card;
-using frame400::CardName;
 using frame400::CardsOf;
 using frame400::FoldHeader;
 using frame400::ShowCell;
@@ -50,7 +48,7 @@ const std::vector<Field420> &fields420()
     // Texts are stored as typed: one longer than its field fails the save,
     // which then changes nothing.
     static const CodecRef text = PlainText(-1, true);
-    static const CodecRef choice = ItemCode({.offset = 0, .unset = {255}, .unsetShows = 0, .blank = 255});
+    static const CodecRef choice = ItemChoice();
     static const CodecRef number = Number({.unset = {255}, .blank = 255, .lo = 0, .hi = 254});
     static const std::vector<Field420> f = {
         {2, 1, text}, {3, 2, choice}, {4, 3, number}, {5, 4, text},
@@ -255,17 +253,10 @@ const bool stores424 = RegisterCellStore(424, store424);
 // --- 425, 4251: one row per even port of the device kind, both ports of
 // the pair saved alike.
 
-struct PairColumn {
-    int field;
-    int col;
-    CodecRef codec;
-    int minVersion = 0;
-};
-
 struct PairSheet {
     int16_t mmc;
     int device;
-    std::vector<PairColumn> columns;
+    std::vector<SettingColumn> columns;
     Nibbles nibbles;
 };
 
@@ -336,20 +327,13 @@ const PairSheet &sheet4251()
 }
 
 
-bool columnUsed(RangeContext &ctx, const PairColumn &c) { return ctx.state.DbVersion >= c.minVersion; }
-
 void hidePairColumns(RangeContext &ctx, const PairSheet &s)
 {
     grid::SheetGrid &g = ctx.grid;
     const int16_t k = ctx.state.SystemKind;
     const int16_t cc = ctx.state.CountryCode;
     const int16_t v = ctx.state.DbVersion;
-    auto hide = [&](int col) {
-        Try([&] {
-            if (col >= 0 && col < g.cols())
-                g.setColWidth(col, 0);
-        });
-    };
+    auto hide = [&](int col) { HideColumn(g, col); };
     const int last = g.cols() - 1;
     if (s.mmc == 425) {
         hide(21);
@@ -409,18 +393,10 @@ void loadPairs(RangeContext &ctx, const PairSheet &s)
         // The row shows the record of the pair's second port.
         bool found = false;
         Try([&] { found = table && table->seek({p + 1}); });
-        if (!found) {
-            for (int c = g.fixedCols(); c < g.cols(); ++c) {
-                const QString d = ShownDefault(ctx, c);
-                Try([&] { g.setTextMatrix(r, c, d); });
-            }
-        } else {
-            db::Recordset &rs = table->rs();
-            for (const PairColumn &c : s.columns)
-                if (columnUsed(ctx, c) && c.field < rs.fieldCount())
-                    ShowCell(ctx, r, c.col, *c.codec, rs.value(c.field));
-            ShowNibbles(ctx, r, s.nibbles, rs.value(s.nibbles.field));
-        }
+        if (!found)
+            ShowDefaults(ctx, r);
+        else
+            ShowSettings(ctx, r, s.columns, s.nibbles, table->rs());
         ++r;
     }
     hidePairColumns(ctx, s);
@@ -450,8 +426,8 @@ void savePairs(RangeContext &ctx, const PairSheet &s)
         for (int j = 0; j < 2; ++j) {
             const bool existing = table.editOrAdd({p + j});
             db::Recordset &rs = table.rs();
-            for (const PairColumn &c : s.columns) {
-                if (!columnUsed(ctx, c) || c.field >= rs.fieldCount())
+            for (const SettingColumn &c : s.columns) {
+                if (!ColumnUsed(ctx, c) || c.field >= rs.fieldCount())
                     continue;
                 if (existing && unchanged(c.field, c.col, *c.codec))
                     continue;
@@ -470,12 +446,7 @@ void savePairs(RangeContext &ctx, const PairSheet &s)
 // the two columns of the packed byte by their halves' items.
 std::optional<StoreVerdict> checkPairs(RangeContext &ctx, const PairSheet &s, int row, int col, const QString &text)
 {
-    if (row < ctx.grid.fixedRows())
-        return std::nullopt;
-    for (const PairColumn &c : s.columns)
-        if (c.col == col && columnUsed(ctx, c))
-            return CheckTextAt(ctx, col, QString::number(s.mmc), c.field, c.codec.get(), nullptr, text);
-    return CheckNibbleText(ctx, s.nibbles, col, text);
+    return CheckSettingText(ctx, QString::number(s.mmc), s.columns, s.nibbles, row, col, text);
 }
 
 const bool stores425 = RegisterCellStore(425, [](RangeContext &ctx, int row, int col, const QString &text) {
@@ -885,20 +856,11 @@ QString cardFilter429(int16_t k)
     return {};
 }
 
-const CodecRef &choice429()
-{
-    static const CodecRef c = ItemCode({.offset = 0, .unset = {255}, .unsetShows = 0, .blank = 255});
-    return c;
-}
+const CodecRef &choice429() { return ItemChoice(); }
 
 void load429(RangeContext &ctx)
 {
-    const QString filter = cardFilter429(ctx.state.SystemKind);
-    std::vector<Card> cards;
-    if (!filter.isEmpty())
-        Try([&] { cards = CardsOf(ctx, filter); });
-    ListCards(ctx, cards, false);
-    ShowCardValues(ctx, cards, QStringLiteral("429"), *choice429());
+    LoadCardValues(ctx, cardFilter429(ctx.state.SystemKind), QStringLiteral("429"), *choice429());
 }
 
 // Cards the sheet does not list keep their record.
@@ -918,7 +880,7 @@ const std::vector<ProgramSheet> &Sheets420()
                             OneHigher({.unset = {255}, .unsetText = QStringLiteral("1"), .blank = 255})),
          .afterFill = after421},
         {.mmc = 422,
-         .fields = FieldRun(QStringLiteral("c"), 1, 8, 2, ItemCode({.offset = 0, .unset = {255}, .unsetShows = 0, .blank = 255}))},
+         .fields = FieldRun(QStringLiteral("c"), 1, 8, 2, ItemChoice())},
     };
     return sheets;
 }

@@ -3,6 +3,7 @@
 #include "programs/mmc400_frame.h"
 
 #include "sheet/kit/codecs.h"
+#include "sheet/kit/fieldcodecs.h"
 #include "sheet/kit/keyed.h"
 
 #include "core/language.h"
@@ -152,6 +153,12 @@ CodecRef PlainText(int maxBytes, bool text255IsUnset)
     return std::make_shared<PlainTextCodec>(maxBytes, text255IsUnset);
 }
 
+const CodecRef &ItemChoice()
+{
+    static const CodecRef c = ItemCode({.offset = 0, .unset = {255}, .unsetShows = 0, .blank = 255});
+    return c;
+}
+
 std::vector<PortPair> PortPairs(RangeContext &ctx, const std::vector<int> &devices)
 {
     QStringList marks;
@@ -192,6 +199,23 @@ QString ShownDefault(RangeContext &ctx, int col)
 {
     const QString d = ColumnDefault(ctx, col);
     return d.trimmed() == u"255" ? QString() : d;
+}
+
+void ShowDefaults(RangeContext &ctx, int row)
+{
+    grid::SheetGrid &g = ctx.grid;
+    for (int c = g.fixedCols(); c < g.cols(); ++c) {
+        const QString d = ShownDefault(ctx, c);
+        Try([&] { g.setTextMatrix(row, c, d); });
+    }
+}
+
+void HideColumn(grid::SheetGrid &g, int col)
+{
+    Try([&] {
+        if (col >= 0 && col < g.cols())
+            g.setColWidth(col, 0);
+    });
 }
 
 namespace {
@@ -286,6 +310,29 @@ std::optional<StoreVerdict> CheckCardValue(RangeContext &ctx, const QString &tab
     return CheckTextAt(ctx, col, table, 2, &codec, nullptr, text);
 }
 
+bool ColumnUsed(RangeContext &ctx, const SettingColumn &c) { return ctx.state.DbVersion >= c.minVersion; }
+
+void ShowSettings(RangeContext &ctx, int row, const std::vector<SettingColumn> &columns, const Nibbles &n,
+                  db::Recordset &rs)
+{
+    for (const SettingColumn &c : columns)
+        if (ColumnUsed(ctx, c) && c.field < rs.fieldCount())
+            ShowCell(ctx, row, c.col, *c.codec, rs.value(c.field));
+    ShowNibbles(ctx, row, n, rs.value(n.field));
+}
+
+std::optional<StoreVerdict> CheckSettingText(RangeContext &ctx, const QString &table,
+                                             const std::vector<SettingColumn> &columns, const Nibbles &n, int row,
+                                             int col, const QString &text)
+{
+    if (row < ctx.grid.fixedRows())
+        return std::nullopt;
+    for (const SettingColumn &c : columns)
+        if (c.col == col && ColumnUsed(ctx, c))
+            return CheckTextAt(ctx, col, table, c.field, c.codec.get(), nullptr, text);
+    return CheckNibbleText(ctx, n, col, text);
+}
+
 bool ShowsAs(RangeContext &ctx, int row, int col, const FieldCodec &codec, const QVariant &stored)
 {
     try {
@@ -334,6 +381,15 @@ void ShowCardValues(RangeContext &ctx, const std::vector<Card> &cards, const QSt
         ShowCell(ctx, r, 3, codec, code);
         ++r;
     }
+}
+
+void LoadCardValues(RangeContext &ctx, const QString &filter, const QString &table, const FieldCodec &codec)
+{
+    std::vector<Card> cards;
+    if (!filter.isEmpty())
+        Try([&] { cards = frame400::CardsOf(ctx, filter); });
+    ListCards(ctx, cards, false);
+    ShowCardValues(ctx, cards, table, codec);
 }
 
 void SaveCardValues(RangeContext &ctx, const QString &table, const FieldCodec &codec, const QVariant &newValue)

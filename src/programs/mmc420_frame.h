@@ -61,6 +61,10 @@ CodecRef PlainText(int maxBytes, bool text255IsUnset = false);
 // carries keeps the stored code.
 CodecRef ChoiceUnsetAs(int unsetCode);
 
+// An item code without offset whose unset value (Null, 255) shows code 0's
+// text; a blank cell stores 255, a text no item carries keeps the stored code.
+const CodecRef &ItemChoice();
+
 // The ports of the given device kinds in table 724, ascending, paired by
 // position (first and second, third and fourth ...).  The second port of a
 // lone last port is -1.
@@ -92,6 +96,13 @@ QString ColumnDefault(RangeContext &ctx, int col);
 // the text "255" (the layout's mark of no default).
 QString ShownDefault(RangeContext &ctx, int col);
 
+// Shows what each value cell of a row without a record shows: its column's
+// default (ShownDefault).
+void ShowDefaults(RangeContext &ctx, int row);
+
+// Hides a column of the grid (one outside the grid is left alone).
+void HideColumn(grid::SheetGrid &g, int col);
+
 // Shows the two halves; Null or 255 shows both columns' defaults (ShownDefault).
 void ShowNibbles(RangeContext &ctx, int row, const Nibbles &n, const QVariant &v);
 // Whether both cells still show what `shown` shows.
@@ -100,6 +111,27 @@ bool NibblesShowAs(RangeContext &ctx, int row, const Nibbles &n, const QVariant 
 // "EXTEN" 6 where the names are read, a text no item of the half carries
 // keeps the stored half.
 void StoreNibbles(RangeContext &ctx, db::Recordset &rs, int row, const Nibbles &n);
+
+// A settings column of a sheet of one row per port: field `field` shown in
+// column `col` by `codec`, on files of version `minVersion` on.
+struct SettingColumn {
+    int field;
+    int col;
+    CodecRef codec;
+    int minVersion = 0;
+};
+// Whether the site's file keeps the column's field.
+bool ColumnUsed(RangeContext &ctx, const SettingColumn &c);
+// Shows the record `rs` is on in a row: each used column whose field the
+// record has, and the two columns of the packed byte.
+void ShowSettings(RangeContext &ctx, int row, const std::vector<SettingColumn> &columns, const Nibbles &n,
+                  db::Recordset &rs);
+// The verdict on a text typed into a data row of such a sheet: a used
+// settings column by its field's codec, the two columns of the packed byte
+// by their halves' items; nullopt for another cell.
+std::optional<sheet::kit::StoreVerdict> CheckSettingText(RangeContext &ctx, const QString &table,
+                                                         const std::vector<SettingColumn> &columns, const Nibbles &n,
+                                                         int row, int col, const QString &text);
 
 // Sheets of one row per card of the card map: cabinet, slot and card name in
 // columns 0 to 2 (the name empty without a card family).
@@ -111,6 +143,12 @@ void ShowCardValues(RangeContext &ctx, const std::vector<frame400::Card> &cards,
                     const sheet::kit::FieldCodec &codec);
 void SaveCardValues(RangeContext &ctx, const QString &table, const sheet::kit::FieldCodec &codec,
                     const QVariant &newValue);
+
+// The sheet of one coded value per card that `filter` selects from the card
+// map (no card for an empty filter): ListCards without applicable names, then
+// ShowCardValues.
+void LoadCardValues(RangeContext &ctx, const QString &filter, const QString &table,
+                    const sheet::kit::FieldCodec &codec);
 
 // The verdict on a text typed into a column of the packed byte (nullopt for
 // another column): a text no item of the half carries is refused; an item

@@ -18,9 +18,6 @@ namespace dravin::programs {
 
 using namespace sheet::kit;
 using namespace r420;
-using app::CardFamily;
-using frame400::Card;
-using frame400::CardName;
 using frame400::CardsOf;
 using frame400::ShowCell;
 using frame400::StoreCell;
@@ -29,19 +26,13 @@ namespace {
 
 // --- 430: the ports of device kind 30 with a station number in the tenant.
 
-struct Column430 {
-    int field;
-    int col;
-    CodecRef codec;
-};
-
-const std::vector<Column430> &columns430()
+const std::vector<SettingColumn> &columns430()
 {
-    static const std::vector<Column430> cols = [] {
+    static const std::vector<SettingColumn> cols = [] {
         auto item = [](int offset) { return ItemCode({.offset = offset, .unset = {}, .blank = 255}); };
         // Field 5 has no unset value: a stored 255 shows "255", so a blank
         // cell stores Null, which shows blank again.
-        std::vector<Column430> c = {{1, 2, item(0)}, {2, 3, item(5)}, {3, 4, item(10)}, {4, 5, item(15)},
+        std::vector<SettingColumn> c = {{1, 2, item(0)}, {2, 3, item(5)}, {3, 4, item(10)}, {4, 5, item(15)},
                                     {5, 6, Number({.unset = {}, .blank = QVariant(), .lo = 0, .hi = 255})}};
         const CodecRef number = Number({.unset = {255}, .blank = 255, .lo = 0, .hi = 254});
         for (int f = 6; f <= 21; ++f)
@@ -74,12 +65,7 @@ void hide430(RangeContext &ctx)
     const int16_t cc = ctx.state.CountryCode;
     const int16_t v = ctx.state.DbVersion;
     const int n = g.cols();
-    auto hide = [&](int col) {
-        Try([&] {
-            if (col >= 0 && col < n)
-                g.setColWidth(col, 0);
-        });
-    };
+    auto hide = [&](int col) { HideColumn(g, col); };
     if (cc == 1) {
         hide(n - 3);
         hide(n - 2);
@@ -109,18 +95,10 @@ void load430(RangeContext &ctx)
             Try([&] { g.setTextMatrix(r, 1, StationOf(ctx, p)); });
             bool found = false;
             Try([&] { found = table && table->seek({p}); });
-            if (!found) {
-                for (int c = g.fixedCols(); c < g.cols(); ++c) {
-                    const QString d = ShownDefault(ctx, c);
-                    Try([&] { g.setTextMatrix(r, c, d); });
-                }
-            } else {
-                db::Recordset &rs = table->rs();
-                for (const Column430 &c : columns430())
-                    if (c.field < rs.fieldCount())
-                        ShowCell(ctx, r, c.col, *c.codec, rs.value(c.field));
-                ShowNibbles(ctx, r, kNibbles430, rs.value(kNibbles430.field));
-            }
+            if (!found)
+                ShowDefaults(ctx, r);
+            else
+                ShowSettings(ctx, r, columns430(), kNibbles430, table->rs());
             ++r;
         }
     }
@@ -136,7 +114,7 @@ void save430(RangeContext &ctx)
     for (int r = 1; r < g.rows(); ++r) {
         const bool existing = table.editOrAdd({RowPort(g, r)});
         db::Recordset &rs = table.rs();
-        for (const Column430 &c : columns430())
+        for (const SettingColumn &c : columns430())
             if (c.field < rs.fieldCount())
                 StoreCell(ctx, rs, existing, c.field, r, c.col, *c.codec);
         if (!(existing && NibblesShowAs(ctx, r, kNibbles430, rs.value(kNibbles430.field))))
@@ -149,12 +127,7 @@ void save430(RangeContext &ctx)
 // byte by their halves' items.
 std::optional<StoreVerdict> store430(RangeContext &ctx, int row, int col, const QString &text)
 {
-    if (row < ctx.grid.fixedRows())
-        return std::nullopt;
-    for (const Column430 &c : columns430())
-        if (c.col == col)
-            return CheckTextAt(ctx, col, QStringLiteral("430"), c.field, c.codec.get(), nullptr, text);
-    return CheckNibbleText(ctx, kNibbles430, col, text);
+    return CheckSettingText(ctx, QStringLiteral("430"), columns430(), kNibbles430, row, col, text);
 }
 
 const bool stores430 = RegisterCellStore(430, store430);
@@ -171,24 +144,11 @@ QString cardFilter431(int16_t k)
 }
 
 // The setting: unset shows "T1" (the text of code 0).
-const CodecRef &setting431()
-{
-    static const CodecRef c = ItemCode({.offset = 0, .unset = {255}, .unsetShows = 0, .blank = 255});
-    return c;
-}
-
-std::vector<Card> cards431(RangeContext &ctx)
-{
-    const QString filter = cardFilter431(ctx.state.SystemKind);
-    return filter.isEmpty() ? std::vector<Card>{} : CardsOf(ctx, filter);
-}
+const CodecRef &setting431() { return ItemChoice(); }
 
 void load431(RangeContext &ctx)
 {
-    std::vector<Card> cards;
-    Try([&] { cards = cards431(ctx); });
-    ListCards(ctx, cards, false);
-    ShowCardValues(ctx, cards, QStringLiteral("431"), *setting431());
+    LoadCardValues(ctx, cardFilter431(ctx.state.SystemKind), QStringLiteral("431"), *setting431());
 }
 
 // Each listed card's record written in place; records of cards the sheet
@@ -390,7 +350,7 @@ const std::vector<ProgramSheet> &Sheets430()
                      .codec = Number({.unset = {255}, .blank = 255, .lo = 0, .hi = 254})}}},
         {.mmc = 435, .fields = {{.name = QStringLiteral("code"), .col = 2, .codec = ChoiceUnsetAs(4)}}},
         {.mmc = 436,
-         .fields = FieldRun(QStringLiteral("c"), 1, 4, 2, ItemCode({.offset = 0, .unset = {255}, .unsetShows = 0, .blank = 255})),
+         .fields = FieldRun(QStringLiteral("c"), 1, 4, 2, ItemChoice()),
          .afterFill = after436},
         {.mmc = 437, .fields = {{.name = QStringLiteral("text"), .col = 2, .codec = FreeText(4)}}, .afterFill = after437},
     };
