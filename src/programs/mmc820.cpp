@@ -1069,6 +1069,9 @@ const bool rules823 = RegisterProgramRules(823, rules800::Rules(823));
 const bool rules8201 = RegisterProgramRules(8201, {.cleared = cleared8201, .afterEdit = afterEdit8201});
 const bool rules8202 = RegisterProgramRules(8202, rules800::Rules(8202, {.cleared = cleared8201, .afterEdit = afterEdit8202}));
 
+const bool window829 = sheet::kit::RegisterWindowFacts(829, {.hintLine = rules800::AddressHintLine()});
+const bool window8201 = sheet::kit::RegisterWindowFacts(8201, {.hintLine = rules800::AddressHintLine()});
+
 } // namespace
 
 void LoadMmc820(RangeContext &ctx)
