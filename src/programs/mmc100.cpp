@@ -5,7 +5,7 @@
 #include "sheet/kit/codecs.h"
 #include "sheet/kit/fieldcodecs.h"
 #include "sheet/kit/keyed.h"
-#include "sheet/kit/sheetfacts.h"
+#include "sheet/layout.h"
 
 #include "core/language.h"
 #include "platform/settings/numeric.h"
@@ -278,23 +278,24 @@ std::vector<ProgramSheet> declare()
 // The cell rules of the declared programs.
 const bool rules100 = RegisterProgramRules(100, rules700::NeverCleared());
 const bool rules101 = RegisterProgramRules(101, rules100::Rules101());
+const bool window101 = RegisterWindowFacts(101, {.noPrint = true});
 const bool rules102 = RegisterProgramRules(102, rules100::Rules102());
 const bool rules1021 = RegisterProgramRules(1021, rules100::Rules1021());
 const bool rules103 = RegisterProgramRules(103, rules700::NeverCleared());
 const bool rules1031 = RegisterProgramRules(1031, rules700::NeverCleared());
 const bool rules109 = RegisterProgramRules(109, rules700::NeverCleared());
-const bool rules110 = RegisterProgramRules(110, rules700::NeverCleared());
+const bool rules110 = RegisterProgramRules(110, [] {
+    ProgramRules r = rules700::NeverCleared();
+    r.headerScheme = sheet::FixedHeaderScheme<sheet::HeaderScheme::TwoTextsPerCol>;
+    return r;
+}());
+const bool rules1101 = RegisterProgramRules(1101, {.headerScheme = sheet::FixedHeaderScheme<sheet::HeaderScheme::TwoTextsPerCol>});
+const bool rules114 = RegisterProgramRules(114, {.headerScheme = sheet::FixedHeaderScheme<sheet::HeaderScheme::TwoRows>});
 const bool rules119 = RegisterProgramRules(119, rules700::NeverCleared());
 const bool rules120 = RegisterProgramRules(120, rules700::NeverCleared());
+const bool window120 = RegisterWindowFacts(120, {.hintLine = QStringLiteral("[WEQ Cursor] 0 : Previous Position")});
 const bool rules121 = RegisterProgramRules(121, rules700::NeverCleared());
 const bool rules122 = RegisterProgramRules(122, rules700::NeverCleared());
-
-// What their sheets' windows do apart.
-const bool sheet101 = RegisterSheetFacts(101, {.noPrint = true});
-const bool sheet110 = RegisterSheetFacts(110, {.headerScheme = sheet::HeaderScheme::TwoTextsPerCol});
-const bool sheet1101 = RegisterSheetFacts(1101, {.headerScheme = sheet::HeaderScheme::TwoTextsPerCol});
-const bool sheet114 = RegisterSheetFacts(114, {.headerScheme = sheet::HeaderScheme::TwoRows});
-const bool sheet120 = RegisterSheetFacts(120, {.hintLine = QStringLiteral("[WEQ Cursor] 0 : Previous Position")});
 
 } // namespace
 

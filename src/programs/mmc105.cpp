@@ -6,11 +6,12 @@
 // rows and the fields the sheet has no cell for.
 #include "programs/mmc100.h"
 #include "programs/mmc100_rules.h"
-#include "sheet/kit/sheetfacts.h"
 
+#include "sheet/kit/cellrules.h"
 #include "sheet/kit/cellstore.h"
 #include "sheet/kit/codecs.h"
 #include "sheet/kit/keyed.h"
+#include "sheet/selectors.h"
 
 #include "core/language.h"
 #include "core/portmap_lookup.h"
@@ -144,11 +145,19 @@ std::optional<StoreVerdict> storeListCell(RangeContext &ctx, int row, int col, c
 }
 
 const bool stores105 = RegisterCellStore(105, storeListCell);
-const bool rules105 = RegisterProgramRules(105, rules100::Rules105());
+const bool rules105 = RegisterProgramRules(105, [] {
+    ProgramRules r = rules100::Rules105();
+    r.groupSelector = true;
+    return r;
+}());
+// The group selector lists the groups of the tenant chosen; Enter chooses
+// the entry typed.
+const bool window105 = RegisterWindowFacts(105, {.typedGroupChoice = true, .tenantChanged = sheet::GroupsOfTenant});
 // The hint line of 117 and 118 is the one their fill sets.
-const bool sheet105 = RegisterSheetFacts(105, {.groupSelector = true});
-const bool sheet117 = RegisterSheetFacts(117, {.hintFromFill = true, .groupSelector = true});
-const bool sheet118 = RegisterSheetFacts(118, {.hintFromFill = true, .groupSelector = true});
+const bool rules117 = RegisterProgramRules(117, {.groupSelector = true});
+const bool rules118 = RegisterProgramRules(118, {.groupSelector = true});
+const bool window117 = RegisterWindowFacts(117, {.hintFromFill = true});
+const bool window118 = RegisterWindowFacts(118, {.hintFromFill = true});
 const bool stores117 = RegisterCellStore(117, storeListCell);
 const bool stores118 = RegisterCellStore(118, storeListCell);
 

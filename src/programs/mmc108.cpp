@@ -4,8 +4,8 @@
 // 1081.  Nothing of them is stored.
 #include "programs/mmc100.h"
 #include "programs/mmc100_rules.h"
-#include "sheet/kit/sheetfacts.h"
 
+#include "sheet/kit/cellrules.h"
 #include "sheet/kit/codecs.h"
 
 #include "core/language.h"
@@ -83,8 +83,12 @@ void layout108(RangeContext &ctx)
 const bool rules108 = RegisterProgramRules(108, rules100::Rules108());
 const bool rules1081 = RegisterProgramRules(1081, rules100::Rules1081());
 // Print exports the overviews; nothing of 108 is saved.
-const bool sheet108 = RegisterSheetFacts(108, {.noSave = true, .noClipboard = true, .printsExport = true});
-const bool sheet1081 = RegisterSheetFacts(1081, {.noClipboard = true, .printsExport = true});
+const bool window108 =
+    RegisterWindowFacts(108, {.noSave = true, .noCut = true, .noCopy = true, .noPaste = true, .printsExport = true});
+// The group selector lays out the station groups' sub-sheet (1082) for its
+// second entry.
+const bool window1081 = RegisterWindowFacts(1081, {.noCut = true, .noCopy = true, .noPaste = true, .printsExport = true,
+                                                   .groupChange = WindowFacts::GroupChange::Relayout, .groupProgram = 1082});
 
 } // namespace
 

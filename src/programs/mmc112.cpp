@@ -6,7 +6,7 @@
 // show what is stored, so a sheet saved unchanged leaves its table as it was.
 #include "programs/mmc100.h"
 #include "programs/mmc100_rules.h"
-#include "sheet/kit/sheetfacts.h"
+#include "sheet/layout.h"
 
 #include "sheet/edit/editcontext.h"
 #include "sheet/edit/rules.h"
@@ -531,11 +531,14 @@ ProgramRules presetMessageRules(ProgramRules rules)
     return rules;
 }
 
-const bool rules112 = RegisterProgramRules(112, rules100::Rules112());
+const bool rules112 = RegisterProgramRules(112, [] {
+    ProgramRules r = rules100::Rules112();
+    r.headerScheme = sheet::FixedHeaderScheme<sheet::HeaderScheme::TwoRows>;
+    return r;
+}());
 const bool rules115 = RegisterProgramRules(115, presetMessageRules(rules100::Rules115()));
 const bool rules1151 = RegisterProgramRules(1151, presetMessageRules(rules100::Rules1151()));
 const bool rules125 = RegisterProgramRules(125, rules100::KeepsColumn(2));
-const bool sheet112 = RegisterSheetFacts(112, {.headerScheme = sheet::HeaderScheme::TwoRows});
 
 const bool stores112 = RegisterCellStore(112, store112);
 const bool stores115 = RegisterCellStore(115, storePresetMessage);

@@ -2,10 +2,10 @@
 #include "programs/mmc100_rules.h"
 #include "programs/mmc200_rules.h"
 #include "programs/mmc700_rules.h"
-#include "sheet/kit/sheetfacts.h"
 
 #include "programs/mmc200_codecs.h"
 
+#include "sheet/kit/cellrules.h"
 #include "sheet/kit/cellstore.h"
 #include "sheet/kit/fieldcodecs.h"
 #include "sheet/kit/keyed.h"
@@ -223,7 +223,7 @@ const bool storesTenantSheets = [] {
 const bool rules206 = sheet::kit::RegisterProgramRules(206, rules700::NeverCleared());
 const bool rules2101 = sheet::kit::RegisterProgramRules(2101, rules100::KeepsColumn(1));
 const bool rules224 = sheet::kit::RegisterProgramRules(224, rules200::Rules224());
-const bool sheet201 = sheet::kit::RegisterSheetFacts(201, {.noPrint = true});
+const bool window201 = sheet::kit::RegisterWindowFacts(201, {.noPrint = true});
 
 } // namespace
 

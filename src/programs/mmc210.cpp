@@ -3,8 +3,8 @@
 #include "programs/mmc200.h"
 #include "programs/mmc200_rules.h"
 #include "programs/mmc700_rules.h"
-#include "sheet/kit/sheetfacts.h"
 
+#include "sheet/kit/cellrules.h"
 #include "sheet/kit/cellstore.h"
 #include "sheet/kit/codecs.h"
 #include "sheet/kit/keyed.h"
@@ -228,9 +228,14 @@ std::optional<StoreVerdict> store219(RangeContext &ctx, int row, int col, const 
 const bool stores210 = RegisterCellStore(210, store210);
 const bool stores218 = RegisterCellStore(218, store218);
 const bool stores219 = RegisterCellStore(219, store219);
-const bool rules210 = RegisterProgramRules(210, rules700::NeverCleared());
-const bool sheet210 = RegisterSheetFacts(210, {.groupSelector = true});
+const bool rules210 = RegisterProgramRules(210, [] {
+    ProgramRules r = rules700::NeverCleared();
+    r.groupSelector = true;
+    return r;
+}());
 const bool rules218 = RegisterProgramRules(218, rules700::NeverCleared());
+// The fixed ports write the devices and station numbers of the port map.
+const bool window218 = RegisterWindowFacts(218, {.closesMapSheets = true});
 const bool rules219 = RegisterProgramRules(219, rules200::Rules219());
 
 } // namespace

@@ -1,8 +1,10 @@
 #include "programs/mmc304.h"
 
+#include "sheet/kit/cellrules.h"
 #include "sheet/kit/cellstore.h"
 #include "sheet/kit/keyed.h"
 #include "sheet/kit/program.h"
+#include "sheet/selectors.h"
 
 #include "core/language.h"
 #include "core/portflags.h"
@@ -361,6 +363,14 @@ std::optional<sheet::kit::StoreVerdict> store315(RangeContext &ctx, int row, int
 }
 
 const bool stores315 = sheet::kit::RegisterCellStore(315, store315);
+
+// Their group selectors list the groups of the tenant chosen; Enter chooses
+// the entry typed.  315's upload is followed by a fetch of message 118.
+const bool window304 = sheet::kit::RegisterWindowFacts(304, {.typedGroupChoice = true, .tenantChanged = sheet::GroupsOfTenant});
+const bool window314 = sheet::kit::RegisterWindowFacts(314, {.typedGroupChoice = true, .tenantChanged = sheet::GroupsOfTenant});
+const bool window3141 = sheet::kit::RegisterWindowFacts(3141, {.typedGroupChoice = true, .tenantChanged = sheet::GroupsOfTenant});
+const bool window433 = sheet::kit::RegisterWindowFacts(433, {.typedGroupChoice = true, .tenantChanged = sheet::GroupsOfTenant});
+const bool window315 = sheet::kit::RegisterWindowFacts(315, {.fetchAfterUpload = 118});
 
 } // namespace
 

@@ -2,6 +2,7 @@
 
 #include "programs/mmc400_frame.h"
 
+#include "sheet/kit/cellrules.h"
 #include "sheet/kit/cellstore.h"
 #include "sheet/kit/codecs.h"
 #include "sheet/kit/fieldcodecs.h"
@@ -669,6 +670,10 @@ void load416(RangeContext &ctx)
 const bool stores416 = RegisterCellStore(416, [](RangeContext &ctx, int row, int col, const QString &text) {
     return frame400::CheckRowCell(ctx, QStringLiteral("416"), fields416(), row, col, text);
 });
+
+// 407 has no print; 409 is shown only and prints to a spreadsheet.
+const bool window407 = sheet::kit::RegisterWindowFacts(407, {.noPrint = true});
+const bool window409 = sheet::kit::RegisterWindowFacts(409, {.noSave = true, .noCut = true, .noCopy = true, .noPaste = true, .printsExport = true});
 
 } // namespace
 

@@ -37,6 +37,8 @@ sheet::kit::ProgramRules Rules6011();
 sheet::kit::ProgramRules Rules603();
 sheet::kit::ProgramRules Rules604();   // 604, 605
 sheet::kit::ProgramRules Rules606();
+// The most members program 606's count may give out on a system kind.
+int CapacityOf606(int16_t systemKind);
 sheet::kit::ProgramRules Rules607();
 sheet::kit::ProgramRules Rules608();   // 608, 609
 sheet::kit::ProgramRules Rules611();   // 611, 612

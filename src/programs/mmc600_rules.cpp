@@ -20,6 +20,7 @@
 #include "core/state.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/grid/sheetgrid.h"
+#include "platform/settings/numeric.h"
 
 #include <cmath>
 #include <initializer_list>
@@ -453,7 +454,63 @@ ProgramRules Rules603()
 
 ProgramRules Rules604() { return {.secondStage = SecondStage604}; }
 
-ProgramRules Rules606() { return {.groupSelector = true, .valueRule = AfterEditRule606, .window = {.noCut = true, .noCopy = true, .noPaste = true}}; }
+int CapacityOf606(int16_t k)
+{
+    if ((k >= 1 && k <= 4) || (k >= 9 && k <= 16) || (k >= 30 && k <= 33))
+        return 150;
+    if ((k >= 5 && k <= 8) || (k >= 34 && k <= 37))
+        return 250;
+    if (k == 17 || k == 18)
+        return 30;
+    return 100;
+}
+
+namespace {
+
+// A station number column of table 724 that holds no number.
+bool noStation(const QVariant &v) { return v.isNull() || v.toString().trimmed().isEmpty(); }
+
+// The group selector's position is a count that must fit the system's
+// maximum together with the counts already given out: those on the sheet
+// (column 3) and those of the file's ports without a station.
+int64_t groupCapacity606(const grid::SheetGrid &grid)
+{
+    app::State &s = app::state();
+    double used = 0;
+    for (int r = grid.fixedRows(); r < grid.rows(); ++r)
+        if (grid.cols() > 3)
+            used += NumericValue(grid.textMatrix(r, 3));
+    if (s.ProgramDb) {
+        try {
+            auto counts = s.ProgramDb->openRecordset(QStringLiteral("SELECT * FROM [606]"));
+            auto ports = s.ProgramDb->openRecordset(QStringLiteral("SELECT * FROM [724]"));
+            for (; !counts->eof(); counts->moveNext()) {
+                const QVariant port = counts->value(0);
+                if (port.isNull() || port.toInt() == 9999)
+                    continue;
+                if (ports->findFirst(QStringLiteral("port_no = ?"), {port.toInt()}) && noStation(ports->value(2))
+                    && noStation(ports->value(3)))
+                    used += NumericValue(counts->value(1).toString());
+            }
+        } catch (const db::DbError &) {
+        }
+    }
+    return CapacityOf606(s.SystemKind) - static_cast<int64_t>(used);
+}
+
+} // namespace
+
+ProgramRules Rules606()
+{
+    return {.groupSelector = true,
+            .valueRule = AfterEditRule606,
+            .window = {.noCut = true,
+                       .noCopy = true,
+                       .noPaste = true,
+                       // The sheet's address takes the count the selector shows.
+                       .afterBuild = [](sheet::SheetEnv &env) { env.lblIndex2 = env.cboGroup.text().trimmed(); },
+                       .groupCapacity = groupCapacity606}};
+}
 
 ProgramRules Rules607()
 {

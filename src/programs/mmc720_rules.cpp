@@ -523,6 +523,23 @@ ProgramRules Rules723()
     return rules;
 }
 
+namespace {
+// Column 5 holds the port's tenant-1 and column 6 its tenant-2 station
+// number (the port is the number in column 0): a cell written by Cut or
+// Repeat goes into the port map the sheet keeps.
+void portMapCell724(sheet::SheetEnv &env, int row, int col)
+{
+    const grid::SheetGrid &grid = *env.grdForm;
+    if ((col != 5 && col != 6) || grid.cols() < 1)
+        return;
+    const int port = static_cast<int>(NumericValue(grid.textMatrix(row, 0)));
+    if (port < 0 || port >= static_cast<int>(env.portMap.size()))
+        return;
+    sheet::PortMapEntry &e = env.portMap[static_cast<size_t>(port)];
+    (col == 5 ? e.tenant1No : e.tenant2No) = grid.textMatrix(row, col).trimmed();
+}
+} // namespace
+
 ProgramRules Rules724()
 {
     return {.refineEditable = [](const sheet::EditContext &ctx, int row, int col) {
@@ -538,8 +555,11 @@ ProgramRules Rules724()
                 return true;
             },
             .valueRule = AfterEditRule724,
-            // Find looks up a port (column 0) and moves to its station number.
-            .window = {.noCopy = true, .noPaste = true, .findColumn = 0, .findTarget = 5}};
+            // Find looks up a port (column 0) and moves to its station number;
+            // Repeat numbers the cells below; a save of the card map closes
+            // the sheet, which holds the map.
+            .window = {.noCopy = true, .noPaste = true, .findColumn = 0, .findTarget = 5, .repeat = true,
+                       .holdsMap = true, .cellWritten = portMapCell724}};
 }
 
 ProgramRules Rules725()

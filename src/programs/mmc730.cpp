@@ -898,6 +898,10 @@ void saveDeclared(RangeContext &ctx)
         SaveProgramSheet(ctx, *s);
 }
 
+const bool window731 = sheet::kit::RegisterWindowFacts(731, {.noPrint = true});
+const bool window740 = sheet::kit::RegisterWindowFacts(740, {.noPrint = true});
+const bool window746 = sheet::kit::RegisterWindowFacts(746, {.noPrint = true});
+
 } // namespace
 
 const std::vector<ProgramSheet> &Sheets730()

@@ -778,6 +778,16 @@ const bool stores811 = RegisterOneRecordStore(811, [](RangeContext &) { return s
 const bool stores812 = RegisterOneRecordStore(812, [](RangeContext &) { return sheet812(); });
 const bool stores825 = RegisterOneRecordStore(825, sheet825);
 
+// 801 and 811 have no print; an upload of 811 or 812 restarts the exchange
+// (the link drops); Find on 805 and 8051 looks in the last fixed column but
+// one; 816's group selector is one of the sheet's values.
+const bool window801 = sheet::kit::RegisterWindowFacts(801, {.noPrint = true});
+const bool window811 = sheet::kit::RegisterWindowFacts(811, {.noPrint = true, .dropsLink = sheet::kit::WindowFacts::DropsLink::Always});
+const bool window812 = sheet::kit::RegisterWindowFacts(812, {.dropsLink = sheet::kit::WindowFacts::DropsLink::Always});
+const bool window805 = sheet::kit::RegisterWindowFacts(805, {.findBeforeLastFixed = true});
+const bool window8051 = sheet::kit::RegisterWindowFacts(8051, {.findBeforeLastFixed = true});
+const bool window816 = sheet::kit::RegisterWindowFacts(816, {.groupChange = sheet::kit::WindowFacts::GroupChange::MarksModified});
+
 } // namespace
 
 void SetDataOfMmc_800(RangeContext &ctx)

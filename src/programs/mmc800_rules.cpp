@@ -551,4 +551,10 @@ ProgramRules Rules(int16_t mmc, ProgramRules own)
     return own;
 }
 
+QString AddressHintLine()
+{
+    return QStringLiteral(" in [IP Address] field, Avariable input value is only numeric data.")
+        + QStringLiteral("    (ex, 111.11.1.111 -> 111011001111)");
+}
+
 } // namespace dravin::programs::rules800

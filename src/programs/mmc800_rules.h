@@ -20,4 +20,7 @@ sheet::kit::ProgramRules Rules(int16_t mmc);
 // when it leaves the cell, the range's.
 sheet::kit::ProgramRules Rules(int16_t mmc, sheet::kit::ProgramRules own);
 
+// The hint line of the sheets that take an IP address as twelve digits.
+QString AddressHintLine();
+
 } // namespace dravin::programs::rules800

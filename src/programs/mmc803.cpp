@@ -11,6 +11,7 @@
 #include "sheet/kit/cellstore.h"
 #include "sheet/kit/keyed.h"
 #include "sheet/kit/onerecord.h"
+#include "sheet/sheetenv.h"
 
 #include "core/language.h"
 #include "core/portinfo.h"
@@ -761,6 +762,60 @@ void LoadMmc809(RangeContext &ctx) { LoadOneRecord(ctx, sheet809()); }
 
 namespace {
 const bool stores809 = RegisterOneRecordStore(809, [](RangeContext &) { return sheet809(); });
+
+// The slot the group selector shows, less one: the slot of the address.
+int16_t groupIndex803(const sheet::SheetEnv &env)
+{
+    return static_cast<int16_t>(NumericValueRounded(env.cboGroup.text(), -32768, 32767) - 1);
+}
+
+// The occupied slots of the chosen cabinet, numbered from 1; the first one
+// is shown (without a click).  A cabinet without one offers "1" and the
+// selector is disabled.  Returns the group of the slot shown.
+int16_t slotList803(sheet::SheetEnv &env, const sheet::SheetSelection &sel)
+{
+    const app::State &s = app::state();
+    const int16_t cabinet = sel.tenant;
+    env.cboGroup.clear();
+    int added = 0;
+    const bool shortCabinet = ((s.SystemKind >= 5 && s.SystemKind <= 8) || (s.SystemKind >= 34 && s.SystemKind <= 37))
+        && cabinet == 0;
+    if (s.ProgramDb) {
+        try {
+            auto cards = s.ProgramDb->openRecordset(QStringLiteral("SELECT * FROM [999]"));
+            for (int slot = 0; slot <= 8; ++slot) {
+                if (shortCabinet && slot == 8)
+                    break;
+                if (!cards->findFirst(QStringLiteral("cabinet_no = ? and slot_no = ?"), {cabinet, slot}))
+                    continue;
+                const QVariant card = cards->value(2);
+                if (!card.isNull() && card.toInt() != 255) {
+                    env.cboGroup.addItem(QString::number(slot + 1));
+                    ++added;
+                }
+            }
+        } catch (const db::DbError &) {
+        }
+    }
+    if (added == 0)
+        env.cboGroup.addItem(QStringLiteral("1"));
+    env.cboGroup.setEnabled(added != 0);
+    env.cboGroup.setText(env.cboGroup.list(0));
+    const int16_t group = groupIndex803(env);
+    env.lblIndex2 = QString::number(group);
+    return group;
+}
+
+// 803: the tenant selector chooses the cabinet and the group selector the
+// slot (numbered from 1, the address takes it less one); the slot list is
+// made again for each cabinet and its first slot chosen while the window
+// sets the selectors up.  The sheet holds the card map.
+const bool window803 = sheet::kit::RegisterWindowFacts(803, {.findBeforeLastFixed = true,
+                                   .groupIndex = groupIndex803,
+                                   .groupChangeWhileSetting = true,
+                                   .tenantChanged = slotList803,
+                                   .holdsMap = true});
+
 } // namespace
 void SaveMmc809(RangeContext &ctx) { SaveOneRecord(ctx, sheet809()); }
 void LoadMmc810(RangeContext &ctx) { load810(ctx); }

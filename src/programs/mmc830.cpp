@@ -556,6 +556,11 @@ std::optional<sheet::kit::StoreVerdict> store833(RangeContext &ctx, int row, int
 
 const bool stores833 = sheet::kit::RegisterCellStore(833, store833);
 
+// 833 offers no cut, copy or paste.
+const bool window833 = sheet::kit::RegisterWindowFacts(833, {.noCut = true, .noCopy = true, .noPaste = true});
+// An upload of 830 drops the link when the exchange restarts with it.
+const bool window830 = sheet::kit::RegisterWindowFacts(830, {.dropsLink = sheet::kit::WindowFacts::DropsLink::WhenResetPending});
+
 } // namespace
 
 void SetDataOfMmc_830(RangeContext &ctx)

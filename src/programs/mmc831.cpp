@@ -909,6 +909,10 @@ bool afterEdit8341(EditContext &ctx, int row, int col)
 [[maybe_unused]] const bool kRules830 = sheet::kit::RegisterProgramRules(830, rules800::Rules(830));
 [[maybe_unused]] const bool kRules831 = sheet::kit::RegisterProgramRules(831, rules800::Rules(831));
 
+const bool window8301 = sheet::kit::RegisterWindowFacts(8301, {.hintLine = rules800::AddressHintLine(),
+                                    .dropsLink = sheet::kit::WindowFacts::DropsLink::WhenResetPending});
+const bool window8311 = sheet::kit::RegisterWindowFacts(8311, {.hintLine = rules800::AddressHintLine()});
+
 } // namespace
 
 } // namespace dravin::programs

@@ -1269,6 +1269,12 @@ bool afterEdit8372(sheet::EditContext &ctx, int row, int col)
 const bool rules8370 = RegisterProgramRules(8370, {.afterEdit = afterEdit8370});
 const bool rules8372 = RegisterProgramRules(8372, {.afterEdit = afterEdit8372});
 
+const bool window836 = sheet::kit::RegisterWindowFacts(836, {.hintLine = rules800::AddressHintLine()});
+const bool window837 = sheet::kit::RegisterWindowFacts(837, {.hintLine = rules800::AddressHintLine()});
+const bool window8361 = sheet::kit::RegisterWindowFacts(8361, {.hintLine = rules800::AddressHintLine()});
+// 8351's hint line stays as its fill set it.
+const bool window8351 = sheet::kit::RegisterWindowFacts(8351, {.hintFromFill = true});
+
 } // namespace
 
 void LoadMmc835(RangeContext &ctx)

@@ -19,6 +19,7 @@
 #include "core/progress.h"
 #include "core/state.h"
 #include "platform/codepage/codepage.h"
+#include "platform/grid/sheetgrid.h"
 #include "platform/settings/numeric.h"
 #include "platform/dialogs/dialogs.h"
 
@@ -40,6 +41,24 @@ using sheet::kit::RangeContext;
 using sheet::kit::RunCodec;
 using sheet::kit::RunCodecRef;
 using sheet::kit::Try;
+
+// Program 8411: rows 111 to 118 of column 2 must not add up to more than
+// the limit in row 121.
+std::optional<int64_t> Check8411Limit(grid::SheetGrid &grid)
+{
+    constexpr int kCol = 2;
+    if (grid.rows() <= 121 || grid.cols() <= kCol)
+        return std::nullopt;
+    // Each addition is rounded to a whole number, halves to the even one.
+    double sum = 0;
+    for (int r = 111; r <= 118; ++r)
+        sum = std::nearbyint(sum + NumericValue(grid.textMatrix(r, kCol)));
+    const double limit = std::nearbyint(NumericValue(grid.textMatrix(121, kCol)));
+    if (limit < sum)
+        return static_cast<int64_t>(limit);
+    grid.setTextMatrix(110, kCol, QString::number(static_cast<int64_t>(limit - sum)));
+    return std::nullopt;
+}
 
 namespace {
 
@@ -2572,6 +2591,36 @@ const bool stores845x = [] {
         });
     return sheet::kit::RegisterCellStore(8455, store8455);
 }();
+
+// 845 shows first the sub-sheet of its kind.
+void firstSubSheet845(sheet::SheetEnv &env)
+{
+    env.cboGroup.setListIndex(0);
+    env.txtTemp = app::state().SystemKind == 38 ? QStringLiteral("8452") : QStringLiteral("8450");
+}
+
+// 8411: the counts of rows 111 to 118 must fit the limit in row 121; a sheet
+// that does not fit is not stored and keeps its edits.
+std::optional<QString> limitRefusal8411(grid::SheetGrid &grid)
+{
+    if (const std::optional<int64_t> limit = Check8411Limit(grid))
+        return app::GetLangText(11727) + u' ' + QString::number(*limit);
+    return std::nullopt;
+}
+
+const bool window840 = sheet::kit::RegisterWindowFacts(840, {.hintLine = rules800::AddressHintLine()});
+const bool window841 = sheet::kit::RegisterWindowFacts(841, {.hintLine = rules800::AddressHintLine()});
+// 844's upload is followed by a fetch of message 145.
+const bool window844 = sheet::kit::RegisterWindowFacts(844, {.fetchAfterUpload = 145});
+// 845 shows the sub-sheet of its kind first; its group selector builds the
+// sheet of the sub-sheet chosen.
+const bool window845 = sheet::kit::RegisterWindowFacts(845, {.hintLine = rules800::AddressHintLine(),
+                                  .afterBuild = firstSubSheet845,
+                                  .groupChange = sheet::kit::WindowFacts::GroupChange::Rebuild});
+// 8411's counts must fit its limit before a save.
+const bool window8411 = sheet::kit::RegisterWindowFacts(8411, {.hintLine = rules800::AddressHintLine(), .saveRefusal = limitRefusal8411});
+const bool window8455 = sheet::kit::RegisterWindowFacts(8455, {.hintLine = rules800::AddressHintLine(),
+                                   .dropsLink = sheet::kit::WindowFacts::DropsLink::WhenResetPending});
 
 } // namespace
 

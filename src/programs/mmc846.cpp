@@ -751,6 +751,13 @@ const bool stores849 = RegisterCellStore(849, [](RangeContext &ctx, int row, int
     return storeColumnText(ctx, QStringLiteral("849"), columns849(), row, col, text);
 });
 
+// No print on 847, 8471 and 849.
+const bool window847 = sheet::kit::RegisterWindowFacts(847, {.noPrint = true});
+const bool window8471 = sheet::kit::RegisterWindowFacts(8471, {.noPrint = true});
+const bool window849 = sheet::kit::RegisterWindowFacts(849, {.noPrint = true});
+const bool window848 = sheet::kit::RegisterWindowFacts(848, {.hintLine = rules800::AddressHintLine()});
+const bool window8480 = sheet::kit::RegisterWindowFacts(8480, {.hintLine = rules800::AddressHintLine()});
+
 } // namespace
 
 void LoadMmc846(RangeContext &ctx)

@@ -14,6 +14,7 @@
 #include "sheet/kit/codecs.h"
 #include "sheet/kit/fieldcodecs.h"
 #include "sheet/kit/keyed.h"
+#include "sheet/sheetenv.h"
 
 #include "core/language.h"
 #include "core/portinfo.h"
@@ -569,6 +570,33 @@ const bool stores853 = sheet::kit::RegisterCellStore(853, [](RangeContext &ctx, 
                : std::nullopt;
 });
 const bool stores854 = sheet::kit::RegisterCellStore(854, store854);
+
+// 853's group index is the item code of the text the selector shows.
+int16_t groupIndex853(const sheet::SheetEnv &env)
+{
+    app::State &s = app::state();
+    if (!s.SheetInfoDb)
+        return 0;
+    try {
+        auto items = s.SheetInfoDb->openRecordset(QStringLiteral("SELECT * FROM ") + s.ItemTable
+                                                  + QStringLiteral(" WHERE mmc_no = 853"));
+        return app::GetItemId(*items, env.cboGroup.text().trimmed());
+    } catch (const db::DbError &) {
+        return 0;
+    }
+}
+
+// 850, 851, 856 and 859 are shown only; Find on 850 and 856 looks in the
+// last fixed column but one; 8511 has no print; 853's group index is the
+// item code of the text chosen.
+const bool window850 = sheet::kit::RegisterWindowFacts(850, {.noSave = true, .noCut = true, .noCopy = true, .noPaste = true,
+                                  .findBeforeLastFixed = true});
+const bool window851 = sheet::kit::RegisterWindowFacts(851, {.noSave = true, .noCut = true, .noCopy = true, .noPaste = true});
+const bool window856 = sheet::kit::RegisterWindowFacts(856, {.noSave = true, .noCut = true, .noCopy = true, .noPaste = true,
+                                  .findBeforeLastFixed = true});
+const bool window859 = sheet::kit::RegisterWindowFacts(859, {.noSave = true, .noCut = true, .noCopy = true, .noPaste = true});
+const bool window8511 = sheet::kit::RegisterWindowFacts(8511, {.noPrint = true});
+const bool window853 = sheet::kit::RegisterWindowFacts(853, {.groupIndex = groupIndex853});
 
 } // namespace
 

@@ -374,6 +374,9 @@ bool afterEdit863(sheet::EditContext &ctx, int row, int col)
 
 const bool rules863 = sheet::kit::RegisterProgramRules(863, rules800::Rules(863, {.afterEdit = afterEdit863}));
 
+// An upload of 864 drops the link when the exchange restarts with it.
+const bool window864 = sheet::kit::RegisterWindowFacts(864, {.dropsLink = sheet::kit::WindowFacts::DropsLink::WhenResetPending});
+
 } // namespace
 
 bool RestartField864(int pos) { return (pos >= 0 && pos < 16) || pos == kPortField864; }

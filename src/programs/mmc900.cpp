@@ -7,8 +7,12 @@
 #include "sheet/edit/editcontext.h"
 #include "sheet/kit/cellrules.h"
 #include "sheet/kit/cellstore.h"
+#include "sheet/selectors.h"
+#include "platform/grid/sheetgrid.h"
 
 #include "core/language.h"
+#include "core/portinfo.h"
+#include "core/state.h"
 #include "core/portflags.h"
 #include "platform/settings/numeric.h"
 
@@ -284,6 +288,68 @@ const bool rules997 = sheet::kit::RegisterProgramRules(997, rules800::Rules(997)
 const bool stores902 = RegisterCellStore(902, store902);
 const bool stores997 = RegisterCellStore(997, store997);
 const bool stores999 = RegisterCellStore(999, store999);
+
+// The card caches of the card map from the grid pasted into: the device of
+// each port from the device grid, or the card of each slot (and the device
+// kind of its ports) from the card grid.
+void cardCaches999(sheet::SheetEnv &, grid::SheetGrid &grid, bool isToll, int16_t cabinet)
+{
+    app::State &s = app::state();
+    if (!s.SheetInfoDb)
+        return;
+    const QString none = app::GetLangText(10000);
+    try {
+        if (isToll) {
+            auto devices = s.SheetInfoDb->openRecordset(QStringLiteral("SELECT * FROM device_define"));
+            for (int r = grid.fixedRows(); r < grid.rows(); ++r) {
+                if (grid.cols() < 3)
+                    break;
+                const int port = static_cast<int>(NumericValue(grid.textMatrix(r, 0)));
+                if (port < 0 || port >= static_cast<int>(s.PortCardKind.size()))
+                    continue;
+                const QString name = grid.textMatrix(r, 2).trimmed();
+                uint8_t kind = 255;
+                if (!name.isEmpty() && name != none && devices->findFirst(QStringLiteral("name = ?"), {name}))
+                    kind = static_cast<uint8_t>(devices->value(0).toInt());
+                s.PortCardKind[static_cast<size_t>(port)] = kind;
+            }
+            return;
+        }
+        auto cards = s.SheetInfoDb->openRecordset(QStringLiteral("SELECT * FROM card_define WHERE syskind = ?"),
+                                                  {app::CardFamily(s.SystemKind)});
+        auto ranges = s.SheetInfoDb->openRecordset(QStringLiteral("SELECT * FROM port_info WHERE syskind = ?"),
+                                                   {sheet::PortInfoFamily(s.SystemKind)});
+        for (int r = grid.fixedRows(); r < grid.rows(); ++r) {
+            if (grid.cols() < 2)
+                break;
+            const int slot = r - 1;
+            const int index = slot * 3 + cabinet;
+            if (slot < 0 || cabinet < 0 || index >= static_cast<int>(s.SlotCardId.size()))
+                continue;
+            const QString name = grid.textMatrix(r, 1).trimmed();
+            uint8_t card = 255;
+            uint8_t portKind = 255;
+            if (!name.isEmpty() && name != none && cards->findFirst(QStringLiteral("name = ?"), {name})) {
+                card = static_cast<uint8_t>(cards->value(0).toInt());
+                portKind = static_cast<uint8_t>(cards->value(5).toInt());
+            }
+            s.SlotCardId[static_cast<size_t>(index)] = card;
+            if (!ranges->findFirst(QStringLiteral("cabinet = ? and slot = ?"), {cabinet, slot}))
+                continue;
+            const int first = ranges->value(4).toInt();
+            const int last = ranges->value(5).toInt();
+            for (int port = qMax(first, 0); port <= last && port < static_cast<int>(s.PortCardKind.size()); ++port)
+                s.PortCardKind[static_cast<size_t>(port)] = card == 255 ? 255 : portKind;
+        }
+    } catch (const db::DbError &) {
+    }
+}
+
+// 990 is shown only; 999 is uploaded with 9991, and its save closes the
+// other sheets that hold the card map.
+const bool window990 = sheet::kit::RegisterWindowFacts(990, {.noSave = true, .noCut = true, .noCopy = true, .noPaste = true});
+const bool window999 =
+    sheet::kit::RegisterWindowFacts(999, {.uploadList = {999, 9991}, .closesMapSheets = true, .pasted = cardCaches999});
 
 } // namespace
 

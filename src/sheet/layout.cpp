@@ -1,5 +1,4 @@
 #include "sheet/layout.h"
-#include "sheet/kit/sheetfacts.h"
 #include "sheet/kit/cellrules.h"
 
 #include "sheet/kit/context.h"
@@ -31,8 +30,6 @@ HeaderScheme HeaderSchemeOf(int16_t mmc, int16_t dbVersion)
 {
     if (const kit::ProgramRules *own = kit::ProgramRulesOf(mmc); own && own->headerScheme)
         return own->headerScheme(dbVersion);
-    if (const kit::SheetFacts *facts = kit::SheetFactsOf(mmc); facts && facts->headerScheme)
-        return *facts->headerScheme;
     switch (mmc) {
     case 300: case 400: case 831: case 849:
         return HeaderScheme::TwoTextsPerCol;
@@ -150,8 +147,6 @@ bool IsGroupComboProgram(int16_t mmc)
     if (std::find(std::begin(list), std::end(list), mmc) != std::end(list))
         return true;
     if (const kit::ProgramRules *own = kit::ProgramRulesOf(mmc); own && (own->selectors || own->groupSelector))
-        return true;
-    if (const kit::SheetFacts *facts = kit::SheetFactsOf(mmc); facts && facts->groupSelector)
         return true;
     return (mmc >= 8370 && mmc <= 8375) || (mmc >= 8450 && mmc <= 8455);
 }

@@ -39,6 +39,13 @@ enum class HeaderScheme {
 // The scheme of a program as BuildSheet uses it (RelayoutSheet always uses
 // the general one).
 HeaderScheme HeaderSchemeOf(int16_t mmc, int16_t dbVersion);
+// A program's header scheme that does not depend on the database version
+// (for its registered rules).
+template <HeaderScheme S>
+HeaderScheme FixedHeaderScheme(int16_t)
+{
+    return S;
+}
 
 // Writes the header captions of `scheme` into the fixed cells of `grid`
 // (already shaped) from the program's mmc_text rows.  Each cell is written

@@ -613,4 +613,10 @@ bool SetGroupCombo(SheetEnv &env, const SheetSelection &sel, const CardMapBuilde
     return ok;
 }
 
+int16_t GroupsOfTenant(SheetEnv &env, const SheetSelection &sel)
+{
+    SetGroupCombo(env, sel);
+    return sel.group;
+}
+
 } // namespace dravin::sheet

@@ -26,6 +26,10 @@ using CardMapBuilder = std::function<void(int16_t systemKind)>;
 // false; missing data is no failure.  Works on the state's databases.
 bool SetGroupCombo(SheetEnv &env, const SheetSelection &sel, const CardMapBuilder &cardMap = {});
 
+// For a sheet whose groups follow the tenant: sets the group selector up
+// again for the tenant of `sel` and keeps its group.
+int16_t GroupsOfTenant(SheetEnv &env, const SheetSelection &sel);
+
 // --- Pieces of the set-up, for the range code and the tests.
 
 // Family number of port_info (syskind) of a system kind; 0 outside the families.

@@ -18,7 +18,7 @@
 #include "core/state.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/settings/numeric.h"
-#include "sheet/selectors.h"
+#include "sheet/kit/cellrules.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -81,24 +81,16 @@ void SheetDoc::Cut(grid::SheetGrid &grid, bool isToll)
         for (int c = sel.left; c <= sel.right; ++c) {
             grid.setTextMatrix(r, c, QString());
             if (!isToll)
-                clearPortMapCell(r, c);
+                cellWrittenOutsideRules(r, c);
         }
     }
 }
 
-void SheetDoc::clearPortMapCell(int row, int col) { setPortMapCell(row, col, QString()); }
-
-// On program 724 column 5 holds the port's tenant-1 and column 6 its
-// tenant-2 station number; the port is the number in column 0.
-void SheetDoc::setPortMapCell(int row, int col, const QString &value)
+// Tells the program of a form cell written outside the cell rules.
+void SheetDoc::cellWrittenOutsideRules(int row, int col)
 {
-    if (program() != 724 || (col != 5 && col != 6) || grdForm.cols() < 1)
-        return;
-    const int port = static_cast<int>(NumericValue(grdForm.textMatrix(row, 0)));
-    if (port < 0 || port >= static_cast<int>(env.portMap.size()))
-        return;
-    PortMapEntry &e = env.portMap[static_cast<size_t>(port)];
-    (col == 5 ? e.tenant1No : e.tenant2No) = value.trimmed();
+    if (const kit::ProgramRules *own = kit::ProgramRulesOf(program()); own && own->window.cellWritten)
+        own->window.cellWritten(env, row, col);
 }
 
 // Writes one value into (row, col) as a typed edit would: the cell rules'
@@ -153,65 +145,8 @@ void SheetDoc::Paste(grid::SheetGrid &grid, bool isToll)
                 if (pasteCell(isToll, r, c, text) == CellTextResult::Refused)
                     return;
     }
-    if (program() == 999)
-        rebuildCardCaches(grid, isToll);
-}
-
-// The card caches of the card map from the grid pasted into: the device of
-// each port from the device grid, or the card of each slot (and the device
-// kind of its ports) from the card grid.
-void SheetDoc::rebuildCardCaches(grid::SheetGrid &grid, bool isToll)
-{
-    app::State &s = state();
-    if (!s.SheetInfoDb)
-        return;
-    const QString none = GetLangText(10000);
-    try {
-        if (isToll) {
-            auto devices = s.SheetInfoDb->openRecordset(QStringLiteral("SELECT * FROM device_define"));
-            for (int r = grid.fixedRows(); r < grid.rows(); ++r) {
-                if (grid.cols() < 3)
-                    break;
-                const int port = static_cast<int>(NumericValue(grid.textMatrix(r, 0)));
-                if (port < 0 || port >= static_cast<int>(s.PortCardKind.size()))
-                    continue;
-                const QString name = grid.textMatrix(r, 2).trimmed();
-                uint8_t kind = 255;
-                if (!name.isEmpty() && name != none && devices->findFirst(QStringLiteral("name = ?"), {name}))
-                    kind = static_cast<uint8_t>(devices->value(0).toInt());
-                s.PortCardKind[static_cast<size_t>(port)] = kind;
-            }
-            return;
-        }
-        auto cards = s.SheetInfoDb->openRecordset(QStringLiteral("SELECT * FROM card_define WHERE syskind = ?"),
-                                                  {app::CardFamily(s.SystemKind)});
-        auto ranges = s.SheetInfoDb->openRecordset(QStringLiteral("SELECT * FROM port_info WHERE syskind = ?"),
-                                                   {PortInfoFamily(s.SystemKind)});
-        const int cabinet = groupIndexOnScreen();
-        for (int r = grid.fixedRows(); r < grid.rows(); ++r) {
-            if (grid.cols() < 2)
-                break;
-            const int slot = r - 1;
-            const int index = slot * 3 + cabinet;
-            if (slot < 0 || cabinet < 0 || index >= static_cast<int>(s.SlotCardId.size()))
-                continue;
-            const QString name = grid.textMatrix(r, 1).trimmed();
-            uint8_t card = 255;
-            uint8_t portKind = 255;
-            if (!name.isEmpty() && name != none && cards->findFirst(QStringLiteral("name = ?"), {name})) {
-                card = static_cast<uint8_t>(cards->value(0).toInt());
-                portKind = static_cast<uint8_t>(cards->value(5).toInt());
-            }
-            s.SlotCardId[static_cast<size_t>(index)] = card;
-            if (!ranges->findFirst(QStringLiteral("cabinet = ? and slot = ?"), {cabinet, slot}))
-                continue;
-            const int first = ranges->value(4).toInt();
-            const int last = ranges->value(5).toInt();
-            for (int port = qMax(first, 0); port <= last && port < static_cast<int>(s.PortCardKind.size()); ++port)
-                s.PortCardKind[static_cast<size_t>(port)] = card == 255 ? 255 : portKind;
-        }
-    } catch (const db::DbError &) {
-    }
+    if (const kit::ProgramRules *own = kit::ProgramRulesOf(program()); own && own->window.pasted)
+        own->window.pasted(env, grid, isToll, groupIndexOnScreen());
 }
 
 void SheetDoc::Repeat()
@@ -239,7 +174,7 @@ void SheetDoc::Repeat()
         if (result == CellTextResult::Refused)
             break;
         written = true;
-        setPortMapCell(r, col, grdForm.textMatrix(r, col));
+        cellWrittenOutsideRules(r, col);
         value = NextRepeatValue(value);
     }
     if (written)

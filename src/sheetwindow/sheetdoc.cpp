@@ -15,6 +15,7 @@
 #include "platform/settings/numeric.h"
 #include "programs/dispatch.h"
 #include "sheet/edit/checks.h"
+#include "sheet/kit/cellrules.h"
 #include "sheet/selectors.h"
 
 #include <QClipboard>
@@ -222,6 +223,7 @@ void SheetDoc::Form_Initialize()
     const double chosen = s.SelectedMmc.trimmed().isEmpty() ? -1 : NumericValue(s.SelectedMmc);
     const bool haveEntry = chosen >= 0 && chosen < s.MmcList.size();
     int16_t p = 0;
+    const kit::ProgramRules *own = nullptr;
     if (haveEntry) {
         // 7.
         const app::MmcListEntry &e = s.MmcList[static_cast<int>(chosen)];
@@ -236,14 +238,11 @@ void SheetDoc::Form_Initialize()
         // 8. Layout, selectors, fill.
         SheetSelection sel{p, 0, 0};
         programs::BuildSheet(env, sel);
+        own = kit::ProgramRulesOf(p);
 
         // 9.
-        if (p == 606) {
-            env.lblIndex2 = env.cboGroup.text().trimmed();
-        } else if (p == 845) {
-            env.cboGroup.setListIndex(0);
-            env.txtTemp = s.SystemKind == 38 ? QStringLiteral("8452") : QStringLiteral("8450");
-        }
+        if (own && own->window.afterBuild)
+            own->window.afterBuild(env);
         // 10. Buttons the program's sheet does not offer.
         for (int b : ButtonsDisabledFor(p))
             setButtonEnabled(b, false);
@@ -258,8 +257,8 @@ void SheetDoc::Form_Initialize()
     if (!built_)
         for (int b : {int(FnSave), int(FnCut), int(FnPaste), int(FnRepeat)})
             setButtonEnabled(b, false);
-    // 11. Repeat only on the port and device map.
-    setButtonEnabled(FnRepeat, built_ && p == 724);
+    // 11. Repeat only where the program offers it (the port and device map).
+    setButtonEnabled(FnRepeat, built_ && own && own->window.repeat);
     // 12.
     if (QClipboard *cb = clipboard())
         cb->clear();
@@ -325,12 +324,14 @@ bool SheetDoc::Save()
     selectCell(grdToll, 0, 0);
     const int16_t p = program();
 
-    // Program 8411: the counts of rows 111 to 118 must fit the limit in row
-    // 121; a sheet that does not fit is not stored and keeps its edits.
-    if (p == 8411) {
-        if (const auto limit = Check8411Limit(grdForm)) {
-            dialogs::MsgBox(GetLangText(11727) + u' ' + QString::number(*limit), Icon::None, Buttons::Ok, {}, {},
-                            dialogParent);
+    const kit::ProgramRules *own = kit::ProgramRulesOf(p);
+    const kit::WindowFacts facts = own ? own->window : kit::WindowFacts{};
+
+    // A sheet the program's own check refuses is not stored and keeps its
+    // edits.
+    if (facts.saveRefusal) {
+        if (const std::optional<QString> refusal = facts.saveRefusal(grdForm)) {
+            dialogs::MsgBox(*refusal, Icon::None, Buttons::Ok, {}, {}, dialogParent);
             return false;
         }
     }
@@ -345,9 +346,10 @@ bool SheetDoc::Save()
     // user says and closed first, so none keeps a stale map or writes it
     // back over the card map.  The fixed ports of 218 write the same
     // devices and station numbers.
-    if (p == 999 || p == 218) {
+    if (facts.closesMapSheets) {
         for (frmChild *w : SheetWindows()) {
-            if (&w->doc() == this || (w->doc().program() != 724 && w->doc().program() != 803))
+            const kit::ProgramRules *other = kit::ProgramRulesOf(w->doc().program());
+            if (&w->doc() == this || !(other && other->window.holdsMap))
                 continue;
             w->doc().confirmDrop(false);
             w->closeWithoutQuestion();
@@ -410,10 +412,8 @@ bool SheetDoc::Save()
             DisconnectFromSystem();
             return true;
         }
-        if (p == 315)
-            RequestMmcData(118, 255, QString());
-        else if (p == 844)
-            RequestMmcData(145, 255, QString());
+        if (facts.fetchAfterUpload != 0)
+            RequestMmcData(facts.fetchAfterUpload, 255, QString());
     }
     app::HideDispMsg();
     ResetCommState();

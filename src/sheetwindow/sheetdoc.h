@@ -152,18 +152,15 @@ private:
     void Paste(grid::SheetGrid &grid, bool isToll);
     void Repeat();
     CellTextResult pasteCell(bool isToll, int row, int col, const QString &text);
-    void rebuildCardCaches(grid::SheetGrid &grid, bool isToll);
-    void clearPortMapCell(int row, int col);
-    void setPortMapCell(int row, int col, const QString &value);
+    void cellWrittenOutsideRules(int row, int col);
 
     // Selector helpers.
     bool askSaveBeforeChange(bool fullSave, int16_t tenant, int16_t group);
     void restoreGroupSelector(int listIndex);
     void restoreTenantSelector(int listIndex);
-    void groupCapacity606();
+    void groupCapacity(int64_t (*capacity)(const grid::SheetGrid &grid));
     void switchSubSheet(const std::vector<std::pair<int16_t, int16_t>> &subSheets);
     int16_t groupIndexFromSelector() const;
-    void slotList803(int16_t cabinet);
     int16_t tenantIndexOnScreen() const;
     int16_t groupIndexOnScreen() const;
 

@@ -1,7 +1,6 @@
 #include "sheetwindow/sheetlogic.h"
 
 #include "sheet/kit/cellrules.h"
-#include "sheet/kit/sheetfacts.h"
 
 #include "platform/settings/numeric.h"
 
@@ -43,62 +42,26 @@ int16_t ToolbarTag(int index)
 
 QVector<int> ButtonsDisabledFor(int16_t program)
 {
+    QVector<int> off;
     if (const kit::ProgramRules *own = kit::ProgramRulesOf(program)) {
         const kit::WindowFacts &w = own->window;
-        QVector<int> off;
+        if (w.noPrint) off << FnPrint;
         if (w.noSave) off << FnSave;
         if (w.noCut) off << FnCut;
         if (w.noCopy) off << FnCopy;
         if (w.noPaste) off << FnPaste;
-        if (!off.isEmpty())
-            return off;
     }
-    if (const kit::SheetFacts *own = kit::SheetFactsOf(program)) {
-        QVector<int> off;
-        if (own->noPrint) off << FnPrint;
-        if (own->noSave) off << FnSave;
-        if (own->noClipboard) off << FnCut << FnCopy << FnPaste;
-        return off;
-    }
-    switch (program) {
-    case 407: case 424: case 731: case 740: case 746: case 801: case 811:
-    case 847: case 849: case 8471: case 8511:
-        return {FnPrint};
-    case 409: case 432: case 754: case 755: case 850: case 851: case 856:
-    case 859: case 990:
-        return {FnSave, FnCut, FnCopy, FnPaste};
-    case 833:
-        return {FnCut, FnCopy, FnPaste};
-    default:
-        return {};
-    }
+    return off;
 }
 
 std::optional<QString> HintLineFor(int16_t program)
 {
-    static const QString address =
-        QStringLiteral(" in [IP Address] field, Avariable input value is only numeric data.")
-        + QStringLiteral("    (ex, 111.11.1.111 -> 111011001111)");
-    if (const kit::ProgramRules *own = kit::ProgramRulesOf(program); own && !own->window.hintLine.isEmpty())
-        return own->window.hintLine;
-    if (const kit::SheetFacts *own = kit::SheetFactsOf(program)) {
-        if (own->hintFromFill)
-            return std::nullopt;
-        if (own->hintLine)
-            return own->hintLine;
-    }
-    switch (program) {
-    case 8351:
-        return std::nullopt;
-    case 761:
-        return QStringLiteral(" in [Tax Value] field, Avariable input value is only numeric data.")
-            + QStringLiteral("    (ex, 11.11% -> 1111, 11% -> 1100)");
-    case 829: case 836: case 837: case 840: case 841: case 845: case 848: case 8201: case 8301:
-    case 8311: case 8361: case 8411: case 8455: case 8480:
-        return address;
-    default:
+    const kit::ProgramRules *own = kit::ProgramRulesOf(program);
+    if (!own)
         return QString();
-    }
+    if (own->window.hintFromFill)
+        return std::nullopt;
+    return own->window.hintLine;
 }
 
 QVector<int16_t> RequestListFor(int16_t msgId, uint8_t yozType)
@@ -177,45 +140,25 @@ NeighbourStep NeighbourOf(const QVector<app::MmcListEntry> &list, int16_t progra
 
 QVector<int16_t> UploadListFor(int16_t program)
 {
-    switch (program) {
-    case 999: return {999, 9991};
-    case 750: return {899, 750};
-    default: return {program};
-    }
-}
-
-std::optional<int64_t> Check8411Limit(grid::SheetGrid &grid)
-{
-    constexpr int kCol = 2;
-    if (grid.rows() <= 121 || grid.cols() <= kCol)
-        return std::nullopt;
-    // Each addition is rounded to a whole number, halves to the even one.
-    double sum = 0;
-    for (int r = 111; r <= 118; ++r)
-        sum = std::nearbyint(sum + NumericValue(grid.textMatrix(r, kCol)));
-    const double limit = std::nearbyint(NumericValue(grid.textMatrix(121, kCol)));
-    if (limit < sum)
-        return static_cast<int64_t>(limit);
-    grid.setTextMatrix(110, kCol, QString::number(static_cast<int64_t>(limit - sum)));
-    return std::nullopt;
+    if (const kit::ProgramRules *own = kit::ProgramRulesOf(program); own && !own->window.uploadList.empty())
+        return QVector<int16_t>(own->window.uploadList.begin(), own->window.uploadList.end());
+    return {program};
 }
 
 bool SaveDropsLink(int16_t program, bool systemResetPending)
 {
-    if (program == 811 || program == 812)
-        return true;
-    if (program == 830 || program == 8301 || program == 864 || program == 8455)
-        return systemResetPending;
-    return false;
+    using Drops = kit::WindowFacts::DropsLink;
+    const kit::ProgramRules *own = kit::ProgramRulesOf(program);
+    const Drops drops = own ? own->window.dropsLink : Drops::Never;
+    return drops == Drops::Always || (drops == Drops::WhenResetPending && systemResetPending);
 }
 
 PrintKind PrintKindFor(int16_t program, int gridRows)
 {
-    if (const kit::ProgramRules *own = kit::ProgramRulesOf(program); own && own->window.keyLabelPrint)
+    const kit::ProgramRules *own = kit::ProgramRulesOf(program);
+    if (own && own->window.keyLabelPrint)
         return gridRows == 9 || gridRows == 45 ? PrintKind::KeyLabels : PrintKind::Preview;
-    if (const sheet::kit::SheetFacts *own = sheet::kit::SheetFactsOf(program); own && own->printsExport)
-        return PrintKind::Export;
-    if (program == 409)
+    if (own && own->window.printsExport)
         return PrintKind::Export;
     return PrintKind::Preview;
 }
@@ -238,27 +181,12 @@ QString NextRepeatValue(const QString &value)
     return QString::number(next, 'g', 15);
 }
 
-int CapacityOf606(int16_t k)
-{
-    if ((k >= 1 && k <= 4) || (k >= 9 && k <= 16) || (k >= 30 && k <= 33))
-        return 150;
-    if ((k >= 5 && k <= 8) || (k >= 34 && k <= 37))
-        return 250;
-    if (k == 17 || k == 18)
-        return 30;
-    return 100;
-}
-
 int FindColumnFor(int16_t program, int fixedCols)
 {
-    if (const kit::ProgramRules *own = kit::ProgramRulesOf(program); own && own->window.findColumn >= 0)
+    const kit::ProgramRules *own = kit::ProgramRulesOf(program);
+    if (own && own->window.findColumn >= 0)
         return own->window.findColumn;
-    switch (program) {
-    case 425: case 426: case 4251: case 803: case 805: case 8051: case 850: case 856:
-        return fixedCols - 2;
-    default:
-        return fixedCols - 1;
-    }
+    return own && own->window.findBeforeLastFixed ? fixedCols - 2 : fixedCols - 1;
 }
 
 int FindTargetColumn(int16_t program, int fixedCols)

@@ -87,12 +87,6 @@ int EntryOfProgram(const QVector<app::MmcListEntry> &list, int16_t program);
 // The programs Save uploads on line, in order.
 QVector<int16_t> UploadListFor(int16_t program);
 
-// Program 8411: rows 111 to 118 of column 2 must not add up to more than
-// the limit in row 121.  Returns std::nullopt when they fit and writes the
-// difference into row 110; otherwise returns the limit and changes nothing.
-// A grid without those rows fits and is left alone.
-std::optional<int64_t> Check8411Limit(grid::SheetGrid &grid);
-
 // Whether Save of `program` drops the link after its upload (the exchange
 // restarts with the change).
 bool SaveDropsLink(int16_t program, bool systemResetPending);
@@ -119,11 +113,6 @@ bool IsRepeatNumber(const QString &answer);
 // The value of the next row: the number of `value` plus one, as a plain
 // decimal number.
 QString NextRepeatValue(const QString &value);
-
-// --- Selectors.
-
-// The most members program 606's count may give out on a system kind.
-int CapacityOf606(int16_t systemKind);
 
 // --- Keys and the mouse wheel.
 

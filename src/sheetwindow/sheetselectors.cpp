@@ -1,8 +1,9 @@
 // The two selectors of a sheet: a change offers to save the modified sheet,
 // remembers the new selection in lblIndex1 and lblIndex2 and refills the
-// sheet; programs 1081, 512, 816, 606, 803, 845 and 853, and the programs
-// that share a window with others, treat the group selector in their own way.  Typing an entry's
-// text and Enter in the group selector chooses that entry.
+// sheet; a program's window facts say where its selectors differ (a group
+// that is one of the sheet's values or a count within a capacity, sub-sheets
+// laid out or built per group, groups that follow the tenant, entries chosen
+// by their typed text).
 #include "sheetwindow/sheetdoc.h"
 
 #include "sheetwindow/sheethooks.h"
@@ -42,31 +43,14 @@ const std::vector<std::pair<int16_t, int16_t>> *subSheetsOf(int16_t p)
     return own && !own->window.subSheets.empty() ? &own->window.subSheets : nullptr;
 }
 
-// A station number column of table 724 that holds no number.
-bool noStation(const QVariant &v) { return v.isNull() || v.toString().trimmed().isEmpty(); }
-
 } // namespace
 
 // The group index of the chosen entry as the sheet's address takes it: the
-// slot shown less one on 803, the item code of the text on 853, the entry's
-// position on every other sheet.
+// program's own reading of the selector, or the entry's position.
 int16_t SheetDoc::groupIndexFromSelector() const
 {
-    const int16_t p = program();
-    if (p == 803)
-        return static_cast<int16_t>(numberOf(env.cboGroup.text()) - 1);
-    if (p == 853) {
-        app::State &s = state();
-        if (!s.SheetInfoDb)
-            return 0;
-        try {
-            auto items = s.SheetInfoDb->openRecordset(
-                QStringLiteral("SELECT * FROM ") + s.ItemTable + QStringLiteral(" WHERE mmc_no = 853"));
-            return app::GetItemId(*items, env.cboGroup.text().trimmed());
-        } catch (const db::DbError &) {
-            return 0;
-        }
-    }
+    if (const kit::ProgramRules *own = kit::ProgramRulesOf(program()); own && own->window.groupIndex)
+        return own->window.groupIndex(env);
     return static_cast<int16_t>(env.cboGroup.listIndex());
 }
 
@@ -114,7 +98,9 @@ void SheetDoc::cboGroup_Click()
     const int16_t p = program();
     if (restoring_)
         return;
-    if (SettingSelectors && p != 803) {
+    const kit::ProgramRules *own = kit::ProgramRulesOf(p);
+    const kit::WindowFacts facts = own ? own->window : kit::WindowFacts{};
+    if (SettingSelectors && !facts.groupChangeWhileSetting) {
         // The window chose the entry itself: it is the one on screen.
         lastGroupIndex_ = env.cboGroup.listIndex();
         return;
@@ -132,23 +118,18 @@ void SheetDoc::cboGroup_Click()
         emit chromeChanged();
         return;
     }
-    switch (p) {
-    case 1081: {
-        // The two sub-sheets of 1081 store nothing: no save question.
+    using Change = kit::WindowFacts::GroupChange;
+    if (facts.groupCapacity) {
+        groupCapacity(facts.groupCapacity);
+    } else if (facts.groupChange == Change::Relayout) {
+        // The sub-sheets store nothing: no save question.
         const int16_t g = static_cast<int16_t>(env.cboGroup.listIndex());
-        SheetSelection sel{static_cast<int16_t>(g != 0 ? 1082 : 1081), t, g};
+        SheetSelection sel{g != 0 ? facts.groupProgram : p, t, g};
         programs::RelayoutSheet(env, sel);
-        break;
-    }
-    case 512:
-    case 816:
+    } else if (facts.groupChange == Change::MarksModified) {
         // The selector is one of the sheet's values.
         setModified(true);
-        break;
-    case 606:
-        groupCapacity606();
-        break;
-    case 845: {
+    } else if (facts.groupChange == Change::Rebuild) {
         if (!askSaveBeforeChange(true, t, groupIndexOnScreen())) {
             restoreGroupSelector(lastGroupIndex_);
             return;
@@ -156,13 +137,11 @@ void SheetDoc::cboGroup_Click()
         setModified(false);
         const int16_t g = static_cast<int16_t>(env.cboGroup.listIndex());
         env.lblIndex2 = QString::number(g);
-        SheetSelection sel{845, t, g};
+        SheetSelection sel{p, t, g};
         programs::BuildSheet(env, sel);
         FlagGuard guard(SettingSelectors, true);
         env.cboGroup.setListIndex(g);
-        break;
-    }
-    default: {
+    } else {
         if (!askSaveBeforeChange(false, t, numberOf(env.lblIndex2))) {
             restoreGroupSelector(lastGroupIndex_);
             return;
@@ -172,8 +151,6 @@ void SheetDoc::cboGroup_Click()
         env.lblIndex2 = QString::number(g);
         SheetSelection sel{p, t, g};
         programs::SetDataForEachMMC(env, sel);
-        break;
-    }
     }
     lastGroupIndex_ = env.cboGroup.listIndex();
     emit chromeChanged();
@@ -226,33 +203,14 @@ void SheetDoc::switchSubSheet(const std::vector<std::pair<int16_t, int16_t>> &su
     env.cboGroup.setListIndex(g);
 }
 
-// Program 606: the group selector's position is a count that must fit the
-// system's maximum together with the counts already given out.
-void SheetDoc::groupCapacity606()
+// The group selector's position is a count that must fit the program's
+// capacity (`capacity` gives the largest entry it may take).
+void SheetDoc::groupCapacity(int64_t (*capacity)(const grid::SheetGrid &grid))
 {
     app::State &s = state();
     s.EditAccepted = true;
     const int g = env.cboGroup.listIndex();
-    double used = 0;
-    for (int r = grdForm.fixedRows(); r < grdForm.rows(); ++r)
-        if (grdForm.cols() > 3)
-            used += NumericValue(grdForm.textMatrix(r, 3));
-    if (s.ProgramDb) {
-        try {
-            auto counts = s.ProgramDb->openRecordset(QStringLiteral("SELECT * FROM [606]"));
-            auto ports = s.ProgramDb->openRecordset(QStringLiteral("SELECT * FROM [724]"));
-            for (; !counts->eof(); counts->moveNext()) {
-                const QVariant port = counts->value(0);
-                if (port.isNull() || port.toInt() == 9999)
-                    continue;
-                if (ports->findFirst(QStringLiteral("port_no = ?"), {port.toInt()}) && noStation(ports->value(2))
-                    && noStation(ports->value(3)))
-                    used += NumericValue(counts->value(1).toString());
-            }
-        } catch (const db::DbError &) {
-        }
-    }
-    const int64_t maximum = CapacityOf606(s.SystemKind) - static_cast<int64_t>(used);
+    const int64_t maximum = capacity(grdForm);
     const bool fits = g >= 0 && g <= maximum;
     if (fits) {
         setModified(true);
@@ -296,17 +254,14 @@ void SheetDoc::cboTenant_Click()
     t = static_cast<int16_t>(env.cboTenant.listIndex());
     env.lblIndex1 = QString::number(t);
 
-    if (p == 1081) {
-        SheetSelection sel{static_cast<int16_t>(g != 0 ? 1082 : 1081), t, g};
+    const kit::ProgramRules *own = kit::ProgramRulesOf(p);
+    const kit::WindowFacts facts = own ? own->window : kit::WindowFacts{};
+    if (facts.groupChange == kit::WindowFacts::GroupChange::Relayout) {
+        SheetSelection sel{g != 0 ? facts.groupProgram : p, t, g};
         programs::RelayoutSheet(env, sel);
     } else {
-        if (p == 105 || p == 304 || p == 314 || p == 433 || p == 3141) {
-            SheetSelection sel{p, numberOf(env.lblIndex1), numberOf(env.lblIndex2)};
-            SetGroupCombo(env, sel);
-        } else if (p == 803) {
-            slotList803(t);
-            g = numberOf(env.lblIndex2);
-        }
+        if (facts.tenantChanged)
+            g = facts.tenantChanged(env, SheetSelection{p, t, g});
         SheetSelection sel{p, t, g};
         programs::SetDataForEachMMC(env, sel);
     }
@@ -315,47 +270,13 @@ void SheetDoc::cboTenant_Click()
     emit chromeChanged();
 }
 
-// Program 803: the occupied slots of the chosen cabinet, numbered from 1;
-// the first one is shown (without a click).  A cabinet without one offers
-// "1" and the selector is disabled.
-void SheetDoc::slotList803(int16_t cabinet)
-{
-    app::State &s = state();
-    env.cboGroup.clear();
-    int added = 0;
-    const bool shortCabinet = ((s.SystemKind >= 5 && s.SystemKind <= 8) || (s.SystemKind >= 34 && s.SystemKind <= 37))
-        && cabinet == 0;
-    if (s.ProgramDb) {
-        try {
-            auto cards = s.ProgramDb->openRecordset(QStringLiteral("SELECT * FROM [999]"));
-            for (int slot = 0; slot <= 8; ++slot) {
-                if (shortCabinet && slot == 8)
-                    break;
-                if (!cards->findFirst(QStringLiteral("cabinet_no = ? and slot_no = ?"), {cabinet, slot}))
-                    continue;
-                const QVariant card = cards->value(2);
-                if (!card.isNull() && card.toInt() != 255) {
-                    env.cboGroup.addItem(QString::number(slot + 1));
-                    ++added;
-                }
-            }
-        } catch (const db::DbError &) {
-        }
-    }
-    if (added == 0)
-        env.cboGroup.addItem(QStringLiteral("1"));
-    env.cboGroup.setEnabled(added != 0);
-    env.cboGroup.setText(env.cboGroup.list(0));
-    env.lblIndex2 = QString::number(numberOf(env.cboGroup.text()) - 1);
-}
-
 void SheetDoc::cboGroup_KeyDown(int &keyCode, int shift)
 {
     const int16_t p = program();
     if (keyCode != 13)
         return;
     const kit::ProgramRules *own = kit::ProgramRulesOf(p);
-    if (p != 105 && p != 304 && p != 314 && p != 433 && p != 3141 && !(own && own->window.typedGroupChoice))
+    if (!(own && own->window.typedGroupChoice))
         return;
     const QString x = env.cboGroup.text().trimmed();
     if (x.isEmpty()) {

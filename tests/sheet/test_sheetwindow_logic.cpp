@@ -4,6 +4,10 @@
 // and the resize rule.
 #include "sheetwindow/sheetlogic.h"
 
+#include "programs/mmc500_rules.h"
+#include "programs/mmc840.h"
+#include "platform/grid/sheetgrid.h"
+
 #include <gtest/gtest.h>
 
 using namespace dravin;
@@ -110,15 +114,15 @@ TEST(SheetLogic, LimitOfProgram8411)
         g.setTextMatrix(111 + i, 2, counts[i]);
 
     g.setTextMatrix(121, 2, QStringLiteral("25"));
-    EXPECT_EQ(Check8411Limit(g), 25);
+    EXPECT_EQ(programs::Check8411Limit(g), 25);
     EXPECT_EQ(g.textMatrix(110, 2), QString());
 
     g.setTextMatrix(121, 2, QStringLiteral("50"));
-    EXPECT_EQ(Check8411Limit(g), std::nullopt);
+    EXPECT_EQ(programs::Check8411Limit(g), std::nullopt);
     EXPECT_EQ(g.textMatrix(110, 2), QStringLiteral("20"));
 
     grid::SheetGrid small;
-    EXPECT_EQ(Check8411Limit(small), std::nullopt);
+    EXPECT_EQ(programs::Check8411Limit(small), std::nullopt);
 }
 
 TEST(SheetLogic, FindColumns)
@@ -176,10 +180,10 @@ TEST(SheetLogic, RepeatValuesAndCapacities)
     EXPECT_FALSE(IsRepeatNumber(QString()));
     EXPECT_EQ(NextRepeatValue(QStringLiteral("0041")), QStringLiteral("42"));
     EXPECT_EQ(NextRepeatValue(QStringLiteral("1.5")), QStringLiteral("2.5"));
-    EXPECT_EQ(CapacityOf606(38), 100);
-    EXPECT_EQ(CapacityOf606(5), 250);
-    EXPECT_EQ(CapacityOf606(17), 30);
-    EXPECT_EQ(CapacityOf606(12), 150);
+    EXPECT_EQ(programs::rules600::CapacityOf606(38), 100);
+    EXPECT_EQ(programs::rules600::CapacityOf606(5), 250);
+    EXPECT_EQ(programs::rules600::CapacityOf606(17), 30);
+    EXPECT_EQ(programs::rules600::CapacityOf606(12), 150);
 }
 
 } // namespace

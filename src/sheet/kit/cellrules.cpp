@@ -1,6 +1,7 @@
 #include "sheet/kit/cellrules.h"
 
 #include <QHash>
+#include <QSet>
 
 namespace dravin::sheet::kit {
 
@@ -12,11 +13,34 @@ QHash<int16_t, ProgramRules> &registry()
     static QHash<int16_t, ProgramRules> rules;
     return rules;
 }
+// The programs whose window facts came through RegisterWindowFacts: their
+// rules, registered before or after, keep them.
+QSet<int16_t> &windowRegistered()
+{
+    static QSet<int16_t> programs;
+    return programs;
+}
+// The programs that registered cell rules (not window facts alone).
+QSet<int16_t> &rulesRegistered()
+{
+    static QSet<int16_t> programs;
+    return programs;
+}
 } // namespace
 
 bool RegisterProgramRules(int16_t mmc, ProgramRules rules)
 {
+    if (windowRegistered().contains(mmc))
+        rules.window = registry().value(mmc).window;
     registry().insert(mmc, std::move(rules));
+    rulesRegistered().insert(mmc);
+    return true;
+}
+
+bool RegisterWindowFacts(int16_t mmc, WindowFacts facts)
+{
+    registry()[mmc].window = std::move(facts);
+    windowRegistered().insert(mmc);
     return true;
 }
 
@@ -36,7 +60,7 @@ const EditFacts *EditFactsOf(int16_t mmc)
         return &r->facts;
     if (const ProgramSheet *declared = DeclaredProgramSheet(mmc))
         return &declared->edit;
-    if (const ProgramRules *r = ProgramRulesOf(mmc))
+    if (const ProgramRules *r = ProgramRulesOf(mmc); r && rulesRegistered().contains(mmc))
         return &r->facts;
     return nullptr;
 }

@@ -17,6 +17,10 @@
 #include <utility>
 #include <vector>
 
+namespace dravin::grid {
+class SheetGrid;
+}
+
 namespace dravin::sheet {
 struct EditContext;
 struct RuleCall;
@@ -48,6 +52,62 @@ struct WindowFacts {
     std::vector<std::pair<int16_t, int16_t>> subSheets;
     // Enter in the group selector chooses the entry whose text was typed.
     bool typedGroupChoice = false;
+    // Print is turned off; or Print exports the grid to a spreadsheet
+    // instead of showing the preview.
+    bool noPrint = false;
+    bool printsExport = false;
+    // The hint line stays as the fill set it.
+    bool hintFromFill = false;
+    // Find looks in the last fixed column but one.
+    bool findBeforeLastFixed = false;
+    // Sets the window's selection up once the layout is built (e.g. the
+    // group index taken from the selector's text).
+    void (*afterBuild)(SheetEnv &env) = nullptr;
+    // The group index the sheet's address takes from the group selector;
+    // null: the entry's position.
+    int16_t (*groupIndex)(const SheetEnv &env) = nullptr;
+    // What a change of the group selector does: fill the sheet again for
+    // the group chosen (after the save question), mark the sheet modified
+    // (the selector is one of its values), build the sheet again for the
+    // group (after the save question), or lay out `groupProgram` for any
+    // entry but the first (the sub-sheets store nothing).
+    enum class GroupChange : uint8_t { Refill, MarksModified, Rebuild, Relayout };
+    GroupChange groupChange = GroupChange::Refill;
+    int16_t groupProgram = 0;
+    // The group selector's change is handled even while the window sets
+    // the selectors up itself.
+    bool groupChangeWhileSetting = false;
+    // The largest entry the group selector may take, from the counts on
+    // the sheet and in the file; a change past it is refused with the
+    // range message and the selector goes back.  Null: no such limit.
+    int64_t (*groupCapacity)(const grid::SheetGrid &grid) = nullptr;
+    // A change of the tenant selector sets the group selector up again for
+    // the tenant chosen (`sel` holds the new tenant and the group shown) and
+    // returns the group the sheet is filled with.
+    int16_t (*tenantChanged)(SheetEnv &env, const SheetSelection &sel) = nullptr;
+    // Repeat (the next number into the cells below) is offered.
+    bool repeat = false;
+    // Save on line: the programs uploaded in turn (empty: the program
+    // itself), the message fetched after each upload (0: none), and when
+    // the upload drops the link (the exchange restarts with the change).
+    std::vector<int16_t> uploadList;
+    int16_t fetchAfterUpload = 0;
+    enum class DropsLink : uint8_t { Never, Always, WhenResetPending };
+    DropsLink dropsLink = DropsLink::Never;
+    // Save first closes the other open sheets that hold the port and
+    // device map (the save rewrites it); the sheet holds that map.
+    bool closesMapSheets = false;
+    bool holdsMap = false;
+    // A cell of the form grid written by Cut or Repeat (not through the
+    // cell rules): the program updates what it keeps beside the grid.
+    void (*cellWritten)(SheetEnv &env, int row, int col) = nullptr;
+    // After a paste into `grid` (the second grid when `toll`), with the
+    // group the window shows: the program rebuilds what it keeps beside the
+    // grid.
+    void (*pasted)(SheetEnv &env, grid::SheetGrid &grid, bool toll, int16_t group) = nullptr;
+    // Checks the grid before Save stores it: a refusal text stops the save
+    // (the sheet keeps its edits); std::nullopt lets it go on.
+    std::optional<QString> (*saveRefusal)(grid::SheetGrid &grid) = nullptr;
 };
 
 struct ProgramRules {
@@ -127,6 +187,11 @@ struct ProgramRules {
 // range file); a second registration of a program replaces the first.
 // Returns true, so it can initialise a constant.
 bool RegisterProgramRules(int16_t mmc, ProgramRules rules);
+
+// Registers what the sheet window does otherwise for `mmc`, into the
+// program's rules (whichever of the two registrations runs first); a
+// program may register both from its range file.  Returns true.
+bool RegisterWindowFacts(int16_t mmc, WindowFacts facts);
 
 // The rules registered for a program; null when none are.
 const ProgramRules *ProgramRulesOf(int16_t mmc);
