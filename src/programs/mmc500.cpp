@@ -681,9 +681,6 @@ const bool stores504 = RegisterOneRecordStore(504, [](RangeContext &) { return o
 const bool stores508 = RegisterOneRecordStore(508, [](RangeContext &) { return oneRecord(508); });
 const bool stores511 = RegisterOneRecordStore(511, [](RangeContext &) { return oneRecord(511); });
 
-// 512's group selector is one of the sheet's values.
-const bool window512 = sheet::kit::RegisterWindowFacts(512, {.groupChange = sheet::kit::WindowFacts::GroupChange::MarksModified});
-
 } // namespace
 
 const std::vector<ProgramSheet> &Sheets500()

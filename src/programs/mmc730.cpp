@@ -899,8 +899,6 @@ void saveDeclared(RangeContext &ctx)
 }
 
 const bool window731 = sheet::kit::RegisterWindowFacts(731, {.noPrint = true});
-const bool window740 = sheet::kit::RegisterWindowFacts(740, {.noPrint = true});
-const bool window746 = sheet::kit::RegisterWindowFacts(746, {.noPrint = true});
 
 } // namespace
 

@@ -4,6 +4,7 @@
 
 #include "programs/mmc420_frame.h"
 
+#include "sheet/kit/cellrules.h"
 #include "sheet/kit/cellstore.h"
 #include "sheet/kit/codecs.h"
 #include "sheet/kit/fieldcodecs.h"
@@ -158,6 +159,8 @@ std::optional<StoreVerdict> store740(RangeContext &ctx, int row, int col, const 
 }
 
 const bool stores740 = RegisterCellStore(740, store740);
+const bool window740 = sheet::kit::RegisterWindowFacts(740, {.noPrint = true});
+const bool window746 = sheet::kit::RegisterWindowFacts(746, {.noPrint = true});
 
 } // namespace
 

@@ -477,13 +477,11 @@ const bool stores7531 = sheet::kit::RegisterCellStore(7531, store7531);
 const bool stores756 = sheet::kit::RegisterOneRecordStore(756, [](RangeContext &) { return sheet756(); });
 const bool stores757 = sheet::kit::RegisterOneRecordStore(757, [](RangeContext &) { return sheet757(); });
 
-// 750 is uploaded after 899; 754 and 755 are shown only.
+// 750 is uploaded after 899; 754 and 755 are shown only (761's hint line
+// is registered with its entry list).
 const bool window750 = sheet::kit::RegisterWindowFacts(750, {.uploadList = {899, 750}});
 const bool window754 = sheet::kit::RegisterWindowFacts(754, {.noSave = true, .noCut = true, .noCopy = true, .noPaste = true});
 const bool window755 = sheet::kit::RegisterWindowFacts(755, {.noSave = true, .noCut = true, .noCopy = true, .noPaste = true});
-const bool window761 = sheet::kit::RegisterWindowFacts(
-    761, {.hintLine = QStringLiteral(" in [Tax Value] field, Avariable input value is only numeric data.")
-                    + QStringLiteral("    (ex, 11.11% -> 1111, 11% -> 1100)")});
 
 } // namespace
 

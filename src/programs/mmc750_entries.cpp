@@ -878,6 +878,9 @@ const bool stores762 = sheet::kit::RegisterCellStore(762, store762);
 const bool stores763 = sheet::kit::RegisterCellStore(763, store763);
 const bool stores764 = sheet::kit::RegisterCellStore(764, storeEntryText);
 const bool stores765 = sheet::kit::RegisterCellStore(765, storeEntryText);
+const bool window761 = sheet::kit::RegisterWindowFacts(
+    761, {.hintLine = QStringLiteral(" in [Tax Value] field, Avariable input value is only numeric data.")
+                    + QStringLiteral("    (ex, 11.11% -> 1111, 11% -> 1100)")});
 
 } // namespace
 

@@ -531,7 +531,6 @@ const bool rules824 = RegisterProgramRules(824, rules800::Rules(824, {.afterEdit
 const bool rules8201 = RegisterProgramRules(8201, {.cleared = cleared8201, .afterEdit = afterEdit8201});
 const bool rules8202 = RegisterProgramRules(8202, rules800::Rules(8202, {.cleared = cleared8201, .afterEdit = afterEdit8202}));
 
-const bool window829 = sheet::kit::RegisterWindowFacts(829, {.hintLine = rules800::AddressHintLine()});
 const bool window8201 = sheet::kit::RegisterWindowFacts(8201, {.hintLine = rules800::AddressHintLine()});
 
 } // namespace

@@ -612,6 +612,7 @@ const bool stores822 = RegisterCellStore(822, store822);
 const bool rules821 = RegisterProgramRules(821, rules800::Rules(821));
 const bool rules822 = RegisterProgramRules(822, rules800::Rules(822));
 const bool rules823 = RegisterProgramRules(823, rules800::Rules(823));
+const bool window829 = sheet::kit::RegisterWindowFacts(829, {.hintLine = rules800::AddressHintLine()});
 
 } // namespace
 
