@@ -399,10 +399,12 @@ const bool stores514 = RegisterCellStore(514, [](RangeContext &ctx, int row, int
                                                    -> std::optional<StoreVerdict> {
     if (!ctx.grid.isDataCell(row, col) || col != 1)
         return std::nullopt;
-// 512's group selector is one of the sheet's values.
-const bool window512 = sheet::kit::RegisterWindowFacts(512, {.groupChange = sheet::kit::WindowFacts::GroupChange::MarksModified});
     return checkAt(ctx, 514, 2, col, destination(), text);
 });
+
+// 512's group selector is one of the sheet's values.
+const bool window512 = sheet::kit::RegisterWindowFacts(
+    512, {.groupChange = sheet::kit::WindowFacts::GroupChange::MarksModified});
 
 } // namespace
 
