@@ -181,15 +181,8 @@ void load8351(RangeContext &ctx)
     if (const SettingSheet *part = part8351(group)) {
         Try([&] { g.setRows(rows8351(group, ctx.state.DbVersion)); });
         Try([&] { g.clear(grid::ClearWhere::Scrollable, grid::ClearWhat::Text); });
-        std::unique_ptr<db::Recordset> texts;
-        Try([&] {
-            texts = ctx.layout.openRecordset(QStringLiteral("SELECT * FROM mmc_text WHERE mmc_no = ?"), {8351});
-        });
         const int labelBase = group == 0 ? 1 : group == 1 ? 40 : 60;
-        for (int r = g.fixedRows(); r < g.rows(); ++r)
-            Try([&] {
-                g.setTextMatrix(r, 0, texts ? sheet::GetHeaderText(*texts, static_cast<int16_t>(r + labelBase)) : QString());
-            });
+        showLabels(ctx, 8351, [labelBase](int row) { return row + labelBase; });
         LoadOneRecord(ctx, recordSheet(ctx, QStringLiteral("8351"), *part));
         showFixed(ctx, *part);
         if (group == 0) {

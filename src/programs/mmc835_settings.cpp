@@ -1,6 +1,7 @@
 #include "programs/mmc835_settings.h"
 
 #include "sheet/kit/cells.h"
+#include "sheet/layout.h"
 #include "sheet/sheetenv.h"
 
 #include "core/language.h"
@@ -189,11 +190,11 @@ void showFixed(RangeContext &ctx, const SettingSheet &sheet)
     }
 }
 
-void alignLabels(RangeContext &ctx)
+void alignLabels(RangeContext &ctx, int firstRow)
 {
     grid::SheetGrid &g = ctx.grid;
     Try([&] {
-        g.select(1, 0, g.rows() - 1, 0);
+        g.select(firstRow, 0, g.rows() - 1, 0);
         g.setFillStyle(grid::FillStyle::Repeat);
         g.setCellAlignment(grid::Align::LeftCenter);
         g.setFillStyle(grid::FillStyle::Single);
@@ -208,6 +209,29 @@ std::optional<StoreVerdict> checkPackedCell(RangeContext &ctx, const OneRecordSh
             && (!c.onlyWhere || c.onlyWhere(ctx)) && !SpacesDropped::showsAsTyped(text))
             return StoreVerdict::refuse({});
     return CheckOneRecordCell(ctx, sheet, row, col, text);
+}
+
+void showDefaultTexts(RangeContext &ctx)
+{
+    grid::SheetGrid &g = ctx.grid;
+    for (int r = g.fixedRows(); r < g.rows(); ++r)
+        Try([&] {
+            g.setTextMatrix(r, 1, ctx.defaults ? app::GetDefaultText(*ctx.defaults, static_cast<int16_t>(r), 1, 1, false)
+                                               : QString());
+        });
+}
+
+void showLabels(RangeContext &ctx, int16_t mmc, const std::function<int(int row)> &idOf)
+{
+    grid::SheetGrid &g = ctx.grid;
+    std::unique_ptr<db::Recordset> texts;
+    Try([&] { texts = ctx.layout.openRecordset(QStringLiteral("SELECT * FROM mmc_text WHERE mmc_no = ?"), {mmc}); });
+    for (int r = g.fixedRows(); r < g.rows(); ++r) {
+        const int id = idOf(r);
+        Try([&] {
+            g.setTextMatrix(r, 0, id >= 0 && texts ? sheet::GetHeaderText(*texts, static_cast<int16_t>(id)) : QString());
+        });
+    }
 }
 
 } // namespace dravin::programs::settings835

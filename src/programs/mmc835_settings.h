@@ -10,6 +10,7 @@
 #include "sheet/kit/runcodecs.h"
 #include "sheet/kit/cellstore.h"
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -76,7 +77,15 @@ OneRecordSheet recordSheet(RangeContext &ctx, const QString &table, const Settin
 // The fixed rows show their item text whatever the record holds.
 void showFixed(RangeContext &ctx, const SettingSheet &sheet);
 
-void alignLabels(RangeContext &ctx);
+// The labels of column 0, from `firstRow` down, aligned left.
+void alignLabels(RangeContext &ctx, int firstRow = 1);
+
+// Column 1 of every data row shows the row's default text.
+void showDefaultTexts(RangeContext &ctx);
+
+// Column 0 of every data row shows the label text `idOf(row)` of program
+// `mmc` in the layout; a row whose id is negative shows none.
+void showLabels(RangeContext &ctx, int16_t mmc, const std::function<int(int row)> &idOf);
 
 // The text of a run without its spaces (and code 255), as row 9 shows it;
 // stored as typed.

@@ -2,6 +2,7 @@
 #include "programs/mmc835.h"
 #include "programs/mmc800_rules.h"
 
+#include "programs/fieldcells.h"
 #include "programs/mmc200_codecs.h"
 #include "programs/mmc420_frame.h"
 #include "programs/mmc835_settings.h"
@@ -105,13 +106,8 @@ std::vector<std::pair<int, int>> cards836(RangeContext &ctx)
     return out;
 }
 
-QVariantList fieldRun(const QVariantList &record, int pos, int width)
-{
-    QVariantList v;
-    for (int i = pos; i < pos + width; ++i)
-        v << (i < record.size() ? record[i] : QVariant());
-    return v;
-}
+// The cell of a setting in the column of a card.
+FieldCell fieldOf(const Cell836 &cell, int col) { return {col, cell.pos, cell.codec, cell.run}; }
 
 void load836(RangeContext &ctx)
 {
@@ -123,19 +119,11 @@ void load836(RangeContext &ctx)
             const QString key = rs->value(0).toString() + u'/' + rs->value(1).toString();
             if (records.contains(key))
                 continue;   // the first record of a card is its record
-            QVariantList f;
-            for (int i = 0; i < rs->fieldCount(); ++i)
-                f << rs->value(i);
-            records.insert(key, f);
+            records.insert(key, RecordOf(*rs));
         }
     });
     const auto cards = cards836(ctx);
-    Try([&] {
-        g.select(g.fixedRows(), 0, g.rows() - 1, 0);
-        g.setFillStyle(grid::FillStyle::Repeat);
-        g.setCellAlignment(grid::Align::LeftCenter);
-        g.setFillStyle(grid::FillStyle::Single);
-    });
+    alignLabels(ctx, g.fixedRows());
     if (!cards.empty())
         Try([&] { g.setCols(static_cast<int>(cards.size()) + 1); });
     for (int c = g.fixedCols(); c < g.cols() && c - g.fixedCols() < static_cast<int>(cards.size()); ++c) {
@@ -155,12 +143,8 @@ void load836(RangeContext &ctx)
             }
             if (cell.fromVersion108 && ctx.state.DbVersion <= 107)
                 continue;
-            if (cell.run)
-                Try([&] {
-                    g.setTextMatrix(cell.row, c, ShownRun({ctx, c}, *cell.run, fieldRun(*it, cell.pos, cell.run->width())));
-                });
-            else
-                ShowCell(ctx, cell.row, c, *cell.codec, cell.pos < it->size() ? it->at(cell.pos) : QVariant());
+            const QString text = ShownFieldCell(ctx, fieldOf(cell, c), *it);
+            Try([&] { g.setTextMatrix(cell.row, c, text); });
         }
     }
     Try([&] { g.setRowHeightMin(0); });
@@ -200,23 +184,11 @@ void save836(RangeContext &ctx)
             if (!changed)
                 continue;
         }
-        QVariantList loaded;
-        if (existed)
-            for (int i = 0; i < table.rs().fieldCount(); ++i)
-                loaded << table.rs().value(i);
+        const QVariantList loaded = existed ? RecordOf(table.rs()) : QVariantList();
         table.editOrAdd(key);
-        for (const Cell836 &cell : cells836()) {
-            if (!shown(cell))
-                continue;
-            if (cell.run) {
-                const QVariantList was = fieldRun(loaded, cell.pos, cell.run->width());
-                if (const auto v = RunValues(ctx, cell.row, c, *cell.run, existed ? &was : nullptr))
-                    for (int i = 0; i < cell.run->width(); ++i)
-                        table.rs().setValue(cell.pos + i, v->value(i));
-            } else {
-                StoreCell(ctx, table.rs(), existed, cell.pos, cell.row, c, *cell.codec);
-            }
-        }
+        for (const Cell836 &cell : cells836())
+            if (shown(cell))
+                StoreFieldCell(ctx, table.rs(), existed, loaded, cell.row, fieldOf(cell, c));
         table.update();
     }
 }
@@ -260,7 +232,10 @@ const bool stores836 = RegisterCellStore(836, store836);
 // and 15 a number (unset shows "30").  The record is edited in place: fields
 // 24 to 43, which the sheet does not show, stay.
 
-Setting item8361(int row, int pos, int offset)
+// An item row of the SIP settings of 8361 and 8362: an unset code (Null,
+// 255) shows the row's default text, and an emptied cell stores the code of
+// that text.
+Setting sipItem(int row, int pos, int offset)
 {
     return {.row = row, .pos = pos, .kind = Kind::Item, .offset = offset, .unsetWord = false, .unsetArg = row,
             .blankArg = row};
@@ -269,13 +244,13 @@ Setting item8361(int row, int pos, int offset)
 OneRecordSheet sheet8361()
 {
     static const std::vector<Setting> settings = {
-        item8361(1, 0, 0),  item8361(2, 1, 5),   item8361(3, 2, 10),  item8361(4, 3, 0),
+        sipItem(1, 0, 0),  sipItem(2, 1, 5),   sipItem(3, 2, 10),  sipItem(4, 3, 0),
         {.row = 10, .pos = 15, .max = 32767, .unsetByte = false, .unsetFrom = From::Value, .unsetArg = 999,
          .blankFrom = From::Value, .blankArg = -32768},
-        item8361(11, 16, 15), item8361(12, 17, 20), item8361(13, 18, 25), item8361(14, 19, 30),
+        sipItem(11, 16, 15), sipItem(12, 17, 20), sipItem(13, 18, 25), sipItem(14, 19, 30),
         {.row = 15, .pos = 20, .max = 254, .unsetWord = false, .unsetFrom = From::Value, .unsetArg = 30,
          .blankFrom = From::Value, .blankArg = 255},
-        item8361(16, 21, 30), item8361(17, 22, 0),  item8361(18, 23, 30),
+        sipItem(16, 21, 30), sipItem(17, 22, 0),  sipItem(18, 23, 30),
     };
     static const SettingSheet sheet = makeSheet(settings);
     static const RunCodecRef address = DottedAddress(QVariant());
@@ -300,12 +275,7 @@ OneRecordSheet rowsOf8361(RangeContext &ctx)
 void load8361(RangeContext &ctx)
 {
     grid::SheetGrid &g = ctx.grid;
-    Try([&] {
-        g.select(g.fixedRows(), 0, g.rows() - 1, 0);
-        g.setFillStyle(grid::FillStyle::Repeat);
-        g.setCellAlignment(grid::Align::LeftCenter);
-        g.setFillStyle(grid::FillStyle::Single);
-    });
+    alignLabels(ctx, g.fixedRows());
     LoadOneRecord(ctx, rowsOf8361(ctx));
     Try([&] { g.setRowHeightMin(0); });
     for (int r : {2, 3, 13})
@@ -339,24 +309,17 @@ const bool stores8361 = RegisterOneRecordStore(8361, rowsOf8361);
 // list records the sheet does not change stay; a list record is added only
 // when one of its rows holds a number.
 
-
-Setting item8362(int row, int pos, int offset)
-{
-    return {.row = row, .pos = pos, .kind = Kind::Item, .offset = offset, .unsetWord = false, .unsetArg = row,
-            .blankArg = row};
-}
-
 OneRecordSheet settings8362()
 {
     static const std::vector<Setting> settings = {
-        item8362(1, 2, 0),    item8362(2, 3, 5),    item8362(3, 4, 10),   item8362(4, 5, 0),
-        item8362(11, 102, 15), item8362(12, 103, 20), item8362(13, 104, 25), item8362(14, 105, 30),
+        sipItem(1, 2, 0),    sipItem(2, 3, 5),    sipItem(3, 4, 10),   sipItem(4, 5, 0),
+        sipItem(11, 102, 15), sipItem(12, 103, 20), sipItem(13, 104, 25), sipItem(14, 105, 30),
         {.row = 15, .pos = 106, .max = 254, .unsetWord = false, .unsetArg = 15, .blankFrom = From::Value,
          .blankArg = 255},
-        item8362(16, 107, 30),
+        sipItem(16, 107, 30),
         {.row = 17, .pos = 108, .kind = Kind::Item, .offset = 0, .laterOffset = 40, .laterFrom = 305,
          .unsetWord = false, .unsetArg = 17, .blankArg = 17},
-        item8362(18, 109, 30),
+        sipItem(18, 109, 30),
     };
     static const SettingSheet sheet = makeSheet(settings);
     static const RunCodecRef address = DottedAddress(QVariant());
@@ -405,11 +368,7 @@ void load8362(RangeContext &ctx)
     grid::SheetGrid &g = ctx.grid;
     alignLabels(ctx);
     // Every row first shows its default text; the records then fill theirs.
-    for (int r = g.fixedRows(); r < g.rows(); ++r)
-        Try([&] {
-            g.setTextMatrix(r, 1, ctx.defaults ? app::GetDefaultText(*ctx.defaults, static_cast<int16_t>(r), 1, 1, false)
-                                               : QString());
-        });
+    showDefaultTexts(ctx);
     bool settings = false;
     Try([&] {
         settings = ctx.program.openRecordset(QStringLiteral("SELECT * FROM \"8362\" WHERE item = ?"), {0})->recordCount() > 0;
@@ -432,7 +391,7 @@ void load8362(RangeContext &ctx)
         for (const auto &row : listRows8362(g, n)) {
             const int r = row.first;
             const int j = row.second;
-            Try([&] { g.setTextMatrix(r, 1, ShownRun({ctx, 1}, *number8362(), fieldRun(*it, 2 + 16 * j, 16)).trimmed()); });
+            Try([&] { g.setTextMatrix(r, 1, ShownRun({ctx, 1}, *number8362(), FieldsOf(*it, 2 + 16 * j, 16)).trimmed()); });
         }
     }
 }
@@ -449,13 +408,10 @@ void save8362(RangeContext &ctx)
                 return g.textMatrix(rj.first, 1).trimmed().isEmpty();
             }))
             continue;
-        QVariantList loaded;
-        if (existed)
-            for (int i = 0; i < table.rs().fieldCount(); ++i)
-                loaded << table.rs().value(i);
+        const QVariantList loaded = existed ? RecordOf(table.rs()) : QVariantList();
         std::vector<std::pair<int, QVariantList>> values;
         for (const auto &[r, j] : rows) {
-            const QVariantList was = fieldRun(loaded, 2 + 16 * j, 16);
+            const QVariantList was = FieldsOf(loaded, 2 + 16 * j, 16);
             if (auto v = RunValues(ctx, r, 1, *number8362(), existed ? &was : nullptr))
                 values.push_back({2 + 16 * j, *v});
         }

@@ -134,11 +134,7 @@ void load837(RangeContext &ctx)
     grid::SheetGrid &g = ctx.grid;
     alignLabels(ctx);
     // Every row first shows its default text; the sets then fill their rows.
-    for (int r = g.fixedRows(); r < g.rows(); ++r)
-        Try([&] {
-            g.setTextMatrix(r, 1, ctx.defaults ? app::GetDefaultText(*ctx.defaults, static_cast<int16_t>(r), 1, 1, false)
-                                               : QString());
-        });
+    showDefaultTexts(ctx);
     for (const Set837 &set : sets837()) {
         if (set.onlyWhere && !set.onlyWhere(ctx))
             continue;
@@ -310,16 +306,7 @@ void load8370(RangeContext &ctx)
     const int16_t group = ctx.group();
     alignLabels(ctx);
     Try([&] { g.clear(grid::ClearWhere::Scrollable, grid::ClearWhat::Text); });
-    std::unique_ptr<db::Recordset> texts;
-    Try([&] {
-        texts = ctx.layout.openRecordset(QStringLiteral("SELECT * FROM mmc_text WHERE mmc_no = ?"), {ctx.mmc()});
-    });
-    for (int r = g.fixedRows(); r < g.rows(); ++r) {
-        const int id = labelOf8370(group, r);
-        Try([&] {
-            g.setTextMatrix(r, 0, id >= 0 && texts ? sheet::GetHeaderText(*texts, static_cast<int16_t>(id)) : QString());
-        });
-    }
+    showLabels(ctx, ctx.mmc(), [group](int row) { return labelOf8370(group, row); });
     if (const Set837 *set = set8370(group))
         LoadOneRecord(ctx, sheetOf837(ctx, *set));
 }
