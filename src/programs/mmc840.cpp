@@ -88,12 +88,9 @@ bool cellApplies(const RangeContext &ctx, const PortCell &c) { return ctx.state.
 
 QString shownText(RangeContext &ctx, const PortCell &c, const QVariantList *record, sheet::kit::CodecMemo &memo)
 {
-    const CellRef cell{ctx, c.col};
     if (!record && c.noRecord)
         return *c.noRecord;
-    if (c.run)
-        return sheet::kit::ShownRun(cell, *c.run, fieldsOf(record, c.pos, c.run->width()));
-    return sheet::kit::ShownText(cell, *c.codec, fieldsOf(record, c.pos, 1).first(), &memo);
+    return shownAt(ctx, c.col, c.pos, c.codec.get(), c.run.get(), record, memo);
 }
 
 // The rows from the row builder; each row's record by port.
@@ -145,29 +142,25 @@ void savePortCells(RangeContext &ctx, const QString &table, const std::vector<Po
             const int width = c.run ? c.run->width() : 1;
             if (c.pos + width > t.rs().fieldCount())
                 continue;
-            const QVariantList loaded = existed ? currentFields(t.rs(), c.pos, width) : QVariantList();
             if (c.oneShot) {
+                const QVariant loaded = existed ? currentFields(t.rs(), c.pos, 1).first() : QVariant();
                 const auto v = oneShotValue(ctx, r, c.col, *c.codec);
-                if (v && (!existed || changesCommand(loaded.first(), *v)))
+                if (v && (!existed || changesCommand(loaded, *v)))
                     writes.emplace_back(c.pos, QVariantList{*v});
                 continue;
             }
-            if (c.run) {
-                auto v = sheet::kit::RunValues(ctx, r, c.col, *c.run, existed ? &loaded : nullptr);
-                // A record the save adds takes the blank value of a cell
-                // its codec cannot read, never Null.
-                if (!v && !existed)
-                    v = c.run->store(CellRef{ctx, c.col}, QString());
-                if (v)
-                    writes.emplace_back(c.pos, *v);
-            } else {
-                const QVariant one = existed ? loaded.first() : QVariant();
-                auto v = sheet::kit::CellValue(ctx, r, c.col, *c.codec, existed ? &one : nullptr, &memo);
-                if (!v && !existed)
-                    v = c.codec->store(CellRef{ctx, c.col}, QString());
-                if (v)
-                    writes.emplace_back(c.pos, QVariantList{*v});
+            auto v = cellWrite(ctx, t.rs(), existed, r, c.col, c.pos, c.codec.get(), c.run.get(), memo);
+            // A record the save adds takes the blank value of a cell its
+            // codec cannot read, never Null.
+            if (!v && !existed) {
+                const CellRef cell{ctx, c.col};
+                if (c.run)
+                    v = c.run->store(cell, QString());
+                else if (const auto one = c.codec->store(cell, QString()))
+                    v = QVariantList{*one};
             }
+            if (v)
+                writes.emplace_back(c.pos, *v);
         }
         if (existed && writes.empty())
             continue;

@@ -14,6 +14,7 @@
 #include <QRegularExpression>
 
 #include <optional>
+#include <vector>
 
 namespace dravin::programs::range840 {
 
@@ -34,8 +35,6 @@ bool wholeType(db::FieldType t);
 std::optional<qint64> typedWhole(const QString &text, qint64 max);
 
 QVariantList repeated(const QVariant &v, int n);
-
-QVariantList fieldsOf(const QVariantList *record, int first, int n);
 
 QVariantList currentFields(db::Recordset &rs, int first, int n);
 
@@ -270,6 +269,19 @@ private:
     RunCodecRef inner_;
 };
 
+// What the cell in column `col` shows for the fields from `pos` of `record`
+// (none when it is missing): one field through `codec`, or a run of fields
+// through `run`.
+QString shownAt(RangeContext &ctx, int col, int pos, const FieldCodec *codec, const RunCodec *run,
+                const QVariantList *record, sheet::kit::CodecMemo &memo);
+
+// What the cell at (`row`, `col`) writes into the fields from `pos` of the
+// record `rs` is on, through `codec` (one field) or `run`: nullopt where the
+// cell still shows what the record held (when it `existed`), or holds a text
+// the codec cannot read.
+std::optional<QVariantList> cellWrite(RangeContext &ctx, db::Recordset &rs, bool existed, int row, int col, int pos,
+                                      const FieldCodec *codec, const RunCodec *run, sheet::kit::CodecMemo &memo);
+
 // Whether writing a one-shot value changes the stored command: none over
 // none, and none over a field that never held one (Null), change nothing.
 bool changesCommand(const QVariant &stored, const QVariant &next);
@@ -278,6 +290,16 @@ bool changesCommand(const QVariant &stored, const QVariant &next);
 // cell or an unreadable text none (0).  Once the save is stored the cell
 // shows none again, as the sheet does when it is opened.
 std::optional<QVariant> oneShotValue(RangeContext &ctx, int row, int col, const FieldCodec &codec);
+
+// The numbers 1 to `last` whose bits are set in a 16-bit word, number n
+// being bit 15 - n, in ascending order and at most `most` of them; and the
+// bits of such numbers.
+std::vector<int> listedNumbers(int word, int last, int most);
+int bitsOfNumbers(const std::vector<int> &numbers);
+
+// The default text of a sheet row (its default row, other index 1); empty
+// when the program has none.
+QString defaultText(RangeContext &ctx, int row);
 
 bool from300(const RangeContext &ctx);
 bool from306(const RangeContext &ctx);

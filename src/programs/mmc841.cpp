@@ -35,14 +35,6 @@ namespace {
 
 constexpr int kCol8411 = 2;
 
-QString defaultText8411(const CellRef &cell, int row)
-{
-    QString text;
-    if (cell.ctx.defaults)
-        Try([&] { text = app::GetDefaultText(*cell.ctx.defaults, static_cast<int16_t>(row), 1, 1, false); });
-    return text;
-}
-
 // A byte number; unset (Null, 255) shows the row's default text.  Blank
 // stores `blank`; a number 0-`max` stores.
 class Number8411 final : public FieldCodec {
@@ -50,7 +42,7 @@ public:
     Number8411(int row, QVariant blank, int max = 255) : row_(row), blank_(std::move(blank)), max_(max) {}
     QString show(const CellRef &cell, const QVariant &stored) const override
     {
-        return unsetByte(stored) ? defaultText8411(cell, row_) : QString::number(stored.toInt());
+        return unsetByte(stored) ? defaultText(cell.ctx, row_) : QString::number(stored.toInt());
     }
     std::optional<QVariant> store(const CellRef &, const QString &text) const override
     {
@@ -68,16 +60,16 @@ private:
 };
 
 // A 16-bit number 0-65535 by the exchange's sign rule (32768-65535 stored as
-// 32767 minus the value); -32768 or Null shows the row's default text.  Blank
-// stores 0.  With `byteOnly` the field holds 0-255 only (the exchange's
-// record carries a byte).
-class Word8411 final : public FieldCodec {
+// 32767 minus the value); -32768 or Null shows the default text of
+// `defaultRow`, or 0 without one.  Blank stores 0.  With `byteOnly` the
+// field holds 0-255 only (the exchange's record carries a byte).
+class SignedWord final : public FieldCodec {
 public:
-    Word8411(int row, bool byteOnly = false) : row_(row), byteOnly_(byteOnly) {}
+    explicit SignedWord(std::optional<int> defaultRow, bool byteOnly = false) : row_(defaultRow), byteOnly_(byteOnly) {}
     QString show(const CellRef &cell, const QVariant &stored) const override
     {
         if (stored.isNull() || stored.toInt() == -32768)
-            return defaultText8411(cell, row_);
+            return row_ ? defaultText(cell.ctx, *row_) : QStringLiteral("0");
         const int v = stored.toInt();
         return QString::number(v < 0 ? 32767 - v : v);
     }
@@ -93,7 +85,7 @@ public:
     bool fits(db::FieldType type) const override { return wholeType(type); }
 
 private:
-    int row_;
+    std::optional<int> row_;
     bool byteOnly_;
 };
 
@@ -105,7 +97,7 @@ public:
     QString show(const CellRef &cell, const QVariant &stored) const override
     {
         if (stored.isNull() || stored.toInt() == -32768)
-            return defaultText8411(cell, row_);
+            return defaultText(cell.ctx, row_);
         const int v = stored.toInt() < 0 ? 32767 - stored.toInt() : stored.toInt();
         const QString h = QString::number(v, 16).toUpper();
         const QString padded = h.size() < 3 ? QString(3 - h.size(), u'0') + h : h;
@@ -136,7 +128,7 @@ public:
     Item8411(int row, int offset) : row_(row), block_(std::make_shared<BlockItem>(offset, 19, 0, 0)) {}
     QString show(const CellRef &cell, const QVariant &stored) const override
     {
-        return unsetByte(stored) ? defaultText8411(cell, row_) : block_->show(cell, stored);
+        return unsetByte(stored) ? defaultText(cell.ctx, row_) : block_->show(cell, stored);
     }
     std::optional<QVariant> store(const CellRef &cell, const QString &text) const override
     {
@@ -156,7 +148,7 @@ public:
     QString show(const CellRef &cell, const QVariant &stored) const override
     {
         if (stored.isNull() || stored.toInt() == -32768)
-            return defaultText8411(cell, 90);
+            return defaultText(cell.ctx, 90);
         const int v = stored.toInt();
         if (v >= 0 && v <= 9999)
             return QString::number(v);
@@ -184,7 +176,7 @@ public:
     QString show(const CellRef &cell, const QVariant &stored) const override
     {
         if (stored.isNull() || (blankIsDefault_ && stored.toString().trimmed().isEmpty()))
-            return defaultText8411(cell, row_);
+            return defaultText(cell.ctx, row_);
         return stored.toString().trimmed();
     }
     std::optional<QVariant> store(const CellRef &cell, const QString &text) const override { return text_->store(cell, text); }
@@ -226,21 +218,21 @@ const sheet::kit::OneRecordSheet &sheet8411()
             cell(r, r - 17, std::make_shared<Number8411>(r, 0));
         cell(89, 72, std::make_shared<Text8411>(89, 64, true));
         cell(90, 73, std::make_shared<Special8411>());
-        cell(91, 74, std::make_shared<Word8411>(91));
-        cell(92, 75, std::make_shared<Word8411>(92));
+        cell(91, 74, std::make_shared<SignedWord>(91));
+        cell(92, 75, std::make_shared<SignedWord>(92));
         cell(93, 76, std::make_shared<Item8411>(93, 80));
-        cell(94, 97, std::make_shared<Word8411>(94));
-        cell(95, 96, std::make_shared<Word8411>(95));
+        cell(94, 97, std::make_shared<SignedWord>(94));
+        cell(95, 96, std::make_shared<SignedWord>(95));
         cell(96, 77, std::make_shared<Item8411>(96, 80));
         cell(97, 84, std::make_shared<Item8411>(97, 120));
         for (int r = 98; r <= 100; ++r)
             cell(r, r - 13, std::make_shared<Number8411>(r, 0));
         for (int r = 101; r <= 108; ++r)
-            cell(r, r - 13, std::make_shared<Word8411>(r, true));
-        cell(109, 97, std::make_shared<ShownOnly>(std::make_shared<Word8411>(109)));
-        cell(110, 98, std::make_shared<Word8411>(110));
+            cell(r, r - 13, std::make_shared<SignedWord>(r, true));
+        cell(109, 97, std::make_shared<ShownOnly>(std::make_shared<SignedWord>(109)));
+        cell(110, 98, std::make_shared<SignedWord>(110));
         for (int r = 111; r <= 118; ++r)
-            cell(r, r - 12, std::make_shared<Word8411>(r));
+            cell(r, r - 12, std::make_shared<SignedWord>(r));
         cell(120, 108, std::make_shared<Item8411>(120, 80));
         return sheet::kit::OneRecordSheet{.table = QStringLiteral("8411"), .cells = std::move(c)};
     }();
@@ -286,7 +278,7 @@ void total8411(RangeContext &ctx)
     grid::SheetGrid &g = ctx.grid;
     if (g.rows() <= 121)
         return;
-    double total = NumericValue(defaultText8411({ctx, kCol8411}, 121));
+    double total = NumericValue(defaultText(ctx, 121));
     for (int r = 110; r <= 118; ++r)
         total += NumericValue(g.textMatrix(r, kCol8411));
     Try([&] { g.setTextMatrix(121, kCol8411, QString::number(static_cast<qint64>(total))); });
@@ -296,7 +288,7 @@ void load8411(RangeContext &ctx)
 {
     grid::SheetGrid &g = ctx.grid;
     for (int r = g.fixedRows(); r < g.rows(); ++r)
-        Try([&] { g.setTextMatrix(r, kCol8411, defaultText8411({ctx, kCol8411}, r)); });
+        Try([&] { g.setTextMatrix(r, kCol8411, defaultText(ctx, r)); });
     std::optional<QVariantList> record;
     Try([&] {
         auto rs = ctx.program.openRecordset(QStringLiteral("SELECT * FROM \"8411\""));
@@ -327,7 +319,7 @@ void save8411(RangeContext &ctx)
     if (!existed) {
         bool changed = false;
         for (int r = ctx.grid.fixedRows(); r < ctx.grid.rows() && r < 121; ++r)
-            changed = changed || ctx.grid.textMatrix(r, kCol8411).trimmed() != defaultText8411({ctx, kCol8411}, r).trimmed();
+            changed = changed || ctx.grid.textMatrix(r, kCol8411).trimmed() != defaultText(ctx, r).trimmed();
         if (!changed)
             return;
     }
@@ -388,26 +380,6 @@ private:
     int scale_;
 };
 
-// A 16-bit number by the exchange's sign rule; Null or -32768 shows 0.
-class Word841 final : public FieldCodec {
-public:
-    QString show(const CellRef &, const QVariant &stored) const override
-    {
-        if (stored.isNull() || stored.toInt() == -32768)
-            return QStringLiteral("0");
-        const int v = stored.toInt();
-        return QString::number(v < 0 ? 32767 - v : v);
-    }
-    std::optional<QVariant> store(const CellRef &, const QString &text) const override
-    {
-        if (text.isEmpty())
-            return QVariant(0);
-        const auto n = typedWhole(text, 65535);
-        return n ? std::optional<QVariant>(int(*n > 32767 ? 32767 - *n : *n)) : std::nullopt;
-    }
-    bool fits(db::FieldType type) const override { return wholeType(type); }
-};
-
 const sheet::kit::OneRecordSheet &sheet841()
 {
     static const sheet::kit::OneRecordSheet s = [] {
@@ -443,7 +415,7 @@ const sheet::kit::OneRecordSheet &sheet841()
         for (int r = 89; r <= 112; ++r)
             cell(r, r - 41, zero, from300);
         for (int r = 129; r <= 131; ++r)
-            cell(r, r - 56, std::make_shared<Word841>(), from300);
+            cell(r, r - 56, std::make_shared<SignedWord>(std::nullopt), from300);
         cell(132, 76, std::make_shared<RangedItem>(50, 0, 1, 0, 0), from300);
         cell(116, 77, std::make_shared<RangedItem>(0, 0, 1, 0, 0), from300);
         for (int r = 133; r <= 135; ++r)

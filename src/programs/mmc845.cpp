@@ -174,14 +174,7 @@ const sheet::kit::OneRecordSheet &sheet8452()
 constexpr int kFirstListRow8452 = 20;
 constexpr int kListRows8452 = 6;
 
-std::vector<int> listed8452(int word)
-{
-    std::vector<int> out;
-    for (int n = 1; n <= 13 && static_cast<int>(out.size()) < kListRows8452; ++n)
-        if (word & (1 << (15 - n)))
-            out.push_back(n);
-    return out;
-}
+std::vector<int> listed8452(int word) { return listedNumbers(word, 13, kListRows8452); }
 
 int word8452(const QVariant &high, const QVariant &low)
 {
@@ -240,10 +233,7 @@ void saveList8452(RangeContext &ctx)
     }
     if (!changed)
         return;
-    int shownBits = 0;
-    for (int n : shown)
-        shownBits |= 1 << (15 - n);
-    const int next = (word & ~shownBits) | listedBits;
+    const int next = (word & ~bitsOfNumbers(shown)) | listedBits;
     rs->moveFirst();
     rs->edit();
     rs->setValue(82, next / 256);

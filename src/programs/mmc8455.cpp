@@ -1,5 +1,6 @@
 #include "programs/mmc840.h"
 
+#include "programs/fieldcells.h"
 #include "programs/mmc840_codecs.h"
 #include "sheet/edit/checks.h"
 #include "sheet/edit/editcontext.h"
@@ -42,14 +43,6 @@ constexpr int kCol8455 = 2;
 // copies a changed code into every station record.
 uint8_t LoadedStationCode = 0;
 
-QString defaultText8455(RangeContext &ctx, int row)
-{
-    QString text;
-    if (ctx.defaults)
-        Try([&] { text = app::GetDefaultText(*ctx.defaults, static_cast<int16_t>(row), 1, 1, false); });
-    return text;
-}
-
 // A 16-bit value over two byte fields, high byte first, Null as 0; a blank
 // cell stores the number of its row's default text.
 class DefaultPair final : public RunCodec {
@@ -59,7 +52,7 @@ public:
     QString show(const CellRef &cell, const QVariantList &v) const override { return pair_.show(cell, v); }
     std::optional<QVariantList> store(const CellRef &cell, const QString &text) const override
     {
-        const QString t = text.isEmpty() ? defaultText8455(cell.ctx, row_).trimmed() : text;
+        const QString t = text.isEmpty() ? defaultText(cell.ctx, row_).trimmed() : text;
         if (t.isEmpty())
             return std::nullopt;
         return pair_.store(cell, t);
@@ -82,7 +75,7 @@ public:
         if (cell.ctx.state.DbVersion >= 301)
             return sheet::kit::ItemCodeText(cell.ctx.items, unsetByte(stored) ? 40 : 38);
         if (stored.isNull())
-            return defaultText8455(cell.ctx, row_);
+            return defaultText(cell.ctx, row_);
         return sheet::kit::ItemCodeText(cell.ctx.items, stored.toInt() == 255 ? 40 : stored.toInt() + 20);
     }
     std::optional<QVariant> store(const CellRef &cell, const QString &text) const override
@@ -213,25 +206,15 @@ bool cellApplies8455(const RangeContext &ctx, const sheet::kit::RecordCell &c)
     return (!c.onlyWhere || c.onlyWhere(ctx)) && c.row < ctx.grid.rows();
 }
 
-QVariantList recordOf(KeyedTable &t)
-{
-    QVariantList v;
-    for (int i = 0; i < t.rs().fieldCount(); ++i)
-        v << t.rs().value(i);
-    return v;
-}
-
 // What a cell shows: from the record, or the row's default text when the
 // record is missing.
 QString shown8455(RangeContext &ctx, const sheet::kit::RecordCell &c, const QVariantList *record,
                   sheet::kit::CodecMemo &memo)
 {
     if (!record)
-        return defaultText8455(ctx, c.row);
-    const CellRef cell{ctx, c.col};
-    if (c.run)
-        return sheet::kit::ShownRun(cell, *c.run, fieldsOf(record, c.pos, c.run->width())).trimmed();
-    return sheet::kit::ShownText(cell, *c.codec, fieldsOf(record, c.pos, 1).first(), &memo);
+        return defaultText(ctx, c.row);
+    const QString text = shownAt(ctx, c.col, c.pos, c.codec.get(), c.run.get(), record, memo);
+    return c.run ? text.trimmed() : text;
 }
 
 void show8455(RangeContext &ctx, const Cells8455 &cells, const QVariantList *record)
@@ -258,15 +241,8 @@ std::vector<std::pair<int, QVariantList>> writes8455(RangeContext &ctx, const Ce
         const int width = c.run ? c.run->width() : 1;
         if (c.pos + width > t.rs().fieldCount())
             continue;
-        const QVariantList loaded = existed ? currentFields(t.rs(), c.pos, width) : QVariantList();
-        if (c.run) {
-            if (const auto v = sheet::kit::RunValues(ctx, c.row, c.col, *c.run, existed ? &loaded : nullptr))
-                out.emplace_back(c.pos, *v);
-        } else {
-            const QVariant one = existed ? loaded.first() : QVariant();
-            if (const auto v = sheet::kit::CellValue(ctx, c.row, c.col, *c.codec, existed ? &one : nullptr, &memo))
-                out.emplace_back(c.pos, QVariantList{*v});
-        }
+        if (const auto v = cellWrite(ctx, t.rs(), existed, c.row, c.col, c.pos, c.codec.get(), c.run.get(), memo))
+            out.emplace_back(c.pos, *v);
     }
     return out;
 }
@@ -279,7 +255,7 @@ bool untouched8455(RangeContext &ctx, const Cells8455 &cells, const std::vector<
         if (cellApplies8455(ctx, c) && ctx.grid.textMatrix(c.row, c.col).trimmed() != shown8455(ctx, c, nullptr, memo).trimmed())
             return false;
     for (int r : moreRows)
-        if (r < ctx.grid.rows() && ctx.grid.textMatrix(r, kCol8455).trimmed() != defaultText8455(ctx, r).trimmed())
+        if (r < ctx.grid.rows() && ctx.grid.textMatrix(r, kCol8455).trimmed() != defaultText(ctx, r).trimmed())
             return false;
     return true;
 }
@@ -295,20 +271,13 @@ int setWord8455(const QVariant &high, const QVariant &low)
     return (high.isNull() ? 0 : high.toInt() & 0xFF) * 256 + (low.isNull() ? 0 : low.toInt() & 0xFF);
 }
 
-std::vector<int> listed8455(int word)
-{
-    std::vector<int> out;
-    for (int n = 1; n <= 15 && static_cast<int>(out.size()) < kSetRows8455; ++n)
-        if (word & (1 << (15 - n)))
-            out.push_back(n);
-    return out;
-}
+std::vector<int> listed8455(int word) { return listedNumbers(word, 15, kSetRows8455); }
 
 void showSet8455(RangeContext &ctx, const QVariantList *record)
 {
     if (!record) {
         for (int i = 0; i < kSetRows8455; ++i)
-            Try([&] { ctx.grid.setTextMatrix(kFirstSetRow8455 + i, kCol8455, defaultText8455(ctx, kFirstSetRow8455 + i)); });
+            Try([&] { ctx.grid.setTextMatrix(kFirstSetRow8455 + i, kCol8455, defaultText(ctx, kFirstSetRow8455 + i)); });
         return;
     }
     const auto numbers = listed8455(setWord8455(record->value(46), record->value(47)));
@@ -342,10 +311,7 @@ std::optional<int> setWordOfRows8455(RangeContext &ctx, int word)
     }
     if (!changed)
         return std::nullopt;
-    int shownBits = 0;
-    for (int n : shown)
-        shownBits |= 1 << (15 - n);
-    return (word & ~shownBits) | bits;
+    return (word & ~bitsOfNumbers(shown)) | bits;
 }
 
 int stationSet8455(uint8_t yozType) { return yozType == 1 ? 1 : 2; }
@@ -365,10 +331,10 @@ void loadWlan8455(RangeContext &ctx, KeyedTable &t)
     const int v = ctx.state.DbVersion;
     std::optional<QVariantList> rec0;
     if (t.seek({0, 0}))
-        rec0 = recordOf(t);
+        rec0 = RecordOf(t.rs());
     if (!rec0)
         for (int r = 1; r <= 40 && r < g.rows(); ++r)
-            Try([&] { g.setTextMatrix(r, kCol8455, defaultText8455(ctx, r)); });
+            Try([&] { g.setTextMatrix(r, kCol8455, defaultText(ctx, r)); });
     show8455(ctx, wlan0Cells(), rec0 ? &*rec0 : nullptr);
     showSet8455(ctx, rec0 ? &*rec0 : nullptr);
     // Row 29, the YOZ type.
@@ -384,10 +350,10 @@ void loadWlan8455(RangeContext &ctx, KeyedTable &t)
 
     std::optional<QVariantList> rec1;
     if (t.seek({0, 1}))
-        rec1 = recordOf(t);
+        rec1 = RecordOf(t.rs());
     if (!rec1)
         for (int r = 41; r <= 80 && r < g.rows(); ++r)
-            Try([&] { g.setTextMatrix(r, kCol8455, defaultText8455(ctx, r)); });
+            Try([&] { g.setTextMatrix(r, kCol8455, defaultText(ctx, r)); });
     show8455(ctx, wlan1Cells(), rec1 ? &*rec1 : nullptr);
     hideRows(g, {{41, 42}, {51, 52}, {31, 31}}, kShown8455);
 
@@ -404,10 +370,10 @@ void loadSip8455(RangeContext &ctx, KeyedTable &t)
 {
     std::optional<QVariantList> rec;
     if (t.seek({0, 2}))
-        rec = recordOf(t);
+        rec = RecordOf(t.rs());
     if (!rec)
         for (int r = 81; r <= 120 && r < ctx.grid.rows(); ++r)
-            Try([&] { ctx.grid.setTextMatrix(r, kCol8455, defaultText8455(ctx, r)); });
+            Try([&] { ctx.grid.setTextMatrix(r, kCol8455, defaultText(ctx, r)); });
     show8455(ctx, sipCells(), rec ? &*rec : nullptr);
     hideRows(ctx.grid, {{81, 89}}, kShown8455);
 }
@@ -437,10 +403,10 @@ void loadStation8455(RangeContext &ctx, KeyedTable &t)
     const int v = ctx.state.DbVersion;
     std::optional<QVariantList> rec;
     if (t.seek({stationSet8455(ctx.state.YozType), ctx.group() - 2}))
-        rec = recordOf(t);
+        rec = RecordOf(t.rs());
     if (!rec)
         for (int r = 121; r <= 160 && r < g.rows(); ++r)
-            Try([&] { g.setTextMatrix(r, kCol8455, defaultText8455(ctx, r)); });
+            Try([&] { g.setTextMatrix(r, kCol8455, defaultText(ctx, r)); });
     show8455(ctx, stationCells(), rec ? &*rec : nullptr);
     if (rec)
         Try([&] { g.setTextMatrix(130, kCol8455, flag8471Text(ctx)); });
@@ -468,7 +434,7 @@ void load8455(RangeContext &ctx)
     if (!t) {
         // No table: every row of the page shows its default text.
         for (int r = first; r <= last && r < g.rows(); ++r)
-            Try([&] { g.setTextMatrix(r, kCol8455, defaultText8455(ctx, r)); });
+            Try([&] { g.setTextMatrix(r, kCol8455, defaultText(ctx, r)); });
         return;
     }
     if (group == 0)
