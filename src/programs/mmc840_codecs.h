@@ -102,12 +102,32 @@ private:
     QVariant blank_;
 };
 
+// An item code of a block that shows, stores and refuses as the block does;
+// the codecs below change what it shows or stores.
+class BlockItemWrapper : public FieldCodec {
+public:
+    explicit BlockItemWrapper(CodecRef block) : inner_(std::move(block)) {}
+    QString show(const CellRef &cell, const QVariant &stored) const override { return inner_->show(cell, stored); }
+    std::optional<QVariant> store(const CellRef &cell, const QString &text) const override
+    {
+        return inner_->store(cell, text);
+    }
+    bool fits(db::FieldType type) const override { return wholeType(type); }
+    sheet::kit::StoreRefusal refusal(const CellRef &cell, const QString &text) const override
+    {
+        return inner_->refusal(cell, text);
+    }
+
+protected:
+    CodecRef inner_;
+};
+
 // An item code whose shown codes are limited to a range; any code outside it
 // (and Null) shows the text of `noneCode`.
-class RangedItem final : public FieldCodec {
+class RangedItem final : public BlockItemWrapper {
 public:
     RangedItem(int offset, int first, int last, int noneCode, QVariant blank)
-        : inner_(std::make_shared<BlockItem>(offset, last, noneCode, std::move(blank))),
+        : BlockItemWrapper(std::make_shared<BlockItem>(offset, last, noneCode, std::move(blank))),
           first_(first), last_(last)
     {
     }
@@ -117,18 +137,8 @@ public:
             return inner_->show(cell, QVariant());
         return inner_->show(cell, stored);
     }
-    std::optional<QVariant> store(const CellRef &cell, const QString &text) const override
-    {
-        return inner_->store(cell, text);
-    }
-    bool fits(db::FieldType type) const override { return wholeType(type); }
-    sheet::kit::StoreRefusal refusal(const CellRef &cell, const QString &text) const override
-    {
-        return inner_->refusal(cell, text);
-    }
 
 private:
-    CodecRef inner_;
     int first_;
     int last_;
 };
@@ -136,9 +146,10 @@ private:
 // A command cell: it always shows the text of `shownCode` whatever is
 // stored; an item text chosen in it stores its code, a blank or unknown text
 // keeps the stored value.
-class CommandItem final : public FieldCodec {
+class CommandItem final : public BlockItemWrapper {
 public:
-    CommandItem(int offset, int shownCode) : inner_(std::make_shared<BlockItem>(offset, 9, shownCode, QVariant()))
+    CommandItem(int offset, int shownCode)
+        : BlockItemWrapper(std::make_shared<BlockItem>(offset, 9, shownCode, QVariant()))
     {
     }
     QString show(const CellRef &cell, const QVariant &) const override { return inner_->show(cell, QVariant()); }
@@ -148,14 +159,6 @@ public:
             return std::nullopt;
         return inner_->store(cell, text);
     }
-    bool fits(db::FieldType type) const override { return wholeType(type); }
-    sheet::kit::StoreRefusal refusal(const CellRef &cell, const QString &text) const override
-    {
-        return inner_->refusal(cell, text);
-    }
-
-private:
-    CodecRef inner_;
 };
 
 // A field the sheet shows but never writes.
