@@ -1,6 +1,7 @@
 #include "programs/mmc831.h"
 #include "programs/mmc800_rules.h"
 
+#include "programs/fieldcells.h"
 #include "programs/mmc200_codecs.h"
 #include "programs/mmc400_frame.h"
 #include "programs/mmc420_frame.h"
@@ -151,22 +152,6 @@ const sheet::kit::RunCodecRef &address()
     return codec;
 }
 
-QVariantList fieldsOf(const QVariantList &record, int first, int n)
-{
-    QVariantList out;
-    for (int i = first; i < first + n; ++i)
-        out << (i < record.size() ? record[i] : QVariant());
-    return out;
-}
-
-QVariantList recordOf(db::Recordset &rs)
-{
-    QVariantList f;
-    for (int i = 0; i < rs.fieldCount(); ++i)
-        f << rs.value(i);
-    return f;
-}
-
 // Whether a one-record table has no record while column 1 of every data row
 // still shows what the sheet of an empty table shows: saving such a sheet
 // adds no record made of shown defaults.
@@ -251,7 +236,7 @@ void Load830(RangeContext &ctx)
     Try([&] {
         auto rs = ctx.program.openRecordset(QStringLiteral("SELECT * FROM [830]"));
         if (!rs->eof())
-            record = recordOf(*rs);
+            record = RecordOf(*rs);
     });
     if (!record && !cardTest830(ctx)) {
         Try([&] { g.setRows(g.fixedRows()); });
@@ -365,7 +350,7 @@ void Load8301(RangeContext &ctx)
         Try([&] {
             auto rs = ctx.program.openRecordset(QStringLiteral("SELECT * FROM [8301]"));
             if (!rs->eof())
-                bytes = fieldsOf(recordOf(*rs), kHardwareField, 6);
+                bytes = FieldsOf(RecordOf(*rs), kHardwareField, 6);
         });
         Try([&] { g.setTextMatrix(kHardwareRow, 1, hardwareText(bytes)); });
     }
@@ -440,12 +425,7 @@ QVariantList cardTypes8311(int16_t kind)
 }
 
 // One value column of a card sheet: a field with a codec, or an address.
-struct CardColumn {
-    int col;
-    int pos;
-    CodecRef codec;
-    sheet::kit::RunCodecRef run;
-};
+using CardColumn = FieldCell;
 
 const std::vector<CardColumn> &columns831()
 {
@@ -517,7 +497,7 @@ void loadCards(RangeContext &ctx, const QString &table, const QVariantList &type
         for (; !rs->eof(); rs->moveNext()) {
             const QString key = rs->value(0).toString() + u'|' + rs->value(1).toString();
             if (!records.contains(key))
-                records.insert(key, recordOf(*rs));
+                records.insert(key, RecordOf(*rs));
         }
     });
     Try([&] { g.setRows(static_cast<int>(cards.size()) + g.fixedRows()); });
@@ -534,14 +514,8 @@ void loadCards(RangeContext &ctx, const QString &table, const QVariantList &type
                 Try([&] { g.setTextMatrix(r, c.col, QString()); });
                 continue;
             }
-            if (it == records.constEnd()) {
-                Try([&] { g.setTextMatrix(r, c.col, noRecordText(ctx, c, card)); });
-            } else if (c.run) {
-                const QString t = sheet::kit::ShownRun({ctx, c.col}, *c.run, fieldsOf(*it, c.pos, c.run->width()));
-                Try([&] { g.setTextMatrix(r, c.col, t); });
-            } else {
-                sheet::kit::ShowCell(ctx, r, c.col, *c.codec, c.pos < it->size() ? it->at(c.pos) : QVariant());
-            }
+            const QString t = it == records.constEnd() ? noRecordText(ctx, c, card) : ShownFieldCell(ctx, c, *it);
+            Try([&] { g.setTextMatrix(r, c.col, t); });
         }
     }
 }
@@ -576,22 +550,14 @@ void saveCards(RangeContext &ctx, const QString &table, const QVariantList &type
         }
         QVariantList loaded;
         if (existed)
-            loaded = recordOf(t.rs());
+            loaded = RecordOf(t.rs());
         t.editOrAdd(key);
         for (const CardColumn &c : columns) {
             if (c.col >= g.cols() || !columnShown(ctx, ctx.mmc(), c, card))
                 continue;
-            if (c.run) {
-                const int w = c.run->width();
-                if (c.pos + w > t.rs().fieldCount())
-                    continue;
-                const QVariantList was = fieldsOf(loaded, c.pos, w);
-                if (const auto v = sheet::kit::RunValues(ctx, r, c.col, *c.run, existed ? &was : nullptr))
-                    for (int i = 0; i < w; ++i)
-                        t.rs().setValue(c.pos + i, v->at(i));
-            } else {
-                sheet::kit::StoreCell(ctx, t.rs(), existed, c.pos, r, c.col, *c.codec);
-            }
+            if (c.run && c.pos + c.run->width() > t.rs().fieldCount())
+                continue;   // a run past the table's last field is not written
+            StoreFieldCell(ctx, t.rs(), existed, loaded, r, c);
         }
         t.update();
     }

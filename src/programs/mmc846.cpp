@@ -1,6 +1,7 @@
 #include "programs/mmc846.h"
 #include "programs/mmc800_rules.h"
 
+#include "programs/fieldcells.h"
 #include "programs/mmc200_codecs.h"
 #include "programs/mmc420_frame.h"
 
@@ -33,14 +34,6 @@ using namespace sheet::kit;
 namespace {
 
 constexpr int16_t kNoneText = 10000;   // language text of "none"
-
-QVariantList fieldsOf(const QVariantList &record, int first, int n)
-{
-    QVariantList out;
-    for (int i = first; i < first + n; ++i)
-        out << (i < record.size() ? record[i] : QVariant());
-    return out;
-}
 
 // The id of the first applicable item row carrying the text; nullopt when
 // no item carries it.
@@ -198,7 +191,7 @@ void showColumn(RangeContext &ctx, int row, const RecordColumn &c, const QVarian
         return;
     }
     Try([&] {
-        ctx.grid.setTextMatrix(row, c.col, ShownRun({ctx, c.col}, *c.run, fieldsOf(record, c.pos, c.run->width())));
+        ctx.grid.setTextMatrix(row, c.col, ShownRun({ctx, c.col}, *c.run, FieldsOf(record, c.pos, c.run->width())));
     });
 }
 

@@ -1,6 +1,7 @@
 #include "programs/mmc863.h"
 #include "programs/mmc800_rules.h"
 
+#include "programs/fieldcells.h"
 #include "programs/mmc200_codecs.h"
 #include "programs/mmc420_frame.h"
 
@@ -255,12 +256,7 @@ void save890(RangeContext &ctx)
 // (field 18), columns 7-9 values 0-254 (fields 19-21, 255 blank), column 10
 // a text of 16 bytes (field 22).
 
-struct EntryCell {
-    int col;
-    int pos;
-    CodecRef codec;
-    sheet::kit::RunCodecRef run;
-};
+using EntryCell = FieldCell;
 
 const std::vector<EntryCell> &cells863()
 {
@@ -280,22 +276,6 @@ const std::vector<EntryCell> &cells863()
     return cells;
 }
 
-QVariantList fieldsOf(const QVariantList &record, int first, int n)
-{
-    QVariantList out;
-    for (int i = first; i < first + n; ++i)
-        out << (i < record.size() ? record.at(i) : QVariant());
-    return out;
-}
-
-QString shown863(RangeContext &ctx, const EntryCell &c, const QVariantList &record)
-{
-    const CellRef cell{ctx, c.col};
-    if (c.run)
-        return sheet::kit::ShownRun(cell, *c.run, fieldsOf(record, c.pos, c.run->width()));
-    return sheet::kit::ShownText(cell, *c.codec, c.pos < record.size() ? record.at(c.pos) : QVariant());
-}
-
 void load863(RangeContext &ctx)
 {
     grid::SheetGrid &g = ctx.grid;
@@ -308,7 +288,7 @@ void load863(RangeContext &ctx)
         Try([&] { g.setTextMatrix(r, 0, QString::number(r)); });
         const QVariantList record = entries.value(r - 1);
         for (const EntryCell &c : cells863())
-            Try([&] { g.setTextMatrix(r, c.col, shown863(ctx, c, record)); });
+            Try([&] { g.setTextMatrix(r, c.col, ShownFieldCell(ctx, c, record)); });
     }
 }
 
@@ -324,25 +304,14 @@ void save863(RangeContext &ctx)
         if (!existed) {
             bool shows = false;
             for (const EntryCell &c : cells863())
-                shows = shows || g.textMatrix(r, c.col).trimmed() != shown863(ctx, c, {}).trimmed();
+                shows = shows || g.textMatrix(r, c.col).trimmed() != ShownFieldCell(ctx, c, {}).trimmed();
             if (!shows)
                 continue;
         }
-        QVariantList loaded;
-        if (existed)
-            for (int i = 0; i < table.rs().fieldCount(); ++i)
-                loaded << table.rs().value(i);
+        const QVariantList loaded = existed ? RecordOf(table.rs()) : QVariantList();
         table.editOrAdd({r - 1});
-        for (const EntryCell &c : cells863()) {
-            if (!c.run) {
-                sheet::kit::StoreCell(ctx, table.rs(), existed, c.pos, r, c.col, *c.codec);
-                continue;
-            }
-            const QVariantList was = fieldsOf(loaded, c.pos, c.run->width());
-            if (const auto v = sheet::kit::RunValues(ctx, r, c.col, *c.run, existed ? &was : nullptr))
-                for (int i = 0; i < c.run->width(); ++i)
-                    table.rs().setValue(c.pos + i, v->at(i));
-        }
+        for (const EntryCell &c : cells863())
+            StoreFieldCell(ctx, table.rs(), existed, loaded, r, c);
         table.update();
     }
 }

@@ -5,7 +5,7 @@
 #include "sheetwindow/sheetlogic.h"
 
 #include "programs/mmc500_rules.h"
-#include "programs/mmc840.h"
+#include "programs/mmc841.h"
 #include "platform/grid/sheetgrid.h"
 
 #include <gtest/gtest.h>
