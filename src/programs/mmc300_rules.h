@@ -13,7 +13,7 @@ void AddEntryNumbers(sheet::SheetEnv &env, int first, int last);
 sheet::kit::ProgramRules Rules300();
 sheet::kit::ProgramRules Rules301();   // 301, 310
 sheet::kit::ProgramRules Rules303();
-sheet::kit::ProgramRules Rules305();   // 305, 319
+sheet::kit::ProgramRules Rules305();   // 305, 319 and 435: a code that may not be emptied
 sheet::kit::ProgramRules Rules306();
 sheet::kit::ProgramRules Rules310();
 sheet::kit::ProgramRules Rules315();
