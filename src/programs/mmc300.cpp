@@ -1,7 +1,9 @@
 #include "programs/mmc300.h"
 
+#include "programs/mmc300_rules.h"
 #include "programs/mmc304.h"
 #include "programs/mmc400_frame.h"
+#include "programs/mmc700_rules.h"
 
 #include "sheet/kit/cellstore.h"
 #include "sheet/kit/fieldcodecs.h"
@@ -128,6 +130,11 @@ void LoadMmc303(RangeContext &ctx)
 {
     Try([&] { sheet::MakePortRows(ctx.env, 303, ctx.tenant()); });
     grid::SheetGrid &g = ctx.grid;
+    // The port rows give the sheet its number of entries only: the entries
+    // show the table's stations, not the ports'.
+    for (int r = g.fixedRows(); r < g.rows(); ++r)
+        for (int c : {0, 1})
+            Try([&] { g.setTextMatrix(r, c, QString()); });
     std::unique_ptr<db::Recordset> rs;
     Try([&] { rs = ctx.program.openRecordset(QStringLiteral("SELECT * FROM [303] ORDER BY rowid")); });
     if (!rs)
@@ -208,6 +215,25 @@ std::optional<sheet::kit::StoreVerdict> store303(RangeContext &ctx, int row, int
 }
 
 const bool stores303 = sheet::kit::RegisterCellStore(303, store303);
+
+const bool rules300 = RegisterProgramRules(300, rules300::Rules300());
+const bool rules301 = RegisterProgramRules(301, rules300::Rules301());
+const bool rules303 = RegisterProgramRules(303, rules300::Rules303());
+const bool rules304 = RegisterProgramRules(304, rules300::RulesGroupMembers());
+const bool rules3041 = RegisterProgramRules(3041, rules300::Rules3041());
+const bool rules305 = RegisterProgramRules(305, rules300::Rules305());
+const bool rules306 = RegisterProgramRules(306, rules300::Rules306());
+const bool rules310 = RegisterProgramRules(310, rules300::Rules310());
+const bool rules312 = RegisterProgramRules(312, rules700::NeverCleared());
+const bool rules314 = RegisterProgramRules(314, rules300::RulesGroupMembers());
+const bool rules3141 = RegisterProgramRules(3141, rules300::Rules3141());
+const bool rules315 = RegisterProgramRules(315, rules300::Rules315());
+const bool rules316 = RegisterProgramRules(316, rules300::Rules316());
+const bool rules317 = RegisterProgramRules(317, rules700::NeverCleared());
+const bool rules318 = RegisterProgramRules(318, rules700::NeverCleared());
+const bool rules319 = RegisterProgramRules(319, rules300::Rules305());
+// 433 is a group membership sheet like 304 and 314, loaded with them.
+const bool rules433 = RegisterProgramRules(433, rules300::RulesGroupMembers());
 
 } // namespace
 

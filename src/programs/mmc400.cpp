@@ -1,6 +1,8 @@
 #include "programs/mmc400.h"
 
 #include "programs/mmc400_frame.h"
+#include "programs/mmc400_rules.h"
+#include "programs/mmc700_rules.h"
 
 #include "sheet/kit/cellrules.h"
 #include "sheet/kit/cellstore.h"
@@ -671,6 +673,23 @@ const bool stores416 = RegisterCellStore(416, [](RangeContext &ctx, int row, int
     return frame400::CheckRowCell(ctx, QStringLiteral("416"), fields416(), row, col, text);
 });
 
+const bool rules400 = RegisterProgramRules(400, rules400::Rules400());
+const bool rules401 = RegisterProgramRules(401, rules700::NeverCleared());
+const bool rules402 = RegisterProgramRules(402, rules700::NeverCleared());
+const bool rules403 = RegisterProgramRules(403, rules700::NeverCleared());
+const bool rules406 = RegisterProgramRules(406, rules400::Rules406());
+const bool rules407 = RegisterProgramRules(407, rules700::NeverCleared());
+const bool rules409 = RegisterProgramRules(409, rules400::ShownOnly());
+const bool rules410 = RegisterProgramRules(410, rules700::NeverCleared());
+const bool rules411 = RegisterProgramRules(411, rules400::Rules411());
+const bool rules412 = RegisterProgramRules(412, rules700::NeverCleared());
+const bool rules413 = RegisterProgramRules(413, rules400::Rules413());
+const bool rules414 = RegisterProgramRules(414, rules700::NeverCleared());
+const bool rules415 = RegisterProgramRules(415, rules400::Rules413());
+const bool rules416 = RegisterProgramRules(416, rules400::Rules416());
+const bool rules417 = RegisterProgramRules(417, rules700::NeverCleared());
+const bool rules418 = RegisterProgramRules(418, rules700::NeverCleared());
+const bool rules419 = RegisterProgramRules(419, rules700::NeverCleared());
 // 407 has no print; 409 is shown only and prints to a spreadsheet.
 const bool window407 = sheet::kit::RegisterWindowFacts(407, {.noPrint = true});
 const bool window409 = sheet::kit::RegisterWindowFacts(409, {.noSave = true, .noCut = true, .noCopy = true, .noPaste = true, .printsExport = true});

@@ -3,7 +3,6 @@
 #include "programs/mmc400_frame.h"
 #include "programs/mmc420_frame.h"
 
-#include "sheet/kit/cellrules.h"
 #include "sheet/kit/cellstore.h"
 #include "sheet/kit/codecs.h"
 #include "sheet/kit/fieldcodecs.h"
@@ -870,13 +869,6 @@ void save429(RangeContext &ctx) { SaveCardValues(ctx, QStringLiteral("429"), *ch
 const bool stores429 = RegisterCellStore(429, [](RangeContext &ctx, int row, int col, const QString &text) {
     return CheckCardValue(ctx, QStringLiteral("429"), *choice429(), row, col, text);
 });
-
-// 424 has no print; Find on 425, 4251 and 426 looks in the last fixed
-// column but one.
-const bool window424 = sheet::kit::RegisterWindowFacts(424, {.noPrint = true});
-const bool window425 = sheet::kit::RegisterWindowFacts(425, {.findBeforeLastFixed = true});
-const bool window4251 = sheet::kit::RegisterWindowFacts(4251, {.findBeforeLastFixed = true});
-const bool window426 = sheet::kit::RegisterWindowFacts(426, {.findBeforeLastFixed = true});
 
 } // namespace
 

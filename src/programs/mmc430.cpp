@@ -4,7 +4,6 @@
 #include "programs/mmc400_frame.h"
 #include "programs/mmc420_frame.h"
 
-#include "sheet/kit/cellrules.h"
 #include "sheet/kit/cellstore.h"
 #include "sheet/kit/codecs.h"
 #include "sheet/kit/fieldcodecs.h"
@@ -340,9 +339,6 @@ void after437(RangeContext &ctx)
             ShowCell(ctx, a.row, 2, *decl->fields.front().codec, text);
     }
 }
-
-// 432 is shown only.
-const bool window432 = sheet::kit::RegisterWindowFacts(432, {.noSave = true, .noCut = true, .noCopy = true, .noPaste = true});
 
 } // namespace
 

@@ -147,11 +147,6 @@ void MakePortRows(SheetEnv &env, int16_t mmc, int16_t tenant)
     }
 
     Try([&] { g.setRows(r); });
-    if (mmc == 303)
-        for (int row = first; row < r; ++row) {
-            setCell(row, 0, QString());
-            setCell(row, 1, QString());
-        }
 }
 
 } // namespace dravin::sheet

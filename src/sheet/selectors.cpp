@@ -6,7 +6,6 @@
 #include "sheet/kit/context.h"
 
 #include "core/language.h"
-#include "core/portflags.h"
 #include "core/state.h"
 #include "platform/settings/numeric.h"
 
@@ -214,30 +213,6 @@ void FillDefault701()
 
 namespace {
 
-// The listed ports of programs 304, 314 and 433.
-void buildPortFlags(SheetEnv &env, int16_t mmc, int16_t tenant, const QString &rangeText)
-{
-    const int last = number(rangeText);
-    env.portFlags.assign(static_cast<size_t>(std::max(last, -1) + 1), app::PortFlagRow{});
-    const QVector<int16_t> kinds = LineTypeKinds(mmc == 314 ? 314 : 400, false);
-    if (st().OnLine) {
-        app::LoadFlagBits(env.portFlags, mmc, app::PortListRecord,
-                          app::GroupFlagFieldCount(mmc, st().SystemKind, env.portFlags.size()));
-        return;
-    }
-    const QString column = tenantColumn(tenant);
-    for (int16_t k : kinds) {
-        auto rs = programDb().openRecordset(
-            QStringLiteral("SELECT port_no FROM [724] WHERE device = ? AND %1 IS NOT NULL AND TRIM(%1) <> ''").arg(column),
-            {k});
-        for (; !rs->eof(); rs->moveNext()) {
-            const int p = rs->value(0).toInt();
-            if (p >= 0 && p < static_cast<int>(env.portFlags.size()))
-                env.portFlags[static_cast<size_t>(p)].listed = 1;
-        }
-    }
-}
-
 // The key owner of each station of the 722 selector.
 KeyOwnerList keyStationsOf(const QStringList &stations, int16_t tenant)
 {
@@ -412,8 +387,6 @@ void tableDriven(SheetEnv &env, const SheetSelection &sel, db::Recordset &items)
             if (mmc == 722 && !stations.isEmpty())
                 env.keyStations = keyStationsOf(stations, sel.tenant);
         }
-        if (mmc == 304 || mmc == 314 || mmc == 433)
-            env.cboGroup.addItem(app::GetLangText(8612));
         break;
     }
     case 2: {
@@ -466,33 +439,6 @@ bool programSpecific(SheetEnv &env, const SheetSelection &sel, db::Recordset &te
     };
 
     switch (mmc) {
-    case 304:
-    case 314:
-    case 433: {
-        auto excep = layoutDb().openRecordset(QStringLiteral("SELECT * FROM excep_info"));
-        if (!FindApplicable(*excep, QStringLiteral("mmc_no = ?"), {mmc}))
-            throw db::DbError(94, QStringLiteral("Invalid use of Null (no port range for %1).").arg(mmc));
-        buildPortFlags(env, mmc, sel.tenant, excep->value(2).toString());
-        break;
-    }
-    case 3041:
-        if (s.DbVersion < 133)
-            addRange(g, 1, 400);
-        else
-            addRange(g, 1, k == 38 ? 20 : 300);
-        g.addItem(app::GetLangText(8612));
-        break;
-    case 3141:
-        addRange(g, 1, k == 38 ? 20 : 300);
-        g.addItem(app::GetLangText(8612));
-        break;
-    case 4331:
-        if (k == 38)
-            addRange(g, 21, 40);
-        else
-            addRange(g, 301, 500);
-        g.addItem(app::GetLangText(8612));
-        break;
     case 803:
         setUp803(env, sel);
         return true;

@@ -1,9 +1,9 @@
 // The group selector of a sheet and the side tables built with it: the
 // table-driven list of excep_info (number range, stations of the program's
 // device kinds, grid rows of item_info, item texts), the fixed lists of
-// single programs, the port and device map of program 724, the listed ports
-// of programs 304, 314 and 433, the key owner lists of 722 and 723, the
-// second grid of 807, 8071 and 999, the slot list of 803 and the default
+// single programs (and those a program registers with its cell rules), the
+// port and device map of program 724, the key owner lists of 722 and 723,
+// the second grid of 807, 8071 and 999, the slot list of 803 and the default
 // rows of table 701.
 #pragma once
 

@@ -9,6 +9,7 @@
 #include "sheet/edit/celledit.h"
 #include "sheet/edit/checks.h"
 #include "sheet/edit/editcontext.h"
+#include "sheet/edit/keyfilter_p.h"
 
 #include "core/language.h"
 
@@ -558,6 +559,28 @@ TEST(Rows416, CardPortsOfTheSelectedCards)
     programs::SheetSelection sel{416, 0, 0};
     programs::BuildSheet(site.env, sel);
     EXPECT_EQ(SheetSite::column(site.grdForm, 0), (QStringList{"64", "64", "65", "67", "67", "70", "72"}));
+}
+
+// The destination list of 408 leads with the none text and the special
+// destination, each once, before the stations.
+TEST(Destinations408, ListLeadsWithNoneAndSpecialOnce)
+{
+    SheetSite site{38};
+    LoadSiteRows(site.program(), fixture());
+    programs::SheetSelection sel{408, 0, 0};
+    programs::BuildSheet(site.env, sel);
+    sheet::EditContext edit;
+    edit.env = &site.env;
+    edit.mmc = 408;
+    ASSERT_GT(site.grdForm.rows(), site.grdForm.fixedRows());
+    const auto entries = sheet::edit::StationEntriesOfCell(edit, site.grdForm.fixedRows(), 2);
+    ASSERT_TRUE(entries);
+    const QString none = app::GetLangText(10000);
+    const QString special = app::GetLangText(10001);
+    ASSERT_GT(entries->size(), 2);
+    EXPECT_EQ(entries->mid(0, 2), (QStringList{none, special}));
+    EXPECT_EQ(entries->count(none), 1);
+    EXPECT_EQ(entries->count(special), 1);
 }
 
 } // namespace

@@ -1,6 +1,6 @@
 // The per-port row builder: ports of the program's device kinds with the
-// tenant's station numbers, and the rows programs 303, 606, 735, 741, 844 and
-// 849 add, blank or skip.
+// tenant's station numbers, and the rows programs 606, 735, 741, 844 and 849
+// add or skip.
 #include "sheet/portrows.h"
 #include "sheet/sheetsite.h"
 
@@ -48,7 +48,7 @@ TEST_F(PortRows, PortsOfTheKindsWithAStationOfTheTenant)
     EXPECT_EQ(site.grdForm.rows(), 1);
 }
 
-TEST_F(PortRows, ColumnsOfPrograms844606And303)
+TEST_F(PortRows, ColumnsOfPrograms844And606)
 {
     lineType(844, {59});
     MakePortRows(site.env, 844, 0);
@@ -59,11 +59,6 @@ TEST_F(PortRows, ColumnsOfPrograms844606And303)
     MakePortRows(site.env, 606, 0);
     EXPECT_EQ(col(0), (QStringList{"0", "1", "18"}));
     EXPECT_EQ(col(2), (QStringList{"59", "59", "5"}));
-
-    lineType(303, {59});
-    MakePortRows(site.env, 303, 0);
-    EXPECT_EQ(col(0), (QStringList{"", ""}));
-    EXPECT_EQ(col(1), (QStringList{"", ""}));
 }
 
 TEST_F(PortRows, FirstRowOf849)

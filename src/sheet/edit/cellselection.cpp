@@ -142,32 +142,6 @@ bool dialCodes(Gather &g, const QString &typed)
 
 bool fixedPort(Gather &g, int16_t tenant, const QString &typed) { return FixedPortSelection(g.entries, tenant, typed); }
 
-// Program 303: entries the sheet already uses are not offered again.
-void removeUsed303(const EditContext &ctx, QStringList &entries, int row, int col)
-{
-    const grid::SheetGrid &grid = ctx.grid();
-    auto usedAt = [&](const QString &e, int r, int c) { return c < grid.cols() && edit::RawCell(ctx, r, c) == e; };
-    entries.erase(std::remove_if(entries.begin(), entries.end(),
-                                 [&](const QString &e) {
-                                     for (int r = grid.fixedRows(); r < grid.rows(); ++r) {
-                                         if (col == 0) {
-                                             for (int c = 0; c <= 4; ++c)
-                                                 if (usedAt(e, r, c))
-                                                     return true;
-                                             continue;
-                                         }
-                                         if (usedAt(e, r, 0))
-                                             return true;
-                                         if (r >= row)
-                                             for (int c = 1; c <= 4; ++c)
-                                                 if (c != col && usedAt(e, r, c))
-                                                     return true;
-                                     }
-                                     return false;
-                                 }),
-                  entries.end());
-}
-
 // First stage: by list id.  True when the typed text is valid.
 bool firstStage(Gather &g, int16_t listId, int16_t tenant, const QString &typed)
 {
@@ -212,12 +186,8 @@ bool secondStage(const EditContext &ctx, Gather &g, int16_t listId, int16_t tena
     if (const kit::ProgramRules *own = kit::ProgramRulesOf(p); own && own->selectionEntries)
         if (const std::optional<bool> valid = own->selectionEntries(ctx, g.entries, tenant, typed, row, col))
             return *valid;
-    if (col == 2 && (p == 306 || p == 705))
+    if (col == 2 && p == 705)
         return fixedPort(g, tenant, typed);
-    if (p == 303) {
-        removeUsed303(ctx, g.entries, row, col);
-        return false;
-    }
     if (listId == 714) {
         if (typed.toUpper() == QLatin1String("B")) {
             edit::SetCell(ctx, row, col, QStringLiteral("B"));
@@ -282,46 +252,6 @@ void ShowCellSelection(const EditContext &ctx, int16_t listId, const QString &ty
         edit::SetCell(ctx, row, col, picked);
     else
         edit::Refuse(ctx, row, col);
-}
-
-int16_t StationTypeListId(int d)
-{
-    switch (d) {
-    case 0: case 1: case 22: case 26: case 27: case 35: case 42: case 53: case 109: return 3254;
-    case 2: return 3150;
-    case 5: case 6: case 19: case 106: return 3152;
-    case 25: return 3154;
-    case 28: case 39: case 52: return 3151;
-    case 29: case 47: return 3155;
-    case 45: case 77: case 78: return 3153;
-    case 49: case 50: return 3156;
-    case 51: return 3157;
-    case 54: return 3158;
-    case 61: return 3250;
-    case 68: case 110: return 3252;
-    case 69: case 111: return 3253;
-    default: break;
-    }
-    if ((d >= 55 && d <= 60) || (d >= 73 && d <= 76))
-        return 3159;
-    if (d >= 62 && d <= 67)
-        return 3251;
-    return 0;
-}
-
-void SelectListByStationType(const EditContext &ctx, int16_t tenant, int row, int col, const QString &station,
-                             const QString &typed)
-{
-    int16_t listId = 0;
-    if (state().ProgramDb) {
-        auto rs = state().ProgramDb->openRecordset(
-            QStringLiteral("SELECT * FROM 724 WHERE %1 = ?").arg(stationColumn(tenant)), {station});
-        if (!rs->eof() && !rs->value(1).isNull())
-            listId = StationTypeListId(rs->value(1).toInt());
-    }
-    ShowCellSelection(ctx, listId, typed, row, col);
-    if (state().EditAccepted && edit::Cell(ctx, row, col) == station)
-        RefuseDuplicate(ctx, row, col);
 }
 
 QStringList ExpandDialCodes()

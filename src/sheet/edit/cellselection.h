@@ -22,16 +22,6 @@ namespace dravin::sheet {
 //   2024) shows and EditAccepted becomes false.
 void ShowCellSelection(const EditContext &ctx, int16_t listId, const QString &typed, int row, int col);
 
-// Program 315: the list that suits the device of the port whose station
-// number (in the tenant) is `station`, then a value equal to that station
-// number itself is refused with message 2038.
-void SelectListByStationType(const EditContext &ctx, int16_t tenant, int row, int col, const QString &station,
-                             const QString &typed);
-
-// The list id of a device kind for SelectListByStationType; 0 for a kind
-// without one.
-int16_t StationTypeListId(int device);
-
 // Every dial code of the entries of table 824 (wait_len 1-4, stn_disp 1, a
 // value in field 1), in entry order, each widened by the trailing digits the
 // entry waits for; at most kMaxDialCodes texts.

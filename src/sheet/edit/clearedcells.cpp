@@ -19,21 +19,13 @@ namespace {
 // Programs whose cells may never be cleared.
 bool neverCleared(int16_t p)
 {
-    return in(p, {300, 304, 312, 314, 317, 318, 400, 401, 402, 403, 407, 410, 411, 412, 413, 414, 415, 417, 418,
-                  419, 422, 424, 427, 429, 431, 433, 434, 436, 731, 737, 740, 741, 744, 746, 749, 751, 752, 753,
-                  756, 757, 3141});
+    return in(p, {731, 737, 740, 741, 744, 746, 749, 751, 752, 753, 756, 757});
 }
 
 // Cells of a program that may not be cleared.
 bool keepsValue(int16_t p, int r, int c)
 {
     switch (p) {
-    case 416: return c == 2;
-    case 316: return c == 3;
-    case 425: return between(c, 3, 6);
-    case 4251: return between(c, 3, 5);
-    case 426: return c == 18 || c == 19;
-    case 430: return between(c, 2, 5) || between(c, 24, 26);
     case 733: return c == 22;
     case 743: return c == 4;
     case 760: return between(c, 2, 9);
@@ -51,12 +43,6 @@ bool emptyDependents(RuleCall &call)
     const int16_t p = call.mmc;
     const int c = call.col;
     switch (p) {
-    case 306:
-        if (c == 2) { empty(call, 3); return true; }
-        return false;
-    case 426:
-        if (c >= 7 && c <= 17 && c % 2 == 1) { empty(call, c - 1); return true; }
-        return false;
     case 730:
         if (c == 1) { empty(call, 2); return true; }
         return false;
@@ -84,13 +70,8 @@ bool lookAround(RuleCall &call)
     const int16_t p = call.mmc;
     const int r = call.row;
     const int c = call.col;
-    const QString trimmed = call.cell(r, c);
     const QString raw = call.rawCell(r, c);
     switch (p) {
-    case 305: case 319: case 435:
-        if (trimmed.isEmpty())
-            call.putBack();
-        return true;
     case 763:
         if (c == 3 && raw.isEmpty())
             call.setCell(r, c, QStringLiteral("ALL"));

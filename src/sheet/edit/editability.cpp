@@ -35,58 +35,14 @@ struct CellRules {
     void set(bool editable) const { g.setEditable(editable ? Editable::KeyboardMouse : Editable::None); }
 };
 
-// Program 306, column 3: editable for a station whose port has one of the
-// device kinds that take the setting.
-void stationLookup306(const CellRules &r)
-{
-    app::State &s = app::state();
-    bool editable = false;
-    if (s.ProgramDb) {
-        const QString column = edit::TenantIndex(r.ctx) == 1 ? QStringLiteral("tenant2_no") : QStringLiteral("tenant1_no");
-        auto rs = s.ProgramDb->openRecordset(QStringLiteral("SELECT * FROM 724 WHERE %1 = ?").arg(column), {r.C(2)});
-        if (!rs->eof() && !rs->value(1).isNull()) {
-            const int d = rs->value(1).toInt();
-            editable = between(d, 7, 11) || in(d, {21, 23, 24, 30, 36, 43, 48}) || between(d, 103, 105) ||
-                       between(d, 112, 114);
-        }
-    }
-    r.set(editable);
-}
-
 void perProgram(const CellRules &r, int16_t p)
 {
     const int row = r.row;
     const int col = r.col;
     const app::State &s = app::state();
     switch (p) {
-    case 409: case 432: case 754: case 755:
+    case 754: case 755:
         r.set(false);
-        break;
-    case 306:
-        if (col == 3) stationLookup306(r);
-        break;
-    case 411:
-        if (col == 3) {
-            if (s.CountryCode == 0 || s.CountryCode == 1)
-                r.set(r.C(2) == r.t(2) || r.C(2) == r.t(3));
-            else
-                r.set(r.C(2) != r.t(4));
-        }
-        break;
-    case 416:
-        if (col == 3 && r.C(2) != QLatin1String("Follow Trunk Ring")) r.set(false);
-        break;
-    case 425:
-        if (between(col, 26, 32)) r.set(true);
-        break;
-    case 426:
-        if (in(col, {6, 8, 10, 12, 14, 16}))
-            r.set(false);
-        else
-            r.set(r.V(row, 3) == 32 ? col == 5 : true);
-        break;
-    case 430:
-        r.set(true);
         break;
     case 730:
         if (col == 2) r.set(!r.C(1).isEmpty());

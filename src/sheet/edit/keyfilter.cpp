@@ -38,7 +38,6 @@ const char *classFourExtras(int16_t p)
     if (const kit::EditFacts *facts = kit::EditFactsOf(p); facts && facts->ownKeys)
         return facts->ownKeys;
     switch (p) {
-    case 420: return "#*AaCc";
     case 733: return "#*pP";
     case 730: return "*XYZExyze";
     case 732: return "#*bBcCdDpP";

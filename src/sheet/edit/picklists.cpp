@@ -53,7 +53,6 @@ struct Items {
 // plain editor).
 std::optional<QString> perProgramList(EditContext &ctx, int16_t P, const Items &it, int row, int col)
 {
-    const app::State &s = app::state();
     auto C = [&](int c) { return edit::Cell(ctx, row, c); };
     const QString none;
     if (const kit::ProgramRules *own = kit::ProgramRulesOf(P); own && own->pickList)
@@ -70,33 +69,6 @@ std::optional<QString> perProgramList(EditContext &ctx, int16_t P, const Items &
         }
     }
     switch (P) {
-    case 411:
-        if (col == 2) return it.range(0, 4);
-        if (col == 3) {
-            const QString c2 = C(2);
-            if (s.CountryCode != 0 && s.CountryCode != 1) {
-                if (c2 == it.t(0)) return it.range(10, 12);
-                if (c2 != it.t(4)) return it.range(20, 37);
-                return none;
-            }
-            return c2 != it.t(4) ? it.range(10, 12) : none;
-        }
-        return none;
-    case 425:
-        if (in(col, {24, 32})) return it.range(30, 36);
-        if (col == 25) return it.range(40, 46);
-        if (in(col, {26, 28, 29, 30})) return it.list({50, 51});
-        if (col == 27) return it.range(60, 63);
-        if (col == 31) return it.list({40, 41, 44});
-        return std::nullopt;
-    case 430:
-        if (col == 25) return it.range(30, 36);
-        if (col == 26) return it.range(40, 46);
-        return std::nullopt;
-    case 4251:
-        if (col == 22) return it.range(40, 43);
-        if (col == 23) return it.range(30, 36);
-        return std::nullopt;
     case 7531:
         if (C(col) == QLatin1String("None")) return none;
         return QStringLiteral("No|Yes");
@@ -170,7 +142,6 @@ QString stationListLead(int16_t p)
         for (int16_t id : facts->stationLead)
             lead << GetLangText(id);
     switch (p) {
-    case 408: lead << GetLangText(10000) << GetLangText(10001); break;
     case 763: lead << QStringLiteral("LCR"); break;
     default: break;
     }

@@ -1,9 +1,8 @@
 // The port-number check of the cells whose AfterEdit code is 7: the
 // program's own part where it registers one (see kit::ProgramRules), the
-// ranges of 301 and 310, the group lists of 743; then an accepted text is
-// copied to the row of the port that table 217 links to the edited row's
-// port.  Also the refusal of a station number that no port has, in the
-// cells that store only ports.
+// group lists of 743; then an accepted text is copied to the row of the
+// port that table 217 links to the edited row's port.  Also the refusal of a
+// station number that no port has, in the cells that store only ports.
 #include "sheet/edit/cellselection.h"
 #include "sheet/edit/keyfilter_p.h"
 #include "sheet/edit/checks.h"
@@ -12,7 +11,6 @@
 #include "sheet/kit/cellrules.h"
 
 #include "core/language.h"
-#include "core/numformat.h"
 #include "core/state.h"
 #include "platform/dialogs/dialogs.h"
 
@@ -28,19 +26,10 @@ using app::GetLangText;
 constexpr int16_t kTitle = 2024;
 // Text of the refusal of a station number that no port has.
 constexpr int16_t kNoSuchStation = 32002;
-// Text of the refusal of a destination of 406 that is neither a station nor
-// a dial code.
-constexpr int16_t kNoDestination = 32004;
 // A link field that holds this value links to no port.
 constexpr int kNoPort = -32768;
 
 bool accepted() { return app::state().EditAccepted; }
-
-void refuseWith(RuleCall &call, const QString &text, dialogs::Icon icon, const QString &title)
-{
-    dialogs::MsgBox(text, icon, dialogs::Buttons::Ok, title, {}, call.ctx.window);
-    call.refuse();
-}
 
 int portOfRow(const RuleCall &call, int row) { return edit::CellIntegerClamped(call.cell(row, 0), -32768, 32767); }
 
@@ -72,8 +61,6 @@ void CheckPortNoAfterEdit(RuleCall &call, const QString &parameter, int16_t item
             return;
     }
     switch (call.mmc) {
-    case 301: ex::Range(call, 1, 30); break;
-    case 310: ex::Range(call, 1, 8); break;
     case 743:
         if (call.col == 2)
             ShowCellSelection(call.ctx, 7431, call.text, call.row, call.col);
@@ -112,25 +99,6 @@ void SecondStageStations(RuleCall &call)
     if (!accepted())
         return;
     RefuseStationNoPortHas(call.ctx, call.row, call.col, call.text);
-}
-
-// 406 stores a port by its tenant-1 station number, or a dial code of up to
-// four digits, "*" and "#" that does not read as a port.
-void SecondStage406(RuleCall &call)
-{
-    if (!accepted() || call.col < 2)
-        return;
-    const QString t = call.text;
-    if (edit::StationOfSomePort(t, 0))
-        return;
-    const bool dialChars =
-        t.size() <= 4 && std::all_of(t.begin(), t.end(), [](QChar c) { return c.isDigit() || c == u'*' || c == u'#'; });
-    if (dialChars) {
-        const std::optional<int16_t> code = app::TextToDialCode(t);
-        if (code && (*code < 0 || *code > 4096))
-            return;
-    }
-    refuseWith(call, GetLangText(kNoDestination), dialogs::Icon::Critical, GetLangText(kTitle));
 }
 
 } // namespace dravin::sheet

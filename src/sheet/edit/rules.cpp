@@ -105,13 +105,8 @@ void ApplyAfterEditTable(RuleCall &call)
 {
     const edit::LayoutRule rule =
         edit::FindLayoutRule(QStringLiteral("AfterEdit"), call.mmc, call.row, call.col, edit::RuleSearch::FirstWithDigit);
-    if (!rule.found) {
-        // Program 430's second stage runs for columns 25 and 26 without a rule.
-        if (call.mmc == 430 && (call.col == 25 || call.col == 26))
-            if (RuleFn second = SecondStageRule(call.mmc))
-                second(call);
+    if (!rule.found)
         return;
-    }
     DispatchAfterEditCode(call, rule.digit, rule.parameterText());
 }
 

@@ -1,4 +1,4 @@
-// Steps the extended after-edit rules share, and the rule of program 315.
+// Steps the extended after-edit rules share.
 #include "sheet/edit/cellselection.h"
 #include "sheet/edit/checks.h"
 #include "sheet/edit/edithooks.h"
@@ -104,16 +104,5 @@ void Range(RuleCall &call, int16_t minimum, int32_t maximum)
 }
 
 } // namespace ex
-
-void ExtendedRule315(RuleCall &call)
-{
-    const int neighbour = call.row == 1 ? 2 : call.row - 1;
-    const QString station = call.cell(neighbour, 1);
-    if (station.isEmpty()) {
-        ShowCellSelection(call.ctx, 315, call.text, call.row, call.col);
-        return;
-    }
-    SelectListByStationType(call.ctx, call.tenant, call.row, call.col, station, call.text);
-}
 
 } // namespace dravin::sheet

@@ -31,10 +31,6 @@ void runExtended(RuleCall &call)
 }
 
 const ValueBranch kBranches[] = {
-    // 4: the member stations and names of 426.
-    {4, [](const RuleCall &c) { return is(c, 426); }, AfterEditRule426},
-    // 3: the line kind of 411 sets the text of its line value.
-    {3, [](const RuleCall &c) { return is(c, 411); }, AfterEditRule411},
     // 5 and 17: programs whose value rules are the extended rules.
     {5, [](const RuleCall &c) { return toExtended(c); }, runExtended},
     // 14: the list of 763 whose column 1 must be unique.
@@ -54,9 +50,6 @@ struct ProgramRule {
 const std::vector<ProgramRule> &secondStage()
 {
     static const std::vector<ProgramRule> rules = {
-        {301, SecondStage301}, {310, SecondStage301}, {303, SecondStage303},
-        {306, SecondStage306}, {316, SecondStage306}, {315, SecondStage315},
-        {420, SecondStage420}, {430, SecondStage430}, {406, SecondStage406},
         {761, SecondStage761},
     };
     return rules;
@@ -65,7 +58,6 @@ const std::vector<ProgramRule> &secondStage()
 const std::vector<ProgramRule> &extended()
 {
     static const std::vector<ProgramRule> rules = {
-        {315, ExtendedRule315},
         {759, ExtendedRule759},
     };
     return rules;

@@ -179,6 +179,10 @@ struct ProgramRules {
     std::function<std::optional<bool>(const EditContext &ctx, QStringList &entries, int16_t tenant,
                                       const QString &typed, int row, int col)>
         selectionEntries;
+    // The cells of the sheet's station-number lists store a port and nothing
+    // else: a number that no port has is refused when typed, since it would
+    // be saved as no station at all.
+    bool stationsArePorts = false;
     // What the sheet window does otherwise for the program.
     WindowFacts window;
 };

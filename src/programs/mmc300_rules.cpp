@@ -1,0 +1,384 @@
+// The cell rules of programs 300-399 (with 3041 and 3141): what a cleared
+// cell does, which cells are editable, the station lists, the group
+// selectors, the port-number ranges and the after-edit rules.  The range
+// files register them with their programs.
+#include "programs/mmc300_rules.h"
+
+#include "sheet/edit/cellselection.h"
+#include "sheet/edit/checks.h"
+#include "sheet/edit/editcontext.h"
+#include "sheet/edit/rules.h"
+#include "sheet/edit/valuetests.h"
+#include "sheet/kit/context.h"
+#include "sheet/layout.h"
+#include "sheet/selectors.h"
+
+#include "core/language.h"
+#include "core/portflags.h"
+#include "core/state.h"
+#include "platform/dialogs/dialogs.h"
+#include "platform/grid/sheetgrid.h"
+#include "platform/settings/numeric.h"
+
+#include <QStringList>
+
+#include <algorithm>
+#include <climits>
+#include <optional>
+
+namespace dravin::programs::rules300 {
+
+using sheet::between;
+using sheet::in;
+using sheet::RuleCall;
+using sheet::kit::ProgramRules;
+namespace edit = sheet::edit;
+namespace ex = sheet::ex;
+
+namespace {
+
+// Language text of the refusal of a station entered twice, and its title.
+constexpr int16_t kTwiceText = 2036;
+constexpr int16_t kTwiceTitle = 2024;
+// The entry of a group selector that stands for every group.
+constexpr int16_t kAllEntry = 8612;
+
+QString tenantColumn(int16_t tenant) { return tenant == 1 ? QStringLiteral("tenant2_no") : QStringLiteral("tenant1_no"); }
+
+void refuseTwice(RuleCall &call)
+{
+    dialogs::MsgBox(app::GetLangText(kTwiceText), dialogs::Icon::Critical, dialogs::Buttons::Ok,
+                    app::GetLangText(kTwiceTitle), {}, call.ctx.window);
+    call.refuse();
+}
+
+int portOfRow(const RuleCall &call, int row) { return edit::CellIntegerClamped(call.cell(row, 0), -32768, 32767); }
+
+// 301, 310: the port paired with the row's port in table 217 gets the same
+// text in the same column (the first row showing that port), when the edit
+// stands.
+void SecondStage301(RuleCall &call)
+{
+    db::Database *program = app::state().ProgramDb.get();
+    if (!program || !sheet::EditStands(call))
+        return;
+    QVariant partner;
+    try {
+        auto rs = program->openRecordset(QStringLiteral("SELECT * FROM [217] WHERE port_no = ?"), {portOfRow(call, call.row)});
+        if (rs->eof())
+            return;
+        partner = rs->value(1);
+    } catch (const db::DbError &) {
+        return;   // no table of pairs: nothing is paired
+    }
+    if (partner.isNull())
+        return;
+    grid::SheetGrid &g = call.grid();
+    for (int r = g.fixedRows(); r < g.rows(); ++r)
+        if (portOfRow(call, r) == partner.toInt()) {
+            call.setCell(r, call.col, call.rawCell(call.row, call.col));
+            return;
+        }
+}
+
+// 303: a station stands once as an entry's first station and at most four
+// times among the further stations, never twice in one entry.
+void SecondStage303(RuleCall &call)
+{
+    const grid::SheetGrid &g = call.grid();
+    const QString text = call.cell(call.row, call.col);
+    if (call.col == 0) {
+        for (int j = 0; j <= 4; ++j) {
+            const int r = g.findRow(text, -1, j);
+            if (r >= 0 && r != call.row)
+                return refuseTwice(call);
+        }
+        return;
+    }
+    if (g.findRow(text, -1, 0) >= 0)
+        return refuseTwice(call);
+    for (int j = 1; j <= 4; ++j)
+        if (j != call.col && g.findRow(text, call.row, j) >= 0)
+            return refuseTwice(call);
+    if (text.isEmpty())
+        return;
+    int count = 0;
+    for (int r = g.fixedRows(); r < g.rows(); ++r) {
+        if (r == call.row)
+            continue;
+        for (int j = 1; j <= 4; ++j)
+            if (call.cell(r, j) == text && ++count >= 4)
+                return refuseTwice(call);
+    }
+}
+
+// 303: the entries of the value list that the sheet already uses are not
+// offered again (a first station anywhere; a further station in a row from
+// the edited one on, other than the edited column).
+void removeUsed303(const sheet::EditContext &ctx, QStringList &entries, int row, int col)
+{
+    const grid::SheetGrid &grid = ctx.grid();
+    auto usedAt = [&](const QString &e, int r, int c) { return c < grid.cols() && edit::RawCell(ctx, r, c) == e; };
+    entries.erase(std::remove_if(entries.begin(), entries.end(),
+                                 [&](const QString &e) {
+                                     for (int r = grid.fixedRows(); r < grid.rows(); ++r) {
+                                         if (col == 0) {
+                                             for (int c = 0; c <= 4; ++c)
+                                                 if (usedAt(e, r, c))
+                                                     return true;
+                                             continue;
+                                         }
+                                         if (usedAt(e, r, 0))
+                                             return true;
+                                         if (r >= row)
+                                             for (int c = 1; c <= 4; ++c)
+                                                 if (c != col && usedAt(e, r, c))
+                                                     return true;
+                                     }
+                                     return false;
+                                 }),
+                  entries.end());
+}
+
+// 306 (partner column only) and 316 (any cell): the partner is not the row's
+// own station.
+void SecondStage306(RuleCall &call)
+{
+    if (call.mmc == 306 && call.col != 2)
+        return;
+    if (call.cell(call.row, 1) == call.cell(call.row, 2))
+        refuseTwice(call);
+}
+
+// 306, column 3: editable for a station whose port has one of the device
+// kinds that take the setting.
+void stationSetting306(const sheet::EditContext &ctx, int row, int col)
+{
+    if (col != 3)
+        return;
+    app::State &s = app::state();
+    bool editable = false;
+    if (s.ProgramDb) {
+        auto rs = s.ProgramDb->openRecordset(
+            QStringLiteral("SELECT * FROM 724 WHERE %1 = ?").arg(tenantColumn(edit::TenantIndex(ctx))),
+            {edit::Cell(ctx, row, 2)});
+        if (!rs->eof() && !rs->value(1).isNull()) {
+            const int d = rs->value(1).toInt();
+            editable = between(d, 7, 11) || in(d, {21, 23, 24, 30, 36, 43, 48}) || between(d, 103, 105) ||
+                       between(d, 112, 114);
+        }
+    }
+    sheet::SetEnteredCellEditable(ctx, editable);
+}
+
+// The value list of 315's second station by the device kind of the first
+// one's port; 0 for a kind without its own list.
+int16_t stationTypeListId(int d)
+{
+    switch (d) {
+    case 0: case 1: case 22: case 26: case 27: case 35: case 42: case 53: case 109: return 3254;
+    case 2: return 3150;
+    case 5: case 6: case 19: case 106: return 3152;
+    case 25: return 3154;
+    case 28: case 39: case 52: return 3151;
+    case 29: case 47: return 3155;
+    case 45: case 77: case 78: return 3153;
+    case 49: case 50: return 3156;
+    case 51: return 3157;
+    case 54: return 3158;
+    case 61: return 3250;
+    case 68: case 110: return 3252;
+    case 69: case 111: return 3253;
+    default: break;
+    }
+    if ((d >= 55 && d <= 60) || (d >= 73 && d <= 76))
+        return 3159;
+    if (d >= 62 && d <= 67)
+        return 3251;
+    return 0;
+}
+
+// 315: the second station's list suits the device type of the first one
+// (the station of the row above, the second row's for the first row); a
+// value equal to that station itself is refused with message 2038.
+void ExtendedRule315(RuleCall &call)
+{
+    const int neighbour = call.row == 1 ? 2 : call.row - 1;
+    const QString station = call.cell(neighbour, 1);
+    if (station.isEmpty()) {
+        sheet::ShowCellSelection(call.ctx, 315, call.text, call.row, call.col);
+        return;
+    }
+    int16_t listId = 0;
+    if (const app::State &s = app::state(); s.ProgramDb) {
+        auto rs = s.ProgramDb->openRecordset(
+            QStringLiteral("SELECT * FROM 724 WHERE %1 = ?").arg(tenantColumn(call.tenant)), {station});
+        if (!rs->eof() && !rs->value(1).isNull())
+            listId = stationTypeListId(rs->value(1).toInt());
+    }
+    sheet::ShowCellSelection(call.ctx, listId, call.text, call.row, call.col);
+    if (app::state().EditAccepted && call.cell(call.row, call.col) == station)
+        sheet::RefuseDuplicate(call.ctx, call.row, call.col);
+}
+
+// 315: its station cells go on to the extended rule.
+void SecondStage315(RuleCall &call)
+{
+    sheet::ApplyAfterEditRulesEx(call.ctx, call.mmc, call.row, call.col, call.text);
+}
+
+// A port-number check whose range is first to last; the text then goes on to
+// the linked port.
+template <int First, int Last>
+bool portRange(RuleCall &call, const QString &, int16_t)
+{
+    ex::Range(call, First, Last);
+    return true;
+}
+
+db::Database &layoutDb()
+{
+    if (!app::state().SheetInfoDb)
+        throw db::DbError(3024, QStringLiteral("The layout database is not open."));
+    return *app::state().SheetInfoDb;
+}
+
+// The listed ports of 304, 314 and 433 (the ports whose device is of the
+// sheet's line kinds and that carry a station number in the tenant), up to
+// the last port of the program's range; on line the flags come from the
+// exchange's port list record.
+void buildPortFlags(sheet::SheetEnv &env, int16_t mmc, int16_t tenant, const QString &rangeText)
+{
+    const int last = static_cast<int>(NumericValueRounded(rangeText, INT32_MIN, INT32_MAX));
+    env.portFlags.assign(static_cast<size_t>(std::max(last, -1) + 1), app::PortFlagRow{});
+    const QVector<int16_t> kinds = sheet::LineTypeKinds(mmc == 314 ? 314 : 400, false);
+    const app::State &s = app::state();
+    if (s.OnLine) {
+        app::LoadFlagBits(env.portFlags, mmc, app::PortListRecord,
+                          app::GroupFlagFieldCount(mmc, s.SystemKind, env.portFlags.size()));
+        return;
+    }
+    if (!s.ProgramDb)
+        throw db::DbError(3024, QStringLiteral("No program database is open."));
+    const QString column = tenantColumn(tenant);
+    for (int16_t k : kinds) {
+        auto rs = s.ProgramDb->openRecordset(
+            QStringLiteral("SELECT port_no FROM [724] WHERE device = ? AND %1 IS NOT NULL AND TRIM(%1) <> ''").arg(column),
+            {k});
+        for (; !rs->eof(); rs->moveNext()) {
+            const int p = rs->value(0).toInt();
+            if (p >= 0 && p < static_cast<int>(env.portFlags.size()))
+                env.portFlags[static_cast<size_t>(p)].listed = 1;
+        }
+    }
+}
+
+// The selector of 304, 314 and 433: the stations excep_info lists (set up
+// before), the entry for every group after them, and the listed ports.
+bool groupMembersSelector(sheet::SheetEnv &env, const sheet::SheetSelection &sel)
+{
+    auto excep = layoutDb().openRecordset(QStringLiteral("SELECT * FROM excep_info"));
+    if (!sheet::kit::FindApplicable(*excep, QStringLiteral("mmc_no = ?"), {sel.mmc_no}))
+        throw db::DbError(94, QStringLiteral("Invalid use of Null (no port range for %1).").arg(sel.mmc_no));
+    // The stations of the selector are those of excep_info's station kind.
+    if (excep->value(1).toInt() == 1)
+        env.cboGroup.addItem(app::GetLangText(kAllEntry));
+    buildPortFlags(env, sel.mmc_no, sel.tenant, excep->value(2).toString());
+    return true;
+}
+
+} // namespace
+
+void AddEntryNumbers(sheet::SheetEnv &env, int first, int last)
+{
+    for (int n = first; n <= last; ++n)
+        env.cboGroup.addItem(QString::number(n));
+    env.cboGroup.addItem(app::GetLangText(kAllEntry));
+}
+
+ProgramRules Rules300()
+{
+    return {.cleared = sheet::PutBackCleared,
+            .headerScheme = [](int16_t) { return sheet::HeaderScheme::TwoTextsPerCol; }};
+}
+
+ProgramRules Rules301() { return {.secondStage = SecondStage301, .portCheck = portRange<1, 30>}; }
+
+ProgramRules Rules310() { return {.secondStage = SecondStage301, .portCheck = portRange<1, 8>}; }
+
+ProgramRules Rules303()
+{
+    return {.secondStage = SecondStage303,
+            .selectionEntries = [](const sheet::EditContext &ctx, QStringList &entries, int16_t, const QString &, int row,
+                                   int col) -> std::optional<bool> {
+                removeUsed303(ctx, entries, row, col);
+                return false;
+            }};
+}
+
+ProgramRules Rules305()
+{
+    // The code may not be emptied; the none text stands.
+    return {.cleared = [](RuleCall &call) {
+        if (call.cell(call.row, call.col).isEmpty())
+            call.putBack();
+        return true;
+    }};
+}
+
+ProgramRules Rules306()
+{
+    return {.refineEditable = stationSetting306,
+            // Clearing the partner empties its name.
+            .cleared = [](RuleCall &call) {
+                if (call.col != 2)
+                    return false;
+                call.setCell(call.row, 3, QString());
+                return true;
+            },
+            .secondStage = SecondStage306,
+            .selectionEntries = [](const sheet::EditContext &, QStringList &entries, int16_t tenant, const QString &typed,
+                                   int, int col) -> std::optional<bool> {
+                if (col != 2)
+                    return std::nullopt;
+                return sheet::FixedPortSelection(entries, tenant, typed);
+            },
+            .stationsArePorts = true};
+}
+
+ProgramRules Rules315() { return {.secondStage = SecondStage315, .extendedRule = ExtendedRule315}; }
+
+ProgramRules Rules316()
+{
+    return {.cleared = [](RuleCall &call) {
+                if (call.col != 3)
+                    return false;
+                call.putBack();
+                return true;
+            },
+            .secondStage = SecondStage306};
+}
+
+ProgramRules RulesGroupMembers() { return {.cleared = sheet::PutBackCleared, .selectors = groupMembersSelector}; }
+
+ProgramRules Rules3041()
+{
+    return {.selectors = [](sheet::SheetEnv &env, const sheet::SheetSelection &) {
+        const app::State &s = app::state();
+        if (s.DbVersion < 133)
+            AddEntryNumbers(env, 1, 400);
+        else
+            AddEntryNumbers(env, 1, s.SystemKind == 38 ? 20 : 300);
+        return true;
+    }};
+}
+
+ProgramRules Rules3141()
+{
+    return {.cleared = sheet::PutBackCleared, .selectors = [](sheet::SheetEnv &env, const sheet::SheetSelection &) {
+                AddEntryNumbers(env, 1, app::state().SystemKind == 38 ? 20 : 300);
+                return true;
+            }};
+}
+
+} // namespace dravin::programs::rules300

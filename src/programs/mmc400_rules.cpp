@@ -1,0 +1,407 @@
+// The cell rules of programs 400-499 (with 4251, 4261 and 4331): what a
+// cleared cell does, which cells are editable, the fixed pick lists, the
+// keys of key class 4, the group selectors, the header schemes and the
+// after-edit rules.  The rules of 400-419 are registered by the range file
+// of 400; those of 420-437 are registered here, with their sheets.
+#include "programs/mmc400_rules.h"
+
+#include "programs/mmc300_rules.h"
+#include "programs/mmc700_rules.h"
+
+#include "sheet/edit/cellselection.h"
+#include "sheet/edit/editcontext.h"
+#include "sheet/edit/keyfilter_p.h"
+#include "sheet/edit/layoutrules.h"
+#include "sheet/edit/rules.h"
+#include "sheet/edit/valuetests.h"
+#include "sheet/layout.h"
+
+#include "core/language.h"
+#include "core/numformat.h"
+#include "core/state.h"
+#include "platform/dialogs/dialogs.h"
+#include "platform/grid/sheetgrid.h"
+
+#include <algorithm>
+#include <array>
+#include <optional>
+
+namespace dravin::programs::rules400 {
+
+using rules700::ItemList;
+using rules700::ItemRange;
+using sheet::between;
+using sheet::in;
+using sheet::RuleCall;
+using sheet::kit::ProgramRules;
+namespace edit = sheet::edit;
+namespace ex = sheet::ex;
+
+namespace {
+
+// Text of the refusal of a destination of 406 that is neither a station nor
+// a dial code, and its title.
+constexpr int16_t kNoDestination = 32004;
+constexpr int16_t kTitle = 2024;
+
+bool putBackWhere(RuleCall &call, bool keeps)
+{
+    if (keeps)
+        call.putBack();
+    return keeps;
+}
+
+QString cell(const sheet::EditContext &ctx, int row, int col) { return edit::Cell(ctx, row, col); }
+
+// 406 stores a port by its tenant-1 station number, or a dial code of up to
+// four digits, "*" and "#" that does not read as a port.
+void SecondStage406(RuleCall &call)
+{
+    if (!app::state().EditAccepted || call.col < 2)
+        return;
+    const QString t = call.text;
+    if (edit::StationOfSomePort(t, 0))
+        return;
+    const bool dialChars =
+        t.size() <= 4 && std::all_of(t.begin(), t.end(), [](QChar c) { return c.isDigit() || c == u'*' || c == u'#'; });
+    if (dialChars) {
+        const std::optional<int16_t> code = app::TextToDialCode(t);
+        if (code && (*code < 0 || *code > 4096))
+            return;
+    }
+    dialogs::MsgBox(app::GetLangText(kNoDestination), dialogs::Icon::Critical, dialogs::Buttons::Ok,
+                    app::GetLangText(kTitle), {}, call.ctx.window);
+    call.refuse();
+}
+
+// 411: the line kind chosen in column 2 decides the text of the line value
+// in column 3.  Kind of item 4 has no value; outside countries 0 and 1 kind
+// 0 takes the first value of offset 10; kinds 2 and 3 take the first value
+// of their offset (10 on countries 0 and 1, else 20); any other kind has no
+// value.
+void AfterEditRule411(RuleCall &call)
+{
+    if (call.col != 2)
+        return;
+    const int next = call.col + 1;
+    const QString &t = call.text;
+    if (t == call.item(4)) {
+        call.setCell(call.row, next, QString());
+        return;
+    }
+    const int16_t country = app::state().CountryCode;
+    int n = 20;
+    if (country != 0 && country != 1) {
+        if (t == call.item(0)) {
+            call.setCell(call.row, next, call.item(10));
+            return;
+        }
+    } else {
+        n = 10;
+    }
+    if (t == call.item(2) || t == call.item(3))
+        call.setCell(call.row, next, call.item(static_cast<int16_t>(n)));
+    else
+        call.setCell(call.row, next, QString());
+}
+
+bool countryZeroOrOne() { return app::state().CountryCode == 0 || app::state().CountryCode == 1; }
+
+// 411, column 3: the line value is editable for the kinds that have one.
+void lineValueEditable411(const sheet::EditContext &ctx, int row, int col)
+{
+    if (col != 3)
+        return;
+    const std::unique_ptr<db::Recordset> items = edit::OpenItemRows(411);
+    const auto t = [&items](int16_t id) { return edit::ItemText(items.get(), id); };
+    const QString kind = cell(ctx, row, 2);
+    if (countryZeroOrOne())
+        sheet::SetEnteredCellEditable(ctx, kind == t(2) || kind == t(3));
+    else
+        sheet::SetEnteredCellEditable(ctx, kind != t(4));
+}
+
+// 411: the line kinds, and the line values of the row's kind (none for the
+// kind without a value).  Every other cell has the plain editor.
+std::optional<QString> pickList411(sheet::EditContext &ctx, int row, int col)
+{
+    if (col == 2)
+        return ItemRange(411, 0, 4);
+    if (col != 3)
+        return QString();
+    const std::unique_ptr<db::Recordset> items = edit::OpenItemRows(411);
+    const auto t = [&items](int16_t id) { return edit::ItemText(items.get(), id); };
+    const QString kind = cell(ctx, row, 2);
+    if (!countryZeroOrOne()) {
+        if (kind == t(0))
+            return ItemRange(411, 10, 12);
+        if (kind != t(4))
+            return ItemRange(411, 20, 37);
+        return QString();
+    }
+    return kind != t(4) ? ItemRange(411, 10, 12) : QString();
+}
+
+// The item text of a member's device kind, by the device code of its port.
+int16_t deviceKindItem(int device)
+{
+    switch (device) {
+    case 100: return 10;
+    case 101: return 9;
+    case 102: return 2;
+    case 103: return 3;
+    case 104:
+    case 105: return 5;
+    default: return 1;
+    }
+}
+
+// 426: the names have their most lengths; a member must be a station of the
+// list, and the hidden column to its left then names its device kind.
+void AfterEditRule426(RuleCall &call)
+{
+    if (call.col == 4) {
+        sheet::AskOverLength(call, 10);
+        return;
+    }
+    if (call.col == 5) {
+        sheet::AskOverLength(call, 20);
+        return;
+    }
+    if (call.col < 7 || call.col > 17 || call.col % 2 == 0)
+        return;
+    sheet::ShowCellSelection(call.ctx, 4260, call.text, call.row, call.col);
+    const QString station = call.cell(call.row, call.col);
+    if (station.isEmpty() || !sheet::EditStands(call))
+        return;
+    const app::State &s = app::state();
+    if (!s.ProgramDb)
+        return;
+    try {
+        const QString column = call.tenant == 1 ? QStringLiteral("tenant2_no") : QStringLiteral("tenant1_no");
+        auto rs = s.ProgramDb->openRecordset(
+            QStringLiteral("SELECT device FROM [724] WHERE trim(%1) = ? ORDER BY port_no").arg(column), {station});
+        // A station no port carries leaves the kind as it was.
+        if (!rs->eof())
+            call.setCell(call.row, call.col - 1, call.item(deviceKindItem(rs->value(0).toInt())));
+    } catch (const db::DbError &) {
+    }
+}
+
+// 420: a station given to the blank row shows the type its save stores for
+// an empty type cell (the unset type, item text 0), so the row shows before
+// the save what it shows when opened again.  A new type empties its digit
+// count; the count is checked against the type's range.
+void SecondStage420(RuleCall &call)
+{
+    if (call.col == 0) {
+        if (!app::state().EditAccepted || !app::state().CellOldValue.trimmed().isEmpty() ||
+            call.cell(call.row, 0).isEmpty())
+            return;
+        for (int c : {2, 5})
+            if (c < call.grid().cols() && call.cell(call.row, c).isEmpty())
+                call.setCell(call.row, c, call.item(0));
+        return;
+    }
+    if (call.col == 2 || call.col == 5) {
+        call.setCell(call.row, call.col + 1, QString());
+        return;
+    }
+    if (call.col != 3 && call.col != 6)
+        return;
+    const QString type = call.cell(call.row, call.col - 1);
+    if (type == u"DNIS")
+        ex::Range(call, 1, 7);
+    else if (type == u"ANI")
+        ex::Range(call, 1, 10);
+}
+
+// 430: a setting from column 4 on is copied to every other port of its
+// block of 32, when the edit stands.
+void SecondStage430(RuleCall &call)
+{
+    if (call.col < 4 || !sheet::EditStands(call))
+        return;
+    static constexpr std::array<std::pair<int, int>, 9> kBlocks{{{0, 31}, {32, 63}, {64, 95}, {200, 231}, {232, 263},
+                                                                  {264, 295}, {400, 431}, {432, 463}, {464, 495}}};
+    const double n = edit::CellNumber(call.cell(call.row, 0));
+    const auto *block = std::find_if(kBlocks.begin(), kBlocks.end(),
+                                     [n](const auto &b) { return n >= b.first && n <= b.second; });
+    if (block == kBlocks.end())
+        return;
+    const QString text = call.rawCell(call.row, call.col);
+    const grid::SheetGrid &g = call.grid();
+    for (int r = g.fixedRows(); r < g.rows(); ++r) {
+        if (r == call.row)
+            continue;
+        const double m = edit::CellNumber(call.cell(r, 0));
+        if (m >= block->first && m <= block->second)
+            call.setCell(r, call.col, text);
+    }
+}
+
+// 430: the values go to the AfterEdit table; columns 25 and 26, which have no
+// rule there, are copied along their block all the same.
+void AfterEditRule430(RuleCall &call)
+{
+    if ((call.col == 25 || call.col == 26) &&
+        !edit::FindLayoutRule(QStringLiteral("AfterEdit"), call.mmc, call.row, call.col, edit::RuleSearch::FirstWithDigit)
+             .found) {
+        SecondStage430(call);
+        return;
+    }
+    sheet::ApplyAfterEditTable(call);
+}
+
+sheet::HeaderScheme twoLinesFromCol1(int16_t) { return sheet::HeaderScheme::TwoLinesFromCol1; }
+
+ProgramRules Rules420()
+{
+    return {.facts = {.ownKeys = "#*AaCc"}, .secondStage = SecondStage420, .stationsArePorts = true};
+}
+
+ProgramRules Rules425()
+{
+    return {.refineEditable = [](const sheet::EditContext &ctx, int, int col) {
+                if (between(col, 26, 32))
+                    sheet::SetEnteredCellEditable(ctx, true);
+            },
+            .cleared = [](RuleCall &call) { return putBackWhere(call, between(call.col, 3, 6)); },
+            .pickList = [](sheet::EditContext &, int, int col) -> std::optional<QString> {
+                if (in(col, {24, 32})) return ItemRange(425, 30, 36);
+                if (col == 25) return ItemRange(425, 40, 46);
+                if (in(col, {26, 28, 29, 30})) return ItemList(425, {50, 51});
+                if (col == 27) return ItemRange(425, 60, 63);
+                if (col == 31) return ItemList(425, {40, 41, 44});
+                return std::nullopt;
+            },
+            .headerScheme = [](int16_t) { return sheet::HeaderScheme::Scheme425; }};
+}
+
+ProgramRules Rules4251()
+{
+    return {.cleared = [](RuleCall &call) { return putBackWhere(call, between(call.col, 3, 5)); },
+            .pickList = [](sheet::EditContext &, int, int col) -> std::optional<QString> {
+                if (col == 22) return ItemRange(4251, 40, 43);
+                if (col == 23) return ItemRange(4251, 30, 36);
+                return std::nullopt;
+            },
+            .headerScheme = [](int16_t) { return sheet::HeaderScheme::Scheme4251; }};
+}
+
+ProgramRules Rules426()
+{
+    return {.refineEditable = [](const sheet::EditContext &ctx, int row, int col) {
+                // The device kinds beside the members are never typed; with
+                // the sheet's type 32 only the second name is.
+                if (in(col, {6, 8, 10, 12, 14, 16}))
+                    sheet::SetEnteredCellEditable(ctx, false);
+                else
+                    sheet::SetEnteredCellEditable(ctx, edit::CellNumber(cell(ctx, row, 3)) == 32 ? col == 5 : true);
+            },
+            // The last two settings keep a value; clearing a member empties
+            // its device kind.
+            .cleared = [](RuleCall &call) {
+                const int c = call.col;
+                if (c == 18 || c == 19)
+                    return putBackWhere(call, true);
+                if (c >= 7 && c <= 17 && c % 2 == 1) {
+                    call.setCell(call.row, c - 1, QString());
+                    return true;
+                }
+                return false;
+            },
+            .groupSelector = true,
+            .valueRule = AfterEditRule426};
+}
+
+ProgramRules Rules430()
+{
+    return {.refineEditable = [](const sheet::EditContext &ctx, int, int) { sheet::SetEnteredCellEditable(ctx, true); },
+            .cleared = [](RuleCall &call) {
+                return putBackWhere(call, between(call.col, 2, 5) || between(call.col, 24, 26));
+            },
+            .pickList = [](sheet::EditContext &, int, int col) -> std::optional<QString> {
+                if (col == 25) return ItemRange(430, 30, 36);
+                if (col == 26) return ItemRange(430, 40, 46);
+                return std::nullopt;
+            },
+            .valueRule = AfterEditRule430,
+            .secondStage = SecondStage430,
+            .headerScheme = twoLinesFromCol1};
+}
+
+ProgramRules Rules4331()
+{
+    return {.selectors = [](sheet::SheetEnv &env, const sheet::SheetSelection &) {
+        if (app::state().SystemKind == 38)
+            rules300::AddEntryNumbers(env, 21, 40);
+        else
+            rules300::AddEntryNumbers(env, 301, 500);
+        return true;
+    }};
+}
+
+// The programs whose sheets the range files of 420 and 430 load; 433 is
+// registered with the group sheets of 304.
+const bool rules420 = sheet::kit::RegisterProgramRules(420, Rules420());
+const bool rules422 = sheet::kit::RegisterProgramRules(422, rules700::NeverCleared());
+const bool rules424 = sheet::kit::RegisterProgramRules(424, rules700::NeverCleared());
+const bool rules425 = sheet::kit::RegisterProgramRules(425, Rules425());
+const bool rules4251 = sheet::kit::RegisterProgramRules(4251, Rules4251());
+const bool rules426 = sheet::kit::RegisterProgramRules(426, Rules426());
+const bool rules4261 = sheet::kit::RegisterProgramRules(4261, {.groupSelector = true});
+const bool rules427 = sheet::kit::RegisterProgramRules(427, rules700::NeverCleared());
+const bool rules429 = sheet::kit::RegisterProgramRules(429, rules700::NeverCleared());
+const bool rules430 = sheet::kit::RegisterProgramRules(430, Rules430());
+const bool rules431 = sheet::kit::RegisterProgramRules(431, rules700::NeverCleared());
+const bool rules432 = sheet::kit::RegisterProgramRules(432, ShownOnly());
+const bool rules4331 = sheet::kit::RegisterProgramRules(4331, Rules4331());
+const bool rules434 = sheet::kit::RegisterProgramRules(434, rules700::NeverCleared());
+const bool rules435 = sheet::kit::RegisterProgramRules(435, rules300::Rules305());
+const bool rules436 = sheet::kit::RegisterProgramRules(436, rules700::NeverCleared());
+
+// 424 has no print; Find on 425, 4251 and 426 looks in the last fixed
+// column but one.
+const bool window424 = sheet::kit::RegisterWindowFacts(424, {.noPrint = true});
+const bool window425 = sheet::kit::RegisterWindowFacts(425, {.findBeforeLastFixed = true});
+const bool window4251 = sheet::kit::RegisterWindowFacts(4251, {.findBeforeLastFixed = true});
+const bool window426 = sheet::kit::RegisterWindowFacts(426, {.findBeforeLastFixed = true});
+// 432 is shown only.
+const bool window432 = sheet::kit::RegisterWindowFacts(432, {.noSave = true, .noCut = true, .noCopy = true, .noPaste = true});
+
+} // namespace
+
+ProgramRules Rules400()
+{
+    return {.cleared = sheet::PutBackCleared,
+            .headerScheme = [](int16_t) { return sheet::HeaderScheme::TwoTextsPerCol; }};
+}
+
+ProgramRules Rules406() { return {.secondStage = SecondStage406}; }
+
+ProgramRules Rules411()
+{
+    return {.refineEditable = lineValueEditable411,
+            .cleared = sheet::PutBackCleared,
+            .pickList = pickList411,
+            .valueRule = AfterEditRule411};
+}
+
+ProgramRules Rules413() { return {.cleared = sheet::PutBackCleared, .headerScheme = twoLinesFromCol1}; }
+
+ProgramRules Rules416()
+{
+    return {.refineEditable = [](const sheet::EditContext &ctx, int row, int col) {
+                if (col == 3 && cell(ctx, row, 2) != QLatin1String("Follow Trunk Ring"))
+                    sheet::SetEnteredCellEditable(ctx, false);
+            },
+            .cleared = [](RuleCall &call) { return putBackWhere(call, call.col == 2); }};
+}
+
+ProgramRules ShownOnly()
+{
+    return {.refineEditable = [](const sheet::EditContext &ctx, int, int) { sheet::SetEnteredCellEditable(ctx, false); }};
+}
+
+} // namespace dravin::programs::rules400
