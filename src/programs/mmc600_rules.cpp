@@ -453,7 +453,17 @@ ProgramRules Rules603()
 
 ProgramRules Rules604() { return {.secondStage = SecondStage604}; }
 
-ProgramRules Rules606() { return {.groupSelector = true, .valueRule = AfterEditRule606, .window = {.noCut = true, .noCopy = true, .noPaste = true}}; }
+ProgramRules Rules606()
+{
+    return {.groupSelector = true,
+            .valueRule = AfterEditRule606,
+            // Each port's row shows its device code in column 2.
+            .portRows = [](int16_t, std::vector<sheet::kit::PortRow> &rows) {
+                for (sheet::kit::PortRow &r : rows)
+                    r.further = {r.device.isNull() ? QString() : QString::number(r.device.toInt())};
+            },
+            .window = {.noCut = true, .noCopy = true, .noPaste = true}};
+}
 
 ProgramRules Rules607()
 {

@@ -1,4 +1,5 @@
 #include "programs/mmc750.h"
+#include "programs/mmc750_rules.h"
 
 #include "programs/mmc420_frame.h"
 
@@ -781,13 +782,13 @@ bool afterEdit7531(sheet::EditContext &ctx, int row, int col)
 }
 
 // The flag cells of 7531 pick from the same two texts the sheet shows.
-const bool rules7531 = sheet::kit::RegisterProgramRules(7531, {
+const bool rules7531 = sheet::kit::RegisterProgramRules(7531, rules750::Rules7531({
     .pickList = [](sheet::EditContext &, int, int col) -> std::optional<QString> {
         if (col < 2)
             return std::nullopt;
         return flagText(false) + u'|' + flagText(true);
     },
-    .afterEdit = afterEdit7531});
+    .afterEdit = afterEdit7531}));
 
 
 // --- 751: two codes per card slot.  The slots are those the card map
@@ -1305,10 +1306,10 @@ const bool stores757 = sheet::kit::RegisterOneRecordStore(757, [](RangeContext &
 const bool stores759 = sheet::kit::RegisterCellStore(759, store759);
 // The save keeps only the named rows of 759: a value typed into a row
 // without a name is refused rather than lost; the table's rules do the rest.
-const bool rules759 = sheet::kit::RegisterProgramRules(759, {.afterEdit = [](sheet::EditContext &ctx, int row, int col) {
+const bool rules759 = sheet::kit::RegisterProgramRules(759, rules750::Rules759({.afterEdit = [](sheet::EditContext &ctx, int row, int col) {
     return !sheet::edit::Cell(ctx, row, col).isEmpty() &&
            sheet::RefuseWithoutName(ctx, row, col, 1, ctx.grid().fixedRows());
-}});
+}}));
 const bool stores760 = sheet::kit::RegisterCellStore(760, store760);
 const bool stores761 = sheet::kit::RegisterCellStore(761, store761);
 const bool stores762 = sheet::kit::RegisterCellStore(762, store762);

@@ -43,8 +43,6 @@ HeaderScheme HeaderSchemeOf(int16_t mmc, int16_t dbVersion)
     case 413: case 415: case 430:
         return HeaderScheme::TwoLinesFromCol1;
     case 804: return HeaderScheme::Scheme804;
-    case 733: return HeaderScheme::Scheme733;
-    case 734: return HeaderScheme::Scheme734;
     default: return HeaderScheme::General;
     }
 }
@@ -145,7 +143,7 @@ void WriteHeaderTexts(grid::SheetGrid &grid, db::Recordset &texts, int16_t mmc, 
 
 bool IsGroupComboProgram(int16_t mmc)
 {
-    static const int16_t list[] = {304, 314, 426, 433, 732, 802, 803, 807, 810, 816, 823, 829, 833, 847, 849,
+    static const int16_t list[] = {304, 314, 426, 433, 802, 803, 807, 810, 816, 823, 829, 833, 847, 849,
                                    853, 997, 999, 3041, 3141, 4261, 4331, 8071, 8321, 8351, 8480};
     if (std::find(std::begin(list), std::end(list), mmc) != std::end(list))
         return true;

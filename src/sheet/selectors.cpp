@@ -238,8 +238,9 @@ void buildPortFlags(SheetEnv &env, int16_t mmc, int16_t tenant, const QString &r
     }
 }
 
-// The key owner of each station of the 722 selector.
-KeyOwnerList keyStationsOf(const QStringList &stations, int16_t tenant)
+} // namespace
+
+KeyOwnerList KeyStationsOf(const QStringList &stations, int16_t tenant)
 {
     KeyOwnerList list;
     auto ports = programDb().openRecordset(QStringLiteral("SELECT * FROM [724]"));
@@ -272,6 +273,8 @@ KeyOwnerList keyStationsOf(const QStringList &stations, int16_t tenant)
     }
     return list;
 }
+
+namespace {
 
 void layOutToll(grid::SheetGrid &toll, int rows, int cols, int fixedCols, std::initializer_list<int> widths)
 {
@@ -409,8 +412,6 @@ void tableDriven(SheetEnv &env, const SheetSelection &sel, db::Recordset &items)
         } else {
             for (const QString &station : stations)
                 env.cboGroup.addItem(station);
-            if (mmc == 722 && !stations.isEmpty())
-                env.keyStations = keyStationsOf(stations, sel.tenant);
         }
         if (mmc == 304 || mmc == 314 || mmc == 433)
             env.cboGroup.addItem(app::GetLangText(8612));

@@ -207,12 +207,12 @@ bool secondStage(const EditContext &ctx, Gather &g, int16_t listId, int16_t tena
                  int col)
 {
     const int16_t p = ctx.mmc;
-    if ((p == 743 && col == 3) || listId == 87 || listId == 17)
+    if (listId == 87 || listId == 17)
         return groupStations(g, tenant, {state().SystemKind == 38 ? 2 : 4}, typed);
     if (const kit::ProgramRules *own = kit::ProgramRulesOf(p); own && own->selectionEntries)
         if (const std::optional<bool> valid = own->selectionEntries(ctx, g.entries, tenant, typed, row, col))
             return *valid;
-    if (col == 2 && (p == 306 || p == 705))
+    if (col == 2 && p == 306)
         return fixedPort(g, tenant, typed);
     if (p == 303) {
         removeUsed303(ctx, g.entries, row, col);
@@ -376,6 +376,14 @@ bool FixedPortSelection(QStringList &entries, int16_t tenant, const QString &typ
         return true;
     entries << station;
     return false;
+}
+
+bool GroupStationSelection(QStringList &entries, int16_t tenant, const QVector<int> &types, const QString &typed)
+{
+    Gather g;
+    const bool valid = groupStations(g, tenant, types, typed);
+    entries << g.entries;
+    return valid;
 }
 
 } // namespace dravin::sheet

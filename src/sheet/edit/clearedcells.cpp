@@ -20,8 +20,7 @@ namespace {
 bool neverCleared(int16_t p)
 {
     return in(p, {300, 304, 312, 314, 317, 318, 400, 401, 402, 403, 407, 410, 411, 412, 413, 414, 415, 417, 418,
-                  419, 422, 424, 427, 429, 431, 433, 434, 436, 731, 737, 740, 741, 744, 746, 749, 751, 752, 753,
-                  756, 757, 3141});
+                  419, 422, 424, 427, 429, 431, 433, 434, 436, 3141});
 }
 
 // Cells of a program that may not be cleared.
@@ -34,10 +33,6 @@ bool keepsValue(int16_t p, int r, int c)
     case 4251: return between(c, 3, 5);
     case 426: return c == 18 || c == 19;
     case 430: return between(c, 2, 5) || between(c, 24, 26);
-    case 733: return c == 22;
-    case 743: return c == 4;
-    case 760: return between(c, 2, 9);
-    case 761: return c == 1;
     default: return false;
     }
 }
@@ -57,22 +52,6 @@ bool emptyDependents(RuleCall &call)
     case 426:
         if (c >= 7 && c <= 17 && c % 2 == 1) { empty(call, c - 1); return true; }
         return false;
-    case 730:
-        if (c == 1) { empty(call, 2); return true; }
-        return false;
-    case 732:
-        if (c == 1 || c == 2) { empty(call, 2); empty(call, 3); return true; }
-        return false;
-    case 733:
-        if (c == 10 || c == 13 || c == 16 || c == 19) { empty(call, c); empty(call, c + 1); return true; }
-        return false;
-    case 760:
-        if (c == 1) {
-            for (int k = 2; k <= 9; ++k)
-                empty(call, k);
-            return true;
-        }
-        return false;
     default:
         return false;
     }
@@ -91,12 +70,6 @@ bool lookAround(RuleCall &call)
         if (trimmed.isEmpty())
             call.putBack();
         return true;
-    case 763:
-        if (c == 3 && raw.isEmpty())
-            call.setCell(r, c, QStringLiteral("ALL"));
-        else if (c == 4 && raw.isEmpty())
-            call.setCell(r, c, QStringLiteral("LCR"));
-        return c == 3 || c == 4;
     default:
         return false;
     }

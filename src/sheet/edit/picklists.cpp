@@ -97,9 +97,6 @@ std::optional<QString> perProgramList(EditContext &ctx, int16_t P, const Items &
         if (col == 22) return it.range(40, 43);
         if (col == 23) return it.range(30, 36);
         return std::nullopt;
-    case 7531:
-        if (C(col) == QLatin1String("None")) return none;
-        return QStringLiteral("No|Yes");
     default:
         break;
     }
@@ -163,15 +160,15 @@ QString cardList999(const EditContext &ctx, int row)
 // The leading entry of a station-number list (digit 1): the entries a
 // program's column offers besides the stations.  With none the list starts
 // empty and is editable.
-QString stationListLead(int16_t p)
+QString stationListLead(int16_t p, const QStringList &ownLead)
 {
     QStringList lead;
     if (const kit::EditFacts *facts = kit::EditFactsOf(p))
         for (int16_t id : facts->stationLead)
             lead << GetLangText(id);
+    lead << ownLead;
     switch (p) {
     case 408: lead << GetLangText(10000) << GetLangText(10001); break;
-    case 763: lead << QStringLiteral("LCR"); break;
     default: break;
     }
     // A text the language database does not have adds no empty entry.
@@ -183,14 +180,15 @@ QString stationList(const EditContext &ctx, int16_t p, const QString &parameter,
 {
     const app::State &s = app::state();
     int16_t key = static_cast<int16_t>(edit::CellIntegerClamped(parameter, -32768, 32767));
-    if (p == 763 && row == 200 && col == 4 && s.DbVersion < 304)
-        key = 7632;
+    QStringList ownLead;
+    if (const kit::ProgramRules *own = kit::ProgramRulesOf(p); own && own->stationList)
+        own->stationList(ctx, row, col, key, ownLead);
     // A column that stores a port or none (blank) is not offered the
     // destination entries of the program's lead.
     const kit::EditFacts *facts = kit::EditFactsOf(p);
     const bool portOnly = facts && std::find(facts->portOnlyCols.begin(), facts->portOnlyCols.end(), col) !=
                                        facts->portOnlyCols.end();
-    QString list = portOnly ? QString() : stationListLead(p);
+    QString list = portOnly ? QString() : stationListLead(p, ownLead);
     if (!s.ProgramDb)
         return list;
     const int16_t tenant = edit::TenantIndex(ctx);
@@ -205,21 +203,11 @@ QString stationList(const EditContext &ctx, int16_t p, const QString &parameter,
     return list;
 }
 
-QString stationOfPortTenant1(int port)
-{
-    const app::State &s = app::state();
-    if (!s.ProgramDb)
-        return {};
-    auto rs = s.ProgramDb->openRecordset(QStringLiteral("SELECT * FROM 724 WHERE port_no = ?"), {port});
-    return rs->eof() ? QString() : rs->value(2).toString().trimmed();
-}
-
 } // namespace
 
 void MakeComboListBeforeEdit(const EditContext &ctx, int16_t p, int digit, const QString &parameter, int row, int col)
 {
     grid::SheetGrid &g = ctx.grid();
-    const app::State &s = app::state();
     if (const kit::ProgramRules *own = kit::ProgramRulesOf(p); own && own->tableList) {
         if (std::optional<QString> list = own->tableList(ctx, digit, parameter, row, col)) {
             g.setComboList(*list);
@@ -268,26 +256,6 @@ void MakeComboListBeforeEdit(const EditContext &ctx, int16_t p, int digit, const
         g.setComboList(it.list({0, 1, 30}));
     } else if (p == 8351 && row == 6) {
         g.setComboList(it.list({1, 3}));
-    }
-    if (p == 763 && col == 3) {
-        QString list;
-        bool replace = false;
-        if (s.DbVersion >= 304 && row != 199 && row != 200) {
-            list = QStringLiteral("ALL");
-            replace = true;
-        } else if (s.DbVersion < 304 && row != 200) {
-            const QString station194 = stationOfPortTenant1(194);
-            list = station194.isEmpty() ? g.comboList() : u'|' + station194;
-            replace = true;
-        }
-        if (replace) {
-            for (int port = 322; port <= 325; ++port) {
-                const QString station = stationOfPortTenant1(port);
-                if (!station.isEmpty())
-                    list += u'|' + station;
-            }
-            g.setComboList(list);
-        }
     }
 }
 

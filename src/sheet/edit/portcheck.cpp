@@ -1,6 +1,6 @@
 // The port-number check of the cells whose AfterEdit code is 7: the
 // program's own part where it registers one (see kit::ProgramRules), the
-// ranges of 301 and 310, the group lists of 743; then an accepted text is
+// ranges of 301 and 310; then an accepted text is
 // copied to the row of the port that table 217 links to the edited row's
 // port.  Also the refusal of a station number that no port has, in the
 // cells that store only ports.
@@ -74,12 +74,6 @@ void CheckPortNoAfterEdit(RuleCall &call, const QString &parameter, int16_t item
     switch (call.mmc) {
     case 301: ex::Range(call, 1, 30); break;
     case 310: ex::Range(call, 1, 8); break;
-    case 743:
-        if (call.col == 2)
-            ShowCellSelection(call.ctx, 7431, call.text, call.row, call.col);
-        else if (call.col == 3)
-            ShowCellSelection(call.ctx, 7432, call.text, call.row, call.col);
-        break;
     default: break;
     }
     if (!accepted())

@@ -117,18 +117,15 @@ RowSheetFn RowSheetHandler();
 // Rules defined with the framework.
 void AfterEditRule999(RuleCall &call);
 void ExtendedRule315(RuleCall &call);
-void ExtendedRule759(RuleCall &call); void AfterEditRule760(RuleCall &call);
 void SecondStage301(RuleCall &call);   // 301, 310
 void SecondStage303(RuleCall &call);
 void SecondStage306(RuleCall &call);   // 306, 316
 void SecondStage315(RuleCall &call);
 void AfterEditRule411(RuleCall &call);
-void AfterEditRule763(RuleCall &call);
 void AfterEditRule902(RuleCall &call);
 void AfterEditRule426(RuleCall &call);
 void SecondStage420(RuleCall &call);
 void SecondStage430(RuleCall &call);
-void SecondStage761(RuleCall &call);
 // The port-number check of the AfterEdit code 7.
 void CheckPortNoAfterEdit(RuleCall &call, const QString &parameter, int16_t itemId);
 // 600 and 712: their station cells store a port and nothing else.

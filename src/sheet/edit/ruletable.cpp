@@ -20,26 +20,11 @@ namespace {
 
 bool is(const RuleCall &c, int16_t p) { return c.mmc == p; }
 
-bool toExtended(const RuleCall &c)
-{
-    return is(c, 759) || is(c, 732) || is(c, 733);
-}
-
-void runExtended(RuleCall &call)
-{
-    ApplyAfterEditRulesEx(call.ctx, call.mmc, call.row, call.col, call.text);
-}
-
 const ValueBranch kBranches[] = {
     // 4: the member stations and names of 426.
     {4, [](const RuleCall &c) { return is(c, 426); }, AfterEditRule426},
     // 3: the line kind of 411 sets the text of its line value.
     {3, [](const RuleCall &c) { return is(c, 411); }, AfterEditRule411},
-    // 5 and 17: programs whose value rules are the extended rules.
-    {5, [](const RuleCall &c) { return toExtended(c); }, runExtended},
-    // 14: the list of 763 whose column 1 must be unique.
-    {14, [](const RuleCall &c) { return is(c, 763); }, AfterEditRule763},
-    {18, [](const RuleCall &c) { return is(c, 760); }, AfterEditRule760},
     // 60: the card map, a card per slot row.
     {60, [](const RuleCall &c) { return is(c, 999); }, AfterEditRule999},
     // 61: the settings of 902, numbers of their 16-bit fields.
@@ -57,7 +42,6 @@ const std::vector<ProgramRule> &secondStage()
         {301, SecondStage301}, {310, SecondStage301}, {303, SecondStage303},
         {306, SecondStage306}, {316, SecondStage306}, {315, SecondStage315},
         {420, SecondStage420}, {430, SecondStage430}, {406, SecondStage406},
-        {761, SecondStage761},
     };
     return rules;
 }
@@ -66,7 +50,6 @@ const std::vector<ProgramRule> &extended()
 {
     static const std::vector<ProgramRule> rules = {
         {315, ExtendedRule315},
-        {759, ExtendedRule759},
     };
     return rules;
 }
