@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <initializer_list>
 #include <memory>
+#include <optional>
 
 namespace dravin::programs::rules730 {
 
@@ -60,26 +61,42 @@ ProgramRules rules734()
     return {.headerScheme = [](int16_t) { return sheet::HeaderScheme::Scheme734; }};
 }
 
+// The station groups of the site: the first pseudo-port, the program
+// database and the group table; nullopt where the system kind has no groups
+// or no database is open.
+struct Groups {
+    int16_t base;
+    db::Database &program;
+    QString table;
+};
+
+std::optional<Groups> groupsOfSite()
+{
+    const app::State &s = app::state();
+    const int16_t base = sheet::GroupPortBase(s.SystemKind);
+    if (base < 0 || !s.ProgramDb)
+        return std::nullopt;
+    return Groups{base, *s.ProgramDb, sheet::GroupTable(s.SystemKind)};
+}
+
 // --- 735: after its ports the station groups of type 3 of the tenant, each
 // by its pseudo-port and that port's station number.
 
 void groupRows735(int16_t tenant, std::vector<sheet::kit::PortRow> &rows)
 {
-    const app::State &s = app::state();
-    const int16_t base = sheet::GroupPortBase(s.SystemKind);
-    db::Database *program = s.ProgramDb.get();
-    if (base < 0 || !program)
+    const std::optional<Groups> site = groupsOfSite();
+    if (!site)
         return;
+    const int16_t base = site->base;
     std::unique_ptr<db::Recordset> types;
     sheet::kit::Try([&] {
-        types = program->openRecordset(
-            QStringLiteral("SELECT * FROM %1 WHERE tenant_no = ? AND type = 3").arg(sheet::GroupTable(s.SystemKind)),
-            {tenant});
+        types = site->program.openRecordset(
+            QStringLiteral("SELECT * FROM %1 WHERE tenant_no = ? AND type = 3").arg(site->table), {tenant});
     });
     if (!types)
         return;
     std::unique_ptr<sheet::kit::StationIndex> stations;
-    sheet::kit::Try([&] { stations = std::make_unique<sheet::kit::StationIndex>(*program); });
+    sheet::kit::Try([&] { stations = std::make_unique<sheet::kit::StationIndex>(site->program); });
     for (; !types->eof(); types->moveNext()) {
         sheet::kit::Try([&] {
             const int port = base + types->value(1).toInt();
@@ -92,15 +109,12 @@ void groupRows735(int16_t tenant, std::vector<sheet::kit::PortRow> &rows)
 
 void dropTypeFourGroups741(int16_t tenant, std::vector<sheet::kit::PortRow> &rows)
 {
-    const app::State &s = app::state();
-    const int16_t base = sheet::GroupPortBase(s.SystemKind);
-    db::Database *program = s.ProgramDb.get();
-    if (base < 0 || !program)
+    const std::optional<Groups> site = groupsOfSite();
+    if (!site)
         return;
+    const int16_t base = site->base;
     std::unique_ptr<db::Recordset> groups;
-    sheet::kit::Try([&] {
-        groups = program->openRecordset(QStringLiteral("SELECT * FROM %1").arg(sheet::GroupTable(s.SystemKind)));
-    });
+    sheet::kit::Try([&] { groups = site->program.openRecordset(QStringLiteral("SELECT * FROM %1").arg(site->table)); });
     auto typeFourGroup = [&](int port) {
         bool skip = false;
         sheet::kit::Try([&] {
