@@ -504,6 +504,11 @@ ProgramRules Rules606()
 {
     return {.groupSelector = true,
             .valueRule = AfterEditRule606,
+            // Each port's row shows its device code in column 2.
+            .portRows = [](int16_t, std::vector<sheet::kit::PortRow> &rows) {
+                for (sheet::kit::PortRow &r : rows)
+                    r.further = {r.device.isNull() ? QString() : QString::number(r.device.toInt())};
+            },
             .window = {.noCut = true,
                        .noCopy = true,
                        .noPaste = true,

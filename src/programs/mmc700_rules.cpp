@@ -357,7 +357,17 @@ ProgramRules Rules702()
             .valueRule = AfterEditRule702};
 }
 
-ProgramRules Rules705() { return {.facts = {.ownKeys = "#*PFCpfc[]"}}; }
+ProgramRules Rules705()
+{
+    return {.facts = {.ownKeys = "#*PFCpfc[]"},
+            // Column 2 also offers the station of the system's fixed port.
+            .selectionEntries = [](const sheet::EditContext &, QStringList &entries, int16_t tenant,
+                                   const QString &typed, int, int col) -> std::optional<bool> {
+                if (col != 2)
+                    return std::nullopt;
+                return sheet::FixedPortSelection(entries, tenant, typed);
+            }};
+}
 
 ProgramRules Rules707()
 {

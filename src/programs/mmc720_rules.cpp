@@ -511,6 +511,13 @@ ProgramRules keyRules()
 ProgramRules Rules722()
 {
     ProgramRules rules = keyRules();
+    // The selector lists the tenant's stations (excep_info); each gets its
+    // key owner.
+    rules.selectors = [](sheet::SheetEnv &env, const sheet::SheetSelection &sel) {
+        if (const QStringList &stations = env.cboGroup.entries(); !stations.isEmpty())
+            env.keyStations = sheet::KeyStationsOf(stations, sel.tenant);
+        return false;
+    };
     rules.groupSelector = true;
     rules.window.typedGroupChoice = true;
     return rules;

@@ -1,4 +1,5 @@
 #include "programs/mmc730.h"
+#include "programs/mmc730_rules.h"
 
 #include "programs/mmc420_frame.h"
 #include "programs/mmc700_list.h"
@@ -427,12 +428,12 @@ const bool stores737 = RegisterCellStore(737, store737);
 
 // Where levels are numbers the cells take numbers alone: the program's item
 // texts would be read as the numbers they start with, not as their levels.
-const bool rules737 = RegisterProgramRules(737, {
+const bool rules737 = RegisterProgramRules(737, rules730::Rules737({
     .pickList = [](sheet::EditContext &, int, int col) -> std::optional<QString> {
         if (col < 2 || col > 3 || !levelsAsNumbers(app::state()))
             return std::nullopt;
         return QString();
-    }});
+    }}));
 
 // --- 730: named numbered entries per tenant, packed on save; 734: numbered
 // tables of five values per tenant, one per row.
@@ -612,7 +613,7 @@ bool afterEdit732(sheet::EditContext &ctx, int row, int col)
     return true;
 }
 
-[[maybe_unused]] const bool kRules732 = RegisterProgramRules(732, {.facts = {.ownKeys = "bBcCdDpP"}, .afterEdit = afterEdit732});
+[[maybe_unused]] const bool kRules732 = RegisterProgramRules(732, rules730::Rules732({.facts = {.ownKeys = "bBcCdDpP"}, .afterEdit = afterEdit732}));
 
 // --- 733: per tenant, one plan per row (two fixed rows; row r is plan
 // r - 2) of twenty-five values in columns 1-25, field c + 1 in column c.
@@ -854,7 +855,7 @@ bool afterEdit733(sheet::EditContext &ctx, int row, int col)
     return true;
 }
 
-[[maybe_unused]] const bool kRules733 = RegisterProgramRules(733, {.facts = {.ownKeys = "pP"}, .afterEdit = afterEdit733});
+[[maybe_unused]] const bool kRules733 = RegisterProgramRules(733, rules730::Rules733({.facts = {.ownKeys = "pP"}, .afterEdit = afterEdit733}));
 
 
 std::vector<ProgramSheet> declare()

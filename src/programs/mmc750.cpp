@@ -1,5 +1,6 @@
 #include "programs/mmc750.h"
 #include "programs/mmc750_entries.h"
+#include "programs/mmc750_rules.h"
 
 #include "sheet/kit/cells.h"
 #include "sheet/kit/fieldcodecs.h"
@@ -325,13 +326,13 @@ bool afterEdit7531(sheet::EditContext &ctx, int row, int col)
 }
 
 // The flag cells of 7531 pick from the same two texts the sheet shows.
-const bool rules7531 = sheet::kit::RegisterProgramRules(7531, {
+const bool rules7531 = sheet::kit::RegisterProgramRules(7531, rules750::Rules7531({
     .pickList = [](sheet::EditContext &, int, int col) -> std::optional<QString> {
         if (col < 2)
             return std::nullopt;
         return flagText(false) + u'|' + flagText(true);
     },
-    .afterEdit = afterEdit7531});
+    .afterEdit = afterEdit7531}));
 
 // --- 751: two codes per card slot.  The slots are those the card map
 // fills with the slot cards of the system kind (24 or 25 on kinds 9-16, 20

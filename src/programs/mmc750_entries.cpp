@@ -2,6 +2,7 @@
 // of a tenant (760, 761), one value per entry (762), the route table (763)
 // and the lists of texts (764, 765).
 #include "programs/mmc750_entries.h"
+#include "programs/mmc750_rules.h"
 
 #include "programs/mmc420_frame.h"
 
@@ -868,10 +869,10 @@ std::optional<StoreVerdict> storeEntryText(RangeContext &ctx, int row, int col, 
 const bool stores759 = sheet::kit::RegisterCellStore(759, store759);
 // The save keeps only the named rows of 759: a value typed into a row
 // without a name is refused rather than lost; the table's rules do the rest.
-const bool rules759 = sheet::kit::RegisterProgramRules(759, {.afterEdit = [](sheet::EditContext &ctx, int row, int col) {
+const bool rules759 = sheet::kit::RegisterProgramRules(759, rules750::Rules759({.afterEdit = [](sheet::EditContext &ctx, int row, int col) {
     return !sheet::edit::Cell(ctx, row, col).isEmpty() &&
            sheet::RefuseWithoutName(ctx, row, col, 1, ctx.grid().fixedRows());
-}});
+}}));
 const bool stores760 = sheet::kit::RegisterCellStore(760, store760);
 const bool stores761 = sheet::kit::RegisterCellStore(761, store761);
 const bool stores762 = sheet::kit::RegisterCellStore(762, store762);

@@ -36,8 +36,6 @@ HeaderScheme HeaderSchemeOf(int16_t mmc, int16_t dbVersion)
     case 997:
         return HeaderScheme::TwoRows;
     case 804: return HeaderScheme::Scheme804;
-    case 733: return HeaderScheme::Scheme733;
-    case 734: return HeaderScheme::Scheme734;
     default: return HeaderScheme::General;
     }
 }
@@ -138,7 +136,7 @@ void WriteHeaderTexts(grid::SheetGrid &grid, db::Recordset &texts, int16_t mmc, 
 
 bool IsGroupComboProgram(int16_t mmc)
 {
-    static const int16_t list[] = {732, 802, 803, 807, 810, 816, 823, 829, 833, 847, 849,
+    static const int16_t list[] = {802, 803, 807, 810, 816, 823, 829, 833, 847, 849,
                                    853, 997, 999, 8071, 8321, 8351, 8480};
     if (std::find(std::begin(list), std::end(list), mmc) != std::end(list))
         return true;

@@ -1,5 +1,6 @@
 #include "sheet/portrows.h"
 
+#include "sheet/kit/cellrules.h"
 #include "sheet/kit/context.h"
 #include "sheet/selectors.h"
 
@@ -29,19 +30,18 @@ namespace {
 
 QString tenantColumn(int16_t tenant) { return tenant == 0 ? QStringLiteral("tenant1_no") : QStringLiteral("tenant2_no"); }
 
-QString groupTable(int16_t systemKind)
+} // namespace
+
+QString GroupTable(int16_t systemKind)
 {
     return systemKind == 17 || systemKind == 18 ? QStringLiteral("6011") : QStringLiteral("601");
 }
-
-} // namespace
 
 void MakePortRows(SheetEnv &env, int16_t mmc, int16_t tenant)
 {
     app::State &s = app::state();
     grid::SheetGrid &g = *env.grdForm;
     const int16_t kind = s.SystemKind;
-    const int16_t base = GroupPortBase(kind);
     const QString column = tenantColumn(tenant);
 
     QVector<int16_t> kinds;
@@ -60,31 +60,10 @@ void MakePortRows(SheetEnv &env, int16_t mmc, int16_t tenant)
     }
 
     db::Database *program = s.ProgramDb.get();
-    std::unique_ptr<db::Recordset> groups;
-    if (mmc == 741 && base >= 0 && program)
-        Try([&] { groups = program->openRecordset(QStringLiteral("SELECT * FROM %1").arg(groupTable(kind))); });
-
-    // A station group of the tenant of type 4 has no row on the sheet of 741.
-    auto typeFourGroup = [&](int port) {
-        bool skip = false;
-        Try([&] {
-            if (!groups || port < base)
-                return;
-            const int grp = (port - base) & 0xFF;
-            if (groups->findFirst(QStringLiteral("tenant_no = ? AND grp_no = ?"), {tenant, grp}))
-                skip = groups->value(2).toInt() == 4;
-        });
-        return skip;
-    };
 
     // Each port with a number in the tenant: port, station and device, in
     // table order, read in one pass and parted by device.
-    struct PortRow {
-        int port;
-        QString station;
-        QVariant device;
-    };
-    QHash<int, std::vector<PortRow>> byDevice;
+    QHash<int, std::vector<kit::PortRow>> byDevice;
     Try([&] {
         if (!program || kinds.isEmpty())
             return;
@@ -98,52 +77,32 @@ void MakePortRows(SheetEnv &env, int16_t mmc, int16_t tenant)
             const double d = device.toDouble(&whole);
             if (device.isNull() || !whole || d != std::floor(d) || d < INT_MIN || d > INT_MAX)
                 continue;
-            byDevice[int(d)].push_back({rows.value(0).toInt(), rows.value(2).toString().trimmed(), device});
+            byDevice[int(d)].push_back({rows.value(0).toInt(), rows.value(2).toString().trimmed(), device, {}});
         }
     });
 
+    // The rows in the order of the program's kinds; the program may then
+    // drop, change or add rows.
+    std::vector<kit::PortRow> rows;
     for (int16_t k : kinds) {
         if (kind == 21 && k == 39)
             continue;
         const int device = kind == 21 && k == 53 ? 39 : k;
         s.SqlText = QStringLiteral("SELECT * FROM 724 WHERE device = %1").arg(device);
         const auto found = byDevice.constFind(device);
-        if (found == byDevice.constEnd())
-            continue;
-        const std::vector<PortRow> &ports = *found;
-        if (ports.empty())
-            continue;
-        Try([&] { g.setRows(r + int(ports.size())); });
-        for (const PortRow &p : ports) {
-            if (mmc == 741 && base >= 0 && p.port >= base && typeFourGroup(p.port))
-                continue;
-            setCell(r, 0, QString::number(p.port));
-            setCell(r, mmc == 844 ? 2 : 1, p.station);
-            if (mmc == 606)
-                setCell(r, 2, p.device.isNull() ? QString() : QString::number(p.device.toInt()));
-            ++r;
-        }
+        if (found != byDevice.constEnd())
+            rows.insert(rows.end(), found->begin(), found->end());
     }
+    if (const kit::ProgramRules *own = kit::ProgramRulesOf(mmc); own && own->portRows)
+        Try([&] { own->portRows(tenant, rows); });
 
-    if (mmc == 735 && base >= 0 && program) {
-        std::unique_ptr<db::Recordset> types;
-        Try([&] {
-            types = program->openRecordset(QStringLiteral("SELECT * FROM %1 WHERE tenant_no = ? AND type = 3").arg(groupTable(kind)),
-                                           {tenant});
-        });
-        if (types) {
-            std::unique_ptr<kit::StationIndex> stations;
-            Try([&] { stations = std::make_unique<kit::StationIndex>(*program); });
-            for (; !types->eof(); types->moveNext()) {
-                Try([&] {
-                    const int port = base + types->value(1).toInt();
-                    g.setRows(r + 1);
-                    setCell(r, 0, QString::number(port));
-                    setCell(r, 1, stations ? stations->stationOf(static_cast<int16_t>(port), tenant) : QString());
-                    ++r;
-                });
-            }
-        }
+    Try([&] { g.setRows(r + int(rows.size())); });
+    for (const kit::PortRow &p : rows) {
+        setCell(r, 0, QString::number(p.port));
+        setCell(r, mmc == 844 ? 2 : 1, p.station);
+        for (int c = 0; c < p.further.size(); ++c)
+            setCell(r, 2 + c, p.further[c]);
+        ++r;
     }
 
     Try([&] { g.setRows(r); });

@@ -13,11 +13,15 @@ namespace dravin::sheet {
 // group g is base + g); -1 for a system kind outside the families.
 int16_t GroupPortBase(int16_t systemKind);
 
+// The table of the station groups on a system kind (601, or 6011 on the
+// kinds 17 and 18).
+QString GroupTable(int16_t systemKind);
+
 // Clears the data cells of env.grdForm and writes one row per port of the
 // program's LineType kinds that has a station number in the tenant (column 0
-// port, column 1 station; 844: station in column 2; 606: device code in
-// column 2), with the additions of programs 849, 741, 735 and 303.  Guarded
-// statement by statement: it never throws.
+// port, column 1 station; 844: station in column 2), with the rows the
+// program's registered rules drop, change or add, and the additions of
+// programs 849 and 303.  Guarded statement by statement: it never throws.
 void MakePortRows(SheetEnv &env, int16_t mmc, int16_t tenant);
 
 } // namespace dravin::sheet

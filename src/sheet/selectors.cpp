@@ -213,8 +213,9 @@ void FillDefault701()
 
 namespace {
 
-// The key owner of each station of the 722 selector.
-KeyOwnerList keyStationsOf(const QStringList &stations, int16_t tenant)
+} // namespace
+
+KeyOwnerList KeyStationsOf(const QStringList &stations, int16_t tenant)
 {
     KeyOwnerList list;
     auto ports = programDb().openRecordset(QStringLiteral("SELECT * FROM [724]"));
@@ -247,6 +248,8 @@ KeyOwnerList keyStationsOf(const QStringList &stations, int16_t tenant)
     }
     return list;
 }
+
+namespace {
 
 void layOutToll(grid::SheetGrid &toll, int rows, int cols, int fixedCols, std::initializer_list<int> widths)
 {
@@ -384,8 +387,6 @@ void tableDriven(SheetEnv &env, const SheetSelection &sel, db::Recordset &items)
         } else {
             for (const QString &station : stations)
                 env.cboGroup.addItem(station);
-            if (mmc == 722 && !stations.isEmpty())
-                env.keyStations = keyStationsOf(stations, sel.tenant);
         }
         break;
     }

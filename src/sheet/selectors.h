@@ -57,6 +57,10 @@ QStringList StationsOfKinds(const QVector<int16_t> &kinds, int16_t tenant);
 // without regard to case; duplicates stay.
 void SortStations(QStringList &stations);
 
+// The key owner of each station of a selector of stations (the port of its
+// first table 724 row in the tenant, its device and the keys of that device).
+KeyOwnerList KeyStationsOf(const QStringList &stations, int16_t tenant);
+
 // The default rows of table 701 when the table is empty (one transaction).
 void FillDefault701();
 

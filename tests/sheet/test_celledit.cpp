@@ -2,6 +2,7 @@
 // pick list before an edit, and Paste through ApplyCellText.
 #include "sheet/celledit_site.h"
 
+#include "core/language.h"
 #include "platform/codepage/codepage.h"
 
 #include <gtest/gtest.h>
@@ -36,10 +37,21 @@ TEST_F(CellEditing, EditabilityFromTheLayoutAndProgramRules)
         {724, 5, QStringLiteral("59"), true},
         {724, 6, QStringLiteral("59"), true},
         {724, 5, QStringLiteral("31"), false},   // device 31 keeps its numbers
+        // Column 1 here holds the row's name: the cells that need one.
+        {730, 2, {}, false},
+        {730, 2, QStringLiteral("Sales"), true},
+        {732, 3, {}, false},
+        {732, 3, QStringLiteral("Sales"), true},
+        {733, 25, {}, true},
+        {754, 1, QStringLiteral("Sales"), false},   // shown only
+        {760, 2, {}, false},
+        // 7531: a cell entered showing the none text is not edited.
+        {7531, 1, app::GetLangText(10000), false},
+        {7531, 1, QStringLiteral("3"), true},
     };
     for (const Case &c : cases) {
         site.ctx.mmc = c.mmc;
-        site.grdForm.setCols(7);
+        site.grdForm.setCols(26);
         site.grdForm.setTextMatrix(2, 1, c.device);
         site.grdForm.setEditable(grid::Editable::KeyboardMouse);
         site.grdForm.select(2, c.col);
@@ -199,6 +211,37 @@ TEST_F(CellEditing, FixedListsOfSinglePrograms)
 // Paste writes each cell as typing would: a read-only cell is skipped, a
 // fixed list takes its exact entries only, a text box the keys its filter
 // lets through and the values its checks accept.
+// 763's station lists lead with "LCR"; before version 304 column 4 of the
+// system's row 200 lists the kinds of line key 7632 instead of 7631.  Column
+// 3 offers "ALL" (before 304: the station of port 194) and the stations of
+// ports 322-325, but in the system's rows the table's list.
+TEST(CellEditing763, StationListsByRowAndVersion)
+{
+    CellEditSite site{763, 202, 6, 38, 303};
+    site.clearLayout({QStringLiteral("LineType")});
+    site.lineType(7631, {59});
+    site.lineType(7632, {5});
+    site.port(0, 59, QStringLiteral("201"));
+    site.port(3, 5, QStringLiteral("500"));
+    site.port(194, 77, QStringLiteral("194"));
+    site.port(322, 77, QStringLiteral("322"));
+    struct Case { int16_t version; int row; int col; QString list; };
+    const Case cases[] = {
+        {303, 1, 4, QStringLiteral("LCR|201")},
+        {303, 200, 4, QStringLiteral("LCR|500")},
+        {303, 1, 3, QStringLiteral("|194|322")},
+        {303, 200, 3, QStringLiteral("LCR|201")},
+        {375, 200, 4, QStringLiteral("LCR|201")},
+        {375, 1, 3, QStringLiteral("ALL|322")},
+        {375, 199, 3, QStringLiteral("LCR|201")},
+    };
+    for (const Case &c : cases) {
+        site.st->DbVersion = c.version;
+        BeforeCellEdit(site.ctx, c.row, c.col);
+        EXPECT_EQ(site.grdForm.comboList(), c.list) << c.version << " row " << c.row << " column " << c.col;
+    }
+}
+
 TEST_F(CellEditing, PasteRunsTheChecksCellByCell)
 {
     site.grdForm.setCols(4);

@@ -154,6 +154,13 @@ TEST_F(CellRules, ClearedCells)
         {702, 1, QString(), with({{1, ""}, {2, ""}, {3, ""}, {4, ""}, {5, ""}, {6, ""}, {7, ""}, {8, ""}})},
         {763, 3, QString(), with({{3, "ALL"}})},
         {763, 3, none, with({{3, "ALL"}})},                         // stands for no port, shown as it reads back
+        {763, 4, QString(), with({{4, "LCR"}})},
+        {730, 1, QString(), with({{1, ""}, {2, ""}})},               // the name empties its code
+        {741, 3, QString(), full},
+        {743, 4, QString(), full},
+        {743, 3, QString(), with({{3, ""}})},
+        {760, 5, QString(), full},                                   // a code keeps a value
+        {761, 1, QString(), full},
         {101, 2, QString(), with({{2, ""}})},                        // no rule: stays empty
         // Rules registered with the programs, alone and after the range
         // file's own cleared-cell rule.
@@ -247,6 +254,28 @@ TEST_F(CellValueList, FixedListsOfTheSecondStage)
     ASSERT_EQ(site.offered.size(), 1);
     EXPECT_EQ(site.offered[0].mid(site.offered[0].size() - 15, 5), (QStringList{"B", "C", "D", "P01", "P02"}));   // after the stations
     EXPECT_EQ(site.offered[0].size(), 17);
+}
+
+// 743's column 3 also takes the station groups of type 2 (type 4 on other
+// system kinds); its other columns do not.
+TEST_F(CellValueList, StationGroupsOf743)
+{
+    dravin::test::AddRows(site.program(), QStringLiteral("601"), QStringLiteral("0|2|2\n0|3|4\n"));
+    site.port(150, 102, QStringLiteral("3150"));
+    site.port(151, 102, QStringLiteral("3151"));
+    site.ctx.mmc = 743;
+    st().EditAccepted = true;
+    site.grdForm.select(1, 3);
+    ShowCellSelection(site.ctx, 9301, QStringLiteral("x"), 1, 3);
+    ASSERT_EQ(site.offered.size(), 1);
+    EXPECT_EQ(site.offered[0], QStringList{"3150"});
+    ShowCellSelection(site.ctx, 9301, QStringLiteral("3150"), 1, 3);
+    EXPECT_EQ(site.offered.size(), 1);   // a group's station stands
+
+    site.grdForm.select(1, 2);
+    ShowCellSelection(site.ctx, 9301, QStringLiteral("x"), 1, 2);
+    EXPECT_EQ(site.offered.size(), 1);
+    EXPECT_EQ(site.messages(), QStringList{GetLangText(2023)});
 }
 
 TEST_F(CellRules, DialCodesOfTable824)

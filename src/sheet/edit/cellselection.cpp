@@ -181,13 +181,11 @@ bool secondStage(const EditContext &ctx, Gather &g, int16_t listId, int16_t tena
                  int col)
 {
     const int16_t p = ctx.mmc;
-    if ((p == 743 && col == 3) || listId == 87 || listId == 17)
+    if (listId == 87 || listId == 17)
         return groupStations(g, tenant, {state().SystemKind == 38 ? 2 : 4}, typed);
     if (const kit::ProgramRules *own = kit::ProgramRulesOf(p); own && own->selectionEntries)
         if (const std::optional<bool> valid = own->selectionEntries(ctx, g.entries, tenant, typed, row, col))
             return *valid;
-    if (col == 2 && p == 705)
-        return fixedPort(g, tenant, typed);
     if (listId == 714) {
         if (typed.toUpper() == QLatin1String("B")) {
             edit::SetCell(ctx, row, col, QStringLiteral("B"));
@@ -306,6 +304,14 @@ bool FixedPortSelection(QStringList &entries, int16_t tenant, const QString &typ
         return true;
     entries << station;
     return false;
+}
+
+bool GroupStationSelection(QStringList &entries, int16_t tenant, const QVector<int> &types, const QString &typed)
+{
+    Gather g;
+    const bool valid = groupStations(g, tenant, types, typed);
+    entries << g.entries;
+    return valid;
 }
 
 } // namespace dravin::sheet

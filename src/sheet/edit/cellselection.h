@@ -10,6 +10,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QVector>
 #include <cstdint>
 
 namespace dravin::sheet {
@@ -33,6 +34,11 @@ QStringList ExpandDialCodes();
 // `typed` is that number.  Nothing is added where the system has no such
 // port or the port no number.
 bool FixedPortSelection(QStringList &entries, int16_t tenant, const QString &typed);
+
+// The pick-list entries of the tenant's station groups of the given types
+// (the station numbers of their pseudo-ports): adds them to `entries`, or
+// returns true when `typed` is one of them.
+bool GroupStationSelection(QStringList &entries, int16_t tenant, const QVector<int> &types, const QString &typed);
 
 namespace edit {
 // The port whose station number stands for the system's fixed entry of the

@@ -16,73 +16,6 @@ namespace dravin::sheet {
 
 namespace {
 
-// Programs whose cells may never be cleared.
-bool neverCleared(int16_t p)
-{
-    return in(p, {731, 737, 740, 741, 744, 746, 749, 751, 752, 753, 756, 757});
-}
-
-// Cells of a program that may not be cleared.
-bool keepsValue(int16_t p, int r, int c)
-{
-    switch (p) {
-    case 733: return c == 22;
-    case 743: return c == 4;
-    case 760: return between(c, 2, 9);
-    case 761: return c == 1;
-    default: return false;
-    }
-}
-
-void empty(RuleCall &call, int c) { call.setCell(call.row, c, QString()); }
-
-// Dependent cells of the row emptied; true when the program has such a rule
-// for the cell.
-bool emptyDependents(RuleCall &call)
-{
-    const int16_t p = call.mmc;
-    const int c = call.col;
-    switch (p) {
-    case 730:
-        if (c == 1) { empty(call, 2); return true; }
-        return false;
-    case 732:
-        if (c == 1 || c == 2) { empty(call, 2); empty(call, 3); return true; }
-        return false;
-    case 733:
-        if (c == 10 || c == 13 || c == 16 || c == 19) { empty(call, c); empty(call, c + 1); return true; }
-        return false;
-    case 760:
-        if (c == 1) {
-            for (int k = 2; k <= 9; ++k)
-                empty(call, k);
-            return true;
-        }
-        return false;
-    default:
-        return false;
-    }
-}
-
-// Rules that look at other cells; true when the program has one for the cell.
-bool lookAround(RuleCall &call)
-{
-    const int16_t p = call.mmc;
-    const int r = call.row;
-    const int c = call.col;
-    const QString raw = call.rawCell(r, c);
-    switch (p) {
-    case 763:
-        if (c == 3 && raw.isEmpty())
-            call.setCell(r, c, QStringLiteral("ALL"));
-        else if (c == 4 && raw.isEmpty())
-            call.setCell(r, c, QStringLiteral("LCR"));
-        return c == 3 || c == 4;
-    default:
-        return false;
-    }
-}
-
 void cleared999(RuleCall &call)
 {
     if (!call.portInfo)
@@ -109,18 +42,6 @@ void ApplyClearedCellRule(RuleCall &call)
 {
     const int16_t p = call.mmc;
     if (const kit::ProgramRules *own = kit::ProgramRulesOf(p); own && own->cleared && own->cleared(call))
-        return;
-    if (neverCleared(p)) {
-        call.putBack();
-        return;
-    }
-    if (keepsValue(p, call.row, call.col)) {
-        call.putBack();
-        return;
-    }
-    if (emptyDependents(call))
-        return;
-    if (lookAround(call))
         return;
     switch (p) {
     case 999: cleared999(call); break;

@@ -35,38 +35,6 @@ struct CellRules {
     void set(bool editable) const { g.setEditable(editable ? Editable::KeyboardMouse : Editable::None); }
 };
 
-void perProgram(const CellRules &r, int16_t p)
-{
-    const int row = r.row;
-    const int col = r.col;
-    const app::State &s = app::state();
-    switch (p) {
-    case 754: case 755:
-        r.set(false);
-        break;
-    case 730:
-        if (col == 2) r.set(!r.C(1).isEmpty());
-        break;
-    case 732:
-        if (col == 2 || col == 3) r.set(!r.C(1).isEmpty());
-        break;
-    case 733:
-        if (col >= 25) r.set(true);
-        break;
-    case 760:
-        if (col >= 2 && r.C(1).isEmpty()) r.set(false);
-        break;
-    case 763:
-        if (row == 200 || (row == 199 && s.DbVersion >= 304))
-            r.set(!between(col, 1, 3));
-        else
-            r.set(true);
-        break;
-    default:
-        break;
-    }
-}
-
 // The first applicable device_define name of a device code; "" for none.
 QString deviceName(int device, bool applicableOnly)
 {
@@ -143,10 +111,6 @@ void setCellEditable(const EditContext &ctx, int16_t program, int row, int col)
     if (const kit::ProgramRules *own = kit::ProgramRulesOf(program); own && own->editable && own->editable(ctx, row, col))
         return;
     grid::SheetGrid &g = ctx.grid();
-    if (program == 7531) {
-        g.setEditable(app::state().CellOldValue == app::GetLangText(10000) ? Editable::None : Editable::KeyboardMouse);
-        return;
-    }
     if ((g.fixedRows() == 0 && g.fixedCols() >= 1 && row == 0 && col < g.fixedCols()) ||
         (g.fixedCols() == 0 && g.fixedRows() >= 1 && col == 0 && row < g.fixedRows())) {
         g.setEditable(Editable::None);
@@ -164,8 +128,6 @@ void setCellEditable(const EditContext &ctx, int16_t program, int row, int col)
     const CellRules rules{ctx, row, col, items.get(), g};
     if (program == 999)
         cardMap999(rules);
-    else
-        perProgram(rules, program);
 }
 
 } // namespace
@@ -234,8 +196,6 @@ void GridClickEntry(EditContext &ctx)
     app::State &s = app::state();
     s.CellOldValue = edit::Cell(ctx, row, col);
     const int16_t p = ctx.mmc;
-    if (p == 763 && row == 200 && col == 3)
-        g.setEditable(Editable::None);
     if (p == 999)
         ctx.selectedSlot = static_cast<uint8_t>(row - 1);
 

@@ -28,8 +28,6 @@ bool isBit(int k) { return k == '0' || k == '1'; }
 
 // The rule forms of the per-program tables.
 void digitsBelow(int &key, int L, int n) { if (!(isDigit(key) && L < n)) key = 0; }
-void anyBelow(int &key, int L, int n) { if (L >= n) key = 0; }
-void refused(int &key) { key = 0; }
 
 // Extra characters class 4 lets through besides the digits; nullptr: a
 // program without a list lets every key through.
@@ -37,12 +35,7 @@ const char *classFourExtras(int16_t p)
 {
     if (const kit::EditFacts *facts = kit::EditFactsOf(p); facts && facts->ownKeys)
         return facts->ownKeys;
-    switch (p) {
-    case 733: return "#*pP";
-    case 730: return "*XYZExyze";
-    case 732: return "#*bBcCdDpP";
-    default: return nullptr;
-    }
+    return nullptr;
 }
 
 } // namespace
@@ -183,8 +176,6 @@ void FilterEditorKeyByRules(EditContext &ctx, int row, int col, int &key, const 
         return;
     const int16_t p = ctx.mmc;
     const app::State &s = app::state();
-    if (p == 763 && row == 200 && between(col, 1, 3))
-        return refused(key);
     if (p == 845) {
         const int16_t sub = SubSheet(ctx);
         if (sub == 8452 && s.DbVersion >= 300 && between(row, 19, 25))

@@ -53,8 +53,6 @@ struct Items {
 // plain editor).
 std::optional<QString> perProgramList(EditContext &ctx, int16_t P, const Items &it, int row, int col)
 {
-    auto C = [&](int c) { return edit::Cell(ctx, row, c); };
-    const QString none;
     if (const kit::ProgramRules *own = kit::ProgramRulesOf(P); own && own->pickList)
         if (std::optional<QString> list = own->pickList(ctx, row, col))
             return list;
@@ -67,13 +65,6 @@ std::optional<QString> perProgramList(EditContext &ctx, int16_t P, const Items &
                 texts << it.t(id);
             return texts.join(u'|');
         }
-    }
-    switch (P) {
-    case 7531:
-        if (C(col) == QLatin1String("None")) return none;
-        return QStringLiteral("No|Yes");
-    default:
-        break;
     }
     return std::nullopt;
 }
@@ -135,14 +126,14 @@ QString cardList999(const EditContext &ctx, int row)
 // The leading entry of a station-number list (digit 1): the entries a
 // program's column offers besides the stations.  With none the list starts
 // empty and is editable.
-QString stationListLead(int16_t p)
+QString stationListLead(int16_t p, const QStringList &ownLead)
 {
     QStringList lead;
     if (const kit::EditFacts *facts = kit::EditFactsOf(p))
         for (int16_t id : facts->stationLead)
             lead << GetLangText(id);
+    lead << ownLead;
     switch (p) {
-    case 763: lead << QStringLiteral("LCR"); break;
     default: break;
     }
     // A text the language database does not have adds no empty entry.
@@ -154,14 +145,15 @@ QString stationList(const EditContext &ctx, int16_t p, const QString &parameter,
 {
     const app::State &s = app::state();
     int16_t key = static_cast<int16_t>(edit::CellIntegerClamped(parameter, -32768, 32767));
-    if (p == 763 && row == 200 && col == 4 && s.DbVersion < 304)
-        key = 7632;
+    QStringList ownLead;
+    if (const kit::ProgramRules *own = kit::ProgramRulesOf(p); own && own->stationList)
+        own->stationList(ctx, row, col, key, ownLead);
     // A column that stores a port or none (blank) is not offered the
     // destination entries of the program's lead.
     const kit::EditFacts *facts = kit::EditFactsOf(p);
     const bool portOnly = facts && std::find(facts->portOnlyCols.begin(), facts->portOnlyCols.end(), col) !=
                                        facts->portOnlyCols.end();
-    QString list = portOnly ? QString() : stationListLead(p);
+    QString list = portOnly ? QString() : stationListLead(p, ownLead);
     if (!s.ProgramDb)
         return list;
     const int16_t tenant = edit::TenantIndex(ctx);
@@ -176,21 +168,11 @@ QString stationList(const EditContext &ctx, int16_t p, const QString &parameter,
     return list;
 }
 
-QString stationOfPortTenant1(int port)
-{
-    const app::State &s = app::state();
-    if (!s.ProgramDb)
-        return {};
-    auto rs = s.ProgramDb->openRecordset(QStringLiteral("SELECT * FROM 724 WHERE port_no = ?"), {port});
-    return rs->eof() ? QString() : rs->value(2).toString().trimmed();
-}
-
 } // namespace
 
 void MakeComboListBeforeEdit(const EditContext &ctx, int16_t p, int digit, const QString &parameter, int row, int col)
 {
     grid::SheetGrid &g = ctx.grid();
-    const app::State &s = app::state();
     if (const kit::ProgramRules *own = kit::ProgramRulesOf(p); own && own->tableList) {
         if (std::optional<QString> list = own->tableList(ctx, digit, parameter, row, col)) {
             g.setComboList(*list);
@@ -239,26 +221,6 @@ void MakeComboListBeforeEdit(const EditContext &ctx, int16_t p, int digit, const
         g.setComboList(it.list({0, 1, 30}));
     } else if (p == 8351 && row == 6) {
         g.setComboList(it.list({1, 3}));
-    }
-    if (p == 763 && col == 3) {
-        QString list;
-        bool replace = false;
-        if (s.DbVersion >= 304 && row != 199 && row != 200) {
-            list = QStringLiteral("ALL");
-            replace = true;
-        } else if (s.DbVersion < 304 && row != 200) {
-            const QString station194 = stationOfPortTenant1(194);
-            list = station194.isEmpty() ? g.comboList() : u'|' + station194;
-            replace = true;
-        }
-        if (replace) {
-            for (int port = 322; port <= 325; ++port) {
-                const QString station = stationOfPortTenant1(port);
-                if (!station.isEmpty())
-                    list += u'|' + station;
-            }
-            g.setComboList(list);
-        }
     }
 }
 

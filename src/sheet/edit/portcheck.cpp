@@ -1,7 +1,6 @@
 // The port-number check of the cells whose AfterEdit code is 7: the
-// program's own part where it registers one (see kit::ProgramRules), the
-// group lists of 743; then an accepted text is copied to the row of the
-// port that table 217 links to the edited row's port.  Also the refusal of a
+// program's own part where it registers one (see kit::ProgramRules); then an
+// accepted text is copied to the row of the port that table 217 links to the edited row's port.  Also the refusal of a
 // station number that no port has, in the cells that store only ports.
 #include "sheet/edit/cellselection.h"
 #include "sheet/edit/keyfilter_p.h"
@@ -59,15 +58,6 @@ void CheckPortNoAfterEdit(RuleCall &call, const QString &parameter, int16_t item
     if (const kit::ProgramRules *own = kit::ProgramRulesOf(call.mmc); own && own->portCheck) {
         if (!own->portCheck(call, parameter, itemId))
             return;
-    }
-    switch (call.mmc) {
-    case 743:
-        if (call.col == 2)
-            ShowCellSelection(call.ctx, 7431, call.text, call.row, call.col);
-        else if (call.col == 3)
-            ShowCellSelection(call.ctx, 7432, call.text, call.row, call.col);
-        break;
-    default: break;
     }
     if (!accepted())
         return;

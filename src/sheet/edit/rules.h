@@ -116,10 +116,7 @@ RowSheetFn RowSheetHandler();
 
 // Rules defined with the framework.
 void AfterEditRule999(RuleCall &call);
-void ExtendedRule759(RuleCall &call); void AfterEditRule760(RuleCall &call);
-void AfterEditRule763(RuleCall &call);
 void AfterEditRule902(RuleCall &call);
-void SecondStage761(RuleCall &call);
 // The port-number check of the AfterEdit code 7.
 void CheckPortNoAfterEdit(RuleCall &call, const QString &parameter, int16_t itemId);
 // 600 and 712: their station cells store a port and nothing else.

@@ -20,22 +20,7 @@ namespace {
 
 bool is(const RuleCall &c, int16_t p) { return c.mmc == p; }
 
-bool toExtended(const RuleCall &c)
-{
-    return is(c, 759) || is(c, 732) || is(c, 733);
-}
-
-void runExtended(RuleCall &call)
-{
-    ApplyAfterEditRulesEx(call.ctx, call.mmc, call.row, call.col, call.text);
-}
-
 const ValueBranch kBranches[] = {
-    // 5 and 17: programs whose value rules are the extended rules.
-    {5, [](const RuleCall &c) { return toExtended(c); }, runExtended},
-    // 14: the list of 763 whose column 1 must be unique.
-    {14, [](const RuleCall &c) { return is(c, 763); }, AfterEditRule763},
-    {18, [](const RuleCall &c) { return is(c, 760); }, AfterEditRule760},
     // 60: the card map, a card per slot row.
     {60, [](const RuleCall &c) { return is(c, 999); }, AfterEditRule999},
     // 61: the settings of 902, numbers of their 16-bit fields.
@@ -50,7 +35,6 @@ struct ProgramRule {
 const std::vector<ProgramRule> &secondStage()
 {
     static const std::vector<ProgramRule> rules = {
-        {761, SecondStage761},
     };
     return rules;
 }
@@ -58,7 +42,6 @@ const std::vector<ProgramRule> &secondStage()
 const std::vector<ProgramRule> &extended()
 {
     static const std::vector<ProgramRule> rules = {
-        {759, ExtendedRule759},
     };
     return rules;
 }

@@ -12,6 +12,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 #include <functional>
 #include <optional>
 #include <utility>
@@ -110,6 +111,16 @@ struct WindowFacts {
     std::optional<QString> (*saveRefusal)(grid::SheetGrid &grid) = nullptr;
 };
 
+// A data row of a sheet built one row per port (sheet::MakePortRows): the
+// port, its station number in the tenant, its device code (null for a row
+// that is no port of table 724) and the texts of columns 2 onwards.
+struct PortRow {
+    int port = 0;
+    QString station;
+    QVariant device;
+    QStringList further;
+};
+
 struct ProgramRules {
     // Own keys, the lead of station lists, fixed pick lists.
     EditFacts facts;
@@ -183,6 +194,15 @@ struct ProgramRules {
     // else: a number that no port has is refused when typed, since it would
     // be saved as no station at all.
     bool stationsArePorts = false;
+    // The station-number list of a cell whose BeforeEdit table rule has
+    // digit 1: may change the line key whose device kinds it lists
+    // (`lineKey`, the rule's parameter) and add entries leading it (`lead`,
+    // after the language texts of the facts' station lead).
+    std::function<void(const EditContext &ctx, int row, int col, int16_t &lineKey, QStringList &lead)> stationList;
+    // The rows of a sheet built one row per port, in the tenant, before they
+    // are written: may drop, change or add rows.  Reads what it needs
+    // guarded, like the row builder, and never throws.
+    std::function<void(int16_t tenant, std::vector<PortRow> &rows)> portRows;
     // What the sheet window does otherwise for the program.
     WindowFacts window;
 };
