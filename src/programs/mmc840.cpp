@@ -2454,9 +2454,12 @@ bool afterEdit840(sheet::EditContext &ctx, int row, int col)
     return true;
 }
 
+// A row of 8455 without a list of its own gets the plain editor: the sheet has no table lists.
 const bool rules8455 = sheet::kit::RegisterProgramRules(
-    8455, {.editable = editable8455, .keyFilter = keyFilter8455, .pickList = pickList8455, .afterEdit = afterEdit8455});
-const bool rules845 = sheet::kit::RegisterProgramRules(845, {.afterEdit = afterEdit845});
+    8455, rules800::Rules(8455, {.editable = editable8455, .keyFilter = keyFilter8455,
+                                 .pickList = [](sheet::EditContext &c, int r, int col) { return std::optional(pickList8455(c, r, col).value_or(QString())); },
+                                 .afterEdit = afterEdit8455}));
+const bool rules845 = sheet::kit::RegisterProgramRules(845, rules800::Rules(845, {.afterEdit = afterEdit845}));
 const bool rules840 = sheet::kit::RegisterProgramRules(
     840, rules800::Rules(840, {.editable = [](const sheet::EditContext &ctx, int, int col) { return readOnly(ctx, col == 16); },
                                .afterEdit = afterEdit840}));
@@ -2465,7 +2468,7 @@ const bool rules8411 = sheet::kit::RegisterProgramRules(8411, rules800::Rules(84
 const bool rules8452 = sheet::kit::RegisterProgramRules(
     8452, rules800::Rules(8452, {.editable = [](const sheet::EditContext &ctx, int row, int) { return readOnly(ctx, row == 9); }}));
 const bool rules8453 = sheet::kit::RegisterProgramRules(
-    8453, {.editable = [](const sheet::EditContext &ctx, int row, int) { return readOnly(ctx, row >= 4 && row <= 6); }});
+    8453, rules800::Rules(8453, {.editable = [](const sheet::EditContext &ctx, int row, int) { return readOnly(ctx, row >= 4 && row <= 6); }}));
 
 // What the cells of these sheets can store: the codec the saver writes each
 // cell with.

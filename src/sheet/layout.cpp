@@ -34,26 +34,17 @@ HeaderScheme HeaderSchemeOf(int16_t mmc, int16_t dbVersion)
     if (const kit::SheetFacts *facts = kit::SheetFactsOf(mmc); facts && facts->headerScheme)
         return *facts->headerScheme;
     switch (mmc) {
-    case 300: case 400: case 831: case 849:
+    case 300: case 400:
         return HeaderScheme::TwoTextsPerCol;
-    case 997:
-        return HeaderScheme::TwoRows;
     case 425: return HeaderScheme::Scheme425;
     case 4251: return HeaderScheme::Scheme4251;
     case 413: case 415: case 430:
         return HeaderScheme::TwoLinesFromCol1;
-    case 804: return HeaderScheme::Scheme804;
     case 733: return HeaderScheme::Scheme733;
     case 734: return HeaderScheme::Scheme734;
     default: return HeaderScheme::General;
     }
 }
-
-namespace {
-
-QString hex2(int value) { return QStringLiteral("%1").arg(value, 2, 16, QLatin1Char('0')).toUpper(); }
-
-} // namespace
 
 void WriteHeaderTexts(grid::SheetGrid &grid, db::Recordset &texts, int16_t mmc, HeaderScheme scheme)
 {
@@ -95,9 +86,6 @@ void WriteHeaderTexts(grid::SheetGrid &grid, db::Recordset &texts, int16_t mmc, 
             put(0, c, [&] { return T(2 * c); });
             put(1, c, [&] { return T(2 * c + 1); });
         }
-        if (mmc == 997)
-            for (int i = 0; i < 16; ++i)
-                put(1, 6 + i, [&] { return hex2(16 * i) + QStringLiteral(" ~ ") + hex2(16 * i + 15); });
         break;
     case HeaderScheme::Scheme425:
     case HeaderScheme::Scheme4251:
@@ -141,19 +129,20 @@ void WriteHeaderTexts(grid::SheetGrid &grid, db::Recordset &texts, int16_t mmc, 
         break;
     }
     }
+    if (const kit::ProgramRules *own = kit::ProgramRulesOf(mmc); own && own->headerTexts)
+        own->headerTexts(grid, scheme);
 }
 
 bool IsGroupComboProgram(int16_t mmc)
 {
-    static const int16_t list[] = {304, 314, 426, 433, 732, 802, 803, 807, 810, 816, 823, 829, 833, 847, 849,
-                                   853, 997, 999, 3041, 3141, 4261, 4331, 8071, 8321, 8351, 8480};
+    static const int16_t list[] = {304, 314, 426, 433, 732, 3041, 3141, 4261, 4331};
     if (std::find(std::begin(list), std::end(list), mmc) != std::end(list))
         return true;
     if (const kit::ProgramRules *own = kit::ProgramRulesOf(mmc); own && (own->selectors || own->groupSelector))
         return true;
     if (const kit::SheetFacts *facts = kit::SheetFactsOf(mmc); facts && facts->groupSelector)
         return true;
-    return (mmc >= 8370 && mmc <= 8375) || (mmc >= 8450 && mmc <= 8455);
+    return false;
 }
 
 namespace {
@@ -179,10 +168,10 @@ void setUpTenantSelector(SheetEnv &env, db::Recordset &texts, int16_t mmc, bool 
     if (const kit::ProgramRules *own = kit::ProgramRulesOf(mmc); own && own->tenantSelector) {
         own->tenantSelector(env);
     } else {
-        tenant.addItem(QStringLiteral("1"));
-        tenant.addItem(QStringLiteral("2"));
-        if (mmc == 803 && ((kind >= 5 && kind <= 8) || (kind >= 34 && kind <= 37)))
-            tenant.addItem(QStringLiteral("3"));
+        const kit::ProgramRules *rules = kit::ProgramRulesOf(mmc);
+        const int tenants = rules && rules->tenantCount ? rules->tenantCount(kind) : 2;
+        for (int n = 1; n <= tenants; ++n)
+            tenant.addItem(QString::number(n));
         if ((kind >= 17 && kind <= 29) || kind == 38)
             tenant.setVisible(false);
     }

@@ -1,5 +1,6 @@
 #include "sheet/portrows.h"
 
+#include "sheet/kit/cellrules.h"
 #include "sheet/kit/context.h"
 #include "sheet/selectors.h"
 
@@ -52,12 +53,10 @@ void MakePortRows(SheetEnv &env, int16_t mmc, int16_t tenant)
 
     auto setCell = [&g](int row, int col, const QString &text) { Try([&] { g.setTextMatrix(row, col, text); }); };
 
-    if (mmc == 849) {
-        Try([&] { g.setRows(r + 1); });
-        setCell(r, 0, QStringLiteral("0"));
-        setCell(r, 1, kind == 38 ? QStringLiteral("WLAN") : QStringLiteral("JUQ"));
-        ++r;
-    }
+    const kit::ProgramRules *own = kit::ProgramRulesOf(mmc);
+    if (own && own->leadPortRows)
+        own->leadPortRows(g, r);
+    const int stationCol = own && own->portRowStationCol >= 0 ? own->portRowStationCol : 1;
 
     db::Database *program = s.ProgramDb.get();
     std::unique_ptr<db::Recordset> groups;
@@ -118,7 +117,7 @@ void MakePortRows(SheetEnv &env, int16_t mmc, int16_t tenant)
             if (mmc == 741 && base >= 0 && p.port >= base && typeFourGroup(p.port))
                 continue;
             setCell(r, 0, QString::number(p.port));
-            setCell(r, mmc == 844 ? 2 : 1, p.station);
+            setCell(r, stationCol, p.station);
             if (mmc == 606)
                 setCell(r, 2, p.device.isNull() ? QString() : QString::number(p.device.toInt()));
             ++r;

@@ -30,7 +30,7 @@ struct RuleCall {
     explicit RuleCall(const EditContext &context) : ctx(context) {}
 
     const EditContext &ctx;
-    int16_t mmc = 0;        // program (for 845 the sub-sheet on screen)
+    int16_t mmc = 0;        // program (of a sheet showing a sub-sheet, the sub-sheet on screen)
     int row = 0;
     int col = 0;
     QString text;           // the cell's text, trimmed (stage 2; rules may rewrite it)
@@ -107,15 +107,8 @@ RuleFn ExtendedRule(int16_t mmc);
 // parameter and the item id of the text; nullptr until it is given.
 using PortNoCheckFn = void (*)(RuleCall &call, const QString &parameter, int16_t itemId);
 PortNoCheckFn PortNumberCheck();
-// Program 8455's sheet, whose settings stand one per row, takes every cell
-// event from one handler: mode 0 the cell is entered (sets Editable), 1 a key
-// typed (0 in keyCode drops it), 2 before an edit (sets the pick list), 3
-// after an edit (checks the text); nullptr until it is given.
-using RowSheetFn = void (*)(const EditContext &ctx, uint8_t mode, QString &text, int row, int col, int &keyCode);
-RowSheetFn RowSheetHandler();
 
 // Rules defined with the framework.
-void AfterEditRule999(RuleCall &call);
 void ExtendedRule315(RuleCall &call);
 void ExtendedRule759(RuleCall &call); void AfterEditRule760(RuleCall &call);
 void SecondStage301(RuleCall &call);   // 301, 310
@@ -124,7 +117,6 @@ void SecondStage306(RuleCall &call);   // 306, 316
 void SecondStage315(RuleCall &call);
 void AfterEditRule411(RuleCall &call);
 void AfterEditRule763(RuleCall &call);
-void AfterEditRule902(RuleCall &call);
 void AfterEditRule426(RuleCall &call);
 void SecondStage420(RuleCall &call);
 void SecondStage430(RuleCall &call);

@@ -40,10 +40,6 @@ const ValueBranch kBranches[] = {
     // 14: the list of 763 whose column 1 must be unique.
     {14, [](const RuleCall &c) { return is(c, 763); }, AfterEditRule763},
     {18, [](const RuleCall &c) { return is(c, 760); }, AfterEditRule760},
-    // 60: the card map, a card per slot row.
-    {60, [](const RuleCall &c) { return is(c, 999); }, AfterEditRule999},
-    // 61: the settings of 902, numbers of their 16-bit fields.
-    {61, [](const RuleCall &c) { return is(c, 902); }, AfterEditRule902},
 };
 
 struct ProgramRule {
@@ -108,7 +104,5 @@ RuleFn ExtendedRule(int16_t mmc)
 }
 
 PortNoCheckFn PortNumberCheck() { return CheckPortNoAfterEdit; }
-
-RowSheetFn RowSheetHandler() { return nullptr; }
 
 } // namespace dravin::sheet
