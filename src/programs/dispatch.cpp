@@ -237,7 +237,7 @@ ScopedStandInSaver::~ScopedStandInSaver() { standInSaver() = previous_; }
 bool HasSaver(int16_t mmc, int16_t group)
 {
     SheetSelection sel{mmc, 0, group};
-    sheet::RewriteSheet845(sel);
+    sheet::RewriteSubSheet(sel);
     return saverOf(sel.mmc_no) != nullptr;
 }
 
@@ -302,7 +302,7 @@ void SetDataForEachMMC(SheetEnv &env, SheetSelection &sel)
 
 bool SaveDataForEachMMC(SheetEnv &env, SheetSelection &sel)
 {
-    sheet::RewriteSheet845(sel);
+    sheet::RewriteSubSheet(sel);
     app::State &s = app::state();
     if (!s.ProgramDb || !s.SheetInfoDb) {
         dialogs::MsgBox(app::GetLangText(31652), dialogs::Icon::Critical, dialogs::Buttons::Ok, app::GetLangText(31651));
@@ -337,7 +337,7 @@ bool SaveDataForEachMMC(SheetEnv &env, SheetSelection &sel)
 
 void BuildSheet(SheetEnv &env, SheetSelection &sel)
 {
-    if (sheet::RewriteSheet845(sel))
+    if (sheet::RewriteSubSheet(sel))
         env.txtTemp = QString::number(sel.mmc_no);
     if (!sheet::LayoutSheet(env, sel, sheet::LayoutKind::Build)) {
         env.notifyChanged();

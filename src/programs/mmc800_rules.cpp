@@ -4,14 +4,20 @@
 // class 4.  The range files register them with their programs.
 #include "programs/mmc800_rules.h"
 #include "programs/mmc700_rules.h"
+#include "programs/mmc840_rules.h"
+#include "programs/mmc999_rules.h"
 
+#include "sheet/edit/checks.h"
 #include "sheet/edit/editcontext.h"
 #include "sheet/edit/rules.h"
 #include "sheet/edit/valuetests.h"
+#include "sheet/kit/context.h"
+#include "sheet/layout.h"
 #include "sheet/sheetenv.h"
 
 #include "core/language.h"
 #include "core/state.h"
+#include "platform/dialogs/dialogs.h"
 #include "platform/grid/sheetgrid.h"
 
 #include <functional>
@@ -23,8 +29,12 @@ using sheet::between;
 using sheet::in;
 using sheet::RuleCall;
 using sheet::kit::ProgramRules;
+using rules700::AddEntries;
 using rules700::ItemList;
 using rules700::ItemRange;
+using sheet::SheetEnv;
+using sheet::SheetSelection;
+using sheet::HeaderScheme;
 namespace edit = sheet::edit;
 using grid::Editable;
 
@@ -308,6 +318,272 @@ bool editorKey8411(const sheet::EditContext &, int row, int, int &key, int L)
     return refused(key);
 }
 
+
+// --- The group selectors.
+
+bool familyFive(int16_t k) { return between(k, 5, 8) || between(k, 34, 37); }
+
+db::Database &programDb()
+{
+    const app::State &s = app::state();
+    if (!s.ProgramDb)
+        throw db::DbError(3024, QStringLiteral("No program database is open."));
+    return *s.ProgramDb;
+}
+
+db::Database &layoutDb()
+{
+    const app::State &s = app::state();
+    if (!s.SheetInfoDb)
+        throw db::DbError(3024, QStringLiteral("The layout database is not open."));
+    return *s.SheetInfoDb;
+}
+
+// 802: the layout's range counts the hundreds of the numbers listed.
+bool selectors802(SheetEnv &env, const SheetSelection &)
+{
+    QStringList hundreds;
+    for (int i = 0; i < env.cboGroup.listCount(); ++i)
+        hundreds << QString::number(env.cboGroup.list(i).toInt() * 100);
+    if (hundreds.isEmpty())
+        return true;
+    env.cboGroup.clear();
+    for (const QString &n : hundreds)
+        env.cboGroup.addItem(n);
+    return true;
+}
+
+// 803: the occupied slots of cabinet 0, numbered from 1; a cabinet without
+// one offers "1" and both selectors are disabled.
+bool selectors803(SheetEnv &env, const SheetSelection &sel)
+{
+    const int16_t k = app::state().SystemKind;
+    auto cards = programDb().openRecordset(QStringLiteral("SELECT * FROM [999]"));
+    bool added = false;
+    if (cards->recordCount() > 0) {
+        env.cboGroup.clear();
+        const int lastSlot = familyFive(k) && sel.tenant == 0 ? 7 : 8;
+        for (int slot = 0; slot <= lastSlot; ++slot) {
+            if (!cards->findFirst(QStringLiteral("cabinet_no = 0 AND slot_no = ?"), {slot}))
+                continue;
+            const QVariant id = cards->value(QStringLiteral("card_id"));
+            if (!id.isNull() && id.toInt() != 255) {
+                env.cboGroup.addItem(QString::number(slot + 1));
+                added = true;
+            }
+        }
+    }
+    if (!added) {
+        env.cboTenant.setEnabled(false);
+        env.cboGroup.addItem(QStringLiteral("1"));
+        env.cboGroup.setEnabled(false);
+    }
+    return true;
+}
+
+// 807, 8071: "ALL" and "FX", and the second grid of the eight numbers.
+bool selectors807(SheetEnv &env, const SheetSelection &sel)
+{
+    AddEntries(env, {"ALL", "FX"});
+    if (!env.grdToll)
+        return true;
+    auto texts = layoutDb().openRecordset(QStringLiteral("SELECT * FROM mmc_text WHERE mmc_no = ?"), {sel.mmc_no});
+    grid::SheetGrid &toll = *env.grdToll;
+    rules999::LayOutSecondGrid(toll, 9, 2, 1, {1800, 1500});
+    toll.setTextMatrix(0, 0, app::GetLangText(8289));
+    toll.setTextMatrix(0, 1, app::GetLangText(8546));
+    toll.setColAlignment(0, grid::Align::CenterCenter);
+    toll.setColAlignment(1, grid::Align::CenterCenter);
+    for (int16_t id = 40; id <= 47; ++id)
+        toll.setTextMatrix(id - 39, 0, app::GetItemText(*texts, id));
+    return true;
+}
+
+bool selectors810(SheetEnv &env, const SheetSelection &)
+{
+    if (familyFive(app::state().SystemKind))
+        AddEntries(env, {"System Halt", "Rack Halt", "Card Halt"});
+    else
+        AddEntries(env, {"System Halt", "Card Halt"});
+    return true;
+}
+
+bool selectors816(SheetEnv &env, const SheetSelection &)
+{
+    env.cboGroup.addItem(app::GetLangText(295));
+    env.cboGroup.addItem(app::GetLangText(294));
+    return true;
+}
+
+bool selectors823(SheetEnv &env, const SheetSelection &)
+{
+    for (int n = 1; n <= 30; ++n)
+        env.cboGroup.addItem(QString::number(n));
+    env.cboGroup.addItem(app::GetLangText(8612));
+    return true;
+}
+
+// 8351 from database version 203: the three frames (one on system kind 38).
+bool selectors8351(SheetEnv &env, const SheetSelection &)
+{
+    const app::State &s = app::state();
+    if (s.DbVersion < 203)
+        return true;
+    if (s.SystemKind == 38)
+        AddEntries(env, {"ZEQ"});
+    else
+        AddEntries(env, {"ZEQ 3", "ZEQ 2", "ZEQ 1"});
+    return true;
+}
+
+// 8370-8375: the SIP settings' pages.
+bool selectors837x(SheetEnv &env, const SheetSelection &)
+{
+    AddEntries(env, {"SIP Option", "SIP URI", "SVR Option", "SVR URI 1", "SVR URI 2"});
+    return true;
+}
+
+bool selectors8450(SheetEnv &env, const SheetSelection &)
+{
+    AddEntries(env, {"JUQ"});
+    for (int n = 1; n <= 8; ++n)
+        env.cboGroup.addItem(QStringLiteral("YOZ %1").arg(n));
+    return true;
+}
+
+// 8452-8454: the sub-sheets on system kind 38.
+bool selectors8452(SheetEnv &env, const SheetSelection &)
+{
+    const app::State &s = app::state();
+    if (s.SystemKind != 38)
+        return true;
+    AddEntries(env, {"WLAN", "YOZ 1"});
+    if (s.DbVersion >= 300)
+        AddEntries(env, {"YOZ 2", "YOZ 3"});
+    AddEntries(env, {"SIP"});
+    return true;
+}
+
+bool selectors8455(SheetEnv &env, const SheetSelection &)
+{
+    const app::State &s = app::state();
+    AddEntries(env, {"WLAN", "SIP"});
+    if (!(s.DbVersion >= 304 && s.YozType != 0))
+        AddEntries(env, {"YOZ 1", "YOZ 2", "YOZ 3"});
+    return true;
+}
+
+// 847: its item texts 0 and 1 that the language has.
+bool selectors847(SheetEnv &env, const SheetSelection &)
+{
+    auto itemTexts = layoutDb().openRecordset(
+        QStringLiteral("SELECT * FROM %1 WHERE mmc_no = ?").arg(db::Database::quoteName(app::state().ItemTable)), {847});
+    for (int16_t id : {0, 1}) {
+        const QString text = app::GetItemText(*itemTexts, id);
+        if (!text.isEmpty())
+            env.cboGroup.addItem(text);
+    }
+    return true;
+}
+
+bool selectors8480(SheetEnv &env, const SheetSelection &)
+{
+    AddEntries(env, {"IP Address"});
+    if (app::state().DbVersion < 302)
+        AddEntries(env, {"Mac Address"});
+    return true;
+}
+
+// --- The second grid of 807 and 8071: eight numbers, the second up to 16.
+
+void click807(const sheet::EditContext &, grid::SheetGrid &toll)
+{
+    const bool data = toll.row() >= toll.fixedRows() && toll.row() <= toll.rows() - 1 && toll.col() == 1;
+    toll.setEditable(data ? Editable::KeyboardMouse : Editable::None);
+}
+
+void key807(const sheet::EditContext &, grid::SheetGrid *toll, int row, int, int &key)
+{
+    if (key == 13 || key == 8)
+        return;
+    const int length = toll ? static_cast<int>(toll->editText().size()) : 0;
+    if (key < '0' || key > '9' || length >= (row == 2 ? 3 : 2))
+        key = 0;
+}
+
+void edited807(sheet::EditContext &ctx, grid::SheetGrid &toll, int row, int col, const QString &text)
+{
+    app::State &s = app::state();
+    const int highest = row == 2 ? 16 : 8;
+    if (text.isEmpty()) {
+        toll.setTextMatrix(row, col, s.CellOldValue);
+        return;
+    }
+    const std::optional<int32_t> v = edit::CellInteger(text);
+    if (!v || *v < 1 || *v > highest) {
+        dialogs::MsgBox(sheet::RangeMessage(1, highest), dialogs::Icon::Critical, dialogs::Buttons::Ok,
+                        app::GetLangText(2028), {}, ctx.window);
+        toll.setTextMatrix(row, col, s.CellOldValue);
+        s.EditAccepted = false;
+    }
+}
+
+constexpr sheet::kit::SecondGridRules kSecondGrid807 = {
+    .click = click807, .keepsTextOnKeyDown = true, .keyPress = key807, .afterEdit = edited807};
+
+// --- Header captions.
+
+HeaderScheme twoTextsPerCol(int16_t) { return HeaderScheme::TwoTextsPerCol; }
+
+// 997: the second header row names the value ranges of its sixteen columns
+// from column 6 on.
+void valueRanges997(grid::SheetGrid &grid, HeaderScheme scheme)
+{
+    if (scheme != HeaderScheme::TwoRows)
+        return;
+    const auto hex2 = [](int value) { return QStringLiteral("%1").arg(value, 2, 16, QLatin1Char('0')).toUpper(); };
+    for (int i = 0; i < 16; ++i)
+        sheet::kit::Try([&] { grid.setTextMatrix(1, 6 + i, hex2(16 * i) + QStringLiteral(" ~ ") + hex2(16 * i + 15)); });
+}
+
+// 849: the port rows follow a row of the wireless LAN (system kind 38) or
+// of the JUQ.
+void leadRow849(grid::SheetGrid &g, int &row)
+{
+    sheet::kit::Try([&] { g.setRows(row + 1); });
+    sheet::kit::Try([&] { g.setTextMatrix(row, 0, QStringLiteral("0")); });
+    sheet::kit::Try([&] {
+        g.setTextMatrix(row, 1, app::state().SystemKind == 38 ? QStringLiteral("WLAN") : QStringLiteral("JUQ"));
+    });
+    ++row;
+}
+
+// --- The sheet of 845, which shows one of its sub-sheets.
+
+int16_t subSheetOnScreen(const sheet::EditContext &ctx) { return edit::SubSheet(ctx); }
+
+int16_t subSheetOf845(const SheetSelection &sel)
+{
+    const app::State &s = app::state();
+    return sheet::SubSheetOf845(sel.group, s.SystemKind, s.DbVersion);
+}
+
+// Sub-sheet 8452 from database version 300: rows 19-25 take two digits.
+bool editorKey845(const sheet::EditContext &ctx, int row, int, int &key, int L)
+{
+    if (edit::SubSheet(ctx) != 8452 || app::state().DbVersion < 300 || !between(row, 19, 25))
+        return false;
+    return digitsBelow(key, L, 2);
+}
+
+// 902: each setting is a 16-bit field; a five-digit number above what it
+// holds is refused with the range message instead of failing the save.
+void valueRule902(RuleCall &call)
+{
+    if (call.col == 1)
+        sheet::CheckRangeOfText(call.ctx, 0, 32767, call.text, call.row, call.col);
+}
+
 } // namespace
 
 ProgramRules NeverCleared() { return {.cleared = sheet::PutBackCleared}; }
@@ -315,8 +591,16 @@ ProgramRules NeverCleared() { return {.cleared = sheet::PutBackCleared}; }
 ProgramRules Rules(int16_t mmc)
 {
     switch (mmc) {
-    case 802: case 808: case 809: case 811: case 812: case 821: case 822: case 830: case 852: case 8511:
+    case 808: case 809: case 811: case 812: case 821: case 822: case 830: case 852: case 8511:
         return NeverCleared();
+    case 802:
+        return {.cleared = sheet::PutBackCleared, .selectors = selectors802};
+    case 803:
+        // The selector lists the cabinet's occupied slots; three tenants on
+        // the systems of three cabinets.
+        return {.selectors = selectors803,
+                .tenantCount = [](int16_t kind) { return familyFive(kind) ? 3 : 2; },
+                .choosesFirstGroup = true};
     case 804:
         return {.refineEditable = [](const sheet::EditContext &ctx, int row, int) {
                     const app::State &s = app::state();
@@ -329,7 +613,14 @@ ProgramRules Rules(int16_t mmc)
                     if (col != 8)
                         return false;
                     return digitsBelow(key, L, cell(ctx, row, 1) == QLatin1String("Dravin") ? 4 : 5);
-                }};
+                },
+                .refinePickList = [](const sheet::EditContext &ctx, int row, int col) {
+                    // The last row's column 1 offers the items of its kind.
+                    grid::SheetGrid &g = ctx.grid();
+                    if (row == g.rows() - 1 && col == 1)
+                        g.setComboList(ItemList(804, {0, 1, 30}));
+                },
+                .headerScheme = [](int16_t) { return HeaderScheme::Scheme804; }};
     case 805: case 8051:
         return {.cleared = sheet::PutBackCleared, .editorKey = editorKey805, .pickList = pickList805};
     case 807:
@@ -337,20 +628,25 @@ ProgramRules Rules(int16_t mmc)
                     if (row == 11)
                         sheet::SetEnteredCellEditable(ctx, number(ctx, 0, col) == 10 || app::state().SystemKind == 21);
                 },
-                .cleared = sheet::PutBackCleared};
+                .cleared = sheet::PutBackCleared,
+                .selectors = selectors807,
+                .secondGrid = kSecondGrid807};
     case 8071:
         return {.refineEditable = [](const sheet::EditContext &ctx, int row, int col) {
                     if (row == 11)
                         sheet::SetEnteredCellEditable(ctx, number(ctx, 0, col) >= 10 || app::state().SystemKind == 21);
                 },
-                .cleared = sheet::PutBackCleared};
+                .cleared = sheet::PutBackCleared,
+                .selectors = selectors807,
+                .secondGrid = kSecondGrid807};
     case 810:
-        return {.cleared = sheet::PutBackCleared};
+        return {.cleared = sheet::PutBackCleared, .selectors = selectors810};
     case 816:
         return {.refineEditable = [](const sheet::EditContext &ctx, int, int) {
                     sheet::SetEnteredCellEditable(ctx, edit::GroupIndex(ctx) != 1);
                 },
-                .cleared = sheet::PutBackCleared};
+                .cleared = sheet::PutBackCleared,
+                .selectors = selectors816};
     case 823:
         // A cell cleared to blanks gets its old text back.
         return {.cleared = [](RuleCall &call) {
@@ -358,7 +654,8 @@ ProgramRules Rules(int16_t mmc)
                         call.putBack();
                     return true;
                 },
-                .pickList = pickList823};
+                .pickList = pickList823,
+                .selectors = selectors823};
     case 824:
         return {.refineEditable = [](const sheet::EditContext &ctx, int row, int col) {
                     if (col >= 3)
@@ -372,7 +669,15 @@ ProgramRules Rules(int16_t mmc)
                     return QString();
                 }};
     case 831:
-        return {.cleared = keeps([](int, int c) { return c == 17; })};
+        return {.cleared = keeps([](int, int c) { return c == 17; }), .headerScheme = twoTextsPerCol};
+    case 8321:
+        return {.selectors = [](SheetEnv &env, const SheetSelection &) {
+            AddEntries(env, {"Out", "In"});
+            return true;
+        }};
+    case 829: case 833:
+        // The selector lists what the layout gives.
+        return {.groupSelector = true};
     case 8301:
         return {.cleared = keeps([](int r, int) { return r == 4; })};
     case 8311:
@@ -382,7 +687,8 @@ ProgramRules Rules(int16_t mmc)
     case 8341:
         return {.cleared = keeps([](int r, int) { return between(r, 2, 7) || r == 9 || between(r, 11, 14); })};
     case 835:
-        return {.cleared = keeps([](int r, int) { return between(r, 1, 5) || r == 10; })};
+        // Key class 4 takes bits.
+        return {.cleared = keeps([](int r, int) { return between(r, 1, 5) || r == 10; }), .classFourDigits = "01"};
     case 8351:
         return {.cleared = keeps([](int r, int) { return between(r, 1, 5) || r == 9 || r == 16 || r == 17 || r == 19; }),
                 .editorKey = editorKey8351,
@@ -399,7 +705,13 @@ ProgramRules Rules(int16_t mmc)
                     sheet::SetEnteredCellEditable(ctx, editable);
                     return true;
                 },
-                .pickList = pickList8351};
+                .pickList = pickList8351,
+                .refinePickList = [](const sheet::EditContext &ctx, int row, int) {
+                    if (row == 6)
+                        ctx.grid().setComboList(ItemList(8351, {1, 3}));
+                },
+                .afterEdit = rules840::AfterEdit8351,
+                .selectors = selectors8351};
     case 836:
         return {.cleared = keeps([](int r, int) { return r == 2 || r == 3 || between(r, 10, 13); })};
     case 8361:
@@ -428,7 +740,10 @@ ProgramRules Rules(int16_t mmc)
                     if (ctx.mmc == 8362 && ctx.grid().row() > 18)
                         return QString();
                     return std::nullopt;
-                }};
+                },
+                .afterEdit = rules840::AfterEdit8362};
+    case 8370: case 8371: case 8372: case 8373: case 8374: case 8375:
+        return {.selectors = selectors837x};
     case 837:
         return {.refineEditable = [](const sheet::EditContext &ctx, int row, int) {
                     if (row >= 26)
@@ -464,13 +779,31 @@ ProgramRules Rules(int16_t mmc)
                                          between(row, 119, 125));
                     return true;
                 },
-                .pickList = pickList841};
+                .pickList = pickList841,
+                .afterEdit = rules840::AfterEdit841};
     case 8411:
         return {.refineEditable = [](const sheet::EditContext &ctx, int row, int) {
                     sheet::SetEnteredCellEditable(ctx, !(between(row, 90, 96) || between(row, 98, 110) || row == 119));
                 },
                 .editorKey = editorKey8411,
-                .pickList = pickList8411};
+                .pickList = pickList8411,
+                .afterEdit = rules840::AfterEdit8411};
+    case 844:
+        // The station numbers stand in column 2 of the port rows.
+        return {.portRowStationCol = 2};
+    case 845:
+        return {.editorKey = editorKey845,
+                .afterEdit = rules840::AfterEdit845,
+                .cellRulesOf = subSheetOnScreen,
+                .shownSheet = subSheetOf845};
+    case 847:
+        return {.selectors = selectors847};
+    case 8450: case 8451:
+        return {.selectors = selectors8450};
+    case 8453: case 8454:
+        return {.selectors = selectors8452};
+    case 8455:
+        return {.selectors = selectors8455};
     case 8452:
         return {.refineEditable = [](const sheet::EditContext &ctx, int, int) { sheet::SetEnteredCellEditable(ctx, true); },
                 .pickList = [](sheet::EditContext &, int row, int) -> std::optional<QString> {
@@ -478,31 +811,56 @@ ProgramRules Rules(int16_t mmc)
                     if (s.DbVersion >= 300 && row == 26) return ItemRange(8452, 41, 45);
                     if (s.DbVersion >= 300 && row == 27) return ItemList(8452, {50, 51});
                     return std::nullopt;
-                }};
+                },
+                .selectors = selectors8452};
     case 8480:
         return {.refineEditable = [](const sheet::EditContext &ctx, int row, int col) {
-            if (col == 2 && !cell(ctx, row, 1).isEmpty())
-                sheet::SetEnteredCellEditable(ctx, false);
-        }};
+                    if (col == 2 && !cell(ctx, row, 1).isEmpty())
+                        sheet::SetEnteredCellEditable(ctx, false);
+                },
+                .digitClassTakes = [](const sheet::EditContext &, int, int col, int key, int) {
+                    // Column 3 of system kind 38 takes hex digits; the other
+                    // cells of the digit class take any key.
+                    if (app::state().SystemKind == 38 && col == 3)
+                        return (key >= 'A' && key <= 'F') || (key >= 'a' && key <= 'f');
+                    return true;
+                },
+                .selectors = selectors8480};
     case 849:
         return {.refineEditable = [](const sheet::EditContext &ctx, int row, int col) {
-            if (app::state().SystemKind == 38)
-                return;
-            if (col == 2) sheet::SetEnteredCellEditable(ctx, number(ctx, row, 0) == 0);
-            if (col == 3) sheet::SetEnteredCellEditable(ctx, number(ctx, row, 0) != 0);
-        }};
+                    if (app::state().SystemKind == 38)
+                        return;
+                    if (col == 2) sheet::SetEnteredCellEditable(ctx, number(ctx, row, 0) == 0);
+                    if (col == 3) sheet::SetEnteredCellEditable(ctx, number(ctx, row, 0) != 0);
+                },
+                .selectors = [](SheetEnv &env, const SheetSelection &) {
+                    AddEntries(env, {"Features", "QAV Regist Clear"});
+                    return true;
+                },
+                .headerScheme = twoTextsPerCol,
+                .leadPortRows = leadRow849};
     case 850: case 851: case 856: case 859: case 990:
         return {.refineEditable = readOnly};
     case 853:
-        return {.refineEditable = groupBlocks853, .cleared = sheet::PutBackCleared};
+        return {.refineEditable = groupBlocks853, .cleared = sheet::PutBackCleared, .groupSelector = true};
     case 854:
         // The hour empties its minute; the minute keeps a value while the
         // hour stands.
         return {.refineEditable = sheet::SecondNeedsFirst, .cleared = sheet::ClearedPairOfFirstAndSecond};
     case 864:
         return {.cleared = keeps([](int r, int) { return r == 6; })};
+    case 902:
+        return {.valueRule = valueRule902};
     case 997:
-        return {.cleared = keeps([](int, int c) { return c == 1; })};
+        return {.cleared = keeps([](int, int c) { return c == 1; }),
+                .selectors = [](SheetEnv &env, const SheetSelection &) {
+                    AddEntries(env, {"Restart", "S/W Exception"});
+                    return true;
+                },
+                .headerScheme = [](int16_t) { return HeaderScheme::TwoRows; },
+                .headerTexts = valueRanges997};
+    case 999:
+        return rules999::Rules();
     case 8202:
         return {.refineEditable = [](const sheet::EditContext &ctx, int row, int col) {
                     if (row == 1 && col == 4)
@@ -530,24 +888,66 @@ ProgramRules Rules(int16_t mmc)
 ProgramRules Rules(int16_t mmc, ProgramRules own)
 {
     ProgramRules r = Rules(mmc);
+    // Each concern the range file does not decide itself comes from the
+    // range's rules.
+    const auto take = [](auto &mine, auto &range) {
+        if (!mine)
+            mine = std::move(range);
+    };
     if (!own.facts.ownKeys)
         own.facts.ownKeys = r.facts.ownKeys;
-    if (!own.refineEditable)
-        own.refineEditable = std::move(r.refineEditable);
-    if (!own.pickList)
-        own.pickList = std::move(r.pickList);
-    if (!own.keyFilter)
-        own.keyFilter = std::move(r.keyFilter);
-    if (!own.editorKey)
-        own.editorKey = std::move(r.editorKey);
-    if (!own.enteredEditable)
-        own.enteredEditable = std::move(r.enteredEditable);
+    take(own.editable, r.editable);
+    take(own.refineEditable, r.refineEditable);
+    take(own.keyFilter, r.keyFilter);
+    take(own.editorKey, r.editorKey);
+    take(own.digitClassTakes, r.digitClassTakes);
+    take(own.enteredEditable, r.enteredEditable);
+    take(own.pickList, r.pickList);
+    take(own.tableList, r.tableList);
+    take(own.refinePickList, r.refinePickList);
+    take(own.selectors, r.selectors);
+    own.groupSelector = own.groupSelector || r.groupSelector;
+    take(own.tenantSelector, r.tenantSelector);
+    take(own.valueRule, r.valueRule);
+    take(own.secondStage, r.secondStage);
+    take(own.extendedRule, r.extendedRule);
+    take(own.headerScheme, r.headerScheme);
+    if (own.fixedRowHeightMin < 0)
+        own.fixedRowHeightMin = r.fixedRowHeightMin;
+    take(own.portCheck, r.portCheck);
+    take(own.selectionEntries, r.selectionEntries);
+    take(own.cellRulesOf, r.cellRulesOf);
+    take(own.shownSheet, r.shownSheet);
+    take(own.classFourDigits, r.classFourDigits);
+    take(own.headerTexts, r.headerTexts);
+    take(own.leadPortRows, r.leadPortRows);
+    if (own.portRowStationCol < 0)
+        own.portRowStationCol = r.portRowStationCol;
+    take(own.tenantCount, r.tenantCount);
+    own.buildsCardMap = own.buildsCardMap || r.buildsCardMap;
+    own.choosesFirstGroup = own.choosesFirstGroup || r.choosesFirstGroup;
+    take(own.afterClick, r.afterClick);
+    take(own.keyDownRow, r.keyDownRow);
+    take(own.secondGrid.click, r.secondGrid.click);
+    own.secondGrid.keepsTextOnKeyDown = own.secondGrid.keepsTextOnKeyDown || r.secondGrid.keepsTextOnKeyDown;
+    take(own.secondGrid.pickList, r.secondGrid.pickList);
+    take(own.secondGrid.keyPress, r.secondGrid.keyPress);
+    take(own.secondGrid.afterEdit, r.secondGrid.afterEdit);
+    // Where both decide, the range file's own rule runs first; when it
+    // leaves the cell, the range's.
     if (own.cleared && r.cleared)
         own.cleared = [first = std::move(own.cleared), then = std::move(r.cleared)](RuleCall &call) {
             return first(call) || then(call);
         };
-    else if (!own.cleared)
-        own.cleared = std::move(r.cleared);
+    else
+        take(own.cleared, r.cleared);
+    if (own.afterEdit && r.afterEdit)
+        own.afterEdit = [first = std::move(own.afterEdit), then = std::move(r.afterEdit)](sheet::EditContext &ctx, int row,
+                                                                                             int col) {
+            return first(ctx, row, col) || then(ctx, row, col);
+        };
+    else
+        take(own.afterEdit, r.afterEdit);
     return own;
 }
 
@@ -556,5 +956,17 @@ QString AddressHintLine()
     return QStringLiteral(" in [IP Address] field, Avariable input value is only numeric data.")
         + QStringLiteral("    (ex, 111.11.1.111 -> 111011001111)");
 }
+
+namespace {
+
+// The programs of the range whose sheets have no range file registering
+// their rules.
+[[maybe_unused]] const bool kRegistered = [] {
+    for (int16_t mmc : {803, 8321, 8371, 8373, 8374, 8375, 844, 8450, 8451, 8454, 902, 999})
+        sheet::kit::RegisterProgramRules(mmc, Rules(mmc));
+    return true;
+}();
+
+} // namespace
 
 } // namespace dravin::programs::rules800

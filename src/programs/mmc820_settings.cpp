@@ -604,7 +604,7 @@ std::optional<StoreVerdict> store829(RangeContext &ctx, int row, int col, const 
     return std::nullopt;
 }
 
-const bool rules829 = RegisterProgramRules(829, {.afterEdit = afterEdit829});
+const bool rules829 = RegisterProgramRules(829, rules800::Rules(829, {.afterEdit = afterEdit829}));
 const bool stores829 = RegisterCellStore(829, store829);
 const bool stores821 = RegisterCellStore(821, store821);
 const bool stores823 = RegisterCellStore(823, store823);

@@ -536,7 +536,7 @@ bool afterEdit833(sheet::EditContext &ctx, int row, int col)
     return true;
 }
 
-const bool rules833 = sheet::kit::RegisterProgramRules(833, {.afterEdit = afterEdit833});
+const bool rules833 = sheet::kit::RegisterProgramRules(833, rules800::Rules(833, {.afterEdit = afterEdit833}));
 
 // A part is stored as the number it reads; any other text is refused.
 std::optional<sheet::kit::StoreVerdict> store833(RangeContext &ctx, int row, int col, const QString &text)

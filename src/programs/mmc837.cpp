@@ -341,8 +341,8 @@ bool afterEdit8372(sheet::EditContext &ctx, int row, int col)
     return true;
 }
 
-const bool rules8370 = RegisterProgramRules(8370, {.afterEdit = afterEdit8370});
-const bool rules8372 = RegisterProgramRules(8372, {.afterEdit = afterEdit8372});
+const bool rules8370 = RegisterProgramRules(8370, rules800::Rules(8370, {.afterEdit = afterEdit8370}));
+const bool rules8372 = RegisterProgramRules(8372, rules800::Rules(8372, {.afterEdit = afterEdit8372}));
 
 
 const bool window837 = sheet::kit::RegisterWindowFacts(837, {.hintLine = rules800::AddressHintLine()});

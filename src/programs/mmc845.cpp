@@ -487,11 +487,11 @@ bool afterEdit845(sheet::EditContext &ctx, int row, int col)
     return false;
 }
 
-const bool rules845 = sheet::kit::RegisterProgramRules(845, {.afterEdit = afterEdit845});
+const bool rules845 = sheet::kit::RegisterProgramRules(845, rules800::Rules(845, {.afterEdit = afterEdit845}));
 const bool rules8452 = sheet::kit::RegisterProgramRules(
     8452, rules800::Rules(8452, {.editable = [](const sheet::EditContext &ctx, int row, int) { return readOnly(ctx, row == 9); }}));
 const bool rules8453 = sheet::kit::RegisterProgramRules(
-    8453, {.editable = [](const sheet::EditContext &ctx, int row, int) { return readOnly(ctx, row >= 4 && row <= 6); }});
+    8453, rules800::Rules(8453, {.editable = [](const sheet::EditContext &ctx, int row, int) { return readOnly(ctx, row >= 4 && row <= 6); }}));
 
 
 using sheet::kit::StoreVerdict;

@@ -432,7 +432,7 @@ bool editable847(const sheet::EditContext &ctx, int row, int)
     return true;
 }
 
-const bool rules847 = RegisterProgramRules(847, {.editable = editable847});
+const bool rules847 = RegisterProgramRules(847, rules800::Rules(847, {.editable = editable847}));
 
 // --- 8471: one flag a row in the one record: rows 1-3 in fields 6-8, rows
 // 4-107 in fields 10-113 (rows 28-107 the base stations YOZ 1 to YOZ 80);

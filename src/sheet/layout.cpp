@@ -30,21 +30,8 @@ HeaderScheme HeaderSchemeOf(int16_t mmc, int16_t dbVersion)
 {
     if (const kit::ProgramRules *own = kit::ProgramRulesOf(mmc); own && own->headerScheme)
         return own->headerScheme(dbVersion);
-    switch (mmc) {
-    case 831: case 849:
-        return HeaderScheme::TwoTextsPerCol;
-    case 997:
-        return HeaderScheme::TwoRows;
-    case 804: return HeaderScheme::Scheme804;
-    default: return HeaderScheme::General;
-    }
+    return HeaderScheme::General;
 }
-
-namespace {
-
-QString hex2(int value) { return QStringLiteral("%1").arg(value, 2, 16, QLatin1Char('0')).toUpper(); }
-
-} // namespace
 
 void WriteHeaderTexts(grid::SheetGrid &grid, db::Recordset &texts, int16_t mmc, HeaderScheme scheme)
 {
@@ -86,9 +73,6 @@ void WriteHeaderTexts(grid::SheetGrid &grid, db::Recordset &texts, int16_t mmc, 
             put(0, c, [&] { return T(2 * c); });
             put(1, c, [&] { return T(2 * c + 1); });
         }
-        if (mmc == 997)
-            for (int i = 0; i < 16; ++i)
-                put(1, 6 + i, [&] { return hex2(16 * i) + QStringLiteral(" ~ ") + hex2(16 * i + 15); });
         break;
     case HeaderScheme::Scheme425:
     case HeaderScheme::Scheme4251:
@@ -132,17 +116,14 @@ void WriteHeaderTexts(grid::SheetGrid &grid, db::Recordset &texts, int16_t mmc, 
         break;
     }
     }
+    if (const kit::ProgramRules *own = kit::ProgramRulesOf(mmc); own && own->headerTexts)
+        own->headerTexts(grid, scheme);
 }
 
 bool IsGroupComboProgram(int16_t mmc)
 {
-    static const int16_t list[] = {802, 803, 807, 810, 816, 823, 829, 833, 847, 849,
-                                   853, 997, 999, 8071, 8321, 8351, 8480};
-    if (std::find(std::begin(list), std::end(list), mmc) != std::end(list))
-        return true;
-    if (const kit::ProgramRules *own = kit::ProgramRulesOf(mmc); own && (own->selectors || own->groupSelector))
-        return true;
-    return (mmc >= 8370 && mmc <= 8375) || (mmc >= 8450 && mmc <= 8455);
+    const kit::ProgramRules *own = kit::ProgramRulesOf(mmc);
+    return own && (own->selectors || own->groupSelector);
 }
 
 namespace {
@@ -168,10 +149,10 @@ void setUpTenantSelector(SheetEnv &env, db::Recordset &texts, int16_t mmc, bool 
     if (const kit::ProgramRules *own = kit::ProgramRulesOf(mmc); own && own->tenantSelector) {
         own->tenantSelector(env);
     } else {
-        tenant.addItem(QStringLiteral("1"));
-        tenant.addItem(QStringLiteral("2"));
-        if (mmc == 803 && ((kind >= 5 && kind <= 8) || (kind >= 34 && kind <= 37)))
-            tenant.addItem(QStringLiteral("3"));
+        const kit::ProgramRules *rules = kit::ProgramRulesOf(mmc);
+        const int tenants = rules && rules->tenantCount ? rules->tenantCount(kind) : 2;
+        for (int n = 1; n <= tenants; ++n)
+            tenant.addItem(QString::number(n));
         if ((kind >= 17 && kind <= 29) || kind == 38)
             tenant.setVisible(false);
     }

@@ -52,12 +52,10 @@ void MakePortRows(SheetEnv &env, int16_t mmc, int16_t tenant)
 
     auto setCell = [&g](int row, int col, const QString &text) { Try([&] { g.setTextMatrix(row, col, text); }); };
 
-    if (mmc == 849) {
-        Try([&] { g.setRows(r + 1); });
-        setCell(r, 0, QStringLiteral("0"));
-        setCell(r, 1, kind == 38 ? QStringLiteral("WLAN") : QStringLiteral("JUQ"));
-        ++r;
-    }
+    const kit::ProgramRules *own = kit::ProgramRulesOf(mmc);
+    if (own && own->leadPortRows)
+        own->leadPortRows(g, r);
+    const int stationCol = own && own->portRowStationCol >= 0 ? own->portRowStationCol : 1;
 
     db::Database *program = s.ProgramDb.get();
 
@@ -93,13 +91,13 @@ void MakePortRows(SheetEnv &env, int16_t mmc, int16_t tenant)
         if (found != byDevice.constEnd())
             rows.insert(rows.end(), found->begin(), found->end());
     }
-    if (const kit::ProgramRules *own = kit::ProgramRulesOf(mmc); own && own->portRows)
+    if (own && own->portRows)
         Try([&] { own->portRows(tenant, rows); });
 
     Try([&] { g.setRows(r + int(rows.size())); });
     for (const kit::PortRow &p : rows) {
         setCell(r, 0, QString::number(p.port));
-        setCell(r, mmc == 844 ? 2 : 1, p.station);
+        setCell(r, stationCol, p.station);
         for (int c = 0; c < p.further.size(); ++c)
             setCell(r, 2 + c, p.further[c]);
         ++r;

@@ -19,9 +19,10 @@ QString GroupTable(int16_t systemKind);
 
 // Clears the data cells of env.grdForm and writes one row per port of the
 // program's LineType kinds that has a station number in the tenant (column 0
-// port, column 1 station; 844: station in column 2), with the rows the
-// program's registered rules drop, change or add, and the additions of
-// programs 849 and 303.  Guarded statement by statement: it never throws.
+// port, column 1 station or the column the program's rules name), after
+// the lead rows the program's rules write, with the rows the program's
+// registered rules drop, change or add, and the additions of program 303.
+// Guarded statement by statement: it never throws.
 void MakePortRows(SheetEnv &env, int16_t mmc, int16_t tenant);
 
 } // namespace dravin::sheet

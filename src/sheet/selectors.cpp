@@ -42,8 +42,6 @@ db::Database &programDb()
 
 QString tenantColumn(int16_t tenant) { return tenant == 0 ? QStringLiteral("tenant1_no") : QStringLiteral("tenant2_no"); }
 
-bool familyFive(int16_t k) { return (k >= 5 && k <= 8) || (k >= 34 && k <= 37); }
-
 int number(const QString &text) { return static_cast<int>(NumericValueRounded(text, INT32_MIN, INT32_MAX)); }
 
 // A text as SQLite's NOCASE collation compares it: ASCII letters in lower case.
@@ -53,12 +51,6 @@ QString asciiFolded(QString text)
         if (c.unicode() >= 'A' && c.unicode() <= 'Z')
             c = QChar(c.unicode() + ('a' - 'A'));
     return text;
-}
-
-void addRange(SelectorModel &combo, int first, int last)
-{
-    for (int n = first; n <= last; ++n)
-        combo.addItem(QString::number(n));
 }
 
 } // namespace
@@ -211,10 +203,6 @@ void FillDefault701()
     trans.commit();
 }
 
-namespace {
-
-} // namespace
-
 KeyOwnerList KeyStationsOf(const QStringList &stations, int16_t tenant)
 {
     KeyOwnerList list;
@@ -251,83 +239,6 @@ KeyOwnerList KeyStationsOf(const QStringList &stations, int16_t tenant)
 
 namespace {
 
-void layOutToll(grid::SheetGrid &toll, int rows, int cols, int fixedCols, std::initializer_list<int> widths)
-{
-    toll.setRows(rows);
-    toll.setCols(cols);
-    toll.setFixedRows(1);
-    toll.setFixedCols(fixedCols);
-    int c = 0;
-    for (int w : widths)
-        toll.setColWidth(c++, w);
-}
-
-void setUp999(SheetEnv &env, const SheetSelection &sel, const CardMapBuilder &cardMap)
-{
-    const int16_t k = st().SystemKind;
-    if (cardMap)
-        cardMap(k);
-    if (k == 38) {
-        env.grdForm->setRowHeightMin(0);
-        env.grdForm->setRowHeight(2, 0);
-        env.grdForm->setRowHeight(4, 0);
-    }
-    addRange(env.cboGroup, 1, 3);
-    if (!env.grdToll)
-        return;
-    grid::SheetGrid &toll = *env.grdToll;
-    layOutToll(toll, 33, 3, 2, {0, 1100, 2200});
-    toll.setTextMatrix(0, 1, app::GetLangText(k == 38 ? 8381 : 8382));
-    toll.setTextMatrix(0, 2, app::GetLangText(8180));
-    toll.setColAlignment(1, grid::Align::CenterCenter);
-    toll.setColAlignment(2, grid::Align::CenterCenter);
-    for (int r = 1; r <= 32; ++r)
-        toll.setTextMatrix(r, 1, QString::number(sel.group * 200 + r - 1));
-    toll.setVisible(true);
-}
-
-void setUp807(SheetEnv &env, db::Recordset &texts)
-{
-    env.cboGroup.addItem(QStringLiteral("ALL"));
-    env.cboGroup.addItem(QStringLiteral("FX"));
-    if (!env.grdToll)
-        return;
-    grid::SheetGrid &toll = *env.grdToll;
-    layOutToll(toll, 9, 2, 1, {1800, 1500});
-    toll.setTextMatrix(0, 0, app::GetLangText(8289));
-    toll.setTextMatrix(0, 1, app::GetLangText(8546));
-    toll.setColAlignment(0, grid::Align::CenterCenter);
-    toll.setColAlignment(1, grid::Align::CenterCenter);
-    for (int16_t id = 40; id <= 47; ++id)
-        toll.setTextMatrix(id - 39, 0, app::GetItemText(texts, id));
-}
-
-// Program 803: the occupied slots of cabinet 0; ends by choosing entry 0.
-void setUp803(SheetEnv &env, const SheetSelection &sel)
-{
-    const int16_t k = st().SystemKind;
-    auto cards = programDb().openRecordset(QStringLiteral("SELECT * FROM [999]"));
-    bool added = false;
-    if (cards->recordCount() > 0) {
-        env.cboGroup.clear();
-        const int lastSlot = familyFive(k) && sel.tenant == 0 ? 7 : 8;
-        for (int slot = 0; slot <= lastSlot; ++slot) {
-            if (!cards->findFirst(QStringLiteral("cabinet_no = 0 AND slot_no = ?"), {slot}))
-                continue;
-            const QVariant id = cards->value(QStringLiteral("card_id"));
-            if (!id.isNull() && id.toInt() != 255) {
-                env.cboGroup.addItem(QString::number(slot + 1));
-                added = true;
-            }
-        }
-    }
-    if (!added) {
-        env.cboTenant.setEnabled(false);
-        env.cboGroup.addItem(QStringLiteral("1"));
-        env.cboGroup.setEnabled(false);
-    }
-}
-
 void tableDriven(SheetEnv &env, const SheetSelection &sel, db::Recordset &items)
 {
     const app::State &s = st();
@@ -351,7 +262,7 @@ void tableDriven(SheetEnv &env, const SheetSelection &sel, db::Recordset &items)
             last = 95;
         }
         for (int n = first; n <= last; ++n)
-            env.cboGroup.addItem(QString::number(mmc == 802 ? n * 100 : n));
+            env.cboGroup.addItem(QString::number(n));
         break;
     }
     case 1: {
@@ -426,106 +337,6 @@ void tableDriven(SheetEnv &env, const SheetSelection &sel, db::Recordset &items)
     }
 }
 
-// The fixed entries and further work of single programs; true when the
-// program ends the set-up itself (803).
-bool programSpecific(SheetEnv &env, const SheetSelection &sel, db::Recordset &texts, const CardMapBuilder &cardMap)
-{
-    const app::State &s = st();
-    const int16_t mmc = sel.mmc_no;
-    const int16_t k = s.SystemKind;
-    SelectorModel &g = env.cboGroup;
-    auto add = [&g](std::initializer_list<const char *> entries) {
-        for (const char *e : entries)
-            g.addItem(QString::fromLatin1(e));
-    };
-
-    switch (mmc) {
-    case 803:
-        setUp803(env, sel);
-        return true;
-    case 807:
-    case 8071:
-        setUp807(env, texts);
-        break;
-    case 810:
-        if (familyFive(k))
-            add({"System Halt", "Rack Halt", "Card Halt"});
-        else
-            add({"System Halt", "Card Halt"});
-        break;
-    case 816:
-        g.addItem(app::GetLangText(295));
-        g.addItem(app::GetLangText(294));
-        break;
-    case 823:
-        addRange(g, 1, 30);
-        g.addItem(app::GetLangText(8612));
-        break;
-    case 8321:
-        add({"Out", "In"});
-        break;
-    case 8351:
-        if (s.DbVersion < 203)
-            break;
-        if (k == 38)
-            add({"ZEQ"});
-        else
-            add({"ZEQ 3", "ZEQ 2", "ZEQ 1"});
-        break;
-    case 8370: case 8371: case 8372: case 8373: case 8374: case 8375:
-        add({"SIP Option", "SIP URI", "SVR Option", "SVR URI 1", "SVR URI 2"});
-        break;
-    case 8450:
-    case 8451:
-        add({"JUQ"});
-        for (int n = 1; n <= 8; ++n)
-            g.addItem(QStringLiteral("YOZ %1").arg(n));
-        break;
-    case 8452:
-    case 8453:
-    case 8454:
-        if (k != 38)
-            break;
-        add({"WLAN", "YOZ 1"});
-        if (s.DbVersion >= 300)
-            add({"YOZ 2", "YOZ 3"});
-        add({"SIP"});
-        break;
-    case 8455:
-        add({"WLAN", "SIP"});
-        if (!(s.DbVersion >= 304 && s.YozType != 0))
-            add({"YOZ 1", "YOZ 2", "YOZ 3"});
-        break;
-    case 847: {
-        auto itemTexts = layoutDb().openRecordset(
-            QStringLiteral("SELECT * FROM %1 WHERE mmc_no = ?").arg(db::Database::quoteName(s.ItemTable)), {847});
-        for (int16_t id : {0, 1}) {
-            const QString text = app::GetItemText(*itemTexts, id);
-            if (!text.isEmpty())
-                g.addItem(text);
-        }
-        break;
-    }
-    case 8480:
-        add({"IP Address"});
-        if (s.DbVersion < 302)
-            add({"Mac Address"});
-        break;
-    case 997:
-        add({"Restart", "S/W Exception"});
-        break;
-    case 999:
-        setUp999(env, sel, cardMap);
-        break;
-    case 849:
-        add({"Features", "QAV Regist Clear"});
-        break;
-    default:
-        break;
-    }
-    return false;
-}
-
 } // namespace
 
 bool SetGroupCombo(SheetEnv &env, const SheetSelection &sel, const CardMapBuilder &cardMap)
@@ -540,13 +351,14 @@ bool SetGroupCombo(SheetEnv &env, const SheetSelection &sel, const CardMapBuilde
         db::ReadTransaction readTexts(st().LangDb.get());
         env.cboGroup.clear();
         auto items = layoutDb().openRecordset(QStringLiteral("SELECT * FROM item_info WHERE mmc_no = ?"), {mmc});
-        auto texts = layoutDb().openRecordset(QStringLiteral("SELECT * FROM mmc_text WHERE mmc_no = ?"), {mmc});
         tableDriven(env, sel, *items);
         const kit::ProgramRules *own = kit::ProgramRulesOf(mmc);
-        const bool ownSetUp = own && own->selectors && own->selectors(env, sel);
-        if (!ownSetUp && programSpecific(env, sel, *texts, cardMap)) {
-            // Program 803 chooses its first slot; the window's Click handler
-            // fills the sheet.
+        if (own && own->buildsCardMap && cardMap)
+            cardMap(st().SystemKind);
+        if (own && own->selectors)
+            own->selectors(env, sel);
+        if (own && own->choosesFirstGroup) {
+            // The window's Click handler fills the sheet.
             env.notifyChanged();
             env.cboGroup.setListIndex(0);
             return true;

@@ -1,9 +1,8 @@
 // The group selector of a sheet and the side tables built with it: the
 // table-driven list of excep_info (number range, stations of the program's
 // device kinds, grid rows of item_info, item texts), the fixed lists of
-// single programs (and those a program registers with its cell rules), the
-// port and device map of program 724, the key owner lists of 722 and 723,
-// the second grid of 807, 8071 and 999, the slot list of 803 and the default
+// single programs and those their registered rules add, the port and device
+// map of program 724, the key owner lists of 722 and 723 and the default
 // rows of table 701.
 #pragma once
 
@@ -20,8 +19,9 @@ namespace dravin::sheet {
 using CardMapBuilder = std::function<void(int16_t systemKind)>;
 
 // Fills env.cboGroup for sel.mmc_no and builds the side tables of that
-// program.  Ends with the selector's text set to its first entry (program
-// 803: the first entry chosen by index, which raises cboGroup's Click).  The
+// program.  Ends with the selector's text set to its first entry (a program
+// whose rules say so: the first entry chosen by index, which raises
+// cboGroup's Click).  The
 // first failing step ends the set-up: what was added stays and the result is
 // false; missing data is no failure.  Works on the state's databases.
 bool SetGroupCombo(SheetEnv &env, const SheetSelection &sel, const CardMapBuilder &cardMap = {});

@@ -1,4 +1,5 @@
 #include "sheet/sheetenv.h"
+#include "sheet/kit/cellrules.h"
 
 #include "core/state.h"
 
@@ -23,12 +24,12 @@ int16_t SubSheetOf845(int16_t groupIndex, int16_t systemKind, int16_t dbVersion)
     }
 }
 
-bool RewriteSheet845(SheetSelection &sel)
+bool RewriteSubSheet(SheetSelection &sel)
 {
-    if (sel.mmc_no != 845)
+    const kit::ProgramRules *own = kit::ProgramRulesOf(sel.mmc_no);
+    if (!own || !own->shownSheet)
         return false;
-    const app::State &s = app::state();
-    sel.mmc_no = SubSheetOf845(sel.group, s.SystemKind, s.DbVersion);
+    sel.mmc_no = own->shownSheet(sel);
     return true;
 }
 

@@ -37,9 +37,10 @@ struct SheetSelection {
 // Program 845 is shown as one of its sub-sheets, chosen by system kind,
 // database version and group index; every other number stays.
 int16_t SubSheetOf845(int16_t groupIndex, int16_t systemKind, int16_t dbVersion);
-// Rewrites sel.mmc_no in place when it is 845 (by the state's SystemKind and
-// DbVersion); returns true when it rewrote.
-bool RewriteSheet845(SheetSelection &sel);
+// Rewrites sel.mmc_no in place to the sub-sheet the selection shows, when
+// the program's registered rules name one (845: by the state's SystemKind
+// and DbVersion); returns true when it rewrote.
+bool RewriteSubSheet(SheetSelection &sel);
 
 // A selector (combo box) as data.  Click is raised when an entry is chosen
 // by its index, by the user (through the window's binding) or by code;

@@ -129,6 +129,34 @@ TEST_F(NewSite38, SheetShowsSlotsAndThePortsOfTheFirstSlot)
     EXPECT_EQ(t.textMatrix(7, 2), QStringLiteral("Single Line"));
 }
 
+// A click into a slot row chooses the slot and, on kind 38, labels the
+// ports of the second grid; an arrow key prepares the row it leads to.
+TEST_F(NewSite38, ClickChoosesTheSlotAndArrowKeysPrepareTheRowTheyLeadTo)
+{
+    build(999);
+    grid::SheetGrid &g = site.grdForm;
+    g.select(3, 1);
+    sheet::GridClickEntry(edit);
+    EXPECT_EQ(edit.selectedSlot, 2);
+    ASSERT_EQ(site.grdToll.rows(), 1 + 7);
+    EXPECT_EQ(SheetSite::column(site.grdToll, 1),
+              (QStringList{"H-ZYQ 1", "H-ZYQ 2", "ZYQ 1", "ZYQ 2", "ZYQ 3", "ZYQ 4", "ZYQ 5"}));
+
+    // Kind 38 edits the slot rows from 5 on, 8 excepted.
+    struct Key { int from; int keyCode; int prepared; grid::Editable editable; };
+    const Key keys[] = {{4, 40, 5, grid::Editable::KeyboardMouse},
+                        {5, 38, 4, grid::Editable::None},
+                        {7, 40, 8, grid::Editable::None},
+                        {12, 40, 12, grid::Editable::KeyboardMouse},
+                        {1, 38, 1, grid::Editable::None}};
+    for (const Key &k : keys) {
+        g.select(k.from, 1);
+        sheet::GridKeyDownEntry(edit, k.keyCode, 0);
+        EXPECT_EQ(site.st->CellOldValue, g.textMatrix(k.prepared, 1).trimmed()) << k.from << " " << k.keyCode;
+        EXPECT_EQ(g.editable(), k.editable) << k.from << " " << k.keyCode;
+    }
+}
+
 // A card change on the sixth slot (ports 40-43, an LT4 with four trunks):
 // LT2 takes two ports, the other two lose their device and their station
 // numbers, all in the save.

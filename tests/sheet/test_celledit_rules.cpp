@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 using namespace dravin;
 using namespace dravin::sheet;
 using app::GetLangText;
@@ -595,3 +597,53 @@ TEST(CellSecondGrid, NumbersOf807AndDevicesOfTheCardMap)
 }
 
 } // namespace
+
+// Keys the registered rules of a sheet decide beside the layout's key
+// classes: bits in the class-4 cells of 835, hex digits in column 3 of 8480
+// on system kind 38, two digits in rows 19-25 of sub-sheet 8452 shown on the
+// sheet of 845, whose other cells take the key classes of the sub-sheet.
+TEST(CellKeys, RegisteredRulesOfTheSheet)
+{
+    struct Case {
+        int16_t mmc;
+        int16_t rulesOf;     // the program whose KeyPressEdit row the cell follows
+        int16_t kind;
+        const char *digits;  // that row, one class per column
+        int row, col;
+        const char *before;
+        char key;
+        bool passes;
+    };
+    const Case cases[] = {
+        {835, 835, 38, "04", 3, 1, "", '1', true},
+        {835, 835, 38, "04", 3, 1, "", '5', false},
+        {8480, 8480, 38, "0222", 2, 3, "", 'A', true},
+        {8480, 8480, 38, "0222", 2, 3, "", 'g', false},
+        {8480, 8480, 38, "0222", 2, 3, "", '7', true},
+        {845, 8452, 38, "02", 20, 1, "1", '2', true},
+        {845, 8452, 38, "02", 20, 1, "12", '3', false},
+        {845, 8452, 38, "05", 19, 1, "", 'a', false},
+        {845, 8452, 38, "02", 5, 1, "", '7', true},
+    };
+    for (const Case &c : cases) {
+        CellEditSite site{c.mmc, 30, static_cast<int>(std::strlen(c.digits)), c.kind, 375};
+        site.env.txtTemp = QString::number(c.rulesOf);
+        site.layout().execute(QStringLiteral("DELETE FROM KeyPressEdit WHERE mmc_no = ?"), {c.rulesOf});
+        site.rule(QStringLiteral("KeyPressEdit"), c.rulesOf, 0, QString::fromLatin1(c.digits));
+        EXPECT_EQ(site.passes(c.row, c.col, QString::fromLatin1(c.before), c.key), c.passes)
+            << c.mmc << " row " << c.row << " col " << c.col << " key " << c.key;
+    }
+}
+
+// The cells of the sheet of 845 follow the editability rules of the
+// sub-sheet it shows: 8452 shows row 9 only.
+TEST(CellEditability, SheetOf845FollowsItsSubSheet)
+{
+    CellEditSite site{845, 30, 2, 38, 375};
+    site.env.txtTemp = QStringLiteral("8452");
+    for (const auto &[row, editable] : {std::pair{9, grid::Editable::None}, std::pair{10, grid::Editable::KeyboardMouse}}) {
+        site.grdForm.select(row, 1);
+        CellEnterEntry(site.ctx);
+        EXPECT_EQ(site.grdForm.editable(), editable) << row;
+    }
+}

@@ -37,10 +37,10 @@ TEST(Sheet845, RewriteUsesTheSiteAndLeavesOtherPrograms)
     st->SystemKind = 38;
     st->DbVersion = 300;
     SheetSelection sel{845, 1, 2};
-    EXPECT_TRUE(RewriteSheet845(sel));
+    EXPECT_TRUE(RewriteSubSheet(sel));
     EXPECT_EQ(sel, (SheetSelection{8453, 1, 2}));
     SheetSelection other{724, 0, 2};
-    EXPECT_FALSE(RewriteSheet845(other));
+    EXPECT_FALSE(RewriteSubSheet(other));
     EXPECT_EQ(other.mmc_no, 724);
 }
 

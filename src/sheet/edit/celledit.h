@@ -88,8 +88,9 @@ enum class CellTextResult {
 // text leaves the cell as it was.
 CellTextResult ApplyCellText(EditContext &ctx, int row, int col, const QString &text);
 
-// --- The second grid grdToll (card map ports of program 999; programs 807
-// and 8071 when a group other than "ALL" is shown).
+// --- The second grid grdToll, by the rules the program registers for it
+// (the ports of a card map slot; the eight numbers of a group of 807 and
+// 8071).
 
 void TollClickEntry(EditContext &ctx);
 void TollKeyDownEntry(EditContext &ctx);

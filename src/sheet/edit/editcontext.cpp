@@ -1,4 +1,5 @@
 #include "sheet/edit/editcontext.h"
+#include "sheet/kit/cellrules.h"
 
 #include "core/language.h"
 #include "core/state.h"
@@ -8,13 +9,6 @@
 #include <limits>
 
 namespace dravin::sheet::edit {
-
-namespace {
-
-bool isDigit(QChar c) { return c >= u'0' && c <= u'9'; }
-bool isBlank(QChar c) { return c == u' ' || c == u'\t'; }
-
-} // namespace
 
 double CellNumber(const QString &text) { return NumericValue(text); }
 
@@ -54,6 +48,13 @@ int16_t TenantIndex(const EditContext &ctx) { return selectorIndex(ctx.env->cboT
 int16_t SubSheet(const EditContext &ctx)
 {
     return static_cast<int16_t>(CellIntegerClamped(ctx.env->txtTemp, -32768, 32767));
+}
+
+int16_t RulesProgram(const EditContext &ctx)
+{
+    if (const kit::ProgramRules *own = kit::ProgramRulesOf(ctx.mmc); own && own->cellRulesOf)
+        return own->cellRulesOf(ctx);
+    return ctx.mmc;
 }
 
 QString RawCell(const EditContext &ctx, int row, int col)

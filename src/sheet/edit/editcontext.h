@@ -24,11 +24,12 @@ namespace dravin::sheet {
 
 struct EditContext {
     SheetEnv *env = nullptr;
-    // The program the sheet shows (845 for the sheet of program 845, whose
-    // sub-sheet number stands in env->txtTemp).
+    // The program the sheet shows (for a sheet that shows one of its
+    // sub-sheets, the program; the sub-sheet's number stands in
+    // env->txtTemp).
     int16_t mmc = 0;
-    // Card map sheet (999): the slot of the last click on a data row of
-    // grdForm (its row - 1).
+    // Card map sheet: the slot of the last click on a data row of grdForm
+    // (its row - 1).
     uint8_t selectedSlot = 0;
     // Parent of the message boxes and windows the rules show.
     QWidget *window = nullptr;
@@ -52,8 +53,11 @@ int32_t CellIntegerClamped(const QString &text, int32_t lo, int32_t hi);
 // selector shows no text or has no entry chosen.
 int16_t GroupIndex(const EditContext &ctx);
 int16_t TenantIndex(const EditContext &ctx);
-// Program 845's sub-sheet on screen (the number in txtTemp).
+// The sub-sheet on screen of a sheet that shows one (the number in txtTemp).
 int16_t SubSheet(const EditContext &ctx);
+// The program whose cell rules the sheet's cells follow: the one its
+// registered rules name (a sheet showing a sub-sheet), else the sheet's own.
+int16_t RulesProgram(const EditContext &ctx);
 
 // The text of a cell of grdForm, trimmed / as held; empty outside the grid.
 QString Cell(const EditContext &ctx, int row, int col);

@@ -24,10 +24,8 @@ namespace dravin::sheet {
 namespace {
 
 bool isDigit(int k) { return k >= '0' && k <= '9'; }
-bool isBit(int k) { return k == '0' || k == '1'; }
 
 // The rule forms of the per-program tables.
-void digitsBelow(int &key, int L, int n) { if (!(isDigit(key) && L < n)) key = 0; }
 
 // Extra characters class 4 lets through besides the digits; nullptr: a
 // program without a list lets every key through.
@@ -76,13 +74,6 @@ void FilterKey(const EditContext &ctx, int16_t program, int row, int col, int &k
                 key = 0;
             return;
         }
-        if (program == 8480) {
-            if (app::state().SystemKind == 38 && col == 3) {
-                if (!((key >= 'A' && key <= 'F') || (key >= 'a' && key <= 'f')))
-                    key = 0;
-            }
-            return;
-        }
         key = 0;
         return;
     case 3:
@@ -91,7 +82,8 @@ void FilterKey(const EditContext &ctx, int16_t program, int row, int col, int &k
         return;
     case 4: {
         if (isDigit(key)) {
-            if (program == 835 && !isBit(key))
+            if (const kit::ProgramRules *own = kit::ProgramRulesOf(program);
+                own && own->classFourDigits && !std::strchr(own->classFourDigits, key))
                 key = 0;
             return;
         }
@@ -174,23 +166,7 @@ void FilterEditorKeyByRules(EditContext &ctx, int row, int col, int &key, const 
     if (const kit::ProgramRules *own = kit::ProgramRulesOf(ctx.mmc);
         own && own->editorKey && own->editorKey(ctx, row, col, key, L))
         return;
-    const int16_t p = ctx.mmc;
-    const app::State &s = app::state();
-    if (p == 845) {
-        const int16_t sub = SubSheet(ctx);
-        if (sub == 8452 && s.DbVersion >= 300 && between(row, 19, 25))
-            return digitsBelow(key, L, 2);
-        return FilterKey(ctx, sub, row, col, key, editorText);
-    }
-    if (p == 8455) {
-        // Without its row handler the sheet's key classes by row apply.
-        if (RowSheetFn handler = RowSheetHandler()) {
-            QString text = Cell(ctx, row, col);
-            handler(ctx, 1, text, row, col, key);
-            return;
-        }
-    }
-    FilterKey(ctx, p, row, col, key, editorText);
+    FilterKey(ctx, RulesProgram(ctx), row, col, key, editorText);
 }
 
 } // namespace edit

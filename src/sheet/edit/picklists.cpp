@@ -69,60 +69,6 @@ std::optional<QString> perProgramList(EditContext &ctx, int16_t P, const Items &
     return std::nullopt;
 }
 
-// Card types offered in a slot of the card map (program 999): the condition
-// on card_define of the cell; std::nullopt for the plain editor.
-std::optional<QString> cardCondition(int16_t k, int row, int group)
-{
-    if (k == 17 || k == 18)
-        return std::nullopt;
-    if (between(k, 9, 16)) {
-        if (row == 1) return std::nullopt;
-        if (row == 2) return QStringLiteral("kind1 = 1");
-        if (row == 3) return QStringLiteral("kind1 = 2");
-        if (row == 9) return QStringLiteral("kind1 = 3 or kind1 = 5");
-        if (row == 10) return QStringLiteral("kind1 = 4 or kind1 = 5");
-        if (row >= 4) return QStringLiteral("kind1 = 3");
-        return std::nullopt;
-    }
-    if (k == 21)
-        return (row == 5 || row == 6) ? std::optional<QString>(QStringLiteral("kind1 = %1").arg(row)) : std::nullopt;
-    if (k == 38)
-        return between(row, 5, 7) ? std::optional<QString>(QStringLiteral("kind1 = %1").arg(row)) : std::nullopt;
-    const bool small = between(k, 1, 4) || between(k, 30, 33);
-    const bool large = between(k, 5, 8) || between(k, 34, 37);
-    if (!small && !large)
-        return std::nullopt;   // no card plan for the other kinds
-    const bool mainCabinet = large && group == 0;
-    if (between(row, 1, 3)) return QStringLiteral("kind = 1 or kind = 2");
-    if (between(row, 4, 8)) return QStringLiteral("kind = 2");
-    if (row == 9) return mainCabinet ? QStringLiteral("kind = 3 or kind = 6") : QStringLiteral("kind = 2");
-    if (row == 10)
-        return mainCabinet ? QStringLiteral("kind = 3 or kind = 5")
-                           : small ? QStringLiteral("kind = 3 or kind = 4 or kind = 6") : QStringLiteral("kind = 3");
-    if (row == 11)
-        return mainCabinet ? QStringLiteral("kind = 3")
-                           : small ? QStringLiteral("kind = 3 or kind = 4") : QStringLiteral("kind = 3 or kind = 5");
-    if (row == 12)
-        return mainCabinet ? QStringLiteral("kind = 4")
-                           : small ? QStringLiteral("kind >= 3 and kind <= 5") : QStringLiteral("kind = 3");
-    return std::nullopt;   // beyond the slots of these plans
-}
-
-QString cardList999(const EditContext &ctx, int row)
-{
-    const app::State &s = app::state();
-    const std::optional<QString> condition = cardCondition(s.SystemKind, row, edit::GroupIndex(ctx));
-    if (!condition || !s.SheetInfoDb)
-        return {};
-    // The condition is one of the fixed texts above; nothing typed reaches it.
-    auto rs = s.SheetInfoDb->openRecordset(QStringLiteral("SELECT * FROM card_define WHERE ") + *condition);
-    QString list = GetLangText(10000);
-    for (rs->moveFirst(); !rs->eof(); rs->moveNext())
-        if (edit::RowApplies(*rs))
-            list += u'|' + rs->value(1).toString();
-    return list;
-}
-
 // The leading entry of a station-number list (digit 1): the entries a
 // program's column offers besides the stations.  With none the list starts
 // empty and is editable.
@@ -182,11 +128,6 @@ void MakeComboListBeforeEdit(const EditContext &ctx, int16_t p, int digit, const
     std::unique_ptr<db::Recordset> itemRows = edit::OpenItemRows(p);
     const Items it{itemRows.get()};
 
-    if (p == 999) {
-        g.setComboList(cardList999(ctx, row));
-        return;
-    }
-
     const QString param = parameter.trimmed();
     const int first = edit::CellIntegerClamped(param.left(3), 0, 255);
     const int last = edit::CellIntegerClamped(param.mid(3, 3), 0, 255);
@@ -217,11 +158,6 @@ void MakeComboListBeforeEdit(const EditContext &ctx, int16_t p, int digit, const
 
     if (const kit::ProgramRules *own = kit::ProgramRulesOf(p); own && own->refinePickList)
         own->refinePickList(ctx, row, col);
-    if (p == 804 && row == g.rows() - 1 && col == 1) {
-        g.setComboList(it.list({0, 1, 30}));
-    } else if (p == 8351 && row == 6) {
-        g.setComboList(it.list({1, 3}));
-    }
 }
 
 void BeforeCellEdit(EditContext &ctx, int row, int col)
@@ -229,20 +165,12 @@ void BeforeCellEdit(EditContext &ctx, int row, int col)
     grid::SheetGrid &g = ctx.grid();
     g.setComboList(QString());
     try {
-        const int16_t P = ctx.mmc == 845 ? edit::SubSheet(ctx) : ctx.mmc;
+        const int16_t P = edit::RulesProgram(ctx);
         if (row < g.fixedRows() || col < g.fixedCols())
             return;
         std::unique_ptr<db::Recordset> itemRows = edit::OpenItemRows(P);
         if (const std::optional<QString> list = perProgramList(ctx, P, Items{itemRows.get()}, row, col)) {
             g.setComboList(*list);
-            return;
-        }
-        if (ctx.mmc == 8455) {
-            if (RowSheetFn handler = RowSheetHandler()) {
-                QString text = edit::Cell(ctx, row, col);
-                int key = 0;
-                handler(ctx, 2, text, row, col, key);
-            }
             return;
         }
         const edit::LayoutRule rule =
@@ -265,7 +193,9 @@ namespace {
 std::optional<LayoutRule> tableListRule(EditContext &ctx, int row, int col, const Items &it)
 {
     const grid::SheetGrid &g = ctx.grid();
-    if (ctx.mmc == 845 || ctx.mmc == 8455 || row < g.fixedRows() || col < g.fixedCols())
+    // A sheet whose cells follow a sub-sheet's rules has no table lists of
+    // its own.
+    if (RulesProgram(ctx) != ctx.mmc || row < g.fixedRows() || col < g.fixedCols())
         return std::nullopt;
     if (perProgramList(ctx, ctx.mmc, it, row, col))
         return std::nullopt;

@@ -36,20 +36,6 @@ bool AskOverLength(RuleCall &call, int maxLen)
     return true;
 }
 
-namespace {
-
-// The branches of stage 2, in their order.
-std::vector<ValueBranch> orderedBranches()
-{
-    int count = 0;
-    const ValueBranch *b = ValueBranches(count);
-    std::vector<ValueBranch> v(b, b + count);
-    std::stable_sort(v.begin(), v.end(), [](const ValueBranch &x, const ValueBranch &y) { return x.order < y.order; });
-    return v;
-}
-
-} // namespace
-
 bool EditStands(const RuleCall &call)
 {
     if (!app::state().EditAccepted)
@@ -91,12 +77,6 @@ void ApplyAfterEditRules(const EditContext &ctx, int16_t mmc, int row, int col)
     if (RuleFn own = RegisteredValueRule(mmc)) {
         own(call);
         return;
-    }
-    for (const ValueBranch &b : orderedBranches()) {
-        if (b.takes(call)) {
-            b.rule(call);
-            return;
-        }
     }
     ApplyAfterEditTable(call);
 }

@@ -30,7 +30,7 @@ struct RuleCall {
     explicit RuleCall(const EditContext &context) : ctx(context) {}
 
     const EditContext &ctx;
-    int16_t mmc = 0;        // program (for 845 the sub-sheet on screen)
+    int16_t mmc = 0;        // program (of a sheet showing a sub-sheet, the sub-sheet on screen)
     int row = 0;
     int col = 0;
     QString text;           // the cell's text, trimmed (stage 2; rules may rewrite it)
@@ -86,16 +86,8 @@ bool AskOverLength(RuleCall &call, int maxLen);
 
 // --- Rule tables (ruletable.cpp).
 
-// A branch of stage 2: the branches are tried in `order`; the first whose
-// `takes` holds runs its rule and ends the call.
-struct ValueBranch {
-    int order;
-    bool (*takes)(const RuleCall &call);
-    RuleFn rule;
-};
-const ValueBranch *ValueBranches(int &count);
 // The value rule a program registers with its cell rules (it takes the
-// program's values before the branches); nullptr when none.
+// program's values before the AfterEdit table); nullptr when none.
 RuleFn RegisteredValueRule(int16_t mmc);
 
 // The second-stage rule of a program (after its AfterEdit table rule);
@@ -107,16 +99,8 @@ RuleFn ExtendedRule(int16_t mmc);
 // parameter and the item id of the text; nullptr until it is given.
 using PortNoCheckFn = void (*)(RuleCall &call, const QString &parameter, int16_t itemId);
 PortNoCheckFn PortNumberCheck();
-// Program 8455's sheet, whose settings stand one per row, takes every cell
-// event from one handler: mode 0 the cell is entered (sets Editable), 1 a key
-// typed (0 in keyCode drops it), 2 before an edit (sets the pick list), 3
-// after an edit (checks the text); nullptr until it is given.
-using RowSheetFn = void (*)(const EditContext &ctx, uint8_t mode, QString &text, int row, int col, int &keyCode);
-RowSheetFn RowSheetHandler();
 
 // Rules defined with the framework.
-void AfterEditRule999(RuleCall &call);
-void AfterEditRule902(RuleCall &call);
 // The port-number check of the AfterEdit code 7.
 void CheckPortNoAfterEdit(RuleCall &call, const QString &parameter, int16_t itemId);
 // 600 and 712: their station cells store a port and nothing else.

@@ -20,7 +20,7 @@
 
 namespace dravin::grid {
 class SheetGrid;
-}
+} // namespace dravin::grid
 
 namespace dravin::sheet {
 struct EditContext;
@@ -121,6 +121,24 @@ struct PortRow {
     QStringList further;
 };
 
+// The rules of the sheet's second grid (grdToll), whose cells a program
+// edits beside those of its sheet.
+struct SecondGridRules {
+    // A click into a cell of the grid: sets the cell's editable setting.
+    void (*click)(const EditContext &ctx, grid::SheetGrid &toll) = nullptr;
+    // A key going down keeps the current cell's text as the text an edit
+    // refused puts back.
+    bool keepsTextOnKeyDown = false;
+    // The pick list of the cell about to be edited.
+    QString (*pickList)(const EditContext &ctx, grid::SheetGrid &toll, int row, int col) = nullptr;
+    // A key typed into the cell's editor (`toll` may be null); sets `key`
+    // to 0 to refuse it.  Null: the grid's editor takes no key.
+    void (*keyPress)(const EditContext &ctx, grid::SheetGrid *toll, int row, int col, int &key) = nullptr;
+    // The check of an edit that changed the cell's text (`text`, trimmed):
+    // a refusal puts CellOldValue back and sets EditAccepted false.
+    void (*afterEdit)(EditContext &ctx, grid::SheetGrid &toll, int row, int col, const QString &text) = nullptr;
+};
+
 struct ProgramRules {
     // Own keys, the lead of station lists, fixed pick lists.
     EditFacts facts;
@@ -203,6 +221,40 @@ struct ProgramRules {
     // are written: may drop, change or add rows.  Reads what it needs
     // guarded, like the row builder, and never throws.
     std::function<void(int16_t tenant, std::vector<PortRow> &rows)> portRows;
+    // A sheet that shows one of its sub-sheets: the program whose cell rules
+    // its cells follow (the sub-sheet on screen); null: its own.
+    int16_t (*cellRulesOf)(const EditContext &ctx) = nullptr;
+    // A program whose sheet is one of its sub-sheets: the sub-sheet a
+    // selection of it shows; null: the program's own sheet.
+    int16_t (*shownSheet)(const SheetSelection &sel) = nullptr;
+    // The digits key class 4 takes in the program's cells (null: all ten).
+    const char *classFourDigits = nullptr;
+    // Captions the program writes itself into the fixed cells after those
+    // of the header scheme `scheme`.
+    void (*headerTexts)(grid::SheetGrid &grid, HeaderScheme scheme) = nullptr;
+    // A sheet of port rows: rows of its own before the ports' rows, written
+    // from `row`, which it moves past them; and the column of the station
+    // number in the ports' rows (-1: column 1).
+    void (*leadPortRows)(grid::SheetGrid &grid, int &row) = nullptr;
+    int portRowStationCol = -1;
+    // How many tenants the tenant selector offers on a system kind (null:
+    // two).
+    int (*tenantCount)(int16_t systemKind) = nullptr;
+    // The group selector's set-up first completes the card map (with the
+    // builder SetGroupCombo is given).
+    bool buildsCardMap = false;
+    // The group selector's set-up ends by choosing its first entry by index,
+    // which raises the selector's Click (the window then fills the sheet),
+    // instead of showing the entry's text.
+    bool choosesFirstGroup = false;
+    // A click into a data cell of the sheet, after its editable setting is
+    // set (the slot of a card map row, labels of the second grid).
+    void (*afterClick)(EditContext &ctx, int row, int col) = nullptr;
+    // The row whose cell a key going down in the grid prepares for editing
+    // (the row an arrow key leads to); null: the current row.
+    int (*keyDownRow)(const EditContext &ctx, int row, int keyCode) = nullptr;
+    // The rules of the sheet's second grid.
+    SecondGridRules secondGrid;
     // What the sheet window does otherwise for the program.
     WindowFacts window;
 };
