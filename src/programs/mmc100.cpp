@@ -279,8 +279,8 @@ std::vector<ProgramSheet> declare()
 const bool rules100 = RegisterProgramRules(100, rules700::NeverCleared());
 const bool rules101 = RegisterProgramRules(101, rules100::Rules101());
 const bool window101 = RegisterWindowFacts(101, {.noPrint = true});
-const bool rules102 = RegisterProgramRules(102, rules100::Rules102());
-const bool rules1021 = RegisterProgramRules(1021, rules100::Rules1021());
+const bool rules102 = RegisterProgramRules(102, StationsArePorts(rules100::Rules102()));
+const bool rules1021 = RegisterProgramRules(1021, StationsArePorts(rules100::Rules1021()));
 const bool rules103 = RegisterProgramRules(103, rules700::NeverCleared());
 const bool rules1031 = RegisterProgramRules(1031, rules700::NeverCleared());
 const bool rules109 = RegisterProgramRules(109, rules700::NeverCleared());

@@ -154,8 +154,15 @@ const bool rules105 = RegisterProgramRules(105, [] {
 // the entry typed.
 const bool window105 = RegisterWindowFacts(105, {.typedGroupChoice = true, .tenantChanged = sheet::GroupsOfTenant});
 // The hint line of 117 and 118 is the one their fill sets.
-const bool rules117 = RegisterProgramRules(117, {.groupSelector = true});
-const bool rules118 = RegisterProgramRules(118, {.groupSelector = true});
+// Their group selectors offer the stations marked in 611 (117) and 612 (118).
+const bool rules117 = RegisterProgramRules(117, {.groupSelector = true,
+                                                 .groupStations = [](const QStringList &stations, int16_t tenant) {
+                                                     return sheet::StationsMarkedIn(stations, tenant, QStringLiteral("611"));
+                                                 }});
+const bool rules118 = RegisterProgramRules(118, {.groupSelector = true,
+                                                 .groupStations = [](const QStringList &stations, int16_t tenant) {
+                                                     return sheet::StationsMarkedIn(stations, tenant, QStringLiteral("612"));
+                                                 }});
 const bool window117 = RegisterWindowFacts(117, {.hintFromFill = true});
 const bool window118 = RegisterWindowFacts(118, {.hintFromFill = true});
 const bool stores117 = RegisterCellStore(117, storeListCell);

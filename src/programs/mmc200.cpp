@@ -75,8 +75,10 @@ ProgramRules rulesOf209()
 
 const bool rules207 = RegisterProgramRules(207, rules700::NeverCleared());
 const bool rules208 = RegisterProgramRules(208, rules700::NeverCleared());
-const bool rules209 = RegisterProgramRules(209, rulesOf209());
-const bool rules217 = RegisterProgramRules(217, rules200::Rules217());
+const bool rules209 = RegisterProgramRules(209, StationsArePorts(rulesOf209()));
+// 205's destinations are ports only.
+const bool rules205 = RegisterProgramRules(205, StationsArePorts({}));
+const bool rules217 = RegisterProgramRules(217, StationsArePorts(rules200::Rules217()));
 const bool rules221 = RegisterProgramRules(221, rules700::NeverCleared());
 const bool rules222 = RegisterProgramRules(222, rules200::Rules222());
 const bool rules223 = RegisterProgramRules(223, rules700::NeverCleared());

@@ -220,6 +220,9 @@ const bool storesTenantSheets = [] {
     return true;
 }();
 
+// The station cells of 203 and 214 store a port and nothing else.
+const bool rules203 = sheet::kit::RegisterProgramRules(203, sheet::kit::StationsArePorts({}));
+const bool rules214 = sheet::kit::RegisterProgramRules(214, sheet::kit::StationsArePorts({}));
 const bool rules206 = sheet::kit::RegisterProgramRules(206, rules700::NeverCleared());
 const bool rules2101 = sheet::kit::RegisterProgramRules(2101, rules100::KeepsColumn(1));
 const bool rules224 = sheet::kit::RegisterProgramRules(224, rules200::Rules224());

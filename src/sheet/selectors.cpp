@@ -268,37 +268,11 @@ void tableDriven(SheetEnv &env, const SheetSelection &sel, db::Recordset &items)
     case 1: {
         QStringList stations = StationsOfKinds(LineTypeKinds(mmc), sel.tenant);
         SortStations(stations);
-        if (mmc == 117 || mmc == 118) {
-            auto ports = programDb().openRecordset(QStringLiteral("SELECT * FROM [724]"));
-            auto assigned = programDb().openRecordset(QStringLiteral("SELECT * FROM [%1]").arg(mmc == 117 ? 611 : 612));
-            const int column = ports->fieldIndex(tenantColumn(sel.tenant));
-            // The port of the first row (table order) holding each station
-            // as stored, compared as the column's collation compares (ASCII
-            // letters without regard to case): one pass over the map.
-            QHash<QString, QVariant> portOfStation;
-            for (ports->moveFirst(); column >= 0 && !ports->eof(); ports->moveNext()) {
-                const QVariant stored = ports->value(column);
-                if (stored.isNull())
-                    continue;
-                const QString key = asciiFolded(stored.toString());
-                if (!portOfStation.contains(key))
-                    portOfStation.insert(key, ports->value(0));
-            }
-            for (const QString &station : stations) {
-                const auto found = portOfStation.constFind(asciiFolded(station));
-                if (found == portOfStation.constEnd())
-                    continue;
-                const QVariant port = *found;
-                if (!assigned->findFirst(QStringLiteral("port_no = ?"), {port}))
-                    continue;
-                const QVariant v = assigned->value(1);
-                if (!v.isNull() && v.toInt() == 1)
-                    env.cboGroup.addItem(station);
-            }
-        } else {
-            for (const QString &station : stations)
-                env.cboGroup.addItem(station);
-        }
+        const kit::ProgramRules *own = kit::ProgramRulesOf(mmc);
+        if (own && own->groupStations)
+            stations = own->groupStations(stations, sel.tenant);
+        for (const QString &station : stations)
+            env.cboGroup.addItem(station);
         break;
     }
     case 2: {
@@ -338,6 +312,37 @@ void tableDriven(SheetEnv &env, const SheetSelection &sel, db::Recordset &items)
 }
 
 } // namespace
+
+QStringList StationsMarkedIn(const QStringList &stations, int16_t tenant, const QString &table)
+{
+    QStringList marked;
+    auto ports = programDb().openRecordset(QStringLiteral("SELECT * FROM [724]"));
+    auto assigned = programDb().openRecordset(QStringLiteral("SELECT * FROM [%1]").arg(table));
+    const int column = ports->fieldIndex(tenantColumn(tenant));
+    // The port of the first row (table order) holding each station as
+    // stored, compared as the column's collation compares (ASCII letters
+    // without regard to case): one pass over the map.
+    QHash<QString, QVariant> portOfStation;
+    for (ports->moveFirst(); column >= 0 && !ports->eof(); ports->moveNext()) {
+        const QVariant stored = ports->value(column);
+        if (stored.isNull())
+            continue;
+        const QString key = asciiFolded(stored.toString());
+        if (!portOfStation.contains(key))
+            portOfStation.insert(key, ports->value(0));
+    }
+    for (const QString &station : stations) {
+        const auto found = portOfStation.constFind(asciiFolded(station));
+        if (found == portOfStation.constEnd())
+            continue;
+        if (!assigned->findFirst(QStringLiteral("port_no = ?"), {*found}))
+            continue;
+        const QVariant v = assigned->value(1);
+        if (!v.isNull() && v.toInt() == 1)
+            marked << station;
+    }
+    return marked;
+}
 
 bool SetGroupCombo(SheetEnv &env, const SheetSelection &sel, const CardMapBuilder &cardMap)
 {

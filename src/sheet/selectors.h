@@ -26,6 +26,10 @@ using CardMapBuilder = std::function<void(int16_t systemKind)>;
 // false; missing data is no failure.  Works on the state's databases.
 bool SetGroupCombo(SheetEnv &env, const SheetSelection &sel, const CardMapBuilder &cardMap = {});
 
+// The stations (of `stations`) whose first port in the port map has the
+// value 1 in the second column of `table`, in their order.
+QStringList StationsMarkedIn(const QStringList &stations, int16_t tenant, const QString &table);
+
 // For a sheet whose groups follow the tenant: sets the group selector up
 // again for the tenant of `sel` and keeps its group.
 int16_t GroupsOfTenant(SheetEnv &env, const SheetSelection &sel);

@@ -39,14 +39,13 @@ constexpr int16_t kInvalidInput = 32000;
 // "This item takes characters of one byte only."
 constexpr int16_t kOneByteCharacters = 31950;
 
-// Programs whose station-list cells store a port and nothing else (those
-// whose cell rules say so, and the listed ones): a number no port has cannot
-// be stored there.  (Other lists also take dial codes or texts of their own.)
+// Programs whose station-list cells store a port and nothing else (their
+// cell rules say so): a number no port has cannot be stored there.  (Other
+// lists also take dial codes or texts of their own.)
 bool storesPortsOnly(int16_t mmc)
 {
-    if (const kit::ProgramRules *own = kit::ProgramRulesOf(mmc); own && own->stationsArePorts)
-        return true;
-    return in(mmc, {102, 1021, 203, 205, 209, 214, 217});
+    const kit::ProgramRules *own = kit::ProgramRulesOf(mmc);
+    return own && own->stationsArePorts;
 }
 
 void runChecks(EditContext &ctx, int row, int col)

@@ -255,6 +255,9 @@ struct ProgramRules {
     int (*keyDownRow)(const EditContext &ctx, int row, int keyCode) = nullptr;
     // The rules of the sheet's second grid.
     SecondGridRules secondGrid;
+    // The stations a group selector of stations offers, from those of the
+    // program's line kinds in their order (null: all of them).
+    QStringList (*groupStations)(const QStringList &stations, int16_t tenant) = nullptr;
     // What the sheet window does otherwise for the program.
     WindowFacts window;
 };
@@ -268,6 +271,13 @@ bool RegisterProgramRules(int16_t mmc, ProgramRules rules);
 // program's rules (whichever of the two registrations runs first); a
 // program may register both from its range file.  Returns true.
 bool RegisterWindowFacts(int16_t mmc, WindowFacts facts);
+
+// `rules` with station-list cells that store a port and nothing else.
+inline ProgramRules StationsArePorts(ProgramRules rules)
+{
+    rules.stationsArePorts = true;
+    return rules;
+}
 
 // The rules registered for a program; null when none are.
 const ProgramRules *ProgramRulesOf(int16_t mmc);
