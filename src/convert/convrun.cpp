@@ -196,11 +196,66 @@ void SelectConvPrograms(ConvRun &run)
     });
 }
 
+namespace {
+
+// The statements that make a table and its indexes in one schema of the
+// target's connection, in a fixed order.
+QStringList schemaOf(db::Database &db, const QString &schema, const QString &table)
+{
+    QStringList out;
+    db::RowReader rows(db,
+                       QStringLiteral("SELECT type, name, sql FROM %1.sqlite_master WHERE tbl_name = ? ORDER BY type, name")
+                           .arg(schema),
+                       {table});
+    while (rows.next())
+        out << rows.value(0).toString() + u'\n' + rows.value(1).toString() + u'\n' + rows.value(2).toString();
+    return out;
+}
+
+// Copies a table whose layout (fields, checks, defaults, indexes) is the
+// same in the attached source as in the target with one INSERT ... SELECT,
+// which SQLite carries out by moving whole records: the source's rows
+// passed the same checks when they were stored.  Date fields are left to
+// the row copy, which stores them in the form it writes.  -1 when the table
+// does not qualify or the statement failed (nothing of it stays then), else
+// the rows copied into the emptied table.
+int copyWholeTable(ConvRun &run, const QString &table)
+{
+    db::Database &target = *run.ConvTargetDb;
+    const QString source = QLatin1String(kSourceSchema);
+    const auto def = target.tableDef(table);
+    if (!def || def->fields.empty())
+        return -1;
+    for (const db::FieldDef &f : def->fields)
+        if (f.type == db::FieldType::DateTime)
+            return -1;
+    const QStringList layout = schemaOf(target, QStringLiteral("main"), table);
+    if (layout.isEmpty() || layout != schemaOf(target, source, table))
+        return -1;
+    try {
+        db::Transaction part(target);
+        target.execute(QStringLiteral("DELETE FROM main.%1").arg(db::Database::quoteName(table)));
+        target.execute(QStringLiteral("INSERT INTO main.%1 SELECT * FROM %2.%1").arg(db::Database::quoteName(table), source));
+        const int copied = target.scalar(QStringLiteral("SELECT count(*) FROM main.%1").arg(db::Database::quoteName(table))).toInt();
+        part.commit();
+        return copied;
+    } catch (const db::DbError &) {
+        return -1;
+    }
+}
+
+} // namespace
+
 int CopyTableRows(ConvRun &run, int mmcNo)
 {
     const QString table = QString::number(mmcNo);
     if (mmcNo <= 0 || !run.ConvSourceDb->tableExists(table) || !run.ConvTargetDb->tableExists(table))
         return -1;
+    if (run.SourceAttached) {
+        const int copied = copyWholeTable(run, table);
+        if (copied >= 0)
+            return copied;
+    }
     int copied = 0;
     const bool ran = run.attempt(table, [&] {
         db::RowCopy rows(*run.ConvSourceDb, QStringLiteral("SELECT * FROM [%1]").arg(table), *run.ConvTargetDb, table);
@@ -265,6 +320,16 @@ bool ConvertDatabase(ConvRun &run, const QString &targetPath)
     if (!heading.isEmpty())
         run.writeLog(heading + QStringLiteral("\r\n\r\n"));
 
+    // Tables laid out alike are copied through the target's connection; a
+    // source that cannot be attached is copied row by row.
+    try {
+        run.ConvTargetDb->execute(QStringLiteral("ATTACH DATABASE ? AS %1").arg(QLatin1String(kSourceSchema)),
+                                  {run.ConvSourcePath});
+        run.SourceAttached = true;
+    } catch (const db::DbError &) {
+        run.SourceAttached = false;
+    }
+
     bool ok = true;
     try {
         db::Transaction trans(*run.ConvTargetDb);
@@ -288,8 +353,18 @@ bool ConvertDatabase(ConvRun &run, const QString &targetPath)
         run.Failures << e.text();
         ok = false;
     }
-    // Every row went in through the tables' checks; what is checked again
-    // is the structure of the file written.
+    // The source goes before the check, which would read it too.
+    if (run.SourceAttached) {
+        run.SourceAttached = false;
+        try {
+            run.ConvTargetDb->execute(QStringLiteral("DETACH DATABASE %1").arg(QLatin1String(kSourceSchema)));
+        } catch (const db::DbError &) {
+            // Closing the connection lets go of the source as well.
+        }
+    }
+    // Every row went in through the tables' checks, or was copied whole
+    // from a table with the same checks that the source's own check found
+    // kept; what is checked again is the structure of the file written.
     if (ok && !run.ConvTargetDb->integrityOk(false)) {
         run.Failures << QStringLiteral("The converted database failed its integrity check.");
         ok = false;
