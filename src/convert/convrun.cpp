@@ -198,17 +198,29 @@ void SelectConvPrograms(ConvRun &run)
 
 namespace {
 
-// The statements that make a table and its indexes in one schema of the
-// target's connection, in a fixed order.
-QStringList schemaOf(db::Database &db, const QString &schema, const QString &table)
+// The statements that make each table and its indexes in one schema of the
+// target's connection, by table name in lower case, in a fixed order.
+QHash<QString, QStringList> layoutsOf(db::Database &db, const QString &schema)
 {
-    QStringList out;
-    db::RowReader rows(db,
-                       QStringLiteral("SELECT type, name, sql FROM %1.sqlite_master WHERE tbl_name = ? ORDER BY type, name")
-                           .arg(schema),
-                       {table});
+    QHash<QString, QStringList> out;
+    db::RowReader rows(db, QStringLiteral("SELECT tbl_name, type, name, sql FROM %1.sqlite_master ORDER BY tbl_name, type, name")
+                               .arg(schema));
     while (rows.next())
-        out << rows.value(0).toString() + u'\n' + rows.value(1).toString() + u'\n' + rows.value(2).toString();
+        out[rows.value(0).toString().toLower()]
+            << rows.value(1).toString() + u'\n' + rows.value(2).toString() + u'\n' + rows.value(3).toString();
+    return out;
+}
+
+// The tables that the target and the attached source make with the same
+// statements, indexes included.
+QSet<QString> sameLayoutTables(db::Database &target)
+{
+    const QHash<QString, QStringList> mine = layoutsOf(target, QStringLiteral("main"));
+    const QHash<QString, QStringList> theirs = layoutsOf(target, QLatin1String(kSourceSchema));
+    QSet<QString> out;
+    for (auto it = mine.constBegin(); it != mine.constEnd(); ++it)
+        if (theirs.value(it.key()) == it.value())
+            out.insert(it.key());
     return out;
 }
 
@@ -217,28 +229,27 @@ QStringList schemaOf(db::Database &db, const QString &schema, const QString &tab
 // which SQLite carries out by moving whole records: the source's rows
 // passed the same checks when they were stored.  Date fields are left to
 // the row copy, which stores them in the form it writes.  -1 when the table
-// does not qualify or the statement failed (nothing of it stays then), else
-// the rows copied into the emptied table.
+// does not qualify or a statement failed, else the rows copied into the
+// emptied table.
 int copyWholeTable(ConvRun &run, const QString &table)
 {
     db::Database &target = *run.ConvTargetDb;
     const QString source = QLatin1String(kSourceSchema);
+    if (!run.SameLayoutTables.contains(table.toLower()))
+        return -1;
     const auto def = target.tableDef(table);
     if (!def || def->fields.empty())
         return -1;
     for (const db::FieldDef &f : def->fields)
         if (f.type == db::FieldType::DateTime)
             return -1;
-    const QStringList layout = schemaOf(target, QStringLiteral("main"), table);
-    if (layout.isEmpty() || layout != schemaOf(target, source, table))
-        return -1;
+    // Each statement is undone whole when it fails, and the row copy that
+    // follows then empties the table again.
     try {
-        db::Transaction part(target);
-        target.execute(QStringLiteral("DELETE FROM main.%1").arg(db::Database::quoteName(table)));
-        target.execute(QStringLiteral("INSERT INTO main.%1 SELECT * FROM %2.%1").arg(db::Database::quoteName(table), source));
-        const int copied = target.scalar(QStringLiteral("SELECT count(*) FROM main.%1").arg(db::Database::quoteName(table))).toInt();
-        part.commit();
-        return copied;
+        const QString quoted = db::Database::quoteName(table);
+        target.execute(QStringLiteral("DELETE FROM main.%1").arg(quoted));
+        target.execute(QStringLiteral("INSERT INTO main.%1 SELECT * FROM %2.%1").arg(quoted, source));
+        return target.scalar(QStringLiteral("SELECT count(*) FROM main.%1").arg(quoted)).toInt();
     } catch (const db::DbError &) {
         return -1;
     }
@@ -320,14 +331,19 @@ bool ConvertDatabase(ConvRun &run, const QString &targetPath)
     if (!heading.isEmpty())
         run.writeLog(heading + QStringLiteral("\r\n\r\n"));
 
-    // Tables laid out alike are copied through the target's connection; a
-    // source that cannot be attached is copied row by row.
+    // What the engine keeps to undo a statement stays in memory (the target
+    // is scratch until the run renames it), and tables laid out alike are
+    // copied through the target's connection; a source that cannot be
+    // attached is copied row by row.
     try {
+        run.ConvTargetDb->execute(QStringLiteral("PRAGMA temp_store = MEMORY"));
         run.ConvTargetDb->execute(QStringLiteral("ATTACH DATABASE ? AS %1").arg(QLatin1String(kSourceSchema)),
                                   {run.ConvSourcePath});
         run.SourceAttached = true;
+        run.SameLayoutTables = sameLayoutTables(*run.ConvTargetDb);
     } catch (const db::DbError &) {
         run.SourceAttached = false;
+        run.SameLayoutTables.clear();
     }
 
     bool ok = true;
@@ -356,6 +372,7 @@ bool ConvertDatabase(ConvRun &run, const QString &targetPath)
     // The source goes before the check, which would read it too.
     if (run.SourceAttached) {
         run.SourceAttached = false;
+        run.SameLayoutTables.clear();
         try {
             run.ConvTargetDb->execute(QStringLiteral("DETACH DATABASE %1").arg(QLatin1String(kSourceSchema)));
         } catch (const db::DbError &) {

@@ -15,6 +15,7 @@
 #include "platform/db/safety.h"
 
 #include <QByteArray>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <cstdint>
@@ -79,8 +80,10 @@ struct ConvRun {
     std::unique_ptr<db::Database> ConvSourceDb;
     std::unique_ptr<db::Database> ConvTargetDb;
     // The source is attached to the target's connection as kSourceSchema,
-    // so that a table laid out alike on both sides is copied whole.
+    // and these tables (names in lower case) are laid out alike on both
+    // sides: they are copied whole.
     bool SourceAttached = false;
+    QSet<QString> SameLayoutTables;
     std::vector<ConvMmcEntry> ConvMmcList;
     std::vector<ConvPortMapEntry> ConvPortMap;
     QString ConvLog;                 // the check list, lines ended by CR LF
