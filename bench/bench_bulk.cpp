@@ -1,8 +1,9 @@
 // A whole-site bulk download: every program of a kind-38 site's download
 // list, with the fixed system messages and companions, requested from the
-// exchange simulator (in this process, on loopback) and stored into a site
-// file.  The simulator holds a fully populated site: the round-trip rows of
-// every range, sent to it by a bulk upload before the runs.
+// exchange simulator (in this process, on a thread of its own, on
+// loopback) and stored into a site file.  The simulator holds a fully
+// populated site: the round-trip rows of every range, sent to it by a bulk
+// upload before the runs.
 //
 // The floor of a run is the pauses the protocol specifies for what arrived:
 // 10 ms for each batch of reply frames (a batch ends at every 24th frame of
@@ -33,6 +34,7 @@
 #include "exchange-sim/frames.h"
 
 #include <QElapsedTimer>
+#include <QThread>
 #include <QSet>
 #include <QTemporaryDir>
 
@@ -58,13 +60,51 @@ public:
 
 using NullView = test::NullTransferView;
 
+// The simulator on a thread of its own, as an exchange runs beside the tool:
+// it goes on writing while the tool takes a blocking pause, where on the
+// tool's thread it would wait for the tool's event loop to write each piece
+// of a frame.  Everything it is asked is asked on its thread.
+class SimulatorThread {
+public:
+    SimulatorThread()
+    {
+        context_->moveToThread(&thread_);
+        simulator_->moveToThread(&thread_);
+        thread_.start();
+    }
+    ~SimulatorThread()
+    {
+        call([this](sim::ExchangeSimulator &s) {
+            s.stop();
+            delete simulator_;
+        });
+        thread_.quit();
+        thread_.wait();
+        delete context_;
+    }
+    SimulatorThread(const SimulatorThread &) = delete;
+    SimulatorThread &operator=(const SimulatorThread &) = delete;
+
+    // Runs `f` on the simulator's thread and waits for it.
+    template <class F>
+    void call(F f)
+    {
+        QMetaObject::invokeMethod(context_, [&] { f(*simulator_); }, Qt::BlockingQueuedConnection);
+    }
+
+private:
+    QThread thread_;
+    QObject *context_ = new QObject;
+    sim::ExchangeSimulator *simulator_ = new sim::ExchangeSimulator;
+};
+
 struct Session {
     test::ScopedSettingsFile settingsFile;
     test::ScopedProgramFolder program;
     QTemporaryDir scratch;
     app::ScopedState st;
     dialogs::ScopedScriptedDialogs dialogs;
-    sim::ExchangeSimulator simulator;
+    SimulatorThread simulator;
     std::unique_ptr<link::ScopedLinkContext> context;
     CountingClock *clock = nullptr;
     QString site;
@@ -78,9 +118,15 @@ struct Session {
         context = std::make_unique<link::ScopedLinkContext>(std::move(counting));
         link::InstallLinkHooks();
         QString error;
-        if (!simulator.loadFixture(test::sourceDir() + QStringLiteral("/tools/exchange-sim/fixtures/exchange.txt"), &error))
+        bool loaded = false;
+        std::optional<sim::ExchangeSimulator::Ports> ports;
+        simulator.call([&](sim::ExchangeSimulator &s) {
+            loaded = s.loadFixture(test::sourceDir() + QStringLiteral("/tools/exchange-sim/fixtures/exchange.txt"), &error);
+            if (loaded)
+                ports = s.start(0, 0);
+        });
+        if (!loaded)
             throw std::runtime_error(error.toStdString());
-        const auto ports = simulator.start(0, 0);
         if (!ports)
             throw std::runtime_error("the simulator did not start");
         (*context)->lanPorts = {ports->listen, ports->takeover};
@@ -123,7 +169,7 @@ struct Session {
             const auto split = sim::parseFault(QStringLiteral("split:msg=any,frame=all,times=always,value=0"));
             if (!split)
                 throw std::runtime_error("no split rule");
-            simulator.addFault(*split);
+            simulator.call([&](sim::ExchangeSimulator &s) { s.addFault(*split); });
         }
         st->TransferMode = 0;
         link::ReopenWorkDb();
@@ -133,32 +179,43 @@ struct Session {
     {
         link::CloseLink();
         context.reset();
-        simulator.stop();
+        simulator.call([](sim::ExchangeSimulator &s) { s.stop(); });
         app::CloseSharedDatabases();
         st->ProgramDb.reset();
     }
 
-    void download()
+    // The download's time in nanoseconds: from its first request to its
+    // last commit.  Opening the site file and building the list come
+    // before, as in the tool, where the file is open and the list chosen
+    // before the run starts.
+    qint64 download()
     {
         st->TransferMode = 2;
         st->ProgramDb = db::Database::open(site);
         NullView view;
         const QVector<link::LoadMessage> list = link::BuildDownloadList(link::LoadItemSelection(2).items());
         messages = int(list.size());
-        if (!link::RunBulkDownload(list, view).finished)
+        QElapsedTimer timer;
+        timer.start();
+        const bool finished = link::RunBulkDownload(list, view).finished;
+        const qint64 elapsedNs = timer.nsecsElapsed();
+        if (!finished)
             throw std::runtime_error("the download failed");
         st->TransferMode = 0;
         link::ReopenWorkDb();
+        return elapsedNs;
     }
 };
 
 // The batches of reply frames the simulator sent: a frame that is not the
 // last of its reply ends a batch when its sequence is a multiple of 24;
 // every other frame (a reply's last frame, an answer) ends one.
-int BatchesSent(const sim::ExchangeSimulator &simulator)
+int BatchesSent(SimulatorThread &simulator)
 {
+    QList<sim::ExchangeSimulator::Traffic> sent;
+    simulator.call([&](sim::ExchangeSimulator &s) { sent = s.sent(); });
     int batches = 0;
-    for (const sim::ExchangeSimulator::Traffic &t : simulator.sent()) {
+    for (const sim::ExchangeSimulator::Traffic &t : std::as_const(sent)) {
         if (t.message.size() < sim::kHeaderSize)
             continue;
         const auto control = static_cast<quint8>(t.message[7]);
@@ -179,11 +236,8 @@ void BM_WholeSiteDownload(benchmark::State &state)
     bench::PairedRatios ratios;
     for (auto _ : state) {
         const qint64 before = session.clock->pausedMs;
-        session.simulator.clearTraffic();
-        QElapsedTimer timer;
-        timer.start();
-        session.download();
-        const qint64 elapsedNs = timer.nsecsElapsed();
+        session.simulator.call([](sim::ExchangeSimulator &s) { s.clearTraffic(); });
+        const qint64 elapsedNs = session.download();
         paused += session.clock->pausedMs - before;
         batches = BatchesSent(session.simulator);
         ratios.add(double(elapsedNs), double(batches) * kPauseAtArrivalMs * 1e6);

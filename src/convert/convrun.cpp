@@ -196,11 +196,77 @@ void SelectConvPrograms(ConvRun &run)
     });
 }
 
+namespace {
+
+// The statements that make each table and its indexes in one schema of the
+// target's connection, by table name in lower case, in a fixed order.
+QHash<QString, QStringList> layoutsOf(db::Database &db, const QString &schema)
+{
+    QHash<QString, QStringList> out;
+    db::RowReader rows(db, QStringLiteral("SELECT tbl_name, type, name, sql FROM %1.sqlite_master ORDER BY tbl_name, type, name")
+                               .arg(schema));
+    while (rows.next())
+        out[rows.value(0).toString().toLower()]
+            << rows.value(1).toString() + u'\n' + rows.value(2).toString() + u'\n' + rows.value(3).toString();
+    return out;
+}
+
+// The tables that the target and the attached source make with the same
+// statements, indexes included.
+QSet<QString> sameLayoutTables(db::Database &target)
+{
+    const QHash<QString, QStringList> mine = layoutsOf(target, QStringLiteral("main"));
+    const QHash<QString, QStringList> theirs = layoutsOf(target, QLatin1String(kSourceSchema));
+    QSet<QString> out;
+    for (auto it = mine.constBegin(); it != mine.constEnd(); ++it)
+        if (theirs.value(it.key()) == it.value())
+            out.insert(it.key());
+    return out;
+}
+
+// Copies a table whose layout (fields, checks, defaults, indexes) is the
+// same in the attached source as in the target with one INSERT ... SELECT,
+// which SQLite carries out by moving whole records: the source's rows
+// passed the same checks when they were stored.  Date fields are left to
+// the row copy, which stores them in the form it writes.  -1 when the table
+// does not qualify or a statement failed, else the rows copied into the
+// emptied table.
+int copyWholeTable(ConvRun &run, const QString &table)
+{
+    db::Database &target = *run.ConvTargetDb;
+    const QString source = QLatin1String(kSourceSchema);
+    if (!run.SameLayoutTables.contains(table.toLower()))
+        return -1;
+    const auto def = target.tableDef(table);
+    if (!def || def->fields.empty())
+        return -1;
+    for (const db::FieldDef &f : def->fields)
+        if (f.type == db::FieldType::DateTime)
+            return -1;
+    // Each statement is undone whole when it fails, and the row copy that
+    // follows then empties the table again.
+    try {
+        const QString quoted = db::Database::quoteName(table);
+        target.execute(QStringLiteral("DELETE FROM main.%1").arg(quoted));
+        target.execute(QStringLiteral("INSERT INTO main.%1 SELECT * FROM %2.%1").arg(quoted, source));
+        return target.scalar(QStringLiteral("SELECT count(*) FROM main.%1").arg(quoted)).toInt();
+    } catch (const db::DbError &) {
+        return -1;
+    }
+}
+
+} // namespace
+
 int CopyTableRows(ConvRun &run, int mmcNo)
 {
     const QString table = QString::number(mmcNo);
     if (mmcNo <= 0 || !run.ConvSourceDb->tableExists(table) || !run.ConvTargetDb->tableExists(table))
         return -1;
+    if (run.SourceAttached) {
+        const int copied = copyWholeTable(run, table);
+        if (copied >= 0)
+            return copied;
+    }
     int copied = 0;
     const bool ran = run.attempt(table, [&] {
         db::RowCopy rows(*run.ConvSourceDb, QStringLiteral("SELECT * FROM [%1]").arg(table), *run.ConvTargetDb, table);
@@ -265,6 +331,21 @@ bool ConvertDatabase(ConvRun &run, const QString &targetPath)
     if (!heading.isEmpty())
         run.writeLog(heading + QStringLiteral("\r\n\r\n"));
 
+    // What the engine keeps to undo a statement stays in memory (the target
+    // is scratch until the run renames it), and tables laid out alike are
+    // copied through the target's connection; a source that cannot be
+    // attached is copied row by row.
+    try {
+        run.ConvTargetDb->execute(QStringLiteral("PRAGMA temp_store = MEMORY"));
+        run.ConvTargetDb->execute(QStringLiteral("ATTACH DATABASE ? AS %1").arg(QLatin1String(kSourceSchema)),
+                                  {run.ConvSourcePath});
+        run.SourceAttached = true;
+        run.SameLayoutTables = sameLayoutTables(*run.ConvTargetDb);
+    } catch (const db::DbError &) {
+        run.SourceAttached = false;
+        run.SameLayoutTables.clear();
+    }
+
     bool ok = true;
     try {
         db::Transaction trans(*run.ConvTargetDb);
@@ -288,8 +369,19 @@ bool ConvertDatabase(ConvRun &run, const QString &targetPath)
         run.Failures << e.text();
         ok = false;
     }
-    // Every row went in through the tables' checks; what is checked again
-    // is the structure of the file written.
+    // The source goes before the check, which would read it too.
+    if (run.SourceAttached) {
+        run.SourceAttached = false;
+        run.SameLayoutTables.clear();
+        try {
+            run.ConvTargetDb->execute(QStringLiteral("DETACH DATABASE %1").arg(QLatin1String(kSourceSchema)));
+        } catch (const db::DbError &) {
+            // Closing the connection lets go of the source as well.
+        }
+    }
+    // Every row went in through the tables' checks, or was copied whole
+    // from a table with the same checks that the source's own check found
+    // kept; what is checked again is the structure of the file written.
     if (ok && !run.ConvTargetDb->integrityOk(false)) {
         run.Failures << QStringLiteral("The converted database failed its integrity check.");
         ok = false;

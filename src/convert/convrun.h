@@ -15,6 +15,7 @@
 #include "platform/db/safety.h"
 
 #include <QByteArray>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <cstdint>
@@ -78,6 +79,11 @@ struct ConvRun {
     // Opened and gathered by the run.
     std::unique_ptr<db::Database> ConvSourceDb;
     std::unique_ptr<db::Database> ConvTargetDb;
+    // The source is attached to the target's connection as kSourceSchema,
+    // and these tables (names in lower case) are laid out alike on both
+    // sides: they are copied whole.
+    bool SourceAttached = false;
+    QSet<QString> SameLayoutTables;
     std::vector<ConvMmcEntry> ConvMmcList;
     std::vector<ConvPortMapEntry> ConvPortMap;
     QString ConvLog;                 // the check list, lines ended by CR LF
@@ -141,6 +147,9 @@ bool ConvertDatabase(ConvRun &run, const QString &targetPath);
 // copied, or -1 when the table is missing on either side (skipped) or could
 // not be read.  A row the target refuses is collected as a failure.
 int CopyTableRows(ConvRun &run, int mmcNo);
+
+// The name the source is attached under on the target's connection.
+inline constexpr const char *kSourceSchema = "conv_source";
 
 // The same-family copy: every selected table's rows, field by field, into
 // the emptied target table.

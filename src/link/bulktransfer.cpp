@@ -1,6 +1,7 @@
 #include "link/bulktransfer.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "core/language.h"
 #include "core/mainwindow_api.h"
@@ -440,8 +441,30 @@ BulkRun RunBulkDownload(const QVector<LoadMessage> &messages, TransferView &view
     const int n = int(messages.size());
     transfer::MsgLayoutScope layouts;
     DownloadBatch batch(clock);
-    // Messages before `durable` are in the file for good.
+    LinkContext &ctx = linkContext();
+    // Messages before `durable` are in the file for good; the replies of
+    // those before `stored` are in it, committed or not.
     int durable = 0;
+    int stored = 0;
+    // A commit that falls due after a reply is made while the LAN link
+    // pauses at the first bytes of the next reply, so that the file's sync
+    // takes place during a wait the link takes anyway.  Where no pause came
+    // (another link kind, no reply), it is made once the request ended.
+    std::optional<db::DbError> commitError;
+    int failedEnd = 0;
+    const auto commitIfDue = [&] {
+        try {
+            if (batch.commitIfDue())
+                durable = stored;
+        } catch (const db::DbError &e) {
+            commitError = e;
+            failedEnd = stored;
+        }
+    };
+    struct PauseWorkGuard {
+        LinkContext &ctx;
+        ~PauseWorkGuard() { ctx.duringNextPause = nullptr; }
+    } pauseWorkGuard{ctx};
     const auto commitFailed = [&](const db::DbError &e, int end) {
         // The replies since the last commit are not in the file: the run
         // stopped at the first of them.
@@ -462,6 +485,8 @@ BulkRun RunBulkDownload(const QVector<LoadMessage> &messages, TransferView &view
         // The reply is stored into the file in one transaction of its own
         // (the table is replaced whole, or keeps its rows).
         RequestMmcData(id, 255, QString());
+        stored = j + 1;
+        ctx.runPauseWork();
         MessageOutcome outcome = outcomeOf(st.LinkState);
         if (outcome == MessageOutcome::Done) {
             const int16_t table = transfer::GetMmcNoOfMsgId(id);
@@ -472,18 +497,22 @@ BulkRun RunBulkDownload(const QVector<LoadMessage> &messages, TransferView &view
         }
         run.outcomes[j] = outcome;
         view.lineEnded(j, outcome);
-        if (stopsAfter(run, j, view))
+        if (!commitError && stopsAfter(run, j, view))
             break;
-        try {
-            if (batch.commitIfDue())
-                durable = j + 1;
-        } catch (const db::DbError &e) {
-            commitFailed(e, j + 1);
+        if (!commitError) {
+            if (st.LinkKind == 2 && j + 1 < n)
+                ctx.duringNextPause = commitIfDue;
+            else
+                commitIfDue();
+        }
+        if (commitError) {
+            commitFailed(*commitError, failedEnd);
             endRun(run, start);
             run.finished = false;
             return run;
         }
     }
+    ctx.duringNextPause = nullptr;
     try {
         batch.finish();
     } catch (const db::DbError &e) {

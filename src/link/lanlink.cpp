@@ -231,6 +231,7 @@ void LanLink::cltSocket_DataArrival()
         if (!batchPaused_) {
             batchPaused_ = true;
             context_.clock().beginPause();
+            context_.runPauseWork();
             if (!storePrepared_) {
                 // What the store of this reply will look up is read while
                 // the pause lasts anyway.

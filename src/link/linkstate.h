@@ -80,6 +80,20 @@ public:
     void WaitForReply(const std::function<bool()> &alsoEnd = {});
     bool TransactionRunning() const { return waitDepth_ > 0; }
 
+    // Work to do during the next pause the link takes at an arrival (the
+    // LAN link's pause at the first bytes of a batch) instead of on the way
+    // to the next request; run once, then dropped.  It must not throw.
+    std::function<void()> duringNextPause;
+    // Runs the work waiting for a pause now, when there is any.
+    void runPauseWork()
+    {
+        if (!duringNextPause)
+            return;
+        const std::function<void()> work = std::move(duringNextPause);
+        duringNextPause = nullptr;
+        work();
+    }
+
     // A log-in reply is awaited: only then is a log-in reply taken.
     bool loginPending = false;
     // The transaction's reply came to its end with a frame missing

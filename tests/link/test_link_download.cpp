@@ -44,6 +44,36 @@ protected:
     }
 };
 
+TEST_F(Download, WorkWaitingForAPauseRunsOnceAtTheFirstBytesOfAReply)
+{
+    link::LinkContext &ctx = link::linkContext();
+    const qint64 sleptBefore = clock->sleptMs();
+    int runs = 0;
+    qint64 sleptAtRun = -1;
+    QByteArray lastReceivedAtRun;
+    ctx.duringNextPause = [&] {
+        ++runs;
+        sleptAtRun = clock->sleptMs();
+        if (!sim.received().isEmpty())
+            lastReceivedAtRun = sim.received().last().message;
+    };
+    EXPECT_TRUE(link::RequestMmcData(kStationSettings, 255, QString()));
+    EXPECT_EQ(runs, 1);
+    // After the request went out, before its reply was acknowledged, and
+    // before the pause at the reply was taken.
+    ASSERT_FALSE(lastReceivedAtRun.isEmpty());
+    EXPECT_EQ(sim::messageId(lastReceivedAtRun), kStationSettings);
+    EXPECT_NE(sim::byteAt(lastReceivedAtRun, 7), 0xE1);
+    EXPECT_EQ(sleptAtRun, sleptBefore);
+    EXPECT_GT(clock->sleptMs(), sleptBefore);
+    EXPECT_FALSE(ctx.duringNextPause);
+    EXPECT_EQ(rows(QStringLiteral("300")).size(), 100);
+
+    // Once run, it is gone: the next reply's pause runs nothing.
+    EXPECT_TRUE(link::RequestMmcData(kStationSettings, 255, QString()));
+    EXPECT_EQ(runs, 1);
+}
+
 TEST_F(Download, AReplyInChunksIsAcknowledgedEvery24FramesAndStored)
 {
     sim.addFault(fault(sim::FaultKind::Split, sim::Fault::kAllFrames, 0));
