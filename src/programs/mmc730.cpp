@@ -582,8 +582,19 @@ void refuseGroupBelowBase(sheet::RuleCall &call)
     call.refuse();
 }
 
+// A cell left empty or showing the none text: the cleared-cell rules take it.
+bool clearedCell(const sheet::EditContext &ctx, int row, int col)
+{
+    const QString text = sheet::edit::Cell(ctx, row, col);
+    return text.isEmpty() || text == sheet::edit::NoneText();
+}
+
 bool afterEdit732(sheet::EditContext &ctx, int row, int col)
 {
+    // A cleared name or kind goes to the cleared-cell rules (which empty
+    // the row's kind and target).
+    if (clearedCell(ctx, row, col))
+        return false;
     sheet::RuleCall call{ctx};
     call.mmc = 732;
     call.row = row;
@@ -827,6 +838,10 @@ bool afterEdit733(sheet::EditContext &ctx, int row, int col)
 {
     if (col < 1 || col > 25)
         return true;
+    // A cleared cell goes to the cleared-cell rules (column 22 keeps its
+    // value; a kind empties its target).
+    if (clearedCell(ctx, row, col))
+        return false;
     const Col733 k = kindOf733(col);
     sheet::RuleCall call{ctx};
     call.mmc = 733;

@@ -213,6 +213,25 @@ TEST(ProgramRange730, Plan733TargetSetsItsKindAndAKindChangeEmptiesTheTarget)
     EXPECT_EQ(plan1.mid(11, 7), (QStringList{"1", "-32768", "255", "6", "11", "255", "0"}));
 }
 
+// 733's column 22 keeps its value when cleared; a cleared kind empties its
+// target with it.
+TEST(ProgramRange730, Plan733ClearedCellsFollowTheirRules)
+{
+    SheetSite site{38};
+    AddRows(site.program(), QStringLiteral("724"), QStringLiteral("1|59|201|301\n151|102|551|651"));
+    sheet::ScopedEditHooks hooks;
+    hooks->pickList = [](const QStringList &, QWidget *) { return QString(); };
+    OpenProgram(site, 733);
+    const QString kept = site.grdForm.textMatrix(2, 22);
+    ASSERT_FALSE(kept.isEmpty());
+    TypeIntoCell(site, 733, 2, 22, QString());
+    EXPECT_EQ(site.grdForm.textMatrix(2, 22), kept);
+    ASSERT_EQ(TypeIntoCell(site, 733, 2, 11, QStringLiteral("551")), sheet::CellTextResult::Accepted);
+    TypeIntoCell(site, 733, 2, 10, QString());
+    EXPECT_EQ(site.grdForm.textMatrix(2, 10), QString());
+    EXPECT_EQ(site.grdForm.textMatrix(2, 11), QString());
+}
+
 // 733 on kinds 17-29: columns 4-7 hidden with their header texts replaced,
 // and still loaded and saved.
 TEST(ProgramRange730, Plan733OnKind17HidesColumnsButKeepsThem)
@@ -351,6 +370,9 @@ const Rule732Case kRule732Cases[] = {
     {"GroupKindOverGroupStation", "1|1|Xy\n1|2|Station\n1|3|551", 1, 2, "Group", true, "", "1|2|Group"},
     {"DuplicateNameRefused", "2|1|Ab", 1, 1, "Ab", false, "duplicate", "1|1|"},
     {"NewName", "2|1|Ab", 1, 1, "Cd", true, "", "1|1|Cd"},
+    // A cleared name or kind empties the row's kind and target.
+    {"ClearedNameEmptiesKindAndTarget", "1|1|Xy\n1|2|Station\n1|3|201", 1, 1, "", true, "", "1|1|\n1|2|\n1|3|"},
+    {"ClearedKindEmptiesTarget", "1|1|Xy\n1|2|Station\n1|3|201", 1, 2, "", true, "", "1|1|Xy\n1|2|\n1|3|"},
 };
 
 class Rules732 : public ::testing::TestWithParam<Rule732Case> {};
