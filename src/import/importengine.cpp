@@ -312,13 +312,16 @@ private:
     {
         const QVector<int> accepted = kinds(rq_.program);
         const QString table = Table(rq_.program);
+        const QString select = QStringLiteral("SELECT name FROM ") + table + QStringLiteral(" WHERE port_no = ?");
+        const QString insert = QStringLiteral("INSERT INTO ") + table + QStringLiteral(" (port_no, name) VALUES (?, ?)");
+        const QString update = QStringLiteral("UPDATE ") + table + QStringLiteral(" SET name = ? WHERE port_no = ?");
         for (const QStringList &row : rq_.rows) {
             const auto port = stationOfRow(row, accepted);
             if (!port) { ++out_.skipped; continue; }
-            const auto rs = firstRow(QStringLiteral("SELECT name FROM ") + table + QStringLiteral(" WHERE port_no = ?"), {*port});
+            const auto rs = firstRow(select, {*port});
             const QVariant name = cut(cell(row, 2), 11);
             if (!rs) {
-                db_.execute(QStringLiteral("INSERT INTO ") + table + QStringLiteral(" (port_no, name) VALUES (?, ?)"), {*port, name});
+                db_.execute(insert, {*port, name});
                 ++out_.added;
                 continue;
             }
@@ -331,7 +334,7 @@ private:
                     continue;
                 }
             }
-            db_.execute(QStringLiteral("UPDATE ") + table + QStringLiteral(" SET name = ? WHERE port_no = ?"), {name, *port});
+            db_.execute(update, {name, *port});
             ++out_.edited;
         }
     }
