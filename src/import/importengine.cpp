@@ -6,6 +6,7 @@
 
 #include <QHash>
 #include <QRegularExpression>
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 
@@ -738,6 +739,11 @@ ImportOutcome ImportToTable(db::Database &programDb, db::Database &layoutDb, con
 
 bool IsNumericText(const QString &text)
 {
+    // Nearly every cell a station or code comes from holds plain digits,
+    // which need no pattern.
+    if (!text.isEmpty()
+        && std::all_of(text.begin(), text.end(), [](QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); }))
+        return true;
     // A number as a user types it: a sign, digits with group separators and
     // a decimal point, an exponent; blanks around it.
     static const QRegularExpression re(
