@@ -15,6 +15,7 @@
 // (read + import) over it, what the tool adds beyond the process it starts.
 // Workbooks: bench/fixtures/import_N.xls (make_import_books.py).
 #include "benchsite.h"
+#include "benchstats.h"
 
 #include "import/importengine.h"
 #include "platform/spreadsheet/workbook.h"
@@ -35,6 +36,7 @@
 extern char **environ;
 
 using namespace dravin;
+using bench::Median;
 
 namespace {
 
@@ -45,13 +47,6 @@ constexpr int kPorts = 1000;
 QString Book(int rows)
 {
     return QStringLiteral(DRAVIN_SOURCE_DIR "/bench/fixtures/import_%1.xls").arg(rows);
-}
-
-double Median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    const size_t n = v.size();
-    return n == 0 ? 0.0 : n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
 // The floor: the library opens the workbook and every cell of the

@@ -6,6 +6,7 @@
 
 #include <QHash>
 #include <QRegularExpression>
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 
@@ -312,13 +313,16 @@ private:
     {
         const QVector<int> accepted = kinds(rq_.program);
         const QString table = Table(rq_.program);
+        const QString select = QStringLiteral("SELECT name FROM ") + table + QStringLiteral(" WHERE port_no = ?");
+        const QString insert = QStringLiteral("INSERT INTO ") + table + QStringLiteral(" (port_no, name) VALUES (?, ?)");
+        const QString update = QStringLiteral("UPDATE ") + table + QStringLiteral(" SET name = ? WHERE port_no = ?");
         for (const QStringList &row : rq_.rows) {
             const auto port = stationOfRow(row, accepted);
             if (!port) { ++out_.skipped; continue; }
-            const auto rs = firstRow(QStringLiteral("SELECT name FROM ") + table + QStringLiteral(" WHERE port_no = ?"), {*port});
+            const auto rs = firstRow(select, {*port});
             const QVariant name = cut(cell(row, 2), 11);
             if (!rs) {
-                db_.execute(QStringLiteral("INSERT INTO ") + table + QStringLiteral(" (port_no, name) VALUES (?, ?)"), {*port, name});
+                db_.execute(insert, {*port, name});
                 ++out_.added;
                 continue;
             }
@@ -331,7 +335,7 @@ private:
                     continue;
                 }
             }
-            db_.execute(QStringLiteral("UPDATE ") + table + QStringLiteral(" SET name = ? WHERE port_no = ?"), {name, *port});
+            db_.execute(update, {name, *port});
             ++out_.edited;
         }
     }
@@ -735,6 +739,11 @@ ImportOutcome ImportToTable(db::Database &programDb, db::Database &layoutDb, con
 
 bool IsNumericText(const QString &text)
 {
+    // Nearly every cell a station or code comes from holds plain digits,
+    // which need no pattern.
+    if (!text.isEmpty()
+        && std::all_of(text.begin(), text.end(), [](QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); }))
+        return true;
     // A number as a user types it: a sign, digits with group separators and
     // a decimal point, an exponent; blanks around it.
     static const QRegularExpression re(

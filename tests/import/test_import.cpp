@@ -88,6 +88,27 @@ TEST(Workbook, CellAddressesAndNumbers)
 
 // ---------------------------------------------------------------- mapping
 
+TEST(ImportText, NumericTextIsANumberAsAUserTypesIt)
+{
+    struct Case { const char16_t *text; bool numeric; double leading; };
+    const Case cases[] = {
+        {u"2001", true, 2001},        {u"0", true, 0},
+        {u" 2001 ", true, 2001},      {u"+12", true, 12},
+        {u"-3.5", true, -3.5},        {u".5", true, 0.5},
+        {u"1,234", true, 1},          {u"1e3", true, 1000},
+        {u"", false, 0},              {u" ", false, 0},
+        {u"12a", false, 12},          {u"1,23", false, 1},
+        {u"--1", false, 0},           {u"a12", false, 0},
+        // Digits of other scripts are no digits of a station number.
+        {u"\u0663\u0664", false, 0}, {u"2\uff10", false, 2},
+    };
+    for (const Case &c : cases) {
+        const QString text = QString::fromUtf16(c.text);
+        EXPECT_EQ(import::IsNumericText(text), c.numeric) << text.toStdString();
+        EXPECT_EQ(import::LeadingNumber(text), c.leading) << text.toStdString();
+    }
+}
+
 class ImportSite : public ::testing::Test {
 protected:
     test::SheetSite site{38};

@@ -57,6 +57,26 @@ TEST_F(CodePageTest, EncodeAndByteLength)
     }
 }
 
+TEST_F(CodePageTest, AsciiIsItsOwnBytesInEveryCodePage)
+{
+    // ASCII texts are encoded, measured and cut without a converter; the
+    // converter must agree that each code page holds them as their own bytes.
+    QByteArray ascii;
+    for (int b = 1; b < 0x80; ++b)
+        ascii.append(static_cast<char>(b));
+    const QString text = QString::fromLatin1(ascii);
+    for (const int language : {kEnglish, kKorean, kRussian}) {
+        codepage::SetLanguage(language);
+        EXPECT_EQ(codepage::Decode(ascii), text) << language;
+        EXPECT_EQ(codepage::Encode(text), ascii) << language;
+        EXPECT_EQ(codepage::ByteLength(text), ascii.size()) << language;
+        EXPECT_EQ(codepage::CutToBytes(text, 11), text.left(11)) << language;
+        // An ASCII character before a double-byte one counts one byte.
+        EXPECT_EQ(codepage::CutToBytes(QString::fromUtf16(u"ab\uac00cd"), 3).size(), language == kKorean ? 2 : 3)
+            << language;
+    }
+}
+
 TEST_F(CodePageTest, DecodeReversesEncode)
 {
     const std::pair<int, const char16_t *> cases[] = {

@@ -345,6 +345,23 @@ TEST_F(DbStatements, AForwardReaderReadsWhatARowSetHolds)
 
     // Wrong SQL is an error at once.
     EXPECT_THROW(RowReader(*db, QStringLiteral("SELECT * FROM nowhere")), DbError);
+
+    // A cached statement whose table another connection changed meanwhile is
+    // prepared anew by its first step, and the reader gives the new columns.
+    {
+        RowReader before(*db, QStringLiteral("SELECT * FROM 601 ORDER BY rowid"));
+        ASSERT_TRUE(before.next());
+        EXPECT_EQ(before.fieldCount(), 4);
+    }
+    {
+        auto other = Database::open(path);
+        other->execute(QStringLiteral("ALTER TABLE [601] ADD COLUMN note TEXT DEFAULT 'n'"));
+    }
+    RowReader after(*db, QStringLiteral("SELECT * FROM 601 ORDER BY rowid"));
+    ASSERT_TRUE(after.next());
+    EXPECT_EQ(after.fieldCount(), 5);
+    EXPECT_EQ(after.fieldNames().value(4), QStringLiteral("note"));
+    EXPECT_EQ(after.value(4).toString(), QStringLiteral("n"));
 }
 
 // Edits of many rows run through one statement per set of changed columns,

@@ -101,6 +101,17 @@ void encodeInto(Converter &cv, const char *codePage, QByteArray in, QByteArray &
     }
 }
 
+// Every code page here holds the ASCII characters as their own single
+// bytes, so an ASCII text needs no converter: a cell text is nearly always
+// one, and opening a converter costs more than the text's whole length.
+bool IsAscii(const QString &text)
+{
+    for (const QChar c : text)
+        if (c.unicode() >= 0x80)
+            return false;
+    return true;
+}
+
 // Byte length of one character, given as its code point.
 int encodedLength(Converter &cv, const char *codePage, char32_t codePoint)
 {
@@ -138,6 +149,8 @@ QByteArray Encode(const QString &text)
     QByteArray out;
     if (text.isEmpty())
         return out;
+    if (IsAscii(text))
+        return text.toLatin1();
     const char *codePage = Current();
     Converter cv(codePage, "UTF-32LE");
     if (!cv.valid())
@@ -181,13 +194,15 @@ QString Decode(const QByteArray &bytes)
 
 int ByteLength(const QString &text)
 {
-    return static_cast<int>(Encode(text).size());
+    return IsAscii(text) ? static_cast<int>(text.size()) : static_cast<int>(Encode(text).size());
 }
 
 QString CutToBytes(const QString &text, int maxBytes)
 {
     if (maxBytes <= 0 || text.isEmpty())
         return {};
+    if (IsAscii(text))
+        return text.left(maxBytes);
     if (ByteLength(text) <= maxBytes)
         return text;
     const char *codePage = Current();
@@ -206,7 +221,7 @@ QString CutToBytes(const QString &text, int maxBytes)
         } else if (text[i].isSurrogate()) {
             codePoint = QChar::ReplacementCharacter;
         }
-        const int length = encodedLength(cv, codePage, codePoint);
+        const int length = codePoint < 0x80 ? 1 : encodedLength(cv, codePage, codePoint);
         if (used + length > maxBytes)
             break;
         used += length;

@@ -323,6 +323,7 @@ private:
     CachedStatement st_;
     QStringList names_;
     QVector<bool> booleans_;
+    int prepares_ = 0;   // times the engine had prepared the statement anew when the columns were read
     bool stepped_ = false;
     bool onRow_ = false;
     bool done_ = false;

@@ -708,6 +708,7 @@ RowReader::RowReader(Database &db, const QString &sql, const QVariantList &param
 void RowReader::readColumns()
 {
     sqlite3_stmt *st = st_.get();
+    prepares_ = sqlite3_stmt_status(st, SQLITE_STMTSTATUS_REPREPARE, 0);
     const int cols = sqlite3_column_count(st);
     names_.clear();
     booleans_.clear();
@@ -726,8 +727,9 @@ bool RowReader::next()
     const int rc = sqlite3_step(st_.get());
     if (rc == SQLITE_ROW) {
         // A statement prepared before the table changed is prepared anew
-        // by its first step: its columns are read again then.
-        if (!stepped_)
+        // by its first step: its columns are read again then (only then, as
+        // reading them costs more than a step of a one-row query).
+        if (!stepped_ && sqlite3_stmt_status(st_.get(), SQLITE_STMTSTATUS_REPREPARE, 0) != prepares_)
             readColumns();
         stepped_ = true;
         onRow_ = true;
