@@ -302,15 +302,19 @@ TEST_F(DbStatements, AWriteInsideAReadTransactionIsCommittedByItsOwner)
 
 
 // The forward-only reader gives the rows a row set gives, typed alike, and
-// keeps no statement of its own once it is gone.
+// keeps no statement of its own once it is gone; its typed reads give what
+// converting its values gives.
 TEST_F(DbStatements, AForwardReaderReadsWhatARowSetHolds)
 {
     TableDef flags;
     flags.name = QStringLiteral("flags");
     flags.fields = {{QStringLiteral("id"), FieldType::Integer, 0, {}, false},
-                    {QStringLiteral("on"), FieldType::Boolean, 0, {}, false}};
+                    {QStringLiteral("on"), FieldType::Boolean, 0, {}, false},
+                    {QStringLiteral("ratio"), FieldType::Double, 0, {}, false},
+                    {QStringLiteral("note"), FieldType::Text, 10, {}, false}};
     db->createTable(flags);
-    db->execute(QStringLiteral("INSERT INTO flags VALUES (1, -1), (2, 0), (3, NULL)"));
+    db->execute(QStringLiteral("INSERT INTO flags VALUES (1, -1, 2.5, ' 7 '), (2, 0, NULL, 'x'), (3, NULL, -1, NULL), "
+                               "(4, -1, 0, '')"));
 
     for (const char *sql : {"SELECT * FROM 601 ORDER BY rowid", "SELECT name, type FROM 601 WHERE tenant_no = 0",
                             "SELECT * FROM flags"}) {
@@ -324,6 +328,9 @@ TEST_F(DbStatements, AForwardReaderReadsWhatARowSetHolds)
             for (int c = 0; c < rs->fieldCount(); ++c) {
                 EXPECT_EQ(reader.value(c), rs->value(c)) << "column " << c;
                 EXPECT_EQ(reader.value(c).typeId(), rs->value(c).typeId()) << "column " << c;
+                EXPECT_EQ(reader.isNull(c), rs->value(c).isNull()) << "column " << c;
+                EXPECT_EQ(reader.toInt(c), rs->value(c).toInt()) << "column " << c;
+                EXPECT_EQ(reader.toString(c), rs->value(c).toString()) << "column " << c;
             }
         }
         EXPECT_TRUE(rs->eof());
@@ -340,6 +347,7 @@ TEST_F(DbStatements, AForwardReaderReadsWhatARowSetHolds)
         names << reader.value(QStringLiteral("NAME")).toString();
     EXPECT_EQ(names, (QStringList{QStringLiteral("a"), QStringLiteral("d")}));
     EXPECT_THROW(reader.value(0), DbError);
+    EXPECT_THROW(reader.toInt(0), DbError);
     EXPECT_THROW(reader.value(QStringLiteral("missing")), DbError);
     EXPECT_EQ(reader.fieldIndex(QStringLiteral("Grp_No")), 1);
 

@@ -314,9 +314,16 @@ public:
     // Values of the current row.
     QVariant value(int index) const;
     QVariant value(const QString &name) const;
+    // The same values without a QVariant in between, for loops over many
+    // rows: whether the value is Null, the value as value(index).toInt() and
+    // as value(index).toString() give it.
+    bool isNull(int index) const;
+    int toInt(int index) const;
+    QString toString(int index) const;
 
 private:
     void readColumns();
+    void requireColumn(int index) const;   // throws as value() does
 
     Database &db_;
     QString sql_;

@@ -748,14 +748,45 @@ int RowReader::fieldIndex(const QString &name) const
     return -1;
 }
 
-QVariant RowReader::value(int index) const
+void RowReader::requireColumn(int index) const
 {
     if (index < 0 || index >= names_.size())
         throw DbError(3265, QStringLiteral("Item not found in this collection (field %1).").arg(index));
     if (!onRow_)
         throw DbError(3021, QStringLiteral("No current record."));
+}
+
+QVariant RowReader::value(int index) const
+{
+    requireColumn(index);
     static const FieldDef yesNo{QString(), FieldType::Boolean, 0, {}, false};
     return columnValue(st_.get(), index, booleans_[index] ? &yesNo : nullptr);
+}
+
+bool RowReader::isNull(int index) const
+{
+    requireColumn(index);
+    return sqlite3_column_type(st_.get(), index) == SQLITE_NULL;
+}
+
+int RowReader::toInt(int index) const
+{
+    requireColumn(index);
+    if (!booleans_[index] && sqlite3_column_type(st_.get(), index) == SQLITE_INTEGER) {
+        const qint64 v = sqlite3_column_int64(st_.get(), index);
+        if (v >= INT_MIN && v <= INT_MAX)
+            return static_cast<int>(v);
+    }
+    return value(index).toInt();
+}
+
+QString RowReader::toString(int index) const
+{
+    requireColumn(index);
+    if (sqlite3_column_type(st_.get(), index) == SQLITE_TEXT)
+        return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st_.get(), index)),
+                                 sqlite3_column_bytes(st_.get(), index));
+    return value(index).toString();
 }
 
 QVariant RowReader::value(const QString &name) const
