@@ -9,6 +9,12 @@ namespace dravin::db {
 
 namespace {
 
+// A prepared statement finalised on every path.
+struct Stmt {
+    sqlite3_stmt *st = nullptr;
+    ~Stmt() { sqlite3_finalize(st); }
+};
+
 // A name in lower case as SQLite's NOCASE folds it: ASCII letters only.
 QString asciiLower(QString name)
 {
@@ -651,10 +657,10 @@ bool Database::tableExists(const QString &table)
         QSet<QString> names, triggered;
         RowReader r(*this, QStringLiteral("SELECT type, name, tbl_name FROM sqlite_master WHERE type IN ('table', 'trigger')"));
         while (r.next()) {
-            if (r.value(0).toString() == QLatin1String("table"))
-                names.insert(r.value(1).toString());
+            if (r.toString(0) == QLatin1String("table"))
+                names.insert(r.toString(1));
             else
-                triggered.insert(asciiLower(r.value(2).toString()));
+                triggered.insert(asciiLower(r.toString(2)));
         }
         tableNames_ = std::move(names);
         triggeredTables_ = std::move(triggered);
@@ -687,34 +693,27 @@ std::optional<Database::TableInfo> Database::readTableInfo(const QString &table,
     def.name = table;
     bool plain = true;
     bool rowNumberKey = false;
-    // The pragma's table-valued form takes the names as values: one
-    // prepared statement serves every table of the connection.
-    CachedStatement s = statement(
-        schema.isEmpty()
-            ? QStringLiteral("SELECT cid, name, type, \"notnull\", dflt_value, pk FROM pragma_table_info(?)")
-            : QStringLiteral("SELECT cid, name, type, \"notnull\", dflt_value, pk FROM pragma_table_info(?, ?)"));
-    sqlite3_stmt *st = s.get();
-    bind(st, schema.isEmpty() ? QVariantList{table} : QVariantList{table, schema});
+    Stmt s{prepare(QStringLiteral("PRAGMA %1table_info(%2)").arg(in, quoteName(table)))};
     QVector<QPair<int, QString>> pk;
-    while (sqlite3_step(st) == SQLITE_ROW) {
-        const QString name = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 1)));
-        const QString type = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 2)));
+    while (sqlite3_step(s.st) == SQLITE_ROW) {
+        const QString name = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(s.st, 1)));
+        const QString type = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(s.st, 2)));
         auto f = FieldDef::fromDeclared(name, type);
         FieldDef field = f ? *f : FieldDef{name, FieldType::Memo, 0, {}, false};
         // A field of another type, or a date (stored as text or number
         // alike), reads back in a form only SQLite knows.
         if (!f || field.type == FieldType::DateTime)
             plain = false;
-        field.required = sqlite3_column_int(st, 3) != 0;
-        if (sqlite3_column_type(st, 4) != SQLITE_NULL) {
-            const QString text = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 4)));
+        field.required = sqlite3_column_int(s.st, 3) != 0;
+        if (sqlite3_column_type(s.st, 4) != SQLITE_NULL) {
+            const QString text = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(s.st, 4)));
             field.defaultValue = parseDefault(text);
             // Only a quoted text or a number is a plain default; an
             // expression gives what SQLite computes.
             if (field.defaultValue.typeId() == QMetaType::QString && !text.startsWith(u'\''))
                 plain = false;
         }
-        const int pkPos = sqlite3_column_int(st, 5);
+        const int pkPos = sqlite3_column_int(s.st, 5);
         if (pkPos > 0) {
             pk.append({pkPos, name});
             rowNumberKey = type.trimmed().compare(QLatin1String("INTEGER"), Qt::CaseInsensitive) == 0;
