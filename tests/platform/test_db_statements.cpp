@@ -355,6 +355,43 @@ TEST_F(DbStatements, AForwardReaderReadsWhatARowSetHolds)
     EXPECT_THROW(RowReader(*db, QStringLiteral("SELECT * FROM nowhere")), DbError);
 }
 
+// A row set of a read-only file takes its fields' types from the columns'
+// declared types: it gives the values a writable connection gives (yes/no
+// as booleans, whole-number keys found), and a column renamed by AS is no
+// field.
+TEST_F(DbStatements, ARowSetOfAReadOnlyFileReadsAsAWritableOne)
+{
+    TableDef flags;
+    flags.name = QStringLiteral("flags");
+    flags.fields = {{QStringLiteral("id"), FieldType::Integer, 0, {}, false},
+                    {QStringLiteral("on"), FieldType::Boolean, 0, {}, false},
+                    {QStringLiteral("note"), FieldType::Text, 10, {}, false}};
+    db->createTable(flags);
+    db->execute(QStringLiteral("INSERT INTO flags VALUES (1, -1, 'a'), (2, 0, NULL), (3, NULL, 'c')"));
+    auto readOnly = Database::open(path, Database::OpenMode::ReadOnly);
+    for (const char *sql : {"SELECT * FROM flags", "SELECT [on] AS flag, note FROM flags"}) {
+        SCOPED_TRACE(sql);
+        auto written = db->openRecordset(QLatin1String(sql));
+        auto read = readOnly->openRecordset(QLatin1String(sql));
+        ASSERT_EQ(read->recordCount(), written->recordCount());
+        for (int c = 0; c < written->fieldCount(); ++c) {
+            EXPECT_EQ(read->fieldDef(c).has_value(), written->fieldDef(c).has_value()) << "column " << c;
+            if (read->fieldDef(c) && written->fieldDef(c))
+                EXPECT_EQ(read->fieldDef(c)->type, written->fieldDef(c)->type) << "column " << c;
+        }
+        for (; !written->eof(); written->moveNext(), read->moveNext())
+            for (int c = 0; c < written->fieldCount(); ++c) {
+                EXPECT_EQ(read->value(c), written->value(c)) << "column " << c;
+                EXPECT_EQ(read->value(c).typeId(), written->value(c).typeId()) << "column " << c;
+            }
+    }
+    auto read = readOnly->openRecordset(QStringLiteral("SELECT * FROM flags"));
+    ASSERT_TRUE(read->findFirst(QStringLiteral("id = ?"), {2}));
+    EXPECT_EQ(read->value(0).toInt(), 2);
+    EXPECT_FALSE(read->findFirst(QStringLiteral("id = ?"), {9}));
+    EXPECT_THROW(read->edit(), DbError);
+}
+
 // Edits of many rows run through one statement per set of changed columns,
 // and a read transaction still sees a change another connection committed
 // before it began.
