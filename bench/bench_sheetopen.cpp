@@ -9,10 +9,13 @@
 // open read: every row of each program table it read (its own tables and
 // table 724) and every row of each distinct query it ran on the layout and
 // language databases, each read into plain values on a connection of its
-// own.  Tool and floor alternate; each pair gives a ratio.  Per sheet the
-// median ratio counts; the counters are the minimum, median and maximum of
-// those medians over the sheets, the number of sheets over 3, and the
-// slowest ten are listed on standard error with their min, median and max.
+// own.  Tool and floor alternate; each pair gives a ratio of the time that
+// passed and one of the thread's processor time (which leaves out the waits
+// for a processor on a busy machine).  Per sheet the median of its ratios
+// counts, so that one disturbed pair does not decide its verdict; the
+// counters are the minimum, median and maximum of those medians over the
+// sheets and the number of sheets over 3, and the slowest ten are listed on
+// standard error with their min, median and max.
 //
 // DRAVIN_SHEETS=100,117 limits the run to the sheets listed;
 // DRAVIN_SHEETS_TEXTS=file writes what each sheet shows after its open
@@ -37,6 +40,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <map>
 #include <set>
 #include <string>
@@ -46,7 +50,30 @@ using namespace dravin;
 
 namespace {
 
-constexpr int kPairs = 5;
+constexpr int kPairs = 7;
+
+// The processor time of the calling thread: unlike the time that passed, it
+// leaves out the waits for a processor that other work on the machine
+// causes.
+qint64 threadCpuNs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return qint64(ts.tv_sec) * 1000000000 + ts.tv_nsec;
+}
+
+// A span in both measures.
+struct Span {
+    qint64 wall = 0;
+    qint64 cpu = 0;
+};
+
+struct Stopwatch {
+    QElapsedTimer wall;
+    qint64 cpuStart = threadCpuNs();
+    Stopwatch() { wall.start(); }
+    Span elapsed() const { return {wall.nsecsElapsed(), threadCpuNs() - cpuStart}; }
+};
 
 // What an open read: program tables by name, and the other databases'
 // queries as run (values bound in).
@@ -142,11 +169,10 @@ struct Site : bench::BenchSite {
         sqlite3_finalize(st);
     }
 
-    qint64 open(int index, QString *shown = nullptr)
+    Span open(int index, QString *shown = nullptr)
     {
         st.SelectedMmc = QString::number(index);
-        QElapsedTimer t;
-        t.start();
+        const Stopwatch t;
         {
             sheet::SheetDoc doc;
             doc.Form_Initialize();
@@ -154,7 +180,7 @@ struct Site : bench::BenchSite {
             if (shown)
                 *shown = texts(doc);
         }
-        return t.nsecsElapsed();
+        return t.elapsed();
     }
 
     static QString texts(const sheet::SheetDoc &doc)
@@ -230,7 +256,7 @@ struct Site : bench::BenchSite {
     // first pass (the file's pages read as by a first open) and a second
     // one on the same connections (pages in SQLite's cache), in
     // nanoseconds.
-    std::pair<qint64, qint64> raw(const Reads &reads) const
+    std::pair<Span, Span> raw(const Reads &reads) const
     {
         sqlite3 *program = nullptr, *layout = nullptr, *texts = nullptr;
         const auto path = [&](const char *name) { return dir.filePath(QLatin1String(name)).toUtf8(); };
@@ -239,10 +265,9 @@ struct Site : bench::BenchSite {
         sqlite3_open_v2(path("LangTable.mdb").constData(), &texts, SQLITE_OPEN_READONLY, nullptr);
         for (sqlite3 *db : {program, layout, texts})
             readSchema(db);
-        qint64 ns[2] = {0, 0};
-        for (qint64 &pass : ns) {
-            QElapsedTimer t;
-            t.start();
+        Span ns[2];
+        for (Span &pass : ns) {
+            const Stopwatch t;
             std::vector<std::vector<QVariant>> rows;
             for (sqlite3 *db : {program, layout, texts})
                 sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
@@ -255,7 +280,7 @@ struct Site : bench::BenchSite {
             for (sqlite3 *db : {program, layout, texts})
                 sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
             benchmark::DoNotOptimize(rows.data());
-            pass = t.nsecsElapsed();
+            pass = t.elapsed();
         }
         sqlite3_close(program);
         sqlite3_close(layout);
@@ -269,6 +294,7 @@ struct SheetResult {
     int rows;
     bench::PairedRatios pairs;   // against the first pass of the raw read
     bench::PairedRatios warm;    // against its second pass
+    bench::PairedRatios cpu;     // processor times, against the first pass
 };
 
 void BM_OpenEverySheet(benchmark::State &state)
@@ -305,11 +331,11 @@ void BM_OpenEverySheet(benchmark::State &state)
                 site.open(e.index, &shown);
                 textsFile.write(QStringLiteral("=== %1\n").arg(e.mmc_no).toUtf8() + shown.toUtf8());
             }
-            SheetResult r{e.mmc_no, 0, {}, {}};
+            SheetResult r{e.mmc_no, 0, {}, {}, {}};
             for (int k = 0; k < kPairs; ++k) {
                 site.reopen();
-                qint64 tool = 0;
-                std::pair<qint64, qint64> floor;
+                Span tool;
+                std::pair<Span, Span> floor;
                 if (k % 2 == 0) {
                     tool = site.open(e.index);
                     floor = site.raw(reads);
@@ -317,8 +343,9 @@ void BM_OpenEverySheet(benchmark::State &state)
                     floor = site.raw(reads);
                     tool = site.open(e.index);
                 }
-                r.pairs.add(tool, floor.first);
-                r.warm.add(tool, floor.second);
+                r.pairs.add(tool.wall, floor.first.wall);
+                r.warm.add(tool.wall, floor.second.wall);
+                r.cpu.add(tool.cpu, floor.first.cpu);
             }
             r.rows = site.shownRows;
             results.push_back(std::move(r));
@@ -326,22 +353,30 @@ void BM_OpenEverySheet(benchmark::State &state)
     }
     std::sort(results.begin(), results.end(),
               [](const SheetResult &a, const SheetResult &b) { return a.pairs.median() > b.pairs.median(); });
-    std::vector<double> medians, warmMedians;
-    int over3 = 0, over3Warm = 0;
+    std::vector<double> medians, warmMedians, cpuMedians;
+    int over3 = 0, over3Warm = 0, over3Cpu = 0;
     for (const SheetResult &r : results) {
         medians.push_back(r.pairs.median());
         warmMedians.push_back(r.warm.median());
+        cpuMedians.push_back(r.cpu.median());
         over3 += r.pairs.median() > 3 ? 1 : 0;
         over3Warm += r.warm.median() > 3 ? 1 : 0;
+        over3Cpu += r.cpu.median() > 3 ? 1 : 0;
     }
-    std::fprintf(stderr, "slowest sheets: program  ratio min / median / max  open ms  raw ms  | warm raw: ratio min / median / max  raw ms  | rows\n");
+    std::fprintf(stderr, "slowest sheets: program  ratio min / median / max  open ms  raw ms  | warm raw: ratio min / median / max  raw ms  | processor time: ratio min / median / max  | rows\n");
     for (size_t i = 0; i < results.size() && i < 10; ++i) {
         const SheetResult &r = results[i];
-        std::fprintf(stderr, "  %5d  %6.2f / %6.2f / %6.2f  %8.2f  %7.2f  | %6.2f / %6.2f / %6.2f  %7.2f  | %5d\n", r.mmc,
-                     r.pairs.min(), r.pairs.median(), r.pairs.max(), bench::Median(r.pairs.tool),
+        std::fprintf(stderr, "  %5d  %6.2f / %6.2f / %6.2f  %8.2f  %7.2f  | %6.2f / %6.2f / %6.2f  %7.2f  | %6.2f / %6.2f / %6.2f  | %5d\n",
+                     r.mmc, r.pairs.min(), r.pairs.median(), r.pairs.max(), bench::Median(r.pairs.tool),
                      bench::Median(r.pairs.floor), r.warm.min(), r.warm.median(), r.warm.max(),
-                     bench::Median(r.warm.floor), r.rows);
+                     bench::Median(r.warm.floor), r.cpu.min(), r.cpu.median(), r.cpu.max(), r.rows);
     }
+    std::sort(results.begin(), results.end(),
+              [](const SheetResult &a, const SheetResult &b) { return a.cpu.median() > b.cpu.median(); });
+    std::fprintf(stderr, "slowest by processor time:");
+    for (size_t i = 0; i < results.size() && i < 10; ++i)
+        std::fprintf(stderr, " %d (%.2f)", results[i].mmc, results[i].cpu.median());
+    std::fprintf(stderr, "\n");
     std::sort(results.begin(), results.end(),
               [](const SheetResult &a, const SheetResult &b) { return a.warm.median() > b.warm.median(); });
     std::fprintf(stderr, "slowest against the warm raw read:");
@@ -351,6 +386,9 @@ void BM_OpenEverySheet(benchmark::State &state)
     state.counters["sheets"] = static_cast<double>(results.size());
     state.counters["over_3"] = over3;
     state.counters["over_3_warm"] = over3Warm;
+    state.counters["over_3_cpu"] = over3Cpu;
+    state.counters["cpu_ratio_med"] = bench::Median(cpuMedians);
+    state.counters["cpu_ratio_max"] = cpuMedians.empty() ? 0 : *std::max_element(cpuMedians.begin(), cpuMedians.end());
     state.counters["warm_ratio_med"] = bench::Median(warmMedians);
     state.counters["warm_ratio_max"] = warmMedians.empty() ? 0 : *std::max_element(warmMedians.begin(), warmMedians.end());
     state.counters["ratio_min"] = medians.empty() ? 0 : *std::min_element(medians.begin(), medians.end());

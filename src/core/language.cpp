@@ -9,6 +9,8 @@
 #include <QObject>
 #include <QVariant>
 
+#include <vector>
+
 namespace dravin::app {
 
 QString GetLangText(int16_t id)
@@ -115,6 +117,60 @@ bool IsValidForSystem(const QString &country, const QString &system, const QStri
 
 namespace {
 
+// Positions of the three mask columns in a row set's columns.  Row sets of
+// the same query share one list of column names, so the positions are
+// found once per list; each list remembered is held, so that its address
+// stays its own while it is remembered.
+struct MaskColumns {
+    QStringList names;
+    int country = -1;
+    int system = -1;
+    int version = -1;
+};
+
+const MaskColumns &maskColumnsOf(const db::Recordset &rs)
+{
+    thread_local std::vector<MaskColumns> known;
+    const QStringList &names = rs.fieldNames();
+    for (const MaskColumns &m : known)
+        if (m.names.constData() == names.constData() && m.names.size() == names.size())
+            return m;
+    if (known.size() >= 32)
+        known.clear();
+    known.push_back(MaskColumns{names, rs.fieldIndex(QStringLiteral("country")), rs.fieldIndex(QStringLiteral("System")),
+                                rs.fieldIndex(QStringLiteral("Version"))});
+    return known.back();
+}
+
+// The text of a mask without surrounding blanks; a stored text that has
+// none is used as it is, without a copy.
+QString maskText(const QVariant &v)
+{
+    if (v.typeId() == QMetaType::QString) {
+        const QString &text = *static_cast<const QString *>(v.constData());
+        if (text.isEmpty() || (!text.front().isSpace() && !text.back().isSpace()))
+            return text;
+        return text.trimmed();
+    }
+    return v.toString().trimmed();
+}
+
+} // namespace
+
+bool RowAppliesToSite(const db::Recordset &rs)
+{
+    const MaskColumns &cols = maskColumnsOf(rs);
+    // A missing column is refused as asking for it by name refuses it.
+    const QVariant c = cols.country >= 0 ? rs.value(cols.country) : rs.value(QStringLiteral("country"));
+    const QVariant y = cols.system >= 0 ? rs.value(cols.system) : rs.value(QStringLiteral("System"));
+    const QVariant v = cols.version >= 0 ? rs.value(cols.version) : rs.value(QStringLiteral("Version"));
+    if (c.isNull() || y.isNull() || v.isNull())
+        return false;
+    return IsValidForSystem(maskText(c), maskText(y), maskText(v));
+}
+
+namespace {
+
 // Walks the rows matching `criteria` in the recordset's order and stops at
 // the first one that applies to the site.  A row with a Null mask does not
 // apply.
@@ -122,17 +178,9 @@ bool findApplicable(db::Recordset &rs, const QString &criteria, const QVariantLi
 {
     if (rs.recordCount() == 0)
         return false;
-    auto applies = [&rs]() {
-        const QVariant c = rs.value(QStringLiteral("country"));
-        const QVariant y = rs.value(QStringLiteral("System"));
-        const QVariant v = rs.value(QStringLiteral("Version"));
-        if (c.isNull() || y.isNull() || v.isNull())
-            return false;
-        return IsValidForSystem(c.toString().trimmed(), y.toString().trimmed(), v.toString().trimmed());
-    };
     try {
         for (bool found = rs.findFirst(criteria, params); found; found = rs.findNext(criteria, params))
-            if (applies())
+            if (RowAppliesToSite(rs))
                 return true;
     } catch (const db::DbError &) {
         // A table without the expected columns gives the miss value.

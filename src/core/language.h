@@ -30,6 +30,11 @@ void SetFormCaptions(QObject *window);
 // country mask has "1" at CountryCode + 1, the system mask "1" at SystemKind,
 // and DbVersion lies within the two five-digit bounds of `version`.
 bool IsValidForSystem(const QString &country, const QString &system, const QString &version);
+// Whether the current row of a layout table applies to the site: its
+// trimmed country, System and Version texts pass IsValidForSystem; a Null
+// mask does not apply.  A row set without one of the columns throws as
+// asking for it by name does.
+bool RowAppliesToSite(const db::Recordset &rs);
 
 // Lookups in an item text table restricted to one program (first applicable
 // row in the recordset's order).

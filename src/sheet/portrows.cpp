@@ -75,7 +75,7 @@ void MakePortRows(SheetEnv &env, int16_t mmc, int16_t tenant)
             const double d = device.toDouble(&whole);
             if (device.isNull() || !whole || d != std::floor(d) || d < INT_MIN || d > INT_MAX)
                 continue;
-            byDevice[int(d)].push_back({rows.value(0).toInt(), rows.value(2).toString().trimmed(), device, {}});
+            byDevice[int(d)].push_back({rows.toInt(0), rows.toString(2).trimmed(), device, {}});
         }
     });
 

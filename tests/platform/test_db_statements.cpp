@@ -302,15 +302,19 @@ TEST_F(DbStatements, AWriteInsideAReadTransactionIsCommittedByItsOwner)
 
 
 // The forward-only reader gives the rows a row set gives, typed alike, and
-// keeps no statement of its own once it is gone.
+// keeps no statement of its own once it is gone; its typed reads give what
+// converting its values gives.
 TEST_F(DbStatements, AForwardReaderReadsWhatARowSetHolds)
 {
     TableDef flags;
     flags.name = QStringLiteral("flags");
     flags.fields = {{QStringLiteral("id"), FieldType::Integer, 0, {}, false},
-                    {QStringLiteral("on"), FieldType::Boolean, 0, {}, false}};
+                    {QStringLiteral("on"), FieldType::Boolean, 0, {}, false},
+                    {QStringLiteral("ratio"), FieldType::Double, 0, {}, false},
+                    {QStringLiteral("note"), FieldType::Text, 10, {}, false}};
     db->createTable(flags);
-    db->execute(QStringLiteral("INSERT INTO flags VALUES (1, -1), (2, 0), (3, NULL)"));
+    db->execute(QStringLiteral("INSERT INTO flags VALUES (1, -1, 2.5, ' 7 '), (2, 0, NULL, 'x'), (3, NULL, -1, NULL), "
+                               "(4, -1, 0, '')"));
 
     for (const char *sql : {"SELECT * FROM 601 ORDER BY rowid", "SELECT name, type FROM 601 WHERE tenant_no = 0",
                             "SELECT * FROM flags"}) {
@@ -324,6 +328,9 @@ TEST_F(DbStatements, AForwardReaderReadsWhatARowSetHolds)
             for (int c = 0; c < rs->fieldCount(); ++c) {
                 EXPECT_EQ(reader.value(c), rs->value(c)) << "column " << c;
                 EXPECT_EQ(reader.value(c).typeId(), rs->value(c).typeId()) << "column " << c;
+                EXPECT_EQ(reader.isNull(c), rs->value(c).isNull()) << "column " << c;
+                EXPECT_EQ(reader.toInt(c), rs->value(c).toInt()) << "column " << c;
+                EXPECT_EQ(reader.toString(c), rs->value(c).toString()) << "column " << c;
             }
         }
         EXPECT_TRUE(rs->eof());
@@ -340,6 +347,7 @@ TEST_F(DbStatements, AForwardReaderReadsWhatARowSetHolds)
         names << reader.value(QStringLiteral("NAME")).toString();
     EXPECT_EQ(names, (QStringList{QStringLiteral("a"), QStringLiteral("d")}));
     EXPECT_THROW(reader.value(0), DbError);
+    EXPECT_THROW(reader.toInt(0), DbError);
     EXPECT_THROW(reader.value(QStringLiteral("missing")), DbError);
     EXPECT_EQ(reader.fieldIndex(QStringLiteral("Grp_No")), 1);
 
@@ -362,6 +370,43 @@ TEST_F(DbStatements, AForwardReaderReadsWhatARowSetHolds)
     EXPECT_EQ(after.fieldCount(), 5);
     EXPECT_EQ(after.fieldNames().value(4), QStringLiteral("note"));
     EXPECT_EQ(after.value(4).toString(), QStringLiteral("n"));
+}
+
+// A row set of a read-only file takes its fields' types from the columns'
+// declared types: it gives the values a writable connection gives (yes/no
+// as booleans, whole-number keys found), and a column renamed by AS is no
+// field.
+TEST_F(DbStatements, ARowSetOfAReadOnlyFileReadsAsAWritableOne)
+{
+    TableDef flags;
+    flags.name = QStringLiteral("flags");
+    flags.fields = {{QStringLiteral("id"), FieldType::Integer, 0, {}, false},
+                    {QStringLiteral("on"), FieldType::Boolean, 0, {}, false},
+                    {QStringLiteral("note"), FieldType::Text, 10, {}, false}};
+    db->createTable(flags);
+    db->execute(QStringLiteral("INSERT INTO flags VALUES (1, -1, 'a'), (2, 0, NULL), (3, NULL, 'c')"));
+    auto readOnly = Database::open(path, Database::OpenMode::ReadOnly);
+    for (const char *sql : {"SELECT * FROM flags", "SELECT [on] AS flag, note FROM flags"}) {
+        SCOPED_TRACE(sql);
+        auto written = db->openRecordset(QLatin1String(sql));
+        auto read = readOnly->openRecordset(QLatin1String(sql));
+        ASSERT_EQ(read->recordCount(), written->recordCount());
+        for (int c = 0; c < written->fieldCount(); ++c) {
+            EXPECT_EQ(read->fieldDef(c).has_value(), written->fieldDef(c).has_value()) << "column " << c;
+            if (read->fieldDef(c) && written->fieldDef(c))
+                EXPECT_EQ(read->fieldDef(c)->type, written->fieldDef(c)->type) << "column " << c;
+        }
+        for (; !written->eof(); written->moveNext(), read->moveNext())
+            for (int c = 0; c < written->fieldCount(); ++c) {
+                EXPECT_EQ(read->value(c), written->value(c)) << "column " << c;
+                EXPECT_EQ(read->value(c).typeId(), written->value(c).typeId()) << "column " << c;
+            }
+    }
+    auto read = readOnly->openRecordset(QStringLiteral("SELECT * FROM flags"));
+    ASSERT_TRUE(read->findFirst(QStringLiteral("id = ?"), {2}));
+    EXPECT_EQ(read->value(0).toInt(), 2);
+    EXPECT_FALSE(read->findFirst(QStringLiteral("id = ?"), {9}));
+    EXPECT_THROW(read->edit(), DbError);
 }
 
 // Edits of many rows run through one statement per set of changed columns,

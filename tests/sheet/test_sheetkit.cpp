@@ -179,6 +179,25 @@ TEST_F(Kit, StationsAndDestinations)
     EXPECT_EQ(TextDestination(*ctx, QStringLiteral("77"), portsOnly), app::DestinationNone);
 }
 
+// A number held by several ports finds the first of them in table order,
+// without regard to case or surrounding blanks, in each tenant apart.
+TEST_F(Kit, AStationNumberFindsTheFirstPortThatHasIt)
+{
+    AddRows(site.program(), QStringLiteral("724"),
+            QStringLiteral("20|19|ab |Xy\n21|19|AB|xy\n22|19|201|\\N\n"));
+    const StationIndex stations(site.program());
+    struct Case { const char *station; int16_t tenant; std::optional<int16_t> port; };
+    const Case cases[] = {{"Ab", 0, 20}, {" ab", 0, 20}, {"201", 0, 0}, {"XY", 1, 20}, {"300", 1, 16},
+                          {"ab", 1, std::nullopt}, {"", 0, std::nullopt}, {"201", 2, std::nullopt}};
+    for (const Case &c : cases)
+        EXPECT_EQ(stations.portOf(QString::fromLatin1(c.station), c.tenant), c.port) << c.station << " " << c.tenant;
+    EXPECT_EQ(stations.stationOf(20, 0), QStringLiteral("ab"));
+    EXPECT_EQ(stations.stationOf(22, 1), QString());
+    EXPECT_EQ(stations.stationOf(5, 0, true), QString());
+    ASSERT_NE(stations.find(21), nullptr);
+    EXPECT_EQ(stations.find(21)->device, 19);
+}
+
 TEST_F(Kit, KeyedTableSeeksTheFirstRowOfAKeyAndIndexesAddedRows)
 {
     site.declare(QStringLiteral("table 9420\ncol port_no integer\ncol v integer\nrows\n1|10\n2|20\n1|99\nend\n"));

@@ -657,10 +657,10 @@ bool Database::tableExists(const QString &table)
         QSet<QString> names, triggered;
         RowReader r(*this, QStringLiteral("SELECT type, name, tbl_name FROM sqlite_master WHERE type IN ('table', 'trigger')"));
         while (r.next()) {
-            if (r.value(0).toString() == QLatin1String("table"))
-                names.insert(r.value(1).toString());
+            if (r.toString(0) == QLatin1String("table"))
+                names.insert(r.toString(1));
             else
-                triggered.insert(asciiLower(r.value(2).toString()));
+                triggered.insert(asciiLower(r.toString(2)));
         }
         tableNames_ = std::move(names);
         triggeredTables_ = std::move(triggered);

@@ -244,6 +244,7 @@ public:
         qint64 writes = 0;
         qint64 changes = 0;
         qint64 version = 0;
+        std::shared_ptr<const QVector<FieldDef>> ownFields;   // see Recordset::ownFields_
     };
     std::shared_ptr<const Result> keptResult(const QString &key);
     void keepResult(const QString &key, Result result);
@@ -314,9 +315,16 @@ public:
     // Values of the current row.
     QVariant value(int index) const;
     QVariant value(const QString &name) const;
+    // The same values without a QVariant in between, for loops over many
+    // rows: whether the value is Null, the value as value(index).toInt() and
+    // as value(index).toString() give it.
+    bool isNull(int index) const;
+    int toInt(int index) const;
+    QString toString(int index) const;
 
 private:
     void readColumns();
+    void requireColumn(int index) const;   // throws as value() does
 
     Database &db_;
     QString sql_;
@@ -505,7 +513,10 @@ private:
     Database &db_;
     QString table_;                // single table behind the dynaset, or empty
     std::shared_ptr<const Database::TableInfo> info_;   // of table_
-    QVector<const FieldDef *> fields_;   // of each column, into info_; null when none
+    QVector<const FieldDef *> fields_;   // of each column, into info_ or ownFields_; null when none
+    // The fields of a row set of a read-only file, read off its columns'
+    // declared types (info_ stays null).
+    std::shared_ptr<const QVector<FieldDef>> ownFields_;
     QStringList names_;
     QVector<QVariantList> rows_;
     QVector<qint64> rowids_;

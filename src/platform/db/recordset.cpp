@@ -101,9 +101,14 @@ Recordset::Recordset(Database &db, const QString &sql, const QVariantList &param
 {
     QString translated = db_.translated(sql);
     table_ = db_.editableTable(translated);
+    // Nothing is written through a row set of a read-only file: its fields'
+    // types come with the statement's columns (their declared types), which
+    // spares reading the table's definition.
+    const bool typesOfColumns = db_.readOnly();
     if (!table_.isEmpty()) {
-        info_ = db_.tableInfo(table_);
-        if (!info_) {
+        if (!typesOfColumns)
+            info_ = db_.tableInfo(table_);
+        if (typesOfColumns ? !db_.tableExists(table_) : !info_) {
             // Let SQLite say what is wrong with the name.
             table_.clear();
         } else {
@@ -121,6 +126,7 @@ Recordset::Recordset(Database &db, const QString &sql, const QVariantList &param
         names_ = kept->names;
         fields_ = kept->fields;
         info_ = kept->info;
+        ownFields_ = kept->ownFields;
         rows_ = kept->rows;
         rowids_ = kept->rowids;
         posOfRowid_ = kept->posOfRowid;
@@ -138,11 +144,28 @@ Recordset::Recordset(Database &db, const QString &sql, const QVariantList &param
     // before the table changed is prepared anew by its first step.
     auto readColumns = [&] {
         cols = sqlite3_column_count(st);
+        QVector<FieldDef> *own = nullptr;
+        if (typesOfColumns && first) {
+            auto defs = std::make_shared<QVector<FieldDef>>();
+            defs->reserve(cols - first);   // no move of the fields pointed to below
+            own = defs.get();
+            ownFields_ = std::move(defs);
+        }
         for (int c = first; c < cols; ++c) {
             const QString name = QString::fromUtf8(sqlite3_column_name(st, c));
             names_ << name;
             const FieldDef *fd = nullptr;
-            if (info_) {
+            if (own) {
+                // A column of the table under its own name (not renamed by
+                // AS) has the field's declared type.
+                const char *origin = sqlite3_column_origin_name(st, c);
+                const char *declared = sqlite3_column_decltype(st, c);
+                if (origin && declared && name.compare(QString::fromUtf8(origin), Qt::CaseInsensitive) == 0) {
+                    const auto f = FieldDef::fromDeclared(name, QString::fromUtf8(declared));
+                    own->append(f ? *f : FieldDef{name, FieldType::Memo, 0, {}, false});
+                    fd = &own->last();
+                }
+            } else if (info_) {
                 // "SELECT *" gives the fields in their order: the field at the
                 // column's own place is tried first.  Names are unique without
                 // regard to case, so the one match is the same either way.
@@ -181,7 +204,9 @@ Recordset::Recordset(Database &db, const QString &sql, const QVariantList &param
         readColumns();
     pos_ = rows_.isEmpty() ? -1 : 0;
     rowsWritten();
-    db_.keepResult(key, Database::Result{names_, fields_, info_, rows_, rowids_, posOfRowid_});
+    Database::Result kept{names_, fields_, info_, rows_, rowids_, posOfRowid_};
+    kept.ownFields = ownFields_;
+    db_.keepResult(key, std::move(kept));
 }
 
 std::unique_ptr<Recordset> Recordset::forAppend(Database &db, const QString &table)
@@ -750,14 +775,45 @@ int RowReader::fieldIndex(const QString &name) const
     return -1;
 }
 
-QVariant RowReader::value(int index) const
+void RowReader::requireColumn(int index) const
 {
     if (index < 0 || index >= names_.size())
         throw DbError(3265, QStringLiteral("Item not found in this collection (field %1).").arg(index));
     if (!onRow_)
         throw DbError(3021, QStringLiteral("No current record."));
+}
+
+QVariant RowReader::value(int index) const
+{
+    requireColumn(index);
     static const FieldDef yesNo{QString(), FieldType::Boolean, 0, {}, false};
     return columnValue(st_.get(), index, booleans_[index] ? &yesNo : nullptr);
+}
+
+bool RowReader::isNull(int index) const
+{
+    requireColumn(index);
+    return sqlite3_column_type(st_.get(), index) == SQLITE_NULL;
+}
+
+int RowReader::toInt(int index) const
+{
+    requireColumn(index);
+    if (!booleans_[index] && sqlite3_column_type(st_.get(), index) == SQLITE_INTEGER) {
+        const qint64 v = sqlite3_column_int64(st_.get(), index);
+        if (v >= INT_MIN && v <= INT_MAX)
+            return static_cast<int>(v);
+    }
+    return value(index).toInt();
+}
+
+QString RowReader::toString(int index) const
+{
+    requireColumn(index);
+    if (sqlite3_column_type(st_.get(), index) == SQLITE_TEXT)
+        return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st_.get(), index)),
+                                 sqlite3_column_bytes(st_.get(), index));
+    return value(index).toString();
 }
 
 QVariant RowReader::value(const QString &name) const

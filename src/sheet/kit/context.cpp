@@ -13,8 +13,6 @@ namespace {
 constexpr int16_t kSaveFailedText = 31650;
 constexpr int16_t kSaveFailedTitle = 31651;
 
-QString trimmedOrEmpty(const QVariant &v) { return v.isNull() ? QString() : v.toString().trimmed(); }
-
 // A station number in lower case; a number of digits (the usual one) is its
 // own lower case and is not copied, and other plain ASCII is lowered here.
 QString lowerKey(const QString &text)
@@ -36,59 +34,7 @@ QString lowerKey(const QString &text)
 
 } // namespace
 
-namespace {
-
-// Positions of the three mask columns in a row set's columns.  Row sets of
-// the same query share one list of column names, so the positions are
-// found once per list; each list remembered is held, so that its address
-// stays its own while it is remembered.
-struct MaskColumns {
-    QStringList names;
-    int country = -1;
-    int system = -1;
-    int version = -1;
-};
-
-const MaskColumns &maskColumnsOf(const db::Recordset &rs)
-{
-    thread_local std::vector<MaskColumns> known;
-    const QStringList &names = rs.fieldNames();
-    for (const MaskColumns &m : known)
-        if (m.names.constData() == names.constData() && m.names.size() == names.size())
-            return m;
-    if (known.size() >= 32)
-        known.clear();
-    known.push_back(MaskColumns{names, rs.fieldIndex(QStringLiteral("country")), rs.fieldIndex(QStringLiteral("System")),
-                                rs.fieldIndex(QStringLiteral("Version"))});
-    return known.back();
-}
-
-// The text of a mask without surrounding blanks; a stored text that has
-// none is used as it is, without a copy.
-QString maskText(const QVariant &v)
-{
-    if (v.typeId() == QMetaType::QString) {
-        const QString &text = *static_cast<const QString *>(v.constData());
-        if (text.isEmpty() || (!text.front().isSpace() && !text.back().isSpace()))
-            return text;
-        return text.trimmed();
-    }
-    return v.toString().trimmed();
-}
-
-} // namespace
-
-bool RowApplies(const db::Recordset &rs)
-{
-    const MaskColumns &cols = maskColumnsOf(rs);
-    // A missing column is refused as asking for it by name refuses it.
-    const QVariant c = cols.country >= 0 ? rs.value(cols.country) : rs.value(QStringLiteral("country"));
-    const QVariant y = cols.system >= 0 ? rs.value(cols.system) : rs.value(QStringLiteral("System"));
-    const QVariant v = cols.version >= 0 ? rs.value(cols.version) : rs.value(QStringLiteral("Version"));
-    if (c.isNull() || y.isNull() || v.isNull())
-        return false;
-    return app::IsValidForSystem(maskText(c), maskText(y), maskText(v));
-}
+bool RowApplies(const db::Recordset &rs) { return app::RowAppliesToSite(rs); }
 
 bool FindApplicable(db::Recordset &rs, const QString &criteria, const QVariantList &params)
 {
@@ -104,38 +50,31 @@ StationIndex::StationIndex(db::Database &program)
 {
     if (!program.tableExists(QStringLiteral("724")))
         return;
-    // Read once, forward only: nothing of the table is kept but the index.
+    // Read once, forward only, the values taken without a QVariant in
+    // between: the table has a row per port.
     db::RowReader rows(program, QStringLiteral("SELECT * FROM [724]"));
+    rows_.reserve(1024);
     ports_.reserve(1024);
-    for (QHash<QString, int16_t> &first : first_)
-        first.reserve(1024);
+    auto number = [&rows](int column) { return rows.isNull(column) ? QString() : rows.toString(column).trimmed(); };
     while (rows.next()) {
-        const QVariant portV = rows.value(0);
-        if (portV.isNull())
+        if (rows.isNull(0))
             continue;
-        const auto port = static_cast<int16_t>(portV.toInt());
+        const auto port = static_cast<int16_t>(rows.toInt(0));
         Port p;
-        const QVariant dev = rows.value(1);
-        p.device = dev.isNull() ? 255 : static_cast<uint8_t>(dev.toInt());
-        p.tenant1 = trimmedOrEmpty(rows.value(2));
-        p.tenant2 = trimmedOrEmpty(rows.value(3));
-        const QString *numbers[2] = {&p.tenant1, &p.tenant2};
-        for (int t = 0; t < 2; ++t) {
-            if (numbers[t]->isEmpty())
-                continue;
-            const QString key = lowerKey(*numbers[t]);
-            if (!first_[t].contains(key))
-                first_[t].insert(key, port);
-        }
+        p.device = rows.isNull(1) ? 255 : static_cast<uint8_t>(rows.toInt(1));
+        p.tenant1 = number(2);
+        p.tenant2 = number(3);
+        // The first row of a port is the one found by its number.
         if (!ports_.contains(port))
-            ports_.insert(port, std::move(p));
+            ports_.insert(port, static_cast<int>(rows_.size()));
+        rows_.push_back(Row{port, std::move(p)});
     }
 }
 
 const StationIndex::Port *StationIndex::find(int16_t port) const
 {
     const auto it = ports_.constFind(port);
-    return it == ports_.constEnd() ? nullptr : &*it;
+    return it == ports_.constEnd() ? nullptr : &rows_[static_cast<size_t>(*it)].values;
 }
 
 QString StationIndex::stationOf(int16_t port, int16_t tenant, bool requireDevice) const
@@ -155,8 +94,23 @@ std::optional<int16_t> StationIndex::portOf(const QString &station, int16_t tena
     const QString key = lowerKey(station.trimmed());
     if (key.isEmpty())
         return std::nullopt;
-    const auto it = first_[tenant].constFind(key);
-    if (it == first_[tenant].constEnd())
+    // Most sheets only show stations by port: the index by station number
+    // is made at the first look-up that needs it.
+    if (!byStation_) {
+        byStation_ = std::make_unique<std::array<QHash<QString, int16_t>, 2>>();
+        for (QHash<QString, int16_t> &first : *byStation_)
+            first.reserve(static_cast<qsizetype>(rows_.size()));
+        // From the last row up, so that the first row of a number is kept.
+        for (auto r = rows_.rbegin(); r != rows_.rend(); ++r) {
+            const QString *numbers[2] = {&r->values.tenant1, &r->values.tenant2};
+            for (int t = 0; t < 2; ++t)
+                if (!numbers[t]->isEmpty())
+                    (*byStation_)[static_cast<size_t>(t)].insert(lowerKey(*numbers[t]), r->port);
+        }
+    }
+    const QHash<QString, int16_t> &first = (*byStation_)[static_cast<size_t>(tenant)];
+    const auto it = first.constFind(key);
+    if (it == first.constEnd())
         return std::nullopt;
     return *it;
 }

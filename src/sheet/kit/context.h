@@ -11,6 +11,7 @@
 
 #include <QHash>
 #include <QString>
+#include <array>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -61,8 +62,15 @@ public:
     const Port *find(int16_t port) const;
 
 private:
-    QHash<int16_t, Port> ports_;
-    QHash<QString, int16_t> first_[2];
+    struct Row {
+        int16_t port;
+        Port values;
+    };
+    std::vector<Row> rows_;         // table order
+    QHash<int16_t, int> ports_;     // port -> its first row
+    // Lower-case station number -> port of its first row, per tenant; made
+    // at the first portOf.
+    mutable std::unique_ptr<std::array<QHash<QString, int16_t>, 2>> byStation_;
 };
 
 // What a range procedure is given.

@@ -49,7 +49,16 @@ public:
     {
         if (v.size() < 4 || anyNull(v))
             return {};
-        return QStringLiteral("%1.%2.%3.%4").arg(v[0].toInt()).arg(v[1].toInt()).arg(v[2].toInt()).arg(v[3].toInt());
+        // Built by concatenation: a chain of arg() scans the pattern anew
+        // for each part, and sheets show this in every row.
+        QString out;
+        out.reserve(15);
+        for (int i = 0; i < 4; ++i) {
+            if (i)
+                out += u'.';
+            out += QString::number(v[i].toInt());
+        }
+        return out;
     }
     std::optional<QVariantList> store(const CellRef &, const QString &text) const override
     {
