@@ -226,14 +226,30 @@ std::optional<QString> tableList(const EditContext &ctx, int, const QString &, i
     return cardList(ctx, row);
 }
 
+// The port plan the card map's slots follow (port_info of family 9); null
+// when it cannot be read, and the rules then do nothing.
+std::unique_ptr<db::Recordset> portPlan()
+{
+    app::State &s = app::state();
+    if (!s.SheetInfoDb)
+        return nullptr;
+    s.SqlText = QStringLiteral("SELECT * FROM port_info WHERE syskind = 9");
+    try {
+        return s.SheetInfoDb->openRecordset(s.SqlText);
+    } catch (const db::DbError &) {
+        return nullptr;
+    }
+}
+
 // A slot row cleared: the slot has no card, and its ports no device.
 bool cleared(RuleCall &call)
 {
-    if (!call.portInfo)
+    const std::unique_ptr<db::Recordset> plan = portPlan();
+    if (!plan)
         return true;
     const int slot = call.row - 1;
     const int cabinet = call.group;
-    if (!call.portInfo->findFirst(QStringLiteral("cabinet = ? and slot = ?"), {cabinet, slot}))
+    if (!plan->findFirst(QStringLiteral("cabinet = ? and slot = ?"), {cabinet, slot}))
         return true;
     call.setCell(call.row, call.col, QString());
     app::State &s = app::state();
@@ -241,8 +257,8 @@ bool cleared(RuleCall &call)
     // place outside them is left alone.
     if (slot >= 0 && slot <= 11 && cabinet >= 0 && cabinet <= 2)
         s.SlotCardId[slot * 3 + cabinet] = 255;
-    const int first = call.portInfo->value(4).toInt();
-    const int last = call.portInfo->value(5).toInt();
+    const int first = plan->value(4).toInt();
+    const int last = plan->value(5).toInt();
     for (int port = std::max(first, 0); port <= last && port < static_cast<int>(s.PortCardKind.size()); ++port)
         s.PortCardKind[port] = 255;
     return true;
@@ -291,11 +307,12 @@ bool miscInOtherLastSlots(const RuleCall &call)
 void valueRule(RuleCall &call)
 {
     app::State &s = app::state();
-    if (!s.SheetInfoDb || !call.portInfo)
+    const std::unique_ptr<db::Recordset> plan = portPlan();
+    if (!plan)
         return;
     const int slot = call.row - 1;
     const int cabinet = call.group;
-    if (!call.portInfo->findFirst(QStringLiteral("cabinet = ? and slot = ?"), {cabinet, slot}))
+    if (!plan->findFirst(QStringLiteral("cabinet = ? and slot = ?"), {cabinet, slot}))
         return;
     if (call.text == s.CellOldValue.trimmed())
         return;
@@ -312,7 +329,7 @@ void valueRule(RuleCall &call)
     if (between(slot, 0, 11) && between(cabinet, 0, 2))
         s.SlotCardId[static_cast<size_t>(slot * 3 + cabinet)] = static_cast<uint8_t>(card);
 
-    const int p0 = call.portInfo->value(4).toInt();
+    const int p0 = plan->value(4).toInt();
     if (card == 40) {
         const uint8_t pattern[] = {15, 15, 12, 14, 13, 12, 12, 255};
         for (int i = 0; i < 8; ++i)
@@ -327,7 +344,7 @@ void valueRule(RuleCall &call)
     }
     const int n = cards->value(2).toInt();
     const auto kind = static_cast<uint8_t>(cards->value(5).toInt());
-    const int last = call.portInfo->value(5).toInt();
+    const int last = plan->value(5).toInt();
     for (int p = p0; p < p0 + n; ++p)
         setKind(p, kind);
     for (int p = p0 + n; p <= last; ++p) {

@@ -324,8 +324,7 @@ bool SheetDoc::Save()
     selectCell(grdToll, 0, 0);
     const int16_t p = program();
 
-    const kit::ProgramRules *own = kit::ProgramRulesOf(p);
-    const kit::WindowFacts facts = own ? own->window : kit::WindowFacts{};
+    const kit::WindowFacts &facts = kit::WindowFactsOf(p);
 
     // A sheet the program's own check refuses is not stored and keeps its
     // edits.

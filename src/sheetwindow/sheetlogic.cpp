@@ -42,26 +42,22 @@ int16_t ToolbarTag(int index)
 
 QVector<int> ButtonsDisabledFor(int16_t program)
 {
+    const kit::WindowFacts &w = kit::WindowFactsOf(program);
     QVector<int> off;
-    if (const kit::ProgramRules *own = kit::ProgramRulesOf(program)) {
-        const kit::WindowFacts &w = own->window;
-        if (w.noPrint) off << FnPrint;
-        if (w.noSave) off << FnSave;
-        if (w.noCut) off << FnCut;
-        if (w.noCopy) off << FnCopy;
-        if (w.noPaste) off << FnPaste;
-    }
+    if (w.noPrint) off << FnPrint;
+    if (w.noSave) off << FnSave;
+    if (w.noCut) off << FnCut;
+    if (w.noCopy) off << FnCopy;
+    if (w.noPaste) off << FnPaste;
     return off;
 }
 
 std::optional<QString> HintLineFor(int16_t program)
 {
-    const kit::ProgramRules *own = kit::ProgramRulesOf(program);
-    if (!own)
-        return QString();
-    if (own->window.hintFromFill)
+    const kit::WindowFacts &w = kit::WindowFactsOf(program);
+    if (w.hintFromFill)
         return std::nullopt;
-    return own->window.hintLine;
+    return w.hintLine;
 }
 
 QVector<int16_t> RequestListFor(int16_t msgId, uint8_t yozType)
@@ -140,25 +136,25 @@ NeighbourStep NeighbourOf(const QVector<app::MmcListEntry> &list, int16_t progra
 
 QVector<int16_t> UploadListFor(int16_t program)
 {
-    if (const kit::ProgramRules *own = kit::ProgramRulesOf(program); own && !own->window.uploadList.empty())
-        return QVector<int16_t>(own->window.uploadList.begin(), own->window.uploadList.end());
+    const std::vector<int16_t> &list = kit::WindowFactsOf(program).uploadList;
+    if (!list.empty())
+        return QVector<int16_t>(list.begin(), list.end());
     return {program};
 }
 
 bool SaveDropsLink(int16_t program, bool systemResetPending)
 {
     using Drops = kit::WindowFacts::DropsLink;
-    const kit::ProgramRules *own = kit::ProgramRulesOf(program);
-    const Drops drops = own ? own->window.dropsLink : Drops::Never;
+    const Drops drops = kit::WindowFactsOf(program).dropsLink;
     return drops == Drops::Always || (drops == Drops::WhenResetPending && systemResetPending);
 }
 
 PrintKind PrintKindFor(int16_t program, int gridRows)
 {
-    const kit::ProgramRules *own = kit::ProgramRulesOf(program);
-    if (own && own->window.keyLabelPrint)
+    const kit::WindowFacts &w = kit::WindowFactsOf(program);
+    if (w.keyLabelPrint)
         return gridRows == 9 || gridRows == 45 ? PrintKind::KeyLabels : PrintKind::Preview;
-    if (own && own->window.printsExport)
+    if (w.printsExport)
         return PrintKind::Export;
     return PrintKind::Preview;
 }
@@ -183,17 +179,16 @@ QString NextRepeatValue(const QString &value)
 
 int FindColumnFor(int16_t program, int fixedCols)
 {
-    const kit::ProgramRules *own = kit::ProgramRulesOf(program);
-    if (own && own->window.findColumn >= 0)
-        return own->window.findColumn;
-    return own && own->window.findBeforeLastFixed ? fixedCols - 2 : fixedCols - 1;
+    const kit::WindowFacts &w = kit::WindowFactsOf(program);
+    if (w.findColumn >= 0)
+        return w.findColumn;
+    return w.findBeforeLastFixed ? fixedCols - 2 : fixedCols - 1;
 }
 
 int FindTargetColumn(int16_t program, int fixedCols)
 {
-    if (const kit::ProgramRules *own = kit::ProgramRulesOf(program); own && own->window.findTarget >= 0)
-        return own->window.findTarget;
-    return fixedCols;
+    const int target = kit::WindowFactsOf(program).findTarget;
+    return target >= 0 ? target : fixedCols;
 }
 
 uint8_t FunctionOfControlKey(int charCode)

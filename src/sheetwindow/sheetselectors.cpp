@@ -98,8 +98,7 @@ void SheetDoc::cboGroup_Click()
     const int16_t p = program();
     if (restoring_)
         return;
-    const kit::ProgramRules *own = kit::ProgramRulesOf(p);
-    const kit::WindowFacts facts = own ? own->window : kit::WindowFacts{};
+    const kit::WindowFacts &facts = kit::WindowFactsOf(p);
     if (SettingSelectors && !facts.groupChangeWhileSetting) {
         // The window chose the entry itself: it is the one on screen.
         lastGroupIndex_ = env.cboGroup.listIndex();
@@ -254,8 +253,7 @@ void SheetDoc::cboTenant_Click()
     t = static_cast<int16_t>(env.cboTenant.listIndex());
     env.lblIndex1 = QString::number(t);
 
-    const kit::ProgramRules *own = kit::ProgramRulesOf(p);
-    const kit::WindowFacts facts = own ? own->window : kit::WindowFacts{};
+    const kit::WindowFacts &facts = kit::WindowFactsOf(p);
     if (facts.groupChange == kit::WindowFacts::GroupChange::Relayout) {
         SheetSelection sel{g != 0 ? facts.groupProgram : p, t, g};
         programs::RelayoutSheet(env, sel);

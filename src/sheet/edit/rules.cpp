@@ -53,20 +53,9 @@ void ApplyAfterEditRules(const EditContext &ctx, int16_t mmc, int row, int col)
     call.tenant = edit::TenantIndex(ctx);
     call.group = edit::GroupIndex(ctx);
 
-    // The program's item texts and the port plan of the card map rules, open
-    // for the whole call.
+    // The program's item texts, open for the whole call.
     std::unique_ptr<db::Recordset> items = edit::OpenItemRows(mmc);
-    std::unique_ptr<db::Recordset> portInfo;
-    if (app::State &s = app::state(); s.SheetInfoDb) {
-        s.SqlText = QStringLiteral("SELECT * FROM port_info WHERE syskind = 9");
-        try {
-            portInfo = s.SheetInfoDb->openRecordset(s.SqlText);
-        } catch (const db::DbError &) {
-            // Only the card map rules read it; they do nothing without it.
-        }
-    }
     call.items = items.get();
-    call.portInfo = portInfo.get();
 
     const QString text = edit::Cell(ctx, row, col);
     if (text.isEmpty() || text == edit::NoneText()) {

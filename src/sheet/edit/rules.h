@@ -37,7 +37,6 @@ struct RuleCall {
     int16_t tenant = 0;     // tenant selector index (0 when it shows nothing)
     int16_t group = 0;      // group selector index (0 when it shows nothing)
     db::Recordset *items = nullptr;      // the program's item texts
-    db::Recordset *portInfo = nullptr;   // port_info rows of system kind 38's plan
     int ruleCode = 0;       // the cell's AfterEdit code (0 when the table gave none)
     QString ruleParameter;  // and its parameter text
 

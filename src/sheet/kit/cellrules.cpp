@@ -50,6 +50,13 @@ const ProgramRules *ProgramRulesOf(int16_t mmc)
     return it == registry().constEnd() ? nullptr : &*it;
 }
 
+const WindowFacts &WindowFactsOf(int16_t mmc)
+{
+    static const WindowFacts usual;
+    const ProgramRules *r = ProgramRulesOf(mmc);
+    return r ? r->window : usual;
+}
+
 const EditFacts *EditFactsOf(int16_t mmc)
 {
     // A program that registers rules for its cells but declares its facts

@@ -282,6 +282,10 @@ inline ProgramRules StationsArePorts(ProgramRules rules)
 // The rules registered for a program; null when none are.
 const ProgramRules *ProgramRulesOf(int16_t mmc);
 
+// What the sheet window does otherwise for a program: its registered window
+// facts, or the usual ones (all defaults) when it registers none.
+const WindowFacts &WindowFactsOf(int16_t mmc);
+
 // The edit facts of a program: its registered rules' when they give any,
 // else its declared sheet's; null when it has neither.
 const EditFacts *EditFactsOf(int16_t mmc);
