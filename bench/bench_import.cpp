@@ -13,6 +13,13 @@
 // process), so a second floor is that process run on its own with the same
 // request, its output read and dropped (reader_ms): reader_ratio_* is
 // (read + import) over it, what the tool adds beyond the process it starts.
+// A third floor is the durable write alone, done the plainest way on a
+// connection of its own: 724's stations read into a hash, then for each row
+// the stored name looked up and the row inserted, in one transaction
+// committed as the tool commits (write_ms).  write_ratio_* is the tool's
+// import step over it, and floor_ratio_median is (reader + write) / library:
+// what any import that keeps the reader process and a durable commit takes
+// at least, against the library's read.
 // Workbooks: bench/fixtures/import_N.xls (make_import_books.py).
 #include "benchsite.h"
 #include "benchstats.h"
@@ -22,6 +29,7 @@
 
 #include <benchmark/benchmark.h>
 #include <freexl.h>
+#include <sqlite3.h>
 
 #include <QFile>
 
@@ -111,6 +119,45 @@ double ReaderRead(const QString &path, const QString &sheet, int rows)
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
+// The third floor: what the import writes, written with SQLite's own calls
+// on a connection of its own (opened and its schema read before the run, as
+// the tool's is), committed durably.  Seconds, or -1.
+double RawWrite(sqlite3 *db, const QVector<QStringList> &rows)
+{
+    const auto start = Clock::now();
+    bool ok = sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr) == SQLITE_OK;
+    QHash<QByteArray, int> ports;
+    sqlite3_stmt *stations = nullptr, *select = nullptr, *insert = nullptr;
+    ok = ok && sqlite3_prepare_v2(db, "SELECT tenant1_no, port_no FROM [724] WHERE typeof(tenant1_no) = 'text' ORDER BY rowid",
+                                  -1, &stations, nullptr) == SQLITE_OK;
+    while (ok && sqlite3_step(stations) == SQLITE_ROW)
+        ports.insert(QByteArray(reinterpret_cast<const char *>(sqlite3_column_text(stations, 0))),
+                     sqlite3_column_int(stations, 1));
+    ok = ok && sqlite3_prepare_v2(db, "SELECT name FROM [104] WHERE port_no = ?", -1, &select, nullptr) == SQLITE_OK;
+    ok = ok && sqlite3_prepare_v2(db, "INSERT INTO [104] (port_no, name) VALUES (?, ?)", -1, &insert, nullptr) == SQLITE_OK;
+    for (const QStringList &row : rows) {
+        if (!ok)
+            break;
+        const auto port = ports.constFind(row.value(0).trimmed().toUtf8());
+        if (port == ports.constEnd())
+            continue;
+        sqlite3_bind_int(select, 1, *port);
+        while (sqlite3_step(select) == SQLITE_ROW) {}
+        sqlite3_reset(select);
+        const QByteArray name = row.value(1).trimmed().toUtf8();
+        sqlite3_bind_int(insert, 1, *port);
+        sqlite3_bind_text(insert, 2, name.constData(), int(name.size()), SQLITE_TRANSIENT);
+        ok = sqlite3_step(insert) == SQLITE_DONE;
+        sqlite3_reset(insert);
+    }
+    sqlite3_finalize(stations);
+    sqlite3_finalize(select);
+    sqlite3_finalize(insert);
+    ok = ok && sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    return ok ? seconds : -1;
+}
+
 struct ToolTimes {
     double list = 0;     // the worksheet names, as the file choice lists them
     double read = 0;     // the rectangle read, as the Import button reads it
@@ -119,7 +166,8 @@ struct ToolTimes {
 };
 
 // The tool: the names listed, the rectangle read, the rows imported.
-bool ToolImport(const QString &path, int rows, ToolTimes *times, import::ImportOutcome *outcome)
+bool ToolImport(const QString &path, int rows, ToolTimes *times, import::ImportOutcome *outcome,
+                QVector<QStringList> *read)
 {
     app::State &st = app::state();
     auto seconds = [](Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double>(b - a).count(); };
@@ -143,6 +191,7 @@ bool ToolImport(const QString &path, int rows, ToolTimes *times, import::ImportO
                                      [](const QString &, bool) { return import::Answer::YesToAll; });
     const auto t3 = Clock::now();
     *times = {seconds(t0, t1), seconds(t1, t2), seconds(t2, t3)};
+    *read = *cells;
     return true;
 }
 
@@ -159,10 +208,18 @@ void BM_ImportInto104(benchmark::State &state)
                             {i, QString::number(2000 + i)});
         t.commit();
     }
+    sqlite3 *raw = nullptr;
+    if (sqlite3_open_v2(QFile::encodeName(site.programPath()).constData(), &raw, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK
+        || sqlite3_exec(raw, "SELECT COUNT(*) FROM [724]", nullptr, nullptr, nullptr) != SQLITE_OK) {
+        sqlite3_close(raw);
+        state.SkipWithError("the site could not be opened a second time");
+        return;
+    }
     const QString path = Book(rows);
     const auto names = spreadsheet::Workbook::open(path);
     const QString sheet = names ? names->sheetNames().value(0) : QString();
-    std::vector<double> ratios, withList, list, read, imported, floor, readerRatios, reader;
+    std::vector<double> ratios, withList, list, read, imported, floor, readerRatios, reader, write, writeRatios,
+        floorRatios;
     bool toolFirst = true;
     for (auto _ : state) {
         state.PauseTiming();
@@ -170,19 +227,29 @@ void BM_ImportInto104(benchmark::State &state)
         state.ResumeTiming();
         import::ImportOutcome outcome;
         ToolTimes t;
+        QVector<QStringList> cells;
         bool ok = false;
-        double f = 0, r = 0;
+        double f = 0, r = 0, w = 0;
+        // The raw write needs the rows the tool read, so it runs on the
+        // tool's side of the pair; 104 is emptied before each write.
+        auto rawWrite = [&] {
+            program.execute(QStringLiteral("DELETE FROM [104]"));
+            return RawWrite(raw, cells);
+        };
         if (toolFirst) {
-            ok = ToolImport(path, rows, &t, &outcome);
+            ok = ToolImport(path, rows, &t, &outcome, &cells);
             f = LibraryRead(path, rows);
             r = ReaderRead(path, sheet, rows);
+            w = rawWrite();
         } else {
             r = ReaderRead(path, sheet, rows);
             f = LibraryRead(path, rows);
-            ok = ToolImport(path, rows, &t, &outcome);
+            ok = ToolImport(path, rows, &t, &outcome, &cells);
+            w = rawWrite();
         }
         toolFirst = !toolFirst;
-        if (!ok || f <= 0 || r <= 0 || outcome.added != rows) {
+        if (!ok || f <= 0 || r <= 0 || w <= 0 || outcome.added != rows) {
+            sqlite3_close(raw);
             state.SkipWithError("the workbook was not read or not imported whole");
             return;
         }
@@ -198,7 +265,13 @@ void BM_ImportInto104(benchmark::State &state)
         // the process it must start.
         readerRatios.push_back((t.read + t.import) / r);
         reader.push_back(r);
+        // Against the durable write alone, and the least a design with the
+        // reader process and a durable commit takes against the library.
+        write.push_back(w);
+        writeRatios.push_back(t.import / w);
+        floorRatios.push_back((r + w) / f);
     }
+    sqlite3_close(raw);
     state.counters["ratio_min"] = *std::min_element(ratios.begin(), ratios.end());
     state.counters["ratio_median"] = Median(ratios);
     state.counters["ratio_max"] = *std::max_element(ratios.begin(), ratios.end());
@@ -212,6 +285,11 @@ void BM_ImportInto104(benchmark::State &state)
     state.counters["reader_ratio_min"] = *std::min_element(readerRatios.begin(), readerRatios.end());
     state.counters["reader_ratio_median"] = Median(readerRatios);
     state.counters["reader_ratio_max"] = *std::max_element(readerRatios.begin(), readerRatios.end());
+    state.counters["write_ms"] = Median(write) * 1000;
+    state.counters["write_ratio_min"] = *std::min_element(writeRatios.begin(), writeRatios.end());
+    state.counters["write_ratio_median"] = Median(writeRatios);
+    state.counters["write_ratio_max"] = *std::max_element(writeRatios.begin(), writeRatios.end());
+    state.counters["floor_ratio_median"] = Median(floorRatios);
 }
 
 } // namespace
