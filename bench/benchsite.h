@@ -13,8 +13,7 @@
 #include <QTemporaryDir>
 #include <QVariant>
 
-#include <algorithm>
-#include <vector>
+#include "benchstats.h"
 
 namespace dravin::bench {
 
@@ -35,24 +34,6 @@ inline QVariant SampleValue(const db::FieldDef &f, int row, int column, bool key
     case db::FieldType::Memo: return QStringLiteral("note %1").arg(row);
     }
     return QVariant();
-}
-
-// The spread of paired ratios (tool / floor, each pair measured one right
-// after the other): min, median and max.
-struct Spread {
-    double min = 0, median = 0, max = 0;
-};
-inline Spread SpreadOf(std::vector<double> values)
-{
-    Spread s;
-    if (values.empty())
-        return s;
-    std::sort(values.begin(), values.end());
-    s.min = values.front();
-    s.max = values.back();
-    const size_t n = values.size();
-    s.median = n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-    return s;
 }
 
 struct BenchSite {
