@@ -127,57 +127,38 @@ private:
     std::vector<std::vector<int>> rows_;
 };
 
-// The pairs of a sheet pass and its floor, after one pair to warm the caches
-// and the raw connection that is not counted; `prepare` runs before each
-// sheet pass, outside its time.
-template <class Prepare, class Sheet, class Floor>
-void RunPairs(benchmark::State &state, Prepare prepare, Sheet sheetPass, Floor floorPass, const char *sheetName,
-              const char *floorName)
-{
-    prepare();
-    sheetPass();
-    floorPass();
-    bench::PairedRatios pairs;
-    for (auto _ : state) {
-        const double ns = pairs.measure(
-            [&] {
-                prepare();
-                return bench::NsOf(sheetPass);
-            },
-            [&] { return bench::NsOf(floorPass); });
-        state.SetIterationTime(ns / 1e9);
-    }
-    state.SetItemsProcessed(state.iterations() * kPorts);
-    pairs.report(state, sheetName, floorName);
-    state.counters["x_raw"] = pairs.median();
-}
-
 void BM_Fill300(benchmark::State &state)
 {
     Site &s = site();
     Raw raw(s.programPath());
-    RunPairs(
-        state, [] {}, [&] { programs::SetDataForEachMMC(s.env, s.sel); }, [&] { raw.read(); }, "fill_ms",
-        "raw_read_ms");
+    const bench::PairedRatios pairs = bench::RunPairs(
+        state, [&] { return bench::NsOf([&] { programs::SetDataForEachMMC(s.env, s.sel); }); },
+        [&] { return bench::NsOf([&] { raw.read(); }); });
+    state.SetItemsProcessed(state.iterations() * kPorts);
+    pairs.report(state, "fill_ms", "raw_read_ms");
+    state.counters["x_raw"] = pairs.median();
 }
 BENCHMARK(BM_Fill300)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(800);
 
-// Each pass changes one cell, so that the save writes.
+// Each pass changes one cell, outside its time, so that the save writes.
 void BM_Save300(benchmark::State &state)
 {
     Site &s = site();
     Raw raw(s.programPath());
     int n = 0;
-    RunPairs(
+    const bench::PairedRatios pairs = bench::RunPairs(
         state,
         [&] {
             s.grdForm.setTextMatrix(s.grdForm.fixedRows(), 2, (++n % 2) ? QStringLiteral("On") : QStringLiteral("Off"));
+            return bench::NsOf([&] {
+                if (!programs::SaveDataForEachMMC(s.env, s.sel))
+                    throw std::runtime_error("save failed");
+            });
         },
-        [&] {
-            if (!programs::SaveDataForEachMMC(s.env, s.sel))
-                throw std::runtime_error("save failed");
-        },
-        [&] { raw.write(); }, "save_ms", "raw_write_ms");
+        [&] { return bench::NsOf([&] { raw.write(); }); });
+    state.SetItemsProcessed(state.iterations() * kPorts);
+    pairs.report(state, "save_ms", "raw_write_ms");
+    state.counters["x_raw"] = pairs.median();
 }
 BENCHMARK(BM_Save300)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(250);
 

@@ -157,26 +157,20 @@ void BM_Fill724AllGroups(benchmark::State &state)
 {
     Site &s = site();
     RawRead raw(s.programPath());
-    int64_t rows = 0;
+    int64_t rowsPerPass = 0;
     auto fill = [&] {
+        rowsPerPass = 0;
         sheet::SheetSelection sel{724, 0, 0};
         sheet::SetGroupCombo(s.env, sel);
         for (int16_t g = 0; g < s.env.cboGroup.listCount(); ++g) {
             sel.group = g;
             programs::SetDataForEachMMC(s.env, sel);
-            rows += s.grdForm.rows() - s.grdForm.fixedRows();
+            rowsPerPass += s.grdForm.rows() - s.grdForm.fixedRows();
         }
     };
-    // One pair to warm the caches and the raw connection, not counted.
-    fill();
-    raw();
-    rows = 0;
-    bench::PairedRatios pairs;
-    for (auto _ : state) {
-        const double ns = pairs.measure([&] { return bench::NsOf(fill); }, [&] { return bench::NsOf(raw); });
-        state.SetIterationTime(ns / 1e9);
-    }
-    state.SetItemsProcessed(rows);
+    const bench::PairedRatios pairs =
+        bench::RunPairs(state, [&] { return bench::NsOf(fill); }, [&] { return bench::NsOf(raw); });
+    state.SetItemsProcessed(state.iterations() * rowsPerPass);
     pairs.report(state, "fill_ms", "raw_read_ms");
 }
 BENCHMARK(BM_Fill724AllGroups)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(4000);
@@ -192,14 +186,8 @@ void BM_Save724(benchmark::State &state)
         if (!programs::SaveDataForEachMMC(s.env, sel))
             throw std::runtime_error("save failed");
     };
-    // One pair to warm the caches and the raw connection, not counted.
-    save();
-    raw();
-    bench::PairedRatios pairs;
-    for (auto _ : state) {
-        const double ns = pairs.measure([&] { return bench::NsOf(save); }, [&] { return bench::NsOf(raw); });
-        state.SetIterationTime(ns / 1e9);
-    }
+    const bench::PairedRatios pairs =
+        bench::RunPairs(state, [&] { return bench::NsOf(save); }, [&] { return bench::NsOf(raw); });
     state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(s.env.portMap.size()));
     pairs.report(state, "save_ms", "raw_write_ms");
 }

@@ -151,19 +151,11 @@ void BM_VersionUpFromOldestSchema(benchmark::State &bench)
         return bench::NsOf([&] { source->execute(QStringLiteral("VACUUM INTO ?"), {copy}); });
     };
 
-    // One pair to warm the caches, not counted.
-    versionUp();
-    vacuum();
-    bench::PairedRatios pairs;
-    for (auto _ : bench) {
-        const double ns = pairs.measure(versionUp, vacuum);
-        bench.SetIterationTime(ns / 1e9);
-        if (failed) {
-            bench.SkipWithError("the version-up failed");
-            break;
-        }
-    }
-    pairs.report(bench, "versionup_ms", "vacuum_ms");
+    const bench::PairedRatios pairs = bench::RunPairs(bench, versionUp, vacuum);
+    if (failed)
+        bench.SkipWithError("the version-up failed");
+    else
+        pairs.report(bench, "versionup_ms", "vacuum_ms");
     system::setProgramFolder(QString());
 }
 

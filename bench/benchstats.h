@@ -105,4 +105,19 @@ struct PairedRatios {
     }
 };
 
+// The benchmark's iterations as pairs of `tool` and `floor` (each returns
+// the nanoseconds its measured work took), after one pair that warms the
+// caches and is not counted.  The iteration time is the tool's, for a
+// benchmark that uses manual time.
+template <class Tool, class Floor>
+PairedRatios RunPairs(benchmark::State &state, Tool &&tool, Floor &&floor)
+{
+    tool();
+    floor();
+    PairedRatios pairs;
+    for (auto _ : state)
+        state.SetIterationTime(pairs.measure(tool, floor) / 1e9);
+    return pairs;
+}
+
 } // namespace dravin::bench
