@@ -105,6 +105,22 @@ struct PairedRatios {
     }
 };
 
+// The benchmark's iterations, each one run of `run` (which returns the
+// nanoseconds its measured work took), reported as run_ms_min, run_ms_med
+// and run_ms_max.  The iteration time is the run's, for a benchmark that
+// uses manual time.
+template <class Run>
+void RunSpread(benchmark::State &state, Run &&run)
+{
+    std::vector<double> ms;
+    for (auto _ : state) {
+        const double ns = run();
+        state.SetIterationTime(ns / 1e9);
+        ms.push_back(ns / 1e6);
+    }
+    ReportSpread(state, "run_ms", ms);
+}
+
 // The benchmark's iterations as pairs of `tool` and `floor` (each returns
 // the nanoseconds its measured work took), after one pair that warms the
 // caches and is not counted.  The iteration time is the tool's, for a
