@@ -1,13 +1,15 @@
 // Line wrapping of the print preview: one cell of n characters laid out on
 // the standard page, for n from 16,000 to 256,000.  The time per character
-// stays level as n grows (Google Benchmark's fit reports the complexity);
-// the runs are repeated so that min, median and max are reported.
-//
-//   build/bench_print --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
+// stays level as n grows (Google Benchmark's fit reports the complexity).
+// Every size runs five times; the report gives the mean, median, min and
+// max of the five and their spread (stddev, cv), not each run.
 #include "platform/preview/document.h"
 
-#include <algorithm>
 #include <benchmark/benchmark.h>
+
+#include "benchstats.h"
+
+#include <vector>
 
 using namespace dravin;
 
@@ -55,14 +57,17 @@ void Wrap(benchmark::State &state, bool words)
 void BM_WrapCellOfWords(benchmark::State &state) { Wrap(state, true); }
 void BM_WrapCellWithoutBlanks(benchmark::State &state) { Wrap(state, false); }
 
-double Min(const std::vector<double> &v) { return *std::min_element(v.begin(), v.end()); }
-double Max(const std::vector<double> &v) { return *std::max_element(v.begin(), v.end()); }
+double Min(const std::vector<double> &v) { return bench::SpreadOf(v).min; }
+double Max(const std::vector<double> &v) { return bench::SpreadOf(v).max; }
 
 BENCHMARK(BM_WrapCellOfWords)
     ->RangeMultiplier(2)
     ->Range(16000, 256000)
     ->Unit(benchmark::kMillisecond)
     ->Complexity(benchmark::oN)
+    ->MinTime(0.1)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true)
     ->ComputeStatistics("min", Min)
     ->ComputeStatistics("max", Max);
 BENCHMARK(BM_WrapCellWithoutBlanks)
@@ -70,6 +75,9 @@ BENCHMARK(BM_WrapCellWithoutBlanks)
     ->Range(16000, 256000)
     ->Unit(benchmark::kMillisecond)
     ->Complexity(benchmark::oN)
+    ->MinTime(0.1)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true)
     ->ComputeStatistics("min", Min)
     ->ComputeStatistics("max", Max);
 
