@@ -60,25 +60,21 @@ void BM_WrapCellWithoutBlanks(benchmark::State &state) { Wrap(state, false); }
 double Min(const std::vector<double> &v) { return bench::SpreadOf(v).min; }
 double Max(const std::vector<double> &v) { return bench::SpreadOf(v).max; }
 
-BENCHMARK(BM_WrapCellOfWords)
-    ->RangeMultiplier(2)
-    ->Range(16000, 256000)
-    ->Unit(benchmark::kMillisecond)
-    ->Complexity(benchmark::oN)
-    ->MinTime(0.1)
-    ->Repetitions(5)
-    ->ReportAggregatesOnly(true)
-    ->ComputeStatistics("min", Min)
-    ->ComputeStatistics("max", Max);
-BENCHMARK(BM_WrapCellWithoutBlanks)
-    ->RangeMultiplier(2)
-    ->Range(16000, 256000)
-    ->Unit(benchmark::kMillisecond)
-    ->Complexity(benchmark::oN)
-    ->MinTime(0.1)
-    ->Repetitions(5)
-    ->ReportAggregatesOnly(true)
-    ->ComputeStatistics("min", Min)
-    ->ComputeStatistics("max", Max);
+// Sizes 16,000 to 256,000, each run five times, reported as aggregates.
+void Sizes(benchmark::internal::Benchmark *b)
+{
+    b->RangeMultiplier(2)
+        ->Range(16000, 256000)
+        ->Unit(benchmark::kMillisecond)
+        ->Complexity(benchmark::oN)
+        ->MinTime(0.1)
+        ->Repetitions(5)
+        ->ReportAggregatesOnly(true)
+        ->ComputeStatistics("min", Min)
+        ->ComputeStatistics("max", Max);
+}
+
+BENCHMARK(BM_WrapCellOfWords)->Apply(Sizes);
+BENCHMARK(BM_WrapCellWithoutBlanks)->Apply(Sizes);
 
 } // namespace

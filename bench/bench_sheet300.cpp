@@ -73,11 +73,8 @@ Site &site()
 // plain values, or every row's 25 fields written back in one transaction.
 class Raw {
 public:
-    explicit Raw(const QString &path)
+    explicit Raw(const QString &path) : db_(path)
     {
-        if (sqlite3_open_v2(path.toUtf8().constData(), &db_, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
-            throw std::runtime_error("open failed");
-        sqlite3_busy_timeout(db_, 2000);
         update_ = "UPDATE \"300\" SET ";
         for (int f = 1; f <= kFields; ++f) {
             update_ += 'f';
@@ -86,9 +83,6 @@ public:
         }
         update_ += "WHERE port_no = ?";
     }
-    ~Raw() { sqlite3_close(db_); }
-    Raw(const Raw &) = delete;
-    Raw &operator=(const Raw &) = delete;
 
     void read()
     {
@@ -122,7 +116,7 @@ public:
     }
 
 private:
-    sqlite3 *db_ = nullptr;
+    bench::RawDb db_;
     std::string update_;
     std::vector<std::vector<int>> rows_;
 };

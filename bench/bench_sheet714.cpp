@@ -63,14 +63,6 @@ Site &site()
     return s;
 }
 
-sqlite3 *openRaw(const QString &path)
-{
-    sqlite3 *db = nullptr;
-    if (sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
-        throw std::runtime_error("open failed");
-    return db;
-}
-
 // The tenant's rows read into plain values.
 void rawRead(sqlite3 *db, std::vector<std::vector<std::string>> &rows)
 {
@@ -113,7 +105,7 @@ void rawWrite(sqlite3 *db, const std::vector<std::vector<std::string>> &rows)
 void BM_Fill714(benchmark::State &state)
 {
     Site &s = site();
-    sqlite3 *db = openRaw(s.programPath());
+    bench::RawDb db(s.programPath());
     std::vector<std::vector<std::string>> rows;
     const bench::PairedRatios pairs = bench::RunPairs(
         state,
@@ -122,7 +114,6 @@ void BM_Fill714(benchmark::State &state)
             return bench::NsOf([&] { programs::SetDataForEachMMC(s.env, sel); });
         },
         [&] { return bench::NsOf([&] { rawRead(db, rows); }); });
-    sqlite3_close(db);
     state.counters["entries"] = s.entries;
     pairs.report(state, "fill_ms", "raw_read_ms");
     state.counters["x_raw"] = pairs.median();
@@ -132,7 +123,7 @@ BENCHMARK(BM_Fill714)->Unit(benchmark::kMillisecond)->UseManualTime()->Iteration
 void BM_Save714(benchmark::State &state)
 {
     Site &s = site();
-    sqlite3 *db = openRaw(s.programPath());
+    bench::RawDb db(s.programPath());
     std::vector<std::vector<std::string>> rows;
     int round = 0;
     const bench::PairedRatios pairs = bench::RunPairs(
@@ -154,7 +145,6 @@ void BM_Save714(benchmark::State &state)
             rawRead(db, rows);
             return bench::NsOf([&] { rawWrite(db, rows); });
         });
-    sqlite3_close(db);
     state.counters["entries"] = s.entries;
     pairs.report(state, "save_ms", "raw_write_ms");
     state.counters["x_raw"] = pairs.median();

@@ -70,14 +70,7 @@ Site &site()
 // The same rows read straight through SQLite into plain values.
 class RawRead {
 public:
-    explicit RawRead(const QString &path)
-    {
-        if (sqlite3_open_v2(path.toUtf8().constData(), &db_, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
-            throw std::runtime_error("open failed");
-    }
-    ~RawRead() { sqlite3_close(db_); }
-    RawRead(const RawRead &) = delete;
-    RawRead &operator=(const RawRead &) = delete;
+    explicit RawRead(const QString &path) : db_(path, SQLITE_OPEN_READONLY) {}
 
     void operator()()
     {
@@ -103,7 +96,7 @@ private:
         std::string t1;
         std::string t2;
     };
-    sqlite3 *db_ = nullptr;
+    bench::RawDb db_;
     std::vector<Row> rows_;
 };
 
@@ -111,17 +104,11 @@ private:
 // SQLite, one prepared UPDATE for every port, in one transaction.
 class RawWrite {
 public:
-    RawWrite(const QString &path, const std::vector<sheet::PortMapEntry> &portMap)
+    RawWrite(const QString &path, const std::vector<sheet::PortMapEntry> &portMap) : db_(path)
     {
-        if (sqlite3_open_v2(path.toUtf8().constData(), &db_, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
-            throw std::runtime_error("open failed");
-        sqlite3_busy_timeout(db_, 2000);
         for (const sheet::PortMapEntry &e : portMap)
             stations_.emplace_back(e.tenant1No.toStdString(), e.tenant2No.toStdString());
     }
-    ~RawWrite() { sqlite3_close(db_); }
-    RawWrite(const RawWrite &) = delete;
-    RawWrite &operator=(const RawWrite &) = delete;
 
     void operator()()
     {
@@ -147,7 +134,7 @@ public:
     }
 
 private:
-    sqlite3 *db_ = nullptr;
+    bench::RawDb db_;
     std::vector<std::pair<std::string, std::string>> stations_;
 };
 

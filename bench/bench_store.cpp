@@ -53,19 +53,13 @@ Site &site()
 // prepared statement, after the old rows are deleted, in one transaction.
 class RawInsert {
 public:
-    RawInsert(const QString &path, const QByteArray &reply) : rx_(reply)
+    RawInsert(const QString &path, const QByteArray &reply) : rx_(reply), db_(path)
     {
-        if (sqlite3_open_v2(path.toUtf8().constData(), &db_, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
-            throw std::runtime_error("open failed");
-        sqlite3_busy_timeout(db_, 2000);
         sql_ = "INSERT INTO \"300\" VALUES (?";
         for (int i = 0; i < kRecordSize - 2; ++i)
             sql_ += ",?";
         sql_ += ")";
     }
-    ~RawInsert() { sqlite3_close(db_); }
-    RawInsert(const RawInsert &) = delete;
-    RawInsert &operator=(const RawInsert &) = delete;
 
     void operator()()
     {
@@ -89,7 +83,7 @@ public:
 
 private:
     const QByteArray &rx_;
-    sqlite3 *db_ = nullptr;
+    bench::RawDb db_;
     std::string sql_;
 };
 
