@@ -1,7 +1,9 @@
 // The card map on its largest family (system kind 34: three cabinets of
 // twelve slots, 960 port rows): completing empty tables, a run on complete
 // tables (what every opening of the card map sheet costs), and the save of
-// the caches into tables 999, 9991 and 724 in one transaction.
+// the caches into tables 999, 9991 and 724 in one transaction.  Each reports
+// run_ms_min, run_ms_med and run_ms_max, the least, median and greatest time
+// of one run; the Time column is their mean.
 #include "programs/cardmap.h"
 
 #include "core/state.h"
@@ -13,6 +15,7 @@
 #include <benchmark/benchmark.h>
 
 #include "benchsite.h"
+#include "benchstats.h"
 
 #include <set>
 #include <stdexcept>
@@ -41,39 +44,39 @@ Site &site()
     return s;
 }
 
+// The tables are emptied before each run, outside its time.
 void BM_BuildEmptyCardMap(benchmark::State &state)
 {
     Site &s = site();
-    for (auto _ : state) {
-        state.PauseTiming();
+    bench::RunSpread(state, [&] {
         s.empty();
-        state.ResumeTiming();
-        programs::BuildCardMap(34);
-    }
+        return bench::NsOf([] { programs::BuildCardMap(34); });
+    });
     state.SetItemsProcessed(state.iterations() * 960);
 }
-BENCHMARK(BM_BuildEmptyCardMap)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BuildEmptyCardMap)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(300);
 
 void BM_BuildCompleteCardMap(benchmark::State &state)
 {
     programs::BuildCardMap(34);
-    for (auto _ : state)
-        programs::BuildCardMap(34);
+    bench::RunSpread(state, [] { return bench::NsOf([] { programs::BuildCardMap(34); }); });
     state.SetItemsProcessed(state.iterations() * 960);
 }
-BENCHMARK(BM_BuildCompleteCardMap)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BuildCompleteCardMap)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1500);
 
 void BM_SaveCardMap(benchmark::State &state)
 {
     programs::BuildCardMap(34);
     db::Database &db = *app::state().ProgramDb;
-    for (auto _ : state) {
-        db::Transaction trans(db);
-        programs::SaveCardMap(db, 34, std::set<int>{});
-        trans.commit();
-    }
+    bench::RunSpread(state, [&] {
+        return bench::NsOf([&] {
+            db::Transaction trans(db);
+            programs::SaveCardMap(db, 34, std::set<int>{});
+            trans.commit();
+        });
+    });
     state.SetItemsProcessed(state.iterations() * 600);
 }
-BENCHMARK(BM_SaveCardMap)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveCardMap)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(350);
 
 } // namespace

@@ -4,6 +4,7 @@
 // measured in pairs, one right after the other and in turn first, and the
 // spread of the paired ratios is reported for each size of site.
 #include "benchsite.h"
+#include "benchstats.h"
 #include "convert/convrun.h"
 #include "files/fileinfo.h"
 #include "files/passcode.h"
@@ -124,38 +125,27 @@ void BM_Conversion(benchmark::State &bench)
     Site &s = site();
     const auto from = int16_t(bench.range(0)), to = int16_t(bench.range(1));
     const int ports = int(bench.range(2));
-    std::vector<double> ratios, conversions, copies;
+    bench::PairedRatios pairs;
     try {
         const QString source = makeSource(s.program.path(), from, ports);
         bench.counters["file_kB"] = double(QFileInfo(source).size()) / 1024.0;
         // One pair to warm the caches, not counted.
         convertOnce(source, from, to);
         vacuumOnce(source);
-        for (auto _ : bench) {
-            for (int pair = 0; pair < kPairs; ++pair) {
-                double conversion = 0, copy = 0;
-                if (pair % 2) {
-                    copy = vacuumOnce(source);
-                    conversion = convertOnce(source, from, to);
-                } else {
-                    conversion = convertOnce(source, from, to);
-                    copy = vacuumOnce(source);
-                }
-                conversions.push_back(conversion);
-                copies.push_back(copy);
-                ratios.push_back(conversion / copy);
-            }
-        }
+        for (auto _ : bench)
+            for (int pair = 0; pair < kPairs; ++pair)
+                pairs.measure([&] { return convertOnce(source, from, to) * 1e6; },
+                              [&] { return vacuumOnce(source) * 1e6; });
     } catch (const std::exception &e) {
         bench.SkipWithError(e.what());
         return;
     }
-    const bench::Spread ratio = bench::SpreadOf(ratios);
+    const bench::Spread ratio = pairs.spread();
     bench.counters["ratio_min"] = ratio.min;
     bench.counters["ratio_median"] = ratio.median;
     bench.counters["ratio_max"] = ratio.max;
-    bench.counters["conv_ms_median"] = bench::SpreadOf(conversions).median;
-    bench.counters["vacuum_ms_median"] = bench::SpreadOf(copies).median;
+    bench.counters["conv_ms_median"] = bench::Median(pairs.tool);
+    bench.counters["vacuum_ms_median"] = bench::Median(pairs.floor);
 }
 
 // Zentra500M to Zentra500L: a source of that model has ports 0-479 at most.

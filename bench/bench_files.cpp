@@ -1,6 +1,8 @@
 // File New of a site: the template copy, the initial dial number plan of
 // system kind 38 and the header row with its hashed pass code, built beside
 // the destination and moved into place; and one check of a typed pass code.
+// Each reports run_ms_min, run_ms_med and run_ms_max, the least, median and
+// greatest time of one run; the Time column is their mean.
 #include "core/startup.h"
 #include "core/state.h"
 #include "files/newfile.h"
@@ -10,6 +12,8 @@
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
+
+#include "benchstats.h"
 
 #include <stdexcept>
 
@@ -42,21 +46,24 @@ void BM_FileNew(benchmark::State &state)
 {
     Run run;
     const QString path = run.sites.filePath(QStringLiteral("site.qzd"));
-    for (auto _ : state) {
+    bench::RunSpread(state, [&] {
         // Every round replaces the file of the round before, as New over an
         // existing name does.
-        if (!files::BuildNewFile(path, QStringLiteral("United Kingdom"), QStringLiteral("ab12")))
-            throw std::runtime_error("File New failed");
-    }
+        return bench::NsOf([&] {
+            if (!files::BuildNewFile(path, QStringLiteral("United Kingdom"), QStringLiteral("ab12")))
+                throw std::runtime_error("File New failed");
+        });
+    });
 }
-BENCHMARK(BM_FileNew)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FileNew)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(11);
 
 void BM_PassCodeCheck(benchmark::State &state)
 {
     const QString stored = files::MakePassCodeHash(QStringLiteral("ab12"));
-    for (auto _ : state)
-        benchmark::DoNotOptimize(files::PassCodeMatches(QStringLiteral("ab13"), stored));
+    bench::RunSpread(state, [&] {
+        return bench::NsOf([&] { benchmark::DoNotOptimize(files::PassCodeMatches(QStringLiteral("ab13"), stored)); });
+    });
 }
-BENCHMARK(BM_PassCodeCheck)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PassCodeCheck)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(21);
 
 } // namespace

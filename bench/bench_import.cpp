@@ -33,8 +33,8 @@
 
 #include <QFile>
 
-#include <algorithm>
 #include <chrono>
+#include <string>
 #include <vector>
 
 #include <spawn.h>
@@ -272,9 +272,14 @@ void BM_ImportInto104(benchmark::State &state)
         floorRatios.push_back((r + w) / f);
     }
     sqlite3_close(raw);
-    state.counters["ratio_min"] = *std::min_element(ratios.begin(), ratios.end());
-    state.counters["ratio_median"] = Median(ratios);
-    state.counters["ratio_max"] = *std::max_element(ratios.begin(), ratios.end());
+    // Counters <name>_min, <name>_median and <name>_max.
+    auto spread = [&state](const std::string &name, const std::vector<double> &values) {
+        const bench::Spread s = bench::SpreadOf(values);
+        state.counters[name + "_min"] = s.min;
+        state.counters[name + "_median"] = s.median;
+        state.counters[name + "_max"] = s.max;
+    };
+    spread("ratio", ratios);
     state.counters["with_list_median"] = Median(withList);
     state.counters["list_ms"] = Median(list) * 1000;
     state.counters["read_ms"] = Median(read) * 1000;
@@ -282,13 +287,9 @@ void BM_ImportInto104(benchmark::State &state)
     state.counters["freexl_ms"] = Median(floor) * 1000;
     state.counters["import_us_per_row"] = Median(imported) * 1e6 / rows;
     state.counters["reader_ms"] = Median(reader) * 1000;
-    state.counters["reader_ratio_min"] = *std::min_element(readerRatios.begin(), readerRatios.end());
-    state.counters["reader_ratio_median"] = Median(readerRatios);
-    state.counters["reader_ratio_max"] = *std::max_element(readerRatios.begin(), readerRatios.end());
+    spread("reader_ratio", readerRatios);
     state.counters["write_ms"] = Median(write) * 1000;
-    state.counters["write_ratio_min"] = *std::min_element(writeRatios.begin(), writeRatios.end());
-    state.counters["write_ratio_median"] = Median(writeRatios);
-    state.counters["write_ratio_max"] = *std::max_element(writeRatios.begin(), writeRatios.end());
+    spread("write_ratio", writeRatios);
     state.counters["floor_ratio_median"] = Median(floorRatios);
 }
 

@@ -5,13 +5,16 @@
 // BM_DownloadLargeTable runs on the real clock, with the link's blocking
 // pause (10 ms, taken once per batch of 24 frames however the batch
 // arrives); the counter pause_ms is what those pauses alone took in one
-// download, and wall_ratio the download's whole time (request to stored
-// table, wall clock) over the specified pauses (one per batch: 84 x 10 ms).
+// download.  Each download's whole time (request to stored table, wall
+// clock) is divided by the specified pauses (one per batch: 84 x 10 ms);
+// ratio_min, ratio_med and ratio_max are the least, median and greatest of
+// those ratios over the runs, run_ms the median time of a download.
 // Argument 0: the simulator writes each batch at once; 1: it writes every
 // frame in small pieces, each a write of its own.
 // BM_DownloadLargeTablePausesSkipped runs the same download on a clock whose
-// pauses cost nothing: the link's own work and the loopback, and virtual_ms
-// is the time the specified pauses and timers of that download add up to.
+// pauses cost nothing: the link's own work and the loopback, reported as
+// run_ms_min, run_ms_med and run_ms_max over the runs; virtual_ms is the
+// time the specified pauses and timers of that download add up to.
 #include "core/startup.h"
 #include "core/state.h"
 #include "link/clock.h"
@@ -25,15 +28,17 @@
 #include "support/testsupport.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
+#include "benchstats.h"
+
 #include <memory>
 #include <stdexcept>
+#include <vector>
 
 using namespace dravin;
 
@@ -131,19 +136,16 @@ void BM_DownloadLargeTable(benchmark::State &state)
     auto clock = std::make_unique<CountingClock>();
     CountingClock *counting = clock.get();
     Session session(std::move(clock), state.range(0) == 1);
-    qint64 paused = 0, elapsed = 0;
+    qint64 paused = 0;
+    bench::PairedRatios ratios;
     for (auto _ : state) {
         const qint64 before = counting->pausedMs;
-        QElapsedTimer timer;
-        timer.start();
-        session.download();
-        elapsed += timer.elapsed();
+        ratios.add(bench::NsOf([&] { session.download(); }), kSpecifiedPauseMs * 1e6);
         paused += counting->pausedMs - before;
     }
     state.counters["frames"] = kRecords / 2;
     state.counters["pause_ms"] = benchmark::Counter(double(paused), benchmark::Counter::kAvgIterations);
-    state.counters["wall_ratio"] =
-        benchmark::Counter(double(elapsed) / kSpecifiedPauseMs, benchmark::Counter::kAvgIterations);
+    ratios.report(state, "run_ms", "specified_pause_ms");
 }
 BENCHMARK(BM_DownloadLargeTable)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
@@ -155,12 +157,14 @@ void BM_DownloadLargeTablePausesSkipped(benchmark::State &state)
     link::ManualClock *manual = clock.get();
     Session session(std::move(clock));
     qint64 virtualMs = 0;
+    std::vector<double> runMs;
     for (auto _ : state) {
         const qint64 before = manual->now();
-        session.download();
+        runMs.push_back(bench::NsOf([&] { session.download(); }) / 1e6);
         virtualMs += manual->now() - before;
     }
     state.counters["virtual_ms"] = benchmark::Counter(double(virtualMs), benchmark::Counter::kAvgIterations);
+    bench::ReportSpread(state, "run_ms", runMs);
 }
 BENCHMARK(BM_DownloadLargeTablePausesSkipped)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 

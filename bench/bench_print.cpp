@@ -1,13 +1,15 @@
 // Line wrapping of the print preview: one cell of n characters laid out on
 // the standard page, for n from 16,000 to 256,000.  The time per character
-// stays level as n grows (Google Benchmark's fit reports the complexity);
-// the runs are repeated so that min, median and max are reported.
-//
-//   build/bench_print --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
+// stays level as n grows (Google Benchmark's fit reports the complexity).
+// Every size runs five times; the report gives the mean, median, min and
+// max of the five and their spread (stddev, cv), not each run.
 #include "platform/preview/document.h"
 
-#include <algorithm>
 #include <benchmark/benchmark.h>
+
+#include "benchstats.h"
+
+#include <vector>
 
 using namespace dravin;
 
@@ -55,22 +57,24 @@ void Wrap(benchmark::State &state, bool words)
 void BM_WrapCellOfWords(benchmark::State &state) { Wrap(state, true); }
 void BM_WrapCellWithoutBlanks(benchmark::State &state) { Wrap(state, false); }
 
-double Min(const std::vector<double> &v) { return *std::min_element(v.begin(), v.end()); }
-double Max(const std::vector<double> &v) { return *std::max_element(v.begin(), v.end()); }
+double Min(const std::vector<double> &v) { return bench::SpreadOf(v).min; }
+double Max(const std::vector<double> &v) { return bench::SpreadOf(v).max; }
 
-BENCHMARK(BM_WrapCellOfWords)
-    ->RangeMultiplier(2)
-    ->Range(16000, 256000)
-    ->Unit(benchmark::kMillisecond)
-    ->Complexity(benchmark::oN)
-    ->ComputeStatistics("min", Min)
-    ->ComputeStatistics("max", Max);
-BENCHMARK(BM_WrapCellWithoutBlanks)
-    ->RangeMultiplier(2)
-    ->Range(16000, 256000)
-    ->Unit(benchmark::kMillisecond)
-    ->Complexity(benchmark::oN)
-    ->ComputeStatistics("min", Min)
-    ->ComputeStatistics("max", Max);
+// Sizes 16,000 to 256,000, each run five times, reported as aggregates.
+void Sizes(benchmark::internal::Benchmark *b)
+{
+    b->RangeMultiplier(2)
+        ->Range(16000, 256000)
+        ->Unit(benchmark::kMillisecond)
+        ->Complexity(benchmark::oN)
+        ->MinTime(0.1)
+        ->Repetitions(5)
+        ->ReportAggregatesOnly(true)
+        ->ComputeStatistics("min", Min)
+        ->ComputeStatistics("max", Max);
+}
+
+BENCHMARK(BM_WrapCellOfWords)->Apply(Sizes);
+BENCHMARK(BM_WrapCellWithoutBlanks)->Apply(Sizes);
 
 } // namespace

@@ -5,7 +5,9 @@
 // acknowledged every 24 frames and stored.  Both run on a clock whose
 // blocking pauses cost nothing, so the time is the tool's own work per
 // frame: on the serial path one ENQ/ACK handshake, one framed message and
-// its check per frame.  The counter us_per_frame is what one frame took.
+// its check per frame.  A run's time per frame is its whole time over its
+// 2000 frames; us_per_frame_min, us_per_frame_med and us_per_frame_max are
+// the least, median and greatest of it over the runs.
 #include "core/startup.h"
 #include "core/state.h"
 #include "exchange-sim/exchangesimulator.h"
@@ -20,12 +22,13 @@
 #include "platform/settings/settings.h"
 #include "support/testsupport.h"
 
-#include <QElapsedTimer>
-
 #include <benchmark/benchmark.h>
+
+#include "benchstats.h"
 
 #include <memory>
 #include <stdexcept>
+#include <vector>
 
 using namespace dravin;
 
@@ -91,22 +94,17 @@ struct Session {
 void runDownload(benchmark::State &state, uint8_t linkKind)
 {
     Session session(linkKind);
-    QElapsedTimer timer;
-    qint64 ns = 0;
-    for (auto _ : state) {
-        timer.start();
-        session.download();
-        ns += timer.nsecsElapsed();
-    }
+    std::vector<double> usPerFrame;
+    for (auto _ : state)
+        usPerFrame.push_back(bench::NsOf([&] { session.download(); }) / 1000.0 / kFrames);
     state.counters["frames"] = kFrames;
-    state.counters["us_per_frame"] =
-        benchmark::Counter(double(ns) / 1000.0 / kFrames, benchmark::Counter::kAvgIterations);
+    bench::ReportSpread(state, "us_per_frame", usPerFrame);
 }
 
 void BM_DownloadOverSerialCable(benchmark::State &state) { runDownload(state, 0); }
-BENCHMARK(BM_DownloadOverSerialCable)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_DownloadOverSerialCable)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(7);
 
 void BM_DownloadOverLan(benchmark::State &state) { runDownload(state, 2); }
-BENCHMARK(BM_DownloadOverLan)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_DownloadOverLan)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(7);
 
 } // namespace

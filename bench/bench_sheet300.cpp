@@ -1,8 +1,11 @@
 // The largest sheet of the 300 range, program 300 (one row per station port,
 // 25 item codes each), on a site of kind 38 with 300 station ports, every one
-// with a record: its fill and its save, each beside a raw SQLite read or
-// write of the same rows.  The counter "x_raw" is the sheet's time over the
-// raw one.
+// with a record: its fill and its save, each timed in the same iteration as
+// its floor, a raw SQLite read or write of the same rows, the floor first in
+// every other iteration.  Each reports ratio_min, ratio_med and ratio_max of
+// the paired ratios (sheet over raw) and the median times of the sheet and
+// of the floor; "x_raw" is the median ratio again, under the name readers
+// of the earlier reports know.  The Time column is the sheet's own time.
 #include "programs/dispatch.h"
 
 #include "core/state.h"
@@ -11,15 +14,16 @@
 #include "platform/grid/sheetgrid.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
 #include "benchsite.h"
+#include "benchstats.h"
 #include <sqlite3.h>
 
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 using namespace dravin;
@@ -65,87 +69,91 @@ Site &site()
     return s;
 }
 
-// Raw SQLite: every row of table 300 read into plain values, or every row's
-// 25 fields written back in one transaction.  Nanoseconds per pass, the
-// best of several.
-double rawPass(bool write)
-{
-    sqlite3 *db = nullptr;
-    if (sqlite3_open_v2(site().programPath().toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
-        throw std::runtime_error("open failed");
-    std::vector<std::vector<int>> rows;
-    double best = 1e18;
-    for (int run = 0; run < 20; ++run) {
-        QElapsedTimer t;
-        t.start();
-        if (!write) {
-            rows.clear();
-            sqlite3_stmt *st = nullptr;
-            sqlite3_prepare_v2(db, "SELECT * FROM \"300\"", -1, &st, nullptr);
-            while (sqlite3_step(st) == SQLITE_ROW) {
-                std::vector<int> r;
-                for (int c = 0; c <= kFields; ++c)
-                    r.push_back(sqlite3_column_int(st, c));
-                rows.push_back(std::move(r));
-            }
-            sqlite3_finalize(st);
-            benchmark::DoNotOptimize(rows.data());
-        } else {
-            sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
-            std::string sql = "UPDATE \"300\" SET ";
-            for (int f = 1; f <= kFields; ++f)
-                sql += "f" + std::to_string(f) + " = ?" + (f < kFields ? ", " : " ");
-            sql += "WHERE port_no = ?";
-            sqlite3_stmt *st = nullptr;
-            sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr);
-            for (int port = 0; port < kPorts; ++port) {
-                for (int f = 1; f <= kFields; ++f)
-                    sqlite3_bind_int(st, f, (port + f - 1) % 2);
-                sqlite3_bind_int(st, kFields + 1, port);
-                sqlite3_step(st);
-                sqlite3_reset(st);
-            }
-            sqlite3_finalize(st);
-            sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+// Raw SQLite on a connection of its own: every row of table 300 read into
+// plain values, or every row's 25 fields written back in one transaction.
+class Raw {
+public:
+    explicit Raw(const QString &path) : db_(path)
+    {
+        update_ = "UPDATE \"300\" SET ";
+        for (int f = 1; f <= kFields; ++f) {
+            update_ += 'f';
+            update_ += std::to_string(f);
+            update_ += f < kFields ? " = ?, " : " = ? ";
         }
-        best = std::min(best, static_cast<double>(t.nsecsElapsed()));
+        update_ += "WHERE port_no = ?";
     }
-    sqlite3_close(db);
-    return best;
-}
+
+    void read()
+    {
+        rows_.clear();
+        sqlite3_stmt *st = nullptr;
+        sqlite3_prepare_v2(db_, "SELECT * FROM \"300\"", -1, &st, nullptr);
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            std::vector<int> r;
+            for (int c = 0; c <= kFields; ++c)
+                r.push_back(sqlite3_column_int(st, c));
+            rows_.push_back(std::move(r));
+        }
+        sqlite3_finalize(st);
+        benchmark::DoNotOptimize(rows_.data());
+    }
+
+    void write()
+    {
+        sqlite3_exec(db_, "BEGIN", nullptr, nullptr, nullptr);
+        sqlite3_stmt *st = nullptr;
+        sqlite3_prepare_v2(db_, update_.c_str(), -1, &st, nullptr);
+        for (int port = 0; port < kPorts; ++port) {
+            for (int f = 1; f <= kFields; ++f)
+                sqlite3_bind_int(st, f, (port + f - 1) % 2);
+            sqlite3_bind_int(st, kFields + 1, port);
+            sqlite3_step(st);
+            sqlite3_reset(st);
+        }
+        sqlite3_finalize(st);
+        sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
+    }
+
+private:
+    bench::RawDb db_;
+    std::string update_;
+    std::vector<std::vector<int>> rows_;
+};
 
 void BM_Fill300(benchmark::State &state)
 {
     Site &s = site();
-    QElapsedTimer t;
-    qint64 spent = 0;
-    for (auto _ : state) {
-        t.start();
-        programs::SetDataForEachMMC(s.env, s.sel);
-        spent += t.nsecsElapsed();
-    }
+    Raw raw(s.programPath());
+    const bench::PairedRatios pairs = bench::RunPairs(
+        state, [&] { return bench::NsOf([&] { programs::SetDataForEachMMC(s.env, s.sel); }); },
+        [&] { return bench::NsOf([&] { raw.read(); }); });
     state.SetItemsProcessed(state.iterations() * kPorts);
-    state.counters["x_raw"] = static_cast<double>(spent) / static_cast<double>(state.iterations()) / rawPass(false);
+    pairs.report(state, "fill_ms", "raw_read_ms");
+    state.counters["x_raw"] = pairs.median();
 }
-BENCHMARK(BM_Fill300)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Fill300)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(800);
 
-// Each pass changes one cell, so that the save writes.
+// Each pass changes one cell, outside its time, so that the save writes.
 void BM_Save300(benchmark::State &state)
 {
     Site &s = site();
-    QElapsedTimer t;
-    qint64 spent = 0;
+    Raw raw(s.programPath());
     int n = 0;
-    for (auto _ : state) {
-        s.grdForm.setTextMatrix(s.grdForm.fixedRows(), 2, (++n % 2) ? QStringLiteral("On") : QStringLiteral("Off"));
-        t.start();
-        if (!programs::SaveDataForEachMMC(s.env, s.sel))
-            throw std::runtime_error("save failed");
-        spent += t.nsecsElapsed();
-    }
+    const bench::PairedRatios pairs = bench::RunPairs(
+        state,
+        [&] {
+            s.grdForm.setTextMatrix(s.grdForm.fixedRows(), 2, (++n % 2) ? QStringLiteral("On") : QStringLiteral("Off"));
+            return bench::NsOf([&] {
+                if (!programs::SaveDataForEachMMC(s.env, s.sel))
+                    throw std::runtime_error("save failed");
+            });
+        },
+        [&] { return bench::NsOf([&] { raw.write(); }); });
     state.SetItemsProcessed(state.iterations() * kPorts);
-    state.counters["x_raw"] = static_cast<double>(spent) / static_cast<double>(state.iterations()) / rawPass(true);
+    pairs.report(state, "save_ms", "raw_write_ms");
+    state.counters["x_raw"] = pairs.median();
 }
-BENCHMARK(BM_Save300)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Save300)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(250);
 
 } // namespace

@@ -1,7 +1,11 @@
 // The DID translation sheet (714), the largest table of its range: the fill
 // of a tenant's full list and its save with every entry changed, each timed
-// in the same iteration as a raw SQLite read (or delete and write) of the
-// same rows, and reported as a ratio to it ("x_raw").
+// in the same iteration as its floor, a raw SQLite read (or delete and
+// write) of the same rows, the floor first in every other iteration.  Each
+// reports ratio_min, ratio_med and ratio_max of the paired ratios (sheet
+// over raw) and the median times of the sheet and of the floor; "x_raw" is
+// the median ratio again, under the name readers of the earlier reports
+// know.  The Time column is the sheet's own time.
 #include "programs/dispatch.h"
 
 #include "core/state.h"
@@ -11,9 +15,9 @@
 #include <benchmark/benchmark.h>
 
 #include "benchsite.h"
+#include "benchstats.h"
 #include <sqlite3.h>
 
-#include <chrono>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -21,10 +25,6 @@
 using namespace dravin;
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
-
-double seconds(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double>(b - a).count(); }
 
 // Kind 38, every entry row of the tenant's sheet stored with six
 // destinations, a text and its numbers; table 724 gives the stations.
@@ -61,14 +61,6 @@ Site &site()
 {
     static Site s;
     return s;
-}
-
-sqlite3 *openRaw(const QString &path)
-{
-    sqlite3 *db = nullptr;
-    if (sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
-        throw std::runtime_error("open failed");
-    return db;
 }
 
 // The tenant's rows read into plain values.
@@ -113,53 +105,50 @@ void rawWrite(sqlite3 *db, const std::vector<std::vector<std::string>> &rows)
 void BM_Fill714(benchmark::State &state)
 {
     Site &s = site();
-    sqlite3 *db = openRaw(s.programPath());
+    bench::RawDb db(s.programPath());
     std::vector<std::vector<std::string>> rows;
-    double sheet = 0, raw = 0;
-    for (auto _ : state) {
-        programs::SheetSelection sel{714, 0, 0};
-        const auto a = Clock::now();
-        programs::SetDataForEachMMC(s.env, sel);
-        const auto b = Clock::now();
-        rawRead(db, rows);
-        const auto c = Clock::now();
-        sheet += seconds(a, b);
-        raw += seconds(b, c);
-    }
-    sqlite3_close(db);
+    const bench::PairedRatios pairs = bench::RunPairs(
+        state,
+        [&] {
+            programs::SheetSelection sel{714, 0, 0};
+            return bench::NsOf([&] { programs::SetDataForEachMMC(s.env, sel); });
+        },
+        [&] { return bench::NsOf([&] { rawRead(db, rows); }); });
     state.counters["entries"] = s.entries;
-    state.counters["x_raw"] = raw > 0 ? sheet / raw : 0;
+    pairs.report(state, "fill_ms", "raw_read_ms");
+    state.counters["x_raw"] = pairs.median();
 }
-BENCHMARK(BM_Fill714)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Fill714)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(600);
 
 void BM_Save714(benchmark::State &state)
 {
     Site &s = site();
-    sqlite3 *db = openRaw(s.programPath());
+    bench::RawDb db(s.programPath());
     std::vector<std::vector<std::string>> rows;
-    double sheet = 0, raw = 0;
     int round = 0;
-    for (auto _ : state) {
-        programs::SheetSelection sel{714, 0, 0};
-        // Every entry's text changes, so every record is written.
-        ++round;
-        for (int r = s.grdForm.fixedRows(); r < s.grdForm.rows(); ++r)
-            s.grdForm.setTextMatrix(r, 14, QStringLiteral("N%1-%2").arg(round % 10).arg(r));
-        const auto a = Clock::now();
-        if (!programs::SaveDataForEachMMC(s.env, sel))
-            throw std::runtime_error("save failed");
-        const auto b = Clock::now();
-        rawRead(db, rows);
-        const auto c = Clock::now();
-        rawWrite(db, rows);
-        const auto d = Clock::now();
-        sheet += seconds(a, b);
-        raw += seconds(c, d);
-    }
-    sqlite3_close(db);
+    const bench::PairedRatios pairs = bench::RunPairs(
+        state,
+        [&] {
+            // Every entry's text changes, outside the time, so every record
+            // is written.
+            programs::SheetSelection sel{714, 0, 0};
+            ++round;
+            for (int r = s.grdForm.fixedRows(); r < s.grdForm.rows(); ++r)
+                s.grdForm.setTextMatrix(r, 14, QStringLiteral("N%1-%2").arg(round % 10).arg(r));
+            return bench::NsOf([&] {
+                if (!programs::SaveDataForEachMMC(s.env, sel))
+                    throw std::runtime_error("save failed");
+            });
+        },
+        [&] {
+            // The rows to write are read outside the time.
+            rawRead(db, rows);
+            return bench::NsOf([&] { rawWrite(db, rows); });
+        });
     state.counters["entries"] = s.entries;
-    state.counters["x_raw"] = raw > 0 ? sheet / raw : 0;
+    pairs.report(state, "save_ms", "raw_write_ms");
+    state.counters["x_raw"] = pairs.median();
 }
-BENCHMARK(BM_Save714)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Save714)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(200);
 
 } // namespace

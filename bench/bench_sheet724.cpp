@@ -1,8 +1,11 @@
 // The port and device map sheet on the largest port layout of system kind
 // 38 (ports 0 to 329, every one with a row in table 724): its set-up and the
-// fill of every port group, its save in one transaction, and beside them a
-// raw SQLite read and write of the same rows as the floor of what a fill and
-// a save cost.
+// fill of every port group, and its save in one transaction, each timed in
+// the same iteration as its floor, a raw SQLite read or write of the same
+// rows, the floor first in every other iteration.  Each reports ratio_min,
+// ratio_med and ratio_max of the paired ratios (sheet over raw) and the
+// median times of the sheet and of the floor; the Time column is the
+// sheet's own time.
 #include "programs/dispatch.h"
 #include "sheet/selectors.h"
 
@@ -17,6 +20,7 @@
 #include <benchmark/benchmark.h>
 
 #include "benchsite.h"
+#include "benchstats.h"
 #include <sqlite3.h>
 
 #include <stdexcept>
@@ -63,24 +67,100 @@ Site &site()
     return s;
 }
 
+// The same rows read straight through SQLite into plain values.
+class RawRead {
+public:
+    explicit RawRead(const QString &path) : db_(path, SQLITE_OPEN_READONLY) {}
+
+    void operator()()
+    {
+        rows_.clear();
+        sqlite3_stmt *st = nullptr;
+        sqlite3_prepare_v2(db_, "SELECT port_no, device, tenant1_no, tenant2_no FROM \"724\" ORDER BY port_no", -1, &st,
+                           nullptr);
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            auto text = [st](int c) {
+                const unsigned char *t = sqlite3_column_text(st, c);
+                return t ? std::string(reinterpret_cast<const char *>(t)) : std::string();
+            };
+            rows_.push_back({sqlite3_column_int(st, 0), sqlite3_column_int(st, 1), text(2), text(3)});
+        }
+        sqlite3_finalize(st);
+        benchmark::DoNotOptimize(rows_.data());
+    }
+
+private:
+    struct Row {
+        int port;
+        int device;
+        std::string t1;
+        std::string t2;
+    };
+    bench::RawDb db_;
+    std::vector<Row> rows_;
+};
+
+// The floor of the save: the same station numbers written straight through
+// SQLite, one prepared UPDATE for every port, in one transaction.
+class RawWrite {
+public:
+    RawWrite(const QString &path, const std::vector<sheet::PortMapEntry> &portMap) : db_(path)
+    {
+        for (const sheet::PortMapEntry &e : portMap)
+            stations_.emplace_back(e.tenant1No.toStdString(), e.tenant2No.toStdString());
+    }
+
+    void operator()()
+    {
+        sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+        sqlite3_stmt *st = nullptr;
+        sqlite3_prepare_v2(db_, "UPDATE \"724\" SET tenant1_no = ?, tenant2_no = ? WHERE port_no = ?", -1, &st, nullptr);
+        for (size_t p = 0; p < stations_.size(); ++p) {
+            auto text = [st](int i, const std::string &t) {
+                if (t.empty())
+                    sqlite3_bind_null(st, i);
+                else
+                    sqlite3_bind_text(st, i, t.data(), int(t.size()), SQLITE_STATIC);
+            };
+            text(1, stations_[p].first);
+            text(2, stations_[p].second);
+            sqlite3_bind_int(st, 3, int(p));
+            if (sqlite3_step(st) != SQLITE_DONE)
+                throw std::runtime_error(sqlite3_errmsg(db_));
+            sqlite3_reset(st);
+        }
+        sqlite3_finalize(st);
+        sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
+    }
+
+private:
+    bench::RawDb db_;
+    std::vector<std::pair<std::string, std::string>> stations_;
+};
+
 // The selector set-up (the port map read from table 724) and the fill of
 // every port group in turn: each port of the map becomes a row once.
 void BM_Fill724AllGroups(benchmark::State &state)
 {
     Site &s = site();
-    int64_t rows = 0;
-    for (auto _ : state) {
+    RawRead raw(s.programPath());
+    int64_t rowsPerPass = 0;
+    auto fill = [&] {
+        rowsPerPass = 0;
         sheet::SheetSelection sel{724, 0, 0};
         sheet::SetGroupCombo(s.env, sel);
         for (int16_t g = 0; g < s.env.cboGroup.listCount(); ++g) {
             sel.group = g;
             programs::SetDataForEachMMC(s.env, sel);
-            rows += s.grdForm.rows() - s.grdForm.fixedRows();
+            rowsPerPass += s.grdForm.rows() - s.grdForm.fixedRows();
         }
-    }
-    state.SetItemsProcessed(rows);
+    };
+    const bench::PairedRatios pairs =
+        bench::RunPairs(state, [&] { return bench::NsOf(fill); }, [&] { return bench::NsOf(raw); });
+    state.SetItemsProcessed(state.iterations() * rowsPerPass);
+    pairs.report(state, "fill_ms", "raw_read_ms");
 }
-BENCHMARK(BM_Fill724AllGroups)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Fill724AllGroups)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(4000);
 
 // The save: every port of the map written back in one transaction.
 void BM_Save724(benchmark::State &state)
@@ -88,84 +168,16 @@ void BM_Save724(benchmark::State &state)
     Site &s = site();
     sheet::SheetSelection sel{724, 0, 0};
     sheet::SetGroupCombo(s.env, sel);
-    for (auto _ : state) {
+    RawWrite raw(s.programPath(), s.env.portMap);
+    auto save = [&] {
         if (!programs::SaveDataForEachMMC(s.env, sel))
             throw std::runtime_error("save failed");
-    }
-    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(s.env.portMap.size()));
-}
-BENCHMARK(BM_Save724)->Unit(benchmark::kMillisecond);
-
-// The same rows read straight through SQLite into plain values.
-void BM_RawRead724(benchmark::State &state)
-{
-    Site &s = site();
-    sqlite3 *db = nullptr;
-    if (sqlite3_open_v2(s.programPath().toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
-        throw std::runtime_error("open failed");
-    struct Row {
-        int port;
-        int device;
-        std::string t1;
-        std::string t2;
     };
-    std::vector<Row> rows;
-    for (auto _ : state) {
-        rows.clear();
-        sqlite3_stmt *st = nullptr;
-        sqlite3_prepare_v2(db, "SELECT port_no, device, tenant1_no, tenant2_no FROM \"724\" ORDER BY port_no", -1, &st,
-                           nullptr);
-        while (sqlite3_step(st) == SQLITE_ROW) {
-            auto text = [st](int c) {
-                const unsigned char *t = sqlite3_column_text(st, c);
-                return t ? std::string(reinterpret_cast<const char *>(t)) : std::string();
-            };
-            rows.push_back({sqlite3_column_int(st, 0), sqlite3_column_int(st, 1), text(2), text(3)});
-        }
-        sqlite3_finalize(st);
-        benchmark::DoNotOptimize(rows.data());
-    }
-    sqlite3_close(db);
-    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(rows.size()));
+    const bench::PairedRatios pairs =
+        bench::RunPairs(state, [&] { return bench::NsOf(save); }, [&] { return bench::NsOf(raw); });
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(s.env.portMap.size()));
+    pairs.report(state, "save_ms", "raw_write_ms");
 }
-BENCHMARK(BM_RawRead724)->Unit(benchmark::kMillisecond);
-
-// The floor of the save: the same station numbers written straight through
-// SQLite, one prepared UPDATE for every port, in one transaction.
-void BM_RawWrite724(benchmark::State &state)
-{
-    Site &s = site();
-    sqlite3 *db = nullptr;
-    if (sqlite3_open_v2(s.programPath().toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
-        throw std::runtime_error("open failed");
-    sqlite3_busy_timeout(db, 2000);
-    std::vector<std::pair<std::string, std::string>> stations;
-    for (const sheet::PortMapEntry &e : s.env.portMap)
-        stations.emplace_back(e.tenant1No.toStdString(), e.tenant2No.toStdString());
-    for (auto _ : state) {
-        sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
-        sqlite3_stmt *st = nullptr;
-        sqlite3_prepare_v2(db, "UPDATE \"724\" SET tenant1_no = ?, tenant2_no = ? WHERE port_no = ?", -1, &st, nullptr);
-        for (size_t p = 0; p < stations.size(); ++p) {
-            auto text = [st](int i, const std::string &t) {
-                if (t.empty())
-                    sqlite3_bind_null(st, i);
-                else
-                    sqlite3_bind_text(st, i, t.data(), int(t.size()), SQLITE_STATIC);
-            };
-            text(1, stations[p].first);
-            text(2, stations[p].second);
-            sqlite3_bind_int(st, 3, int(p));
-            if (sqlite3_step(st) != SQLITE_DONE)
-                throw std::runtime_error(sqlite3_errmsg(db));
-            sqlite3_reset(st);
-        }
-        sqlite3_finalize(st);
-        sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
-    }
-    sqlite3_close(db);
-    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(stations.size()));
-}
-BENCHMARK(BM_RawWrite724)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Save724)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1200);
 
 } // namespace

@@ -25,7 +25,6 @@
 
 #include "benchstats.h"
 
-#include <algorithm>
 #include <vector>
 
 using namespace dravin;
@@ -99,13 +98,9 @@ void BM_StartUpToMainWindow(benchmark::State &state)
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         app::CloseSharedDatabases();
     }
-    std::vector<double> sorted = extra;
-    std::sort(sorted.begin(), sorted.end());
-    if (!sorted.empty()) {
-        state.counters["extra_ms_min"] = sorted.front();
-        state.counters["extra_ms_med"] = bench::Median(sorted);
-        state.counters["extra_ms_max"] = sorted.back();
-        state.counters["ratio_med"] = (1000.0 + bench::Median(sorted)) / 1000.0;
+    if (!extra.empty()) {
+        bench::ReportSpread(state, "extra_ms", extra);
+        state.counters["ratio_med"] = (1000.0 + bench::Median(extra)) / 1000.0;
     }
     state.counters["ok_step_ms"] = bench::Median(okStep);
     // The start window's timer is a coarse one: it may end the wait a share

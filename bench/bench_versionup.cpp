@@ -1,7 +1,13 @@
 // The version-up of a fully populated file of the oldest schema that has
 // steps (300): every step runs, every rebuilt table carries its rows over,
-// every other table is copied with the file.
+// every other table is copied with the file.  Its floor is SQLite's own copy
+// of the same file into a new one (VACUUM INTO), timed in the same
+// iteration, the floor first in every other iteration.  The benchmark
+// reports ratio_min, ratio_med and ratio_max of the paired ratios
+// (version-up over copy) and the median times of each; the Time column is
+// the version-up's own time.
 #include "benchsite.h"
+#include "benchstats.h"
 #include "core/state.h"
 #include "files/versionup.h"
 #include "platform/db/database.h"
@@ -124,39 +130,35 @@ void BM_VersionUpFromOldestSchema(benchmark::State &bench)
     system::setProgramFolder(s.program.path());
     dialogs::ScopedScriptedDialogs dialogs;
     const QString site = s.program.filePath(QStringLiteral("site.qzd"));
+    const QString copy = s.program.filePath(QStringLiteral("vacuumed.qzd"));
     bench.counters["file_kB"] = double(QFile(s.seed).size()) / 1024.0;
+    auto source = db::Database::open(s.seed, db::Database::OpenMode::ReadOnly);
 
-    for (auto _ : bench) {
-        bench.PauseTiming();
+    // Each side starts from a fresh copy or an absent target, made outside
+    // the time.
+    bool failed = false;
+    auto versionUp = [&] {
         QFile::remove(site);
         QFile::copy(s.seed, site);
         app::ScopedState st;
         st->DbFilePath = site;
         st->CountryCode = 0;
         st->SystemKind = 33;
-        bench.ResumeTiming();
-        if (!files::VersionUpDatabase(300))
-            bench.SkipWithError("the version-up failed");
-    }
+        return bench::NsOf([&] { failed = failed || !files::VersionUpDatabase(300); });
+    };
+    auto vacuum = [&] {
+        QFile::remove(copy);
+        return bench::NsOf([&] { source->execute(QStringLiteral("VACUUM INTO ?"), {copy}); });
+    };
+
+    const bench::PairedRatios pairs = bench::RunPairs(bench, versionUp, vacuum);
+    if (failed)
+        bench.SkipWithError("the version-up failed");
+    else
+        pairs.report(bench, "versionup_ms", "vacuum_ms");
     system::setProgramFolder(QString());
 }
 
-BENCHMARK(BM_VersionUpFromOldestSchema)->Unit(benchmark::kMillisecond);
-
-// The floor: SQLite's own copy of the same file into a new one.
-void BM_VacuumIntoOldestSchema(benchmark::State &bench)
-{
-    Seed &s = seed();
-    const QString copy = s.program.filePath(QStringLiteral("vacuumed.qzd"));
-    auto db = db::Database::open(s.seed, db::Database::OpenMode::ReadOnly);
-    for (auto _ : bench) {
-        bench.PauseTiming();
-        QFile::remove(copy);
-        bench.ResumeTiming();
-        db->execute(QStringLiteral("VACUUM INTO ?"), {copy});
-    }
-}
-
-BENCHMARK(BM_VacuumIntoOldestSchema)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_VersionUpFromOldestSchema)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(7);
 
 } // namespace

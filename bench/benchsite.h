@@ -13,10 +13,36 @@
 #include <QTemporaryDir>
 #include <QVariant>
 
-#include <algorithm>
-#include <vector>
+#include "benchstats.h"
+#include <sqlite3.h>
+
+#include <stdexcept>
+#include <string>
 
 namespace dravin::bench {
+
+// A plain SQLite connection of its own to a file, for the floors: the same
+// work without the tool's database layer.  It waits up to 2 s for a lock
+// the tool's connection holds.
+class RawDb {
+public:
+    explicit RawDb(const QString &path, int flags = SQLITE_OPEN_READWRITE)
+    {
+        if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db_, flags, nullptr) != SQLITE_OK) {
+            sqlite3_close(db_);
+            throw std::runtime_error("cannot open " + path.toStdString());
+        }
+        sqlite3_busy_timeout(db_, 2000);
+    }
+    ~RawDb() { sqlite3_close(db_); }
+    RawDb(const RawDb &) = delete;
+    RawDb &operator=(const RawDb &) = delete;
+
+    operator sqlite3 *() const { return db_; }
+
+private:
+    sqlite3 *db_ = nullptr;
+};
 
 // A value that fits a field of each type, different from row to row; a key
 // column takes the row number so that every row has a key of its own.
@@ -35,24 +61,6 @@ inline QVariant SampleValue(const db::FieldDef &f, int row, int column, bool key
     case db::FieldType::Memo: return QStringLiteral("note %1").arg(row);
     }
     return QVariant();
-}
-
-// The spread of paired ratios (tool / floor, each pair measured one right
-// after the other): min, median and max.
-struct Spread {
-    double min = 0, median = 0, max = 0;
-};
-inline Spread SpreadOf(std::vector<double> values)
-{
-    Spread s;
-    if (values.empty())
-        return s;
-    std::sort(values.begin(), values.end());
-    s.min = values.front();
-    s.max = values.back();
-    const size_t n = values.size();
-    s.median = n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-    return s;
 }
 
 struct BenchSite {
