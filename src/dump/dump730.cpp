@@ -162,7 +162,7 @@ void Write735(Frame &f)
             const QString st = f.portField(rs->value(0), t);
             if (st.isEmpty())
                 continue;
-            entries.add(StationLabel(st) + padLeft(PlusOne(rs->value(2)), 5));
+            entries.add(f.prefix(st) + padLeft(PlusOne(rs->value(2)), 5));
         }
         entries.end();
     }

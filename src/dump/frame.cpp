@@ -27,27 +27,48 @@ QString DumpContext::storedStation(int16_t port, int tenant)
         has724_ = program.tableExists(QStringLiteral("724"));
     if (!*has724_)
         return {};
-    const StoredPort *row = storedPort(port);
-    if (!row)
-        return {};
-    const QString text = (tenant == 0 ? row->tenant1 : row->tenant2).toString();
-    return text.trimmed().isEmpty() ? QString() : text;
+    const PortEntry *entry = portEntry(port);
+    return entry ? entry->shown[tenant] : QString();
 }
 
 const DumpContext::StoredPort *DumpContext::storedPort(int port)
 {
+    const PortEntry *entry = portEntry(port);
+    return entry ? &entry->stored : nullptr;
+}
+
+const DumpContext::PortEntry *DumpContext::portEntry(int port)
+{
     if (!storedPorts_) {
-        auto ports = std::make_unique<QHash<int, StoredPort>>();
+        auto ports = std::make_unique<QHash<int, PortEntry>>();
         auto rs = program.openRecordset(QStringLiteral("SELECT * FROM \"724\""));
+        ports->reserve(rs->recordCount());
+        // A blank station shows as none; one with text keeps its blanks.
+        auto shown = [](const QVariant &value) {
+            const QString text = value.toString();
+            return text.trimmed().isEmpty() ? QString() : text;
+        };
         for (; !rs->eof(); rs->moveNext()) {
             const QVariant p = rs->value(0);
-            if (!p.isNull() && !ports->contains(p.toInt()))
-                ports->insert(p.toInt(), StoredPort{rs->value(1), rs->value(2), rs->value(3)});
+            if (!p.isNull() && !ports->contains(p.toInt())) {
+                PortEntry entry{StoredPort{rs->value(1), rs->value(2), rs->value(3)}, {}};
+                entry.shown[0] = shown(entry.stored.tenant1);
+                entry.shown[1] = shown(entry.stored.tenant2);
+                ports->insert(p.toInt(), std::move(entry));
+            }
         }
         storedPorts_ = std::move(ports);
     }
     const auto it = storedPorts_->constFind(port);
     return it == storedPorts_->constEnd() ? nullptr : &*it;
+}
+
+const QString &DumpContext::prefix(const QString &station)
+{
+    auto it = prefixes_.constFind(station);
+    if (it == prefixes_.constEnd())
+        it = prefixes_.insert(station, bracketed(station, 4) + QLatin1Char(' '));
+    return *it;
 }
 
 Frame::Frame(DumpContext &ctx_, db::Recordset &rows_, int16_t mmc_, QString &out)
@@ -57,22 +78,38 @@ Frame::Frame(DumpContext &ctx_, db::Recordset &rows_, int16_t mmc_, QString &out
           out_ += QStringLiteral("\r\n");
       })
 {
-    const app::State &s = app::state();
-    // A program without texts of its own shows empty labels and items.
-    try {
-        items_ = ctx.layout.openRecordset(
-            QStringLiteral("SELECT * FROM %1 WHERE mmc_no = ?").arg(db::Database::quoteName(s.ItemTable)), {mmc});
-    } catch (const db::DbError &) {
-    }
-    try {
-        labels_ = ctx.layout.openRecordset(QStringLiteral("SELECT * FROM mmc_text WHERE mmc_no = ?"), {mmc});
-    } catch (const db::DbError &) {
-    }
     if (rows.recordCount() > 0)
         rows.moveFirst();
 }
 
 Frame::~Frame() = default;
+
+// A program without texts of its own shows empty labels and items.
+db::Recordset *Frame::items()
+{
+    if (!itemsRead_) {
+        itemsRead_ = true;
+        try {
+            items_ = ctx.layout.openRecordset(
+                QStringLiteral("SELECT * FROM %1 WHERE mmc_no = ?").arg(db::Database::quoteName(app::state().ItemTable)),
+                {mmc});
+        } catch (const db::DbError &) {
+        }
+    }
+    return items_.get();
+}
+
+db::Recordset *Frame::labels()
+{
+    if (!labelsRead_) {
+        labelsRead_ = true;
+        try {
+            labels_ = ctx.layout.openRecordset(QStringLiteral("SELECT * FROM mmc_text WHERE mmc_no = ?"), {mmc});
+        } catch (const db::DbError &) {
+        }
+    }
+    return labels_.get();
+}
 
 namespace {
 
@@ -90,12 +127,18 @@ QString Cached(QHash<int, QString> &cache, int id, Lookup lookup)
 
 QString Frame::label(int id)
 {
-    return Cached(labelCache_, id, [this](int16_t n) { return labels_ ? app::GetItemText(*labels_, n) : QString(); });
+    return Cached(labelCache_, id, [this](int16_t n) {
+        db::Recordset *texts = labels();
+        return texts ? app::GetItemText(*texts, n) : QString();
+    });
 }
 
 QString Frame::item(int id)
 {
-    return Cached(itemCache_, id, [this](int16_t n) { return items_ ? app::GetItemText(*items_, n) : QString(); });
+    return Cached(itemCache_, id, [this](int16_t n) {
+        db::Recordset *texts = items();
+        return texts ? app::GetItemText(*texts, n) : QString();
+    });
 }
 
 QString Frame::lang(int id)
@@ -121,11 +164,6 @@ QString Frame::storedStation(int16_t port, int tenant) const
 QString Frame::portField(const QVariant &value, int tenant) const
 {
     return IsNoPort(value) ? QString() : station(static_cast<int16_t>(value.toInt()), tenant);
-}
-
-QString Frame::prefix(const QString &station)
-{
-    return bracketed(station, 4) + QStringLiteral(" ");
 }
 
 void Frame::eachStationRow(const std::function<void(const QString &)> &row)

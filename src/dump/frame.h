@@ -45,16 +45,28 @@ public:
     // fails, each call throws its error, as a query of the port would.
     const StoredPort *storedPort(int port);
 
+    // "(" + `station` right-aligned in 4 + ") ", made once per station text
+    // in the run.
+    const QString &prefix(const QString &station);
+
 private:
+    // A port's row of table 724 with what storedStation gives for each tenant.
+    struct PortEntry {
+        StoredPort stored;
+        QString shown[2];
+    };
+    const PortEntry *portEntry(int port);
+
     std::unique_ptr<sheet::kit::StationIndex> stations_;
     std::optional<bool> has724_;
-    std::unique_ptr<QHash<int, StoredPort>> storedPorts_;
+    std::unique_ptr<QHash<int, PortEntry>> storedPorts_;
+    QHash<QString, QString> prefixes_;
 };
 
 class Frame {
 public:
     // `rows` is the program's table (at least one row), `out` receives the
-    // written lines, each ending in CR LF.
+    // written lines, each ending in CR LF, after what it holds.
     Frame(DumpContext &ctx, db::Recordset &rows, int16_t mmc, QString &out);
     ~Frame();
 
@@ -82,7 +94,7 @@ public:
     // Port field: empty for no port, else the station of the port.
     QString portField(const QVariant &value, int tenant = 0) const;
     // "(" + the station right-aligned in 4 + ") ": the station prefix.
-    static QString prefix(const QString &station);
+    QString prefix(const QString &station) { return ctx.prefix(station); }
     // The current row's value at `position`.
     QVariant at(int position) const { return rows.value(position); }
     QVariant at(const QString &name) const { return rows.value(name); }
@@ -112,9 +124,16 @@ public:
     void endEntries();
 
 private:
+    // The program's item texts and labels, read at the first look-up; null
+    // when the program has none.
+    db::Recordset *items();
+    db::Recordset *labels();
+
     QString &out_;
     LineBuilder lines_;
     bool listStarted_ = false;
+    bool itemsRead_ = false;
+    bool labelsRead_ = false;
     std::unique_ptr<db::Recordset> items_;
     std::unique_ptr<db::Recordset> labels_;
     QHash<int, QString> itemCache_;
