@@ -184,8 +184,8 @@ void WriteEntryPairs(Frame &f)
     db::Recordset *rs = &f.rows;
     const int lastEntry = app::state().CountryCode == 1 ? 1 : 7;
     const QString indent = Blanks(12);
-    auto captioned = [&](int label) { return padLeft(f.label(label), 9) + QStringLiteral(": "); };
-    auto member426 = [&](const QVariant &v) {
+    auto captioned = [&](int label) -> QString { return padLeft(f.label(label), 9) + QStringLiteral(": "); };
+    auto member426 = [&](const QVariant &v) -> QString {
         const QString st = f.portField(v);
         return (st.isEmpty() ? f.none() : padLeft(st, 4)) + Blanks(2);
     };
