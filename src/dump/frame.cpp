@@ -111,23 +111,9 @@ db::Recordset *Frame::labels()
     return labels_.get();
 }
 
-namespace {
-
-// A text looked up once per program and kept.
-template <typename Lookup>
-QString Cached(QHash<int, QString> &cache, int id, Lookup lookup)
-{
-    auto it = cache.constFind(id);
-    if (it == cache.constEnd())
-        it = cache.insert(id, lookup(static_cast<int16_t>(id)));
-    return *it;
-}
-
-} // namespace
-
 QString Frame::label(int id)
 {
-    return Cached(labelCache_, id, [this](int16_t n) {
+    return labelCache_.get(id, [this](int16_t n) {
         db::Recordset *texts = labels();
         return texts ? app::GetItemText(*texts, n) : QString();
     });
@@ -135,7 +121,7 @@ QString Frame::label(int id)
 
 QString Frame::item(int id)
 {
-    return Cached(itemCache_, id, [this](int16_t n) {
+    return itemCache_.get(id, [this](int16_t n) {
         db::Recordset *texts = items();
         return texts ? app::GetItemText(*texts, n) : QString();
     });
@@ -143,7 +129,7 @@ QString Frame::item(int id)
 
 QString Frame::lang(int id)
 {
-    return Cached(langCache_, id, [](int16_t n) { return app::GetLangText(n); });
+    return langCache_.get(id, [](int16_t n) { return app::GetLangText(n); });
 }
 
 QString Frame::code(const QVariant &value, int offset, int defaultCode)
@@ -280,16 +266,29 @@ bool ItemApplies(const db::Recordset &items)
            && system[spos] == u'1';
 }
 
+const QVector<QString> &Frame::pairedCodeHeads()
+{
+    if (!pairedHeads_) {
+        QVector<QString> heads(rows.fieldCount());
+        for (int m = 1; m < heads.size(); ++m) {
+            const QString first = label(2 * m + 2);
+            if (!first.isEmpty())
+                heads[m] = padLeft(first + QStringLiteral("_") + label(2 * m + 3), 20) + QStringLiteral(" : ");
+        }
+        pairedHeads_ = std::move(heads);
+    }
+    return *pairedHeads_;
+}
+
 void WritePairedCodes(Frame &f)
 {
     QString buffer;
+    const QVector<QString> &heads = f.pairedCodeHeads();
     const int last = f.rows.fieldCount() - 1;
     for (int m = 1; m <= last; ++m) {
-        const QString first = f.label(2 * m + 2);
-        if (first.isEmpty())
+        if (heads[m].isEmpty())
             continue;
-        const QString item = padLeft(first + QStringLiteral("_") + f.label(2 * m + 3), 20) + QStringLiteral(" : ")
-                             + f.code(f.at(m));
+        const QString item = heads[m] + f.code(f.at(m));
         if (m % 2 == 1) {
             // An entry still pending is written before its line is reused.
             if (!buffer.isEmpty())

@@ -17,6 +17,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <vector>
 #include <memory>
 
 namespace dravin::dump {
@@ -63,6 +64,33 @@ private:
     QHash<QString, QString> prefixes_;
 };
 
+// Texts by id, each looked up once: the small ids (labels and item texts)
+// in a table by id, the others in a hash.
+class TextCache {
+public:
+    template <typename Lookup>
+    const QString &get(int id, Lookup lookup)
+    {
+        if (id >= 0 && id < kTabled) {
+            if (static_cast<size_t>(id) >= tabled_.size())
+                tabled_.resize(static_cast<size_t>(id) + 1);
+            std::optional<QString> &slot = tabled_[static_cast<size_t>(id)];
+            if (!slot)
+                slot = lookup(static_cast<int16_t>(id));
+            return *slot;
+        }
+        auto it = others_.constFind(id);
+        if (it == others_.constEnd())
+            it = others_.insert(id, lookup(static_cast<int16_t>(id)));
+        return *it;
+    }
+
+private:
+    static constexpr int kTabled = 2048;
+    std::vector<std::optional<QString>> tabled_;
+    QHash<int, QString> others_;
+};
+
 class Frame {
 public:
     // `rows` is the program's table (at least one row), `out` receives the
@@ -84,6 +112,10 @@ public:
     QString code(const QVariant &value, int offset = 0, int defaultCode = 0);
     // The none text shown for a missing value.
     QString none() { return lang(10000); }
+    // The heads of the entries of WritePairedCodes by field position m:
+    // labels 2m+2 "_" 2m+3 padded to 20, then " : "; empty where label 2m+2
+    // is.  Made once per program.
+    const QVector<QString> &pairedCodeHeads();
 
     // The station of a port in tenant index 0 or 1: trimmed, empty for a port
     // not in the map or without a number.
@@ -136,9 +168,10 @@ private:
     bool labelsRead_ = false;
     std::unique_ptr<db::Recordset> items_;
     std::unique_ptr<db::Recordset> labels_;
-    QHash<int, QString> itemCache_;
-    QHash<int, QString> labelCache_;
-    QHash<int, QString> langCache_;
+    TextCache itemCache_;
+    TextCache labelCache_;
+    TextCache langCache_;
+    std::optional<QVector<QString>> pairedHeads_;
 };
 
 // The code fields of the current row from position 1 on, two to a line: an
