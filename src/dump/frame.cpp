@@ -23,12 +23,15 @@ QString DumpContext::storedStation(int16_t port, int tenant)
 {
     if (tenant != 0 && tenant != 1)
         return {};
+    const PortEntry *entry = shownEntry(port);
+    return entry ? entry->shown[tenant] : QString();
+}
+
+const DumpContext::PortEntry *DumpContext::shownEntry(int16_t port)
+{
     if (!has724_)
         has724_ = program.tableExists(QStringLiteral("724"));
-    if (!*has724_)
-        return {};
-    const PortEntry *entry = portEntry(port);
-    return entry ? entry->shown[tenant] : QString();
+    return *has724_ ? portEntry(port) : nullptr;
 }
 
 const DumpContext::StoredPort *DumpContext::storedPort(int port)
@@ -54,6 +57,9 @@ const DumpContext::PortEntry *DumpContext::portEntry(int port)
                 PortEntry entry{StoredPort{rs->value(1), rs->value(2), rs->value(3)}, {}};
                 entry.shown[0] = shown(entry.stored.tenant1);
                 entry.shown[1] = shown(entry.stored.tenant2);
+                for (int t = 0; t < 2; ++t)
+                    if (!entry.shown[t].isEmpty())
+                        entry.prefix[t] = prefix(entry.shown[t]);
                 ports->insert(p.toInt(), std::move(entry));
             }
         }
@@ -65,6 +71,9 @@ const DumpContext::PortEntry *DumpContext::portEntry(int port)
 
 const QString &DumpContext::prefix(const QString &station)
 {
+    // The same text as the row's station (not only equal to it).
+    if (!station.isEmpty() && station.constData() == rowStation_.constData() && station.size() == rowStation_.size())
+        return rowPrefix_;
     auto it = prefixes_.constFind(station);
     if (it == prefixes_.constEnd())
         it = prefixes_.insert(station, bracketed(station, 4) + QLatin1Char(' '));
@@ -158,10 +167,16 @@ void Frame::eachStationRow(const std::function<void(const QString &)> &row)
     for (int i = 0; i < count; ++i) {
         rows.moveTo(i);
         const QVariant port = rows.value(0);
-        const QString st = port.isNull() ? QString() : storedStation(static_cast<int16_t>(port.toInt()));
-        if (!st.isEmpty())
-            row(st);
+        const DumpContext::PortEntry *entry =
+            port.isNull() ? nullptr : ctx.shownEntry(static_cast<int16_t>(port.toInt()));
+        if (!entry || entry->shown[0].isEmpty())
+            continue;
+        ctx.rowStation_ = entry->shown[0];
+        ctx.rowPrefix_ = entry->prefix[0];
+        row(entry->shown[0]);
     }
+    ctx.rowStation_.clear();
+    ctx.rowPrefix_.clear();
 }
 
 std::map<int16_t, QVector<int>> Frame::rowsByPort()

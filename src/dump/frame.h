@@ -51,17 +51,26 @@ public:
     const QString &prefix(const QString &station);
 
 private:
-    // A port's row of table 724 with what storedStation gives for each tenant.
+    // A port's row of table 724 with what storedStation gives for each
+    // tenant and the prefix of that station.
     struct PortEntry {
         StoredPort stored;
         QString shown[2];
+        QString prefix[2];
     };
     const PortEntry *portEntry(int port);
+    // portEntry where the file has table 724, else null.
+    const PortEntry *shownEntry(int16_t port);
+    friend class Frame;
 
     std::unique_ptr<sheet::kit::StationIndex> stations_;
     std::optional<bool> has724_;
     std::unique_ptr<QHash<int, PortEntry>> storedPorts_;
     QHash<QString, QString> prefixes_;
+    // The station of the row eachStationRow is at and its prefix, so that
+    // the prefix of that station is no look-up.
+    QString rowStation_;
+    QString rowPrefix_;
 };
 
 // Texts by id, each looked up once: the small ids (labels and item texts)
