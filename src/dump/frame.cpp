@@ -54,7 +54,8 @@ const DumpContext::PortEntry *DumpContext::portEntry(int port)
         for (; !rs->eof(); rs->moveNext()) {
             const QVariant p = rs->value(0);
             if (!p.isNull() && !ports->contains(p.toInt())) {
-                PortEntry entry{StoredPort{rs->value(1), rs->value(2), rs->value(3)}, {}};
+                PortEntry entry;
+                entry.stored = StoredPort{rs->value(1), rs->value(2), rs->value(3)};
                 entry.shown[0] = shown(entry.stored.tenant1);
                 entry.shown[1] = shown(entry.stored.tenant2);
                 for (int t = 0; t < 2; ++t)
