@@ -103,8 +103,18 @@ QString RuleValue(Frame &f, const LineRule &rule, const QVariant &v)
     return QString::number(n);
 }
 
-void WriteFamilyLines(Frame &f, const FamilyLayout &layout, db::Recordset &rs, int indent)
+// One labelled line of a family as the site shows it: its head (the indent,
+// the two labels padded to 15, ": "), its rule and the field it shows.
+struct FamilyLine {
+    QString head;
+    LineRule rule;
+    int field;
+};
+
+// The lines of `layout`, made once per program.
+QVector<FamilyLine> FamilyLines(Frame &f, const FamilyLayout &layout, int indent)
 {
+    QVector<FamilyLine> lines;
     const int last = SmallSystem() ? layout.lastLineSmall : layout.lastLine;
     const LineRule plain{LineRule::Number};
     for (int k = layout.firstLine; k <= last; ++k) {
@@ -112,9 +122,17 @@ void WriteFamilyLines(Frame &f, const FamilyLayout &layout, db::Recordset &rs, i
         const LineRule &rule = it == layout.rules.end() ? plain : it->second;
         // The high half reads the same byte as the low half on the line before.
         const int field = k - layout.fieldOf - (rule.kind == LineRule::HighHalf ? 1 : 0);
-        f.line(Blanks(indent) + padLeft(f.label(k) + QStringLiteral(" ") + f.label(k + layout.secondLabel), 15)
-               + QStringLiteral(": ") + RuleValue(f, rule, FieldAt(rs, field)));
+        lines.append({Blanks(indent) + padLeft(f.label(k) + QStringLiteral(" ") + f.label(k + layout.secondLabel), 15)
+                          + QStringLiteral(": "),
+                      rule, field});
     }
+    return lines;
+}
+
+void WriteFamilyLines(Frame &f, const QVector<FamilyLine> &lines, db::Recordset &rs)
+{
+    for (const FamilyLine &line : lines)
+        f.line(line.head + RuleValue(f, line.rule, FieldAt(rs, line.field)));
 }
 
 int16_t PortAt(db::Recordset &rs, int position)
@@ -137,26 +155,26 @@ QString PairHead(Frame &f, db::Recordset &rs, const PortPair &pair)
 // pair's second row (its only row when the partner is missing).
 void WritePairFamily(Frame &f)
 {
-    const FamilyLayout layout = Family(f.mmc);
+    const QVector<FamilyLine> lines = FamilyLines(f, Family(f.mmc), 12);
     for (const PortPair &pair : PairsByPort(f.rows, RowsInPortOrder(f))) {
         const QString head = PairHead(f, f.rows, pair);
         if (head.isEmpty())
             continue;
         f.line(head);
         f.rows.moveTo(pair.second >= 0 ? pair.second : pair.first);
-        WriteFamilyLines(f, layout, f.rows, 12);
+        WriteFamilyLines(f, lines, f.rows);
     }
 }
 
 void Write430(Frame &f)
 {
-    const FamilyLayout layout = Family(430);
+    const QVector<FamilyLine> lines = FamilyLines(f, Family(430), 7);
     for (int pos : RowsInPortOrder(f)) {
         const int16_t port = PortAt(f.rows, pos);
         if (f.station(port).isEmpty())
             continue;
         f.line(f.prefix(f.storedStation(port)));
-        WriteFamilyLines(f, layout, f.rows, 7);
+        WriteFamilyLines(f, lines, f.rows);
     }
 }
 
@@ -184,8 +202,8 @@ void WriteEntryPairs(Frame &f)
     db::Recordset *rs = &f.rows;
     const int lastEntry = app::state().CountryCode == 1 ? 1 : 7;
     const QString indent = Blanks(12);
-    auto captioned = [&](int label) { return padLeft(f.label(label), 9) + QStringLiteral(": "); };
-    auto member426 = [&](const QVariant &v) {
+    auto captioned = [&](int label) -> QString { return padLeft(f.label(label), 9) + QStringLiteral(": "); };
+    auto member426 = [&](const QVariant &v) -> QString {
         const QString st = f.portField(v);
         return (st.isEmpty() ? f.none() : padLeft(st, 4)) + Blanks(2);
     };

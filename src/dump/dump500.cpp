@@ -159,7 +159,7 @@ void WriteCadences(Frame &f)
             const QVariant v = FieldAt(f, n);
             return NumberOr(v);
         };
-        auto pair = [&](const QString &which, int first, int second) {
+        auto pair = [&](const QString &which, int first, int second) -> QString {
             return padLeft(which + f.label(10) + step + cadence(first), 28) + which + f.label(11) + step
                    + cadence(second);
         };
@@ -288,9 +288,9 @@ void Write513(Frame &f)
             const QVariant a = FieldAt(f, 2 * i + 1);
             const QVariant b = FieldAt(f, 2 * i + 2);
             const QString time = IsUnset(a) && IsUnset(b)
-                                     ? QStringLiteral("(") + f.none() + QStringLiteral(")")
-                                     : QStringLiteral("(") + ClockPiece(a) + QStringLiteral(":") + ClockPiece(b)
-                                           + QStringLiteral(")");
+                                     ? QString(QStringLiteral("(") + f.none() + QStringLiteral(")"))
+                                     : QString(QStringLiteral("(") + ClockPiece(a) + QStringLiteral(":") + ClockPiece(b)
+                                               + QStringLiteral(")"));
             line += padLeft(f.label(3 + i) + time, 20);
         }
         f.line(line);

@@ -98,8 +98,8 @@ void WriteGroups(Frame &f)
         members = KindIn(1, 4) || KindIn(9, 16) || KindIn(30, 33) ? 32 : KindIn(5, 8) || KindIn(34, 37) ? 48 : 16;
     const int nameField = full ? 55 : 15;
     EachGroup(f, QStringLiteral("grp_no"), base, [&](db::Recordset &rs, const QString &st, int t) {
-        auto label = [&](int n) { return Blanks(7) + padLeft(f.label(n), 11) + kColon; };
-        auto right = [&](int n) { return padLeft(f.label(n), 15) + kColon; };
+        auto label = [&](int n) -> QString { return Blanks(7) + padLeft(f.label(n), 11) + kColon; };
+        auto right = [&](int n) -> QString { return padLeft(f.label(n), 15) + kColon; };
         f.line(QStringLiteral("(") + padLeft(st, 4) + QStringLiteral(") ") + padLeft(f.label(2), 11) + kColon
                + Trimmed(FieldAt(rs, nameField)));
         f.line(label(3) + padLeft(f.code(FieldAt(rs, 2)), 22) + right(5)
@@ -239,11 +239,11 @@ void Write607(Frame &f)
             if (st.isEmpty())
                 continue;
             auto field = [&](int n) { return FieldAt(*rs, n); };
-            auto pairOf = [&](int a, int b) { return f.label(a) + QStringLiteral(" ") + f.label(b); };
-            auto entry = [&](const QString &label, const QString &value) {
+            auto pairOf = [&](int a, int b) -> QString { return f.label(a) + QStringLiteral(" ") + f.label(b); };
+            auto entry = [&](const QString &label, const QString &value) -> QString {
                 return padLeft(label, 15) + kColon + value;
             };
-            auto left = [&](const QString &label, const QString &value) {
+            auto left = [&](const QString &label, const QString &value) -> QString {
                 return QStringLiteral("  ") + padLeft(entry(label, value), 30) + Blanks(5);
             };
             auto right = [&](const QString &label, const QString &value) { return padLeft(entry(label, value), 30); };

@@ -238,7 +238,7 @@ void Write716(Frame &f)
                     if (st.isEmpty())
                         continue;
                     const QVariant v = rs->value(3);
-                    entries.add(StationLabel(st) + (IsUnset(v) ? QStringLiteral("1") : PlusOne(v)) + Blanks(4));
+                    entries.add(f.prefix(st) + (IsUnset(v) ? QStringLiteral("1") : PlusOne(v)) + Blanks(4));
                 }
                 entries.end();
             }

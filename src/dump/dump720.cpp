@@ -190,7 +190,7 @@ void Write724(Frame &f)
                 continue;
             const int port = ports->value(0).toInt();
             const QString name = device.toInt() == 104 ? pseudo.value(port - base) : devices.value(device.toInt());
-            auto tenant = [&](int k) {
+            auto tenant = [&](int k) -> QString {
                 const QString st = Trimmed(ports->value(2 + k));
                 return f.lang(8000) + QString::number(k + 1) + QStringLiteral(" : ") + (st.isEmpty() ? f.none() : st);
             };

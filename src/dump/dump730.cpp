@@ -104,7 +104,7 @@ void Write733(Frame &f)
                 continue;
             }
             auto v = [&](int n) { return rs->value(n); };
-            auto labelled = [&](int label, const QString &second, int width) {
+            auto labelled = [&](int label, const QString &second, int width) -> QString {
                 return padLeft(f.label(label) + QStringLiteral(" ") + second, width) + QStringLiteral(": ");
             };
             f.line(heading + f.label(1) + QStringLiteral(" ") + f.label(27) + QStringLiteral(" : ") + PlusOne(v(2)));
@@ -162,7 +162,7 @@ void Write735(Frame &f)
             const QString st = f.portField(rs->value(0), t);
             if (st.isEmpty())
                 continue;
-            entries.add(StationLabel(st) + padLeft(PlusOne(rs->value(2)), 5));
+            entries.add(f.prefix(st) + padLeft(PlusOne(rs->value(2)), 5));
         }
         entries.end();
     }
@@ -197,7 +197,7 @@ void Write737(Frame &f)
         const QString head = SlotHead(f);
         if (head.isEmpty())
             continue;
-        auto part = [&](int k) {
+        auto part = [&](int k) -> QString {
             const QVariant v = f.at(k);
             const QString value = IsUnset(v) ? QString() : plain ? PlusOne(v) : f.item(v.toInt());
             return QStringLiteral("(") + f.label(k) + QStringLiteral(") ") + value;

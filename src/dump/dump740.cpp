@@ -21,7 +21,7 @@ void Write741(Frame &f)
         for (; !rs->eof(); rs->moveNext()) {
             const QString st = f.portField(rs->value(0), t);
             if (!st.isEmpty())
-                entries.add(StationLabel(st) + padLeft(f.code(rs->value(2)), 5));
+                entries.add(f.prefix(st) + padLeft(f.code(rs->value(2)), 5));
         }
         entries.end();
     }
@@ -30,7 +30,7 @@ void Write741(Frame &f)
 void Write743(Frame &f)
 {
     f.eachStationRow([&](const QString &st) {
-        QString line = StationLabel(st);
+        QString line = f.prefix(st);
         for (int k = 2; k <= 3; ++k)
             line += padLeft(f.label(k) + QStringLiteral(": ") + f.portField(f.at(k - 1)), 20);
         f.line(line + f.label(4) + QStringLiteral(": ") + f.code(f.at(3)));
@@ -85,13 +85,13 @@ void WriteDataOfMmc_740(Frame &f)
     case 747: Write747(f); break;
     case 748: {
         EntryLine entries(f, 6);
-        f.eachStationRow([&](const QString &st) { entries.add(StationLabel(st) + padLeft(Number(f.at(1)), 5)); });
+        f.eachStationRow([&](const QString &st) { entries.add(f.prefix(st) + padLeft(Number(f.at(1)), 5)); });
         entries.end();
         break;
     }
     case 749: {
         EntryLine entries(f, 4);
-        f.eachStationRow([&](const QString &st) { entries.add(StationLabel(st) + padLeft(f.code(f.at(1)), 9)); });
+        f.eachStationRow([&](const QString &st) { entries.add(f.prefix(st) + padLeft(f.code(f.at(1)), 9)); });
         entries.end();
         break;
     }

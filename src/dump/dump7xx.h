@@ -28,8 +28,6 @@ std::unique_ptr<db::Recordset> TenantRows(Frame &f, int table, int tenant, const
 
 // "(Tenant1)": the tenant heading without its closing blank.
 QString ClosedHeading(Frame &f, int tenant);
-// "(" + the station right-aligned in 4 + ") ": the frame's station prefix.
-inline QString StationLabel(const QString &station) { return Frame::prefix(station); }
 
 // A 16-bit key or port field that holds nothing: Null or -32768.
 inline bool NoKey(const QVariant &v) { return IsNoPort(v); }

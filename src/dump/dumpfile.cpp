@@ -100,6 +100,22 @@ QString FieldText(const db::Recordset &rs, int position)
     return v.isNull() ? QString() : v.toString();
 }
 
+// While it lives, a database keeps no query's rows for the same query
+// again: the run reads each table (and each program's texts) about once,
+// and holding all it read would only cost memory and time and push out what
+// was kept before the run.
+class NoKeptResults {
+public:
+    explicit NoKeptResults(db::Database &db) : db_(db), was_(db.keepsResults()) { db_.setKeepResults(false); }
+    ~NoKeptResults() { db_.setKeepResults(was_); }
+    NoKeptResults(const NoKeptResults &) = delete;
+    NoKeptResults &operator=(const NoKeptResults &) = delete;
+
+private:
+    db::Database &db_;
+    bool was_;
+};
+
 // The run in progress: its file and what the blocks share.  One read
 // transaction on each database spans the run, so that the file is locked
 // and checked once rather than once per statement, and every block reads
@@ -108,6 +124,8 @@ struct Run {
     std::unique_ptr<db::ReadTransaction> readProgram;
     std::unique_ptr<db::ReadTransaction> readLayout;
     std::unique_ptr<db::ReadTransaction> readTexts;
+    std::unique_ptr<NoKeptResults> noKeepingProgram;
+    std::unique_ptr<NoKeptResults> noKeepingLayout;
     std::unique_ptr<QSaveFile> file;
     std::unique_ptr<DumpContext> ctx;
 };
@@ -180,16 +198,10 @@ QString ProgramBlock(DumpContext &ctx, int16_t mmc, const QString &name, bool *f
             if (rows->recordCount() == 0) {
                 block += app::GetLangText(kTextNoRow);
             } else if (Writer w = WriterFor(mmc)) {
-                QString lines;
-                try {
-                    Frame frame(ctx, *rows, mmc, lines);
-                    w(frame);
-                } catch (...) {
-                    // The lines written before the failure stay, with a note.
-                    block += lines;
-                    throw;
-                }
-                block += lines;
+                // The lines go straight into the block: those written before
+                // a failure stay, with a note.
+                Frame frame(ctx, *rows, mmc, block);
+                w(frame);
             }
         }
     } catch (const db::DbError &e) {
@@ -201,7 +213,9 @@ QString ProgramBlock(DumpContext &ctx, int16_t mmc, const QString &name, bool *f
         if (failed)
             *failed = true;
     }
-    return block + kCrLf + kCrLf;
+    block += kCrLf;
+    block += kCrLf;
+    return block;
 }
 
 bool OpenPrintFile(const QString &path, QString *error)
@@ -224,6 +238,8 @@ bool OpenPrintFile(const QString &path, QString *error)
     run->readProgram = std::make_unique<db::ReadTransaction>(s.ProgramDb.get());
     run->readLayout = std::make_unique<db::ReadTransaction>(s.SheetInfoDb.get());
     run->readTexts = std::make_unique<db::ReadTransaction>(s.LangDb.get());
+    run->noKeepingProgram = std::make_unique<NoKeptResults>(*s.ProgramDb);
+    run->noKeepingLayout = std::make_unique<NoKeptResults>(*s.SheetInfoDb);
     run->ctx = std::make_unique<DumpContext>(*s.ProgramDb, *s.SheetInfoDb);
     g_run = std::move(run);
     if (!WriteText(error, FileInfoHeader(*s.ProgramDb, QDateTime::currentDateTime()))) {

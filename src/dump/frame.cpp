@@ -23,31 +23,62 @@ QString DumpContext::storedStation(int16_t port, int tenant)
 {
     if (tenant != 0 && tenant != 1)
         return {};
+    const PortEntry *entry = shownEntry(port);
+    return entry ? entry->shown[tenant] : QString();
+}
+
+const DumpContext::PortEntry *DumpContext::shownEntry(int16_t port)
+{
     if (!has724_)
         has724_ = program.tableExists(QStringLiteral("724"));
-    if (!*has724_)
-        return {};
-    const StoredPort *row = storedPort(port);
-    if (!row)
-        return {};
-    const QString text = (tenant == 0 ? row->tenant1 : row->tenant2).toString();
-    return text.trimmed().isEmpty() ? QString() : text;
+    return *has724_ ? portEntry(port) : nullptr;
 }
 
 const DumpContext::StoredPort *DumpContext::storedPort(int port)
 {
+    const PortEntry *entry = portEntry(port);
+    return entry ? &entry->stored : nullptr;
+}
+
+const DumpContext::PortEntry *DumpContext::portEntry(int port)
+{
     if (!storedPorts_) {
-        auto ports = std::make_unique<QHash<int, StoredPort>>();
+        auto ports = std::make_unique<QHash<int, PortEntry>>();
         auto rs = program.openRecordset(QStringLiteral("SELECT * FROM \"724\""));
+        ports->reserve(rs->recordCount());
+        // A blank station shows as none; one with text keeps its blanks.
+        auto shown = [](const QVariant &value) {
+            const QString text = value.toString();
+            return text.trimmed().isEmpty() ? QString() : text;
+        };
         for (; !rs->eof(); rs->moveNext()) {
             const QVariant p = rs->value(0);
-            if (!p.isNull() && !ports->contains(p.toInt()))
-                ports->insert(p.toInt(), StoredPort{rs->value(1), rs->value(2), rs->value(3)});
+            if (!p.isNull() && !ports->contains(p.toInt())) {
+                PortEntry entry;
+                entry.stored = StoredPort{rs->value(1), rs->value(2), rs->value(3)};
+                entry.shown[0] = shown(entry.stored.tenant1);
+                entry.shown[1] = shown(entry.stored.tenant2);
+                for (int t = 0; t < 2; ++t)
+                    if (!entry.shown[t].isEmpty())
+                        entry.prefix[t] = prefix(entry.shown[t]);
+                ports->insert(p.toInt(), std::move(entry));
+            }
         }
         storedPorts_ = std::move(ports);
     }
     const auto it = storedPorts_->constFind(port);
     return it == storedPorts_->constEnd() ? nullptr : &*it;
+}
+
+const QString &DumpContext::prefix(const QString &station)
+{
+    // The same text as the row's station (not only equal to it).
+    if (!station.isEmpty() && station.constData() == rowStation_.constData() && station.size() == rowStation_.size())
+        return rowPrefix_;
+    auto it = prefixes_.constFind(station);
+    if (it == prefixes_.constEnd())
+        it = prefixes_.insert(station, bracketed(station, 4) + QLatin1Char(' '));
+    return *it;
 }
 
 Frame::Frame(DumpContext &ctx_, db::Recordset &rows_, int16_t mmc_, QString &out)
@@ -57,50 +88,58 @@ Frame::Frame(DumpContext &ctx_, db::Recordset &rows_, int16_t mmc_, QString &out
           out_ += QStringLiteral("\r\n");
       })
 {
-    const app::State &s = app::state();
-    // A program without texts of its own shows empty labels and items.
-    try {
-        items_ = ctx.layout.openRecordset(
-            QStringLiteral("SELECT * FROM %1 WHERE mmc_no = ?").arg(db::Database::quoteName(s.ItemTable)), {mmc});
-    } catch (const db::DbError &) {
-    }
-    try {
-        labels_ = ctx.layout.openRecordset(QStringLiteral("SELECT * FROM mmc_text WHERE mmc_no = ?"), {mmc});
-    } catch (const db::DbError &) {
-    }
     if (rows.recordCount() > 0)
         rows.moveFirst();
 }
 
 Frame::~Frame() = default;
 
-namespace {
-
-// A text looked up once per program and kept.
-template <typename Lookup>
-QString Cached(QHash<int, QString> &cache, int id, Lookup lookup)
+// A program without texts of its own shows empty labels and items.
+db::Recordset *Frame::items()
 {
-    auto it = cache.constFind(id);
-    if (it == cache.constEnd())
-        it = cache.insert(id, lookup(static_cast<int16_t>(id)));
-    return *it;
+    if (!itemsRead_) {
+        itemsRead_ = true;
+        try {
+            items_ = ctx.layout.openRecordset(
+                QStringLiteral("SELECT * FROM %1 WHERE mmc_no = ?").arg(db::Database::quoteName(app::state().ItemTable)),
+                {mmc});
+        } catch (const db::DbError &) {
+        }
+    }
+    return items_.get();
 }
 
-} // namespace
+db::Recordset *Frame::labels()
+{
+    if (!labelsRead_) {
+        labelsRead_ = true;
+        try {
+            labels_ = ctx.layout.openRecordset(QStringLiteral("SELECT * FROM mmc_text WHERE mmc_no = ?"), {mmc});
+        } catch (const db::DbError &) {
+        }
+    }
+    return labels_.get();
+}
 
 QString Frame::label(int id)
 {
-    return Cached(labelCache_, id, [this](int16_t n) { return labels_ ? app::GetItemText(*labels_, n) : QString(); });
+    return labelCache_.get(id, [this](int16_t n) {
+        db::Recordset *texts = labels();
+        return texts ? app::GetItemText(*texts, n) : QString();
+    });
 }
 
 QString Frame::item(int id)
 {
-    return Cached(itemCache_, id, [this](int16_t n) { return items_ ? app::GetItemText(*items_, n) : QString(); });
+    return itemCache_.get(id, [this](int16_t n) {
+        db::Recordset *texts = items();
+        return texts ? app::GetItemText(*texts, n) : QString();
+    });
 }
 
 QString Frame::lang(int id)
 {
-    return Cached(langCache_, id, [](int16_t n) { return app::GetLangText(n); });
+    return langCache_.get(id, [](int16_t n) { return app::GetLangText(n); });
 }
 
 QString Frame::code(const QVariant &value, int offset, int defaultCode)
@@ -123,21 +162,22 @@ QString Frame::portField(const QVariant &value, int tenant) const
     return IsNoPort(value) ? QString() : station(static_cast<int16_t>(value.toInt()), tenant);
 }
 
-QString Frame::prefix(const QString &station)
-{
-    return bracketed(station, 4) + QStringLiteral(" ");
-}
-
 void Frame::eachStationRow(const std::function<void(const QString &)> &row)
 {
     const int count = rows.recordCount();
     for (int i = 0; i < count; ++i) {
         rows.moveTo(i);
         const QVariant port = rows.value(0);
-        const QString st = port.isNull() ? QString() : storedStation(static_cast<int16_t>(port.toInt()));
-        if (!st.isEmpty())
-            row(st);
+        const DumpContext::PortEntry *entry =
+            port.isNull() ? nullptr : ctx.shownEntry(static_cast<int16_t>(port.toInt()));
+        if (!entry || entry->shown[0].isEmpty())
+            continue;
+        ctx.rowStation_ = entry->shown[0];
+        ctx.rowPrefix_ = entry->prefix[0];
+        row(entry->shown[0]);
     }
+    ctx.rowStation_.clear();
+    ctx.rowPrefix_.clear();
 }
 
 std::map<int16_t, QVector<int>> Frame::rowsByPort()
@@ -242,16 +282,29 @@ bool ItemApplies(const db::Recordset &items)
            && system[spos] == u'1';
 }
 
+const QVector<QString> &Frame::pairedCodeHeads()
+{
+    if (!pairedHeads_) {
+        QVector<QString> heads(rows.fieldCount());
+        for (int m = 1; m < heads.size(); ++m) {
+            const QString first = label(2 * m + 2);
+            if (!first.isEmpty())
+                heads[m] = padLeft(first + QStringLiteral("_") + label(2 * m + 3), 20) + QStringLiteral(" : ");
+        }
+        pairedHeads_ = std::move(heads);
+    }
+    return *pairedHeads_;
+}
+
 void WritePairedCodes(Frame &f)
 {
     QString buffer;
+    const QVector<QString> &heads = f.pairedCodeHeads();
     const int last = f.rows.fieldCount() - 1;
     for (int m = 1; m <= last; ++m) {
-        const QString first = f.label(2 * m + 2);
-        if (first.isEmpty())
+        if (heads[m].isEmpty())
             continue;
-        const QString item = padLeft(first + QStringLiteral("_") + f.label(2 * m + 3), 20) + QStringLiteral(" : ")
-                             + f.code(f.at(m));
+        const QString item = heads[m] + f.code(f.at(m));
         if (m % 2 == 1) {
             // An entry still pending is written before its line is reused.
             if (!buffer.isEmpty())

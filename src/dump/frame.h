@@ -17,6 +17,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <vector>
 #include <memory>
 
 namespace dravin::dump {
@@ -45,16 +46,64 @@ public:
     // fails, each call throws its error, as a query of the port would.
     const StoredPort *storedPort(int port);
 
+    // "(" + `station` right-aligned in 4 + ") ", made once per station text
+    // in the run.
+    const QString &prefix(const QString &station);
+
 private:
+    // A port's row of table 724 with what storedStation gives for each
+    // tenant and the prefix of that station.
+    struct PortEntry {
+        StoredPort stored;
+        QString shown[2];
+        QString prefix[2];
+    };
+    const PortEntry *portEntry(int port);
+    // portEntry where the file has table 724, else null.
+    const PortEntry *shownEntry(int16_t port);
+    friend class Frame;
+
     std::unique_ptr<sheet::kit::StationIndex> stations_;
     std::optional<bool> has724_;
-    std::unique_ptr<QHash<int, StoredPort>> storedPorts_;
+    std::unique_ptr<QHash<int, PortEntry>> storedPorts_;
+    QHash<QString, QString> prefixes_;
+    // The station of the row eachStationRow is at and its prefix, so that
+    // the prefix of that station is no look-up.
+    QString rowStation_;
+    QString rowPrefix_;
+};
+
+// Texts by id, each looked up once: the small ids (labels and item texts)
+// in a table by id, the others in a hash.
+class TextCache {
+public:
+    template <typename Lookup>
+    const QString &get(int id, Lookup lookup)
+    {
+        if (id >= 0 && id < kTabled) {
+            if (static_cast<size_t>(id) >= tabled_.size())
+                tabled_.resize(static_cast<size_t>(id) + 1);
+            std::optional<QString> &slot = tabled_[static_cast<size_t>(id)];
+            if (!slot)
+                slot = lookup(static_cast<int16_t>(id));
+            return *slot;
+        }
+        auto it = others_.constFind(id);
+        if (it == others_.constEnd())
+            it = others_.insert(id, lookup(static_cast<int16_t>(id)));
+        return *it;
+    }
+
+private:
+    static constexpr int kTabled = 2048;
+    std::vector<std::optional<QString>> tabled_;
+    QHash<int, QString> others_;
 };
 
 class Frame {
 public:
     // `rows` is the program's table (at least one row), `out` receives the
-    // written lines, each ending in CR LF.
+    // written lines, each ending in CR LF, after what it holds.
     Frame(DumpContext &ctx, db::Recordset &rows, int16_t mmc, QString &out);
     ~Frame();
 
@@ -72,6 +121,10 @@ public:
     QString code(const QVariant &value, int offset = 0, int defaultCode = 0);
     // The none text shown for a missing value.
     QString none() { return lang(10000); }
+    // The heads of the entries of WritePairedCodes by field position m:
+    // labels 2m+2 "_" 2m+3 padded to 20, then " : "; empty where label 2m+2
+    // is.  Made once per program.
+    const QVector<QString> &pairedCodeHeads();
 
     // The station of a port in tenant index 0 or 1: trimmed, empty for a port
     // not in the map or without a number.
@@ -82,7 +135,7 @@ public:
     // Port field: empty for no port, else the station of the port.
     QString portField(const QVariant &value, int tenant = 0) const;
     // "(" + the station right-aligned in 4 + ") ": the station prefix.
-    static QString prefix(const QString &station);
+    QString prefix(const QString &station) { return ctx.prefix(station); }
     // The current row's value at `position`.
     QVariant at(int position) const { return rows.value(position); }
     QVariant at(const QString &name) const { return rows.value(name); }
@@ -112,14 +165,22 @@ public:
     void endEntries();
 
 private:
+    // The program's item texts and labels, read at the first look-up; null
+    // when the program has none.
+    db::Recordset *items();
+    db::Recordset *labels();
+
     QString &out_;
     LineBuilder lines_;
     bool listStarted_ = false;
+    bool itemsRead_ = false;
+    bool labelsRead_ = false;
     std::unique_ptr<db::Recordset> items_;
     std::unique_ptr<db::Recordset> labels_;
-    QHash<int, QString> itemCache_;
-    QHash<int, QString> labelCache_;
-    QHash<int, QString> langCache_;
+    TextCache itemCache_;
+    TextCache labelCache_;
+    TextCache langCache_;
+    std::optional<QVector<QString>> pairedHeads_;
 };
 
 // The code fields of the current row from position 1 on, two to a line: an

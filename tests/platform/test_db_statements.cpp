@@ -248,6 +248,31 @@ TEST_F(DbStatements, RowsAddedWithoutKeepingThemAreWrittenWithTheirDefaults)
 
 // A query read again gives the table as it is now, after a write of this
 // connection, of another one, or a rollback.
+TEST_F(DbStatements, RowsAreNotKeptForTheSameQueryWhileKeepingIsOff)
+{
+    // Whether a query ran a statement: none when its rows came from those kept.
+    auto read = [this](const QString &sql) {
+        const StatementStats before = db->statementStats();
+        auto rs = db->openRecordset(sql);
+        EXPECT_EQ(rs->recordCount(), 3);
+        const StatementStats after = db->statementStats();
+        return after.reused + after.prepared > before.reused + before.prepared;
+    };
+    const QString kept = QStringLiteral("SELECT * FROM 601 WHERE tenant_no = 0");
+    const QString other = QStringLiteral("SELECT name FROM 601 WHERE tenant_no = 0");
+    EXPECT_TRUE(read(kept));
+    EXPECT_FALSE(read(kept));
+    db->setKeepResults(false);
+    EXPECT_FALSE(db->keepsResults());
+    // What was kept before stays in use; what is read now is read each time.
+    EXPECT_FALSE(read(kept));
+    EXPECT_TRUE(read(other));
+    EXPECT_TRUE(read(other));
+    db->setKeepResults(true);
+    EXPECT_TRUE(read(other));
+    EXPECT_FALSE(read(other));
+}
+
 TEST_F(DbStatements, ARepeatedQueryFollowsEveryChange)
 {
     const QString sql = QStringLiteral("SELECT name FROM 601 WHERE tenant_no = ? ORDER BY name");

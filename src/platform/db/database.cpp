@@ -264,7 +264,7 @@ void Database::keepResult(const QString &key, Result result)
     // Small look-up tables are what gets read again and again; a large
     // result is not kept, and the kept ones stay within a bound.
     constexpr int kMaxRows = 20000;
-    if (result.rows.size() > kMaxRows / 4)
+    if (!keepResults_ || result.rows.size() > kMaxRows / 4)
         return;
     if (resultRows_ + result.rows.size() > kMaxRows || results_.size() >= 256) {
         results_.clear();

@@ -176,6 +176,14 @@ public:
     void beginRead();
     void endRead();
 
+    // Whether the rows of queries are kept for the same query again (on by
+    // default).  A run that reads each table once, such as the text dump,
+    // turns it off: holding every table it read until the bound is reached
+    // costs it more than the rare query it reads twice.  Rows kept before
+    // stay in use.
+    void setKeepResults(bool keep) { keepResults_ = keep; }
+    bool keepsResults() const { return keepResults_; }
+
     StatementStats statementStats() const;
 
     // Table definitions.
@@ -298,6 +306,7 @@ private:
     qint64 writes_ = 0;
     QHash<QString, std::shared_ptr<const Result>> results_;
     int resultRows_ = 0;
+    bool keepResults_ = true;
 };
 
 // A forward-only reader of the rows a query gives, for code that only reads:
