@@ -188,11 +188,21 @@ bool findApplicable(db::Recordset &rs, const QString &criteria, const QVariantLi
     return false;
 }
 
+// The look-up's criteria as text, for what reports the last query: written
+// into the text's own buffer, since sheets look texts up by the thousand.
+void noteTextIdQuery(int16_t textId)
+{
+    QString &sql = state().SqlText;
+    sql.resize(0);
+    sql += QLatin1String("text_id = ");
+    AppendDecimal(sql, textId);
+}
+
 } // namespace
 
 QString GetItemText(db::Recordset &items, int16_t textId)
 {
-    state().SqlText = QStringLiteral("text_id = ") + QString::number(textId);
+    noteTextIdQuery(textId);
     if (!findApplicable(items, QStringLiteral("text_id = ?"), {textId}))
         return {};
     return items.value(2).toString().trimmed();
@@ -200,7 +210,7 @@ QString GetItemText(db::Recordset &items, int16_t textId)
 
 int16_t GetItemValue(db::Recordset &items, int16_t textId)
 {
-    state().SqlText = QStringLiteral("text_id = ") + QString::number(textId);
+    noteTextIdQuery(textId);
     if (!findApplicable(items, QStringLiteral("text_id = ?"), {textId}) || items.fieldCount() < 4)
         return 32767;
     const QVariant v = items.value(3);

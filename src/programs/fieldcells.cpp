@@ -8,6 +8,7 @@ namespace dravin::programs {
 QVariantList FieldsOf(const QVariantList &record, int first, int n)
 {
     QVariantList out;
+    out.reserve(n);
     for (int i = first; i < first + n; ++i)
         out << (i < record.size() ? record.at(i) : QVariant());
     return out;
@@ -16,6 +17,7 @@ QVariantList FieldsOf(const QVariantList &record, int first, int n)
 QVariantList RecordOf(db::Recordset &rs)
 {
     QVariantList f;
+    f.reserve(rs.fieldCount());
     for (int i = 0; i < rs.fieldCount(); ++i)
         f << rs.value(i);
     return f;

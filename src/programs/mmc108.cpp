@@ -48,7 +48,7 @@ QString deviceName(RangeContext &ctx, db::Recordset *devices, const QVariant &co
 // first; 0 or Null none, 255 all.
 void groupCells(RangeContext &ctx, int row, int col, int count, const QVariant &v)
 {
-    const QString no = ItemCodeText(ctx.items, 10), yes = ItemCodeText(ctx.items, 11);
+    const QString no = ItemCodeText(ctx, 10), yes = ItemCodeText(ctx, 11);
     const int bits = v.isNull() ? 0 : v.toInt();
     for (int i = 0; i < count; ++i) {
         const bool member = bits == 255 || (bits != 0 && (bits >> (7 - i)) & 1);
@@ -134,12 +134,12 @@ void LoadStationOverview(RangeContext &ctx)
         put(15, source(15));
         put(16, source(16));
         put(17, plusOne(17));
-        put(18, unsetByte(v(18)) ? QString() : ItemCodeText(ctx.items, v(18)));
+        put(18, unsetByte(v(18)) ? QString() : ItemCodeText(ctx, v(18)));
         put(19, unsetByte(v(19)) ? QStringLiteral("0") : QString::number(v(19).toInt() * 10));
         for (int p = 20; p <= 21; ++p)
             put(p, unsetByte(v(p)) ? QString() : QString::number(v(p).toInt()));
         for (int p = 22; p <= 26; ++p)
-            put(p, ItemCodeText(ctx.items, unsetByte(v(p)) ? 10 : v(p).toInt() + 10));
+            put(p, ItemCodeText(ctx, unsetByte(v(p)) ? 10 : v(p).toInt() + 10));
         if (!view1081) {
             for (int p = 27; p <= 32; ++p)
                 groupCells(ctx, next, 27 + 8 * (p - 27), 8, v(p));

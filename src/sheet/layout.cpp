@@ -16,9 +16,24 @@ using kit::Try;
 
 QString GetHeaderText(db::Recordset &texts, int16_t textId, bool twoLines, int16_t secondId)
 {
+    // The text's row is found once for both of its values: the language
+    // text it points to, else its own text (as GetItemValue, then
+    // GetItemText, give them); a text without a row is empty.
     auto caption = [&texts](int16_t id) {
-        const int16_t lang = app::GetItemValue(texts, id);
-        return lang == 32767 ? app::GetItemText(texts, id) : app::GetLangText(lang);
+        bool found = false;
+        try {
+            found = kit::FindApplicable(texts, QStringLiteral("text_id = ?"), {id});
+        } catch (const db::DbError &) {
+            // A table without the expected columns has no text.
+        }
+        if (!found)
+            return QString();
+        if (texts.fieldCount() >= 4) {
+            const QVariant lang = texts.value(3);
+            if (!lang.isNull() && static_cast<int16_t>(lang.toInt()) != 32767)
+                return app::GetLangText(static_cast<int16_t>(lang.toInt()));
+        }
+        return texts.value(2).toString().trimmed();
     };
     const QString first = caption(textId);
     if (!twoLines)

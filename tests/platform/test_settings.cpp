@@ -205,6 +205,17 @@ TEST(NumericValue, RoundsAndClampsIntoTheTarget)
     EXPECT_EQ(NumericValueRounded(QString(400, u'9'), i64min, i64max), i64max);
 }
 
+TEST(AppendDecimal, WritesWhatQStringNumberWrites)
+{
+    const qint64 cases[] = {0, 7, -1, 10, -10, 255, 32767, -32768, 1234567890,
+                            std::numeric_limits<qint64>::max(), std::numeric_limits<qint64>::min()};
+    for (const qint64 n : cases) {
+        QString out = QStringLiteral("x=");
+        AppendDecimal(out, n);
+        EXPECT_EQ(out, QStringLiteral("x=") + QString::number(n)) << n;
+    }
+}
+
 TEST(NumericValue, BooleanText)
 {
     const std::pair<const char *, bool> cases[] = {

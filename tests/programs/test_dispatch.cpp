@@ -8,6 +8,7 @@
 #include "core/language.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 using namespace dravin;
 using namespace dravin::programs;
@@ -298,6 +299,31 @@ TEST_F(Build, Program803IsFilledByItsSlotChoiceNotByTheBuild)
     EXPECT_TRUE(site.dialogs->messages.isEmpty());   // no fill, so no empty-sheet message
     RelayoutSheet(site.env, sel);
     EXPECT_EQ(site.dialogs->messages.size(), 1);
+}
+
+TEST_F(Build, ReadOnlyLayoutAndTextFilesAreLeftWithoutATransaction)
+{
+    draw(105, QStringLiteral("11|1|1|4|\\N|900|300|0|\\N"));
+    AddRows(site.layout(), QStringLiteral("mmc_text"), QStringLiteral("105|1|Station|\\N|%1").arg(Applies()));
+    // The tool opens the layout and text files read-only.
+    app::State &st = *site.st;
+    const QString layoutPath = st.SheetInfoDb->path(), textsPath = st.LangDb->path();
+    st.LangRecordset.reset();
+    st.SheetInfoDb = db::Database::open(layoutPath, db::Database::OpenMode::ReadOnly);
+    st.LangDb = db::Database::open(textsPath, db::Database::OpenMode::ReadOnly);
+    st.LangRecordset = st.LangDb->openRecordset(QStringLiteral("SELECT * FROM lang_table"));
+
+    SheetSelection sel{105, 0, 0};
+    BuildSheet(site.env, sel);
+    EXPECT_EQ(site.grdForm.textMatrix(0, 1), QStringLiteral("Station"));
+    EXPECT_TRUE(sqlite3_get_autocommit(st.SheetInfoDb->handle()));
+    EXPECT_TRUE(sqlite3_get_autocommit(st.LangDb->handle()));
+    RelayoutSheet(site.env, sel);
+    EXPECT_TRUE(sqlite3_get_autocommit(st.SheetInfoDb->handle()));
+    EXPECT_TRUE(sqlite3_get_autocommit(st.LangDb->handle()));
+    // Another connection can write to the layout file again.
+    auto writer = db::Database::open(layoutPath);
+    EXPECT_NO_THROW(writer->execute(QStringLiteral("DELETE FROM mmc_text WHERE mmc_no = 105")));
 }
 
 TEST_F(Build, SaveWithoutAProgramDatabaseFails)

@@ -150,6 +150,35 @@ TEST_F(Kit, ItemNumberWordTextAndDialCodes)
     EXPECT_THROW(TextDialCode(QStringLiteral("12345")), db::DbError);
 }
 
+TEST_F(Kit, ItemTextsOfTheCallAreLookedUpInItsOwnItems)
+{
+    struct Case {
+        QVariant code;
+        int offset;
+        const char *text;
+    };
+    const Case cases[] = {
+        {1, 0, "One"}, {1, 10, "Eleven"}, {QVariant(), 0, ""}, {2, 0, ""}, {40000, 0, ""}, {-40000, 0, ""},
+    };
+    // The second pass answers from what the first one looked up.
+    for (int pass = 0; pass < 2; ++pass)
+        for (const Case &c : cases) {
+            EXPECT_EQ(ItemCodeText(*ctx, c.code, c.offset), QString::fromUtf8(c.text)) << c.code.toInt() << '+' << c.offset;
+            EXPECT_EQ(ItemCodeText(*ctx, c.code, c.offset), ItemCodeText(ctx->items, c.code, c.offset));
+        }
+
+    // Another program's texts in the call: their own text, not the one
+    // remembered for the same id.
+    AddRows(site.layout(), QStringLiteral("item_english"), QStringLiteral("9431|1|Uno|\\N|%1\n").arg(Applies()));
+    const ProgramTexts other = OpenProgramTexts(site.layout(), 9431);
+    ctx->items = other.items.get();
+    EXPECT_EQ(ItemCodeText(*ctx, 1), QStringLiteral("Uno"));
+    ctx->items = nullptr;
+    EXPECT_EQ(ItemCodeText(*ctx, 1), QString());
+    ctx->items = texts.items.get();
+    EXPECT_EQ(ItemCodeText(*ctx, 1), QStringLiteral("One"));
+}
+
 TEST_F(Kit, StationsAndDestinations)
 {
     EXPECT_EQ(PortStationText(*ctx, 16), QStringLiteral("202"));

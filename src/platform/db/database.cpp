@@ -654,14 +654,26 @@ bool Database::tableExists(const QString &table)
     if (version != tableNamesVersion_) {
         // The tables that have triggers come with the same pass, so that a
         // table's definition does not scan the schema again for them.
+        // Only the name a row is kept by is made a text: a site file has a
+        // table per program.
         QSet<QString> names, triggered;
-        RowReader r(*this, QStringLiteral("SELECT type, name, tbl_name FROM sqlite_master WHERE type IN ('table', 'trigger')"));
-        while (r.next()) {
-            if (r.toString(0) == QLatin1String("table"))
-                names.insert(r.toString(1));
+        const QString sql = QStringLiteral(
+            "SELECT type = 'table', name, tbl_name FROM sqlite_master WHERE type IN ('table', 'trigger')");
+        CachedStatement s = statement(sql);
+        sqlite3_stmt *st = s.get();
+        int rc;
+        while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+            const bool table = sqlite3_column_int(st, 0) != 0;
+            const int column = table ? 1 : 2;
+            const QString name = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, column)),
+                                                   sqlite3_column_bytes(st, column));
+            if (table)
+                names.insert(name);
             else
-                triggered.insert(asciiLower(r.toString(2)));
+                triggered.insert(asciiLower(name));
         }
+        if (rc != SQLITE_DONE)
+            raise(rc, sql);
         tableNames_ = std::move(names);
         triggeredTables_ = std::move(triggered);
         tableNamesVersion_ = version;

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstring>
 #include <cmath>
 
 namespace dravin::db {
@@ -151,16 +152,22 @@ Recordset::Recordset(Database &db, const QString &sql, const QVariantList &param
             own = defs.get();
             ownFields_ = std::move(defs);
         }
+        names_.reserve(cols - first);
+        fields_.reserve(cols - first);
         for (int c = first; c < cols; ++c) {
-            const QString name = QString::fromUtf8(sqlite3_column_name(st, c));
+            const char *nameUtf8 = sqlite3_column_name(st, c);
+            const QString name = QString::fromUtf8(nameUtf8);
             names_ << name;
             const FieldDef *fd = nullptr;
             if (own) {
                 // A column of the table under its own name (not renamed by
-                // AS) has the field's declared type.
+                // AS) has the field's declared type.  The names are mostly
+                // the same bytes; only others are compared as texts.
                 const char *origin = sqlite3_column_origin_name(st, c);
                 const char *declared = sqlite3_column_decltype(st, c);
-                if (origin && declared && name.compare(QString::fromUtf8(origin), Qt::CaseInsensitive) == 0) {
+                if (origin && declared
+                    && (std::strcmp(origin, nameUtf8) == 0
+                        || name.compare(QString::fromUtf8(origin), Qt::CaseInsensitive) == 0)) {
                     const auto f = FieldDef::fromDeclared(name, QString::fromUtf8(declared));
                     own->append(f ? *f : FieldDef{name, FieldType::Memo, 0, {}, false});
                     fd = &own->last();

@@ -18,6 +18,20 @@ bool isDigit(QChar c)
 
 } // namespace
 
+void AppendDecimal(QString &out, qint64 n)
+{
+    char16_t digits[20];
+    int i = 20;
+    quint64 u = n < 0 ? 0 - quint64(n) : quint64(n);
+    do {
+        digits[--i] = char16_t(u'0' + u % 10);
+        u /= 10;
+    } while (u);
+    if (n < 0)
+        out += u'-';
+    out.append(QStringView(digits + i, 20 - i));
+}
+
 double NumericValue(const QString &text)
 {
     qsizetype i = 0;

@@ -13,5 +13,8 @@ double NumericValue(const QString &text);
 int64_t NumericValueRounded(const QString &text, int64_t minValue, int64_t maxValue);
 // A Boolean as text: a number is true when it is not 0; "True"/"False" accepted.
 bool BooleanValue(const QString &text);
+// Appends `n` in decimal digits ("-" first when negative), as
+// QString::number writes it, without a string of its own in between.
+void AppendDecimal(QString &out, qint64 n);
 
 } // namespace dravin

@@ -5,16 +5,36 @@
 #include "core/portmap_lookup.h"
 #include "platform/settings/numeric.h"
 
+#include <optional>
+
 namespace dravin::sheet::kit {
+
+namespace {
+
+// The item id of a code with its offset; nullopt for Null or an id no text
+// can carry.
+std::optional<int16_t> itemIdOf(const QVariant &code, int offset)
+{
+    if (code.isNull())
+        return std::nullopt;
+    const int id = code.toInt() + offset;
+    if (id < -32768 || id > 32767)
+        return std::nullopt;
+    return static_cast<int16_t>(id);
+}
+
+} // namespace
 
 QString ItemCodeText(db::Recordset *items, const QVariant &code, int offset)
 {
-    if (!items || code.isNull())
-        return {};
-    const int id = code.toInt() + offset;
-    if (id < -32768 || id > 32767)
-        return {};
-    return app::GetItemText(*items, static_cast<int16_t>(id));
+    const auto id = items ? itemIdOf(code, offset) : std::nullopt;
+    return id ? app::GetItemText(*items, *id) : QString();
+}
+
+QString ItemCodeText(RangeContext &ctx, const QVariant &code, int offset)
+{
+    const auto id = ctx.items ? itemIdOf(code, offset) : std::nullopt;
+    return id ? ctx.itemText(*id) : QString();
 }
 
 int ItemTextCode(db::Recordset *items, const QString &text, int offset)

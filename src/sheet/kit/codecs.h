@@ -15,6 +15,8 @@ namespace dravin::sheet::kit {
 // Item code with a column offset: the item text whose id is code + offset;
 // empty for Null or a code without an applicable text.
 QString ItemCodeText(db::Recordset *items, const QVariant &code, int offset = 0);
+// The same with the call's `items`, each text looked up once per call.
+QString ItemCodeText(RangeContext &ctx, const QVariant &code, int offset = 0);
 // The id of the first applicable item row carrying the trimmed text, minus
 // the offset (the item lookup gives id 0 for a text no row carries).
 int ItemTextCode(db::Recordset *items, const QString &text, int offset = 0);

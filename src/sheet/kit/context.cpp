@@ -129,6 +129,21 @@ const StationIndex &RangeContext::stations()
     return *stations_;
 }
 
+QString RangeContext::itemText(int16_t id)
+{
+    if (!items)
+        return {};
+    if (itemTextsOf_ != items) {
+        itemTexts_.clear();
+        itemTextsOf_ = items;
+    }
+    if (const auto it = itemTexts_.constFind(id); it != itemTexts_.constEnd())
+        return *it;
+    const QString text = app::GetItemText(*items, id);
+    itemTexts_.insert(id, text);
+    return text;
+}
+
 ProgramTexts OpenProgramTexts(db::Database &layout, int16_t mmc)
 {
     app::State &s = app::state();

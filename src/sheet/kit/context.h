@@ -107,8 +107,15 @@ public:
     // Table 724 as read when first asked for in this call.
     const StationIndex &stations();
 
+    // The item text of `id` in `items` (app::GetItemText), remembered for
+    // this call: a sheet shows the same few codes row after row, and each
+    // look-up walks the rows that carry the id.
+    QString itemText(int16_t id);
+
 private:
     std::unique_ptr<StationIndex> stations_;
+    db::Recordset *itemTextsOf_ = nullptr;   // the `items` the texts below were read from
+    QHash<int16_t, QString> itemTexts_;
 };
 
 // Opens the item and default texts of `mmc` in the language's tables of the

@@ -43,12 +43,12 @@ public:
     {
         if (stored.isNull() || inList(rules_.unset, stored)) {
             if (rules_.unsetShows)
-                return ItemCodeText(cell.ctx.items, *rules_.unsetShows, rules_.offset);
+                return ItemCodeText(cell.ctx, *rules_.unsetShows, rules_.offset);
             if (!cell.ctx.defaults)
                 return {};
             return app::GetDefaultText(*cell.ctx.defaults, static_cast<int16_t>(cell.col), 1, 0, false);
         }
-        return ItemCodeText(cell.ctx.items, stored, rules_.offset);
+        return ItemCodeText(cell.ctx, stored, rules_.offset);
     }
 
     std::optional<QVariant> store(const CellRef &cell, const QString &text) const override

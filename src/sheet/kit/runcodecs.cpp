@@ -1,6 +1,7 @@
 #include "sheet/kit/runcodecs.h"
 
 #include "platform/codepage/codepage.h"
+#include "platform/settings/numeric.h"
 
 #include <QRegularExpression>
 
@@ -49,14 +50,14 @@ public:
     {
         if (v.size() < 4 || anyNull(v))
             return {};
-        // Built by concatenation: a chain of arg() scans the pattern anew
-        // for each part, and sheets show this in every row.
+        // Built digit by digit into one string: a chain of arg() scans the
+        // pattern anew for each part, and sheets show this in every row.
         QString out;
         out.reserve(15);
         for (int i = 0; i < 4; ++i) {
             if (i)
                 out += u'.';
-            out += QString::number(v[i].toInt());
+            AppendDecimal(out, v[i].toInt());
         }
         return out;
     }
