@@ -887,68 +887,9 @@ ProgramRules Rules(int16_t mmc)
 
 ProgramRules Rules(int16_t mmc, ProgramRules own)
 {
-    ProgramRules r = Rules(mmc);
     // Each concern the range file does not decide itself comes from the
     // range's rules.
-    const auto take = [](auto &mine, auto &range) {
-        if (!mine)
-            mine = std::move(range);
-    };
-    if (!own.facts.ownKeys)
-        own.facts.ownKeys = r.facts.ownKeys;
-    take(own.editable, r.editable);
-    take(own.refineEditable, r.refineEditable);
-    take(own.keyFilter, r.keyFilter);
-    take(own.editorKey, r.editorKey);
-    take(own.digitClassTakes, r.digitClassTakes);
-    take(own.enteredEditable, r.enteredEditable);
-    take(own.pickList, r.pickList);
-    take(own.tableList, r.tableList);
-    take(own.refinePickList, r.refinePickList);
-    take(own.selectors, r.selectors);
-    own.groupSelector = own.groupSelector || r.groupSelector;
-    take(own.tenantSelector, r.tenantSelector);
-    take(own.valueRule, r.valueRule);
-    take(own.secondStage, r.secondStage);
-    take(own.extendedRule, r.extendedRule);
-    take(own.headerScheme, r.headerScheme);
-    if (own.fixedRowHeightMin < 0)
-        own.fixedRowHeightMin = r.fixedRowHeightMin;
-    take(own.portCheck, r.portCheck);
-    take(own.selectionEntries, r.selectionEntries);
-    take(own.cellRulesOf, r.cellRulesOf);
-    take(own.shownSheet, r.shownSheet);
-    take(own.classFourDigits, r.classFourDigits);
-    take(own.headerTexts, r.headerTexts);
-    take(own.leadPortRows, r.leadPortRows);
-    if (own.portRowStationCol < 0)
-        own.portRowStationCol = r.portRowStationCol;
-    take(own.tenantCount, r.tenantCount);
-    own.buildsCardMap = own.buildsCardMap || r.buildsCardMap;
-    own.choosesFirstGroup = own.choosesFirstGroup || r.choosesFirstGroup;
-    take(own.afterClick, r.afterClick);
-    take(own.keyDownRow, r.keyDownRow);
-    take(own.secondGrid.click, r.secondGrid.click);
-    own.secondGrid.keepsTextOnKeyDown = own.secondGrid.keepsTextOnKeyDown || r.secondGrid.keepsTextOnKeyDown;
-    take(own.secondGrid.pickList, r.secondGrid.pickList);
-    take(own.secondGrid.keyPress, r.secondGrid.keyPress);
-    take(own.secondGrid.afterEdit, r.secondGrid.afterEdit);
-    // Where both decide, the range file's own rule runs first; when it
-    // leaves the cell, the range's.
-    if (own.cleared && r.cleared)
-        own.cleared = [first = std::move(own.cleared), then = std::move(r.cleared)](RuleCall &call) {
-            return first(call) || then(call);
-        };
-    else
-        take(own.cleared, r.cleared);
-    if (own.afterEdit && r.afterEdit)
-        own.afterEdit = [first = std::move(own.afterEdit), then = std::move(r.afterEdit)](sheet::EditContext &ctx, int row,
-                                                                                             int col) {
-            return first(ctx, row, col) || then(ctx, row, col);
-        };
-    else
-        take(own.afterEdit, r.afterEdit);
-    return own;
+    return sheet::kit::FillGaps(std::move(own), Rules(mmc));
 }
 
 QString AddressHintLine()

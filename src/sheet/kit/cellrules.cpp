@@ -28,6 +28,73 @@ QSet<int16_t> &rulesRegistered()
 }
 } // namespace
 
+ProgramRules FillGaps(ProgramRules own, ProgramRules base)
+{
+    const auto take = [](auto &mine, auto &theirs) {
+        if (!mine)
+            mine = std::move(theirs);
+    };
+    if (!own.facts.ownKeys)
+        own.facts.ownKeys = base.facts.ownKeys;
+    take(own.editable, base.editable);
+    take(own.refineEditable, base.refineEditable);
+    take(own.keyFilter, base.keyFilter);
+    take(own.editorKey, base.editorKey);
+    take(own.digitClassTakes, base.digitClassTakes);
+    take(own.enteredEditable, base.enteredEditable);
+    take(own.pickList, base.pickList);
+    take(own.tableList, base.tableList);
+    take(own.refinePickList, base.refinePickList);
+    take(own.selectors, base.selectors);
+    own.groupSelector = own.groupSelector || base.groupSelector;
+    take(own.tenantSelector, base.tenantSelector);
+    take(own.valueRule, base.valueRule);
+    take(own.secondStage, base.secondStage);
+    take(own.extendedRule, base.extendedRule);
+    take(own.headerScheme, base.headerScheme);
+    if (own.fixedRowHeightMin < 0)
+        own.fixedRowHeightMin = base.fixedRowHeightMin;
+    take(own.portCheck, base.portCheck);
+    take(own.selectionEntries, base.selectionEntries);
+    take(own.cellRulesOf, base.cellRulesOf);
+    take(own.shownSheet, base.shownSheet);
+    take(own.classFourDigits, base.classFourDigits);
+    take(own.headerTexts, base.headerTexts);
+    take(own.leadPortRows, base.leadPortRows);
+    if (own.portRowStationCol < 0)
+        own.portRowStationCol = base.portRowStationCol;
+    take(own.tenantCount, base.tenantCount);
+    own.buildsCardMap = own.buildsCardMap || base.buildsCardMap;
+    own.choosesFirstGroup = own.choosesFirstGroup || base.choosesFirstGroup;
+    take(own.afterClick, base.afterClick);
+    take(own.keyDownRow, base.keyDownRow);
+    take(own.secondGrid.click, base.secondGrid.click);
+    own.secondGrid.keepsTextOnKeyDown = own.secondGrid.keepsTextOnKeyDown || base.secondGrid.keepsTextOnKeyDown;
+    take(own.secondGrid.pickList, base.secondGrid.pickList);
+    take(own.secondGrid.keyPress, base.secondGrid.keyPress);
+    take(own.secondGrid.afterEdit, base.secondGrid.afterEdit);
+    // Where both decide, own's rule runs first; when it leaves the cell,
+    // base's.
+    if (own.cleared && base.cleared)
+        own.cleared = [first = std::move(own.cleared), then = std::move(base.cleared)](RuleCall &call) {
+            return first(call) || then(call);
+        };
+    else
+        take(own.cleared, base.cleared);
+    if (own.afterEdit && base.afterEdit)
+        own.afterEdit = [first = std::move(own.afterEdit), then = std::move(base.afterEdit)](EditContext &ctx, int row,
+                                                                                             int col) {
+            return first(ctx, row, col) || then(ctx, row, col);
+        };
+    else
+        take(own.afterEdit, base.afterEdit);
+    take(own.stationList, base.stationList);
+    own.stationsArePorts = own.stationsArePorts || base.stationsArePorts;
+    take(own.portRows, base.portRows);
+    take(own.groupStations, base.groupStations);
+    return own;
+}
+
 bool RegisterProgramRules(int16_t mmc, ProgramRules rules)
 {
     if (windowRegistered().contains(mmc))

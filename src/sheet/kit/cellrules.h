@@ -260,7 +260,15 @@ struct ProgramRules {
     QStringList (*groupStations)(const QStringList &stations, int16_t tenant) = nullptr;
     // What the sheet window does otherwise for the program.
     WindowFacts window;
+    // A new member is merged in FillGaps too.
 };
+
+// `own` with every concern it leaves undecided taken from `base` (a
+// range's shared rules under one program's own).  Where both decide the
+// cleared-cell rule or the after-edit check, `own`'s runs first and
+// `base`'s when it leaves the cell.  The window facts are `own`'s: they
+// are registered apart.
+ProgramRules FillGaps(ProgramRules own, ProgramRules base);
 
 // Registers the rules of `mmc` (call it from a static initialiser of the
 // range file); a second registration of a program replaces the first.
