@@ -61,7 +61,7 @@ QString makeSource(const QString &folder, int16_t kind, int ports)
             continue;
         db->execute(QStringLiteral("DELETE FROM [%1]").arg(table));
         QStringList marks;
-        for (size_t i = 0; i < def->fields.size(); ++i)
+        for (qsizetype i = 0; i < def->fields.size(); ++i)
             marks << QStringLiteral("?");
         const QString sql = QStringLiteral("INSERT OR IGNORE INTO [%1] VALUES (%2)").arg(table, marks.join(u','));
         for (int port = 0; port < ports; ++port) {

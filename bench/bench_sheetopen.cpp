@@ -387,13 +387,9 @@ void BM_OpenEverySheet(benchmark::State &state)
     state.counters["over_3"] = over3;
     state.counters["over_3_warm"] = over3Warm;
     state.counters["over_3_cpu"] = over3Cpu;
-    state.counters["cpu_ratio_med"] = bench::Median(cpuMedians);
-    state.counters["cpu_ratio_max"] = cpuMedians.empty() ? 0 : *std::max_element(cpuMedians.begin(), cpuMedians.end());
-    state.counters["warm_ratio_med"] = bench::Median(warmMedians);
-    state.counters["warm_ratio_max"] = warmMedians.empty() ? 0 : *std::max_element(warmMedians.begin(), warmMedians.end());
-    state.counters["ratio_min"] = medians.empty() ? 0 : *std::min_element(medians.begin(), medians.end());
-    state.counters["ratio_med"] = bench::Median(medians);
-    state.counters["ratio_max"] = medians.empty() ? 0 : *std::max_element(medians.begin(), medians.end());
+    bench::ReportSpread(state, "ratio", medians);
+    bench::ReportSpread(state, "warm_ratio", warmMedians);
+    bench::ReportSpread(state, "cpu_ratio", cpuMedians);
 }
 BENCHMARK(BM_OpenEverySheet)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
