@@ -19,7 +19,10 @@
 // committed as the tool commits (write_ms).  write_ratio_* is the tool's
 // import step over it, and floor_ratio_median is (reader + write) / library:
 // what any import that keeps the reader process and a durable commit takes
-// at least, against the library's read.
+// at least, against the library's read.  commit_ms is the write's COMMIT
+// alone (the journal and the file synced to the disk), commit_ratio_median
+// that against the library's read: what the durability of the import costs
+// by itself.
 // Workbooks: bench/fixtures/import_N.xls (make_import_books.py).
 #include "benchsite.h"
 #include "benchstats.h"
@@ -121,8 +124,9 @@ double ReaderRead(const QString &path, const QString &sheet, int rows)
 
 // The third floor: what the import writes, written with SQLite's own calls
 // on a connection of its own (opened and its schema read before the run, as
-// the tool's is), committed durably.  Seconds, or -1.
-double RawWrite(sqlite3 *db, const QVector<QStringList> &rows)
+// the tool's is), committed durably.  Seconds, or -1; `commit` gets the
+// seconds of the COMMIT alone.
+double RawWrite(sqlite3 *db, const QVector<QStringList> &rows, double *commit)
 {
     const auto start = Clock::now();
     bool ok = sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr) == SQLITE_OK;
@@ -153,8 +157,11 @@ double RawWrite(sqlite3 *db, const QVector<QStringList> &rows)
     sqlite3_finalize(stations);
     sqlite3_finalize(select);
     sqlite3_finalize(insert);
+    const auto committing = Clock::now();
     ok = ok && sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
-    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    const auto end = Clock::now();
+    *commit = std::chrono::duration<double>(end - committing).count();
+    const double seconds = std::chrono::duration<double>(end - start).count();
     return ok ? seconds : -1;
 }
 
@@ -219,7 +226,7 @@ void BM_ImportInto104(benchmark::State &state)
     const auto names = spreadsheet::Workbook::open(path);
     const QString sheet = names ? names->sheetNames().value(0) : QString();
     std::vector<double> ratios, withList, list, read, imported, floor, readerRatios, reader, write, writeRatios,
-        floorRatios;
+        floorRatios, commits, commitRatios;
     bool toolFirst = true;
     for (auto _ : state) {
         state.PauseTiming();
@@ -229,12 +236,12 @@ void BM_ImportInto104(benchmark::State &state)
         ToolTimes t;
         QVector<QStringList> cells;
         bool ok = false;
-        double f = 0, r = 0, w = 0;
+        double f = 0, r = 0, w = 0, c = 0;
         // The raw write needs the rows the tool read, so it runs on the
         // tool's side of the pair; 104 is emptied before each write.
         auto rawWrite = [&] {
             program.execute(QStringLiteral("DELETE FROM [104]"));
-            return RawWrite(raw, cells);
+            return RawWrite(raw, cells, &c);
         };
         if (toolFirst) {
             ok = ToolImport(path, rows, &t, &outcome, &cells);
@@ -270,6 +277,8 @@ void BM_ImportInto104(benchmark::State &state)
         write.push_back(w);
         writeRatios.push_back(t.import / w);
         floorRatios.push_back((r + w) / f);
+        commits.push_back(c);
+        commitRatios.push_back(c / f);
     }
     sqlite3_close(raw);
     // Counters <name>_min, <name>_median and <name>_max.
@@ -291,6 +300,8 @@ void BM_ImportInto104(benchmark::State &state)
     state.counters["write_ms"] = Median(write) * 1000;
     spread("write_ratio", writeRatios);
     state.counters["floor_ratio_median"] = Median(floorRatios);
+    state.counters["commit_ms"] = Median(commits) * 1000;
+    state.counters["commit_ratio_median"] = Median(commitRatios);
 }
 
 } // namespace
