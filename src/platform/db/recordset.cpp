@@ -39,7 +39,7 @@ QVariant columnValue(sqlite3_stmt *st, int col, const FieldDef *def)
 
 // The one table behind "SELECT ... FROM t [WHERE ...] [ORDER BY ...]", or
 // an empty text when the query joins, groups or combines.
-QString singleTable(const QString &sql)
+QString parseSingleTable(const QString &sql)
 {
     static const QRegularExpression re(
         QStringLiteral("^\\s*SELECT\\s+(?!DISTINCT\\b)(.*?)\\s+FROM\\s+(\"(?:[^\"]|\"\")+\"|\\[[^\\]]+\\]|[A-Za-z_0-9]+)"
@@ -60,6 +60,21 @@ QString singleTable(const QString &sql)
     else if (t.startsWith(u'['))
         t = t.mid(1, t.size() - 2);
     return t;
+}
+
+// The same, worked out once per distinct text for every connection: a
+// sheet's open starts on fresh connections, which ask for the same texts.
+QString singleTable(const QString &sql)
+{
+    thread_local QHash<QString, QString> done;
+    const auto it = done.constFind(sql);
+    if (it != done.constEnd())
+        return *it;
+    const QString table = parseSingleTable(sql);
+    if (done.size() >= 1024)
+        done.clear();
+    done.insert(sql, table);
+    return table;
 }
 
 // The query with each row's rowid as its first column, worked out once per
