@@ -434,6 +434,43 @@ TEST_F(DbStatements, ARowSetOfAReadOnlyFileReadsAsAWritableOne)
     EXPECT_THROW(read->edit(), DbError);
 }
 
+// A table another connection rebuilt with other types is read and written
+// with its new definition, not the one this connection read before: a
+// whole number where a flag was reads as the number, and the number's own
+// range holds.
+TEST_F(DbStatements, ATableAnotherConnectionRebuiltIsReadWithItsNewDefinition)
+{
+    TableDef flags;
+    flags.name = QStringLiteral("flags");
+    flags.fields = {{QStringLiteral("id"), FieldType::Integer, 0, {}, false},
+                    {QStringLiteral("on"), FieldType::Boolean, 0, QVariant(false), false},
+                    {QStringLiteral("note"), FieldType::Text, 4, QVariant(QStringLiteral("n")), true}};
+    db->createTable(flags);
+    db->execute(QStringLiteral("INSERT INTO flags VALUES (1, -1, 'a')"));
+    auto rs = db->openRecordset(QStringLiteral("SELECT * FROM flags"));
+    ASSERT_EQ(rs->recordCount(), 1);
+    EXPECT_EQ(rs->value(1).typeId(), QMetaType::Bool);
+
+    {
+        auto other = Database::open(path);
+        other->dropTable(QStringLiteral("flags"));
+        flags.fields[1].type = FieldType::Byte;
+        flags.fields[1].defaultValue = QVariant(7);
+        other->createTable(flags);
+        other->execute(QStringLiteral("INSERT INTO flags VALUES (1, 200, 'a')"));
+    }
+    rs = db->openRecordset(QStringLiteral("SELECT * FROM flags"));
+    ASSERT_EQ(rs->recordCount(), 1);
+    EXPECT_EQ(rs->value(1), QVariant(200));
+    rs->addNew();
+    EXPECT_EQ(rs->value(1).toInt(), 7);
+    EXPECT_THROW(rs->setValue(1, 256), DbError);
+    rs->setValue(1, 255);
+    rs->setValue(2, QStringLiteral("b"));
+    rs->update();
+    EXPECT_EQ(db->scalar(QStringLiteral("SELECT [on] FROM flags WHERE note = 'b'")).toInt(), 255);
+}
+
 // Edits of many rows run through one statement per set of changed columns,
 // and a read transaction still sees a change another connection committed
 // before it began.

@@ -638,12 +638,9 @@ QStringList Database::tableNames()
     return names;
 }
 
-bool Database::tableExists(const QString &table)
+qint64 Database::schemaVersion()
 {
-    if (!db_)
-        throw DbError(3420, QStringLiteral("The database is closed."));
-    // The names are read from the schema once per schema version: asking
-    // for the version reads the file's header, not the schema table.
+    // Asking for the version reads the file's header, not the schema table.
     if (!schemaVersion_)
         schemaVersion_ = prepare(QStringLiteral("PRAGMA schema_version"));
     const int rc = sqlite3_step(schemaVersion_);
@@ -651,6 +648,15 @@ bool Database::tableExists(const QString &table)
     sqlite3_reset(schemaVersion_);
     if (rc != SQLITE_ROW)
         raise(rc, QStringLiteral("PRAGMA schema_version"));
+    return version;
+}
+
+bool Database::tableExists(const QString &table)
+{
+    if (!db_)
+        throw DbError(3420, QStringLiteral("The database is closed."));
+    // The names are read from the schema once per schema version.
+    const qint64 version = schemaVersion();
     if (version != tableNamesVersion_) {
         // The tables that have triggers come with the same pass, so that a
         // table's definition does not scan the schema again for them.
@@ -752,6 +758,15 @@ std::optional<Database::TableInfo> Database::readTableInfo(const QString &table,
 
 std::shared_ptr<const Database::TableInfo> Database::tableInfo(const QString &table)
 {
+    if (!db_)
+        throw DbError(3420, QStringLiteral("The database is closed."));
+    // Definitions kept from another schema version (another connection
+    // changed the schema meanwhile) are read again.
+    const qint64 version = schemaVersion();
+    if (version != defsVersion_) {
+        defs_.clear();
+        defsVersion_ = version;
+    }
     const QString key = table.toLower();
     auto it = defs_.find(key);
     if (it == defs_.end()) {

@@ -269,6 +269,8 @@ private:
     std::optional<TableInfo> readTableInfo(const QString &table, const QString &schema = QString());
     void release(const QString &key, sqlite3_stmt *st, bool cached);
     void resumeRead();
+    // The file's schema version (its header's cookie).
+    qint64 schemaVersion();
     static bool onlyReads(sqlite3_stmt *st, const QString &sql);
     void wrote();
     void flushStatements();
@@ -282,6 +284,7 @@ private:
     int readDepth_ = 0;        // nested ReadTransactions
     bool readOwnsTrans_ = false;   // the outermost transaction is a read one
     QHash<QString, std::shared_ptr<const TableInfo>> defs_;
+    qint64 defsVersion_ = -1;   // the schema version defs_ were read at
     std::vector<std::shared_ptr<void>> held_;
     QHash<QString, CacheEntry> statements_;
     QHash<QString, QString> translations_;
