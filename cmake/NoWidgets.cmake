@@ -1,5 +1,7 @@
 # Fails the configuration when a library that must work without windows
 # reaches the widget libraries through any of its link edges.
+include_guard(GLOBAL)
+include(${CMAKE_CURRENT_LIST_DIR}/Layers.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/LinkReach.cmake)
 
 function(dravin_check_no_widgets)
@@ -11,4 +13,22 @@ function(dravin_check_no_widgets)
       endif()
     endforeach()
   endforeach()
+endfunction()
+
+# The libraries of cmake/Layers.cmake's tiers that show no windows: every
+# library there but DRAVIN_WINDOW_LIBRARIES.
+function(dravin_widget_free_libraries out)
+  set(libraries "")
+  foreach(members IN LISTS DRAVIN_TIERS)
+    string(REGEX MATCHALL "[^ \t\r\n;]+" names "${members}")
+    foreach(name IN LISTS names)
+      if(TARGET ${name} AND NOT name IN_LIST DRAVIN_WINDOW_LIBRARIES)
+        get_target_property(type ${name} TYPE)
+        if(type MATCHES "_LIBRARY$")
+          list(APPEND libraries ${name})
+        endif()
+      endif()
+    endforeach()
+  endforeach()
+  set(${out} ${libraries} PARENT_SCOPE)
 endfunction()
