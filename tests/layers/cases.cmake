@@ -8,16 +8,17 @@ cmake_minimum_required(VERSION 3.24)
 set(failures "")
 set(above "src/programs/dispatch.h of dravin_programs \\(tier 4\\), a target above it")
 
-# layers_case(NAME INCLUDE text [LINKS items] [FOLDERS folders] [EXTRA]
-#             [EXPECT regex...]): no EXPECT means the check passes.
+# layers_case(NAME INCLUDE text [LINKS items] [FOLDERS folders]
+#             [SOURCES files] [EXTRA] [EXPECT regex...]): no EXPECT means
+#             the check passes.
 function(layers_case name)
-  cmake_parse_arguments(PARSE_ARGV 1 arg "EXTRA" "INCLUDE" "LINKS;FOLDERS;EXPECT")
+  cmake_parse_arguments(PARSE_ARGV 1 arg "EXTRA" "INCLUDE" "LINKS;FOLDERS;SOURCES;EXPECT")
   execute_process(
     COMMAND ${CMAKE_COMMAND} -S "${CMAKE_CURRENT_LIST_DIR}/fixture" -B "${WORK}" -G "${GENERATOR}"
             "-DCMAKE_MAKE_PROGRAM=${MAKE_PROGRAM}" "-DCMAKE_CXX_COMPILER=${CXX}"
             "-DDRAVIN_CMAKE=${CMAKE_CURRENT_LIST_DIR}/../../cmake"
             "-DLAYOUT_INCLUDE=${arg_INCLUDE}" "-DSHEET_LINKS=${arg_LINKS}"
-            "-DSHEET_FOLDERS=${arg_FOLDERS}" "-DEXTRA_LIBRARY=${arg_EXTRA}"
+            "-DSHEET_FOLDERS=${arg_FOLDERS}" "-DSHEET_SOURCES=${arg_SOURCES}" "-DEXTRA_LIBRARY=${arg_EXTRA}"
     RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
   # The message wraps nothing: each fault is one line of it.
   string(REGEX REPLACE "\n[ \t]+" "\n" err "${err}")
@@ -73,6 +74,10 @@ layers_case(same-tier-link INCLUDE "\"files/newfile.h\"" LINKS dravin_files
             EXPECT "dravin_sheet links dravin_files of its own tier \\(tier 3\\), an edge cmake/Layers.cmake does not allow")
 layers_case(same-tier-include INCLUDE "\"files/newfile.h\""
             EXPECT "includes \"files/newfile.h\": src/files/newfile.h of dravin_files \\(tier 3\\), a target it does not link")
+
+# A header claimed as a source of the library below does not change hands.
+layers_case(claimed-as-a-source INCLUDE "\"programs/dispatch.h\"" SOURCES src/programs/dispatch.h
+            EXPECT "src/programs/dispatch.h is a source of both dravin_sheet and dravin_programs")
 
 # A library the map does not know is refused, not left unchecked.
 layers_case(library-without-tier INCLUDE "\"core/state.h\"" EXTRA
