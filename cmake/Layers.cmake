@@ -58,3 +58,23 @@ set(DRAVIN_HEADERS_WITHOUT_LINK src/platform/spreadsheet/readerprotocol.h)
 # one.
 set(DRAVIN_WINDOW_LIBRARIES dravin_widgets dravin_sheetwindow dravin_print_windows dravin_dump_windows
                             dravin_import_windows dravin_fileupload_windows dravin_app)
+
+# Reads the tiers above: sets DRAVIN_TIER_<name> to the tier of each target
+# named (1 at the bottom, the tools' the last) and DRAVIN_TIERED to their
+# names, bottom first.
+function(dravin_read_tiers)
+  set(tier 0)
+  set(tiered "")
+  foreach(members IN LISTS DRAVIN_TIERS ITEMS "${DRAVIN_TOOLS}")
+    math(EXPR tier "${tier} + 1")
+    string(REGEX MATCHALL "[^ \t\r\n;]+" names "${members}")
+    foreach(name IN LISTS names)
+      if(name IN_LIST tiered)
+        message(FATAL_ERROR "cmake/Layers.cmake puts ${name} in two tiers")
+      endif()
+      list(APPEND tiered ${name})
+      set(DRAVIN_TIER_${name} ${tier} PARENT_SCOPE)
+    endforeach()
+  endforeach()
+  set(DRAVIN_TIERED ${tiered} PARENT_SCOPE)
+endfunction()
