@@ -39,7 +39,11 @@ public:
     void showRows();
     void showButtons();
 
+    // Wide enough for the grid's seventeen columns beside its scroll bar.
+    QSize sizeHint() const override;
+
 private:
+    int gridWidth_ = 0;
 
     link::TraceDump dump_;
 };
