@@ -157,7 +157,9 @@ TEST_F(ClockOnLine, TheSavedClockSendsTheOneRecordItKeeps)
     sim.clearTraffic();
     EXPECT_TRUE(doc->Save()) << lastMessage().toStdString();
     EXPECT_TRUE(doc->uploaded());
-    EXPECT_EQ(intRows(QStringLiteral("505")), (QList<QVariantList>{{26, 3, 1, 2, 10, 7}}));
+    const auto saved = intRows(QStringLiteral("505"));
+    ASSERT_EQ(saved.size(), 1);
+    EXPECT_EQ(saved.first(), (QVariantList{26, 3, 1, 2, 10, 7}));
     EXPECT_EQ(sim.store(136), QList<QByteArray>{QByteArray::fromHex("1A0301020A07")});
 }
 
