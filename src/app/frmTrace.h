@@ -43,8 +43,7 @@ public:
     QSize sizeHint() const override;
 
 private:
-    int gridWidth_ = 0;
-
+    int gridWidth_ = 0;   // the grid's seventeen columns, frame and scroll bar
     link::TraceDump dump_;
 };
 

@@ -1,7 +1,7 @@
 #include "link/linksettings.h"
 
-#include "core/language.h"
 #include "core/ipaddress.h"
+#include "core/language.h"
 #include "core/state.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/settings/settings.h"
