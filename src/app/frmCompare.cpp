@@ -54,7 +54,6 @@ frmCompare::frmCompare() : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint
     setObjectName(QStringLiteral("frmCompare"));
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(GetLangText(200));
-    setFixedSize(px(4920), px(7950));
     try {
         auto work = db::Database::open(link::WorkDbPath(), db::Database::OpenMode::ReadOnly);
         if (st.ProgramDb)
@@ -68,17 +67,27 @@ frmCompare::frmCompare() : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint
     grdPort = makeGrid(this, 8382, 9145, 900);
     grdPort->setGeometry(0, px(2100), px(4905), px(3675));
     fill(grdPort, comparison_.ports, 0);
-    const int tops[4] = {6060, 6420, 6900, 7140}, heights[4] = {375, 525, 255, 255};
+    // The warning lines one below the other, each as high as its wrapped
+    // text needs in the font in use (at least its designed height), so that
+    // no line is cut; the buttons and the window's height follow them.
+    const int heights[4] = {375, 525, 255, 255};
+    int top = px(6060);
     for (int i = 0; i < 4; ++i) {
         auto *label = new QLabel(GetLangText(static_cast<int16_t>(201 + i)), this);
-        label->setGeometry(px(90), px(tops[i]), px(4695), px(heights[i]));
         label->setWordWrap(true);
         label->setStyleSheet(QStringLiteral("background: rgb(255,255,192); color: rgb(255,0,0)"));
+        label->ensurePolished();
+        const int height = qMax(px(heights[i]), label->heightForWidth(px(4695)));
+        label->setGeometry(px(90), top, px(4695), height);
+        top += height;
     }
     cmdOk = new QPushButton(GetLangText(205), this);
-    cmdOk->setGeometry(px(450), px(7500), px(1065), px(405));
     cmdClose = new QPushButton(GetLangText(206), this);
-    cmdClose->setGeometry(px(3360), px(7500), px(1065), px(405));
+    const int buttonTop = qMax(px(7500), top + px(105));
+    const int buttonHeight = qMax(px(405), cmdOk->sizeHint().height());
+    cmdOk->setGeometry(px(450), buttonTop, px(1065), buttonHeight);
+    cmdClose->setGeometry(px(3360), buttonTop, px(1065), buttonHeight);
+    setFixedSize(px(4920), buttonTop + buttonHeight + px(45));
     connect(cmdOk, &QPushButton::clicked, this, [this] { cmdButton_Click(0); });
     connect(cmdClose, &QPushButton::clicked, this, [this] { cmdButton_Click(1); });
     if (QScreen *screen = QApplication::primaryScreen())

@@ -64,9 +64,11 @@ frmDisplay::frmDisplay(QWidget *parent)
     frame->setObjectName(QStringLiteral("Frame1"));
     frame->setProperty("Tag", 241);
     auto *grid = new QGridLayout(frame);
-    grid->addWidget(captionLabel(QStringLiteral("lblFixed"), 242, QStringLiteral("Fixed Color"), frame), 0, 0);
-    grid->addWidget(captionLabel(QStringLiteral("lblField_0"), 243, QStringLiteral("Field Color"), frame), 1, 0);
-    grid->addWidget(captionLabel(QStringLiteral("lblField_1"), 244, QStringLiteral("Alternative"), frame), 2, 0);
+    lblRow_ = {captionLabel(QStringLiteral("lblFixed"), 242, QStringLiteral("Fixed Color"), frame),
+               captionLabel(QStringLiteral("lblField_0"), 243, QStringLiteral("Field Color"), frame),
+               captionLabel(QStringLiteral("lblField_1"), 244, QStringLiteral("Alternative"), frame)};
+    for (int row = 0; row < 3; ++row)
+        grid->addWidget(lblRow_[row], row, 0);
     for (int i = 0; i < DisplayColorCount; ++i) {
         const bool back = i % 2 == 0;
         auto *button = new QPushButton(back ? QStringLiteral("Back...") : QStringLiteral("Font..."), frame);
@@ -197,14 +199,22 @@ void frmDisplay::showColors()
     }
 }
 
+QString frmDisplay::ColourDialogTitle(int index) const
+{
+    // The row's caption and the button's, without its accelerator mark and
+    // the points that say it opens a dialog: "Fixed Color - Back".
+    QString button = cmdColor_[index]->text().remove(u'&').trimmed();
+    while (button.endsWith(u'.') || button.endsWith(QChar(0x2026)))
+        button.chop(1);
+    return lblRow_[index / 2]->text().remove(u'&').trimmed() + QStringLiteral(" - ") + button.trimmed();
+}
+
 void frmDisplay::cmdColor_Click(int index)
 {
     if (index < 0 || index >= DisplayColorCount)
         return;
     const QColor start = colors::ToQColor(setup_.color(index));
-    // The colour dialog is titled by the caption of the button that opened it.
-    const QString title = cmdColor_[index]->text().remove(u'&');
-    const auto chosen = dialogs::service().colour(start, title, this);
+    const auto chosen = dialogs::service().colour(start, ColourDialogTitle(index), this);
     setup_.chooseColor(index, chosen ? std::optional<int32_t>(colors::ToBgr(*chosen)) : std::nullopt);
     showColors();
 }

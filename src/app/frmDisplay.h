@@ -22,6 +22,8 @@ public:
     ~frmDisplay() override;
 
     void cmdColor_Click(int index);
+    // The colour dialog's title for button `index`: what its colour is for.
+    QString ColourDialogTitle(int index) const;
     void chkAlter_Click();
     void cmdButton_Click(int index);
 
@@ -51,6 +53,7 @@ private:
     QCheckBox *chkAlter_;
     std::array<QPushButton *, DisplayColorCount> cmdColor_{};
     std::array<QLabel *, DisplayColorCount> lblColor_{};
+    std::array<QLabel *, 3> lblRow_{};   // the captions of the three rows of buttons
     std::array<QPushButton *, 3> cmdButton_{};
     bool loaded_ = false;
 };

@@ -53,8 +53,8 @@ private:
     std::function<bool(QChar, const QString &)> accepts_;
 };
 
-// The entry grid's editor: the address of the LAN book is typed into the
-// mask of four three-digit groups.
+// The entry grid's editor: the model's key rules per row (the LAN address
+// is typed dotted, or as twelve digits).
 class EntryDelegate : public QStyledItemDelegate {
 public:
     EntryDelegate(link::LinkSettings &model, QObject *parent) : QStyledItemDelegate(parent), model_(model) {}
@@ -62,16 +62,8 @@ public:
     {
         auto *edit = new QLineEdit(parent);
         const int row = index.row();
-        if (row == 1 && model_.LinkChoice == 2)
-            edit->setInputMask(QStringLiteral("000.000.000.000; "));
-        else
-            new KeyFilter(edit, [this, row](QChar c, const QString &t) { return model_.EntryKeyAccepted(row, c, t); });
+        new KeyFilter(edit, [this, row](QChar c, const QString &t) { return model_.EntryKeyAccepted(row, c, t); });
         return edit;
-    }
-    void setModelData(QWidget *editor, QAbstractItemModel *m, const QModelIndex &index) const override
-    {
-        auto *edit = static_cast<QLineEdit *>(editor);
-        m->setData(index, edit->inputMask().isEmpty() ? edit->text() : edit->displayText());
     }
 
 private:
@@ -168,10 +160,10 @@ frmLink::frmLink(QWidget *parent) : QDialog(parent)
 
     fraLan = new QGroupBox(this);
     auto *lanBox = new QGridLayout(fraLan);
-    for (int id : {198, 207}) {
-        auto *info = new QLabel(text(id), fraLan);
-        info->setStyleSheet(QStringLiteral("color: blue"));
-        lanBox->addWidget(info, lanBox->rowCount(), 0, 1, 2);
+    for (int i = 0; i < 2; ++i) {
+        modemHint[i] = new QLabel(text(i == 0 ? 198 : 207), fraLan);
+        modemHint[i]->setStyleSheet(QStringLiteral("color: blue"));
+        lanBox->addWidget(modemHint[i], lanBox->rowCount(), 0, 1, 2);
     }
     grdLan = new QTableWidget(2, 1, fraLan);
     grdLan->setVerticalHeaderLabels({text(199), text(210)});
@@ -269,6 +261,8 @@ void frmLink::refresh()
     lblTel->setText(model.lblTel);
     fraTel->setEnabled(model.LinkChoice != 0);
     fraLan->setEnabled(model.LinkChoice != 0);
+    for (QLabel *hint : modemHint)
+        hint->setVisible(model.ModemHintShown());
     grdModem->setRowCount(int(model.book.size()));
     for (int r = 0; r < model.book.size(); ++r)
         for (int c = 0; c < 3; ++c) {

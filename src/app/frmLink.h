@@ -37,6 +37,8 @@ public:
     QPushButton *cmdSelect, *cmdFind, *cmdUpdate, *cmdDelete;
     QTableWidget *grdLan;
     QPushButton *cmdAdd;
+    // The two lines that say a comma in a telephone number makes a pause.
+    std::array<QLabel *, 2> modemHint{};
 
     // Shows the model in the widgets.
     void refresh();

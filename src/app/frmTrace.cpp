@@ -17,7 +17,10 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
+#include <QStyle>
 #include <QTableWidget>
+
+#include <algorithm>
 
 namespace dravin::app {
 
@@ -72,9 +75,18 @@ frmTrace::frmTrace(QWidget *parent)
     for (int k = 0; k < 16; ++k)
         heads << QString::number(k, 16).toUpper();
     grdTrace->setHorizontalHeaderLabels(heads);
-    grdTrace->setColumnWidth(0, 1500 / kTwips);
+    // Each column at least as wide as its text in the font in use, and the
+    // grid wide enough for all seventeen beside its vertical scroll bar, so
+    // that the last byte is never cut off.
+    const QFontMetrics metrics(grdTrace->font());
+    const int margin = 2 * grdTrace->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, grdTrace) + 8;
+    grdTrace->setColumnWidth(0, std::max({1500 / kTwips, metrics.horizontalAdvance(QStringLiteral("00000000")) + margin,
+                                      metrics.horizontalAdvance(heads.first()) + margin}));
     for (int k = 1; k <= 16; ++k)
-        grdTrace->setColumnWidth(k, 500 / kTwips);
+        grdTrace->setColumnWidth(k, qMax(500 / kTwips, metrics.horizontalAdvance(QStringLiteral("WW")) + margin));
+    gridWidth_ = 2 * grdTrace->frameWidth() + grdTrace->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, grdTrace);
+    for (int k = 0; k <= 16; ++k)
+        gridWidth_ += grdTrace->columnWidth(k);
 
     auto *layout = new QGridLayout(this);
     layout->addWidget(optDump[0], 0, 0);
@@ -94,6 +106,12 @@ frmTrace::frmTrace(QWidget *parent)
     ++state().ChildCount;
 }
 
+QSize frmTrace::sizeHint() const
+{
+    const QMargins m = layout()->contentsMargins();
+    return QWidget::sizeHint().expandedTo(QSize(gridWidth_ + m.left() + m.right(), 0));
+}
+
 frmTrace::~frmTrace()
 {
     State &s = state();
@@ -101,7 +119,12 @@ frmTrace::~frmTrace()
     --s.ChildCount;
 }
 
-void frmTrace::optDump_Click(int index) { dump_.TraceMode = index != 0; }
+void frmTrace::optDump_Click(int index)
+{
+    dump_.TraceMode = index != 0;
+    // The trace dump always starts at its first page: the address is not used.
+    txtAddr->setEnabled(!dump_.TraceMode);
+}
 
 void frmTrace::Command1_Click(int index)
 {
@@ -156,7 +179,11 @@ void ShowTraceWindow()
         window, Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                     | Qt::WindowCloseButtonHint);
     sub->setAttribute(Qt::WA_DeleteOnClose);
-    sub->resize(sub->sizeHint().expandedTo(QSize(9870 / kTwips, 8175 / kTwips)));
+    // Wide enough for every column where the frame has room; in a narrower
+    // frame the window stays inside it and the grid scrolls sideways.
+    sub->resize(sub->sizeHint()
+                    .expandedTo(QSize(9870 / kTwips, 8175 / kTwips))
+                    .boundedTo(main->mdiArea()->viewport()->size()));
     sub->show();
     main->mdiArea()->setActiveSubWindow(sub);
 }

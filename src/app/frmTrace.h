@@ -39,8 +39,11 @@ public:
     void showRows();
     void showButtons();
 
-private:
+    // Wide enough for the grid's seventeen columns beside its scroll bar.
+    QSize sizeHint() const override;
 
+private:
+    int gridWidth_ = 0;   // the grid's seventeen columns, frame and scroll bar
     link::TraceDump dump_;
 };
 

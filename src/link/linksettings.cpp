@@ -1,5 +1,6 @@
 #include "link/linksettings.h"
 
+#include "core/ipaddress.h"
 #include "core/language.h"
 #include "core/state.h"
 #include "platform/dialogs/dialogs.h"
@@ -7,12 +8,17 @@
 
 #include <QSerialPortInfo>
 
+#include <algorithm>
+
 namespace dravin::link {
 
 namespace {
 
 const QString kCommSetup = QStringLiteral("COMMSETUP");
 constexpr int kBookRowsVisible = 10;
+constexpr int kAddressLength = 15;   // "255.255.255.255"
+constexpr int kTextSettingsChanged = 32760;
+constexpr int kTextAddressForm = 32761;
 
 void setReg(const QString &name, const QString &value) { settings::set(kCommSetup, name, value); }
 
@@ -149,7 +155,7 @@ bool LinkSettings::CloseAsks() const
 bool LinkSettings::cmdClose_Click()
 {
     if (CloseAsks()
-        && dialogs::MsgBox(text(2010), Icon::Question, Buttons::YesNo, text(2011)) == Answer::Yes) {
+        && dialogs::MsgBox(text(kTextSettingsChanged), Icon::Question, Buttons::YesNo, text(2011)) == Answer::Yes) {
         cmdOk_Click();
         return true;
     }
@@ -221,7 +227,8 @@ bool LinkSettings::EntryKeyAccepted(int row, QChar key, const QString &editorTex
             return false;
         return (key.isDigit() && key.unicode() < 128) || key == u',';
     }
-    return key.isDigit() && key.unicode() < 128;   // the address mask takes digits
+    // The address: digits and points, as long as the longest dotted form.
+    return key.isDigit() && key.unicode() < 128 && editorText.size() < kAddressLength;
 }
 
 void LinkSettings::EntryAfterEdit(int row)
@@ -232,21 +239,28 @@ void LinkSettings::EntryAfterEdit(int row)
     const QString t = entryValue.trimmed();
     if (t.isEmpty())
         return;
-    if (t.size() != 15) {
-        entryValue.clear();
+    // Typed dotted or as twelve digits, as the address sheets take it; the
+    // entry then shows the dotted form that Add stores.
+    const app::AddressParse address = app::ParseAddress(t);
+    if (address.outcome == app::AddressParse::Ok && t.count(u'.') <= 3) {
+        for (int i = 0; i < 4; ++i)
+            AddressPart[i] = address.values[i];
+        entryValue = address.text();
         return;
     }
-    for (int i = 0; i < 4; ++i) {
-        const int part = leadingNumber(t.mid(4 * i, 3).trimmed());
-        if (part > 255) {
-            dialogs::MsgBox(text(2025) + QStringLiteral(" 0 ") + text(2026) + QStringLiteral(" 255 ") + text(2027),
-                            Icon::Critical, Buttons::Ok, text(2028));
-            entryValue.clear();
-            EntryValid = false;
-            return;
-        }
-        AddressPart[i] = part;
-    }
+    // Four pieces of digits with one above 255 get the range message; any
+    // other text is told what the field takes.
+    const QStringList pieces = t.split(u'.');
+    const bool fourNumbers = pieces.size() == 4 && std::all_of(pieces.begin(), pieces.end(), [](const QString &p) {
+        return !p.isEmpty() && std::all_of(p.begin(), p.end(), [](QChar c) { return c.isDigit(); });
+    });
+    if (fourNumbers)
+        dialogs::MsgBox(text(2025) + QStringLiteral(" 0 ") + text(2026) + QStringLiteral(" 255 ") + text(2027),
+                        Icon::Critical, Buttons::Ok, text(2028));
+    else
+        dialogs::MsgBox(text(kTextAddressForm), Icon::Information);
+    entryValue.clear();
+    EntryValid = false;
 }
 
 QString LinkSettings::cell(int row, int col) const

@@ -47,7 +47,12 @@ public:
     // --- the books ---
     void cmdAdd_Click();
     bool EntryKeyAccepted(int row, QChar key, const QString &editorText) const;
+    // After an edit of the entry grid's row: a LAN address, typed dotted or
+    // as twelve digits, is shown dotted; one that is no address is emptied
+    // with a message that says what the field takes.
     void EntryAfterEdit(int row);
+    // Whether the modem's hint (a comma makes a pause) applies.
+    bool ModemHintShown() const { return LinkChoice == 1; }
     void BookClick(int row, int col);
     bool BookKeyAccepted(int col, QChar key, const QString &editorText) const;
     // After an edit of book cell (row, col), whose text is in `book`: puts

@@ -22,6 +22,24 @@ namespace {
 
 QString upperHex8(uint32_t v) { return QStringLiteral("%1").arg(v, 8, 16, QLatin1Char('0')).toUpper(); }
 
+// The value of an address text: hex digits of either case, any other
+// character read as 0.
+int64_t hexValue(const QString &hexText)
+{
+    int64_t value = 0;
+    for (const QChar c : hexText) {
+        int digit = 0;
+        if (c >= QLatin1Char('A') && c <= QLatin1Char('F'))
+            digit = c.unicode() - 'A' + 10;
+        else if (c >= QLatin1Char('a') && c <= QLatin1Char('f'))
+            digit = c.unicode() - 'a' + 10;
+        else if (c.isDigit())
+            digit = c.digitValue();
+        value = value * 16 + digit;
+    }
+    return value;
+}
+
 QString fieldText(const db::Recordset &rs, int column)
 {
     if (column >= rs.fieldCount())
@@ -49,26 +67,27 @@ std::optional<QString> DumpStartAddress(const QString &typed)
     return t.size() >= 8 ? t.left(8) : t.rightJustified(8, QLatin1Char('0'));
 }
 
+namespace {
+
+bool firstPage(int64_t value, bool traceMode)
+{
+    return value < kDumpPageBytes || (traceMode && value == kTraceBottomAddress);
+}
+
+} // namespace
+
+bool FirstPage(const QString &hexText, bool traceMode) { return firstPage(hexValue(hexText), traceMode); }
+
 PageStep GetAddressFromReference(const QString &hexText, bool isNext, bool traceMode)
 {
-    int64_t value = 0;
-    for (const QChar c : hexText) {
-        int digit = 0;
-        if (c >= QLatin1Char('A') && c <= QLatin1Char('F'))
-            digit = c.unicode() - 'A' + 10;
-        else if (c >= QLatin1Char('a') && c <= QLatin1Char('f'))
-            digit = c.unicode() - 'a' + 10;
-        else if (c.isDigit())
-            digit = c.digitValue();
-        value = value * 16 + digit;
-    }
+    int64_t value = hexValue(hexText);
     PageStep step;
     if (isNext) {
         value += kDumpPageBytes;
         step.disableNext = value > kDumpTopAddress;
     } else {
         value -= kDumpPageBytes;
-        step.disablePrevious = traceMode ? value == kTraceBottomAddress : value < kDumpPageBytes;
+        step.disablePrevious = firstPage(value, traceMode);
     }
     step.address = upperHex8(static_cast<uint32_t>(value));
     return step;
@@ -99,9 +118,11 @@ QVector<DumpRow> ReadDumpTable(db::Database &db)
 QStringList DumpPageLines(bool traceMode, const QString &address, const QVector<DumpRow> &rows)
 {
     const QString rule(89, QLatin1Char('-'));
+    // The page's first and last address.
+    const QString last = upperHex8(static_cast<uint32_t>(hexValue(address) + kDumpPageBytes - 1));
     QStringList lines{rule,
                       (traceMode ? QStringLiteral("Trace Dump : ") : QStringLiteral("Memory Dump : ")) + address
-                          + QStringLiteral(" ~ "),
+                          + QStringLiteral(" ~ ") + last,
                       rule};
     for (const DumpRow &r : rows) {
         QStringList cells;
@@ -156,6 +177,9 @@ bool TraceDump::Start(const QString &typed)
         address = *a;
     }
     nextEnabled = true;
+    // The trace dump always starts on its first page; a memory page has one
+    // before it from 00000400 on.
+    previousEnabled = !FirstPage(address, TraceMode);
     return request(address);
 }
 

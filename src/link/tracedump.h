@@ -49,12 +49,17 @@ struct PageStep {
     bool disablePrevious = false;
 };
 PageStep GetAddressFromReference(const QString &hexText, bool isNext, bool traceMode);
+// Whether no page lies before `hexText`: a memory page below 00000400, and
+// for the trace dump also the page at its bottom limit.  Previous is off on
+// such a page.
+bool FirstPage(const QString &hexText, bool traceMode);
 
 // The rows of table 9901 of `db`: two per record, in table order.  No table
 // or no records give no rows.
 QVector<DumpRow> ReadDumpTable(db::Database &db);
 
-// The lines of one saved page (without line ends).
+// The lines of one saved page (without line ends): its heading names the
+// page's first and last address.
 QStringList DumpPageLines(bool traceMode, const QString &address, const QVector<DumpRow> &rows);
 
 // Installs how table 9901 is decoded from a dump reply.

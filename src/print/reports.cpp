@@ -146,7 +146,8 @@ public:
         return u'(' + lang(kTextTenant) + QString::number(t + 1) + tail;
     }
 
-    void body();
+    // Runs the program's report body; false when the program has none.
+    bool body();
 
 private:
     // For tenant 0, then 1: the tenant's rows of `table` in `order`.  A
@@ -191,7 +192,7 @@ void Report::forEachTenant(const QString &table, const char *order, const QStrin
     }
 }
 
-void Report::body()
+bool Report::body()
 {
     switch (program) {
     case 104: extensionList(); break;
@@ -210,8 +211,9 @@ void Report::body()
     case 707: authorisationCodes(); break;
     case 708: accountCodes(); break;
     case 728: clipTranslation(); break;
-    default: break;
+    default: return false;
     }
+    return true;
 }
 
 // ---- Extension reports ----------------------------------------------------
@@ -755,8 +757,11 @@ QString ReportForEachMMC(preview::PreviewDocument &doc, const ReportSources &src
                 runBody = false;
             }
         }
-        if (runBody)
-            rpt.body();
+        // A body whose rows all name ports without a station number (or
+        // without a device) writes nothing; an empty page would look like a
+        // failure, so the report says that it has no data.
+        if (runBody && rpt.body() && rpt.out.linesWritten() == 0)
+            rpt.out.writeLine(rpt.lang(kTextNoData));
     } catch (const db::DbError &e) {
         error = e.text();
     } catch (const std::exception &e) {

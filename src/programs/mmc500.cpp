@@ -400,6 +400,9 @@ bool showsEmpty505(RangeContext &ctx, int c, const QVariant &stored)
 
 // An empty cell of a new record takes the clock, read once for the save.  An
 // empty cell of the stored record that shows its value so keeps the value.
+// The table is left with this one record: the exchange has one clock, and
+// whatever else the table held (an older file, a reply of several records)
+// would go to the exchange with it when the sheet is sent.
 void save505(RangeContext &ctx)
 {
     grid::SheetGrid &g = ctx.grid;
@@ -415,6 +418,10 @@ void save505(RangeContext &ctx)
         StoreCell(ctx, *rs, existing, c, 1, c, *codec505(c));
     }
     rs->update();
+    for (int r = rs->recordCount() - 1; r >= 1; --r) {
+        rs->moveTo(r);
+        rs->deleteCurrent();
+    }
 }
 
 // --- 506, 510: tones and rings with defaults from their item rows.

@@ -21,6 +21,7 @@ constexpr int16_t kTextClose = 250;
 constexpr int16_t kTextPageSetup = 32153;
 constexpr int16_t kTextSavePdf = 32154;
 constexpr int16_t kTextPdfFailed = 32157;
+constexpr int16_t kTextPdfWritten = 32158;
 constexpr int kZoom = 98;
 
 bool dialogPageSetup(PageSetup &setup, QWidget *parent)
@@ -133,7 +134,11 @@ bool PreviewWindow::savePdf()
 {
     QString path;
     switch (vpPrint_->saveAsPdf(&path)) {
-    case PreviewWidget::SaveResult::Saved: return true;
+    case PreviewWidget::SaveResult::Saved:
+        // Where it went: the dialog may have added the extension.
+        dialogs::MsgBox(text(kTextPdfWritten, "The PDF file was written:") + u'\n' + path, dialogs::Icon::Information,
+                        dialogs::Buttons::Ok, {}, {}, this);
+        return true;
     case PreviewWidget::SaveResult::Failed:
         dialogs::MsgBox(text(kTextPdfFailed, "The PDF file could not be written.") + u'\n' + path,
                         dialogs::Icon::Warning, dialogs::Buttons::Ok, {}, {}, this);

@@ -186,9 +186,12 @@ TEST_F(DisplayTest, OkStoresTheExactTextsAndStartUpReadsThemBack)
     for (int i = 0; i < DisplayColorCount; ++i)
         w.cmdColor_Click(i);
     EXPECT_EQ(dialogs->colourRequests, 5);
-    // Each colour dialog carries the caption of its button.
-    for (int i = 0; i < DisplayColorCount; ++i)
-        EXPECT_EQ(dialogs->colourTitles.value(i), w.cmdColor(i)->text().remove(u'&')) << i;
+    // Each colour dialog says what its colour is for: the row's caption and
+    // the button's, not the button's "Back..." alone.
+    const QString back = QStringLiteral(" - Back"), font = QStringLiteral(" - Font");
+    const QStringList titles{GetLangText(242) + back, GetLangText(242) + font, GetLangText(243) + back,
+                             GetLangText(243) + font, GetLangText(244) + back};
+    EXPECT_EQ(dialogs->colourTitles, titles);
     EXPECT_EQ(w.grdSheet()->item(2, 2)->background().color(), QColor(255, 255, 192));
     EXPECT_EQ(w.grdSheet()->item(3, 2)->background().color(), QColor(0, 0, 128));
     w.cmdButton_Click(0);

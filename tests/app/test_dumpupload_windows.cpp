@@ -14,6 +14,7 @@
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QDir>
 #include <QGroupBox>
 #include <QLabel>
@@ -132,6 +133,7 @@ TEST_F(DumpUploadWindows, TraceWindowFromTheTree)
     mdiDravin main;
     main.resize(1100, 800);
     main.show();
+    QCoreApplication::processEvents();   // the frame beside the tree settles
     st->SelectedMmc = QStringLiteral("3");
     ShowTraceWindow();
     ASSERT_EQ(main.mdiArea()->subWindowList().size(), 1);
@@ -161,7 +163,7 @@ TEST_F(DumpUploadWindows, TraceWindowFromTheTree)
     EXPECT_EQ(script->messages.last().text, GetLangText(2306) + GetLangText(2324));
 
     // A page as the request leaves it.
-    auto &rows = w->dump().rows;
+    QVector<link::DumpRow> rows;
     for (int r = 0; r < 64; ++r) {
         link::DumpRow row;
         row.address = QStringLiteral("%1").arg(0x1000 + 16 * r, 8, 16, QLatin1Char('0')).toUpper();
@@ -169,11 +171,28 @@ TEST_F(DumpUploadWindows, TraceWindowFromTheTree)
             row.cells[k] = QStringLiteral("%1").arg((16 * r + k) & 0xFF, 2, 16, QLatin1Char('0')).toUpper();
         rows.append(row);
     }
+    w->dump().rows = rows;
     w->dump().nextEnabled = true;
     w->showRows();
     w->showButtons();
     EXPECT_EQ(w->grdTrace->rowCount(), 64);
     EXPECT_TRUE(w->Command1[2]->isEnabled());
+    // The window lies inside the frame; the last byte column is in view, or
+    // the grid scrolls sideways to it.
+    QCoreApplication::processEvents();
+    const auto lastColumnReachable = [&] {
+        EXPECT_LE(w->parentWidget()->geometry().right(), main.mdiArea()->viewport()->width() - 1);
+        EXPECT_LE(w->grdTrace->geometry().right(), w->rect().right());
+        const bool inView = w->grdTrace->columnViewportPosition(16) + w->grdTrace->columnWidth(16)
+                            <= w->grdTrace->viewport()->width();
+        return inView ? 1 : w->grdTrace->horizontalScrollBar()->isVisible() ? 2 : 0;
+    };
+    EXPECT_NE(lastColumnReachable(), 0);
+    // The trace dump does not use the start address: its box is off.
+    w->optDump[1]->click();
+    EXPECT_FALSE(w->txtAddr->isEnabled());
+    w->optDump[0]->click();
+    EXPECT_TRUE(w->txtAddr->isEnabled());
     EXPECT_TRUE(main.grab().toImage().save(screenshotPath(QStringLiteral("tracedump_window"))));
 
     w->Command1_Click(3);
@@ -181,6 +200,20 @@ TEST_F(DumpUploadWindows, TraceWindowFromTheTree)
     EXPECT_TRUE(main.mdiArea()->subWindowList().isEmpty());
     EXPECT_EQ(st->ChildCount, 0);
     EXPECT_TRUE(st->SelectedMmc.isEmpty());
+
+    // In a frame with room the window opens wide enough for every column.
+    main.resize(1800, 900);
+    QCoreApplication::processEvents();
+    ShowTraceWindow();
+    ASSERT_EQ(main.mdiArea()->subWindowList().size(), 1);
+    w = qobject_cast<frmTrace *>(main.mdiArea()->subWindowList().first()->widget());
+    ASSERT_NE(w, nullptr);
+    w->dump().rows = rows;
+    w->showRows();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(lastColumnReachable(), 1);
+    w->Command1_Click(3);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 } // namespace

@@ -96,6 +96,39 @@ TEST_F(LinkWindows, TheBookEditorTakesOnlyTheKeysOfItsColumn)
     EXPECT_EQ(editor->text(), QStringLiteral("12,34"));
 }
 
+// The modem's hint (a comma is a pause) shows for the modem only, and the
+// LAN entry takes an address typed dotted.
+TEST_F(LinkWindows, TheLanEntryTakesADottedAddressAndTheModemHintIsTheModemsOnly)
+{
+    st->LinkKind = 1;
+    app::frmLink w;
+    w.show();
+    for (int kind : {1, 0, 2}) {
+        SCOPED_TRACE(kind);
+        w.optLink[kind]->click();
+        ASSERT_EQ(w.model.LinkChoice, kind);
+        for (QLabel *hint : w.modemHint)
+            EXPECT_EQ(hint->isVisible(), kind == 1);
+    }
+
+    w.grdLan->setCurrentCell(1, 0);
+    w.grdLan->editItem(w.grdLan->item(1, 0));
+    auto *editor = w.grdLan->findChild<QLineEdit *>();
+    ASSERT_NE(editor, nullptr);
+    for (const QChar c : QStringLiteral("10.0.0.5")) {
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(editor, &press);
+    }
+    EXPECT_EQ(editor->text(), QStringLiteral("10.0.0.5"));
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(editor, &enter);
+    QApplication::processEvents();   // the grid commits the edit queued
+    EXPECT_EQ(w.grdLan->item(1, 0)->text(), QStringLiteral("10.0.0.5"));
+    EXPECT_EQ(w.model.entryValue, QStringLiteral("10.0.0.5"));
+    EXPECT_TRUE(w.model.EntryValid);
+    EXPECT_TRUE(dialogs->messages.isEmpty());
+}
+
 TEST_F(LinkWindows, TheLinkMenuOpensBothWindows)
 {
     app::InstallLinkWindows();

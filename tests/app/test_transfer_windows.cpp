@@ -3,6 +3,7 @@
 #include "core/language.h"
 #include "core/startup.h"
 #include "core/state.h"
+#include "app/frmCompare.h"
 #include "app/frmLoad.h"
 #include "app/frmSelectItem.h"
 #include "link/bulktransfer.h"
@@ -61,8 +62,36 @@ TEST_F(TransferWindows, TheSelectionShowsOneGroupAndAllSelectReachesTheOthers)
         EXPECT_EQ(window.grdMMC->item(r, 3)->checkState(), Qt::Unchecked);
 }
 
+// The warnings under the compared configuration are shown whole, one below
+// the other, with the buttons under them inside the window.
+TEST_F(TransferWindows, TheComparedConfigurationShowsEveryWarningLineWhole)
+{
+    auto window = std::make_unique<app::frmCompare>();
+    window->show();
+    QList<QLabel *> warnings;
+    for (int id = 201; id <= 204; ++id)
+        for (QLabel *label : window->findChildren<QLabel *>())
+            if (label->text() == app::GetLangText(static_cast<int16_t>(id)))
+                warnings << label;
+    ASSERT_EQ(warnings.size(), 4);
+    int below = 0;
+    for (QLabel *label : warnings) {
+        SCOPED_TRACE(label->text().toStdString());
+        EXPECT_GE(label->height(), label->heightForWidth(label->width()));
+        EXPECT_GE(label->y(), below);
+        below = label->geometry().bottom() + 1;
+    }
+    for (QPushButton *button : {window->cmdOk, window->cmdClose}) {
+        EXPECT_GE(button->y(), below);
+        EXPECT_LE(button->geometry().bottom(), window->height() - 1);
+    }
+}
+
 TEST_F(TransferWindows, TheProgressWindowHasTwoLayoutsAndCancelGreysAtOnce)
 {
+    // An upload says it is sending to the system, as a download says it is
+    // fetching from it.
+    EXPECT_EQ(app::GetLangText(341), QStringLiteral("Uploading to the system..."));
     for (int mode : {1, 2}) {
         st->TransferMode = mode;
         auto *plain = new app::frmLoad(false);

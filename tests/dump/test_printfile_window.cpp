@@ -131,6 +131,8 @@ TEST_F(PrintFileWindow, RunCountsEachProgramAndWritesThemInListOrder)
     ASSERT_FALSE(dlg->messages.isEmpty());
     EXPECT_FALSE(app::GetLangText(2210).isEmpty());
     EXPECT_EQ(dlg->messages.last().text, app::GetLangText(2210));
+    // The finished run no longer reads as one still writing.
+    EXPECT_EQ(w->lblMmc->text(), app::GetLangText(2210));
     const QString text = QString::fromUtf8(FileBytes(file));
     const auto at = [&](const char *title) { return text.indexOf(QString::fromLatin1(title)); };
     EXPECT_GT(at("[ 104 Program ]"), 0);

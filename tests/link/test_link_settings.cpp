@@ -90,7 +90,9 @@ TEST_F(LinkSettingsTest, LanAddressAndCloseQuestion)
     dialogs->answers.push_back(dialogs::Answer::No);
     EXPECT_TRUE(w.cmdClose_Click());
     EXPECT_EQ(st->LinkKind, 2);
-    EXPECT_EQ(dialogs->messages.last().text, text(2010));
+    // The question names the link settings, not a sheet.
+    EXPECT_EQ(dialogs->messages.last().text, text(32760));
+    EXPECT_NE(text(32760), text(2010));
 }
 
 TEST_F(LinkSettingsTest, AnEmptyPhoneBookClearsTheNumberButNotTheSetting)
@@ -127,33 +129,66 @@ TEST_F(LinkSettingsTest, AddKeepsANameWithAnApostropheAndAsksBeforeASecondRow)
     EXPECT_EQ(stored(2).size(), 1);
 }
 
-TEST_F(LinkSettingsTest, EntryAddressesInTheMask)
+TEST_F(LinkSettingsTest, EntryAddressesDottedOrAsTwelveDigits)
 {
     st->LinkKind = 2;
     w.Form_Load();
     w.entryName = QStringLiteral("Branch");
-    w.entryValue = QStringLiteral("010.020.003.004");
+    w.entryValue = QStringLiteral("10.0.0.5");
     w.EntryAfterEdit(1);
+    EXPECT_TRUE(w.EntryValid);
+    EXPECT_EQ(w.entryValue, QStringLiteral("10.0.0.5"));
     dialogs->answers.push_back(dialogs::Answer::Yes);
     w.cmdAdd_Click();
-    EXPECT_EQ(stored(1).last().number, QStringLiteral("10.20.3.4"));
-    EXPECT_EQ(st->IpAddress, QStringLiteral("10.20.3.4"));
-
-    // A group above 255: the message, the cell emptied, Add does nothing.
-    w.entryName = QStringLiteral("Bad");
-    w.entryValue = QStringLiteral("010.300.003.004");
-    w.EntryAfterEdit(1);
-    EXPECT_FALSE(w.EntryValid);
-    EXPECT_TRUE(w.entryValue.isEmpty());
-    EXPECT_EQ(dialogs->messages.last().title, text(2028));
-    w.cmdAdd_Click();
+    EXPECT_EQ(stored(1).last().number, QStringLiteral("10.0.0.5"));
+    EXPECT_EQ(st->IpAddress, QStringLiteral("10.0.0.5"));
     EXPECT_EQ(stored(1).size(), 1);
-    // A shorter text is emptied without a message.
-    const auto messages = dialogs->messages.size();
-    w.entryValue = QStringLiteral("10.1");
-    w.EntryAfterEdit(1);
-    EXPECT_TRUE(w.entryValue.isEmpty());
-    EXPECT_EQ(dialogs->messages.size(), messages);
+
+    // What the entry shows after the edit, or the message that refused it
+    // (the entry then emptied, and Add does nothing).
+    struct Case {
+        const char *typed;
+        const char *shown;
+        int message;   // 0: none; 2028: the range message's title; else the text
+    };
+    const Case cases[] = {
+        {"010.020.003.004", "10.20.3.4", 0},
+        {"010000000005", "10.0.0.5", 0},
+        {"192.168.1.200", "192.168.1.200", 0},
+        {"010.300.003.004", "", 2028},
+        {"10.0.0.256", "", 2028},
+        {"10.1", "", 32761},
+        {"10.0.0", "", 32761},
+        {"12345", "", 32761},
+        {"10.0.0.5.6", "", 32761},
+        {"10..0.5", "10.0.0.5", 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.typed);
+        dialogs->messages.clear();
+        w.entryName = QStringLiteral("Other");
+        w.entryValue = QString::fromLatin1(c.typed);
+        w.EntryAfterEdit(1);
+        EXPECT_EQ(w.entryValue, QString::fromLatin1(c.shown));
+        EXPECT_EQ(w.EntryValid, c.message == 0);
+        if (c.message == 0) {
+            EXPECT_TRUE(dialogs->messages.isEmpty());
+            continue;
+        }
+        ASSERT_EQ(dialogs->messages.size(), 1);
+        if (c.message == 2028)
+            EXPECT_EQ(dialogs->messages[0].title, text(2028));
+        else
+            EXPECT_EQ(dialogs->messages[0].text, text(c.message));
+        w.cmdAdd_Click();
+        EXPECT_EQ(stored(1).size(), 1);
+    }
+
+    // The editor takes digits and points, up to the longest dotted address.
+    EXPECT_TRUE(w.EntryKeyAccepted(1, u'.', QStringLiteral("10")));
+    EXPECT_TRUE(w.EntryKeyAccepted(1, u'7', QStringLiteral("10.0.0.")));
+    EXPECT_FALSE(w.EntryKeyAccepted(1, u'a', QStringLiteral("10")));
+    EXPECT_FALSE(w.EntryKeyAccepted(1, u'1', QStringLiteral("255.255.255.255")));
 }
 
 TEST_F(LinkSettingsTest, BookEditsUpdateAndDelete)

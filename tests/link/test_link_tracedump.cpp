@@ -64,6 +64,8 @@ TEST_F(TraceDumpOnLine, PageOfAddress1000)
     const QString path = tmp.filePath(QStringLiteral("DumpData.txt"));
     link::TraceDump dump(path);
     ASSERT_TRUE(dump.Start(QStringLiteral(" 1000 ")));
+    // A page lies before 00001000.
+    EXPECT_TRUE(dump.previousEnabled);
 
     // The request: message 237 with the address as 8 characters.
     const QByteArray request = lastRequest();
@@ -87,7 +89,8 @@ TEST_F(TraceDumpOnLine, PageOfAddress1000)
     const QStringList lines = fileLines(path);
     ASSERT_EQ(lines.size(), 3 + 64);
     EXPECT_EQ(lines[0], QString(89, QLatin1Char('-')));
-    EXPECT_EQ(lines[1], QStringLiteral("Memory Dump : 00001000 ~ "));
+    // The heading names the page's first and last byte.
+    EXPECT_EQ(lines[1], QStringLiteral("Memory Dump : 00001000 ~ 000013FF"));
     EXPECT_EQ(lines[2], lines[0]);
     EXPECT_EQ(lines[3], QStringLiteral("00001000 : 00 01 02 03 04 05 06 07 08 09 0A 0B 0C 0D 0E 0F"));
     EXPECT_EQ(lines[66], QStringLiteral("000013F0 : F0 F1 F2 F3 F4 F5 F6 F7 F8 F9 FA FB FC FD  "));
@@ -104,12 +107,21 @@ TEST_F(TraceDumpOnLine, PageOfAddress1000)
     EXPECT_EQ(lastRequest().mid(8, 8), QByteArray("00001000"));
     EXPECT_EQ(fileLines(path).size(), 2 * 67);
 
-    // The trace dump starts at 00000000 whatever the box holds.
+    // The trace dump starts at 00000000 whatever the box holds, on a page
+    // with none before it.
     dump.TraceMode = true;
     dump.saveToFile = true;
+    ASSERT_TRUE(dump.previousEnabled);
     EXPECT_TRUE(dump.Start(QStringLiteral("1234")));
     EXPECT_EQ(lastRequest().mid(8, 8), QByteArray("00000000"));
-    EXPECT_EQ(fileLines(path)[2 * 67 + 1], QStringLiteral("Trace Dump : 00000000 ~ "));
+    EXPECT_FALSE(dump.previousEnabled);
+    EXPECT_EQ(fileLines(path)[2 * 67 + 1], QStringLiteral("Trace Dump : 00000000 ~ 000003FF"));
+    // Next, then Previous back to the first page turns Previous off again.
+    EXPECT_TRUE(dump.Next());
+    EXPECT_TRUE(dump.previousEnabled);
+    EXPECT_TRUE(dump.Previous());
+    EXPECT_EQ(lastRequest().mid(8, 8), QByteArray("00000000"));
+    EXPECT_FALSE(dump.previousEnabled);
 }
 
 TEST_F(TraceDumpOnLine, EmptyAddressRequestsNothing)
@@ -157,8 +169,8 @@ TEST(TraceDump, AddressesAndPagingLimits)
         {"043FEC00", true, false, "043FF000", true, false},
         {"043FE800", true, false, "043FEC00", false, false},
         {"043F0400", false, true, "043F0000", false, true},
-        {"00000400", false, true, "00000000", false, false},
-        {"00000000", false, true, "FFFFFC00", false, false},
+        {"00000400", false, true, "00000000", false, true},
+        {"00000000", false, true, "FFFFFC00", false, true},
         {"0000ab00", true, false, "0000AF00", false, false},
     };
     for (const Case &c : cases) {

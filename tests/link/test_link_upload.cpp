@@ -1,18 +1,10 @@
 // Upload of one program table: the framing (segments, pieces, sequence and
 // end marking of both protocol variants), and uploads against the exchange
-// simulator: a saved sheet of program 724, a value that cannot be sent, and
-// a table whose upload fails on the way.
-#include "linkfixture.h"
+// simulator: a saved sheet of program 724, the clock's one record, a value
+// that cannot be sent, and a table whose upload fails on the way.
+#include "sheetonline.h"
 
-#include "app/mdiDravin.h"
 #include "link/upload.h"
-#include "sheetwindow/frmChild.h"
-#include "sheetwindow/opener.h"
-
-#include <QMdiArea>
-#include <QMdiSubWindow>
-#include <QTreeWidget>
-#include <QTreeWidgetItemIterator>
 
 using namespace dravin;
 using namespace dravin::test;
@@ -123,34 +115,17 @@ protected:
 
 // The port map's sheet opened on line from the tree, with the station
 // number of port 0 edited to 2999.
-class SaveOnLine : public LinkFixture {
+class SaveOnLine : public OnLineSheets {
 protected:
-    std::unique_ptr<app::mdiDravin> w;
-    sheet::SheetDoc *doc = nullptr;
-
     void SetUp() override
     {
-        LinkFixture::SetUp();
+        OnLineSheets::SetUp();
         if (HasFatalFailure())
             return;
-        w = std::make_unique<app::mdiDravin>(QString());
-        sheet::InstallSheetOpener();
-        sheet::setSheetCommandLine(QStringLiteral("dravin"));
-        goOnLine();
-        ASSERT_TRUE(st->OnLine) << lastMessage().toStdString();
         dialogs->messages.clear();
-        QTreeWidgetItem *node = nullptr;
-        for (QTreeWidgetItemIterator it(w->tvTreeView()); *it; ++it)
-            if ((*it)->text(0).startsWith(QStringLiteral("724")))
-                node = *it;
-        ASSERT_NE(node, nullptr);
-        w->tvTreeView_NodeClick(node);
-        w->tvTreeView_DblClick();
-        const auto subs = w->mdiArea()->subWindowList();
-        ASSERT_EQ(subs.size(), 1);
-        auto *sheetWindow = qobject_cast<sheet::frmChild *>(subs.first()->widget());
-        ASSERT_NE(sheetWindow, nullptr);
-        doc = &sheetWindow->doc();
+        open(QStringLiteral("724"));
+        if (HasFatalFailure())
+            return;
         grid::SheetGrid &g = doc->grdForm;
         int portRow = -1;
         for (int r = g.fixedRows(); r < g.rows(); ++r)
@@ -164,18 +139,29 @@ protected:
         doc->setModified(true);
         sim.clearTraffic();
     }
-    void TearDown() override
-    {
-        if (w) {
-            for (QMdiSubWindow *sub : w->mdiArea()->subWindowList())
-                delete sub;
-            w.reset();
-        }
-        app::setMainWindow(&mainWindow);
-        sheet::setSheetCommandLine(QString());
-        LinkFixture::TearDown();
-    }
 };
+
+// The clock's sheet saved on line sends the one record its save leaves,
+// although the exchange's reply that filled the table held many.
+class ClockOnLine : public OnLineSheets {};
+
+TEST_F(ClockOnLine, TheSavedClockSendsTheOneRecordItKeeps)
+{
+    sim.setStore(136, QList<QByteArray>(40, QByteArray::fromHex("1A0301020907")));
+    open(QStringLiteral("505"));
+    ASSERT_EQ(rows(QStringLiteral("505")).size(), 40);
+    ASSERT_EQ(doc->grdForm.textMatrix(1, 4), QStringLiteral("9"));
+    doc->grdForm.setTextMatrix(1, 4, QStringLiteral("10"));
+    doc->setModified(true);
+    dialogs->messages.clear();
+    sim.clearTraffic();
+    EXPECT_TRUE(doc->Save()) << lastMessage().toStdString();
+    EXPECT_TRUE(doc->uploaded());
+    const auto saved = intRows(QStringLiteral("505"));
+    ASSERT_EQ(saved.size(), 1);
+    EXPECT_EQ(saved.first(), (QVariantList{26, 3, 1, 2, 10, 7}));
+    EXPECT_EQ(sim.store(136), QList<QByteArray>{QByteArray::fromHex("1A0301020A07")});
+}
 
 TEST_F(SaveOnLine, AFailedUploadLeavesTheSheetNotUploadedAndSaysSo)
 {

@@ -2,19 +2,11 @@
 // goes up and comes back equal; the Save of 864 on line drops the link after
 // its upload when the change asks the exchange to restart and keeps it up
 // otherwise; the Save of 750 on line sends 899 first.
-#include "linkfixture.h"
+#include "sheetonline.h"
 #include "programs/golden.h"
 
-#include "app/mdiDravin.h"
 #include "link/request.h"
 #include "link/upload.h"
-#include "sheetwindow/frmChild.h"
-#include "sheetwindow/opener.h"
-
-#include <QMdiArea>
-#include <QMdiSubWindow>
-#include <QTreeWidget>
-#include <QTreeWidgetItemIterator>
 
 using namespace dravin;
 using namespace dravin::test;
@@ -50,34 +42,8 @@ INSTANTIATE_TEST_SUITE_P(Range863, Range863RoundTrip,
                          [](const auto &info) { return std::to_string(info.param.second); });
 
 // A program's sheet opened on line from the tree.
-class SheetOnLine : public LinkFixture {
+class SheetOnLine : public OnLineSheets {
 protected:
-    std::unique_ptr<app::mdiDravin> w;
-    sheet::SheetDoc *doc = nullptr;
-
-    void SetUp() override
-    {
-        LinkFixture::SetUp();
-        if (HasFatalFailure())
-            return;
-        w = std::make_unique<app::mdiDravin>(QString());
-        sheet::InstallSheetOpener();
-        sheet::setSheetCommandLine(QStringLiteral("dravin"));
-        goOnLine();
-        ASSERT_TRUE(st->OnLine) << lastMessage().toStdString();
-    }
-    void TearDown() override
-    {
-        if (w) {
-            for (QMdiSubWindow *sub : w->mdiArea()->subWindowList())
-                delete sub;
-            w.reset();
-        }
-        app::setMainWindow(&mainWindow);
-        sheet::setSheetCommandLine(QString());
-        LinkFixture::TearDown();
-    }
-
     // The exchange holds the fixture's rows of `table`.
     void exchangeHolds(int16_t msgId, const QString &table, const QString &fixture = kFixture)
     {
@@ -85,22 +51,6 @@ protected:
         LoadSiteRows(*st->ProgramDb, sourceDir() + fixture, {table});
         link::UploadMmcData(msgId, link::kPhaseSheetSave);
         ASSERT_EQ(st->LinkState, 1) << lastMessage().toStdString();
-    }
-
-    void open(const QString &program)
-    {
-        QTreeWidgetItem *node = nullptr;
-        for (QTreeWidgetItemIterator it(w->tvTreeView()); *it; ++it)
-            if ((*it)->text(0).startsWith(program + u' '))
-                node = *it;
-        ASSERT_NE(node, nullptr) << program.toStdString();
-        w->tvTreeView_NodeClick(node);
-        w->tvTreeView_DblClick();
-        const auto subs = w->mdiArea()->subWindowList();
-        ASSERT_EQ(subs.size(), 1) << lastMessage().toStdString();
-        auto *sheetWindow = qobject_cast<sheet::frmChild *>(subs.first()->widget());
-        ASSERT_NE(sheetWindow, nullptr);
-        doc = &sheetWindow->doc();
     }
 
     // The frames of a message that the tool sent (requests and uploads).

@@ -122,9 +122,12 @@ TEST_F(PrintWindow, SavePdfWritesAFileAPdfReaderOpens)
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("sheet708"));
     site.dialogs->files.push_back(path);
+    site.dialogs->messages.clear();
     EXPECT_TRUE(window->savePdf());
     const QString pdf = path + QStringLiteral(".pdf");
     ASSERT_TRUE(QFile::exists(pdf));
+    // The user is told where the file went, its extension added.
+    EXPECT_EQ(site.messages(), QStringList{app::GetLangText(32158) + u'\n' + pdf});
     EXPECT_TRUE(FileBytes(pdf).startsWith("%PDF"));
 
     const QString pdfinfo = QStandardPaths::findExecutable(QStringLiteral("pdfinfo"));

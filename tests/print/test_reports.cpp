@@ -108,6 +108,35 @@ TEST(ReportFrame, HeaderIsTheMenuTextsAndAnEmptyTableGivesTheOneNoDataLine)
     EXPECT_TRUE(s.run(110).isEmpty());
 }
 
+// The reports that list stations only: rows whose ports have no station
+// number (ports the port map does not know, as a site whose tables came from
+// elsewhere has them, or a port without a device) give the no-data line,
+// never an empty document.
+TEST(ReportFrame, RowsWithoutAStationGiveTheNoDataLine)
+{
+    struct Case {
+        int16_t program;
+        const char *table;
+        const char *rows;
+    };
+    const Case cases[] = {
+        {104, "104", "12336|HEAD\n12337|SALES\n"},
+        {100, "100", "12336|1\n"},
+        {100, "301", "12336|1|1|1|1|1|1\n"},
+        {722, "722", "12336|0|1|5\n1|0|1|5\n"},
+        {404, "404", "12336|Line\n"},
+        {302, "302", "12336|0\n12337|1\n"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.program);
+        ReportSite s(38);
+        // Port 0 has a station, port 1 a station but no device.
+        s.rows(QStringLiteral("724"), QStringLiteral("0|1|201|\n1|255|202|\n"));
+        s.rows(QString::fromLatin1(c.table), QString::fromLatin1(c.rows));
+        EXPECT_EQ(s.run(c.program), QStringList{QStringLiteral("NoData")});
+    }
+}
+
 TEST(ReportFrame, AMissingTableOrColumnEndsTheReportWithItsReason)
 {
     {
@@ -182,10 +211,6 @@ TEST(ExtensionReports, KeyProgrammingGolden)
                            QStringLiteral("( 203) "),
                            QStringLiteral(" 10(Feat1      3      )     ")}));
 
-    // No port with a device and a station: no line at all.
-    ReportSite none(38);
-    none.rows(QStringLiteral("722"), QStringLiteral("0|0|1|5\n"));
-    EXPECT_TRUE(none.run(722).isEmpty());
 }
 
 TEST(TrunkReports, Golden)
@@ -510,7 +535,7 @@ TEST(TableReports, SpeedDialAndCodesGolden)
          },
          {QStringLiteral("(0   ) c1: 5551234") + Sp(21) + QStringLiteral("c2: Bob"),
           QStringLiteral("(2   ) c1: 777") + Sp(25) + QStringLiteral("c2: ")}},
-        {"728 whose only row has no number: no line at all", 728, 38,
-         [](ReportSite &s) { s.rows(QStringLiteral("728"), QStringLiteral("0||x\n")); }, {}},
+        {"728 whose only row has no number: the no-data line, not an empty page", 728, 38,
+         [](ReportSite &s) { s.rows(QStringLiteral("728"), QStringLiteral("0||x\n")); }, {QStringLiteral("NoData")}},
     });
 }

@@ -67,6 +67,8 @@ const MendCase kMendCases[] = {
     // 505: a weekday no item carries keeps the stored one.
     {"Clock505UnknownDayKeeps", 505, "26|3|1|2|9|7", 1, 3, "XYZ", "26|3|1|2|9|7"},
     {"Clock505YearOutOfRangeKeeps", 505, "26|3|1|2|9|7", 1, 0, "1999", "26|3|1|2|9|7"},
+    // 505: the one clock of the site; the records after the first go.
+    {"Clock505SaveLeavesOneRecord", 505, "26|3|1|2|9|7\n20|1|1|1|1|1\n21|2|2|2|2|2", 1, 4, "10", "26|3|1|2|10|7"},
     // 506: an unknown kind keeps the code; an emptied period stores unset.
     {"Tone506UnknownKindKeeps", 506, "2|1|5|5|5|5", 1, 2, "Nothing", "2|1|5|5|5|5"},
     {"Tone506BlankPeriodStoresUnset", 506, "2|1|5|5|5|5", 1, 3, "", "2|1|\\N|5|5|5"},

@@ -246,6 +246,8 @@ bool frmPrintFile::cmdPrint_Click()
         return false;
     }
     const QStringList cut = CutBlocks();
+    // The run has ended: the line no longer says a program is being written.
+    lblMmc->setText(cut.isEmpty() ? GetLangText(2210) : QString());
     if (cut.isEmpty())
         dialogs::MsgBox(GetLangText(2210), dialogs::Icon::Information, dialogs::Buttons::Ok, GetLangText(2211), {}, this);
     else

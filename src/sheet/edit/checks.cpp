@@ -4,7 +4,6 @@
 #include "core/state.h"
 #include "platform/dialogs/dialogs.h"
 
-#include <cmath>
 #include <utility>
 
 namespace dravin::sheet {
@@ -102,72 +101,6 @@ void CheckBlankAfterEdit(const EditContext &ctx, int row, int col, const QString
         edit::Refuse(ctx, row, col);
 }
 
-namespace edit {
-
-QString AddressParse::text() const
-{
-    return QStringLiteral("%1.%2.%3.%4").arg(values[0]).arg(values[1]).arg(values[2]).arg(values[3]);
-}
-
-namespace {
-
-// A part's value: the number it starts with (an empty part is 0), rounded
-// halves to even; false outside 0 to 255.
-// Whether an address part can be read as a number: an empty part counts as
-// 0, but a part that starts with no number (letters alone) is no value.
-bool readablePart(const QString &part)
-{
-    const QString t = part.trimmed();
-    return t.isEmpty() || t.front().isDigit() || t.front() == u'+' || t.front() == u'-' || t.front() == u'.';
-}
-
-bool partValue(const QString &part, int &out)
-{
-    if (!readablePart(part))
-        return false;
-    const double v = std::nearbyint(CellNumber(part));
-    if (!(v >= 0 && v <= 255))
-        return false;
-    out = static_cast<int>(v);
-    return true;
-}
-
-} // namespace
-
-AddressParse ParseAddress(const QString &text)
-{
-    AddressParse p;
-    if (text.isEmpty())
-        return p;
-    if (text.contains(u'.')) {
-        QString rest = text;
-        for (int i = 0; i < 3; ++i) {
-            const qsizetype dot = rest.indexOf(u'.');
-            if (dot < 0 || !partValue(rest.left(dot), p.values[i])) {
-                p.outcome = AddressParse::OutOfRange;
-                return p;
-            }
-            rest = rest.mid(dot + 1);
-        }
-        p.outcome = partValue(rest, p.values[3]) ? AddressParse::Ok : AddressParse::OutOfRange;
-        return p;
-    }
-    if (text.size() < 10) {
-        p.outcome = AddressParse::TooShort;
-        return p;
-    }
-    for (int i = 0; i < 4; ++i) {
-        if (!partValue(text.mid(3 * i, 3), p.values[i])) {
-            p.outcome = AddressParse::OutOfRange;
-            return p;
-        }
-    }
-    p.outcome = AddressParse::Ok;
-    return p;
-}
-
-} // namespace edit
-
 void CheckCellAfterEdit_Address(const EditContext &ctx, const QString &text, int row, int col)
 {
     const edit::AddressParse p = edit::ParseAddress(text);
@@ -208,7 +141,7 @@ void checkAddressDigits(const EditContext &ctx, const QString &text, int row, in
     QStringList values;
     for (int i = 0; i < 4; ++i) {
         const double v = edit::CellNumber(text.mid(3 * i, 3));
-        if (!edit::readablePart(text.mid(3 * i, 3)) || !(v >= 0 && v <= 255)) {
+        if (!app::ReadableAddressPart(text.mid(3 * i, 3)) || !(v >= 0 && v <= 255)) {
             refuse(GetLangText(2025) + QStringLiteral(" 0 ") + GetLangText(2026) + QStringLiteral(" 255 ") +
                        GetLangText(2027),
                    2028);

@@ -5,6 +5,7 @@
 // setting EditAccepted false; none of them ever sets EditAccepted true.
 #pragma once
 
+#include "core/ipaddress.h"
 #include "sheet/edit/editcontext.h"
 
 #include <QString>
@@ -76,13 +77,8 @@ bool RefuseWithoutName(const EditContext &ctx, int row, int col, int nameCol, in
 
 namespace edit {
 
-// The four values of an address text, or why it is refused.
-struct AddressParse {
-    enum Outcome { Empty, Ok, TooShort, OutOfRange } outcome = Empty;
-    int values[4] = {0, 0, 0, 0};
-    QString text() const;   // "a.b.c.d"
-};
-AddressParse ParseAddress(const QString &text);
+using app::AddressParse;
+using app::ParseAddress;
 
 } // namespace edit
 } // namespace dravin::sheet
