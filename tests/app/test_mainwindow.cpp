@@ -13,6 +13,7 @@
 #include "app/mdiDravin.h"
 #include "app/windows.h"
 #include "app/frmConvDb.h"
+#include "app/frmHelp.h"
 #include "import/windows/frmImport.h"
 #include "app/frmPW.h"
 #include "files/fileinfo.h"
@@ -1025,15 +1026,20 @@ TEST_F(MainWindow, HelpFileUtilityAndMessages)
     QDir(folder.path()).mkpath(QStringLiteral("help/Help_kor"));
     EXPECT_TRUE(HelpFilePath(1).endsWith(QStringLiteral("help/Help_kor/index.html")));
 
-    // A present one goes to the desktop's viewer.
+    // A present one shows in the tool's own help window; the desktop is not
+    // asked.
     QDir(folder.path()).mkpath(QStringLiteral("help/Help_eng"));
     QFile help(QDir(folder.path()).filePath(QStringLiteral("help/Help_eng/index.html")));
     ASSERT_TRUE(help.open(QIODevice::WriteOnly));
+    help.write("<html><body><p>The contents</p></body></html>");
     help.close();
     w->Help_Menu_Click(0);
     QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
-    ASSERT_EQ(catcher.urls.size(), 1);
-    EXPECT_EQ(catcher.urls[0].toLocalFile(), help.fileName());
+    EXPECT_TRUE(catcher.urls.isEmpty());
+    ASSERT_NE(helpWindow(), nullptr);
+    EXPECT_TRUE(helpWindow()->isVisible());
+    EXPECT_EQ(helpWindow()->browser->source().toLocalFile(), help.fileName());
+    helpWindow()->close();
 
     // No conversion log yet.
     script->messages.clear();
