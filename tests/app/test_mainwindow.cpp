@@ -7,6 +7,7 @@
 #include "core/maincommands.h"
 #include "core/mainmode.h"
 #include "core/programlist.h"
+#include "core/progress.h"
 #include "core/startup.h"
 #include "core/state.h"
 #include "core/unbuilt.h"
@@ -321,6 +322,24 @@ bool enabledState(QAction *a)
     return enabled;
 }
 
+// Every entry and button the state table sets is as the table has it for
+// state `s` and user mode `mode`.
+void expectStateTable(mdiDravin &w, int s, uint8_t mode)
+{
+    const int column = (s == 2 ? 1 : s == 4 ? 2 : 0) + (mode == SUPER ? 0 : 3);
+    for (const Expected &e : kExpected) {
+        QAction *a = e.toolbar ? w.toolButton(e.index) : w.entry(e.menu, e.index);
+        ASSERT_NE(a, nullptr);
+        const QString cell = QString::fromLatin1(e.cells[column]);
+        const std::string where = (e.toolbar ? "button " : "menu " + std::to_string(int(e.menu)) + " entry ")
+            + std::to_string(e.index) + " " + a->text().toStdString();
+        if (cell.contains(u'E') || cell.contains(u'D')) {
+            EXPECT_EQ(enabledState(a), cell.contains(u'E')) << where;
+        }
+        EXPECT_EQ(a->isVisible(), !e.hiddenAtDesign && !cell.contains(u'H')) << where;
+    }
+}
+
 // Entries the state machine never touches: enabled and shown as designed.
 const std::pair<Menu, int> kUntouched[] = {
     {Menu::File, 7}, {Menu::Window, 0}, {Menu::Window, 2}, {Menu::Window, 7}, {Menu::Help, 0}, {Menu::Help, 1},
@@ -338,18 +357,7 @@ TEST_F(MainWindow, EveryEntryFollowsTheStateTableInAllStatesAndModes)
         for (int s : {1, 2, 4, 3, 2, 1, 4, 2, 3, 4, 1}) {
             SCOPED_TRACE(QStringLiteral("%1 state %2").arg(mode == SUPER ? "SUPER" : "ADMIN").arg(s).toStdString());
             w->SetMainMode(s);
-            const int column = (s == 2 ? 1 : s == 4 ? 2 : 0) + (mode == SUPER ? 0 : 3);
-            for (const Expected &e : kExpected) {
-                QAction *a = e.toolbar ? w->toolButton(e.index) : w->entry(e.menu, e.index);
-                ASSERT_NE(a, nullptr);
-                const QString cell = QString::fromLatin1(e.cells[column]);
-                const std::string where = (e.toolbar ? "button " : "menu " + std::to_string(int(e.menu)) + " entry ")
-                    + std::to_string(e.index);
-                if (cell.contains(u'E') || cell.contains(u'D')) {
-                    EXPECT_EQ(enabledState(a), cell.contains(u'E')) << where;
-                }
-                EXPECT_EQ(a->isVisible(), !e.hiddenAtDesign && !cell.contains(u'H')) << where;
-            }
+            expectStateTable(*w, s, mode);
             EXPECT_EQ(w->picForm()->isEnabled(), s == 2 || s == 4);
             EXPECT_EQ(st->OnLine, s == 4);
             for (const auto &[menu, index] : kUntouched) {
@@ -369,6 +377,76 @@ TEST_F(MainWindow, EveryEntryFollowsTheStateTableInAllStatesAndModes)
             EXPECT_TRUE(w->entry(Menu::Link, 6)->isVisible());
         }
     }
+}
+
+// The state table holds after the state was entered, whatever the windows
+// do meanwhile: sheets opened, activated, arranged and closed, and a wait
+// that disables the main window and enables it again (Option > File Upload
+// asking an exchange that is not there for its list).  A menu entry that
+// heads a submenu (Select Language, Card Configuration, Report) keeps its
+// state too.
+TEST_F(MainWindow, EveryEntryFollowsTheStateTableAfterSheetsOpenActivateArrangeAndClose)
+{
+    hooks->OpenMmcSheet = [] { sheet::OpenMmcSheet(); };
+    for (uint8_t mode : {uint8_t(SUPER), uint8_t(ADMIN)}) {
+        w.reset();
+        start(mode);
+        sheet::setSheetArea(w->mdiArea());
+        w->show();
+        QCoreApplication::processEvents();
+        const auto expect = [&](int s, const char *after) {
+            SCOPED_TRACE(QStringLiteral("%1 state %2 after %3")
+                             .arg(mode == SUPER ? "SUPER" : "ADMIN")
+                             .arg(s)
+                             .arg(QLatin1String(after))
+                             .toStdString());
+            expectStateTable(*w, s, mode);
+        };
+
+        // No file: a wait for the exchange's list of program files.
+        st->LinkKind = 2;
+        st->IpAddress = QStringLiteral("127.0.0.1");
+        ShowDispMsg(QStringLiteral("Please wait"), QString());
+        HideDispMsg();
+        expect(1, "a wait");
+        w->Opt_Menu_Click(1);
+        expect(1, "File Upload");
+        // The card map needs a file: without one nothing opens.
+        w->Card_Menu_Click(0);
+        EXPECT_TRUE(w->mdiArea()->subWindowList().isEmpty());
+
+        openFile();
+        expect(2, "opening the file");
+        for (int16_t program : {100, 301}) {
+            const auto it = std::find_if(st->MmcList.begin(), st->MmcList.end(),
+                                         [program](const MmcListEntry &e) { return e.mmc_no == program; });
+            ASSERT_NE(it, st->MmcList.end()) << program;
+            st->SelectedMmc = QString::number(it->index);
+            OpenMmcSheet();
+            QCoreApplication::processEvents();
+            expect(2, "a sheet opened");
+        }
+        const auto subs = w->mdiArea()->subWindowList();
+        ASSERT_EQ(subs.size(), 2);
+        w->mdiArea()->setActiveSubWindow(subs.first());
+        QCoreApplication::processEvents();
+        expect(2, "a sheet activated");
+        for (int arrange : {2, 3, 4, 5}) {
+            w->Window_Menu_Click(arrange);
+            QCoreApplication::processEvents();
+            expect(2, "the sheets arranged");
+        }
+        subs.first()->close();
+        QCoreApplication::processEvents();
+        expect(2, "a sheet closed");
+        w->CloseAllChild();
+        QCoreApplication::processEvents();
+        expect(2, "the sheets closed");
+        ShowDispMsg(QStringLiteral("Please wait"), QString());
+        HideDispMsg();
+        expect(2, "a wait");
+    }
+    sheet::setSheetArea(nullptr);
 }
 
 TEST_F(MainWindow, DidTranslationReportIsOffOnKind17InAdminFileState)
