@@ -830,7 +830,11 @@ Path report()
 
 Path changeLayout()
 {
-    return noWindow(Begin::FileOpen, [](EveryWindowBase &f) { EXPECT_TRUE(P(f).st->TreeByGroup || true); });
+    // The tree turns to the other order; no window opens.
+    return noWindow(
+        Begin::FileOpen,
+        [](EveryWindowBase &f) { EXPECT_NE(QString::number(P(f).st->TreeByGroup), P(f).notes.value(0)); },
+        [](EveryWindowBase &f) { P(f).notes << QString::number(P(f).st->TreeByGroup); });
 }
 
 Path customerUtility()

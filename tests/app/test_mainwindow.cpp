@@ -403,9 +403,10 @@ TEST_F(MainWindow, EveryEntryFollowsTheStateTableAfterSheetsOpenActivateArrangeA
             expectStateTable(*w, s, mode);
         };
 
-        // No file: a wait for the exchange's list of program files.
+        // No file: a wait, and File Upload on a LAN without an address
+        // (its progress window shows and goes before the message).
         st->LinkKind = 2;
-        st->IpAddress = QStringLiteral("127.0.0.1");
+        st->IpAddress.clear();
         ShowDispMsg(QStringLiteral("Please wait"), QString());
         HideDispMsg();
         expect(1, "a wait");
