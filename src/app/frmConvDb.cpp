@@ -116,6 +116,10 @@ frmConvDb::frmConvDb(QWidget *parent) : QDialog(parent)
     connect(cmdSource, &QPushButton::clicked, this, &frmConvDb::cmdSource_Click);
     connect(cmdStart, &QPushButton::clicked, this, &frmConvDb::cmdStart_Click);
     connect(cmdClose, &QPushButton::clicked, this, &QDialog::reject);
+    // Enter in the pass-code and name boxes runs their own handlers only: no
+    // button of the window is pressed by Enter as a dialog's default.
+    for (QPushButton *button : findChildren<QPushButton *>())
+        button->setAutoDefault(false);
     showChoices();
 }
 
@@ -142,10 +146,12 @@ void frmConvDb::cmdSource_Click()
 void frmConvDb::cmdButtons_Click(int index)
 {
     if (index == 0 && !txtPassword->text().trimmed().isEmpty()) {
-        hide();
+        // The window stays on screen, disabled, while the source is read and
+        // an older one brought up to date: hiding a window shown with exec()
+        // would end it.
+        setEnabled(false);
         const int16_t message = choices_.Accept(txtPassword->text());
-        if (parentWidget() || !isVisible())
-            show();
+        setEnabled(true);
         if (message == 2226) {
             say(message, dialogs::Icon::Critical, this);
             txtPassword->clear();
@@ -155,10 +161,12 @@ void frmConvDb::cmdButtons_Click(int index)
         if (message == convert::kTextSourceRefused) {
             dialogs::MsgBox(GetLangText(message) + QLatin1Char('\n') + choices_.RefusalText(), dialogs::Icon::Critical,
                             dialogs::Buttons::Ok, {}, {}, this);
+            txtPassword->setFocus();
             return;
         }
         if (message != 0 && message != 9149) {
             say(message, dialogs::Icon::Critical, this);
+            txtPassword->setFocus();
             return;
         }
         if (message == 9149) {

@@ -308,7 +308,9 @@ frmModem::frmModem(QWidget *parent) : QDialog(parent)
     layout->addLayout(buttons);
     resize(480, 320);
 
-    model.showWindow = [this](bool show) { setVisible(show); };
+    // While stages 2 and 3 show their progress the window stays on screen,
+    // disabled: hiding a window shown with exec() would end it.
+    model.showWindow = [this](bool show) { setEnabled(show); };
     model.Form_Load();
     txtRemote->setText(model.txtRemote);
     connect(cmdStart, &QPushButton::clicked, this, [this] {

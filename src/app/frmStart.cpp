@@ -84,6 +84,9 @@ frmStart::frmStart(const QString &commandLine, std::function<void()> onReady, st
     tmrWait_ = new QTimer(this);
     tmrWait_->setObjectName(QStringLiteral("tmrWait"));
     tmrWait_->setInterval(1000);
+    // A coarse timer may fire up to a twentieth early: the wait lasts its
+    // whole second.
+    tmrWait_->setTimerType(Qt::PreciseTimer);
     tmrWait_->setSingleShot(false);
     connect(tmrWait_, &QTimer::timeout, this, &frmStart::tmrWait_Timer);
     tmrWait_->start();

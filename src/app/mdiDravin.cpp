@@ -226,6 +226,9 @@ void mdiDravin::Link_Menu_Click(int index)
 
 void mdiDravin::Card_Menu_Click(int index)
 {
+    // Both entries work on the open file; without one they do nothing.
+    if (!state().ProgramDb)
+        return;
     if (index == 0) {
         // The card map sheet: the first entry of program 999, if the list has one.
         State &s = state();
@@ -237,7 +240,7 @@ void mdiDravin::Card_Menu_Click(int index)
             }
         }
     }
-    if (index == 1 && state().ProgramDb) {
+    if (index == 1) {
         frmCard view(this);
         view.exec();
     }

@@ -12,6 +12,7 @@
 #include <QAction>
 #include <QHash>
 #include <QLabel>
+#include <QMenu>
 #include <QFontMetrics>
 #include <QScrollBar>
 #include <QTreeWidget>
@@ -57,8 +58,15 @@ void mdiDravin::applyControls(const std::map<MainControl, ControlSetting> &contr
         QAction *a = controlAction(control);
         if (!a)
             continue;
-        if (setting.enabled)
+        if (setting.enabled) {
             a->setEnabled(*setting.enabled);
+            // An entry that heads a menu (Select Language, Card
+            // Configuration, Report) follows its menu's own state: a menu
+            // left enabled would enable its entry again whenever the main
+            // window is enabled after a wait or a modal window.
+            if (QMenu *menu = a->menu())
+                menu->setEnabled(*setting.enabled);
+        }
         // Entries hidden at design stay hidden.
         if (setting.visible && !a->property("hiddenAtDesign").toBool())
             a->setVisible(*setting.visible);

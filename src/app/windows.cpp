@@ -1,6 +1,7 @@
 #include "app/windows.h"
 
 #include "core/hooks.h"
+#include "core/maincommands.h"
 #include "core/language.h"
 #include "core/state.h"
 #include "dump/windows/frmPrintFile.h"
@@ -10,6 +11,7 @@
 #include "core/language.h"
 #include "app/frmConvDb.h"
 #include "app/frmDispMsg.h"
+#include "app/frmHelp.h"
 #include "app/frmNewPW.h"
 #include "app/frmPW.h"
 #include "app/frmSelectItem.h"
@@ -27,6 +29,8 @@ void InstallWindows()
     widgets::InstallRealServices();
     InstallDispMsgWindow();
     sheet::InstallEditWindows();
+    // Help pages show in the tool's own help window.
+    SetHelpOpener([](const QUrl &page) { return ShowHelpPage(page); });
 
     files::FileWindowHooks &file = files::fileWindowHooks();
     file.showNewFileWindow = [](QWidget *parent) {

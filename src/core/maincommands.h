@@ -38,8 +38,10 @@ QString HelpFilePath(uint8_t langIndex);
 // the program.
 QString HelpPagePath(uint8_t langIndex, int16_t mmc);
 
-// Opens a help page with the desktop's viewer.  Replaceable (tests read the
-// address instead of starting a browser); returns whether it was opened.
+// Opens a help page.  The tool puts in its own help window at start-up
+// (app/windows.h), so help needs no outside viewer; until then the page goes
+// to the desktop's viewer.  Replaceable (tests read the address); returns
+// whether it was opened.
 using HelpOpener = std::function<bool(const QUrl &page)>;
 HelpOpener SetHelpOpener(HelpOpener opener);
 // Opens `page` with the opener in force, or says (text 9520 and the path)

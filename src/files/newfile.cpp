@@ -101,6 +101,31 @@ void StoreDefaultLevels802(db::Database &file, db::Database &layout, int16_t ver
                      {number});
 }
 
+// Moves the file built at `staging` to `path` in one step.  A file that is
+// replaced keeps who may read and write it, and the logs beside it, which
+// would be read as the new file's, go first: what they hold goes into the
+// old file (so a crash here leaves it whole), and whatever is left of them
+// is removed.  False when `path` is left as it was.
+bool ReplaceWithStaged(StagingGuard &staging, const QString &path)
+{
+    if (QFileInfo::exists(path)) {
+        if (!QFile::setPermissions(staging.path, QFile::permissions(path)))
+            return false;
+        if (!db::RecoverHotJournal(path) || !db::FoldWriteAheadLog(path)) {
+            QFile::remove(db::JournalPathOf(path));
+            db::RemoveWriteAheadLog(path);
+        }
+        if (db::HasJournal(path) || !db::RemoveWriteAheadLog(path))
+            return false;
+    }
+    std::error_code ec;
+    std::filesystem::rename(staging.path.toStdString(), path.toStdString(), ec);
+    if (ec)
+        return false;
+    staging.keep = true;
+    return true;
+}
+
 } // namespace
 
 NewFileOnLineHooks &newFileOnLineHooks()
@@ -137,29 +162,34 @@ std::optional<int16_t> BuildNewFile(const QString &path, const QString &countryN
             trans.commit();
         }
         file.reset();
-        // A file that is replaced keeps who may read and write it.
-        if (QFileInfo::exists(path) && !QFile::setPermissions(staging.path, QFile::permissions(path)))
+        if (!ReplaceWithStaged(staging, path))
             return std::nullopt;
-        // The logs of the file being replaced would be read as the new
-        // file's: what they hold goes into the old file first (so a crash
-        // here leaves it whole), and whatever is left of them goes.
-        if (QFileInfo::exists(path)) {
-            if (!db::RecoverHotJournal(path) || !db::FoldWriteAheadLog(path)) {
-                QFile::remove(db::JournalPathOf(path));
-                db::RemoveWriteAheadLog(path);
-            }
-            if (db::HasJournal(path) || !db::RemoveWriteAheadLog(path))
-                return std::nullopt;
-        }
-        std::error_code ec;
-        std::filesystem::rename(staging.path.toStdString(), path.toStdString(), ec);
-        if (ec)
-            return std::nullopt;
-        staging.keep = true;
         return version;
     } catch (const db::DbError &) {
         return std::nullopt;
     }
+}
+
+bool CopyOpenFileTo(db::Database &open, const QString &path)
+{
+    // Neither the file itself, nor the template, nor a file another tool
+    // has open is written.
+    if (SamePath(open.path(), path) || SamePath(TemplatePath(), path))
+        return false;
+    const SiteLock lock = LockSiteFile(path);
+    if (lock.heldElsewhere)
+        return false;
+    RemoveStaleLeftovers(QFileInfo(path).absolutePath());
+    StagingGuard staging{StagingPathFor(path)};
+    try {
+        // The engine's backup copies what the connection reads, page by
+        // page: committed pages of a log included, never a write caught
+        // half done.
+        db::BackupDatabaseTo(open, staging.path);
+    } catch (const db::DbError &) {
+        return false;
+    }
+    return ReplaceWithStaged(staging, path);
 }
 
 NewFileForm::NewFileForm()

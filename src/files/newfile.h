@@ -80,4 +80,12 @@ private:
 // row's version is stamped from DbVersion.
 std::optional<int16_t> BuildNewFile(const QString &path, const QString &countryName, const QString &passCode);
 
+// Save As: writes a consistent copy of the open database `open` at `path`,
+// with the checks New makes of its target (not the template, not a file
+// another tool has open, the leftovers of crashed runs beside it removed).
+// The copy is built beside `path` and moved into place in one step, so a
+// failure leaves `path` as it was and never half a file.  False when it
+// failed or `path` is the open file itself.
+bool CopyOpenFileTo(db::Database &open, const QString &path);
+
 } // namespace dravin::files

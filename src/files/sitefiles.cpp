@@ -5,6 +5,7 @@
 #include "core/progress.h"
 #include "core/state.h"
 #include "files/fileinfo.h"
+#include "files/newfile.h"
 #include "files/siteguard.h"
 #include "platform/db/safety.h"
 #include "platform/dialogs/dialogs.h"
@@ -21,6 +22,9 @@ namespace {
 
 // Block size of the template copy.
 constexpr qint64 kCopyBlock = 0x100000;
+// "The new file could not be created.  The open file and any file of that
+// name are unchanged."
+constexpr int16_t kTextCopyFailed = 9338;
 
 FileWindowHooks &hooksInForce()
 {
@@ -37,15 +41,43 @@ QWidget *dialogParent(QWidget *parent)
     return nullptr;
 }
 
-bool samePath(const QString &a, const QString &b)
+// Save As: a copy of the open file at `path`, and the tool goes on in the
+// copy.  On failure the user is told and the open file stays in use.
+void SaveOpenFileAs(const QString &path, QWidget *parent)
+{
+    using namespace dialogs;
+    app::State &st = app::state();
+    // The sheets close first, asking about their edits, so that the copy
+    // holds what they save.
+    CloseSheetsOfOpenFile();
+    std::unique_ptr<db::Database> copy;
+    QString why = app::GetLangText(kTextCopyFailed);
+    if (CopyOpenFileTo(*st.ProgramDb, path)) {
+        try {
+            copy = OpenSiteFile(path);
+        } catch (const db::DbError &e) {
+            why = e.text();
+        }
+    }
+    if (!copy) {
+        MsgBox(why, Icon::Critical, Buttons::Ok, app::GetLangText(2024), std::nullopt, parent);
+        return;
+    }
+    st.ProgramDb = std::move(copy);
+    st.DbFilePath = path;
+    if (app::MainWindowApi *main = app::mainWindow())
+        main->SetMainMode(app::ModeFileOpen);
+}
+
+} // namespace
+
+bool SamePath(const QString &a, const QString &b)
 {
     const QFileInfo fa(a), fb(b);
     const QString ca = fa.exists() ? fa.canonicalFilePath() : fa.absoluteFilePath();
     const QString cb = fb.exists() ? fb.canonicalFilePath() : fb.absoluteFilePath();
     return ca == cb;
 }
-
-} // namespace
 
 FileWindowHooks &fileWindowHooks() { return hooksInForce(); }
 
@@ -71,7 +103,7 @@ std::unique_ptr<db::Database> CopyTemplate(const QString &path)
 {
     const QString source = TemplatePath();
     // The template is never written, not even by a copy onto itself.
-    if (samePath(source, path))
+    if (SamePath(source, path))
         return nullptr;
     QFile in(source);
     if (!in.open(QIODevice::ReadOnly))
@@ -202,15 +234,21 @@ void SelectDbFile(int16_t index, QWidget *parent)
             if (MsgBox(text, Icon::Question, Buttons::YesNo, app::GetLangText(2132), std::nullopt, parent) == Answer::Yes)
                 fileWindowHooks().showNewFileWindow(parent);
         }
+    } else if (index == FileItemSaveAs && (!st.ProgramDb || SamePath(st.ProgramDb->path(), st.DbFilePath))) {
+        // Saved under its own name the file is that already; with no file
+        // open there is nothing to save.
     } else if (!exists
                || MsgBox(app::GetLangText(2110), Icon::Question, Buttons::YesNo, app::GetLangText(2111), Answer::No,
                          parent) == Answer::Yes) {
-        fileWindowHooks().showNewFileWindow(parent);
+        if (index == FileItemSaveAs)
+            SaveOpenFileAs(st.DbFilePath, parent);
+        else
+            fileWindowHooks().showNewFileWindow(parent);
     }
 
     // A file that was neither opened nor created leaves the open file's path
     // as it was (off line; on line the transfer windows decide).
-    if (!st.OnLine && !(st.ProgramDb && samePath(st.ProgramDb->path(), st.DbFilePath)))
+    if (!st.OnLine && !(st.ProgramDb && SamePath(st.ProgramDb->path(), st.DbFilePath)))
         st.DbFilePath = previousPath;
 }
 

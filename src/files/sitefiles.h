@@ -21,6 +21,9 @@ QString TemplatePath();
 // The folder the file dialog starts in: the program folder's DB_USER.
 QString UserFileFolder();
 
+// Whether two paths name the same file (links resolved where it exists).
+bool SamePath(const QString &a, const QString &b);
+
 // The file path for a chosen name: ".qzd" appended when the file name itself
 // (not the folders above it) has no ".".
 QString DbFilePathFor(const QString &chosen);

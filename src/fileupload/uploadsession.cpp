@@ -34,7 +34,8 @@ link::Clock &clock() { return link::linkContext().clock(); }
 QString WriteErrorText(uint8_t code) { return GetLangText(int16_t(9174 + qMin<int>(code, kLastWriteError))); }
 
 FileUploadSession::FileUploadSession(bool fileUploadOnLine, bool fileListMode)
-    : FileUploadOnLine(fileUploadOnLine), FileListMode(fileListMode ? 1 : 0)
+    : filePort(link::linkContext().lanPorts.programFiles), FileUploadOnLine(fileUploadOnLine),
+      FileListMode(fileListMode ? 1 : 0)
 {
 }
 

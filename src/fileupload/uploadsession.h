@@ -69,8 +69,8 @@ public:
     ~FileUploadSession();
 
     // Shared state the session reads when it is made: the link kind and the
-    // exchange's address; the program-file port (5003).
-    quint16 filePort = 5003;
+    // exchange's address; the program-file port (the link's, 5003).
+    quint16 filePort;
     UploadTimes times;
     UploadProgress *progress = nullptr;   // nullptr: nothing shown
 

@@ -540,10 +540,16 @@ int16_t FinishedRunHeadline(const BulkRun &run)
     // A message with nothing to send counts as done: the exchange has all
     // the file holds of it.
     const auto done = [](MessageOutcome o) { return o == MessageOutcome::Done || o == MessageOutcome::NotSent; };
+    // A message that does not apply to the site is counted apart from the
+    // failures: one that no table of the site's kind carries (the fixed
+    // system message 130 on kind 38), and one the exchange has no data for.
+    // The report names them; they do not keep the run from being completed.
+    const auto applies = [](MessageOutcome o) { return o != MessageOutcome::NoLayout && o != MessageOutcome::NoData; };
     const auto doneCount = std::count_if(run.outcomes.begin(), run.outcomes.end(), done);
+    const auto applying = std::count_if(run.outcomes.begin(), run.outcomes.end(), applies);
     if (doneCount == 0)
         return download ? kTextDownloadNothing : kTextUploadNothing;
-    if (doneCount < run.outcomes.size())
+    if (doneCount < applying)
         return download ? kTextDownloadPartly : kTextUploadPartly;
     return download ? kTextDownloadDone : kTextUploadDone;
 }

@@ -170,8 +170,10 @@ bool FileAsksForRestart(db::Database &file);
 QString ElapsedTimeText(int16_t textId, qint64 elapsedMs);
 
 // The headline of a run that went to its end: completed (text 2260 or 2262)
-// when every message was done, else that some messages were not done, or
-// that nothing was (also a run of no message).
+// when every message that applies to the site was done (one no table of the
+// site carries, or one the exchange has no data for, does not count), else
+// that some messages were not done, or that nothing was (also a run of no
+// message).
 int16_t FinishedRunHeadline(const BulkRun &run);
 
 // What the user is told at the end of a run beyond the elapsed time: where

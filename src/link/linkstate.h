@@ -43,6 +43,7 @@ inline constexpr int kModemDialMs = 60000;
 struct LanPorts {
     quint16 normal = 5000;
     quint16 takeover = 5200;
+    quint16 programFiles = 5003;   // the program-file service
 };
 
 // The link's timers and transports, and the values the main window keeps

@@ -62,6 +62,16 @@ void ModemTest::onReadyRead()
     } else if (TestResponse.contains(QLatin1String("BUSY"))) {
         finishWait(false);
         lstResult << kIndent + QStringLiteral("BUSY....");
+    } else {
+        // A modem that refuses the command says why: the wait ends at once
+        // and the list names the answer.
+        for (const char *error : {"NO DIALTONE", "NO CARRIER", "NO ANSWER", "ERROR"}) {
+            if (TestResponse.contains(QLatin1String(error))) {
+                finishWait(false);
+                lstResult << kIndent + QStringLiteral("The modem answered: %1").arg(QLatin1String(error));
+                break;
+            }
+        }
     }
 }
 
@@ -93,7 +103,8 @@ void ModemTest::cmdStart_Click()
     // Stage 1, on the window's own port.
     if (sioModem_->isOpen())
         sioModem_->close();
-    sioModem_->setPortName(SerialPortName());
+    const QString port = SerialPortName();
+    sioModem_->setPortName(port);
     TestResponse.clear();
     lstResult << QStringLiteral("[1] Testing between PC and local MODEM ....");
     bool ok = sioModem_->open(QIODevice::ReadWrite);
@@ -105,11 +116,17 @@ void ModemTest::cmdStart_Click()
         sioModem_->setRequestToSend(true);
         sioModem_->write("ATQ0V1E0\r\n");
         sioModem_->flush();
+        const int listed = int(lstResult.size());
         ok = WaitModemResponse(kStageOneWaitMs);
+        // Nothing came back (no modem on the port, or one switched off): the
+        // list says so, unless the answer itself was listed.
+        if (!ok && !exited && lstResult.size() == listed)
+            lstResult << kIndent + QStringLiteral("No answer from a modem on the port %1 within %2 seconds.")
+                                       .arg(port)
+                                       .arg(kStageOneWaitMs / 1000);
     } else {
         // Most often the port is held by the link on line.
-        lstResult << kIndent + QStringLiteral("The port %1 cannot be opened: %2")
-                                   .arg(sioModem_->portName(), sioModem_->errorString());
+        lstResult << kIndent + QStringLiteral("The port %1 cannot be opened: %2").arg(port, sioModem_->errorString());
     }
     if (!ok) {
         failStage(false);

@@ -6,7 +6,9 @@
 //       number;
 //   [3] the local modem and the exchange: a log-in followed at once by a
 //       log-out, on the modem line.
-// The window hides itself while stages 2 and 3 show their own progress.
+// A stage that fails lists why before its result: the port that cannot be
+// opened, a modem that does not answer, or the modem's own error.  The
+// window steps back while stages 2 and 3 show their own progress.
 #pragma once
 
 #include <QObject>
@@ -42,7 +44,8 @@ public:
     QStringList lstResult;
     bool startEnabled = true;
     QString TestResponse;
-    // Shows (true) or hides the window.
+    // Brings the window back (true) or has it step back (false) for the
+    // progress of stages 2 and 3.
     std::function<void(bool)> showWindow;
     // The window asked to close.
     bool exited = false;

@@ -5,6 +5,7 @@
 #include "widgets/install.h"
 
 #include "platform/dialogs/dialogs.h"
+#include "platform/settings/settings.h"
 #include "widgets/titlewidth.h"
 
 #include <QApplication>
@@ -18,6 +19,7 @@
 #include <QFileDialog>
 #include <QFontMetrics>
 #include <QGridLayout>
+#include <QHeaderView>
 #include <QInputDialog>
 #include <QLabel>
 #include <QScreen>
@@ -25,6 +27,8 @@
 #include <QList>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTreeView>
+#include <QLayout>
 
 namespace dravin::dialogs {
 
@@ -167,6 +171,48 @@ Answer longMessage(const MessageRequest &request, const QStringList &lines, QWid
     return dismissAnswer(request.buttons);
 }
 
+// The file dialogs remember the size the user last gave them.
+const QString kSizeSection = QStringLiteral("FORMDEF");
+const QString kSizeWidth = QStringLiteral("FILEDIALOG_WIDTH");
+const QString kSizeHeight = QStringLiteral("FILEDIALOG_HEIGHT");
+
+// Opens a file dialog at the size it had when it was last closed, or else
+// at one that shows its detail view's columns (name, size, type, date)
+// whole, within the screen.  Only the toolkit's own dialog has columns to
+// show; a desktop's dialog keeps its own size.
+void sizeFileDialog(QFileDialog &dialog)
+{
+    auto *view = dialog.findChild<QTreeView *>(QStringLiteral("treeView"));
+    if (!view)
+        return;
+    QSize size(settings::get(kSizeSection, kSizeWidth).value_or(QString()).toInt(),
+               settings::get(kSizeSection, kSizeHeight).value_or(QString()).toInt());
+    if (size.width() <= 0 || size.height() <= 0) {
+        // The columns with the view's frame and scroll bar, the places
+        // beside them, the splitter between and the dialog's margins.
+        const QWidget *places = dialog.findChild<QWidget *>(QStringLiteral("sidebar"));
+        const int columns = view->header()->length() + 2 * view->frameWidth()
+                            + view->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, view);
+        const QMargins margins = dialog.layout() ? dialog.layout()->contentsMargins() : QMargins();
+        const int width = columns + (places ? places->sizeHint().width() : 0) + margins.left() + margins.right()
+                          + dialog.style()->pixelMetric(QStyle::PM_SplitterWidth, nullptr, &dialog) + 24;
+        size = QSize(width, qMax(dialog.sizeHint().height(), width * 3 / 5));
+    }
+    if (const QScreen *screen = dialog.screen()) {
+        const QRect room = screen->availableGeometry();
+        size = size.boundedTo(room.size() * 9 / 10);
+    }
+    dialog.resize(size);
+}
+
+void keepFileDialogSize(const QFileDialog &dialog)
+{
+    if (!dialog.findChild<QTreeView *>(QStringLiteral("treeView")))
+        return;
+    settings::set(kSizeSection, kSizeWidth, QString::number(dialog.width()));
+    settings::set(kSizeSection, kSizeHeight, QString::number(dialog.height()));
+}
+
 class QtDialogs : public DialogService {
 public:
     Answer message(const MessageRequest &request, QWidget *parent) override
@@ -234,7 +280,10 @@ public:
         dialog.setOption(QFileDialog::DontConfirmOverwrite, !request.confirmOverwrite);
         if (!request.fileName.isEmpty())
             dialog.selectFile(request.fileName);
-        if (dialog.exec() != QDialog::Accepted)
+        sizeFileDialog(dialog);
+        const int result = dialog.exec();
+        keepFileDialogSize(dialog);
+        if (result != QDialog::Accepted)
             return std::nullopt;
         const QStringList chosen = dialog.selectedFiles();
         if (chosen.isEmpty() || chosen.first().isEmpty())

@@ -24,7 +24,10 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QRegularExpression>
+#include <QPushButton>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextBrowser>
 #include <QUrl>
 #include <gtest/gtest.h>
 
@@ -115,6 +118,84 @@ TEST(HelpPages, APageListsTheSheetsColumnsChoicesRangesAndSelectors)
     }
     EXPECT_TRUE(choices);
     EXPECT_TRUE(range);
+}
+
+// Help > Contents shows the contents page in a text browser of the tool's
+// own (no outside viewer is needed): a link shows its page, Go Back and Go
+// Forward walk the pages shown, Contents returns to the contents page, and
+// a link to a page that is not there names it and leaves the page shown.
+TEST(HelpWindow, ContentsLinksBackForwardAndAMissingPage)
+{
+    test::ScopedSettingsFile settingsFile;
+    test::ScopedProgramFolder folder;
+    ScopedState st;
+    dialogs::ScopedScriptedDialogs script;
+    ScopedMainHooks hooks;
+    ASSERT_TRUE(QFile::link(builtHelp().path(), QDir(folder.path()).filePath(QStringLiteral("help"))));
+    set::set(QStringLiteral("FORMDEF"), QStringLiteral("APPRUN"), QStringLiteral("1"));
+    ReadStartupSettings();
+    RunOkStep(SUPER);
+    mdiDravin w(QString{});
+    w.show();
+    QCoreApplication::processEvents();
+    const QString contents = HelpFilePath(0);
+
+    w.entry(mdiDravin::Menu::Help, 0)->trigger();
+    QCoreApplication::processEvents();
+    // The page shows in a window of the tool, in a text browser.
+    QTextBrowser *browser = nullptr;
+    for (QWidget *top : QApplication::topLevelWidgets())
+        if (top->isVisible() && top != &w)
+            if (auto *b = top->findChild<QTextBrowser *>())
+                browser = b;
+    ASSERT_NE(browser, nullptr);
+    QWidget *window = browser->window();
+    EXPECT_EQ(browser->source().toLocalFile(), contents);
+    EXPECT_TRUE(browser->toPlainText().contains(GetLangText(30360)));
+    const auto button = [window](int16_t textId) {
+        for (QPushButton *b : window->findChildren<QPushButton *>())
+            if (b->text() == GetLangText(textId))
+                return b;
+        return static_cast<QPushButton *>(nullptr);
+    };
+    ASSERT_NE(button(30380), nullptr);
+    EXPECT_FALSE(button(30380)->isEnabled());
+
+    // A click on the link of program 100.
+    QTextCursor link;
+    for (QTextBlock block = browser->document()->begin(); block.isValid() && link.isNull(); block = block.next())
+        for (auto it = block.begin(); !it.atEnd(); ++it)
+            if (it.fragment().charFormat().anchorHref() == QStringLiteral("100.html")) {
+                link = QTextCursor(browser->document());
+                link.setPosition(it.fragment().position() + 1);
+                break;
+            }
+    ASSERT_FALSE(link.isNull());
+    browser->setTextCursor(link);
+    browser->ensureCursorVisible();
+    const QPoint at = browser->cursorRect(link).center();
+    QTest::mouseClick(browser->viewport(), Qt::LeftButton, {}, at);
+    const QString page = QFileInfo(contents).absolutePath() + QStringLiteral("/100.html");
+    EXPECT_EQ(browser->source().toLocalFile(), page);
+
+    QTest::mouseClick(button(30380), Qt::LeftButton);
+    EXPECT_EQ(browser->source().toLocalFile(), contents);
+    QTest::mouseClick(button(30381), Qt::LeftButton);
+    EXPECT_EQ(browser->source().toLocalFile(), page);
+    QTest::mouseClick(button(30360), Qt::LeftButton);
+    EXPECT_EQ(browser->source().toLocalFile(), contents);
+
+    // A missing page is named; the window stays on its page.
+    script->messages.clear();
+    browser->setSource(QUrl(QStringLiteral("9999.html")));
+    ASSERT_EQ(script->messages.size(), 1);
+    EXPECT_TRUE(script->messages[0].text.startsWith(GetLangText(9520)));
+    EXPECT_TRUE(script->messages[0].text.endsWith(QFileInfo(contents).absolutePath() + QStringLiteral("/9999.html")))
+        << script->messages[0].text.toStdString();
+    EXPECT_EQ(browser->source().toLocalFile(), contents);
+
+    QTest::mouseClick(button(30382), Qt::LeftButton);
+    EXPECT_FALSE(window->isVisible());
 }
 
 class SheetHelp : public ::testing::TestWithParam<int> {

@@ -7,12 +7,14 @@
 #include "core/maincommands.h"
 #include "core/mainmode.h"
 #include "core/programlist.h"
+#include "core/progress.h"
 #include "core/startup.h"
 #include "core/state.h"
 #include "core/unbuilt.h"
 #include "app/mdiDravin.h"
 #include "app/windows.h"
 #include "app/frmConvDb.h"
+#include "app/frmHelp.h"
 #include "import/windows/frmImport.h"
 #include "app/frmPW.h"
 #include "files/fileinfo.h"
@@ -320,6 +322,24 @@ bool enabledState(QAction *a)
     return enabled;
 }
 
+// Every entry and button the state table sets is as the table has it for
+// state `s` and user mode `mode`.
+void expectStateTable(mdiDravin &w, int s, uint8_t mode)
+{
+    const int column = (s == 2 ? 1 : s == 4 ? 2 : 0) + (mode == SUPER ? 0 : 3);
+    for (const Expected &e : kExpected) {
+        QAction *a = e.toolbar ? w.toolButton(e.index) : w.entry(e.menu, e.index);
+        ASSERT_NE(a, nullptr);
+        const QString cell = QString::fromLatin1(e.cells[column]);
+        const std::string where = (e.toolbar ? "button " : "menu " + std::to_string(int(e.menu)) + " entry ")
+            + std::to_string(e.index) + " " + a->text().toStdString();
+        if (cell.contains(u'E') || cell.contains(u'D')) {
+            EXPECT_EQ(enabledState(a), cell.contains(u'E')) << where;
+        }
+        EXPECT_EQ(a->isVisible(), !e.hiddenAtDesign && !cell.contains(u'H')) << where;
+    }
+}
+
 // Entries the state machine never touches: enabled and shown as designed.
 const std::pair<Menu, int> kUntouched[] = {
     {Menu::File, 7}, {Menu::Window, 0}, {Menu::Window, 2}, {Menu::Window, 7}, {Menu::Help, 0}, {Menu::Help, 1},
@@ -337,18 +357,7 @@ TEST_F(MainWindow, EveryEntryFollowsTheStateTableInAllStatesAndModes)
         for (int s : {1, 2, 4, 3, 2, 1, 4, 2, 3, 4, 1}) {
             SCOPED_TRACE(QStringLiteral("%1 state %2").arg(mode == SUPER ? "SUPER" : "ADMIN").arg(s).toStdString());
             w->SetMainMode(s);
-            const int column = (s == 2 ? 1 : s == 4 ? 2 : 0) + (mode == SUPER ? 0 : 3);
-            for (const Expected &e : kExpected) {
-                QAction *a = e.toolbar ? w->toolButton(e.index) : w->entry(e.menu, e.index);
-                ASSERT_NE(a, nullptr);
-                const QString cell = QString::fromLatin1(e.cells[column]);
-                const std::string where = (e.toolbar ? "button " : "menu " + std::to_string(int(e.menu)) + " entry ")
-                    + std::to_string(e.index);
-                if (cell.contains(u'E') || cell.contains(u'D')) {
-                    EXPECT_EQ(enabledState(a), cell.contains(u'E')) << where;
-                }
-                EXPECT_EQ(a->isVisible(), !e.hiddenAtDesign && !cell.contains(u'H')) << where;
-            }
+            expectStateTable(*w, s, mode);
             EXPECT_EQ(w->picForm()->isEnabled(), s == 2 || s == 4);
             EXPECT_EQ(st->OnLine, s == 4);
             for (const auto &[menu, index] : kUntouched) {
@@ -368,6 +377,77 @@ TEST_F(MainWindow, EveryEntryFollowsTheStateTableInAllStatesAndModes)
             EXPECT_TRUE(w->entry(Menu::Link, 6)->isVisible());
         }
     }
+}
+
+// The state table holds after the state was entered, whatever the windows
+// do meanwhile: sheets opened, activated, arranged and closed, and a wait
+// that disables the main window and enables it again (Option > File Upload
+// asking an exchange that is not there for its list).  A menu entry that
+// heads a submenu (Select Language, Card Configuration, Report) keeps its
+// state too.
+TEST_F(MainWindow, EveryEntryFollowsTheStateTableAfterSheetsOpenActivateArrangeAndClose)
+{
+    hooks->OpenMmcSheet = [] { sheet::OpenMmcSheet(); };
+    for (uint8_t mode : {uint8_t(SUPER), uint8_t(ADMIN)}) {
+        w.reset();
+        start(mode);
+        sheet::setSheetArea(w->mdiArea());
+        w->show();
+        QCoreApplication::processEvents();
+        const auto expect = [&](int s, const char *after) {
+            SCOPED_TRACE(QStringLiteral("%1 state %2 after %3")
+                             .arg(mode == SUPER ? "SUPER" : "ADMIN")
+                             .arg(s)
+                             .arg(QLatin1String(after))
+                             .toStdString());
+            expectStateTable(*w, s, mode);
+        };
+
+        // No file: a wait, and File Upload on a LAN without an address
+        // (its progress window shows and goes before the message).
+        st->LinkKind = 2;
+        st->IpAddress.clear();
+        ShowDispMsg(QStringLiteral("Please wait"), QString());
+        HideDispMsg();
+        expect(1, "a wait");
+        w->Opt_Menu_Click(1);
+        expect(1, "File Upload");
+        // The card map needs a file: without one nothing opens.
+        w->Card_Menu_Click(0);
+        EXPECT_TRUE(w->mdiArea()->subWindowList().isEmpty());
+
+        openFile();
+        expect(2, "opening the file");
+        for (int16_t program : {100, 301}) {
+            const auto it = std::find_if(st->MmcList.begin(), st->MmcList.end(),
+                                         [program](const MmcListEntry &e) { return e.mmc_no == program; });
+            ASSERT_NE(it, st->MmcList.end()) << program;
+            st->SelectedMmc = QString::number(it->index);
+            OpenMmcSheet();
+            QCoreApplication::processEvents();
+            expect(2, "a sheet opened");
+        }
+        const auto subs = w->mdiArea()->subWindowList();
+        ASSERT_EQ(subs.size(), 2);
+        w->mdiArea()->setActiveSubWindow(subs.first());
+        QCoreApplication::processEvents();
+        expect(2, "a sheet activated");
+        for (int arrange : {2, 3, 4, 5}) {
+            w->Window_Menu_Click(arrange);
+            QCoreApplication::processEvents();
+            expect(2, "the sheets arranged");
+        }
+        subs.first()->close();
+        QCoreApplication::processEvents();
+        expect(2, "a sheet closed");
+        w->CloseAllChild();
+        QCoreApplication::processEvents();
+        expect(2, "the sheets closed");
+        ShowDispMsg(QStringLiteral("Please wait"), QString());
+        HideDispMsg();
+        expect(2, "a wait");
+    }
+    sheet::setSheetArea(nullptr);
 }
 
 TEST_F(MainWindow, DidTranslationReportIsOffOnKind17InAdminFileState)
@@ -1025,15 +1105,20 @@ TEST_F(MainWindow, HelpFileUtilityAndMessages)
     QDir(folder.path()).mkpath(QStringLiteral("help/Help_kor"));
     EXPECT_TRUE(HelpFilePath(1).endsWith(QStringLiteral("help/Help_kor/index.html")));
 
-    // A present one goes to the desktop's viewer.
+    // A present one shows in the tool's own help window; the desktop is not
+    // asked.
     QDir(folder.path()).mkpath(QStringLiteral("help/Help_eng"));
     QFile help(QDir(folder.path()).filePath(QStringLiteral("help/Help_eng/index.html")));
     ASSERT_TRUE(help.open(QIODevice::WriteOnly));
+    help.write("<html><body><p>The contents</p></body></html>");
     help.close();
     w->Help_Menu_Click(0);
     QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
-    ASSERT_EQ(catcher.urls.size(), 1);
-    EXPECT_EQ(catcher.urls[0].toLocalFile(), help.fileName());
+    EXPECT_TRUE(catcher.urls.isEmpty());
+    ASSERT_NE(helpWindow(), nullptr);
+    EXPECT_TRUE(helpWindow()->isVisible());
+    EXPECT_EQ(helpWindow()->browser->source().toLocalFile(), help.fileName());
+    helpWindow()->close();
 
     // No conversion log yet.
     script->messages.clear();

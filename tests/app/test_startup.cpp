@@ -12,6 +12,8 @@
 
 #include <QComboBox>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QEvent>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTimer>
@@ -143,13 +145,33 @@ TEST_F(StartWindow, ModeSwitchStartsAdminAndContinuesAfterOneSecond)
 {
     bool ready = false;
     int failed = -1;
+    qint64 waited = -1;
+    QElapsedTimer since;
+    since.start();
     auto *w = new frmStart(QStringLiteral("/mode:1"), [&] { ready = true; }, [&](int code) { failed = code; });
+    // The moment the wait ends: when the timer's event arrives, before the
+    // window goes on.
+    struct TimerEnd : QObject {
+        QElapsedTimer &since;
+        qint64 &at;
+        TimerEnd(QElapsedTimer &s, qint64 &a) : since(s), at(a) {}
+        bool eventFilter(QObject *, QEvent *e) override
+        {
+            if (e->type() == QEvent::Timer && at < 0)
+                at = since.elapsed();
+            return false;
+        }
+    } timerEnd(since, waited);
+    w->tmrWait()->installEventFilter(&timerEnd);
     w->show();
     EXPECT_EQ(w->cboUser()->currentIndex(), 1);
     EXPECT_TRUE(w->tmrWait()->isActive());
     EXPECT_EQ(w->tmrWait()->interval(), 1000);
+    // A coarse timer may end the wait early; a precise one never does.
+    EXPECT_EQ(w->tmrWait()->timerType(), Qt::PreciseTimer);
     ASSERT_TRUE(test::WaitFor([&] { return ready || failed >= 0; }, 5000));
     EXPECT_TRUE(ready);
+    EXPECT_GE(waited, 1000);
     EXPECT_EQ(st->UserMode, ADMIN);
     EXPECT_EQ(set::get(QStringLiteral("FORMDEF"), QStringLiteral("USER_MODE")).value_or(QString()), QStringLiteral("1"));
     EXPECT_EQ(set::get(QStringLiteral("FORMDEF"), QStringLiteral("USE_LANG")).value_or(QString()), QStringLiteral("0"));

@@ -170,19 +170,19 @@ TEST_F(SiteFiles, NewSiteInADottedFolderIsStampedAndMapped)
 
 TEST_F(SiteFiles, NewOrSaveAsOverAnExistingNameAsksFirst)
 {
-    const QString path = makeSite(QStringLiteral("site"), QStringLiteral("ab12"));
-    const QByteArray before = test::FileBytes(path);
-    struct Case { int16_t item; Answer answer; bool replaced; };
+    const QString other = makeSite(QStringLiteral("other"), QStringLiteral("cd34"));
+    const QString open = makeSite(QStringLiteral("open"), QStringLiteral("ab12"));
+    const QByteArray before = test::FileBytes(other);
+    struct Case { int16_t item; Answer answer; bool replaced; int newWindow; };
     const Case cases[] = {
-        {FileItemNew, Answer::No, false},
-        {FileItemSaveAs, Answer::No, false},
-        {FileItemSaveAs, Answer::Yes, true},
+        {FileItemNew, Answer::No, false, 0},
+        {FileItemSaveAs, Answer::No, false, 0},
+        {FileItemSaveAs, Answer::Yes, true, 0},
     };
     for (const Case &c : cases) {
         dialogs->messages.clear();
         newWindows = 0;
-        codeForNew = QStringLiteral("zz99");
-        dialogs->files.push_back(sitePath(QStringLiteral("site")));
+        dialogs->files.push_back(sitePath(QStringLiteral("other")));
         dialogs->answers.push_back(c.answer);
         SelectDbFile(c.item);
         ASSERT_EQ(dialogs->messages.size(), 1) << c.item;
@@ -191,15 +191,78 @@ TEST_F(SiteFiles, NewOrSaveAsOverAnExistingNameAsksFirst)
         EXPECT_EQ(asked.title, text(2111));
         EXPECT_EQ(asked.buttons, dialogs::Buttons::YesNo);
         EXPECT_EQ(dialogs::defaultAnswer(asked), Answer::No);
-        EXPECT_EQ(newWindows, c.replaced ? 1 : 0);
-        const QByteArray now = test::FileBytes(path);
+        EXPECT_EQ(newWindows, c.newWindow);
+        const QByteArray now = test::FileBytes(other);
         EXPECT_EQ(now == before, !c.replaced) << c.item;
     }
-    // Save As made a fresh file from the template under the new code.
+    // Save As replaced it with a copy of the open file, under its code, and
+    // the tool goes on in the copy.
+    EXPECT_EQ(st->ProgramDb->path(), other);
+    EXPECT_EQ(st->DbFilePath, other);
     auto info = st->ProgramDb->openRecordset(QStringLiteral("SELECT passcode FROM file_info WHERE use = true"));
-    EXPECT_TRUE(PassCodeMatches(QStringLiteral("zz99"), info->text(QStringLiteral("passcode"))));
+    EXPECT_TRUE(PassCodeMatches(QStringLiteral("ab12"), info->text(QStringLiteral("passcode"))));
     EXPECT_EQ(dialogs->fileRequests.last().title, text(2142));
     EXPECT_TRUE(dialogs->fileRequests.last().save);
+    EXPECT_TRUE(QFileInfo(open).isFile());
+}
+
+// Save As writes a copy of the open file under the chosen name, its tables
+// whole, and the tool goes on in the copy; the open file is left as it was.
+// Under its own name nothing happens; a copy that cannot be written says so
+// and leaves the open file in use and no half file behind.
+TEST_F(SiteFiles, SaveAsWritesACopyOfTheOpenFileAndGoesOnInIt)
+{
+    const QString open = makeSite(QStringLiteral("open"), QStringLiteral("ab12"));
+    st->ProgramDb->execute(QStringLiteral("DELETE FROM [104]"));
+    for (int port = 10; port < 74; ++port)
+        st->ProgramDb->execute(QStringLiteral("INSERT INTO [104] VALUES (?, ?)"),
+                               {port, QStringLiteral("Name %1").arg(port)});
+    const auto rowsOf = [](db::Database &file) {
+        QStringList rows;
+        auto rs = file.openRecordset(QStringLiteral("SELECT * FROM [104] ORDER BY 1"));
+        for (rs->moveFirst(); !rs->eof(); rs->moveNext())
+            rows << rs->value(0).toString() + u'|' + rs->value(1).toString();
+        return rows;
+    };
+    const QStringList names = rowsOf(*st->ProgramDb);
+    ASSERT_EQ(names.size(), 64);
+
+    // A new name: no question, the copy holds the open file's rows.
+    dialogs->messages.clear();
+    newWindows = 0;
+    const QString copy = sitePath(QStringLiteral("copy.qzd"));
+    dialogs->files.push_back(sitePath(QStringLiteral("copy")));
+    SelectDbFile(FileItemSaveAs);
+    EXPECT_TRUE(dialogs->messages.isEmpty()) << messageTexts().join(u'|').toStdString();
+    EXPECT_EQ(newWindows, 0);
+    ASSERT_TRUE(st->ProgramDb);
+    EXPECT_EQ(st->ProgramDb->path(), copy);
+    EXPECT_EQ(st->DbFilePath, copy);
+    EXPECT_EQ(rowsOf(*st->ProgramDb), names);
+    {
+        auto original = db::Database::open(open, db::Database::OpenMode::ReadOnly);
+        EXPECT_EQ(rowsOf(*original), names);
+    }
+    // Nothing but the two files and the lock of the one in use.
+    EXPECT_EQ(QDir(sites.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name),
+              (QStringList{QStringLiteral("copy.qzd"), QStringLiteral("copy.qzd.lock"), QStringLiteral("open.qzd")}));
+
+    // Under its own name: nothing asked, nothing written.
+    const QByteArray kept = test::FileBytes(copy);
+    dialogs->files.push_back(copy);
+    SelectDbFile(FileItemSaveAs);
+    EXPECT_TRUE(dialogs->messages.isEmpty()) << messageTexts().join(u'|').toStdString();
+    EXPECT_EQ(test::FileBytes(copy), kept);
+    EXPECT_EQ(st->ProgramDb->path(), copy);
+
+    // A copy that cannot be written (its folder is not there): said, the
+    // copy stays in use, and nothing is left of the attempt.
+    dialogs->files.push_back(sitePath(QStringLiteral("gone/elsewhere.qzd")));
+    SelectDbFile(FileItemSaveAs);
+    EXPECT_EQ(messageTexts(), QStringList{text(9338)});
+    EXPECT_EQ(st->ProgramDb->path(), copy);
+    EXPECT_EQ(st->DbFilePath, copy);
+    EXPECT_FALSE(QFileInfo::exists(sitePath(QStringLiteral("gone"))));
 }
 
 TEST_F(SiteFiles, CancelledDialogClearsTheTransferAndChangesNothing)

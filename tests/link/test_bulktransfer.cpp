@@ -112,8 +112,10 @@ TEST_F(BulkLists, TheElapsedTimeReadsMinutesAndSecondsUnpadded)
     EXPECT_EQ(link::PhaseTimeText(65'000), QStringLiteral("1 : 5"));
 }
 
-// The headline above the end report: completed only when every message was
-// done; else that some were not, or that nothing was.
+// The headline above the end report: completed when every message that
+// applies to the site was done; else that some were not, or that nothing
+// was.  A message without a table of the site's kind, or one the exchange
+// has no data for, does not apply.
 TEST_F(BulkLists, TheHeadlineSaysWhetherEverySomeOrNoMessageWasDone)
 {
     using O = MessageOutcome;
@@ -127,7 +129,10 @@ TEST_F(BulkLists, TheHeadlineSaysWhetherEverySomeOrNoMessageWasDone)
         {"download, all done", 2, {O::Done, O::Done}, 2262},
         {"upload, done and nothing to send", 1, {O::Done, O::NotSent}, 2260},
         {"download, one refused", 2, {O::Done, O::Refused}, 30350},
-        {"download, one without layout", 2, {O::NoLayout, O::Done}, 30350},
+        {"download, one without layout", 2, {O::NoLayout, O::Done}, 2262},
+        {"download, one without data", 2, {O::Done, O::NoData}, 2262},
+        {"download, one without its table in the file", 2, {O::Done, O::NoTable}, 30350},
+        {"download, one without layout and one refused", 2, {O::NoLayout, O::Refused, O::Done}, 30350},
         {"upload, one busy", 1, {O::Busy, O::Done}, 30351},
         {"download, all refused", 2, {O::Refused, O::Refused}, 30352},
         {"download, no data", 2, {O::NoData}, 30352},
@@ -340,6 +345,25 @@ TEST_F(BulkRuns, RefusedAndEmptyMessagesAreListedAtTheEnd)
     EXPECT_TRUE(end.contains(text(18006) + QStringLiteral("\r\n4/7 ") + text(4164))) << end.toStdString();
     EXPECT_EQ(st->TransferMode, 0);
     EXPECT_TRUE(st->OnLine);
+}
+
+// A sound download of the whole site is completed, though the site's kind
+// has no table for the fixed system message 130: that message is named in
+// the report, apart from the failures.
+TEST_F(BulkRuns, ASoundWholeSiteDownloadIsCompleted)
+{
+    const QString site = newSite(QStringLiteral("site"));
+    beginTransfer(2, site);
+    const link::LoadItemSelection sel(2);
+    ASSERT_GT(sel.items().size(), 100);
+    RecordingView view;
+    link::RunLoadItems(true, sel, [&view] { return &view; }, {});
+    EXPECT_TRUE(view.closed);
+    ASSERT_FALSE(dialogs->messages.isEmpty());
+    const QString end = dialogs->messages.last().text;
+    EXPECT_TRUE(end.startsWith(text(2262) + QStringLiteral("\r\n"))) << end.toStdString();
+    EXPECT_FALSE(end.contains(text(18005))) << end.toStdString();
+    EXPECT_EQ(st->TransferMode, 0);
 }
 
 // An upload's end report names every message that was not done: one the

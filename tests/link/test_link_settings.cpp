@@ -276,16 +276,38 @@ TEST_F(ModemTestWindow, AFullSuccessListsThreeStages)
     EXPECT_TRUE(test.startEnabled);
 }
 
-TEST_F(ModemTestWindow, NoModemFailsTheFirstStage)
+// A first stage that fails names why: no port, no answer, or the modem's
+// own error.
+TEST_F(ModemTestWindow, TheFirstStageNamesWhyItFailed)
 {
-    line->setModem(true);
-    line->setModemAnswer(sim::SerialExchange::ModemAnswer::Silent);
-    link::ModemTest test;
-    test.txtRemote = QStringLiteral("0312345678");
-    test.cmdStart_Click();
-    EXPECT_EQ(test.lstResult, (QStringList{QStringLiteral("[1] Testing between PC and local MODEM ...."),
-                                           QStringLiteral("     Result : Failed !!!")}));
-    EXPECT_TRUE(test.startEnabled);
+    using Answer = sim::SerialExchange::ModemAnswer;
+    struct Case {
+        const char *what;
+        Answer answer;
+        QString portName;   // empty: the simulated line
+        QString reason;     // %1: the port
+    };
+    const QString missing = tmp.filePath(QStringLiteral("no-such-port"));
+    const Case cases[] = {
+        {"no modem", Answer::Silent, {}, QStringLiteral("     No answer from a modem on the port %1 within 3 seconds.")},
+        {"the modem's error", Answer::ErrorAtCheck, {}, QStringLiteral("     The modem answered: ERROR")},
+        {"no port", Answer::Connect, missing, QStringLiteral("     The port %1 cannot be opened: ")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        line->setModem(true);
+        line->setModemAnswer(c.answer);
+        const QString port = c.portName.isEmpty() ? line->portPath() : c.portName;
+        settings::set(QStringLiteral("COMMSETUP"), QStringLiteral("COMPORTNAME"), port);
+        link::ModemTest test;
+        test.txtRemote = QStringLiteral("0312345678");
+        test.cmdStart_Click();
+        ASSERT_EQ(test.lstResult.size(), 3) << test.lstResult.join(u'|').toStdString();
+        EXPECT_EQ(test.lstResult[0], QStringLiteral("[1] Testing between PC and local MODEM ...."));
+        EXPECT_TRUE(test.lstResult[1].startsWith(c.reason.arg(port))) << test.lstResult[1].toStdString();
+        EXPECT_EQ(test.lstResult[2], QStringLiteral("     Result : Failed !!!"));
+        EXPECT_TRUE(test.startEnabled);
+    }
 }
 
 TEST_F(ModemTestWindow, AnEmptyNumberAsksForOne)

@@ -154,6 +154,7 @@ void SerialExchange::modemLine(const QString &line)
     switch (modemAnswer_) {
     case ModemAnswer::Silent: return;
     case ModemAnswer::BusyAtCheck: write("\r\nBUSY\r\n"); return;
+    case ModemAnswer::ErrorAtCheck: write("\r\nERROR\r\n"); return;
     default: break;
     }
     if (!line.startsWith(QLatin1String("ATD"))) {

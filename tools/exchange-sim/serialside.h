@@ -50,6 +50,7 @@ public:
         Busy,          // ATDT gets BUSY
         NoAnswer,      // ATDT gets nothing
         BusyAtCheck,   // every command gets BUSY
+        ErrorAtCheck,  // every command gets ERROR
         Silent,        // no modem on the port: nothing answers
     };
 

@@ -52,6 +52,7 @@ public:
 
 frmImportQuestion::frmImportQuestion(const QString &message, bool allowAll, QWidget *parent) : QDialog(parent)
 {
+    setObjectName(QStringLiteral("frmImportQuestion"));
     setWindowTitle(T(280));
     setModal(true);
     auto *layout = new QVBoxLayout(this);
@@ -84,6 +85,7 @@ frmImportQuestion::frmImportQuestion(const QString &message, bool allowAll, QWid
 
 frmImport::frmImport(QWidget *parent) : QDialog(parent)
 {
+    setObjectName(QStringLiteral("frmImport"));
     setWindowTitle(T(280));
     setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
     resize(900, 600);
