@@ -16,7 +16,6 @@
 #include <QFileInfo>
 
 #include <algorithm>
-#include <filesystem>
 
 namespace dravin::files {
 
@@ -137,23 +136,7 @@ std::optional<int16_t> BuildNewFile(const QString &path, const QString &countryN
             trans.commit();
         }
         file.reset();
-        // A file that is replaced keeps who may read and write it.
-        if (QFileInfo::exists(path) && !QFile::setPermissions(staging.path, QFile::permissions(path)))
-            return std::nullopt;
-        // The logs of the file being replaced would be read as the new
-        // file's: what they hold goes into the old file first (so a crash
-        // here leaves it whole), and whatever is left of them goes.
-        if (QFileInfo::exists(path)) {
-            if (!db::RecoverHotJournal(path) || !db::FoldWriteAheadLog(path)) {
-                QFile::remove(db::JournalPathOf(path));
-                db::RemoveWriteAheadLog(path);
-            }
-            if (db::HasJournal(path) || !db::RemoveWriteAheadLog(path))
-                return std::nullopt;
-        }
-        std::error_code ec;
-        std::filesystem::rename(staging.path.toStdString(), path.toStdString(), ec);
-        if (ec)
+        if (!PlaceSiteFile(staging.path, path))
             return std::nullopt;
         staging.keep = true;
         return version;

@@ -1,5 +1,6 @@
 #include "print/export.h"
 
+#include "core/filenames.h"
 #include "core/language.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/spreadsheet/xlsxfile.h"
@@ -91,6 +92,8 @@ ExportResult ExportSheetToExcel(const PrintSnapshot &snapshot, QWidget *parent, 
     const QString path = *chosen;
     if (writtenPath)
         *writtenPath = path;
+    if (!app::FileNameUsable(path, true, parent, title))
+        return ExportResult::Failed;
     if (QFileInfo::exists(path)
         && dialogs::MsgBox(app::GetLangText(kTextFileExists), dialogs::Icon::Question, dialogs::Buttons::YesNo,
                            app::GetLangText(kTextFileExistsTitle), dialogs::Answer::No, parent)
