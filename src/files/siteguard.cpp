@@ -261,7 +261,8 @@ struct FileStamp {
     }
     bool operator==(const FileStamp &o) const
     {
-        return !path.isEmpty() && path == o.path && header == o.header && device == o.device && inode == o.inode && size == o.size
+        return !path.isEmpty() && path == o.path && header == o.header && device == o.device && inode == o.inode
+            && size == o.size
             && modified.tv_sec == o.modified.tv_sec && modified.tv_nsec == o.modified.tv_nsec
             && changed.tv_sec == o.changed.tv_sec && changed.tv_nsec == o.changed.tv_nsec;
     }

@@ -331,7 +331,8 @@ QMap<QString, QByteArray> sourceFiles(const QString &src)
 {
     QMap<QString, QByteArray> out;
     const QFileInfo info(src);
-    for (const QString &name : QDir(info.absolutePath()).entryList({info.fileName() + u'*'}, QDir::Files | QDir::Hidden))
+    const QStringList names = info.dir().entryList({info.fileName() + u'*'}, QDir::Files | QDir::Hidden);
+    for (const QString &name : names)
         out.insert(name, test::FileBytes(info.dir().filePath(name)));
     return out;
 }
@@ -385,7 +386,9 @@ TEST_F(ConvWindow, AConversionLeavesItsSourceAsItWas)
          [](const QString &src) { writeIntoTheLog(src, addPorts); }, 5, {}},
         {"its own log, older, the version-up refused", true, false,
          [](const QString &src) { writeIntoTheLog(src, addPorts); }, -1,
-         [](const QString &) { return QStringLiteral("The older source database could not be brought up to date; nothing was converted."); }},
+         [](const QString &) {
+             return QStringLiteral("The older source database could not be brought up to date; nothing was converted.");
+         }},
         {"a crash's journal", false, true,
          [](const QString &src) {
              // What a kill in the middle of a save leaves: the ports added,

@@ -207,6 +207,8 @@ TEST(WorkbookReader, AFailingReaderBecomesARefusal)
         {"hangs reading cells", "cat \"$NAMES\"", "exec sleep 30", false, "took too long"},
         {"sends an unknown cell", "cat \"$NAMES\"", "printf 'D\\010\\0\\0\\0\\1\\0\\0\\0\\1\\0\\0\\0Q\\0\\0\\0\\0Z\\0\\0\\0\\0'", false, "should not"},
         {"sends too few cells", "cat \"$NAMES\"", "printf 'D\\010\\0\\0\\0\\2\\0\\0\\0\\2\\0\\0\\0\\060\\0\\0\\0\\0Z\\0\\0\\0\\0'", false, "should not"},
+        {"repeats a text it never sent", "cat \"$NAMES\"", "printf 'D\\010\\0\\0\\0\\1\\0\\0\\0\\1\\0\\0\\0U\\004\\0\\0\\0\\0\\0\\0\\0Z\\0\\0\\0\\0'", false, "should not"},
+        {"sends empty cells past the rectangle", "cat \"$NAMES\"", "printf 'D\\010\\0\\0\\0\\2\\0\\0\\0\\2\\0\\0\\0E\\004\\0\\0\\0\\005\\0\\0\\0Z\\0\\0\\0\\0'", false, "should not"},
     };
     for (const Case &c : cases) {
         const QString script = FakeReader(dir, c.names, c.cells);
@@ -387,4 +389,24 @@ TEST(WorkbookReader, AHugeClaimOfASmallFileIsReadInLittleMemory)
     EXPECT_EQ(window.grdFile->model()->columnCount(), 256);
     EXPECT_EQ(window.grdFile->model()->index(1, 1).data().toString(), QStringLiteral("Front Desk"));
     EXPECT_EQ(window.grdFile->model()->headerData(255, Qt::Horizontal).toString(), QStringLiteral("256"));
+}
+
+// A text the workbook shares between cells comes from the reader once and is
+// held once, however many cells show it.
+TEST(WorkbookReader, ASharedTextIsHeldOnce)
+{
+    const auto cells = spreadsheet::ReadWorkbookRange(Fixture(QStringLiteral("shared-texts.xls")),
+                                                      QStringLiteral("Stations"), QStringLiteral("A1"),
+                                                      QStringLiteral("C6"));
+    ASSERT_TRUE(cells);
+    const QString s = QStringLiteral("Station");
+    EXPECT_EQ(test::RowsOf(*cells),
+              (QVector<QStringList>{{s, s, s},
+                                    {QStringLiteral("201"), s, QStringLiteral("1.5")},
+                                    {QStringLiteral("202"), s, QStringLiteral("12345678901")},
+                                    {s, s, QString()},
+                                    {s, s, QString()},
+                                    {QStringLiteral("204"), s, QStringLiteral("-7")}}));
+    // "Station" once, and the numbers' texts.
+    EXPECT_EQ(cells->textBytes(), qint64(QByteArray("Station2011.520212345678901204-7").size()));
 }

@@ -467,7 +467,8 @@ std::optional<CellBlock> ReadWorkbookRange(const QString &path, const QString &s
             placed = payload.size() == 4 && Word(payload, 0) > 0 && cells.addEmpty(Word(payload, 0));
             break;
         case rd::kIntCell:
-            placed = payload.size() == 4 && cells.addText(QString::number(static_cast<int32_t>(Word(payload, 0))).toUtf8());
+            placed = payload.size() == 4
+                && cells.addText(QString::number(static_cast<int32_t>(Word(payload, 0))).toUtf8());
             break;
         case rd::kDoubleCell: {
             double v = 0;
