@@ -3,12 +3,22 @@
 // the destination and moved into place; and one check of a typed pass code.
 // Each reports run_ms_min, run_ms_med and run_ms_max, the least, median and
 // greatest time of one run; the Time column is their mean.
+//
+// The open checks of File > Open on a populated site of 1000 ports (the first
+// checks every row against its table's constraints, the pass-code window's
+// finds the file unchanged), paired with the same two checks made on a
+// read-only connection, which checks the file's structure only: the pair's
+// ratio is what checking the rows costs the open.
 #include "core/startup.h"
 #include "core/state.h"
 #include "files/newfile.h"
 #include "files/passcode.h"
+#include "files/siteguard.h"
+#include "dump/populated.h"
+#include "platform/db/safety.h"
 #include "support/testsupport.h"
 
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -65,5 +75,63 @@ void BM_PassCodeCheck(benchmark::State &state)
     });
 }
 BENCHMARK(BM_PassCodeCheck)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(21);
+
+void BM_OpenCheck(benchmark::State &state)
+{
+    Run run;
+    const QString path = run.sites.filePath(QStringLiteral("site.qzd"));
+    if (!files::BuildNewFile(path, QStringLiteral("United Kingdom"), QStringLiteral("ab12"))) {
+        state.SkipWithError("File New failed");
+        return;
+    }
+    {
+        auto db = db::Database::open(path);
+        test::PopulateSite(*db);
+    }
+    state.counters["file_kib"] = double(QFileInfo(path).size()) / 1024.0;
+    // Each round opens a file changed since the round before (a commit,
+    // not timed), as File > Open opens it: checked before the pass code is
+    // asked, and again by the pass-code window.
+    int round = 0;
+    const auto change = [&] {
+        auto db = db::Database::open(path);
+        db->execute(QStringLiteral("PRAGMA user_version = %1").arg(++round));
+    };
+    std::vector<double> first, second;
+    const auto check = [&] {
+        change();
+        double total = 0;
+        for (std::vector<double> *times : {&first, &second}) {
+            const double ns = bench::NsOf([&] {
+                if (!files::OpenSiteFileForCheck(path))
+                    throw std::runtime_error("the site was refused");
+            });
+            times->push_back(ns / 1e6);
+            total += ns;
+        }
+        return total;
+    };
+    // The same guards twice, with the integrity check on a read-only
+    // connection.
+    const auto structureOnly = [&] {
+        change();
+        return bench::NsOf([&] {
+            for (int i = 0; i < 2; ++i) {
+                files::RemoveStaleLeftovers(QFileInfo(path).absolutePath());
+                const files::SiteLock lock = files::LockSiteFile(path);
+                if (!db::RecoverHotJournal(path) || !db::FoldWriteAheadLog(path))
+                    throw std::runtime_error("the site could not be recovered");
+                auto db = db::Database::open(path, db::Database::OpenMode::ReadOnly);
+                db::LimitStatementTime(*db);
+                if (!db->integrityOk() || !db::TablesWithTriggers(*db).isEmpty() || !db::ViewsOf(*db).isEmpty())
+                    throw std::runtime_error("the site was refused");
+            }
+        });
+    };
+    bench::RunPairs(state, check, structureOnly).report(state, "open_ms", "structure_only_ms");
+    state.counters["first_check_ms"] = bench::Median(first);
+    state.counters["second_check_ms"] = bench::Median(second);
+}
+BENCHMARK(BM_OpenCheck)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(21);
 
 } // namespace

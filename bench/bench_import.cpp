@@ -190,15 +190,15 @@ bool ToolImport(const QString &path, int rows, ToolTimes *times, import::ImportO
     const auto t2 = Clock::now();
     import::ImportRequest rq;
     rq.program = 104;
-    rq.rows = *cells;
     rq.columns = {0, 1};
+    import::TakeMappedCells(rq, *cells);
     rq.titles = {QStringLiteral("Station"), QStringLiteral("Name")};
     rq.systemKind = st.SystemKind;
     *outcome = import::ImportToTable(*st.ProgramDb, *st.SheetInfoDb, rq,
                                      [](const QString &, bool) { return import::Answer::YesToAll; });
     const auto t3 = Clock::now();
     *times = {seconds(t0, t1), seconds(t1, t2), seconds(t2, t3)};
-    *read = *cells;
+    *read = rq.rows;
     return true;
 }
 

@@ -135,7 +135,11 @@ void frmConvDb::cmdSource_Click()
     if (!chosen || chosen->isEmpty())
         return;
     if (const int16_t message = choices_.ChooseSource(*chosen)) {
-        say(message, dialogs::Icon::Information, this);
+        if (message == convert::kTextSourceRefused)
+            dialogs::MsgBox(GetLangText(message) + QLatin1Char('\n') + choices_.RefusalText(), dialogs::Icon::Critical,
+                            dialogs::Buttons::Ok, {}, {}, this);
+        else
+            say(message, dialogs::Icon::Information, this);
         return;
     }
     fraSelect->hide();

@@ -1,5 +1,6 @@
 #include "convert/convchoices.h"
 
+#include "core/filenames.h"
 #include "core/language.h"
 #include "files/fileinfo.h"
 #include "files/passcode.h"
@@ -97,8 +98,14 @@ int16_t ConvChoices::ChooseSource(const QString &chosen)
     QString path = chosen;
     if (!QFileInfo(path).fileName().contains(u'.'))
         path += QStringLiteral(".qzd");
-    if (!QFileInfo(path).isFile())
-        return 9151;
+    refusal_.clear();
+    switch (const auto problem = system::CheckFileName(path)) {
+    case system::FileNameProblem::None: break;
+    case system::FileNameProblem::Missing: return 9151;
+    default:
+        refusal_ = app::FileNameProblemText(problem);
+        return kTextSourceRefused;
+    }
     pending_ = path;
     return 0;
 }
@@ -116,13 +123,20 @@ int16_t ConvChoices::Accept(const QString &typed)
         return kTextSourceRefused;
     };
     // The source is a file from elsewhere: it passes the guards of File >
-    // Open (its lock, a crash's journal rolled back, its log folded in, SQL
-    // of its own refused, each statement bounded in time) before anything
-    // of it is read.
+    // Open (its lock, SQL of its own refused, its rows checked against its
+    // tables' constraints, each statement bounded in time) before anything
+    // of it is read.  They run on a private copy, where a crash's journal is
+    // rolled back and its log folded in: the user's file is never written.
+    auto copyDir = std::make_unique<QTemporaryDir>();
+    if (!copyDir->isValid())
+        return kTextSourceUnreadable;
+    const QString copy = QDir(copyDir->path()).filePath(QFileInfo(path).fileName());
     files::SiteFileProblem problem = files::SiteFileProblem::None;
-    std::unique_ptr<db::Database> file = files::OpenSiteFileForCheck(path, &problem, sourceTimeLimitMs);
+    QString detail;
+    std::unique_ptr<db::Database> file =
+        files::OpenSiteFileCopy(path, copy, &problem, sourceTimeLimitMs, &detail);
     if (!file)
-        return refuse(files::SiteFileProblemText(problem));
+        return refuse(files::SiteFileProblemText(problem, detail));
     QVariantList row;
     try {
         db::RowReader r(*file, QStringLiteral("SELECT * FROM file_info WHERE use = true"));
@@ -157,34 +171,25 @@ int16_t ConvChoices::Accept(const QString &typed)
         return refuse(e.text());
     }
 
-    // An older source is brought up to date on a copy: the user's file is
-    // never changed by the conversion.  The copy is made through the
-    // guarded connection, so it holds what the source holds.
+    // An older source is brought up to date on the copy, which the run
+    // then reads; a current one is read again (copied and checked anew) when
+    // the run starts.
     QString work = path;
-    std::unique_ptr<QTemporaryDir> copyDir;
     if (version < 375) {
-        copyDir = std::make_unique<QTemporaryDir>();
-        work = QDir(copyDir->path()).filePath(QFileInfo(path).fileName());
-        try {
-            if (!copyDir->isValid())
-                return kTextSourceNotUpdated;
-            db::BackupDatabaseTo(*file, work);
-        } catch (const db::DbError &) {
-            return kTextSourceNotUpdated;
-        }
         file.reset();
-        if (!versionUp || !versionUp(work, version))
+        if (!versionUp || !versionUp(copy, version))
             return kTextSourceNotUpdated;
         // The copy is the tool's own from here on.
         try {
-            file = db::Database::open(work, db::Database::OpenMode::ReadOnly);
+            file = db::Database::open(copy, db::Database::OpenMode::ReadOnly);
         } catch (const db::DbError &) {
             return kTextSourceNotUpdated;
         }
+        work = copy;
     }
     accepted_ = path;
     work_ = work;
-    copyDir_ = std::move(copyDir);
+    copyDir_ = work == path ? nullptr : std::move(copyDir);
     pending_.clear();
     sourceKind_ = int16_t(kind);
     country_ = int16_t(row[4].toInt());

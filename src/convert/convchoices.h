@@ -25,8 +25,10 @@ public:
     static QString EditionName(int index);   // "Standard", "Enhanced", "Hotel", "All"
 
     // "..." chose a file: 0 when it exists (its pass code is asked next),
-    // else the text id of the message (9151).  The accepted source stays
-    // until the new file's pass code is accepted.
+    // else the text id of the message: 9151 when nothing has that name,
+    // kTextSourceRefused (RefusalText() says why) when it is no file (a
+    // folder, a pipe, a device).  The accepted source stays until the new
+    // file's pass code is accepted.
     int16_t ChooseSource(const QString &chosen);
     const QString &PendingSource() const { return pending_; }
 

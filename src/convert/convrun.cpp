@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QSet>
+#include <QTemporaryDir>
 
 #include <algorithm>
 
@@ -226,8 +227,10 @@ QSet<QString> sameLayoutTables(db::Database &target)
 
 // Copies a table whose layout (fields, checks, defaults, indexes) is the
 // same in the attached source as in the target with one INSERT ... SELECT,
-// which SQLite carries out by moving whole records: the source's rows
-// passed the same checks when they were stored.  Date fields are left to
+// which SQLite carries out by moving whole records without checking them
+// again: the source attached is the copy whose every row the run's source
+// check (files::OpenSiteFileCopy) found to pass its table's CHECK and NOT
+// NULL constraints, which are the target's.  Date fields are left to
 // the row copy, which stores them in the form it writes.  -1 when the table
 // does not qualify or a statement failed, else the rows copied into the
 // emptied table.
@@ -308,13 +311,23 @@ void CopyMmcTables(ConvRun &run)
 bool ConvertDatabase(ConvRun &run, const QString &targetPath)
 {
     SelectConvPrograms(run);
+    // The run reads a private copy of the source, which passes the guards of
+    // File > Open again (the source may have changed since it was accepted):
+    // a crash's journal is rolled back and the source's own log folded in
+    // on the copy, so that the source keeps its bytes.  The folder goes
+    // with the copy when the run ends.
+    QTemporaryDir copyFolder;
+    const QString sourceCopy = copyFolder.filePath(QStringLiteral("source.qzd"));
     try {
-        // The source passes the guards of File > Open again: it may have
-        // changed since it was accepted.
+        if (!copyFolder.isValid())
+            throw db::DbError(3051, QStringLiteral("No private folder for a copy of the source: %1")
+                                        .arg(copyFolder.errorString()));
         files::SiteFileProblem problem = files::SiteFileProblem::None;
-        run.ConvSourceDb = files::OpenSiteFileForCheck(run.ConvSourcePath, &problem, run.SourceTimeLimitMs);
+        QString detail;
+        run.ConvSourceDb = files::OpenSiteFileCopy(run.ConvSourcePath, sourceCopy, &problem, run.SourceTimeLimitMs,
+                                                   &detail);
         if (!run.ConvSourceDb)
-            throw db::DbError(3343, files::SiteFileProblemText(problem));
+            throw db::DbError(3343, files::SiteFileProblemText(problem, detail));
         if (const auto why = SourcePortsProblem(*run.ConvSourceDb, run.ConvSourceKind))
             throw db::DbError(3343, *why);
         run.ConvTargetDb = db::Database::open(targetPath);
@@ -338,7 +351,7 @@ bool ConvertDatabase(ConvRun &run, const QString &targetPath)
     try {
         run.ConvTargetDb->execute(QStringLiteral("PRAGMA temp_store = MEMORY"));
         run.ConvTargetDb->execute(QStringLiteral("ATTACH DATABASE ? AS %1").arg(QLatin1String(kSourceSchema)),
-                                  {run.ConvSourcePath});
+                                  {sourceCopy});
         run.SourceAttached = true;
         run.SameLayoutTables = sameLayoutTables(*run.ConvTargetDb);
     } catch (const db::DbError &) {
@@ -380,8 +393,9 @@ bool ConvertDatabase(ConvRun &run, const QString &targetPath)
         }
     }
     // Every row went in through the tables' checks, or was copied whole
-    // from a table with the same checks that the source's own check found
-    // kept; what is checked again is the structure of the file written.
+    // from a table with the same checks that the source check found every
+    // row of the copy to pass; what is checked again is the structure of
+    // the file written.
     if (ok && !run.ConvTargetDb->integrityOk(false)) {
         run.Failures << QStringLiteral("The converted database failed its integrity check.");
         ok = false;
@@ -427,8 +441,9 @@ ConvResult RunConversion(ConvRun &run, const QString &targetName, const std::fun
     const bool ok = CopyTemplateDatabase(run, temp) && ConvertDatabase(run, temp);
     bool placed = false;
     if (ok) {
-        QFile::remove(target);
-        placed = QFile::rename(temp, target);
+        // One rename over the old target: it stays until the new one takes
+        // its place.
+        placed = files::PlaceSiteFile(temp, target);
         if (!placed)
             run.Failures << QStringLiteral("The converted database could not be renamed to %1.").arg(target);
     }

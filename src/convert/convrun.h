@@ -4,8 +4,10 @@
 // copied or converted; what the installer must look at is gathered in the
 // check list ResultConv.log.
 //
-// The run never changes the source.  The target is built under a temporary
-// name beside it, in one transaction, and renamed into place at the end; a
+// The run never changes the source: it reads a private copy of it, on which
+// a crash's journal is rolled back and the source's own log folded in.  The
+// target is built under a temporary name beside it, in one transaction, and
+// renamed over its place at the end (an old target stays until then); a
 // fatal failure (template, opening, stamping, commit) leaves no target.  A
 // failing statement of a conversion does not stop the run: it is collected
 // into the check list and the result, and the run is then not a success.
@@ -77,9 +79,9 @@ struct ConvRun {
     std::function<void(int, int)> progress;
 
     // Opened and gathered by the run.
-    std::unique_ptr<db::Database> ConvSourceDb;
+    std::unique_ptr<db::Database> ConvSourceDb;   // read-only, on the private copy of the source
     std::unique_ptr<db::Database> ConvTargetDb;
-    // The source is attached to the target's connection as kSourceSchema,
+    // The copy of the source is attached to the target's connection as kSourceSchema,
     // and these tables (names in lower case) are laid out alike on both
     // sides: they are copied whole.
     bool SourceAttached = false;
@@ -136,8 +138,9 @@ bool CopyTemplateDatabase(ConvRun &run, const QString &path);
 // once, in ascending number.
 void SelectConvPrograms(ConvRun &run);
 
-// Opens both files, dispatches to the conversion of the pair of kinds inside
-// one transaction of the target, and closes them.  False when the run could
+// Opens both files (the source through files::OpenSiteFileCopy), dispatches
+// to the conversion of the pair of kinds inside one transaction of the
+// target, and closes them.  False when the run could
 // not be done (files not opened, commit failed); failures of single
 // statements are collected and leave it true.
 bool ConvertDatabase(ConvRun &run, const QString &targetPath);

@@ -2,6 +2,7 @@
 #include "dump/dump7xx.h"
 #include "dump/dump8xx.h"
 
+#include "core/filenames.h"
 #include "core/language.h"
 #include "core/state.h"
 
@@ -226,6 +227,11 @@ bool OpenPrintFile(const QString &path, QString *error)
     if (!s.ProgramDb || !s.SheetInfoDb) {
         if (error)
             *error = QStringLiteral("no program database is open");
+        return false;
+    }
+    if (const auto problem = system::CheckFileName(path, true); problem != system::FileNameProblem::None) {
+        if (error)
+            *error = app::FileNameProblemText(problem);
         return false;
     }
     auto run = std::make_unique<Run>();

@@ -16,7 +16,6 @@
 #include <QFileInfo>
 
 #include <algorithm>
-#include <filesystem>
 
 namespace dravin::files {
 
@@ -101,26 +100,12 @@ void StoreDefaultLevels802(db::Database &file, db::Database &layout, int16_t ver
                      {number});
 }
 
-// Moves the file built at `staging` to `path` in one step.  A file that is
-// replaced keeps who may read and write it, and the logs beside it, which
-// would be read as the new file's, go first: what they hold goes into the
-// old file (so a crash here leaves it whole), and whatever is left of them
-// is removed.  False when `path` is left as it was.
+// Moves the file built at `staging` to `path` in one step (see
+// PlaceSiteFile); the staged file is kept once it took the place.  False
+// when `path` is left as it was.
 bool ReplaceWithStaged(StagingGuard &staging, const QString &path)
 {
-    if (QFileInfo::exists(path)) {
-        if (!QFile::setPermissions(staging.path, QFile::permissions(path)))
-            return false;
-        if (!db::RecoverHotJournal(path) || !db::FoldWriteAheadLog(path)) {
-            QFile::remove(db::JournalPathOf(path));
-            db::RemoveWriteAheadLog(path);
-        }
-        if (db::HasJournal(path) || !db::RemoveWriteAheadLog(path))
-            return false;
-    }
-    std::error_code ec;
-    std::filesystem::rename(staging.path.toStdString(), path.toStdString(), ec);
-    if (ec)
+    if (!PlaceSiteFile(staging.path, path))
         return false;
     staging.keep = true;
     return true;

@@ -100,9 +100,10 @@ void PassCodeForm::loadFileFacts()
     // Read-only until the code is accepted: a refused or cancelled code
     // leaves the file as it was and the open database in place.
     SiteFileProblem problem = SiteFileProblem::None;
-    candidate_ = OpenSiteFileForCheck(st.DbFilePath, &problem);
+    QString detail;
+    candidate_ = OpenSiteFileForCheck(st.DbFilePath, &problem, db::kStatementTimeLimitMs, &detail);
     if (!candidate_)
-        throw db::DbError(3343, SiteFileProblemText(problem));
+        throw db::DbError(3343, SiteFileProblemText(problem, detail));
     st.SqlText = QStringLiteral("SELECT * FROM file_info");
     const FileFacts facts = ReadFileFacts(*candidate_);
     StoredPassCode = facts.storedPassCode;

@@ -1,5 +1,6 @@
 #include "files/sitefiles.h"
 
+#include "core/filenames.h"
 #include "core/language.h"
 #include "core/mainwindow_api.h"
 #include "core/progress.h"
@@ -156,9 +157,10 @@ bool FileIsOwnSystem(const QString &path, QString *why)
         // accepted, except the roll-back of what a crash left half written.
         // The integrity check stands in for a repair.
         SiteFileProblem problem = SiteFileProblem::None;
-        auto file = OpenSiteFileForCheck(path, &problem);
+        QString detail;
+        auto file = OpenSiteFileForCheck(path, &problem, db::kStatementTimeLimitMs, &detail);
         if (!file)
-            return refuse(SiteFileProblemText(problem));
+            return refuse(SiteFileProblemText(problem, detail));
         if (!SystemKindPasses(FileSystemKindValue(*file)))
             return refuse(app::GetLangText(9337));
         ReadFileFacts(*file);   // refuses a pass code the tool does not write
@@ -213,6 +215,12 @@ void SelectDbFile(int16_t index, QWidget *parent)
         return;
     }
 
+    // A name that leads to a folder, a pipe or a device is neither opened
+    // nor replaced.
+    if (!app::FileNameUsable(DbFilePathFor(*chosen), true, parent)) {
+        st.TransferMode = 0;
+        return;
+    }
     const QString previousPath = st.DbFilePath;
     st.DbFilePath = DbFilePathFor(*chosen);
     const bool exists = QFileInfo(st.DbFilePath).isFile();

@@ -15,10 +15,13 @@
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QSysInfo>
+#include <QTemporaryDir>
 
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <mutex>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace dravin::files {
@@ -181,64 +184,241 @@ int RemoveStaleLeftovers(const QString &folder)
     return removed;
 }
 
-std::unique_ptr<db::Database> OpenSiteFileForCheck(const QString &path, SiteFileProblem *problem, int timeLimitMs)
+namespace {
+
+// The refusal of a file: its problem, and what the check found.
+struct Refusal {
+    SiteFileProblem problem = SiteFileProblem::None;
+    QString detail;
+};
+
+Refusal refusalOf(const db::DbError &e)
 {
-    SiteFileProblem dummy;
-    SiteFileProblem &why = problem ? *problem : dummy;
-    why = SiteFileProblem::None;
-    if (!QFileInfo(path).isFile()) {
-        why = SiteFileProblem::Unreadable;
-        return nullptr;
+    // A file whose header is sound but whose schema pages are not reads as
+    // a database that the engine finds malformed: it is damaged.
+    if (e.number() == db::kTimeLimitError)
+        return {SiteFileProblem::TooSlow, {}};
+    if (e.text().contains(QLatin1String("malformed")))
+        return {SiteFileProblem::Damaged, {}};
+    return {SiteFileProblem::Unreadable, {}};
+}
+
+// The integrity check of the file at `path`, which has no journal or log
+// beside it, on a connection that may write it: only on such a connection
+// does the engine read the tables' CHECK constraints, and so check every row
+// against them.  The connection only reads; a file that the engine can open
+// for reading only is checked on a private copy.
+Refusal checkContentsNow(const QString &path, int timeLimitMs)
+{
+    std::unique_ptr<QTemporaryDir> folder;   // outlives the connection to a copy in it
+    auto file = db::Database::open(path);
+    if (!file->writable()) {
+        file.reset();
+        folder = std::make_unique<QTemporaryDir>();
+        if (!folder->isValid())
+            return {SiteFileProblem::Unreadable, {}};
+        const QString copy = folder->filePath(QStringLiteral("check.qzd"));
+        db::CopyDatabaseFile(path, copy);
+        file = db::Database::open(copy);
+        if (!file->writable())
+            return {SiteFileProblem::Unreadable, {}};
     }
-    RemoveStaleLeftovers(QFileInfo(path).absolutePath());
-    const SiteLock lock = LockSiteFile(path);
-    if (lock.heldElsewhere) {
-        why = SiteFileProblem::InUse;
-        return nullptr;
+    db::LimitStatementTime(*file, timeLimitMs);
+    if (const QString found = file->integrityProblem(); !found.isEmpty())
+        return {SiteFileProblem::Damaged, found};
+    return {};
+}
+
+// A file as the system sees it: any write changes it (its change time
+// cannot be set back), and so does another file put in its place; and its
+// header, whose change counter every commit of the engine moves on.
+struct FileStamp {
+    QString path;
+    QByteArray header;
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    timespec modified{};
+    timespec changed{};
+
+    static FileStamp of(const QString &path)
+    {
+        FileStamp stamp;
+        struct stat info {};
+        if (::stat(QFile::encodeName(path).constData(), &info) != 0)
+            return stamp;
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            return stamp;
+        stamp.header = file.read(100);
+        stamp.path = canonical(path);
+        stamp.device = info.st_dev;
+        stamp.inode = info.st_ino;
+        stamp.size = info.st_size;
+        stamp.modified = info.st_mtim;
+        stamp.changed = info.st_ctim;
+        return stamp;
     }
-    if (!db::RecoverHotJournal(path)) {
-        why = SiteFileProblem::Unreadable;
-        return nullptr;
+    bool operator==(const FileStamp &o) const
+    {
+        return !path.isEmpty() && path == o.path && header == o.header && device == o.device && inode == o.inode
+            && size == o.size
+            && modified.tv_sec == o.modified.tv_sec && modified.tv_nsec == o.modified.tv_nsec
+            && changed.tv_sec == o.changed.tv_sec && changed.tv_nsec == o.changed.tv_nsec;
     }
-    if (!db::FoldWriteAheadLog(path)) {
-        why = SiteFileProblem::Unreadable;
-        return nullptr;
+};
+
+// The file the last integrity check found sound.  File > Open checks a file
+// twice in a row (before the pass code is asked, and when the pass-code
+// window reads it): the second check of a file that has not changed since
+// is not made again.
+FileStamp &lastSoundFile()
+{
+    static FileStamp stamp;
+    return stamp;
+}
+
+// checkContentsNow, unless the file is the one the last check found sound
+// and has not changed since.
+Refusal checkContents(const QString &path, int timeLimitMs)
+{
+    const FileStamp stamp = FileStamp::of(path);
+    {
+        std::lock_guard guard(locksMutex());
+        if (stamp == lastSoundFile())
+            return {};
     }
+    const Refusal why = checkContentsNow(path, timeLimitMs);
+    std::lock_guard guard(locksMutex());
+    lastSoundFile() = why.problem == SiteFileProblem::None && stamp == FileStamp::of(path) ? stamp : FileStamp{};
+    return why;
+}
+
+// The checks of a file with no journal or log beside it, and its read-only
+// connection when it passes.
+std::unique_ptr<db::Database> openChecked(const QString &path, int timeLimitMs, Refusal &why)
+{
     try {
+        why = checkContents(path, timeLimitMs);
+        if (why.problem != SiteFileProblem::None)
+            return nullptr;
         auto file = db::Database::open(path, db::Database::OpenMode::ReadOnly);
         db::LimitStatementTime(*file, timeLimitMs);
-        if (!file->integrityOk()) {
-            why = SiteFileProblem::Damaged;
-            return nullptr;
-        }
         if (!db::TablesWithTriggers(*file).isEmpty() || !db::ViewsOf(*file).isEmpty()) {
-            why = SiteFileProblem::ForeignSql;
+            why = {SiteFileProblem::ForeignSql, {}};
             return nullptr;
         }
-        if (lock.lock)
-            file->holdWhileOpen(lock.lock);
         return file;
     } catch (const db::DbError &e) {
-        // A file whose header is sound but whose schema pages are not reads
-        // as a database that the engine finds malformed: it is damaged.
-        why = e.number() == db::kTimeLimitError                    ? SiteFileProblem::TooSlow
-              : e.text().contains(QLatin1String("malformed")) ? SiteFileProblem::Damaged
-                                                                   : SiteFileProblem::Unreadable;
+        why = refusalOf(e);
         return nullptr;
     }
 }
 
-QString SiteFileProblemText(SiteFileProblem problem)
+std::unique_ptr<db::Database> refused(const Refusal &why, SiteFileProblem *problem, QString *detail)
 {
+    if (problem)
+        *problem = why.problem;
+    if (detail)
+        *detail = why.detail;
+    return nullptr;
+}
+
+std::function<void(const QString &)> &placeHook()
+{
+    static std::function<void(const QString &)> hook;
+    return hook;
+}
+
+} // namespace
+
+std::unique_ptr<db::Database> OpenSiteFileForCheck(const QString &path, SiteFileProblem *problem, int timeLimitMs,
+                                                   QString *detail)
+{
+    refused({}, problem, detail);
+    if (!QFileInfo(path).isFile())
+        return refused({SiteFileProblem::Unreadable, {}}, problem, detail);
+    RemoveStaleLeftovers(QFileInfo(path).absolutePath());
+    const SiteLock lock = LockSiteFile(path);
+    if (lock.heldElsewhere)
+        return refused({SiteFileProblem::InUse, {}}, problem, detail);
+    if (db::HasForeignWriteAheadLog(path))
+        return refused({SiteFileProblem::ForeignLog, db::WalPathOf(path)}, problem, detail);
+    if (!db::RecoverHotJournal(path) || !db::FoldWriteAheadLog(path))
+        return refused({SiteFileProblem::Unreadable, {}}, problem, detail);
+    Refusal why;
+    auto file = openChecked(path, timeLimitMs, why);
+    if (!file)
+        return refused(why, problem, detail);
+    if (lock.lock)
+        file->holdWhileOpen(lock.lock);
+    return file;
+}
+
+std::unique_ptr<db::Database> OpenSiteFileCopy(const QString &path, const QString &copyPath,
+                                               SiteFileProblem *problem, int timeLimitMs, QString *detail)
+{
+    refused({}, problem, detail);
+    if (!QFileInfo(path).isFile())
+        return refused({SiteFileProblem::Unreadable, {}}, problem, detail);
+    {
+        // The lock keeps another tool from writing the file while it is
+        // copied; the copy is this tool's alone.
+        const SiteLock lock = LockSiteFile(path);
+        if (lock.heldElsewhere)
+            return refused({SiteFileProblem::InUse, {}}, problem, detail);
+        if (db::HasForeignWriteAheadLog(path))
+            return refused({SiteFileProblem::ForeignLog, db::WalPathOf(path)}, problem, detail);
+        try {
+            db::CopyDatabaseFile(path, copyPath);
+        } catch (const db::DbError &) {
+            return refused({SiteFileProblem::Unreadable, {}}, problem, detail);
+        }
+    }
+    Refusal why;
+    auto file = openChecked(copyPath, timeLimitMs, why);
+    if (!file)
+        return refused(why, problem, detail);
+    return file;
+}
+
+void SetPlaceHook(std::function<void(const QString &)> hook) { placeHook() = std::move(hook); }
+
+bool PlaceSiteFile(const QString &staging, const QString &path)
+{
+    if (QFileInfo::exists(path)) {
+        if (!QFile::setPermissions(staging, QFile::permissions(path)))
+            return false;
+        // A log that is not the file's would be replayed onto either file.
+        if (db::HasForeignWriteAheadLog(path))
+            db::RemoveWriteAheadLog(path);
+        if (!db::RecoverHotJournal(path) || !db::FoldWriteAheadLog(path)) {
+            QFile::remove(db::JournalPathOf(path));
+            db::RemoveWriteAheadLog(path);
+        }
+        if (db::HasJournal(path) || !db::RemoveWriteAheadLog(path))
+            return false;
+    }
+    if (placeHook())
+        placeHook()(path);
+    return std::rename(QFile::encodeName(staging).constData(), QFile::encodeName(path).constData()) == 0;
+}
+
+QString SiteFileProblemText(SiteFileProblem problem, const QString &detail)
+{
+    QString text;
     switch (problem) {
     case SiteFileProblem::None: return {};
-    case SiteFileProblem::InUse: return app::GetLangText(31620);
-    case SiteFileProblem::Unreadable: return app::GetLangText(32254);
-    case SiteFileProblem::Damaged: return app::GetLangText(32255);
-    case SiteFileProblem::ForeignSql: return app::GetLangText(32256);
-    case SiteFileProblem::TooSlow: return app::GetLangText(32257);
+    case SiteFileProblem::InUse: text = app::GetLangText(31620); break;
+    case SiteFileProblem::Unreadable: text = app::GetLangText(32254); break;
+    case SiteFileProblem::Damaged: text = app::GetLangText(32255); break;
+    case SiteFileProblem::ForeignSql: text = app::GetLangText(32256); break;
+    case SiteFileProblem::TooSlow: text = app::GetLangText(32257); break;
+    case SiteFileProblem::ForeignLog: text = app::GetLangText(32261); break;
     }
-    return {};
+    if (!detail.isEmpty())
+        text += u'\n' + detail;
+    return text;
 }
 
 std::unique_ptr<db::Database> OpenSiteFile(const QString &path)
@@ -246,6 +426,8 @@ std::unique_ptr<db::Database> OpenSiteFile(const QString &path)
     const SiteLock lock = LockSiteFile(path);
     if (lock.heldElsewhere)
         throw db::DbError(3045, QStringLiteral("Could not use '%1'; file already in use (%2).").arg(path, lock.holder));
+    if (db::HasForeignWriteAheadLog(path))
+        throw db::DbError(3051, SiteFileProblemText(SiteFileProblem::ForeignLog, db::WalPathOf(path)));
     if (!db::RecoverHotJournal(path))
         throw db::DbError(3051, QStringLiteral("Could not roll back the unfinished write of '%1'.").arg(path));
     if (!db::FoldWriteAheadLog(path))

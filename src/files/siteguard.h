@@ -1,13 +1,15 @@
 // Guards around a site file: the lock that keeps a second tool from writing
 // it while it is open, the recovery of what a crash left half written, the
-// checks of a file made elsewhere, and the removal of the leftovers of a
-// crashed New, version-up or conversion.
+// checks of a file made elsewhere, the replacement of a file by a new one in
+// one step, and the removal of the leftovers of a crashed New, version-up or
+// conversion.
 #pragma once
 
 #include "platform/db/database.h"
 #include "platform/db/safety.h"
 
 #include <QString>
+#include <functional>
 #include <memory>
 
 class QLockFile;
@@ -43,25 +45,56 @@ enum class SiteFileProblem {
     None,
     InUse,        // another tool has it open
     Unreadable,   // missing, not a database, or a crash's journal that cannot be rolled back
-    Damaged,      // the integrity check fails
+    Damaged,      // the integrity check fails: its structure, or a row its table's constraints refuse
     ForeignSql,   // the file carries triggers or views
     TooSlow,      // a query on it ran past the time limit
+    ForeignLog,   // a "-wal" beside it that is not its own (db::HasForeignWriteAheadLog)
 };
-// The message that tells the user why the file was refused.
-QString SiteFileProblemText(SiteFileProblem problem);
+// The message that tells the user why the file was refused; `detail` (what
+// the integrity check found, the log that is not the file's) follows on a
+// line of its own.
+QString SiteFileProblemText(SiteFileProblem problem, const QString &detail = QString());
 
 // The open check of a site file before its pass code is asked: removes stale
-// leftovers in its folder, rolls back a crash's journal (under the file's
-// lock), and opens the file read-only if it is sound; the connection holds
-// the lock.  Null with `problem` set when the file is refused.  Each
-// statement on the connection is bounded by `timeLimitMs`.
+// leftovers in its folder, rolls back a crash's journal and folds in the
+// file's own log (under the file's lock), checks the file's structure and
+// every row against its table's CHECK and NOT NULL constraints without
+// writing it, and opens the file read-only if it is sound; the connection
+// holds the lock.  Null with `problem` (and `detail`, see
+// SiteFileProblemText) set when the file is refused.  Each statement on the
+// file is bounded by `timeLimitMs`.
 std::unique_ptr<db::Database> OpenSiteFileForCheck(const QString &path, SiteFileProblem *problem = nullptr,
-                                                   int timeLimitMs = db::kStatementTimeLimitMs);
+                                                   int timeLimitMs = db::kStatementTimeLimitMs,
+                                                   QString *detail = nullptr);
+
+// The same check for a file the tool must not change at all (the source of
+// a conversion): it runs on a copy at `copyPath`, in a folder the caller
+// alone writes, made under the file's lock (db::CopyDatabaseFile), where a
+// crash's journal is rolled back and the file's own log folded in; the file
+// and whatever lies beside it keep their bytes.  The connection is
+// read-only, on the copy.
+std::unique_ptr<db::Database> OpenSiteFileCopy(const QString &path, const QString &copyPath,
+                                               SiteFileProblem *problem = nullptr,
+                                               int timeLimitMs = db::kStatementTimeLimitMs,
+                                               QString *detail = nullptr);
+
+// Puts the finished site file `staging`, built beside `path`, in the place
+// of `path` in one step: a rename over it, so that `path` stays as it was
+// until the new file takes its place, and a crash at any moment leaves the
+// one or the other.  A file that is replaced keeps who may read and write
+// it; what its own journal or log holds goes into it first (a crash before
+// the rename leaves it whole), and then the journal and log go, since the
+// engine would read them as the new file's; a log that is not its own goes
+// at once.  False when `path` could not be replaced: it is then as it was,
+// and `staging` is left to the caller.
+bool PlaceSiteFile(const QString &staging, const QString &path);
+// For tests: called with `path` just before the rename of PlaceSiteFile.
+void SetPlaceHook(std::function<void(const QString &path)> hook);
 
 // Opens a site file to work on (ProgramDb): locked, a crash's journal rolled
 // back and a write-ahead log folded in, triggers and views refused, each
 // statement bounded in time.  Throws db::DbError (3045 when another tool has it
-// open).
+// open; a log that is not the file's own is never folded in, and refused).
 std::unique_ptr<db::Database> OpenSiteFile(const QString &path);
 
 // True when another tool has the file open; `holder` then says which.

@@ -725,6 +725,31 @@ std::optional<MappingRefusal> CheckMapping(int16_t program, const QStringList &t
     return std::nullopt;
 }
 
+void TakeMappedCells(ImportRequest &request, const spreadsheet::CellBlock &cells)
+{
+    QVector<int> used;          // the columns read, in the order fields name them first
+    QHash<int, int> placeOf;    // column -> its place in a row taken
+    for (int &column : request.columns) {
+        if (column < 0)
+            continue;
+        auto it = placeOf.constFind(column);
+        if (it == placeOf.constEnd()) {
+            it = placeOf.insert(column, int(used.size()));
+            used << column;
+        }
+        column = it.value();
+    }
+    request.rows.clear();
+    request.rows.reserve(cells.rows());
+    for (int r = 0; r < cells.rows(); ++r) {
+        QStringList row;
+        row.reserve(used.size());
+        for (const int column : std::as_const(used))
+            row << cells.text(r, column);
+        request.rows << row;
+    }
+}
+
 ImportOutcome ImportToTable(db::Database &programDb, db::Database &layoutDb, const ImportRequest &request,
                             const AskFunction &ask)
 {

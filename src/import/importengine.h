@@ -6,6 +6,7 @@
 #pragma once
 
 #include "platform/db/database.h"
+#include "platform/spreadsheet/cellblock.h"
 
 #include <QString>
 #include <QStringList>
@@ -61,6 +62,11 @@ struct ImportRequest {
     int16_t systemKind = 38;
     QString specialText;            // text of the special destination (714)
 };
+
+// Fills request.rows with what the import reads of `cells`: each row holds
+// the columns the mapping (request.columns) names and no other, and
+// request.columns is pointed at them.
+void TakeMappedCells(ImportRequest &request, const spreadsheet::CellBlock &cells);
 
 struct ImportOutcome {
     int added = 0;

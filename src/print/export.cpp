@@ -1,5 +1,6 @@
 #include "print/export.h"
 
+#include "core/filenames.h"
 #include "core/language.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/spreadsheet/xlsxfile.h"
@@ -91,6 +92,13 @@ ExportResult ExportSheetToExcel(const PrintSnapshot &snapshot, QWidget *parent, 
     const QString path = *chosen;
     if (writtenPath)
         *writtenPath = path;
+    // A name that leads to a folder, a pipe or a device is refused at once,
+    // as a failure of the export.
+    if (const auto problem = system::CheckFileName(path, true); problem != system::FileNameProblem::None) {
+        dialogs::MsgBox(app::GetLangText(kTextExportFailed) + u'\n' + path + u'\n' + app::FileNameProblemText(problem),
+                        dialogs::Icon::Warning, dialogs::Buttons::Ok, title, {}, parent);
+        return ExportResult::Failed;
+    }
     if (QFileInfo::exists(path)
         && dialogs::MsgBox(app::GetLangText(kTextFileExists), dialogs::Icon::Question, dialogs::Buttons::YesNo,
                            app::GetLangText(kTextFileExistsTitle), dialogs::Answer::No, parent)

@@ -34,7 +34,8 @@ QVector<QStringList> ExportRows(const PrintSnapshot &snapshot);
 enum class ExportResult { Written, Cancelled, Failed };
 
 // The whole export: a save dialog in the writable folder with the proposed
-// name, a question before an existing file is replaced, the file written
+// name, a name that leads to something other than a file refused (Failed,
+// with its message), a question before an existing file is replaced, the file written
 // whole, and a message naming the file written or the failure.  `writtenPath`
 // receives the path chosen.
 ExportResult ExportSheetToExcel(const PrintSnapshot &snapshot, QWidget *parent = nullptr,

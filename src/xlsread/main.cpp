@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <sys/resource.h>
+#include <unordered_map>
 
 namespace {
 
@@ -131,6 +132,18 @@ int Cells(const void *handle, const char *sheet, Rect asked)
             area[4 * i + b] = static_cast<unsigned char>(used[i] >> (8 * b));
     Record(kUsedArea, area, sizeof area);
     const Rect r = ClipToUsedArea(asked, rows, columns);
+    // Empty cells go as runs, and a text of the shared string table that
+    // came before goes as its number: what the tool reads follows what the
+    // workbook holds, not the size its used area claims.
+    uint32_t emptyRun = 0;
+    const auto flushEmpty = [&] {
+        if (emptyRun > 0) {
+            Record(kEmptyRun, &emptyRun, sizeof emptyRun);
+            emptyRun = 0;
+        }
+    };
+    std::unordered_map<const char *, uint32_t> shared;
+    uint32_t values = 0;   // value records written so far
     // The tool stops reading (and ends this process) past its own bounds.
     for (int64_t row = r.top; row <= r.bottom; ++row) {
         for (int64_t column = r.left; column <= r.right; ++column) {
@@ -138,33 +151,50 @@ int Cells(const void *handle, const char *sheet, Rect asked)
             if (row >= rows || column >= columns
                 || freexl_get_cell_value(handle, static_cast<unsigned int>(row), static_cast<unsigned short>(column),
                                          &value) != FREEXL_OK) {
-                Record(kEmptyCell, nullptr, 0);
+                ++emptyRun;
                 continue;
             }
             switch (value.type) {
             case FREEXL_CELL_INT: {
+                flushEmpty();
                 const int32_t v = value.value.int_value;
                 Record(kIntCell, &v, sizeof v);
+                ++values;
                 break;
             }
             case FREEXL_CELL_DOUBLE: {
+                flushEmpty();
                 const double v = value.value.double_value;
                 Record(kDoubleCell, &v, sizeof v);
+                ++values;
+                break;
+            }
+            case FREEXL_CELL_SST_TEXT: {
+                flushEmpty();
+                const auto [at, first] = shared.try_emplace(value.value.text_value, values);
+                if (first) {
+                    Text(kTextCell, value.value.text_value);
+                    ++values;
+                } else {
+                    Record(kSharedText, &at->second, sizeof at->second);
+                }
                 break;
             }
             case FREEXL_CELL_TEXT:
-            case FREEXL_CELL_SST_TEXT:
             case FREEXL_CELL_DATE:
             case FREEXL_CELL_DATETIME:
             case FREEXL_CELL_TIME:
+                flushEmpty();
                 Text(kTextCell, value.value.text_value);
+                ++values;
                 break;
             default:
-                Record(kEmptyCell, nullptr, 0);
+                ++emptyRun;
                 break;
             }
         }
     }
+    flushEmpty();
     return 0;
 }
 

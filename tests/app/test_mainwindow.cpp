@@ -557,7 +557,7 @@ TEST_F(MainWindow, AnOpenThatTheVersionCheckRefusesLeavesNoFileOpen)
         const char *minor;
         bool passCodeAsked;
         int message;   // its text starts the message shown
-    } cases[] = {{"3", "02", true, 32259}, {"abc", "def", false, 32258}};
+    } cases[] = {{"3", "02", true, 32259}, {"abc", "de", false, 32258}};
     // The pass-code window as the tool shows it.
     files::ScopedFileWindowHooks windows({[](QWidget *) {}, [](QWidget *parent) {
                                               files::frmPW window(parent);
@@ -580,8 +580,6 @@ TEST_F(MainWindow, AnOpenThatTheVersionCheckRefusesLeavesNoFileOpen)
             {
                 auto site = db::Database::open(path);
                 ASSERT_TRUE(files::StampFileInfo(*site, 38, 1, QStringLiteral("United Kingdom"), QStringLiteral("ab12")));
-                // A file made elsewhere need not keep to the field widths.
-                site->execute(QStringLiteral("PRAGMA ignore_check_constraints = 1"));
                 site->execute(QStringLiteral("UPDATE file_info SET version_major = ?, version_minor = ? WHERE use = -1"),
                               {QLatin1String(c.major), QLatin1String(c.minor)});
             }

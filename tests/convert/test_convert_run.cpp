@@ -297,7 +297,7 @@ TEST_F(ConvertRun, ReplacingAnExistingTargetOnYes)
 
 // The run opens its source through the same guards as the window: a source
 // that changed into one they refuse since it was accepted is not converted,
-// and no target is left.
+// no target is left, and the source keeps its bytes.
 TEST_F(ConvertRun, TheRunRefusesASourceTheGuardsRefuse)
 {
     app::ScopedState st;
@@ -313,6 +313,11 @@ TEST_F(ConvertRun, TheRunRefusesASourceTheGuardsRefuse)
          app::GetLangText(32256)},
         {"a port past the last of its model", "INSERT INTO [724] (port_no, device) VALUES (1300, 1)",
          app::GetLangText(kTextPortsPastModel).arg(1300).arg(QStringLiteral("Zentra500L")).arg(1263)},
+        // A table laid out as the target's is copied whole, without its
+        // checks: the row must not get past the source check.
+        {"a row its table's checks refuse",
+         "PRAGMA ignore_check_constraints = 1; UPDATE [724] SET tenant1_no = '123456789' WHERE port_no = 119",
+         app::GetLangText(32255) + QStringLiteral("\nCHECK constraint failed in 724")},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
@@ -325,7 +330,9 @@ TEST_F(ConvertRun, TheRunRefusesASourceTheGuardsRefuse)
         }
         resetRun();
         run.ConvSourcePath = spoiled;
+        const QByteArray before = test::FileBytes(spoiled);
         const ConvResult r = RunConversion(run, QStringLiteral("b"), {});
+        EXPECT_EQ(test::FileBytes(spoiled), before);
         EXPECT_FALSE(r.success);
         EXPECT_EQ(r.messageId, kTextConvFailed);
         EXPECT_TRUE(r.failures.contains(c.reason)) << r.failures.join(u'\n').toStdString();

@@ -15,6 +15,7 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
+#include <QMap>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QDir>
@@ -25,6 +26,7 @@
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 using namespace dravin;
 using app::frmConvDb;
@@ -152,6 +154,15 @@ TEST_F(ConvWindow, PassCodeAndCancelKeepTheAcceptedSource)
     script->files.push_back(QDir(sites.path()).filePath(QStringLiteral("missing")));
     w.cmdSource_Click();
     EXPECT_EQ(messageTexts().last(), QStringLiteral("The source file does not exist."));
+    // A pipe is no source: refused at once, saying so.
+    const QString pipe = QDir(sites.path()).filePath(QStringLiteral("pipe.qzd"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    script->files.push_back(pipe);
+    w.cmdSource_Click();
+    EXPECT_EQ(messageTexts().last(),
+              app::GetLangText(convert::kTextSourceRefused) + u'\n' + app::GetLangText(32263));
+    EXPECT_EQ(w.choices().PendingSource(), QString());
+    EXPECT_EQ(w.choices().SourceFile(), a);
 }
 
 TEST_F(ConvWindow, CardGridOfAnMSource)
@@ -314,43 +325,144 @@ TEST_F(ConvWindow, SourcesFromElsewhereAreRefusedWithTheirReason)
     }
 }
 
-// An older source in WAL mode whose log holds committed writes: the copy the
-// version-up works on holds them (its file_info and its 724 alike), and no
-// log is left beside the source.
-TEST_F(ConvWindow, AnOlderSourceIsCopiedWithWhatItsLogHolds)
+// The bytes of the source and of everything beside it that bears its name
+// (its journal, its log and the log's index).
+QMap<QString, QByteArray> sourceFiles(const QString &src)
 {
-    const QString src = site(QStringLiteral("wal.qzd"), 2);
-    {
-        auto d = db::Database::open(src);
-        d->execute(QStringLiteral("UPDATE file_info SET version_minor = '00' WHERE use = -1"));
-        d->execute(QStringLiteral("DELETE FROM [724] WHERE port_no >= 400 AND port_no <= 404"));
-        ASSERT_EQ(d->scalar(QStringLiteral("PRAGMA journal_mode = WAL")).toString(), QStringLiteral("wal"));
-        // The log is not written back when this connection closes.
-        sqlite3_db_config(d->handle(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
-        d->execute(QStringLiteral("PRAGMA wal_autocheckpoint = 0"));
-        d->execute(QStringLiteral("UPDATE file_info SET version_minor = '02' WHERE use = -1"));
-        for (int port = 400; port <= 404; ++port)
-            d->execute(QStringLiteral("INSERT INTO [724] (port_no, device, tenant1_no) VALUES (?, 1, ?)"),
-                       {port, QString::number(port + 1000)});
-    }
-    ASSERT_GT(QFileInfo(db::WalPathOf(src)).size(), 0);
+    QMap<QString, QByteArray> out;
+    const QFileInfo info(src);
+    const QStringList names = info.dir().entryList({info.fileName() + u'*'}, QDir::Files | QDir::Hidden);
+    for (const QString &name : names)
+        out.insert(name, test::FileBytes(info.dir().filePath(name)));
+    return out;
+}
 
-    frmConvDb w;
-    int versionSeen = 0, logRows = 0;
-    w.choices().versionUp = [&](const QString &copy, int16_t version) {
-        versionSeen = version;
-        auto d = db::Database::open(copy, db::Database::OpenMode::ReadOnly);
-        logRows = d->scalar(QStringLiteral("SELECT count(*) FROM [724] WHERE port_no >= 400 AND port_no <= 404 "
-                                           "AND tenant1_no = CAST(port_no + 1000 AS TEXT)")).toInt();
-        return true;
+// Leaves committed writes of `path` in its "-wal": the file goes to WAL
+// mode and the log is not written back when the connection closes.
+void writeIntoTheLog(const QString &path, const std::function<void(db::Database &)> &writes)
+{
+    auto d = db::Database::open(path);
+    ASSERT_EQ(d->scalar(QStringLiteral("PRAGMA journal_mode = WAL")).toString(), QStringLiteral("wal"));
+    sqlite3_db_config(d->handle(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    d->execute(QStringLiteral("PRAGMA wal_autocheckpoint = 0"));
+    writes(*d);
+    d->close();
+    ASSERT_GT(QFileInfo(db::WalPathOf(path)).size(), 0);
+}
+
+// The ports 400-404 of 724 with the station numbers 1400-1404.
+void addPorts(db::Database &d)
+{
+    for (int port = 400; port <= 404; ++port)
+        d.execute(QStringLiteral("INSERT INTO [724] (port_no, device, tenant1_no) VALUES (?, 1, ?)"),
+                  {port, QString::number(port + 1000)});
+}
+int portsAdded(db::Database &d)
+{
+    return d.scalar(QStringLiteral("SELECT count(*) FROM [724] WHERE port_no >= 400 AND port_no <= 404 "
+                                   "AND tenant1_no = CAST(port_no + 1000 AS TEXT)")).toInt();
+}
+
+// A conversion, accepted or refused, leaves its source and everything beside
+// it byte for byte as it was: a source in WAL mode keeps its log, which the
+// conversion reads (on a copy, for an older source brought up to date too);
+// a crash's journal is rolled back on the copy only; and a log that another
+// database left beside a source that does not use one is never read into
+// anything: the source is refused, saying why.
+TEST_F(ConvWindow, AConversionLeavesItsSourceAsItWas)
+{
+    const auto text = [](int id) { return app::GetLangText(int16_t(id)); };
+    const struct {
+        const char *what;
+        bool older;                 // of version 3.00: brought up to date on a copy
+        bool versionUpPasses;
+        std::function<void(const QString &)> leave;
+        int portsInTarget;          // -1: refused
+        std::function<QString(const QString &)> refusal;
+    } cases[] = {
+        {"its own log", false, true,
+         [](const QString &src) { writeIntoTheLog(src, addPorts); }, 5, {}},
+        {"its own log, older", true, true,
+         [](const QString &src) { writeIntoTheLog(src, addPorts); }, 5, {}},
+        {"its own log, older, the version-up refused", true, false,
+         [](const QString &src) { writeIntoTheLog(src, addPorts); }, -1,
+         [](const QString &) {
+             return QStringLiteral("The older source database could not be brought up to date; nothing was converted.");
+         }},
+        {"a crash's journal", false, true,
+         [](const QString &src) {
+             // What a kill in the middle of a save leaves: the ports added,
+             // the file half written and its journal beside it.
+             const QString saved = src + QStringLiteral(".saved");
+             ASSERT_TRUE(QFile::copy(src, saved));
+             auto d = db::Database::open(saved);
+             d->execute(QStringLiteral("PRAGMA cache_size = 10"));
+             d->beginTrans();
+             addPorts(*d);
+             for (int i = 0; i < 3000; ++i)
+                 d->execute(QStringLiteral("INSERT INTO [300] (port_no, f1) VALUES (?, 1)"), {1000 + i});
+             QFile::remove(src);
+             ASSERT_TRUE(QFile::copy(saved, src));
+             ASSERT_TRUE(QFile::copy(db::JournalPathOf(saved), db::JournalPathOf(src)));
+             d->rollback();
+             d.reset();
+             QFile::remove(saved);
+         },
+         0, {}},
+        {"a log another database left", false, true,
+         [](const QString &src) {
+             const QString other = src + QStringLiteral(".other");
+             ASSERT_TRUE(QFile::copy(src, other));
+             writeIntoTheLog(other, addPorts);
+             ASSERT_TRUE(QFile::copy(db::WalPathOf(other), db::WalPathOf(src)));
+             ASSERT_TRUE(QFile::copy(db::ShmPathOf(other), db::ShmPathOf(src)));
+             for (const QString &f : {other, db::WalPathOf(other), db::ShmPathOf(other)})
+                 QFile::remove(f);
+         },
+         -1,
+         [&](const QString &src) {
+             return text(convert::kTextSourceRefused) + u'\n' + text(32261) + u'\n' + db::WalPathOf(src);
+         }},
     };
-    open(w, src);
-    EXPECT_TRUE(w.choices().HasSource());
-    EXPECT_EQ(versionSeen, 302);
-    EXPECT_EQ(logRows, 5);
-    EXPECT_FALSE(QFileInfo::exists(db::WalPathOf(src)));
-    auto d = db::Database::open(src, db::Database::OpenMode::ReadOnly);
-    EXPECT_EQ(d->scalar(QStringLiteral("SELECT count(*) FROM [724] WHERE port_no >= 400 AND port_no <= 404")).toInt(), 5);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString src = site(QStringLiteral("%1.qzd").arg(&c - cases), 2);
+        {
+            auto d = db::Database::open(src);
+            d->execute(QStringLiteral("DELETE FROM [724] WHERE port_no >= 400 AND port_no <= 404"));
+            if (c.older)
+                d->execute(QStringLiteral("UPDATE file_info SET version_minor = '00' WHERE use = -1"));
+        }
+        c.leave(src);
+        const QMap<QString, QByteArray> before = sourceFiles(src);
+        ASSERT_GE(before.size(), 2);
+
+        frmConvDb w;
+        int portsOnTheCopy = -1;
+        w.choices().versionUp = [&](const QString &copy, int16_t) {
+            auto d = db::Database::open(copy, db::Database::OpenMode::ReadOnly);
+            portsOnTheCopy = portsAdded(*d);
+            return c.versionUpPasses;
+        };
+        script->messages.clear();
+        open(w, src);
+        EXPECT_EQ(w.choices().HasSource(), c.portsInTarget >= 0);
+        if (c.refusal) {
+            EXPECT_EQ(messageTexts(), QStringList{c.refusal(src)});
+        }
+        if (c.older) {
+            EXPECT_EQ(portsOnTheCopy, 5);
+        }
+        if (c.portsInTarget >= 0) {
+            w.txtName->setText(QStringLiteral("t%1").arg(&c - cases));
+            w.cmdStart_Click();
+            EXPECT_EQ(messageTexts().value(0), QStringLiteral("The database conversion is complete."));
+            auto target = db::Database::open(QDir(sites.path()).filePath(QStringLiteral("t%1.qzd").arg(&c - cases)),
+                                             db::Database::OpenMode::ReadOnly);
+            EXPECT_EQ(portsAdded(*target), c.portsInTarget);
+        }
+        EXPECT_EQ(sourceFiles(src), before);
+    }
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 // Crash trials: a tool process is killed at a random moment during a sheet
-// save, a New and a version-up of a site file.  Afterwards the file opens,
+// save, a New and a version-up of a site file, and right before a New or a
+// conversion puts its finished file in the place of the old one.  Afterwards the file opens,
 // holds the state before or after the write (nothing in between), and the
 // next open leaves nothing else beside it.
 //
@@ -152,12 +153,62 @@ TEST_F(CrashTrials, VersionUpLeavesTheOldOrTheConvertedFile)
         auto db = openAfterCrash();
         ASSERT_TRUE(db);
         const bool unchanged = test::FileBytes(site()) == original;
-        if (!unchanged)   // converted: the current version, whole
+        if (!unchanged) {   // converted: the current version, whole
             EXPECT_EQ(ReadFileFacts(*db).version, 375);
+        }
         db.reset();
         EXPECT_EQ(besideTheFile().join(u' ').toStdString(), "");
     }
     std::printf("[ measure  ] version-ups killed while writing: %d of %d\n", killedRunning, trials());
+}
+
+// A tool killed when a finished file is about to take the place of the old
+// one (after New or a conversion wrote it whole, before the replace) leaves
+// the old file as it was, which opens; what the killed run built goes at
+// the next open of that folder.
+TEST_F(CrashTrials, AKillBeforeTheReplaceKeepsTheOldFile)
+{
+    const QString source = sites.filePath(QStringLiteral("source.qzd"));
+    {
+        auto db = CopyTemplate(source);
+        ASSERT_TRUE(db);
+        ASSERT_TRUE(StampFileInfo(*db, 5, 1, QStringLiteral("Land"), QStringLiteral("1234")));
+    }
+    const struct {
+        const char *name;
+        QStringList args;
+    } cases[] = {
+        {"New", {QStringLiteral("new"), site(), QStringLiteral("new1")}},
+        {"conversion", {QStringLiteral("convert"), source, site()}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(site());
+        ASSERT_TRUE(BuildNewFile(site(), QStringLiteral("United Kingdom"), QStringLiteral("old1")));
+        const QByteArray old = test::FileBytes(site());
+
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("DRAVIN_HOME"), folder.path());
+        child.setProcessEnvironment(env);
+        child.start(QStringLiteral(DRAVIN_CRASH_CHILD), QStringList(c.args) << QStringLiteral("--stop-before-replace"));
+        QByteArray said;
+        while (!said.contains("replacing") && child.waitForReadyRead(60000))
+            said += child.readAllStandardOutput();
+        ASSERT_TRUE(said.contains("replacing")) << said.toStdString() << child.readAllStandardError().toStdString();
+        child.kill();
+        child.waitForFinished();
+
+        EXPECT_EQ(test::FileBytes(site()), old);
+        auto db = openAfterCrash();
+        ASSERT_TRUE(db);
+        EXPECT_TRUE(PassCodeMatches(QStringLiteral("old1"), ReadFileFacts(*db).storedPassCode));
+        db.reset();
+        QStringList left = besideTheFile();
+        left.removeAll(QStringLiteral("source.qzd"));
+        left.removeAll(QStringLiteral("ResultConv.log"));
+        EXPECT_EQ(left.join(u' ').toStdString(), "");
+    }
 }
 
 } // namespace

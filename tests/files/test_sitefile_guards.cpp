@@ -3,7 +3,8 @@
 // pass-code hash that asks for too much work, blanks around a pass code, the
 // mode of a file that New replaces, the leftovers of a crashed New or
 // version-up, a second tool on the same file, triggers in a file made by
-// someone else, and a text field cut from the wrong end.
+// someone else, a text field cut from the wrong end, rows that their tables'
+// constraints refuse, and a log that another database left beside a file.
 #include "core/language.h"
 #include "core/startup.h"
 #include "core/state.h"
@@ -31,6 +32,7 @@
 #include <QThread>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 
 using namespace dravin;
@@ -68,6 +70,9 @@ public:
     void aWriteAheadLogIsFoldedBeforeAVersionUpCopiesTheFile();
     void newOverAFileWithAWriteAheadLogLeavesNoLogBeside();
     void aVersionOutsideTheRangeIsRefused();
+    void rowsTheirTablesRefuseMakeADamagedFile();
+    void aLogAnotherDatabaseLeftIsNeverReadIntoTheFile();
+    void namesThatAreNotFilesAreRefusedAtOnce();
 
 protected:
     int passWindows = 0;
@@ -481,6 +486,99 @@ void SiteFaults::aVersionOutsideTheRangeIsRefused()
     }
 }
 
+// A row that its table's constraints refuse (written past them with the
+// engine's checks turned off) makes the file damaged: File Open refuses it
+// with what the check found, and the file keeps its bytes.
+void SiteFaults::rowsTheirTablesRefuseMakeADamagedFile()
+{
+    const struct {
+        const char *what;
+        const char *sql;
+        const char *found;
+    } cases[] = {
+        {"a text longer than its field",
+         "UPDATE [724] SET tenant1_no = printf('%.1000c', '9') WHERE port_no = (SELECT min(port_no) FROM [724])",
+         "CHECK constraint failed in 724"},
+        {"a number past its field", "INSERT INTO [300] (port_no, f1) VALUES (7000, 2147483647)",
+         "CHECK constraint failed in 300"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString path = makeSite(QStringLiteral("%1.qzd").arg(&c - cases));
+        sqlite3 *raw = nullptr;
+        ASSERT_EQ(sqlite3_open(QFile::encodeName(path).constData(), &raw), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(raw, "PRAGMA ignore_check_constraints = 1", nullptr, nullptr, nullptr), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(raw, c.sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(raw);
+        ASSERT_EQ(sqlite3_changes(raw), 1);
+        sqlite3_close(raw);
+        const QByteArray before = test::FileBytes(path);
+        dialogs->messages.clear();
+        open(path);
+        EXPECT_EQ(messageTexts(), QStringList{text(32255) + u'\n' + QLatin1String(c.found)});
+        EXPECT_EQ(passWindows, 0);
+        SiteFileProblem problem = SiteFileProblem::None;
+        EXPECT_FALSE(OpenSiteFileForCheck(path, &problem));
+        EXPECT_EQ(problem, SiteFileProblem::Damaged);
+        EXPECT_EQ(test::FileBytes(path), before);
+    }
+}
+
+// A "-wal" and "-shm" that another database left beside a file that keeps
+// a rollback journal: File Open refuses the file, naming the log, and
+// neither the file nor the log changes; opening it to work on is refused
+// too.
+void SiteFaults::aLogAnotherDatabaseLeftIsNeverReadIntoTheFile()
+{
+    const QString path = makeSite(QStringLiteral("site.qzd"));
+    const QString other = makeSite(QStringLiteral("other.qzd"));
+    leaveRowsInWriteAheadLog(other, 4);
+    ASSERT_TRUE(QFile::copy(db::WalPathOf(other), db::WalPathOf(path)));
+    ASSERT_TRUE(QFile::copy(db::ShmPathOf(other), db::ShmPathOf(path)));
+    const QByteArray file = test::FileBytes(path), log = test::FileBytes(db::WalPathOf(path));
+    ASSERT_TRUE(db::HasForeignWriteAheadLog(path));
+    EXPECT_FALSE(db::HasForeignWriteAheadLog(other));
+
+    open(path);
+    EXPECT_EQ(messageTexts(), QStringList{text(32261) + u'\n' + db::WalPathOf(path)});
+    EXPECT_EQ(passWindows, 0);
+    EXPECT_THROW(OpenSiteFile(path), db::DbError);
+    EXPECT_FALSE(db::FoldWriteAheadLog(path));
+    EXPECT_EQ(test::FileBytes(path), file);
+    EXPECT_EQ(test::FileBytes(db::WalPathOf(path)), log);
+}
+
+// File Open, New and Save As of a name that leads to a pipe or a folder
+// refuse it at once, saying what it leads to; nothing is opened, created or
+// asked, and the open file stays.
+void SiteFaults::namesThatAreNotFilesAreRefusedAtOnce()
+{
+    const QString pipe = sitePath(QStringLiteral("pipe.qzd"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    const QString folder = sitePath(QStringLiteral("folder.qzd"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString previous = st->DbFilePath;
+    const struct {
+        QString path;
+        int text;
+    } cases[] = {{pipe, 32263}, {folder, 32262}};
+    for (const auto &c : cases) {
+        for (const int16_t item : {FileItemOpen, FileItemNew}) {
+            SCOPED_TRACE(c.path.toStdString() + (item == FileItemOpen ? " open" : " new"));
+            QElapsedTimer timer;
+            timer.start();
+            dialogs->messages.clear();
+            dialogs->files.push_back(c.path);
+            SelectDbFile(item);
+            EXPECT_EQ(messageTexts(), QStringList{c.path + u'\n' + text(c.text)});
+            EXPECT_EQ(passWindows, 0);
+            EXPECT_EQ(st->DbFilePath, previous);
+            EXPECT_LT(timer.elapsed(), 2000);
+        }
+    }
+    EXPECT_TRUE(QFileInfo(folder).isDir());
+    EXPECT_FALSE(QFileInfo(pipe).isFile());
+}
+
 namespace {
 
 const FaultCase faultCases[] = {
@@ -497,6 +595,9 @@ const FaultCase faultCases[] = {
     {"AWriteAheadLogAtAVersionUp", &SiteFaults::aWriteAheadLogIsFoldedBeforeAVersionUpCopiesTheFile},
     {"NewOverAFileWithAWriteAheadLog", &SiteFaults::newOverAFileWithAWriteAheadLogLeavesNoLogBeside},
     {"AVersionOutOfRange", &SiteFaults::aVersionOutsideTheRangeIsRefused},
+    {"RowsTheirTablesRefuse", &SiteFaults::rowsTheirTablesRefuseMakeADamagedFile},
+    {"ALogAnotherDatabaseLeft", &SiteFaults::aLogAnotherDatabaseLeftIsNeverReadIntoTheFile},
+    {"NamesThatAreNotFiles", &SiteFaults::namesThatAreNotFilesAreRefusedAtOnce},
 };
 
 } // namespace

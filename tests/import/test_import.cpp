@@ -41,20 +41,21 @@ TEST(Workbook, ListsSheetsAndReadsCellsAsTheUserSeesThem)
     EXPECT_EQ(book->sheetNames(), (QStringList{QStringLiteral("Stations"), QStringLiteral("Second")}));
 
     // Corners in either order read the same rectangle.
-    const auto cells = book->readRange(QStringLiteral("Stations"), QStringLiteral("A2"), QStringLiteral("C6"));
+    const auto block = book->readRange(QStringLiteral("Stations"), QStringLiteral("A2"), QStringLiteral("C6"));
     const auto reversed = book->readRange(QStringLiteral("Stations"), QStringLiteral("c6"), QStringLiteral("$A$2"));
-    ASSERT_TRUE(cells && reversed);
-    EXPECT_EQ(*cells, *reversed);
-    ASSERT_EQ(cells->size(), 5);
-    EXPECT_EQ(cells->at(0), (QStringList{QStringLiteral("201"), QStringLiteral("Front Desk"), QStringLiteral("1.5")}));
+    ASSERT_TRUE(block && reversed);
+    const QVector<QStringList> cells = test::RowsOf(*block);
+    EXPECT_EQ(cells, test::RowsOf(*reversed));
+    ASSERT_EQ(cells.size(), 5);
+    EXPECT_EQ(cells.at(0), (QStringList{QStringLiteral("201"), QStringLiteral("Front Desk"), QStringLiteral("1.5")}));
     // Whole numbers show without a decimal part, large ones whole; blanks
     // around a text are kept; empty cells are empty texts.
-    EXPECT_EQ(cells->at(1), (QStringList{QStringLiteral("202"), QStringLiteral("  Kitchen  "), QStringLiteral("12345678901")}));
-    EXPECT_EQ(cells->at(2), (QStringList{QStringLiteral("  203 "), QString::fromUtf8("\xed\x99\x8d\xea\xb8\xb8\xeb\x8f\x99"), QString()}));
+    EXPECT_EQ(cells.at(1), (QStringList{QStringLiteral("202"), QStringLiteral("  Kitchen  "), QStringLiteral("12345678901")}));
+    EXPECT_EQ(cells.at(2), (QStringList{QStringLiteral("  203 "), QString::fromUtf8("\xed\x99\x8d\xea\xb8\xb8\xeb\x8f\x99"), QString()}));
     // A rectangle past the used cells is cut back to them.
     const auto wide = book->readRange(QStringLiteral("Second"), QStringLiteral("A1"), QStringLiteral("B2"));
     ASSERT_TRUE(wide);
-    EXPECT_EQ(*wide, (QVector<QStringList>{{QStringLiteral("only")}}));
+    EXPECT_EQ(test::RowsOf(*wide), (QVector<QStringList>{{QStringLiteral("only")}}));
 }
 
 TEST(Workbook, RefusesWhatItCannotRead)
@@ -532,8 +533,8 @@ TEST_F(ImportSite, WindowReadsMapsAndImportsWithAll)
 
     window.txtCell[0]->setText(QStringLiteral("a2"));
     window.readCells();
-    ASSERT_EQ(window.grdFile->rowCount(), 5);
-    ASSERT_EQ(window.grdFile->columnCount(), 2);
+    ASSERT_EQ(window.grdFile->model()->rowCount(), 5);
+    ASSERT_EQ(window.grdFile->model()->columnCount(), 2);
     EXPECT_TRUE(window.cmdButton[1]->isEnabled());
     EXPECT_EQ(settings::get(QStringLiteral("FORMDEF"), QStringLiteral("IMPORT_FILE_PATH")).value_or(QString()),
               Fixture(QStringLiteral("stations.xls")));

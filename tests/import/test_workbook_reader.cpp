@@ -2,6 +2,7 @@
 // hangs or writes garbage, and rectangles far larger than the worksheet.
 // Whatever the file, the tool (this test process) goes on and the user gets
 // a message.
+#include "import/importengine.h"
 #include "import/windows/frmImport.h"
 #include "platform/spreadsheet/workbook.h"
 
@@ -11,6 +12,8 @@
 #include "core/language.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QProcess>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -19,6 +22,11 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace dravin;
 using spreadsheet::ReadFailure;
@@ -165,12 +173,12 @@ TEST(WorkbookReader, TheWindowReportsAnUnreadableWorkbook)
     import::frmImport window;
     window.chooseFile(Fixture(QStringLiteral("stations.xls")));
     ASSERT_TRUE(window.cmdButton[0]->isEnabled());
-    const int rowsBefore = window.grdFile->rowCount();
+    const int rowsBefore = window.grdFile->model()->rowCount();
     window.txtCell[0]->setText(QStringLiteral("A1"));
     window.txtCell[1]->setText(QStringLiteral("B2"));
     window.readCells();
     EXPECT_TRUE(site.messages().last().startsWith(unreadable)) << site.messages().last().toStdString();
-    EXPECT_EQ(window.grdFile->rowCount(), rowsBefore);
+    EXPECT_EQ(window.grdFile->model()->rowCount(), rowsBefore);
     EXPECT_FALSE(window.cmdButton[1]->isEnabled());
 }
 
@@ -199,6 +207,8 @@ TEST(WorkbookReader, AFailingReaderBecomesARefusal)
         {"hangs reading cells", "cat \"$NAMES\"", "exec sleep 30", false, "took too long"},
         {"sends an unknown cell", "cat \"$NAMES\"", "printf 'D\\010\\0\\0\\0\\1\\0\\0\\0\\1\\0\\0\\0Q\\0\\0\\0\\0Z\\0\\0\\0\\0'", false, "should not"},
         {"sends too few cells", "cat \"$NAMES\"", "printf 'D\\010\\0\\0\\0\\2\\0\\0\\0\\2\\0\\0\\0\\060\\0\\0\\0\\0Z\\0\\0\\0\\0'", false, "should not"},
+        {"repeats a text it never sent", "cat \"$NAMES\"", "printf 'D\\010\\0\\0\\0\\1\\0\\0\\0\\1\\0\\0\\0U\\004\\0\\0\\0\\0\\0\\0\\0Z\\0\\0\\0\\0'", false, "should not"},
+        {"sends empty cells past the rectangle", "cat \"$NAMES\"", "printf 'D\\010\\0\\0\\0\\2\\0\\0\\0\\2\\0\\0\\0E\\004\\0\\0\\0\\005\\0\\0\\0Z\\0\\0\\0\\0'", false, "should not"},
     };
     for (const Case &c : cases) {
         const QString script = FakeReader(dir, c.names, c.cells);
@@ -238,17 +248,17 @@ TEST(WorkbookReader, HugeRectanglesAreClippedAndTallOnesRefused)
     ASSERT_TRUE(book);
     const auto whole = book->readRange(QStringLiteral("Stations"), QStringLiteral("A1"), QStringLiteral("ZZZ9999999"));
     ASSERT_TRUE(whole);
-    ASSERT_EQ(whole->size(), 6);
-    EXPECT_EQ(whole->first(), (QStringList{QStringLiteral("Station"), QStringLiteral("Name"), QStringLiteral("Extra")}));
+    ASSERT_EQ(whole->rows(), 6);
+    EXPECT_EQ(whole->row(0), (QStringList{QStringLiteral("Station"), QStringLiteral("Name"), QStringLiteral("Extra")}));
     // From the start corner on, whichever corner comes first.
     const auto tail = book->readRange(QStringLiteral("Stations"), QStringLiteral("ZZZ9999999"), QStringLiteral("B5"));
     ASSERT_TRUE(tail);
-    EXPECT_EQ(*tail, (QVector<QStringList>{{QStringLiteral("Bad station"), QString()},
+    EXPECT_EQ(test::RowsOf(*tail), (QVector<QStringList>{{QStringLiteral("Bad station"), QString()},
                                            {QStringLiteral("A name that is too long"), QStringLiteral("-7")}}));
     // A start past the used area still reads its one cell.
     const auto past = book->readRange(QStringLiteral("Stations"), QStringLiteral("K100"), QStringLiteral("ZZZ9999999"));
     ASSERT_TRUE(past);
-    EXPECT_EQ(*past, QVector<QStringList>{QStringList{QString()}});
+    EXPECT_EQ(test::RowsOf(*past), QVector<QStringList>{QStringList{QString()}});
 
     auto tall = Workbook::open(Fixture(QStringLiteral("tall.xls")));
     ASSERT_TRUE(tall);
@@ -258,8 +268,8 @@ TEST(WorkbookReader, HugeRectanglesAreClippedAndTallOnesRefused)
     // 32,766 rows are read; one more is refused.
     const auto most = tall->readRange(QStringLiteral("Stations"), QStringLiteral("A1"), QStringLiteral("A32766"), nullptr, &failure);
     ASSERT_TRUE(most);
-    EXPECT_EQ(most->size(), 32766);
-    EXPECT_EQ(most->at(1).value(0), QStringLiteral("201"));
+    EXPECT_EQ(most->rows(), 32766);
+    EXPECT_EQ(most->text(1, 0), QStringLiteral("201"));
     EXPECT_FALSE(tall->readRange(QStringLiteral("Stations"), QStringLiteral("A1"), QStringLiteral("A32767"), nullptr, &failure));
     EXPECT_EQ(failure, ReadFailure::TooManyRows);
 
@@ -270,10 +280,133 @@ TEST(WorkbookReader, HugeRectanglesAreClippedAndTallOnesRefused)
     window.txtCell[0]->setText(QStringLiteral("A2"));
     window.txtCell[1]->setText(QStringLiteral("B3"));
     window.readCells();
-    ASSERT_EQ(window.grdFile->rowCount(), 2);
+    ASSERT_EQ(window.grdFile->model()->rowCount(), 2);
     window.txtCell[1]->setText(QStringLiteral("ZZZ9999999"));
     window.readCells();
     EXPECT_EQ(site.messages().last(), app::GetLangText(32408));
-    EXPECT_EQ(window.grdFile->rowCount(), 2);
-    EXPECT_EQ(window.grdFile->item(0, 0)->text(), QStringLiteral("201"));
+    EXPECT_EQ(window.grdFile->model()->rowCount(), 2);
+    EXPECT_EQ(window.grdFile->model()->index(0, 0).data().toString(), QStringLiteral("201"));
+}
+
+// A name that leads to no workbook file (a pipe named *.xls, a folder, a
+// name whose bytes are not UTF-8) is refused at once, saying what it leads
+// to: nothing waits on a pipe, and the window stays as it was.
+TEST(WorkbookReader, NamesThatAreNotFilesAreRefusedAtOnce)
+{
+    test::SheetSite site;
+    test::ScopedSettingsFile settingsFile;
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString pipe = dir.filePath(QStringLiteral("pipe.xls"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    const QString folder = dir.filePath(QStringLiteral("folder.xls"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QByteArray rawName = QFile::encodeName(dir.path()) + "/stations-\xe9.xls";
+    {
+        const QByteArray book = test::FileBytes(Fixture(QStringLiteral("stations.xls")));
+        const int fd = ::open(rawName.constData(), O_CREAT | O_WRONLY, 0600);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::write(fd, book.constData(), size_t(book.size())), book.size());
+        ::close(fd);
+    }
+    const QString badName = QFile::decodeName(rawName);
+    // A reader that waited on the pipe would be stopped here, not after 60 s.
+    Workbook::setReaderTimeout(3000);
+    const struct {
+        QString path;
+        int text;
+    } cases[] = {{pipe, 32263}, {folder, 32262}, {badName, 32266}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
+        QElapsedTimer timer;
+        timer.start();
+        QString error;
+        ReadFailure failure = ReadFailure::None;
+        EXPECT_FALSE(Workbook::open(c.path, &error, &failure));
+        EXPECT_EQ(failure, ReadFailure::Unreadable);
+        EXPECT_FALSE(spreadsheet::ReadWorkbookRange(c.path, QStringLiteral("Stations"), QStringLiteral("A1"),
+                                                    QStringLiteral("B2"), &error, &failure));
+        EXPECT_EQ(failure, ReadFailure::Unreadable);
+
+        import::frmImport window;
+        window.chooseFile(Fixture(QStringLiteral("stations.xls")));
+        window.chooseFile(c.path);
+        EXPECT_EQ(site.messages().last(), c.path + u'\n' + app::GetLangText(int16_t(c.text)));
+        EXPECT_EQ(window.filePath(), Fixture(QStringLiteral("stations.xls")));
+        EXPECT_LT(timer.elapsed(), 2000);
+    }
+    Workbook::setReaderTimeout(0);
+    // The folder's removal reaches the file by its name as decoded, which is
+    // not its name.
+    ::unlink(rawName.constData());
+}
+
+// A workbook of a few kilobytes whose used area claims 32,766 rows of 256
+// columns, the most a read takes: the read holds what the cells hold, not
+// 8.4 million empty cells, measured as the growth of the peak memory of a
+// process that does nothing but the read.  The window shows the whole
+// rectangle, and the import takes the mapped columns only.
+TEST(WorkbookReader, AHugeClaimOfASmallFileIsReadInLittleMemory)
+{
+    const QString path = Fixture(QStringLiteral("huge-claim.xls"));
+    ASSERT_LT(QFileInfo(path).size(), 16 * 1024);
+    QProcess child;
+    child.start(QStringLiteral(DRAVIN_READ_CHILD),
+                {Workbook::readerProgram(), path, QStringLiteral("Stations"), QStringLiteral("A1"),
+                 QStringLiteral("IV32766")});
+    ASSERT_TRUE(child.waitForFinished(120000));
+    ASSERT_EQ(child.exitCode(), 0) << child.readAllStandardError().toStdString();
+    const QStringList said = QString::fromLatin1(child.readAllStandardOutput()).split(u' ');
+    ASSERT_EQ(said.size(), 3);
+    EXPECT_EQ(said[1].toInt(), 32766);
+    EXPECT_EQ(said[2].trimmed().toInt(), 256);
+    std::printf("[ measure  ] peak memory grown by the read of 32,766 x 256 cells: %d KiB\n", said[0].toInt());
+    EXPECT_LT(said[0].toInt(), 32 * 1024);
+
+    const auto cells = spreadsheet::ReadWorkbookRange(path, QStringLiteral("Stations"), QStringLiteral("A1"),
+                                                      QStringLiteral("IV32766"));
+    ASSERT_TRUE(cells);
+    EXPECT_LT(cells->heldBytes(), 1024 * 1024);
+    EXPECT_EQ(cells->row(1).mid(0, 3), (QStringList{QStringLiteral("201"), QStringLiteral("Front Desk"),
+                                                    QStringLiteral("1.5")}));
+
+    import::ImportRequest request;
+    request.columns = {1, -1, 0, 1};
+    import::TakeMappedCells(request, *cells);
+    EXPECT_EQ(request.columns, (QVector<int>{0, -1, 1, 0}));
+    ASSERT_EQ(request.rows.size(), 32766);
+    EXPECT_EQ(request.rows[1], (QStringList{QStringLiteral("Front Desk"), QStringLiteral("201")}));
+    EXPECT_EQ(request.rows[32765], (QStringList{QString(), QString()}));
+
+    test::SheetSite site;
+    test::ScopedSettingsFile settingsFile;
+    import::frmImport window;
+    window.chooseFile(path);
+    window.txtCell[0]->setText(QStringLiteral("A1"));
+    window.txtCell[1]->setText(QStringLiteral("IV32766"));
+    window.readCells();
+    EXPECT_EQ(window.grdFile->model()->rowCount(), 32766);
+    EXPECT_EQ(window.grdFile->model()->columnCount(), 256);
+    EXPECT_EQ(window.grdFile->model()->index(1, 1).data().toString(), QStringLiteral("Front Desk"));
+    EXPECT_EQ(window.grdFile->model()->headerData(255, Qt::Horizontal).toString(), QStringLiteral("256"));
+}
+
+// A text the workbook shares between cells comes from the reader once and is
+// held once, however many cells show it.
+TEST(WorkbookReader, ASharedTextIsHeldOnce)
+{
+    const auto cells = spreadsheet::ReadWorkbookRange(Fixture(QStringLiteral("shared-texts.xls")),
+                                                      QStringLiteral("Stations"), QStringLiteral("A1"),
+                                                      QStringLiteral("C6"));
+    ASSERT_TRUE(cells);
+    const QString s = QStringLiteral("Station");
+    EXPECT_EQ(test::RowsOf(*cells),
+              (QVector<QStringList>{{s, s, s},
+                                    {QStringLiteral("201"), s, QStringLiteral("1.5")},
+                                    {QStringLiteral("202"), s, QStringLiteral("12345678901")},
+                                    {s, s, QString()},
+                                    {s, s, QString()},
+                                    {QStringLiteral("204"), s, QStringLiteral("-7")}}));
+    // "Station" once, and the numbers' texts.
+    EXPECT_EQ(cells->textBytes(), qint64(QByteArray("Station2011.520212345678901204-7").size()));
 }

@@ -1,3 +1,4 @@
+#include "platform/system/filename.h"
 #include "platform/system/instance.h"
 #include "platform/system/paths.h"
 
@@ -10,7 +11,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <fcntl.h>
 #include <optional>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 using dravin::system::SingleInstance;
 namespace sys = dravin::system;
@@ -134,3 +141,60 @@ TEST_F(SystemPaths, WritableFolderFallsBackToTheUsersDataFolder)
 }
 
 } // namespace
+
+// What a name the user chose leads to, told apart without opening it: a
+// pipe is refused at once instead of holding whoever opens it.
+TEST(SystemFileNames, OnlyARegularFileIsAFile)
+{
+    using sys::FileNameProblem;
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const auto at = [&](const char *name) { return dir.filePath(QString::fromLatin1(name)); };
+    {
+        QFile f(at("file.xls"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    ASSERT_TRUE(QFile::link(at("file.xls"), at("link.xls")));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(at("pipe.xls")).constData(), 0600), 0);
+    const int server = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(server, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const QByteArray socketName = QFile::encodeName(at("socket.xls"));
+    ASSERT_LT(size_t(socketName.size()), sizeof address.sun_path);
+    std::memcpy(address.sun_path, socketName.constData(), size_t(socketName.size()));
+    ASSERT_EQ(::bind(server, reinterpret_cast<sockaddr *>(&address), sizeof address), 0);
+    // A name with a byte that is not UTF-8 reaches the tool with the
+    // replacement character in its place.
+    const QByteArray rawName = QFile::encodeName(dir.path()) + "/caf\xe9.xls";
+    const int fd = ::open(rawName.constData(), O_CREAT | O_WRONLY, 0600);
+    ASSERT_GE(fd, 0);
+    ::close(fd);
+    const QString badName = QFile::decodeName(rawName);
+    ASSERT_TRUE(badName.contains(QChar::ReplacementCharacter));
+
+    const struct {
+        QString path;
+        FileNameProblem reading;
+        FileNameProblem writing;
+    } cases[] = {
+        {at("file.xls"), FileNameProblem::None, FileNameProblem::None},
+        {at("link.xls"), FileNameProblem::None, FileNameProblem::None},
+        {at("missing.xls"), FileNameProblem::Missing, FileNameProblem::None},
+        {at("nofolder/missing.xls"), FileNameProblem::Missing, FileNameProblem::None},
+        {badName, FileNameProblem::NameNotReadable, FileNameProblem::NameNotReadable},
+        {dir.path(), FileNameProblem::Folder, FileNameProblem::Folder},
+        {at("pipe.xls"), FileNameProblem::Pipe, FileNameProblem::Pipe},
+        {at("socket.xls"), FileNameProblem::Socket, FileNameProblem::Socket},
+        {QStringLiteral("/dev/null"), FileNameProblem::Device, FileNameProblem::Device},
+        {QString(), FileNameProblem::Missing, FileNameProblem::None},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(sys::CheckFileName(c.path), c.reading) << c.path.toStdString();
+        EXPECT_EQ(sys::CheckFileName(c.path, true), c.writing) << c.path.toStdString();
+    }
+    ::close(server);
+    // The folder's removal reaches the file by its name as decoded, which is
+    // not its name.
+    ::unlink(rawName.constData());
+}

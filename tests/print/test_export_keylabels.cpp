@@ -272,8 +272,8 @@ TEST_F(SpreadsheetExport, TheFileGetsTheModeOfANewFileAndAReplacedOneKeepsItsOwn
 
 TEST_F(SpreadsheetExport, AFileThatCannotBeWrittenGivesAMessageAndLeavesNoPartialFile)
 {
-    // A folder that does not exist, and a target that is a folder (the
-    // workbook is written, then cannot take the target's place).
+    // A folder that does not exist (the workbook cannot be written), and a
+    // target that is a folder (refused before anything is written).
     QDir(dir.path()).mkdir(QStringLiteral("MMC1081.xlsx"));
     struct Case {
         int16_t program;

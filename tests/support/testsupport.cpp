@@ -72,6 +72,14 @@ QByteArray FileBytes(const QString &path)
     return f.readAll();
 }
 
+QVector<QStringList> RowsOf(const spreadsheet::CellBlock &cells)
+{
+    QVector<QStringList> rows;
+    for (int r = 0; r < cells.rows(); ++r)
+        rows << cells.row(r);
+    return rows;
+}
+
 void LoadDbtText(db::Database &db, const QString &dbtText)
 {
     QTemporaryDir dir;

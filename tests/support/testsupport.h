@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/db/database.h"
+#include "platform/spreadsheet/cellblock.h"
 
 #include <QByteArray>
 #include <QString>
@@ -47,6 +48,9 @@ private:
 bool WaitFor(const std::function<bool()> &done, int timeoutMs = 5000);
 
 QByteArray FileBytes(const QString &path);
+
+// The cells a workbook read holds, a list of texts a row.
+QVector<QStringList> RowsOf(const spreadsheet::CellBlock &cells);
 
 // Loads tables written in the .dbt text form into `db` (small fixtures
 // written inline in a test).

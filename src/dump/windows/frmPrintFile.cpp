@@ -2,6 +2,7 @@
 
 #include "dump/dumpfile.h"
 
+#include "core/filenames.h"
 #include "core/language.h"
 #include "core/programlist.h"
 #include "platform/dialogs/dialogs.h"
@@ -180,7 +181,7 @@ void frmPrintFile::cmdPath_Click()
     request.filter = GetLangText(2213) + QStringLiteral(" (*.txt);;") + GetLangText(2212) + QStringLiteral(" (*)");
     request.confirmOverwrite = false;
     const std::optional<QString> chosen = dialogs::service().file(request, this);
-    if (!chosen || chosen->trimmed().isEmpty())
+    if (!chosen || chosen->trimmed().isEmpty() || !app::FileNameUsable(*chosen, true, this))
         return;
     if (QFileInfo(*chosen).isFile()
         && dialogs::MsgBox(GetLangText(2110), dialogs::Icon::Question, dialogs::Buttons::YesNo, GetLangText(2111),

@@ -1,5 +1,6 @@
 #include "fileupload/windows/frmFileUpload.h"
 
+#include "core/filenames.h"
 #include "core/language.h"
 #include "core/progress.h"
 #include "core/state.h"
@@ -278,7 +279,7 @@ void frmFileUpload::cmdOpen_Click()
                      + QStringLiteral(" (*.pgm *.PGM);;") + GetLangText(2282) + QStringLiteral(" (*.12);;")
                      + GetLangText(2151) + QStringLiteral(" (*)");
     const auto chosen = dialogs::service().file(request, this);
-    if (!chosen || chosen->isEmpty())
+    if (!chosen || chosen->isEmpty() || !app::FileNameUsable(*chosen, false, this))
         return;
     openPath(*chosen);
 }

@@ -1,5 +1,6 @@
 #include "import/windows/frmImport.h"
 
+#include "core/filenames.h"
 #include "core/language.h"
 #include "core/state.h"
 #include "platform/dialogs/dialogs.h"
@@ -15,10 +16,12 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QAbstractTableModel>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
 #include <QStyledItemDelegate>
+#include <QTableView>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -49,6 +52,43 @@ public:
 };
 
 } // namespace
+
+// The file grid's cells: the block of the last read (20 empty rows of 6
+// columns before the first), under a header of column numbers.
+class frmImport::CellModel : public QAbstractTableModel {
+public:
+    explicit CellModel(QObject *parent) : QAbstractTableModel(parent), cells_(20, 6) { cells_.addEmpty(20 * 6); }
+
+    const spreadsheet::CellBlock &cells() const { return cells_; }
+    void show(spreadsheet::CellBlock cells)
+    {
+        beginResetModel();
+        cells_ = std::move(cells);
+        endResetModel();
+    }
+
+    int rowCount(const QModelIndex &parent = {}) const override { return parent.isValid() ? 0 : cells_.rows(); }
+    int columnCount(const QModelIndex &parent = {}) const override { return parent.isValid() ? 0 : cells_.columns(); }
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        if (role != Qt::DisplayRole || !index.isValid())
+            return {};
+        return cells_.text(index.row(), index.column());
+    }
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override
+    {
+        if (orientation != Qt::Horizontal)
+            return {};
+        if (role == Qt::DisplayRole)
+            return QString::number(section + 1);
+        if (role == Qt::TextAlignmentRole)
+            return int(Qt::AlignCenter);
+        return {};
+    }
+
+private:
+    spreadsheet::CellBlock cells_;
+};
 
 frmImportQuestion::frmImportQuestion(const QString &message, bool allowAll, QWidget *parent) : QDialog(parent)
 {
@@ -119,7 +159,9 @@ frmImport::frmImport(QWidget *parent) : QDialog(parent)
     topLayout->addLayout(file);
     topLayout->addLayout(cells);
 
-    grdFile = new QTableWidget(20, 6, this);
+    grdFile = new QTableView(this);
+    cellModel_ = new CellModel(grdFile);
+    grdFile->setModel(cellModel_);
     grdFile->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grdFile->verticalHeader()->hide();
 
@@ -178,7 +220,9 @@ frmImport::frmImport(QWidget *parent) : QDialog(parent)
     cboMmc->setCurrentIndex(0);
     cboMmc_Click();
     filePath_ = settings::get(QStringLiteral("FORMDEF"), QStringLiteral("IMPORT_FILE_PATH")).value_or(QString());
-    if (!filePath_.isEmpty() && !QFileInfo::exists(filePath_))
+    // A stored path that leads to no file (or to a folder, a pipe, a
+    // device) is forgotten.
+    if (!filePath_.isEmpty() && system::CheckFileName(filePath_) != system::FileNameProblem::None)
         filePath_.clear();
     if (!filePath_.isEmpty())
         listSheets();
@@ -239,6 +283,10 @@ void frmImport::cmdFile_Click()
 
 void frmImport::chooseFile(const QString &path)
 {
+    // A name that leads to no file the reader can open is refused at once,
+    // and the window stays as it was.
+    if (!app::FileNameUsable(path, false, this, T(2024)))
+        return;
     filePath_ = path;
     listSheets();
     lblFile->setText(filePath_);
@@ -274,10 +322,12 @@ void frmImport::readCells()
         txtCell[1]->setFocus();
         return;
     }
+    if (!app::FileNameUsable(filePath_, false, this, T(2024)))
+        return;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     QString error;
     spreadsheet::ReadFailure failure = spreadsheet::ReadFailure::None;
-    std::optional<QVector<QStringList>> cells;
+    std::optional<spreadsheet::CellBlock> cells;
     try {
         cells = spreadsheet::ReadWorkbookRange(filePath_, cboSheet->currentText().trimmed(), first.trimmed().toUpper(),
                                                second.trimmed().toUpper(), &error, &failure);
@@ -303,17 +353,7 @@ void frmImport::readCells()
         }
         return;
     }
-    const int columns = cells->isEmpty() ? 0 : cells->first().size();
-    grdFile->clear();
-    grdFile->setRowCount(cells->size());
-    grdFile->setColumnCount(columns);
-    QStringList headers;
-    for (int c = 1; c <= columns; ++c)
-        headers << QString::number(c);
-    grdFile->setHorizontalHeaderLabels(headers);
-    for (int r = 0; r < cells->size(); ++r)
-        for (int c = 0; c < columns; ++c)
-            grdFile->setItem(r, c, new QTableWidgetItem(cells->at(r).value(c)));
+    cellModel_->show(std::move(*cells));
     cmdButton[1]->setEnabled(true);
     settings::set(QStringLiteral("FORMDEF"), QStringLiteral("IMPORT_FILE_PATH"), filePath_);
 }
@@ -358,7 +398,8 @@ void frmImport::create()
         titles << (header ? header->text() : QString());
     }
     ImportRequest request;
-    if (const auto refusal = CheckMapping(p, typed, titles, grdFile->columnCount(), &request.columns)) {
+    const spreadsheet::CellBlock &cells = cellModel_->cells();
+    if (const auto refusal = CheckMapping(p, typed, titles, cells.columns(), &request.columns)) {
         Message(this, refusal->text, refusal->error, refusal->title);
         if (refusal->clearCell && grdDatabase->item(refusal->fieldRow - 1, 0))
             grdDatabase->item(refusal->fieldRow - 1, 0)->setText(QString());
@@ -375,12 +416,7 @@ void frmImport::create()
     request.titles = titles;
     request.systemKind = st.SystemKind;
     request.specialText = T(10001);
-    for (int r = 0; r < grdFile->rowCount(); ++r) {
-        QStringList row;
-        for (int c = 0; c < grdFile->columnCount(); ++c)
-            row << (grdFile->item(r, c) ? grdFile->item(r, c)->text() : QString());
-        request.rows << row;
-    }
+    TakeMappedCells(request, cells);
     running_ = true;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     ImportOutcome outcome;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "import/importengine.h"
+#include "platform/spreadsheet/cellblock.h"
 
 #include <QDialog>
 
@@ -13,6 +14,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
+class QTableView;
 class QTableWidget;
 
 namespace dravin::import {
@@ -54,7 +56,10 @@ public:
     QComboBox *cboSheet = nullptr;
     QLineEdit *txtCell[2] = {nullptr, nullptr};
     QPushButton *cmdButton[3] = {nullptr, nullptr, nullptr};
-    QTableWidget *grdFile = nullptr;
+    // The cells read, shown from the block that holds them (no item of its
+    // own per cell): a read of 32,766 rows of 256 columns holds what its
+    // cells hold.
+    QTableView *grdFile = nullptr;
     QComboBox *cboMmc = nullptr;
     QGroupBox *fraTenant = nullptr;
     QRadioButton *optTenant[2] = {nullptr, nullptr};
@@ -71,6 +76,8 @@ private:
     void updateButtons();
     int16_t program() const;
 
+    class CellModel;
+    CellModel *cellModel_ = nullptr;
     QString filePath_;
     int tenant_ = 0;
     bool running_ = false;

@@ -174,6 +174,11 @@ std::unique_ptr<Database> Database::open(const QString &path, OpenMode mode)
     return db;
 }
 
+bool Database::writable() const
+{
+    return db_ && !readOnly_ && sqlite3_db_readonly(db_, "main") == 0;
+}
+
 std::unique_ptr<Database> Database::create(const QString &path)
 {
     if (QFileInfo::exists(path))
@@ -826,20 +831,31 @@ void Database::dropField(const QString &table, const QString &field)
     forgetDef(table);
 }
 
-bool Database::integrityOk(bool constraints)
+bool Database::integrityOk(bool constraints) { return integrityProblem(constraints).isEmpty(); }
+
+QString Database::integrityProblem(bool constraints)
 {
     if (!constraints && db_)
         sqlite3_exec(db_, "PRAGMA ignore_check_constraints = 1", nullptr, nullptr, nullptr);
-    bool ok = false;
+    QString problem;
     try {
-        ok = scalar(QStringLiteral("PRAGMA quick_check")).toString() == QLatin1String("ok");
-    } catch (const DbError &) {
-        ok = false;
+        // One finding is enough to refuse the file.
+        const QString found = scalar(QStringLiteral("PRAGMA quick_check(1)")).toString();
+        if (found != QLatin1String("ok"))
+            problem = found.isEmpty() ? QStringLiteral("The integrity check found a fault.") : found;
+    } catch (const DbError &e) {
+        // A check stopped by the connection's time limit found nothing.
+        if (e.number() == kTimeLimitError) {
+            if (!constraints && db_)
+                sqlite3_exec(db_, "PRAGMA ignore_check_constraints = 0", nullptr, nullptr, nullptr);
+            throw;
+        }
+        problem = e.text();
     }
     // Writes of this connection are checked again from here on.
     if (!constraints && db_)
         sqlite3_exec(db_, "PRAGMA ignore_check_constraints = 0", nullptr, nullptr, nullptr);
-    return ok;
+    return problem;
 }
 
 } // namespace dravin::db

@@ -135,6 +135,10 @@ public:
 
     const QString &path() const { return path_; }
     bool readOnly() const { return readOnly_; }
+    // Whether the connection may write the file: false for a read-only
+    // connection, and for one asked to write a file that the engine could
+    // open for reading only (the file or its folder cannot be written).
+    bool writable() const;
     void close();
     bool isOpen() const { return db_ != nullptr; }
 
@@ -201,8 +205,15 @@ public:
     // Without `constraints` the values are not checked against the tables'
     // CHECK constraints again, only the file's structure: for a file this
     // connection has just written, whose every row passed them on its way
-    // in (the constraints make up most of the check's time).
+    // in (the constraints make up most of the check's time).  A read-only
+    // connection checks no CHECK constraint either: the engine does not
+    // read them from a file it cannot write.
     bool integrityOk(bool constraints = true);
+    // The same check, saying what it found: empty when the file is sound,
+    // else the engine's first finding (such as "CHECK constraint failed in
+    // 724" or "NULL value in 724.port_no").  A check that the connection's
+    // time limit (LimitStatementTime) stops throws that DbError, from both.
+    QString integrityProblem(bool constraints = true);
 
     // Keeps `guard` (a lock on the file) for as long as the connection is open.
     void holdWhileOpen(std::shared_ptr<void> guard) { held_.push_back(std::move(guard)); }

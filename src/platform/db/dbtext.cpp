@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <cstdio>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSet>
@@ -355,8 +356,9 @@ void buildDatabase(const QString &outPath, const QString &folder)
             applyTranslations(*db, translations);
         db->close();
     }
-    QFile::remove(outPath);
-    if (!QFile::rename(tmp, outPath))
+    // One rename over the database built before: it stays until the new
+    // one takes its place.
+    if (std::rename(QFile::encodeName(tmp).constData(), QFile::encodeName(outPath).constData()) != 0)
         throw DbError(3051, QStringLiteral("Cannot write %1").arg(outPath));
 }
 

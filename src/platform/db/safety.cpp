@@ -27,6 +27,9 @@ bool RecoverHotJournal(const QString &path)
 {
     if (!HasJournal(path))
         return true;
+    // Any read would replay a log that is not the file's own.
+    if (HasForeignWriteAheadLog(path))
+        return false;
     // The engine rolls a hot journal back on the first read of a connection
     // that may write; a read-only connection cannot and reports the file as
     // unreadable instead.
@@ -59,6 +62,8 @@ bool FoldWriteAheadLog(const QString &path)
 {
     if (!QFileInfo::exists(WalPathOf(path)) && !QFileInfo::exists(ShmPathOf(path)))
         return true;
+    if (HasForeignWriteAheadLog(path))
+        return false;
     sqlite3 *db = nullptr;
     int rc = sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
     if (rc == SQLITE_OK) {
@@ -90,6 +95,77 @@ bool RemoveWriteAheadLog(const QString &path)
     QFile::remove(WalPathOf(path));
     QFile::remove(ShmPathOf(path));
     return !QFileInfo::exists(WalPathOf(path)) && !QFileInfo::exists(ShmPathOf(path));
+}
+
+namespace {
+
+// The first bytes of a database file: its header.
+QByteArray headerOf(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return file.read(100);
+}
+
+// Whether a database header says WAL mode: its write and read versions
+// (bytes 18 and 19) are 2.
+bool headerSaysWal(const QByteArray &header)
+{
+    return header.size() >= 20 && header[18] == 2 && header[19] == 2;
+}
+
+// Copies the bytes of `from` to `to` (made anew).  False when `from` cannot
+// be read; throws when the copy cannot be written.
+bool copyBytes(const QString &from, const QString &to)
+{
+    QFile source(from);
+    if (!source.open(QIODevice::ReadOnly))
+        return false;
+    QFile copy(to);
+    if (!copy.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        throw DbError(3051, QStringLiteral("Could not write '%1': %2").arg(to, copy.errorString()));
+    for (;;) {
+        const QByteArray chunk = source.read(1 << 20);
+        if (chunk.isEmpty()) {
+            if (source.error() != QFileDevice::NoError)
+                throw DbError(3044, QStringLiteral("Could not read '%1': %2").arg(from, source.errorString()));
+            break;
+        }
+        if (copy.write(chunk) != chunk.size())
+            throw DbError(3051, QStringLiteral("Could not write '%1': %2").arg(to, copy.errorString()));
+    }
+    if (!copy.flush())
+        throw DbError(3051, QStringLiteral("Could not write '%1': %2").arg(to, copy.errorString()));
+    return true;
+}
+
+} // namespace
+
+bool HasForeignWriteAheadLog(const QString &path)
+{
+    const QFileInfo wal(WalPathOf(path));
+    return wal.exists() && wal.size() > 0 && !headerSaysWal(headerOf(path));
+}
+
+void CopyDatabaseFile(const QString &path, const QString &copyPath)
+{
+    if (HasForeignWriteAheadLog(path))
+        throw DbError(3051, QStringLiteral("The log '%1' beside '%2' is not its own.").arg(WalPathOf(path), path));
+    for (const QString &leftover : {copyPath, JournalPathOf(copyPath), WalPathOf(copyPath), ShmPathOf(copyPath)})
+        QFile::remove(leftover);
+    // The file's own log is taken only with a header that says WAL mode, read
+    // before the log is copied: a file that leaves WAL mode meanwhile has
+    // folded its log in first.
+    const bool wal = headerSaysWal(headerOf(path));
+    if (!copyBytes(path, copyPath))
+        throw DbError(3044, QStringLiteral("Could not read '%1'.").arg(path));
+    // A journal or log gone by the time it is copied was ended by its writer.
+    copyBytes(JournalPathOf(path), JournalPathOf(copyPath));
+    if (wal)
+        copyBytes(WalPathOf(path), WalPathOf(copyPath));
+    if (!RecoverHotJournal(copyPath) || !FoldWriteAheadLog(copyPath))
+        throw DbError(3051, QStringLiteral("Could not roll back the unfinished write of '%1' on its copy.").arg(path));
 }
 
 void KeepReadLock(Database &db)

@@ -25,7 +25,9 @@ bool HasJournal(const QString &path);
 // Rolls back what a crash left half written: opens the file read-write once,
 // which restores it from its journal, and removes a journal that the crash
 // left before it was of use.  True when no journal is left (or none was
-// there); false when the file or its folder cannot be written.
+// there); false when the file or its folder cannot be written, or a foreign
+// "-wal" (HasForeignWriteAheadLog) lies beside it, which any read would
+// replay onto the file.
 bool RecoverHotJournal(const QString &path);
 
 // The write-ahead log beside `path` and its index.  A file in WAL mode keeps
@@ -37,11 +39,34 @@ QString ShmPathOf(const QString &path);
 // Writes every committed page of the file's "-wal" into the file and turns
 // the file back to a rollback journal, so that the file alone holds its
 // data and neither "-wal" nor "-shm" stays beside it.  True when neither is
-// left (or none was there); false when the log could not be folded.
+// left (or none was there); false when the log could not be folded, or is
+// not the file's own (HasForeignWriteAheadLog): that one is never folded in.
 bool FoldWriteAheadLog(const QString &path);
 // Removes a "-wal" and "-shm" beside `path`: for a file that replaced
 // another, whose log those were.  True when none is left.
 bool RemoveWriteAheadLog(const QString &path);
+// True when a "-wal" with content lies beside a file whose header says it
+// keeps a rollback journal: the log is not the file's own (a file in WAL
+// mode says so in its header for as long as it is), but another database's
+// left under this name, and the engine would replay it onto the file on the
+// first read.  Nothing is opened: the file's first bytes are read.
+bool HasForeignWriteAheadLog(const QString &path);
+
+// Copies the open database into a new file at `path` (replaced if it
+// exists) with the engine's backup, page by page through the connection: the
+// copy holds what the connection reads, committed pages of a log included,
+// and never a file caught in the middle of a write.  Throws DbError.
+void BackupDatabaseTo(Database &db, const QString &path);
+
+// Copies the database at `path`, as its next reader would see it, into
+// `copyPath` (replaced if it exists) without writing `path` or anything
+// beside it: the file's bytes are copied with a crash's journal and with
+// the file's own "-wal", and the journal is rolled back and the log folded
+// in on the copy, which is then a file alone in rollback mode.  The copy
+// lies where the caller alone writes (a private temporary folder), so that
+// the engine's recovery there races nobody.  A foreign log (above) is not
+// copied: the caller refuses the file first.  Throws DbError.
+void CopyDatabaseFile(const QString &path, const QString &copyPath);
 
 // For a file opened read-only that does not change while the tool runs (the
 // layout and text databases): the connection keeps the shared lock of its
@@ -50,12 +75,6 @@ bool RemoveWriteAheadLog(const QString &path);
 // may read the file meanwhile; none can write it, nor commit a transaction
 // that has it attached.  A connection that may write is left as it is.
 void KeepReadLock(Database &db);
-
-// Copies the open database into a new file at `path` (replaced if it
-// exists) with the engine's backup, page by page through the connection: the
-// copy holds what the connection reads, committed pages of a log included,
-// and never a file caught in the middle of a write.  Throws DbError.
-void BackupDatabaseTo(Database &db, const QString &path);
 
 // The tables of the open database that carry triggers.
 QStringList TablesWithTriggers(Database &db);

@@ -10,10 +10,13 @@
 //       SHEET the worksheet's name (the first of that name), the
 //       rectangle's corners counted from 0
 //       (TOP <= BOTTOM, LEFT <= RIGHT); a 'D' record with the worksheet's used
-//       rows and columns (two 32-bit numbers), then one record per cell of
-//       the rectangle clipped by ClipToUsedArea, row by row: 'I' a 32-bit
-//       integer, 'R' a 64-bit double, 'T' a text (UTF-8), '0' an empty cell;
-//       then 'Z'.
+//       rows and columns (two 32-bit numbers), then the cells of the
+//       rectangle clipped by ClipToUsedArea, row by row: 'I' a 32-bit
+//       integer, 'R' a 64-bit double, 'T' a text (UTF-8), 'U' a 32-bit
+//       number k: the same text as the cell of the k-th value record ('I',
+//       'R' or 'T', counted from 0) of this read, for a text the workbook
+//       shares between cells; '0' an empty cell, 'E' a 32-bit count of
+//       empty cells in a row of the reading order; then 'Z'.
 //   On a file the library cannot read, an 'X' record (payload: one byte,
 //   a ReaderRefusal) and exit status 2.
 #pragma once
@@ -28,7 +31,9 @@ constexpr char kUsedArea = 'D';
 constexpr char kIntCell = 'I';
 constexpr char kDoubleCell = 'R';
 constexpr char kTextCell = 'T';
+constexpr char kSharedText = 'U';
 constexpr char kEmptyCell = '0';
+constexpr char kEmptyRun = 'E';
 constexpr char kRefusal = 'X';
 constexpr char kEnd = 'Z';
 

@@ -1,6 +1,7 @@
 #include "platform/spreadsheet/workbook.h"
 
 #include "platform/spreadsheet/readerprotocol.h"
+#include "platform/system/filename.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -287,6 +288,20 @@ QString RefusalText(const QByteArray &payload)
     return QStringLiteral("The file is not an Excel 97-2003 workbook (.xls).");
 }
 
+// Why the name of a workbook leads to nothing the reader can open; empty
+// when it leads to a regular file.  A pipe or a device would hold the
+// reader until its time is up.
+QString NotAWorkbookFile(const QString &path)
+{
+    switch (system::CheckFileName(path)) {
+    case system::FileNameProblem::None: return {};
+    case system::FileNameProblem::Missing: return QStringLiteral("The file does not exist.");
+    case system::FileNameProblem::NameNotReadable:
+        return QStringLiteral("The file's name is not valid UTF-8 text: the file cannot be read by that name.");
+    default: return QStringLiteral("The name leads to a folder, a pipe, a device or a socket, not to a file.");
+    }
+}
+
 uint32_t Word(const QByteArray &bytes, int at)
 {
     uint32_t v = 0;
@@ -346,8 +361,8 @@ std::unique_ptr<Workbook> Workbook::open(const QString &path, QString *error, Re
             *failure = ReadFailure::Unreadable;
         return nullptr;
     };
-    if (!QFile::exists(path))
-        return fail(QStringLiteral("The file does not exist."));
+    if (const QString why = NotAWorkbookFile(path); !why.isEmpty())
+        return fail(why);
     ReaderRun run;
     QString why;
     if (!run.start({QStringLiteral("names"), path}, &why))
@@ -374,7 +389,7 @@ std::unique_ptr<Workbook> Workbook::open(const QString &path, QString *error, Re
     return book;
 }
 
-std::optional<QVector<QStringList>> Workbook::readRange(const QString &sheet, const QString &first,
+std::optional<CellBlock> Workbook::readRange(const QString &sheet, const QString &first,
                                                         const QString &second, QString *error, ReadFailure *failure)
 {
     if (!names_.contains(sheet)) {
@@ -387,10 +402,10 @@ std::optional<QVector<QStringList>> Workbook::readRange(const QString &sheet, co
     return ReadWorkbookRange(path_, sheet, first, second, error, failure);
 }
 
-std::optional<QVector<QStringList>> ReadWorkbookRange(const QString &path, const QString &sheet, const QString &first,
-                                                      const QString &second, QString *error, ReadFailure *failure)
+std::optional<CellBlock> ReadWorkbookRange(const QString &path, const QString &sheet, const QString &first,
+                                           const QString &second, QString *error, ReadFailure *failure)
 {
-    auto fail = [&](ReadFailure kind, const QString &why) -> std::optional<QVector<QStringList>> {
+    auto fail = [&](ReadFailure kind, const QString &why) -> std::optional<CellBlock> {
         if (error)
             *error = why;
         if (failure)
@@ -401,8 +416,8 @@ std::optional<QVector<QStringList>> ReadWorkbookRange(const QString &path, const
     const auto b = ParseCellAddress(second);
     if (!a || !b)
         return fail(ReadFailure::BadAddress, QStringLiteral("A cell address is not valid."));
-    if (!QFile::exists(path))
-        return fail(ReadFailure::Unreadable, QStringLiteral("The file does not exist."));
+    if (const QString why = NotAWorkbookFile(path); !why.isEmpty())
+        return fail(ReadFailure::Unreadable, why);
     rd::Rect asked;
     asked.top = std::min(a->row, b->row);
     asked.bottom = std::max(a->row, b->row);
@@ -438,46 +453,43 @@ std::optional<QVector<QStringList>> ReadWorkbookRange(const QString &path, const
     if (r.rows() * r.columns() > rd::kMaxCells)
         return unreadable(QStringLiteral("The worksheet claims %1 columns of cells.").arg(Word(payload, 4)));
 
-    QVector<QStringList> cells;
-    cells.reserve(static_cast<int>(r.rows()));
-    quint64 textBytes = 0;
-    for (int64_t row = 0; row < r.rows(); ++row) {
-        QStringList line;
-        line.reserve(static_cast<int>(r.columns()));
-        for (int64_t column = 0; column < r.columns(); ++column) {
-            if (!run.next(&tag, &payload))
-                return unreadable(run.whyEnded());
-            switch (tag) {
-            case rd::kEmptyCell:
-                if (!payload.isEmpty())
-                    return garbage();
-                line << QString();
-                break;
-            case rd::kIntCell: {
-                if (payload.size() != 4)
-                    return garbage();
-                line << QString::number(static_cast<int32_t>(Word(payload, 0)));
-                break;
-            }
-            case rd::kDoubleCell: {
-                if (payload.size() != 8)
-                    return garbage();
-                double v;
+    // The cells are held as they come, an empty one taking no room.
+    CellBlock cells(int(r.rows()), int(r.columns()));
+    while (!cells.complete()) {
+        if (!run.next(&tag, &payload))
+            return unreadable(run.whyEnded());
+        bool placed = false;
+        switch (tag) {
+        case rd::kEmptyCell:
+            placed = payload.isEmpty() && cells.addEmpty();
+            break;
+        case rd::kEmptyRun:
+            placed = payload.size() == 4 && Word(payload, 0) > 0 && cells.addEmpty(Word(payload, 0));
+            break;
+        case rd::kIntCell:
+            placed = payload.size() == 4
+                && cells.addText(QString::number(static_cast<int32_t>(Word(payload, 0))).toUtf8());
+            break;
+        case rd::kDoubleCell: {
+            double v = 0;
+            if (payload.size() == 8)
                 memcpy(&v, payload.constData(), sizeof v);
-                line << NumberText(v);
-                break;
-            }
-            case rd::kTextCell:
-                textBytes += static_cast<quint64>(payload.size());
-                if (textBytes > rd::kMaxTextBytes)
-                    return unreadable(QStringLiteral("The cells hold more text than a read takes."));
-                line << QString::fromUtf8(payload);
-                break;
-            default:
-                return garbage();
-            }
+            placed = payload.size() == 8 && cells.addText(NumberText(v).toUtf8());
+            break;
         }
-        cells << line;
+        case rd::kTextCell:
+            if (cells.textBytes() + payload.size() > qint64(rd::kMaxTextBytes))
+                return unreadable(QStringLiteral("The cells hold more text than a read takes."));
+            placed = cells.addText(payload);
+            break;
+        case rd::kSharedText:
+            placed = payload.size() == 4 && cells.addShared(Word(payload, 0));
+            break;
+        default:
+            break;
+        }
+        if (!placed)
+            return garbage();
     }
     if (!run.next(&tag, &payload) || tag != rd::kEnd || !payload.isEmpty())
         return run.fault().isEmpty() ? garbage() : unreadable(run.fault());

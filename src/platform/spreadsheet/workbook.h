@@ -8,6 +8,8 @@
 // write garbage) ends the reader, and the tool gets a refusal.
 #pragma once
 
+#include "platform/spreadsheet/cellblock.h"
+
 #include <QString>
 #include <QStringList>
 #include <QVector>
@@ -46,19 +48,20 @@ public:
     Workbook &operator=(const Workbook &) = delete;
 
     // Opens the workbook at `path`; on failure returns null and says why in
-    // `error` (and `failure`).
+    // `error` (and `failure`).  A name that leads to anything but a regular
+    // file is refused at once.
     static std::unique_ptr<Workbook> open(const QString &path, QString *error = nullptr,
                                           ReadFailure *failure = nullptr);
 
     QStringList sheetNames() const { return names_; }
 
     // The cells of the rectangle spanned by two addresses (in either corner
-    // order) on the worksheet named `sheet`, row by row.  The rectangle is
-    // first cut back to the worksheet's used area (its start corner always
-    // stays), and refused when it then has 32,767 rows or more, before any
-    // cell is read.  Returns nothing when the rectangle is not read
-    // (`failure` says why, `error` in words).
-    std::optional<QVector<QStringList>> readRange(const QString &sheet, const QString &first,
+    // order) on the worksheet named `sheet`.  The rectangle is first cut
+    // back to the worksheet's used area (its start corner always stays),
+    // and refused when it then has 32,767 rows or more, before any cell is
+    // read.  Returns nothing when the rectangle is not read (`failure` says
+    // why, `error` in words).
+    std::optional<CellBlock> readRange(const QString &sheet, const QString &first,
                                                   const QString &second, QString *error = nullptr,
                                                   ReadFailure *failure = nullptr);
 
@@ -77,8 +80,8 @@ private:
 
 // The same read without a workbook opened first: the file is read once,
 // the worksheet found by its name (the first of that name).
-std::optional<QVector<QStringList>> ReadWorkbookRange(const QString &path, const QString &sheet, const QString &first,
-                                                      const QString &second, QString *error = nullptr,
-                                                      ReadFailure *failure = nullptr);
+std::optional<CellBlock> ReadWorkbookRange(const QString &path, const QString &sheet, const QString &first,
+                                           const QString &second, QString *error = nullptr,
+                                           ReadFailure *failure = nullptr);
 
 } // namespace dravin::spreadsheet

@@ -6,9 +6,16 @@
 //   dravin-crash-child new <file> <code>      New over the file, again and again
 //   dravin-crash-child versionup <file> <v>   one version-up of a file of schema v
 //   dravin-crash-child hold <file>            opens the file and keeps it open
+//   dravin-crash-child convert <source> <target>   one conversion of a source of system kind 5 into
+//                                             kind 7, named <target> in the source's folder
+//
+// With "--stop-before-replace" last, the child says "replacing" on its
+// standard output when a finished file is about to take the place of the
+// old one (New, conversion), and waits there to be killed.
 //
 // DRAVIN_HOME names the program folder (its DB_12 holds the template and the
 // layout database).
+#include "convert/convrun.h"
 #include "core/state.h"
 #include "files/newfile.h"
 #include "files/siteguard.h"
@@ -17,6 +24,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QThread>
 
 #include <cstdio>
@@ -70,6 +78,25 @@ int versionUp(const QString &path, int version)
     return files::VersionUpDatabase(int16_t(version)) ? 0 : 2;
 }
 
+int convertOnce(const QString &source, const QString &target)
+{
+    app::State &st = app::state();
+    st.SheetInfoDb = db::Database::open(QDir(system::dbFolder()).filePath(QStringLiteral("SheetInfo.mdb")),
+                                        db::Database::OpenMode::ReadOnly);
+    convert::ConvRun run;
+    run.ConvSourcePath = source;
+    run.SourceFolder = QFileInfo(source).absolutePath();
+    run.ConvSourceKind = 5;
+    run.ConvTargetKind = 7;
+    run.ConvCountry = 1;
+    run.ConvPassCode = QStringLiteral("1234");
+    run.SheetInfoDb = st.SheetInfoDb.get();
+    run.LogPath = QDir(run.SourceFolder).filePath(QStringLiteral("ResultConv.log"));
+    ready();
+    const convert::ConvResult result = convert::RunConversion(run, QFileInfo(target).fileName(), [] { return true; });
+    return result.success ? 0 : 2;
+}
+
 int hold(const QString &path)
 {
     auto file = files::OpenSiteFile(path);
@@ -89,6 +116,13 @@ int main(int argc, char **argv)
         return 64;
     const QString &mode = args[1];
     const QString &path = args[2];
+    if (args.last() == QLatin1String("--stop-before-replace"))
+        files::SetPlaceHook([](const QString &) {
+            std::fputs("replacing\n", stdout);
+            std::fflush(stdout);
+            for (;;)
+                QThread::sleep(1);
+        });
     try {
         if (mode == QLatin1String("save"))
             return save(path, args.value(3).toInt());
@@ -98,6 +132,8 @@ int main(int argc, char **argv)
             return versionUp(path, args.value(3).toInt());
         if (mode == QLatin1String("hold"))
             return hold(path);
+        if (mode == QLatin1String("convert"))
+            return convertOnce(path, args.value(3));
     } catch (const db::DbError &e) {
         std::fprintf(stderr, "%s\n", qPrintable(e.text()));
         return 3;

@@ -1,0 +1,35 @@
+#include "platform/system/filename.h"
+
+#include <QFile>
+
+#include <cerrno>
+#include <sys/stat.h>
+
+namespace dravin::system {
+
+FileNameProblem CheckFileName(const QString &path, bool forWriting)
+{
+    struct stat info {};
+    if (path.isEmpty() || ::stat(QFile::encodeName(path).constData(), &info) != 0) {
+        const bool missing = path.isEmpty() || errno == ENOENT || errno == ENOTDIR;
+        if (!missing)
+            return FileNameProblem::None;
+        // Bytes that are not UTF-8 in a file's name reach the tool as the
+        // replacement character, which names another file: the file chosen
+        // cannot be read, nor written, by that name.
+        if (path.contains(QChar::ReplacementCharacter))
+            return FileNameProblem::NameNotReadable;
+        return forWriting ? FileNameProblem::None : FileNameProblem::Missing;
+    }
+    if (S_ISREG(info.st_mode))
+        return FileNameProblem::None;
+    if (S_ISDIR(info.st_mode))
+        return FileNameProblem::Folder;
+    if (S_ISFIFO(info.st_mode))
+        return FileNameProblem::Pipe;
+    if (S_ISSOCK(info.st_mode))
+        return FileNameProblem::Socket;
+    return FileNameProblem::Device;
+}
+
+} // namespace dravin::system
