@@ -332,7 +332,7 @@ UploadEnd FileUploadSession::Upload()
         if (FileUploadOnLine)
             reply = channel_->await(ReplyKind::Short, times.startReplyMs);
         else
-            clock().runEvents();
+            clock().letEventsRun();
     } else {
         if (!channel_->send(StartMessage)) {
             failureEnding();
@@ -426,7 +426,9 @@ bool FileUploadSession::UploadToSystemForProgFile()
             break;
         if (pause > 0)
             clock().sleep(pause);
-        clock().runEvents();
+        // No reply is awaited between blocks: what is pending runs, and the
+        // next block follows at once.
+        clock().letEventsRun();
     }
     p.setValue(count);
     if (!FileUploadOnLine)

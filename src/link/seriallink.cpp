@@ -10,7 +10,6 @@
 #include "platform/settings/settings.h"
 #include "transfer/storetable.h"
 
-#include <QCoreApplication>
 #include <QSerialPort>
 #include <QSerialPortInfo>
 
@@ -173,7 +172,7 @@ int SerialLink::readOneByte()
 void SerialLink::letEventsRun()
 {
     // Pending events only: this is no wait, and the link's time stands.
-    QCoreApplication::processEvents();
+    context_.clock().letEventsRun();
 }
 
 void SerialLink::waitUntil(const std::function<bool()> &done)
@@ -200,12 +199,14 @@ bool SerialLink::SendEnq()
 
 bool SerialLink::SendFrameWaitAck(const QByteArray &frame)
 {
-    writeBytes(frame, false);
-    app::state().ReplyDone = false;
-    context_.WaitForReply([this] { return lost_ || !port_->isOpen() || port_->bytesToWrite() == 0; });
-    log_.write(0, frame);
     LinkTimer &timer = context_.tmrMsgWait();
     timer.setInterval(kReplyWaitSerialMs);
+    writeBytes(frame, false);
+    // The frame leaving the port is a wait of its own, on the reply timer.
+    app::state().ReplyDone = false;
+    timer.start();
+    context_.WaitForReply([this] { return lost_ || !port_->isOpen() || port_->bytesToWrite() == 0; });
+    log_.write(0, frame);
     timer.start();
     return awaitAckOrNak() == kAck;
 }

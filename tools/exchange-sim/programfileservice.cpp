@@ -101,6 +101,7 @@ struct ProgramFileService::Connection {
     QByteArray buffer;
     quint32 dataLeft = 0;       // raw file bytes still to come
     int closeAfter = -1;        // CloseMidData: data bytes until the close
+    QTimer *idle = nullptr;     // the drop of a silent connection
 };
 
 ProgramFileService::ProgramFileService(QObject *parent) : QObject(parent)
@@ -157,6 +158,13 @@ void ProgramFileService::onNewConnection()
         s->setSocketOption(QAbstractSocket::LowDelayOption, 1);
         Connection *raw = c.get();
         connections_[id] = std::move(c);
+        if (idleDropMs_ > 0) {
+            raw->idle = new QTimer(s);
+            raw->idle->setSingleShot(true);
+            raw->idle->setInterval(idleDropMs_);
+            connect(raw->idle, &QTimer::timeout, s, [s] { s->abort(); });
+            raw->idle->start();
+        }
         connect(s, &QTcpSocket::readyRead, this, [this, raw] { onReadyRead(*raw); });
         connect(s, &QTcpSocket::disconnected, this, [this, id] {
             auto it = connections_.find(id);
@@ -320,6 +328,8 @@ void ProgramFileService::send(Connection &c, const QList<QByteArray> &replies, c
 
 void ProgramFileService::onReadyRead(Connection &c)
 {
+    if (c.idle)
+        c.idle->start();
     c.buffer += c.socket->readAll();
     while (!c.buffer.isEmpty()) {
         if (c.dataLeft > 0) {

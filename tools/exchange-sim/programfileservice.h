@@ -78,6 +78,9 @@ public:
     QList<StoredFile> files() const { return files_; }
     // Write-progress reports before the final one.
     void setProgressSteps(int steps) { progressSteps_ = steps; }
+    // A connection on which nothing arrives for `ms` milliseconds is closed,
+    // as the exchange drops a silent connection (after 90 s); 0: never.
+    void setIdleDropMs(int ms) { idleDropMs_ = ms; }
     void addFault(const Fault &fault) { faults_.append(fault); }
 
     // The answers to one message that came in a serial frame (the data
@@ -108,6 +111,7 @@ private:
     bool restartFlag_ = false;
     QList<StoredFile> files_;
     int progressSteps_ = 2;
+    int idleDropMs_ = 0;
     QList<Fault> faults_;
     QList<QByteArray> messages_;
     // The upload in progress.
