@@ -28,6 +28,26 @@ void info(const QString &text, int title) { MsgBox(text, Icon::Information, Butt
 
 link::Clock &clock() { return link::linkContext().clock(); }
 
+// Texts of a chosen file that is no program file at all, and of a file list
+// that is not whole.
+constexpr int kFileMissingText = 2130;
+constexpr int kFileEmptyText = 32750;
+constexpr int kFileIsFolderText = 32751;
+constexpr int kListDamagedText = 32752;
+
+// Why the file at `path` cannot be uploaded whatever its contents: it is
+// missing, a folder, or empty; 0 when it is none of these.
+int UnusableFileText(const QString &path)
+{
+    const QFileInfo info(path);
+    if (info.isDir())
+        return kFileIsFolderText;
+    if (!info.exists())
+        return kFileMissingText;
+    if (info.size() == 0)
+        return kFileEmptyText;
+    return 0;
+}
 
 } // namespace
 
@@ -136,6 +156,8 @@ void FileUploadSession::DispFileListIntoGrid()
         rows.append({f.name, f.size, f.date, false, false});
     deleteColumnHidden = ModelKind == Model100;
     deleteEnabled = !rows.isEmpty() && ModelKind != Model100;
+    if (list.damaged)
+        MsgBox(GetLangText(kListDamagedText), Icon::Warning, Buttons::Ok, GetLangText(2158));
 }
 
 void FileUploadSession::DeleteMarked()
@@ -280,6 +302,12 @@ UploadEnd FileUploadSession::Upload()
         error(2153, 2154);
         failureEnding();
         return UploadEnd::NotStarted;
+    }
+    // A file that is missing, a folder or empty is refused for what it is,
+    // before its (absent) header is taken for another model's.
+    if (const int why = UnusableFileText(lblPath.trimmed())) {
+        error(why, 2154);
+        return UploadEnd::Refused;
     }
     const QString model = lblName.trimmed().left(10);
     if (model != QLatin1String("Zentra xxx")) {

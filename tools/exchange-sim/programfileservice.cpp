@@ -72,7 +72,8 @@ std::optional<ProgramFileService::Fault> ProgramFileService::parseFault(const QS
     static const std::pair<const char *, FaultKind> kinds[] = {
         {"refuse", FaultKind::Refuse},           {"silence", FaultKind::Silence}, {"close", FaultKind::Close},
         {"writeerror", FaultKind::WriteError},   {"unknowntype", FaultKind::UnknownType},
-        {"split", FaultKind::Split},             {"closemiddata", FaultKind::CloseMidData}};
+        {"split", FaultKind::Split},             {"closemiddata", FaultKind::CloseMidData},
+        {"overclaim", FaultKind::OverClaim}};
     Fault f;
     bool reply = false, kind = false;
     for (const auto &[name, r] : replies)
@@ -258,8 +259,14 @@ QList<QByteArray> ProgramFileService::answerMessage(const QByteArray &m, bool se
             return {};
         return good;
     };
-    if (type == 18)
-        return refusedOr(Reply::List, listFrames(), 18);
+    if (type == 18) {
+        QList<QByteArray> frames = refusedOr(Reply::List, listFrames(), 18);
+        if (*fault && (*fault)->kind == FaultKind::OverClaim && !frames.isEmpty()) {
+            QByteArray &last = frames.last();
+            last[6] = char(qMin(255, byteAt(last, 6) + 36 * (*fault)->value));
+        }
+        return frames;
+    }
     if (type == 21) {
         const QString name = QString::fromLatin1(m.mid(8, 12)).trimmed();
         const auto it = std::find_if(files_.begin(), files_.end(), [&](const StoredFile &f) { return f.name == name; });

@@ -53,6 +53,7 @@ public:
         UnknownType,  // a reply of type 0x33 goes out first, then the real one
         Split,        // the reply goes out in pieces of `value` bytes, each flushed
         CloseMidData, // LAN: the connection closes after `value` data bytes
+        OverClaim,    // List: the last frame's data length claims `value` entries more than it holds
     };
     struct Fault {
         Reply reply = Reply::Start;
@@ -62,7 +63,7 @@ public:
 
     // A fault from its text form "reply:kind[:value]", replies list, start,
     // lastblock, progress, delete; kinds refuse, silence, close, writeerror,
-    // unknowntype, split, closemiddata.  nullopt when it is not one.
+    // unknowntype, split, closemiddata, overclaim.  nullopt when it is not one.
     static std::optional<Fault> parseFault(const QString &text);
 
     explicit ProgramFileService(QObject *parent = nullptr);
