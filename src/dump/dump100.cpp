@@ -45,7 +45,7 @@ void Write105(Frame &f)
             } else {
                 dest = JoinedPort(f, f.at(4), f.at(5));
             }
-            buffer += TwoDigits(f.at(2).toInt()) + QStringLiteral(" : (") + padLeft(Trimmed(f.at(3)), 11)
+            buffer += TwoDigits(StoredNumber(f.at(2))) + QStringLiteral(" : (") + padLeft(Trimmed(f.at(3)), 11)
                       + QStringLiteral(")") + Blanks(4) + f.label(3) + QStringLiteral("(") + padLeft(dest, 29)
                       + QStringLiteral(")");
             f.line(buffer);

@@ -11,13 +11,13 @@ namespace {
 // A number field shown plus one; `blank` when it is not set.
 QString PlusOne(const QVariant &v, const QString &blank)
 {
-    return IsUnset(v) ? blank : QString::number(v.toInt() + 1);
+    return IsUnset(v) ? blank : NumberText(v, 1);
 }
 
 QString TimeText(const QVariant &hour, const QVariant &minute)
 {
-    const QString h = IsUnset(hour) ? Blanks(2) : TwoDigits(hour.toInt());
-    const QString m = IsUnset(minute) ? Blanks(2) : TwoDigits(minute.toInt());
+    const QString h = IsUnset(hour) ? Blanks(2) : TwoDigits(StoredNumber(hour));
+    const QString m = IsUnset(minute) ? Blanks(2) : TwoDigits(StoredNumber(minute));
     return QStringLiteral("(") + h + QStringLiteral(":") + m + QStringLiteral(")");
 }
 
@@ -49,28 +49,29 @@ public:
         auto rs = f.ctx.program.openRecordset(QStringLiteral("SELECT * FROM 715"));
         for (int i = 0; i < rs->recordCount(); ++i) {
             rs->moveTo(i);
-            if (rs->value(QStringLiteral("tenant_no")).toInt() != 0)
+            if (StoredNumber(rs->value(QStringLiteral("tenant_no"))) != 0)
                 continue;
-            const int no = rs->value(QStringLiteral("msg_no")).toInt();
+            const qint64 no = rs->value(QStringLiteral("msg_no")).toLongLong();
             if (!texts_.contains(no))
                 texts_.insert(no, Trimmed(rs->value(2)));
         }
     }
     // Message n: the text of msg_no n - 1, the none text when empty.
-    QString text(int n) const
+    QString text(StoredNumber n) const
     {
-        const QString t = texts_.value(n - 1);
+        const std::optional<qint64> no = (n - 1).to<qint64>();
+        const QString t = no ? texts_.value(*no) : QString();
         return t.isEmpty() ? f_.none() : t;
     }
 
 private:
     Frame &f_;
-    QHash<int, QString> texts_;
+    QHash<qint64, QString> texts_;
 };
 
 // The position in a 1151 row of a site message's own text; -1 for a message
 // of table 715.
-int OwnTextPosition(int number)
+StoredNumber OwnTextPosition(StoredNumber number)
 {
     const int kind = app::state().SystemKind;
     if ((kind >= 30 && kind <= 33) || kind == 38)
@@ -86,15 +87,15 @@ void Write115(Frame &f)
     f.eachStationRow([&](const QString &st) {
         QString line = f.prefix(st) + f.lang(8676) + QStringLiteral(": ");
         const QVariant no = f.at(1);
-        if (IsUnset(no) || no.toInt() == 0) {
+        if (IsUnset(no) || StoredNumber(no) == 0) {
             line += f.none();
         } else {
-            const int n = no.toInt();
+            const StoredNumber n(no);
             QString text;
-            const int own = f.mmc == 1151 ? OwnTextPosition(n) : -1;
+            const StoredNumber own = f.mmc == 1151 ? OwnTextPosition(n) : -1;
             if (own >= 0) {
                 // A number past the row's last column has no text of its own.
-                text = own < f.rows.fieldCount() ? Trimmed(f.at(own)) : QString();
+                text = own < f.rows.fieldCount() ? Trimmed(f.at(*own.to<int>())) : QString();
                 if (text.isEmpty())
                     text = f.none();
             } else {
@@ -131,7 +132,7 @@ void Write117(Frame &f)
                 text = f.none();
             if (entries == 0)
                 buffer = Blanks(7);
-            buffer += padLeft(TwoDigits(f.at(1).toInt() + 1) + QStringLiteral(" : ") + text, 25);
+            buffer += padLeft(TwoDigits(StoredNumber(f.at(1)) + 1) + QStringLiteral(" : ") + text, 25);
             if (++entries == 3) {
                 f.line(buffer);
                 entries = 0;
@@ -205,7 +206,7 @@ void WriteDataOfMmc_110(Frame &f)
             for (int m = 1; m <= 6; ++m) {
                 const QVariant v = f.at(m);
                 const QString number = IsUnset(v) ? Blanks(3)
-                                                  : QString::number(v.toInt() + 1) + Blanks(v.toInt() <= 8 ? 2 : 1);
+                                                  : NumberText(v, 1) + Blanks(StoredNumber(v) <= 8 ? 2 : 1);
                 line += f.label(2 * m + 3) + QStringLiteral(":") + number;
             }
             f.line(line);

@@ -20,7 +20,7 @@ void WriteDataOfMmc_120(Frame &f)
     case 122:
         f.eachStationRow([&](const QString &st) {
             const QVariant v = f.at(1);
-            f.entry(f.prefix(st) + padLeft(IsUnset(v) ? QStringLiteral("03") : TwoDigits(v.toInt()), 5), 6);
+            f.entry(f.prefix(st) + padLeft(IsUnset(v) ? QStringLiteral("03") : TwoDigits(StoredNumber(v)), 5), 6);
         });
         f.endEntries();
         break;

@@ -18,7 +18,10 @@ QString MemberStation(Frame &f, const QVariant &port)
 // as stored (nothing when the port has none).
 QString PortOrNone(Frame &f, const QVariant &port)
 {
-    return IsNoPort(port) ? f.none() : f.storedStation(static_cast<int16_t>(port.toInt()));
+    if (IsNoPort(port))
+        return f.none();
+    const std::optional<int16_t> p = PortOf(port);
+    return p ? f.storedStation(*p) : QString();
 }
 
 QString TimeOf(const QVariant &v)
@@ -40,7 +43,7 @@ void Write210(Frame &f)
         QString line = padRight(QString::number(id), 2) + QStringLiteral(": ") + padLeft(Trimmed(items->value(2)), 20);
         for (int t = 0; t < 2; ++t) {
             const bool on = f.findRow({{QStringLiteral("tenant_no"), t}, {QStringLiteral("item_no"), id}})
-                            && !f.at(2).isNull() && f.at(2).toInt() != 0 && f.at(2).toInt() != 255;
+                            && !f.at(2).isNull() && StoredNumber(f.at(2)) != 0 && StoredNumber(f.at(2)) != 255;
             line += TenantHeading(f, t) + f.lang(on ? kTextOn : kTextOff);
             line = padLeft(line, t == 0 ? 45 : 58);
         }
@@ -115,12 +118,12 @@ void Write224(Frame &f)
         }
         const QVariant number = f.at(1);
         line += padLeft(f.label(0) + QStringLiteral(" : ")
-                             + (IsUnset(number) ? f.none() : QString::number(number.toInt() + 1)),
+                             + (IsUnset(number) ? f.none() : NumberText(number, 1)),
                          15);
         line += padLeft(f.label(1) + QStringLiteral(" : ") + PortOrNone(f, f.at(2)), 20);
         const QVariant dest = f.at(3);
         line += f.label(2) + QStringLiteral(" : ")
-                + (!IsNoPort(dest) && dest.toInt() == 2000 ? f.lang(10001) : PortOrNone(f, dest));
+                + (!IsNoPort(dest) && StoredNumber(dest) == 2000 ? f.lang(10001) : PortOrNone(f, dest));
         f.line(line);
     }
 }

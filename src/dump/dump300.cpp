@@ -75,7 +75,7 @@ void WriteDataOfMmc_300(Frame &f)
     case 309:
         f.eachStationRow([&](const QString &st) {
             const QVariant v = f.at(1);
-            const QString value = !IsNoPort(v) && v.toInt() == 2000 ? f.lang(10001) : StationOrNone(f, v);
+            const QString value = !IsNoPort(v) && StoredNumber(v) == 2000 ? f.lang(10001) : StationOrNone(f, v);
             f.entry(f.prefix(st) + padLeft(value, 8), 5);
         });
         f.endEntries();

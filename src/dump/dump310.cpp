@@ -56,7 +56,7 @@ void WriteDataOfMmc_310(Frame &f)
     case 310:
         f.eachStationRow([&](const QString &st) {
             const QVariant v = f.at(1);
-            f.entry(f.prefix(st) + padLeft(QString::number(IsUnset(v) ? 1 : v.toInt() + 1), 4), 7);
+            f.entry(f.prefix(st) + padLeft(IsUnset(v) ? QStringLiteral("1") : NumberText(v, 1), 4), 7);
         });
         f.endEntries();
         break;
@@ -85,10 +85,10 @@ void WriteDataOfMmc_310(Frame &f)
             QString number;
             if (IsUnset(v))
                 number = f.none();
-            else if (v.toInt() < 9)
-                number = QStringLiteral("0%1").arg(v.toInt() + 1);
+            else if (StoredNumber(v) < 9)
+                number = QStringLiteral("0") + NumberText(v, 1);
             else
-                number = QString::number(v.toInt() + 1);
+                number = NumberText(v, 1);
             f.entry(f.prefix(st) + padLeft(number, 8), 5);
         });
         f.endEntries();

@@ -33,7 +33,7 @@ QString Destination(Frame &f, const QVariant &v, bool special)
 {
     if (IsNoPort(v))
         return f.none();
-    if (special && v.toInt() == 2000)
+    if (special && StoredNumber(v) == 2000)
         return f.lang(10001);
     return StationOrNone(f, v);
 }

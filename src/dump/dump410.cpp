@@ -15,8 +15,8 @@ QString Second411(Frame &f)
     const QVariant second = FieldAt(f, 2);
     if (IsUnset(second))
         return app::state().CountryCode == 1 ? f.item(4) : QString();
-    const bool zero = !first.isNull() && first.toInt() == 0;
-    return f.item(second.toInt() + (zero ? 10 : 20));
+    const bool zero = !first.isNull() && StoredNumber(first) == 0;
+    return f.itemOf(second, zero ? 10 : 20);
 }
 
 } // namespace

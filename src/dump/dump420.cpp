@@ -24,7 +24,7 @@ void Write420(Frame &f)
         if (IsNoPort(port)) {
             f.line(tag + f.label(0) + kSep + f.none());
         } else {
-            const QString st = f.station(static_cast<int16_t>(port.toInt()), t);
+            const QString st = f.portField(port, t);
             if (st.isEmpty()) {
                 f.line(tag + f.lang(2247));
                 continue;
@@ -34,7 +34,7 @@ void Write420(Frame &f)
         for (int j = 0; j < 2; ++j) {
             const QVariant code = FieldAt(f, 3 * j + 3);
             f.line(Blanks(10) + padLeft(f.label(3 * j + 1) + kSep + Trimmed(FieldAt(f, 3 * j + 2)), 20)
-                   + padLeft(f.label(3 * j + 2) + kSep + (IsUnset(code) ? f.none() : f.item(code.toInt())), 20)
+                   + padLeft(f.label(3 * j + 2) + kSep + (IsUnset(code) ? f.none() : f.itemOf(code)), 20)
                    + padLeft(f.label(3 * j + 3) + kSep + NumberOr(FieldAt(f, 3 * j + 4)), 20));
         }
         f.line(Blanks(10) + f.label(7) + kSep + Trimmed(FieldAt(f, 8)));
@@ -87,20 +87,21 @@ QString RuleValue(Frame &f, const LineRule &rule, const QVariant &v)
 {
     if (IsUnset(v))
         return rule.unsetId >= 0 ? f.item(rule.unsetId) : QString::fromLatin1(rule.unsetText);
-    const int n = v.toInt();
+    const StoredNumber n(v);
+    const qint64 bits = v.toLongLong();
     switch (rule.kind) {
     case LineRule::Code:
         return f.item(n + rule.offset);
     case LineRule::NumberPlusOne:
-        return QString::number(n + 1);
+        return (n + 1).text();
     case LineRule::LowHalf:
-        return f.item((n & 15) + rule.offset);
+        return f.item((bits & 15) + rule.offset);
     case LineRule::HighHalf:
-        return f.item(((n & 240) / 16) + rule.offset);
+        return f.item(((bits & 240) / 16) + rule.offset);
     case LineRule::Number:
         break;
     }
-    return QString::number(n);
+    return n.text();
 }
 
 // One labelled line of a family as the site shows it: its head (the indent,
@@ -135,19 +136,19 @@ void WriteFamilyLines(Frame &f, const QVector<FamilyLine> &lines, db::Recordset 
         f.line(line.head + RuleValue(f, line.rule, FieldAt(rs, line.field)));
 }
 
-int16_t PortAt(db::Recordset &rs, int position)
+StoredNumber PortAt(db::Recordset &rs, int position)
 {
     rs.moveTo(position);
-    return static_cast<int16_t>(rs.value(0).toInt());
+    return StoredNumber(rs.value(0));
 }
 
 // The pair label of a pair's rows; empty when the first port has no station.
 QString PairHead(Frame &f, db::Recordset &rs, const PortPair &pair)
 {
-    const QString first = f.station(PortAt(rs, pair.first));
+    const QString first = f.stationOf(PortAt(rs, pair.first));
     if (first.isEmpty())
         return {};
-    const QString second = pair.second >= 0 ? f.station(PortAt(rs, pair.second)) : QString();
+    const QString second = pair.second >= 0 ? f.stationOf(PortAt(rs, pair.second)) : QString();
     return PairLabel(f, first, second);
 }
 
@@ -170,10 +171,10 @@ void Write430(Frame &f)
 {
     const QVector<FamilyLine> lines = FamilyLines(f, Family(430), 7);
     for (int pos : RowsInPortOrder(f)) {
-        const int16_t port = PortAt(f.rows, pos);
-        if (f.station(port).isEmpty())
+        const std::optional<int16_t> port = PortOf(PortAt(f.rows, pos));
+        if (!port || f.station(*port).isEmpty())
             continue;
-        f.line(f.prefix(f.storedStation(port)));
+        f.line(f.prefix(f.storedStation(*port)));
         WriteFamilyLines(f, lines, f.rows);
     }
 }
@@ -188,12 +189,12 @@ void WriteEntryPairs(Frame &f)
     const QVector<int> order = f.sortedBy(f.sortedBy(RowsInPortOrder(f), QStringLiteral("entry_no")),
                                           QStringLiteral("port_no"));
     const int entryColumn = f.rows.fieldIndex(QStringLiteral("entry_no"));
-    QHash<qint64, int> rowOf;
-    QVector<int> heads;
+    QHash<std::pair<qint64, qint64>, int> rowOf;
+    QVector<StoredNumber> heads;
     for (int pos : order) {
-        const int port = PortAt(f.rows, pos);
+        const StoredNumber port = PortAt(f.rows, pos);
         const QVariant entry = FieldAt(f.rows, entryColumn);
-        const qint64 key = (qint64(port) << 32) | quint32(entry.toInt());
+        const std::pair<qint64, qint64> key{f.rows.value(0).toLongLong(), entry.toLongLong()};
         if (!entry.isNull() && !rowOf.contains(key))
             rowOf.insert(key, pos);
         if (heads.isEmpty() || (port != heads.last() && port != heads.last() + 1))
@@ -207,14 +208,16 @@ void WriteEntryPairs(Frame &f)
         const QString st = f.portField(v);
         return (st.isEmpty() ? f.none() : padLeft(st, 4)) + Blanks(2);
     };
-    for (int p : heads) {
-        const QString first = f.station(static_cast<int16_t>(p));
+    for (const StoredNumber p : heads) {
+        const QString first = f.stationOf(p);
         if (first.isEmpty())
             continue;
-        QString prefix = PairLabel(f, first, f.station(static_cast<int16_t>(p + 1)));
+        // A port with a station is a 16-bit number: its key is that number.
+        const qint64 key = *p.to<qint64>();
+        QString prefix = PairLabel(f, first, f.stationOf(p + 1));
         for (int e = 0; e <= lastEntry; ++e) {
             const QString caption = f.label(301) + kSep + QString::number(e + 1);
-            const auto found = rowOf.constFind((qint64(p) << 32) | quint32(e));
+            const auto found = rowOf.constFind({key, e});
             if (found == rowOf.constEnd()) {
                 f.line(prefix + caption + QStringLiteral("  ==>  ") + f.lang(2247));
             } else {
@@ -281,7 +284,7 @@ void Write428(Frame &f)
         LineBuilder lines([&](const QString &l) { f.line(l); });
         lines.begin(5);
         for (int i = 0; i < rs->recordCount(); ++i) {
-            const QString st = f.station(PortAt(*rs, i), t);
+            const QString st = f.stationOf(PortAt(*rs, i), t);
             if (st.isEmpty())
                 continue;
             lines.addEntry(bracketed(st, 4) + padLeft(StationOrNone(f, FieldAt(*rs, 1), t), 7));
@@ -293,7 +296,7 @@ void Write428(Frame &f)
 void Write429(Frame &f)
 {
     auto rs = ProgramQuery(f, QStringLiteral("SELECT * FROM 429 ORDER BY cabinet_no,slot_no"));
-    auto place = [&](const QVariant &v) { return IsUnset(v) ? f.none() : QString::number(v.toInt() + 1); };
+    auto place = [&](const QVariant &v) { return IsUnset(v) ? f.none() : NumberText(v, 1); };
     for (int i = 0; i < rs->recordCount(); ++i) {
         rs->moveTo(i);
         f.line(QStringLiteral("(") + f.label(0) + QStringLiteral(") ") + padLeft(place(FieldAt(*rs, 0)), 6)
@@ -331,7 +334,7 @@ void WriteDataOfMmc_420(Frame &f)
             for (int j = 1; j <= pieces; ++j) {
                 const QVariant v = FieldAt(f, j);
                 line += padLeft(QStringLiteral("(%1)").arg(j) + (IsUnset(v) ? QStringLiteral("1")
-                                                                             : QString::number(v.toInt() + 1)),
+                                                                             : NumberText(v, 1)),
                                 8);
             }
             f.line(line);

@@ -131,14 +131,14 @@ void Write505(Frame &f)
 {
     QStringList parts;
     const QVariant year = FieldAt(f, 0);
-    parts << (IsUnset(year) ? Blanks(4) : QString::number(year.toInt() + 2000));
+    parts << (IsUnset(year) ? Blanks(4) : NumberText(year, 2000));
     auto two = [&](int field) {
         const QVariant v = FieldAt(f, field);
-        return IsUnset(v) ? Blanks(2) : TwoDigits(v.toInt());
+        return IsUnset(v) ? Blanks(2) : TwoDigits(StoredNumber(v));
     };
     parts << two(1) << two(2);
     const QVariant weekday = FieldAt(f, 3);
-    parts << (IsUnset(weekday) ? Blanks(3) : f.item(weekday.toInt()));
+    parts << (IsUnset(weekday) ? Blanks(3) : f.itemOf(weekday));
     parts << two(4) << two(5);
     f.text(parts.join(u'-'));
 }
@@ -191,7 +191,7 @@ void Write507(Frame &f)
                 if ((l - 2) % 4 == 0)
                     line += QString::number((l - 2) / 4 + 1) + QStringLiteral("(");
                 const QVariant v = FieldAt(f, l);
-                line += IsUnset(v) ? Blanks(2) : TwoDigits(v.toInt());
+                line += IsUnset(v) ? Blanks(2) : TwoDigits(StoredNumber(v));
                 if (l % 2 == 0) {
                     line += QStringLiteral(":");
                 } else if ((l - 1) % 4 == 0) {
@@ -250,7 +250,7 @@ void Write512(Frame &f)
             QString rest = f.none();
             if (rs->findFirst(QStringLiteral("entry_no = 200"))) {
                 const QVariant v = FieldAt(*rs, 2);
-                rest = v.isNull() ? QString() : QString::number(v.toInt() + 1);
+                rest = v.isNull() ? QString() : NumberText(v, 1);
             }
             caption += f.label(301) + kSep + rest;
         }
@@ -262,7 +262,7 @@ void Write512(Frame &f)
                 const QVariant a = FieldAt(*rs, 2);
                 const QVariant b = FieldAt(*rs, 3);
                 if (!IsUnset(a) && !IsUnset(b))
-                    entry += TwoDigits(a.toInt()) + QStringLiteral("-") + TwoDigits(b.toInt());
+                    entry += TwoDigits(StoredNumber(a)) + QStringLiteral("-") + TwoDigits(StoredNumber(b));
             }
             pending += padLeft(entry, 12);
             if (k % 6 == 0) {
@@ -311,7 +311,7 @@ void Write514(Frame &f)
             if (f.findRow({{QStringLiteral("tenant_no"), t}, {QStringLiteral("tone_no"), k - 1}})) {
                 const QVariant v = FieldAt(f, 2);
                 if (!IsNoPort(v))
-                    dest = v.toInt() == 2000 ? f.lang(10001) : f.portField(v, t);
+                    dest = StoredNumber(v) == 2000 ? f.lang(10001) : f.portField(v, t);
             }
             pending += padLeft(padLeft(f.label(k + 1), 19) + kColon + dest, 35);
             if (k % 2 == 0) {
@@ -330,11 +330,11 @@ QString DatePair(const QVariant &a, const QVariant &b)
     const bool hasA = !IsUnset(a);
     const bool hasB = !IsUnset(b);
     if (hasA && hasB)
-        return TwoDigits(a.toInt()) + QStringLiteral("-") + TwoDigits(b.toInt());
+        return TwoDigits(StoredNumber(a)) + QStringLiteral("-") + TwoDigits(StoredNumber(b));
     if (hasB)
-        return QStringLiteral("  -") + TwoDigits(b.toInt());
+        return QStringLiteral("  -") + TwoDigits(StoredNumber(b));
     if (hasA)
-        return TwoDigits(a.toInt()) + QStringLiteral("-");
+        return TwoDigits(StoredNumber(a)) + QStringLiteral("-");
     return {};
 }
 
@@ -345,7 +345,7 @@ void Write515(Frame &f)
             continue;
         const QVariant year = FieldAt(f, 1);
         f.line(f.label(0) + kSep + TwoDigits(j + 1) + QStringLiteral(" ==> ")
-               + padLeft(f.label(1) + kColon + (IsUnset(year) ? QString() : QString::number(year.toInt() + 2000)), 20)
+               + padLeft(f.label(1) + kColon + (IsUnset(year) ? QString() : NumberText(year, 2000)), 20)
                + padLeft(f.label(2) + kColon + DatePair(FieldAt(f, 2), FieldAt(f, 3)), 20)
                + padLeft(f.label(4) + kColon + DatePair(FieldAt(f, 4), FieldAt(f, 5)), 20));
     }

@@ -20,7 +20,7 @@ QString GroupStation(Frame &f, const QVariant &group, std::optional<int> base, i
 {
     if (!base || group.isNull())
         return {};
-    return f.station(static_cast<int16_t>(group.toInt() + *base), t);
+    return f.stationOf(StoredNumber(group) + *base, t);
 }
 
 int Kind() { return app::state().SystemKind; }
@@ -124,7 +124,7 @@ void WriteGroups(Frame &f)
 // The group code of 603 and 6031: a Null or blank field stands for code 0.
 QString GroupCode(Frame &f, const QVariant &v)
 {
-    return f.item(v.isNull() || v.toString().trimmed().isEmpty() ? 0 : v.toInt());
+    return f.item(v.isNull() || v.toString().trimmed().isEmpty() ? StoredNumber(0) : StoredNumber(v));
 }
 
 void Write603(Frame &f)
@@ -196,16 +196,16 @@ void WritePortNumbers(Frame &f)
     if (selector) {
         QString value = QStringLiteral("200");
         if (f.findRow(QStringLiteral("port_no"), selectorPort) && !IsUnset(FieldAt(f, 1)))
-            value = QString::number(FieldAt(f, 1).toInt() * 10);
+            value = (StoredNumber(FieldAt(f, 1)) * 10).text();
         f.line(f.label(301) + QStringLiteral(" = ") + value);
     }
     const QString unset = selector ? QStringLiteral("10") : QStringLiteral("0");
     f.eachStationRow([&](const QString &st) {
         const QVariant port = FieldAt(f, 0);
-        if (selector && port.toInt() == selectorPort)
+        if (selector && StoredNumber(port) == selectorPort)
             return;
         const QVariant v = FieldAt(f, 1);
-        f.entry(f.prefix(st) + padLeft(IsUnset(v) ? unset : QString::number(v.toInt() * 10), 5), 6);
+        f.entry(f.prefix(st) + padLeft(IsUnset(v) ? unset : (StoredNumber(v) * 10).text(), 5), 6);
     });
     f.endEntries();
 }
@@ -216,11 +216,11 @@ QString Destination607(Frame &f, const db::Recordset &rs, int t)
 {
     const QVariant kind = FieldAt(rs, 7);
     const QVariant value = FieldAt(rs, 6);
-    if (IsUnset(kind) || kind.toInt() == 0 || value.isNull())
+    if (IsUnset(kind) || StoredNumber(kind) == 0 || value.isNull())
         return f.none();
-    if (kind.toInt() == 6)
-        return QStringLiteral("P") + TwoDigits(value.toInt() + 1);
-    const QString st = kind.toInt() == 2 ? GroupStation(f, value, GroupPortBase(Kind()), t) : f.portField(value, t);
+    if (StoredNumber(kind) == 6)
+        return QStringLiteral("P") + TwoDigits(StoredNumber(value) + 1);
+    const QString st = StoredNumber(kind) == 2 ? GroupStation(f, value, GroupPortBase(Kind()), t) : f.portField(value, t);
     return st.isEmpty() ? f.none() : st;
 }
 
@@ -249,7 +249,7 @@ void Write607(Frame &f)
             auto right = [&](const QString &label, const QString &value) { return padLeft(entry(label, value), 30); };
             auto plusOne = [&](int n) {
                 const QVariant v = field(n);
-                return IsUnset(v) ? QString() : QString::number(v.toInt() + 1);
+                return IsUnset(v) ? QString() : NumberText(v, 1);
             };
             auto clock = [&](const QString &label, int code, int a, int b) {
                 const QString item = padLeft(entry(label, f.code(field(code), 20)), 23);
@@ -260,7 +260,7 @@ void Write607(Frame &f)
             QString dest13 = f.none();
             const QVariant d13 = field(13);
             if (!IsNoPort(d13))
-                dest13 = d13.toInt() == 2000 ? f.lang(10001) : StationOrNone(f, d13, t);
+                dest13 = StoredNumber(d13) == 2000 ? f.lang(10001) : StationOrNone(f, d13, t);
 
             f.line(TenantHeading(f, t) + st);
             f.line(left(pairOf(5, 4), plusOne(2)) + right(pairOf(7, 6), plusOne(3)));

@@ -75,7 +75,7 @@ void WriteDataOfMmc_610(Frame &f)
         f.eachStationRow([&](const QString &st) {
             const QVariant v = FieldAt(f, 1);
             if (!IsNoPort(v))
-                f.entry(f.prefix(st) + padLeft(QString::number(v.toInt() + 1), 7), 5);
+                f.entry(f.prefix(st) + padLeft(NumberText(v, 1), 7), 5);
         });
         f.endEntries();
         break;

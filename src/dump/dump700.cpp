@@ -55,7 +55,8 @@ void Write701(Frame &f)
         for (int m = 1; m <= classes; ++m) {
             const bool found = f.rows.findFirst(tenantFirst, {m - 1, feature.id});
             const QVariant v = found ? f.at(3) : QVariant();
-            const int code = feature.id == special ? (IsUnset(v) ? 17 : v.toInt() + 10) : (IsUnset(v) ? 0 : v.toInt());
+            const StoredNumber code = feature.id == special ? (IsUnset(v) ? 17 : StoredNumber(v) + 10)
+                                                            : (IsUnset(v) ? 0 : StoredNumber(v));
             line += padLeft(QStringLiteral("(") + TwoDigits(m) + QStringLiteral(")") + f.item(code), 9);
             if (m % 6 == 0) {
                 f.line(line);
@@ -84,7 +85,7 @@ void Write702(Frame &f)
                 text += padLeft(QChar(u'B' + (m - first)) + QStringLiteral(":") + f.code(rs->value(m)), 7);
             return text;
         };
-        f.line(Numbered(rs->value(0).toInt() + 1, 3) + padLeft(Trimmed(rs->value(1)), 13) + QStringLiteral(": (")
+        f.line(Numbered(StoredNumber(rs->value(0)) + 1, 3) + padLeft(Trimmed(rs->value(1)), 13) + QStringLiteral(": (")
                + f.lang(8000) + QStringLiteral("1) ") + codes(2));
         if (twoTenants && rs->fieldCount() >= 14)
             f.line(Blanks(21) + QStringLiteral("(") + f.lang(8000) + QStringLiteral("2) ") + codes(8));
@@ -114,7 +115,7 @@ void Write705(Frame &f)
     for (; !rs->eof(); rs->moveNext()) {
         if (NoKey(rs->value(1)))
             continue;
-        f.line(QStringLiteral("(") + QString::number(rs->value(1).toInt()) + QStringLiteral(") ") + f.label(1)
+        f.line(QStringLiteral("(") + NumberText(rs->value(1)) + QStringLiteral(") ") + f.label(1)
                + QStringLiteral("  : ") + Trimmed(rs->value(4)));
         const QString digits = Trimmed(rs->value(3));
         QString destination = digits;
@@ -168,9 +169,9 @@ void WriteDataOfMmc_700(Frame &f)
             if (NoKey(rs.value(0)))
                 return;
             const QVariant cls = rs.value(3);
-            f.line(Numbered(rs.value(0).toInt() + 1, 3) + f.label(1) + QStringLiteral(" : ")
+            f.line(Numbered(StoredNumber(rs.value(0)) + 1, 3) + f.label(1) + QStringLiteral(" : ")
                    + padLeft(Trimmed(rs.value(2)), 15) + f.label(2) + QStringLiteral(" : ")
-                   + QString::number(IsUnset(cls) ? 1 : cls.toInt() + 1));
+                   + (IsUnset(cls) ? QStringLiteral("1") : NumberText(cls, 1)));
         });
         break;
     case 708:
@@ -185,7 +186,7 @@ void WriteDataOfMmc_700(Frame &f)
             [&](db::Recordset &rs) {
                 if (NoKey(rs.value(key)))
                     return;
-                entries.add(Numbered(rs.value(key).toInt() + 1, 3) + padLeft(Trimmed(rs.value(2)), 17));
+                entries.add(Numbered(StoredNumber(rs.value(key)) + 1, 3) + padLeft(Trimmed(rs.value(2)), 17));
             },
             [&] { entries.end(); });
         break;

@@ -38,7 +38,7 @@ void Write710(Frame &f)
     EachTenant(f, false, QStringLiteral("entry_no"), [&](db::Recordset &rs, int) {
         if (NoKey(rs.value(0)))
             return;
-        f.line(padLeft(Numbered(rs.value(0).toInt() + 1, 4), 7)
+        f.line(padLeft(Numbered(StoredNumber(rs.value(0)) + 1, 4), 7)
                + padLeft(f.label(1) + QStringLiteral(" : ") + Trimmed(rs.value(2)), 25)
                + padLeft(f.label(2) + QStringLiteral(" : ") + Number(rs.value(3)), 15) + f.label(3)
                + QStringLiteral(" : ") + PlusOne(rs.value(4)));
@@ -63,7 +63,7 @@ void Write711(Frame &f)
                 const QVariant to = found ? rs->value(4) : QVariant();
                 const QVariant value = found ? rs->value(5) : QVariant();
                 const QString time = !IsUnset(from) && !IsUnset(to)
-                                         ? TwoDigits(from.toInt()) + QStringLiteral("-") + TwoDigits(to.toInt())
+                                         ? TwoDigits(StoredNumber(from)) + QStringLiteral("-") + TwoDigits(StoredNumber(to))
                                                + QStringLiteral(":")
                                          : QStringLiteral("  -  :");
                 const QString val = IsUnset(value) ? QStringLiteral(" )") : PlusOne(value) + QStringLiteral(")");
@@ -119,7 +119,7 @@ void Write713(Frame &f)
     EachTenant(f, true, QStringLiteral("entry_no"), [&](db::Recordset &rs, int) {
         if (NoKey(rs.value(0)))
             return;
-        f.line(QStringLiteral("(") + padLeft(QString::number(rs.value(shown).toInt() + 1), 3) + QStringLiteral(")")
+        f.line(QStringLiteral("(") + padLeft(NumberText(rs.value(shown), 1), 3) + QStringLiteral(")")
                + padLeft(QStringLiteral("D:") + Number(rs.value(2)), 6)
                + padLeft(QStringLiteral("I:") + Trimmed(rs.value(3)), 33) + QStringLiteral("A:") + Trimmed(rs.value(4)));
     });
@@ -128,14 +128,14 @@ void Write713(Frame &f)
 // A destination of 714: kind in `kindValue`, port or number in `value`.
 QString Destination714(Frame &f, const QVariant &kindValue, const QVariant &value)
 {
-    if (IsUnset(kindValue) || kindValue.toInt() == 0)
+    if (IsUnset(kindValue) || StoredNumber(kindValue) == 0)
         return f.none();
-    const int kind = kindValue.toInt();
+    const StoredNumber kind(kindValue);
     if (kind == 4)
         return QStringLiteral("B");
     if (NoKey(value))
         return f.none();
-    int port = value.toInt();
+    StoredNumber port(value);
     if (kind == 2 || kind == 3) {
         // Kind 2 counts from the station groups' pseudo-ports, kind 3 from the
         // trunk groups'.
@@ -143,9 +143,9 @@ QString Destination714(Frame &f, const QVariant &kindValue, const QVariant &valu
                                    : programs::TrunkGroupBase(static_cast<int16_t>(Kind()));
         if (base < 0)
             return f.none();
-        port += base;
+        port = port + base;
     }
-    const QString st = f.station(static_cast<int16_t>(port));
+    const QString st = f.stationOf(port);
     return st.isEmpty() ? f.none() : st;
 }
 
@@ -154,11 +154,11 @@ void Write714(Frame &f)
     EachTenant(f, true, QStringLiteral("entry_no"), [&](db::Recordset &rs, int) {
         if (NoKey(rs.value(0)))
             return;
-        f.line(Numbered(rs.value(0).toInt() + 1, 3) + padLeft(f.label(1) + QStringLiteral(" : ") + Trimmed(rs.value(3)), 37)
+        f.line(Numbered(StoredNumber(rs.value(0)) + 1, 3) + padLeft(f.label(1) + QStringLiteral(" : ") + Trimmed(rs.value(3)), 37)
                + f.label(14) + QStringLiteral(" : ") + Trimmed(rs.value(18)));
         const QVariant port = rs.value(4);
         const QString portText =
-            !NoKey(port) && port.toInt() == 2000 ? f.lang(10001) : StationOr(f, port, f.none());
+            !NoKey(port) && StoredNumber(port) == 2000 ? f.lang(10001) : StationOr(f, port, f.none());
         f.line(Blanks(6) + padLeft(f.label(17) + QStringLiteral(": ") + Number(rs.value(2)), 15)
                + padLeft(f.label(16) + QStringLiteral(": ") + portText, 15)
                + padLeft(f.label(15) + QStringLiteral(": ") + f.code(rs.value(17), 19), 15) + f.label(18)
@@ -188,7 +188,7 @@ void Write715(Frame &f)
         for (; !rs->eof(); rs->moveNext()) {
             if (IsUnset(rs->value(1)))
                 continue;
-            entries.add(Numbered(rs->value(1).toInt() + 1, 2) + padLeft(Trimmed(rs->value(2)), 20));
+            entries.add(Numbered(StoredNumber(rs->value(1)) + 1, 2) + padLeft(Trimmed(rs->value(2)), 20));
         }
         entries.end();
     }
@@ -218,7 +218,7 @@ void Write716(Frame &f)
                 for (; !rs->eof(); rs->moveNext()) {
                     if (IsUnset(rs->value(3)))
                         continue;
-                    QString e = Numbered(rs->value(3).toInt() + 1, 2)
+                    QString e = Numbered(StoredNumber(rs->value(3)) + 1, 2)
                                 + padLeft(QStringLiteral("Code : ") + Trimmed(rs->value(4)), 14);
                     if (!Small())
                         e += padLeft(QStringLiteral("Pine Use : ") + f.code(rs->value(5), 20), 17) + Blanks(3);
@@ -229,7 +229,7 @@ void Write716(Frame &f)
                 QString line;
                 for (; !rs->eof(); rs->moveNext())
                     if (!IsUnset(rs->value(3)))
-                        line += Numbered(rs->value(3).toInt() + 1, 0) + padLeft(Trimmed(rs->value(4)), 14);
+                        line += Numbered(StoredNumber(rs->value(3)) + 1, 0) + padLeft(Trimmed(rs->value(4)), 14);
                 f.line(line);
             } else {
                 EntryLine entries(f, 6);
@@ -266,7 +266,7 @@ void Write718(Frame &f)
         for (; !rs->eof(); rs->moveNext()) {
             if (NoKey(rs->value(0)))
                 continue;
-            entries.add(Numbered(rs->value(0).toInt() + 1, 3)
+            entries.add(Numbered(StoredNumber(rs->value(0)) + 1, 3)
                         + padLeft(f.label(1) + QStringLiteral(" : ") + StationOr(f, rs->value(1), f.none()), 18)
                         + padLeft(f.label(2) + QStringLiteral(" : ") + Trimmed(rs->value(2)), 15));
         }
@@ -281,7 +281,7 @@ void Write719(Frame &f)
     for (; !rs->eof(); rs->moveNext()) {
         if (IsUnset(rs->value(0)))
             continue;
-        entries.add(Numbered(rs->value(0).toInt() + 1, 2) + padLeft(Trimmed(rs->value(2)), 19));
+        entries.add(Numbered(StoredNumber(rs->value(0)) + 1, 2) + padLeft(Trimmed(rs->value(2)), 19));
     }
     entries.end();
 }
@@ -291,7 +291,7 @@ QString Port7141(Frame &f, const QVariant &port)
 {
     if (NoKey(port))
         return {};
-    if (port.toInt() == 137)
+    if (StoredNumber(port) == 137)
         return QStringLiteral("B");
     return f.portField(port);
 }
@@ -301,7 +301,7 @@ void Write7141(Frame &f)
     EachTenant(f, false, QStringLiteral("entry_no"), [&](db::Recordset &rs, int) {
         if (NoKey(rs.value(0)))
             return;
-        f.line(QStringLiteral("(") + padRight(QString::number(rs.value(0).toInt() + 1), 3) + QStringLiteral(") ")
+        f.line(QStringLiteral("(") + padRight(NumberText(rs.value(0), 1), 3) + QStringLiteral(") ")
                + padLeft(f.label(1) + QStringLiteral(": ") + Trimmed(rs.value(3)), 37) + f.label(4) + QStringLiteral(": ")
                + Trimmed(rs.value(7)));
         f.line(Blanks(6) + padLeft(f.label(2) + QStringLiteral(": ") + Port7141(f, rs.value(4)), 15)

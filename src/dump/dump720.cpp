@@ -49,20 +49,23 @@ void KeyLines(Frame &f, db::Recordset &keys, const QVector<int> &positions, int 
         const QVariant code = keys.value(codeField);
         if (IsUnset(code))
             continue;
-        const int key = keys.value(1).toInt();
+        const StoredNumber key(keys.value(1));
         const QVariant value = keys.value(valueField);
         QString valueText;
-        if (!NoKey(value)) {
+        // A code no byte holds, or a value no 16 bits hold, is none the key
+        // sheets show either.
+        const std::optional<uint8_t> feature = StoredNumber(code).to<uint8_t>();
+        const std::optional<int16_t> held = StoredNumber(value).to<int16_t>();
+        if (!NoKey(value) && feature && held) {
             try {
-                valueText = programs::KeyValueToText(src, static_cast<uint8_t>(code.toInt()),
-                                                     static_cast<int16_t>(value.toInt()));
+                valueText = programs::KeyValueToText(src, *feature, *held);
             } catch (const std::exception &) {
                 // A value the key sheets cannot show (a port without a
                 // station) is left empty.
             }
         }
-        lines.addEntry((key < 9 ? QStringLiteral("0") : QString()) + QString::number(key + 1) + QStringLiteral("(")
-                       + padLeft(names.value(code.toInt()), 11) + padLeft(valueText, valueWidth) + QStringLiteral(")")
+        lines.addEntry((key < 9 ? QStringLiteral("0") : QString()) + (key + 1).text() + QStringLiteral("(")
+                       + padLeft(TextById(names, code), 11) + padLeft(valueText, valueWidth) + QStringLiteral(")")
                        + Blanks(5));
     }
     lines.writePending();
@@ -74,7 +77,7 @@ void Write722(Frame &f)
     // The table's rows (read once for the block) by port, ascending, each
     // port's in key order; a Null key first, as SQLite orders it.  A row
     // without a port stands for port 0 in the list, and has none of its keys.
-    std::map<int, QVector<std::pair<qint64, int>>> byPort;
+    std::map<qint64, QVector<std::pair<qint64, int>>> byPort;
     db::Recordset &rows = f.rows;
     const int portField = rows.fieldIndex(QStringLiteral("port_no"));
     const int keyField = rows.fieldIndex(QStringLiteral("key_no"));
@@ -88,7 +91,7 @@ void Write722(Frame &f)
             continue;
         }
         const QVariant key = rows.value(keyField);
-        byPort[port.toInt()].append({key.isNull() ? std::numeric_limits<qint64>::min() : key.toLongLong(), i});
+        byPort[port.toLongLong()].append({key.isNull() ? std::numeric_limits<qint64>::min() : key.toLongLong(), i});
     }
     for (auto &[p, keyed] : byPort) {
         // A port the map lacks has no device and writes nothing.
@@ -189,7 +192,7 @@ void Write724(Frame &f)
             if (IsUnset(device))
                 continue;
             const int port = ports->value(0).toInt();
-            const QString name = device.toInt() == 104 ? pseudo.value(port - base) : devices.value(device.toInt());
+            const QString name = StoredNumber(device) == 104 ? pseudo.value(port - base) : TextById(devices, device);
             auto tenant = [&](int k) -> QString {
                 const QString st = Trimmed(ports->value(2 + k));
                 return f.lang(8000) + QString::number(k + 1) + QStringLiteral(" : ") + (st.isEmpty() ? f.none() : st);
@@ -298,31 +301,30 @@ void Write7261(Frame &f)
 }
 
 // The label of a card position of 727; empty where the site has none.
-QString Position727(Frame &f, int i)
+QString Position727(Frame &f, StoredNumber i)
 {
     const int kind = Kind();
     const QString slot = f.lang(227);
     const QString card = f.lang(228);
+    // The fixed names of the first places, by place.
+    auto fixedName = [&i](std::initializer_list<const char *> names) {
+        return i >= 0 && i < qint64(names.size()) ? QString::fromLatin1(names.begin()[*i.to<int>()]) : QString();
+    };
     if (i > 10)
-        return i <= 20 ? slot + QStringLiteral("2-") + card + QString::number(i - 10)
-                       : slot + QStringLiteral("3-") + card + QString::number(i - 20);
+        return i <= 20 ? slot + QStringLiteral("2-") + card + (i - 10).text()
+                       : slot + QStringLiteral("3-") + card + (i - 20).text();
     if (kind >= 9 && kind <= 16) {
-        static const char *const fixed[] = {"ROM", "Option ZYQ", "MISC"};
         if (i >= 0 && i <= 2)
-            return QString::fromLatin1(fixed[i]);
+            return fixedName({"ROM", "Option ZYQ", "MISC"});
         if (i == 10)
             return QStringLiteral("LAN");
-        return QStringLiteral("Expansion ") + QString::number(i - 2);
+        return QStringLiteral("Expansion ") + (i - 2).text();
     }
-    if (kind == 17 || kind == 18) {
-        static const char *const fixed[] = {"ROM ", "Quillo400(AP)", "Quillo400(SP)"};
-        return i >= 0 && i <= 2 ? QString::fromLatin1(fixed[i]) : QString();
-    }
-    if (kind >= 19 && kind <= 29) {
-        static const char *const fixed[] = {"BASE 1", "BASE 2", "BASE 3", "MISC", "Exp. Slot", "Opt. Slot"};
-        return i >= 0 && i <= 5 ? QString::fromLatin1(fixed[i]) : QString();
-    }
-    return slot + QStringLiteral("1-") + card + QString::number(i == 0 ? 12 : i);
+    if (kind == 17 || kind == 18)
+        return fixedName({"ROM ", "Quillo400(AP)", "Quillo400(SP)"});
+    if (kind >= 19 && kind <= 29)
+        return fixedName({"BASE 1", "BASE 2", "BASE 3", "MISC", "Exp. Slot", "Opt. Slot"});
+    return slot + QStringLiteral("1-") + card + (i == 0 ? StoredNumber(12) : i).text();
 }
 
 int CardKind(int kind)
@@ -339,7 +341,7 @@ int CardKind(int kind)
 // Two digits after "0" below 10; `unset` for Null or 255.
 QString Part727(const QVariant &v, const QString &unset)
 {
-    return IsUnset(v) ? unset : TwoDigits(v.toInt());
+    return IsUnset(v) ? unset : TwoDigits(StoredNumber(v));
 }
 
 void Write727(Frame &f)
@@ -356,7 +358,7 @@ void Write727(Frame &f)
         // A card id without an applicable card_define row shows text 10000.
         QString name = f.none();
         if (!IsUnset(card)) {
-            const int c = card.toInt();
+            const qint64 c = card.toLongLong();
             const bool small = kind >= 17 && kind <= 29;
             if (small && (c == 38 || c == 39 || c == 100 || c == 101)) {
                 name = c == 38 ? QStringLiteral("AA") : c == 39 ? QStringLiteral("ROM") : c == 100 ? QStringLiteral("Quillo400-AP")
@@ -377,10 +379,10 @@ void Write727(Frame &f)
                                 + Part727(rs->value(5), QStringLiteral("??")) + QStringLiteral(".")
                                 + Part727(rs->value(6), QStringLiteral("??"));
         const QString date =
-            (IsUnset(year) ? QStringLiteral("????") : QString::number(year.toInt() + (year.toInt() < 80 ? 2000 : 1900)))
+            (IsUnset(year) ? QStringLiteral("????") : NumberText(year, StoredNumber(year) < 80 ? 2000 : 1900))
             + QStringLiteral("-") + Part727(rs->value(3), QStringLiteral("??")) + QStringLiteral("-")
             + Part727(rs->value(4), QStringLiteral("??"));
-        f.line(padLeft(Position727(f, index.toInt()), 16) + QStringLiteral(": ") + padLeft(name, 13)
+        f.line(padLeft(Position727(f, StoredNumber(index)), 16) + QStringLiteral(": ") + padLeft(name, 13)
                + padLeft(version, 8) + date);
     }
 }
@@ -391,7 +393,7 @@ void Write728(Frame &f)
     for (; !rs->eof(); rs->moveNext()) {
         if (NoKey(rs->value(0)))
             continue;
-        f.line(Numbered(rs->value(0).toInt(), 4) + padLeft(f.label(1) + QStringLiteral(": ") + Trimmed(rs->value(1)), 32)
+        f.line(Numbered(StoredNumber(rs->value(0)), 4) + padLeft(f.label(1) + QStringLiteral(": ") + Trimmed(rs->value(1)), 32)
                + f.label(2) + QStringLiteral(": ") + Trimmed(rs->value(2)));
     }
 }
@@ -405,7 +407,7 @@ void Write729(Frame &f)
                 f.line(rate + f.lang(2247));
                 continue;
             }
-            auto v = [&](int n) { return NoKey(f.at(n)) ? QStringLiteral("0") : QString::number(f.at(n).toInt()); };
+            auto v = [&](int n) { return NoKey(f.at(n)) ? QStringLiteral("0") : NumberText(f.at(n)); };
             f.line(rate + f.label(11) + QStringLiteral(" : ") + v(6));
             f.line(Blanks(14) + padLeft(QStringLiteral("1st ") + f.label(7) + QStringLiteral(" : ") + v(2), 28)
                    + QStringLiteral("1st ") + f.label(8) + QStringLiteral(" : ") + v(3));

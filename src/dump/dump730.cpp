@@ -11,22 +11,22 @@ using namespace x7;
 namespace {
 
 // The tenant-1 station of a port, empty for no port or no station.
-QString Tenant1Station(Frame &f, int port)
+QString Tenant1Station(Frame &f, StoredNumber port)
 {
-    return f.station(static_cast<int16_t>(port), 0);
+    return f.stationOf(port, 0);
 }
 
 // A destination of 732 and 733 from its kind and value; `letters` gives the
 // letter codes of 732 (kinds 4, 7, 8).
 QString Destination(Frame &f, const QVariant &kindValue, const QVariant &value, bool letters)
 {
-    if (IsUnset(kindValue) || kindValue.toInt() == 0)
+    if (IsUnset(kindValue) || StoredNumber(kindValue) == 0)
         return {};
-    const int kind = kindValue.toInt();
+    const StoredNumber kind(kindValue);
     if (kind == 6)
         return value.isNull() ? QStringLiteral("P")
-                              : (value.toInt() < 9 ? QStringLiteral("P0") : QStringLiteral("P"))
-                                    + QString::number(value.toInt() + 1);
+                              : (StoredNumber(value) < 9 ? QStringLiteral("P0") : QStringLiteral("P"))
+                                    + NumberText(value, 1);
     if (letters && kind == 4)
         return QStringLiteral("B");
     if (letters && kind == 7)
@@ -37,9 +37,9 @@ QString Destination(Frame &f, const QVariant &kindValue, const QVariant &value, 
         return {};
     if (kind == 2) {
         const int base = sheet::GroupPortBase(app::state().SystemKind);
-        return base < 0 ? QString() : Tenant1Station(f, value.toInt() + base);
+        return base < 0 ? QString() : Tenant1Station(f, StoredNumber(value) + base);
     }
-    return Tenant1Station(f, value.toInt());
+    return Tenant1Station(f, StoredNumber(value));
 }
 
 QString TableHeading(Frame &f, int t, int label, int k)
@@ -61,7 +61,7 @@ void Write730(Frame &f)
         for (; !rs->eof(); rs->moveNext()) {
             if (NoKey(rs->value(0)))
                 continue;
-            entries.add(QStringLiteral("(") + padRight(QString::number(rs->value(0).toInt() + 1), 3) + QStringLiteral(") ")
+            entries.add(QStringLiteral("(") + padRight(NumberText(rs->value(0), 1), 3) + QStringLiteral(") ")
                         + padLeft(f.label(1) + QStringLiteral(":") + Trimmed(rs->value(2)), 20)
                         + padLeft(f.label(2) + QStringLiteral(":") + PlusOne(rs->value(3)), 13));
         }
@@ -84,7 +84,7 @@ void Write732(Frame &f)
             for (; !rs->eof(); rs->moveNext()) {
                 if (IsUnset(rs->value(2)))
                     continue;
-                f.line(QStringLiteral("(") + padRight(QString::number(rs->value(2).toInt() + 1), 3) + QStringLiteral(") ")
+                f.line(QStringLiteral("(") + padRight(NumberText(rs->value(2), 1), 3) + QStringLiteral(") ")
                        + padLeft(f.label(1) + QStringLiteral(" : ") + Trimmed(rs->value(3)), 25) + f.label(3)
                        + QStringLiteral(" : ") + Destination(f, rs->value(4), rs->value(5), true));
             }
@@ -199,7 +199,7 @@ void Write737(Frame &f)
             continue;
         auto part = [&](int k) -> QString {
             const QVariant v = f.at(k);
-            const QString value = IsUnset(v) ? QString() : plain ? PlusOne(v) : f.item(v.toInt());
+            const QString value = IsUnset(v) ? QString() : plain ? PlusOne(v) : f.itemOf(v);
             return QStringLiteral("(") + f.label(k) + QStringLiteral(") ") + value;
         };
         f.line(head + padLeft(part(2), plain ? 14 : 20) + part(3));

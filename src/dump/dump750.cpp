@@ -3,7 +3,6 @@
 
 #include "core/state.h"
 
-#include <cstdlib>
 
 namespace dravin::dump {
 
@@ -61,11 +60,13 @@ void Write757(Frame &f)
 
 // Hundredths as sign, whole part, "." and two digits: 1205 is 12.05, 5 is
 // 0.05, -150 is -1.50.
-QString Hundredths(int v)
+QString Hundredths(const QVariant &value)
 {
-    const int a = std::abs(v);
+    const qint64 v = value.toLongLong();
+    // The size of the number in unsigned 64 bits, which hold the smallest too.
+    const quint64 a = v < 0 ? 0 - quint64(v) : quint64(v);
     return (v < 0 ? QStringLiteral("-") : QString()) + QString::number(a / 100) + QStringLiteral(".")
-           + TwoDigits(a % 100);
+           + TwoDigits(qint64(a % 100));
 }
 
 template <typename Body>
@@ -88,7 +89,7 @@ void Write760(Frame &f)
         for (; !rs.eof(); rs.moveNext()) {
             if (NoKey(rs.value(2)))
                 continue;
-            f.line(QStringLiteral("(") + f.label(0) + QStringLiteral(": ") + padLeft(QString::number(rs.value(2).toInt()), 5)
+            f.line(QStringLiteral("(") + f.label(0) + QStringLiteral(": ") + padLeft(NumberText(rs.value(2)), 5)
                    + padLeft(f.label(1) + QStringLiteral(": ") + Trimmed(rs.value(3)), 21) + QStringLiteral(")"));
             QString codes = QStringLiteral(" ") + f.label(2) + QStringLiteral(" : ");
             for (int j = 1; j <= 8; ++j)
@@ -113,7 +114,7 @@ void Write761(Frame &f)
                    + padLeft(padLeft(f.label(3) + QStringLiteral("(") + Trimmed(rs.value(4)), 19) + QStringLiteral(")"), 22)
                    + padLeft(padLeft(f.label(1) + QStringLiteral("(") + f.code(rs.value(1)), 20) + QStringLiteral(")"), 23)
                    + f.label(2) + QStringLiteral("(")
-                   + (NoKey(amount) ? QStringLiteral("00.00") : Hundredths(amount.toInt())) + QStringLiteral(")"));
+                   + (NoKey(amount) ? QStringLiteral("00.00") : Hundredths(amount)) + QStringLiteral(")"));
         }
     });
 }
@@ -124,7 +125,7 @@ void Write762(Frame &f)
     for (int e = 0; e <= 6; ++e) {
         line += f.label(4 + 2 * e);
         const bool found = f.rows.findFirst(QStringLiteral("entry_no = ?"), {e});
-        const QString value = found && !NoKey(f.at(2)) ? QString::number(f.at(2).toInt()) : QString();
+        const QString value = found && !NoKey(f.at(2)) ? NumberText(f.at(2)) : QString();
         line += QStringLiteral("(") + padRight(value, 3) + QStringLiteral(")") + Blanks(2);
     }
     f.line(line);

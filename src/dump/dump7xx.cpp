@@ -25,7 +25,7 @@ QString ClosedHeading(Frame &f, int tenant)
 
 QString Number(const QVariant &v)
 {
-    return IsUnset(v) ? QString() : QString::number(v.toInt());
+    return IsUnset(v) ? QString() : NumberText(v);
 }
 
 QString PlusOne(const QVariant &v)
@@ -33,9 +33,9 @@ QString PlusOne(const QVariant &v)
     return IsUnset(v) ? QString() : NumberPlusOne(v);
 }
 
-QString Numbered(int n, int width)
+QString Numbered(StoredNumber n, int width)
 {
-    return QStringLiteral("(") + padLeft(QString::number(n), width) + QStringLiteral(") ");
+    return QStringLiteral("(") + padLeft(n.text(), width) + QStringLiteral(") ");
 }
 
 QString StationOr(Frame &f, const QVariant &port, const QString &none, int tenant)

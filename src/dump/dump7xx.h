@@ -36,7 +36,7 @@ QString Number(const QVariant &v);
 // The field's number plus one; empty when Null or 255.
 QString PlusOne(const QVariant &v);
 // "(" + n padded to `width` + ") ".
-QString Numbered(int n, int width);
+QString Numbered(StoredNumber n, int width);
 
 // The station of a port field in tenant k, or `none` for no port or no station.
 QString StationOr(Frame &f, const QVariant &port, const QString &none, int tenant = 0);

@@ -45,8 +45,8 @@ void Write803(Frame &f)
                 if (IsUnset(rs->value(2)))
                     continue;
                 const QVariant tenant = rs->value(3);
-                const bool first = IsUnset(tenant) || tenant.toInt() == 0;
-                list.add(padLeft(TwoDigits(rs->value(2).toInt() + 1) + QStringLiteral("(") + f.lang(8000)
+                const bool first = IsUnset(tenant) || StoredNumber(tenant) == 0;
+                list.add(padLeft(TwoDigits(StoredNumber(rs->value(2)) + 1) + QStringLiteral("(") + f.lang(8000)
                                      + (first ? QStringLiteral("1)") : QStringLiteral("2)")),
                                  17));
             }
@@ -141,7 +141,7 @@ void Write807Entries(Frame &f, const QVector<std::pair<int, int>> &positionLabel
     EntryList list(f, 3, Blanks(1));
     for (const auto &[p, label] : positionLabels) {
         const QVariant v = f.at(p);
-        const QString value = IsUnset(v) ? QString() : QString::number(v.toInt() + 1);
+        const QString value = IsUnset(v) ? QString() : NumberText(v, 1);
         list.add(padLeft(f.label(label), 16) + QStringLiteral(": ") + padLeft(value, 5));
     }
     list.flush();
@@ -184,7 +184,7 @@ void Write808(Frame &f)
         rs->moveTo(i);
         if (IsUnset(rs->value(0)) || IsUnset(rs->value(1)))
             continue;
-        f.line(CabinetSlot(f, rs->value(0).toInt(), rs->value(1).toInt(), QStringLiteral(" - ")) + QStringLiteral(" : ")
+        f.line(CabinetSlot(f, StoredNumber(rs->value(0)), StoredNumber(rs->value(1)), QStringLiteral(" - ")) + QStringLiteral(" : ")
                + f.label(2) + QStringLiteral(": ") + f.code(rs->value(2)) + Blanks(3) + f.label(3)
                + QStringLiteral(": ") + f.code(rs->value(3), 2));
     }

@@ -36,7 +36,7 @@ void Write821(Frame &f)
         rs->moveTo(i);
         if (IsUnset(rs->value(0)) || IsUnset(rs->value(1)))
             continue;
-        f.line(CabinetSlot(f, rs->value(0).toInt(), rs->value(1).toInt(), QStringLiteral(" - ")) + QStringLiteral(" : ")
+        f.line(CabinetSlot(f, StoredNumber(rs->value(0)), StoredNumber(rs->value(1)), QStringLiteral(" - ")) + QStringLiteral(" : ")
                + f.label(2) + QStringLiteral(": ") + f.code(rs->value(2)));
     }
 }
@@ -107,7 +107,7 @@ void Write824(Frame &f)
         rs->moveTo(i);
         if (IsUnset(rs->value(0)))
             continue;
-        f.line(QStringLiteral("(") + padLeft(QString::number(rs->value(0).toInt() + 1), 2) + QStringLiteral(") ")
+        f.line(QStringLiteral("(") + padLeft(NumberText(rs->value(0), 1), 2) + QStringLiteral(") ")
                + padLeft(Labelled(f, 2, Trimmed(rs->value(1))), 20) + padLeft(Labelled(f, 3, f.code(rs->value(2))), 16)
                + padLeft(Labelled(f, 4, Num(rs->value(3))), 18) + Labelled(f, 5, Num(rs->value(4))));
     }
@@ -132,8 +132,8 @@ void Write826(Frame &f)
         rs->moveTo(i);
         if (IsUnset(rs->value(0)))
             continue;
-        f.line(f.label(0) + QString::number(rs->value(0).toInt() + 1) + QStringLiteral(" : ")
-               + CabinetSlot(f, rs->value(1).toInt(), rs->value(2).toInt(), QStringLiteral("-")));
+        f.line(f.label(0) + NumberText(rs->value(0), 1) + QStringLiteral(" : ")
+               + CabinetSlot(f, StoredNumber(rs->value(1)), StoredNumber(rs->value(2)), QStringLiteral("-")));
     }
 }
 
@@ -143,7 +143,7 @@ void Write829(Frame &f)
     auto code = [&](int p, int offset) { return f.code(rs->value(p), offset); };
     for (int i = 0; i < rs->recordCount(); ++i) {
         rs->moveTo(i);
-        const QString name = rs->value(0).isNull() ? QString() : f.item(rs->value(0).toInt() + 100);
+        const QString name = rs->value(0).isNull() ? QString() : f.itemOf(rs->value(0), 100);
         if (name.isEmpty())
             continue;
         f.line(QStringLiteral("(") + f.label(301) + QStringLiteral(" : ") + name + QStringLiteral(" )"));

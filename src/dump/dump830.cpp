@@ -71,7 +71,7 @@ void Write832(Frame &f)
         rs->moveTo(i);
         if (IsUnset(rs->value(0)))
             continue;
-        f.line(QStringLiteral("(") + f.label(0) + QStringLiteral(" : ") + QString::number(rs->value(0).toInt() + 1)
+        f.line(QStringLiteral("(") + f.label(0) + QStringLiteral(" : ") + NumberText(rs->value(0), 1)
                + QStringLiteral(")"));
         auto value = [&](int p) {
             if (p == 2 || p == 5)
@@ -198,8 +198,9 @@ void Write837(Frame &f)
         case 7:
             for (int p = 20; p <= 37; ++p) {
                 const QVariant c = field(p);
-                if (!c.isNull() && !c.toString().trimmed().isEmpty() && c.toInt() > 0)
-                    value += QChar(c.toInt());
+                const std::optional<char16_t> ch = StoredNumber(c).to<char16_t>();
+                if (!c.isNull() && !c.toString().trimmed().isEmpty() && ch && *ch > 0)
+                    value += QChar(*ch);
             }
             break;
         case 8: value = wide(38); break;
@@ -208,7 +209,7 @@ void Write837(Frame &f)
         case 11: value = Num(field(43)); break;
         case 12: value = Num(field(52)); break;
         case 18: value = wide(54); break;
-        case 20: value = IsUnset(field(58)) ? QString() : QString::number(field(58).toInt() + 1); break;
+        case 20: value = IsUnset(field(58)) ? QString() : NumberText(field(58), 1); break;
         case 21: value = code(59, 30); break;
         default: value = wide(2 * i + 18); break;
         }

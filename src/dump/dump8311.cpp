@@ -17,14 +17,14 @@ QString CardVersion(Frame &f, const QVariant &cabinet, const QVariant &slot, con
     if (IsUnset(version))
         return {};
     auto map = ProgramQuery(f, QStringLiteral("SELECT * FROM \"999\" WHERE cabinet_no = ? AND slot_no = ?"),
-                            {cabinet.toInt(), slot.toInt()});
+                            {cabinet.toLongLong(), slot.toLongLong()});
     if (map->recordCount() == 0)
         return {};
     map->moveFirst();
     const QVariant card = map->value(QStringLiteral("card_id"));
-    if (card.isNull() || (card.toInt() != 56 && card.toInt() != 57))
+    if (card.isNull() || (StoredNumber(card) != 56 && StoredNumber(card) != 57))
         return {};
-    return QStringLiteral("V") + QString::number((version.toInt() >> 4) & 0x0F);
+    return QStringLiteral("V") + QString::number((version.toLongLong() >> 4) & 0x0F);
 }
 
 void Write8311(Frame &f)
@@ -55,7 +55,7 @@ void Write8321(Frame &f)
                 continue;
             f.line(QStringLiteral("(") + f.label(301) + QStringLiteral(" : ")
                    + (d == 0 ? QStringLiteral("Out  , ") : QStringLiteral("In  , ")) + f.label(0)
-                   + QStringLiteral(" : ") + QString::number(rs->value(0).toInt() + 1) + QStringLiteral(")"));
+                   + QStringLiteral(" : ") + NumberText(rs->value(0), 1) + QStringLiteral(")"));
             const QString values[8] = {
                 Trimmed(rs->value(2)), Trimmed(rs->value(3)), Num(rs->value(4)), Num(rs->value(5)),
                 Num(rs->value(6)),     Num(rs->value(7)),     Num(rs->value(8)), CodeText(f, rs->value(9), 0, 0),
@@ -98,7 +98,7 @@ void Write8341(Frame &f)
                    {16, wide(14)},
                    {17, wide(16)},
                    {18, Num(f.at(18))},
-                   {19, IsUnset(f19) ? QString() : QString::number(f19.toInt() + 1)},
+                   {19, IsUnset(f19) ? QString() : NumberText(f19, 1)},
                    {20, code(20, 45, 45)}});
 }
 

@@ -46,8 +46,8 @@ QString Version(const QVariant &v)
 {
     if (IsUnset(v))
         return {};
-    const int n = v.toInt();
-    const int minor = n % 100;
+    const qint64 n = v.toLongLong();
+    const qint64 minor = n % 100;
     return QStringLiteral("V") + QString::number(n / 100) + (minor >= 0 && minor <= 9 ? QStringLiteral(".0")
                                                                                        : QStringLiteral("."))
            + QString::number(minor);
@@ -76,8 +76,9 @@ QString Characters(const db::Recordset &rows, int first, int last)
     QString text;
     for (int p = first; p <= last; ++p) {
         const QVariant v = rows.value(p);
-        if (!v.isNull() && v.toInt() > 0)
-            text += QChar(v.toInt());
+        const std::optional<char16_t> ch = StoredNumber(v).to<char16_t>();
+        if (!v.isNull() && ch && *ch > 0)
+            text += QChar(*ch);
     }
     return text;
 }
@@ -90,8 +91,13 @@ struct SubSheetTexts {
         items = f.ctx.layout.openRecordset(QStringLiteral("SELECT * FROM %1 WHERE mmc_no = ?").arg(table), {mmc});
         labels = f.ctx.layout.openRecordset(QStringLiteral("SELECT * FROM mmc_text WHERE mmc_no = ?"), {mmc});
     }
-    QString label(int id) { return app::GetItemText(*labels, static_cast<int16_t>(id)); }
-    QString item(int id) { return app::GetItemText(*items, static_cast<int16_t>(id)); }
+    QString label(int16_t id) { return app::GetItemText(*labels, id); }
+    // A number no text id can be has no text.
+    QString item(StoredNumber id)
+    {
+        const std::optional<int16_t> n = id.to<int16_t>();
+        return n ? app::GetItemText(*items, *n) : QString();
+    }
     std::unique_ptr<db::Recordset> items;
     std::unique_ptr<db::Recordset> labels;
 };
@@ -116,7 +122,7 @@ void Write845(Frame &f)
             line(t, 8, DottedAddress(f.rows, 52));
             for (int i = 10; i <= 13; ++i) {
                 const QVariant v = f.at(i + 38);
-                line(t, i, t.item(IsUnset(v) ? 20 : v.toInt() + 20));
+                line(t, i, t.item(IsUnset(v) ? 20 : StoredNumber(v) + 20));
             }
         }
     }
@@ -162,7 +168,7 @@ void Write846(Frame &f)
             {10, Trimmed(rs->value(17))},
             {11, Trimmed(rs->value(18))},
             {13, QString::number(number)},
-            {14, IsUnset(f24) ? f.none() : f.item(f24.toInt() + 20)},
+            {14, IsUnset(f24) ? f.none() : f.itemOf(f24, 20)},
         };
         EntryList list(f, 2, Blanks(7));
         for (const auto &[label, value] : entries)
@@ -174,7 +180,7 @@ void Write846(Frame &f)
 // "(  1) ": an entry number counted from 1, right-aligned in 3.
 QString Numbered(const QVariant &index)
 {
-    return bracketed(QString::number(index.toInt() + 1), 3) + QStringLiteral(" ");
+    return bracketed(NumberText(index, 1), 3) + QStringLiteral(" ");
 }
 
 void Write848(Frame &f)

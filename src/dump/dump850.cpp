@@ -33,8 +33,8 @@ QString Bits(const QVariant &v)
 QString SlotHeading(const db::Recordset &map)
 {
     return QStringLiteral("(")
-           + padLeft(QStringLiteral("C%1-S%2").arg(map.value(QStringLiteral("cabinet_no")).toInt() + 1)
-                         .arg(map.value(QStringLiteral("slot_no")).toInt() + 1),
+           + padLeft(QStringLiteral("C") + NumberText(map.value(QStringLiteral("cabinet_no")), 1) + QStringLiteral("-S")
+                         + NumberText(map.value(QStringLiteral("slot_no")), 1),
                      6)
            + QStringLiteral(") ");
 }
@@ -42,8 +42,9 @@ QString SlotHeading(const db::Recordset &map)
 // The slot's mask field in the 850 row; Null when the row has no such field.
 QVariant SlotMask(Frame &f, const db::Recordset &map)
 {
-    const int k = 26 + 9 * map.value(QStringLiteral("cabinet_no")).toInt() + map.value(QStringLiteral("slot_no")).toInt();
-    return k >= 0 && k < f.rows.fieldCount() ? f.at(k) : QVariant();
+    const StoredNumber k =
+        26 + 9 * StoredNumber(map.value(QStringLiteral("cabinet_no"))) + StoredNumber(map.value(QStringLiteral("slot_no")));
+    return k >= 0 && k < f.rows.fieldCount() ? f.at(*k.to<int>()) : QVariant();
 }
 
 void Write850(Frame &f)
@@ -112,7 +113,7 @@ void Write850(Frame &f)
 
 QString Numbered(const QVariant &index)
 {
-    return bracketed(QString::number(index.toInt() + 1), 3) + QStringLiteral(" ");
+    return bracketed(NumberText(index, 1), 3) + QStringLiteral(" ");
 }
 
 void Write851(Frame &f)
@@ -162,7 +163,7 @@ void Write853(Frame &f)
             if (IsNoPort(port))
                 continue;
             const bool byStation = t <= 3 || t == 8;
-            const QString s = byStation ? MapStation(f, port).trimmed() : QString::number(port.toInt() + 1);
+            const QString s = byStation ? MapStation(f, port).trimmed() : NumberText(port, 1);
             if (s.isEmpty())
                 continue;
             list.add(bracketed(s, 4) + QStringLiteral(" ") + padLeft(f.code(rs->value(2), 10), 8));
@@ -177,7 +178,7 @@ void Write854(Frame &f)
     for (int k = 1; k <= f.rows.recordCount(); ++k) {
         f.rows.moveTo(k - 1);
         const QVariant h = f.at(0), m = f.at(1);
-        const QString time = IsSet(h) && IsSet(m) ? TwoDigits(h.toInt()) + QStringLiteral(":") + TwoDigits(m.toInt())
+        const QString time = IsSet(h) && IsSet(m) ? TwoDigits(StoredNumber(h)) + QStringLiteral(":") + TwoDigits(StoredNumber(m))
                                                   : QString();
         text += f.label(k + 2) + QStringLiteral("(") + padLeft(padLeft(time, 5) + QStringLiteral(")"), 7);
     }
@@ -193,12 +194,12 @@ QString DateTime(Frame &f, const db::Recordset &rs, int d)
     QString text;
     for (int k = 0; k < 4; ++k) {
         const QVariant v = rs.value(d + k);
-        if (v.isNull() || v.toInt() > parts[k].limit || v.toInt() < 0) {
-            if (!v.isNull() && v.toInt() == 255)
+        if (v.isNull() || StoredNumber(v) > parts[k].limit || StoredNumber(v) < 0) {
+            if (!v.isNull() && StoredNumber(v) == 255)
                 return text + f.lang(9231);
             text += QLatin1String(parts[k].unknown);
         } else {
-            text += TwoDigits(v.toInt()) + QLatin1String(parts[k].after);
+            text += TwoDigits(StoredNumber(v)) + QLatin1String(parts[k].after);
         }
         if (k == 1)
             text += Blanks(2);
@@ -216,7 +217,7 @@ void Write856(Frame &f)
         if (IsNoPort(port))
             continue;
         QString who;
-        if (port.toInt() > limit) {
+        if (StoredNumber(port) > limit) {
             who = QStringLiteral("Dravin");
         } else {
             who = MapStation(f, port).trimmed();
@@ -224,7 +225,7 @@ void Write856(Frame &f)
                 who = f.lang(9183);
         }
         const QVariant entry = rs->value(1);
-        f.line(QStringLiteral("(") + padRight(entry.isNull() ? QString() : QString::number(entry.toInt() + 1), 2)
+        f.line(QStringLiteral("(") + padRight(entry.isNull() ? QString() : NumberText(entry, 1), 2)
                + QStringLiteral(": ") + who + QStringLiteral(" )"));
         f.line(Blanks(5) + f.label(2) + QStringLiteral(": ") + DateTime(f, *rs, 2) + f.label(6) + QStringLiteral(": ")
                + DateTime(f, *rs, 6));
@@ -251,7 +252,7 @@ void Write859(Frame &f)
         if (IsUnset(v))
             text += f.lang(9183);
         else
-            text += (v.toInt() < 10 ? QStringLiteral("V0") : QStringLiteral("V")) + QString::number(v.toInt());
+            text += (StoredNumber(v) < 10 ? QStringLiteral("V0") : QStringLiteral("V")) + NumberText(v);
         f.line(text);
     }
 }

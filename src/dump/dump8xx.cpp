@@ -16,7 +16,7 @@ QString Num16(const QVariant &value)
 
 QString CodeText(Frame &f, const QVariant &value, int offset, int defaultText)
 {
-    return IsUnset(value) ? f.item(defaultText) : f.item(value.toInt() + offset);
+    return IsUnset(value) ? f.item(defaultText) : f.itemOf(value, offset);
 }
 
 int TwoByteNumber(const QVariant &high, const QVariant &low)
@@ -33,7 +33,7 @@ QString DottedAddress(const db::Recordset &rows, int first)
         const QVariant v = rows.value(p);
         if (v.isNull())
             return {};
-        parts << QString::number(v.toInt());
+        parts << NumberText(v);
     }
     return parts.join(u'.');
 }
@@ -53,15 +53,15 @@ QString MapStation(Frame &f, const QVariant &port)
 {
     if (IsNoPort(port))
         return {};
-    const DumpContext::StoredPort *stored = f.ctx.storedPort(port.toInt());
+    const DumpContext::StoredPort *stored = f.ctx.storedPort(StoredNumber(port));
     if (!stored || stored->tenant1.isNull())
         return {};
     return stored->tenant1.toString();
 }
 
-QString CabinetSlot(Frame &f, int cabinet, int slot, const QString &separator)
+QString CabinetSlot(Frame &f, StoredNumber cabinet, StoredNumber slot, const QString &separator)
 {
-    return f.lang(227) + QString::number(cabinet + 1) + separator + f.lang(228) + TwoDigits(slot + 1);
+    return f.lang(227) + (cabinet + 1).text() + separator + f.lang(228) + TwoDigits(slot + 1);
 }
 
 namespace {
@@ -85,7 +85,7 @@ QString CardName(Frame &f, const QVariant &cardId)
     if (IsUnset(cardId))
         return f.none();
     auto rs = f.ctx.layout.openRecordset(QStringLiteral("SELECT * FROM card_define WHERE syskind = ? AND card_id = ?"),
-                                         {CardFamily(app::state().SystemKind), cardId.toInt()});
+                                         {CardFamily(app::state().SystemKind), cardId.toLongLong()});
     if (rs->recordCount() == 0)
         return {};
     rs->moveFirst();

@@ -30,7 +30,7 @@ QString HexBytes(const db::Recordset &rows, int first, int count);
 // for no port, a port not in the map, or a Null station.
 QString MapStation(Frame &f, const QVariant &port);
 // "Cabinet1 - Slot01": the cabinet plus 1, the slot plus 1 in two digits.
-QString CabinetSlot(Frame &f, int cabinet, int slot, const QString &separator);
+QString CabinetSlot(Frame &f, StoredNumber cabinet, StoredNumber slot, const QString &separator);
 // The name of a card id in the model's card_define family: text 10000 for
 // no card (Null or 255), empty for an id the family lacks.
 QString CardName(Frame &f, const QVariant &cardId);

@@ -21,7 +21,7 @@ void Write902(Frame &f)
 // A part of a date or time: two digits, or the placeholder when not set.
 QString TimePart(const QVariant &v, const QString &unset, const QString &after)
 {
-    return IsUnset(v) ? unset : TwoDigits(v.toInt()) + after;
+    return IsUnset(v) ? unset : TwoDigits(StoredNumber(v)) + after;
 }
 
 // Eight data bytes, each as its two four-bit halves "0H 0L ".
@@ -40,22 +40,22 @@ QString DataBytes(const db::Recordset &rs, int first)
 void Write997Entry(Frame &f, const db::Recordset &rs)
 {
     const QVariant year = rs.value(9);
-    const QString date = (IsUnset(year) ? QStringLiteral("??\?\?-") : QString::number(year.toInt() + 2000) + u'-')
+    const QString date = (IsUnset(year) ? QStringLiteral("??\?\?-") : NumberText(year, 2000) + u'-')
                          + TimePart(rs.value(8), QStringLiteral("?\?-"), QStringLiteral("-"))
                          + TimePart(rs.value(7), QStringLiteral("??"), QString());
     const QString time = TimePart(rs.value(6), QStringLiteral("?\?:"), QStringLiteral(":"))
                          + TimePart(rs.value(5), QStringLiteral("?\?:"), QStringLiteral(":"))
                          + TimePart(rs.value(4), QStringLiteral("??"), QString());
     const QVariant count = rs.value(11);
-    f.line(padLeft(bracketed(QString::number(rs.value(QStringLiteral("index")).toInt() + 1), 3) + QStringLiteral(" ")
+    f.line(padLeft(bracketed(NumberText(rs.value(QStringLiteral("index")), 1), 3) + QStringLiteral(" ")
                        + f.label(4),
                    12)
            + QStringLiteral(": ") + padLeft(date, 15) + f.label(6)
            + QStringLiteral(": ") + padLeft(time, 15) + f.label(10) + QStringLiteral(": ")
-           + (IsNoPort(count) ? QString() : QString::number(count.toInt() + 1)));
+           + (IsNoPort(count) ? QString() : NumberText(count, 1)));
     const QVariant code = rs.value(10);
     f.line(Blanks(6) + padLeft(f.label(8), 6) + QStringLiteral(": ")
-           + (IsNoPort(code) ? QString() : f.item(code.toInt() + 10)));
+           + (IsNoPort(code) ? QString() : f.itemOf(code, 10)));
     for (int k = 0; k < 16; ++k) {
         const QString start = k == 0 ? Blanks(6) + f.label(12) + QStringLiteral(": ") : Blanks(26);
         f.line(start + DataBytes(rs, 12 + 8 * k));
@@ -93,7 +93,7 @@ void WritePortList(Frame &f, db::Recordset &ports, const QString &numberField)
         QString name = f.none();
         if (!IsUnset(device)) {
             auto d = f.ctx.layout.openRecordset(QStringLiteral("SELECT * FROM device_define WHERE device_id = ?"),
-                                                {device.toInt()});
+                                                {device.toLongLong()});
             // A device the layout lacks shows an empty name.
             name.clear();
             if (d->recordCount() > 0) {
@@ -101,7 +101,7 @@ void WritePortList(Frame &f, db::Recordset &ports, const QString &numberField)
                 name = Trimmed(d->value(1));
             }
         }
-        line += padLeft(QStringLiteral("(") + TwoDigits(ports.value(numberField).toInt() + 1) + QStringLiteral(") ")
+        line += padLeft(QStringLiteral("(") + TwoDigits(StoredNumber(ports.value(numberField)) + 1) + QStringLiteral(") ")
                             + name,
                         22);
         if ((i + 1) % 3 == 0) {
@@ -115,9 +115,9 @@ void WritePortList(Frame &f, db::Recordset &ports, const QString &numberField)
 void Write999(Frame &f)
 {
     const int kind = app::state().SystemKind;
-    auto slotLine = [&](int cabinet, const QString &slot, const QVariant &card, QString *name) {
+    auto slotLine = [&](StoredNumber cabinet, const QString &slot, const QVariant &card, QString *name) {
         *name = IsUnset(card) ? QString() : CardName(f, card);
-        f.line(QStringLiteral("( ") + f.lang(227) + QString::number(cabinet + 1) + QStringLiteral("-") + f.lang(228)
+        f.line(QStringLiteral("( ") + f.lang(227) + (cabinet + 1).text() + QStringLiteral("-") + f.lang(228)
                + slot + QStringLiteral(" : ") + (IsUnset(card) ? f.none() : *name) + QStringLiteral(" )"));
         return !IsUnset(card);
     };
@@ -126,7 +126,7 @@ void Write999(Frame &f)
         for (int s = 0; s <= 3; ++s) {
             if (!f.findRow(QStringLiteral("slot_no"), s))
                 continue;
-            if (!slotLine(f.at(QStringLiteral("cabinet_no")).toInt(), QString::number(s + 1),
+            if (!slotLine(StoredNumber(f.at(QStringLiteral("cabinet_no"))), QString::number(s + 1),
                           f.at(QStringLiteral("card_id")), &name))
                 continue;
             auto ports = ProgramQuery(

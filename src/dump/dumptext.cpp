@@ -7,28 +7,43 @@ QString Blanks(int count)
     return count > 0 ? QString(count, u' ') : QString();
 }
 
-QString TwoDigits(int value)
+QString TwoDigits(StoredNumber value)
 {
-    return value >= 0 && value < 10 ? QStringLiteral("0%1").arg(value) : QString::number(value);
+    if (value >= 0 && value < 10)
+        return QStringLiteral("0") + value.text();
+    return value.text();
 }
 
 QString NumberPlusOne(const QVariant &value, bool twoDigits)
 {
-    const qlonglong n = value.toLongLong();
-    if (n < 0)
-        return QString::number(n + 1);
-    const qulonglong plusOne = static_cast<qulonglong>(n) + 1;
-    return twoDigits && plusOne < 10 ? QStringLiteral("0%1").arg(plusOne) : QString::number(plusOne);
+    const StoredNumber plusOne = StoredNumber(value) + 1;
+    return twoDigits && plusOne > 0 ? TwoDigits(plusOne) : plusOne.text();
 }
 
 bool IsUnset(const QVariant &value)
 {
-    return value.isNull() || value.toInt() == 255;
+    return value.isNull() || StoredNumber(value) == 255;
 }
 
 bool IsNoPort(const QVariant &value)
 {
-    return value.isNull() || value.toInt() == -32768;
+    return value.isNull() || StoredNumber(value) == -32768;
+}
+
+std::optional<int16_t> PortOf(const QVariant &value)
+{
+    return IsNoPort(value) ? std::nullopt : PortOf(StoredNumber(value));
+}
+
+std::optional<int16_t> PortOf(StoredNumber number)
+{
+    return number == -32768 ? std::nullopt : number.to<int16_t>();
+}
+
+QString TextById(const QHash<int, QString> &texts, const QVariant &id)
+{
+    const std::optional<int> n = StoredNumber(id).to<int>();
+    return n ? texts.value(*n) : QString();
 }
 
 QString Trimmed(const QVariant &value)

@@ -34,16 +34,19 @@ const DumpContext::PortEntry *DumpContext::shownEntry(int16_t port)
     return *has724_ ? portEntry(port) : nullptr;
 }
 
-const DumpContext::StoredPort *DumpContext::storedPort(int port)
+const DumpContext::StoredPort *DumpContext::storedPort(StoredNumber port)
 {
     const PortEntry *entry = portEntry(port);
     return entry ? &entry->stored : nullptr;
 }
 
-const DumpContext::PortEntry *DumpContext::portEntry(int port)
+const DumpContext::PortEntry *DumpContext::portEntry(StoredNumber port)
 {
+    const std::optional<qint64> key = port.to<qint64>();
+    if (!key)
+        return nullptr;
     if (!storedPorts_) {
-        auto ports = std::make_unique<QHash<int, PortEntry>>();
+        auto ports = std::make_unique<QHash<qint64, PortEntry>>();
         auto rs = program.openRecordset(QStringLiteral("SELECT * FROM \"724\""));
         ports->reserve(rs->recordCount());
         // A blank station shows as none; one with text keeps its blanks.
@@ -53,7 +56,7 @@ const DumpContext::PortEntry *DumpContext::portEntry(int port)
         };
         for (; !rs->eof(); rs->moveNext()) {
             const QVariant p = rs->value(0);
-            if (!p.isNull() && !ports->contains(p.toInt())) {
+            if (!p.isNull() && !ports->contains(p.toLongLong())) {
                 PortEntry entry;
                 entry.stored = StoredPort{rs->value(1), rs->value(2), rs->value(3)};
                 entry.shown[0] = shown(entry.stored.tenant1);
@@ -61,12 +64,12 @@ const DumpContext::PortEntry *DumpContext::portEntry(int port)
                 for (int t = 0; t < 2; ++t)
                     if (!entry.shown[t].isEmpty())
                         entry.prefix[t] = prefix(entry.shown[t]);
-                ports->insert(p.toInt(), std::move(entry));
+                ports->insert(p.toLongLong(), std::move(entry));
             }
         }
         storedPorts_ = std::move(ports);
     }
-    const auto it = storedPorts_->constFind(port);
+    const auto it = storedPorts_->constFind(*key);
     return it == storedPorts_->constEnd() ? nullptr : &*it;
 }
 
@@ -121,7 +124,7 @@ db::Recordset *Frame::labels()
     return labels_.get();
 }
 
-QString Frame::label(int id)
+QString Frame::label(StoredNumber id)
 {
     return labelCache_.get(id, [this](int16_t n) {
         db::Recordset *texts = labels();
@@ -129,7 +132,7 @@ QString Frame::label(int id)
     });
 }
 
-QString Frame::item(int id)
+QString Frame::item(StoredNumber id)
 {
     return itemCache_.get(id, [this](int16_t n) {
         db::Recordset *texts = items();
@@ -137,14 +140,14 @@ QString Frame::item(int id)
     });
 }
 
-QString Frame::lang(int id)
+QString Frame::lang(StoredNumber id)
 {
     return langCache_.get(id, [](int16_t n) { return app::GetLangText(n); });
 }
 
 QString Frame::code(const QVariant &value, int offset, int defaultCode)
 {
-    return item((IsUnset(value) ? defaultCode : value.toInt()) + offset);
+    return item((IsUnset(value) ? StoredNumber(defaultCode) : StoredNumber(value)) + offset);
 }
 
 QString Frame::station(int16_t port, int tenant) const
@@ -159,7 +162,14 @@ QString Frame::storedStation(int16_t port, int tenant) const
 
 QString Frame::portField(const QVariant &value, int tenant) const
 {
-    return IsNoPort(value) ? QString() : station(static_cast<int16_t>(value.toInt()), tenant);
+    const std::optional<int16_t> port = PortOf(value);
+    return port ? station(*port, tenant) : QString();
+}
+
+QString Frame::stationOf(StoredNumber port, int tenant) const
+{
+    const std::optional<int16_t> p = PortOf(port);
+    return p ? station(*p, tenant) : QString();
 }
 
 void Frame::eachStationRow(const std::function<void(const QString &)> &row)
@@ -167,9 +177,8 @@ void Frame::eachStationRow(const std::function<void(const QString &)> &row)
     const int count = rows.recordCount();
     for (int i = 0; i < count; ++i) {
         rows.moveTo(i);
-        const QVariant port = rows.value(0);
-        const DumpContext::PortEntry *entry =
-            port.isNull() ? nullptr : ctx.shownEntry(static_cast<int16_t>(port.toInt()));
+        const std::optional<int16_t> port = PortOf(rows.value(0));
+        const DumpContext::PortEntry *entry = port ? ctx.shownEntry(*port) : nullptr;
         if (!entry || entry->shown[0].isEmpty())
             continue;
         ctx.rowStation_ = entry->shown[0];
@@ -186,9 +195,9 @@ std::map<int16_t, QVector<int>> Frame::rowsByPort()
     const int count = rows.recordCount();
     for (int i = 0; i < count; ++i) {
         rows.moveTo(i);
-        const QVariant port = rows.value(0);
-        if (!port.isNull())
-            ports[static_cast<int16_t>(port.toInt())].append(i);
+        // A number no port can be has no station: it is left out.
+        if (const std::optional<int16_t> port = PortOf(rows.value(0)))
+            ports[*port].append(i);
     }
     return ports;
 }
@@ -200,18 +209,18 @@ QVector<int> Frame::sortedBy(QVector<int> positions, const QString &field)
         return positions;
     auto key = [&](int pos) {
         rows.moveTo(pos);
-        return rows.value(column).toInt();
+        return StoredNumber(rows.value(column));
     };
     std::stable_sort(positions.begin(), positions.end(), [&](int a, int b) { return key(a) < key(b); });
     return positions;
 }
 
-bool Frame::findRow(const QString &field, int value, const QVector<int> &positions)
+bool Frame::findRow(const QString &field, StoredNumber value, const QVector<int> &positions)
 {
     return findRow({{field, value}}, positions);
 }
 
-bool Frame::findRow(const QVector<std::pair<QString, int>> &match, const QVector<int> &positions)
+bool Frame::findRow(const QVector<std::pair<QString, StoredNumber>> &match, const QVector<int> &positions)
 {
     QVector<int> columns;
     for (const auto &m : match) {
@@ -224,7 +233,7 @@ bool Frame::findRow(const QVector<std::pair<QString, int>> &match, const QVector
         rows.moveTo(pos);
         for (int k = 0; k < match.size(); ++k) {
             const QVariant v = rows.value(columns[k]);
-            if (v.isNull() || v.toInt() != match[k].second)
+            if (v.isNull() || StoredNumber(v) != match[k].second)
                 return false;
         }
         return true;

@@ -44,7 +44,7 @@ public:
     // The stored row of `port` (the first in table order); null for a port
     // the table lacks.  Table 724 is read once per run; when that read
     // fails, each call throws its error, as a query of the port would.
-    const StoredPort *storedPort(int port);
+    const StoredPort *storedPort(StoredNumber port);
 
     // "(" + `station` right-aligned in 4 + ") ", made once per station text
     // in the run.
@@ -58,14 +58,15 @@ private:
         QString shown[2];
         QString prefix[2];
     };
-    const PortEntry *portEntry(int port);
+    const PortEntry *portEntry(StoredNumber port);
     // portEntry where the file has table 724, else null.
     const PortEntry *shownEntry(int16_t port);
     friend class Frame;
 
     std::unique_ptr<sheet::kit::StationIndex> stations_;
     std::optional<bool> has724_;
-    std::unique_ptr<QHash<int, PortEntry>> storedPorts_;
+    // By the port as stored: a port no 16 bits hold is listed as it is.
+    std::unique_ptr<QHash<qint64, PortEntry>> storedPorts_;
     QHash<QString, QString> prefixes_;
     // The station of the row eachStationRow is at and its prefix, so that
     // the prefix of that station is no look-up.
@@ -74,12 +75,17 @@ private:
 };
 
 // Texts by id, each looked up once: the small ids (labels and item texts)
-// in a table by id, the others in a hash.
+// in a table by id, the others in a hash.  Text ids are 16 bits: a number
+// beyond them has no text.
 class TextCache {
 public:
     template <typename Lookup>
-    const QString &get(int id, Lookup lookup)
+    const QString &get(StoredNumber number, Lookup lookup)
     {
+        const std::optional<int16_t> n = number.to<int16_t>();
+        if (!n)
+            return none_;
+        const int id = *n;
         if (id >= 0 && id < kTabled) {
             if (static_cast<size_t>(id) >= tabled_.size())
                 tabled_.resize(static_cast<size_t>(id) + 1);
@@ -98,6 +104,7 @@ private:
     static constexpr int kTabled = 2048;
     std::vector<std::optional<QString>> tabled_;
     QHash<int, QString> others_;
+    const QString none_;
 };
 
 class Frame {
@@ -112,13 +119,15 @@ public:
     const int16_t mmc;
 
     // Texts: label n of the program (mmc_text), item text n, a language text;
-    // each empty when there is none.
-    QString label(int id);
-    QString item(int id);
-    QString lang(int id);
+    // each empty when there is none, as for a number no text id can be.
+    QString label(StoredNumber id);
+    QString item(StoredNumber id);
+    QString lang(StoredNumber id);
     // The item text of a code field: the code plus `offset`; a Null or 255
     // field stands for `defaultCode`.
     QString code(const QVariant &value, int offset = 0, int defaultCode = 0);
+    // The item text of a number field plus `offset`, without the unset rule.
+    QString itemOf(const QVariant &value, int offset = 0) { return item(StoredNumber(value) + offset); }
     // The none text shown for a missing value.
     QString none() { return lang(10000); }
     // The heads of the entries of WritePairedCodes by field position m:
@@ -132,8 +141,12 @@ public:
     // The same station as table 724 stores it, blanks kept: what the station
     // prefix shows.
     QString storedStation(int16_t port, int tenant = 0) const;
-    // Port field: empty for no port, else the station of the port.
+    // Port field: empty for no port (or a number no port can be), else the
+    // station of the port.
     QString portField(const QVariant &value, int tenant = 0) const;
+    // The station of a stored or computed port number; empty when it is no
+    // port (see PortOf).
+    QString stationOf(StoredNumber port, int tenant = 0) const;
     // "(" + the station right-aligned in 4 + ") ": the station prefix.
     QString prefix(const QString &station) { return ctx.prefix(station); }
     // The current row's value at `position`.
@@ -151,8 +164,8 @@ public:
     QVector<int> sortedBy(QVector<int> positions, const QString &field);
     // First row (table order) among `positions` (all rows when empty) whose
     // field `field` equals `value`; moves to it.  False when none.
-    bool findRow(const QString &field, int value, const QVector<int> &positions = {});
-    bool findRow(const QVector<std::pair<QString, int>> &match, const QVector<int> &positions = {});
+    bool findRow(const QString &field, StoredNumber value, const QVector<int> &positions = {});
+    bool findRow(const QVector<std::pair<QString, StoredNumber>> &match, const QVector<int> &positions = {});
 
     // Writing.
     void line(const QString &text);

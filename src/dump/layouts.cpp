@@ -14,12 +14,12 @@ QVariant FieldAt(const db::Recordset &rs, int position)
 
 QString Number(const QVariant &value)
 {
-    return value.isNull() ? QString() : QString::number(value.toInt());
+    return value.isNull() ? QString() : NumberText(value);
 }
 
 QString NumberOr(const QVariant &value, const QString &unset)
 {
-    return IsUnset(value) ? unset : QString::number(value.toInt());
+    return IsUnset(value) ? unset : NumberText(value);
 }
 
 QString StationOrNone(Frame &f, const QVariant &port, int tenant)
@@ -42,7 +42,7 @@ QVector<PortPair> PairsByPort(db::Recordset &rs, const QVector<int> &order)
     auto portAt = [&](int i) {
         rs.moveTo(order[i]);
         const QVariant v = rs.value(0);
-        return v.isNull() ? std::optional<int>() : std::optional<int>(v.toInt());
+        return v.isNull() ? std::optional<StoredNumber>() : std::optional<StoredNumber>(StoredNumber(v));
     };
     for (int i = 0; i < count;) {
         const auto port = portAt(i);
@@ -88,7 +88,7 @@ QString MemberEntry(Frame &f, const QString &number, const QVariant &port, int t
 
 QString ClockPiece(const QVariant &value)
 {
-    return IsUnset(value) ? Blanks(2) : TwoDigits(value.toInt());
+    return IsUnset(value) ? Blanks(2) : TwoDigits(StoredNumber(value));
 }
 
 std::unique_ptr<db::Recordset> ProgramQuery(Frame &f, const QString &sql, const QVariantList &params)

@@ -3,7 +3,6 @@
 #include "link/clock.h"
 #include "link/linkstate.h"
 
-#include <QCoreApplication>
 #include <QTcpSocket>
 
 namespace dravin::fileupload {
@@ -198,7 +197,7 @@ std::optional<QByteArray> SerialFileChannel::await(ReplyKind kind, int timeoutMs
     QByteArray list;
     while (clock.now() < deadline) {
         // Other events run between two frames; the frame read itself waits.
-        QCoreApplication::processEvents();
+        clock.letEventsRun();
         QByteArray message;
         if (!port_.RxMsgFromSystem(message, frameLength))
             continue;

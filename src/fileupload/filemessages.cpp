@@ -178,13 +178,19 @@ FileList ParseFileList(const QByteArray &buffer)
     for (qsizetype f = 0; f < frames; ++f) {
         const qsizetype base = f * kListFrameSize;
         const int dataLength = byteAt(buffer, base + 6);
-        const int entries = qBound(0, (dataLength - 20) / kListEntrySize, kListEntriesPerFrame);
-        for (int e = 0; e < entries; ++e) {
-            const qsizetype at = base + 28 + qsizetype(e) * kListEntrySize;
+        const int claimed = qMax(0, (dataLength - 20) / kListEntrySize);
+        int held = 0;
+        for (; held < qMin(claimed, kListEntriesPerFrame); ++held) {
+            const qsizetype at = base + 28 + qsizetype(held) * kListEntrySize;
             if (at + kListEntrySize > buffer.size())
+                break;
+            const QByteArray slot = buffer.mid(at, kListEntrySize);
+            if (slot.count(char(0xFF)) == slot.size())
                 break;
             list.files.append({replyText(buffer, at, 12), dwordAt(buffer, at + 12), replyText(buffer, at + 16, 20)});
         }
+        if (held < claimed)
+            list.damaged = true;
     }
     return list;
 }

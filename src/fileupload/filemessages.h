@@ -117,10 +117,15 @@ struct FileList {
     uint8_t modelKind = ModelNone;   // ModelNone when the name is none of the three
     bool restartOffered = false;
     QVector<StoredFile> files;
+    // A frame claimed more entries than it holds: the list shows what the
+    // frames hold, and it is not the whole list.
+    bool damaged = false;
 };
-// Reads whole 172-byte frames of `buffer`; a frame's entry count comes from
-// its data length, clamped to the four entries a frame holds.  Fields beyond
-// the buffer read as missing (a short buffer gives what it holds).
+// Reads the 172-byte frames of `buffer`.  A frame's data length claims its
+// entries; the entries read are those the frame holds, up to the claim: at
+// most four, each whole within the buffer, and none where the exchange's
+// filler (a slot of 0xFF bytes) stands.  A claim beyond them marks the list
+// damaged.
 FileList ParseFileList(const QByteArray &buffer);
 // The model kind of a model name (trimmed and upper-cased by the caller).
 uint8_t ModelKindOfName(const QString &upperName);

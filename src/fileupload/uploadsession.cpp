@@ -28,6 +28,26 @@ void info(const QString &text, int title) { MsgBox(text, Icon::Information, Butt
 
 link::Clock &clock() { return link::linkContext().clock(); }
 
+// Texts of a chosen file that is no program file at all, and of a file list
+// that is not whole.
+constexpr int kFileMissingText = 2130;
+constexpr int kFileEmptyText = 32750;
+constexpr int kFileIsFolderText = 32751;
+constexpr int kListDamagedText = 32752;
+
+// Why the file at `path` cannot be uploaded whatever its contents: it is
+// missing, a folder, or empty; 0 when it is none of these.
+int UnusableFileText(const QString &path)
+{
+    const QFileInfo info(path);
+    if (info.isDir())
+        return kFileIsFolderText;
+    if (!info.exists())
+        return kFileMissingText;
+    if (info.size() == 0)
+        return kFileEmptyText;
+    return 0;
+}
 
 } // namespace
 
@@ -137,6 +157,8 @@ void FileUploadSession::DispFileListIntoGrid()
         rows.append({f.name, f.size, f.date, false, false});
     deleteColumnHidden = ModelKind == Model100;
     deleteEnabled = !rows.isEmpty() && ModelKind != Model100;
+    if (list.damaged)
+        MsgBox(GetLangText(kListDamagedText), Icon::Warning, Buttons::Ok, GetLangText(2158));
 }
 
 void FileUploadSession::DeleteMarked()
@@ -282,6 +304,12 @@ UploadEnd FileUploadSession::Upload()
         failureEnding();
         return UploadEnd::NotStarted;
     }
+    // A file that is missing, a folder or empty is refused for what it is,
+    // before its (absent) header is taken for another model's.
+    if (const int why = UnusableFileText(lblPath.trimmed())) {
+        error(why, 2154);
+        return UploadEnd::Refused;
+    }
     const QString model = lblName.trimmed().left(10);
     if (model != QLatin1String("Zentra xxx")) {
         if (ModelKind == Model100 && model != QLatin1String("Zentra 100")) {
@@ -333,7 +361,7 @@ UploadEnd FileUploadSession::Upload()
         if (FileUploadOnLine)
             reply = channel_->await(ReplyKind::Short, times.startReplyMs);
         else
-            clock().runEvents();
+            clock().letEventsRun();
     } else {
         if (!channel_->send(StartMessage)) {
             failureEnding();
@@ -427,7 +455,9 @@ bool FileUploadSession::UploadToSystemForProgFile()
             break;
         if (pause > 0)
             clock().sleep(pause);
-        clock().runEvents();
+        // No reply is awaited between blocks: what is pending runs, and the
+        // next block follows at once.
+        clock().letEventsRun();
     }
     p.setValue(count);
     if (!FileUploadOnLine)

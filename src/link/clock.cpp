@@ -1,6 +1,7 @@
 #include "link/clock.h"
 
 #include <QAbstractEventDispatcher>
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -12,6 +13,8 @@
 #include <ctime>
 
 namespace dravin::link {
+
+void Clock::letEventsRun() { QCoreApplication::processEvents(); }
 
 // --- SystemClock --------------------------------------------------------------
 

@@ -48,8 +48,15 @@ public:
     // it, and the pause still lasts its whole time from here.
     virtual void beginPause() {}
     // One step of a wait loop: lets the pending events run, waiting for the
-    // next one when none is pending.
+    // next one when none is pending.  Only a loop that something is bound
+    // to end calls it (a timer of its own, a reply timer of the link):
+    // with nothing to come it waits for ever.
     virtual void runEvents() = 0;
+    // Lets the events that are pending run and returns: never waits, and
+    // the time stands (no timer of ManualClock ticks).  What work that
+    // awaits nothing does between two of its steps, so that the windows,
+    // sockets and timers keep up with it.
+    void letEventsRun();
     // Milliseconds on this clock since it was made.
     virtual qint64 now() const = 0;
     // The link wrote or received something (ManualClock: the exchange is

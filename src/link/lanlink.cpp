@@ -9,7 +9,6 @@
 #include "platform/dialogs/dialogs.h"
 #include "transfer/storetable.h"
 
-#include <QCoreApplication>
 #include <QTcpSocket>
 
 namespace dravin::link {
@@ -179,7 +178,7 @@ void LanLink::SendRequest(const LinkMessage &message, bool logoutOnly)
         return;
     }
     if (logoutOnly) {
-        QCoreApplication::processEvents();
+        context_.clock().letEventsRun();
         return;
     }
     storePrepared_ = false;

@@ -125,6 +125,7 @@ void ResetCommState()
     st.ReplyDone = false;
     st.LinkState = 1;
     linkContext().replyIncomplete = false;
+    linkContext().replyUnreadable = false;
 }
 
 void EnableLockOutTimer(bool enabled)

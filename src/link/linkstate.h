@@ -100,6 +100,10 @@ public:
     // The transaction's reply came to its end with a frame missing
     // (LinkState 0): the exchange answered, but not the whole table.
     bool replyIncomplete = false;
+    // The transaction failed (LinkState 0) on a reply that came but could
+    // not be read: frames that did not check, bytes that made no frame, or
+    // a notice in place of the table.
+    bool replyUnreadable = false;
 
 private:
     std::unique_ptr<Clock> clock_;

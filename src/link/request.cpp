@@ -13,6 +13,8 @@ namespace dravin::link {
 namespace {
 // "The system's reply was incomplete: ...", titled "Link Error".
 constexpr int16_t kReplyIncompleteText = 30050;
+// "The system's reply could not be read: ...", titled "Link Error".
+constexpr int16_t kReplyUnreadableText = 30051;
 } // namespace
 
 bool RequestMmcData(int16_t msgId, uint8_t command, const QString &text)
@@ -56,6 +58,8 @@ bool RequestMmcData(int16_t msgId, uint8_t command, const QString &text)
     }
     else if (st.LinkState == 0 && ctx.replyIncomplete)
         MsgBox(app::GetLangText(kReplyIncompleteText), Icon::Critical, Buttons::Ok, app::GetLangText(2228));
+    else if (st.LinkState == 0 && ctx.replyUnreadable)
+        MsgBox(app::GetLangText(kReplyUnreadableText), Icon::Critical, Buttons::Ok, app::GetLangText(2228));
     else if (st.LinkState == 0)
         MsgBox(app::GetLangText(2309), Icon::Critical, Buttons::Ok, app::GetLangText(2308));
     return false;

@@ -10,7 +10,6 @@
 #include "platform/settings/settings.h"
 #include "transfer/storetable.h"
 
-#include <QCoreApplication>
 #include <QSerialPort>
 #include <QSerialPortInfo>
 
@@ -81,6 +80,7 @@ bool SerialLink::openPort()
     closePort();
     lost_ = false;
     acks_ = 0;
+    bytesIn_ = 0;
     port_->setPortName(SerialPortName());
     if (!port_->open(QIODevice::ReadWrite))
         return false;
@@ -163,6 +163,7 @@ int SerialLink::readOneByte()
     char c = 0;
     if (port_->read(&c, 1) != 1)
         return -1;
+    ++bytesIn_;
     context_.clock().linkActivity();
     log_.write(1, QByteArray(1, c));
     return static_cast<uint8_t>(c);
@@ -171,7 +172,7 @@ int SerialLink::readOneByte()
 void SerialLink::letEventsRun()
 {
     // Pending events only: this is no wait, and the link's time stands.
-    QCoreApplication::processEvents();
+    context_.clock().letEventsRun();
 }
 
 void SerialLink::waitUntil(const std::function<bool()> &done)
@@ -198,12 +199,14 @@ bool SerialLink::SendEnq()
 
 bool SerialLink::SendFrameWaitAck(const QByteArray &frame)
 {
-    writeBytes(frame, false);
-    app::state().ReplyDone = false;
-    context_.WaitForReply([this] { return lost_ || !port_->isOpen() || port_->bytesToWrite() == 0; });
-    log_.write(0, frame);
     LinkTimer &timer = context_.tmrMsgWait();
     timer.setInterval(kReplyWaitSerialMs);
+    writeBytes(frame, false);
+    // The frame leaving the port is a wait of its own, on the reply timer.
+    app::state().ReplyDone = false;
+    timer.start();
+    context_.WaitForReply([this] { return lost_ || !port_->isOpen() || port_->bytesToWrite() == 0; });
+    log_.write(0, frame);
     timer.start();
     return awaitAckOrNak() == kAck;
 }
@@ -285,6 +288,7 @@ bool SerialLink::RxMsgFromSystem(QByteArray &buffer, int frameLength)
         if (!lost_ && port_->isOpen() && port_->bytesAvailable() >= frameLength) {
             // Everything there is read; only the frame's own bytes are checked.
             const QByteArray bytes = port_->read(qMax<qint64>(frameLength, port_->bytesAvailable()));
+            bytesIn_ += bytes.size();
             context_.clock().linkActivity();
             log_.write(1, bytes);
             const bool good = CheckSerialFrame(bytes, frameLength) == FrameFault::None;
@@ -295,6 +299,7 @@ bool SerialLink::RxMsgFromSystem(QByteArray &buffer, int frameLength)
         }
     }
     if (port_->isOpen() && !lost_) {
+        bytesIn_ += port_->bytesAvailable();
         port_->clear(QSerialPort::Input);
         writeBytes(QByteArray(1, char(kNak)), true);
     }
@@ -319,6 +324,9 @@ void SerialLink::RxMmcDataBySio(int16_t msgId)
         MakeRequestHeader(ack, msgId, 1, 0, CtlAck);
 
     int failures = 0;
+    // Bytes came during the failures in a row: the exchange answered, but
+    // nothing of it could be read as a frame.
+    bool failedOnBytes = false;
     int32_t received = 0;
     int lastSequence = 0;
     // A frame the exchange numbered past the next one means frames were
@@ -343,34 +351,56 @@ void SerialLink::RxMmcDataBySio(int16_t msgId)
         }
         if (failures >= kSerialTries) {
             st.LinkState = 0;
+            context_.replyUnreadable = failedOnBytes;
             return;
         }
         letEventsRun();
+        const qint64 bytesBefore = bytesIn_;
         if (!RxMsgFromSystem(message, kReplyFrameLength)) {
+            failedOnBytes = failedOnBytes || bytesIn_ > bytesBefore;
             ++failures;
             continue;
         }
         failures = 0;
+        failedOnBytes = false;
         const int sequence = u8(message, 4) * 256 + u8(message, 5);
         const uint8_t control = u8(message, 7);
         const uint8_t id = u8(message, 1);
 
         if (id == MsgSystem) {
-            if ((u8(message, 2) & 0x0F) == CmdLogin)
-                st.OldProtocol = !(sequence == 1 && (control & 0xF0) == 0xE0);
-            RxSystemMsg(reinterpret_cast<const uint8_t *>(message.constData()));
+            if (msgId == MsgSystem) {
+                if ((u8(message, 2) & 0x0F) == CmdLogin)
+                    st.OldProtocol = !(sequence == 1 && (control & 0xF0) == 0xE0);
+                RxSystemMsg(reinterpret_cast<const uint8_t *>(message.constData()));
+                return;
+            }
+            // A system message in the middle of a table's reply ends it, and
+            // nothing of the table is stored.  The exchange's log-out ends
+            // the session as always; the another-PC notice, whose command
+            // reads as a log-out, ends nothing but the reply.  Whatever else
+            // it was, the reply asked for could not be read.
+            if (control != CtlAnotherPc)
+                RxSystemMsg(reinterpret_cast<const uint8_t *>(message.constData()));
+            if (st.LinkState == 1) {
+                st.LinkState = 0;
+                context_.replyUnreadable = true;
+            }
             return;
         }
+        // Only a frame of the message asked for is part of its reply: a
+        // frame of another message is skipped, even one that ends a reply,
+        // and is not acknowledged (the acknowledgement names the message
+        // asked for, whose reply has not reached that frame).
+        if (!IsSameMsgId(id, u8(message, 2), msgId))
+            continue;
         const bool last = st.OldProtocol ? sequence == 0 : (control & 0xF0) == 0xE0;
         if (last)
             break;
-        if (IsSameMsgId(id, u8(message, 2), msgId)) {
-            if (sequence == lastSequence + 1) {
-                take(message);
-                ++lastSequence;
-            } else if (sequence > lastSequence + 1) {
-                gap = true;
-            }
+        if (sequence == lastSequence + 1) {
+            take(message);
+            ++lastSequence;
+        } else if (sequence > lastSequence + 1) {
+            gap = true;
         }
         if (sequence % kAckEvery == 0)
             sendAcknowledgement(ack);
@@ -383,12 +413,10 @@ void SerialLink::RxMmcDataBySio(int16_t msgId)
     sendAcknowledgement(ack);
     const int sequence = u8(message, 4) * 256 + u8(message, 5);
     const uint8_t control = u8(message, 7);
-    if (IsSameMsgId(u8(message, 1), u8(message, 2), msgId)) {
-        if (sequence == 0 || sequence == lastSequence + 1)
-            take(message);
-        else if (sequence > lastSequence + 1)
-            gap = true;
-    }
+    if (sequence == 0 || sequence == lastSequence + 1)
+        take(message);
+    else if (sequence > lastSequence + 1)
+        gap = true;
     SetLinkProgress(LinkProgressMax());
     if (lost_) {
         st.LinkState = 5;

@@ -81,6 +81,8 @@ public:
     bool linkLost() const { return lost_; }
     // Acknowledgement messages sent since the port was opened.
     int acknowledgementsSent() const { return acks_; }
+    // Bytes that came from the port since it was opened, read or dropped.
+    qint64 bytesReceived() const { return bytesIn_; }
     // The modem's answers collected during the current modem wait.
     QString modemResponse() const { return modemResponse_; }
 
@@ -109,6 +111,7 @@ private:
     CommLog log_;
     bool lost_ = false;
     int acks_ = 0;
+    qint64 bytesIn_ = 0;
 
     // Modem waits: receive events deliver the modem's answers.
     bool receiveEvents_ = false;

@@ -184,7 +184,7 @@ VerifyRun UploadAndVerify(const QVector<app::MmcListEntry> &items, VerifyView &v
             view.showResults();
             view.setCaption(QStringLiteral("Verifying the database..."));
             view.setStepStatus(3, QStringLiteral("Running"));
-            clock.runEvents();
+            clock.letEventsRun();
             for (int i = 0; i < n; ++i) {
                 view.setCurrent(i, n);
                 const int16_t id = run.messages.at(i).msgId;
@@ -209,7 +209,7 @@ VerifyRun UploadAndVerify(const QVector<app::MmcListEntry> &items, VerifyView &v
                 run.noLayout += result == VerifyResult::NoLayout;
                 run.reportLines << VerifyReportLine(id, table, result, noSql);
                 view.setResult(i, result);
-                clock.runEvents();
+                clock.letEventsRun();
             }
             run.compared = true;
             view.setCaption(QStringLiteral("Verifying the database was completed..."));

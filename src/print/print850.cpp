@@ -3,6 +3,7 @@
 // lists under each slot the devices of its ports from the program database.
 #include "print/printkit.h"
 
+#include "core/storednumber.h"
 #include "platform/db/database.h"
 
 #include <QHash>
@@ -239,10 +240,12 @@ void print999(PrintContext &ctx)
         ctx.out.begin(3, Spaces(1));
         for (; !ports->eof(); ports->moveNext()) {
             const QVariant device = ports->value(1);
-            if (device.isNull() || device.toInt() == 255)
+            if (device.isNull() || StoredNumber(device) == 255)
                 continue;
             const QString port = ports->value(byPortNumber ? 0 : 4).toString();
-            ctx.out.addEntry(u'(' + L(port, 2) + QStringLiteral(") ") + L(names.value(device.toInt()), 18));
+            // A device id no name can have (beyond 32 bits) prints an empty name.
+            const std::optional<int> id = StoredNumber(device).to<int>();
+            ctx.out.addEntry(u'(' + L(port, 2) + QStringLiteral(") ") + L(id ? names.value(*id) : QString(), 18));
         }
         if (ctx.out.line().size() > 1)
             ctx.out.writePending();

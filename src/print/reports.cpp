@@ -3,6 +3,7 @@
 #include "core/language.h"
 #include "core/linebuilder.h"
 #include "core/state.h"
+#include "core/storednumber.h"
 #include "platform/db/database.h"
 #include "platform/preview/document.h"
 #include "programs/keyvalue.h"
@@ -74,11 +75,11 @@ Rows Query(db::Database &dbase, const QString &sql, const QVariantList &params =
     return out;
 }
 
-bool NullOr255(const QVariant &v) { return v.isNull() || v.toInt() == 255; }
-bool NullOrNone(const QVariant &v) { return v.isNull() || v.toInt() == -32768; }
+bool NullOr255(const QVariant &v) { return v.isNull() || StoredNumber(v) == 255; }
+bool NullOrNone(const QVariant &v) { return v.isNull() || StoredNumber(v) == -32768; }
 bool Blank(const QVariant &v) { return v.isNull() || v.toString().trimmed().isEmpty(); }
 QString Trimmed(const QVariant &v) { return Blank(v) ? QString() : v.toString().trimmed(); }
-QString TwoDigits(int n) { return n < 10 ? QStringLiteral("0") + QString::number(n) : QString::number(n); }
+QString TwoDigits(StoredNumber n) { return n < 10 ? QStringLiteral("0") + n.text() : n.text(); }
 bool KindIn(int16_t kind, int from, int to) { return kind >= from && kind <= to; }
 
 // The first pseudo-port of the station groups and of the second range.
@@ -104,14 +105,19 @@ public:
     const ReportSources &src;
     const int16_t program;
     LineBuilder out;
-    QHash<int, PortRow> ports;
+    QHash<qint64, PortRow> ports;   // by the port as stored
     std::unique_ptr<db::Recordset> items;
     std::unique_ptr<db::Recordset> texts;
     Rows table;
 
     int16_t kind() const { return src.systemKind; }
     QString lang(int16_t id) const { return src.langText ? src.langText(id) : QString(); }
-    QString itemText(int code) { return app::GetItemText(*items, static_cast<int16_t>(code)); }
+    // The item text of a code; none for a number no text id can be.
+    QString itemText(StoredNumber code)
+    {
+        const std::optional<int16_t> id = code.to<int16_t>();
+        return id ? app::GetItemText(*items, *id) : QString();
+    }
     QString caption(int id) { return app::GetItemText(*texts, static_cast<int16_t>(id)); }
 
     void openFrame()
@@ -119,9 +125,9 @@ public:
         const Rows map = Query(src.program, QStringLiteral("SELECT * FROM 724"));
         for (int r = 0; r < map.size(); ++r) {
             const QVariant port = map.at(r, 0);
-            if (port.isNull() || ports.contains(port.toInt()))
+            if (port.isNull() || ports.contains(port.toLongLong()))
                 continue;   // the first row of a port is the one a search finds
-            ports.insert(port.toInt(), PortRow{map.at(r, 1), {map.at(r, 2), map.at(r, 3)}});
+            ports.insert(port.toLongLong(), PortRow{map.at(r, 1), {map.at(r, 2), map.at(r, 3)}});
         }
         items = src.layout.openRecordset(
             QStringLiteral("SELECT * FROM %1 WHERE mmc_no = ?").arg(db::Database::quoteName(src.itemTable)), {program});
@@ -134,7 +140,13 @@ public:
     {
         if (port.isNull())
             return std::nullopt;
-        const auto it = ports.constFind(port.toInt());
+        return stationAt(StoredNumber(port), t);
+    }
+    // The same for a computed port number.
+    std::optional<QString> stationAt(StoredNumber port, int t = 0) const
+    {
+        const std::optional<qint64> key = port.to<qint64>();
+        const auto it = key ? ports.constFind(*key) : ports.constEnd();
         if (it == ports.constEnd() || Blank(it->tenant[t]))
             return std::nullopt;
         return it->tenant[t].toString();
@@ -239,13 +251,13 @@ void Report::extensionDetails()
         return;
     }
     auto index = [](const Rows &rows) {
-        QHash<int, int> at;
+        QHash<qint64, int> at;
         for (int r = 0; r < rows.size(); ++r)
-            if (!rows.at(r, 0).isNull() && !at.contains(rows.at(r, 0).toInt()))
-                at.insert(rows.at(r, 0).toInt(), r);
+            if (!rows.at(r, 0).isNull() && !at.contains(rows.at(r, 0).toLongLong()))
+                at.insert(rows.at(r, 0).toLongLong(), r);
         return at;
     };
-    const QHash<int, int> at100 = index(t100), at301 = index(t301);
+    const QHash<qint64, int> at100 = index(t100), at301 = index(t301);
     const Rows &list = t100.empty() ? t301 : t100;
     const QString label = caption(2);
     for (int r = 0; r < list.size(); ++r) {
@@ -254,17 +266,17 @@ void Report::extensionDetails()
         if (!st)
             continue;
         QString line = stationEntry(*st) + label + QStringLiteral(" : ");
-        int code = 0;
-        if (const auto it = at100.constFind(port.toInt()); it != at100.constEnd() && !NullOr255(t100.at(*it, 1)))
-            code = t100.at(*it, 1).toInt();
+        StoredNumber code = 0;
+        if (const auto it = at100.constFind(port.toLongLong()); it != at100.constEnd() && !NullOr255(t100.at(*it, 1)))
+            code = StoredNumber(t100.at(*it, 1));
         line += padLeft(itemText(code), 17);
-        const auto row301 = at301.constFind(port.toInt());
+        const auto row301 = at301.constFind(port.toLongLong());
         for (int i = 1; i <= 6; ++i) {
             QString entry = QStringLiteral("RP") + QString::number(i) + u':';
             if (row301 == at301.constEnd() || NullOr255(t301.at(*row301, i)))
                 entry += QStringLiteral("01");
             else
-                entry += TwoDigits(t301.at(*row301, i).toInt() + 1);
+                entry += TwoDigits(StoredNumber(t301.at(*row301, i)) + 1);
             line += padLeft(entry, 9);
         }
         out.writeLine(line);
@@ -278,10 +290,10 @@ void Report::keyProgramming()
     const int cSystem = names.column(QStringLiteral("System"));
     const int cVersion = names.column(QStringLiteral("Version"));
     // The feature name of a code: the last applicable row of that id.
-    auto featureName = [&](int code) {
+    auto featureName = [&](StoredNumber code) {
         QString name;
         for (int r = 0; r < names.size(); ++r)
-            if (!names.at(r, 1).isNull() && names.at(r, 1).toInt() == code &&
+            if (!names.at(r, 1).isNull() && StoredNumber(names.at(r, 1)) == code &&
                 app::IsValidForSystem(names.at(r, cCountry).toString().trimmed(),
                                       names.at(r, cSystem).toString().trimmed(),
                                       names.at(r, cVersion).toString().trimmed()))
@@ -290,18 +302,18 @@ void Report::keyProgramming()
     };
 
     const Rows keys = Query(src.program, QStringLiteral("SELECT * FROM 722 ORDER BY port_no,key_no"));
-    QVector<int> portList;
+    QVector<qint64> portList;
     for (int r = 0; r < keys.size(); ++r) {
-        const int port = keys.at(r, 0).toInt();
+        const qint64 port = keys.at(r, 0).toLongLong();
         if (portList.isEmpty() || portList.last() != port)
             portList << port;
     }
     const programs::KeyValueSources values{src.layout, src.program, src.systemKind};
-    for (int port : portList) {
+    for (const qint64 port : portList) {
         const auto it = ports.constFind(port);
         if (it == ports.constEnd() || NullOr255(it->device))
             continue;
-        const auto st = station(port);
+        const auto st = stationAt(port);
         if (!st)
             continue;
         out.writeLine(stationEntry(*st));
@@ -311,16 +323,19 @@ void Report::keyProgramming()
             const QVariant code = own.at(r, 2);
             if (NullOr255(code))
                 continue;
-            const int key = own.at(r, 1).toInt();
-            QString entry = (key < 9 ? QStringLiteral("0") + QString::number(key + 1) : QString::number(key + 1)) + u'(';
-            entry += padLeft(featureName(code.toInt()), 11);
+            const StoredNumber key(own.at(r, 1));
+            QString entry = (key < 9 ? QStringLiteral("0") + (key + 1).text() : (key + 1).text()) + u'(';
+            entry += padLeft(featureName(StoredNumber(code)), 11);
             QString value;
+            const std::optional<uint8_t> feature = StoredNumber(code).to<uint8_t>();
+            const std::optional<int16_t> held = StoredNumber(own.at(r, 3)).to<int16_t>();
             if (!NullOrNone(own.at(r, 3))) {
                 // A value the key sheet could not show either (a port without
-                // a station number) is left blank rather than ending the report.
+                // a station number, a number no field of the sheet holds) is
+                // left blank rather than ending the report.
                 try {
-                    value = programs::KeyValueToText(values, static_cast<uint8_t>(code.toInt()),
-                                                     static_cast<int16_t>(own.at(r, 3).toInt()));
+                    if (feature && held)
+                        value = programs::KeyValueToText(values, *feature, *held);
                 } catch (const db::DbError &) {
                     throw;
                 } catch (const std::exception &) {
@@ -345,9 +360,9 @@ void Report::trunkList()
         out.writeLine(lang(kTextNoData));
         return;
     }
-    auto textOf = [](const Rows &rows, int port) {
+    auto textOf = [](const Rows &rows, StoredNumber port) {
         for (int r = 0; r < rows.size(); ++r)
-            if (!rows.at(r, 0).isNull() && rows.at(r, 0).toInt() == port)
+            if (!rows.at(r, 0).isNull() && StoredNumber(rows.at(r, 0)) == port)
                 return Trimmed(rows.at(r, 1));
         return QString();
     };
@@ -358,29 +373,29 @@ void Report::trunkList()
         if (!st)
             continue;
         out.writeLine(stationEntry(*st) + lang(kTextTrunkName) + QStringLiteral(" : ") +
-                      padLeft(textOf(t404, port.toInt()), 20) + lang(kTextTrunkText) + QStringLiteral(" : ") +
-                      textOf(t405, port.toInt()));
+                      padLeft(textOf(t404, StoredNumber(port)), 20) + lang(kTextTrunkText) + QStringLiteral(" : ") +
+                      textOf(t405, StoredNumber(port)));
     }
 }
 
 QString Report::destination714(const QVariant &type, const QVariant &value)
 {
-    const int k = type.isNull() ? 0 : type.toInt();
+    const StoredNumber k = type.isNull() ? StoredNumber(0) : StoredNumber(type);
     if (k == 0 || k == 255)
         return lang(kTextNone);
     if (k == 4)
         return QStringLiteral("B");
     if (value.isNull())
         return lang(kTextNone);
-    int port = value.toInt();
+    StoredNumber port(value);
     if (k == 2 || k == 3) {
         // A system kind without pseudo-ports has no port to show.
         const int base = k == 2 ? GroupBase(kind()) : GroupBase2(kind());
         if (base < 0)
             return lang(kTextNone);
-        port += base;
+        port = port + base;
     }
-    const auto st = station(port);
+    const auto st = stationAt(port);
     return st ? st->trimmed() : lang(kTextNone);
 }
 
@@ -391,7 +406,7 @@ void Report::did714()
         for (int r = 0; r < rows.size(); ++r) {
             if (NullOrNone(rows.at(r, 0)))
                 continue;
-            out.writeLine(u'(' + padLeft(QString::number(rows.at(r, 0).toInt() + 1), 3) + QStringLiteral(") ") +
+            out.writeLine(u'(' + padLeft(NumberText(rows.at(r, 0), 1), 3) + QStringLiteral(") ") +
                           padLeft(caption(1) + QStringLiteral(" : ") + Trimmed(rows.at(r, 3)), 37) + caption(14) +
                           QStringLiteral(" : ") + Trimmed(rows.at(r, 18)));
 
@@ -400,7 +415,7 @@ void Report::did714()
             QString destText;
             if (NullOrNone(dest))
                 destText = lang(kTextNone);
-            else if (dest.toInt() == 2000)
+            else if (StoredNumber(dest) == 2000)
                 destText = lang(kTextSpecial);
             else if (const auto st = station(dest))
                 destText = st->trimmed();
@@ -411,7 +426,7 @@ void Report::did714()
             out.writeLine(kBlank6 +
                           padLeft(caption(17) + QStringLiteral(": ") + (NullOr255(count) ? QString() : count.toString()), 17) +
                           padLeft(caption(16) + QStringLiteral(": ") + destText, 17) +
-                          padLeft(caption(15) + QStringLiteral(": ") + itemText(NullOr255(item) ? 19 : item.toInt() + 19), 17) +
+                          padLeft(caption(15) + QStringLiteral(": ") + itemText(NullOr255(item) ? 19 : StoredNumber(item) + 19), 17) +
                           caption(18) + QStringLiteral(": ") + (NullOr255(last) ? QString() : last.toString()));
 
             QString line = kBlank6;
@@ -432,7 +447,7 @@ void Report::did7141()
     auto destination = [this](const QVariant &v) {
         if (NullOrNone(v))
             return QString();
-        if (v.toInt() == 137)
+        if (StoredNumber(v) == 137)
             return QStringLiteral("B");
         return station(v).value_or(QString());
     };
@@ -441,7 +456,7 @@ void Report::did7141()
         for (int r = 0; r < rows.size(); ++r) {
             if (NullOrNone(rows.at(r, 0)))
                 continue;
-            out.writeLine(u'(' + padRight(QString::number(rows.at(r, 0).toInt() + 1), 3) + QStringLiteral(") ") +
+            out.writeLine(u'(' + padRight(NumberText(rows.at(r, 0), 1), 3) + QStringLiteral(") ") +
                           padLeft(caption(1) + QStringLiteral(": ") + Trimmed(rows.at(r, 3)), 37) + caption(4) +
                           QStringLiteral(": ") + Trimmed(rows.at(r, 7)));
             const QVariant count = rows.at(r, 2);
@@ -449,7 +464,7 @@ void Report::did7141()
             out.writeLine(kBlank6 + padLeft(caption(2) + QStringLiteral(": ") + destination(rows.at(r, 4)), 15) +
                           padLeft(caption(3) + QStringLiteral(": ") + destination(rows.at(r, 5)), 15) +
                           padLeft(caption(6) + QStringLiteral(": ") + (NullOr255(count) ? QString() : count.toString()), 15) +
-                          padLeft(caption(5) + QStringLiteral(": ") + itemText(NullOr255(item) ? 0 : item.toInt()), 15));
+                          padLeft(caption(5) + QStringLiteral(": ") + itemText(NullOr255(item) ? 0 : StoredNumber(item)), 15));
         }
     });
 }
@@ -464,7 +479,7 @@ void Report::pickupGroups()
         if (!st)
             continue;
         const QVariant g = table.at(r, 1);
-        out.addEntry(stationEntry(*st) + padLeft(NullOrNone(g) ? lang(kTextNone) : QString::number(g.toInt() + 1), 7));
+        out.addEntry(stationEntry(*st) + padLeft(NullOrNone(g) ? lang(kTextNone) : NumberText(g, 1), 7));
     }
     out.writeRest();
 }
@@ -492,7 +507,7 @@ void Report::stationGroups(bool small)
             // A system kind without station groups has no own port to find.
             if (base < 0 || groups.at(r, 1).isNull())
                 continue;
-            const auto own = station(groups.at(r, 1).toInt() + base, t);
+            const auto own = stationAt(StoredNumber(groups.at(r, 1)) + base, t);
             if (!own)
                 continue;
             auto valueOr = [&](int field, const QString &unset) {
@@ -501,7 +516,7 @@ void Report::stationGroups(bool small)
             };
             auto itemOf = [&](int field, int offset) {
                 const QVariant v = groups.at(r, field);
-                return itemText(NullOr255(v) ? offset : v.toInt() + offset);
+                return itemText(NullOr255(v) ? offset : StoredNumber(v) + offset);
             };
             QString valueE = lang(kTextNone);
             if (!NullOrNone(groups.at(r, 6)))
@@ -555,8 +570,8 @@ namespace {
 int FindZone(const Rows &zones, int t, int z)
 {
     for (int r = 0; r < zones.size(); ++r)
-        if (!zones.at(r, 0).isNull() && !zones.at(r, 1).isNull() && zones.at(r, 0).toInt() == t &&
-            zones.at(r, 1).toInt() == z)
+        if (!zones.at(r, 0).isNull() && !zones.at(r, 1).isNull() && StoredNumber(zones.at(r, 0)) == t &&
+            StoredNumber(zones.at(r, 1)) == z)
             return r;
     return -1;
 }
@@ -621,7 +636,7 @@ void Report::holidays()
         QString line = heading;
         auto find = [&](int entry) {
             for (int r = 0; r < rows.size(); ++r)
-                if (!rows.at(r, 1).isNull() && rows.at(r, 1).toInt() == entry)
+                if (!rows.at(r, 1).isNull() && StoredNumber(rows.at(r, 1)) == entry)
                     return r;
             return -1;
         };
@@ -634,7 +649,7 @@ void Report::holidays()
                 // A tenant without dates stores 255 (or nothing): its sheet
                 // shows 1 for the selector, and so does the report.
                 const QVariant v = rows.at(special, 2);
-                line += NullOr255(v) ? QStringLiteral("1") : QString::number(v.toInt() + 1);
+                line += NullOr255(v) ? QStringLiteral("1") : NumberText(v, 1);
             }
         }
         out.writeLine(line);
@@ -643,7 +658,7 @@ void Report::holidays()
             QString entry = TwoDigits(k) + QStringLiteral(": ");
             const int r = find(k - 1);
             if (r >= 0 && !NullOr255(rows.at(r, 2)) && !NullOr255(rows.at(r, 3)))
-                entry += TwoDigits(rows.at(r, 2).toInt()) + u'-' + TwoDigits(rows.at(r, 3).toInt());
+                entry += TwoDigits(StoredNumber(rows.at(r, 2))) + u'-' + TwoDigits(StoredNumber(rows.at(r, 3)));
             out.addEntry(padLeft(entry, 12));
         }
         out.writeRest();
@@ -656,24 +671,24 @@ void Report::speedDial()
     const int selector = KindIn(kind(), 30, 38) ? 9999 : 999;
     int sel = -1;
     for (int r = 0; r < table.size() && sel < 0; ++r)
-        if (!table.at(r, 0).isNull() && table.at(r, 0).toInt() == selector)
+        if (!table.at(r, 0).isNull() && StoredNumber(table.at(r, 0)) == selector)
             sel = r;
     const QString head = caption(301);
     if (sel < 0 || NullOr255(table.at(sel, 1)))
         out.writeLine(head + QStringLiteral(" = 200"));
     else
-        out.writeLine(head + QStringLiteral(" = ") + QString::number(table.at(sel, 1).toInt() * 10));
+        out.writeLine(head + QStringLiteral(" = ") + (StoredNumber(table.at(sel, 1)) * 10).text());
 
     out.begin(6);
     for (int r = 0; r < table.size(); ++r) {
         const QVariant port = table.at(r, 0);
-        if (!port.isNull() && port.toInt() == selector)
+        if (!port.isNull() && StoredNumber(port) == selector)
             continue;
         const auto st = station(port);
         if (!st)
             continue;
         const QVariant v = table.at(r, 1);
-        out.addEntry(stationEntry(*st) + padLeft(NullOr255(v) ? QStringLiteral("10") : QString::number(v.toInt() * 10), 5));
+        out.addEntry(stationEntry(*st) + padLeft(NullOr255(v) ? QStringLiteral("10") : (StoredNumber(v) * 10).text(), 5));
     }
     out.writeRest();
 }
@@ -686,9 +701,9 @@ void Report::authorisationCodes()
             if (NullOrNone(rows.at(r, 0)))
                 continue;
             const QVariant cls = rows.at(r, 3);
-            out.writeLine(u'(' + padLeft(QString::number(rows.at(r, 0).toInt() + 1), 3) + QStringLiteral(") ") + caption(1) +
+            out.writeLine(u'(' + padLeft(NumberText(rows.at(r, 0), 1), 3) + QStringLiteral(") ") + caption(1) +
                           QStringLiteral(" : ") + padLeft(Trimmed(rows.at(r, 2)), 15) + caption(2) + QStringLiteral(" : ") +
-                          (NullOr255(cls) ? QStringLiteral("1") : QString::number(cls.toInt() + 1)));
+                          (NullOr255(cls) ? QStringLiteral("1") : NumberText(cls, 1)));
         }
     });
 }
@@ -701,7 +716,7 @@ void Report::accountCodes()
         for (int r = 0; r < rows.size(); ++r) {
             if (NullOrNone(rows.at(r, 0)) || Blank(rows.at(r, 2)))
                 continue;
-            out.addEntry(u'(' + padLeft(QString::number(rows.at(r, 0).toInt() + 1), 3) + QStringLiteral(") ") +
+            out.addEntry(u'(' + padLeft(NumberText(rows.at(r, 0), 1), 3) + QStringLiteral(") ") +
                          padLeft(Trimmed(rows.at(r, 2)), 17));
         }
         out.writeRest();

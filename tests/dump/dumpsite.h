@@ -95,6 +95,24 @@ rows
 end
 )";
 
+// A site of `kind` in `dir` for a whole-file dump: copies of the built
+// layout and language databases and of the template as its program
+// database, opened in `st` with `SUPER` mode, version 375 and country 0.
+inline void OpenBuiltSite(const QTemporaryDir &dir, app::ScopedState &st, int16_t kind = 38)
+{
+    st->SystemKind = kind;
+    st->DbVersion = 375;
+    st->CountryCode = 0;
+    st->UserMode = app::SUPER;
+    const QDir built(builtDbDir());
+    for (const char *name : {"SheetInfo.mdb", "LangTable.mdb", "morvikplus.mdb"})
+        ASSERT_TRUE(QFile::copy(built.filePath(QLatin1String(name)), dir.filePath(QLatin1String(name))));
+    st->SheetInfoDb = db::Database::open(dir.filePath(QStringLiteral("SheetInfo.mdb")), db::Database::OpenMode::ReadOnly);
+    st->LangDb = db::Database::open(dir.filePath(QStringLiteral("LangTable.mdb")), db::Database::OpenMode::ReadOnly);
+    st->LangRecordset = st->LangDb->openRecordset(QStringLiteral("SELECT * FROM lang_table"));
+    st->ProgramDb = db::Database::open(dir.filePath(QStringLiteral("morvikplus.mdb")));
+}
+
 // CR LF line ends into LF, for comparing with golden files kept with LF.
 inline QString Unix(const QString &text)
 {

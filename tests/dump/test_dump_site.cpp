@@ -17,17 +17,7 @@ namespace {
 // list ticked; `list` receives that list.
 void DumpPopulatedSite(QTemporaryDir &dir, app::ScopedState &st, QVector<app::MmcListEntry> &list, QString &text)
 {
-    st->SystemKind = 38;
-    st->DbVersion = 375;
-    st->CountryCode = 0;
-    st->UserMode = app::SUPER;
-    const QDir built(builtDbDir());
-    for (const char *name : {"SheetInfo.mdb", "LangTable.mdb", "morvikplus.mdb"})
-        ASSERT_TRUE(QFile::copy(built.filePath(QLatin1String(name)), dir.filePath(QLatin1String(name))));
-    st->SheetInfoDb = db::Database::open(dir.filePath(QStringLiteral("SheetInfo.mdb")), db::Database::OpenMode::ReadOnly);
-    st->LangDb = db::Database::open(dir.filePath(QStringLiteral("LangTable.mdb")), db::Database::OpenMode::ReadOnly);
-    st->LangRecordset = st->LangDb->openRecordset(QStringLiteral("SELECT * FROM lang_table"));
-    st->ProgramDb = db::Database::open(dir.filePath(QStringLiteral("morvikplus.mdb")));
+    ASSERT_NO_FATAL_FAILURE(OpenBuiltSite(dir, st));
     PopulateSite(*st->ProgramDb);
 
     app::MakeMmcList(app::ListDump, list);
@@ -105,8 +95,9 @@ TEST(DumpSiteFile, EveryProgramOf800To999HasItsBlock)
         const qsizetype end = text.indexOf(QStringLiteral("\r\n\r\n"), at + title.size() - 2);
         const QString block = text.mid(at, end - at);
         EXPECT_FALSE(block.contains(app::GetLangText(32201))) << e.mmc_no << " failed";
-        if (st->ProgramDb->tableExists(QString::number(e.mmc_no)))
+        if (st->ProgramDb->tableExists(QString::number(e.mmc_no))) {
             EXPECT_FALSE(block.contains(app::GetLangText(32200))) << e.mmc_no;
+        }
     }
     EXPECT_GT(seen, 20);
     // Writers with bodies wrote lines from the populated tables: the system
@@ -194,17 +185,9 @@ TEST(DumpSiteFile, StatementsOfARunDoNotGrowWithTheSitesRows)
     auto statementsOfRun = [](int ports, int rows, QString &text) -> qint64 {
         QTemporaryDir dir;
         app::ScopedState st;
-        st->SystemKind = 38;
-        st->DbVersion = 375;
-        st->UserMode = app::SUPER;
-        const QDir built(builtDbDir());
-        for (const char *name : {"SheetInfo.mdb", "LangTable.mdb", "morvikplus.mdb"})
-            EXPECT_TRUE(QFile::copy(built.filePath(QLatin1String(name)), dir.filePath(QLatin1String(name))));
-        st->SheetInfoDb =
-            db::Database::open(dir.filePath(QStringLiteral("SheetInfo.mdb")), db::Database::OpenMode::ReadOnly);
-        st->LangDb = db::Database::open(dir.filePath(QStringLiteral("LangTable.mdb")), db::Database::OpenMode::ReadOnly);
-        st->LangRecordset = st->LangDb->openRecordset(QStringLiteral("SELECT * FROM lang_table"));
-        st->ProgramDb = db::Database::open(dir.filePath(QStringLiteral("morvikplus.mdb")));
+        OpenBuiltSite(dir, st);
+        if (!st->ProgramDb)
+            return 0;
         PopulateSite(*st->ProgramDb, ports, rows);
         const QByteArray before = FileBytes(dir.filePath(QStringLiteral("morvikplus.mdb")));
 

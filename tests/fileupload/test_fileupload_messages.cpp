@@ -109,7 +109,7 @@ TEST(FileMessages, BoardsOfHeaderNames)
     EXPECT_EQ(OlderFileBoardName(QStringLiteral("abc.pgm"), 1), std::nullopt);
 }
 
-TEST(FileMessages, FileListClampsWhatTheExchangeClaims)
+TEST(FileMessages, FileListReadsWhatItsFramesHold)
 {
     QByteArray frame = listFrame(2, true);
     frame.replace(8, 8, hex("0010000000000400"));
@@ -128,11 +128,33 @@ TEST(FileMessages, FileListClampsWhatTheExchangeClaims)
     EXPECT_EQ(list.files[0].name, QStringLiteral("KVX.PGM"));
     EXPECT_EQ(list.files[0].size, 1024u);
     EXPECT_EQ(list.files[0].date, QStringLiteral("2025-01-01"));
+    EXPECT_FALSE(list.damaged);
 
-    // A data length beyond four entries reads four; a cut frame gives what it holds.
-    frame[6] = char(0xFF);
-    EXPECT_EQ(ParseFileList(frame).files.size(), 4);
-    EXPECT_EQ(ParseFileList(frame.left(70)).files.size(), 1);
+    // A data length that claims more than the frame holds: the entries it
+    // holds, and the list is damaged.  The rest of the frame is the
+    // exchange's filler, which is no entry; a cut frame holds what it holds.
+    struct Claim {
+        const char *what;
+        int dataLength;
+        int bytes;
+        int entries;
+        bool damaged;
+    };
+    const Claim claims[] = {
+        {"four claimed, two held", 20 + 4 * 36, kListFrameSize, 2, true},
+        {"six claimed, beyond the frame", 0xFF, kListFrameSize, 2, true},
+        {"two claimed, the frame cut in the second", 20 + 2 * 36, 70, 1, true},
+        {"one claimed, two held", 20 + 36, kListFrameSize, 1, false},
+        {"a length below the entries", 7, kListFrameSize, 0, false},
+    };
+    for (const Claim &c : claims) {
+        frame[6] = char(c.dataLength);
+        const FileList read = ParseFileList(frame.left(c.bytes));
+        EXPECT_EQ(read.files.size(), c.entries) << c.what;
+        EXPECT_EQ(read.damaged, c.damaged) << c.what;
+        for (const StoredFile &f : read.files)
+            EXPECT_EQ(f.name, QStringLiteral("KVX.PGM")) << c.what;
+    }
     EXPECT_TRUE(ParseFileList(QByteArray(5, '\x01')).files.isEmpty());
 }
 

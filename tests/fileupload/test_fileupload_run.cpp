@@ -344,6 +344,53 @@ TEST_F(FileUpload, ChecksBeforeAnythingIsSent)
     }
 }
 
+// A chosen file that is missing, a folder or empty is refused for what it
+// is, not as a file of another model; nothing is sent.
+TEST_F(FileUpload, AFileThatIsNoProgramFileIsRefusedForWhatItIs)
+{
+    QFile(tmp.filePath(QStringLiteral("EMPTY.PGM"))).open(QIODevice::WriteOnly);
+    QDir(tmp.path()).mkdir(QStringLiteral("FOLDER.PGM"));
+    struct Case {
+        const char *what;
+        QString path;
+        int text;
+    };
+    const Case cases[] = {
+        {"missing", tmp.filePath(QStringLiteral("GONE.PGM")), 2130},
+        {"empty", tmp.filePath(QStringLiteral("EMPTY.PGM")), 32750},
+        {"a folder", tmp.filePath(QStringLiteral("FOLDER.PGM")), 32751},
+    };
+    for (const Case &c : cases) {
+        dialogs->messages.clear();
+        auto s = session();
+        ASSERT_TRUE(s->RequestFileUploadConnect());
+        s->DispFileListIntoGrid();
+        s->OpenFile(c.path);
+        const int before = files.messages().size();
+        EXPECT_EQ(s->Upload(), UploadEnd::Refused) << c.what;
+        EXPECT_EQ(messageTexts(), QStringList{text(c.text)}) << c.what;
+        EXPECT_EQ(dialogs->messages.last().title, text(2154)) << c.what;
+        EXPECT_EQ(files.messages().size(), before) << c.what;
+    }
+}
+
+// A list frame that claims more files than it holds: the files it holds
+// are listed, none is made up, and the user hears that the list is damaged.
+TEST_F(FileUpload, AListThatClaimsMoreThanItHoldsIsDamaged)
+{
+    files.addFault({ProgramFileService::Reply::List, ProgramFileService::FaultKind::OverClaim, 2});
+    auto s = session();
+    ASSERT_TRUE(s->RequestFileUploadConnect()) << lastMessage().toStdString();
+    s->DispFileListIntoGrid();
+    ASSERT_EQ(s->rows.size(), 5);
+    for (const fileupload::ListedFile &r : s->rows)
+        EXPECT_FALSE(r.name.isEmpty());
+    EXPECT_EQ(s->usedSize, 15000u);
+    ASSERT_EQ(dialogs->messages.size(), 1);
+    EXPECT_EQ(lastMessage(), text(32752));
+    EXPECT_EQ(dialogs->messages.last().title, text(2158));
+}
+
 TEST_F(FileUpload, UploadWithoutListNeedsAnAddress)
 {
     // Opened without a list, the upload connects by itself: an empty

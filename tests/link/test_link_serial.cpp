@@ -268,6 +268,82 @@ TEST_F(Serial, AReplyWithAMissingFrameIsNeverStored)
     }
 }
 
+// A frame of another message in the middle of a reply is not part of it:
+// not even a last frame of that message ends the reply, which is stored
+// whole.  In place of one of the reply's frames it leaves the reply
+// incomplete, and nothing is stored.
+TEST_F(Serial, AFrameOfAnotherMessageNeverEndsAReply)
+{
+    constexpr int kOther = 55;
+    for (const bool older : {false, true}) {
+        SCOPED_TRACE(older ? "older variant" : "newer variant");
+        if (older)
+            olderExchange();
+        onLineWithTable300();
+        // The last frame of another message's reply: the older variant ends
+        // a reply with sequence 0, the newer with control 0xEF.
+        const QByteArray foreign = sim::makeMessage(kOther, sim::plainByte2(kOther), sim::kPhaseControl, older ? 0 : 10,
+                                                    QByteArray(8, '\x01'), sim::kCtlLast);
+        line->setExtraReplyFrame(10, foreign);
+        EXPECT_TRUE(link::RequestMmcData(kStationSettings, 255, QString())) << lastMessage().toStdString();
+        EXPECT_EQ(st->LinkState, 1);
+        QByteArray whole;
+        for (const QByteArray &r : sim.store(kStationSettings))
+            whole += r;
+        EXPECT_EQ(st->RxDataLength, whole.size());
+        EXPECT_EQ(st->RxData.toHex(), whole.toHex());
+        EXPECT_TRUE(dialogs->messages.isEmpty()) << lastMessage().toStdString();
+
+        const auto stored = intRows(QStringLiteral("300"));
+        line->setExtraReplyFrame(10, foreign);
+        line->setSkipReplyFrame(10);
+        EXPECT_FALSE(link::RequestMmcData(kStationSettings, 255, QString()));
+        EXPECT_EQ(st->LinkState, 0);
+        ASSERT_EQ(dialogs->messages.size(), 1);
+        EXPECT_EQ(dialogs->messages[0].text, text(30050));
+        EXPECT_TRUE(intRows(QStringLiteral("300")) == stored);
+        link::DisconnectFromSystem();
+    }
+}
+
+// A reply that came but could not be read ends with a message that says
+// so, not with the time-out of an exchange that never answered, and
+// nothing of it is stored.  The line is sound afterwards.
+TEST_F(Serial, AReplyThatCannotBeReadSaysSo)
+{
+    const QByteArray otherPcNotice = sim::makeMessage(sim::kSystemMsgId, 0xF0, sim::kPhaseControl, 1,
+                                                      QByteArray::fromHex("c0a80005"), sim::kCtlOtherPc);
+    struct Case {
+        const char *what;
+        std::function<void()> arrange;
+    };
+    const Case cases[] = {
+        {"a frame 20 bytes over its length", [&] { line->setOverLongReplyFrame(5, 20); }},
+        {"the another-PC notice in place of frame 5",
+         [&] {
+             line->setExtraReplyFrame(5, otherPcNotice);
+             line->setSkipReplyFrame(5);
+         }},
+        {"a flood of garbage in place of frame 5", [&] { line->setGarbageInPlaceOfReplyFrame(5, 1000); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        onLineWithTable300();
+        c.arrange();
+        EXPECT_FALSE(link::RequestMmcData(kStationSettings, 255, QString()));
+        EXPECT_EQ(st->LinkState, 0);
+        ASSERT_EQ(dialogs->messages.size(), 1) << lastMessage().toStdString();
+        EXPECT_EQ(dialogs->messages[0].text, text(30051));
+        EXPECT_EQ(dialogs->messages[0].title, text(2228));
+        EXPECT_TRUE(table300Unchanged());
+        EXPECT_TRUE(st->OnLine);
+        dialogs->messages.clear();
+        EXPECT_TRUE(link::RequestMmcData(kStationSettings, 255, QString())) << lastMessage().toStdString();
+        EXPECT_TRUE(intRows(QStringLiteral("300")) == storedRows(kStationSettings, 100));
+        link::DisconnectFromSystem();
+    }
+}
+
 TEST_F(Serial, AnUnansweredEnqIsTried15Times2sApartThenFails)
 {
     onLineWithTable300();

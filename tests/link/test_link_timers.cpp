@@ -11,6 +11,7 @@
 #include "platform/dialogs/scripted.h"
 #include "support/testsupport.h"
 
+#include <QCoreApplication>
 #include <gtest/gtest.h>
 
 using namespace dravin;
@@ -163,6 +164,27 @@ TEST_F(Timers, TheReplyTimerEndsAWaitWithoutAReply)
     EXPECT_EQ(st->LinkState, 0);
     EXPECT_TRUE(st->ReplyDone);
     EXPECT_FALSE(linkContext().tmrMsgWait().isActive());
+}
+
+// On the tool's own clock, letting events run runs what is pending and
+// never waits for more: with a timer due only later, it returns at once.
+TEST(SystemClockSteps, LettingEventsRunNeverWaits)
+{
+    SystemClock clock;
+    int posted = 0;
+    QMetaObject::invokeMethod(qApp, [&] { ++posted; }, Qt::QueuedConnection);
+    auto later = clock.createTimer(3000);
+    bool ticked = false;
+    later->onTick([&] {
+        ticked = true;
+        later->stop();
+    });
+    later->start();
+    const qint64 before = clock.now();
+    clock.letEventsRun();
+    EXPECT_EQ(posted, 1);
+    EXPECT_FALSE(ticked);
+    EXPECT_LT(clock.now() - before, 1500);
 }
 
 } // namespace

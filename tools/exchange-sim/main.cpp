@@ -59,7 +59,7 @@ int main(int argc, char **argv)
         {QStringLiteral("file-fault"),
          QStringLiteral("A fault of the program-file service, reply:kind[:value] (replies list, start, lastblock, "
                         "progress, delete; kinds refuse, silence, close, writeerror, unknowntype, split, "
-                        "closemiddata); may be repeated."),
+                        "closemiddata, overclaim); may be repeated."),
          QStringLiteral("rule")},
         {QStringLiteral("takeover-port"), QStringLiteral("Port of the take-over connection (0: any free one)."),
          QStringLiteral("n"), QString::number(ExchangeSimulator::kDefaultTakeoverPort)},

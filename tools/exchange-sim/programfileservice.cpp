@@ -72,7 +72,8 @@ std::optional<ProgramFileService::Fault> ProgramFileService::parseFault(const QS
     static const std::pair<const char *, FaultKind> kinds[] = {
         {"refuse", FaultKind::Refuse},           {"silence", FaultKind::Silence}, {"close", FaultKind::Close},
         {"writeerror", FaultKind::WriteError},   {"unknowntype", FaultKind::UnknownType},
-        {"split", FaultKind::Split},             {"closemiddata", FaultKind::CloseMidData}};
+        {"split", FaultKind::Split},             {"closemiddata", FaultKind::CloseMidData},
+        {"overclaim", FaultKind::OverClaim}};
     Fault f;
     bool reply = false, kind = false;
     for (const auto &[name, r] : replies)
@@ -101,6 +102,7 @@ struct ProgramFileService::Connection {
     QByteArray buffer;
     quint32 dataLeft = 0;       // raw file bytes still to come
     int closeAfter = -1;        // CloseMidData: data bytes until the close
+    QTimer *idle = nullptr;     // the drop of a silent connection
 };
 
 ProgramFileService::ProgramFileService(QObject *parent) : QObject(parent)
@@ -157,6 +159,13 @@ void ProgramFileService::onNewConnection()
         s->setSocketOption(QAbstractSocket::LowDelayOption, 1);
         Connection *raw = c.get();
         connections_[id] = std::move(c);
+        if (idleDropMs_ > 0) {
+            raw->idle = new QTimer(s);
+            raw->idle->setSingleShot(true);
+            raw->idle->setInterval(idleDropMs_);
+            connect(raw->idle, &QTimer::timeout, s, [s] { s->abort(); });
+            raw->idle->start();
+        }
         connect(s, &QTcpSocket::readyRead, this, [this, raw] { onReadyRead(*raw); });
         connect(s, &QTcpSocket::disconnected, this, [this, id] {
             auto it = connections_.find(id);
@@ -250,8 +259,14 @@ QList<QByteArray> ProgramFileService::answerMessage(const QByteArray &m, bool se
             return {};
         return good;
     };
-    if (type == 18)
-        return refusedOr(Reply::List, listFrames(), 18);
+    if (type == 18) {
+        QList<QByteArray> frames = refusedOr(Reply::List, listFrames(), 18);
+        if (*fault && (*fault)->kind == FaultKind::OverClaim && !frames.isEmpty()) {
+            QByteArray &last = frames.last();
+            last[6] = char(qMin(255, byteAt(last, 6) + 36 * (*fault)->value));
+        }
+        return frames;
+    }
     if (type == 21) {
         const QString name = QString::fromLatin1(m.mid(8, 12)).trimmed();
         const auto it = std::find_if(files_.begin(), files_.end(), [&](const StoredFile &f) { return f.name == name; });
@@ -320,6 +335,8 @@ void ProgramFileService::send(Connection &c, const QList<QByteArray> &replies, c
 
 void ProgramFileService::onReadyRead(Connection &c)
 {
+    if (c.idle)
+        c.idle->start();
     c.buffer += c.socket->readAll();
     while (!c.buffer.isEmpty()) {
         if (c.dataLeft > 0) {

@@ -53,6 +53,7 @@ public:
         UnknownType,  // a reply of type 0x33 goes out first, then the real one
         Split,        // the reply goes out in pieces of `value` bytes, each flushed
         CloseMidData, // LAN: the connection closes after `value` data bytes
+        OverClaim,    // List: the last frame's data length claims `value` entries more than it holds
     };
     struct Fault {
         Reply reply = Reply::Start;
@@ -62,7 +63,7 @@ public:
 
     // A fault from its text form "reply:kind[:value]", replies list, start,
     // lastblock, progress, delete; kinds refuse, silence, close, writeerror,
-    // unknowntype, split, closemiddata.  nullopt when it is not one.
+    // unknowntype, split, closemiddata, overclaim.  nullopt when it is not one.
     static std::optional<Fault> parseFault(const QString &text);
 
     explicit ProgramFileService(QObject *parent = nullptr);
@@ -78,6 +79,9 @@ public:
     QList<StoredFile> files() const { return files_; }
     // Write-progress reports before the final one.
     void setProgressSteps(int steps) { progressSteps_ = steps; }
+    // A connection on which nothing arrives for `ms` milliseconds is closed,
+    // as the exchange drops a silent connection (after 90 s); 0: never.
+    void setIdleDropMs(int ms) { idleDropMs_ = ms; }
     void addFault(const Fault &fault) { faults_.append(fault); }
 
     // The answers to one message that came in a serial frame (the data
@@ -108,6 +112,7 @@ private:
     bool restartFlag_ = false;
     QList<StoredFile> files_;
     int progressSteps_ = 2;
+    int idleDropMs_ = 0;
     QList<Fault> faults_;
     QList<QByteArray> messages_;
     // The upload in progress.

@@ -90,6 +90,7 @@ void SerialExchange::hangUp()
     ::close(slave_);
     slave_ = -1;
     queue_.clear();
+    garbage_.clear();
     out_.clear();
     loggedIn_ = false;
     toolAckDue_ = false;
@@ -400,6 +401,7 @@ void SerialExchange::takeUploadFrame(const QByteArray &m)
 void SerialExchange::reply(int msgId)
 {
     queue_.clear();
+    garbage_.clear();
     toolAckDue_ = false;
     tries_ = 0;
     framesOut_ = 0;
@@ -434,7 +436,22 @@ void SerialExchange::reply(int msgId)
     for (int i = 0; i < chunks.size(); ++i) {
         const bool last = i + 1 == chunks.size();
         const int sequence = last && !newer ? 0 : i + 1;
-        const QByteArray m = makeMessage(msgId, byte2, kPhaseControl, sequence, chunks[i], last ? kCtlLast : kCtlMore);
+        QByteArray m = makeMessage(msgId, byte2, kPhaseControl, sequence, chunks[i], last ? kCtlLast : kCtlMore);
+        if (extraFrame_ > 0 && i + 1 == extraFrame_) {
+            extraFrame_ = 0;
+            queue_.push_back({extraMessage_, false});
+        }
+        if (garbageFrame_ > 0 && i + 1 == garbageFrame_) {
+            garbageFrame_ = 0;
+            garbage_ = QByteArray(garbageBytes_, '\0');
+            for (int k = 0; k < garbage_.size(); ++k)
+                garbage_[k] = char((k * 37 + 11) & 0xFF);
+            break;
+        }
+        if (overLongFrame_ > 0 && i + 1 == overLongFrame_) {
+            overLongFrame_ = 0;
+            m += QByteArray(overLongBytes_, char(0x5A));
+        }
         if (skipFrame_ > 0 && i + 1 == skipFrame_ && !last) {
             skipFrame_ = 0;
             continue;
@@ -446,6 +463,14 @@ void SerialExchange::reply(int msgId)
 
 void SerialExchange::sendNext()
 {
+    if (queue_.empty() && !garbage_.isEmpty() && !toolAckDue_ && phase_ != Phase::Receiving) {
+        // The bytes that make no frame end the reply.
+        const QByteArray garbage = garbage_;
+        garbage_.clear();
+        phase_ = Phase::Idle;
+        write(garbage);
+        return;
+    }
     if (queue_.empty() || toolAckDue_ || phase_ == Phase::Receiving) {
         if (phase_ != Phase::Receiving)
             phase_ = Phase::Idle;

@@ -83,6 +83,16 @@ public:
     void setHangUpAfterFrames(int frames) { hangUpAfter_ = frames; }
     // Reply frame `sequence` (1-based) is never sent: the reply skips it.
     void setSkipReplyFrame(int sequence) { skipFrame_ = sequence; }
+    // Before reply frame `frame` (1-based), `message` goes out in a frame of
+    // its own (a frame of another message, a notice); the reply's own
+    // frames keep their numbers.
+    void setExtraReplyFrame(int frame, const QByteArray &message) { extraFrame_ = frame; extraMessage_ = message; }
+    // Reply frame `frame` carries `bytes` more than a message holds, its
+    // length field counting them, every time it is offered.
+    void setOverLongReplyFrame(int frame, int bytes) { overLongFrame_ = frame; overLongBytes_ = bytes; }
+    // In place of reply frame `frame`, `bytes` bytes that make no frame go
+    // out (ENQ and STX among them), and the reply ends there.
+    void setGarbageInPlaceOfReplyFrame(int frame, int bytes) { garbageFrame_ = frame; garbageBytes_ = bytes; }
 
     // What came from the tool.
     QList<QByteArray> messages() const { return messages_; }
@@ -154,6 +164,13 @@ private:
     int corruptIndex_ = 0;
     int hangUpAfter_ = 0;
     int skipFrame_ = 0;
+    int extraFrame_ = 0;
+    QByteArray extraMessage_;
+    int overLongFrame_ = 0;
+    int overLongBytes_ = 0;
+    int garbageFrame_ = 0;
+    int garbageBytes_ = 0;
+    QByteArray garbage_;   // goes out when the reply's frames before it are out
     int missedFrameAcks_ = 0;
 
     QList<QByteArray> messages_;
