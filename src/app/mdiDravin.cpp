@@ -89,8 +89,10 @@ void mdiDravin::MDIForm_Load()
     s.CountryCode = 1;
     s.VersionUpRunning = false;
     SetMainMode(ModeStart);
-    // Captions of the menus and tooltips of the toolbar from their text ids.
+    // Captions of the menus and tooltips of the toolbar from their text ids;
+    // the tree pane's caption names the tree's mode even before a file opens.
     SetFormCaptions(this);
+    lblMode_->setText(TreeModeCaption(s.TreeByGroup));
     for (int n = 1; n <= 23; ++n) {
         QAction *a = buttons_[static_cast<size_t>(n)];
         const QString tag = a->property("Tag").toString().trimmed();

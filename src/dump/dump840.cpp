@@ -90,7 +90,7 @@ struct SubSheetTexts {
         items = f.ctx.layout.openRecordset(QStringLiteral("SELECT * FROM %1 WHERE mmc_no = ?").arg(table), {mmc});
         labels = f.ctx.layout.openRecordset(QStringLiteral("SELECT * FROM mmc_text WHERE mmc_no = ?"), {mmc});
     }
-    QString label(int id) { return app::GetItemText(*labels, static_cast<int16_t>(id)); }
+    QString label(int id) { return app::GetHeaderLabel(*labels, static_cast<int16_t>(id)); }
     QString item(int id) { return app::GetItemText(*items, static_cast<int16_t>(id)); }
     std::unique_ptr<db::Recordset> items;
     std::unique_ptr<db::Recordset> labels;

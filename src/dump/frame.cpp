@@ -125,7 +125,7 @@ QString Frame::label(int id)
 {
     return labelCache_.get(id, [this](int16_t n) {
         db::Recordset *texts = labels();
-        return texts ? app::GetItemText(*texts, n) : QString();
+        return texts ? app::GetHeaderLabel(*texts, n) : QString();
     });
 }
 
