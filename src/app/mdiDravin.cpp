@@ -299,9 +299,9 @@ void mdiDravin::Window_Menu_Click(int index)
         Arrange(index - 2);
         break;
     case 5:
-        // Arrange Icons minimises every child window and arranges nothing.
-        for (QMdiSubWindow *w : mdiArea_->subWindowList())
-            w->showMinimized();
+        // Arrange Icons lines up the minimised child windows; the others
+        // stay as they are.
+        widgets::ArrangeSubWindows(mdiArea_, widgets::Arrangement::Icons);
         break;
     case 7:
         closeChildrenIfAny();

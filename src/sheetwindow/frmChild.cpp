@@ -519,15 +519,30 @@ void frmChild::focusFirstCell()
     grdForm->setFocus(Qt::OtherFocusReason);
 }
 
-QSize frmChild::minimumSizeHint() const
+QSize frmChild::sizeHint() const
 {
-    // The rows a sheet shows at the least when the windows are arranged.
+    // The rows a sheet shows when the windows are cascaded or tiled where
+    // the area has room.
     constexpr int kFewRows = 3;
     // The grid's height follows the window's less the room that Form_Resize
     // leaves above and below it.
     const int around = px(kToolbarTwips - 450 + 2000);
+    return {leastWidth(), around + grdForm->heightForRows(kFewRows)};
+}
+
+QSize frmChild::minimumSizeHint() const
+{
+    // The grid's header and first row under the toolbar and the selectors:
+    // a window too low for Form_Resize to size the grid keeps the grid's
+    // height and shows its top.
+    const int gridTop = px(kToolbarTwips) + Picture1->height() + grdForm->geometry().top();
+    return {leastWidth(), gridTop + grdForm->heightForRows(1)};
+}
+
+int frmChild::leastWidth() const
+{
     const int right = std::max({cboGroup->geometry().right(), cboTenant->geometry().right(), 320});
-    return {right + px(360), around + grdForm->heightForRows(kFewRows)};
+    return right + px(360);
 }
 
 void frmChild::closeWithoutQuestion()

@@ -92,8 +92,10 @@ public:
     // unless a data cell already is.
     void focusFirstCell();
 
-    // The least size that shows the toolbar, the selectors and the grid's
-    // header with a few rows: what cascading and tiling keep.
+    // The size that shows the toolbar, the selectors and the grid's header
+    // with a few rows (what cascading and tiling give where they can), and
+    // the least that still shows the grid's header and a row.
+    QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
 protected:
@@ -108,6 +110,7 @@ private:
     void bindSelector(grid::SelectorCombo *combo, SelectorModel &model, QLabel *label);
     void showChrome();
     QWidget *frameWindow();
+    int leastWidth() const;
 
     SheetDoc doc_;
     std::array<QAction *, kToolbarPositions + 1> buttons_{};
