@@ -89,8 +89,10 @@ void mdiDravin::MDIForm_Load()
     s.CountryCode = 1;
     s.VersionUpRunning = false;
     SetMainMode(ModeStart);
-    // Captions of the menus and tooltips of the toolbar from their text ids.
+    // Captions of the menus and tooltips of the toolbar from their text ids;
+    // the tree pane's caption names the tree's mode even before a file opens.
     SetFormCaptions(this);
+    lblMode_->setText(TreeModeCaption(s.TreeByGroup));
     for (int n = 1; n <= 23; ++n) {
         QAction *a = buttons_[static_cast<size_t>(n)];
         const QString tag = a->property("Tag").toString().trimmed();
@@ -300,9 +302,9 @@ void mdiDravin::Window_Menu_Click(int index)
         Arrange(index - 2);
         break;
     case 5:
-        // Arrange Icons minimises every child window and arranges nothing.
-        for (QMdiSubWindow *w : mdiArea_->subWindowList())
-            w->showMinimized();
+        // Arrange Icons lines up the minimised child windows; the others
+        // stay as they are.
+        widgets::ArrangeSubWindows(mdiArea_, widgets::Arrangement::Icons);
         break;
     case 7:
         closeChildrenIfAny();

@@ -9,6 +9,7 @@
 #include <QObject>
 #include <QVariant>
 
+#include <iterator>
 #include <vector>
 
 namespace dravin::app {
@@ -206,6 +207,38 @@ QString GetItemText(db::Recordset &items, int16_t textId)
     if (!findApplicable(items, QStringLiteral("text_id = ?"), {textId}))
         return {};
     return items.value(2).toString().trimmed();
+}
+
+QString LanguageColumn(int langIndex)
+{
+    // lang_table's columns after lang_id and english, by language index.
+    static const char *const columns[] = {"korean", "german", "portugal", "norsk", "danish",
+                                          "dutch",  "italian", "spanish", "swedish", "russian"};
+    if (langIndex < 1 || langIndex > static_cast<int>(std::size(columns)))
+        return {};
+    return QString::fromLatin1(columns[langIndex - 1]);
+}
+
+QString GetHeaderRowText(const db::Recordset &texts)
+{
+    const QString column = LanguageColumn(state().LangIndex);
+    if (!column.isEmpty()) {
+        const int at = texts.fieldIndex(column);
+        if (at >= 0) {
+            const QString own = texts.value(at).toString().trimmed();
+            if (!own.isEmpty())
+                return own;
+        }
+    }
+    return texts.value(2).toString().trimmed();
+}
+
+QString GetHeaderLabel(db::Recordset &texts, int16_t textId)
+{
+    noteTextIdQuery(textId);
+    if (!findApplicable(texts, QStringLiteral("text_id = ?"), {textId}))
+        return {};
+    return GetHeaderRowText(texts);
 }
 
 int16_t GetItemValue(db::Recordset &items, int16_t textId)

@@ -46,6 +46,18 @@ int16_t GetItemId(db::Recordset &items, const QString &text);       // 0 on a mi
 QString GetDefaultText(db::Recordset &defaults, int16_t fieldIndex, int16_t otherKey, int16_t option,
                        bool useOption);
 
+// Header texts (rows of mmc_text, text_id and own text at positions 1 and
+// 2) and the names of item_info rows (position 2), which some sheets show as
+// row headers, carry the texts of the other languages in a column named as
+// the language's column of lang_table.  GetHeaderRowText gives the text of
+// the row the record set stands on in the current language, its own
+// (English) text where the language has none; GetHeaderLabel finds the
+// first applicable row of a text id as GetItemText does and gives its text
+// so.
+QString LanguageColumn(int langIndex);   // "" for English and unknown indexes
+QString GetHeaderRowText(const db::Recordset &texts);
+QString GetHeaderLabel(db::Recordset &texts, int16_t textId);   // "" on a miss
+
 // Item and default table names of a language index.
 QString ItemTableFor(int langIndex);
 QString DefaultTableFor(int langIndex);

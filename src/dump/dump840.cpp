@@ -91,7 +91,7 @@ struct SubSheetTexts {
         items = f.ctx.layout.openRecordset(QStringLiteral("SELECT * FROM %1 WHERE mmc_no = ?").arg(table), {mmc});
         labels = f.ctx.layout.openRecordset(QStringLiteral("SELECT * FROM mmc_text WHERE mmc_no = ?"), {mmc});
     }
-    QString label(int16_t id) { return app::GetItemText(*labels, id); }
+    QString label(int16_t id) { return app::GetHeaderLabel(*labels, id); }
     // A number no text id can be has no text.
     QString item(StoredNumber id)
     {

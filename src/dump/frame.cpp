@@ -128,7 +128,7 @@ QString Frame::label(StoredNumber id)
 {
     return labelCache_.get(id, [this](int16_t n) {
         db::Recordset *texts = labels();
-        return texts ? app::GetItemText(*texts, n) : QString();
+        return texts ? app::GetHeaderLabel(*texts, n) : QString();
     });
 }
 

@@ -89,7 +89,7 @@ QString MmcTexts::operator()(int id)
     if (!rs_)
         return {};
     try {
-        return app::GetItemText(*rs_, static_cast<int16_t>(id));
+        return app::GetHeaderLabel(*rs_, static_cast<int16_t>(id));
     } catch (const db::DbError &) {
         return {};
     }

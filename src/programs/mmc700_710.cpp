@@ -571,7 +571,7 @@ void Load716(RangeContext &ctx)
         shape(1, 2, 2, {1500, 1500});
         put(0, 0, app::GetLangText(8289));
         put(0, 1, app::GetLangText(8534));
-        put(1, 0, QStringLiteral("CCC Option"));
+        put(1, 0, ctx.itemText(0));   // "CCC Option", the page's name
         put(1, 1, optionText716(ctx, page.rows.isEmpty() ? QVariant() : page.rows.first().value(3)));
         break;
     case 1:

@@ -395,7 +395,7 @@ bool selectors807(SheetEnv &env, const SheetSelection &sel)
     toll.setColAlignment(0, grid::Align::CenterCenter);
     toll.setColAlignment(1, grid::Align::CenterCenter);
     for (int16_t id = 40; id <= 47; ++id)
-        toll.setTextMatrix(id - 39, 0, app::GetItemText(*texts, id));
+        toll.setTextMatrix(id - 39, 0, app::GetHeaderLabel(*texts, id));
     return true;
 }
 

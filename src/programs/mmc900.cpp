@@ -205,8 +205,11 @@ void load999(RangeContext &ctx)
         if (card != 255)
             g.setTextMatrix(r, 1, cardNames.value(card));
     }
-    for (int r = 1; r <= 8 && r < g.rows(); ++r)
-        g.setTextMatrix(r, 0, QString::fromLatin1(kCardMapSlotLabels[r - 1]));
+    // The slots without a card of their own read "None" in the language.
+    for (int r = 1; r <= 8 && r < g.rows(); ++r) {
+        const QString label = QString::fromLatin1(kCardMapSlotLabels[r - 1]);
+        g.setTextMatrix(r, 0, label == QLatin1String("None") ? app::GetLangText(kNoneText) : label);
+    }
 
     grid::SheetGrid *toll = ctx.env.grdToll;
     if (!toll || toll->cols() < 3)

@@ -17,8 +17,9 @@ using kit::Try;
 QString GetHeaderText(db::Recordset &texts, int16_t textId, bool twoLines, int16_t secondId)
 {
     // The text's row is found once for both of its values: the language
-    // text it points to, else its own text (as GetItemValue, then
-    // GetItemText, give them); a text without a row is empty.
+    // text it points to, else its own text in the language in use (as
+    // GetItemValue, then GetHeaderLabel, give them); a text without a row is
+    // empty.
     auto caption = [&texts](int16_t id) {
         bool found = false;
         try {
@@ -33,7 +34,7 @@ QString GetHeaderText(db::Recordset &texts, int16_t textId, bool twoLines, int16
             if (!lang.isNull() && static_cast<int16_t>(lang.toInt()) != 32767)
                 return app::GetLangText(static_cast<int16_t>(lang.toInt()));
         }
-        return texts.value(2).toString().trimmed();
+        return app::GetHeaderRowText(texts);
     };
     const QString first = caption(textId);
     if (!twoLines)

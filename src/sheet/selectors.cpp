@@ -284,7 +284,8 @@ void tableDriven(SheetEnv &env, const SheetSelection &sel, db::Recordset &items)
             if (!RowApplies(items))
                 continue;
             g.setTextMatrix(r, 0, items.value(1).toString());
-            g.setTextMatrix(r, 1, items.value(2).toString().trimmed());
+            // The item's name in the language in use, where it has one.
+            g.setTextMatrix(r, 1, app::GetHeaderRowText(items));
             ++r;
         }
         g.setRows(r);

@@ -37,6 +37,7 @@ void SelectorModel::clear()
 {
     entries_.clear();
     text_.clear();
+    typing_ = false;
     index_ = -1;
     emit changed();
 }
@@ -49,6 +50,7 @@ void SelectorModel::addItem(const QString &text)
 
 void SelectorModel::setText(const QString &text)
 {
+    typing_ = false;
     text_ = text;
     // The shown text picks the entry that carries it, without a Click.
     index_ = static_cast<int>(entries_.indexOf(text));
@@ -61,8 +63,27 @@ void SelectorModel::setListIndex(int index)
     emit Click();
 }
 
+void SelectorModel::typeText(const QString &text)
+{
+    if (!typing_)
+        textBeforeTyping_ = text_;
+    typing_ = true;
+    text_ = text;
+    emit changed();
+}
+
+void SelectorModel::dropTyping()
+{
+    if (!typing_)
+        return;
+    typing_ = false;
+    text_ = textBeforeTyping_;
+    emit changed();
+}
+
 void SelectorModel::showListIndex(int index)
 {
+    typing_ = false;
     if (index < -1 || index >= listCount())
         index = -1;
     index_ = index;

@@ -61,6 +61,14 @@ public:
     QString text() const { return text_; }
     void setText(const QString &text);
 
+    // The user's typing: the text shows while the chosen entry stays the
+    // one on screen, until Enter or the list chooses an entry.  dropTyping()
+    // shows again the text from before the typing, so that the selector
+    // never shows a text that is not where the sheet's data belongs.
+    void typeText(const QString &text);
+    bool typing() const { return typing_; }
+    void dropTyping();
+
     // The chosen entry, -1 for none.  setListIndex chooses (shows its text)
     // and raises Click, whether or not the choice changed.
     int listIndex() const { return index_; }
@@ -85,6 +93,8 @@ signals:
 private:
     QStringList entries_;
     QString text_;
+    QString textBeforeTyping_;
+    bool typing_ = false;
     int index_ = -1;
     bool visible_ = true;
     bool enabled_ = true;

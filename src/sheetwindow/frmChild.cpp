@@ -11,10 +11,12 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QFocusEvent>
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPainter>
 #include <QPointer>
@@ -87,43 +89,77 @@ int charCodeOf(const QKeyEvent &event)
 // only at the first.
 class KeyPreview : public QObject {
 public:
+    // Installed again by each new sheet window, which puts it before the
+    // filters installed since (a multiple-document area's sees Ctrl+Tab too).
     static void ensureInstalled()
     {
         static KeyPreview *instance = nullptr;
-        if (!instance && qApp) {
+        if (!instance && qApp)
             instance = new KeyPreview(qApp);
+        if (instance)
             qApp->installEventFilter(instance);
-        }
     }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (event->type() != QEvent::KeyPress || !watched->isWidgetType())
+        const bool press = event->type() == QEvent::KeyPress;
+        if ((!press && event->type() != QEvent::ShortcutOverride) || !watched->isWidgetType())
             return false;
         auto *key = static_cast<QKeyEvent *>(event);
         auto *widget = static_cast<QWidget *>(watched);
+        // The desktop's keys of multiple-document windows, wherever the focus
+        // is in a sheet window: they go to the sheet window (before the frame's
+        // own shortcut, which would close it without the sheet's question),
+        // not to its controls (Ctrl+F4 is no Cut of the grid's F4).
+        if (const MdiKey mdi = mdiKeyOf(*key); mdi != MdiKey::None) {
+            frmChild *sheet = sheetOf(widget);
+            if (!sheet)
+                return false;
+            event->accept();
+            if (press)
+                sheet->mdiKey(mdi);
+            return true;
+        }
+        if (!press)
+            return false;
         if (event == last_ && key->timestamp() == lastTime_ && key->key() == lastKey_ && lastReceiver_
             && widget->isAncestorOf(lastReceiver_))
             return false;
-        last_ = event;
-        lastTime_ = key->timestamp();
-        lastKey_ = key->key();
-        lastReceiver_ = widget;
-        for (QWidget *w = widget; w; w = w->parentWidget()) {
-            if (auto *sheet = qobject_cast<frmChild *>(w)) {
-                if (const int code = charCodeOf(*key))
-                    sheet->Form_KeyPress(code);
-                break;
+        remember(key, widget);
+        if (frmChild *sheet = sheetOf(widget)) {
+            if (const int code = charCodeOf(*key)) {
+                sheet->Form_KeyPress(code);
+                // The function may have run a dialog whose own keys came by
+                // here meanwhile: this key, which goes on to the parents of
+                // its receiver, is the one seen.
+                remember(key, widget);
             }
-            if (w->isWindow())
-                break;
         }
         return false;
     }
 
 private:
     using QObject::QObject;
+    // The sheet window a widget lies in, within its top-level window.
+    static frmChild *sheetOf(QWidget *widget)
+    {
+        for (QWidget *w = widget; w; w = w->parentWidget()) {
+            if (auto *sheet = qobject_cast<frmChild *>(w))
+                return sheet;
+            if (w->isWindow())
+                break;
+        }
+        return nullptr;
+    }
+    void remember(const QKeyEvent *key, QWidget *receiver)
+    {
+        last_ = key;
+        lastTime_ = key->timestamp();
+        lastKey_ = key->key();
+        lastReceiver_ = receiver;
+    }
+
     const QEvent *last_ = nullptr;
     quint64 lastTime_ = 0;
     int lastKey_ = 0;
@@ -131,6 +167,18 @@ private:
 };
 
 } // namespace
+
+MdiKey mdiKeyOf(const QKeyEvent &event)
+{
+    const Qt::KeyboardModifiers m = event.modifiers() & ~Qt::KeypadModifier;
+    if (event.key() == Qt::Key_F4 && m == Qt::ControlModifier)
+        return MdiKey::Close;
+    if (event.key() == Qt::Key_Tab && m == Qt::ControlModifier)
+        return MdiKey::Next;
+    if ((event.key() == Qt::Key_Backtab || event.key() == Qt::Key_Tab) && m == (Qt::ControlModifier | Qt::ShiftModifier))
+        return MdiKey::Previous;
+    return MdiKey::None;
+}
 
 QString SheetCommandLine()
 {
@@ -330,9 +378,6 @@ void frmChild::buildControls()
 
     bindSelector(cboTenant, doc_.env.cboTenant, lblTenant);
     bindSelector(cboGroup, doc_.env.cboGroup, lblGroup);
-    cboGroup->installEventFilter(this);
-    if (cboGroup->lineEdit())
-        cboGroup->lineEdit()->installEventFilter(this);
 }
 
 // The selector widget shows its model; the user's choice goes to the model,
@@ -363,10 +408,12 @@ void frmChild::bindSelector(grid::SelectorCombo *combo, SelectorModel &model, QL
     if (QLineEdit *edit = combo->lineEdit()) {
         connect(edit, &QLineEdit::textEdited, &model, [&model, typing](const QString &text) {
             *typing = true;
-            model.setText(text);
+            model.typeText(text);
             *typing = false;
         });
+        edit->installEventFilter(this);
     }
+    combo->installEventFilter(this);
     sync();
 }
 
@@ -392,6 +439,30 @@ QWidget *frmChild::frameWindow()
     if (auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget()))
         return sub;
     return this;
+}
+
+void frmChild::mdiKey(MdiKey key)
+{
+    auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget());
+    QMdiArea *area = sub ? sub->mdiArea() : nullptr;
+    switch (key) {
+    case MdiKey::Close:
+        // As the sheet's Close: unsaved edits are saved, dropped or kept.
+        if (doc_.buttonEnabled(FnClose))
+            doc_.runFunction(FnClose);
+        else
+            frameWindow()->close();
+        break;
+    case MdiKey::Next:
+        if (area)
+            area->activateNextSubWindow();
+        break;
+    case MdiKey::Previous:
+        if (area)
+            area->activatePreviousSubWindow();
+        break;
+    case MdiKey::None: break;
+    }
 }
 
 void frmChild::tbrChild_ButtonClick(int index)
@@ -448,15 +519,30 @@ void frmChild::focusFirstCell()
     grdForm->setFocus(Qt::OtherFocusReason);
 }
 
-QSize frmChild::minimumSizeHint() const
+QSize frmChild::sizeHint() const
 {
-    // The rows a sheet shows at the least when the windows are arranged.
+    // The rows a sheet shows when the windows are cascaded or tiled where
+    // the area has room.
     constexpr int kFewRows = 3;
     // The grid's height follows the window's less the room that Form_Resize
     // leaves above and below it.
     const int around = px(kToolbarTwips - 450 + 2000);
+    return {leastWidth(), around + grdForm->heightForRows(kFewRows)};
+}
+
+QSize frmChild::minimumSizeHint() const
+{
+    // The grid's header and first row under the toolbar and the selectors:
+    // a window too low for Form_Resize to size the grid keeps the grid's
+    // height and shows its top.
+    const int gridTop = px(kToolbarTwips) + Picture1->height() + grdForm->geometry().top();
+    return {leastWidth(), gridTop + grdForm->heightForRows(1)};
+}
+
+int frmChild::leastWidth() const
+{
     const int right = std::max({cboGroup->geometry().right(), cboTenant->geometry().right(), 320});
-    return {right + px(360), around + grdForm->heightForRows(kFewRows)};
+    return right + px(360);
 }
 
 void frmChild::closeWithoutQuestion()
@@ -505,6 +591,21 @@ bool frmChild::eventFilter(QObject *watched, QEvent *event)
             return true;
         }
         return false;
+    }
+    // A selector takes only its own entries: typing that chose none (Enter
+    // or the list chooses) is dropped when the focus leaves the selector,
+    // which then shows again the entry whose data the sheet holds.  Its own
+    // drop-down list and another window taking the focus keep the typing.
+    if (event->type() == QEvent::FocusOut) {
+        const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
+        if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason) {
+            // An editable combo box takes the focus for its text box.
+            if (watched == cboGroup || watched == cboGroup->lineEdit())
+                doc_.env.cboGroup.dropTyping();
+            else if (watched == cboTenant || watched == cboTenant->lineEdit())
+                doc_.env.cboTenant.dropTyping();
+        }
+        return QWidget::eventFilter(watched, event);
     }
     // The wheel over the sheet moves its current row.
     if (event->type() == QEvent::Wheel && wheelHooked_) {

@@ -16,6 +16,7 @@
 
 class QAction;
 class QComboBox;
+class QKeyEvent;
 class QLabel;
 class QLineEdit;
 class QToolBar;
@@ -29,6 +30,11 @@ namespace dravin::sheet {
 
 class frmChild;
 void HookMouseWheel(frmChild *window);
+
+// The desktop's keys of multiple-document windows: Ctrl+F4 closes the
+// window, Ctrl+Tab and Ctrl+Shift+Tab go to the next and the previous one.
+enum class MdiKey { None, Close, Next, Previous };
+MdiKey mdiKeyOf(const QKeyEvent &event);
 void UnhookMouseWheel(frmChild *window);
 
 class frmChild : public QWidget {
@@ -67,6 +73,9 @@ public:
     void ExcutetbrChildFunction(uint8_t &index) { doc_.ExcutetbrChildFunction(index); }
     void Form_KeyPress(int charCode) { doc_.Form_KeyPress(charCode); }
     void MouseWheel(int keys, int delta, int x, int y) { doc_.MouseWheel(keys, delta, x, y); }
+    // One of the desktop's keys of multiple-document windows: Close runs the
+    // sheet's Close (its save question included).
+    void mdiKey(MdiKey key);
     // Installs the wheel hook unless the command line holds "MOUSE_NO".
     void Form_Load();
     void Form_Resize();
@@ -83,8 +92,10 @@ public:
     // unless a data cell already is.
     void focusFirstCell();
 
-    // The least size that shows the toolbar, the selectors and the grid's
-    // header with a few rows: what cascading and tiling keep.
+    // The size that shows the toolbar, the selectors and the grid's header
+    // with a few rows (what cascading and tiling give where they can), and
+    // the least that still shows the grid's header and a row.
+    QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
 protected:
@@ -99,6 +110,7 @@ private:
     void bindSelector(grid::SelectorCombo *combo, SelectorModel &model, QLabel *label);
     void showChrome();
     QWidget *frameWindow();
+    int leastWidth() const;
 
     SheetDoc doc_;
     std::array<QAction *, kToolbarPositions + 1> buttons_{};

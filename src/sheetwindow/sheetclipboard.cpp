@@ -1,7 +1,10 @@
 // Cut, Copy, Paste and Repeat of a sheet.  Cut and Copy put the selected
 // block on the system clipboard as text (cells by tabs, rows by line ends)
 // and remember its extent; Paste writes a block of the same extent, or one
-// value into every selected cell.  Every pasted or repeated value goes
+// value into every selected cell.  A text that another window or program
+// put on the clipboard is a block of its own lines and tabs, so that no
+// pasted value brings a line end or a tab into a cell.  Every pasted or
+// repeated value goes
 // through the cell's own path, as if typed: a cell that cannot be edited is
 // passed over, a cell with a fixed pick list takes only one of its entries,
 // and the after-edit checks of the grid judge the rest; the first value
@@ -22,6 +25,8 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
+
+#include <algorithm>
 
 namespace dravin::sheet {
 
@@ -61,9 +66,10 @@ void SheetDoc::Copy(grid::SheetGrid &grid)
 {
     if (!inDataArea(grid))
         return;
+    copiedText_ = grid.clip();
     if (QClipboard *cb = clipboard()) {
         cb->clear();
-        cb->setText(grid.clip());
+        cb->setText(copiedText_);
     }
     const grid::CellRange sel = grid.selection();
     CopiedRowSpan = static_cast<int16_t>(sel.bottom - sel.top);
@@ -122,11 +128,22 @@ void SheetDoc::Paste(grid::SheetGrid &grid, bool isToll)
     const QString text = cb ? cb->text() : QString();
     const grid::CellRange sel = grid.selection();
 
-    if (CopiedRowSpan != 0 || CopiedColSpan != 0) {
-        // A block goes only into a selection of its own extent.
-        if (sel.bottom - sel.top != CopiedRowSpan || sel.right - sel.left != CopiedColSpan)
+    // The block's extent: the one this window copied while the clipboard
+    // still holds its text, else the text's own lines and cells.
+    const QVector<QStringList> block = splitBlock(text);
+    int rowSpan = static_cast<int>(block.size()) - 1;
+    int colSpan = 0;
+    for (const QStringList &line : block)
+        colSpan = std::max(colSpan, static_cast<int>(line.size()) - 1);
+    if (!copiedText_.isNull() && text == copiedText_) {
+        rowSpan = CopiedRowSpan;
+        colSpan = CopiedColSpan;
+    }
+
+    if (rowSpan != 0 || colSpan != 0) {
+        // A block goes only into a selection of its own extent, cell by cell.
+        if (sel.bottom - sel.top != rowSpan || sel.right - sel.left != colSpan)
             return;
-        const QVector<QStringList> block = splitBlock(text);
         for (int r = sel.top; r <= sel.bottom; ++r) {
             const int line = r - sel.top;
             if (line >= block.size())
@@ -140,9 +157,11 @@ void SheetDoc::Paste(grid::SheetGrid &grid, bool isToll)
             }
         }
     } else {
+        // One value, without the line end that may close it.
+        const QString value = block.isEmpty() || block.first().isEmpty() ? QString() : block.first().first();
         for (int r = sel.top; r <= sel.bottom; ++r)
             for (int c = sel.left; c <= sel.right; ++c)
-                if (pasteCell(isToll, r, c, text) == CellTextResult::Refused)
+                if (pasteCell(isToll, r, c, value) == CellTextResult::Refused)
                     return;
     }
     if (const kit::ProgramRules *own = kit::ProgramRulesOf(program()); own && own->window.pasted)

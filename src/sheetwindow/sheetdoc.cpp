@@ -320,6 +320,10 @@ void SheetDoc::ExcutetbrChildFunction(uint8_t &index)
 bool SheetDoc::Save()
 {
     app::State &s = state();
+    // The selectors show where the sheet is stored: typing in them that
+    // chose no entry is dropped first.
+    env.cboTenant.dropTyping();
+    env.cboGroup.dropTyping();
     selectCell(grdForm, 0, 0);
     selectCell(grdToll, 0, 0);
     const int16_t p = program();
@@ -579,7 +583,9 @@ void SheetDoc::grdForm_CellEditKeyPress(int row, int col, int &keyAscii)
 void SheetDoc::grdForm_AfterEdit(int row, int col)
 {
     makeCurrent();
-    cell::FormAfterEdit(ctx(), row, col);
+    // A refused text keeps the cursor on its cell.
+    if (!cell::FormAfterEdit(ctx(), row, col))
+        grdForm.refuseEdit();
 }
 
 void SheetDoc::grdToll_GridClick()
@@ -606,7 +612,8 @@ void SheetDoc::grdToll_CellEditKeyPress(int row, int col, int &keyAscii)
 void SheetDoc::grdToll_AfterEdit(int row, int col)
 {
     makeCurrent();
-    cell::TollAfterEdit(ctx(), row, col);
+    if (!cell::TollAfterEdit(ctx(), row, col))
+        grdToll.refuseEdit();
 }
 
 } // namespace dravin::sheet

@@ -180,6 +180,7 @@ private:
     int lastTenantIndex_ = -1;
     bool closing_ = false;
     QString dbPath_;   // the program database the sheet was read from
+    QString copiedText_;   // the text the last Cut or Copy put on the clipboard
 };
 
 } // namespace dravin::sheet

@@ -12,8 +12,11 @@
 #include <QStyle>
 #include <QStyleOption>
 #include <QTimer>
+#include <QToolTip>
+#include <QHelpEvent>
 
 #include <algorithm>
+#include <utility>
 
 namespace dravin::grid {
 
@@ -629,23 +632,25 @@ void GridView::paintCell(QPainter &painter, const CellRange &range, const QRect 
     painter.drawLine(rect.topRight(), rect.bottomRight());
     painter.drawLine(rect.bottomLeft(), rect.bottomRight());
 
-    QRect textRect = rect.adjusted(kTextMargin, 1, -kTextMargin - 1, -2);
     const CheckState check = g.cellChecked(row, col);
     const QString text = g.textMatrix(row, col).remove(QLatin1Char('\r'));
+    const QRect textRect = textRectOf(row, col, rect);
     if (check != CheckState::NoCheckBox) {
         QStyleOptionButton opt;
         opt.initFrom(this);
         const int size = style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, this);
         const int top = rect.top() + (rect.height() - size) / 2;
-        const int left = text.isEmpty() ? rect.left() + (rect.width() - size) / 2 : textRect.left();
+        const int left = text.isEmpty() ? rect.left() + (rect.width() - size) / 2 : rect.left() + kTextMargin;
         opt.rect = QRect(left, top, size, size);
         opt.state = (check == CheckState::Checked ? QStyle::State_On : QStyle::State_Off) | QStyle::State_Enabled;
         style()->drawPrimitive(QStyle::PE_IndicatorCheckBox, &opt, &painter, this);
-        textRect.setLeft(opt.rect.right() + kTextMargin);
     }
     if (!text.isEmpty()) {
         painter.setPen(fore);
-        painter.drawText(textRect, static_cast<int>(qtAlignment(g.cellAlignment(row, col), text)), text);
+        // A text too wide for the cell shows its beginning, never a middle
+        // part cut at both ends.
+        painter.drawText(textRect, static_cast<int>(qtAlignment(g.cellAlignment(row, col), text)),
+                         fittedText(text, textRect.width()));
     }
     if (current && !fixed) {
         // The current cell is marked by the grid itself, however it became
@@ -662,6 +667,59 @@ void GridView::paintCell(QPainter &painter, const CellRange &range, const QRect 
         const QRectF mark = QRectF(rect).adjusted(width / 2.0, width / 2.0, -width / 2.0 - 1, -width / 2.0 - 1);
         painter.drawRect(mark);
     }
+}
+
+QRect GridView::textRectOf(int row, int col, const QRect &rect) const
+{
+    QRect textRect = rect.adjusted(kTextMargin, 1, -kTextMargin - 1, -2);
+    if (grid_->cellChecked(row, col) != CheckState::NoCheckBox) {
+        const int size = style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, this);
+        // After the check box, which stands at the text's left edge.
+        textRect.setLeft(textRect.left() + size - 1 + kTextMargin);
+    }
+    return textRect;
+}
+
+QString GridView::fittedText(const QString &text, int width) const
+{
+    const QFontMetrics fm = fontMetrics();
+    QStringList lines = text.split(QLatin1Char('\n'));
+    for (QString &line : lines)
+        if (fm.horizontalAdvance(line) > width)
+            line = fm.elidedText(line, Qt::ElideRight, std::max(0, width));
+    return lines.join(QLatin1Char('\n'));
+}
+
+QString GridView::shownText(int row, int col) const
+{
+    if (!grid_ || row < 0 || col < 0 || row >= grid_->rows() || col >= grid_->cols())
+        return {};
+    ensureLayout();
+    // A merged block shows the text of its first cell.
+    const CellRange range = grid_->mergedRange(row, col);
+    const QString text = grid_->textMatrix(range.top, range.left).remove(QLatin1Char('\r'));
+    return fittedText(text, textRectOf(range.top, range.left, rangeRect(range)).width());
+}
+
+bool GridView::viewportEvent(QEvent *event)
+{
+    if (event->type() == QEvent::ToolTip && grid_) {
+        // A text cut to fit its cell shows whole in the cell's tooltip.
+        auto *help = static_cast<QHelpEvent *>(event);
+        const CellPos pos = cellAt(help->pos());
+        if (pos.valid()) {
+            const CellRange range = grid_->mergedRange(pos.row, pos.col);
+            const QString text = grid_->textMatrix(range.top, range.left).remove(QLatin1Char('\r'));
+            if (shownText(range.top, range.left) != text) {
+                QToolTip::showText(help->globalPos(), text, viewport(), cellRect(range.top, range.left));
+                return true;
+            }
+        }
+        QToolTip::hideText();
+        event->ignore();
+        return true;
+    }
+    return QAbstractScrollArea::viewportEvent(event);
 }
 
 void GridView::focusInEvent(QFocusEvent *event)
@@ -821,6 +879,10 @@ void GridView::mousePressEvent(QMouseEvent *event)
 {
     afterDoubleClick_ = false;
     pressed_ = event->button() == Qt::LeftButton;
+    if (std::exchange(holdNextPress_, false)) {
+        pressed_ = false;
+        return;
+    }
     if (!pressed_ || !grid_)
         return;
     const CellPos pos = cellAt(event->position().toPoint());
@@ -1016,17 +1078,19 @@ void GridView::closeEditor()
     viewport()->update();
 }
 
-void GridView::commitEdit()
+bool GridView::commitEdit()
 {
     if (!editor_ || !grid_ || !grid_->isEditing())
-        return;
+        return true;
     const int row = grid_->editRow_;
     const int col = grid_->editCol_;
     const QString text = editorValue();
     closeEditor();
     if (row < grid_->rows() && col < grid_->cols())
         grid_->setTextMatrix(row, col, text);
+    grid_->beginCommit();
     emit AfterEdit(row, col);
+    return !grid_ || !grid_->editRefused();
 }
 
 void GridView::cancelEdit()
@@ -1073,7 +1137,17 @@ bool GridView::eventFilter(QObject *watched, QEvent *event)
             inside = w == editor_;
         if (inside)
             break;
-        commitEdit();
+        if (commitEdit())
+            break;
+        // The text was refused: the cursor stays on its cell.  A click in
+        // the grid that took the focus does not move it; Tab, which took the
+        // focus out of the grid, gives it back.
+        if (reason == Qt::MouseFocusReason) {
+            holdNextPress_ = true;
+            QTimer::singleShot(0, this, [this] { holdNextPress_ = false; });
+        } else if (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason) {
+            QTimer::singleShot(0, this, [this] { setFocus(Qt::OtherFocusReason); });
+        }
         break;
     }
     default: break;
@@ -1113,8 +1187,8 @@ bool GridView::filterEditorKey(QObject *watched, QKeyEvent *event)
         // In the text box these leave the cell; a list steps through its entries.
         if (qobject_cast<QLineEdit *>(editor_.data()) && !(event->modifiers() & Qt::AltModifier)) {
             const int code = keyCodeOf(*event);
-            commitEdit();
-            navigate(code, 0);
+            if (commitEdit())
+                navigate(code, 0);
             return true;
         }
         return false;

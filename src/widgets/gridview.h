@@ -72,6 +72,10 @@ public:
     int heightForRows(int dataRows) const;
     // The open cell editor (a QLineEdit or a QComboBox), nullptr when none.
     QWidget *editor() const { return editor_; }
+    // A cell's text as it is drawn: a line wider than the cell is cut at
+    // its end (with an ellipsis), whatever the cell's alignment, and the
+    // cell's tooltip then shows the whole text.
+    QString shownText(int row, int col) const;
 
     // Key code and Shift value of a Qt key event; 0 for a key without a code.
     static int keyCodeOf(const QKeyEvent &event);
@@ -101,6 +105,7 @@ protected:
     void focusOutEvent(QFocusEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
     void scrollContentsBy(int dx, int dy) override;
+    bool viewportEvent(QEvent *event) override;
 
 private:
     void bind();
@@ -120,11 +125,17 @@ private:
     void paintRegion(QPainter &painter, const QRect &clip, const QVector<int> &rowList,
                      const QVector<int> &colList) const;
     void paintCell(QPainter &painter, const CellRange &range, const QRect &rect) const;
+    // Where a cell's text goes within the cell's rectangle (after its check
+    // box, when it has one), and the text cut to fit it.
+    QRect textRectOf(int row, int col, const QRect &rect) const;
+    QString fittedText(const QString &text, int width) const;
     void ensureVisible(int row, int col);
     bool navigate(int keyCode, int shift);
     void onEditCellRequested();
     bool openEditor();
-    void commitEdit();
+    // Writes the editor's text into its cell and raises AfterEdit; false
+    // when the handler refused the text (the cursor then stays on its cell).
+    bool commitEdit();
     void cancelEdit();
     void closeEditor();
     QString editorValue() const;
@@ -141,6 +152,9 @@ private:
     bool pressed_ = false;
     bool dragging_ = false;
     bool afterDoubleClick_ = false;
+    // A click that took the focus from an editor whose text was refused
+    // does not move the cursor from the refused cell.
+    bool holdNextPress_ = false;
     int editRequests_ = 0;
 
     bool relayoutPending_ = false;

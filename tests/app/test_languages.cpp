@@ -143,6 +143,10 @@ TEST_P(Languages, MainWindowMessagesAndFixedWindowsSpeakTheLanguage)
     mdiDravin w(QString{});
     w.show();
     EXPECT_EQ(w.entry(mdiDravin::Menu::Main, 0)->text(), QString::fromUtf8(lang.file));
+    // The tree pane's caption, with no file open.
+    EXPECT_EQ(w.lblMode()->text(), GetLangText(st->TreeByGroup ? 6000 : 6001));
+    EXPECT_NE(w.lblMode()->text(), QStringLiteral("Functional Mode"));
+    EXPECT_NE(w.lblMode()->text(), QStringLiteral("Numerical Mode"));
     // The language in use is ticked and offered.
     EXPECT_TRUE(w.entry(mdiDravin::Menu::Lang, lang.index)->isChecked());
     EXPECT_TRUE(w.entry(mdiDravin::Menu::Lang, lang.index)->isEnabled());

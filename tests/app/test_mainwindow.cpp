@@ -27,6 +27,7 @@
 #include "sheetwindow/opener.h"
 #include "sheet/sheetsite.h"
 #include "widgets/gridview.h"
+#include "widgets/titlewidth.h"
 
 #include <QAction>
 #include <QApplication>
@@ -613,15 +614,28 @@ TEST_F(MainWindow, AnOpenThatTheVersionCheckRefusesLeavesNoFileOpen)
     }
 }
 
-TEST_F(MainWindow, ArrangeIconsMinimisesAndTheTilingRestoresFirst)
+TEST_F(MainWindow, ArrangeIconsLinesUpTheMinimisedAndTheTilingRestoresFirst)
 {
     start(SUPER);
     w->show();
     QMdiSubWindow *a = addChild(QStringLiteral("A"));
     QMdiSubWindow *b = addChild(QStringLiteral("B"));
-    w->Window_Menu_Click(5);
+    QMdiSubWindow *c = addChild(QStringLiteral("C"));
+    a->showMinimized();
+    b->showMinimized();
+    a->move(30, 40);
+    const QRect normal = c->geometry();
+    w->Window_Menu_Click(5);   // arrange icons: the minimised ones only
     EXPECT_TRUE(a->isMinimized());
     EXPECT_TRUE(b->isMinimized());
+    EXPECT_FALSE(c->isMinimized());
+    EXPECT_EQ(c->geometry(), normal);
+    const int bottom = w->mdiArea()->viewport()->height();
+    EXPECT_EQ(a->geometry().bottom() + 1, bottom);
+    EXPECT_EQ(b->geometry().bottom() + 1, bottom);
+    EXPECT_FALSE(a->geometry().intersects(b->geometry()));
+    EXPECT_EQ(std::min(a->x(), b->x()), 0);
+
     w->Window_Menu_Click(4);   // tile vertically: side by side
     EXPECT_FALSE(a->isMinimized());
     EXPECT_FALSE(b->isMinimized());
@@ -630,6 +644,75 @@ TEST_F(MainWindow, ArrangeIconsMinimisesAndTheTilingRestoresFirst)
     w->Window_Menu_Click(3);   // tile horizontally: one above the other
     EXPECT_EQ(a->geometry().left(), b->geometry().left());
     EXPECT_NE(a->geometry().top(), b->geometry().top());
+}
+
+// Ten sheets in a main window of a usual desktop size, through the Window
+// menu: after either tiling a data row of every sheet's grid is in sight,
+// inside its window and under no other window, and after Tile Horizontally
+// every window is wide enough for its whole title.
+TEST_F(MainWindow, TilingTenSheetsLeavesEveryGridInSight)
+{
+    start(SUPER);
+    hooks->OpenMmcSheet = [] { sheet::OpenMmcSheet(); };
+    sheet::setSheetArea(w->mdiArea());
+    openFile();
+    QStringList ports;
+    for (int port = 0; port < 40; ++port)
+        ports << QStringLiteral("%1|59|%2|\\N").arg(port).arg(2000 + port);
+    test::AddRows(*st->ProgramDb, QStringLiteral("724"), ports.join(u'\n'));
+    w->setWindowState(Qt::WindowNoState);
+    w->resize(1600, 1200);
+    w->show();
+    QCoreApplication::processEvents();
+    QList<sheet::frmChild *> sheets;
+    for (int16_t program : {100, 101, 102, 103, 104, 105, 110, 112, 115, 201}) {
+        const auto it = std::find_if(st->MmcList.begin(), st->MmcList.end(),
+                                     [program](const MmcListEntry &e) { return e.mmc_no == program; });
+        ASSERT_NE(it, st->MmcList.end()) << program;
+        st->SelectedMmc = QString::number(it->index);
+        OpenMmcSheet();
+    }
+    QCoreApplication::processEvents();
+    sheets = w->mdiArea()->findChildren<sheet::frmChild *>();
+    ASSERT_EQ(sheets.size(), 10);
+    QWidget *room = w->mdiArea()->viewport();
+
+    // The first data row's first shown cell, where the area shows it.
+    auto firstRow = [room](sheet::frmChild *sheet) {
+        grid::GridView *view = sheet->grdForm;
+        const grid::SheetGrid &g = *view->grid();
+        QRect cell;
+        for (int c = g.fixedCols(); c < g.cols() && cell.isEmpty(); ++c)
+            cell = view->cellRect(g.fixedRows(), c);
+        if (cell.isEmpty())
+            return QRect();
+        return QRect(view->viewport()->mapTo(room, cell.topLeft()), cell.size());
+    };
+    for (int kind : {4, 3}) {   // tile vertically, tile horizontally
+        SCOPED_TRACE(kind);
+        w->Window_Menu_Click(kind);
+        QCoreApplication::processEvents();
+        const QList<QMdiSubWindow *> stack = w->mdiArea()->subWindowList(QMdiArea::StackingOrder);
+        for (sheet::frmChild *sheet : sheets) {
+            auto *sub = qobject_cast<QMdiSubWindow *>(sheet->parentWidget());
+            ASSERT_NE(sub, nullptr);
+            const std::string title = sub->windowTitle().toStdString();
+            EXPECT_TRUE(room->rect().contains(sub->geometry())) << title;
+            const QRect row = firstRow(sheet);
+            ASSERT_FALSE(row.isEmpty()) << title;
+            EXPECT_TRUE(sub->geometry().contains(row)) << title;
+            for (qsizetype above = stack.indexOf(sub) + 1; above < stack.size(); ++above) {
+                EXPECT_FALSE(stack[above]->geometry().intersects(row))
+                    << title << " under " << stack[above]->windowTitle().toStdString();
+            }
+            if (kind == 3) {
+                EXPECT_GE(sub->width(), widgets::TitleWidth(*sub, sub->windowTitle())) << title;
+            }
+        }
+    }
+    w->CloseAllChild();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    sheet::setSheetArea(nullptr);
 }
 
 TEST_F(MainWindow, TileAndCascadeRestoreMaximisedSheetsAndTheListShowsTitlesAsTheyAre)

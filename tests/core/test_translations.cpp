@@ -60,6 +60,16 @@ TEST(Translations, EveryOfferedLanguageHasEveryTextWithItsMarks)
             EXPECT_FALSE(own.trimmed().isEmpty()) << "text " << rs->value(0).toInt();
             EXPECT_EQ(Marks(own), Marks(english)) << "text " << rs->value(0).toInt();
         }
+        // The sheets' header texts: every one with a letter has the
+        // language's own text beside it.
+        auto headers = b.layout->openRecordset(QStringLiteral("SELECT text, %1 FROM mmc_text").arg(column));
+        static const QRegularExpression letter(QStringLiteral("\\p{L}"));
+        for (headers->moveFirst(); !headers->eof(); headers->moveNext()) {
+            const QString english = headers->value(0).toString();
+            if (english.contains(letter)) {
+                EXPECT_FALSE(headers->value(1).toString().trimmed().isEmpty()) << english.toStdString();
+            }
+        }
         for (const auto &[kind, textColumn] : {std::pair{QStringLiteral("item"), QStringLiteral("text")},
                                                std::pair{QStringLiteral("default"), QStringLiteral("default_text")}}) {
             const QString own = kind + u'_' + QString::fromLatin1(lang.itemSuffix);
@@ -105,4 +115,23 @@ TEST(Translations, ALanguageMissingATextIsNotOffered)
     EXPECT_FALSE(app::LanguageComplete(*lang, *lang, 5));
     EXPECT_TRUE(app::LanguageComplete(*lang, *lang, 1));
     EXPECT_TRUE(app::LanguageComplete(*lang, *lang, 0));
+
+    // A header text of a sheet gets the language's text beside it; one the
+    // translations lack makes the language incomplete too.
+    const QString layoutData = dir.filePath(QStringLiteral("SheetInfo"));
+    QDir().mkpath(layoutData);
+    QFile h(layoutData + QStringLiteral("/h.dbt"));
+    ASSERT_TRUE(h.open(QIODevice::WriteOnly));
+    h.write("table mmc_text\ncol mmc_no integer\ncol text_id integer\ncol text text(255)\ncol lang_id integer\nrows\n"
+            "100|0|Yes|\\N\n100|1|Widget|\\N\n100|2|7|\\N\nend\n");
+    h.close();
+    const QString layoutOut = dir.filePath(QStringLiteral("SheetInfo.mdb"));
+    db::buildDatabase(layoutOut, layoutData);
+    auto layout = db::Database::open(layoutOut);
+    EXPECT_EQ(layout->scalar(QStringLiteral("SELECT korean FROM mmc_text WHERE text_id = 0")).toString(),
+              QString::fromUtf8("\xec\x98\x88"));
+    EXPECT_TRUE(layout->scalar(QStringLiteral("SELECT korean FROM mmc_text WHERE text_id = 1")).isNull());
+    EXPECT_EQ(layout->scalar(QStringLiteral("SELECT korean FROM mmc_text WHERE text_id = 2")).toString(), QStringLiteral("7"));
+    EXPECT_EQ(layout->scalar(QStringLiteral("SELECT missing FROM translation_status WHERE language = 'korean'")).toInt(), 1);
+    EXPECT_FALSE(app::LanguageComplete(*lang, *layout, 1));
 }

@@ -11,6 +11,10 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QHelpEvent>
+#include <QToolTip>
+
+#include <functional>
 
 #include <QDir>
 #include <QImage>
@@ -439,6 +443,75 @@ TEST_F(GridViewTest, MovingTheCurrentCellCommitsTheEditFirst)
     log.clear();
     click(5, 3);
     EXPECT_EQ(log.mid(0, 2), (QStringList{"AfterEdit 4,2 at 4 = y", "CellEnter 5,3"}));
+}
+
+TEST_F(GridViewTest, AnEditTheHandlerRefusesKeepsTheCurrentCell)
+{
+    // The handler refuses "bad" and puts the old text back, as the sheet's
+    // checks do; the move that committed the edit does not happen.
+    QObject::connect(view.get(), &GridView::CellEditKeyPress, [&](int, int, int &k) {
+        if (k == 13 && g->row() < g->rows() - 1)
+            g->setRow(g->row() + 1);
+    });
+    QObject::connect(view.get(), &GridView::AfterEdit, [&](int row, int col) {
+        if (g->textMatrix(row, col) == QStringLiteral("bad")) {
+            g->setTextMatrix(row, col, QStringLiteral("r%1c%2").arg(row).arg(col));
+            g->refuseEdit();
+        }
+    });
+    g->setEditable(Editable::KeyboardMouse);
+    const std::function<void()> leaves[] = {
+        [&] { editorKey(Qt::Key_Return); },
+        [&] { editorKey(Qt::Key_Down); },
+        [&] { click(5, 3); },
+    };
+    for (const auto &leave : leaves) {
+        g->select(2, 1);
+        g->editCell();
+        type(QStringLiteral("bad"));
+        leave();
+        EXPECT_EQ(view->editor(), nullptr);
+        EXPECT_EQ(g->row(), 2);
+        EXPECT_EQ(g->col(), 1);
+        EXPECT_EQ(g->textMatrix(2, 1), QStringLiteral("r2c1"));
+    }
+    // An accepted text moves on.
+    g->editCell();
+    type(QStringLiteral("good"));
+    editorKey(Qt::Key_Return);
+    EXPECT_EQ(g->row(), 3);
+    EXPECT_EQ(g->textMatrix(2, 1), QStringLiteral("good"));
+}
+
+// A text wider than its cell is cut at its end, whatever its alignment (a
+// centred text cut at both ends would read as another word), and the
+// cell's tooltip shows it whole; a text that fits shows as it is and has no
+// tooltip.
+TEST_F(GridViewTest, ATextWiderThanItsCellIsCutAtItsEndAndShownWholeInItsTooltip)
+{
+    view->activateWindow();
+    const QString name = QStringLiteral("Head office");
+    g->setTextMatrix(2, 1, name);
+    g->setTextMatrix(3, 1, QStringLiteral("HQ"));
+    g->setColAlignment(1, Align::CenterCenter);
+    g->setColWidth(1, 450);   // 30 pixels at 96 dots an inch
+    QCoreApplication::processEvents();
+    const QString shown = view->shownText(2, 1);
+    ASSERT_NE(shown, name);
+    EXPECT_TRUE(shown.endsWith(QChar(0x2026))) << shown.toStdString();
+    EXPECT_TRUE(name.startsWith(shown.left(shown.size() - 1))) << shown.toStdString();
+    EXPECT_EQ(view->shownText(3, 1), QStringLiteral("HQ"));
+
+    // The tooltip the cell shows: none when the view leaves the event unused.
+    auto toolTipAt = [&](int row, int col) {
+        const QPoint at = view->cellRect(row, col).center();
+        QHelpEvent help(QEvent::ToolTip, at, view->viewport()->mapToGlobal(at));
+        QApplication::sendEvent(view->viewport(), &help);
+        return help.isAccepted() && QToolTip::isVisible() ? QToolTip::text() : QString();
+    };
+    EXPECT_EQ(toolTipAt(2, 1), name);
+    EXPECT_EQ(toolTipAt(3, 1), QString());
+    QToolTip::hideText();
 }
 
 TEST_F(GridViewTest, DoubleClickOpensTheEditorOnceWhetherOrNotTheHandlerDoes)

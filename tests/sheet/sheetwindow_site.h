@@ -14,6 +14,7 @@
 #include "sheetwindow/opener.h"
 #include "sheetwindow/sheethooks.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -66,6 +67,14 @@ public:
             if (w->doc().program() == program)
                 return w;
         return nullptr;
+    }
+
+    // Makes the area the active window, so that focus changes in it reach
+    // its widgets as the user's do.
+    void activate()
+    {
+        area.activateWindow();
+        QApplication::setActiveWindow(&area);
     }
 
     // Closes what was closed for good.

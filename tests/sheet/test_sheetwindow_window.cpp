@@ -24,6 +24,8 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QToolBar>
 #include <QWheelEvent>
 #include <gtest/gtest.h>
@@ -92,6 +94,51 @@ TEST_F(SheetWindow, ControlKeysRunTheirFunctionAndStillReachTheGrid)
     QKeyEvent plain(QEvent::KeyPress, Qt::Key_F, Qt::NoModifier, QStringLiteral("f"));
     QApplication::sendEvent(w->grdForm, &plain);
     EXPECT_EQ(site.dialogs->inputPrompts.size(), 1);
+}
+
+// The desktop's keys of multiple-document windows in a sheet: Ctrl+Tab and
+// Ctrl+Shift+Tab go to the next and the previous sheet, Ctrl+F4 closes the
+// sheet as its Close does (a modified one asks first) and cuts nothing.
+TEST_F(SheetWindow, CtrlTabGoesToTheNextSheetAndCtrlF4ClosesIt)
+{
+    frmChild *first = open(100);
+    frmChild *second = open(101);
+    frmChild *third = open(102);
+    ASSERT_TRUE(first && second && third);
+    site.activate();
+    auto press = [](QWidget *target, int key, Qt::KeyboardModifiers mods) {
+        QKeyEvent event(QEvent::KeyPress, key, mods, QString());
+        QApplication::sendEvent(target, &event);
+    };
+    auto active = [&] {
+        QMdiSubWindow *sub = site.area.activeSubWindow();
+        return sub ? qobject_cast<frmChild *>(sub->widget()) : nullptr;
+    };
+    ASSERT_EQ(active(), third);
+    third->grdForm->setFocus();
+    press(third->grdForm, Qt::Key_Tab, Qt::ControlModifier);
+    EXPECT_NE(active(), third);
+    frmChild *next = active();
+    ASSERT_NE(next, nullptr);
+    press(next->grdForm, Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(active(), third);
+
+    // A modified sheet asks; Cancel keeps it, and its current cell was not cut.
+    grid::SheetGrid &g = *third->grdForm->grid();
+    g.select(g.fixedRows(), g.fixedCols());
+    const QString text = g.textMatrix(g.fixedRows(), g.fixedCols());
+    third->doc().setModified(true);
+    site.dialogs->answers = {Answer::Cancel};
+    press(third->grdForm, Qt::Key_F4, Qt::ControlModifier);
+    ASSERT_EQ(site.dialogs->messages.size(), 1);
+    EXPECT_EQ(site.dialogs->messages[0].text, app::GetLangText(2010));
+    EXPECT_EQ(site.windows().size(), 3);
+    EXPECT_EQ(g.textMatrix(g.fixedRows(), g.fixedCols()), text);
+    site.dialogs->answers = {Answer::No};
+    press(third->grdForm, Qt::Key_F4, Qt::ControlModifier);
+    SheetWindowSite::settle();
+    EXPECT_EQ(site.windows().size(), 2);
+    EXPECT_FALSE(site.windows().contains(third));
 }
 
 TEST_F(SheetWindow, PrintSaysItIsNotAvailableUntilThePrintWindowIsInstalled)

@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 """Lists the English texts that the translation files must cover: the
-English column of lang_table and the texts of item_english and
-default_english, each once, as written in the .dbt sources (escaped).
+English column of lang_table, the texts of item_english and
+default_english and the sheets' header texts (mmc_text), each once, as
+written in the .dbt sources (escaped).
 
     english_texts.py DATA_DIR [TRANSLATION_FILE...]
 
@@ -11,7 +12,7 @@ import os
 import re
 import sys
 
-WANTED = {"lang_table": 1, "item_english": 2, "default_english": 3}
+WANTED = {"lang_table": 1, "item_english": 2, "default_english": 3, "mmc_text": 2}
 
 
 def fields(line):

@@ -7,6 +7,8 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QTextStream>
+
+#include <tuple>
 #include <optional>
 
 namespace dravin::db {
@@ -336,6 +338,31 @@ void applyTranslations(Database &db, const QString &folder)
                 if (translated && *translated != text)
                     db.execute(QStringLiteral("UPDATE %1 SET %2 = ? WHERE %2 = ?").arg(own, textColumn), {*translated, text});
             }
+        }
+        // The sheets' header texts and the names of item_info rows (which
+        // some sheets show as row headers): the language's own text of each
+        // row in a column named as the language's column of lang_table.
+        // Every header text must have one; item_info also names features
+        // that sheets match by their English names, and only those it has
+        // are given.
+        for (const auto &[table, textColumn, required] :
+             {std::tuple{QStringLiteral("mmc_text"), QStringLiteral("text"), true},
+              std::tuple{QStringLiteral("item_info"), QStringLiteral("name"), false}}) {
+            if (!db.tableExists(table))
+                continue;
+            db.addField(table, FieldDef{column, FieldType::Text, 255, {}, false});
+            auto rs = db.openRecordset(QStringLiteral("SELECT DISTINCT %1 FROM %2 WHERE %1 IS NOT NULL").arg(textColumn, table));
+            QStringList texts;
+            for (rs->moveFirst(); !rs->eof(); rs->moveNext())
+                texts << rs->value(0).toString();
+            const QSet<QString> missingBefore = missing;
+            for (const QString &text : texts)
+                if (const auto translated = translate(text))
+                    db.execute(QStringLiteral("UPDATE %1 SET %2 = ? WHERE %3 = ?")
+                                   .arg(table, Database::quoteName(column), textColumn),
+                               {*translated, text});
+            if (!required)
+                missing = missingBefore;
         }
         db.execute(QStringLiteral("INSERT INTO translation_status (language, missing) VALUES (?, ?)"),
                    {column, static_cast<int>(missing.size())});

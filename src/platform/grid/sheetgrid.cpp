@@ -278,8 +278,14 @@ void SheetGrid::moveCurrent(int row, int col, int rowSel, int colSel)
 {
     const bool cellMoved = row != row_ || col != col_;
     const bool selMoved = cellMoved || rowSel != rowSel_ || colSel != colSel_;
-    if (cellMoved)
+    if (cellMoved && editing_) {
+        editRefused_ = false;
         endEditFirst();
+        // A refused text keeps the cursor on its cell, for the user to
+        // correct it there.
+        if (editRefused_)
+            return;
+    }
     row_ = row;
     col_ = col;
     rowSel_ = rowSel;

@@ -127,9 +127,10 @@ public:
 
     // --- Current cell and selection.  Moving the current cell, by code or
     // by the user, raises cellEnter(); an open cell editor is committed
-    // first.  Setting the row or the column alone collapses the selection
-    // to the current cell.  Row and column are -1 while the grid has no
-    // rows or columns.
+    // first, and when the commit's after-edit handler refused the text
+    // (refuseEdit()) the current cell stays on the refused one.  Setting the
+    // row or the column alone collapses the selection to the current cell.
+    // Row and column are -1 while the grid has no rows or columns.
     int row() const { return row_; }
     void setRow(int row);
     int col() const { return col_; }
@@ -241,6 +242,11 @@ public:
     // and the current cell is a shown data cell; otherwise does nothing.
     void editCell();
     bool isEditing() const { return editing_; }
+    // Called by the after-edit handler when it refused the text just
+    // committed: the move of the current cell, if one committed the edit,
+    // does not happen.  editRefused() tells it until the next commit.
+    void refuseEdit() { editRefused_ = true; }
+    bool editRefused() const { return editRefused_; }
     // The text in the open cell editor; the current cell's text when no
     // editor is open.
     QString editText() const;
@@ -338,6 +344,8 @@ private:
     void beginEdit(int row, int col, const QString &text);
     void setEditTextFromEditor(const QString &text) { editText_ = text; }
     void endEdit() { editing_ = false; }
+    // A commit starts: no refusal yet.
+    void beginCommit() { editRefused_ = false; }
     void setScrollFromView(int topRow, int leftCol);
 
     QVector<RowData> rows_;
@@ -359,6 +367,7 @@ private:
     Editable editable_ = Editable::None;
     QString comboList_;
     bool editing_ = false;
+    bool editRefused_ = false;
     int editRow_ = -1;
     int editCol_ = -1;
     QString editText_;
