@@ -118,7 +118,7 @@ public:
         const std::optional<int16_t> id = code.to<int16_t>();
         return id ? app::GetItemText(*items, *id) : QString();
     }
-    QString caption(int id) { return app::GetItemText(*texts, static_cast<int16_t>(id)); }
+    QString caption(int id) { return app::GetHeaderLabel(*texts, static_cast<int16_t>(id)); }
 
     void openFrame()
     {

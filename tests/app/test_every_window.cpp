@@ -588,7 +588,7 @@ Path fileImport()
                  type(window->txtCell[0], QStringLiteral("A2"));
                  type(window->txtCell[1], QStringLiteral("B6"));
                  click(window->cmdButton[0]);
-                 EXPECT_EQ(window->grdFile->rowCount(), 5);
+                 EXPECT_EQ(window->grdFile->model()->rowCount(), 5);
                  window->cboMmc->setCurrentIndex(window->cboMmc->findText(QStringLiteral("104")));
                  ASSERT_GE(window->grdDatabase->rowCount(), 2);
                  window->grdDatabase->item(0, 0)->setText(QStringLiteral("1"));
