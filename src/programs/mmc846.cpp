@@ -248,26 +248,50 @@ QHash<int, QVariantList> readByPort(RangeContext &ctx, const QString &table)
     return records;
 }
 
+// What a cell of a port without a record shows: what the record the save
+// adds for it stores (every save adds one), shown.  That is what its codec
+// stores for the text of no value (an empty run: its blank value), or its
+// blank value when that text stores nothing.
+QString addedRecordText(RangeContext &ctx, const RecordColumn &c)
+{
+    const CellRef cell{ctx, c.col};
+    QString text;
+    Try([&] {
+        if (c.field) {
+            const QString none = c.field->show(cell, QVariant());
+            auto value = c.command ? std::optional<QVariant>() : c.field->store(cell, none.trimmed());
+            if (!value)
+                value = c.field->store(cell, QString());
+            text = value && !c.command ? c.field->show(cell, *value) : none;
+        } else if (const auto values = c.run->store(cell, QString())) {
+            text = ShownRun(cell, *c.run, *values);
+        }
+    });
+    return text;
+}
+
 // Builds the port rows and shows each row's record; a port without one
-// shows what its codecs show for no value (an empty run).
+// shows what the record the save adds for it will hold.
 void loadPorts(RangeContext &ctx, const QString &table, const std::vector<RecordColumn> &columns)
 {
     Try([&] { sheet::MakePortRows(ctx.env, ctx.mmc(), ctx.tenant()); });
     const auto records = readByPort(ctx, table);
     grid::SheetGrid &g = ctx.grid;
     CodecMemo memo;
+    std::vector<QString> added;
+    for (const RecordColumn &c : columns)
+        added.push_back(applies(ctx, c) && c.col < g.cols() ? addedRecordText(ctx, c) : QString());
     for (int r = g.fixedRows(); r < g.rows(); ++r) {
         const auto it = records.constFind(RowPort(g, r));
         const bool found = it != records.constEnd();
-        for (const RecordColumn &c : columns) {
+        for (size_t i = 0; i < columns.size(); ++i) {
+            const RecordColumn &c = columns[i];
             if (!applies(ctx, c) || c.col >= g.cols())
                 continue;
             if (found)
                 showColumn(ctx, r, c, *it, memo);
-            else if (c.field)
-                ShowCell(ctx, r, c.col, *c.field, QVariant(), &memo);
             else
-                Try([&] { g.setTextMatrix(r, c.col, QString()); });
+                Try([&] { g.setTextMatrix(r, c.col, added[i]); });
         }
     }
 }
