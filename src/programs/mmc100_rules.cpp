@@ -287,12 +287,27 @@ ProgramRules Rules102()
             }};
 }
 
+// 1021: a destination is never the row's own station, so the list of a
+// destination cell does not offer it.
+void withoutOwnStation1021(const sheet::EditContext &ctx, int row, int col)
+{
+    if (!in(static_cast<int16_t>(col), {3, 5, 7, 9}))
+        return;
+    grid::SheetGrid &g = ctx.grid();
+    auto list = grid::SheetGrid::parseComboList(g.comboList());
+    const QString own = edit::Cell(ctx, row, 1);
+    if (own.isEmpty() || !list.entries.removeAll(own))
+        return;
+    g.setComboList((list.editable ? QStringLiteral("|") : QString()) + list.entries.join(u'|'));
+}
+
 ProgramRules Rules1021()
 {
     return {.refineEditable = [](const sheet::EditContext &ctx, int row, int col) {
                 if (in(static_cast<int16_t>(col), {4, 6, 8, 10}) && !filled(ctx, row, col - 1)) sheet::SetEnteredCellEditable(ctx, false);
             },
             .cleared = cleared102,
+            .refinePickList = withoutOwnStation1021,
             .portCheck = [](RuleCall &call, const QString &, int16_t) {
                 check1021(call);
                 return true;

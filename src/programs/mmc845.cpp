@@ -539,6 +539,10 @@ std::optional<std::pair<int, int>> addedSubSheet845(const sheet::EditContext &ct
 
 const bool rules845 = sheet::kit::RegisterProgramRules(
     845, rules800::Rules(845, {.afterEdit = afterEdit845, .addedRecordRows = addedSubSheet845}));
+// Row 13 of 8450, the flags the exchange keeps, is shown only.
+const bool rules8450 = sheet::kit::RegisterProgramRules(
+    8450, rules800::Rules(8450, {.editable = [](const sheet::EditContext &ctx, int row, int) { return readOnly(ctx, row == 13); },
+                                 .addedRecordRows = addedSubSheet845}));
 const bool rules8452 = sheet::kit::RegisterProgramRules(
     8452, rules800::Rules(8452, {.editable = [](const sheet::EditContext &ctx, int row, int) { return readOnly(ctx, row == 9); },
                                  .addedRecordRows = addedSubSheet845}));

@@ -684,8 +684,35 @@ bool editable8480(const sheet::EditContext &ctx, int, int col)
     return true;
 }
 
+// 8480: the station column stores a port from 96 on (as its offset from
+// 96): its list offers the stations of such ports only.
+void stationsFrom96(const sheet::EditContext &ctx, int, int col)
+{
+    const app::State &s = app::state();
+    if (col != 1 || sheet::edit::GroupIndex(ctx) == 1 || !s.ProgramDb)
+        return;
+    grid::SheetGrid &g = ctx.grid();
+    auto list = grid::SheetGrid::parseComboList(g.comboList());
+    const QString column = sheet::edit::TenantIndex(ctx) == 1 ? QStringLiteral("tenant2_no") : QStringLiteral("tenant1_no");
+    QStringList kept;
+    for (const QString &entry : list.entries) {
+        std::optional<int> port;
+        Try([&] {
+            auto rs = s.ProgramDb->openRecordset(
+                QStringLiteral("SELECT port_no FROM [724] WHERE trim(%1) = ? ORDER BY port_no").arg(column), {entry.trimmed()});
+            if (!rs->eof())
+                port = rs->value(0).toInt();
+        });
+        if (!port || (*port >= 96 && *port - 96 <= 254))
+            kept << entry;
+    }
+    if (kept.size() != list.entries.size())
+        g.setComboList((list.editable ? QStringLiteral("|") : QString()) + kept.join(u'|'));
+}
+
 const bool rules848 = RegisterProgramRules(848, {.afterEdit = afterEdit848});
-const bool rules8480 = RegisterProgramRules(8480, rules800::Rules(8480, {.editable = editable8480, .afterEdit = afterEdit848}));
+const bool rules8480 = RegisterProgramRules(
+    8480, rules800::Rules(8480, {.editable = editable8480, .refinePickList = stationsFrom96, .afterEdit = afterEdit848}));
 const bool rules849 = RegisterProgramRules(849, rules800::Rules(849));
 const bool rules8471 = RegisterProgramRules(8471, rules800::Rules(8471));
 

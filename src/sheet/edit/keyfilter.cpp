@@ -156,15 +156,16 @@ void filterByField(EditContext &ctx, int row, int col, int &key, const QString &
         key = 0;
 }
 
-// Whether `typed` begins a text the cell shows: its own text (the text it
-// held when it was entered) or the text its blank stores and shows (its none
-// text, its default).  Whatever a cell shows can be typed back into it.
+// Whether `typed` begins a text the cell shows or offers: its own text (the
+// text it held when it was entered), an entry of its list, or the text its
+// blank stores and shows (its none text, its default).  Whatever a cell
+// shows, and every entry of its list, can be typed into it.
 bool beginsShownText(EditContext &ctx, int row, int col, const QString &typed)
 {
     const QString t = typed.trimmed();
     if (t.isEmpty())
         return false;
-    if (app::state().CellOldValue.trimmed().startsWith(t, Qt::CaseInsensitive))
+    if (app::state().CellOldValue.trimmed().startsWith(t, Qt::CaseInsensitive) || listEntryBegins(ctx, t))
         return true;
     const auto blank = StoreVerdictOfCell(ctx, row, col, QString());
     return blank && !blank->refused && blank->shown.trimmed().startsWith(t, Qt::CaseInsensitive);

@@ -95,6 +95,18 @@ StoreRefusal showsNothing(const QString &typed, const StoreRefusal &codecs)
     return *mark;
 }
 
+// Whether a blank cell stores `value`.
+template <typename Store, typename Value, typename Same>
+bool storesBlank(Store store, const Value &value, Same same)
+{
+    try {
+        const auto blank = store(QString());
+        return blank && same(*blank, value);
+    } catch (...) {
+        return false;
+    }
+}
+
 // The value a blank cell stores and the text that value shows, when the text
 // stores it again: a cleared cell shows it at once, as it shows once saved.
 // Else the blank text itself.
@@ -141,8 +153,13 @@ StoreVerdict CheckCodecText(const CellRef &cell, const FieldCodec &codec, const 
     } catch (...) {
         return StoreVerdict::refuse(codec.refusal(cell, t));
     }
-    if (shown.trimmed().isEmpty())
+    if (shown.trimmed().isEmpty()) {
+        // A word that stores what a blank cell stores (the none entry of a
+        // list) shows as the blank cell does, at once.
+        if (!reserved(t) && storesBlank(store, *value, sameValue))
+            return StoreVerdict::kept(QString());
         return StoreVerdict::refuse(showsNothing(t, codec.refusal(cell, t)));
+    }
     if (shown == text)
         return StoreVerdict::kept(text);
     // Shown otherwise: cut to fit or without its leading zeros, the cell
@@ -187,7 +204,7 @@ StoreVerdict CheckRunText(const CellRef &cell, const RunCodec &codec, const QStr
     if (shown.trimmed().isEmpty()) {
         if (const auto why = reserved(t))
             return StoreVerdict::refuse(*why);
-        return StoreVerdict::kept(text);
+        return StoreVerdict::kept(storesBlank(store, *values, sameValues) ? QString() : text);
     }
     if (shown == text)
         return StoreVerdict::kept(text);
