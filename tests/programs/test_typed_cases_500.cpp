@@ -38,6 +38,8 @@ const TypedCase kCases500[] = {
     {"607TextInOption17", 38, 607, -1, 17, "zz", "32001"},
     {"607TextInKind6", 38, 607, -1, 6, "zz", "32001"},
     {"607TextInOption14", 38, 607, -1, 14, "zz", "32001"},
+    // The none text of the second destination, typed, is taken (and shown).
+    {"607NoneInTheSecondDestination", 38, 607, -1, 13, "None", nullptr},
 };
 INSTANTIATE_TEST_SUITE_P(Programs500To699, TypedCases, ::testing::ValuesIn(kCases500),
                          [](const auto &info) { return std::string(info.param.name); });
