@@ -53,6 +53,7 @@ public:
         return QVariant(text);
     }
     bool fits(db::FieldType type) const override { return type == db::FieldType::Text; }
+    bool keeps(const CellRef &, const QString &text) const override { return text == QLatin1String("****"); }
 };
 
 // A number shown as stored; 255 or Null shows `unsetText`.

@@ -255,8 +255,13 @@ void SecondStage115(RuleCall &call)
         call.setCell(call.row, c + 1, QString());
         call.setCell(call.row, c + 2, QString());
     } else if (c % 3 == 2) {
-        if (call.cell(call.row, c - 1) != QLatin1String("/"))
-            sheet::CheckRangeOfText(call.ctx, 1, 12, call.cell(call.row, c), call.row, c);
+        if (call.cell(call.row, c - 1) == QLatin1String("/"))
+            return;
+        sheet::CheckRangeOfText(call.ctx, 1, 12, call.cell(call.row, c), call.row, c);
+        // An hour without its minute is a time on the hour: the value is
+        // stored only whole.
+        if (app::state().EditAccepted && call.cell(call.row, c + 1).isEmpty())
+            call.setCell(call.row, c + 1, QStringLiteral("00"));
     } else if (c != 3) {
         if (call.cell(call.row, c - 2) == QLatin1String("/"))
             sheet::CheckRangeOfText(call.ctx, 1, 31, call.cell(call.row, c), call.row, c);
@@ -282,12 +287,27 @@ ProgramRules Rules102()
             }};
 }
 
+// 1021: a destination is never the row's own station, so the list of a
+// destination cell does not offer it.
+void withoutOwnStation1021(const sheet::EditContext &ctx, int row, int col)
+{
+    if (!in(static_cast<int16_t>(col), {3, 5, 7, 9}))
+        return;
+    grid::SheetGrid &g = ctx.grid();
+    auto list = grid::SheetGrid::parseComboList(g.comboList());
+    const QString own = edit::Cell(ctx, row, 1);
+    if (own.isEmpty() || !list.entries.removeAll(own))
+        return;
+    g.setComboList((list.editable ? QStringLiteral("|") : QString()) + list.entries.join(u'|'));
+}
+
 ProgramRules Rules1021()
 {
     return {.refineEditable = [](const sheet::EditContext &ctx, int row, int col) {
                 if (in(static_cast<int16_t>(col), {4, 6, 8, 10}) && !filled(ctx, row, col - 1)) sheet::SetEnteredCellEditable(ctx, false);
             },
             .cleared = cleared102,
+            .refinePickList = withoutOwnStation1021,
             .portCheck = [](RuleCall &call, const QString &, int16_t) {
                 check1021(call);
                 return true;
@@ -342,11 +362,16 @@ ProgramRules Rules115()
 ProgramRules Rules1151()
 {
     return {.refineEditable = [](const sheet::EditContext &ctx, int row, int col) {
-                // The text of a message past the shared ones is the port's own.
-                if (col == 3)
-                    sheet::SetEnteredCellEditable(ctx, edit::CellNumber(edit::Cell(ctx, row, 2)) > 15);
-                else
+                // The text of one of the port's own messages is the port's
+                // own, and the save keeps it; any other message's text is
+                // not saved, so it is read only.
+                if (col == 3) {
+                    const auto own = OwnMessages1151(app::state().SystemKind);
+                    const double n = edit::CellNumber(edit::Cell(ctx, row, 2));
+                    sheet::SetEnteredCellEditable(ctx, own && n >= own->first && n <= own->first + 4);
+                } else {
                     editable115(ctx, row, col);
+                }
             },
             .cleared = cleared115,
             .refinePickList = months115,

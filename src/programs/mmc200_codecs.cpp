@@ -144,6 +144,7 @@ public:
     }
 
     bool fits(db::FieldType type) const override { return type == db::FieldType::Text; }
+    bool keeps(const CellRef &, const QString &text) const override { return text == QLatin1String("****"); }
 };
 
 class NamedDestinationCodec final : public FieldCodec {

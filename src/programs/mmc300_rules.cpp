@@ -306,9 +306,23 @@ ProgramRules Rules301() { return {.secondStage = SecondStage301, .portCheck = po
 
 ProgramRules Rules310() { return {.secondStage = SecondStage301, .portCheck = portRange<1, 8>}; }
 
+// 303: an entry is saved only with its first station: a further station
+// typed into a row without one would be dropped, so it is refused with the
+// reason; an emptied first station empties the entry, as the save drops it.
 ProgramRules Rules303()
 {
-    return {.secondStage = SecondStage303,
+    return {.cleared = [](RuleCall &call) {
+                if (call.col != 0)
+                    return false;
+                for (int c = 1; c < call.grid().cols(); ++c)
+                    call.setCell(call.row, c, QString());
+                return true;
+            },
+            .afterEdit = [](sheet::EditContext &ctx, int row, int col) {
+                return !edit::Cell(ctx, row, col).isEmpty() &&
+                       sheet::RefuseWithoutName(ctx, row, col, 0, ctx.grid().fixedRows(), 30202);
+            },
+            .secondStage = SecondStage303,
             .selectionEntries = [](const sheet::EditContext &ctx, QStringList &entries, int16_t, const QString &, int row,
                                    int col) -> std::optional<bool> {
                 removeUsed303(ctx, entries, row, col);

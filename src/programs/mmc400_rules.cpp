@@ -9,6 +9,7 @@
 #include "programs/mmc700_rules.h"
 
 #include "sheet/edit/cellselection.h"
+#include "sheet/edit/checks.h"
 #include "sheet/edit/editcontext.h"
 #include "sheet/edit/keyfilter_p.h"
 #include "sheet/edit/layoutrules.h"
@@ -255,9 +256,32 @@ void AfterEditRule430(RuleCall &call)
 
 sheet::HeaderScheme twoLinesFromCol1(int16_t) { return sheet::HeaderScheme::TwoLinesFromCol1; }
 
+// 420: the tenant's values are stored with the port of its station.  A
+// value typed or cleared while the station cell is empty would be lost (the
+// record is saved as having no station, or kept as it was): it is refused
+// with the reason.  An emptied station empties the row, which is what the save
+// then stores and the sheet shows again.
+bool AfterEdit420(sheet::EditContext &ctx, int row, int col)
+{
+    return sheet::RefuseWithoutName(ctx, row, col, 0, ctx.grid().fixedRows(), 30202);
+}
+
+bool Cleared420(RuleCall &call)
+{
+    if (call.col != 0)
+        return false;
+    for (int c = 1; c < call.grid().cols(); ++c)
+        call.setCell(call.row, c, QString());
+    return true;
+}
+
 ProgramRules Rules420()
 {
-    return {.facts = {.ownKeys = "#*AaCc"}, .secondStage = SecondStage420, .stationsArePorts = true};
+    return {.facts = {.ownKeys = "#*AaCc"},
+            .cleared = Cleared420,
+            .afterEdit = AfterEdit420,
+            .secondStage = SecondStage420,
+            .stationsArePorts = true};
 }
 
 ProgramRules Rules425()

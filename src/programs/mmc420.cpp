@@ -99,6 +99,10 @@ void save420(RangeContext &ctx)
             blank = CellText(g, 1, c).isEmpty();
         if (!placed && blank)
             return;
+        // A record whose port has no station in the tenant shows its values
+        // beside a blank station, and no edit of them stands: it is kept.
+        if (placed && (g.rows() < 2 || CellText(g, 1, 0).isEmpty()) && StationOf(ctx, port.toInt()).isEmpty())
+            return;
         rs->edit();
     } else {
         rs->addNew();
@@ -874,13 +878,16 @@ const bool stores429 = RegisterCellStore(429, [](RangeContext &ctx, int row, int
 
 const std::vector<ProgramSheet> &Sheets420()
 {
+    // A blank value stores 0 (421: shown "1"; 422: the code of the item
+    // text of code 0).
     static const std::vector<ProgramSheet> sheets = {
         {.mmc = 421,
          .fields = FieldRun(QStringLiteral("v"), 1, 6, 2,
-                            OneHigher({.unset = {255}, .unsetText = QStringLiteral("1"), .blank = 255})),
+                            OneHigher({.unset = {255}, .unsetText = QStringLiteral("1"), .blank = 0})),
          .afterFill = after421},
         {.mmc = 422,
-         .fields = FieldRun(QStringLiteral("c"), 1, 8, 2, ItemChoice())},
+         .fields = FieldRun(QStringLiteral("c"), 1, 8, 2,
+                            ItemCode({.offset = 0, .unset = {255}, .unsetShows = 0, .blank = 0}))},
     };
     return sheets;
 }

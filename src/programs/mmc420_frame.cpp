@@ -73,10 +73,15 @@ public:
         }
         return QString::number(stored.toLongLong() + r_.shift);
     }
-    std::optional<QVariant> store(const CellRef &, const QString &text) const override
+    std::optional<QVariant> store(const CellRef &cell, const QString &text) const override
     {
-        if (text.trimmed().isEmpty())
+        if (text.trimmed().isEmpty()) {
+            if (r_.blankStoresDefault && cell.ctx.defaults)
+                if (const auto v = ReadNumber(app::GetDefaultText(*cell.ctx.defaults, static_cast<int16_t>(cell.col), 1, 0, false),
+                                              r_.lo + r_.shift, r_.hi + r_.shift))
+                    return QVariant(*v - r_.shift);
             return r_.blank;
+        }
         const auto v = ReadNumber(text, r_.lo + r_.shift, r_.hi + r_.shift);
         if (!v)
             return std::nullopt;

@@ -45,6 +45,9 @@ struct NumberRules {
     QString unsetText;
     bool unsetShowsDefault = false;
     QVariant blank = 255;
+    // A blank cell stores the number of the column's default text (the
+    // value it shows for an unset field); `blank` when there is none.
+    bool blankStoresDefault = false;
     int lo = 0;
     int hi = 254;
     int shift = 0;

@@ -42,6 +42,7 @@ CodecRef Number(NumberFieldRules r)
                          .unsetText = std::move(r.unsetText),
                          .unsetShowsDefault = r.unsetShowsColumnDefault,
                          .blank = std::move(r.blank),
+                         .blankStoresDefault = r.blankStoresDefault,
                          .lo = r.lo,
                          .hi = r.hi,
                          .shift = r.shift});
@@ -204,10 +205,10 @@ void save500(RangeContext &ctx)
 // --- 501: the timers of a tenant.
 
 // A timer's value: 0 to 255; unset shows the timer's default, a blank cell
-// stores Null (the default applies).
+// stores 1.
 CodecRef timerCodec(const QHash<int, QString> &defaults, int timer)
 {
-    return Number({.unsetText = defaults.value(timer).trimmed(), .lo = 0, .hi = 255});
+    return Number({.unsetText = defaults.value(timer).trimmed(), .blank = 1, .lo = 0, .hi = 255});
 }
 
 // The default of each timer: the info of the last item_info row of the
@@ -238,7 +239,7 @@ void load501(RangeContext &ctx)
 bool lockOutValid(const QVariant &v) { return !v.isNull() && v.toInt() >= 1 && v.toInt() <= 60; }
 
 // Each timer's row is edited or added by its number; timers without a row on
-// the sheet keep theirs.  A blank value stores Null (the default applies).
+// the sheet keep theirs.  A blank value stores 1.
 // The link's idle lock-out follows timer 51 only while on line, and only a
 // value the timer may hold (1 to 60) is taken.
 void save501(RangeContext &ctx)
@@ -263,9 +264,11 @@ void save501(RangeContext &ctx)
 
 // --- 502, 503: per-port values with the column's default text.
 
+// A blank value stores the column's default, which an unset one shows.
 const CodecRef &portValue()
 {
-    static const CodecRef c = Number({.unset = {255}, .unsetShowsColumnDefault = true, .blank = 255});
+    static const CodecRef c =
+        Number({.unset = {255}, .unsetShowsColumnDefault = true, .blank = 255, .blankStoresDefault = true});
     return c;
 }
 
@@ -304,33 +307,35 @@ std::vector<ProgramSheet> declare()
 }
 
 // --- 504, 508, 511: one record of a few cells (the kit's one-record shape).
+// A blank cell stores the value the sheet shows for an unset one (504: 33
+// and code 0; 508: 100 and 100; 511: code 0, 10 and 10).
 
 const OneRecordSheet &oneRecord(int16_t mmc)
 {
     static const OneRecordSheet s504{
         .table = QStringLiteral("504"),
         .cells = {{.row = 1, .col = 0, .pos = 0,
-                   .codec = Number({.unset = {255}, .unsetText = QStringLiteral("33"), .blank = 255})},
+                   .codec = Number({.unset = {255}, .unsetText = QStringLiteral("33"), .blank = 33})},
                   {.row = 1, .col = 1, .pos = 1,
-                   .codec = std::make_shared<CodeCodec>(QStringLiteral("10 pps"), QVariant(255), 254)}}};
+                   .codec = std::make_shared<CodeCodec>(QStringLiteral("10 pps"), QVariant(0), 254)}}};
     static const OneRecordSheet s508{
         .table = QStringLiteral("508"),
         .by = RecordBy::Tenant,
         .keyField = QStringLiteral("tenant_no"),
         .clearFirst = true,
         .cells = {{.row = 1, .col = 0, .pos = 2,
-                   .codec = Number({.unset = {-32768}, .unsetText = QStringLiteral("100"), .blank = -32768,
+                   .codec = Number({.unset = {-32768}, .unsetText = QStringLiteral("100"), .blank = 100,
                                     .lo = -32767, .hi = 32767})},
                   {.row = 1, .col = 1, .pos = 1,
-                   .codec = Number({.unset = {255}, .unsetText = QStringLiteral("100"), .blank = 255})}}};
+                   .codec = Number({.unset = {255}, .unsetText = QStringLiteral("100"), .blank = 100})}}};
     static const OneRecordSheet s511{
         .table = QStringLiteral("511"),
         .clearFirst = true,
-        .cells = {{.row = 2, .col = 0, .pos = 0, .codec = std::make_shared<CodeCodec>(QString(), QVariant(255), 254, 0)},
+        .cells = {{.row = 2, .col = 0, .pos = 0, .codec = std::make_shared<CodeCodec>(QString(), QVariant(0), 254, 0)},
                   {.row = 2, .col = 1, .pos = 1,
-                   .codec = Number({.unset = {255}, .unsetText = QStringLiteral("10"), .blank = 255})},
+                   .codec = Number({.unset = {255}, .unsetText = QStringLiteral("10"), .blank = 10})},
                   {.row = 2, .col = 2, .pos = 2,
-                   .codec = Number({.unset = {255}, .unsetText = QStringLiteral("10"), .blank = 255})}}};
+                   .codec = Number({.unset = {255}, .unsetText = QStringLiteral("10"), .blank = 10})}}};
     return mmc == 504 ? s504 : mmc == 508 ? s508 : s511;
 }
 
@@ -437,14 +442,19 @@ struct Pattern {
 const Pattern kTones{506, QStringLiteral("tone_no"), 3, 3, 1};
 const Pattern kRings{510, QStringLiteral("ring_no"), 2, 2, 0};
 
-const CodecRef &period()
+// A period: 0 to 255.  A blank cell stores the period of the number's
+// pattern (506) or 0 (510).
+CodecRef period(const Pattern &p, const QHash<int, QString> &patterns, int key, int i)
 {
-    static const CodecRef c = Number({.lo = 0, .hi = 255});
-    return c;
+    int blank = 0;
+    if (p.mmc == 506 && patterns.contains(key))
+        blank = static_cast<int>(NumericValue(patterns.value(key).mid(p.kindOffset + i * p.width, p.width)));
+    return Number({.blank = blank, .lo = 0, .hi = 255});
 }
 const CodecRef &toneKind()
 {
-    static const CodecRef c = std::make_shared<CodeCodec>(QString(), QVariant(), 255);
+    // A blank kind stores code 0.
+    static const CodecRef c = std::make_shared<CodeCodec>(QString(), QVariant(0), 255);
     return c;
 }
 
@@ -466,7 +476,9 @@ void loadPatterns(RangeContext &ctx, const Pattern &p)
             if (p.mmc == 506)
                 Try([&] { ShowCell(ctx, r, 2, *toneKind(), table->rs().value(1)); });
             for (int i = 0; i < 4; ++i)
-                Try([&] { ShowCell(ctx, r, p.firstCol + i, *period(), table->rs().value(1 + p.kindOffset + i)); });
+                Try([&] {
+                    ShowCell(ctx, r, p.firstCol + i, *period(p, patterns, key, i), table->rs().value(1 + p.kindOffset + i));
+                });
             continue;
         }
         if (!patterns.contains(key)) {
@@ -485,17 +497,20 @@ void loadPatterns(RangeContext &ctx, const Pattern &p)
 }
 
 // Each row's record is edited or added by its number; records of numbers
-// the sheet has no row for are kept.  A blank cell stores Null.
+// the sheet has no row for are kept.  A blank kind stores 0, a blank period
+// its pattern's (506) or 0 (510).
 void savePatterns(RangeContext &ctx, const Pattern &p)
 {
     grid::SheetGrid &g = ctx.grid;
+    const QHash<int, QString> patterns = itemInfo(ctx, p.mmc, false);
     KeyedTable table(ctx.program, QString::number(p.mmc), {p.key});
     for (int r = g.fixedRows(); r < g.rows(); ++r) {
-        const bool existing = table.editOrAdd({RowPort(g, r)});
+        const int key = RowPort(g, r);
+        const bool existing = table.editOrAdd({key});
         if (p.mmc == 506)
             StoreCell(ctx, table.rs(), existing, 1, r, 2, *toneKind());
         for (int i = 0; i < 4; ++i)
-            StoreCell(ctx, table.rs(), existing, 1 + p.kindOffset + i, r, p.firstCol + i, *period());
+            StoreCell(ctx, table.rs(), existing, 1 + p.kindOffset + i, r, p.firstCol + i, *period(p, patterns, key, i));
         table.update();
     }
 }
@@ -667,7 +682,9 @@ std::optional<StoreVerdict> checkPattern(const Pattern &p, RangeContext &ctx, in
     const int i = col - p.firstCol;
     if (i < 0 || i >= 4)
         return std::nullopt;
-    return checkAt(ctx, p.mmc, 1 + p.kindOffset + i, col, *period(), text);
+    QHash<int, QString> patterns;
+    Try([&] { patterns = itemInfo(ctx, p.mmc, false); });
+    return checkAt(ctx, p.mmc, 1 + p.kindOffset + i, col, *period(p, patterns, RowPort(ctx.grid, row), i), text);
 }
 
 const bool stores506 = RegisterCellStore(506, [](RangeContext &ctx, int row, int col, const QString &text) {

@@ -105,20 +105,48 @@ std::vector<int> rowValues(RangeContext &ctx, const EntryList &l, KeyedTable &ta
 
 } // namespace
 
+// Whether row `row` of an entry list holds some of its entry's cells but not
+// all, counting the cells of `cleared` (a selection being cut) as empty.
+bool partlyFilled(const grid::SheetGrid &g, const EntryList &l, int row, const grid::CellRange *cleared = nullptr)
+{
+    int filled = 0;
+    const int cells = static_cast<int>(l.shifts.size());
+    for (int i = 0; i < cells; ++i) {
+        const int col = 1 + i;
+        const bool cut = cleared && row >= cleared->top && row <= cleared->bottom && col >= cleared->left &&
+                         col <= cleared->right;
+        filled += !cut && col < g.cols() && !cellAt(g, row, col).isEmpty() ? 1 : 0;
+    }
+    return filled > 0 && filled < cells;
+}
+
+constexpr int16_t kIncompleteEntry = 30200;
+
+void tellIncomplete(QWidget *window = nullptr)
+{
+    dialogs::MsgBox(app::GetLangText(kIncompleteEntry), dialogs::Icon::Information, dialogs::Buttons::Ok,
+                    app::GetLangText(2024), {}, window);
+}
+
 // The complete rows become entries 0, 1, ... in sheet order and the rest of
 // the sheet's entries are unset.  Entries beyond the sheet's rows were never
-// shown and are kept.
+// shown and are kept.  A row left partly filled (however it came to be: a
+// stored entry with a value unset, a cut) is dropped, and the user is told.
 void saveEntries(RangeContext &ctx, const EntryList &l)
 {
     grid::SheetGrid &g = ctx.grid;
     KeyedTable table = entryTable(ctx, l);
     std::vector<std::vector<int>> complete;
+    bool dropped = false;
     for (int r = g.fixedRows(); r < g.rows(); ++r) {
         bool whole = false;
         auto values = rowValues(ctx, l, table, r, whole);
         if (whole)
             complete.push_back(std::move(values));
+        dropped = dropped || partlyFilled(g, l, r);
     }
+    if (dropped)
+        tellIncomplete();
     const int n = g.rows() - g.fixedRows();
     for (int e = 0; e < n; ++e) {
         const bool existing = table.editOrAdd(entryKey(ctx, l, e));
@@ -324,8 +352,6 @@ namespace {
 
 // --- Cell rules of 512 and 515: their saves store an entry only whole.
 
-constexpr int16_t kIncompleteEntry = 30200;
-
 // 512 and 515: an edit that leaves an empty or whole entry partly filled
 // tells the user that the entry is stored only whole (the edit stands: the
 // rest of the entry is usually typed next).
@@ -349,8 +375,23 @@ void tellWhenPartlyFilled(sheet::EditContext &ctx, int row, int col, int lastCol
     const bool wasEmptyOrWhole = wasFilled ? othersFilled : othersEmpty;
     if (!wasEmptyOrWhole)
         return;
-    dialogs::MsgBox(app::GetLangText(kIncompleteEntry), dialogs::Icon::Information, dialogs::Buttons::Ok,
-                    app::GetLangText(2024), {}, ctx.window);
+    tellIncomplete(ctx.window);
+}
+
+// 512 and 515: a cut that leaves an entry of its selection partly filled
+// tells the user so, once, after the last cell of the selection.
+template <const EntryList &l>
+void cutEntries(sheet::SheetEnv &env, int row, int col)
+{
+    const grid::SheetGrid &g = *env.grdForm;
+    const grid::CellRange sel = g.selection();
+    if (row != sel.bottom || col != sel.right)
+        return;
+    for (int r = std::max(sel.top, g.fixedRows()); r <= sel.bottom && r < g.rows(); ++r)
+        if (partlyFilled(g, l, r)) {
+            tellIncomplete();
+            return;
+        }
 }
 
 bool afterEditEntries(sheet::EditContext &ctx, int row, int col)
@@ -367,6 +408,7 @@ const bool rules512 = RegisterProgramRules(512, [] {
     return r;
 }());
 const bool rules515 = RegisterProgramRules(515, {.afterEdit = afterEditEntries});
+const bool window515 = sheet::kit::RegisterWindowFacts(515, {.cellWritten = cutEntries<kPeriods>});
 const bool rules513 = RegisterProgramRules(513, rules500::Rules513());
 const bool rules514 = RegisterProgramRules(514, rules500::Rules514());
 
@@ -404,7 +446,7 @@ const bool stores514 = RegisterCellStore(514, [](RangeContext &ctx, int row, int
 
 // 512's group selector is one of the sheet's values.
 const bool window512 = sheet::kit::RegisterWindowFacts(
-    512, {.groupChange = sheet::kit::WindowFacts::GroupChange::MarksModified});
+    512, {.groupChange = sheet::kit::WindowFacts::GroupChange::MarksModified, .cellWritten = cutEntries<kHolidays>});
 
 } // namespace
 

@@ -29,6 +29,7 @@ struct NumberFieldRules {
     QString unsetText;
     bool unsetShowsColumnDefault = false;
     QVariant blank;                      // Null unless given
+    bool blankStoresDefault = false;     // a blank cell stores the column default's number
     int lo = 0;
     int hi = 254;
     int shift = 0;

@@ -194,9 +194,12 @@ ProgramRules Rules512()
 
 ProgramRules Rules513()
 {
-    // Clearing the first column empties the second; the second keeps its
-    // value while the first has one.
-    return {.refineEditable = sheet::SecondNeedsFirst, .cleared = sheet::ClearedPairOfFirstAndSecond};
+    // Clearing the hour empties its minute; the minute keeps its value while
+    // the hour has one; an hour typed without its minute sets the minute to
+    // 0, as the save stores a time only whole.
+    return {.refineEditable = sheet::SecondNeedsFirst,
+            .cleared = sheet::ClearedPairOfFirstAndSecond,
+            .afterEdit = sheet::FirstSetsSecond};
 }
 
 ProgramRules Rules514()

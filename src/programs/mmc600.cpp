@@ -119,6 +119,18 @@ bool column20Shown(const app::State &s)
     return s.DbVersion > 106 && ((s.SystemKind >= 1 && s.SystemKind <= 8) || (s.SystemKind >= 30 && s.SystemKind <= 37));
 }
 
+// Whether the save writes the option of column `col` on this site: option 5
+// (column 20) only on the kinds that have it, the two last numbers from
+// version 375.  A column it does not write shows nothing and is read only.
+bool written607(const app::State &s, int col)
+{
+    if (col == 20)
+        return column20Shown(s);
+    if (col == 22 || col == 23)
+        return s.DbVersion >= 375;
+    return true;
+}
+
 struct Rules607 {
     std::vector<std::pair<int, FieldRule>> byColumn;   // column -> rule of field `column` (see fieldOf)
 };
@@ -276,7 +288,7 @@ void load607(RangeContext &ctx)
             put(ctx, r, 1, station(ctx, g + groupBase(ctx), ctx.tenant()));
         if (!t || !t->seek({g})) {
             for (int c = ctx.grid.fixedCols(); c < ctx.grid.cols(); ++c)
-                put(ctx, r, c, defaultText(ctx, c, 1));
+                put(ctx, r, c, written607(ctx.state, c) ? defaultText(ctx, c, 1) : QString());
             ++r;
             continue;
         }
@@ -444,8 +456,7 @@ const bool stores607 = RegisterCellStore(607, check607);
 const bool cellRules607 = RegisterProgramRules(607, [] {
     ProgramRules r = rules600::Rules607();
     r.editable = [](const sheet::EditContext &ctx, int, int col) {
-        const app::State &s = app::state();
-        if ((col == 20 && !column20Shown(s)) || ((col == 22 || col == 23) && s.DbVersion < 375)) {
+        if (!written607(app::state(), col)) {
             ctx.grid().setEditable(grid::Editable::None);
             return true;
         }

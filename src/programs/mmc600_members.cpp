@@ -365,8 +365,10 @@ void load601(RangeContext &ctx)
             put(ctx, 5, c, r.n4.show(QVariant()));
             put(ctx, 6, c, r.n5.show(QVariant()));
             put(ctx, 8, c, QStringLiteral("0"));
-            for (int row = 9; row <= 11; ++row)
-                put(ctx, row, c, itemText(ctx, 20));
+            // The choices the save writes on this site show what it stores
+            // for them; the others nothing.
+            for (int row = 9; row <= 12; ++row)
+                put(ctx, row, c, field601OfRow(ctx.state, row) >= 0 ? itemText(ctx, 20) : QString());
             ++c;
             continue;
         }

@@ -325,11 +325,18 @@ bool afterEdit7531(sheet::EditContext &ctx, int row, int col)
     return true;
 }
 
-// The flag cells of 7531 pick from the same two texts the sheet shows.
+// The flag cells of 7531 pick from the same two texts the sheet shows;
+// column 2, which reads back from the flags, offers the one they give.
 const bool rules7531 = sheet::kit::RegisterProgramRules(7531, rules750::Rules7531({
-    .pickList = [](sheet::EditContext &, int, int col) -> std::optional<QString> {
+    .pickList = [](sheet::EditContext &ctx, int row, int col) -> std::optional<QString> {
         if (col < 2)
             return std::nullopt;
+        if (col == 2) {
+            bool any = false;
+            for (int c = 3; c <= 10 && c < ctx.grid().cols(); ++c)
+                any = any || sheet::edit::Cell(ctx, row, c).trimmed() == flagText(true);
+            return flagText(any);
+        }
         return flagText(false) + u'|' + flagText(true);
     },
     .afterEdit = afterEdit7531}));

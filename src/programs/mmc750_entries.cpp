@@ -343,15 +343,13 @@ private:
 
 // The value in hundredths with two decimals ("23.05" for 2305); a typed
 // decimal is read times 100 ("23.5" stores 2350, "23" stores 2300).  On
-// country 13 the value is shown and read as it is.  Null shows "0"; a blank
-// cell stores 0.
+// country 13 the value is shown and read as it is.  Null shows as 0 does
+// ("0.00"), which a blank cell and a record the save adds store.
 class Hundredths761 final : public sheet::kit::FieldCodec {
 public:
     QString show(const CellRef &cell, const QVariant &stored) const override
     {
-        if (stored.isNull())
-            return QStringLiteral("0");
-        const qlonglong v = stored.toLongLong();
+        const qlonglong v = stored.isNull() ? 0 : stored.toLongLong();
         if (cell.ctx.state.CountryCode == 13)
             return QString::number(v);
         const qlonglong a = v < 0 ? -v : v;

@@ -102,12 +102,15 @@ ProgramRules rules760()
 
 // Column 2: the digits typed are a value in hundredths, shown with two
 // decimals (5 is 0.05, 125 is 1.25; digits after the fourth are dropped).
-// Country 13 keeps the text as typed.
+// A text that has its point already (the text a cell shows) stands as it
+// is.  Country 13 keeps the text as typed.
 void SecondStage761(RuleCall &call)
 {
     if (call.col != 2 || !app::state().EditAccepted || app::state().CountryCode == 13)
         return;
     const QString t = call.text;
+    if (t.contains(u'.'))
+        return;
     QString shown;
     switch (t.size()) {
     case 1: shown = QStringLiteral("0.0") + t; break;

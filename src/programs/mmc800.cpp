@@ -68,6 +68,7 @@ public:
     }
     QString fallback(const CellRef &) const override { return {}; }
     bool fits(db::FieldType type) const override { return type == db::FieldType::Text; }
+    bool keeps(const CellRef &, const QString &text) const override { return text == QLatin1String("****"); }
 };
 
 const OneRecordSheet &sheet801()

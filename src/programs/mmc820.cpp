@@ -527,7 +527,18 @@ const bool stores820 = RegisterCellStore(820, storeEntries);
 const bool stores8201 = RegisterCellStore(8201, storeEntries);
 const bool stores8202 = RegisterCellStore(8202, storeEntries);
 const bool stores824 = RegisterCellStore(824, store824);
-const bool rules824 = RegisterProgramRules(824, rules800::Rules(824, {.afterEdit = afterEdit824}));
+// 824: an entry whose text is emptied is free again: the sheet shows a free
+// entry's cells empty, and the save stores what they then hold.
+bool cleared824(sheet::RuleCall &call)
+{
+    if (call.col != 2)
+        return false;
+    for (int c = 3; c < call.grid().cols(); ++c)
+        call.setCell(call.row, c, QString());
+    return true;
+}
+
+const bool rules824 = RegisterProgramRules(824, rules800::Rules(824, {.cleared = cleared824, .afterEdit = afterEdit824}));
 const bool rules8201 = RegisterProgramRules(8201, {.cleared = cleared8201, .afterEdit = afterEdit8201});
 const bool rules8202 = RegisterProgramRules(8202, rules800::Rules(8202, {.cleared = cleared8201, .afterEdit = afterEdit8202}));
 

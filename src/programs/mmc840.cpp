@@ -304,9 +304,28 @@ bool afterEdit840(sheet::EditContext &ctx, int row, int col)
     return true;
 }
 
+// 840: a row whose port has no record gets one at the save, with what its
+// cells store (a blank hardware address its 255s, a blank version
+// "Disconnect"): once edited, the row shows that.
+std::optional<std::pair<int, int>> addedRow840(const sheet::EditContext &ctx, int row)
+{
+    const app::State &s = app::state();
+    if (!s.ProgramDb)
+        return std::nullopt;
+    try {
+        const QVariant port = sheet::kit::TextNumber(ctx.grid().textMatrix(row, 0));
+        if (s.ProgramDb->scalar(QStringLiteral("SELECT COUNT(*) FROM \"840\" WHERE port_no = ?"), {port}).toInt() > 0)
+            return std::nullopt;
+    } catch (const std::exception &) {
+        return std::nullopt;
+    }
+    return std::make_pair(row, row);
+}
+
 const bool rules840 = sheet::kit::RegisterProgramRules(
     840, rules800::Rules(840, {.editable = [](const sheet::EditContext &ctx, int, int col) { return readOnly(ctx, col == 16); },
-                               .afterEdit = afterEdit840}));
+                               .afterEdit = afterEdit840,
+                               .addedRecordRows = addedRow840}));
 
 // What the cells of these sheets can store: the codec the saver writes each
 // cell with.

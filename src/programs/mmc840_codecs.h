@@ -70,10 +70,12 @@ class BlockItem final : public FieldCodec {
 public:
     BlockItem(int offset, int lastCode, int noneCode, QVariant blank)
         : inner_(sheet::kit::ItemCode({.offset = offset, .unset = {255}, .unsetShows = noneCode, .blank = blank})),
-          offset_(offset), last_(lastCode), blank_(std::move(blank))
+          offset_(offset), last_(lastCode), none_(noneCode), blank_(std::move(blank))
     {
     }
     QString show(const CellRef &cell, const QVariant &stored) const override { return inner_->show(cell, stored); }
+    // An item of the block stores its code; the text an unset code shows,
+    // when it is no item of the block, stores the unset code (255).
     std::optional<QVariant> store(const CellRef &cell, const QString &text) const override
     {
         if (text.isEmpty())
@@ -87,6 +89,8 @@ public:
             if (code >= 0 && code <= last_ && sheet::kit::RowApplies(*items))
                 return QVariant(code);
         }
+        if ((none_ < 0 || none_ > last_) && text == inner_->show(cell, QVariant()))
+            return QVariant(255);
         return std::nullopt;
     }
     bool fits(db::FieldType type) const override { return wholeType(type); }
@@ -99,6 +103,7 @@ private:
     CodecRef inner_;
     int offset_;
     int last_;
+    int none_;
     QVariant blank_;
 };
 
@@ -311,5 +316,12 @@ bool from306(const RangeContext &ctx);
 // column 16 (the registration state the exchange reports), 8452 row 9 and
 // 8453 rows 4-6 (values the exchange fills).
 bool readOnly(const sheet::EditContext &ctx, bool shownOnly);
+
+// The data rows of a sheet of one record when `countSql` (with `params`)
+// counts no record: the save adds it with what every row stores, so an edit
+// shows that on every row (the rules' addedRecordRows).  nullopt when the
+// record exists or the count cannot be read.
+std::optional<std::pair<int, int>> WholeSheetWithoutRecord(const sheet::EditContext &ctx, const QString &countSql,
+                                                           const QVariantList &params = {});
 
 } // namespace dravin::programs::range840

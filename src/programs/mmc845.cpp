@@ -98,18 +98,38 @@ bool recordExists(RangeContext &ctx, const sheet::kit::OneRecordSheet &s)
     return found;
 }
 
+// A cell the sheet shows but never writes (the exchange's values).
+bool shownOnly(const sheet::kit::RecordCell &c)
+{
+    return dynamic_cast<const ShownOnly *>(c.codec.get()) || dynamic_cast<const ShownOnlyRun *>(c.run.get());
+}
+
+// A missing record shows empty cells, but for the values the sheet never
+// writes, which show what a record the save adds holds there (no value).
 void loadSubSheet(RangeContext &ctx, const sheet::kit::OneRecordSheet &s)
 {
     grid::SheetGrid &g = ctx.grid;
     Try([&] { g.clear(grid::ClearWhere::Scrollable, grid::ClearWhat::Text); });
-    if (recordExists(ctx, s))
+    if (recordExists(ctx, s)) {
         sheet::kit::LoadOneRecord(ctx, s);
+        return;
+    }
+    for (const auto &c : s.cells) {
+        if (!shownOnly(c) || (c.onlyWhere && !c.onlyWhere(ctx)) || c.row >= g.rows())
+            continue;
+        const sheet::kit::CellRef cell{ctx, c.col};
+        Try([&] {
+            g.setTextMatrix(c.row, c.col, c.codec ? c.codec->show(cell, QVariant())
+                                                  : sheet::kit::ShownRun(cell, *c.run, repeated(QVariant(), c.run->width())));
+        });
+    }
 }
 
 bool anyText(RangeContext &ctx, const sheet::kit::OneRecordSheet &s)
 {
     for (const auto &c : s.cells)
-        if ((!c.onlyWhere || c.onlyWhere(ctx)) && c.row < ctx.grid.rows() && !ctx.grid.textMatrix(c.row, c.col).trimmed().isEmpty())
+        if ((!c.onlyWhere || c.onlyWhere(ctx)) && !shownOnly(c) && c.row < ctx.grid.rows() &&
+            !ctx.grid.textMatrix(c.row, c.col).trimmed().isEmpty())
             return true;
     return false;
 }
@@ -208,7 +228,9 @@ void loadList8452(RangeContext &ctx)
 // clears those bits and sets the listed ones (1-13; 0 and blank add none);
 // the bits the rows cannot show (15, 1, 0 and numbers after the sixth) stay.
 // Rows left as loaded, or a row that holds no number 0-13, keep the word.
-void saveList8452(RangeContext &ctx)
+// A record the rows' save has just added (`added`) takes the word of its
+// rows, 0 when they are blank.
+void saveList8452(RangeContext &ctx, bool added)
 {
     if (!from300(ctx))
         return;
@@ -217,7 +239,7 @@ void saveList8452(RangeContext &ctx)
         return;   // the record is added by the rows' save when the sheet holds text
     const int word = word8452(rs->value(82), rs->value(83));
     const auto shown = listed8452(word);
-    bool changed = false;
+    bool changed = added;
     int listedBits = 0;
     for (int i = 0; i < kListRows8452; ++i) {
         const QString text = ctx.grid.textMatrix(kFirstListRow8452 + i, 1).trimmed();
@@ -249,8 +271,9 @@ void load8452(RangeContext &ctx)
 
 // The command row writes what it shows whenever the record is saved: the
 // command chosen goes with this save, and a row showing none clears a
-// command a former save left.
-void saveCommand8452(RangeContext &ctx)
+// command a former save left.  A record just added (`added`) takes the
+// command, or none (0).
+void saveCommand8452(RangeContext &ctx, bool added)
 {
     if (!from300(ctx) || kCommandRow8452 >= ctx.grid.rows())
         return;
@@ -258,7 +281,7 @@ void saveCommand8452(RangeContext &ctx)
     if (rs->recordCount() == 0 || rs->fieldCount() <= kCommandPos8452)
         return;
     const auto v = oneShotValue(ctx, kCommandRow8452, 1, *command8452());
-    if (!v || !changesCommand(rs->value(kCommandPos8452), *v))
+    if (!v || (!added && !changesCommand(rs->value(kCommandPos8452), *v)))
         return;
     rs->moveFirst();
     rs->edit();
@@ -268,9 +291,10 @@ void saveCommand8452(RangeContext &ctx)
 
 void save8452(RangeContext &ctx)
 {
+    const bool added = !recordExists(ctx, sheet8452());
     saveSubSheet(ctx, sheet8452());
-    saveList8452(ctx);
-    saveCommand8452(ctx);
+    saveList8452(ctx, added);
+    saveCommand8452(ctx, added);
 }
 
 // The record of 8453: group index 1-3 is yoz_no 2-4 (below version 300 the
@@ -435,21 +459,23 @@ void load8450(RangeContext &ctx)
         Try([&] { g.setRowHeight(7, 0); });
 }
 
-// The JUQ record edited in place; added (with 0 in the flag fields 46 and
-// 47) only when a row no longer shows what a missing record shows.  Row 13
-// is never written.
+// The JUQ record edited in place; added only when a row no longer shows what
+// a missing record shows, with every row's value (a blank row its blank
+// value) and 0 in the flag fields 46 and 47.  Row 13 is never written.
 void save8450(RangeContext &ctx)
 {
     const auto &s = sheet8450();
-    if (!recordExists(ctx, s)) {
+    const bool existed = recordExists(ctx, s);
+    if (!existed) {
         bool changed = false;
         for (int r = 1; r <= 12 && r < ctx.grid.rows(); ++r)
             changed = changed || ctx.grid.textMatrix(r, 1).trimmed() != missing8450(ctx, r);
         if (!changed)
             return;
-        ctx.program.execute(QStringLiteral("INSERT INTO \"845\" (yoz_no, f46, f47) VALUES (0, 0, 0)"));
     }
     sheet::kit::SaveOneRecord(ctx, s);
+    if (!existed)
+        ctx.program.execute(QStringLiteral("UPDATE \"845\" SET f46 = 0, f47 = 0 WHERE yoz_no = 0"));
 }
 
 // The group index chooses the sheet: 0 the JUQ card, any other a YOZ.
@@ -487,11 +513,42 @@ bool afterEdit845(sheet::EditContext &ctx, int row, int col)
     return false;
 }
 
-const bool rules845 = sheet::kit::RegisterProgramRules(845, rules800::Rules(845, {.afterEdit = afterEdit845}));
+// The record of the sub-sheet on screen, when it is missing: the save adds
+// it with what every row stores, which the rows then show.
+std::optional<std::pair<int, int>> addedSubSheet845(const sheet::EditContext &ctx, int)
+{
+    const int16_t group = sheet::edit::GroupIndex(ctx);
+    const app::State &s = app::state();
+    std::optional<int> yoz;
+    switch (sheet::edit::SubSheet(ctx)) {
+    case 8450: case 8452: yoz = 0; break;
+    case 8451: yoz = group; break;
+    case 8453:
+        if (s.DbVersion < 300)
+            yoz = 2;
+        else if (group >= 1 && group <= 3)
+            yoz = group + 1;
+        break;
+    case 8454: yoz = 1; break;
+    default: break;
+    }
+    if (!yoz)
+        return std::nullopt;
+    return WholeSheetWithoutRecord(ctx, QStringLiteral("SELECT COUNT(*) FROM \"845\" WHERE yoz_no = ?"), {*yoz});
+}
+
+const bool rules845 = sheet::kit::RegisterProgramRules(
+    845, rules800::Rules(845, {.afterEdit = afterEdit845, .addedRecordRows = addedSubSheet845}));
+// Row 13 of 8450, the flags the exchange keeps, is shown only.
+const bool rules8450 = sheet::kit::RegisterProgramRules(
+    8450, rules800::Rules(8450, {.editable = [](const sheet::EditContext &ctx, int row, int) { return readOnly(ctx, row == 13); },
+                                 .addedRecordRows = addedSubSheet845}));
 const bool rules8452 = sheet::kit::RegisterProgramRules(
-    8452, rules800::Rules(8452, {.editable = [](const sheet::EditContext &ctx, int row, int) { return readOnly(ctx, row == 9); }}));
+    8452, rules800::Rules(8452, {.editable = [](const sheet::EditContext &ctx, int row, int) { return readOnly(ctx, row == 9); },
+                                 .addedRecordRows = addedSubSheet845}));
 const bool rules8453 = sheet::kit::RegisterProgramRules(
-    8453, rules800::Rules(8453, {.editable = [](const sheet::EditContext &ctx, int row, int) { return readOnly(ctx, row >= 4 && row <= 6); }}));
+    8453, rules800::Rules(8453, {.editable = [](const sheet::EditContext &ctx, int row, int) { return readOnly(ctx, row >= 4 && row <= 6); },
+                                 .addedRecordRows = addedSubSheet845}));
 
 
 using sheet::kit::StoreVerdict;

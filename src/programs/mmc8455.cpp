@@ -21,6 +21,8 @@
 #include "platform/codepage/codepage.h"
 #include "platform/dialogs/dialogs.h"
 
+#include <algorithm>
+#include <climits>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -248,6 +250,21 @@ std::vector<std::pair<int, QVariantList>> writes8455(RangeContext &ctx, const Ce
     return out;
 }
 
+// Rows 9-14 of the WLAN page (below): the number set.
+constexpr int kFirstSetRow8455 = 9;
+constexpr int kSetRows8455 = 6;
+
+// What a row of the number set shows for a missing record: its default
+// text, or 0 (the number of a row left over) when it has none, which is
+// what the record the save adds holds.
+QString missingSetText8455(RangeContext &ctx, int row)
+{
+    const QString d = defaultText(ctx, row).trimmed();
+    return d.isEmpty() ? QStringLiteral("0") : d;
+}
+
+bool setRow8455(int row) { return row >= kFirstSetRow8455 && row < kFirstSetRow8455 + kSetRows8455; }
+
 // Whether every cell of a missing record's rows still shows the default.
 bool untouched8455(RangeContext &ctx, const Cells8455 &cells, const std::vector<int> &moreRows = {})
 {
@@ -256,7 +273,8 @@ bool untouched8455(RangeContext &ctx, const Cells8455 &cells, const std::vector<
         if (cellApplies8455(ctx, c) && ctx.grid.textMatrix(c.row, c.col).trimmed() != shown8455(ctx, c, nullptr, memo).trimmed())
             return false;
     for (int r : moreRows)
-        if (r < ctx.grid.rows() && ctx.grid.textMatrix(r, kCol8455).trimmed() != defaultText(ctx, r).trimmed())
+        if (r < ctx.grid.rows() &&
+            ctx.grid.textMatrix(r, kCol8455).trimmed() != (setRow8455(r) ? missingSetText8455(ctx, r) : defaultText(ctx, r).trimmed()))
             return false;
     return true;
 }
@@ -264,8 +282,6 @@ bool untouched8455(RangeContext &ctx, const Cells8455 &cells, const std::vector<
 // Rows 9-14 of the WLAN page: the numbers 1-15 of the flag word of fields
 // 46 (numbers 0-7, number n bit 7 - n) and 47 (8-15, bit 15 - n), in
 // ascending order, the rows left over showing 0.
-constexpr int kFirstSetRow8455 = 9;
-constexpr int kSetRows8455 = 6;
 
 int setWord8455(const QVariant &high, const QVariant &low)
 {
@@ -278,7 +294,7 @@ void showSet8455(RangeContext &ctx, const QVariantList *record)
 {
     if (!record) {
         for (int i = 0; i < kSetRows8455; ++i)
-            Try([&] { ctx.grid.setTextMatrix(kFirstSetRow8455 + i, kCol8455, defaultText(ctx, kFirstSetRow8455 + i)); });
+            Try([&] { ctx.grid.setTextMatrix(kFirstSetRow8455 + i, kCol8455, missingSetText8455(ctx, kFirstSetRow8455 + i)); });
         return;
     }
     const auto numbers = listed8455(setWord8455(record->value(46), record->value(47)));
@@ -526,8 +542,10 @@ void saveWlan8455(RangeContext &ctx, KeyedTable &t)
             }
         }
     }
+    // A record added with its number set as loaded holds the set of the
+    // rows (none: 0).
     const bool saved0 = saveRecord8455(ctx, t, 0, 0, wlan0Cells(),
-                                       {{0, 0}, {1, 0}, {13, 0}, {14, 32}, {15, 32}, {16, 32}, {17, 32}, {18, 32},
+                                       {{0, 0}, {1, 0}, {13, 0}, {46, 0}, {47, 0}, {14, 32}, {15, 32}, {16, 32}, {17, 32}, {18, 32},
                                         {19, 32}, {20, 32}, {21, 32}, {22, 32}, {23, 32}, {24, 32}, {25, 32}, {26, 32},
                                         {27, 32}, {28, 32}, {29, 32}, {38, 32}, {39, 32}, {40, 32}, {41, 32}, {42, 32},
                                         {43, 32}, {44, 32}, {45, 32}, {56, s.YozType}},
@@ -732,11 +750,48 @@ bool afterEdit8455(sheet::EditContext &ctx, int row, int col)
     return true;
 }
 
+// The rows of the record of the page a row belongs to, when that record is
+// missing: the save adds it with what its rows store, which they then show
+// (the hardware address its FFFFFFFFFFFF, an address 0.0.0.0).
+std::optional<std::pair<int, int>> addedRecord8455(const sheet::EditContext &ctx, int row)
+{
+    const int group = sheet::edit::GroupIndex(ctx);
+    const auto rowsOf = [](const Cells8455 &cells) {
+        int first = INT_MAX, last = -1;
+        for (const auto &c : cells) {
+            first = std::min(first, c.row);
+            last = std::max(last, c.row);
+        }
+        return std::pair{first, last};
+    };
+    std::pair<int, int> rows;
+    int item = 0, yoz = 0;
+    if (group == 0) {
+        const auto wlan0 = rowsOf(wlan0Cells());
+        const bool first = row >= wlan0.first && row <= wlan0.second;
+        rows = first ? wlan0 : rowsOf(wlan1Cells());
+        yoz = first ? 0 : 1;
+    } else if (group == 1) {
+        rows = rowsOf(sipCells());
+        yoz = 2;
+    } else {
+        rows = rowsOf(stationCells());
+        item = stationSet8455(app::state().YozType);
+        yoz = group - 2;
+    }
+    if (row < rows.first || row > rows.second)
+        return std::nullopt;
+    const auto whole = WholeSheetWithoutRecord(
+        ctx, QStringLiteral("SELECT COUNT(*) FROM \"8455\" WHERE item_no = ? AND yoz_no = ?"), {item, yoz});
+    return whole ? std::optional(rows) : std::nullopt;
+}
+
 // A row of 8455 without a list of its own gets the plain editor: the sheet has no table lists.
 const bool rules8455 = sheet::kit::RegisterProgramRules(
     8455, rules800::Rules(8455, {.editable = editable8455, .keyFilter = keyFilter8455,
                                  .pickList = [](sheet::EditContext &c, int r, int col) { return std::optional(pickList8455(c, r, col).value_or(QString())); },
-                                 .afterEdit = afterEdit8455}));
+                                 .afterEdit = afterEdit8455,
+                                 .addedRecordRows = addedRecord8455}));
 
 using sheet::kit::StoreVerdict;
 

@@ -248,26 +248,50 @@ QHash<int, QVariantList> readByPort(RangeContext &ctx, const QString &table)
     return records;
 }
 
+// What a cell of a port without a record shows: what the record the save
+// adds for it stores (every save adds one), shown.  That is what its codec
+// stores for the text of no value (an empty run: its blank value), or its
+// blank value when that text stores nothing.
+QString addedRecordText(RangeContext &ctx, const RecordColumn &c)
+{
+    const CellRef cell{ctx, c.col};
+    QString text;
+    Try([&] {
+        if (c.field) {
+            const QString none = c.field->show(cell, QVariant());
+            auto value = c.command ? std::optional<QVariant>() : c.field->store(cell, none.trimmed());
+            if (!value)
+                value = c.field->store(cell, QString());
+            text = value && !c.command ? c.field->show(cell, *value) : none;
+        } else if (const auto values = c.run->store(cell, QString())) {
+            text = ShownRun(cell, *c.run, *values);
+        }
+    });
+    return text;
+}
+
 // Builds the port rows and shows each row's record; a port without one
-// shows what its codecs show for no value (an empty run).
+// shows what the record the save adds for it will hold.
 void loadPorts(RangeContext &ctx, const QString &table, const std::vector<RecordColumn> &columns)
 {
     Try([&] { sheet::MakePortRows(ctx.env, ctx.mmc(), ctx.tenant()); });
     const auto records = readByPort(ctx, table);
     grid::SheetGrid &g = ctx.grid;
     CodecMemo memo;
+    std::vector<QString> added;
+    for (const RecordColumn &c : columns)
+        added.push_back(applies(ctx, c) && c.col < g.cols() ? addedRecordText(ctx, c) : QString());
     for (int r = g.fixedRows(); r < g.rows(); ++r) {
         const auto it = records.constFind(RowPort(g, r));
         const bool found = it != records.constEnd();
-        for (const RecordColumn &c : columns) {
+        for (size_t i = 0; i < columns.size(); ++i) {
+            const RecordColumn &c = columns[i];
             if (!applies(ctx, c) || c.col >= g.cols())
                 continue;
             if (found)
                 showColumn(ctx, r, c, *it, memo);
-            else if (c.field)
-                ShowCell(ctx, r, c.col, *c.field, QVariant(), &memo);
             else
-                Try([&] { g.setTextMatrix(r, c.col, QString()); });
+                Try([&] { g.setTextMatrix(r, c.col, added[i]); });
         }
     }
 }
@@ -660,8 +684,35 @@ bool editable8480(const sheet::EditContext &ctx, int, int col)
     return true;
 }
 
+// 8480: the station column stores a port from 96 on (as its offset from
+// 96): its list offers the stations of such ports only.
+void stationsFrom96(const sheet::EditContext &ctx, int, int col)
+{
+    const app::State &s = app::state();
+    if (col != 1 || sheet::edit::GroupIndex(ctx) == 1 || !s.ProgramDb)
+        return;
+    grid::SheetGrid &g = ctx.grid();
+    auto list = grid::SheetGrid::parseComboList(g.comboList());
+    const QString column = sheet::edit::TenantIndex(ctx) == 1 ? QStringLiteral("tenant2_no") : QStringLiteral("tenant1_no");
+    QStringList kept;
+    for (const QString &entry : list.entries) {
+        std::optional<int> port;
+        Try([&] {
+            auto rs = s.ProgramDb->openRecordset(
+                QStringLiteral("SELECT port_no FROM [724] WHERE trim(%1) = ? ORDER BY port_no").arg(column), {entry.trimmed()});
+            if (!rs->eof())
+                port = rs->value(0).toInt();
+        });
+        if (!port || (*port >= 96 && *port - 96 <= 254))
+            kept << entry;
+    }
+    if (kept.size() != list.entries.size())
+        g.setComboList((list.editable ? QStringLiteral("|") : QString()) + kept.join(u'|'));
+}
+
 const bool rules848 = RegisterProgramRules(848, {.afterEdit = afterEdit848});
-const bool rules8480 = RegisterProgramRules(8480, rules800::Rules(8480, {.editable = editable8480, .afterEdit = afterEdit848}));
+const bool rules8480 = RegisterProgramRules(
+    8480, rules800::Rules(8480, {.editable = editable8480, .refinePickList = stationsFrom96, .afterEdit = afterEdit848}));
 const bool rules849 = RegisterProgramRules(849, rules800::Rules(849));
 const bool rules8471 = RegisterProgramRules(8471, rules800::Rules(8471));
 

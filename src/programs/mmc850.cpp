@@ -513,16 +513,7 @@ const bool rules853 = sheet::kit::RegisterProgramRules(853, rules800::Rules(853,
 // 854: an hour typed into a time without its minute sets the minute to 0,
 // so that a time never stands half set on the sheet (the save stores a
 // half-set time as unset); a minute already there stays.
-bool afterEdit854(sheet::EditContext &ctx, int row, int col)
-{
-    sheet::ApplyAfterEditRules(ctx, 854, row, col);
-    if (col == 1 && app::state().EditAccepted && !sheet::edit::Cell(ctx, row, col).isEmpty()
-        && sheet::edit::Cell(ctx, row, 2).isEmpty())
-        sheet::edit::SetCell(ctx, row, 2, QStringLiteral("0"));
-    return true;
-}
-
-const bool rules854 = sheet::kit::RegisterProgramRules(854, rules800::Rules(854, {.afterEdit = afterEdit854}));
+const bool rules854 = sheet::kit::RegisterProgramRules(854, rules800::Rules(854, {.afterEdit = sheet::FirstSetsSecond}));
 const bool rules850 = sheet::kit::RegisterProgramRules(850, rules800::Rules(850));
 const bool rules851 = sheet::kit::RegisterProgramRules(851, rules800::Rules(851));
 const bool rules852 = sheet::kit::RegisterProgramRules(852, rules800::Rules(852));

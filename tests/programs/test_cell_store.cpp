@@ -4,8 +4,10 @@
 // the sheet as it was; every text the cell takes is what the sheet shows
 // after Save and reopen.  Every sheet with an editable column must have a
 // declaration or a registered parse; the columns come from the sheets, the
-// texts from a list of probes, the cell's pick list and the column's own
-// texts.
+// texts from a list of probes and the column's own texts.
+//
+// And whatever a cell shows, and every entry of its pick list, typed into it
+// is taken (EveryColumnTypedBack, below).
 #include "typedcase.h"
 
 #include "dump/populated.h"
@@ -14,10 +16,15 @@
 #include "sheet/edit/edithooks.h"
 #include "sheet/edit/keyfilter_p.h"
 #include "sheet/kit/cellstore.h"
+#include "sheet/portrows.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <map>
+#include <optional>
+#include <tuple>
 #include <set>
 
 using namespace dravin;
@@ -277,5 +284,383 @@ INSTANTIATE_TEST_SUITE_P(CellStore, EveryColumn,
                                            ProgramRange{"p500", 500, 699}, ProgramRange{"p700", 700, 729},
                                            ProgramRange{"p730", 730, 830}, ProgramRange{"p831", 831, 999}),
                          [](const ::testing::TestParamInfo<ProgramRange> &info) { return std::string(info.param.name); });
+
+} // namespace
+
+
+namespace {
+
+// ---- Own texts and list entries typed back.
+//
+// Whatever text a cell shows, and every entry of its pick list, typed into
+// the cell is accepted and stores the same value: the own text stands as it
+// was, an entry stands as a text its field stores and shows again, and a save
+// after the own texts were typed back leaves every table as it was.  Run over
+// every editable cell of every sheet of the tree, on a new site file and on
+// populated sites of kind 38, kind 1 and version 300.
+
+struct SiteOf {
+    const char *name;
+    int16_t kind;
+    int16_t version;
+    bool populated;
+};
+
+// The device kinds the sheets list (LineType), most listed first.
+QList<int> ListedDeviceKinds(db::Database &layout)
+{
+    QMap<int, int> count;
+    auto rs = layout.openRecordset(QStringLiteral("SELECT * FROM LineType"));
+    for (; !rs->eof(); rs->moveNext()) {
+        const int n = rs->value(1).toInt();
+        for (int i = 2; i < 2 + n && i < rs->fieldCount(); ++i)
+            if (!rs->value(i).isNull())
+                ++count[rs->value(i).toInt()];
+    }
+    QList<int> kinds = count.keys();
+    std::stable_sort(kinds.begin(), kinds.end(), [&](int a, int b) { return count[a] > count[b]; });
+    return kinds;
+}
+
+constexpr int kPorts = 40;
+constexpr int kGroupPilot = 102;   // the device of a station group's pilot
+
+// Ports 0-39 of the port map with the device kinds the sheets list and
+// station numbers 2000-2039 (tenant 1) and 3000-3039 (tenant 2), so that
+// every sheet of ports has rows.
+void GivePorts(SheetSite &site)
+{
+    db::Database &db = site.program();
+    QList<int> kinds = ListedDeviceKinds(site.layout());
+    // A station group's pilot is the pseudo-port of its group: groups 0-3
+    // get theirs, with station numbers 5000-5003 (3500-3503).
+    kinds.removeAll(kGroupPilot);
+    db.execute(QStringLiteral("DELETE FROM [724]"));
+    const QString insert = QStringLiteral("INSERT INTO [724] (port_no, device, tenant1_no, tenant2_no) VALUES (?, ?, ?, ?)");
+    for (int port = 0; port < kPorts && !kinds.isEmpty(); ++port)
+        db.execute(insert, {port, kinds[port % kinds.size()], QString::number(2000 + port), QString::number(3000 + port)});
+    if (const int base = sheet::GroupPortBase(site.st->SystemKind); base >= kPorts)
+        for (int group = 0; group < 4; ++group)
+            db.execute(insert, {base + group, kGroupPilot, QString::number(5000 + group), QString::number(3500 + group)});
+}
+
+// A populated site: every table holds rows (as for the dump tests), with
+// the ports of GivePorts, and texts of digits (they stand for dial numbers,
+// times and names alike: "T7" becomes "17").  Its values lie within their
+// fields but not always within what a sheet takes, nor agree with each
+// other (a destination of a kind its kind cell does not show).
+void PopulateAsEntered(SheetSite &site)
+{
+    db::Database &db = site.program();
+    PopulateSite(db, kPorts, 12);
+    GivePorts(site);
+    for (const QString &table : db.tableNames()) {
+        const db::TableDef def = *db.tableDef(table);
+        for (const db::FieldDef &f : def.fields)
+            if (f.type == db::FieldType::Text || f.type == db::FieldType::Memo)
+                db.execute(QStringLiteral("UPDATE %1 SET %2 = '1' || substr(%2, 2) WHERE %2 LIKE 'T%' OR %2 LIKE 'M%'")
+                               .arg(db::Database::quoteName(table), db::Database::quoteName(f.name)));
+    }
+}
+
+// The rows of the tables that differ, a few of each, for a failure message.
+QString TableChanges(const QMap<QString, QStringList> &before, const QMap<QString, QStringList> &after)
+{
+    QStringList out;
+    for (auto it = before.begin(); it != before.end(); ++it) {
+        const QStringList now = after.value(it.key());
+        if (now == it.value())
+            continue;
+        QStringList lines;
+        for (const QString &row : it.value())
+            if (!now.contains(row))
+                lines << QStringLiteral("- ") + row;
+        for (const QString &row : now)
+            if (!it.value().contains(row))
+                lines << QStringLiteral("+ ") + row;
+        out << QStringLiteral("table %1: %2").arg(it.key(), lines.mid(0, 4).join(QStringLiteral("  ")));
+    }
+    return out.join(QStringLiteral("; "));
+}
+
+// Whether a refusal's message is one of the store side (the field cannot
+// hold the text: its range, its form, its list, its stations, its bytes), as
+// against a rule of the row's other cells (a station entered twice, a name
+// to give first), which may refuse an entry with its own reason.
+bool StoreSideMessage(const QString &message)
+{
+    static const int16_t kStoreTexts[] = {32000, 32001, 32002, 31950};
+    for (int16_t id : kStoreTexts)
+        if (message == app::GetLangText(id))
+            return true;
+    const QString reserved = app::GetLangText(32026);
+    return message.startsWith(app::GetLangText(2025)) || message.startsWith(reserved.left(reserved.indexOf(u'%')));
+}
+
+// A text no one types: control characters a populated site's byte fields
+// show as characters.
+bool Typeable(const QString &text)
+{
+    return std::none_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 32 || c.unicode() == 127; });
+}
+
+// The tables a save writes, noted by temporary triggers on every table of
+// the site (their rows are compared only where a save wrote).
+class WrittenTables {
+public:
+    explicit WrittenTables(db::Database &db) : db_(db)
+    {
+        db.execute(QStringLiteral("CREATE TEMP TABLE written_tables (name TEXT PRIMARY KEY)"));
+        for (const QString &table : db.tableNames())
+            for (const char *event : {"INSERT", "UPDATE", "DELETE"})
+                db.execute(QStringLiteral("CREATE TEMP TRIGGER %1 AFTER %2 ON main.%3 BEGIN "
+                                          "INSERT OR IGNORE INTO written_tables VALUES (%4); END")
+                               .arg(db::Database::quoteName(QStringLiteral("written_%1_%2").arg(table, QLatin1String(event))),
+                                    QLatin1String(event), db::Database::quoteName(table),
+                                    QStringLiteral("'%1'").arg(QString(table).replace(u'\'', QStringLiteral("''")))));
+    }
+    // The tables written since the last call.
+    QStringList take()
+    {
+        QStringList out;
+        auto rs = db_.openRecordset(QStringLiteral("SELECT name FROM temp.written_tables ORDER BY name"));
+        for (; !rs->eof(); rs->moveNext())
+            out << rs->value(0).toString();
+        db_.execute(QStringLiteral("DELETE FROM temp.written_tables"));
+        return out;
+    }
+
+private:
+    db::Database &db_;
+};
+
+QMap<QString, QStringList> TablesOf(SheetSite &site, const QStringList &tables)
+{
+    QMap<QString, QStringList> out;
+    for (const QString &t : tables)
+        out.insert(t, site.rowsOf(site.program(), t));
+    return out;
+}
+
+struct TypedBackTally {
+    int sheets = 0;
+    int ownTexts = 0;
+    int entries = 0;
+    int refusedByRow = 0;
+    QStringList faults;
+};
+
+// Types the own text of every editable cell of the open sheet of `mmc` back
+// into it and every entry of each distinct pick list of a column into the
+// cell that offers it; then saves.
+void TypeBackSheet(SheetSite &site, WrittenTables &written, int16_t mmc, bool populated, TypedBackTally &tally)
+{
+    QStringList faults;
+    const auto fault = [&](int row, int col, const QString &what) {
+        faults << QStringLiteral("%1 (%2, %3): %4").arg(mmc).arg(row).arg(col).arg(what);
+    };
+    programs::SheetSelection sel{mmc, 0, 0};
+    programs::BuildSheet(site.env, sel);
+    grid::SheetGrid &g = site.grdForm;
+    if (g.rows() <= g.fixedRows() || g.cols() <= g.fixedCols())
+        return;
+    // The sheet as its save leaves it: a sheet that rewrites its records by
+    // rule settles at its first save.  A second save tells the tables its
+    // save writes.
+    for (int save = 0; save < 2; ++save) {
+        if (!programs::SaveDataForEachMMC(site.env, sel)) {
+            tally.faults << QStringLiteral("%1: the unchanged save fails").arg(mmc);
+            return;
+        }
+        programs::BuildSheet(site.env, sel);
+        if (save == 0)
+            written.take();
+    }
+    ++tally.sheets;
+    const QStringList shown = GridTexts(g);
+    const QStringList writes = written.take();
+    const auto stored = TablesOf(site, writes);
+    sheet::EditContext edit;
+    edit.env = &site.env;
+    edit.mmc = mmc;
+    // Cells of a column that show the same text with the same list are
+    // tried once (the rows of a per-port sheet repeat their values).
+    std::set<std::tuple<int, QString, QString>> ownTried;
+    std::set<std::pair<int, QString>> listsTried;
+    // The editable cells, each with its list as the editor would open it.
+    const auto eachEditableCell = [&](const std::function<void(int row, int col, const QString &list)> &visit) {
+        bool any = false;
+        for (int r = g.fixedRows(); r < g.rows(); ++r)
+            for (int c = g.fixedCols(); c < g.cols(); ++c) {
+                g.select(r, c);
+                sheet::CellEnterEntry(edit);
+                if (g.editable() == grid::Editable::None)
+                    continue;
+                any = true;
+                sheet::BeforeCellEdit(edit, r, c);
+                visit(r, c, g.comboList());
+            }
+        return any;
+    };
+
+    // The own texts, typed back: the sheet and its tables stay as they were.
+    const bool any = eachEditableCell([&](int r, int c, const QString &comboList) {
+        const QString own = g.textMatrix(r, c);
+        const QString ownText = own.trimmed();
+        if (ownText.isEmpty() || !Typeable(ownText) || !ownTried.insert({c, ownText, comboList}).second)
+            return;
+        ++tally.ownTexts;
+        const auto verdict = sheet::StoreVerdictOfCell(edit, r, c, ownText);
+        // A populated site may hold values the cell does not take (out of
+        // its range, of no item of its row): their texts, typed back, change
+        // nothing, but the field refuses them.
+        if (verdict && verdict->refused && !populated)
+            fault(r, c, QStringLiteral("its field refuses its own text \"%1\"").arg(ownText));
+        else if (verdict && !verdict->refused && verdict->shown.trimmed() != ownText)
+            fault(r, c, QStringLiteral("its own text \"%1\" stores a value shown \"%2\"").arg(ownText, verdict->shown));
+        const int offered = offers;
+        const auto result = TypeIntoCell(site, mmc, r, c, ownText);
+        if (result != sheet::CellTextResult::Accepted)
+            fault(r, c, QStringLiteral("its own text \"%1\" typed back is refused %2")
+                            .arg(ownText, offers != offered ? QStringLiteral("with a list") : site.messages().join(u'/')));
+        else if (g.textMatrix(r, c).trimmed() != ownText)
+            fault(r, c, QStringLiteral("its own text \"%1\" typed back shows \"%2\"").arg(ownText, g.textMatrix(r, c)));
+        g.setTextMatrix(r, c, own);
+    });
+    if (!any) {
+        app::state().SheetDirty = false;
+        return;
+    }
+    const QStringList now = GridTexts(g);
+    for (int i = 0; i < now.size(); ++i)
+        if (now[i] != shown[i]) {
+            fault(i / g.cols(), i % g.cols(),
+                  QStringLiteral("shows \"%1\" after the texts typed back, not \"%2\"").arg(now[i], shown[i]));
+            break;
+        }
+    written.take();
+    if (!programs::SaveDataForEachMMC(site.env, sel)) {
+        faults << QStringLiteral("%1: the save after the texts typed back fails").arg(mmc);
+    } else {
+        for (const QString &t : written.take())
+            if (!writes.contains(t))
+                faults << QStringLiteral("%1: the texts typed back write table %2, which the unchanged save does not")
+                              .arg(mmc)
+                              .arg(t);
+        if (const auto after = TablesOf(site, writes); after != stored)
+            faults << QStringLiteral("%1: the texts typed back store otherwise: %2").arg(mmc).arg(TableChanges(stored, after));
+    }
+
+    // Every entry of each distinct list of a column, typed into the cell
+    // that offers it, on the sheet opened again (an entry may change what
+    // the sheet keeps beside the grid, so nothing is saved after them).
+    programs::BuildSheet(site.env, sel);
+    eachEditableCell([&](int r, int c, const QString &comboList) {
+        const auto list = grid::SheetGrid::parseComboList(comboList);
+        if (list.entries.isEmpty() || !listsTried.insert({c, comboList}).second)
+            return;
+        for (const QString &entry : list.entries) {
+            if (entry.trimmed().isEmpty())
+                continue;
+            ++tally.entries;
+            const QStringList before = GridTexts(g);
+            const int offered = offers;
+            const auto result = TypeIntoCell(site, mmc, r, c, entry);
+            if (result != sheet::CellTextResult::Accepted) {
+                // A question the user answered (another port has the number)
+                // or a rule of the row's other cells, with its reason, is no
+                // refusal of the entry by its field.  On a populated site the
+                // row's other cells may not agree with each other: an entry
+                // refused with a reason is no fault there, only one refused
+                // without a word.
+                const QStringList messages = site.messages();
+                const bool byField =
+                    messages.isEmpty() || (!populated && std::any_of(messages.begin(), messages.end(), StoreSideMessage));
+                if (offers == offered && byField)
+                    fault(r, c, QStringLiteral("the entry \"%1\" of its list is refused %2").arg(entry, messages.join(u'/')));
+                else
+                    ++tally.refusedByRow;
+            } else {
+                const QString stands = g.textMatrix(r, c);
+                const auto verdict = sheet::StoreVerdictOfCell(edit, r, c, stands);
+                if (!stands.trimmed().isEmpty() && verdict && (verdict->refused || verdict->shown != stands))
+                    fault(r, c, QStringLiteral("the entry \"%1\" stands as \"%2\", which stores otherwise").arg(entry, stands));
+            }
+            for (int rr = 0; rr < g.rows(); ++rr)
+                for (int cc = 0; cc < g.cols(); ++cc)
+                    if (g.textMatrix(rr, cc) != before[rr * g.cols() + cc])
+                        g.setTextMatrix(rr, cc, before[rr * g.cols() + cc]);
+        }
+    });
+    app::state().SheetDirty = false;
+    tally.faults << faults.mid(0, 6);
+    if (faults.size() > 6)
+        tally.faults << QStringLiteral("%1: and %2 more").arg(mmc).arg(faults.size() - 6);
+}
+
+struct TypedBackRun {
+    SiteOf site;
+    ProgramRange range;
+};
+
+void PrintTo(const TypedBackRun &run, std::ostream *os) { *os << run.site.name << " " << run.range.first; }
+
+class EveryColumnTypedBack : public ::testing::TestWithParam<TypedBackRun> {};
+
+TEST_P(EveryColumnTypedBack, OwnTextsAndListEntriesStoreWhatTheyShow)
+{
+    const TypedBackRun run = GetParam();
+    SheetSite site{run.site.kind, run.site.version};
+    sheet::ScopedEditHooks hooks;
+    hooks->pickList = [](const QStringList &, QWidget *) {
+        ++offers;
+        return QString();
+    };
+    hooks->duplicates = [](sheet::DuplicateList &, const sheet::PortMap &, QWidget *) {
+        ++offers;
+        return sheet::DuplicateChoice::Cancel;
+    };
+    std::optional<ScopedProgramFolder> folder;
+    if (run.site.populated) {
+        PopulateAsEntered(site);
+    } else {
+        folder.emplace();
+        const QString path = site.dir.filePath(QStringLiteral("new.qzd"));
+        ASSERT_TRUE(files::BuildNewFile(path, QStringLiteral("Korea"), QStringLiteral("1234")));
+        site.st->ProgramDb = db::Database::open(path);
+        GivePorts(site);
+    }
+    const auto family = [](int mmc) { return mmc >= 1000 ? mmc / 10 : mmc; };
+    const auto list = TreePrograms(
+        site.layout(), [&](int mmc) { return family(mmc) >= run.range.first && family(mmc) <= run.range.last; });
+    ASSERT_FALSE(list.empty());
+    TypedBackTally tally;
+    WrittenTables written(site.program());
+    for (int16_t mmc : list)
+        TypeBackSheet(site, written, mmc, run.site.populated, tally);
+    std::printf("[ cells    ] %s %s: %d sheets, %d own texts, %d list entries (%d refused by a rule of the row)\n",
+                run.site.name, run.range.name, tally.sheets, tally.ownTexts, tally.entries, tally.refusedByRow);
+    EXPECT_TRUE(tally.faults.isEmpty()) << tally.faults.join(u'\n').toStdString();
+}
+
+std::vector<TypedBackRun> TypedBackRuns()
+{
+    const SiteOf sites[] = {{"new38", 38, 375, false},
+                            {"populated38", 38, 375, true},
+                            {"populated1", 1, 375, true},
+                            {"populated38v300", 38, 300, true}};
+    const ProgramRange ranges[] = {{"p100", 100, 299}, {"p300", 300, 499}, {"p500", 500, 699},
+                                   {"p700", 700, 729}, {"p730", 730, 830}, {"p831", 831, 999}};
+    std::vector<TypedBackRun> out;
+    for (const SiteOf &s : sites)
+        for (const ProgramRange &r : ranges)
+            out.push_back({s, r});
+    return out;
+}
+
+INSTANTIATE_TEST_SUITE_P(CellStore, EveryColumnTypedBack, ::testing::ValuesIn(TypedBackRuns()),
+                         [](const ::testing::TestParamInfo<TypedBackRun> &info) {
+                             return std::string(info.param.site.name) + "_" + info.param.range.name;
+                         });
 
 } // namespace

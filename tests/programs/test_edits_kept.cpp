@@ -272,9 +272,67 @@ TEST(EditsKept, BlankCellsStoreTheirProgramsValue)
           {"0", 0, 0, 10, ""}},
          nullptr, {{"0", 0, 0, 2, "62"}, {"0", 0, 0, 3, "63"}, {"0", 0, 0, 4, "99"}, {"0", 0, 0, 8, "10"}},
          "607", {"0|0|61|62|99|255|-32768|0|10|10|10|0|0|-32768|0|255|255|0|255|255|255|255|-32768|-32768"}},
+        // 421: an emptied value stores 0 (shown "1").
+        {"421: an emptied value stores 0", 38, 421, 0, nullptr,
+         "append 724\nrows\n0|19|200|\\N\nend\nappend 421\nrows\n0|4|4|4|4|4|4\nend\n", {{"0", 0, 0, 2, ""}},
+         nullptr, {{"0", 0, 0, 2, "1"}}, "421", {"0|0|4|4|4|4|4"}},
+        // 504, 508, 511: an emptied number stores what an unset one shows.
+        {"504: an emptied number stores 33", 38, 504, 0, nullptr, "append 504\nrows\n7|3\nend\n",
+         {{nullptr, 0, 1, 0, ""}}, nullptr, {{nullptr, 0, 1, 0, "33"}}, "504", {"33|3"}},
+        {"508: emptied numbers store 100 and 100", 38, 508, 0, nullptr, "append 508\nrows\n0|7|9\nend\n",
+         {{nullptr, 0, 1, 0, ""}, {nullptr, 0, 1, 1, ""}}, nullptr, {{nullptr, 0, 1, 0, "100"}, {nullptr, 0, 1, 1, "100"}},
+         "508", {"0|100|100"}},
+        {"511: emptied numbers store 10 and 10", 38, 511, 0, nullptr, "append 511\nrows\n3|7|8\nend\n",
+         {{nullptr, 0, 2, 1, ""}, {nullptr, 0, 2, 2, ""}}, nullptr,
+         {{nullptr, 0, 2, 1, "10"}, {nullptr, 0, 2, 2, "10"}}, "511", {"3|10|10"}},
+        // 501: an emptied timer stores 1; 510: an emptied period 0.
+        {"501: an emptied timer stores 1", 38, 501, 0, nullptr, "append 501\nrows\n0|41|7\nend\n",
+         {{"41", 0, 0, 2, ""}}, nullptr, {{"41", 0, 0, 2, "1"}}, "501", {"0|41|1|\\N"}},
+        {"510: an emptied period stores 0", 38, 510, 0, nullptr, "append 510\nrows\n2|7|7|7|7\nend\n",
+         {{"2", 0, 0, 2, ""}}, nullptr, {{"2", 0, 0, 2, "0"}}, "510", {"2|0|7|7|7"}},
+        // 502, 503: an emptied value stores the column's default.
+        {"503: an emptied option stores its default", 38, 503, 0, nullptr,
+         "append 724\nrows\n0|19|200|\\N\nend\nappend 503\nrows\n0|5|5|5|5|5|5|5|5|5|5|5|5|5\nend\n",
+         {{"0", 0, 0, 3, ""}}, nullptr, {{"0", 0, 0, 3, "1"}}, "503", {"0|5|1|5|5|5|5|5|5|5|5|5|5|5"}},
     };
     for (const KeptCase &c : cases)
         RunKeptCase(c);
+}
+
+// Cells whose rules keep a value when it is cleared (item choices, a
+// tone's periods) are emptied by a cut, outside the rules: the save stores
+// the blank value the program gives them.
+TEST(EditsKept, CutCellsStoreTheirProgramsBlankValue)
+{
+    struct Case {
+        const char *name;
+        int16_t mmc;
+        const char *site;
+        std::vector<std::pair<int, int>> cut;
+        const char *table;
+        const char *row;
+    };
+    const Case cases[] = {
+        {"422: a choice stores code 0", 422,
+         "append 724\nrows\n0|19|200|\\N\nend\nappend 422\nrows\n0|1|1|1|1|1|1|1|1\nend\n", {{1, 2}}, "422",
+         "0|0|1|1|1|1|1|1|1"},
+        {"504: the setting stores code 0", 504, "append 504\nrows\n7|1\nend\n", {{1, 1}}, "504", "7|0"},
+        {"511: the choice stores code 0", 511, "append 511\nrows\n1|7|8\nend\n", {{2, 0}}, "511", "0|7|8"},
+        {"506: the kind stores code 0, a period the tone's pattern", 506, "append 506\nrows\n2|1|5|5|5|5\nend\n",
+         {{1, 2}, {1, 3}}, "506", "2|0|10|5|5|5"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        SheetSite site{38};
+        LoadSiteText(site, c.site);
+        programs::SheetSelection sel{c.mmc, 0, 0};
+        programs::BuildSheet(site.env, sel);
+        for (const auto &[row, col] : c.cut)
+            site.grdForm.setTextMatrix(row, col, QString());
+        ASSERT_TRUE(programs::SaveDataForEachMMC(site.env, sel)) << site.messages().join(u'\n').toStdString();
+        EXPECT_TRUE(site.rowsOf(site.program(), QString::fromUtf8(c.table)).contains(QString::fromUtf8(c.row)))
+            << site.rowsOf(site.program(), QString::fromUtf8(c.table)).join(u'\n').toStdString();
+    }
 }
 
 } // namespace

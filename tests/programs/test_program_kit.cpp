@@ -206,6 +206,8 @@ TEST_F(Rules300, StationsOf303StandOnce)
     EXPECT_EQ(type(2, 0, QStringLiteral("202")), sheet::CellTextResult::Refused);   // a member above
     EXPECT_EQ(type(1, 2, QStringLiteral("202")), sheet::CellTextResult::Refused);   // twice in one entry
     EXPECT_EQ(type(1, 2, QStringLiteral("200")), sheet::CellTextResult::Refused);   // a first station
+    EXPECT_EQ(type(2, 1, QStringLiteral("202")), sheet::CellTextResult::Refused);   // an entry without its station
+    EXPECT_EQ(type(2, 0, QStringLiteral("216")), sheet::CellTextResult::Accepted);
     EXPECT_EQ(type(2, 1, QStringLiteral("202")), sheet::CellTextResult::Accepted);  // member of another entry
 }
 

@@ -91,8 +91,8 @@ const MendCase kMendCases[] = {
     {"Tenant420BlankDigitsStoreUnset", 420, 0, "0|0|AB|0|5|CD|1|3|EF", "200", 3, "", "0|0|AB|0|255|CD|1|3|EF"},
     {"Tenant420UnknownTypeKeeps", 420, 0, "0|0|AB|0|5|CD|1|3|EF", "200", 2, "ISDN", "0|0|AB|0|5|CD|1|3|EF"},
     {"Tenant420UnknownStationKeepsPort", 420, 0, "0|0|AB|0|5|CD|1|3|EF", "200", 0, "999", "0|0|AB|0|5|CD|1|3|EF"},
-    // 421, 422: blank is unset, a word keeps the value.
-    {"Value421BlankStoresUnset", 421, 0, "16|0|1|2|3|4|5", "16", 2, "", "16|255|1|2|3|4|5"},
+    // 421, 422: blank stores 0 (shown "1"), a word keeps the value.
+    {"Value421BlankStoresZero", 421, 0, "16|3|1|2|3|4|5", "16", 2, "", "16|0|1|2|3|4|5"},
     {"Value421WordKeeps", 421, 0, "16|0|1|2|3|4|5", "16", 3, "x", "16|0|1|2|3|4|5"},
     {"Class422UnknownKeeps", 422, 0, "16|0|1|2|0|1|2|255|\\N", "16", 2, "Maybe", "16|0|1|2|0|1|2|255|\\N"},
     // 424: the marks the table holds show and stay; a card set back loses

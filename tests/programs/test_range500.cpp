@@ -55,32 +55,34 @@ const MendCase kMendCases[] = {
     {"List500UnsetFieldsKeepTheirRows", 500, "0|5|255|7|\\N|9|255|255|255", 3, 1, "8", "0|5|255|8|\\N|9|255|255|255"},
     {"List500BlankStoresZero", 500, "0|5|255|7|\\N|9|255|255|255", 1, 1, "", "0|0|255|7|\\N|9|255|255|255"},
     {"List500WordKeeps", 500, "0|5|6|7|8|9|10|11|12", 2, 1, "many", "0|5|6|7|8|9|10|11|12"},
-    // 501: blank is unset (the default shows again), a word keeps the value.
-    {"Timer501BlankStoresUnset", 501, "0|51|9|255", 8, 2, "", "0|51|\\N|255"},
+    // 501: blank stores 1, a word keeps the value.
+    {"Timer501BlankStoresOne", 501, "0|51|9|255", 8, 2, "", "0|51|1|255"},
     {"Timer501WordKeeps", 501, "0|51|9|255", 8, 2, "abc", "0|51|9|255"},
     {"Timer501TooLargeKeeps", 501, "0|51|9|255", 8, 2, "4000", "0|51|9|255"},
     // 504: no code 0 - offset, no made-up code.
     {"Speed504UnknownKeeps", 504, "40|1", 1, 1, "99 pps", "40|1"},
-    {"Speed504BlankStoresUnset", 504, "40|1", 1, 1, "", "40|255"},
-    {"Number504BlankStoresUnset", 504, "40|1", 1, 0, "", "255|1"},
+    // 504: blank stores 33 and code 0.
+    {"Speed504BlankStoresZero", 504, "40|1", 1, 1, "", "40|0"},
+    {"Number504BlankStores33", 504, "40|1", 1, 0, "", "33|1"},
     {"Number504UnsetLeftAloneStaysUnset", 504, "255|255", 0, 0, "", "255|255"},
     // 505: a weekday no item carries keeps the stored one.
     {"Clock505UnknownDayKeeps", 505, "26|3|1|2|9|7", 1, 3, "XYZ", "26|3|1|2|9|7"},
     {"Clock505YearOutOfRangeKeeps", 505, "26|3|1|2|9|7", 1, 0, "1999", "26|3|1|2|9|7"},
     // 505: the one clock of the site; the records after the first go.
     {"Clock505SaveLeavesOneRecord", 505, "26|3|1|2|9|7\n20|1|1|1|1|1\n21|2|2|2|2|2", 1, 4, "10", "26|3|1|2|10|7"},
-    // 506: an unknown kind keeps the code; an emptied period stores unset.
+    // 506: an unknown kind keeps the code; an emptied period stores the
+    // tone's pattern.
     {"Tone506UnknownKindKeeps", 506, "2|1|5|5|5|5", 1, 2, "Nothing", "2|1|5|5|5|5"},
-    {"Tone506BlankPeriodStoresUnset", 506, "2|1|5|5|5|5", 1, 3, "", "2|1|\\N|5|5|5"},
+    {"Tone506BlankPeriodStoresThePatterns", 506, "2|1|5|5|5|5", 1, 3, "", "2|1|10|5|5|5"},
     // 507: a pair with a word keeps both values.
     {"Week507WordInPairKeeps", 507, "0|0|8|0|255|255|1|1|1|1|1|1|1|1|1|1|1|1|1|1|1|1|1|1|1|1", 3, 2, "x",
      "0|0|8|0|255|255|1|1|1|1|1|1|1|1|1|1|1|1|1|1|1|1|1|1|1|1"},
-    // 508: a blank cell stores each field's unset value.
-    {"Value508BlankStoresUnset", 508, "0|50|120", 1, 0, "", "0|50|-32768"},
+    // 508: a blank cell stores 100.
+    {"Value508BlankStores100", 508, "0|50|120", 1, 0, "", "0|50|100"},
     {"Value508UnsetShownAsDefaultStaysUnset", 508, "0|255|-32768", 0, 0, "", "0|255|-32768"},
-    // 510: rings the sheet has no row for are kept; blank is unset, not 0.
+    // 510: rings the sheet has no row for are kept; blank stores 0.
     {"Ring510RowsNotShownAreKept", 510, "0|10|20|10|20\n9|1|2|3|4", 0, 0, "", "0|10|20|10|20\n9|1|2|3|4"},
-    {"Ring510BlankStoresUnset", 510, "0|10|20|10|20", 3, 2, "", "0|\\N|20|10|20"},
+    {"Ring510BlankStoresZero", 510, "0|10|20|10|20", 3, 2, "", "0|0|20|10|20"},
     // 511: an unknown choice keeps the code.
     {"Mode511UnknownKeeps", 511, "2|15|20", 2, 0, "Sometimes", "2|15|20"},
     // 512: entries the sheet does not show are kept.
@@ -137,7 +139,8 @@ struct LockOutCase {
 const LockOutCase kLockOutCases[] = {
     {"OnLineTakesTheValue", true, "12", 12},
     {"OffLineKeepsTheLink", false, "12", 5},
-    {"BlankKeepsTheLink", true, "", 5},
+    // A blank timer stores 1, which the link then follows.
+    {"BlankStoresOneWhichTheLinkFollows", true, "", 1},
     {"OutOfRangeKeepsTheLink", true, "75", 5},
     {"ZeroKeepsTheLink", true, "0", 5},
 };

@@ -90,7 +90,7 @@ const std::vector<SaveCase> &saveCases()
         // 601: the group of a column is its pilot less the base of the
         // system kind, in the loader and in the saver alike.
         {"Group601Kind5ColumnIsGroup3", 5, 375, 601, 0, "601", "", {"2|1|Night"},
-         row601(0, 3, "0|0|0|35", "", "Night|0|0|\\N|0|\\N|255|\\N|\\N")},
+         row601(0, 3, "0|0|0|35", "", "Night|0|0|\\N|0|\\N|0|\\N|\\N")},
         // 601: a blank number stores 0, an unknown item text keeps the code.
         {"Group601BlankNumberStoresZero", 38, 375, 601, 0, "601",
          row601(0, 1, "1|10|3|35", "", "|0|0|0|0|0|0|0|0"), {"5|2|"},

@@ -441,4 +441,56 @@ TEST(ProgramRange840, CommandsGoOnlyWithTheSaveThatChoseThem)
     }
 }
 
+// A record a sub-sheet of 845 adds holds, in every column the sub-sheet
+// writes, what the sheet showed for it: a blank text run its spaces, an item
+// row its code or its blank value, the channel list its empty mask; never
+// Null where a value is due (a blank address stores no value).
+TEST(ProgramRange840, RecordsAddedBySubSheetsOf845HoldTheirBlankValues)
+{
+    struct Case {
+        const char *name;
+        int16_t kind;
+        int16_t group;
+        int row;            // the one cell typed, in column 1
+        const char *typed;
+        std::vector<std::pair<int, QVariant>> fields;   // column of 845 -> value (Null: none)
+    };
+    const auto runOf = [](int first, int last, QVariant v, std::vector<std::pair<int, QVariant>> more = {}) {
+        for (int c = first; c <= last; ++c)
+            more.emplace_back(c, v);
+        return more;
+    };
+    std::vector<std::pair<int, QVariant>> wlan = runOf(19, 23, 32, {{0, 0}, {18, 65}});
+    wlan = runOf(24, 28, 32, wlan);
+    wlan = runOf(29, 36, QVariant(), wlan);
+    wlan = runOf(37, 40, 255, wlan);
+    wlan = runOf(49, 60, 32, wlan);
+    wlan = runOf(2, 17, 255, wlan);
+    wlan.insert(wlan.end(), {{82, 0}, {83, 0}, {84, 255}, {85, 0}});
+    std::vector<std::pair<int, QVariant>> juq = runOf(3, 7, 32, {{0, 0}, {2, 65}, {46, 0}, {47, 0}, {13, 1}});
+    juq = runOf(8, 12, 32, juq);
+    juq = runOf(14, 29, 32, juq);
+    juq = runOf(38, 45, 32, juq);
+    juq = runOf(48, 51, 255, juq);
+    const Case cases[] = {
+        {"WlanOnKind38", 38, 0, 1, "A", wlan},
+        {"JuqOnKind30", 30, 0, 1, "A", juq},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        SheetSite site{c.kind};
+        programs::SheetSelection sel{845, 0, c.group};
+        programs::BuildSheet(site.env, sel);
+        ASSERT_EQ(TypeIntoCell(site, 845, c.row, 1, QString::fromUtf8(c.typed)), sheet::CellTextResult::Accepted)
+            << site.messages().join(u'\n').toStdString();
+        ASSERT_TRUE(programs::SaveDataForEachMMC(site.env, sel)) << site.messages().join(u'\n').toStdString();
+        auto rs = site.program().openRecordset(QStringLiteral("SELECT * FROM [845] WHERE yoz_no = 0"));
+        ASSERT_FALSE(rs->eof());
+        for (const auto &[col, value] : c.fields)
+            EXPECT_EQ(rs->value(col).isNull() ? QStringLiteral("Null") : rs->value(col).toString(),
+                      value.isNull() ? QStringLiteral("Null") : value.toString())
+                << "column " << col;
+    }
+}
+
 } // namespace

@@ -205,7 +205,9 @@ const ListRuleCase kRuleCases863[] = {
     {"NewNumber", 4, 1, "777", true, "", "777"},
     {"Star", 4, 1, "*", true, "", "*"},
     {"AddressAsTwelveDigits", 1, 2, "010000000001", true, "", "10.0.0.1"},
-    {"AddressWithDots", 1, 2, "10.0.0.1", false, "", "10.0.0.1"},
+    {"AddressWithDots", 1, 2, "1.2.3.4", false, "", "10.0.0.1"},
+    // The address the cell shows, typed back, changes nothing.
+    {"OwnAddressWithDots", 1, 2, "10.0.0.1", true, "", "10.0.0.1"},
     {"ValueAbove254", 1, 7, "300", false, "range 0 254", "1"},
 };
 

@@ -4,6 +4,9 @@
 // the save would drop is refused with a message, or the user is told.
 #include "rangetest.h"
 
+#include "sheet/edit/edithooks.h"
+#include "sheet/kit/cellrules.h"
+
 #include "core/language.h"
 
 #include <gtest/gtest.h>
@@ -101,6 +104,17 @@ TEST(ShownAsStored, RowsNamedOrFilledShowWhatTheyStore)
         {"209: a destination typed for a port without a record", 209,
          "append 724\nrows\n0|59|200|\\N\n1|59|201|\\N\nend\n",
          {{"200", 1, 0, 2, "201"}}, {{1, 3, "Forward"}}, {1, 2}},
+        // A row whose name (or station) is emptied is saved without its
+        // values: it shows none.
+        {"824: a name emptied frees the entry", 824,
+         "append 724\nrows\n330|5|5|\nend\nappend 824\nrows\n0|Pizza|1|3|10|0\nend\n",
+         {{nullptr, 0, 1, 2, ""}}, {{1, 3, ""}, {1, 4, ""}, {1, 5, ""}, {1, 6, ""}}, {1}},
+        {"420: the station emptied", 420,
+         "append 724\nrows\n0|59|200|\\N\nend\nappend 420\nrows\n0|0|Ab|1|4|Cd|1|6|Ef\nend\n",
+         {{nullptr, 0, 1, 0, ""}}, {{1, 1, ""}, {1, 2, ""}, {1, 3, ""}, {1, 7, ""}}, {1}},
+        {"303: the first station of an entry emptied", 303,
+         "append 724\nrows\n0|59|200|\\N\n1|59|201|\\N\nend\nappend 303\nrows\n0|1|-32768|-32768|-32768\nend\n",
+         {{nullptr, 0, 1, 0, ""}}, {{1, 1, ""}}, {1}},
     };
     for (const ShownCase &c : cases)
         RunShownCase(c);
@@ -139,9 +153,117 @@ TEST(ShownAsStored, EntriesStoredWholeAreToldAtEditTime)
          {{nullptr, 0, 3, 1, ""}}, {{3, 2, ""}}, {1}},
         {"8202: the choice of a row without a name", 8202, entries8202,
          {{nullptr, 0, 2, 3, "On", true, kNameFirst}}, {{2, 3, "Off"}}, {1, 2}},
+        {"513: an hour typed into an empty time", 513, "append 513\nrows\n0|8|30|255|255|255|255\nend\n",
+         {{nullptr, 0, 2, 1, "7"}}, {{2, 2, "0"}}, {1, 2}},
+        {"1151: the hour of a time typed after its mark", 1151,
+         "append 724\nrows\n0|59|200|\\N\nend\nappend 1151\nrows\n0|1|\\N|\\N|\\N|\\N|\\N|\\N\nend\n",
+         {{nullptr, 0, 1, 4, "A", false, kIncomplete}, {nullptr, 0, 1, 5, "7"}}, {{1, 6, "00"}}, {1}},
     };
     for (const ShownCase &c : cases)
         RunShownCase(c);
+}
+
+// A record the save adds holds, in every cell, what the cell's codec stores
+// for its text (a blank cell its blank value): once a cell of the record is
+// edited, the record's rows show that, as they show once saved and
+// reopened (a hardware address FFFFFFFFFFFF, a version "Disconnect", a
+// retry count its number).  A port whose record every save adds shows it
+// from the start.
+struct AddedRecordCase {
+    const char *name;
+    int16_t kind;
+    int16_t version;
+    int16_t mmc;
+    int16_t group;
+    const char *subSheet;   // the sub-sheet on screen (845), or null
+    const char *site;
+    int row;
+    int col;
+    const char *typed;
+};
+
+void RunAddedRecordCase(const AddedRecordCase &c)
+{
+    SCOPED_TRACE(c.name);
+    SheetSite site{c.kind, c.version};
+    sheet::ScopedEditHooks hooks;
+    LoadSiteText(site, c.site);
+    programs::SheetSelection sel{c.mmc, 0, c.group};
+    // The window shows the group chosen in its selector and keeps the
+    // sub-sheet on screen.
+    const auto open = [&] {
+        programs::BuildSheet(site.env, sel);
+        if (c.group > 0)
+            site.env.cboGroup.showListIndex(c.group);
+        if (c.subSheet)
+            site.env.txtTemp = QString::fromUtf8(c.subSheet);
+    };
+    open();
+    ASSERT_LT(c.row, site.grdForm.rows());
+    ASSERT_EQ(TypeIntoCell(site, c.mmc, c.row, c.col, QString::fromUtf8(c.typed)), sheet::CellTextResult::Accepted)
+        << site.messages().join(u'\n').toStdString();
+    const QStringList shown = GridLines(site.grdForm);
+    ASSERT_TRUE(programs::SaveDataForEachMMC(site.env, sel)) << site.messages().join(u'\n').toStdString();
+    open();
+    EXPECT_EQ(GridLines(site.grdForm), shown) << "after save and reopen";
+}
+
+TEST(ShownAsStored, AddedRecordsShowWhatTheyStore)
+{
+    const char *port96 = "append 724\nrows\n96|65|2096|3096\nend\n";
+    const AddedRecordCase cases[] = {
+        {"840: a port without a record", 38, 375, 840, 0, nullptr, port96, 1, 4, "Desk"},
+        {"846: a port without a record", 38, 375, 846, 0, nullptr, port96, 1, 10, "Desk"},
+        {"8451: a base station without a record", 30, 375, 845, 1, "8451", "", 1, 1, "010000000001"},
+        {"8453: a base station without a record", 38, 375, 845, 1, "8453", "", 1, 1, "010000000003"},
+        {"8455: the WLAN page without its record", 38, 375, 8455, 0, nullptr, "", 33, 2, "7"},
+        {"841: a table without its record", 38, 300, 841, 0, nullptr, "", 1, 2, "3"},
+    };
+    for (const AddedRecordCase &c : cases)
+        RunAddedRecordCase(c);
+}
+
+// 512 and 515 store an entry only whole.  Besides an edit (above), a cut
+// that leaves an entry partly filled tells the user, once; a cut of whole
+// entries does not; and a save that drops a partly filled entry (one that
+// was stored with a value unset, for one) tells it too.
+TEST(ShownAsStored, EntriesLeftIncompleteByACutOrASaveAreTold)
+{
+    struct Case {
+        int16_t mmc;
+        const char *site;
+        int lastCol;
+    };
+    const Case cases[] = {
+        {512, "append 512\nrows\n0|0|5|1\n0|1|6|255\nend\n", 2},
+        {515, "append 515\nrows\n0|26|1|1|1|5\n1|26|2|255|2|6\nend\n", 5},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.mmc);
+        SheetSite site{38};
+        const QStringList told{app::GetLangText(30200)};
+        LoadSiteText(site, c.site);
+        programs::SheetSelection sel{c.mmc, 0, 0};
+        programs::BuildSheet(site.env, sel);
+        grid::SheetGrid &g = site.grdForm;
+        const auto cut = [&](int row, int left, int right) {
+            site.dialogs->messages.clear();
+            g.select(row, left, row, right);
+            for (int col = left; col <= right; ++col) {
+                g.setTextMatrix(row, col, QString());
+                if (const auto written = sheet::kit::WindowFactsOf(c.mmc).cellWritten)
+                    written(site.env, row, col);
+            }
+            return site.messages();
+        };
+        ASSERT_FALSE(g.textMatrix(1, 1).isEmpty());
+        EXPECT_EQ(cut(1, 1, 1), told);
+        EXPECT_EQ(cut(1, 1, c.lastCol), QStringList{});
+        // Row 2 shows the entry stored with a value unset: partly filled.
+        site.dialogs->messages.clear();
+        ASSERT_TRUE(programs::SaveDataForEachMMC(site.env, sel));
+        EXPECT_EQ(site.messages(), told);
+    }
 }
 
 } // namespace

@@ -11,6 +11,8 @@ namespace {
 
 TEST_P(TypedCases, RefusedAtOnceOrKeptThroughSave) { RunTypedCase(GetParam()); }
 
+TEST_P(EditableCells, OnlyWhereTheSaveWrites) { RunEditableCase(GetParam()); }
+
 // Programs 730-899.
 const TypedCase kCases800[] = {
     {"825CodeRowTakesNoOtherText", 38, 825, 1, 2, "xyz", "32001"},
@@ -32,6 +34,13 @@ const TypedCase kCases800[] = {
     {"8311LetterInANumber", 38, 8311, -1, 5, "1a", "-"},
     {"829LetterInLineLength", 38, 829, 8, 1, "8x", "-"},
     {"804BeyondAByteOnKind1", 1, 804, 1, 1, "322", ""},
+    // A 16-bit setting whose field keeps 255 as its unset mark: 255 would
+    // come back as the row's default.
+    {"8351WordSettingTheUnsetMark", 38, 8351, 11, 1, "255", "reserved 255"},
+    {"8351WordSetting12TheUnsetMark", 38, 8351, 12, 1, "255", "reserved 255"},
+    // Leading zeros are not taken for a full field: the number stands
+    // without them at once.
+    {"8452PortRangeLeadingZeros", 38, 845, 14, 1, "0092", nullptr, "92"},
     {"8411CountBeyondTheLimitOnKind1", 1, 8411, 111, 2, "99999", ""},
 };
 INSTANTIATE_TEST_SUITE_P(Programs730To899, TypedCases, ::testing::ValuesIn(kCases800),

@@ -69,6 +69,19 @@ const TypedCase kCases100[] = {
 INSTANTIATE_TEST_SUITE_P(Programs100To299, TypedCases, ::testing::ValuesIn(kCases100),
                          [](const auto &info) { return std::string(info.param.name); });
 
+// 1151: the text of a message is the port's own, and saved, only for the
+// own-text numbers (16-20 on kind 38); any other message's text is read
+// only, and so is every one on a kind without own texts.
+constexpr const char *kMessage17 = "UPDATE [724] SET device = 59 WHERE port_no < 12; UPDATE [1151] SET msg_no = 17";
+const EditableCase kEditable100[] = {
+    {"1151OwnTextNumberOnKind38", 38, 1151, -1, 3, true, nullptr, kMessage17},
+    {"1151NumberPastTheOwnTextsOnKind38", 38, 1151, -1, 3, false, nullptr,
+     "UPDATE [724] SET device = 59 WHERE port_no < 12; UPDATE [1151] SET msg_no = 25"},
+    {"1151OwnTextNumberOnKind21", 21, 1151, -1, 3, false, nullptr, kMessage17},
+};
+INSTANTIATE_TEST_SUITE_P(Programs100To299, EditableCells, ::testing::ValuesIn(kEditable100),
+                         [](const auto &info) { return std::string(info.param.name); });
+
 // A mark typed into a pre-set value blanks the value's hour and minutes, and
 // Save stores the value only whole: the mark stands, and the user is told.
 TEST(TypedCases115, AMarkThatLeavesItsValueIncompleteIsTold)

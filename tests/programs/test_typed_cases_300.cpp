@@ -22,8 +22,15 @@ const TypedCase kCases300[] = {
     {"316ModeTakesItsListOnly", 38, 316, -1, 3, "zz", "32001", nullptr, kStations59},
     // The paired port's row is not given a refused value.
     {"301RefusedValueLeavesThePairedRow", 38, 301, 3, 2, "256", "range 1 30", nullptr, kStations19},
-    // The editor takes no letter where the field keeps a number.
+    // The editor takes no letter where the field keeps a number, but the
+    // none text of the field ("No" from version 300).
     {"419LettersInANumber", 38, 419, -1, 2, "abc", "-"},
+    {"419NoneText", 38, 419, -1, 2, "No", nullptr},
+    // An entry is saved only with its first station: a further station in
+    // a row without one is refused with the reason.
+    {"303StationOfAnEntryWithoutItsFirst", 38, 303, 2, 1, "202", "30202", nullptr, nullptr,
+     "append 724\nrows\n0|59|200|\\N\n1|59|201|\\N\n2|59|202|\\N\nend\n"
+     "append 303\nrows\n0|1|-32768|-32768|-32768\nend\n"},
     {"419NumberBeyondItsRange", 38, 419, -1, 2, "256", "range 1 255"},
     {"420StationOfNoPort", 38, 420, 1, 0, "9999", "32002"},
     {"425ChoiceTakesItsListOnly", 38, 425, -1, 3, "7", "32001", nullptr, kPairs24},
@@ -106,30 +113,35 @@ QVariantList TenantRecord420(db::Database &db)
     return out;
 }
 
-// A tenant record whose port has no station shows a blank row; a value typed
-// into it is stored, and the port and the other fields stay as they were.
-TEST(TenantRecord420, EditOfARowWithoutStationChangesOnlyTheEditedField)
+// A tenant record without a station on the sheet (its port has no row in the
+// map, or no station in the tenant) is saved as having none: a value typed
+// into its row is refused with the reason, and a save keeps the record as
+// it was.
+TEST(TenantRecord420, ValueOfARowWithoutStationIsRefusedAndTheRecordKept)
 {
-    SheetSite site{38};
-    sheet::ScopedEditHooks hooks;
-    PopulateSite(site.program(), 40, 12);
-    site.program().execute(QStringLiteral("DELETE FROM [420] WHERE tenant_no <> 0"));
-    site.program().execute(QStringLiteral("UPDATE [420] SET port_no = 999"));
-    QVariantList expected = TenantRecord420(site.program());
-    ASSERT_GT(expected.size(), 4);
-    OpenProgram(site, 420);
-    ASSERT_EQ(site.grdForm.textMatrix(1, 0), QString());
-    ASSERT_EQ(TypeIntoCell(site, 420, 1, 3, QStringLiteral("12")), sheet::CellTextResult::Accepted)
-        << site.messages().join(u'\n').toStdString();
-    programs::SheetSelection sel{420, 0, 0};
-    ASSERT_TRUE(programs::SaveDataForEachMMC(site.env, sel)) << site.messages().join(u'\n').toStdString();
-    expected[4] = 12;
-    QStringList want, got;
-    for (const QVariant &v : expected)
-        want << v.toString();
-    for (const QVariant &v : TenantRecord420(site.program()))
-        got << v.toString();
-    EXPECT_EQ(got, want);
+    const char *const setups[] = {
+        "UPDATE [420] SET port_no = 999",
+        "UPDATE [724] SET tenant1_no = NULL WHERE port_no = (SELECT port_no FROM [420] WHERE tenant_no = 0)",
+    };
+    for (const char *setup : setups) {
+        SCOPED_TRACE(setup);
+        SheetSite site{38};
+        sheet::ScopedEditHooks hooks;
+        PopulateSite(site.program(), 40, 12);
+        site.program().execute(QStringLiteral("DELETE FROM [420] WHERE tenant_no <> 0"));
+        site.program().execute(QString::fromUtf8(setup));
+        const QVariantList expected = TenantRecord420(site.program());
+        ASSERT_GT(expected.size(), 4);
+        OpenProgram(site, 420);
+        ASSERT_EQ(site.grdForm.textMatrix(1, 0), QString());
+        const QString before = site.grdForm.textMatrix(1, 3);
+        EXPECT_EQ(TypeIntoCell(site, 420, 1, 3, QStringLiteral("12")), sheet::CellTextResult::Refused);
+        EXPECT_EQ(site.messages(), QStringList{app::GetLangText(30202)});
+        EXPECT_EQ(site.grdForm.textMatrix(1, 3), before);
+        programs::SheetSelection sel{420, 0, 0};
+        ASSERT_TRUE(programs::SaveDataForEachMMC(site.env, sel)) << site.messages().join(u'\n').toStdString();
+        EXPECT_EQ(TenantRecord420(site.program()), expected);
+    }
 }
 
 } // namespace

@@ -38,44 +38,11 @@ const TypedCase kCases500[] = {
     {"607TextInOption17", 38, 607, -1, 17, "zz", "32001"},
     {"607TextInKind6", 38, 607, -1, 6, "zz", "32001"},
     {"607TextInOption14", 38, 607, -1, 14, "zz", "32001"},
+    // The none text of the second destination, typed, is taken (and shown).
+    {"607NoneInTheSecondDestination", 38, 607, -1, 13, "None", nullptr},
 };
 INSTANTIATE_TEST_SUITE_P(Programs500To699, TypedCases, ::testing::ValuesIn(kCases500),
                          [](const auto &info) { return std::string(info.param.name); });
-
-// Cells the save does not write on the site are shown but cannot be edited,
-// so no edit of them is lost; their neighbours stay editable.
-struct EditableCase {
-    const char *name;
-    int16_t kind;
-    int16_t mmc;
-    int row;              // -1: the first data row
-    int col;
-    bool editable;
-    const char *site = nullptr;
-};
-
-class EditableCells500To699 : public ::testing::TestWithParam<EditableCase> {};
-
-TEST_P(EditableCells500To699, OnlyWhereTheSaveWrites)
-{
-    const EditableCase &c = GetParam();
-    SheetSite site{c.kind};
-    if (c.site)
-        LoadSiteText(site, c.site);
-    else
-        PopulateSite(site.program(), 40, 12);
-    OpenProgram(site, c.mmc);
-    grid::SheetGrid &g = site.grdForm;
-    const int row = c.row < 0 ? g.fixedRows() : c.row;
-    ASSERT_LT(row, g.rows());
-    ASSERT_LT(c.col, g.cols());
-    sheet::EditContext edit;
-    edit.env = &site.env;
-    edit.mmc = c.mmc;
-    g.select(row, c.col);
-    sheet::CellEnterEntry(edit);
-    EXPECT_EQ(g.editable() != grid::Editable::None, c.editable);
-}
 
 const EditableCase kEditable[] = {
     // 601 on kind 38: row 10 shows no field there; row 11 shows field 58.
@@ -86,7 +53,7 @@ const EditableCase kEditable[] = {
     {"607Option5OnKind1", 1, 607, -1, 20, true},
     {"607Option6OnKind38", 38, 607, -1, 21, true},
 };
-INSTANTIATE_TEST_SUITE_P(Programs500To699, EditableCells500To699, ::testing::ValuesIn(kEditable),
+INSTANTIATE_TEST_SUITE_P(Programs500To699, EditableCells, ::testing::ValuesIn(kEditable),
                          [](const auto &info) { return std::string(info.param.name); });
 
 } // namespace

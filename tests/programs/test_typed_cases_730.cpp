@@ -46,16 +46,17 @@ struct RandomSiteCase {
     int col;
     std::function<int(const grid::SheetGrid &)> row;
     std::function<QString(const grid::SheetGrid &, int row)> typed;
-    int16_t refusal;   // the message's text id; 0: the edit is kept
+    int16_t refusal;   // the message's text id; -1: refused without one (no entry of the cell's list); 0: kept
     // Kept: the cells of the row (column, text) as they show at once and
     // after Save and reopen.
     std::function<std::vector<std::pair<int, QString>>()> shown = {};
 };
 
 const RandomSiteCase kCases[] = {
-    // Column 2 reads back from the flags: a text they do not give is refused.
+    // Column 2 reads back from the flags: its list offers only the text they
+    // give, and the other is refused.
     {"7531Column2OtherThanItsFlags", 7531, 2, [](const grid::SheetGrid &g) { return g.fixedRows(); },
-     [](const grid::SheetGrid &g, int row) { return AnyFlagOn(g, row) ? Off() : On(); }, 32001},
+     [](const grid::SheetGrid &g, int row) { return AnyFlagOn(g, row) ? Off() : On(); }, -1},
     // A flag set shows in column 2 at once, as it reads back.
     {"7531FlagSetShowsInColumn2", 7531, 3,
      [](const grid::SheetGrid &g) { return FirstRow(g, [&g](int r) { return !AnyFlagOn(g, r); }); },
@@ -92,7 +93,7 @@ TEST_P(TypedCasesOnRandomSites, RefusedAtOnceOrKeptAsItReadsBack)
         const auto result = TypeIntoCell(site, c.mmc, row, c.col, c.typed(g, row));
         if (c.refusal) {
             EXPECT_EQ(result, sheet::CellTextResult::Refused) << g.textMatrix(row, c.col).toStdString();
-            EXPECT_EQ(site.messages(), QStringList{app::GetLangText(c.refusal)});
+            EXPECT_EQ(site.messages(), c.refusal < 0 ? QStringList{} : QStringList{app::GetLangText(c.refusal)});
             EXPECT_EQ(GridTexts(g), before);
             continue;
         }

@@ -38,8 +38,8 @@ struct TypedCase {
     int row;              // -1: the first data row
     int col;
     const char *typed;
-    // Refused: the message ("range lo hi" or a text id; "" any message; "-"
-    // none: the editor's key filter drops a key of the text).
+    // Refused: the message ("range lo hi", "reserved n" or a text id; "" any
+    // message; "-" none: the editor's key filter drops a key of the text).
     // Kept: null, and `shown` is what the cell shows at once and after
     // Save and reopen (null: the typed text).
     const char *refusal;
@@ -61,6 +61,8 @@ inline QString ExpectedMessage(const char *refusal)
     const QString m = QString::fromUtf8(refusal);
     if (m.startsWith(QLatin1String("range ")))
         return sheet::RangeMessage(m.split(u' ')[1].toInt(), m.split(u' ')[2].toInt());
+    if (m.startsWith(QLatin1String("reserved ")))   // a number the field keeps as its unset mark
+        return app::GetLangText(32026).arg(m.split(u' ')[1].toInt());
     if (m == QLatin1String("address"))   // the address rule's own wording of 0-255
         return app::GetLangText(2025) + QStringLiteral(" 0 ") + app::GetLangText(2026) + QStringLiteral(" 255 ") +
                app::GetLangText(2027);
@@ -148,5 +150,45 @@ inline void RunTypedCase(const TypedCase &c)
 }
 
 class TypedCases : public ::testing::TestWithParam<TypedCase> {};
+
+// Cells the save does not write on the site are shown but cannot be edited,
+// so no edit of them is lost; their neighbours stay editable.
+struct EditableCase {
+    const char *name;
+    int16_t kind;
+    int16_t mmc;
+    int row;              // -1: the first data row
+    int col;
+    bool editable;
+    const char *site = nullptr;   // .dbt blocks; none: the populated site
+    const char *statements = nullptr;   // run on the site first (";"-separated)
+};
+
+inline void PrintTo(const EditableCase &c, std::ostream *os) { *os << c.name; }
+
+inline void RunEditableCase(const EditableCase &c)
+{
+    SheetSite site{c.kind};
+    if (c.site)
+        LoadSiteText(site, c.site);
+    else
+        PopulateSite(site.program(), 40, 12);
+    if (c.statements)
+        for (const QString &sql : QString::fromUtf8(c.statements).split(u';', Qt::SkipEmptyParts))
+            site.program().execute(sql);
+    OpenProgram(site, c.mmc);
+    grid::SheetGrid &g = site.grdForm;
+    const int row = c.row < 0 ? g.fixedRows() : c.row;
+    ASSERT_LT(row, g.rows());
+    ASSERT_LT(c.col, g.cols());
+    sheet::EditContext edit;
+    edit.env = &site.env;
+    edit.mmc = c.mmc;
+    g.select(row, c.col);
+    sheet::CellEnterEntry(edit);
+    EXPECT_EQ(g.editable() != grid::Editable::None, c.editable);
+}
+
+class EditableCells : public ::testing::TestWithParam<EditableCase> {};
 
 } // namespace dravin::test

@@ -38,6 +38,8 @@ constexpr int16_t kNoPortHasStation = 32002;
 constexpr int16_t kInvalidInput = 32000;
 // "This item takes characters of one byte only."
 constexpr int16_t kOneByteCharacters = 31950;
+// "The number %1 cannot be stored in this cell."
+constexpr int16_t kReservedNumber = 32026;
 
 // Programs whose station-list cells store a port and nothing else (their
 // cell rules say so): a number no port has cannot be stored there.  (Other
@@ -97,6 +99,10 @@ void refuseUnstorable(const EditContext &ctx, int row, int col, const kit::Store
     case kit::StoreFault::NotInList:
         dialogs::MsgBox(GetLangText(kNotAnEntry), Icon::Critical, Buttons::Ok, GetLangText(2024), {}, ctx.window);
         break;
+    case kit::StoreFault::Reserved:
+        dialogs::MsgBox(GetLangText(kReservedNumber).arg(why.minimum), Icon::Critical, Buttons::Ok, GetLangText(2024),
+                        {}, ctx.window);
+        break;
     case kit::StoreFault::None:
     case kit::StoreFault::WrongForm:
         dialogs::MsgBox(GetLangText(kInvalidInput), Icon::Critical, Buttons::Ok, GetLangText(2024), {}, ctx.window);
@@ -142,17 +148,22 @@ void putBackCross(const EditContext &ctx, const CrossTexts &t)
 // the codec that saves the cell.  A text it cannot store is refused, and
 // what the rules wrote for it into its row and column is put back; a text
 // it stores as another text (cut to fit, a number's leading zeros) shows
-// that text at once.
+// that text at once, and so does a blank whose value shows as a text (the
+// field's default, its none text).
 void checkStorable(EditContext &ctx, int row, int col, const CrossTexts &before)
 {
-    // A blank stores the field's blank value; the text before the edit (a
-    // rule put it back) is what the cell held.
+    // The text before the edit (a rule put it back) is what the cell held.
     const QString text = edit::RawCell(ctx, row, col);
-    if (text.trimmed().isEmpty() || text == app::state().CellOldValue)
+    if (text == app::state().CellOldValue)
         return;
     const std::optional<kit::StoreVerdict> verdict = StoreVerdictOfCell(ctx, row, col, text);
     if (!verdict)
         return;
+    if (text.trimmed().isEmpty()) {
+        if (!verdict->shown.trimmed().isEmpty() && verdict->shown != app::state().CellOldValue)
+            edit::SetCell(ctx, row, col, verdict->shown);
+        return;
+    }
     if (verdict->refused) {
         refuseUnstorable(ctx, row, col, *verdict->refused);
         putBackCross(ctx, before);
@@ -160,7 +171,32 @@ void checkStorable(EditContext &ctx, int row, int col, const CrossTexts &before)
         edit::SetCell(ctx, row, col, verdict->shown);
 }
 
+// The cells of a record the save will add for the edit of `row` show what
+// the save stores for them.
+void showAddedRecord(const EditContext &ctx, int row)
+{
+    const kit::ProgramRules *own = kit::ProgramRulesOf(edit::RulesProgram(ctx));
+    if (!own || !own->addedRecordRows)
+        own = kit::ProgramRulesOf(ctx.mmc);
+    if (!own || !own->addedRecordRows)
+        return;
+    if (const auto rows = own->addedRecordRows(ctx, row))
+        ShowCellsAsStored(ctx, rows->first, rows->second);
+}
+
 } // namespace
+
+void ShowCellsAsStored(const EditContext &ctx, int firstRow, int lastRow)
+{
+    const grid::SheetGrid &g = ctx.grid();
+    for (int r = std::max(firstRow, g.fixedRows()); r <= lastRow && r < g.rows(); ++r)
+        for (int c = g.fixedCols(); c < g.cols(); ++c) {
+            const QString text = edit::RawCell(ctx, r, c);
+            const auto verdict = StoreVerdictOfCell(ctx, r, c, text);
+            if (verdict && !verdict->refused && verdict->shown != text)
+                edit::SetCell(ctx, r, c, verdict->shown);
+        }
+}
 
 std::optional<kit::StoreVerdict> StoreVerdictOfCell(const EditContext &ctx, int row, int col, const QString &text)
 {
@@ -202,6 +238,8 @@ bool AfterEdit(EditContext &ctx, int row, int col)
         runChecks(ctx, row, col);
         if (s.EditAccepted)
             checkStorable(ctx, row, col, before);
+        if (s.EditAccepted)
+            showAddedRecord(ctx, row);
     } catch (const std::exception &e) {
         // A check that cannot read what it needs does not let the edit stand.
         dialogs::MsgBox(QString::fromStdString(e.what()), Icon::Critical, Buttons::Ok, {}, {}, ctx.window);
@@ -247,13 +285,14 @@ CellTextResult ApplyCellText(EditContext &ctx, int row, int col, const QString &
     if (g.editable() == grid::Editable::None)
         return CellTextResult::Skipped;
 
-    // The editor the cell would open: a fixed list takes its entries only,
-    // a text box (or an editable list) the keys its filter lets through.
+    // The editor the cell would open: a fixed list takes its entries only
+    // (and the text the cell shows, which changes nothing), a text box (or
+    // an editable list) the keys its filter lets through.
     BeforeCellEdit(ctx, row, col);
     const grid::SheetGrid::PickList list = grid::SheetGrid::parseComboList(g.comboList());
     QString value = text;
     if (!list.entries.isEmpty() && !list.editable) {
-        if (!list.entries.contains(text))
+        if (!list.entries.contains(text) && text != g.textMatrix(row, col))
             return CellTextResult::Refused;
     } else {
         // A key the editor drops on its own is refused; a key it drops only

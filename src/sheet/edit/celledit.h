@@ -72,6 +72,10 @@ bool AfterEdit(EditContext &ctx, int row, int col);
 // or its declaration's codec, on the sheet's tenant and group); nullopt for
 // a cell that no codec covers.  AfterEdit refuses a text it refuses.
 std::optional<kit::StoreVerdict> StoreVerdictOfCell(const EditContext &ctx, int row, int col, const QString &text);
+// Writes into each data cell of rows `firstRow` to `lastRow` the text the
+// codec that saves it shows for what it would store (a blank cell the text
+// of its blank value), where that differs from what the cell holds.
+void ShowCellsAsStored(const EditContext &ctx, int firstRow, int lastRow);
 
 // --- Writing a cell as the user would (Paste, Repeat).
 

@@ -179,11 +179,11 @@ void CheckTwelveDigitAddress(const EditContext &ctx, int row, int col)
         checkAddressDigits(ctx, raw.trimmed(), row, col);
 }
 
-bool RefuseWithoutName(const EditContext &ctx, int row, int col, int nameCol, int firstRow)
+bool RefuseWithoutName(const EditContext &ctx, int row, int col, int nameCol, int firstRow, int16_t message)
 {
     if (col <= nameCol || row < firstRow || !edit::Cell(ctx, row, nameCol).isEmpty())
         return false;
-    dialogs::MsgBox(app::GetLangText(30201), dialogs::Icon::Critical, dialogs::Buttons::Ok, app::GetLangText(2024), {},
+    dialogs::MsgBox(app::GetLangText(message), dialogs::Icon::Critical, dialogs::Buttons::Ok, app::GetLangText(2024), {},
                     ctx.window);
     edit::Refuse(ctx, row, col);
     return true;

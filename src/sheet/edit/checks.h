@@ -71,9 +71,10 @@ void RefuseDuplicate(const EditContext &ctx, int row, int col, const QString &su
 
 // A row whose name cell (`nameCol`) is empty is not kept, or shows nothing
 // of its record, when the sheet is saved and reopened: a value typed into a
-// cell after the name (rows from `firstRow` on) is refused with text 30201
-// rather than lost.  True when refused.
-bool RefuseWithoutName(const EditContext &ctx, int row, int col, int nameCol, int firstRow);
+// cell after the name (rows from `firstRow` on) is refused with text
+// `message` (30201 names the row's name; 30202 its station) rather than
+// lost.  True when refused.
+bool RefuseWithoutName(const EditContext &ctx, int row, int col, int nameCol, int firstRow, int16_t message = 30201);
 
 namespace edit {
 

@@ -125,19 +125,26 @@ void filterByField(EditContext &ctx, int row, int col, int &key, const QString &
     if (!verdict)
         return;
     if (!verdict->refused) {
-        // The text with the key stores what the text without it stores: the
-        // field is full and the character would be cut away.  (A blank at
-        // the end is not shown, but the next character may need it.)
-        if (!ch.isSpace() && !before.trimmed().isEmpty() && verdict->shown == before)
-            key = 0;
+        // The text with the key stores what the text without it stores, and
+        // so does the text with one more character: the field is full and
+        // the character would be cut away.  (A leading zero stores what the
+        // text without it stores too, but a digit after it counts.  A blank
+        // at the end is not shown, but the next character may need it.)
+        if (!ch.isSpace() && !before.trimmed().isEmpty() && verdict->shown == before) {
+            const auto further = verdictOf(typed + QLatin1Char('1'));
+            if (further && !further->refused && further->shown == before)
+                key = 0;
+        }
         return;
     }
-    // Numbers out of range are refused when the edit ends, with the range.
-    if (verdict->refused->fault == kit::StoreFault::Range)
+    // Numbers out of range, or kept for another meaning, are refused when
+    // the edit ends, with their reason.
+    const auto atEnd = [](kit::StoreFault f) { return f == kit::StoreFault::Range || f == kit::StoreFault::Reserved; };
+    if (atEnd(verdict->refused->fault))
         return;
     const auto kept = [&](const QString &text) {
         const auto v = verdictOf(text);
-        return v && (!v->refused || v->refused->fault == kit::StoreFault::Range);
+        return v && (!v->refused || atEnd(v->refused->fault));
     };
     // A letter where a digit would be stored and a letter would not: the
     // field keeps a number, and no text of the cell's list, nor a number
@@ -149,10 +156,28 @@ void filterByField(EditContext &ctx, int row, int col, int &key, const QString &
         key = 0;
 }
 
+// Whether `typed` begins a text the cell shows or offers: its own text (the
+// text it held when it was entered), an entry of its list, or the text its
+// blank stores and shows (its none text, its default).  Whatever a cell
+// shows, and every entry of its list, can be typed into it.
+bool beginsShownText(EditContext &ctx, int row, int col, const QString &typed)
+{
+    const QString t = typed.trimmed();
+    if (t.isEmpty())
+        return false;
+    if (app::state().CellOldValue.trimmed().startsWith(t, Qt::CaseInsensitive) || listEntryBegins(ctx, t))
+        return true;
+    const auto blank = StoreVerdictOfCell(ctx, row, col, QString());
+    return blank && !blank->refused && blank->shown.trimmed().startsWith(t, Qt::CaseInsensitive);
+}
+
 } // namespace
 
 void FilterEditorKey(EditContext &ctx, int row, int col, int &key, const QString &editorText)
 {
+    if (key > 31 && key != 127 && key <= 0xFFFF &&
+        beginsShownText(ctx, row, col, editorText + QChar(static_cast<char16_t>(key))))
+        return;
     FilterEditorKeyByRules(ctx, row, col, key, editorText);
     if (key != 0 && key != 13 && key != 8)
         filterByField(ctx, row, col, key, editorText);

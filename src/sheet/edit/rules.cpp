@@ -165,6 +165,15 @@ void SecondNeedsFirst(const EditContext &ctx, int row, int col)
         SetEnteredCellEditable(ctx, !edit::Cell(ctx, row, 1).isEmpty());
 }
 
+bool FirstSetsSecond(EditContext &ctx, int row, int col)
+{
+    ApplyAfterEditRules(ctx, edit::RulesProgram(ctx), row, col);
+    if (col == 1 && app::state().EditAccepted && !edit::Cell(ctx, row, col).isEmpty() &&
+        col + 1 < ctx.grid().cols() && edit::Cell(ctx, row, col + 1).isEmpty())
+        edit::SetCell(ctx, row, col + 1, QStringLiteral("0"));
+    return true;
+}
+
 bool ClearedPairOfFirstAndSecond(RuleCall &call)
 {
     if (call.col == 1) {

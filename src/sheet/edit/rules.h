@@ -125,6 +125,11 @@ inline void SetEnteredCellEditable(const EditContext &ctx, bool editable)
 // the second, and the second keeps its value while the first stands.
 void SecondNeedsFirst(const EditContext &ctx, int row, int col);
 bool ClearedPairOfFirstAndSecond(RuleCall &call);
+// The after-edit check of such a pair: the program's rules, then a first
+// value typed while the second is empty sets the second to "0" (an hour
+// without its minute is a time on the hour), so that the pair never stands
+// half set on the sheet: a save stores a half-set pair as unset.
+bool FirstSetsSecond(EditContext &ctx, int row, int col);
 
 // Steps several extended rules share.
 namespace ex {

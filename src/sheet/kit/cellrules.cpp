@@ -88,6 +88,7 @@ ProgramRules FillGaps(ProgramRules own, ProgramRules base)
         };
     else
         take(own.afterEdit, base.afterEdit);
+    take(own.addedRecordRows, base.addedRecordRows);
     take(own.stationList, base.stationList);
     own.stationsArePorts = own.stationsArePorts || base.stationsArePorts;
     take(own.portRows, base.portRows);

@@ -174,6 +174,12 @@ struct ProgramRules {
     std::function<void(const EditContext &ctx, int row, int col)> refinePickList;
     // The checks after an edit; refusing goes through edit::Refuse.
     std::function<bool(EditContext &ctx, int row, int col)> afterEdit;
+    // The rows of the record an edit of `row` belongs to when that record
+    // does not exist yet and the save will add it (first and last row);
+    // std::nullopt when it exists.  Once such an edit stands, every data
+    // cell of those rows shows what the save stores for it (a blank cell
+    // the text of its blank value), as it shows once saved and reopened.
+    std::function<std::optional<std::pair<int, int>>(const EditContext &ctx, int row)> addedRecordRows;
     // The group selector's entries (env.cboGroup, after those of excep_info);
     // a program that registers it has its selector set up after the layout.
     std::function<bool(SheetEnv &env, const SheetSelection &sel)> selectors;

@@ -53,21 +53,78 @@ bool sameValues(const QVariantList &a, const QVariantList &b)
     return true;
 }
 
-// The text the cell is to show: what the stored value shows, when that text
-// stores the same value again (a text cut to fit, a number without its
-// leading zeros); else the typed text (a masked value shows a mask that
-// would not store it).
+// What the text the stored value shows stores again: the same value, another
+// value, or nothing (the text keeps what the field holds: a mask).
+enum class ShownStores { Same, Other, Nothing };
+
 template <typename Store, typename Same>
-QString shownText(const QString &typed, const QString &shown, Store store, Same same)
+ShownStores shownStores(const QString &shown, Store store, Same same)
 {
-    if (shown == typed)
-        return typed;
     try {
-        if (same(store(shown.trimmed())))
-            return shown;
+        const auto again = store(shown.trimmed());
+        if (!again)
+            return ShownStores::Nothing;
+        return same(again) ? ShownStores::Same : ShownStores::Other;
     } catch (...) {
+        return ShownStores::Nothing;
     }
-    return typed;
+}
+
+// A typed whole number whose value would show as another value or as
+// nothing: the number the field keeps as its unset mark (shown as the unset
+// value's text, or blank).  Stored, it would come back as unset.  (Other
+// texts shown otherwise, such as a command a cell shows as none whatever it
+// holds, go with the save as typed.)
+std::optional<StoreRefusal> reserved(const QString &typed)
+{
+    bool whole = false;
+    const int n = typed.trimmed().toInt(&whole);
+    if (!whole)
+        return std::nullopt;
+    return StoreRefusal{StoreFault::Reserved, n, n};
+}
+
+// The refusal of a typed text whose value shows as nothing: the codec's own
+// reason, unless that is a range the number lies in (the number is the
+// field's unset mark, not out of range).
+StoreRefusal showsNothing(const QString &typed, const StoreRefusal &codecs)
+{
+    const auto mark = reserved(typed);
+    if (!mark || (codecs.fault == StoreFault::Range && (mark->minimum < codecs.minimum || mark->minimum > codecs.maximum)))
+        return codecs;
+    return *mark;
+}
+
+// Whether a blank cell stores `value`.
+template <typename Store, typename Value, typename Same>
+bool storesBlank(Store store, const Value &value, Same same)
+{
+    try {
+        const auto blank = store(QString());
+        return blank && same(*blank, value);
+    } catch (...) {
+        return false;
+    }
+}
+
+// The value a blank cell stores and the text that value shows, when the text
+// stores it again: a cleared cell shows it at once, as it shows once saved.
+// Else the blank text itself.
+template <typename Store, typename Show, typename Same>
+QString blankShown(const QString &text, Store store, Show show, Same same)
+{
+    try {
+        const auto value = store(QString());
+        if (!value)
+            return text;
+        const QString shown = show(*value);
+        if (shown.trimmed().isEmpty())
+            return text;
+        const auto again = store(shown.trimmed());
+        return again && same(*again, *value) ? shown : text;
+    } catch (...) {
+        return text;
+    }
 }
 
 } // namespace
@@ -76,8 +133,10 @@ StoreVerdict CheckCodecText(const CellRef &cell, const FieldCodec &codec, const 
                             const db::FieldDef *field)
 {
     const QString t = text.trimmed();
+    const auto store = [&](const QString &s) { return codec.store(cell, s); };
     if (t.isEmpty())
-        return StoreVerdict::kept(text);
+        return StoreVerdict::kept(blankShown(
+            text, store, [&](const QVariant &v) { return codec.show(cell, v); }, sameValue));
     std::optional<QVariant> value;
     try {
         value = codec.store(cell, t);
@@ -85,7 +144,7 @@ StoreVerdict CheckCodecText(const CellRef &cell, const FieldCodec &codec, const 
         return StoreVerdict::refuse(codec.refusal(cell, t));
     }
     if (!value)
-        return StoreVerdict::refuse(codec.refusal(cell, t));
+        return codec.keeps(cell, t) ? StoreVerdict::kept(text) : StoreVerdict::refuse(codec.refusal(cell, t));
     if (const auto why = unfit(field, *value))
         return StoreVerdict::refuse(*why);
     QString shown;
@@ -94,19 +153,37 @@ StoreVerdict CheckCodecText(const CellRef &cell, const FieldCodec &codec, const 
     } catch (...) {
         return StoreVerdict::refuse(codec.refusal(cell, t));
     }
-    if (shown.trimmed().isEmpty())
-        return StoreVerdict::refuse(codec.refusal(cell, t));
-    return StoreVerdict::kept(shownText(
-        text, shown, [&](const QString &s) { return codec.store(cell, s); },
-        [&](const std::optional<QVariant> &v) { return v && sameValue(*v, *value); }));
+    if (shown.trimmed().isEmpty()) {
+        // A word that stores what a blank cell stores (the none entry of a
+        // list) shows as the blank cell does, at once.
+        if (!reserved(t) && storesBlank(store, *value, sameValue))
+            return StoreVerdict::kept(QString());
+        return StoreVerdict::refuse(showsNothing(t, codec.refusal(cell, t)));
+    }
+    if (shown == text)
+        return StoreVerdict::kept(text);
+    // Shown otherwise: cut to fit or without its leading zeros, the cell
+    // shows it at once; a number shown as another value (the field's unset
+    // mark shows the unset text) is refused; a mask is kept as typed.
+    switch (shownStores(shown, store, [&](const std::optional<QVariant> &v) { return sameValue(*v, *value); })) {
+    case ShownStores::Same: return StoreVerdict::kept(shown);
+    case ShownStores::Other:
+        if (const auto why = reserved(t))
+            return StoreVerdict::refuse(*why);
+        break;
+    case ShownStores::Nothing: break;
+    }
+    return StoreVerdict::kept(text);
 }
 
 StoreVerdict CheckRunText(const CellRef &cell, const RunCodec &codec, const QString &text,
                           const std::vector<db::FieldDef> *fields)
 {
     const QString t = text.trimmed();
+    const auto store = [&](const QString &s) { return codec.store(cell, s); };
     if (t.isEmpty())
-        return StoreVerdict::kept(text);
+        return StoreVerdict::kept(blankShown(
+            text, store, [&](const QVariantList &v) { return ShownRun(cell, codec, v); }, sameValues));
     std::optional<QVariantList> values;
     try {
         values = codec.store(cell, t);
@@ -120,14 +197,26 @@ StoreVerdict CheckRunText(const CellRef &cell, const RunCodec &codec, const QStr
             if (const auto why = unfit(&(*fields)[size_t(i)], (*values)[i]))
                 return StoreVerdict::refuse(*why);
     }
-    // A run whose value is the run's unset value shows nothing; the value is
-    // stored all the same (a number at the top of its range, for one).
+    // A value the run shows as nothing, or as another value, is the run's
+    // unset mark (a number at the top of its range, for one): stored, it
+    // would come back as unset.
     const QString shown = ShownRun(cell, codec, *values);
-    if (shown.trimmed().isEmpty())
+    if (shown.trimmed().isEmpty()) {
+        if (const auto why = reserved(t))
+            return StoreVerdict::refuse(*why);
+        return StoreVerdict::kept(storesBlank(store, *values, sameValues) ? QString() : text);
+    }
+    if (shown == text)
         return StoreVerdict::kept(text);
-    return StoreVerdict::kept(shownText(
-        text, shown, [&](const QString &s) { return codec.store(cell, s); },
-        [&](const std::optional<QVariantList> &v) { return v && sameValues(*v, *values); }));
+    switch (shownStores(shown, store, [&](const std::optional<QVariantList> &v) { return sameValues(*v, *values); })) {
+    case ShownStores::Same: return StoreVerdict::kept(shown);
+    case ShownStores::Other:
+        if (const auto why = reserved(t))
+            return StoreVerdict::refuse(*why);
+        break;
+    case ShownStores::Nothing: break;
+    }
+    return StoreVerdict::kept(text);
 }
 
 std::optional<db::FieldDef> ProgramFieldDef(RangeContext &ctx, const QString &table, const QString &name)

@@ -36,10 +36,12 @@ enum class StoreFault {
     Range,            // a number outside what the field holds
     UnknownStation,   // a station number no port carries
     NotInList,        // a text no item of the cell's list has
+    Reserved,         // a number the field keeps for another meaning (its
+                      // unset mark): stored, it would show as that
 };
 struct StoreRefusal {
     StoreFault fault = StoreFault::WrongForm;
-    int32_t minimum = 0;   // Range: the values the field takes
+    int32_t minimum = 0;   // Range: the values the field takes; Reserved: the number
     int32_t maximum = 0;
 };
 
@@ -61,6 +63,10 @@ public:
     // it, or what it stores shows as nothing.  The message of the refusal
     // depends on it; by default the text has the wrong form.
     virtual StoreRefusal refusal(const CellRef &, const QString &) const { return {}; }
+    // Whether a text (already trimmed) for which store() gives nullopt
+    // keeps what the field holds by design: the mask a cell shows in place
+    // of a secret, typed back, changes nothing.
+    virtual bool keeps(const CellRef &, const QString &) const { return false; }
 };
 using CodecRef = std::shared_ptr<const FieldCodec>;
 
