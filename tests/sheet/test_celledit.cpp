@@ -198,14 +198,22 @@ TEST_F(CellEditing, FixedListsOfSinglePrograms)
     BeforeCellEdit(site.ctx, 1, 1);
     EXPECT_EQ(site.grdForm.comboList(), QStringLiteral("1|2|3|SELF"));
     // 7531's flag cells all offer the sheet's own two texts, an off flag
-    // (which the sheet shows as "No") as well as an on one.
+    // (which the sheet shows as "No") as well as an on one; column 2, which
+    // reads back from the flags, offers only the text they give.
     site.ctx.mmc = 7531;
-    site.grdForm.setTextMatrix(1, 2, QStringLiteral("No"));
+    ASSERT_GT(site.grdForm.cols(), 4);
+    for (const char *shown : {"No", "Yes"}) {
+        site.grdForm.setTextMatrix(1, 3, QString::fromLatin1(shown));
+        BeforeCellEdit(site.ctx, 1, 3);
+        EXPECT_EQ(site.grdForm.comboList(), QStringLiteral("No|Yes")) << shown;
+    }
+    site.grdForm.setTextMatrix(1, 3, QStringLiteral("No"));
+    site.grdForm.setTextMatrix(1, 4, QStringLiteral("No"));
     BeforeCellEdit(site.ctx, 1, 2);
-    EXPECT_EQ(site.grdForm.comboList(), QStringLiteral("No|Yes"));
-    site.grdForm.setTextMatrix(1, 2, QStringLiteral("Yes"));
+    EXPECT_EQ(site.grdForm.comboList(), QStringLiteral("No"));
+    site.grdForm.setTextMatrix(1, 4, QStringLiteral("Yes"));
     BeforeCellEdit(site.ctx, 1, 2);
-    EXPECT_EQ(site.grdForm.comboList(), QStringLiteral("No|Yes"));
+    EXPECT_EQ(site.grdForm.comboList(), QStringLiteral("Yes"));
 }
 
 // Paste writes each cell as typing would: a read-only cell is skipped, a
