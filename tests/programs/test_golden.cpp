@@ -1,7 +1,9 @@
 // Every program folder under tests/programs/<number>/ (see golden.h): the
 // site is made from its rows, the sheet opened under each tenant and group it
 // lists and compared cell by cell, the edits typed, the sheet saved, and the
-// tables compared row by row.  Adding a program's test is adding a folder.
+// tables compared row by row.  Adding a program's test is adding a folder;
+// every sheet of the program tree has one, or is listed in WithoutFolder with
+// the reason it cannot.
 #include "golden.h"
 
 #include "programs/dispatch.h"
@@ -106,6 +108,38 @@ TEST_P(Golden, SheetEditsAndSavedTables)
     ASSERT_TRUE(programs::SaveDataForEachMMC(site->env, sel)) << site->messages().join(u'\n').toStdString();
     for (auto it = saved.begin(); it != saved.end(); ++it)
         EXPECT_EQ(site->rowsOf(site->program(), it.key()), it.value()) << "table " << it.key().toStdString();
+}
+
+// The sheets of the program tree (tree_text rows with the sheet flag) that
+// have no golden folder, each with the reason; every other one has its folder.
+const QMap<QString, QString> &WithoutFolder()
+{
+    static const QMap<QString, QString> programs{
+        {QStringLiteral("845"), QStringLiteral("always shown as one of its sub-sheets 8450-8454, which have folders")},
+        {QStringLiteral("9901"), QStringLiteral("its entry opens the memory and trace dump window, no sheet")},
+    };
+    return programs;
+}
+
+TEST(GoldenFolders, EverySheetOfTheTreeHasOneOrSaysWhyNot)
+{
+    SheetSite site;
+    const QStringList folders = GoldenFolders();
+    QStringList sheets;
+    db::RowReader tree(site.layout(), QStringLiteral("SELECT mmc_name, flag FROM tree_text ORDER BY mmc_name"));
+    while (tree.next())
+        if (tree.toInt(1) & 1)
+            sheets << tree.toString(0).trimmed();
+    ASSERT_FALSE(sheets.isEmpty());
+    for (const QString &mmc : sheets)
+        EXPECT_TRUE(folders.contains(mmc) || WithoutFolder().contains(mmc))
+            << "program " << mmc.toStdString() << " has no folder under tests/programs and no reason listed";
+    for (auto it = WithoutFolder().begin(); it != WithoutFolder().end(); ++it) {
+        EXPECT_TRUE(sheets.contains(it.key())) << it.key().toStdString() << " is no sheet of the tree";
+        EXPECT_FALSE(folders.contains(it.key()))
+            << it.key().toStdString() << " has a folder now; the reason listed (" << it.value().toStdString()
+            << ") no longer holds";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Programs, Golden, ::testing::ValuesIn([] {
