@@ -527,9 +527,9 @@ const bool stores820 = RegisterCellStore(820, storeEntries);
 const bool stores8201 = RegisterCellStore(8201, storeEntries);
 const bool stores8202 = RegisterCellStore(8202, storeEntries);
 const bool stores824 = RegisterCellStore(824, store824);
-const bool rules824 = RegisterProgramRules(824, rules800::Rules(824, {.afterEdit = afterEdit824}));
+const bool rules824 = RegisterProgramRules(824, sheet::kit::FillGaps({.afterEdit = afterEdit824}, rules800::Rules824()));
 const bool rules8201 = RegisterProgramRules(8201, {.cleared = cleared8201, .afterEdit = afterEdit8201});
-const bool rules8202 = RegisterProgramRules(8202, rules800::Rules(8202, {.cleared = cleared8201, .afterEdit = afterEdit8202}));
+const bool rules8202 = RegisterProgramRules(8202, sheet::kit::FillGaps({.cleared = cleared8201, .afterEdit = afterEdit8202}, rules800::Rules8202()));
 
 const bool window8201 = sheet::kit::RegisterWindowFacts(8201, {.hintLine = rules800::AddressHintLine()});
 

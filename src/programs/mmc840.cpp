@@ -305,8 +305,9 @@ bool afterEdit840(sheet::EditContext &ctx, int row, int col)
 }
 
 const bool rules840 = sheet::kit::RegisterProgramRules(
-    840, rules800::Rules(840, {.editable = [](const sheet::EditContext &ctx, int, int col) { return readOnly(ctx, col == 16); },
-                               .afterEdit = afterEdit840}));
+    840, sheet::kit::FillGaps({.editable = [](const sheet::EditContext &ctx, int, int col) { return readOnly(ctx, col == 16); },
+                               .afterEdit = afterEdit840}, rules800::Rules840()));
+const bool fill840 = sheet::kit::RegisterFillFacts(840, {.sortColumn = 1});
 
 // What the cells of these sheets can store: the codec the saver writes each
 // cell with.

@@ -637,8 +637,8 @@ void save841(RangeContext &ctx)
         rs->update();
 }
 
-const bool rules841 = sheet::kit::RegisterProgramRules(841, rules800::Rules(841));
-const bool rules8411 = sheet::kit::RegisterProgramRules(8411, rules800::Rules(8411));
+const bool rules841 = sheet::kit::RegisterProgramRules(841, rules800::Rules841());
+const bool rules8411 = sheet::kit::RegisterProgramRules(8411, rules800::Rules8411());
 
 
 // 8411: the counts of rows 111 to 118 must fit the limit in row 121; a sheet
