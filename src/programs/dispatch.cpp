@@ -22,6 +22,7 @@
 #include "programs/mmc900.h"
 #include "programs/mmc750.h"
 
+#include "sheet/kit/cellrules.h"
 #include "sheet/kit/context.h"
 #include "sheet/layout.h"
 #include "sheet/selectors.h"
@@ -29,7 +30,6 @@
 #include "core/language.h"
 #include "core/state.h"
 #include "platform/dialogs/dialogs.h"
-#include "platform/settings/numeric.h"
 
 #include <algorithm>
 #include <initializer_list>
@@ -111,15 +111,6 @@ bool inList(int16_t mmc, const std::vector<Span> &spans)
     return std::any_of(spans.begin(), spans.end(), [mmc](const Span &s) { return mmc >= s.first && mmc <= s.last; });
 }
 
-constexpr Span kSortByColumn1[] = {
-    {100, 104}, {109, 112}, {114, 115}, {119, 122}, {125, 125}, {204, 205}, {207, 212}, {217, 218}, {221, 223},
-    {300, 302}, {304, 306}, {308, 310}, {312, 312}, {314, 314}, {316, 321}, {400, 408}, {410, 416}, {418, 419},
-    {421, 422}, {425, 428}, {430, 430}, {433, 437}, {501, 503}, {506, 506}, {510, 510}, {606, 609}, {611, 612},
-    {614, 614}, {616, 616}, {701, 701}, {735, 735}, {741, 741}, {743, 743}, {748, 749}, {823, 823}, {840, 840},
-    {853, 853}, {1021, 1021}, {1031, 1031}, {1151, 1151}, {4251, 4251},
-};
-constexpr int16_t kSortByColumn0[] = {108, 409, 432, 802, 1081};
-
 constexpr int16_t kTextPortsFromPortMap = 32052;
 
 // Whether the site's port map (table 724) holds no port.
@@ -153,49 +144,24 @@ void finishEmptySheet(SheetEnv &env, int16_t mmc)
         case sheet::kit::EmptyWhen::NoDataRows: emptyMessage(g.fixedRows() == g.rows(), true); return;
         }
     }
-    switch (mmc) {
-    case 705:
-        return;
-    case 601: case 603: case 836: case 8361:
-        emptyMessage(g.fixedCols() == g.cols());
-        return;
-    case 117:
-    case 118: {
-        const bool empty = env.cboGroup.listCount() == 0 || g.fixedRows() == g.rows();
+    using Empty = sheet::kit::FillFacts::Empty;
+    const sheet::kit::FillFacts fill = sheet::kit::FillFactsOf(mmc);
+    bool empty = false;
+    switch (fill.empty) {
+    case Empty::NoDataRows: empty = g.fixedRows() == g.rows(); break;
+    case Empty::NoDataColumns: empty = g.fixedCols() == g.cols(); break;
+    case Empty::NoDataRowsOrGroups: empty = env.cboGroup.listCount() == 0 || g.fixedRows() == g.rows(); break;
+    case Empty::NotChecked: break;
+    }
+    if (fill.empty != Empty::NotChecked)
         emptyMessage(empty);
-        if (empty) {
-            env.lblInfoText = mmc == 117
-                                  ? QStringLiteral(" If you want to set text message, You must assigned the MMC611")
-                                  : QStringLiteral(" If you want to set conference group, You must assigned the MMC612");
-            env.lblInfoVisible = true;
-        }
-        return;
-    }
-    case 8351:
-        env.lblInfoText = NumericValue(env.lblIndex2) != 0
-                              ? QStringLiteral(" in [Multiframe Counter] field, X 10ms  ")
-                              : QStringLiteral(" in [Multiframe Counter] field, G723.1: X 30ms, others: X 20ms  ");
-        env.lblInfoVisible = true;
-        return;
-    case 849:
-        env.setButtonEnabled(sheet::ButtonSave, true);
-        env.setButtonEnabled(sheet::ButtonPrint, false);
-        return;
-    default:
-        emptyMessage(g.fixedRows() == g.rows());
-        return;
-    }
+    if (fill.finished)
+        fill.finished(env, empty);
 }
 
 void sortDataRows(grid::SheetGrid &g, int16_t mmc)
 {
-    int col = -1;
-    if (const sheet::kit::ProgramSheet *declared = DeclaredSheet(mmc))
-        col = declared->sortColumn;
-    else if (SortsByColumn1(mmc))
-        col = 1;
-    else if (SortsByColumn0(mmc))
-        col = 0;
+    const int col = SortColumnOf(mmc);
     if (col < 0 || g.rows() <= g.fixedRows())
         return;
     g.setColSort(col, grid::SortOrder::GenericAscending);
@@ -241,15 +207,11 @@ bool HasSaver(int16_t mmc, int16_t group)
     return saverOf(sel.mmc_no) != nullptr;
 }
 
-bool SortsByColumn1(int16_t mmc)
+int SortColumnOf(int16_t mmc)
 {
-    return std::any_of(std::begin(kSortByColumn1), std::end(kSortByColumn1),
-                       [mmc](const Span &s) { return mmc >= s.first && mmc <= s.last; });
-}
-
-bool SortsByColumn0(int16_t mmc)
-{
-    return std::find(std::begin(kSortByColumn0), std::end(kSortByColumn0), mmc) != std::end(kSortByColumn0);
+    if (const sheet::kit::ProgramSheet *declared = DeclaredSheet(mmc))
+        return declared->sortColumn;
+    return sheet::kit::FillFactsOf(mmc).sortColumn;
 }
 
 void SetDataForEachMMC(SheetEnv &env, SheetSelection &sel)
@@ -275,21 +237,15 @@ void SetDataForEachMMC(SheetEnv &env, SheetSelection &sel)
         });
     }
 
-    if (mmc == 999 && s.SystemKind == 38 && env.grdToll) {
-        grid::SheetGrid &toll = *env.grdToll;
-        Try([&] { toll.setTextMatrix(1, 1, QStringLiteral("XUQ 1")); });
-        Try([&] { toll.setTextMatrix(2, 1, QStringLiteral("XUQ 2")); });
-        Try([&] { toll.setTextMatrix(3, 1, QStringLiteral("H-XUQ 1")); });
-        Try([&] { toll.setTextMatrix(5, 1, QStringLiteral("H-XUQ 2")); });
-        Try([&] { toll.setRowHeightMin(0); });
-        Try([&] { toll.setRowHeight(4, 0); });
-    }
+    const sheet::kit::FillFacts fill = sheet::kit::FillFactsOf(mmc);
+    if (fill.afterLoad)
+        fill.afterLoad(env, sel);
 
-    if (mmc == 807 || mmc == 8071) {
-        const bool all = env.cboGroup.list(sel.group).trimmed() == QLatin1String("ALL");
-        Try([&] { g.setVisible(all); });
+    if (fill.showsForm) {
+        const bool form = fill.showsForm(env, sel);
+        Try([&] { g.setVisible(form); });
         if (env.grdToll)
-            Try([&] { env.grdToll->setVisible(!all); });
+            Try([&] { env.grdToll->setVisible(!form); });
     } else {
         Try([&] { g.setVisible(true); });
     }
@@ -329,8 +285,8 @@ bool SaveDataForEachMMC(SheetEnv &env, SheetSelection &sel)
     if (saved)
         for (const auto &work : committed)
             work();
-    // The card map's station numbers are cleared once they are saved.
-    if (saved && sel.mmc_no == 999)
+    // The card map's cleared ports are forgotten once they are saved.
+    if (saved && sheet::kit::FillFactsOf(sel.mmc_no).keepsClearedPorts)
         env.cardMapClearedPorts.clear();
     return saved;
 }
@@ -388,11 +344,12 @@ void BuildSheet(SheetEnv &env, SheetSelection &sel)
         env.notifyChanged();
         return;
     }
-    if (sel.mmc_no == 999)
+    const sheet::kit::FillFacts fill = sheet::kit::FillFactsOf(sel.mmc_no);
+    if (fill.keepsClearedPorts)
         env.cardMapClearedPorts.clear();   // the builder reloads the caches from the tables
     if (sheet::IsGroupComboProgram(sel.mmc_no))
         sheet::SetGroupCombo(env, sel, kCardMapBuilder);
-    if (sel.mmc_no != 803)
+    if (!fill.filledBySelector)
         SetDataForEachMMC(env, sel);
     env.notifyChanged();
 }
@@ -404,9 +361,10 @@ void RelayoutSheet(SheetEnv &env, SheetSelection &sel)
         env.notifyChanged();
         return;
     }
-    if (sel.mmc_no == 999)
+    const sheet::kit::FillFacts fill = sheet::kit::FillFactsOf(sel.mmc_no);
+    if (fill.keepsClearedPorts)
         env.cardMapClearedPorts.clear();
-    if (sel.mmc_no != 1081 && sel.mmc_no != 1082)
+    if (!fill.keepsSelectorsOnRelayout)
         sheet::SetGroupCombo(env, sel, kCardMapBuilder);
     SetDataForEachMMC(env, sel);
     env.notifyChanged();

@@ -24,11 +24,12 @@ using sheet::SheetSelection;
 
 // Lays the sheet out completely (845 rewritten first, its sub-sheet number
 // into env.txtTemp), sets up its selectors (SetGroupCombo for the programs
-// of its list) and fills it (every program but 803).  Never throws.
+// of its list) and fills it (unless the program's fill facts leave that to
+// the selector).  Never throws.
 void BuildSheet(SheetEnv &env, SheetSelection &sel);
 // Lays an open sheet out again after a selector change: shape and general
-// captions only, selectors kept; SetGroupCombo (not for 1081, 1082) and the
-// fill.  Never throws.
+// captions only, selectors kept; SetGroupCombo (unless the program's fill
+// facts keep the selectors) and the fill.  Never throws.
 void RelayoutSheet(SheetEnv &env, SheetSelection &sel);
 
 // Fills the sheet of sel (845 already rewritten by the caller).  Never throws:
@@ -57,6 +58,10 @@ struct RangeRoute {
 // Every number has one: numbers no range lists go to the catch-all range.
 const RangeRoute &RouteOf(int16_t mmc, bool forSave);
 
+// The column whose data rows the fill sorts (-1: none): a declared sheet's
+// own, else the one its fill facts register.
+int SortColumnOf(int16_t mmc);
+
 // Whether the save of the program reaches a saver (its range's saver is
 // written).  Program 845 is asked for the sub-sheet that the group index
 // shows, the one its save goes to.
@@ -75,9 +80,5 @@ public:
 private:
     RangeProc previous_;
 };
-
-// Programs whose data rows the fill sorts by column 1 and by column 0.
-bool SortsByColumn1(int16_t mmc);
-bool SortsByColumn0(int16_t mmc);
 
 } // namespace dravin::programs

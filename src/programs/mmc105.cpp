@@ -165,6 +165,23 @@ const bool rules118 = RegisterProgramRules(118, {.groupSelector = true,
                                                  }});
 const bool window117 = RegisterWindowFacts(117, {.hintFromFill = true});
 const bool window118 = RegisterWindowFacts(118, {.hintFromFill = true});
+// The sheet is empty without stations to choose too; its hint line then
+// names the program that marks them.
+void markingHint(sheet::SheetEnv &env, bool empty, const QString &text)
+{
+    if (!empty)
+        return;
+    env.lblInfoText = text;
+    env.lblInfoVisible = true;
+}
+const bool fill117 = RegisterFillFacts(117, {.empty = FillFacts::Empty::NoDataRowsOrGroups,
+                                             .finished = [](sheet::SheetEnv &env, bool empty) {
+                                                 markingHint(env, empty, QStringLiteral(" If you want to set text message, You must assigned the MMC611"));
+                                             }});
+const bool fill118 = RegisterFillFacts(118, {.empty = FillFacts::Empty::NoDataRowsOrGroups,
+                                             .finished = [](sheet::SheetEnv &env, bool empty) {
+                                                 markingHint(env, empty, QStringLiteral(" If you want to set conference group, You must assigned the MMC612"));
+                                             }});
 const bool stores117 = RegisterCellStore(117, storeListCell);
 const bool stores118 = RegisterCellStore(118, storeListCell);
 

@@ -89,6 +89,11 @@ const bool window108 =
 // second entry.
 const bool window1081 = RegisterWindowFacts(1081, {.noCut = true, .noCopy = true, .noPaste = true, .printsExport = true,
                                                    .groupChange = WindowFacts::GroupChange::Relayout, .groupProgram = 1082});
+// The overviews sort by the station number; laying 1081 or its sub-sheet
+// 1082 out again keeps the selector that switches between them.
+const bool fill108 = RegisterFillFacts(108, {.sortColumn = 0});
+const bool fill1081 = RegisterFillFacts(1081, {.sortColumn = 0, .keepsSelectorsOnRelayout = true});
+const bool fill1082 = RegisterFillFacts(1082, {.keepsSelectorsOnRelayout = true});
 
 } // namespace
 

@@ -536,9 +536,13 @@ const bool rules112 = RegisterProgramRules(112, [] {
     r.headerScheme = sheet::FixedHeaderScheme<sheet::HeaderScheme::TwoRows>;
     return r;
 }());
+const bool fill112 = sheet::kit::RegisterFillFacts(112, {.sortColumn = 1});
 const bool rules115 = RegisterProgramRules(115, presetMessageRules(rules100::Rules115()));
+const bool fill115 = sheet::kit::RegisterFillFacts(115, {.sortColumn = 1});
 const bool rules1151 = RegisterProgramRules(1151, presetMessageRules(rules100::Rules1151()));
+const bool fill1151 = sheet::kit::RegisterFillFacts(1151, {.sortColumn = 1});
 const bool rules125 = RegisterProgramRules(125, rules100::KeepsColumn(2));
+const bool fill125 = sheet::kit::RegisterFillFacts(125, {.sortColumn = 1});
 
 const bool stores112 = RegisterCellStore(112, store112);
 const bool stores115 = RegisterCellStore(115, storePresetMessage);

@@ -214,11 +214,14 @@ std::optional<StoreVerdict> storeTenantCell(RangeContext &ctx, int row, int col,
     return std::nullopt;
 }
 
-const bool storesTenantSheets = [] {
-    for (const TenantSheet &sheet : TenantSheets200())
-        RegisterCellStore(sheet.mmc, storeTenantCell);
-    return true;
-}();
+const bool stores201 = RegisterCellStore(201, storeTenantCell);
+const bool stores202 = RegisterCellStore(202, storeTenantCell);
+const bool stores2021 = RegisterCellStore(2021, storeTenantCell);
+const bool stores203 = RegisterCellStore(203, storeTenantCell);
+const bool stores206 = RegisterCellStore(206, storeTenantCell);
+const bool stores214 = RegisterCellStore(214, storeTenantCell);
+const bool stores224 = RegisterCellStore(224, storeTenantCell);
+const bool stores2101 = RegisterCellStore(2101, storeTenantCell);
 
 // The station cells of 203 and 214 store a port and nothing else.
 const bool rules203 = sheet::kit::RegisterProgramRules(203, sheet::kit::StationsArePorts({}));

@@ -233,7 +233,9 @@ const bool rules210 = RegisterProgramRules(210, [] {
     r.groupSelector = true;
     return r;
 }());
+const bool fill210 = sheet::kit::RegisterFillFacts(210, {.sortColumn = 1});
 const bool rules218 = RegisterProgramRules(218, rules700::NeverCleared());
+const bool fill218 = sheet::kit::RegisterFillFacts(218, {.sortColumn = 1});
 // The fixed ports write the devices and station numbers of the port map.
 const bool window218 = RegisterWindowFacts(218, {.closesMapSheets = true});
 const bool rules219 = RegisterProgramRules(219, rules200::Rules219());

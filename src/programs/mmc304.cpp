@@ -367,9 +367,12 @@ const bool stores315 = sheet::kit::RegisterCellStore(315, store315);
 // Their group selectors list the groups of the tenant chosen; Enter chooses
 // the entry typed.  315's upload is followed by a fetch of message 118.
 const bool window304 = sheet::kit::RegisterWindowFacts(304, {.typedGroupChoice = true, .tenantChanged = sheet::GroupsOfTenant});
+const bool fill304 = sheet::kit::RegisterFillFacts(304, {.sortColumn = 1});
 const bool window314 = sheet::kit::RegisterWindowFacts(314, {.typedGroupChoice = true, .tenantChanged = sheet::GroupsOfTenant});
+const bool fill314 = sheet::kit::RegisterFillFacts(314, {.sortColumn = 1});
 const bool window3141 = sheet::kit::RegisterWindowFacts(3141, {.typedGroupChoice = true, .tenantChanged = sheet::GroupsOfTenant});
 const bool window433 = sheet::kit::RegisterWindowFacts(433, {.typedGroupChoice = true, .tenantChanged = sheet::GroupsOfTenant});
+const bool fill433 = sheet::kit::RegisterFillFacts(433, {.sortColumn = 1});
 const bool window315 = sheet::kit::RegisterWindowFacts(315, {.fetchAfterUpload = 118});
 
 } // namespace

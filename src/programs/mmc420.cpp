@@ -3,6 +3,7 @@
 #include "programs/mmc400_frame.h"
 #include "programs/mmc420_frame.h"
 
+#include "sheet/kit/cellrules.h"
 #include "sheet/kit/cellstore.h"
 #include "sheet/kit/codecs.h"
 #include "sheet/kit/fieldcodecs.h"
@@ -456,9 +457,11 @@ std::optional<StoreVerdict> checkPairs(RangeContext &ctx, const PairSheet &s, in
 const bool stores425 = RegisterCellStore(425, [](RangeContext &ctx, int row, int col, const QString &text) {
     return checkPairs(ctx, sheet425(), row, col, text);
 });
+const bool fill425 = sheet::kit::RegisterFillFacts(425, {.sortColumn = 1});
 const bool stores4251 = RegisterCellStore(4251, [](RangeContext &ctx, int row, int col, const QString &text) {
     return checkPairs(ctx, sheet4251(), row, col, text);
 });
+const bool fill4251 = sheet::kit::RegisterFillFacts(4251, {.sortColumn = 1});
 
 // --- 426, 4261: one entry's settings for each port pair.
 
@@ -696,6 +699,7 @@ std::optional<StoreVerdict> checkEntry(RangeContext &ctx, const EntrySheet &s, i
 const bool stores426 = RegisterCellStore(426, [](RangeContext &ctx, int row, int col, const QString &text) {
     return checkEntry(ctx, kEntry426, row, col, text);
 });
+const bool fill426 = sheet::kit::RegisterFillFacts(426, {.sortColumn = 1});
 const bool stores4261 = RegisterCellStore(4261, [](RangeContext &ctx, int row, int col, const QString &text) {
     return checkEntry(ctx, kEntry4261, row, col, text);
 });
@@ -797,6 +801,7 @@ std::optional<StoreVerdict> store427(RangeContext &ctx, int row, int col, const 
 }
 
 const bool stores427 = RegisterCellStore(427, store427);
+const bool fill427 = sheet::kit::RegisterFillFacts(427, {.sortColumn = 1});
 
 // --- 428: each port's destination port in the tenant.
 
@@ -848,6 +853,7 @@ const bool stores428 = RegisterCellStore(428, [](RangeContext &ctx, int row, int
         return std::optional<StoreVerdict>();
     return std::optional<StoreVerdict>(CheckTextAt(ctx, col, QStringLiteral("428"), 1, destination428().get(), nullptr, text));
 });
+const bool fill428 = sheet::kit::RegisterFillFacts(428, {.sortColumn = 1});
 
 // --- 429: a choice per card of the listed types.
 

@@ -4,6 +4,7 @@
 #include "programs/mmc400_frame.h"
 #include "programs/mmc420_frame.h"
 
+#include "sheet/kit/cellrules.h"
 #include "sheet/kit/cellstore.h"
 #include "sheet/kit/codecs.h"
 #include "sheet/kit/fieldcodecs.h"
@@ -131,6 +132,7 @@ std::optional<StoreVerdict> store430(RangeContext &ctx, int row, int col, const 
 }
 
 const bool stores430 = RegisterCellStore(430, store430);
+const bool fill430 = sheet::kit::RegisterFillFacts(430, {.sortColumn = 1});
 
 // --- 431: a setting per card of the two card types of the family.
 
@@ -189,6 +191,8 @@ void load432(RangeContext &ctx)
         }
     });
 }
+
+const bool fill432 = sheet::kit::RegisterFillFacts(432, {.sortColumn = 0});
 
 // --- 4331: one group's flags for every group of the set.
 

@@ -639,12 +639,15 @@ bool cleared507(sheet::RuleCall &call)
 
 const bool rules507 = RegisterProgramRules(507, {.cleared = cleared507, .afterEdit = afterEdit507});
 const bool rules501 = RegisterProgramRules(501, rules500::Rules501());
+const bool fill501 = sheet::kit::RegisterFillFacts(501, {.sortColumn = 1});
 const bool rules502 = RegisterProgramRules(502, rules500::Rules502());
 const bool rules503 = RegisterProgramRules(503, rules500::Rules503());
 const bool rules510 = RegisterProgramRules(510, rules500::Rules510());
+const bool fill510 = sheet::kit::RegisterFillFacts(510, {.sortColumn = 1});
 const bool rules504 = RegisterProgramRules(504, rules500::Rules504());
 const bool rules505 = RegisterProgramRules(505, rules500::Rules505());
 const bool rules506 = RegisterProgramRules(506, rules500::Rules506());
+const bool fill506 = sheet::kit::RegisterFillFacts(506, {.sortColumn = 1});
 const bool rules511 = RegisterProgramRules(511, rules500::Rules511());
 
 // --- What a typed cell can store: the codec its saver stores it by, checked

@@ -464,11 +464,14 @@ const bool cellRules607 = RegisterProgramRules(607, [] {
     };
     return r;
 }());
+const bool fill607 = sheet::kit::RegisterFillFacts(607, {.sortColumn = 1});
 const bool stores609 = RegisterCellStore(609, check609);
 // The cell rules of the other programs of the range.
 const bool cellRules606 = RegisterProgramRules(606, rules600::Rules606());
+const bool fill606 = sheet::kit::RegisterFillFacts(606, {.sortColumn = 1});
 const bool cellRules608 = RegisterProgramRules(608, rules600::Rules608());
 const bool cellRules609 = RegisterProgramRules(609, rules600::Rules608());
+const bool fill609 = sheet::kit::RegisterFillFacts(609, {.sortColumn = 1});
 
 } // namespace
 

@@ -800,6 +800,9 @@ const bool cellRules6011 = RegisterProgramRules(6011, rules600::Rules6011());
 const bool cellRules603 = RegisterProgramRules(603, rules600::Rules603());
 const bool cellRules604 = RegisterProgramRules(604, rules600::Rules604());
 const bool cellRules605 = RegisterProgramRules(605, rules600::Rules604());
+// The members stand in columns: the sheet is empty without data columns.
+const bool fill601 = sheet::kit::RegisterFillFacts(601, {.empty = sheet::kit::FillFacts::Empty::NoDataColumns});
+const bool fill603 = sheet::kit::RegisterFillFacts(603, {.empty = sheet::kit::FillFacts::Empty::NoDataColumns});
 
 } // namespace
 

@@ -2,6 +2,7 @@
 #include "programs/mmc700_rules.h"
 #include "programs/mmc700_list.h"
 
+#include "sheet/kit/cellrules.h"
 #include "sheet/kit/keyed.h"
 
 #include "core/language.h"
@@ -474,10 +475,13 @@ const bool stores7091 = RegisterListStore(7091, list709);
 const bool stores7092 = RegisterListStore(7092, list709);
 // Their cell rules.
 const bool rules701 = sheet::kit::RegisterProgramRules(701, rules700::Rules701());
+const bool fill701 = sheet::kit::RegisterFillFacts(701, {.sortColumn = 1});
 const bool rules702 = sheet::kit::RegisterProgramRules(702, rules700::Rules702());
 const bool rules703 = sheet::kit::RegisterProgramRules(703, rules700::Rules702());
 const bool rules704 = sheet::kit::RegisterProgramRules(704, rules700::NeverCleared());
 const bool rules705 = sheet::kit::RegisterProgramRules(705, rules700::Rules705());
+// The fill of 705 leaves the toolbar as it is: the sheet is never empty.
+const bool fill705 = sheet::kit::RegisterFillFacts(705, {.empty = sheet::kit::FillFacts::Empty::NotChecked});
 const bool rules707 = sheet::kit::RegisterProgramRules(707, rules700::Rules707());
 const bool rules708 = sheet::kit::RegisterProgramRules(708, rules700::Rules708());
 const bool rules709 = sheet::kit::RegisterProgramRules(709, rules700::Rules709());

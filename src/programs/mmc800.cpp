@@ -99,8 +99,9 @@ bool afterEdit801(sheet::EditContext &ctx, int row, int col)
 }
 
 const bool rules801 = RegisterProgramRules(801, {.afterEdit = afterEdit801});
-const bool rules802 = RegisterProgramRules(802, rules800::Rules(802));
-const bool rules804 = RegisterProgramRules(804, rules800::Rules(804));
+const bool rules802 = RegisterProgramRules(802, rules800::Rules802());
+const bool fill802 = sheet::kit::RegisterFillFacts(802, {.sortColumn = 0});
+const bool rules804 = RegisterProgramRules(804, rules800::Rules804());
 
 // --- 805, 8051: one record of system options, sheet row r showing field
 // r - 1 in column 2, on every system kind.  Rows 1-64, 74 and 75 are item
@@ -220,8 +221,8 @@ bool afterEdit805(sheet::EditContext &ctx, int row, int col)
     return true;
 }
 
-const bool rules805 = RegisterProgramRules(805, rules800::Rules(805, {.afterEdit = afterEdit805}));
-const bool rules8051 = RegisterProgramRules(8051, rules800::Rules(8051, {.afterEdit = afterEdit805}));
+const bool rules805 = RegisterProgramRules(805, sheet::kit::FillGaps({.afterEdit = afterEdit805}, rules800::Rules805()));
+const bool rules8051 = RegisterProgramRules(8051, sheet::kit::FillGaps({.afterEdit = afterEdit805}, rules800::Rules805()));
 
 // An item code of the program: `unsetShows` when none is stored (a command
 // shows `always` whatever is stored).  A text that is no item keeps the field.
@@ -707,10 +708,10 @@ bool afterEdit826(sheet::EditContext &ctx, int row, int col)
     return true;
 }
 
-const bool rules826 = RegisterProgramRules(826, rules800::Rules(826, {.afterEdit = afterEdit826}));
-const bool rules811 = RegisterProgramRules(811, rules800::Rules(811));
-const bool rules812 = RegisterProgramRules(812, rules800::Rules(812));
-const bool rules816 = RegisterProgramRules(816, rules800::Rules(816));
+const bool rules826 = RegisterProgramRules(826, sheet::kit::FillGaps({.afterEdit = afterEdit826}, rules800::Rules826()));
+const bool rules811 = RegisterProgramRules(811, rules800::NeverCleared());
+const bool rules812 = RegisterProgramRules(812, rules800::NeverCleared());
+const bool rules816 = RegisterProgramRules(816, rules800::Rules816());
 const bool stores816 = RegisterCellStore(816, store816);
 const bool stores826 = RegisterCellStore(826, store826);
 

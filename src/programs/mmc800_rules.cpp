@@ -588,308 +588,379 @@ void valueRule902(RuleCall &call)
 
 ProgramRules NeverCleared() { return {.cleared = sheet::PutBackCleared}; }
 
-ProgramRules Rules(int16_t mmc)
+ProgramRules ReadOnlySheet() { return {.refineEditable = readOnly}; }
+
+ProgramRules Rules802() { return {.cleared = sheet::PutBackCleared, .selectors = selectors802}; }
+
+ProgramRules Rules803()
 {
-    switch (mmc) {
-    case 808: case 809: case 811: case 812: case 821: case 822: case 830: case 852: case 8511:
-        return NeverCleared();
-    case 802:
-        return {.cleared = sheet::PutBackCleared, .selectors = selectors802};
-    case 803:
-        // The selector lists the cabinet's occupied slots; three tenants on
-        // the systems of three cabinets.
-        return {.selectors = selectors803,
-                .tenantCount = [](int16_t kind) { return familyFive(kind) ? 3 : 2; },
-                .choosesFirstGroup = true};
-    case 804:
-        return {.refineEditable = [](const sheet::EditContext &ctx, int row, int) {
-                    const app::State &s = app::state();
-                    if (cell(ctx, row, 1) == QLatin1String("Dravin") && s.OnLine && s.LinkKind != 2)
-                        sheet::SetEnteredCellEditable(ctx, false);
-                },
-                .cleared = keeps([](int, int c) { return c != 6 && c != 8; }),
-                .editorKey = [](const sheet::EditContext &ctx, int row, int col, int &key, int L) {
-                    // The number of column 8: four digits on this system's own row, else five.
-                    if (col != 8)
-                        return false;
-                    return digitsBelow(key, L, cell(ctx, row, 1) == QLatin1String("Dravin") ? 4 : 5);
-                },
-                .refinePickList = [](const sheet::EditContext &ctx, int row, int col) {
-                    // The last row's column 1 offers the items of its kind.
-                    grid::SheetGrid &g = ctx.grid();
-                    if (row == g.rows() - 1 && col == 1)
-                        g.setComboList(ItemList(804, {0, 1, 30}));
-                },
-                .headerScheme = [](int16_t) { return HeaderScheme::Scheme804; }};
-    case 805: case 8051:
-        return {.cleared = sheet::PutBackCleared, .editorKey = editorKey805, .pickList = pickList805};
-    case 807:
-        return {.refineEditable = [](const sheet::EditContext &ctx, int row, int col) {
-                    if (row == 11)
-                        sheet::SetEnteredCellEditable(ctx, number(ctx, 0, col) == 10 || app::state().SystemKind == 21);
-                },
-                .cleared = sheet::PutBackCleared,
-                .selectors = selectors807,
-                .secondGrid = kSecondGrid807};
-    case 8071:
-        return {.refineEditable = [](const sheet::EditContext &ctx, int row, int col) {
-                    if (row == 11)
-                        sheet::SetEnteredCellEditable(ctx, number(ctx, 0, col) >= 10 || app::state().SystemKind == 21);
-                },
-                .cleared = sheet::PutBackCleared,
-                .selectors = selectors807,
-                .secondGrid = kSecondGrid807};
-    case 810:
-        return {.cleared = sheet::PutBackCleared, .selectors = selectors810};
-    case 816:
-        return {.refineEditable = [](const sheet::EditContext &ctx, int, int) {
-                    sheet::SetEnteredCellEditable(ctx, edit::GroupIndex(ctx) != 1);
-                },
-                .cleared = sheet::PutBackCleared,
-                .selectors = selectors816};
-    case 823:
-        // A cell cleared to blanks gets its old text back.
-        return {.cleared = [](RuleCall &call) {
-                    if (call.cell(call.row, call.col).isEmpty())
-                        call.putBack();
-                    return true;
-                },
-                .pickList = pickList823,
-                .selectors = selectors823};
-    case 824:
-        return {.refineEditable = [](const sheet::EditContext &ctx, int row, int col) {
-                    if (col >= 3)
-                        sheet::SetEnteredCellEditable(ctx, !cell(ctx, row, 1).isEmpty());
-                },
-                .cleared = keeps([](int, int c) { return c == 3; })};
-    case 826:
-        return {.cleared = sheet::PutBackCleared, .pickList = [](sheet::EditContext &, int, int col) -> std::optional<QString> {
-                    if (col == 1) return QStringLiteral("1|2|3|SELF");
-                    if (col == 2) return QStringLiteral("1|2|3|4|5|6|7|8|9|SELF");
-                    return QString();
-                }};
-    case 831:
-        return {.cleared = keeps([](int, int c) { return c == 17; }), .headerScheme = twoTextsPerCol};
-    case 8321:
-        return {.selectors = [](SheetEnv &env, const SheetSelection &) {
-            AddEntries(env, {"Out", "In"});
-            return true;
-        }};
-    case 829: case 833:
-        // The selector lists what the layout gives.
-        return {.groupSelector = true};
-    case 8301:
-        return {.cleared = keeps([](int r, int) { return r == 4; })};
-    case 8311:
-        return {.facts = {.ownKeys = "ABCDEFabcdef"}, .cleared = keeps([](int, int c) { return c == 7 || c == 8; })};
-    case 834:
-        return {.cleared = keeps([](int r, int) { return r == 1 || r == 2 || between(r, 4, 9) || between(r, 16, 20); })};
-    case 8341:
-        return {.cleared = keeps([](int r, int) { return between(r, 2, 7) || r == 9 || between(r, 11, 14); })};
-    case 835:
-        // Key class 4 takes bits.
-        return {.cleared = keeps([](int r, int) { return between(r, 1, 5) || r == 10; }), .classFourDigits = "01"};
-    case 8351:
-        return {.cleared = keeps([](int r, int) { return between(r, 1, 5) || r == 9 || r == 16 || r == 17 || r == 19; }),
-                .editorKey = editorKey8351,
-                .enteredEditable = [](const sheet::EditContext &ctx, int row, int, bool clicked) {
-                    // From database version 203 a click opens the rows of the group shown.
-                    if (!clicked || app::state().DbVersion < 203)
-                        return false;
-                    const int position = ctx.env->cboGroup.listIndex();
-                    bool editable = true;
-                    if (position == 1)
-                        editable = in(row, {1, 2}) || between(row, 4, 7);
-                    else if (position == 2)
-                        editable = row == 1 || between(row, 3, 6);
-                    sheet::SetEnteredCellEditable(ctx, editable);
-                    return true;
-                },
-                .pickList = pickList8351,
-                .refinePickList = [](const sheet::EditContext &ctx, int row, int) {
-                    if (row == 6)
-                        ctx.grid().setComboList(ItemList(8351, {1, 3}));
-                },
-                .afterEdit = rules840::AfterEdit8351,
-                .selectors = selectors8351};
-    case 836:
-        return {.cleared = keeps([](int r, int) { return r == 2 || r == 3 || between(r, 10, 13); })};
-    case 8361:
-        return {.refineEditable = [](const sheet::EditContext &ctx, int row, int) {
-                    if (row == 18)
-                        sheet::SetEnteredCellEditable(ctx, false);
-                },
-                .cleared = keeps([](int r, int) { return between(r, 1, 4) || between(r, 11, 14) || r == 16; })};
-    case 8362:
-        return {.refineEditable = [](const sheet::EditContext &ctx, int row, int) {
-                    if (row >= 19)
-                        sheet::SetEnteredCellEditable(ctx, true);
-                },
-                .cleared = keeps([](int r, int) { return between(r, 1, 4) || between(r, 11, 14) || r == 16; }),
-                .editorKey = [](const sheet::EditContext &, int row, int, int &key, int L) {
-                    return row >= 19 && starOrDigitsBelow(key, L, 17);
-                },
-                .enteredEditable = [](const sheet::EditContext &ctx, int row, int, bool clicked) {
-                    if (!clicked || row < 19)
-                        return false;
-                    sheet::SetEnteredCellEditable(ctx, true);
-                    return true;
-                },
-                .pickList = [](sheet::EditContext &ctx, int, int) -> std::optional<QString> {
-                    // The rows of dial codes take any text.
-                    if (ctx.mmc == 8362 && ctx.grid().row() > 18)
-                        return QString();
-                    return std::nullopt;
-                },
-                .afterEdit = rules840::AfterEdit8362};
-    case 8370: case 8371: case 8372: case 8373: case 8374: case 8375:
-        return {.selectors = selectors837x};
-    case 837:
-        return {.refineEditable = [](const sheet::EditContext &ctx, int row, int) {
-                    if (row >= 26)
-                        sheet::SetEnteredCellEditable(ctx, row != 33);
-                },
-                .editorKey = editorKey837,
-                .pickList = pickList837};
-    case 839:
-        return {.cleared = keeps([](int, int c) { return c == 4 || c == 5; })};
-    case 840:
-        return {.facts = {.ownKeys = "ABCDEFabcdef"},
-                .refineEditable = [](const sheet::EditContext &ctx, int, int col) {
-                    if (col == 12 || col == 13)
-                        sheet::SetEnteredCellEditable(ctx, false);
-                },
-                .cleared = keeps([](int, int c) { return c == 6 || c == 7; }),
-                .editorKey = [](const sheet::EditContext &, int, int col, int &key, int L) {
-                    return col == 11 && bitsBelow(key, L, 9);
-                }};
-    case 841:
-        return {.refineEditable = [](const sheet::EditContext &ctx, int row, int) {
-                    if (row >= 19)
-                        sheet::SetEnteredCellEditable(ctx, true);
-                },
-                .cleared = keeps([](int r, int) { return in(r, {12, 18, 19, 20, 36, 37, 39}); }),
-                .editorKey = editorKey841,
-                .enteredEditable = [](const sheet::EditContext &ctx, int row, int, bool clicked) {
-                    // From database version 206 a click opens the rows of values.
-                    if (!clicked || app::state().DbVersion < 206)
-                        return false;
-                    sheet::SetEnteredCellEditable(ctx, between(row, 1, 10) || in(row, {21, 27, 28, 34, 35, 116}) || between(row, 41, 43) ||
-                                         between(row, 49, 53) || between(row, 58, 78) || between(row, 84, 112) ||
-                                         between(row, 119, 125));
-                    return true;
-                },
-                .pickList = pickList841,
-                .afterEdit = rules840::AfterEdit841};
-    case 8411:
-        return {.refineEditable = [](const sheet::EditContext &ctx, int row, int) {
-                    sheet::SetEnteredCellEditable(ctx, !(between(row, 90, 96) || between(row, 98, 110) || row == 119));
-                },
-                .editorKey = editorKey8411,
-                .pickList = pickList8411,
-                .afterEdit = rules840::AfterEdit8411};
-    case 844:
-        // The station numbers stand in column 2 of the port rows.
-        return {.portRowStationCol = 2};
-    case 845:
-        return {.editorKey = editorKey845,
-                .afterEdit = rules840::AfterEdit845,
-                .cellRulesOf = subSheetOnScreen,
-                .shownSheet = subSheetOf845};
-    case 847:
-        return {.selectors = selectors847};
-    case 8450: case 8451:
-        return {.selectors = selectors8450};
-    case 8453: case 8454:
-        return {.selectors = selectors8452};
-    case 8455:
-        return {.selectors = selectors8455};
-    case 8452:
-        return {.refineEditable = [](const sheet::EditContext &ctx, int, int) { sheet::SetEnteredCellEditable(ctx, true); },
-                .pickList = [](sheet::EditContext &, int row, int) -> std::optional<QString> {
-                    const app::State &s = app::state();
-                    if (s.DbVersion >= 300 && row == 26) return ItemRange(8452, 41, 45);
-                    if (s.DbVersion >= 300 && row == 27) return ItemList(8452, {50, 51});
-                    return std::nullopt;
-                },
-                .selectors = selectors8452};
-    case 8480:
-        return {.refineEditable = [](const sheet::EditContext &ctx, int row, int col) {
-                    if (col == 2 && !cell(ctx, row, 1).isEmpty())
-                        sheet::SetEnteredCellEditable(ctx, false);
-                },
-                .digitClassTakes = [](const sheet::EditContext &, int, int col, int key, int) {
-                    // Column 3 of system kind 38 takes hex digits; the other
-                    // cells of the digit class take any key.
-                    if (app::state().SystemKind == 38 && col == 3)
-                        return (key >= 'A' && key <= 'F') || (key >= 'a' && key <= 'f');
-                    return true;
-                },
-                .selectors = selectors8480};
-    case 849:
-        return {.refineEditable = [](const sheet::EditContext &ctx, int row, int col) {
-                    if (app::state().SystemKind == 38)
-                        return;
-                    if (col == 2) sheet::SetEnteredCellEditable(ctx, number(ctx, row, 0) == 0);
-                    if (col == 3) sheet::SetEnteredCellEditable(ctx, number(ctx, row, 0) != 0);
-                },
-                .selectors = [](SheetEnv &env, const SheetSelection &) {
-                    AddEntries(env, {"Features", "QAV Regist Clear"});
-                    return true;
-                },
-                .headerScheme = twoTextsPerCol,
-                .leadPortRows = leadRow849};
-    case 850: case 851: case 856: case 859: case 990:
-        return {.refineEditable = readOnly};
-    case 853:
-        return {.refineEditable = groupBlocks853, .cleared = sheet::PutBackCleared, .groupSelector = true};
-    case 854:
-        // The hour empties its minute; the minute keeps a value while the
-        // hour stands.
-        return {.refineEditable = sheet::SecondNeedsFirst, .cleared = sheet::ClearedPairOfFirstAndSecond};
-    case 864:
-        return {.cleared = keeps([](int r, int) { return r == 6; })};
-    case 902:
-        return {.valueRule = valueRule902};
-    case 997:
-        return {.cleared = keeps([](int, int c) { return c == 1; }),
-                .selectors = [](SheetEnv &env, const SheetSelection &) {
-                    AddEntries(env, {"Restart", "S/W Exception"});
-                    return true;
-                },
-                .headerScheme = [](int16_t) { return HeaderScheme::TwoRows; },
-                .headerTexts = valueRanges997};
-    case 999:
-        return rules999::Rules();
-    case 8202:
-        return {.refineEditable = [](const sheet::EditContext &ctx, int row, int col) {
-                    if (row == 1 && col == 4)
-                        sheet::SetEnteredCellEditable(ctx, false);
-                },
-                .cleared = keeps([](int, int c) { return c == 3; }),
-                .editorKey = [](const sheet::EditContext &, int row, int col, int &key, int) {
-                    return row == 1 && col == 4 && refused(key);
-                }};
-    case 8471:
-        // A row showing the none text is read-only when clicked or entered.
-        return {.enteredEditable = [](const sheet::EditContext &ctx, int, int, bool) {
-            sheet::SetEnteredCellEditable(ctx, app::state().CellOldValue != app::GetLangText(10000));
-            return true;
-        }};
-    case 863:
-        return {.editorKey = [](const sheet::EditContext &, int, int col, int &key, int L) {
-            return col == 1 && starOrDigitsBelow(key, L, 9);
-        }};
-    default:
-        return {};
-    }
+    // The selector lists the cabinet's occupied slots; three tenants on the
+    // systems of three cabinets.
+    return {.selectors = selectors803,
+            .tenantCount = [](int16_t kind) { return familyFive(kind) ? 3 : 2; },
+            .choosesFirstGroup = true};
 }
 
-ProgramRules Rules(int16_t mmc, ProgramRules own)
+ProgramRules Rules804()
 {
-    // Each concern the range file does not decide itself comes from the
-    // range's rules.
-    return sheet::kit::FillGaps(std::move(own), Rules(mmc));
+    return {.refineEditable = [](const sheet::EditContext &ctx, int row, int) {
+                const app::State &s = app::state();
+                if (cell(ctx, row, 1) == QLatin1String("Dravin") && s.OnLine && s.LinkKind != 2)
+                    sheet::SetEnteredCellEditable(ctx, false);
+            },
+            .cleared = keeps([](int, int c) { return c != 6 && c != 8; }),
+            .editorKey = [](const sheet::EditContext &ctx, int row, int col, int &key, int L) {
+                // The number of column 8: four digits on this system's own row, else five.
+                if (col != 8)
+                    return false;
+                return digitsBelow(key, L, cell(ctx, row, 1) == QLatin1String("Dravin") ? 4 : 5);
+            },
+            .refinePickList = [](const sheet::EditContext &ctx, int row, int col) {
+                // The last row's column 1 offers the items of its kind.
+                grid::SheetGrid &g = ctx.grid();
+                if (row == g.rows() - 1 && col == 1)
+                    g.setComboList(ItemList(804, {0, 1, 30}));
+            },
+            .headerScheme = [](int16_t) { return HeaderScheme::Scheme804; }};
+}
+
+ProgramRules Rules805() { return {.cleared = sheet::PutBackCleared, .editorKey = editorKey805, .pickList = pickList805}; }
+
+ProgramRules Rules807()
+{
+    return {.refineEditable = [](const sheet::EditContext &ctx, int row, int col) {
+                if (row == 11)
+                    sheet::SetEnteredCellEditable(ctx, number(ctx, 0, col) == 10 || app::state().SystemKind == 21);
+            },
+            .cleared = sheet::PutBackCleared,
+            .selectors = selectors807,
+            .secondGrid = kSecondGrid807};
+}
+
+ProgramRules Rules8071()
+{
+    return {.refineEditable = [](const sheet::EditContext &ctx, int row, int col) {
+                if (row == 11)
+                    sheet::SetEnteredCellEditable(ctx, number(ctx, 0, col) >= 10 || app::state().SystemKind == 21);
+            },
+            .cleared = sheet::PutBackCleared,
+            .selectors = selectors807,
+            .secondGrid = kSecondGrid807};
+}
+
+ProgramRules Rules810() { return {.cleared = sheet::PutBackCleared, .selectors = selectors810}; }
+
+ProgramRules Rules816()
+{
+    return {.refineEditable = [](const sheet::EditContext &ctx, int, int) {
+                sheet::SetEnteredCellEditable(ctx, edit::GroupIndex(ctx) != 1);
+            },
+            .cleared = sheet::PutBackCleared,
+            .selectors = selectors816};
+}
+
+ProgramRules Rules823()
+{
+    // A cell cleared to blanks gets its old text back.
+    return {.cleared = [](RuleCall &call) {
+                if (call.cell(call.row, call.col).isEmpty())
+                    call.putBack();
+                return true;
+            },
+            .pickList = pickList823,
+            .selectors = selectors823};
+}
+
+ProgramRules Rules824()
+{
+    return {.refineEditable = [](const sheet::EditContext &ctx, int row, int col) {
+                if (col >= 3)
+                    sheet::SetEnteredCellEditable(ctx, !cell(ctx, row, 1).isEmpty());
+            },
+            .cleared = keeps([](int, int c) { return c == 3; })};
+}
+
+ProgramRules Rules826()
+{
+    return {.cleared = sheet::PutBackCleared, .pickList = [](sheet::EditContext &, int, int col) -> std::optional<QString> {
+                if (col == 1) return QStringLiteral("1|2|3|SELF");
+                if (col == 2) return QStringLiteral("1|2|3|4|5|6|7|8|9|SELF");
+                return QString();
+            }};
+}
+
+// The selector lists what the layout gives.
+ProgramRules Rules829() { return {.groupSelector = true}; }
+
+ProgramRules Rules831() { return {.cleared = keeps([](int, int c) { return c == 17; }), .headerScheme = twoTextsPerCol}; }
+
+ProgramRules Rules8301() { return {.cleared = keeps([](int r, int) { return r == 4; })}; }
+
+ProgramRules Rules8311()
+{
+    return {.facts = {.ownKeys = "ABCDEFabcdef"}, .cleared = keeps([](int, int c) { return c == 7 || c == 8; })};
+}
+
+ProgramRules Rules8321()
+{
+    return {.selectors = [](SheetEnv &env, const SheetSelection &) {
+        AddEntries(env, {"Out", "In"});
+        return true;
+    }};
+}
+
+ProgramRules Rules834()
+{
+    return {.cleared = keeps([](int r, int) { return r == 1 || r == 2 || between(r, 4, 9) || between(r, 16, 20); })};
+}
+
+ProgramRules Rules8341()
+{
+    return {.cleared = keeps([](int r, int) { return between(r, 2, 7) || r == 9 || between(r, 11, 14); })};
+}
+
+ProgramRules Rules835()
+{
+    // Key class 4 takes bits.
+    return {.cleared = keeps([](int r, int) { return between(r, 1, 5) || r == 10; }), .classFourDigits = "01"};
+}
+
+ProgramRules Rules8351()
+{
+    return {.cleared = keeps([](int r, int) { return between(r, 1, 5) || r == 9 || r == 16 || r == 17 || r == 19; }),
+            .editorKey = editorKey8351,
+            .enteredEditable = [](const sheet::EditContext &ctx, int row, int, bool clicked) {
+                // From database version 203 a click opens the rows of the group shown.
+                if (!clicked || app::state().DbVersion < 203)
+                    return false;
+                const int position = ctx.env->cboGroup.listIndex();
+                bool editable = true;
+                if (position == 1)
+                    editable = in(row, {1, 2}) || between(row, 4, 7);
+                else if (position == 2)
+                    editable = row == 1 || between(row, 3, 6);
+                sheet::SetEnteredCellEditable(ctx, editable);
+                return true;
+            },
+            .pickList = pickList8351,
+            .refinePickList = [](const sheet::EditContext &ctx, int row, int) {
+                if (row == 6)
+                    ctx.grid().setComboList(ItemList(8351, {1, 3}));
+            },
+            .afterEdit = rules840::AfterEdit8351,
+            .selectors = selectors8351};
+}
+
+ProgramRules Rules836()
+{
+    return {.cleared = keeps([](int r, int) { return r == 2 || r == 3 || between(r, 10, 13); })};
+}
+
+ProgramRules Rules8361()
+{
+    return {.refineEditable = [](const sheet::EditContext &ctx, int row, int) {
+                if (row == 18)
+                    sheet::SetEnteredCellEditable(ctx, false);
+            },
+            .cleared = keeps([](int r, int) { return between(r, 1, 4) || between(r, 11, 14) || r == 16; })};
+}
+
+ProgramRules Rules8362()
+{
+    return {.refineEditable = [](const sheet::EditContext &ctx, int row, int) {
+                if (row >= 19)
+                    sheet::SetEnteredCellEditable(ctx, true);
+            },
+            .cleared = keeps([](int r, int) { return between(r, 1, 4) || between(r, 11, 14) || r == 16; }),
+            .editorKey = [](const sheet::EditContext &, int row, int, int &key, int L) {
+                return row >= 19 && starOrDigitsBelow(key, L, 17);
+            },
+            .enteredEditable = [](const sheet::EditContext &ctx, int row, int, bool clicked) {
+                if (!clicked || row < 19)
+                    return false;
+                sheet::SetEnteredCellEditable(ctx, true);
+                return true;
+            },
+            .pickList = [](sheet::EditContext &ctx, int, int) -> std::optional<QString> {
+                // The rows of dial codes take any text.
+                if (ctx.mmc == 8362 && ctx.grid().row() > 18)
+                    return QString();
+                return std::nullopt;
+            },
+            .afterEdit = rules840::AfterEdit8362};
+}
+
+ProgramRules Rules837()
+{
+    return {.refineEditable = [](const sheet::EditContext &ctx, int row, int) {
+                if (row >= 26)
+                    sheet::SetEnteredCellEditable(ctx, row != 33);
+            },
+            .editorKey = editorKey837,
+            .pickList = pickList837};
+}
+
+ProgramRules Rules8370() { return {.selectors = selectors837x}; }
+
+ProgramRules Rules839() { return {.cleared = keeps([](int, int c) { return c == 4 || c == 5; })}; }
+
+ProgramRules Rules840()
+{
+    return {.facts = {.ownKeys = "ABCDEFabcdef"},
+            .refineEditable = [](const sheet::EditContext &ctx, int, int col) {
+                if (col == 12 || col == 13)
+                    sheet::SetEnteredCellEditable(ctx, false);
+            },
+            .cleared = keeps([](int, int c) { return c == 6 || c == 7; }),
+            .editorKey = [](const sheet::EditContext &, int, int col, int &key, int L) {
+                return col == 11 && bitsBelow(key, L, 9);
+            }};
+}
+
+ProgramRules Rules841()
+{
+    return {.refineEditable = [](const sheet::EditContext &ctx, int row, int) {
+                if (row >= 19)
+                    sheet::SetEnteredCellEditable(ctx, true);
+            },
+            .cleared = keeps([](int r, int) { return in(r, {12, 18, 19, 20, 36, 37, 39}); }),
+            .editorKey = editorKey841,
+            .enteredEditable = [](const sheet::EditContext &ctx, int row, int, bool clicked) {
+                // From database version 206 a click opens the rows of values.
+                if (!clicked || app::state().DbVersion < 206)
+                    return false;
+                sheet::SetEnteredCellEditable(ctx, between(row, 1, 10) || in(row, {21, 27, 28, 34, 35, 116}) || between(row, 41, 43) ||
+                                     between(row, 49, 53) || between(row, 58, 78) || between(row, 84, 112) ||
+                                     between(row, 119, 125));
+                return true;
+            },
+            .pickList = pickList841,
+            .afterEdit = rules840::AfterEdit841};
+}
+
+ProgramRules Rules8411()
+{
+    return {.refineEditable = [](const sheet::EditContext &ctx, int row, int) {
+                sheet::SetEnteredCellEditable(ctx, !(between(row, 90, 96) || between(row, 98, 110) || row == 119));
+            },
+            .editorKey = editorKey8411,
+            .pickList = pickList8411,
+            .afterEdit = rules840::AfterEdit8411};
+}
+
+// The station numbers stand in column 2 of the port rows.
+ProgramRules Rules844() { return {.portRowStationCol = 2}; }
+
+ProgramRules Rules845()
+{
+    return {.editorKey = editorKey845,
+            .afterEdit = rules840::AfterEdit845,
+            .cellRulesOf = subSheetOnScreen,
+            .shownSheet = subSheetOf845};
+}
+
+ProgramRules Rules8450() { return {.selectors = selectors8450}; }
+
+ProgramRules Rules8452()
+{
+    return {.refineEditable = [](const sheet::EditContext &ctx, int, int) { sheet::SetEnteredCellEditable(ctx, true); },
+            .pickList = [](sheet::EditContext &, int row, int) -> std::optional<QString> {
+                const app::State &s = app::state();
+                if (s.DbVersion >= 300 && row == 26) return ItemRange(8452, 41, 45);
+                if (s.DbVersion >= 300 && row == 27) return ItemList(8452, {50, 51});
+                return std::nullopt;
+            },
+            .selectors = selectors8452};
+}
+
+ProgramRules Rules8453() { return {.selectors = selectors8452}; }
+
+ProgramRules Rules8455() { return {.selectors = selectors8455}; }
+
+ProgramRules Rules847() { return {.selectors = selectors847}; }
+
+// A row showing the none text is read-only when clicked or entered.
+ProgramRules Rules8471()
+{
+    return {.enteredEditable = [](const sheet::EditContext &ctx, int, int, bool) {
+        sheet::SetEnteredCellEditable(ctx, app::state().CellOldValue != app::GetLangText(10000));
+        return true;
+    }};
+}
+
+ProgramRules Rules8480()
+{
+    return {.refineEditable = [](const sheet::EditContext &ctx, int row, int col) {
+                if (col == 2 && !cell(ctx, row, 1).isEmpty())
+                    sheet::SetEnteredCellEditable(ctx, false);
+            },
+            .digitClassTakes = [](const sheet::EditContext &, int, int col, int key, int) {
+                // Column 3 of system kind 38 takes hex digits; the other
+                // cells of the digit class take any key.
+                if (app::state().SystemKind == 38 && col == 3)
+                    return (key >= 'A' && key <= 'F') || (key >= 'a' && key <= 'f');
+                return true;
+            },
+            .selectors = selectors8480};
+}
+
+ProgramRules Rules849()
+{
+    return {.refineEditable = [](const sheet::EditContext &ctx, int row, int col) {
+                if (app::state().SystemKind == 38)
+                    return;
+                if (col == 2) sheet::SetEnteredCellEditable(ctx, number(ctx, row, 0) == 0);
+                if (col == 3) sheet::SetEnteredCellEditable(ctx, number(ctx, row, 0) != 0);
+            },
+            .selectors = [](SheetEnv &env, const SheetSelection &) {
+                AddEntries(env, {"Features", "QAV Regist Clear"});
+                return true;
+            },
+            .headerScheme = twoTextsPerCol,
+            .leadPortRows = leadRow849};
+}
+
+ProgramRules Rules853()
+{
+    return {.refineEditable = groupBlocks853, .cleared = sheet::PutBackCleared, .groupSelector = true};
+}
+
+// The hour empties its minute; the minute keeps a value while the hour
+// stands.
+ProgramRules Rules854() { return {.refineEditable = sheet::SecondNeedsFirst, .cleared = sheet::ClearedPairOfFirstAndSecond}; }
+
+ProgramRules Rules863()
+{
+    return {.editorKey = [](const sheet::EditContext &, int, int col, int &key, int L) {
+        return col == 1 && starOrDigitsBelow(key, L, 9);
+    }};
+}
+
+ProgramRules Rules864() { return {.cleared = keeps([](int r, int) { return r == 6; })}; }
+
+ProgramRules Rules8202()
+{
+    return {.refineEditable = [](const sheet::EditContext &ctx, int row, int col) {
+                if (row == 1 && col == 4)
+                    sheet::SetEnteredCellEditable(ctx, false);
+            },
+            .cleared = keeps([](int, int c) { return c == 3; }),
+            .editorKey = [](const sheet::EditContext &, int row, int col, int &key, int) {
+                return row == 1 && col == 4 && refused(key);
+            }};
+}
+
+ProgramRules Rules902() { return {.valueRule = valueRule902}; }
+
+ProgramRules Rules997()
+{
+    return {.cleared = keeps([](int, int c) { return c == 1; }),
+            .selectors = [](SheetEnv &env, const SheetSelection &) {
+                AddEntries(env, {"Restart", "S/W Exception"});
+                return true;
+            },
+            .headerScheme = [](int16_t) { return HeaderScheme::TwoRows; },
+            .headerTexts = valueRanges997};
 }
 
 QString AddressHintLine()
@@ -902,11 +973,17 @@ namespace {
 
 // The programs of the range whose sheets have no range file registering
 // their rules.
-[[maybe_unused]] const bool kRegistered = [] {
-    for (int16_t mmc : {803, 8321, 8371, 8373, 8374, 8375, 844, 8450, 8451, 8454, 902, 999})
-        sheet::kit::RegisterProgramRules(mmc, Rules(mmc));
-    return true;
-}();
+const bool rules803 = sheet::kit::RegisterProgramRules(803, Rules803());
+const bool rules8321 = sheet::kit::RegisterProgramRules(8321, Rules8321());
+const bool rules8371 = sheet::kit::RegisterProgramRules(8371, Rules8370());
+const bool rules8373 = sheet::kit::RegisterProgramRules(8373, Rules8370());
+const bool rules8374 = sheet::kit::RegisterProgramRules(8374, Rules8370());
+const bool rules8375 = sheet::kit::RegisterProgramRules(8375, Rules8370());
+const bool rules844 = sheet::kit::RegisterProgramRules(844, Rules844());
+const bool rules8451 = sheet::kit::RegisterProgramRules(8451, Rules8450());
+const bool rules8454 = sheet::kit::RegisterProgramRules(8454, Rules8453());
+const bool rules902 = sheet::kit::RegisterProgramRules(902, Rules902());
+const bool rules999 = sheet::kit::RegisterProgramRules(999, rules999::Rules());
 
 } // namespace
 

@@ -357,10 +357,17 @@ bool afterEdit807(sheet::EditContext &ctx, int row, int col)
     return true;
 }
 
-const bool rules807 = RegisterProgramRules(807, rules800::Rules(807, {.afterEdit = afterEdit807}));
-const bool rules8071 = RegisterProgramRules(8071, rules800::Rules(8071, {.afterEdit = afterEdit807}));
-const bool rules808 = RegisterProgramRules(808, rules800::Rules(808));
-const bool rules809 = RegisterProgramRules(809, rules800::Rules(809));
+const bool rules807 = RegisterProgramRules(807, sheet::kit::FillGaps({.afterEdit = afterEdit807}, rules800::Rules807()));
+const bool rules8071 = RegisterProgramRules(8071, sheet::kit::FillGaps({.afterEdit = afterEdit807}, rules800::Rules8071()));
+const bool rules808 = RegisterProgramRules(808, rules800::NeverCleared());
+const bool rules809 = RegisterProgramRules(809, rules800::NeverCleared());
+// "ALL" shows the sheet, the other entries the second grid.
+bool showsForm807(const sheet::SheetEnv &env, const sheet::SheetSelection &sel)
+{
+    return env.cboGroup.list(sel.group).trimmed() == QLatin1String("ALL");
+}
+const bool fill807 = sheet::kit::RegisterFillFacts(807, {.showsForm = showsForm807});
+const bool fill8071 = sheet::kit::RegisterFillFacts(8071, {.showsForm = showsForm807});
 const bool stores807 = RegisterCellStore(807, store807);
 const bool stores8071 = RegisterCellStore(8071, store807);
 
@@ -747,7 +754,7 @@ std::optional<StoreVerdict> store810(RangeContext &ctx, int row, int col, const 
     return CheckCodecText(CellRef{ctx, col}, *CodeZeroOrOne(), text);
 }
 
-const bool rules810 = RegisterProgramRules(810, rules800::Rules(810, {.editable = editable810, .pickList = pickList810}));
+const bool rules810 = RegisterProgramRules(810, sheet::kit::FillGaps({.editable = editable810, .pickList = pickList810}, rules800::Rules810()));
 const bool stores810 = RegisterCellStore(810, store810);
 
 } // namespace
@@ -815,6 +822,8 @@ const bool window803 = sheet::kit::RegisterWindowFacts(803, {.findBeforeLastFixe
                                    .groupChangeWhileSetting = true,
                                    .tenantChanged = slotList803,
                                    .holdsMap = true});
+// Building the sheet does not fill it: choosing the first slot does.
+const bool fill803 = sheet::kit::RegisterFillFacts(803, {.filledBySelector = true});
 
 } // namespace
 void SaveMmc809(RangeContext &ctx) { SaveOneRecord(ctx, sheet809()); }

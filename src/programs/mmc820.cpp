@@ -538,9 +538,9 @@ bool cleared824(sheet::RuleCall &call)
     return true;
 }
 
-const bool rules824 = RegisterProgramRules(824, rules800::Rules(824, {.cleared = cleared824, .afterEdit = afterEdit824}));
+const bool rules824 = RegisterProgramRules(824, sheet::kit::FillGaps({.cleared = cleared824, .afterEdit = afterEdit824}, rules800::Rules824()));
 const bool rules8201 = RegisterProgramRules(8201, {.cleared = cleared8201, .afterEdit = afterEdit8201});
-const bool rules8202 = RegisterProgramRules(8202, rules800::Rules(8202, {.cleared = cleared8201, .afterEdit = afterEdit8202}));
+const bool rules8202 = RegisterProgramRules(8202, sheet::kit::FillGaps({.cleared = cleared8201, .afterEdit = afterEdit8202}, rules800::Rules8202()));
 
 const bool window8201 = sheet::kit::RegisterWindowFacts(8201, {.hintLine = rules800::AddressHintLine()});
 

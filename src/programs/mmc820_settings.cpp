@@ -604,14 +604,15 @@ std::optional<StoreVerdict> store829(RangeContext &ctx, int row, int col, const 
     return std::nullopt;
 }
 
-const bool rules829 = RegisterProgramRules(829, rules800::Rules(829, {.afterEdit = afterEdit829}));
+const bool rules829 = RegisterProgramRules(829, sheet::kit::FillGaps({.afterEdit = afterEdit829}, rules800::Rules829()));
 const bool stores829 = RegisterCellStore(829, store829);
 const bool stores821 = RegisterCellStore(821, store821);
 const bool stores823 = RegisterCellStore(823, store823);
 const bool stores822 = RegisterCellStore(822, store822);
-const bool rules821 = RegisterProgramRules(821, rules800::Rules(821));
-const bool rules822 = RegisterProgramRules(822, rules800::Rules(822));
-const bool rules823 = RegisterProgramRules(823, rules800::Rules(823));
+const bool rules821 = RegisterProgramRules(821, rules800::NeverCleared());
+const bool rules822 = RegisterProgramRules(822, rules800::NeverCleared());
+const bool rules823 = RegisterProgramRules(823, rules800::Rules823());
+const bool fill823 = sheet::kit::RegisterFillFacts(823, {.sortColumn = 1});
 const bool window829 = sheet::kit::RegisterWindowFacts(829, {.hintLine = rules800::AddressHintLine()});
 
 } // namespace

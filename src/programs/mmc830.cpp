@@ -114,7 +114,7 @@ bool afterEdit838(sheet::EditContext &ctx, int row, int col)
 }
 
 const bool rules838 = sheet::kit::RegisterProgramRules(838, {.afterEdit = afterEdit838});
-const bool rules839 = sheet::kit::RegisterProgramRules(839, rules800::Rules(839));
+const bool rules839 = sheet::kit::RegisterProgramRules(839, rules800::Rules839());
 const bool stores838 = sheet::kit::RegisterCellStore(838, [](RangeContext &ctx, int row, int col, const QString &text) {
     return col == 1 && row >= ctx.grid.fixedRows()
                ? std::optional(sheet::kit::CheckTextAt(ctx, col, QStringLiteral("838"), 2, nullptr, address838().get(), text))
@@ -536,7 +536,7 @@ bool afterEdit833(sheet::EditContext &ctx, int row, int col)
     return true;
 }
 
-const bool rules833 = sheet::kit::RegisterProgramRules(833, rules800::Rules(833, {.afterEdit = afterEdit833}));
+const bool rules833 = sheet::kit::RegisterProgramRules(833, sheet::kit::FillGaps({.afterEdit = afterEdit833}, rules800::Rules829()));
 
 // A part is stored as the number it reads; any other text is refused.
 std::optional<sheet::kit::StoreVerdict> store833(RangeContext &ctx, int row, int col, const QString &text)

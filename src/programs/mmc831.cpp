@@ -868,12 +868,12 @@ bool afterEdit8341(EditContext &ctx, int row, int col)
     return rangeRule(ctx, row, col, 1024, 65535);
 }
 
-[[maybe_unused]] const bool kRules8301 = sheet::kit::RegisterProgramRules(8301, rules800::Rules(8301, {.afterEdit = afterEdit8301}));
-[[maybe_unused]] const bool kRules8311 = sheet::kit::RegisterProgramRules(8311, rules800::Rules(8311, {.afterEdit = afterEdit8311}));
-[[maybe_unused]] const bool kRules834 = sheet::kit::RegisterProgramRules(834, rules800::Rules(834, {.afterEdit = afterEdit834}));
-[[maybe_unused]] const bool kRules8341 = sheet::kit::RegisterProgramRules(8341, rules800::Rules(8341, {.afterEdit = afterEdit8341}));
-[[maybe_unused]] const bool kRules830 = sheet::kit::RegisterProgramRules(830, rules800::Rules(830));
-[[maybe_unused]] const bool kRules831 = sheet::kit::RegisterProgramRules(831, rules800::Rules(831));
+[[maybe_unused]] const bool kRules8301 = sheet::kit::RegisterProgramRules(8301, sheet::kit::FillGaps({.afterEdit = afterEdit8301}, rules800::Rules8301()));
+[[maybe_unused]] const bool kRules8311 = sheet::kit::RegisterProgramRules(8311, sheet::kit::FillGaps({.afterEdit = afterEdit8311}, rules800::Rules8311()));
+[[maybe_unused]] const bool kRules834 = sheet::kit::RegisterProgramRules(834, sheet::kit::FillGaps({.afterEdit = afterEdit834}, rules800::Rules834()));
+[[maybe_unused]] const bool kRules8341 = sheet::kit::RegisterProgramRules(8341, sheet::kit::FillGaps({.afterEdit = afterEdit8341}, rules800::Rules8341()));
+[[maybe_unused]] const bool kRules830 = sheet::kit::RegisterProgramRules(830, rules800::NeverCleared());
+[[maybe_unused]] const bool kRules831 = sheet::kit::RegisterProgramRules(831, rules800::Rules831());
 
 const bool window8301 = sheet::kit::RegisterWindowFacts(8301, {.hintLine = rules800::AddressHintLine(),
                                     .dropsLink = sheet::kit::WindowFacts::DropsLink::WhenResetPending});

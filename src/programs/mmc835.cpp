@@ -21,6 +21,7 @@
 #include "core/language.h"
 #include "platform/codepage/codepage.h"
 #include "platform/dialogs/dialogs.h"
+#include "platform/settings/numeric.h"
 
 #include <algorithm>
 #include <map>
@@ -221,11 +222,20 @@ const bool stores8351 = RegisterOneRecordStore(8351, [](RangeContext &ctx) {
     return part ? recordSheet(ctx, QStringLiteral("8351"), *part) : OneRecordSheet{};
 });
 
-const bool rules835 = RegisterProgramRules(835, rules800::Rules(835));
-const bool rules8351 = RegisterProgramRules(8351, rules800::Rules(8351));
+const bool rules835 = RegisterProgramRules(835, rules800::Rules835());
+const bool rules8351 = RegisterProgramRules(8351, rules800::Rules8351());
 
 // 8351's hint line stays as its fill set it.
 const bool window8351 = sheet::kit::RegisterWindowFacts(8351, {.hintFromFill = true});
+// Its fill names the unit of the multiframe counter on the hint line; the
+// sheet is never empty.
+const bool fill8351 = sheet::kit::RegisterFillFacts(
+    8351, {.empty = sheet::kit::FillFacts::Empty::NotChecked, .finished = [](sheet::SheetEnv &env, bool) {
+               env.lblInfoText = NumericValue(env.lblIndex2) != 0
+                                     ? QStringLiteral(" in [Multiframe Counter] field, X 10ms  ")
+                                     : QStringLiteral(" in [Multiframe Counter] field, G723.1: X 30ms, others: X 20ms  ");
+               env.lblInfoVisible = true;
+           }});
 
 } // namespace
 

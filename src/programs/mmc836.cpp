@@ -210,7 +210,7 @@ bool afterEdit836(sheet::EditContext &ctx, int row, int col)
     return true;
 }
 
-const bool rules836 = RegisterProgramRules(836, rules800::Rules(836, {.afterEdit = afterEdit836}));
+const bool rules836 = RegisterProgramRules(836, sheet::kit::FillGaps({.afterEdit = afterEdit836}, rules800::Rules836()));
 
 // A card's setting through the codec of its row.
 std::optional<StoreVerdict> store836(RangeContext &ctx, int row, int col, const QString &text)
@@ -297,7 +297,7 @@ bool afterEdit8361(sheet::EditContext &ctx, int row, int col)
     return true;
 }
 
-const bool rules8361 = RegisterProgramRules(8361, rules800::Rules(8361, {.afterEdit = afterEdit8361}));
+const bool rules8361 = RegisterProgramRules(8361, sheet::kit::FillGaps({.afterEdit = afterEdit8361}, rules800::Rules8361()));
 const bool stores8361 = RegisterOneRecordStore(8361, rowsOf8361);
 
 // --- 8362: the settings record (`item` 0) in rows 1 to 18, laid out as the
@@ -436,12 +436,15 @@ std::optional<StoreVerdict> store8362(RangeContext &ctx, int row, int col, const
     return checkPackedCell(ctx, rowsOf8362(ctx), row, col, text);
 }
 
-const bool rules8362 = RegisterProgramRules(8362, rules800::Rules(8362, {.afterEdit = afterEdit8361}));
+const bool rules8362 = RegisterProgramRules(8362, sheet::kit::FillGaps({.afterEdit = afterEdit8361}, rules800::Rules8362()));
 const bool stores8362 = RegisterCellStore(8362, store8362);
 
 
 const bool window836 = sheet::kit::RegisterWindowFacts(836, {.hintLine = rules800::AddressHintLine()});
 const bool window8361 = sheet::kit::RegisterWindowFacts(8361, {.hintLine = rules800::AddressHintLine()});
+// Their data stand in columns: the sheet is empty without data columns.
+const bool fill836 = sheet::kit::RegisterFillFacts(836, {.empty = sheet::kit::FillFacts::Empty::NoDataColumns});
+const bool fill8361 = sheet::kit::RegisterFillFacts(8361, {.empty = sheet::kit::FillFacts::Empty::NoDataColumns});
 } // namespace
 
 void LoadMmc836(RangeContext &ctx) { load836(ctx); }

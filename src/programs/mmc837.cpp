@@ -227,7 +227,7 @@ bool afterEdit837(sheet::EditContext &ctx, int row, int col)
     return false;   // the layout's rules
 }
 
-const bool rules837 = RegisterProgramRules(837, rules800::Rules(837, {.afterEdit = afterEdit837}));
+const bool rules837 = RegisterProgramRules(837, sheet::kit::FillGaps({.afterEdit = afterEdit837}, rules800::Rules837()));
 
 // --- 8370-8375: one set of table 837 at a time, the group index being its
 // `item`: 0 the SIP options, 2 the server options, 1, 3 and 4 one text of 64
@@ -341,8 +341,8 @@ bool afterEdit8372(sheet::EditContext &ctx, int row, int col)
     return true;
 }
 
-const bool rules8370 = RegisterProgramRules(8370, rules800::Rules(8370, {.afterEdit = afterEdit8370}));
-const bool rules8372 = RegisterProgramRules(8372, rules800::Rules(8372, {.afterEdit = afterEdit8372}));
+const bool rules8370 = RegisterProgramRules(8370, sheet::kit::FillGaps({.afterEdit = afterEdit8370}, rules800::Rules8370()));
+const bool rules8372 = RegisterProgramRules(8372, sheet::kit::FillGaps({.afterEdit = afterEdit8372}, rules800::Rules8370()));
 
 
 const bool window837 = sheet::kit::RegisterWindowFacts(837, {.hintLine = rules800::AddressHintLine()});

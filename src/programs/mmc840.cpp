@@ -323,9 +323,10 @@ std::optional<std::pair<int, int>> addedRow840(const sheet::EditContext &ctx, in
 }
 
 const bool rules840 = sheet::kit::RegisterProgramRules(
-    840, rules800::Rules(840, {.editable = [](const sheet::EditContext &ctx, int, int col) { return readOnly(ctx, col == 16); },
+    840, sheet::kit::FillGaps({.editable = [](const sheet::EditContext &ctx, int, int col) { return readOnly(ctx, col == 16); },
                                .afterEdit = afterEdit840,
-                               .addedRecordRows = addedRow840}));
+                               .addedRecordRows = addedRow840}, rules800::Rules840()));
+const bool fill840 = sheet::kit::RegisterFillFacts(840, {.sortColumn = 1});
 
 // What the cells of these sheets can store: the codec the saver writes each
 // cell with.

@@ -640,13 +640,13 @@ void save841(RangeContext &ctx)
 // A table without its record gets it at the save: once edited, every row
 // shows what it stores (the retry count its 14, for one).
 const bool rules841 = sheet::kit::RegisterProgramRules(
-    841, rules800::Rules(841, {.addedRecordRows = [](const sheet::EditContext &ctx, int) {
+    841, sheet::kit::FillGaps({.addedRecordRows = [](const sheet::EditContext &ctx, int) {
                                    return WholeSheetWithoutRecord(ctx, QStringLiteral("SELECT COUNT(*) FROM \"841\""));
-                               }}));
+                               }}, rules800::Rules841()));
 const bool rules8411 = sheet::kit::RegisterProgramRules(
-    8411, rules800::Rules(8411, {.addedRecordRows = [](const sheet::EditContext &ctx, int) {
+    8411, sheet::kit::FillGaps({.addedRecordRows = [](const sheet::EditContext &ctx, int) {
                                     return WholeSheetWithoutRecord(ctx, QStringLiteral("SELECT COUNT(*) FROM \"8411\""));
-                                }}));
+                                }}, rules800::Rules8411()));
 
 
 // 8411: the counts of rows 111 to 118 must fit the limit in row 121; a sheet

@@ -538,17 +538,17 @@ std::optional<std::pair<int, int>> addedSubSheet845(const sheet::EditContext &ct
 }
 
 const bool rules845 = sheet::kit::RegisterProgramRules(
-    845, rules800::Rules(845, {.afterEdit = afterEdit845, .addedRecordRows = addedSubSheet845}));
+    845, sheet::kit::FillGaps({.afterEdit = afterEdit845, .addedRecordRows = addedSubSheet845}, rules800::Rules845()));
 // Row 13 of 8450, the flags the exchange keeps, is shown only.
 const bool rules8450 = sheet::kit::RegisterProgramRules(
-    8450, rules800::Rules(8450, {.editable = [](const sheet::EditContext &ctx, int row, int) { return readOnly(ctx, row == 13); },
-                                 .addedRecordRows = addedSubSheet845}));
+    8450, sheet::kit::FillGaps({.editable = [](const sheet::EditContext &ctx, int row, int) { return readOnly(ctx, row == 13); },
+                                 .addedRecordRows = addedSubSheet845}, rules800::Rules8450()));
 const bool rules8452 = sheet::kit::RegisterProgramRules(
-    8452, rules800::Rules(8452, {.editable = [](const sheet::EditContext &ctx, int row, int) { return readOnly(ctx, row == 9); },
-                                 .addedRecordRows = addedSubSheet845}));
+    8452, sheet::kit::FillGaps({.editable = [](const sheet::EditContext &ctx, int row, int) { return readOnly(ctx, row == 9); },
+                                 .addedRecordRows = addedSubSheet845}, rules800::Rules8452()));
 const bool rules8453 = sheet::kit::RegisterProgramRules(
-    8453, rules800::Rules(8453, {.editable = [](const sheet::EditContext &ctx, int row, int) { return readOnly(ctx, row >= 4 && row <= 6); },
-                                 .addedRecordRows = addedSubSheet845}));
+    8453, sheet::kit::FillGaps({.editable = [](const sheet::EditContext &ctx, int row, int) { return readOnly(ctx, row >= 4 && row <= 6); },
+                                 .addedRecordRows = addedSubSheet845}, rules800::Rules8453()));
 
 
 using sheet::kit::StoreVerdict;
@@ -601,13 +601,18 @@ const bool stores845 = sheet::kit::RegisterCellStore(845, [](RangeContext &ctx, 
     return storeSubSheet845(ctx, sheet::SubSheetOf845(ctx.group(), ctx.state.SystemKind, ctx.state.DbVersion), row,
                             col, text);
 });
-const bool stores845x = [] {
-    for (int16_t sub : {8450, 8451, 8452, 8453, 8454})
-        sheet::kit::RegisterCellStore(sub, [sub](RangeContext &ctx, int row, int col, const QString &text) {
-            return storeSubSheet845(ctx, sub, row, col, text);
-        });
-    return true;
-}();
+// Each sub-sheet opened as a program of its own.
+sheet::kit::CellStoreCheck storeOfSubSheet(int16_t sub)
+{
+    return [sub](RangeContext &ctx, int row, int col, const QString &text) {
+        return storeSubSheet845(ctx, sub, row, col, text);
+    };
+}
+const bool stores8450 = sheet::kit::RegisterCellStore(8450, storeOfSubSheet(8450));
+const bool stores8451 = sheet::kit::RegisterCellStore(8451, storeOfSubSheet(8451));
+const bool stores8452 = sheet::kit::RegisterCellStore(8452, storeOfSubSheet(8452));
+const bool stores8453 = sheet::kit::RegisterCellStore(8453, storeOfSubSheet(8453));
+const bool stores8454 = sheet::kit::RegisterCellStore(8454, storeOfSubSheet(8454));
 
 
 // 845 shows first the sub-sheet of its kind.

@@ -788,10 +788,10 @@ std::optional<std::pair<int, int>> addedRecord8455(const sheet::EditContext &ctx
 
 // A row of 8455 without a list of its own gets the plain editor: the sheet has no table lists.
 const bool rules8455 = sheet::kit::RegisterProgramRules(
-    8455, rules800::Rules(8455, {.editable = editable8455, .keyFilter = keyFilter8455,
+    8455, sheet::kit::FillGaps({.editable = editable8455, .keyFilter = keyFilter8455,
                                  .pickList = [](sheet::EditContext &c, int r, int col) { return std::optional(pickList8455(c, r, col).value_or(QString())); },
                                  .afterEdit = afterEdit8455,
-                                 .addedRecordRows = addedRecord8455}));
+                                 .addedRecordRows = addedRecord8455}, rules800::Rules8455()));
 
 using sheet::kit::StoreVerdict;
 

@@ -456,7 +456,7 @@ bool editable847(const sheet::EditContext &ctx, int row, int)
     return true;
 }
 
-const bool rules847 = RegisterProgramRules(847, rules800::Rules(847, {.editable = editable847}));
+const bool rules847 = RegisterProgramRules(847, sheet::kit::FillGaps({.editable = editable847}, rules800::Rules847()));
 
 // --- 8471: one flag a row in the one record: rows 1-3 in fields 6-8, rows
 // 4-107 in fields 10-113 (rows 28-107 the base stations YOZ 1 to YOZ 80);
@@ -712,9 +712,9 @@ void stationsFrom96(const sheet::EditContext &ctx, int, int col)
 
 const bool rules848 = RegisterProgramRules(848, {.afterEdit = afterEdit848});
 const bool rules8480 = RegisterProgramRules(
-    8480, rules800::Rules(8480, {.editable = editable8480, .refinePickList = stationsFrom96, .afterEdit = afterEdit848}));
-const bool rules849 = RegisterProgramRules(849, rules800::Rules(849));
-const bool rules8471 = RegisterProgramRules(8471, rules800::Rules(8471));
+    8480, sheet::kit::FillGaps({.editable = editable8480, .refinePickList = stationsFrom96, .afterEdit = afterEdit848}, rules800::Rules8480()));
+const bool rules849 = RegisterProgramRules(849, rules800::Rules849());
+const bool rules8471 = RegisterProgramRules(8471, rules800::Rules8471());
 
 // --- 849: the wireless LAN row (port 0) and the port rows: an on/off state
 // in column 2 and a registration command in column 3.
@@ -799,6 +799,12 @@ const bool stores849 = RegisterCellStore(849, [](RangeContext &ctx, int row, int
 const bool window847 = sheet::kit::RegisterWindowFacts(847, {.noPrint = true});
 const bool window8471 = sheet::kit::RegisterWindowFacts(8471, {.noPrint = true});
 const bool window849 = sheet::kit::RegisterWindowFacts(849, {.noPrint = true});
+// 849 is never empty: Save stays on and Print off after its fill.
+const bool fill849 = sheet::kit::RegisterFillFacts(849, {.empty = sheet::kit::FillFacts::Empty::NotChecked,
+                                                         .finished = [](sheet::SheetEnv &env, bool) {
+                                                             env.setButtonEnabled(sheet::ButtonSave, true);
+                                                             env.setButtonEnabled(sheet::ButtonPrint, false);
+                                                         }});
 const bool window848 = sheet::kit::RegisterWindowFacts(848, {.hintLine = rules800::AddressHintLine()});
 const bool window8480 = sheet::kit::RegisterWindowFacts(8480, {.hintLine = rules800::AddressHintLine()});
 

@@ -508,18 +508,19 @@ bool editable853(const sheet::EditContext &ctx, int, int col)
     return true;
 }
 
-const bool rules853 = sheet::kit::RegisterProgramRules(853, rules800::Rules(853, {.editable = editable853, .afterEdit = afterEdit853}));
+const bool rules853 = sheet::kit::RegisterProgramRules(853, sheet::kit::FillGaps({.editable = editable853, .afterEdit = afterEdit853}, rules800::Rules853()));
+const bool fill853 = sheet::kit::RegisterFillFacts(853, {.sortColumn = 1});
 
 // 854: an hour typed into a time without its minute sets the minute to 0,
 // so that a time never stands half set on the sheet (the save stores a
 // half-set time as unset); a minute already there stays.
-const bool rules854 = sheet::kit::RegisterProgramRules(854, rules800::Rules(854, {.afterEdit = sheet::FirstSetsSecond}));
-const bool rules850 = sheet::kit::RegisterProgramRules(850, rules800::Rules(850));
-const bool rules851 = sheet::kit::RegisterProgramRules(851, rules800::Rules(851));
-const bool rules852 = sheet::kit::RegisterProgramRules(852, rules800::Rules(852));
-const bool rules856 = sheet::kit::RegisterProgramRules(856, rules800::Rules(856));
-const bool rules859 = sheet::kit::RegisterProgramRules(859, rules800::Rules(859));
-const bool rules8511 = sheet::kit::RegisterProgramRules(8511, rules800::Rules(8511));
+const bool rules854 = sheet::kit::RegisterProgramRules(854, sheet::kit::FillGaps({.afterEdit = sheet::FirstSetsSecond}, rules800::Rules854()));
+const bool rules850 = sheet::kit::RegisterProgramRules(850, rules800::ReadOnlySheet());
+const bool rules851 = sheet::kit::RegisterProgramRules(851, rules800::ReadOnlySheet());
+const bool rules852 = sheet::kit::RegisterProgramRules(852, rules800::NeverCleared());
+const bool rules856 = sheet::kit::RegisterProgramRules(856, rules800::ReadOnlySheet());
+const bool rules859 = sheet::kit::RegisterProgramRules(859, rules800::ReadOnlySheet());
+const bool rules8511 = sheet::kit::RegisterProgramRules(8511, rules800::NeverCleared());
 
 // What a cell can store: the codec or the reading its saver uses.
 

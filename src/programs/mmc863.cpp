@@ -199,7 +199,7 @@ bool afterEdit864(sheet::EditContext &ctx, int row, int col)
     return true;
 }
 
-const bool rules864 = sheet::kit::RegisterProgramRules(864, rules800::Rules(864, {.afterEdit = afterEdit864}));
+const bool rules864 = sheet::kit::RegisterProgramRules(864, sheet::kit::FillGaps({.afterEdit = afterEdit864}, rules800::Rules864()));
 const bool stores864 = sheet::kit::RegisterOneRecordStore(864, [](RangeContext &) { return sheet864(); });
 
 // --- 867: one record of bytes, fields 0-26 as nine rows of three values
@@ -341,7 +341,7 @@ bool afterEdit863(sheet::EditContext &ctx, int row, int col)
     return true;
 }
 
-const bool rules863 = sheet::kit::RegisterProgramRules(863, rules800::Rules(863, {.afterEdit = afterEdit863}));
+const bool rules863 = sheet::kit::RegisterProgramRules(863, sheet::kit::FillGaps({.afterEdit = afterEdit863}, rules800::Rules863()));
 
 // An upload of 864 drops the link when the exchange restarts with it.
 const bool window864 = sheet::kit::RegisterWindowFacts(864, {.dropsLink = sheet::kit::WindowFacts::DropsLink::WhenResetPending});

@@ -285,12 +285,27 @@ const bool rules9901 = sheet::kit::RegisterProgramRules(9901, {.editable = [](co
     return true;
 }});
 
-const bool rules990 = sheet::kit::RegisterProgramRules(990, rules800::Rules(990));
-const bool rules997 = sheet::kit::RegisterProgramRules(997, rules800::Rules(997));
+const bool rules990 = sheet::kit::RegisterProgramRules(990, rules800::ReadOnlySheet());
+const bool rules997 = sheet::kit::RegisterProgramRules(997, rules800::Rules997());
 
 const bool stores902 = RegisterCellStore(902, store902);
 const bool stores997 = RegisterCellStore(997, store997);
 const bool stores999 = RegisterCellStore(999, store999);
+
+// On system kind 38 the second grid of the card map names the kinds of the
+// cabinets' own cards and hides its fourth row.
+void cabinets999(sheet::SheetEnv &env, const sheet::SheetSelection &)
+{
+    if (app::state().SystemKind != 38 || !env.grdToll)
+        return;
+    grid::SheetGrid &toll = *env.grdToll;
+    Try([&] { toll.setTextMatrix(1, 1, QStringLiteral("XUQ 1")); });
+    Try([&] { toll.setTextMatrix(2, 1, QStringLiteral("XUQ 2")); });
+    Try([&] { toll.setTextMatrix(3, 1, QStringLiteral("H-XUQ 1")); });
+    Try([&] { toll.setTextMatrix(5, 1, QStringLiteral("H-XUQ 2")); });
+    Try([&] { toll.setRowHeightMin(0); });
+    Try([&] { toll.setRowHeight(4, 0); });
+}
 
 // The card caches of the card map from the grid pasted into: the device of
 // each port from the device grid, or the card of each slot (and the device
@@ -353,6 +368,10 @@ void cardCaches999(sheet::SheetEnv &, grid::SheetGrid &grid, bool isToll, int16_
 const bool window990 = sheet::kit::RegisterWindowFacts(990, {.noSave = true, .noCut = true, .noCopy = true, .noPaste = true});
 const bool window999 =
     sheet::kit::RegisterWindowFacts(999, {.uploadList = {999, 9991}, .closesMapSheets = true, .pasted = cardCaches999});
+// The card map keeps the ports cleared since it was laid out or saved; on
+// system kind 38 its second grid names the cabinets' own kinds and hides
+// its fourth row.
+const bool fill999 = sheet::kit::RegisterFillFacts(999, {.afterLoad = cabinets999, .keepsClearedPorts = true});
 
 } // namespace
 

@@ -68,13 +68,11 @@ TEST(Routing, SortLists)
     const int16_t neither[] = {105, 113, 116, 203, 303, 307, 311, 409, 417, 420, 431, 500, 601, 720, 724,
                                726, 7261, 902, 990, 997, 999, 1082, 8351};
     for (int16_t m : byColumn1)
-        EXPECT_TRUE(SortsByColumn1(m)) << m;
-    for (int16_t m : byColumn0) {
-        EXPECT_TRUE(SortsByColumn0(m)) << m;
-        EXPECT_FALSE(SortsByColumn1(m)) << m;
-    }
+        EXPECT_EQ(SortColumnOf(m), 1) << m;
+    for (int16_t m : byColumn0)
+        EXPECT_EQ(SortColumnOf(m), 0) << m;
     for (int16_t m : neither)
-        EXPECT_FALSE(SortsByColumn1(m)) << m;
+        EXPECT_NE(SortColumnOf(m), 1) << m;
 }
 
 // Sheets of ranges whose procedures are not written: the fill runs its

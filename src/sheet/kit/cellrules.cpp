@@ -3,6 +3,10 @@
 #include <QHash>
 #include <QSet>
 
+#include <cstddef>
+#include <tuple>
+#include <utility>
+
 namespace dravin::sheet::kit {
 
 namespace {
@@ -20,79 +24,125 @@ QSet<int16_t> &windowRegistered()
     static QSet<int16_t> programs;
     return programs;
 }
+// The programs whose fill facts came through RegisterFillFacts.
+QSet<int16_t> &fillRegistered()
+{
+    static QSet<int16_t> programs;
+    return programs;
+}
 // The programs that registered cell rules (not window facts alone).
 QSet<int16_t> &rulesRegistered()
 {
     static QSet<int16_t> programs;
     return programs;
 }
+
+// Every member of the rules, in declaration order.  The structured binding
+// names them all, so a member added to ProgramRules (or to its parts merged
+// member by member) and not named here does not compile: FillGaps cannot
+// leave one out.
+auto members(ProgramRules &r)
+{
+    auto &[facts, editable, refineEditable, cleared, keyFilter, editorKey, digitClassTakes, enteredEditable, pickList,
+           tableList, refinePickList, afterEdit, addedRecordRows, selectors, groupSelector, tenantSelector, valueRule, secondStage,
+           extendedRule, headerScheme, fixedRowHeightMin, portCheck, selectionEntries, stationsArePorts, stationList,
+           portRows, cellRulesOf, shownSheet, classFourDigits, headerTexts, leadPortRows, portRowStationCol,
+           tenantCount, buildsCardMap, choosesFirstGroup, afterClick, keyDownRow, secondGrid, groupStations, window,
+           fill] = r;
+    return std::tie(facts, editable, refineEditable, cleared, keyFilter, editorKey, digitClassTakes, enteredEditable,
+                    pickList, tableList, refinePickList, afterEdit, addedRecordRows, selectors, groupSelector, tenantSelector, valueRule,
+                    secondStage, extendedRule, headerScheme, fixedRowHeightMin, portCheck, selectionEntries,
+                    stationsArePorts, stationList, portRows, cellRulesOf, shownSheet, classFourDigits, headerTexts,
+                    leadPortRows, portRowStationCol, tenantCount, buildsCardMap, choosesFirstGroup, afterClick,
+                    keyDownRow, secondGrid, groupStations, window, fill);
+}
+
+auto members(EditFacts &f)
+{
+    auto &[ownKeys, stationLead, portOnlyCols, lists] = f;
+    return std::tie(ownKeys, stationLead, portOnlyCols, lists);
+}
+
+auto members(SecondGridRules &g)
+{
+    auto &[click, keepsTextOnKeyDown, pickList, keyPress, afterEdit] = g;
+    return std::tie(click, keepsTextOnKeyDown, pickList, keyPress, afterEdit);
+}
+
+// Merging one member: a concern `mine` leaves undecided is taken from
+// `theirs`.  A function or list is undecided while empty, a flag while
+// false, a column or height while negative.
+template <class F>
+void merge(std::function<F> &mine, std::function<F> &theirs)
+{
+    if (!mine)
+        mine = std::move(theirs);
+}
+template <class R, class... A>
+void merge(R (*&mine)(A...), R (*theirs)(A...))
+{
+    if (!mine)
+        mine = theirs;
+}
+void merge(const char *&mine, const char *theirs)
+{
+    if (!mine)
+        mine = theirs;
+}
+void merge(bool &mine, bool theirs) { mine = mine || theirs; }
+void merge(int &mine, int theirs)
+{
+    if (mine < 0)
+        mine = theirs;
+}
+template <class T>
+void merge(std::vector<T> &mine, std::vector<T> &theirs)
+{
+    if (mine.empty())
+        mine = std::move(theirs);
+}
+// The cleared-cell rule and the after-edit check: where both decide, mine
+// runs first and theirs when it leaves the cell.
+void merge(std::function<bool(RuleCall &)> &mine, std::function<bool(RuleCall &)> &theirs)
+{
+    if (mine && theirs)
+        mine = [first = std::move(mine), then = std::move(theirs)](RuleCall &call) { return first(call) || then(call); };
+    else if (!mine)
+        mine = std::move(theirs);
+}
+void merge(std::function<bool(EditContext &, int, int)> &mine, std::function<bool(EditContext &, int, int)> &theirs)
+{
+    if (mine && theirs)
+        mine = [first = std::move(mine), then = std::move(theirs)](EditContext &ctx, int row, int col) {
+            return first(ctx, row, col) || then(ctx, row, col);
+        };
+    else if (!mine)
+        mine = std::move(theirs);
+}
+// The window and fill facts are registered apart: mine stay.
+void merge(WindowFacts &, WindowFacts &) {}
+void merge(FillFacts &, FillFacts &) {}
+
+template <class T>
+void mergeMembers(T &mine, T &theirs);
+void merge(EditFacts &mine, EditFacts &theirs) { mergeMembers(mine, theirs); }
+void merge(SecondGridRules &mine, SecondGridRules &theirs) { mergeMembers(mine, theirs); }
+
+template <class T>
+void mergeMembers(T &mine, T &theirs)
+{
+    auto m = members(mine);
+    auto t = members(theirs);
+    [&]<std::size_t... I>(std::index_sequence<I...>) {
+        (merge(std::get<I>(m), std::get<I>(t)), ...);
+    }(std::make_index_sequence<std::tuple_size_v<decltype(m)>>{});
+}
+
 } // namespace
 
 ProgramRules FillGaps(ProgramRules own, ProgramRules base)
 {
-    const auto take = [](auto &mine, auto &theirs) {
-        if (!mine)
-            mine = std::move(theirs);
-    };
-    if (!own.facts.ownKeys)
-        own.facts.ownKeys = base.facts.ownKeys;
-    take(own.editable, base.editable);
-    take(own.refineEditable, base.refineEditable);
-    take(own.keyFilter, base.keyFilter);
-    take(own.editorKey, base.editorKey);
-    take(own.digitClassTakes, base.digitClassTakes);
-    take(own.enteredEditable, base.enteredEditable);
-    take(own.pickList, base.pickList);
-    take(own.tableList, base.tableList);
-    take(own.refinePickList, base.refinePickList);
-    take(own.selectors, base.selectors);
-    own.groupSelector = own.groupSelector || base.groupSelector;
-    take(own.tenantSelector, base.tenantSelector);
-    take(own.valueRule, base.valueRule);
-    take(own.secondStage, base.secondStage);
-    take(own.extendedRule, base.extendedRule);
-    take(own.headerScheme, base.headerScheme);
-    if (own.fixedRowHeightMin < 0)
-        own.fixedRowHeightMin = base.fixedRowHeightMin;
-    take(own.portCheck, base.portCheck);
-    take(own.selectionEntries, base.selectionEntries);
-    take(own.cellRulesOf, base.cellRulesOf);
-    take(own.shownSheet, base.shownSheet);
-    take(own.classFourDigits, base.classFourDigits);
-    take(own.headerTexts, base.headerTexts);
-    take(own.leadPortRows, base.leadPortRows);
-    if (own.portRowStationCol < 0)
-        own.portRowStationCol = base.portRowStationCol;
-    take(own.tenantCount, base.tenantCount);
-    own.buildsCardMap = own.buildsCardMap || base.buildsCardMap;
-    own.choosesFirstGroup = own.choosesFirstGroup || base.choosesFirstGroup;
-    take(own.afterClick, base.afterClick);
-    take(own.keyDownRow, base.keyDownRow);
-    take(own.secondGrid.click, base.secondGrid.click);
-    own.secondGrid.keepsTextOnKeyDown = own.secondGrid.keepsTextOnKeyDown || base.secondGrid.keepsTextOnKeyDown;
-    take(own.secondGrid.pickList, base.secondGrid.pickList);
-    take(own.secondGrid.keyPress, base.secondGrid.keyPress);
-    take(own.secondGrid.afterEdit, base.secondGrid.afterEdit);
-    // Where both decide, own's rule runs first; when it leaves the cell,
-    // base's.
-    if (own.cleared && base.cleared)
-        own.cleared = [first = std::move(own.cleared), then = std::move(base.cleared)](RuleCall &call) {
-            return first(call) || then(call);
-        };
-    else
-        take(own.cleared, base.cleared);
-    if (own.afterEdit && base.afterEdit)
-        own.afterEdit = [first = std::move(own.afterEdit), then = std::move(base.afterEdit)](EditContext &ctx, int row,
-                                                                                             int col) {
-            return first(ctx, row, col) || then(ctx, row, col);
-        };
-    else
-        take(own.afterEdit, base.afterEdit);
-    take(own.addedRecordRows, base.addedRecordRows);
-    take(own.stationList, base.stationList);
-    own.stationsArePorts = own.stationsArePorts || base.stationsArePorts;
-    take(own.portRows, base.portRows);
-    take(own.groupStations, base.groupStations);
+    mergeMembers(own, base);
     return own;
 }
 
@@ -100,6 +150,8 @@ bool RegisterProgramRules(int16_t mmc, ProgramRules rules)
 {
     if (windowRegistered().contains(mmc))
         rules.window = registry().value(mmc).window;
+    if (fillRegistered().contains(mmc))
+        rules.fill = registry().value(mmc).fill;
     registry().insert(mmc, std::move(rules));
     rulesRegistered().insert(mmc);
     return true;
@@ -112,17 +164,33 @@ bool RegisterWindowFacts(int16_t mmc, WindowFacts facts)
     return true;
 }
 
+bool RegisterFillFacts(int16_t mmc, FillFacts facts)
+{
+    registry()[mmc].fill = facts;
+    fillRegistered().insert(mmc);
+    return true;
+}
+
 const ProgramRules *ProgramRulesOf(int16_t mmc)
 {
     const auto it = registry().constFind(mmc);
     return it == registry().constEnd() ? nullptr : &*it;
 }
 
+std::vector<int16_t> RegisteredPrograms() { return {registry().keyBegin(), registry().keyEnd()}; }
+
 const WindowFacts &WindowFactsOf(int16_t mmc)
 {
     static const WindowFacts usual;
     const ProgramRules *r = ProgramRulesOf(mmc);
     return r ? r->window : usual;
+}
+
+const FillFacts &FillFactsOf(int16_t mmc)
+{
+    static const FillFacts usual;
+    const ProgramRules *r = ProgramRulesOf(mmc);
+    return r ? r->fill : usual;
 }
 
 const EditFacts *EditFactsOf(int16_t mmc)

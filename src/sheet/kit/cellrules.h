@@ -111,6 +111,36 @@ struct WindowFacts {
     std::optional<QString> (*saveRefusal)(grid::SheetGrid &grid) = nullptr;
 };
 
+// What the fill dispatcher does for a program besides running its range
+// loader.  A declared sheet gives its sort column and empty rule in its
+// declaration instead.
+struct FillFacts {
+    // The column whose data rows the fill sorts; -1: none.
+    int sortColumn = -1;
+    // When the filled sheet counts as empty (the empty-sheet message, Save
+    // and Print turned off): it has no data rows; no data columns; no data
+    // rows or no group selector entries; never (nothing is checked).
+    enum class Empty : uint8_t { NoDataRows, NoDataColumns, NoDataRowsOrGroups, NotChecked };
+    Empty empty = Empty::NoDataRows;
+    // Runs right after the range loader (e.g. the second grid's texts of a
+    // system kind).
+    void (*afterLoad)(SheetEnv &env, const SheetSelection &sel) = nullptr;
+    // Whether the form grid shows, the second grid showing when it does
+    // not; null: the form grid shows and the second grid is left alone.
+    bool (*showsForm)(const SheetEnv &env, const SheetSelection &sel) = nullptr;
+    // Runs after the empty check, with its outcome (false when not
+    // checked): the hint line or the toolbar of the sheet.
+    void (*finished)(SheetEnv &env, bool empty) = nullptr;
+    // Building the sheet does not fill it: the group selector's set-up
+    // chooses its first entry, which fills it.
+    bool filledBySelector = false;
+    // Laying the sheet out again keeps its selectors as they are.
+    bool keepsSelectorsOnRelayout = false;
+    // The sheet keeps the card map's cleared ports (env.cardMapClearedPorts):
+    // they are forgotten when the sheet is laid out and once it is saved.
+    bool keepsClearedPorts = false;
+};
+
 // A data row of a sheet built one row per port (sheet::MakePortRows): the
 // port, its station number in the tenant, its device code (null for a row
 // that is no port of table 724) and the texts of columns 2 onwards.
@@ -266,14 +296,15 @@ struct ProgramRules {
     QStringList (*groupStations)(const QStringList &stations, int16_t tenant) = nullptr;
     // What the sheet window does otherwise for the program.
     WindowFacts window;
-    // A new member is merged in FillGaps too.
+    // What the fill dispatcher does besides the range loader.
+    FillFacts fill;
 };
 
 // `own` with every concern it leaves undecided taken from `base` (a
 // range's shared rules under one program's own).  Where both decide the
 // cleared-cell rule or the after-edit check, `own`'s runs first and
-// `base`'s when it leaves the cell.  The window facts are `own`'s: they
-// are registered apart.
+// `base`'s when it leaves the cell.  The window and fill facts are `own`'s:
+// they are registered apart.
 ProgramRules FillGaps(ProgramRules own, ProgramRules base);
 
 // Registers the rules of `mmc` (call it from a static initialiser of the
@@ -286,6 +317,10 @@ bool RegisterProgramRules(int16_t mmc, ProgramRules rules);
 // program may register both from its range file.  Returns true.
 bool RegisterWindowFacts(int16_t mmc, WindowFacts facts);
 
+// Registers what the fill dispatcher does for `mmc` besides its loader, in
+// the same way as the window facts.  Returns true.
+bool RegisterFillFacts(int16_t mmc, FillFacts facts);
+
 // `rules` with station-list cells that store a port and nothing else.
 inline ProgramRules StationsArePorts(ProgramRules rules)
 {
@@ -296,9 +331,16 @@ inline ProgramRules StationsArePorts(ProgramRules rules)
 // The rules registered for a program; null when none are.
 const ProgramRules *ProgramRulesOf(int16_t mmc);
 
+// The programs with registered rules, window facts or fill facts.
+std::vector<int16_t> RegisteredPrograms();
+
 // What the sheet window does otherwise for a program: its registered window
 // facts, or the usual ones (all defaults) when it registers none.
 const WindowFacts &WindowFactsOf(int16_t mmc);
+
+// What the fill dispatcher does for a program: its registered fill facts,
+// or the usual ones when it registers none.
+const FillFacts &FillFactsOf(int16_t mmc);
 
 // The edit facts of a program: its registered rules' when they give any,
 // else its declared sheet's; null when it has neither.

@@ -269,6 +269,8 @@ bool RegisterCellStore(int16_t mmc, CellStoreCheck check)
 
 bool HasCellStore(int16_t mmc) { return registry().contains(mmc); }
 
+std::vector<int16_t> CellStorePrograms() { return {registry().keyBegin(), registry().keyEnd()}; }
+
 std::optional<StoreVerdict> CheckCellText(RangeContext &ctx, int row, int col, const QString &text)
 {
     const int16_t mmc = ctx.mmc();

@@ -15,6 +15,7 @@
 #include <QString>
 #include <functional>
 #include <optional>
+#include <vector>
 
 namespace dravin::sheet::kit {
 
@@ -59,6 +60,8 @@ using CellStoreCheck = std::function<std::optional<StoreVerdict>(RangeContext &c
 bool RegisterCellStore(int16_t mmc, CellStoreCheck check);
 // Whether `mmc` has a registered parse.
 bool HasCellStore(int16_t mmc);
+// The programs with a registered parse.
+std::vector<int16_t> CellStorePrograms();
 
 // The verdict on `text` in (row, col) of the sheet of ctx.mmc(): its
 // registered parse, else the codec its declaration gives the column; nullopt
