@@ -20,7 +20,10 @@
 // DRAVIN_SHEETS=100,117 limits the run to the sheets listed;
 // DRAVIN_SHEETS_TEXTS=file writes what each sheet shows after its open
 // (selectors, grid shape, every cell's text, the current cell and whether it
-// is editable), for comparing the texts of two builds.
+// is editable), for comparing the texts of two builds.  DRAVIN_SHEETS_READS=1
+// lists what each open read, and the statements it ran on each file (every
+// statement the engine started: queries, pragmas, transaction control) and
+// prepared; DRAVIN_SHEETS_READS=2 lists each statement run as well.
 #include "core/programlist.h"
 #include "core/state.h"
 #include "files/siteguard.h"
@@ -75,12 +78,26 @@ struct Stopwatch {
     Span elapsed() const { return {wall.nsecsElapsed(), threadCpuNs() - cpuStart}; }
 };
 
+// The statements an open ran on one file, and those it prepared.
+struct Statements {
+    int run = 0;
+    qint64 prepared = 0;
+    std::vector<std::string> texts;   // each run, in order
+};
+
 // What an open read: program tables by name, and the other databases'
 // queries as run (values bound in).
 struct Reads {
     std::set<std::string> programTables;
     std::set<std::string> layoutQueries;
     std::set<std::string> textQueries;
+    Statements program, layout, texts;
+};
+
+// What the trace of one connection records.
+struct Trace {
+    std::set<std::string> *queries = nullptr;   // the reading queries, when collected
+    Statements *statements = nullptr;
 };
 
 int collectTables(void *context, int action, const char *table, const char *, const char *, const char *)
@@ -92,16 +109,16 @@ int collectTables(void *context, int action, const char *table, const char *, co
 
 int collectQueries(unsigned, void *context, void *stmt, void *)
 {
+    auto *trace = static_cast<Trace *>(context);
     auto *st = static_cast<sqlite3_stmt *>(stmt);
-    if (!sqlite3_stmt_readonly(st))
-        return 0;
     char *sql = sqlite3_expanded_sql(st);
-    if (sql) {
-        std::string text(sql);
-        if (text.rfind("PRAGMA", 0) != 0 && text.rfind("BEGIN", 0) != 0 && text.rfind("COMMIT", 0) != 0)
-            static_cast<std::set<std::string> *>(context)->insert(text);
-        sqlite3_free(sql);
-    }
+    const std::string text = sql ? sql : "";
+    sqlite3_free(sql);
+    ++trace->statements->run;
+    trace->statements->texts.push_back(text);
+    if (trace->queries && sqlite3_stmt_readonly(st) && text.rfind("PRAGMA", 0) != 0 && text.rfind("BEGIN", 0) != 0
+        && text.rfind("COMMIT", 0) != 0)
+        trace->queries->insert(text);
     return 0;
 }
 
@@ -215,13 +232,20 @@ struct Site : bench::BenchSite {
     {
         Reads r;
         reopen();
+        Trace program{nullptr, &r.program}, layout{&r.layoutQueries, &r.layout}, texts{&r.textQueries, &r.texts};
+        const std::pair<db::Database *, Trace *> traces[] = {
+            {st.ProgramDb.get(), &program}, {st.SheetInfoDb.get(), &layout}, {st.LangDb.get(), &texts}};
         sqlite3_set_authorizer(st.ProgramDb->handle(), collectTables, &r.programTables);
-        sqlite3_trace_v2(st.SheetInfoDb->handle(), SQLITE_TRACE_STMT, collectQueries, &r.layoutQueries);
-        sqlite3_trace_v2(st.LangDb->handle(), SQLITE_TRACE_STMT, collectQueries, &r.textQueries);
+        for (const auto &[db, trace] : traces) {
+            trace->statements->prepared = -db->statementStats().prepared;
+            sqlite3_trace_v2(db->handle(), SQLITE_TRACE_STMT, collectQueries, trace);
+        }
         open(index);
         sqlite3_set_authorizer(st.ProgramDb->handle(), nullptr, nullptr);
-        sqlite3_trace_v2(st.SheetInfoDb->handle(), 0, nullptr, nullptr);
-        sqlite3_trace_v2(st.LangDb->handle(), 0, nullptr, nullptr);
+        for (const auto &[db, trace] : traces) {
+            sqlite3_trace_v2(db->handle(), 0, nullptr, nullptr);
+            trace->statements->prepared += db->statementStats().prepared;
+        }
         return r;
     }
 
@@ -295,6 +319,7 @@ struct SheetResult {
     bench::PairedRatios pairs;   // against the first pass of the raw read
     bench::PairedRatios warm;    // against its second pass
     bench::PairedRatios cpu;     // processor times, against the first pass
+    int statements = 0;          // run by the traced open, on all three files
 };
 
 void BM_OpenEverySheet(benchmark::State &state)
@@ -324,6 +349,18 @@ void BM_OpenEverySheet(benchmark::State &state)
                 for (const std::string &q : reads.textQueries)
                     std::fprintf(stderr, " <%s>", q.c_str());
                 std::fprintf(stderr, "\n");
+                const bool each = qgetenv("DRAVIN_SHEETS_READS") == "2";
+                const std::pair<const char *, const Statements *> files[] = {
+                    {"program", &reads.program}, {"layout", &reads.layout}, {"texts", &reads.texts}};
+                std::fprintf(stderr, "%d statements: %d run, %lld prepared;", e.mmc_no,
+                             reads.program.run + reads.layout.run + reads.texts.run,
+                             reads.program.prepared + reads.layout.prepared + reads.texts.prepared);
+                for (const auto &[name, s] : files)
+                    std::fprintf(stderr, " %s %d run, %lld prepared;", name, s->run, s->prepared);
+                std::fprintf(stderr, "\n");
+                for (const auto &[name, s] : files)
+                    for (size_t i = 0; each && i < s->texts.size(); ++i)
+                        std::fprintf(stderr, "  %s: %s\n", name, s->texts[i].c_str());
             }
             if (textsFile.isOpen()) {
                 QString shown;
@@ -331,7 +368,7 @@ void BM_OpenEverySheet(benchmark::State &state)
                 site.open(e.index, &shown);
                 textsFile.write(QStringLiteral("=== %1\n").arg(e.mmc_no).toUtf8() + shown.toUtf8());
             }
-            SheetResult r{e.mmc_no, 0, {}, {}, {}};
+            SheetResult r{e.mmc_no, 0, {}, {}, {}, reads.program.run + reads.layout.run + reads.texts.run};
             for (int k = 0; k < kPairs; ++k) {
                 site.reopen();
                 Span tool;
@@ -353,12 +390,13 @@ void BM_OpenEverySheet(benchmark::State &state)
     }
     std::sort(results.begin(), results.end(),
               [](const SheetResult &a, const SheetResult &b) { return a.pairs.median() > b.pairs.median(); });
-    std::vector<double> medians, warmMedians, cpuMedians;
+    std::vector<double> medians, warmMedians, cpuMedians, statements;
     int over3 = 0, over3Warm = 0, over3Cpu = 0;
     for (const SheetResult &r : results) {
         medians.push_back(r.pairs.median());
         warmMedians.push_back(r.warm.median());
         cpuMedians.push_back(r.cpu.median());
+        statements.push_back(r.statements);
         over3 += r.pairs.median() > 3 ? 1 : 0;
         over3Warm += r.warm.median() > 3 ? 1 : 0;
         over3Cpu += r.cpu.median() > 3 ? 1 : 0;
@@ -390,6 +428,7 @@ void BM_OpenEverySheet(benchmark::State &state)
     bench::ReportSpread(state, "ratio", medians);
     bench::ReportSpread(state, "warm_ratio", warmMedians);
     bench::ReportSpread(state, "cpu_ratio", cpuMedians);
+    bench::ReportSpread(state, "statements", statements);
 }
 BENCHMARK(BM_OpenEverySheet)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 

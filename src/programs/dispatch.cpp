@@ -293,51 +293,22 @@ bool SaveDataForEachMMC(SheetEnv &env, SheetSelection &sel)
 
 namespace {
 
-// A read transaction over a whole build on each of the files the tool only
-// reads (layout and texts): the layout, the selectors and the fill read them
-// many times, and take their own read transactions inside this one.  A
-// writable file is not held: the selectors' set-up may write to it.  A file
-// closed or replaced during the build is left alone at the end.
-class ReadOnlyFilesRead {
-public:
-    ReadOnlyFilesRead()
-    {
-        app::State &s = app::state();
-        for (auto *file : {&s.SheetInfoDb, &s.LangDb}) {
-            db::Database *db = file->get();
-            if (!db || !db->isOpen() || !db->readOnly())
-                continue;
-            try {
-                db->beginRead();
-                held_.push_back({file, db});
-            } catch (const db::DbError &) {
-                // Read statement by statement, as without it.
-            }
-        }
-    }
-    ~ReadOnlyFilesRead()
-    {
-        for (const auto &[file, db] : held_) {
-            if (file->get() != db || !db->isOpen())
-                continue;
-            try {
-                db->endRead();
-            } catch (...) {
-            }
-        }
-    }
-    ReadOnlyFilesRead(const ReadOnlyFilesRead &) = delete;
-    ReadOnlyFilesRead &operator=(const ReadOnlyFilesRead &) = delete;
-
-private:
-    std::vector<std::pair<std::unique_ptr<db::Database> *, db::Database *>> held_;
-};
+// A read transaction over a whole build on each file it reads (program,
+// layout and texts): the layout, the selectors and the fill read them many
+// times, and take their own read transactions inside this one.  A write of
+// the selectors' set-up to the program file commits on its own, the read
+// pausing around it.
+db::ReadTransactions readForBuild()
+{
+    app::State &s = app::state();
+    return db::ReadTransactions{&s.ProgramDb, &s.SheetInfoDb, &s.LangDb};
+}
 
 } // namespace
 
 void BuildSheet(SheetEnv &env, SheetSelection &sel)
 {
-    const ReadOnlyFilesRead read;
+    const db::ReadTransactions read = readForBuild();
     if (sheet::RewriteSubSheet(sel))
         env.txtTemp = QString::number(sel.mmc_no);
     if (!sheet::LayoutSheet(env, sel, sheet::LayoutKind::Build)) {
@@ -356,7 +327,7 @@ void BuildSheet(SheetEnv &env, SheetSelection &sel)
 
 void RelayoutSheet(SheetEnv &env, SheetSelection &sel)
 {
-    const ReadOnlyFilesRead read;
+    const db::ReadTransactions read = readForBuild();
     if (!sheet::LayoutSheet(env, sel, sheet::LayoutKind::Relayout)) {
         env.notifyChanged();
         return;

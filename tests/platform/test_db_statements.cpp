@@ -1,12 +1,16 @@
 // The database layer's statement cache, its finds answered from the rows it
 // holds, rows added without reading them back, and read transactions.
 #include "platform/db/database.h"
+#include "platform/db/safety.h"
+#include "support/testsupport.h"
 
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 using namespace dravin::db;
+using dravin::test::StatementTrace;
 
 namespace {
 
@@ -325,6 +329,110 @@ TEST_F(DbStatements, AWriteInsideAReadTransactionIsCommittedByItsOwner)
     EXPECT_EQ(db->scalar(QStringLiteral("SELECT count(*) FROM 601")).toInt(), 3);
 }
 
+// A write without a transaction of its own is not held back by a read
+// transaction: it is committed at once, as without the read, and the read
+// goes on after it.
+TEST_F(DbStatements, AWriteWithoutATransactionInsideAReadIsCommittedAtOnce)
+{
+    auto other = Database::open(path);
+    {
+        ReadTransaction read(db.get());
+        EXPECT_EQ(db->scalar(QStringLiteral("SELECT count(*) FROM 601")).toInt(), 5);
+        EXPECT_EQ(db->execute(QStringLiteral("UPDATE 601 SET name = 'z' WHERE name = 'a'")), 1);
+        EXPECT_EQ(other->scalar(QStringLiteral("SELECT count(*) FROM 601 WHERE name = 'z'")).toInt(), 1);
+        auto rs = db->openRecordset(QStringLiteral("SELECT * FROM 601 ORDER BY rowid"));
+        rs->edit();
+        rs->setValue(QStringLiteral("name"), QStringLiteral("y"));
+        rs->update();
+        EXPECT_EQ(other->scalar(QStringLiteral("SELECT count(*) FROM 601 WHERE name = 'y'")).toInt(), 1);
+        EXPECT_EQ(db->transactionDepth(), 0);
+        // The next read begins the read transaction again.
+        EXPECT_EQ(db->scalar(QStringLiteral("SELECT count(*) FROM 601 WHERE name = 'y'")).toInt(), 1);
+        EXPECT_FALSE(sqlite3_get_autocommit(db->handle()));
+    }
+    EXPECT_TRUE(sqlite3_get_autocommit(db->handle()));
+    EXPECT_EQ(other->execute(QStringLiteral("DELETE FROM 601 WHERE name = 'y'")), 1);
+    EXPECT_EQ(db->scalar(QStringLiteral("SELECT count(*) FROM 601")).toInt(), 4);
+}
+
+// A read transaction reads the file's schema once however many tables and
+// row sets it opens, a row set opened without one reads it once, and each
+// new transaction reads it again: a table another connection rebuilt in
+// between is read with its new definition.
+TEST_F(DbStatements, TheSchemaIsReadOncePerReadTransaction)
+{
+    TableDef flags;
+    flags.name = QStringLiteral("602");
+    flags.fields = {{QStringLiteral("id"), FieldType::Integer, 0, {}, false},
+                    {QStringLiteral("on"), FieldType::Boolean, 0, {}, false}};
+    db->createTable(flags);
+    db->execute(QStringLiteral("INSERT INTO 602 VALUES (1, -1)"));
+    // Another connection rebuilds 602 with its second field of `type`.
+    const auto rebuild = [&](FieldType type, const QString &values) {
+        auto other = Database::open(path);
+        other->dropTable(flags.name);
+        flags.fields[1].type = type;
+        other->createTable(flags);
+        other->execute(QStringLiteral("INSERT INTO 602 VALUES (%1)").arg(values));
+    };
+    const QString schema = QStringLiteral("PRAGMA schema_version");
+    StatementTrace trace(*db);
+    {
+        ReadTransaction read(db.get());
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_EQ(db->openRecordset(QStringLiteral("SELECT * FROM 601 WHERE tenant_no = ?"), {i})->fieldCount(), 4);
+            EXPECT_EQ(db->openRecordset(QStringLiteral("SELECT * FROM 602"))->value(1).typeId(), QMetaType::Bool);
+            EXPECT_TRUE(db->tableExists(QStringLiteral("602")));
+            EXPECT_TRUE(db->tableDef(QStringLiteral("601")));
+        }
+        EXPECT_EQ(trace.count(schema), 1);
+        EXPECT_EQ(trace.count(QStringLiteral("BEGIN")), 1);
+    }
+
+    rebuild(FieldType::Byte, QStringLiteral("1, 200"));
+    trace.clear();
+    EXPECT_EQ(db->openRecordset(QStringLiteral("SELECT * FROM 602"))->value(1), QVariant(200));
+    EXPECT_EQ(trace.count(schema), 1);
+
+    rebuild(FieldType::Boolean, QStringLiteral("1, 0"));
+    trace.clear();
+    {
+        ReadTransaction read(db.get());
+        EXPECT_EQ(db->openRecordset(QStringLiteral("SELECT * FROM 602"))->value(1), QVariant(false));
+        EXPECT_EQ(db->openRecordset(QStringLiteral("SELECT * FROM 601"))->recordCount(), 5);
+        EXPECT_EQ(trace.count(schema), 1);
+    }
+}
+
+// A read-only connection that keeps its read lock reads the schema and the
+// data version once, runs no transaction statements for a read
+// transaction, and still reads what it read before; no other connection
+// can write the file meanwhile.  A connection that may write keeps no lock.
+TEST_F(DbStatements, AFileWhoseReadLockIsKeptIsCheckedOnce)
+{
+    EXPECT_FALSE(db->keepReadLock());
+    auto reader = Database::open(path, Database::OpenMode::ReadOnly);
+    KeepReadLock(*reader);
+    EXPECT_TRUE(reader->keepsReadLock());
+    StatementTrace trace(*reader);
+    for (int round = 0; round < 2; ++round) {
+        ReadTransaction read(reader.get());
+        auto rs = reader->openRecordset(QStringLiteral("SELECT * FROM 601 WHERE tenant_no = ?"), {round});
+        EXPECT_EQ(rs->recordCount(), round == 0 ? 3 : 2);
+        EXPECT_TRUE(rs->findFirst(QStringLiteral("grp_no = ?"), {1}));
+        EXPECT_TRUE(reader->tableExists(QStringLiteral("601")));
+    }
+    EXPECT_EQ(trace.count(QStringLiteral("BEGIN")), 0);
+    EXPECT_EQ(trace.count(QStringLiteral("COMMIT")), 0);
+    EXPECT_EQ(trace.count(QStringLiteral("PRAGMA schema_version")), 0);
+    EXPECT_LE(trace.count(QStringLiteral("PRAGMA data_version")), 1);
+
+    auto writer = Database::open(path);
+    sqlite3_busy_timeout(writer->handle(), 0);
+    EXPECT_THROW(writer->execute(QStringLiteral("DELETE FROM 601")), DbError);
+    reader.reset();
+    EXPECT_EQ(writer->execute(QStringLiteral("DELETE FROM 601")), 5);
+}
 
 // The forward-only reader gives the rows a row set gives, typed alike, and
 // keeps no statement of its own once it is gone; its typed reads give what

@@ -10,6 +10,10 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <memory>
+#include <vector>
+
 using namespace dravin;
 using namespace dravin::programs;
 using dravin::test::AddRows;
@@ -322,6 +326,44 @@ TEST_F(Build, ReadOnlyLayoutAndTextFilesAreLeftWithoutATransaction)
     // Another connection can write to the layout file again.
     auto writer = db::Database::open(layoutPath);
     EXPECT_NO_THROW(writer->execute(QStringLiteral("DELETE FROM mmc_text WHERE mmc_no = 105")));
+}
+
+// A build reads each file (program, layout, texts) in one read transaction
+// and its schema once, and leaves no transaction open.  A set-up that
+// writes to the program file (701 writes its default rows into an empty
+// table) commits that write on its own, the read pausing around it.
+TEST(BuildReads, EachFileIsReadInOneTransactionWithItsSchemaReadOnce)
+{
+    struct Case {
+        int16_t mmc;
+        int programReads;   // read transactions on the program file
+    };
+    for (const Case c : {Case{8311, 1}, Case{724, 1}, Case{409, 1}, Case{701, 2}}) {
+        SCOPED_TRACE(c.mmc);
+        SheetSite site{38};
+        AddRows(site.program(), QStringLiteral("724"), QStringLiteral("0|19|200|\\N\n1|19|201|\\N\n"));
+        app::State &st = *site.st;
+        db::Database *files[] = {st.ProgramDb.get(), st.SheetInfoDb.get(), st.LangDb.get()};
+        std::vector<std::unique_ptr<test::StatementTrace>> traces;
+        for (db::Database *file : files)
+            traces.push_back(std::make_unique<test::StatementTrace>(*file));
+        SheetSelection sel{c.mmc, 0, 0};
+        BuildSheet(site.env, sel);
+        EXPECT_TRUE(site.grdForm.visible());
+        for (int f = 0; f < 3; ++f) {
+            SCOPED_TRACE(f);
+            const int reads = traces[f]->count(QStringLiteral("BEGIN"));
+            EXPECT_LE(reads, f == 0 ? c.programReads : 1);
+            EXPECT_LE(traces[f]->count(QStringLiteral("PRAGMA schema_version")), std::max(reads, 1));
+            EXPECT_TRUE(sqlite3_get_autocommit(files[f]->handle()));
+        }
+    }
+    // The default rows of 701 are there for every reader.
+    SheetSite site{38};
+    SheetSelection sel{701, 0, 0};
+    BuildSheet(site.env, sel);
+    auto reader = db::Database::open(site.program().path(), db::Database::OpenMode::ReadOnly);
+    EXPECT_GT(reader->scalar(QStringLiteral("SELECT count(*) FROM [701]")).toInt(), 0);
 }
 
 TEST_F(Build, SaveWithoutAProgramDatabaseFails)

@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QThread>
+#include <sqlite3.h>
 
 namespace dravin::test {
 
@@ -90,6 +91,20 @@ void LoadDbtText(db::Database &db, const QString &dbtText)
     f.write(dbtText.toUtf8());
     f.close();
     db::loadTextTables(db, db::parseDbtFile(path));
+}
+
+StatementTrace::StatementTrace(db::Database &db) : handle_(db.handle())
+{
+    sqlite3_trace_v2(handle_, SQLITE_TRACE_STMT, &StatementTrace::seen, this);
+}
+
+StatementTrace::~StatementTrace() { sqlite3_trace_v2(handle_, 0, nullptr, nullptr); }
+
+int StatementTrace::seen(unsigned, void *self, void *statement, void *)
+{
+    const char *sql = sqlite3_sql(static_cast<sqlite3_stmt *>(statement));
+    static_cast<StatementTrace *>(self)->runs_[QString::fromUtf8(sql ? sql : "")]++;
+    return 0;
 }
 
 } // namespace dravin::test

@@ -6,6 +6,7 @@
 #include "platform/spreadsheet/cellblock.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QString>
 #include <QTemporaryDir>
 #include <functional>
@@ -55,5 +56,23 @@ QVector<QStringList> RowsOf(const spreadsheet::CellBlock &cells);
 // Loads tables written in the .dbt text form into `db` (small fixtures
 // written inline in a test).
 void LoadDbtText(db::Database &db, const QString &dbtText);
+
+// Counts the statements a connection runs while it lives (each time the
+// engine starts one: queries, pragmas, transaction control), by their text.
+class StatementTrace {
+public:
+    explicit StatementTrace(db::Database &db);
+    ~StatementTrace();
+    StatementTrace(const StatementTrace &) = delete;
+    StatementTrace &operator=(const StatementTrace &) = delete;
+
+    int count(const QString &sql) const { return runs_.value(sql); }
+    void clear() { runs_.clear(); }
+
+private:
+    static int seen(unsigned, void *self, void *statement, void *);
+    sqlite3 *handle_;
+    QHash<QString, int> runs_;
+};
 
 } // namespace dravin::test

@@ -106,12 +106,15 @@ void Database::close()
     if (!db_)
         return;
     readDepth_ = 0;
+    readPaused_ = false;
     if (readOwnsTrans_) {
         readOwnsTrans_ = false;
-        versionInRead_ = -1;
         transDepth_ = 0;
         sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
     }
+    fixed_ = false;
+    versionInRead_ = -1;
+    schemaInRead_ = -1;
     while (transDepth_ > (batch_ ? 1 : 0)) {
         try { rollback(); } catch (...) { transDepth_ = batch_ ? 1 : 0; }
     }
@@ -319,7 +322,10 @@ CachedStatement Database::statement(const QString &sql)
         defs_.clear();
         editableTables_.clear();
         tableNamesVersion_ = -1;
-        return CachedStatement(*this, sql, prepare(sql), false);
+        schemaInRead_ = -1;
+        CachedStatement s(*this, sql, prepare(sql), false);
+        beforeRun(onlyReads(s.get(), sql));
+        return s;
     }
     auto it = statements_.find(sql);
     if (it != statements_.end()) {
@@ -328,11 +334,16 @@ CachedStatement Database::statement(const QString &sql)
             ++stats_.reused;
             if (!it->reads)
                 wrote();
-            return CachedStatement(*this, sql, it->st, true);
+            const bool reads = it->reads;
+            CachedStatement s(*this, sql, it->st, true);
+            beforeRun(reads);
+            return s;
         }
         // The same text is being stepped already (a nested use): a statement
         // of its own for this use.
-        return CachedStatement(*this, sql, prepare(sql), false);
+        CachedStatement s(*this, sql, prepare(sql), false);
+        beforeRun(onlyReads(s.get(), sql));
+        return s;
     }
     if (statements_.size() >= kStatementCacheSize) {
         for (auto e = statements_.begin(); e != statements_.end();) {
@@ -345,8 +356,43 @@ CachedStatement Database::statement(const QString &sql)
         }
     }
     sqlite3_stmt *st = prepare(sql);
-    statements_.insert(sql, CacheEntry{st, true, onlyReads(st, sql)});
-    return CachedStatement(*this, sql, st, true);
+    const bool reads = onlyReads(st, sql);
+    statements_.insert(sql, CacheEntry{st, true, reads});
+    CachedStatement s(*this, sql, st, true);
+    beforeRun(reads);
+    return s;
+}
+
+void Database::beforeRun(bool reads)
+{
+    if (!reads) {
+        if (!readOwnsTrans_)
+            return;
+        // The write commits on its own, as it would without the read; the
+        // read has nothing to keep.
+        if (!sqlite3_get_autocommit(db_))
+            execute(QStringLiteral("COMMIT"));
+        readOwnsTrans_ = false;
+        transDepth_ = 0;
+        forgetReadVersions();
+        readPaused_ = true;
+    } else if (readPaused_) {
+        readPaused_ = false;
+        resumeRead();
+    }
+}
+
+bool Database::versionsHeld() const
+{
+    return fixed_ || (readOwnsTrans_ && !sqlite3_get_autocommit(db_));
+}
+
+void Database::forgetReadVersions()
+{
+    if (fixed_)
+        return;
+    versionInRead_ = -1;
+    schemaInRead_ = -1;
 }
 
 void Database::release(const QString &key, sqlite3_stmt *st, bool cached)
@@ -376,8 +422,8 @@ qint64 Database::dataVersion()
 {
     if (!db_)
         throw DbError(3420, QStringLiteral("The database is closed."));
-    const bool inRead = readOwnsTrans_ && !sqlite3_get_autocommit(db_);
-    if (inRead && versionInRead_ >= 0)
+    const bool held = versionsHeld();
+    if (held && versionInRead_ >= 0)
         return versionInRead_;
     if (!dataVersion_)
         dataVersion_ = prepare(QStringLiteral("PRAGMA data_version"));
@@ -387,7 +433,7 @@ qint64 Database::dataVersion()
     sqlite3_reset(dataVersion_);
     // Reading the version took the read transaction's shared lock: until it
     // ends, no other connection commits.
-    versionInRead_ = inRead ? v : -1;
+    versionInRead_ = held ? v : -1;
     return v;
 }
 
@@ -499,7 +545,9 @@ void Database::beginRead()
 {
     if (!db_)
         throw DbError(3420, QStringLiteral("The database is closed."));
-    if (readDepth_ > 0 || transDepth_ > 0 || !sqlite3_get_autocommit(db_)) {
+    // A file whose read lock is kept cannot change: a transaction would
+    // hold nothing more.
+    if (fixed_ || readDepth_ > 0 || transDepth_ > 0 || !sqlite3_get_autocommit(db_)) {
         ++readDepth_;
         return;
     }
@@ -507,18 +555,44 @@ void Database::beginRead()
     ++readDepth_;
     transDepth_ = 1;
     readOwnsTrans_ = true;
-    versionInRead_ = -1;
+    forgetReadVersions();
 }
 
 void Database::endRead()
 {
-    if (readDepth_ <= 0 || --readDepth_ > 0 || !readOwnsTrans_)
+    if (readDepth_ <= 0 || --readDepth_ > 0)
+        return;
+    readPaused_ = false;
+    if (!readOwnsTrans_)
         return;
     readOwnsTrans_ = false;
-    versionInRead_ = -1;
+    forgetReadVersions();
     transDepth_ = 0;
     if (!sqlite3_get_autocommit(db_))
         execute(QStringLiteral("COMMIT"));
+}
+
+bool Database::keepReadLock()
+{
+    if (!db_ || !readOnly_)
+        return false;
+    if (fixed_)
+        return true;
+    execute(QStringLiteral("PRAGMA locking_mode = EXCLUSIVE"));
+    try {
+        // The first read takes the shared lock, which stays from here on.
+        // Readers of a write-ahead log do not keep writers out.
+        if (scalar(QStringLiteral("PRAGMA journal_mode")).toString().compare(QLatin1String("wal"), Qt::CaseInsensitive)
+            == 0)
+            return false;
+        const qint64 schema = schemaVersion();
+        fixed_ = true;
+        schemaInRead_ = schema;
+        versionInRead_ = -1;
+    } catch (const DbError &) {
+        return false;
+    }
+    return true;
 }
 
 // A write transaction never hides inside a read one: the read ends before it
@@ -529,9 +603,11 @@ void Database::beginTrans()
     if (readOwnsTrans_) {
         execute(QStringLiteral("COMMIT"));
         readOwnsTrans_ = false;
-        versionInRead_ = -1;
+        forgetReadVersions();
         transDepth_ = 0;
     }
+    // A read ended by a write begins again when this transaction ends.
+    readPaused_ = false;
     if (transDepth_ == 0)
         execute(QStringLiteral("BEGIN IMMEDIATE"));
     else
@@ -592,12 +668,13 @@ void Database::finishBatch(bool goOn)
 
 void Database::resumeRead()
 {
-    if (transDepth_ != 0 || readDepth_ <= 0 || !sqlite3_get_autocommit(db_))
+    readPaused_ = false;
+    if (fixed_ || transDepth_ != 0 || readDepth_ <= 0 || !sqlite3_get_autocommit(db_))
         return;
     execute(QStringLiteral("BEGIN"));
     transDepth_ = 1;
     readOwnsTrans_ = true;
-    versionInRead_ = -1;
+    forgetReadVersions();
 }
 
 void Database::commitTrans()
@@ -645,6 +722,11 @@ QStringList Database::tableNames()
 
 qint64 Database::schemaVersion()
 {
+    // While no other connection can change the file, the version read
+    // first holds.
+    const bool held = versionsHeld();
+    if (held && schemaInRead_ >= 0)
+        return schemaInRead_;
     // Asking for the version reads the file's header, not the schema table.
     if (!schemaVersion_)
         schemaVersion_ = prepare(QStringLiteral("PRAGMA schema_version"));
@@ -653,6 +735,7 @@ qint64 Database::schemaVersion()
     sqlite3_reset(schemaVersion_);
     if (rc != SQLITE_ROW)
         raise(rc, QStringLiteral("PRAGMA schema_version"));
+    schemaInRead_ = held ? version : -1;
     return version;
 }
 
@@ -660,8 +743,12 @@ bool Database::tableExists(const QString &table)
 {
     if (!db_)
         throw DbError(3420, QStringLiteral("The database is closed."));
+    return tableExistsAt(table, schemaVersion());
+}
+
+bool Database::tableExistsAt(const QString &table, qint64 version)
+{
     // The names are read from the schema once per schema version.
-    const qint64 version = schemaVersion();
     if (version != tableNamesVersion_) {
         // The tables that have triggers come with the same pass, so that a
         // table's definition does not scan the schema again for them.
@@ -701,11 +788,12 @@ std::optional<TableDef> Database::tableDef(const QString &table, const QString &
     return std::move(info->def);
 }
 
-std::optional<Database::TableInfo> Database::readTableInfo(const QString &table, const QString &schema)
+std::optional<Database::TableInfo> Database::readTableInfo(const QString &table, const QString &schema,
+                                                           qint64 version)
 {
     // Without a schema, the file's own tables (as tableExists).
     const QString in = schema.isEmpty() ? QString() : quoteName(schema) + u'.';
-    if (schema.isEmpty() ? !tableExists(table)
+    if (schema.isEmpty() ? !(version >= 0 ? tableExistsAt(table, version) : tableExists(table))
                          : scalar(QStringLiteral("SELECT count(*) FROM %1sqlite_master WHERE type = 'table' AND name = ? "
                                                  "COLLATE BINARY")
                                       .arg(in),
@@ -775,7 +863,7 @@ std::shared_ptr<const Database::TableInfo> Database::tableInfo(const QString &ta
     const QString key = table.toLower();
     auto it = defs_.find(key);
     if (it == defs_.end()) {
-        auto info = readTableInfo(table);
+        auto info = readTableInfo(table, QString(), version);
         if (!info)
             return nullptr;
         it = defs_.insert(key, std::make_shared<const TableInfo>(std::move(*info)));
@@ -829,6 +917,33 @@ void Database::dropField(const QString &table, const QString &field)
 {
     execute(QStringLiteral("ALTER TABLE %1 DROP COLUMN %2").arg(quoteName(table), quoteName(field)));
     forgetDef(table);
+}
+
+ReadTransactions::ReadTransactions(std::initializer_list<std::unique_ptr<Database> *> files)
+{
+    for (std::unique_ptr<Database> *file : files) {
+        Database *db = file ? file->get() : nullptr;
+        if (!db || !db->isOpen())
+            continue;
+        try {
+            db->beginRead();
+            held_.push_back({file, db});
+        } catch (const DbError &) {
+            // Read statement by statement, as without it.
+        }
+    }
+}
+
+ReadTransactions::~ReadTransactions()
+{
+    for (const auto &[file, db] : held_) {
+        if (file->get() != db || !db->isOpen())
+            continue;
+        try {
+            db->endRead();
+        } catch (...) {
+        }
+    }
 }
 
 bool Database::integrityOk(bool constraints) { return integrityProblem(constraints).isEmpty(); }

@@ -16,6 +16,7 @@
 #include <QHash>
 #include <QSet>
 
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -174,11 +175,32 @@ public:
     bool inBatch() const { return batch_; }
 
     // One read transaction over a run of reads (see ReadTransaction): the
-    // file is locked and checked once instead of once per statement.  They
-    // nest.  A transaction begun while one is held is a transaction of its
-    // own (the read pauses until it ends), so its commit is a real commit.
+    // file is locked and checked once instead of once per statement, and
+    // its schema and data versions are read once.  They nest.  A
+    // transaction begun while one is held is a transaction of its own (the
+    // read pauses until it ends), so its commit is a real commit; so is a
+    // statement that writes outside a transaction: the read ends before it,
+    // the write commits on its own as it would without the read, and the
+    // read begins again at the next statement that reads.  On a connection
+    // that keeps its read lock (keepReadLock) no BEGIN or COMMIT runs: the
+    // file cannot change while it is open.
     void beginRead();
     void endRead();
+
+    // For a read-only connection to a file that nothing writes while the
+    // tool runs: takes the file's shared lock now and keeps it until the
+    // connection closes (the engine's exclusive locking mode), so that
+    // later reads neither take the lock nor check the file for a journal
+    // or a change again.  Other connections may read the file meanwhile;
+    // none can write it, nor commit a transaction that has it attached.  As
+    // the file cannot change, its schema and data versions are read once,
+    // and a read transaction needs no BEGIN or COMMIT.  False, and the
+    // connection left as it is, for one that may write; false, with the
+    // locking mode set but no lock held yet, when the file cannot be read
+    // now or keeps a write-ahead log (whose readers do not lock writers
+    // out).
+    bool keepReadLock();
+    bool keepsReadLock() const { return fixed_; }
 
     // Whether the rows of queries are kept for the same query again (on by
     // default).  A run that reads each table once, such as the text dump,
@@ -277,9 +299,20 @@ private:
     };
 
     Database() = default;
-    std::optional<TableInfo> readTableInfo(const QString &table, const QString &schema = QString());
+    // `version`: the file's schema version, when the caller read it already.
+    std::optional<TableInfo> readTableInfo(const QString &table, const QString &schema = QString(),
+                                           qint64 version = -1);
+    bool tableExistsAt(const QString &table, qint64 version);
     void release(const QString &key, sqlite3_stmt *st, bool cached);
     void resumeRead();
+    // A statement that writes outside a transaction, while a read one is
+    // held, ends the read first; the next one that reads begins it again.
+    void beforeRun(bool reads);
+    // Whether the file cannot change under the connection until the
+    // versions read are forgotten: a read transaction of its own is held,
+    // or the connection keeps its read lock.
+    bool versionsHeld() const;
+    void forgetReadVersions();
     // The file's schema version (its header's cookie).
     qint64 schemaVersion();
     static bool onlyReads(sqlite3_stmt *st, const QString &sql);
@@ -294,6 +327,8 @@ private:
     bool batch_ = false;        // the outermost transaction is a batch
     int readDepth_ = 0;        // nested ReadTransactions
     bool readOwnsTrans_ = false;   // the outermost transaction is a read one
+    bool readPaused_ = false;   // a write outside a transaction ended the read held
+    bool fixed_ = false;        // the read lock is kept (keepReadLock)
     QHash<QString, std::shared_ptr<const TableInfo>> defs_;
     qint64 defsVersion_ = -1;   // the schema version defs_ were read at
     std::vector<std::shared_ptr<void>> held_;
@@ -310,10 +345,12 @@ private:
     // Names of the tables with a trigger, in lower case (ASCII, as SQLite's
     // NOCASE), read with tableNames_.
     QSet<QString> triggeredTables_;
-    // The data version read inside the read transaction held now (-1: not
-    // read yet).  No other connection can commit while the read lock is
-    // held, so it is read once per transaction instead of once per query.
+    // The data and schema versions read while they are held (versionsHeld;
+    // -1: not read yet).  No other connection can commit while the read
+    // lock is held, so each is read once per read transaction instead of
+    // once per query, and once while the connection keeps its read lock.
     qint64 versionInRead_ = -1;
+    qint64 schemaInRead_ = -1;
     StatementStats stats_;
     // Counts the statements run that may change what a query gives (writes,
     // schema changes, rollbacks): a kept result from before is not used.
@@ -424,6 +461,22 @@ public:
 
 private:
     Database *db_;
+};
+
+// Read transactions on several files over one run of reads (as many
+// ReadTransaction guards), each file named by the slot that holds its
+// connection: a file closed or replaced while they are held (its slot holds
+// another connection, or none) is left alone at the end.  A slot without an
+// open connection is skipped.
+class ReadTransactions {
+public:
+    explicit ReadTransactions(std::initializer_list<std::unique_ptr<Database> *> files);
+    ~ReadTransactions();
+    ReadTransactions(const ReadTransactions &) = delete;
+    ReadTransactions &operator=(const ReadTransactions &) = delete;
+
+private:
+    std::vector<std::pair<std::unique_ptr<Database> *, Database *>> held_;
 };
 
 // RAII guard: begins a transaction, rolls it back unless commit() was called.

@@ -170,8 +170,7 @@ void CopyDatabaseFile(const QString &path, const QString &copyPath)
 
 void KeepReadLock(Database &db)
 {
-    if (db.isOpen() && db.readOnly())
-        db.execute(QStringLiteral("PRAGMA locking_mode = EXCLUSIVE"));
+    db.keepReadLock();
 }
 
 void BackupDatabaseTo(Database &db, const QString &path)

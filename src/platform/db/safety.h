@@ -69,11 +69,12 @@ void BackupDatabaseTo(Database &db, const QString &path);
 void CopyDatabaseFile(const QString &path, const QString &copyPath);
 
 // For a file opened read-only that does not change while the tool runs (the
-// layout and text databases): the connection keeps the shared lock of its
-// first read until it closes, so that each later read neither takes the lock
-// nor checks the file for a journal and a change again.  Other connections
-// may read the file meanwhile; none can write it, nor commit a transaction
-// that has it attached.  A connection that may write is left as it is.
+// layout and text databases): the connection takes the file's shared lock
+// and keeps it until it closes (Database::keepReadLock), so that each later
+// read neither takes the lock nor checks the file for a journal, a change or
+// another schema again.  Other connections may read the file meanwhile;
+// none can write it, nor commit a transaction that has it attached.  A
+// connection that may write is left as it is.
 void KeepReadLock(Database &db);
 
 // The tables of the open database that carry triggers.
