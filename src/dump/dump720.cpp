@@ -2,6 +2,7 @@
 #include "dump/dump7xx.h"
 
 #include "core/language.h"
+#include "core/portinfo.h"
 #include "core/state.h"
 #include "programs/keyvalue.h"
 
@@ -327,17 +328,6 @@ QString Position727(Frame &f, StoredNumber i)
     return slot + QStringLiteral("1-") + card + (i == 0 ? StoredNumber(12) : i).text();
 }
 
-int CardKind(int kind)
-{
-    if ((kind >= 1 && kind <= 8) || (kind >= 30 && kind <= 37)) return 1;
-    if (kind >= 9 && kind <= 16) return 2;
-    if (kind == 17 || kind == 18) return 3;
-    if (kind == 19 || kind == 20) return 4;
-    if (kind == 21) return 5;
-    if (kind == 38) return 6;
-    return -1;
-}
-
 // Two digits after "0" below 10; `unset` for Null or 255.
 QString Part727(const QVariant &v, const QString &unset)
 {
@@ -347,8 +337,11 @@ QString Part727(const QVariant &v, const QString &unset)
 void Write727(Frame &f)
 {
     const int kind = Kind();
+    // A model without a card family matches no card_define row, not even
+    // one whose family is stored as 0.
+    const int family = app::CardFamily(kind);
     auto cards = f.ctx.layout.openRecordset(QStringLiteral("SELECT * FROM card_define WHERE syskind = ?"),
-                                            {CardKind(kind)});
+                                            {family == 0 ? -1 : family});
     auto rs = Query(f, QStringLiteral("SELECT * FROM 727 ORDER BY [index]"));
     for (; !rs->eof(); rs->moveNext()) {
         const QVariant index = rs->value(0);
