@@ -51,6 +51,19 @@ QString stationOfPort(int port, int16_t tenant)
     return rs->value(tenant == 1 ? 3 : 2).toString().trimmed();
 }
 
+// Offers the station of `port` in the tenant: true when it is the typed
+// text, else it joins the entries (a port without a number adds nothing).
+bool offerStationOfPort(QStringList &entries, int port, int16_t tenant, const QString &typed)
+{
+    const QString station = stationOfPort(port, tenant);
+    if (station.isEmpty())
+        return false;
+    if (station == typed)
+        return true;
+    entries << station;
+    return false;
+}
+
 // The pick list of one call: entries gathered so far.
 struct Gather {
     QStringList entries;
@@ -90,14 +103,8 @@ bool groupStations(Gather &g, int16_t tenant, const QVector<int> &types, const Q
     }
     for (rs->moveFirst(); !rs->eof(); rs->moveNext()) {
         const QVariant grp = rs->value(1);
-        if (grp.isNull())
-            continue;
-        const QString station = stationOfPort(base + grp.toInt(), tenant);
-        if (station.isEmpty())
-            continue;
-        if (station == typed)
+        if (!grp.isNull() && offerStationOfPort(g.entries, base + grp.toInt(), tenant, typed))
             return true;
-        g.entries << station;
     }
     return false;
 }
@@ -160,14 +167,9 @@ bool firstStage(Gather &g, int16_t listId, int16_t tenant, const QString &typed)
             return false;
         }
         for (rs->moveFirst(); !rs->eof(); rs->moveNext()) {
-            if (rs->value(1).toInt() != 1 || rs->value(1).isNull())
-                continue;
-            const QString station = stationOfPort(rs->value(0).toInt(), tenant);
-            if (station.isEmpty())
-                continue;
-            if (station == typed)
+            if (rs->value(1).toInt() == 1 && !rs->value(1).isNull()
+                && offerStationOfPort(g.entries, rs->value(0).toInt(), tenant, typed))
                 return true;
-            g.entries << station;
         }
         return false;
     }
@@ -295,15 +297,7 @@ QStringList ExpandDialCodes()
 bool FixedPortSelection(QStringList &entries, int16_t tenant, const QString &typed)
 {
     const int16_t port = edit::FixedListPort(state().SystemKind);
-    if (port < 0)
-        return false;
-    const QString station = stationOfPort(port, tenant);
-    if (station.isEmpty())
-        return false;
-    if (station == typed.trimmed())
-        return true;
-    entries << station;
-    return false;
+    return port >= 0 && offerStationOfPort(entries, port, tenant, typed.trimmed());
 }
 
 bool GroupStationSelection(QStringList &entries, int16_t tenant, const QVector<int> &types, const QString &typed)
