@@ -33,6 +33,32 @@ std::optional<int> FeaturePortBase(int k)
     return std::nullopt;
 }
 
+std::optional<int> StationGroupPortBase(int k)
+{
+    if (in(k, 1, 4)) return 296;
+    if (in(k, 5, 8)) return 928;
+    if (in(k, 9, 16)) return 182;
+    if (in(k, 17, 18)) return 32;
+    if (in(k, 19, 21)) return 39;
+    if (in(k, 30, 33)) return 672;
+    if (in(k, 34, 37)) return 1512;
+    if (k == 38) return 148;
+    return std::nullopt;
+}
+
+std::optional<int> TrunkGroupPortBase(int k)
+{
+    if (in(k, 1, 4)) return 326;
+    if (in(k, 5, 8)) return 978;
+    if (in(k, 9, 16)) return 202;
+    if (in(k, 17, 18)) return 48;
+    if (in(k, 19, 21)) return 49;
+    if (in(k, 30, 33)) return 712;
+    if (in(k, 34, 37)) return 1592;
+    if (k == 38) return 158;
+    return std::nullopt;
+}
+
 int CardFamily(int k)
 {
     if ((k >= 1 && k <= 8) || (k >= 30 && k <= 37)) return 1;

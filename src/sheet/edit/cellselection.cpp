@@ -7,6 +7,7 @@
 #include "sheet/kit/cellrules.h"
 
 #include "core/language.h"
+#include "core/portinfo.h"
 #include "core/portmap_lookup.h"
 #include "core/state.h"
 #include "platform/dialogs/dialogs.h"
@@ -18,17 +19,11 @@ namespace dravin::sheet {
 
 namespace edit {
 
+// The pseudo-port of feature 2.
 int16_t FixedListPort(int16_t k)
 {
-    if (k >= 1 && k <= 4) return 339;
-    if (k >= 5 && k <= 8) return 1030;
-    if (k >= 9 && k <= 16) return 223;
-    if (k == 17 || k == 18) return 66;
-    if (k >= 19 && k <= 21) return 55;
-    if (k >= 30 && k <= 33) return 744;
-    if (k >= 34 && k <= 37) return 1624;
-    if (k == 38) return 170;
-    return -1;
+    const std::optional<int> base = app::FeaturePortBase(k);
+    return base ? static_cast<int16_t>(*base + 2) : int16_t(-1);
 }
 
 } // namespace edit
