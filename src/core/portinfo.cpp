@@ -20,18 +20,34 @@ std::optional<int> PortInfoKindMap(int k)
     return std::nullopt;
 }
 
-std::optional<int> FeaturePortBase(int k)
+namespace {
+
+// The first ports of the pseudo-ports of each family of system kinds.
+struct PseudoPortBases {
+    int firstKind, lastKind;
+    int feature, stationGroup, trunkGroup;
+};
+
+constexpr PseudoPortBases kPseudoPortBases[] = {
+    {1, 4, 337, 296, 326},      {5, 8, 1028, 928, 978},     {9, 16, 221, 182, 202},  {17, 18, 64, 32, 48},
+    {19, 21, 53, 39, 49},       {30, 33, 742, 672, 712},    {34, 37, 1622, 1512, 1592}, {38, 38, 168, 148, 158},
+};
+
+std::optional<int> pseudoPortBase(int k, int PseudoPortBases::*which)
 {
-    if (in(k, 1, 4)) return 337;
-    if (in(k, 5, 8)) return 1028;
-    if (in(k, 9, 16)) return 221;
-    if (in(k, 17, 18)) return 64;
-    if (in(k, 19, 21)) return 53;
-    if (in(k, 30, 33)) return 742;
-    if (in(k, 34, 37)) return 1622;
-    if (k == 38) return 168;
+    for (const PseudoPortBases &b : kPseudoPortBases)
+        if (in(k, b.firstKind, b.lastKind))
+            return b.*which;
     return std::nullopt;
 }
+
+} // namespace
+
+std::optional<int> FeaturePortBase(int k) { return pseudoPortBase(k, &PseudoPortBases::feature); }
+
+std::optional<int> StationGroupPortBase(int k) { return pseudoPortBase(k, &PseudoPortBases::stationGroup); }
+
+std::optional<int> TrunkGroupPortBase(int k) { return pseudoPortBase(k, &PseudoPortBases::trunkGroup); }
 
 int CardFamily(int k)
 {

@@ -1,7 +1,7 @@
 // Conventions of the port layout that many readers share: the group of
 // system kinds that selects the rows of the layout table port_info, the card
-// family that selects the rows of card_define, and per system kind the port
-// of the first feature pseudo-port.
+// family that selects the rows of card_define, and per system kind the
+// first port of the feature, station-group and trunk-group pseudo-ports.
 #pragma once
 
 #include <optional>
@@ -21,5 +21,11 @@ int CardFamily(int systemKind);
 // The port of feature id 0 for a system kind (38: 168); none for kinds
 // without a port layout.
 std::optional<int> FeaturePortBase(int systemKind);
+
+// The pseudo-ports of the groups: the port of station group g is the
+// station base + g, that of trunk group g the trunk base + g (38: 148 and
+// 158); none for kinds without a port layout.
+std::optional<int> StationGroupPortBase(int systemKind);
+std::optional<int> TrunkGroupPortBase(int systemKind);
 
 } // namespace dravin::app

@@ -1,6 +1,7 @@
 // Dump of programs 600-609 and the sub-programs 6000, 6011 and 6031.
 #include "dump/layouts.h"
 
+#include "core/portinfo.h"
 #include "core/state.h"
 
 namespace dravin::dump {
@@ -92,7 +93,7 @@ void EachGroup(Frame &f, const QString &orderBy, std::optional<int> base,
 void WriteGroups(Frame &f)
 {
     const bool full = f.mmc == 601;
-    const std::optional<int> base = full ? GroupPortBase(Kind()) : std::optional<int>(32);
+    const std::optional<int> base = full ? app::StationGroupPortBase(Kind()) : std::optional<int>(32);
     int members = 8;
     if (full)
         members = KindIn(1, 4) || KindIn(9, 16) || KindIn(30, 33) ? 32 : KindIn(5, 8) || KindIn(34, 37) ? 48 : 16;
@@ -130,7 +131,7 @@ QString GroupCode(Frame &f, const QVariant &v)
 void Write603(Frame &f)
 {
     const bool full = f.mmc == 603;
-    const std::optional<int> base = full ? GroupPortBase603(Kind()) : std::optional<int>(48);
+    const std::optional<int> base = full ? app::TrunkGroupPortBase(Kind()) : std::optional<int>(48);
     const int members = full ? (KindIn(17, 29) ? 6 : 99) : 4;
     EachGroup(f, QStringLiteral("group_no"), base, [&](db::Recordset &rs, const QString &st, int t) {
         f.line(QStringLiteral("(") + padLeft(st, 4) + QStringLiteral(") ") + padLeft(f.label(2), 11) + kColon
@@ -220,13 +221,13 @@ QString Destination607(Frame &f, const db::Recordset &rs, int t)
         return f.none();
     if (StoredNumber(kind) == 6)
         return QStringLiteral("P") + TwoDigits(StoredNumber(value) + 1);
-    const QString st = StoredNumber(kind) == 2 ? GroupStation(f, value, GroupPortBase(Kind()), t) : f.portField(value, t);
+    const QString st = StoredNumber(kind) == 2 ? GroupStation(f, value, app::StationGroupPortBase(Kind()), t) : f.portField(value, t);
     return st.isEmpty() ? f.none() : st;
 }
 
 void Write607(Frame &f)
 {
-    const std::optional<int> base = GroupPortBase(Kind());
+    const std::optional<int> base = app::StationGroupPortBase(Kind());
     for (int t = 0; t < 2; ++t) {
         auto rs = ProgramQuery(f, QStringLiteral("SELECT * FROM 607 WHERE tenant_no = ? ORDER BY grp_no"), {t});
         if (rs->recordCount() == 0) {

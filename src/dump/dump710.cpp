@@ -1,10 +1,8 @@
 // Dump of programs 710-719, 7131 and 7141.
 #include "dump/dump7xx.h"
 
-#include "programs/mmc600.h"
-
+#include "core/portinfo.h"
 #include "core/state.h"
-#include "sheet/portrows.h"
 
 namespace dravin::dump {
 
@@ -139,11 +137,11 @@ QString Destination714(Frame &f, const QVariant &kindValue, const QVariant &valu
     if (kind == 2 || kind == 3) {
         // Kind 2 counts from the station groups' pseudo-ports, kind 3 from the
         // trunk groups'.
-        const int base = kind == 2 ? sheet::GroupPortBase(static_cast<int16_t>(Kind()))
-                                   : programs::TrunkGroupBase(static_cast<int16_t>(Kind()));
-        if (base < 0)
+        const std::optional<int> base =
+            kind == 2 ? app::StationGroupPortBase(Kind()) : app::TrunkGroupPortBase(Kind());
+        if (!base)
             return f.none();
-        port = port + base;
+        port = port + *base;
     }
     const QString st = f.stationOf(port);
     return st.isEmpty() ? f.none() : st;

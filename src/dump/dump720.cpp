@@ -2,6 +2,7 @@
 #include "dump/dump7xx.h"
 
 #include "core/language.h"
+#include "core/portinfo.h"
 #include "core/state.h"
 #include "programs/keyvalue.h"
 
@@ -130,33 +131,6 @@ void Write723(Frame &f)
     }
 }
 
-int PortInfoKind(int kind)
-{
-    if (kind >= 1 && kind <= 4) return 1;
-    if (kind >= 5 && kind <= 8) return 2;
-    if (kind >= 9 && kind <= 16) return 3;
-    if (kind == 17 || kind == 18) return 4;
-    if (kind == 19 || kind == 20) return 5;
-    if (kind == 21) return 6;
-    if (kind >= 30 && kind <= 33) return 7;
-    if (kind >= 34 && kind <= 37) return 8;
-    if (kind == 38) return 9;
-    return -1;
-}
-
-int PseudoPortBase(int kind)
-{
-    if (kind >= 1 && kind <= 4) return 337;
-    if (kind >= 5 && kind <= 8) return 1028;
-    if (kind >= 9 && kind <= 16) return 221;
-    if (kind == 17 || kind == 18) return 64;
-    if (kind >= 19 && kind <= 21) return 53;
-    if (kind >= 30 && kind <= 33) return 742;
-    if (kind >= 34 && kind <= 37) return 1622;
-    if (kind == 38) return 168;
-    return -1;
-}
-
 void Write724(Frame &f)
 {
     QHash<int, QString> pseudo;
@@ -174,10 +148,11 @@ void Write724(Frame &f)
             devices.insert(id, Trimmed(dev->value(1)));
     }
     const int kind = Kind();
-    const int base = PseudoPortBase(kind);
+    const int base = app::FeaturePortBase(kind).value_or(-1);
+    // A model without a port_info group matches no row.
     auto ranges = f.ctx.layout.openRecordset(
         QStringLiteral("SELECT * FROM port_info WHERE (syskind = ? and cabinet >= 200) ORDER BY cabinet"),
-        {PortInfoKind(kind)});
+        {app::PortInfoKindMap(kind).value_or(-1)});
     for (; !ranges->eof(); ranges->moveNext()) {
         const QString heading = QStringLiteral("(") + Trimmed(ranges->value(7)) + QStringLiteral(")");
         auto ports = Query(f, QStringLiteral("SELECT * FROM 724 WHERE port_no >= ? and port_no <= ? ORDER BY port_no"),
@@ -327,17 +302,6 @@ QString Position727(Frame &f, StoredNumber i)
     return slot + QStringLiteral("1-") + card + (i == 0 ? StoredNumber(12) : i).text();
 }
 
-int CardKind(int kind)
-{
-    if ((kind >= 1 && kind <= 8) || (kind >= 30 && kind <= 37)) return 1;
-    if (kind >= 9 && kind <= 16) return 2;
-    if (kind == 17 || kind == 18) return 3;
-    if (kind == 19 || kind == 20) return 4;
-    if (kind == 21) return 5;
-    if (kind == 38) return 6;
-    return -1;
-}
-
 // Two digits after "0" below 10; `unset` for Null or 255.
 QString Part727(const QVariant &v, const QString &unset)
 {
@@ -347,8 +311,11 @@ QString Part727(const QVariant &v, const QString &unset)
 void Write727(Frame &f)
 {
     const int kind = Kind();
+    // A model without a card family matches no card_define row, not even
+    // one whose family is stored as 0.
+    const int family = app::CardFamily(kind);
     auto cards = f.ctx.layout.openRecordset(QStringLiteral("SELECT * FROM card_define WHERE syskind = ?"),
-                                            {CardKind(kind)});
+                                            {family == 0 ? -1 : family});
     auto rs = Query(f, QStringLiteral("SELECT * FROM 727 ORDER BY [index]"));
     for (; !rs->eof(); rs->moveNext()) {
         const QVariant index = rs->value(0);

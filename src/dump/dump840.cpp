@@ -8,23 +8,12 @@ namespace dravin::dump {
 
 namespace {
 
-// "(" and the station right-aligned in 4 and ") ", or empty when the port has
-// no station number in the map (such a port writes no line).
-QString StationLine(Frame &f, const QVariant &port)
-{
-    const QString s = MapStation(f, port);
-    return s.trimmed().isEmpty() ? QString() : bracketed(s, 4) + QStringLiteral(" ");
-}
-
 void Write840(Frame &f)
 {
+    // A port without a station number in the map writes no line.
     auto rs = ProgramQuery(f, QStringLiteral("SELECT * FROM \"840\" ORDER BY port_no"));
-    for (int i = 0; i < rs->recordCount(); ++i) {
-        rs->moveTo(i);
-        const QString heading = StationLine(f, rs->value(0));
-        if (heading.isEmpty())
-            continue;
-        f.line(heading);
+    f.eachStationRow(*rs, [&](const QString &station) {
+        f.line(f.prefix(station));
         const QString values[7] = {
             DottedAddress(*rs, 1),
             HexBytes(*rs, 5, 6),
@@ -38,7 +27,7 @@ void Write840(Frame &f)
         for (int k = 0; k < 7; ++k)
             list.add(padLeft(f.label(k + 2), 12) + QStringLiteral(": ") + padLeft(values[k], 20));
         list.flush();
-    }
+    });
 }
 
 // "V3.05": a version kept as major * 100 + minor.
@@ -146,12 +135,8 @@ void Write845(Frame &f)
 void Write846(Frame &f)
 {
     auto rs = ProgramQuery(f, QStringLiteral("SELECT * FROM \"846\" ORDER BY port_no"));
-    for (int i = 0; i < rs->recordCount(); ++i) {
-        rs->moveTo(i);
-        const QString heading = StationLine(f, rs->value(0));
-        if (heading.isEmpty())
-            continue;
-        f.line(heading);
+    f.eachStationRow(*rs, [&](const QString &station) {
+        f.line(f.prefix(station));
         // Four bytes, most significant first, as one unsigned number.
         quint32 number = 0;
         for (int p = 20; p <= 23; ++p)
@@ -174,7 +159,7 @@ void Write846(Frame &f)
         for (const auto &[label, value] : entries)
             list.add(padLeft(f.label(label), 11) + QStringLiteral(": ") + padLeft(value, 20));
         list.flush();
-    }
+    });
 }
 
 // "(  1) ": an entry number counted from 1, right-aligned in 3.

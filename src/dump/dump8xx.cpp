@@ -1,5 +1,6 @@
 #include "dump/dump8xx.h"
 
+#include "core/portinfo.h"
 #include "core/state.h"
 
 namespace dravin::dump {
@@ -64,28 +65,12 @@ QString CabinetSlot(Frame &f, StoredNumber cabinet, StoredNumber slot, const QSt
     return f.lang(227) + (cabinet + 1).text() + separator + f.lang(228) + TwoDigits(slot + 1);
 }
 
-namespace {
-
-// The card_define family of a model; 0 (no cards) for a model without one.
-int CardFamily(int kind)
-{
-    if ((kind >= 1 && kind <= 8) || (kind >= 30 && kind <= 37)) return 1;
-    if (kind >= 9 && kind <= 16) return 2;
-    if (kind == 17 || kind == 18) return 3;
-    if (kind == 19 || kind == 20) return 4;
-    if (kind == 21) return 5;
-    if (kind == 38) return 6;
-    return 0;
-}
-
-} // namespace
-
 QString CardName(Frame &f, const QVariant &cardId)
 {
     if (IsUnset(cardId))
         return f.none();
     auto rs = f.ctx.layout.openRecordset(QStringLiteral("SELECT * FROM card_define WHERE syskind = ? AND card_id = ?"),
-                                         {CardFamily(app::state().SystemKind), cardId.toLongLong()});
+                                         {app::CardFamily(app::state().SystemKind), cardId.toLongLong()});
     if (rs->recordCount() == 0)
         return {};
     rs->moveFirst();

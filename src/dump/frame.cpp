@@ -27,11 +27,16 @@ QString DumpContext::storedStation(int16_t port, int tenant)
     return entry ? entry->shown[tenant] : QString();
 }
 
-const DumpContext::PortEntry *DumpContext::shownEntry(int16_t port)
+bool DumpContext::hasPortMap()
 {
     if (!has724_)
         has724_ = program.tableExists(QStringLiteral("724"));
-    return *has724_ ? portEntry(port) : nullptr;
+    return *has724_;
+}
+
+const DumpContext::PortEntry *DumpContext::shownEntry(int16_t port)
+{
+    return hasPortMap() ? portEntry(port) : nullptr;
 }
 
 const DumpContext::StoredPort *DumpContext::storedPort(StoredNumber port)
@@ -174,11 +179,17 @@ QString Frame::stationOf(StoredNumber port, int tenant) const
 
 void Frame::eachStationRow(const std::function<void(const QString &)> &row)
 {
-    const int count = rows.recordCount();
+    if (ctx.hasPortMap())
+        eachStationRow(rows, row);
+}
+
+void Frame::eachStationRow(db::Recordset &over, const std::function<void(const QString &)> &row)
+{
+    const int count = over.recordCount();
     for (int i = 0; i < count; ++i) {
-        rows.moveTo(i);
-        const std::optional<int16_t> port = PortOf(rows.value(0));
-        const DumpContext::PortEntry *entry = port ? ctx.shownEntry(*port) : nullptr;
+        over.moveTo(i);
+        const std::optional<int16_t> port = PortOf(over.value(0));
+        const DumpContext::PortEntry *entry = port ? ctx.portEntry(*port) : nullptr;
         if (!entry || entry->shown[0].isEmpty())
             continue;
         ctx.rowStation_ = entry->shown[0];

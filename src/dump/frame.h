@@ -59,6 +59,8 @@ private:
         QString prefix[2];
     };
     const PortEntry *portEntry(StoredNumber port);
+    // Whether the file has table 724 (asked once per run).
+    bool hasPortMap();
     // portEntry where the file has table 724, else null.
     const PortEntry *shownEntry(int16_t port);
     friend class Frame;
@@ -155,8 +157,13 @@ public:
 
     // Row loop with the row filter of per-port tables: calls `row` with the
     // stored station (for the prefix) of each row whose port (position 0)
-    // has one, in table order.
+    // has one, in table order.  A file without table 724 has no stations.
     void eachStationRow(const std::function<void(const QString &station)> &row);
+    // The same filter over `over`, a query of a per-port table in an order
+    // of its own, which the loop moves through.  The port map is read here
+    // as the writer's own: without table 724 the loop fails as that read
+    // does.
+    void eachStationRow(db::Recordset &over, const std::function<void(const QString &station)> &row);
     // The table's ports in ascending order, each with its rows (positions in
     // `rows`, table order).
     std::map<int16_t, QVector<int>> rowsByPort();

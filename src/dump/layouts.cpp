@@ -1,10 +1,5 @@
 #include "dump/layouts.h"
 
-#include "programs/mmc600.h"
-#include "sheet/portrows.h"
-
-#include <cstdint>
-
 namespace dravin::dump {
 
 QVariant FieldAt(const db::Recordset &rs, int position)
@@ -66,18 +61,6 @@ QVector<int> RowsInPortOrder(Frame &f)
     for (int i = 0; i < all.size(); ++i)
         all[i] = i;
     return f.sortedBy(all, QStringLiteral("port_no"));
-}
-
-std::optional<int> GroupPortBase(int kind)
-{
-    const int base = kind < INT16_MIN || kind > INT16_MAX ? -1 : sheet::GroupPortBase(static_cast<int16_t>(kind));
-    return base < 0 ? std::nullopt : std::optional<int>(base);
-}
-
-std::optional<int> GroupPortBase603(int kind)
-{
-    const int base = kind < INT16_MIN || kind > INT16_MAX ? -1 : programs::TrunkGroupBase(static_cast<int16_t>(kind));
-    return base < 0 ? std::nullopt : std::optional<int>(base);
 }
 
 QString MemberEntry(Frame &f, const QString &number, const QVariant &port, int tenant)

@@ -41,11 +41,6 @@ QVector<PortPair> PairsByPort(db::Recordset &rs, const QVector<int> &order);
 // order).
 QVector<int> RowsInPortOrder(Frame &f);
 
-// The pseudo-port base under which table 724 lists station groups, by
-// system kind; none for the kinds that belong to no system family.
-std::optional<int> GroupPortBase(int kind);
-std::optional<int> GroupPortBase603(int kind);
-
 // A member entry: the member number, "(", the member's station left-aligned
 // in 4 (or the none text), ")", all padded to 11.
 QString MemberEntry(Frame &f, const QString &number, const QVariant &port, int tenant);

@@ -1,6 +1,7 @@
 #include "import/importengine.h"
 
 #include "core/language.h"
+#include "core/portinfo.h"
 #include "platform/codepage/codepage.h"
 #include "sheet/layout.h"
 
@@ -48,32 +49,11 @@ QString Table(int16_t program) { return db::Database::quoteName(QString::number(
 bool Between(int v, int lo, int hi) { return v >= lo && v <= hi; }
 
 // The one port per system kind that a speed-dial destination may name
-// besides the ports of the listed device kinds.
+// besides the ports of the listed device kinds: the pseudo-port of feature 2.
 std::optional<int> SpecialPort(int kind)
 {
-    if (Between(kind, 1, 4)) return 339;
-    if (Between(kind, 5, 8)) return 1030;
-    if (Between(kind, 9, 16)) return 223;
-    if (Between(kind, 17, 18)) return 66;
-    if (Between(kind, 19, 21)) return 55;
-    if (Between(kind, 30, 33)) return 744;
-    if (Between(kind, 34, 37)) return 1624;
-    if (kind == 38) return 170;
-    return std::nullopt;
-}
-
-// Station-group and trunk-group bases of the group pseudo-ports.
-std::optional<std::pair<int, int>> GroupBases(int kind)
-{
-    if (Between(kind, 1, 4)) return std::pair{296, 326};
-    if (Between(kind, 5, 8)) return std::pair{928, 978};
-    if (Between(kind, 9, 16)) return std::pair{182, 202};
-    if (Between(kind, 17, 18)) return std::pair{32, 48};
-    if (Between(kind, 19, 21)) return std::pair{39, 49};
-    if (Between(kind, 30, 33)) return std::pair{672, 712};
-    if (Between(kind, 34, 37)) return std::pair{1512, 1592};
-    if (kind == 38) return std::pair{148, 158};
-    return std::nullopt;
+    const std::optional<int> base = app::FeaturePortBase(kind);
+    return base ? std::optional<int>(*base + 2) : std::nullopt;
 }
 
 // The highest entry number the exchange takes for a numbered list; none
@@ -600,10 +580,11 @@ private:
         if (!found)
             return {kNone, t.toUpper() == QLatin1String("B") ? 4 : 0};
         const auto [port, device] = *found;
-        const auto bases = GroupBases(rq_.systemKind);
+        const std::optional<int> stationGroups = app::StationGroupPortBase(rq_.systemKind);
+        const std::optional<int> trunkGroups = app::TrunkGroupPortBase(rq_.systemKind);
         if (device == 101) return {port, 9};
-        if (device == 102) return bases ? std::pair{port - bases->first, 2} : std::pair{kNone, 0};
-        if (device == 103) return bases ? std::pair{port - bases->second, 3} : std::pair{kNone, 0};
+        if (device == 102) return stationGroups ? std::pair{port - *stationGroups, 2} : std::pair{kNone, 0};
+        if (device == 103) return trunkGroups ? std::pair{port - *trunkGroups, 3} : std::pair{kNone, 0};
         if (kinds(714).contains(device)) return {port, 1};
         return {kNone, 0};
     }

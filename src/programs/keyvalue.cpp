@@ -3,6 +3,7 @@
 #include "sheet/kit/context.h"
 
 #include "core/numformat.h"
+#include "core/portinfo.h"
 #include "core/state.h"
 #include "platform/settings/numeric.h"
 
@@ -29,15 +30,7 @@ struct Bases {
 
 Bases basesOf(int16_t kind)
 {
-    if (kind >= 1 && kind <= 4) return {296, 326};
-    if (kind >= 5 && kind <= 8) return {928, 978};
-    if (kind >= 9 && kind <= 16) return {182, 202};
-    if (kind == 17 || kind == 18) return {32, 48};
-    if (kind >= 19 && kind <= 21) return {39, 49};
-    if (kind >= 30 && kind <= 33) return {672, 712};
-    if (kind >= 34 && kind <= 37) return {1512, 1592};
-    if (kind == 38) return {148, 158};
-    return {-1, -1};
+    return {app::StationGroupPortBase(kind).value_or(-1), app::TrunkGroupPortBase(kind).value_or(-1)};
 }
 
 int subFeatureBase(uint8_t code) { return code == 11 ? 400 : 420; }

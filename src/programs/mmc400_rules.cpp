@@ -143,20 +143,6 @@ std::optional<QString> pickList411(sheet::EditContext &ctx, int row, int col)
     return kind != t(4) ? ItemRange(411, 10, 12) : QString();
 }
 
-// The item text of a member's device kind, by the device code of its port.
-int16_t deviceKindItem(int device)
-{
-    switch (device) {
-    case 100: return 10;
-    case 101: return 9;
-    case 102: return 2;
-    case 103: return 3;
-    case 104:
-    case 105: return 5;
-    default: return 1;
-    }
-}
-
 // 426: the names have their most lengths; a member must be a station of the
 // list, and the hidden column to its left then names its device kind.
 void AfterEditRule426(RuleCall &call)
@@ -184,7 +170,7 @@ void AfterEditRule426(RuleCall &call)
             QStringLiteral("SELECT device FROM [724] WHERE trim(%1) = ? ORDER BY port_no").arg(column), {station});
         // A station no port carries leaves the kind as it was.
         if (!rs->eof())
-            call.setCell(call.row, call.col - 1, call.item(deviceKindItem(rs->value(0).toInt())));
+            call.setCell(call.row, call.col - 1, call.item(rules700::DeviceKindItem(rs->value(0).toInt())));
     } catch (const db::DbError &) {
     }
 }

@@ -10,6 +10,7 @@
 #include "sheet/portrows.h"
 
 #include "core/language.h"
+#include "core/portinfo.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/settings/numeric.h"
 
@@ -475,18 +476,7 @@ const bool fill609 = sheet::kit::RegisterFillFacts(609, {.sortColumn = 1});
 
 } // namespace
 
-int16_t TrunkGroupBase(int16_t kind)
-{
-    if (kind >= 1 && kind <= 4) return 326;
-    if (kind >= 5 && kind <= 8) return 978;
-    if (kind >= 9 && kind <= 16) return 202;
-    if (kind == 17 || kind == 18) return 48;
-    if (kind >= 19 && kind <= 21) return 49;
-    if (kind >= 30 && kind <= 33) return 712;
-    if (kind >= 34 && kind <= 37) return 1592;
-    if (kind == 38) return 158;
-    return -1;
-}
+int16_t TrunkGroupBase(int16_t kind) { return static_cast<int16_t>(app::TrunkGroupPortBase(kind).value_or(-1)); }
 
 const std::vector<ProgramSheet> &Sheets600()
 {

@@ -290,9 +290,42 @@ int field601OfRow(const app::State &s, int row)
     }
 }
 
-struct Rules601 {
-    FieldRule type, setting, n4, n5, dest, n56, choice;
+// The settings that 601 and 6011 keep alike, rows 3 to 6 of a group's
+// column in fields 2 to 5 of its record.
+struct GroupSettings {
+    FieldRule type, setting, n4, n5;
 };
+
+struct Rules601 : GroupSettings {
+    FieldRule dest, n56, choice;
+};
+
+// The save of a station-group sheet, one column per group: each column with
+// a group number in row 0 (group 0 left out where `skipGroupZero`) writes the
+// group's record, added for the tenant when new: the name of row 2 in
+// `nameField`, the settings of rows 3 to 6, and then what `rest` writes.
+template <class RulesOf, class Rest>
+void saveGroupColumns(RangeContext &ctx, const QString &table, int nameField, bool skipGroupZero, RulesOf rulesOf,
+                      Rest rest)
+{
+    auto groups = openKeyed(ctx, table, QStringLiteral("grp_no"), true);
+    for (int c = ctx.grid.fixedCols(); c < ctx.grid.cols(); ++c) {
+        const auto g = ReadNumber(at(ctx.grid, 0, c), 0, 254);
+        if (!g || (skipGroupZero && *g == 0))
+            continue;
+        const auto r = rulesOf(ctx, *g);
+        const GroupSettings &settings = r;
+        const bool existing = editOrAddForTenant(ctx, *groups, *g);
+        db::Recordset &rs = groups->rs();
+        putField(rs, existing, nameField, at(ctx.grid, 2, c), groupNameRule());
+        putField(rs, existing, 2, at(ctx.grid, 3, c), settings.type);
+        putField(rs, existing, 3, at(ctx.grid, 4, c), settings.setting);
+        putField(rs, existing, 4, at(ctx.grid, 5, c), settings.n4);
+        putField(rs, existing, 5, at(ctx.grid, 6, c), settings.n5);
+        rest(rs, existing, c, r);
+        groups->update();
+    }
+}
 
 Rules601 rules601(RangeContext &ctx, int g)
 {
@@ -397,38 +430,23 @@ void load601(RangeContext &ctx)
 
 void save601(RangeContext &ctx)
 {
-    const int16_t kind = ctx.state.SystemKind;
-    auto groups = openKeyed(ctx, QStringLiteral("601"), QStringLiteral("grp_no"), true);
-    for (int c = ctx.grid.fixedCols(); c < ctx.grid.cols(); ++c) {
-        const auto g = ReadNumber(at(ctx.grid, 0, c), 0, 254);
-        if (!g || (kind17to29(kind) && *g == 0))
-            continue;
-        const Rules601 r = rules601(ctx, *g);
-        const bool existing = editOrAddForTenant(ctx, *groups, *g);
-        db::Recordset &rs = groups->rs();
-        putField(rs, existing, 55, at(ctx.grid, 2, c), groupNameRule());
-        putField(rs, existing, 2, at(ctx.grid, 3, c), r.type);
-        putField(rs, existing, 3, at(ctx.grid, 4, c), r.setting);
-        putField(rs, existing, 4, at(ctx.grid, 5, c), r.n4);
-        putField(rs, existing, 5, at(ctx.grid, 6, c), r.n5);
-        putField(rs, existing, 6, at(ctx.grid, 7, c), r.dest);
-        putField(rs, existing, 56, at(ctx.grid, 8, c), r.n56);
-        for (int row = 9; row <= 12; ++row)
-            if (const int f = field601OfRow(ctx.state, row); f >= 0)
-                putField(rs, existing, f, at(ctx.grid, row, c), r.choice);
-        QStringList members;
-        for (int row = 32; row < ctx.grid.rows(); ++row)
-            members << at(ctx.grid, row, c);
-        storeCompacted(ctx, rs, existing, 7, 54, members, ctx.tenant());
-        groups->update();
-    }
+    saveGroupColumns(ctx, QStringLiteral("601"), 55, kind17to29(ctx.state.SystemKind), rules601,
+                     [&ctx](db::Recordset &rs, bool existing, int c, const Rules601 &r) {
+                         putField(rs, existing, 6, at(ctx.grid, 7, c), r.dest);
+                         putField(rs, existing, 56, at(ctx.grid, 8, c), r.n56);
+                         for (int row = 9; row <= 12; ++row)
+                             if (const int f = field601OfRow(ctx.state, row); f >= 0)
+                                 putField(rs, existing, f, at(ctx.grid, row, c), r.choice);
+                         QStringList members;
+                         for (int row = 32; row < ctx.grid.rows(); ++row)
+                             members << at(ctx.grid, row, c);
+                         storeCompacted(ctx, rs, existing, 7, 54, members, ctx.tenant());
+                     });
 }
 
 namespace {
 
-struct Rules6011 {
-    FieldRule type, setting, n4, n5;
-};
+using Rules6011 = GroupSettings;
 
 Rules6011 rules6011(RangeContext &ctx, int g)
 {
@@ -490,24 +508,12 @@ void load6011(RangeContext &ctx)
 
 void save6011(RangeContext &ctx)
 {
-    auto groups = openKeyed(ctx, QStringLiteral("6011"), QStringLiteral("grp_no"), true);
     const FieldRule member = portRule(ctx, ctx.tenant());
-    for (int c = ctx.grid.fixedCols(); c < ctx.grid.cols(); ++c) {
-        const auto g = ReadNumber(at(ctx.grid, 0, c), 0, 254);
-        if (!g)
-            continue;
-        const Rules6011 r = rules6011(ctx, *g);
-        const bool existing = editOrAddForTenant(ctx, *groups, *g);
-        db::Recordset &rs = groups->rs();
-        putField(rs, existing, 15, at(ctx.grid, 2, c), groupNameRule());
-        putField(rs, existing, 2, at(ctx.grid, 3, c), r.type);
-        putField(rs, existing, 3, at(ctx.grid, 4, c), r.setting);
-        putField(rs, existing, 4, at(ctx.grid, 5, c), r.n4);
-        putField(rs, existing, 5, at(ctx.grid, 6, c), r.n5);
-        for (int row = 7; row < ctx.grid.rows() && row - 1 <= 14; ++row)
-            putField(rs, existing, row - 1, at(ctx.grid, row, c), member);
-        groups->update();
-    }
+    saveGroupColumns(ctx, QStringLiteral("6011"), 15, false, rules6011,
+                     [&](db::Recordset &rs, bool existing, int c, const Rules6011 &) {
+                         for (int row = 7; row < ctx.grid.rows() && row - 1 <= 14; ++row)
+                             putField(rs, existing, row - 1, at(ctx.grid, row, c), member);
+                     });
 }
 
 // ===================================================================

@@ -32,18 +32,8 @@ namespace edit = sheet::edit;
 namespace ex = sheet::ex;
 using grid::Editable;
 
-namespace {
-
-bool runs(const RuleCall &call) { return app::state().EditAccepted && !call.text.isEmpty(); }
-
-// The over-length question with the limit in brackets; false when refused.
-bool cut(RuleCall &call, int maxLen)
-{
-    return sheet::AskCutToMaxLen(call.ctx, call.rawCell(call.row, call.col), maxLen, call.row, call.col, sheet::BracketedLimit(maxLen));
-}
-
-// The class text of a station's port, by its device.
-int16_t classItem714(int device)
+// The item text of a station's kind, by the device of its port.
+int16_t DeviceKindItem(int device)
 {
     switch (device) {
     case 100: return 10;
@@ -53,6 +43,16 @@ int16_t classItem714(int device)
     case 104: case 105: return 5;
     default: return 1;
     }
+}
+
+namespace {
+
+bool runs(const RuleCall &call) { return app::state().EditAccepted && !call.text.isEmpty(); }
+
+// The over-length question with the limit in brackets; false when refused.
+bool cut(RuleCall &call, int maxLen)
+{
+    return sheet::AskCutToMaxLen(call.ctx, call.rawCell(call.row, call.col), maxLen, call.row, call.col, sheet::BracketedLimit(maxLen));
 }
 
 // 702, 703, 709, 7091, 7092: the text of column 1 may stand in one row only,
@@ -127,7 +127,7 @@ void SecondStage714(RuleCall &call)
         auto ports = app::state().ProgramDb->openRecordset(
             QStringLiteral("SELECT * FROM [724] WHERE %1 = ?").arg(column), {station});
         if (!ports->eof())
-            call.setCell(call.row, col - 1, call.item(classItem714(ports->value(1).toInt())));
+            call.setCell(call.row, col - 1, call.item(DeviceKindItem(ports->value(1).toInt())));
         return;
     }
     if (col == 14) {

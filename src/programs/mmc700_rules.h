@@ -15,6 +15,11 @@ QString ItemRange(int16_t mmc, int16_t first, int16_t last);
 // Adds fixed entries to the group selector.
 void AddEntries(sheet::SheetEnv &env, std::initializer_list<const char *> entries);
 
+// The item text that names the kind of a station (a port, a station or trunk
+// group, ...) by the device code of its port in the port map: the class of
+// 714's destinations and the member kind of 426.
+int16_t DeviceKindItem(int device);
+
 // A sheet whose cells keep their value when cleared.
 sheet::kit::ProgramRules NeverCleared();
 

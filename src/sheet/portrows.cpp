@@ -4,6 +4,7 @@
 #include "sheet/kit/context.h"
 #include "sheet/selectors.h"
 
+#include "core/portinfo.h"
 #include "core/state.h"
 
 #include <climits>
@@ -15,15 +16,7 @@ using kit::Try;
 
 int16_t GroupPortBase(int16_t systemKind)
 {
-    if (systemKind >= 1 && systemKind <= 4) return 296;
-    if (systemKind >= 5 && systemKind <= 8) return 928;
-    if (systemKind >= 9 && systemKind <= 16) return 182;
-    if (systemKind == 17 || systemKind == 18) return 32;
-    if (systemKind >= 19 && systemKind <= 21) return 39;
-    if (systemKind >= 30 && systemKind <= 33) return 672;
-    if (systemKind >= 34 && systemKind <= 37) return 1512;
-    if (systemKind == 38) return 148;
-    return -1;
+    return static_cast<int16_t>(app::StationGroupPortBase(systemKind).value_or(-1));
 }
 
 namespace {

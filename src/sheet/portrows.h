@@ -20,8 +20,8 @@ QString GroupTable(int16_t systemKind);
 // Clears the data cells of env.grdForm and writes one row per port of the
 // program's LineType kinds that has a station number in the tenant (column 0
 // port, column 1 station or the column the program's rules name), after
-// the lead rows the program's rules write, with the rows the program's
-// registered rules drop, change or add, and the additions of program 303.
+// the lead rows the program's rules write; the program's registered rules
+// may drop, change or add rows and give a row further cells from column 2.
 // Guarded statement by statement: it never throws.
 void MakePortRows(SheetEnv &env, int16_t mmc, int16_t tenant);
 

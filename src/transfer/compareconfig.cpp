@@ -1,5 +1,6 @@
 #include "transfer/compareconfig.h"
 
+#include "core/portinfo.h"
 #include "core/state.h"
 
 #include <QHash>
@@ -66,23 +67,6 @@ QString nameOf(const QVariant &id, const QHash<int, QString> &names, const QStri
 
 } // namespace
 
-int CardFamilyOf(int systemKind)
-{
-    if ((systemKind >= 1 && systemKind <= 8) || (systemKind >= 30 && systemKind <= 37))
-        return 1;
-    if (systemKind >= 9 && systemKind <= 16)
-        return 2;
-    if (systemKind == 17 || systemKind == 18)
-        return 3;
-    if (systemKind == 19 || systemKind == 20)
-        return 4;
-    if (systemKind == 21)
-        return 5;
-    if (systemKind == 38)
-        return 6;
-    return 0;
-}
-
 ConfigComparison CompareConfiguration(db::Database &exchange, db::Database &file, int systemKind,
                                       const QString &emptyText)
 {
@@ -101,7 +85,7 @@ ConfigComparison CompareConfiguration(db::Database &exchange, db::Database &file
     out.compared = true;
 
     const QHash<int, QString> cardNames =
-        readNames(QStringLiteral("SELECT * FROM card_define WHERE syskind = %1").arg(CardFamilyOf(systemKind)));
+        readNames(QStringLiteral("SELECT * FROM card_define WHERE syskind = %1").arg(app::CardFamily(systemKind)));
     const QHash<int, QString> deviceNames = readNames(QStringLiteral("SELECT * FROM device_define"));
 
     if (exCards.size() != fileCards.size()) {

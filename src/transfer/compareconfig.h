@@ -36,9 +36,6 @@ struct ConfigComparison {
 inline constexpr int kMaxCardRows = 36;
 inline constexpr int kMaxPortRows = 600;
 
-// The card_define family of a system kind (0 when the kind has none).
-int CardFamilyOf(int systemKind);
-
 // Compares the maps of `exchange` and `file`; names come from the layout
 // database's card_define (the family of `systemKind`) and device_define,
 // and `emptyText` names an empty slot or a port without a device.

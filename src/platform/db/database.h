@@ -79,6 +79,11 @@ struct TableDef {
 // stored (Booleans become -1/0, numbers their integer form) or throws DbError.
 QVariant coerceForField(const FieldDef &field, const QVariant &value);
 
+// The number a value holds when it is held as a whole-number type (8, 16,
+// 32 or 64 bits, signed, or unsigned up to 32 bits); none for any other
+// value (a text, a real, a Boolean, an invalid value), whatever it reads as.
+std::optional<qint64> wholeNumberOf(const QVariant &value);
+
 // Translates the Jet dialect the procedures are written in into SQLite SQL:
 // "DELETE * FROM", bare numeric table names, like '102*' wildcards, True and
 // False.  Literals in quotes are left as they are (except wildcards in like).

@@ -275,23 +275,6 @@ QStringList equalityTerms(const QString &criteria)
     return names;
 }
 
-std::optional<qint64> wholeParam(const QVariant &v)
-{
-    switch (v.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Char:
-    case QMetaType::SChar:
-    case QMetaType::UChar:
-        return v.toLongLong();
-    default:
-        return std::nullopt;
-    }
-}
-
 std::optional<qint64> wholeValue(const QVariant &v)
 {
     if (v.typeId() == QMetaType::Int || v.typeId() == QMetaType::LongLong)
@@ -330,7 +313,7 @@ std::optional<bool> Recordset::findInRows(int from, const QString &criteria, con
     QVarLengthArray<qint64, 4> keys;
     for (int i = 0; i < terms.size(); ++i) {
         const int c = fieldIndex(terms[i]);
-        const auto key = wholeParam(params[i]);
+        const auto key = wholeNumberOf(params[i]);
         if (c < 0 || !wholeNumberField(fields_[c]) || !key)
             return std::nullopt;
         cols << c;
@@ -970,6 +953,23 @@ void RowCopy::insert()
     const int rc = sqlite3_step(out);
     if (rc != SQLITE_DONE)
         target_.raise(rc);
+}
+
+std::optional<qint64> wholeNumberOf(const QVariant &value)
+{
+    switch (value.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Char:
+    case QMetaType::SChar:
+    case QMetaType::UChar:
+        return value.toLongLong();
+    default:
+        return std::nullopt;
+    }
 }
 
 } // namespace dravin::db

@@ -23,6 +23,26 @@ QString JournalPathOf(const QString &path) { return path + QStringLiteral("-jour
 
 bool HasJournal(const QString &path) { return QFileInfo::exists(JournalPathOf(path)); }
 
+namespace {
+
+// Opens `path` on a connection of its own that may write, with the
+// defensive settings, and reads it once: the read that makes the engine
+// roll back a hot journal or take in a write-ahead log.  The connection is
+// left in `db` for the caller to close, whatever the outcome.
+int openAndRead(const QString &path, sqlite3 *&db)
+{
+    db = nullptr;
+    int rc = sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    if (rc == SQLITE_OK) {
+        ApplyDefensiveSettings(db);
+        sqlite3_busy_timeout(db, 2000);
+        rc = sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+    }
+    return rc;
+}
+
+} // namespace
+
 bool RecoverHotJournal(const QString &path)
 {
     if (!HasJournal(path))
@@ -34,12 +54,7 @@ bool RecoverHotJournal(const QString &path)
     // that may write; a read-only connection cannot and reports the file as
     // unreadable instead.
     sqlite3 *db = nullptr;
-    int rc = sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
-    if (rc == SQLITE_OK) {
-        ApplyDefensiveSettings(db);
-        sqlite3_busy_timeout(db, 2000);
-        rc = sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
-    }
+    int rc = openAndRead(path, db);
     // A journal still there is one the engine does not count as hot: the
     // crash came before its header was complete, so no page of the file had
     // been written yet.  It is of no use; it goes while an exclusive lock
@@ -64,19 +79,14 @@ bool FoldWriteAheadLog(const QString &path)
         return true;
     if (HasForeignWriteAheadLog(path))
         return false;
+    // The first read takes in the log; the checkpoint writes its pages into
+    // the file; leaving WAL mode removes the log and its index.
     sqlite3 *db = nullptr;
-    int rc = sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
-    if (rc == SQLITE_OK) {
-        ApplyDefensiveSettings(db);
-        sqlite3_busy_timeout(db, 2000);
-        // Opening reads the log; the checkpoint writes its pages into the
-        // file; leaving WAL mode removes the log and its index.
-        rc = sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
-        if (rc == SQLITE_OK)
-            rc = sqlite3_exec(db, "PRAGMA wal_checkpoint(TRUNCATE)", nullptr, nullptr, nullptr);
-        if (rc == SQLITE_OK)
-            rc = sqlite3_exec(db, "PRAGMA journal_mode = DELETE", nullptr, nullptr, nullptr);
-    }
+    int rc = openAndRead(path, db);
+    if (rc == SQLITE_OK)
+        rc = sqlite3_exec(db, "PRAGMA wal_checkpoint(TRUNCATE)", nullptr, nullptr, nullptr);
+    if (rc == SQLITE_OK)
+        rc = sqlite3_exec(db, "PRAGMA journal_mode = DELETE", nullptr, nullptr, nullptr);
     sqlite3_close_v2(db);
     if (rc != SQLITE_OK)
         return false;

@@ -7,6 +7,7 @@
 #include "sheet/kit/cellrules.h"
 
 #include "core/language.h"
+#include "core/portinfo.h"
 #include "core/portmap_lookup.h"
 #include "core/state.h"
 #include "platform/dialogs/dialogs.h"
@@ -18,17 +19,11 @@ namespace dravin::sheet {
 
 namespace edit {
 
+// The pseudo-port of feature 2.
 int16_t FixedListPort(int16_t k)
 {
-    if (k >= 1 && k <= 4) return 339;
-    if (k >= 5 && k <= 8) return 1030;
-    if (k >= 9 && k <= 16) return 223;
-    if (k == 17 || k == 18) return 66;
-    if (k >= 19 && k <= 21) return 55;
-    if (k >= 30 && k <= 33) return 744;
-    if (k >= 34 && k <= 37) return 1624;
-    if (k == 38) return 170;
-    return -1;
+    const std::optional<int> base = app::FeaturePortBase(k);
+    return base ? static_cast<int16_t>(*base + 2) : int16_t(-1);
 }
 
 } // namespace edit
@@ -49,6 +44,19 @@ QString stationOfPort(int port, int16_t tenant)
     if (rs->eof())
         return {};
     return rs->value(tenant == 1 ? 3 : 2).toString().trimmed();
+}
+
+// Offers the station of `port` in the tenant: true when it is the typed
+// text, else it joins the entries (a port without a number adds nothing).
+bool offerStationOfPort(QStringList &entries, int port, int16_t tenant, const QString &typed)
+{
+    const QString station = stationOfPort(port, tenant);
+    if (station.isEmpty())
+        return false;
+    if (station == typed)
+        return true;
+    entries << station;
+    return false;
 }
 
 // The pick list of one call: entries gathered so far.
@@ -90,14 +98,8 @@ bool groupStations(Gather &g, int16_t tenant, const QVector<int> &types, const Q
     }
     for (rs->moveFirst(); !rs->eof(); rs->moveNext()) {
         const QVariant grp = rs->value(1);
-        if (grp.isNull())
-            continue;
-        const QString station = stationOfPort(base + grp.toInt(), tenant);
-        if (station.isEmpty())
-            continue;
-        if (station == typed)
+        if (!grp.isNull() && offerStationOfPort(g.entries, base + grp.toInt(), tenant, typed))
             return true;
-        g.entries << station;
     }
     return false;
 }
@@ -160,14 +162,9 @@ bool firstStage(Gather &g, int16_t listId, int16_t tenant, const QString &typed)
             return false;
         }
         for (rs->moveFirst(); !rs->eof(); rs->moveNext()) {
-            if (rs->value(1).toInt() != 1 || rs->value(1).isNull())
-                continue;
-            const QString station = stationOfPort(rs->value(0).toInt(), tenant);
-            if (station.isEmpty())
-                continue;
-            if (station == typed)
+            if (rs->value(1).toInt() == 1 && !rs->value(1).isNull()
+                && offerStationOfPort(g.entries, rs->value(0).toInt(), tenant, typed))
                 return true;
-            g.entries << station;
         }
         return false;
     }
@@ -295,15 +292,7 @@ QStringList ExpandDialCodes()
 bool FixedPortSelection(QStringList &entries, int16_t tenant, const QString &typed)
 {
     const int16_t port = edit::FixedListPort(state().SystemKind);
-    if (port < 0)
-        return false;
-    const QString station = stationOfPort(port, tenant);
-    if (station.isEmpty())
-        return false;
-    if (station == typed.trimmed())
-        return true;
-    entries << station;
-    return false;
+    return port >= 0 && offerStationOfPort(entries, port, tenant, typed.trimmed());
 }
 
 bool GroupStationSelection(QStringList &entries, int16_t tenant, const QVector<int> &types, const QString &typed)

@@ -15,23 +15,14 @@ CodecMemo::Key valueKey(const FieldCodec &codec, int col, const QVariant &v)
     CodecMemo::Key key{&codec, col, 0, 0, {}};
     if (v.isNull())
         return key;
-    switch (v.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::UChar:
-    case QMetaType::Char:
-    case QMetaType::SChar:
+    if (const std::optional<qint64> n = db::wholeNumberOf(v)) {
         key.kind = 1;
-        key.number = v.typeId() == QMetaType::Int ? v.toInt() : v.toLongLong();
-        return key;
-    default:
+        key.number = *n;
+    } else {
         key.kind = 2;
         key.text = v.toString();
-        return key;
     }
+    return key;
 }
 
 } // namespace
