@@ -14,8 +14,8 @@ namespace dravin::programs {
 struct FieldCell {
     int col;
     int pos;                        // the field, or the first field of the run
-    sheet::kit::CodecRef codec;     // a field, or
-    sheet::kit::RunCodecRef run;    // a run of fields
+    sheet::kit::CodecRef codec{};   // a field, or
+    sheet::kit::RunCodecRef run{};  // a run of fields
 };
 
 // The fields `first` .. `first` + `n` - 1 of a record; Null past its end.

@@ -42,7 +42,7 @@ std::optional<int> ItemId(RangeContext &ctx, const QString &text);
 // keeps the stored value.
 struct NumberRules {
     QVariantList unset{255};
-    QString unsetText;
+    QString unsetText{};
     bool unsetShowsDefault = false;
     QVariant blank = 255;
     // A blank cell stores the number of the column's default text (the

@@ -25,10 +25,10 @@ QString cellAt(const grid::SheetGrid &g, int row, int col);
 // A number field as the range declares it: no unset value besides Null and a
 // blank cell storing Null unless given.  The codec itself is the shared one.
 struct NumberFieldRules {
-    QVariantList unset;                  // besides Null
-    QString unsetText;
+    QVariantList unset{};                // besides Null
+    QString unsetText{};
     bool unsetShowsColumnDefault = false;
-    QVariant blank;                      // Null unless given
+    QVariant blank{};                    // Null unless given
     bool blankStoresDefault = false;     // a blank cell stores the column default's number
     int lo = 0;
     int hi = 254;

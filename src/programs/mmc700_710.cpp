@@ -130,15 +130,6 @@ void Save711(RangeContext &ctx)
 
 // --- 712: one route of a tenant: a port and an option per zone and class.
 
-EntryList list712(RangeContext &ctx)
-{
-    EntryList l;
-    l.table = QStringLiteral("712");
-    l.scopeFields = {QStringLiteral("tenant_no"), QStringLiteral("route_no")};
-    l.scopeValues = {ctx.tenant(), ctx.group()};
-    return l;
-}
-
 void Load712(RangeContext &ctx)
 {
     grid::SheetGrid &g = ctx.grid;

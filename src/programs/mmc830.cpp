@@ -130,15 +130,15 @@ struct ListColumn {
 };
 
 struct NumberedList {
-    QString table;
-    QString numberField;      // the entry number's field (field 0)
-    QString directionField;   // a second key field fixed to the group index, or empty
+    QString table{};
+    QString numberField{};    // the entry number's field (field 0)
+    QString directionField{}; // a second key field fixed to the group index, or empty
     // Column 0 shows the row's number plus this (0: the row, -1: the entry).
     int shownShift = -1;
     // The columns of row `row` (entry `row` - 1).
-    std::function<std::vector<ListColumn>(RangeContext &ctx, int row)> columns;
+    std::function<std::vector<ListColumn>(RangeContext &ctx, int row)> columns{};
     // What a row without a record shows in a column.
-    std::function<QString(RangeContext &ctx, int row, int col)> notStored;
+    std::function<QString(RangeContext &ctx, int row, int col)> notStored{};
 };
 
 QVariantList keyOf(RangeContext &ctx, const NumberedList &list, int row)

@@ -74,10 +74,10 @@ public:
 struct PortCell {
     int col = 0;
     int pos = 0;
-    CodecRef codec;
-    RunCodecRef run;
+    CodecRef codec{};
+    RunCodecRef run{};
     int16_t aboveVersion = 0;                // shown and written only when DbVersion is above it
-    std::optional<QString> noRecord;         // what a port without a record shows (else the unset value's text)
+    std::optional<QString> noRecord{};       // what a port without a record shows (else the unset value's text)
     // A one-shot command: the cell always shows "none", and each save writes
     // what it shows (the command chosen, or none), so a command goes to the
     // exchange with the save that chose it and the next save clears it.

@@ -529,10 +529,10 @@ public:
 };
 
 struct EntryList {
-    QString table;
-    QStringList keys;           // the key fields: [list field,] the entry number
-    std::optional<int> list;    // the list's value of the first key field
-    std::vector<RecordColumn> columns;
+    QString table{};
+    QStringList keys{};         // the key fields: [list field,] the entry number
+    std::optional<int> list{};  // the list's value of the first key field
+    std::vector<RecordColumn> columns{};
     // What a column shows for a row without a record.
     QString (*notStored)(RangeContext &ctx, int col) = nullptr;
 };

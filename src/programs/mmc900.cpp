@@ -377,7 +377,7 @@ const bool fill999 = sheet::kit::RegisterFillFacts(999, {.afterLoad = cabinets99
 
 QString EventDateText(const QVariant &year, const QVariant &month, const QVariant &day)
 {
-    const QString y = given(year) ? QString::number(2000 + year.toInt()) + u'-' : QStringLiteral("????-");
+    const QString y = given(year) ? QString::number(2000 + year.toInt()) + u'-' : QStringLiteral("???\?-");
     return y + twoDigits(month, "??") + u'-' + twoDigits(day, "??");
 }
 

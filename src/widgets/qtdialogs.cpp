@@ -75,6 +75,23 @@ QMessageBox::Icon messageIcon(Icon icon)
     return QMessageBox::NoIcon;
 }
 
+// The style's picture for a message box's icon, as the message boxes show it.
+QStyle::StandardPixmap stylePicture(QMessageBox::Icon icon)
+{
+    switch (icon) {
+    case QMessageBox::Question:
+        return QStyle::SP_MessageBoxQuestion;
+    case QMessageBox::Warning:
+        return QStyle::SP_MessageBoxWarning;
+    case QMessageBox::Critical:
+        return QStyle::SP_MessageBoxCritical;
+    case QMessageBox::NoIcon:
+    case QMessageBox::Information:
+        break;
+    }
+    return QStyle::SP_MessageBoxInformation;
+}
+
 QStringList linesOf(const QString &text)
 {
     QString t = text;
@@ -114,8 +131,8 @@ Answer longMessage(const MessageRequest &request, const QStringList &lines, QWid
     if (icon != QMessageBox::NoIcon) {
         auto *picture = new QLabel(&box);
         const int size = box.style()->pixelMetric(QStyle::PM_MessageBoxIconSize, nullptr, &box);
-        picture->setPixmap(QMessageBox::standardIcon(icon).scaled(size, size, Qt::KeepAspectRatio,
-                                                                  Qt::SmoothTransformation));
+        picture->setPixmap(box.style()->standardIcon(stylePicture(icon), nullptr, &box)
+                               .pixmap(QSize(size, size), box.devicePixelRatio()));
         picture->setAlignment(Qt::AlignTop);
         top->addWidget(picture);
     }

@@ -878,8 +878,9 @@ void popUpEveryMenu(mdiDravin &w)
             if (!a->menu() || !a->isVisible())
                 continue;
             menu->setActiveAction(a);
-            if (a->isEnabled())
+            if (a->isEnabled()) {
                 EXPECT_TRUE(waitShown(a->menu())) << a->text().toStdString();
+            }
             QCoreApplication::processEvents();
             a->menu()->hide();
             a->menu()->popup(w.mapToGlobal(QPoint(200, 40)));
@@ -1031,10 +1032,12 @@ TEST_F(MainWindow, ImportAndConversionOpenFromTheirEntriesAsTheStateTableEnables
         EXPECT_EQ(import->isEnabled(), step.import);
         EXPECT_EQ(conversion->isEnabled(), step.conversion);
         script->messages.clear();
-        if (step.import)
+        if (step.import) {
             EXPECT_EQ(modalWindowOf(import), QStringLiteral("frmImport"));
-        if (step.conversion)
+        }
+        if (step.conversion) {
             EXPECT_EQ(modalWindowOf(conversion), QStringLiteral("frmConvDb"));
+        }
         EXPECT_TRUE(script->messages.isEmpty()) << messages().join(u'|').toStdString();
     }
 }

@@ -94,8 +94,9 @@ TEST_F(FileUploadSerial, ListArrivesAndASmallFileGoesInNumberedBlocks)
         EXPECT_EQ(s->rows[0].name, QStringLiteral("KVX_A.PGM"));
         EXPECT_EQ(s->rows[4].name, QStringLiteral("PRI_A.PGM"));
         EXPECT_EQ(s->rows[4].size, 5000u);
-        if (c.listed > 5)
+        if (c.listed > 5) {
             EXPECT_EQ(s->rows[5].name, QStringLiteral("KVX_NEW.PGM"));
+        }
 
         EXPECT_TRUE(line->messages().contains(fileupload::FileListRequest()));
 

@@ -526,8 +526,9 @@ TEST_F(DbStatements, ARowSetOfAReadOnlyFileReadsAsAWritableOne)
         ASSERT_EQ(read->recordCount(), written->recordCount());
         for (int c = 0; c < written->fieldCount(); ++c) {
             EXPECT_EQ(read->fieldDef(c).has_value(), written->fieldDef(c).has_value()) << "column " << c;
-            if (read->fieldDef(c) && written->fieldDef(c))
+            if (read->fieldDef(c) && written->fieldDef(c)) {
                 EXPECT_EQ(read->fieldDef(c)->type, written->fieldDef(c)->type) << "column " << c;
+            }
         }
         for (; !written->eof(); written->moveNext(), read->moveNext())
             for (int c = 0; c < written->fieldCount(); ++c) {

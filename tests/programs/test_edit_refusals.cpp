@@ -89,8 +89,9 @@ TEST_P(EditsKept, TypeSaveReopen)
 
     programs::SheetSelection sel{c.mmc, 0, 0};
     ASSERT_TRUE(programs::SaveDataForEachMMC(site.env, sel)) << site.messages().join(u'\n').toStdString();
-    if (!c.accepted)
+    if (!c.accepted) {
         EXPECT_EQ(AllTables(site), before);
+    }
     OpenProgram(site, c.mmc);
     EXPECT_EQ(site.grdForm.textMatrix(c.row, c.col), shown);
 }

@@ -69,10 +69,12 @@ TEST(KeyValues, CodedBothWaysByClassAndSystemKind)
     for (const Coding &c : cases) {
         SCOPED_TRACE(QStringLiteral("kind %1 code %2 value %3 text %4").arg(c.kind).arg(c.code).arg(c.value).arg(c.text).toStdString());
         const KeyValueSources src{site.layout(), site.program(), c.kind};
-        if (c.way != Way::ToValue)
+        if (c.way != Way::ToValue) {
             EXPECT_EQ(programs::KeyValueToText(src, static_cast<uint8_t>(c.code), static_cast<int16_t>(c.value)), c.text);
-        if (c.way != Way::ToText)
+        }
+        if (c.way != Way::ToText) {
             EXPECT_EQ(programs::TextToKeyValue(src, static_cast<uint8_t>(c.code), c.text), c.value);
+        }
     }
 }
 

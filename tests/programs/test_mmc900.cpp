@@ -130,7 +130,7 @@ TEST_F(CatchAll, Sheet997ShowsOneListWithItsTexts)
     const int r0 = g.fixedRows();
     EXPECT_EQ(g.textMatrix(r0, 0), QStringLiteral("1"));
     EXPECT_EQ(g.textMatrix(r0, 1), QStringLiteral("No"));
-    EXPECT_EQ(g.textMatrix(r0, 2), QStringLiteral("????-12-15"));
+    EXPECT_EQ(g.textMatrix(r0, 2), QStringLiteral("???\?-12-15"));
     EXPECT_EQ(g.textMatrix(r0, 3), QStringLiteral("03:04:05"));
     EXPECT_EQ(g.textMatrix(r0, 4), QStringLiteral("Watchdog"));
     EXPECT_EQ(g.textMatrix(r0, 5), QStringLiteral("7"));
@@ -163,7 +163,7 @@ TEST_F(CatchAll, Sheet997ShowsOneListWithItsTexts)
 TEST(EventTexts, DataBytesAndMissingParts)
 {
     EXPECT_EQ(EventDataText({0x3A, QVariant(), 255, 0, 1, 2, 3, 4}), QStringLiteral("030A00000F0F00000001000200030004"));
-    EXPECT_EQ(EventDateText(QVariant(), QVariant(), QVariant()), QStringLiteral("????-??-??"));
+    EXPECT_EQ(EventDateText(QVariant(), QVariant(), QVariant()), QStringLiteral("???\?-?\?-??"));
     EXPECT_EQ(EventTimeText(255, 0, 59), QStringLiteral("??:00:59"));
 }
 

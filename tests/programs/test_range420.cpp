@@ -342,10 +342,12 @@ TEST_P(Rules420, EditOutcome)
                                      : QStringList{};
     EXPECT_EQ(site.messages(), expected);
     EXPECT_EQ(site.grdForm.textMatrix(row, c.col), QString::fromUtf8(c.after));
-    if (c.otherRow)
+    if (c.otherRow) {
         EXPECT_EQ(site.grdForm.textMatrix(rowOf(site, c.otherRow), c.col), QString::fromUtf8(c.otherText));
-    if (c.sideCol >= 0)
+    }
+    if (c.sideCol >= 0) {
         EXPECT_EQ(site.grdForm.textMatrix(row, c.sideCol), QString::fromUtf8(c.sideText));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Cells, Rules420, ::testing::ValuesIn(kRuleCases),

@@ -392,8 +392,9 @@ TEST_P(Hidden500, ColumnsAndRows)
             rows.push_back(row);
     EXPECT_EQ(cols, c.hiddenCols);
     EXPECT_EQ(rows, c.hiddenRows);
-    if (c.mmc == 507 && !c.hiddenCols.empty())
+    if (c.mmc == 507 && !c.hiddenCols.empty()) {
         EXPECT_EQ(g.textMatrix(0, 1), app::GetLangText(9225));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Sheets, Hidden500, ::testing::ValuesIn(kHiddenCases),

@@ -146,8 +146,9 @@ TEST_P(Rules700, EditOutcome)
     const QString message = expectedMessage(c);
     EXPECT_EQ(site.messages(), message.isEmpty() ? QStringList{} : QStringList{message});
     EXPECT_EQ(site.grdForm.textMatrix(c.row, c.col), QString::fromUtf8(c.after));
-    if (c.sideCol >= 0)
+    if (c.sideCol >= 0) {
         EXPECT_EQ(site.grdForm.textMatrix(c.sideRow, c.sideCol), QString::fromUtf8(c.sideAfter));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Cells, Rules700, ::testing::ValuesIn(kCases),

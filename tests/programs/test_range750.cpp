@@ -446,8 +446,9 @@ TEST(ProgramRange750, CellRules)
         else
             EXPECT_TRUE(shown.isEmpty()) << shown.join(u'\n').toStdString();
         EXPECT_EQ(site.grdForm.textMatrix(c.row, c.col), QString::fromLatin1(c.after));
-        if (c.sideCol >= 0)
+        if (c.sideCol >= 0) {
             EXPECT_EQ(site.grdForm.textMatrix(c.row, c.sideCol), QString::fromLatin1(c.side));
+        }
     }
 }
 

@@ -79,8 +79,9 @@ TEST(ProgramRange831, CardTestOf830)
             LoadSiteText(site, (std::string("append 999\nrows\n") + c.cards + "\nend\n").c_str());
         OpenProgram(site, 830);
         EXPECT_EQ(site.grdForm.rows() - site.grdForm.fixedRows(), c.dataRows);
-        if (c.dataRows > 0)
+        if (c.dataRows > 0) {
             EXPECT_EQ(site.grdForm.textMatrix(2, 2), "0");
+        }
     }
 }
 
@@ -238,8 +239,9 @@ TEST_P(Saves831, TypedCellThenSave)
     // link after their upload exactly when it is set.
     const bool restarts = c.mmc == 830 || c.mmc == 8301;
     EXPECT_EQ(site.st->SystemResetPending, restarts ? c.pending : true);
-    if (restarts)
+    if (restarts) {
         EXPECT_EQ(sheet::SaveDropsLink(c.mmc, site.st->SystemResetPending), c.pending);
+    }
     QStringList asked;
     for (const auto &m : site.dialogs->messages)
         if (m.buttons == dialogs::Buttons::YesNo)

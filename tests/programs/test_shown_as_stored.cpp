@@ -74,8 +74,9 @@ void RunShownCase(const ShownCase &c)
         EXPECT_EQ(result, t.refused ? sheet::CellTextResult::Refused : sheet::CellTextResult::Accepted)
             << site.messages().join(u'\n').toStdString();
         EXPECT_EQ(site.messages(), t.message ? QStringList{app::GetLangText(static_cast<int16_t>(t.message))} : QStringList{});
-        if (t.refused)
+        if (t.refused) {
             EXPECT_EQ(site.grdForm.textMatrix(row, t.col), before);
+        }
     }
     for (const Shown &s : c.after)
         EXPECT_EQ(site.grdForm.textMatrix(s.row, s.col), QString::fromUtf8(s.text)) << "row " << s.row << " col " << s.col;

@@ -95,8 +95,9 @@ void ExpectOnEveryGroup(SheetSite &site, const UnchangedCase &c)
             } else {
                 const auto once = AllTables(site);
                 sel = Open(site, c.mmc, tenant, g);
-                if (c.expect == Expect::Settles)
+                if (c.expect == Expect::Settles) {
                     EXPECT_EQ(GridLines(site.grdForm), shown) << "the sheet reopened shows other values";
+                }
                 ASSERT_TRUE(programs::SaveDataForEachMMC(site.env, sel)) << site.messages().join(u'\n').toStdString();
                 ExpectSameTables(once, AllTables(site));
             }

@@ -42,7 +42,7 @@ struct TypedCase {
     // message; "-" none: the editor's key filter drops a key of the text).
     // Kept: null, and `shown` is what the cell shows at once and after
     // Save and reopen (null: the typed text).
-    const char *refusal;
+    const char *refusal = nullptr;
     const char *shown = nullptr;
     // The site's rows; none: the populated site.
     SiteSetup site = {};
@@ -135,8 +135,9 @@ inline void RunTypedCase(const TypedCase &c)
     }
     ASSERT_EQ(result, sheet::CellTextResult::Accepted) << site.messages().join(u'\n').toStdString();
     const QString shown = c.shown ? QString::fromUtf8(c.shown) : typed;
-    if (!c.wholeRow)
+    if (!c.wholeRow) {
         EXPECT_EQ(g.textMatrix(row, c.col).trimmed(), shown);
+    }
     const QStringList stood = RowTexts(g, row);
     programs::SheetSelection sel{c.mmc, 0, 0};
     ASSERT_TRUE(programs::SaveDataForEachMMC(site.env, sel)) << site.messages().join(u'\n').toStdString();

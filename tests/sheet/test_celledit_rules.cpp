@@ -504,8 +504,9 @@ TEST(CellAddresses, DottedAndTwelveDigitForms)
     for (const Case &c : cases) {
         const AddressParse p = edit::ParseAddress(QString::fromLatin1(c.text));
         EXPECT_EQ(p.outcome, c.outcome) << c.text;
-        if (c.outcome == AddressParse::Ok)
+        if (c.outcome == AddressParse::Ok) {
             EXPECT_EQ(p.text(), QString::fromLatin1(c.value)) << c.text;
+        }
     }
 }
 

@@ -46,8 +46,8 @@ struct KeyEdit {
     QString pick;             // the pick list's answer
     bool stands;
     QString after[2];         // row 1 afterwards
-    QString message;          // the one message shown (see messageOf), or empty
-    QStringList offered;      // the pick list shown, or empty when none
+    QString message = {};     // the one message shown (see messageOf), or empty
+    QStringList offered = {}; // the pick list shown, or empty when none
 };
 
 class KeyRules : public ::testing::TestWithParam<KeyEdit> {};

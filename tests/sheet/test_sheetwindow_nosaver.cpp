@@ -37,7 +37,7 @@ TEST(NoSaver, SaveIsOfferedNotAndRefusedWithNothingStoredOrSent)
     SheetWindowSite site;
     // Program 855, which no range saves, gets the layout rows of 701 and a
     // tree entry, so it opens while its range has no saver.
-    for (const QString table : {QStringLiteral("sheet_draw"), QStringLiteral("mmc_text")}) {
+    for (const QString &table : {QStringLiteral("sheet_draw"), QStringLiteral("mmc_text")}) {
         site.layout().execute(QStringLiteral("CREATE TEMP TABLE copy_rows AS SELECT * FROM %1 WHERE mmc_no = 701").arg(table));
         site.layout().execute(QStringLiteral("UPDATE copy_rows SET mmc_no = 855"));
         site.layout().execute(QStringLiteral("INSERT INTO %1 SELECT * FROM copy_rows").arg(table));

@@ -226,8 +226,8 @@ Recordset::Recordset(Database &db, const QString &sql, const QVariantList &param
         readColumns();
     pos_ = rows_.isEmpty() ? -1 : 0;
     rowsWritten();
-    Database::Result kept{names_, fields_, info_, rows_, rowids_, posOfRowid_};
-    kept.ownFields = ownFields_;
+    Database::Result kept{.names = names_, .fields = fields_, .info = info_, .rows = rows_,
+                          .rowids = rowids_, .posOfRowid = posOfRowid_, .ownFields = ownFields_};
     db_.keepResult(key, std::move(kept));
 }
 

@@ -41,7 +41,7 @@ struct WindowFacts {
     bool noCopy = false;
     bool noPaste = false;
     // The hint line under the grid; empty: the sheet's usual one.
-    QString hintLine;
+    QString hintLine{};
     // Prints key labels, not the sheet, when the grid has 9 or 45 rows.
     bool keyLabelPrint = false;
     // The column Find looks in and the one it moves to; -1: the usual ones.
@@ -50,7 +50,7 @@ struct WindowFacts {
     // The programs that share the window, by group selector entry, each
     // with the link message that fetches it on line: the selector switches
     // between them.  Empty: the selector chooses a group of the sheet.
-    std::vector<std::pair<int16_t, int16_t>> subSheets;
+    std::vector<std::pair<int16_t, int16_t>> subSheets{};
     // Enter in the group selector chooses the entry whose text was typed.
     bool typedGroupChoice = false;
     // Print is turned off; or Print exports the grid to a spreadsheet
@@ -91,7 +91,7 @@ struct WindowFacts {
     // Save on line: the programs uploaded in turn (empty: the program
     // itself), the message fetched after each upload (0: none), and when
     // the upload drops the link (the exchange restarts with the change).
-    std::vector<int16_t> uploadList;
+    std::vector<int16_t> uploadList{};
     int16_t fetchAfterUpload = 0;
     enum class DropsLink : uint8_t { Never, Always, WhenResetPending };
     DropsLink dropsLink = DropsLink::Never;
@@ -171,55 +171,55 @@ struct SecondGridRules {
 
 struct ProgramRules {
     // Own keys, the lead of station lists, fixed pick lists.
-    EditFacts facts;
+    EditFacts facts{};
     // Sets the grid's editable setting for the cell.
-    std::function<bool(const EditContext &ctx, int row, int col)> editable;
+    std::function<bool(const EditContext &ctx, int row, int col)> editable{};
     // Refines the editable setting the layout table KeyPressEdit gave the
     // cell (runs after it, where `editable` runs instead of it).
-    std::function<void(const EditContext &ctx, int row, int col)> refineEditable;
+    std::function<void(const EditContext &ctx, int row, int col)> refineEditable{};
     // A cell the user cleared: puts values back or empties others (RuleCall).
-    std::function<bool(RuleCall &call)> cleared;
+    std::function<bool(RuleCall &call)> cleared{};
     // A key typed into the cell's editor; sets `key` to 0 to refuse it.
-    std::function<bool(const EditContext &ctx, int row, int col, int &key)> keyFilter;
+    std::function<bool(const EditContext &ctx, int row, int col, int &key)> keyFilter{};
     // A key typed into the cell's editor, whose text is `length` bytes long,
     // before the layout table's key classes; sets `key` to 0 to refuse it;
     // false leaves the key to the key classes.
-    std::function<bool(const EditContext &ctx, int row, int col, int &key, int length)> editorKey;
+    std::function<bool(const EditContext &ctx, int row, int col, int &key, int length)> editorKey{};
     // Whether a cell of the layout table's digit class (2) also takes the
     // non-digit `key`, with `length` bytes typed before it.
-    std::function<bool(const EditContext &ctx, int row, int col, int key, int length)> digitClassTakes;
+    std::function<bool(const EditContext &ctx, int row, int col, int key, int length)> digitClassTakes{};
     // The editable setting of a cell the user clicks (`clicked`) or moves
     // into, instead of the layout's and the program's usual rules; false
     // leaves the cell to them.
-    std::function<bool(const EditContext &ctx, int row, int col, bool clicked)> enteredEditable;
+    std::function<bool(const EditContext &ctx, int row, int col, bool clicked)> enteredEditable{};
     // The cell's pick list ("|"-separated entries; an empty text the plain
     // editor); std::nullopt leaves it to the central tables.
-    std::function<std::optional<QString>(EditContext &ctx, int row, int col)> pickList;
+    std::function<std::optional<QString>(EditContext &ctx, int row, int col)> pickList{};
     // The list of a cell whose BeforeEdit table rule has a digit (the rule's
     // digit and parameter given); std::nullopt leaves it to the table.
     std::function<std::optional<QString>(const EditContext &ctx, int digit, const QString &parameter, int row, int col)>
-        tableList;
+        tableList{};
     // Runs after the BeforeEdit table has made the cell's list (the editor's
     // combo list) and may replace it.
-    std::function<void(const EditContext &ctx, int row, int col)> refinePickList;
+    std::function<void(const EditContext &ctx, int row, int col)> refinePickList{};
     // The checks after an edit; refusing goes through edit::Refuse.
-    std::function<bool(EditContext &ctx, int row, int col)> afterEdit;
+    std::function<bool(EditContext &ctx, int row, int col)> afterEdit{};
     // The rows of the record an edit of `row` belongs to when that record
     // does not exist yet and the save will add it (first and last row);
     // std::nullopt when it exists.  Once such an edit stands, every data
     // cell of those rows shows what the save stores for it (a blank cell
     // the text of its blank value), as it shows once saved and reopened.
-    std::function<std::optional<std::pair<int, int>>(const EditContext &ctx, int row)> addedRecordRows;
+    std::function<std::optional<std::pair<int, int>>(const EditContext &ctx, int row)> addedRecordRows{};
     // The group selector's entries (env.cboGroup, after those of excep_info);
     // a program that registers it has its selector set up after the layout.
-    std::function<bool(SheetEnv &env, const SheetSelection &sel)> selectors;
+    std::function<bool(SheetEnv &env, const SheetSelection &sel)> selectors{};
     // The sheet shows the group selector though it registers no entries of
     // its own (excep_info gives them).
     bool groupSelector = false;
     // The tenant selector's entries, for a sheet whose selector lists
     // something other than the tenants; such a selector stays shown on
     // every system kind.
-    std::function<void(SheetEnv &env)> tenantSelector;
+    std::function<void(SheetEnv &env)> tenantSelector{};
     // The after-edit stage for a value (not a cleared cell), in the three
     // places the rule tables give a program one: the rule that takes every
     // value typed into the sheet instead of the AfterEdit table, the
@@ -243,7 +243,7 @@ struct ProgramRules {
     // to the central rules.
     std::function<std::optional<bool>(const EditContext &ctx, QStringList &entries, int16_t tenant,
                                       const QString &typed, int row, int col)>
-        selectionEntries;
+        selectionEntries{};
     // The cells of the sheet's station-number lists store a port and nothing
     // else: a number that no port has is refused when typed, since it would
     // be saved as no station at all.
@@ -252,11 +252,11 @@ struct ProgramRules {
     // digit 1: may change the line key whose device kinds it lists
     // (`lineKey`, the rule's parameter) and add entries leading it (`lead`,
     // after the language texts of the facts' station lead).
-    std::function<void(const EditContext &ctx, int row, int col, int16_t &lineKey, QStringList &lead)> stationList;
+    std::function<void(const EditContext &ctx, int row, int col, int16_t &lineKey, QStringList &lead)> stationList{};
     // The rows of a sheet built one row per port, in the tenant, before they
     // are written: may drop, change or add rows.  Reads what it needs
     // guarded, like the row builder, and never throws.
-    std::function<void(int16_t tenant, std::vector<PortRow> &rows)> portRows;
+    std::function<void(int16_t tenant, std::vector<PortRow> &rows)> portRows{};
     // A sheet that shows one of its sub-sheets: the program whose cell rules
     // its cells follow (the sub-sheet on screen); null: its own.
     int16_t (*cellRulesOf)(const EditContext &ctx) = nullptr;
@@ -290,14 +290,14 @@ struct ProgramRules {
     // (the row an arrow key leads to); null: the current row.
     int (*keyDownRow)(const EditContext &ctx, int row, int keyCode) = nullptr;
     // The rules of the sheet's second grid.
-    SecondGridRules secondGrid;
+    SecondGridRules secondGrid{};
     // The stations a group selector of stations offers, from those of the
     // program's line kinds in their order (null: all of them).
     QStringList (*groupStations)(const QStringList &stations, int16_t tenant) = nullptr;
     // What the sheet window does otherwise for the program.
-    WindowFacts window;
+    WindowFacts window{};
     // What the fill dispatcher does besides the range loader.
-    FillFacts fill;
+    FillFacts fill{};
 };
 
 // `own` with every concern it leaves undecided taken from `base` (a

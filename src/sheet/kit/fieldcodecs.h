@@ -19,7 +19,7 @@ struct ItemCodeRules {
     QVariantList unset{255};        // stored values that mean "not set" (Null always does)
     // What an unset value shows: the item text of this code; none: the
     // program's default text of the column.
-    std::optional<int> unsetShows;
+    std::optional<int> unsetShows{};
     QVariant blank = 255;           // stored for a blank cell
 };
 CodecRef ItemCode(const ItemCodeRules &rules);
@@ -28,7 +28,7 @@ CodecRef ItemCode(const ItemCodeRules &rules);
 struct OneHigherRules {
     QVariantList unset{255};        // stored values that mean "not set"
     int max = 254;                  // highest stored value; above it reads as unset
-    QString unsetText;              // what an unset value shows
+    QString unsetText{};            // what an unset value shows
     QVariant blank = 255;           // stored for a blank cell
 };
 CodecRef OneHigher(const OneHigherRules &rules);

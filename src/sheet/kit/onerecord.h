@@ -30,18 +30,18 @@ struct RecordCell {
     int row = 0;
     int col = 0;
     int pos = 0;
-    CodecRef codec;
-    RunCodecRef run;
+    CodecRef codec{};
+    RunCodecRef run{};
     SiteTest onlyWhere = nullptr;   // a cell a site does not use is neither shown nor written
 };
 
 struct OneRecordSheet {
-    QString table;
+    QString table{};
     RecordBy by = RecordBy::First;
-    QString keyField;                // FixedKey, Tenant, Group
-    QVariant fixedKey;               // FixedKey
+    QString keyField{};              // FixedKey, Tenant, Group
+    QVariant fixedKey{};             // FixedKey
     bool clearFirst = false;         // clear the scrollable cells before the fill
-    std::vector<RecordCell> cells;
+    std::vector<RecordCell> cells{};
 };
 
 // Fills the cells from the record.  Never throws.

@@ -109,22 +109,22 @@ struct FixedList {
 };
 struct EditFacts {
     const char *ownKeys = nullptr;       // characters key class 4 lets through besides the digits
-    std::vector<int16_t> stationLead;    // language texts leading a station-number list
-    std::vector<int> portOnlyCols;       // columns storing a port or none: their station list has no lead
-    std::vector<FixedList> lists;        // fixed pick lists of item texts, by column
+    std::vector<int16_t> stationLead{};  // language texts leading a station-number list
+    std::vector<int> portOnlyCols{};     // columns storing a port or none: their station list has no lead
+    std::vector<FixedList> lists{};      // fixed pick lists of item texts, by column
 };
 
 struct ProgramSheet {
     int16_t mmc = 0;
-    QString table;                      // empty: the program number
+    QString table{};                    // empty: the program number
     Shape shape = Shape::PerPort;
-    QString columnKey;                  // PerPortByColumn: the second key field
-    std::vector<FieldDecl> fields;
+    QString columnKey{};                // PerPortByColumn: the second key field
+    std::vector<FieldDecl> fields{};
     int sortColumn = 1;                 // data rows sorted by this column after a fill; -1 none
     EmptyWhen emptyWhen = EmptyWhen::NoDataRows;
     // Runs after the rows are filled (hidden columns, header texts of a site).
     void (*afterFill)(RangeContext &ctx) = nullptr;
-    EditFacts edit;
+    EditFacts edit{};
 
     QString tableName() const { return table.isEmpty() ? QString::number(mmc) : table; }
 };

@@ -24,9 +24,9 @@ enum class TargetIs { StationPort, StationGroup, Plan, Letter };
 
 // The kind codes of each meaning; any other kind is a station port.
 struct TargetKinds {
-    std::vector<int> groups;
-    std::vector<int> plans;
-    std::vector<std::pair<int, QString>> letters;   // kind, the letter it shows
+    std::vector<int> groups{};
+    std::vector<int> plans{};
+    std::vector<std::pair<int, QString>> letters{}; // kind, the letter it shows
 };
 
 class TargetByKind {
