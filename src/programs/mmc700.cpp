@@ -486,7 +486,7 @@ const bool rules707 = sheet::kit::RegisterProgramRules(707, rules700::Rules707()
 const bool rules708 = sheet::kit::RegisterProgramRules(708, rules700::Rules708());
 const bool rules709 = sheet::kit::RegisterProgramRules(709, rules700::Rules709());
 const bool rules7091 = sheet::kit::RegisterProgramRules(7091, rules700::Rules709());
-const bool rules7092 = sheet::kit::RegisterProgramRules(7092, rules700::Rules709());
+const bool rules7092 = sheet::kit::RegisterProgramRules(7092, rules700::Rules7092());
 
 } // namespace
 

@@ -55,29 +55,24 @@ bool cut(RuleCall &call, int maxLen)
     return sheet::AskCutToMaxLen(call.ctx, call.rawCell(call.row, call.col), maxLen, call.row, call.col, sheet::BracketedLimit(maxLen));
 }
 
-// 702, 703, 709, 7091, 7092: the text of column 1 may stand in one row only,
-// and has a length limit by program; a new text of 702/703 resets the codes
-// of its row to the program's first item text.  Other columns keep the edit.
-void AfterEditRule702(RuleCall &call)
+// The text of column 1 may stand in one row only and has a length limit
+// of its program; a new text of 702/703 also resets the codes of its row to
+// the program's first item text.  Other columns keep the edit.
+void nameRule(RuleCall &call, int maxLen, bool resetsCodes)
 {
-    if (!runs(call) || call.col != 1 || !ex::CheckNameUnique(call))
+    if (!runs(call) || call.col != 1 || !ex::CheckNameUnique(call) || !cut(call, maxLen) || !resetsCodes)
         return;
-    switch (call.mmc) {
-    case 702:
-    case 703: {
-        if (!cut(call, 12))
-            return;
-        const QString reset = call.item(0);
-        for (int c = 2; c < call.grid().cols(); ++c)
-            call.setCell(call.row, c, reset);
-        return;
-    }
-    case 709:
-    case 7091: cut(call, 4); return;
-    case 7092: cut(call, 14); return;
-    default: return;
-    }
+    const QString reset = call.item(0);
+    for (int c = 2; c < call.grid().cols(); ++c)
+        call.setCell(call.row, c, reset);
 }
+
+// 702, 703: names of 12 characters that reset their row's codes.
+void AfterEditRule702(RuleCall &call) { nameRule(call, 12, true); }
+// 709, 7091: names of 4 characters.
+void AfterEditRule709(RuleCall &call) { nameRule(call, 4, false); }
+// 7092: names of 14 characters.
+void AfterEditRule7092(RuleCall &call) { nameRule(call, 14, false); }
 
 // 708: a code of at most 12 characters that no other row has.
 void SecondStage708(RuleCall &call)
@@ -389,8 +384,15 @@ ProgramRules Rules709()
                     AddEntries(env, {"Toll Override"});
                 return true;
             },
-            .valueRule = AfterEditRule702,
+            .valueRule = AfterEditRule709,
             .window = {.subSheets = {{709, 112}, {7091, 113}, {7092, 114}}}};
+}
+
+ProgramRules Rules7092()
+{
+    ProgramRules rules = Rules709();
+    rules.valueRule = AfterEditRule7092;
+    return rules;
 }
 
 ProgramRules Rules710()

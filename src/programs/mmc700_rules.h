@@ -28,7 +28,8 @@ sheet::kit::ProgramRules Rules702();   // 702, 703
 sheet::kit::ProgramRules Rules705();
 sheet::kit::ProgramRules Rules707();
 sheet::kit::ProgramRules Rules708();
-sheet::kit::ProgramRules Rules709();   // 709, 7091, 7092
+sheet::kit::ProgramRules Rules709();   // 709, 7091
+sheet::kit::ProgramRules Rules7092();
 sheet::kit::ProgramRules Rules710();
 sheet::kit::ProgramRules Rules711();
 sheet::kit::ProgramRules Rules712();
