@@ -100,8 +100,10 @@ TEST(SheetLanguages, NoHeaderShowsInEnglishWhereTheLanguageHasItsOwnText)
             ASSERT_NE(w, nullptr) << p;
             const Headers shown = headersOf(*w);
             const Headers &before = english[p];
-            for (const auto &[where, text] : shown) {
-                const auto it = std::find_if(before.begin(), before.end(), [&](const auto &h) { return h.first == where; });
+            for (const auto &header : shown) {
+                const auto &where = header.first;
+                const auto &text = header.second;
+                const auto it = std::find_if(before.begin(), before.end(), [&where](const auto &h) { return h.first == where; });
                 if (it == before.end() || it->second != text)
                     continue;
                 // Shown as in English: wrong where a line of it has a text of
