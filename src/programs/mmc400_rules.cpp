@@ -8,6 +8,7 @@
 #include "programs/mmc300_rules.h"
 #include "programs/mmc700_rules.h"
 
+#include "sheet/edit/celledit.h"
 #include "sheet/edit/cellselection.h"
 #include "sheet/edit/checks.h"
 #include "sheet/edit/editcontext.h"
@@ -175,23 +176,23 @@ void AfterEditRule426(RuleCall &call)
     }
 }
 
-// 420: a station given to the blank row shows the type its save stores for
-// an empty type cell (the unset type, item text 0), so the row shows before
-// the save what it shows when opened again.  A new type empties its digit
-// count; the count is checked against the type's range.
+// 420: a station given to the blank row shows in its empty cells what the
+// save stores for them (type item text 0, count 0), so the row shows before
+// the save what it shows when opened again.  A new type resets its digit
+// count to what the save stores for an empty count; the count is checked
+// against the type's range.
 void SecondStage420(RuleCall &call)
 {
     if (call.col == 0) {
         if (!app::state().EditAccepted || !app::state().CellOldValue.trimmed().isEmpty() ||
             call.cell(call.row, 0).isEmpty())
             return;
-        for (int c : {2, 5})
-            if (c < call.grid().cols() && call.cell(call.row, c).isEmpty())
-                call.setCell(call.row, c, call.item(0));
+        sheet::ShowCellsAsStored(call.ctx, call.row, call.row);
         return;
     }
     if (call.col == 2 || call.col == 5) {
-        call.setCell(call.row, call.col + 1, QString());
+        const auto blank = sheet::StoreVerdictOfCell(call.ctx, call.row, call.col + 1, QString());
+        call.setCell(call.row, call.col + 1, blank && !blank->refused ? blank->shown : QString());
         return;
     }
     if (call.col != 3 && call.col != 6)

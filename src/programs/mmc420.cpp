@@ -47,10 +47,11 @@ struct Field420 {
 const std::vector<Field420> &fields420()
 {
     // Texts are stored as typed: one longer than its field fails the save,
-    // which then changes nothing.
+    // which then changes nothing.  The record holds no unset mark: a blank
+    // type stores code 0 (shown "ANI", as an unset type is), a blank count 0.
     static const CodecRef text = PlainText(-1, true);
-    static const CodecRef choice = ItemChoice();
-    static const CodecRef number = Number({.unset = {255}, .blank = 255, .lo = 0, .hi = 254});
+    static const CodecRef choice = ItemCode({.offset = 0, .unset = {255}, .unsetShows = 0, .blank = 0});
+    static const CodecRef number = Number({.unset = {255}, .blank = 0, .lo = 0, .hi = 254});
     static const std::vector<Field420> f = {
         {2, 1, text}, {3, 2, choice}, {4, 3, number}, {5, 4, text},
         {6, 5, choice}, {7, 6, number}, {8, 7, text},
@@ -83,7 +84,8 @@ void load420(RangeContext &ctx)
 
 // The tenant keeps one record.  A station number no port of the tenant
 // carries keeps the stored port; an emptied station cell stores no port and
-// unsets the values, which the sheet then shows as a blank row.  A record
+// the blank values (empty texts, 0), which the sheet then shows as a blank
+// row.  A record
 // the sheet could not place (its port has no row in the port map) shows a
 // blank row: left blank, it is kept as it is.
 void save420(RangeContext &ctx)
@@ -113,21 +115,24 @@ void save420(RangeContext &ctx)
     const QString station = g.rows() > 1 ? CellText(g, 1, 0) : QString();
     const QVariant port = rs->value(0);
     const bool shownRow = existing && !port.isNull() && ctx.stations().find(static_cast<int16_t>(port.toInt()));
-    auto unset = [&](const Field420 &f) { rs->setValue(f.pos, f.col == 1 || f.col == 4 || f.col == 7 ? QVariant(QString()) : QVariant(255)); };
+    auto blank = [&](const Field420 &f) {
+        if (const auto v = f.codec->store({ctx, f.col}, QString()))
+            rs->setValue(f.pos, *v);
+    };
     if (station.isEmpty() && shownRow) {
         rs->setValue(0, app::NoPort);
         for (const Field420 &f : fields420())
-            unset(f);
+            blank(f);
         rs->update();
         return;
     }
     if (station.isEmpty()) {
         // The row was blank and still has no station: only the cells the
         // user filled are written; the port and every other field stay (a
-        // new record starts unset).
+        // new record starts with the blank values).
         for (const Field420 &f : fields420()) {
             if (!existing)
-                unset(f);
+                blank(f);
             if (g.rows() > 1 && !CellText(g, 1, f.col).isEmpty())
                 StoreCell(ctx, *rs, false, f.pos, 1, f.col, *f.codec);
         }

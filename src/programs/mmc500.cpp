@@ -392,22 +392,12 @@ void load505(RangeContext &ctx)
     }
 }
 
-// Whether a stored value of column c shows as an empty cell: unset, or a
-// day code without an item text.
-bool showsEmpty505(RangeContext &ctx, int c, const QVariant &stored)
-{
-    try {
-        return codec505(c)->show({ctx, c}, stored).trimmed().isEmpty();
-    } catch (...) {
-        return false;
-    }
-}
-
-// An empty cell of a new record takes the clock, read once for the save.  An
-// empty cell of the stored record that shows its value so keeps the value.
-// The table is left with this one record: the exchange has one clock, and
-// whatever else the table held (an older file, a reply of several records)
-// would go to the exchange with it when the sheet is sent.
+// Every empty cell takes the clock, read once for the save: a stored value
+// the sheet shows as an empty cell (unset, or a day code without an item
+// text) is replaced by it.  The table is left with this one record: the
+// exchange has one clock, and whatever else the table held (an older file, a
+// reply of several records) would go to the exchange with it when the sheet
+// is sent.
 void save505(RangeContext &ctx)
 {
     grid::SheetGrid &g = ctx.grid;
@@ -416,7 +406,7 @@ void save505(RangeContext &ctx)
     const bool existing = editFirst(ctx, *rs, false);
     for (int c = 0; c < g.cols() && c < 6; ++c) {
         const QString text = cellAt(g, 1, c);
-        if (text.isEmpty() && !(existing && showsEmpty505(ctx, c, rs->value(c)))) {
+        if (text.isEmpty()) {
             rs->setValue(c, clock[static_cast<size_t>(c)]);
             continue;
         }

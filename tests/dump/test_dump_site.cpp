@@ -214,4 +214,58 @@ TEST(DumpSiteFile, StatementsOfARunDoNotGrowWithTheSitesRows)
         EXPECT_TRUE(large.contains(QLatin1String(station))) << station;
 }
 
+// The lines of 506 and 510 tell the on from the off cadence, and the line
+// of 511 the first number from the second, by the label texts of the layout
+// database: each of those labels is a text of its own in every language the
+// menu offers, and the English lines read as below.
+TEST(DumpSiteFile, CadenceAndNumberLabelsAreTheirOwnInEveryLanguage)
+{
+    QTemporaryDir dir;
+    app::ScopedState st;
+    ASSERT_NO_FATAL_FAILURE(OpenBuiltSite(dir, st));
+    for (const char *sql : {"INSERT INTO [506] VALUES (2, 0, 10, 11, 12, 13)", "INSERT INTO [510] VALUES (2, 20, 21, 22, 23)",
+                            "INSERT INTO [511] VALUES (0, 30, 40)"})
+        st->ProgramDb->execute(QString::fromLatin1(sql));
+    dump::DumpContext ctx(*st->ProgramDb, *st->SheetInfoDb);
+    // The line that starts with `head` and the `count` - 1 lines after it.
+    const auto linesOf = [&](int16_t mmc, const QString &head, int count) {
+        const QStringList lines = Unix(dump::ProgramBlock(ctx, mmc, QString::number(mmc))).split(u'\n');
+        for (qsizetype i = 0; i < lines.size(); ++i)
+            if (lines[i].startsWith(head))
+                return lines.mid(i, count);
+        return QStringList{};
+    };
+    EXPECT_EQ(linesOf(506, QStringLiteral("Busy Tone"), 3),
+              (QStringList{"Busy Tone     : Kind(Interrupted)",
+                           "                First  On (50 msec) : 10    First  Off (50 msec) : 11",
+                           "                Second On (50 msec) : 12    Second Off (50 msec) : 13"}));
+    EXPECT_EQ(linesOf(510, QStringLiteral("Door Ring"), 2),
+              (QStringList{"Door Ring  : First  On (100 msec) : 20   First  Off (100 msec) : 21",
+                           "             Second On (100 msec) : 22   Second Off (100 msec) : 23"}));
+    EXPECT_EQ(linesOf(511, QStringLiteral("Mode"), 1),
+              QStringList{"Mode: On               Number First: 30           Number Second: 40"});
+
+    struct Pair {
+        int16_t mmc;
+        int16_t first, second;
+    };
+    int offered = 0;
+    for (int lang = 0; lang <= 10; ++lang) {
+        if (!app::LanguageComplete(*st->LangDb, *st->SheetInfoDb, lang))
+            continue;
+        ++offered;
+        st->LangIndex = static_cast<uint8_t>(lang);
+        for (const Pair p : {Pair{506, 10, 11}, Pair{510, 10, 11}, Pair{511, 4, 5}}) {
+            SCOPED_TRACE(QStringLiteral("language %1 program %2").arg(lang).arg(p.mmc).toStdString());
+            auto texts = st->SheetInfoDb->openRecordset(QStringLiteral("SELECT * FROM mmc_text WHERE mmc_no = ?"), {p.mmc});
+            const QString first = app::GetHeaderLabel(*texts, p.first);
+            const QString second = app::GetHeaderLabel(*texts, p.second);
+            EXPECT_FALSE(first.isEmpty());
+            EXPECT_FALSE(second.isEmpty());
+            EXPECT_NE(first, second);
+        }
+    }
+    EXPECT_GT(offered, 1);
+}
+
 } // namespace

@@ -523,8 +523,9 @@ TEST(EditsKept, PackedListsKeepEntriesWithABlankText)
 
 namespace {
 
-// --- 420: a station typed into the blank row of a tenant shows the type
-// the save stores for it at once, so the row reopens as it was saved.
+// --- 420: a station typed into the blank row of a tenant shows the types
+// and counts the save stores for it at once, so the row reopens as it was
+// saved.
 TEST(EditsKept, TenantRowShowsWhatItsSaveStores)
 {
     const QString map = QStringLiteral("append 724\nrows\n0|59|200|\\N\n1|59|201|\\N\nend\n");
@@ -549,11 +550,17 @@ TEST(EditsKept, TenantRowShowsWhatItsSaveStores)
         grid::SheetGrid &g = site.grdForm;
         ASSERT_EQ(g.textMatrix(1, 2), QString());
         ASSERT_EQ(TypeIntoCell(site, 420, 1, 0, QString::fromUtf8(c.station)), sheet::CellTextResult::Accepted);
-        const QStringList shown{g.textMatrix(1, 0), g.textMatrix(1, 2), g.textMatrix(1, 5)};
-        EXPECT_EQ(shown, (QStringList{QString::fromUtf8(c.station), QStringLiteral("ANI"), QStringLiteral("ANI")}));
+        const auto row1 = [&g] {
+            QStringList texts;
+            for (int col = 0; col < g.cols(); ++col)
+                texts << g.textMatrix(1, col);
+            return texts;
+        };
+        const QStringList shown = row1();
+        EXPECT_EQ(shown, (QStringList{QString::fromUtf8(c.station), "", "ANI", "0", "", "ANI", "0", ""}));
         ASSERT_TRUE(programs::SaveDataForEachMMC(site.env, sel)) << site.messages().join(u'\n').toStdString();
         programs::BuildSheet(site.env, sel);
-        EXPECT_EQ((QStringList{g.textMatrix(1, 0), g.textMatrix(1, 2), g.textMatrix(1, 5)}), shown);
+        EXPECT_EQ(row1(), shown);
     }
 }
 

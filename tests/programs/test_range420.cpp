@@ -85,10 +85,16 @@ struct MendCase {
 };
 
 const MendCase kMendCases[] = {
-    // 420: an unset choice and count stay unset; blank stores unset, an
-    // unknown type keeps the code.
+    // 420: an unset choice and count left alone stay unset; a blank type
+    // or count stores 0 (never the unset mark), an unknown type keeps the
+    // code.  An emptied station, and a tenant without a record saved with
+    // none, store no port with empty texts and 0 in the other fields.
     {"Tenant420UnsetStaysUnset", 420, 0, "0|0|AB|255|255|CD|1|3|EF", nullptr, 0, "", "0|0|AB|255|255|CD|1|3|EF"},
-    {"Tenant420BlankDigitsStoreUnset", 420, 0, "0|0|AB|0|5|CD|1|3|EF", "200", 3, "", "0|0|AB|0|255|CD|1|3|EF"},
+    {"Tenant420BlankDigitsStoreZero", 420, 0, "0|0|AB|0|5|CD|1|3|EF", "200", 3, "", "0|0|AB|0|0|CD|1|3|EF"},
+    {"Tenant420BlankTypeStoresZero", 420, 0, "0|0|AB|1|5|CD|1|3|EF", "200", 5, "", "0|0|AB|1|5|CD|0|3|EF"},
+    {"Tenant420EmptiedStationStoresZeros", 420, 0, "0|0|AB|1|5|CD|1|3|EF", "200", 0, "", "-32768|0||0|0||0|0|"},
+    {"Tenant420NoRecordSavedWithZeros", 420, 0, "94|1|XY|1|7|\\N|\\N|3|\\N", nullptr, 0, "",
+     "94|1|XY|1|7|\\N|\\N|3|\\N\n-32768|0||0|0||0|0|"},
     {"Tenant420UnknownTypeKeeps", 420, 0, "0|0|AB|0|5|CD|1|3|EF", "200", 2, "ISDN", "0|0|AB|0|5|CD|1|3|EF"},
     {"Tenant420UnknownStationKeepsPort", 420, 0, "0|0|AB|0|5|CD|1|3|EF", "200", 0, "999", "0|0|AB|0|5|CD|1|3|EF"},
     // 421, 422: blank stores 0 (shown "1"), a word keeps the value.
@@ -299,7 +305,7 @@ struct RuleCase {
 };
 
 const RuleCase kRuleCases[] = {
-    {"Type420NewTypeEmptiesTheCount", 420, nullptr, {}, 2, "DNIS", true, 1, 0, "DNIS", nullptr, nullptr, 3, ""},
+    {"Type420NewTypeResetsTheCount", 420, nullptr, {}, 2, "DNIS", true, 1, 0, "DNIS", nullptr, nullptr, 3, "0"},
     {"Count420DnisAboveSeven", 420, nullptr, {{2, "DNIS"}}, 3, "8", false, 1, 7, "5", nullptr, nullptr},
     {"Count420DnisSeven", 420, nullptr, {{2, "DNIS"}}, 3, "7", true, 1, 0, "7", nullptr, nullptr},
     {"Count420AniTen", 420, nullptr, {{2, "ANI"}}, 3, "10", true, 1, 0, "10", nullptr, nullptr},

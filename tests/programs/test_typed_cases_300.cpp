@@ -15,6 +15,9 @@ constexpr const char *kStations59 = "UPDATE [724] SET device = 59 WHERE port_no 
 constexpr const char *kStations19 = "UPDATE [724] SET device = 19 WHERE port_no < 12";
 constexpr const char *kPairs24 = "UPDATE [724] SET device = 24 WHERE port_no < 12";
 constexpr const char *kPorts30 = "UPDATE [724] SET device = 30 WHERE port_no < 12";
+// A tenant record of 420 on a station of tenant 1.
+constexpr const char *k420Record =
+    "append 724\nrows\n0|59|200|\\N\nend\nappend 420\nrows\n0|0|Ab|1|4|Cd|1|6|Ef\nend\n";
 
 const TypedCase kCases300[] = {
     {"306PartnerTakesKnownStationsOnly", 38, 306, -1, 2, "9999", "32002", nullptr, kStations59},
@@ -33,6 +36,10 @@ const TypedCase kCases300[] = {
      "append 303\nrows\n0|1|-32768|-32768|-32768\nend\n"},
     {"419NumberBeyondItsRange", 38, 419, -1, 2, "256", "range 1 255"},
     {"420StationOfNoPort", 38, 420, 1, 0, "9999", "32002"},
+    // The tenant's record holds no unset mark: an emptied count stores 0 and
+    // shows it at once; a new type resets the count to that.
+    {"420EmptiedCountShowsAndStoresZero", 38, 420, 1, 3, "", nullptr, "0", nullptr, k420Record},
+    {"420NewTypeShowsTheCountItsSaveStores", 38, 420, 1, 2, "ANI", nullptr, nullptr, nullptr, k420Record, true},
     {"425ChoiceTakesItsListOnly", 38, 425, -1, 3, "7", "32001", nullptr, kPairs24},
     {"425NumberBeyondItsRange", 38, 425, -1, 7, "255", "range 0 254", nullptr, kPairs24},
     // A refused member leaves the hidden kind column beside it.

@@ -16,10 +16,6 @@ using namespace dravin::test;
 
 namespace {
 
-// 505 holding a day code without an item text: the day shows blank, and a
-// save after an edit elsewhere keeps the code instead of the clock's day.
-const char k505DayWithoutText[] = "append 505\nrows\n26|3|4|9|10|11\nend\n";
-
 // Two station groups of tenant 1 (ports 148 and 149 on kind 38), group 0
 // with a record.
 const char k601Groups[] =
@@ -30,8 +26,6 @@ const char k601Groups[] =
     "-32768|-32768|-32768|-32768|-32768|-32768|-32768|Sales|0|1|0|0|255|1|0|0\nend\n";
 
 const TypedCase kCases500[] = {
-    {"505BlankYearKeepsTheDay", 38, 505, 1, 0, "", nullptr, nullptr, nullptr, k505DayWithoutText, true},
-    {"505MonthKeepsTheDay", 38, 505, 1, 1, "7", nullptr, nullptr, nullptr, k505DayWithoutText, true},
     {"601TypeTakesNoNumber", 38, 601, 3, 1, "3", "32001", nullptr, nullptr, k601Groups, true},
     // The option of column 17 clears its two times when it changes: a text
     // that is no option leaves the option and the times as they were.
@@ -43,6 +37,42 @@ const TypedCase kCases500[] = {
 };
 INSTANTIATE_TEST_SUITE_P(Programs500To699, TypedCases, ::testing::ValuesIn(kCases500),
                          [](const auto &info) { return std::string(info.param.name); });
+
+// 505: a stored value the sheet shows as an empty cell (unset, Null, a day
+// code without an item text) is saved as the clock's value, as every empty
+// cell is; the cells that show a value keep it, edited or not.  The case
+// clock reads Monday 14 December 2026, 09:30.
+TEST(Clock505, EmptyCellsAreSavedAsTheClock)
+{
+    struct Case {
+        const char *stored;
+        int col;              // -1: nothing typed
+        const char *typed;
+        const char *saved;
+    };
+    const Case cases[] = {
+        {"26|3|4|9|10|11", 1, "7", "26|7|4|1|10|11"},
+        {"26|3|4|9|10|11", -1, "", "26|3|4|1|10|11"},
+        {"255|255|255|255|255|255", -1, "", "26|12|14|1|9|30"},
+        {"\\N|\\N|\\N|\\N|\\N|\\N", -1, "", "26|12|14|1|9|30"},
+        {"26|3|4|2|255|\\N", 0, "2027", "27|3|4|2|9|30"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(QStringLiteral("%1, typed \"%2\"").arg(QString::fromUtf8(c.stored), QString::fromUtf8(c.typed)).toStdString());
+        SheetSite site{38};
+        sheet::ScopedEditHooks hooks;
+        const ScopedTypedCaseClock clock;
+        LoadSiteText(site, (QStringLiteral("append 505\nrows\n%1\nend\n").arg(QString::fromUtf8(c.stored))).toUtf8().constData());
+        OpenProgram(site, 505);
+        if (c.col >= 0) {
+            ASSERT_EQ(TypeIntoCell(site, 505, 1, c.col, QString::fromUtf8(c.typed)), sheet::CellTextResult::Accepted)
+                << site.messages().join(u'\n').toStdString();
+        }
+        programs::SheetSelection sel{505, 0, 0};
+        ASSERT_TRUE(programs::SaveDataForEachMMC(site.env, sel)) << site.messages().join(u'\n').toStdString();
+        EXPECT_EQ(site.rowsOf(site.program(), QStringLiteral("505")), QStringList{QString::fromUtf8(c.saved)});
+    }
+}
 
 const EditableCase kEditable[] = {
     // 601 on kind 38: row 10 shows no field there; row 11 shows field 58.
