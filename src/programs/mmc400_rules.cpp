@@ -180,7 +180,7 @@ void AfterEditRule426(RuleCall &call)
 // save stores for them (type item text 0, count 0), so the row shows before
 // the save what it shows when opened again.  A new type resets its digit
 // count to what the save stores for an empty count; the count is checked
-// against the type's range.
+// against the type's range, but for that 0.
 void SecondStage420(RuleCall &call)
 {
     if (call.col == 0) {
@@ -196,6 +196,10 @@ void SecondStage420(RuleCall &call)
         return;
     }
     if (call.col != 3 && call.col != 6)
+        return;
+    // A count of 0 is what an empty count stores and shows, so typing it back
+    // is taken like emptying the cell.
+    if (call.text.trimmed() == u"0")
         return;
     const QString type = call.cell(call.row, call.col - 1);
     if (type == u"DNIS")
