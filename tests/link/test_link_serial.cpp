@@ -111,7 +111,9 @@ protected:
     }
     // A program table of several frames goes to the exchange over the
     // cable, each upload frame answered before the next, and comes back.
-    void uploadComesBackEqual()
+    // On line with table 301 (message 55) holding 30 ports, several upload
+    // frames' worth.
+    void onLineWithTable301()
     {
         goOnLine();
         ASSERT_TRUE(onLine()) << lastMessage().toStdString();
@@ -124,6 +126,12 @@ protected:
             lines << QStringLiteral("%1|%2|1|2|3|4|%3").arg(port).arg(port % 7).arg(200 - port);
         st->ProgramDb->execute(QStringLiteral("DELETE FROM [301]"));
         AddRows(*st->ProgramDb, QStringLiteral("301"), lines.join(u'\n'));
+    }
+    void uploadComesBackEqual()
+    {
+        onLineWithTable301();
+        if (HasFatalFailure())
+            return;
         expectRoundTrip(55, QStringLiteral("301"));
         EXPECT_GT(sentIds().count(55), 2);
         // Every upload answer, and every frame of the going on line and of
@@ -398,17 +406,10 @@ TEST_F(Serial, ALogInAnsweredByTheAnotherPcNoticeSaysWhy)
 // and the user hears why once.
 TEST_F(Serial, AnUploadThatAnotherPcKeepsOutSaysWhy)
 {
-    goOnLine();
-    ASSERT_TRUE(onLine()) << lastMessage().toStdString();
+    onLineWithTable301();
+    if (HasFatalFailure())
+        return;
     dialogs->messages.clear();
-    st->DbVersion = 375;
-    st->SystemKind = 38;
-    st->CountryCode = 0;
-    QStringList lines;
-    for (int port = 0; port < 30; ++port)
-        lines << QStringLiteral("%1|%2|1|2|3|4|%3").arg(port).arg(port % 7).arg(200 - port);
-    st->ProgramDb->execute(QStringLiteral("DELETE FROM [301]"));
-    AddRows(*st->ProgramDb, QStringLiteral("301"), lines.join(u'\n'));
     const auto before = sim.store(55);
     line->setOtherPcNotice(2, 0xF0);
     link::UploadMmcData(55, link::kPhaseSheetSave);
