@@ -196,6 +196,10 @@ std::optional<QByteArray> SerialFileChannel::await(ReplyKind kind, int timeoutMs
                                                           : kListFrameSize + kSerialFrameExtra;
     QByteArray list;
     while (clock.now() < deadline) {
+        // A line that has dropped brings no reply: the frame read would fail
+        // at once, again and again, until the deadline.
+        if (!port_.lineUp())
+            return std::nullopt;
         // Other events run between two frames; the frame read itself waits.
         clock.letEventsRun();
         QByteArray message;

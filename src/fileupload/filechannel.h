@@ -73,12 +73,15 @@ private:
 // before and ACK after) and is true when the exchange acknowledged it;
 // RxMsgFromSystem waits up to 2 s for one frame of `frameLength` bytes,
 // answers ACK or NAK by its BCC and copies its message (frameLength - 5
-// bytes) into `message`.
+// bytes) into `message`.  lineUp is false once the line has dropped (the
+// port hung up) or while no serial link carries program files: nothing can
+// be sent or read then, and both calls fail at once.
 class SerialFramePort {
 public:
     virtual ~SerialFramePort() = default;
     virtual bool TxMsgToSystem(const QByteArray &message) = 0;
     virtual bool RxMsgFromSystem(QByteArray &message, int frameLength) = 0;
+    virtual bool lineUp() const { return true; }
 };
 // The serial port in force for program files; nullptr until the serial
 // transport installs one (then a serial or modem link cannot carry them).
@@ -141,11 +144,13 @@ class SerialFileChannel : public FileChannel {
 public:
     explicit SerialFileChannel(SerialFramePort &port) : port_(port) {}
     bool isLan() const override { return false; }
-    bool isOpen() const override { return true; }
+    // False once the line has dropped.
+    bool isOpen() const override { return port_.lineUp(); }
     bool send(const QByteArray &message) override { return port_.TxMsgToSystem(message); }
     // Short replies are frames of 13 bytes, progress entries of 17, list
     // frames of 177 (frames of another type are skipped); the wait is
-    // bounded by `timeoutMs` on the link clock.
+    // bounded by `timeoutMs` on the link clock, and ends at once, with no
+    // reply, when the line drops.
     std::optional<QByteArray> await(ReplyKind kind, int timeoutMs, bool restartOnArrival = true) override;
     bool writeProgressSeen() const override { return seen_; }
     void clearWriteProgressSeen() override { seen_ = false; }

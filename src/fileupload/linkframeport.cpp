@@ -26,6 +26,12 @@ bool LinkSerialFramePort::RxMsgFromSystem(QByteArray &message, int frameLength)
     return serial && serial->RxMsgFromSystem(message, frameLength);
 }
 
+bool LinkSerialFramePort::lineUp() const
+{
+    const link::SerialLink *serial = serialLinkInForce();
+    return serial && serial->IsConnected();
+}
+
 void InstallLinkSerialFramePort()
 {
     static LinkSerialFramePort port;

@@ -13,6 +13,7 @@ class LinkSerialFramePort : public SerialFramePort {
 public:
     bool TxMsgToSystem(const QByteArray &message) override;
     bool RxMsgFromSystem(QByteArray &message, int frameLength) override;
+    bool lineUp() const override;
 };
 
 // Installs a LinkSerialFramePort as the serial port for program files.

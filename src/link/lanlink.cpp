@@ -289,9 +289,10 @@ bool LanLink::handleFrame(const uint8_t *frame)
 
     if (h.msgId == MsgSystem) {
         const uint8_t command = frame[2] & 0x0F;
-        const bool requestPending = st.RequestedMsgId != -1 || context_.loginPending;
-        // The another-PC notice answers the connect, when nothing is asked.
-        if (h.control == CtlAnotherPc && !requestPending) {
+        // The another-PC notice, whatever its command nibble, ends whatever
+        // waits: the connect's wait, a log-in, a request or an upload frame.
+        // Nothing of a reply it interrupts is stored.
+        if (IsAnotherPcNotice(frame)) {
             st.LinkState = 7;
             for (int i = 0; i < 4; ++i)
                 noticeAddress_[i] = frame[kHeaderSize + i];

@@ -75,6 +75,9 @@ void SetCommandNibble(LinkMessage &message, uint8_t command);
 bool IsSameMsgId(uint8_t idByte, uint8_t commandByte, int16_t requestedMsgId);
 // The message id a received frame carries.
 int16_t ReceivedMsgId(uint8_t idByte, uint8_t commandByte);
+// True when a received frame is the exchange's notice that another PC is
+// logged in to it (id 254, control 0xEA), whatever its command nibble.
+inline bool IsAnotherPcNotice(const uint8_t *frame) { return frame[1] == MsgSystem && frame[7] == CtlAnotherPc; }
 
 // Sequence and control of requests, log-outs and keep-alives in the protocol
 // variant in force (state().OldProtocol): 0 and 0xFF in the older, 1 and

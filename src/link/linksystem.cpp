@@ -30,7 +30,9 @@ void showFailure(const FailureText &f)
     dialogs::MsgBox(text, dialogs::Icon::Warning, dialogs::Buttons::Ok, app::GetLangText(f.title));
 }
 
-bool isTransferPending() { return app::state().TransferMode == 1 || app::state().TransferMode == 2; }
+// "Another PC holds the system, so what was asked of it was not done.",
+// titled "Link Error".
+constexpr int16_t kAnotherPcText = 32755;
 
 // The log-in reply of the newer variant.
 void takeLoginReply(const uint8_t *frame)
@@ -39,7 +41,6 @@ void takeLoginReply(const uint8_t *frame)
     switch (frame[7]) {
     case CtlNoData: st.LinkState = 4; return;
     case CtlRefused: st.LinkState = 2; return;
-    case CtlAnotherPc: st.LinkState = 7; return;
     // A busy exchange has not logged the tool in.
     case CtlBusy: st.LinkState = 6; return;
     default: break;
@@ -102,6 +103,7 @@ bool ConnectToSystem()
     app::ShowDispMsg(app::GetLangText(6027), app::GetLangText(6020));
     FailureText failure;
     bool declined = false;
+    bool anotherPc = false;
     if (!transport.OpenLink()) {
         declined = st.LinkState == 7;
         failure = st.LinkState == 0 ? FailureText{2227, 9191, 2228} : FailureText{2150, 0, 2024};
@@ -124,11 +126,12 @@ bool ConnectToSystem()
             case 4: {
                 // Logged in (no data leaves table 20000 as the template has it).
                 // A failed start-up request has reported itself and the list
-                // goes on; a lost link or the exchange's log-out ends it.
+                // goes on; a lost link, the exchange's log-out or another PC
+                // that holds the exchange (which the request has told) ends it.
                 bool lost = false;
                 for (int16_t id : StartupMessages(st.UserMode, st.OldProtocol)) {
                     RequestStartupMessage(id);
-                    if (st.LinkState == 3 || st.LinkState == 5) {
+                    if (st.LinkState == 3 || st.LinkState == 5 || st.LinkState == 7) {
                         lost = true;
                         break;
                     }
@@ -146,15 +149,19 @@ bool ConnectToSystem()
             }
             case 0: failure = {2227, 0, 2228}; break;
             case 5: failure = {2227, 9191, 2228}; break;
-            // Refused, busy, another PC, or a log-out notice in reply: the
-            // exchange has not taken the log-in.
+            // Another PC holds the exchange: said as such.
+            case 7: anotherPc = true; break;
+            // Refused, busy, or a log-out notice in reply: the exchange has
+            // not taken the log-in.
             default: failure = {2302, 0, 2303}; break;
             }
         }
     }
 
     app::HideDispMsg();
-    if (!declined)
+    if (anotherPc)
+        ReportAnotherPc();
+    else if (!declined)
         showFailure(failure);
     transport.CloseLink();
     return false;
@@ -168,7 +175,7 @@ void DisconnectFromSystem()
         if (st.FormOpen[slot] && st.FormTable[slot])
             QMetaObject::invokeMethod(st.FormTable[slot], "close", Qt::DirectConnection);
     }
-    const bool quiet = isTransferPending();
+    const bool quiet = TransferPending();
     if (!quiet)
         app::ShowDispMsg(app::GetLangText(6026), app::GetLangText(6020));
     if (st.OnLine) {
@@ -195,6 +202,14 @@ void LinkLost()
         DisconnectFromSystem();
 }
 
+bool TransferPending() { return app::state().TransferMode == 1 || app::state().TransferMode == 2; }
+
+void ReportAnotherPc()
+{
+    dialogs::MsgBox(app::GetLangText(kAnotherPcText), dialogs::Icon::Warning, dialogs::Buttons::Ok,
+                    app::GetLangText(2228));
+}
+
 bool RequestStartupMessage(int16_t msgId)
 {
     app::State &st = app::state();
@@ -211,6 +226,13 @@ bool RequestStartupMessage(int16_t msgId)
 void RxSystemMsg(const uint8_t *frame)
 {
     app::State &st = app::state();
+    // The another-PC notice, in place of a log-in reply or as a notice of
+    // its own (its command nibble then reads as a log-out): the exchange is
+    // held by another PC.  It logs nobody out.
+    if (IsAnotherPcNotice(frame)) {
+        st.LinkState = 7;
+        return;
+    }
     const uint8_t command = frame[2] & 0x0F;
     if (command == CmdLogin) {
         // A log-in reply counts only while the tool awaits one: an unasked

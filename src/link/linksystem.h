@@ -43,6 +43,14 @@ void DisconnectFromSystem();
 // goes off line when it is on line.  The caller has told the user.
 void LinkLost();
 
+// A bulk transfer or an upload with verification is pending (TransferMode 1
+// or 2): its run reports how each of its messages ended.
+bool TransferPending();
+// Tells the user that another PC holds the exchange, so that what was asked
+// of it (a log-in, a request, an upload) was not done.  One box, whose text
+// names no message: a run that met the notice more than once tells it once.
+void ReportAnotherPc();
+
 // One start-up request (after the log-in and in the pass-code window).  An
 // exchange with no data for the message (LinkState 4) holds no record of
 // it: its table is emptied and the request counts as done.  True when
@@ -50,9 +58,10 @@ void LinkLost();
 bool RequestStartupMessage(int16_t msgId);
 
 // Interprets a frame with id 254: the log-in reply (only while a log-in is
-// awaited) or the exchange's log-out notice.  The notice ends a log-in or a
-// request as a failure (LinkState 3); on line it also takes the tool off
-// line and says so.
+// awaited), the exchange's log-out notice, or its notice that another PC
+// holds it (control 0xEA, LinkState 7, nothing else changes).  The log-out
+// notice ends a log-in or a request as a failure (LinkState 3); on line it
+// also takes the tool off line and says so.
 void RxSystemMsg(const uint8_t *frame);
 
 // A copy of a message fit for a log: the exchange's pass code in a log-in

@@ -62,6 +62,10 @@ bool RequestMmcData(int16_t msgId, uint8_t command, const QString &text)
         MsgBox(app::GetLangText(kReplyUnreadableText), Icon::Critical, Buttons::Ok, app::GetLangText(2228));
     else if (st.LinkState == 0)
         MsgBox(app::GetLangText(2309), Icon::Critical, Buttons::Ok, app::GetLangText(2308));
+    // Another PC holds the exchange: said here, so that no caller leaves the
+    // user without a word.  A bulk run names such messages in its report.
+    else if (st.LinkState == 7 && !TransferPending())
+        ReportAnotherPc();
     return false;
 }
 

@@ -377,10 +377,10 @@ void SerialLink::RxMmcDataBySio(int16_t msgId)
             // A system message in the middle of a table's reply ends it, and
             // nothing of the table is stored.  The exchange's log-out ends
             // the session as always; the another-PC notice, whose command
-            // reads as a log-out, ends nothing but the reply.  Whatever else
-            // it was, the reply asked for could not be read.
-            if (control != CtlAnotherPc)
-                RxSystemMsg(reinterpret_cast<const uint8_t *>(message.constData()));
+            // may read as a log-out, says that another PC holds the exchange
+            // (LinkState 7) and ends nothing but the reply.  Whatever else it
+            // was, the reply asked for could not be read.
+            RxSystemMsg(reinterpret_cast<const uint8_t *>(message.constData()));
             if (st.LinkState == 1) {
                 st.LinkState = 0;
                 context_.replyUnreadable = true;

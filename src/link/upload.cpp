@@ -137,8 +137,9 @@ bool TxUploadFrame(const LinkMessage &frame)
             transport.SendRequest(frame, false);
             if (st.LinkState == 1)
                 return true;
-            // Logged out by the exchange, or no link left: no try can help.
-            if (st.LinkState == 3 || st.LinkState == 5)
+            // Logged out by the exchange, no link left, or another PC holds
+            // the exchange: no try can help.
+            if (st.LinkState == 3 || st.LinkState == 5 || st.LinkState == 7)
                 break;
             continue;
         }
@@ -154,6 +155,10 @@ bool TxUploadFrame(const LinkMessage &frame)
         QByteArray reply;
         if (!transport.RxMsgFromSystem(reply, kMessageSize + 5))
             continue;
+        if (reply.size() >= kHeaderSize && IsAnotherPcNotice(reinterpret_cast<const uint8_t *>(reply.constData()))) {
+            st.LinkState = 7;
+            break;
+        }
         if (reply.size() > 7 && static_cast<uint8_t>(reply.at(1)) == frame[1]
             && static_cast<uint8_t>(reply.at(2)) == frame[2]
             && (static_cast<uint8_t>(reply.at(7)) == CtlAck || static_cast<uint8_t>(reply.at(7)) == 0x01)) {
@@ -173,6 +178,11 @@ bool TxUploadFrame(const LinkMessage &frame)
         break;
     case 3:
         // The exchange's log-out notice has said it.
+        break;
+    case 7:
+        // A bulk run names the messages another PC kept from the exchange.
+        if (!TransferPending())
+            ReportAnotherPc();
         break;
     default:
         // A serial reply that never matched leaves LinkState 1: still a

@@ -3,6 +3,7 @@
 #include "core/language.h"
 #include "core/state.h"
 #include "link/linkstate.h"
+#include "link/linksystem.h"
 #include "link/online.h"
 #include "link/request.h"
 #include "link/upload.h"
@@ -43,6 +44,12 @@ bool stopsAfter(VerifyRun &run, int k, int phase, VerifyView &view)
         run.stoppedAt = k;
         run.stoppedPhase = phase;
         return true;
+    }
+    // Another PC holds the exchange: the run goes on (the comparison shows
+    // what did not come through), and the user hears why once.
+    if (st.LinkState == 7 && !run.anotherPcTold) {
+        run.anotherPcTold = true;
+        ReportAnotherPc();
     }
     return false;
 }

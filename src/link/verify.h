@@ -48,6 +48,7 @@ struct VerifyRun {
     bool cancelled = false;
     int stoppedAt = -1;         // the message whose link failure stopped it
     int stoppedPhase = 0;       // 1 upload, 2 download
+    bool anotherPcTold = false; // the user has been told that another PC holds the exchange
     QString error;              // a database error that ended the run
     QString reportPath;         // Verify.txt, when written
 };

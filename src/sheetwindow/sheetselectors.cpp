@@ -184,7 +184,8 @@ void SheetDoc::switchSubSheet(const std::vector<std::pair<int16_t, int16_t>> &su
                                 Buttons::Ok, GetLangText(2308), {}, dialogParent);
             else if (s.LinkState == 4)
                 dialogs::MsgBox(GetLangText(2247), Icon::Critical, Buttons::Ok, {}, {}, dialogParent);
-            else
+            // Another PC holds the exchange: the request has said so.
+            else if (s.LinkState != 7)
                 dialogs::MsgBox(GetLangText(2309), Icon::Critical, Buttons::Ok, GetLangText(2308), {}, dialogParent);
             s.SelectedMmc.clear();
             // The grid still holds the previous sub-sheet: keep its number

@@ -117,4 +117,57 @@ TEST_F(FileUploadSerial, ListArrivesAndASmallFileGoesInNumberedBlocks)
     }
 }
 
+// The link's serial port, watched for frame reads made once the line has
+// dropped.  Each such read fails at once with no time passing: a wait that
+// goes on reading then spins until its deadline.  After a few of them the
+// watch moves the clock past any deadline, so that such a wait still ends
+// and the test can tell.
+class DropWatch : public fileupload::SerialFramePort {
+public:
+    DropWatch(fileupload::SerialFramePort &port, link::ManualClock &clock) : port_(port), clock_(clock) {}
+    bool TxMsgToSystem(const QByteArray &message) override { return port_.TxMsgToSystem(message); }
+    bool RxMsgFromSystem(QByteArray &message, int frameLength) override
+    {
+        if (!port_.lineUp() && ++readsAfterDrop == kSpinning)
+            clock_.advance(kFarAhead);
+        return port_.RxMsgFromSystem(message, frameLength);
+    }
+    bool lineUp() const override { return port_.lineUp(); }
+    int readsAfterDrop = 0;
+
+private:
+    static constexpr int kSpinning = 100;
+    static constexpr qint64 kFarAhead = 3600 * 1000;
+    fileupload::SerialFramePort &port_;
+    link::ManualClock &clock_;
+};
+
+// The exchange answers the last block, then the line drops while the write
+// progress is awaited (301 s): the wait ends at once, with no reply, and the
+// run says that the file could not be uploaded.
+TEST_F(FileUploadSerial, ALineThatDropsEndsTheWaitAtOnce)
+{
+    goOnLine();
+    ASSERT_TRUE(onLine()) << lastMessage().toStdString();
+    DropWatch watch(port, *clock);
+    fileupload::setSerialFramePort(&watch);
+    files.addFault({sim::ProgramFileService::Reply::Progress, sim::ProgramFileService::FaultKind::Close, 0});
+    auto s = std::make_unique<FileUploadSession>(true, true);
+    ASSERT_TRUE(s->RequestFileUploadConnect()) << lastMessage().toStdString();
+    s->DispFileListIntoGrid();
+    s->OpenFile(programFile(500));
+    dialogs->messages.clear();
+    const qint64 before = clock->now();
+    EXPECT_EQ(s->Upload(), UploadEnd::Ended);
+    ASSERT_TRUE(serialLink().linkLost());
+    EXPECT_EQ(watch.readsAfterDrop, 0);
+    EXPECT_LT(clock->now() - before, (s->times.writeWaitSeconds + 1) * 1000);
+    EXPECT_FALSE(s->channel()->isOpen());
+    QStringList shown;
+    for (const auto &m : dialogs->messages)
+        shown << m.text;
+    EXPECT_TRUE(shown.contains(text(2155))) << shown.join(u'|').toStdString();
+    EXPECT_FALSE(shown.contains(text(2159)));
+}
+
 } // namespace

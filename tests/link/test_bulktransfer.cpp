@@ -347,6 +347,36 @@ TEST_F(BulkRuns, RefusedAndEmptyMessagesAreListedAtTheEnd)
     EXPECT_TRUE(st->OnLine);
 }
 
+// Another PC holds the exchange for every message of a download and of an
+// upload: the runs go on, no box interrupts them per message, and each
+// end report names the messages another PC kept from being done.
+TEST_F(BulkRuns, MessagesThatAnotherPcKeptAreNamedAtTheEnd)
+{
+    // The template's own records are enough to be sent.
+    const QString site = newSite(QStringLiteral("site"));
+    sim::Fault otherPc;
+    otherPc.kind = sim::FaultKind::OtherPc;
+    otherPc.times = sim::Fault::kAlways;
+    sim.addFault(otherPc);
+    for (const int mode : {2, 1}) {
+        SCOPED_TRACE(mode);
+        dialogs->messages.clear();
+        beginTransfer(mode, site);
+        link::LoadItemSelection sel(mode, {});
+        auto view = std::make_unique<RecordingView>();
+        RecordingView *v = view.get();
+        link::RunLoadItems(true, sel, [v] { return v; }, {});
+        ASSERT_EQ(dialogs->messages.size(), 1) << lastMessage().toStdString();
+        const QString end = dialogs->messages.last().text;
+        EXPECT_TRUE(end.contains(text(32253) + QStringLiteral("\r\n"))) << end.toStdString();
+        EXPECT_FALSE(v->ended.isEmpty());
+        EXPECT_FALSE(v->ended.contains(MessageOutcome::Done));
+        EXPECT_TRUE(v->ended.contains(MessageOutcome::OtherPc));
+        EXPECT_EQ(st->TransferMode, 0);
+        EXPECT_TRUE(st->OnLine);
+    }
+}
+
 // A sound download of the whole site is completed, though the site's kind
 // has no table for the fixed system message 130: that message is named in
 // the report, apart from the failures.

@@ -126,6 +126,29 @@ TEST_F(BulkVerify, AnUnchangedWholeSiteVerifiesSame)
     EXPECT_EQ(QFileInfo(st->ProgramDb->path()), QFileInfo(link::WorkDbPath()));
 }
 
+// Another PC holds the exchange for every message: the run goes on to its
+// comparison, and the user hears why once, not once a message.
+TEST_F(BulkVerify, AnotherPcThatHoldsTheExchangeIsToldOnce)
+{
+    // The template's own records are enough to be sent.
+    site = newSite(QStringLiteral("site"));
+    dialogs->messages.clear();
+    sim::Fault otherPc;
+    otherPc.kind = sim::FaultKind::OtherPc;
+    otherPc.times = sim::Fault::kAlways;
+    sim.addFault(otherPc);
+    RecordingView view;
+    const link::VerifyRun run = verify(view);
+    EXPECT_TRUE(run.compared) << lastMessage().toStdString();
+    EXPECT_GT(run.notSame, 0);
+    int told = 0;
+    for (const auto &m : dialogs->messages)
+        told += m.text == text(32755);
+    EXPECT_EQ(told, 1);
+    EXPECT_EQ(dialogs->messages.first().text, text(32755));
+    EXPECT_TRUE(st->OnLine);
+}
+
 // Must show 3: the exchange changes a slot's card after the upload.
 TEST_F(BulkVerify, ARecordChangedInTheExchangeShowsInEveryPlace)
 {

@@ -429,6 +429,11 @@ const FaultCase kFaultCases[] = {
     {"refused after two frames", "refuse:frame=3",
      [](const auto &f) { return join(f, {1, 2}) + wire(60, 0xFF, 0xF0, 3, 0xE2); }},
     {"log-out notice mid-reply", "logout:frame=2", [](const auto &f) { return f[0] + kLogoutNotice; }},
+    // Nobody else holds the exchange: the notice names no address.
+    {"another-PC notice mid-reply", "other-pc:frame=2",
+     [](const auto &f) { return f[0] + wire(0xFE, 0xF0, 0xF0, 1, 0xEA, QByteArray(4, '\0')); }},
+    {"another-PC notice as a log-in reply would carry it", "other-pc:value=1",
+     [](const auto &) { return wire(0xFE, 0xF1, 0xF0, 1, 0xEA, QByteArray(4, '\0')); }},
     {"every frame dropped", "drop:frame=all", [](const auto &) { return QByteArray(); }},
 };
 

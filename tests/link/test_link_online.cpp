@@ -112,12 +112,15 @@ TEST_F(OnLine, StartupMessagesFollowUserModeAndVariant)
 }
 
 // A log-in reply of refusal, busy or a notice is no log-in; no reply is a
-// lost link; no data (E0) counts as logged in.
+// lost link; no data (E0) counts as logged in.  The notice that another PC
+// holds the exchange, whatever its command nibble, is said as such.
 struct LoginCase {
     sim::FaultKind fault;
     bool loggedIn;
     int prompt;
     int title;
+    int value = sim::Fault::kDefaultValue;
+    bool secondLine = true;   // the prompt is followed by an empty second line
 };
 
 class LoginReply : public LinkFixture, public ::testing::WithParamInterface<LoginCase> {};
@@ -128,6 +131,7 @@ TEST_P(LoginReply, GivesItsOutcome)
     sim::Fault fault;
     fault.kind = c.fault;
     fault.msgId = 254;
+    fault.value = c.value;
     sim.addFault(fault);
     ASSERT_TRUE(link::onLineServices().createDbFromTemplate(link::WorkDbPath()));
     EXPECT_EQ(link::ConnectToSystem(), c.loggedIn);
@@ -137,7 +141,7 @@ TEST_P(LoginReply, GivesItsOutcome)
         return;
     }
     ASSERT_EQ(dialogs->messages.size(), 1);
-    EXPECT_EQ(dialogs->messages[0].text, text(c.prompt) + QLatin1Char('\n'));
+    EXPECT_EQ(dialogs->messages[0].text, c.secondLine ? text(c.prompt) + QLatin1Char('\n') : text(c.prompt));
     EXPECT_EQ(dialogs->messages[0].title, text(c.title));
     EXPECT_FALSE(link::linkContext().lan().IsConnected());
     EXPECT_TRUE(rows(QStringLiteral("20000")).isEmpty());
@@ -148,7 +152,9 @@ INSTANTIATE_TEST_SUITE_P(Faults, LoginReply,
                                            LoginCase{sim::FaultKind::Busy, false, 2302, 2303},
                                            LoginCase{sim::FaultKind::Logout, false, 2302, 2303},
                                            LoginCase{sim::FaultKind::Silence, false, 2227, 2228},
-                                           LoginCase{sim::FaultKind::NoData, true, 0, 0}));
+                                           LoginCase{sim::FaultKind::NoData, true, 0, 0},
+                                           LoginCase{sim::FaultKind::OtherPc, false, 32755, 2228, 1, false},
+                                           LoginCase{sim::FaultKind::OtherPc, false, 32755, 2228, 0, false}));
 
 TEST_F(OnLine, AnEmptyAddressIsReportedBeforeAnythingIsSent)
 {

@@ -1,8 +1,9 @@
 // A request succeeds only when its reply arrived: the exchange's log-out
-// notice ends a request as a failure, a system frame that answers nothing is
-// skipped inside a reply, and a closed connection takes the tool off line.
-// Each case against the simulator ends with its state, its message and the
-// tables as they were.
+// notice ends a request as a failure, the notice that another PC holds the
+// exchange ends it at once and says so, a system frame that answers nothing
+// is skipped inside a reply, and a closed connection takes the tool off
+// line.  Each case against the simulator ends with its state, its message
+// and the tables as they were.
 #include "linkfixture.h"
 
 #include "link/linksystem.h"
@@ -66,8 +67,11 @@ TEST_P(Replies, EndWithTheirStateAndMessage)
         st->ProgramDb->execute(QStringLiteral("INSERT INTO [300] (port_no, f1) VALUES (999, 1)"));
         fault.msgId = kStationSettings;
         sim.addFault(fault);
+        const qint64 before = clock->now();
         EXPECT_EQ(link::RequestMmcData(kStationSettings, 255, QString()), c.linkState == 1);
         EXPECT_EQ(st->LinkState, c.linkState);
+        // The exchange's answer ends the wait, not the reply timer.
+        EXPECT_LT(clock->now() - before, link::kReplyWaitLanMs);
         EXPECT_EQ(st->OnLine, c.onLineAfter);
         if (c.onLineAfter) {
             if (c.stored)
@@ -104,7 +108,17 @@ INSTANTIATE_TEST_SUITE_P(
         ReplyCase{"StrayLoginReplyInsideAReply", false, sim::FaultKind::Stray, 10, 1, 1, 0, 0, 0, true, true},
         ReplyCase{"StraySystemFrameInsideAReply", false, sim::FaultKind::Stray, 30, 5, 1, 0, 0, 0, true, true},
         ReplyCase{"LogoutNoticeInsideAReply", false, sim::FaultKind::Logout, 10, -1, 3, 2279, 0, 2280, false, false},
-        ReplyCase{"ClosedInsideAReply", false, sim::FaultKind::Close, 10, -1, 5, 2227, 9191, 2228, false, false}),
+        ReplyCase{"ClosedInsideAReply", false, sim::FaultKind::Close, 10, -1, 5, 2227, 9191, 2228, false, false},
+        // The notice that another PC holds the exchange, whatever its
+        // command nibble (0xF0 as after a connect, 0xF1), in place of the
+        // reply or inside it: the request ends at once and says why, nothing
+        // is stored, the tool stays on line.  During the log-in's start-up
+        // downloads it ends going on line.
+        ReplyCase{"OtherPcF0InPlaceOfTheReply", false, sim::FaultKind::OtherPc, 1, 0, 7, 32755, 0, 2228, true, false},
+        ReplyCase{"OtherPcF1InPlaceOfTheReply", false, sim::FaultKind::OtherPc, 1, 1, 7, 32755, 0, 2228, true, false},
+        ReplyCase{"OtherPcF0InsideAReply", false, sim::FaultKind::OtherPc, 30, 0, 7, 32755, 0, 2228, true, false},
+        ReplyCase{"OtherPcF1InsideAReply", false, sim::FaultKind::OtherPc, 30, 1, 7, 32755, 0, 2228, true, false},
+        ReplyCase{"OtherPcDuringStartup", true, sim::FaultKind::OtherPc, 1, 0, 7, 32755, 0, 2228, false, false}),
     [](const ::testing::TestParamInfo<ReplyCase> &info) { return std::string(info.param.name); });
 
 TEST_F(LinkFixture, AConnectionClosedWhileIdleTakesTheToolOffLine)

@@ -111,7 +111,9 @@ protected:
     }
     // A program table of several frames goes to the exchange over the
     // cable, each upload frame answered before the next, and comes back.
-    void uploadComesBackEqual()
+    // On line with table 301 (message 55) holding 30 ports, several upload
+    // frames' worth.
+    void onLineWithTable301()
     {
         goOnLine();
         ASSERT_TRUE(onLine()) << lastMessage().toStdString();
@@ -124,6 +126,12 @@ protected:
             lines << QStringLiteral("%1|%2|1|2|3|4|%3").arg(port).arg(port % 7).arg(200 - port);
         st->ProgramDb->execute(QStringLiteral("DELETE FROM [301]"));
         AddRows(*st->ProgramDb, QStringLiteral("301"), lines.join(u'\n'));
+    }
+    void uploadComesBackEqual()
+    {
+        onLineWithTable301();
+        if (HasFatalFailure())
+            return;
         expectRoundTrip(55, QStringLiteral("301"));
         EXPECT_GT(sentIds().count(55), 2);
         // Every upload answer, and every frame of the going on line and of
@@ -311,19 +319,12 @@ TEST_F(Serial, AFrameOfAnotherMessageNeverEndsAReply)
 // nothing of it is stored.  The line is sound afterwards.
 TEST_F(Serial, AReplyThatCannotBeReadSaysSo)
 {
-    const QByteArray otherPcNotice = sim::makeMessage(sim::kSystemMsgId, 0xF0, sim::kPhaseControl, 1,
-                                                      QByteArray::fromHex("c0a80005"), sim::kCtlOtherPc);
     struct Case {
         const char *what;
         std::function<void()> arrange;
     };
     const Case cases[] = {
         {"a frame 20 bytes over its length", [&] { line->setOverLongReplyFrame(5, 20); }},
-        {"the another-PC notice in place of frame 5",
-         [&] {
-             line->setExtraReplyFrame(5, otherPcNotice);
-             line->setSkipReplyFrame(5);
-         }},
         {"a flood of garbage in place of frame 5", [&] { line->setGarbageInPlaceOfReplyFrame(5, 1000); }},
     };
     for (const Case &c : cases) {
@@ -342,6 +343,82 @@ TEST_F(Serial, AReplyThatCannotBeReadSaysSo)
         EXPECT_TRUE(intRows(QStringLiteral("300")) == storedRows(kStationSettings, 100));
         link::DisconnectFromSystem();
     }
+}
+
+// The notice that another PC holds the exchange, in place of the reply or
+// inside it, whatever its command nibble: the request ends at once with its
+// own message, as on the LAN; nothing of the table is stored, the tool stays
+// on line, and the line is sound afterwards.
+TEST_F(Serial, TheAnotherPcNoticeEndsARequestAndSaysWhy)
+{
+    struct Case {
+        const char *what;
+        int frame;
+        quint8 byte2;
+    };
+    const Case cases[] = {
+        {"0xF0 in place of the reply", 1, 0xF0},
+        {"0xF1 in place of the reply", 1, 0xF1},
+        {"0xF0 in place of frame 30", 30, 0xF0},
+        {"0xF1 in place of frame 30", 30, 0xF1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        onLineWithTable300();
+        line->setOtherPcNotice(c.frame, c.byte2);
+        const int acknowledged = line->acknowledgements();
+        EXPECT_FALSE(link::RequestMmcData(kStationSettings, 255, QString()));
+        EXPECT_EQ(st->LinkState, 7);
+        ASSERT_EQ(dialogs->messages.size(), 1) << lastMessage().toStdString();
+        EXPECT_EQ(dialogs->messages[0].text, text(32755));
+        EXPECT_EQ(dialogs->messages[0].title, text(2228));
+        EXPECT_TRUE(table300Unchanged());
+        EXPECT_TRUE(st->OnLine);
+        // The frames before the notice were acknowledged in their turn
+        // (after the 24th), the notice itself is not.
+        EXPECT_EQ(line->acknowledgements() - acknowledged, c.frame > 24 ? 1 : 0);
+        dialogs->messages.clear();
+        EXPECT_TRUE(link::RequestMmcData(kStationSettings, 255, QString())) << lastMessage().toStdString();
+        EXPECT_TRUE(intRows(QStringLiteral("300")) == storedRows(kStationSettings, 100));
+        link::DisconnectFromSystem();
+    }
+}
+
+// The notice in answer to the log-in, whatever its command nibble: not
+// logged in, and the user hears why.
+TEST_F(Serial, ALogInAnsweredByTheAnotherPcNoticeSaysWhy)
+{
+    for (const quint8 byte2 : {quint8(0xF1), quint8(0xF0)}) {
+        SCOPED_TRACE(byte2);
+        dialogs->messages.clear();
+        line->setOtherPcNotice(1, byte2);
+        goOnLine();
+        EXPECT_FALSE(st->OnLine);
+        EXPECT_EQ(st->LinkState, 7);
+        ASSERT_EQ(dialogs->messages.size(), 1) << lastMessage().toStdString();
+        EXPECT_EQ(dialogs->messages[0].text, text(32755));
+        EXPECT_EQ(dialogs->messages[0].title, text(2228));
+        EXPECT_FALSE(serialLink().IsConnected());
+    }
+}
+
+// The notice in answer to an upload frame: the frame is not tried again,
+// and the user hears why once.
+TEST_F(Serial, AnUploadThatAnotherPcKeepsOutSaysWhy)
+{
+    onLineWithTable301();
+    if (HasFatalFailure())
+        return;
+    dialogs->messages.clear();
+    const auto before = sim.store(55);
+    line->setOtherPcNotice(2, 0xF0);
+    link::UploadMmcData(55, link::kPhaseSheetSave);
+    EXPECT_EQ(st->LinkState, 7);
+    EXPECT_EQ(sentIds().count(55), 2);
+    EXPECT_EQ(sim.store(55), before);
+    ASSERT_EQ(dialogs->messages.size(), 1) << lastMessage().toStdString();
+    EXPECT_EQ(dialogs->messages[0].text, text(32755));
+    EXPECT_TRUE(st->OnLine);
 }
 
 TEST_F(Serial, AnUnansweredEnqIsTried15Times2sApartThenFails)

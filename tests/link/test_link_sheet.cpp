@@ -1,6 +1,8 @@
 // A sheet opened on line: the program is requested from the exchange, its
-// reply stored in the work database, and the sheet shows the exchange's data.
-#include "linkfixture.h"
+// reply stored in the work database, and the sheet shows the exchange's data;
+// when another PC holds the exchange the sheet does not open, and the user is
+// told why.
+#include "sheetonline.h"
 
 #include "app/mdiDravin.h"
 #include "sheetwindow/frmChild.h"
@@ -65,6 +67,40 @@ TEST_F(OnLineSheet, OpeningThePortMapRequestsItAndShowsTheExchangesNumbers)
     w.reset();
     app::setMainWindow(&mainWindow);
     sheet::setSheetCommandLine(QString());
+}
+
+// The exchange answers the port map's request with its notice that another
+// PC holds it, as after a connect (byte 2 0xF0) or as a log-in reply would
+// carry it (0xF1).
+TEST_F(OnLineSheets, ASheetThatAnotherPcKeepsFromOpeningSaysWhy)
+{
+    for (const int command : {0, 1}) {
+        SCOPED_TRACE(command);
+        sim::Fault fault;
+        fault.kind = sim::FaultKind::OtherPc;
+        fault.msgId = 118;
+        fault.value = command;
+        sim.addFault(fault);
+        dialogs->messages.clear();
+        st->ProgramDb->execute(QStringLiteral("DELETE FROM 724"));
+        QTreeWidgetItem *node = nullptr;
+        for (QTreeWidgetItemIterator it(w->tvTreeView()); *it; ++it)
+            if ((*it)->text(0).startsWith(QStringLiteral("724 ")))
+                node = *it;
+        ASSERT_NE(node, nullptr);
+        const qint64 before = clock->now();
+        w->tvTreeView_NodeClick(node);
+        w->tvTreeView_DblClick();
+        // At once, not after the reply timer; no sheet, nothing stored.
+        EXPECT_LT(clock->now() - before, link::kReplyWaitLanMs);
+        EXPECT_TRUE(w->mdiArea()->subWindowList().isEmpty());
+        EXPECT_TRUE(rows(QStringLiteral("724")).isEmpty());
+        ASSERT_EQ(dialogs->messages.size(), 1) << lastMessage().toStdString();
+        EXPECT_EQ(dialogs->messages[0].text, text(32755));
+        EXPECT_EQ(dialogs->messages[0].title, text(2228));
+        EXPECT_TRUE(st->OnLine);
+        EXPECT_EQ(st->LinkState, 7);
+    }
 }
 
 } // namespace

@@ -185,6 +185,29 @@ TEST_F(SaveOnLine, AFailedUploadLeavesTheSheetNotUploadedAndSaysSo)
     EXPECT_TRUE(st->OnLine);
 }
 
+// Another PC holds the exchange, which answers the second frame with its
+// notice: no frame is tried again, the user hears why, then Save's own word.
+TEST_F(SaveOnLine, AnUploadThatAnotherPcKeepsOutSaysWhy)
+{
+    sim::Fault fault;
+    fault.kind = sim::FaultKind::OtherPc;
+    fault.msgId = 118;
+    fault.frame = 2;
+    sim.addFault(fault);
+    const auto before = sim.store(118);
+    EXPECT_FALSE(doc->Save());
+    EXPECT_FALSE(doc->uploaded());
+    EXPECT_EQ(sim.store(118), before);
+    int frames = 0;
+    for (const auto &t : sim.received())
+        frames += sim::messageId(t.message) == 118 && sim::byteAt(t.message, 3) != 0xF0;
+    EXPECT_EQ(frames, 2);
+    ASSERT_EQ(dialogs->messages.size(), 2) << lastMessage().toStdString();
+    EXPECT_EQ(dialogs->messages[0].text, text(32755));
+    EXPECT_EQ(dialogs->messages[1].text, text(2043));
+    EXPECT_TRUE(st->OnLine);
+}
+
 TEST_F(SaveOnLine, SavingThePortMapSendsItAndAFreshDownloadShowsIt)
 {
     EXPECT_TRUE(doc->Save()) << lastMessage().toStdString();
@@ -327,7 +350,9 @@ INSTANTIATE_TEST_SUITE_P(
         // Every answer a refusal: the first frame is sent 15 times, no further
         // frame.
         UploadFault{"Refused", sim::FaultKind::Refuse, sim::Fault::kAllFrames, 2, 2300, 0, 2301, 15, true},
-        UploadFault{"Closed", sim::FaultKind::Close, 3, 5, 2227, 9191, 2228, 3, false}),
+        UploadFault{"Closed", sim::FaultKind::Close, 3, 5, 2227, 9191, 2228, 3, false},
+        // Another PC holds the exchange: the frame is not sent again.
+        UploadFault{"AnotherPc", sim::FaultKind::OtherPc, 3, 7, 32755, 0, 2228, 3, true}),
     [](const ::testing::TestParamInfo<UploadFault> &info) { return std::string(info.param.name); });
 
 } // namespace

@@ -410,7 +410,8 @@ void ExchangeSimulator::handleLogin(Connection &c)
     }
     bool refused = false;
     for (const ActiveFault &af : faults)
-        refused = refused || (af.fault.kind == FaultKind::Refuse && af.fault.hitsFrame(1));
+        refused = refused
+                  || ((af.fault.kind == FaultKind::Refuse || af.fault.kind == FaultKind::OtherPc) && af.fault.hitsFrame(1));
     if (!refused && !c.loggedIn) {
         c.loggedIn = true;
         emit loggedIn(c.id);
@@ -551,7 +552,9 @@ void ExchangeSimulator::handleUploadFrame(Connection &c, const QByteArray &m)
     const int n = u.accepted + 1;
     bool refusedByFault = false;
     for (const ActiveFault &af : u.faults)
-        refusedByFault = refusedByFault || (!af.used && isControlKind(af.fault.kind) && af.fault.hitsFrame(n));
+        refusedByFault = refusedByFault
+                         || (!af.used && (isControlKind(af.fault.kind) || af.fault.kind == FaultKind::OtherPc)
+                             && af.fault.hitsFrame(n));
     const QByteArray ack = makeMessage(id, segment, kPhaseControl, 1, {}, kCtlAck);
     if (refusedByFault) {
         // Not taken in: the tool sends the same frame again.
@@ -707,6 +710,12 @@ bool ExchangeSimulator::queueFrame(Connection &c, QByteArray frame, int n, QList
     }
     if (hit(FaultKind::Logout)) {
         logOut(c, QStringLiteral("log-out notice in place of ") + what);
+        return false;
+    }
+    if (const Fault *f = hit(FaultKind::OtherPc)) {
+        const quint8 command = quint8(f->value < 0 ? 0 : f->value & 0x0F);
+        queueWrite(c, makeMessage(kSystemMsgId, quint8(0xF0 | command), kPhaseControl, 1, holderAddress(c), kCtlOtherPc),
+                   QStringLiteral("fault other-pc: another PC logged in, in place of %1").arg(what));
         return false;
     }
     if (const Fault *f = hit(FaultKind::Garbage)) {

@@ -8,7 +8,7 @@ namespace dravin::sim {
 
 namespace {
 
-constexpr std::array<std::pair<FaultKind, const char *>, 15> kNames{{
+constexpr std::array<std::pair<FaultKind, const char *>, 16> kNames{{
     {FaultKind::Drop, "drop"},
     {FaultKind::Duplicate, "duplicate"},
     {FaultKind::Reorder, "reorder"},
@@ -24,6 +24,7 @@ constexpr std::array<std::pair<FaultKind, const char *>, 15> kNames{{
     {FaultKind::NoData, "no-data"},
     {FaultKind::Logout, "logout"},
     {FaultKind::Stray, "stray"},
+    {FaultKind::OtherPc, "other-pc"},
 }};
 
 std::optional<int> number(const QString &text, int min, int max)

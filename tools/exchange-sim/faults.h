@@ -33,6 +33,9 @@ enum class FaultKind {
     Logout,      // the frame is replaced by the exchange's log-out notice
     Stray,       // a system message (id 254) that answers nothing goes out before the frame
                  // (value: its command nibble; default 1, an unasked log-in reply)
+    OtherPc,     // the frame is replaced by the notice that another PC holds the exchange
+                 // (id 254, control 0xEA; value: its command nibble; default 0, byte 2 0xF0
+                 // as after a connect)
 };
 
 struct Fault {

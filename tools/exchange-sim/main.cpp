@@ -80,6 +80,11 @@ int main(int argc, char **argv)
         {QStringLiteral("serial"), QStringLiteral("Also play the serial port on a pseudo-terminal.")},
         {QStringLiteral("modem"), QStringLiteral("Put a modem in front of the serial port (with --serial).")},
         {QStringLiteral("older"), QStringLiteral("Speak the older protocol variant on the serial port.")},
+        {QStringLiteral("serial-other-pc"),
+         QStringLiteral("On the serial port, once: the notice that another PC holds the exchange in place of reply "
+                        "frame n (the log-in reply is frame 1; or of the answer to upload frame n), byte 2 as given in hex "
+                        "(default F0)."),
+         QStringLiteral("n[:byte2]")},
     });
     p.process(app);
 
@@ -178,6 +183,15 @@ int main(int argc, char **argv)
         serial.setModem(p.isSet(QStringLiteral("modem")));
         if (p.isSet(QStringLiteral("older")))
             serial.setVariant(dravin::sim::SerialExchange::Variant::Older);
+        if (p.isSet(QStringLiteral("serial-other-pc"))) {
+            const QStringList parts = p.value(QStringLiteral("serial-other-pc")).split(u':');
+            const int frame = parts.value(0).toInt(&ok);
+            bool byteOk = true;
+            const uint byte2 = parts.size() > 1 ? parts.value(1).toUInt(&byteOk, 16) : 0xF0;
+            if (!ok || frame < 1 || !byteOk || byte2 > 255 || parts.size() > 2)
+                return fail(QStringLiteral("bad --serial-other-pc"));
+            serial.setOtherPcNotice(frame, quint8(byte2));
+        }
         std::printf("serial port %s\n", qPrintable(serial.portPath()));
     }
     std::fflush(stdout);

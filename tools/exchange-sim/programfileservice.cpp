@@ -292,10 +292,12 @@ QList<QByteArray> ProgramFileService::answerMessage(const QByteArray &m, bool se
     return {};
 }
 
-QList<QByteArray> ProgramFileService::answerSerial(const QByteArray &message)
+QList<QByteArray> ProgramFileService::answerSerial(const QByteArray &message, bool *dropLine)
 {
     std::optional<Fault> fault;
     QList<QByteArray> out = answerMessage(message, true, &fault);
+    if (dropLine)
+        *dropLine = fault && fault->kind == FaultKind::Close;
     if (fault && fault->kind == FaultKind::UnknownType)
         out.prepend(header(0x33, 0xFF, kAck));
     return out;

@@ -48,7 +48,7 @@ public:
     enum class FaultKind {
         Refuse,       // control 0xE2 (on Progress: write error code `value`)
         Silence,      // nothing is sent
-        Close,        // the connection is closed
+        Close,        // the connection is closed (serial: the line drops)
         WriteError,   // Progress: the first report carries error code `value`
         UnknownType,  // a reply of type 0x33 goes out first, then the real one
         Split,        // the reply goes out in pieces of `value` bytes, each flushed
@@ -85,8 +85,9 @@ public:
     void addFault(const Fault &fault) { faults_.append(fault); }
 
     // The answers to one message that came in a serial frame (the data
-    // blocks included), in order.
-    QList<QByteArray> answerSerial(const QByteArray &message);
+    // blocks included), in order.  `dropLine` tells whether a Close fault
+    // hit them: the serial line then drops once they are out.
+    QList<QByteArray> answerSerial(const QByteArray &message, bool *dropLine = nullptr);
 
     // What arrived: every message (start, list, delete, serial blocks) and,
     // per LAN upload, the file's bytes.

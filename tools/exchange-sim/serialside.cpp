@@ -317,8 +317,18 @@ void SerialExchange::handleMessage(const QByteArray &m)
         queue_.clear();
         toolAckDue_ = false;
         tries_ = 0;
-        for (const QByteArray &answer : files_->answerSerial(m))
+        bool dropLine = false;
+        const QList<QByteArray> answers = files_->answerSerial(m, &dropLine);
+        for (const QByteArray &answer : answers)
             queue_.push_back({answer, false});
+        if (dropLine) {
+            // The line drops once the answers are out (at once without any).
+            if (answers.isEmpty()) {
+                hangUp();
+                return;
+            }
+            hangUpAfter_ = framesOut_ + int(answers.size());
+        }
         sendNext();
         return;
     }
@@ -332,6 +342,13 @@ void SerialExchange::handleMessage(const QByteArray &m)
         toolAckDue_ = false;
         tries_ = 0;
         if (command == 1) {
+            if (otherPcFrame_ == 1) {
+                // Another PC holds the exchange: its notice answers the log-in.
+                otherPcFrame_ = 0;
+                queue_.push_back({otherPcNotice(), false});
+                sendNext();
+                return;
+            }
             loggedIn_ = true;
             const QByteArray reply = newer ? makeMessage(kSystemMsgId, 0xF1, kPhaseControl, 1, exchange_.systemRecord(),
                                                          kCtlLast)
@@ -367,11 +384,27 @@ void SerialExchange::handleMessage(const QByteArray &m)
     reply(id);
 }
 
+QByteArray SerialExchange::otherPcNotice() const
+{
+    return makeMessage(kSystemMsgId, otherPcByte2_, kPhaseControl, 1, QByteArray::fromHex("0A010203"), kCtlOtherPc);
+}
+
 void SerialExchange::takeUploadFrame(const QByteArray &m)
 {
     const int id = messageId(m);
     const int sequence = messageSequence(m);
     const bool newer = variant_ == Variant::Newer;
+    queue_.clear();
+    toolAckDue_ = false;
+    tries_ = 0;
+    if (otherPcFrame_ > 0 && sequence == otherPcFrame_) {
+        // Another PC holds the exchange: the frame is not taken in, and the
+        // notice answers it behind the answer's two handshakes.
+        otherPcFrame_ = 0;
+        queue_.push_back({otherPcNotice(), false, 2});
+        sendNext();
+        return;
+    }
     if (loggedIn_) {
         if (sequence == 1 || id != uploadId_) {
             upload_ = UploadAssembly{};
@@ -390,9 +423,6 @@ void SerialExchange::takeUploadFrame(const QByteArray &m)
     }
     // The answer: an ENQ handshake, then the reply frame behind a second
     // ENQ, the reply echoing the frame's id and segment bytes.
-    queue_.clear();
-    toolAckDue_ = false;
-    tries_ = 0;
     const quint8 control = !loggedIn_ ? kCtlRefused : newer ? kCtlAck : quint8(0x01);
     queue_.push_back({makeMessage(id, byteAt(m, 2), kPhaseControl, newer ? 1 : 0, {}, control), false, 2});
     sendNext();
@@ -437,6 +467,11 @@ void SerialExchange::reply(int msgId)
         const bool last = i + 1 == chunks.size();
         const int sequence = last && !newer ? 0 : i + 1;
         QByteArray m = makeMessage(msgId, byte2, kPhaseControl, sequence, chunks[i], last ? kCtlLast : kCtlMore);
+        if (otherPcFrame_ > 0 && i + 1 == otherPcFrame_) {
+            otherPcFrame_ = 0;
+            queue_.push_back({otherPcNotice(), false});
+            break;
+        }
         if (extraFrame_ > 0 && i + 1 == extraFrame_) {
             extraFrame_ = 0;
             queue_.push_back({extraMessage_, false});

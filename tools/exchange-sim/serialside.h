@@ -93,6 +93,14 @@ public:
     // In place of reply frame `frame`, `bytes` bytes that make no frame go
     // out (ENQ and STX among them), and the reply ends there.
     void setGarbageInPlaceOfReplyFrame(int frame, int bytes) { garbageFrame_ = frame; garbageBytes_ = bytes; }
+    // Once: in place of reply frame `frame` (1-based) of a request (the
+    // log-in reply counts as frame 1), or of the answer to the upload frame
+    // with sequence `frame`, the notice that another PC holds the exchange
+    // goes out (id 254, control 0xEA, byte 2 as given, bytes 8-11 that PC's
+    // address), and the reply ends there; the upload frame is not taken in.
+    void setOtherPcNotice(int frame, quint8 byte2 = 0xF0) { otherPcFrame_ = frame; otherPcByte2_ = byte2; }
+    // The notice as setOtherPcNotice sends it.
+    QByteArray otherPcNotice() const;
 
     // What came from the tool.
     QList<QByteArray> messages() const { return messages_; }
@@ -170,6 +178,8 @@ private:
     int overLongBytes_ = 0;
     int garbageFrame_ = 0;
     int garbageBytes_ = 0;
+    int otherPcFrame_ = 0;
+    quint8 otherPcByte2_ = 0xF0;
     QByteArray garbage_;   // goes out when the reply's frames before it are out
     int missedFrameAcks_ = 0;
 
