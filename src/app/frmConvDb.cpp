@@ -3,9 +3,10 @@
 #include "core/hooks.h"
 #include "core/language.h"
 #include "core/state.h"
+#include "files/sitefiles.h"
 #include "platform/dialogs/dialogs.h"
-#include "platform/system/paths.h"
 #include "print/windows/frmReport.h"
+#include "widgets/titlewidth.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -19,6 +20,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSpacerItem>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -60,7 +62,9 @@ frmConvDb::frmConvDb(QWidget *parent) : QDialog(parent)
     auto *sys = new QGridLayout(fraSystem);
     for (int i = 0; i < 6; ++i) {
         optSystem[i] = new QRadioButton(convert::ConvChoices::ModelName(i), fraSystem);
-        sys->addWidget(optSystem[i], i / 3, i % 3);
+        // At their own width: a wider window widens the columns, not the
+        // buttons' place to click.
+        sys->addWidget(optSystem[i], i / 3, i % 3, Qt::AlignLeft);
         connect(optSystem[i], &QRadioButton::clicked, this, [this, i] { optSystem_Click(i); });
     }
     sys->addWidget(new QLabel(GetLangText(2137), fraSystem), 2, 0);
@@ -80,7 +84,8 @@ frmConvDb::frmConvDb(QWidget *parent) : QDialog(parent)
     prgConv->hide();
     sel->addWidget(prgConv, 4, 0, 1, 3);
     cmdStart = new QPushButton(GetLangText(224), fraSelect);
-    auto *cmdClose = new QPushButton(GetLangText(102), fraSelect);
+    // The button closes the window, not a file: the plain "Close".
+    auto *cmdClose = new QPushButton(GetLangText(250), fraSelect);
     sel->addWidget(cmdStart, 5, 1);
     sel->addWidget(cmdClose, 5, 2);
     outer->addWidget(fraSelect);
@@ -108,10 +113,19 @@ frmConvDb::frmConvDb(QWidget *parent) : QDialog(parent)
     grdCard->setObjectName(QStringLiteral("grdCard"));
     grdCard->verticalHeader()->hide();
     grdCard->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // One line a cell: the columns are as wide as their texts.
+    grdCard->setWordWrap(false);
+    grdCard->setSizeAdjustPolicy(QAbstractScrollArea::AdjustToContents);
+    grdCard->setTextElideMode(Qt::ElideNone);
+    grdCard->horizontalHeader()->setTextElideMode(Qt::ElideNone);
     mv->addWidget(grdCard);
     fraMove->setEnabled(false);
     fraMove->hide();
     outer->addWidget(fraMove);
+    // The window is at least as wide as its title, which names the source
+    // and the target.
+    titleRoom_ = new QSpacerItem(0, 0, QSizePolicy::Minimum, QSizePolicy::Minimum);
+    outer->addItem(titleRoom_);
 
     connect(cmdSource, &QPushButton::clicked, this, &frmConvDb::cmdSource_Click);
     connect(cmdStart, &QPushButton::clicked, this, &frmConvDb::cmdStart_Click);
@@ -129,7 +143,7 @@ void frmConvDb::cmdSource_Click()
 {
     dialogs::FileRequest request;
     request.title = GetLangText(9163);
-    request.folder = QDir(system::programFolder()).filePath(QStringLiteral("DB_USER"));
+    request.folder = files::UserFileFolder();
     request.filter = GetLangText(2143) + QStringLiteral(" (*.qzd);;") + GetLangText(2141) + QStringLiteral(" (*)");
     const auto chosen = dialogs::service().file(request, this);
     if (!chosen || chosen->isEmpty())
@@ -216,6 +230,8 @@ void frmConvDb::showChoices()
 {
     updating_ = true;
     setWindowTitle(GetLangText(220) + (choices_.HasSource() ? choices_.Caption() : QString()));
+    titleRoom_->changeSize(widgets::TitleWidth(*this, windowTitle()), 0, QSizePolicy::Minimum, QSizePolicy::Minimum);
+    const bool frameWas = fraMove->isVisibleTo(this);
     if (choices_.HasSource()) {
         lblSource->setText(QDir::toNativeSeparators(choices_.SourceFile()));
         for (int i = 0; i < 6; ++i) {
@@ -237,17 +253,22 @@ void frmConvDb::showChoices()
         fraMove->setVisible(choices_.CardFrameVisible());
         fillCardGrid();
     }
+    layout()->invalidate();
+    // The window grows with the card-move frame and shrinks again without it.
+    if (fraMove->isVisibleTo(this) != frameWas)
+        adjustSize();
     updating_ = false;
 }
 
 void frmConvDb::fillCardGrid()
 {
     const bool mp = choices_.SourceKind() >= 30;
-    const QString model = mp ? QStringLiteral("Zentra500MP ") : QStringLiteral("Zentra500M ");
-    grdCard->setHorizontalHeaderLabels({GetLangText(8344), model + GetLangText(352) + u' ' + GetLangText(8384),
-                                        model + GetLangText(352) + u' ' + GetLangText(8138),
-                                        (mp ? QStringLiteral("Zentra500LP ") : QStringLiteral("Zentra500L "))
-                                            + GetLangText(352) + u' ' + GetLangText(226)});
+    // The two heading rows as two lines of the header: the model over its
+    // columns, then the column's own heading.
+    const QString source = (mp ? QStringLiteral("Zentra500MP ") : QStringLiteral("Zentra500M ")) + GetLangText(352);
+    const QString target = (mp ? QStringLiteral("Zentra500LP ") : QStringLiteral("Zentra500L ")) + GetLangText(352);
+    grdCard->setHorizontalHeaderLabels({GetLangText(8344), source + u'\n' + GetLangText(8384),
+                                        source + u'\n' + GetLangText(8138), target + u'\n' + GetLangText(226)});
     for (int k = 0; k < 4; ++k) {
         const auto &row = choices_.CardRows()[k];
         const QString slot = k == 0 ? GetLangText(9164)
@@ -266,11 +287,24 @@ void frmConvDb::fillCardGrid()
             pick->addItems(choices_.PickList(k));
             const int at = pick->findText(row.target, Qt::MatchFixedString);
             pick->setCurrentIndex(at);
-            pick->setEditText(row.target);
+            // A place the list does not name (the first one given) still
+            // shows, in the colour of the other cells' texts.
+            pick->setPlaceholderText(row.target);
+            QPalette palette = pick->palette();
+            palette.setColor(QPalette::PlaceholderText, palette.color(QPalette::Text));
+            pick->setPalette(palette);
             grdCard->setCellWidget(k, 3, pick);
             connect(pick, qOverload<int>(&QComboBox::activated), this, [this, k](int i) { ChooseCardTarget(k, i); });
         }
     }
+    // Every heading, cell and pick list whole, every row on screen: the grid
+    // asks for the room its texts take in the font in use.
+    grdCard->resizeColumnsToContents();
+    grdCard->resizeRowsToContents();
+    const int frame = 2 * grdCard->frameWidth();
+    grdCard->setMinimumSize(grdCard->horizontalHeader()->length() + frame,
+                            grdCard->horizontalHeader()->sizeHint().height() + grdCard->verticalHeader()->length()
+                                + frame);
 }
 
 void frmConvDb::cmdStart_Click()

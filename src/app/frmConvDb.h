@@ -17,6 +17,7 @@ class QLineEdit;
 class QProgressBar;
 class QPushButton;
 class QRadioButton;
+class QSpacerItem;
 class QTableWidget;
 
 namespace dravin::app {
@@ -61,6 +62,7 @@ private:
 
     convert::ConvChoices choices_;
     bool updating_ = false;
+    QSpacerItem *titleRoom_ = nullptr;   // the title's width
 };
 
 // Puts the window behind Option > Database Conversion.

@@ -23,6 +23,9 @@ namespace {
 
 constexpr int kPreviewRows = 6;
 constexpr int kPreviewCols = 3;
+// The question of Close when colours were changed: it names the display
+// settings, not a sheet.
+constexpr int16_t kTextDisplayChanged = 32680;
 
 QLabel *captionLabel(const QString &name, int textId, const QString &design, QWidget *parent)
 {
@@ -252,8 +255,9 @@ void frmDisplay::cmdButton_Click(int index)
     }
     case 2:
         if (setup_.changed()
-            && dialogs::MsgBox(GetLangText(2010), dialogs::Icon::Question, dialogs::Buttons::YesNo, GetLangText(2011),
-                               {}, this) == dialogs::Answer::Yes)
+            && dialogs::MsgBox(GetLangText(kTextDisplayChanged), dialogs::Icon::Question, dialogs::Buttons::YesNo,
+                               GetLangText(2011), {}, this)
+                   == dialogs::Answer::Yes)
             storeAndApply();
         setup_.clearChanged();
         done(QDialog::Rejected);

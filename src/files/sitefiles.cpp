@@ -91,7 +91,12 @@ ScopedFileWindowHooks::~ScopedFileWindowHooks() { hooksInForce() = std::move(pre
 
 QString TemplatePath() { return QDir(system::dbFolder()).filePath(QStringLiteral("morvikplus.mdb")); }
 
-QString UserFileFolder() { return QDir(system::programFolder()).filePath(QStringLiteral("DB_USER")); }
+QString UserFileFolder()
+{
+    const QString folder = QDir(system::programFolder()).filePath(QStringLiteral("DB_USER"));
+    QDir().mkpath(folder);   // the dialogs start there; a fresh install has none yet
+    return folder;
+}
 
 QString DbFilePathFor(const QString &chosen)
 {
@@ -200,7 +205,6 @@ void SelectDbFile(int16_t index, QWidget *parent)
     request.save = index != FileItemOpen;
     request.title = app::GetLangText(static_cast<int16_t>(2139 + index));
     request.folder = UserFileFolder();
-    QDir().mkpath(request.folder);   // the dialog starts there; a fresh install has none yet
     request.filter = app::GetLangText(2143) + QStringLiteral("(*.QZD *.qzd);;") + app::GetLangText(2141)
                      + QStringLiteral(" (*)");
     // New and Save As ask their own question before a file is replaced.

@@ -18,7 +18,8 @@ enum FileMenuItem : int16_t { FileItemNew = 0, FileItemOpen = 1, FileItemSaveAs 
 
 // The template every program database is copied from: DB_12/morvikplus.mdb.
 QString TemplatePath();
-// The folder the file dialog starts in: the program folder's DB_USER.
+// The folder the file dialogs of site files start in: the program folder's
+// DB_USER, made when it is missing.
 QString UserFileFolder();
 
 // Whether two paths name the same file (links resolved where it exists).

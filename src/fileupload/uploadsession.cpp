@@ -296,9 +296,13 @@ void FileUploadSession::logOutMainLink()
 
 UploadEnd FileUploadSession::Upload()
 {
-    const app::State &st = app::state();
-    sentBlocks.clear();
-    transferSeconds = writeSeconds = 0;
+    if (const auto refused = RefuseUpload())
+        return *refused;
+    return SendUpload();
+}
+
+std::optional<UploadEnd> FileUploadSession::RefuseUpload()
+{
     if (lblPath.trimmed().isEmpty()) {
         error(2153, 2154);
         failureEnding();
@@ -327,6 +331,14 @@ UploadEnd FileUploadSession::Upload()
         info(GetLangText(2168), 2024);
         return UploadEnd::Refused;
     }
+    return std::nullopt;
+}
+
+UploadEnd FileUploadSession::SendUpload()
+{
+    const app::State &st = app::state();
+    sentBlocks.clear();
+    transferSeconds = writeSeconds = 0;
     if (!ensureChannel()) {
         failureEnding();
         return UploadEnd::NotStarted;

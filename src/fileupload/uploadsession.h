@@ -121,8 +121,15 @@ public:
     // The upload-mode menu is offered (model 100 with a restart flag, or
     // outside list mode).
     bool UploadModeMenuOffered() const;
-    // The Upload button.
+    // The Upload button: its checks, then its run.
     UploadEnd Upload();
+    // The checks before anything is sent or hidden: a chosen path, a usable
+    // file, the file's model against the exchange's, a board named.  A
+    // refusal says why and gives how the button ended; none gives nothing.
+    std::optional<UploadEnd> RefuseUpload();
+    // The run after the checks: the start message, the transfer, the write
+    // progress.
+    UploadEnd SendUpload();
 
     // What the last run measured: whole seconds of the transfer and of the
     // write phase, and the lengths of the blocks sent.

@@ -12,6 +12,11 @@
 #include <QColorDialog>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QDir>
+#include <QFileIconProvider>
+#include <QFileInfo>
+#include <QLocale>
+#include <QStyleOptionViewItem>
 #include <QHBoxLayout>
 #include <QPlainTextEdit>
 #include <QStyle>
@@ -193,41 +198,116 @@ const QString kSizeSection = QStringLiteral("FORMDEF");
 const QString kSizeWidth = QStringLiteral("FILEDIALOG_WIDTH");
 const QString kSizeHeight = QStringLiteral("FILEDIALOG_HEIGHT");
 
-// Opens a file dialog at the size it had when it was last closed, or else
-// at one that shows its detail view's columns (name, size, type, date)
-// whole, within the screen.  Only the toolkit's own dialog has columns to
-// show; a desktop's dialog keeps its own size.
-void sizeFileDialog(QFileDialog &dialog)
+// The width a cell of `view` takes to show `text` whole, in the view's font
+// and style.
+int cellWidth(const QAbstractItemView &view, const QString &text)
+{
+    QStyleOptionViewItem option;
+    option.initFrom(&view);
+    option.font = view.font();
+    option.fontMetrics = QFontMetrics(view.font());
+    option.text = text;
+    option.features = QStyleOptionViewItem::HasDisplay;
+    option.displayAlignment = Qt::AlignLeft | Qt::AlignVCenter;
+    return view.style()->sizeFromContents(QStyle::CT_ItemViewItem, &option, QSize(), &view).width();
+}
+
+// Widens the size, type and date columns of the detail view to what they
+// show in `folder` (its first entries, as the dialog's model words them:
+// the locale's sizes and short dates, the icon provider's types) and to a
+// wide sample of each, so that they are readable at any font.
+void fitColumns(const QFileDialog &dialog, QTreeView &view, const QString &folder)
+{
+    constexpr int kSizeColumn = 1;
+    constexpr int kTypeColumn = 2;
+    constexpr int kDateColumn = 3;
+    constexpr int kEntriesMeasured = 200;
+    const QLocale locale = QLocale::system();
+    QFileIconProvider fallback;
+    const QAbstractFileIconProvider *types = dialog.iconProvider() ? dialog.iconProvider() : &fallback;
+
+    QStringList shown[4];
+    shown[kSizeColumn] << locale.formattedDataSize(1023 * 1024 + 1013);
+    shown[kTypeColumn] << types->type(QFileInfo(folder));
+    for (const int month : {9, 12})
+        for (const int hour : {10, 22})
+            shown[kDateColumn] << locale.toString(QDateTime(QDate(2028, month, 28), QTime(hour, 58, 58)),
+                                                  QLocale::ShortFormat);
+    const QFileInfoList entries = QDir(folder).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden,
+                                                             QDir::DirsFirst | QDir::Name);
+    for (const QFileInfo &entry : entries.mid(0, kEntriesMeasured)) {
+        if (entry.isFile())
+            shown[kSizeColumn] << locale.formattedDataSize(entry.size());
+        shown[kTypeColumn] << types->type(entry);
+        shown[kDateColumn] << locale.toString(entry.lastModified(), QLocale::ShortFormat);
+    }
+    QHeaderView *header = view.header();
+    for (const int column : {kSizeColumn, kTypeColumn, kDateColumn}) {
+        if (column >= header->count())
+            continue;
+        int width = qMax(header->sectionSize(column), header->sectionSizeHint(column));
+        for (const QString &text : shown[column])
+            width = qMax(width, cellWidth(view, text));
+        header->resizeSection(column, width);
+    }
+}
+
+// Opens a file dialog at the size the user last gave it, or else at one
+// that shows its detail view's columns (name, size, type, date) whole,
+// within the screen; the columns are fitted to what they show first.  Only
+// the toolkit's own dialog has columns to show; a desktop's dialog keeps
+// its own size.
+void sizeFileDialog(QFileDialog &dialog, const QString &folder)
 {
     auto *view = dialog.findChild<QTreeView *>(QStringLiteral("treeView"));
     if (!view)
         return;
+    fitColumns(dialog, *view, folder);
+    const QSize room = dialog.screen() ? dialog.screen()->availableGeometry().size() * 9 / 10 : QSize(4096, 4096);
     QSize size(settings::get(kSizeSection, kSizeWidth).value_or(QString()).toInt(),
                settings::get(kSizeSection, kSizeHeight).value_or(QString()).toInt());
     if (size.width() <= 0 || size.height() <= 0) {
         // The columns with the view's frame and scroll bar, the places
         // beside them, the splitter between and the dialog's margins.
         const QWidget *places = dialog.findChild<QWidget *>(QStringLiteral("sidebar"));
-        const int columns = view->header()->length() + 2 * view->frameWidth()
+        QHeaderView *header = view->header();
+        const int columns = header->length() + 2 * view->frameWidth()
                             + view->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, view);
         const QMargins margins = dialog.layout() ? dialog.layout()->contentsMargins() : QMargins();
-        const int width = columns + (places ? places->sizeHint().width() : 0) + margins.left() + margins.right()
-                          + dialog.style()->pixelMetric(QStyle::PM_SplitterWidth, nullptr, &dialog) + 24;
+        int width = columns + (places ? places->sizeHint().width() : 0) + margins.left() + margins.right()
+                    + dialog.style()->pixelMetric(QStyle::PM_SplitterWidth, nullptr, &dialog) + 24;
+        // On a narrow screen the name column gives up room first (down to
+        // some twenty characters), so that the others stay whole.
+        const int nameFloor = view->fontMetrics().averageCharWidth() * 20;
+        const int giveUp = qBound(0, width - room.width(), qMax(0, header->sectionSize(0) - nameFloor));
+        header->resizeSection(0, header->sectionSize(0) - giveUp);
+        width -= giveUp;
         size = QSize(width, qMax(dialog.sizeHint().height(), width * 3 / 5));
     }
-    if (const QScreen *screen = dialog.screen()) {
-        const QRect room = screen->availableGeometry();
-        size = size.boundedTo(room.size() * 9 / 10);
-    }
-    dialog.resize(size);
+    dialog.resize(size.boundedTo(room));
 }
 
-void keepFileDialogSize(const QFileDialog &dialog)
+// Keeps the size the user gave the dialog; one it merely opened at is
+// worked out again the next time, for the fonts and files of that time.
+void keepFileDialogSize(const QFileDialog &dialog, const QSize &opened)
 {
-    if (!dialog.findChild<QTreeView *>(QStringLiteral("treeView")))
+    if (!dialog.findChild<QTreeView *>(QStringLiteral("treeView")) || dialog.size() == opened)
         return;
     settings::set(kSizeSection, kSizeWidth, QString::number(dialog.width()));
     settings::set(kSizeSection, kSizeHeight, QString::number(dialog.height()));
+}
+
+// The folder a file dialog starts in: the one asked for, or the nearest
+// one above it that exists (the dialog would take a missing folder's name
+// for the file's name).
+QString existingFolder(const QString &folder)
+{
+    if (folder.isEmpty())
+        return folder;
+    QDir dir(QFileInfo(folder).absoluteFilePath());
+    while (!dir.exists() && !dir.isRoot())
+        dir.setPath(QFileInfo(dir.path()).absolutePath());
+    return dir.path();
 }
 
 class QtDialogs : public DialogService {
@@ -291,15 +371,17 @@ public:
 
     std::optional<QString> file(const FileRequest &request, QWidget *parent) override
     {
-        QFileDialog dialog(ownerOf(parent), request.title, request.folder, request.filter);
+        const QString folder = existingFolder(request.folder);
+        QFileDialog dialog(ownerOf(parent), request.title, folder, request.filter);
         dialog.setAcceptMode(request.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
         dialog.setFileMode(request.save || !request.mustExist ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
         dialog.setOption(QFileDialog::DontConfirmOverwrite, !request.confirmOverwrite);
         if (!request.fileName.isEmpty())
             dialog.selectFile(request.fileName);
-        sizeFileDialog(dialog);
+        sizeFileDialog(dialog, folder);
+        const QSize opened = dialog.size();
         const int result = dialog.exec();
-        keepFileDialogSize(dialog);
+        keepFileDialogSize(dialog, opened);
         if (result != QDialog::Accepted)
             return std::nullopt;
         const QStringList chosen = dialog.selectedFiles();

@@ -272,7 +272,7 @@ TEST_F(DisplayTest, DefaultPutsTheSchemeColoursBackAndStoresNothingYet)
     dialogs->answers.push_back(dialogs::Answer::No);
     w.cmdButton_Click(2);
     ASSERT_EQ(dialogs->messages.size(), 1);
-    EXPECT_EQ(dialogs->messages[0].text, GetLangText(2010));
+    EXPECT_EQ(dialogs->messages[0].text, GetLangText(32680));
     EXPECT_EQ(dialogs->messages[0].title, GetLangText(2011));
     EXPECT_EQ(dialogs->messages[0].buttons, dialogs::Buttons::YesNo);
     EXPECT_EQ(options(), before);

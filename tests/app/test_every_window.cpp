@@ -38,10 +38,13 @@
 #include "sheetwindow/sheetlogic.h"
 #include "widgets/gridview.h"
 #include "widgets/previewwindow.h"
+#include "widgets/titlewidth.h"
 
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialog>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMdiArea>
@@ -980,6 +983,169 @@ TEST_P(EveryWindow, OpensThroughItsEntryAndStaysUntilItsOwnOkOrCancel)
     run(entry, key.startsWith(QStringLiteral("Toolbar > ")), path.steps(*this));
     if (path.check)
         path.check(*this);
+}
+
+// Windows met as the user meets them, beyond their main path: what they show
+// and ask on the way.
+class WindowsOnTheWay : public EveryWindowBase {};
+
+// Display Setup closed after a change asks about the display settings, in
+// the words of its own window.
+TEST_F(WindowsOnTheWay, DisplaySetupAsksAboutItsOwnSettingsOnClose)
+{
+    start(Begin::Start);
+    dialogs->answers.push_back(dialogs::Answer::No);
+    run(everyEntry(*w).at(QStringLiteral("Window > Display Setup")), false,
+        {{"frmDisplay", "Default, then Close", [](QWidget *win) {
+              click(child<QPushButton>(win, "cmdButton_1"));
+              click(child<QPushButton>(win, "cmdButton_2"));
+          },
+          Ends::ClosesIt}});
+    ASSERT_EQ(dialogs->messages.size(), 1);
+    EXPECT_EQ(dialogs->messages[0].text, app::GetLangText(32680));
+    EXPECT_NE(dialogs->messages[0].text, app::GetLangText(2010));
+    EXPECT_EQ(dialogs->messages[0].title, app::GetLangText(2011));
+    EXPECT_EQ(dialogs->messages[0].buttons, dialogs::Buttons::YesNo);
+}
+
+// A program file the upload refuses (one for another model, an empty one)
+// leaves the window on screen where it stood: nothing is sent, the user
+// chooses again.
+TEST_F(WindowsOnTheWay, FileUploadKeepsItsWindowOnARefusedFile)
+{
+    start(Begin::OnLine);
+    programFiles.setStorage(1 << 20, QStringLiteral("ZENTRA100"), false);
+    const auto programFile = [&](const QString &name, const QByteArray &header) {
+        QByteArray bytes = header;
+        if (!bytes.isEmpty())
+            bytes = bytes.leftJustified(500, '\0');
+        const QString path = tmp.filePath(name);
+        QFile out(path);
+        EXPECT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(bytes);
+        return path;
+    };
+    struct Refused {
+        const char *what;
+        QString path;
+        int text;
+    };
+    const Refused refused[] = {
+        {"a file of the other model", programFile(QStringLiteral("KVX_500.PGM"), "Zentra 500-KVX"), 9171},
+        {"an empty file", programFile(QStringLiteral("KVX_EMPTY.PGM"), {}), 32750},
+    };
+    QPoint stood;
+    std::vector<Step> steps;
+    for (const Refused &r : refused) {
+        dialogs->files.push_back(r.path);
+        steps.push_back({"frmFileUpload", QStringLiteral("opens %1 and Upload").arg(QLatin1String(r.what)),
+                         [&stood, &r, this](QWidget *win) {
+                             auto *window = static_cast<fileupload::frmFileUpload *>(win);
+                             if (stood.isNull())
+                                 stood = window->pos();
+                             dialogs->messages.clear();
+                             click(window->cmdOpen);
+                             click(window->cmdUpload);
+                             EXPECT_EQ(messageTexts(), QStringList{app::GetLangText(int16_t(r.text))}) << r.what;
+                             EXPECT_TRUE(window->isVisible()) << r.what;
+                             EXPECT_EQ(window->pos(), stood) << r.what;
+                         }});
+    }
+    steps.push_back({"frmFileUpload", "Close",
+                     [](QWidget *win) { click(static_cast<fileupload::frmFileUpload *>(win)->cmdClose); },
+                     Ends::ClosesIt});
+    run(everyEntry(*w).at(QStringLiteral("Option > File Upload")), false, std::move(steps));
+    EXPECT_EQ(programFiles.lastUpload().size(), 0);
+}
+
+// The conversion of a Zentra500M source to a Zentra500L: the card-move grid
+// shows its headings, its four rows and every text whole at the window's
+// size, the title is whole, the close button closes the window (no file is
+// open), and the source's chooser starts in a folder that exists.
+TEST_F(WindowsOnTheWay, ConversionShowsItsCardGridWhole)
+{
+    start(Begin::Start);
+    const QString source = siteFile(QStringLiteral("m.qzd"), 1);
+    {
+        auto file = db::Database::open(source);
+        file->execute(QStringLiteral("DELETE FROM [999]"));
+        const int cards[] = {40, 37, 41, 23};   // MISC, XEJ, LAN and one the layout does not list
+        for (int slot = 0; slot < 12; ++slot)
+            file->execute(QStringLiteral("INSERT INTO [999] VALUES (0, ?, ?)"), {slot, slot >= 8 ? cards[slot - 8] : 31});
+    }
+    dialogs->files.push_back(source);
+    const auto readable = [](app::frmConvDb *window) {
+        QStringList cut;
+        const QTableWidget *grid = window->grdCard;
+        if (!grid->isVisible())
+            return QStringList{QStringLiteral("no card grid")};
+        const QRect room = grid->viewport()->rect();
+        const QHeaderView *header = grid->horizontalHeader();
+        for (int c = 0; c < grid->columnCount(); ++c) {
+            const QString heading = grid->horizontalHeaderItem(c)->text();
+            if (header->sectionSizeHint(c) > header->sectionSize(c))
+                cut << QStringLiteral("heading \"%1\"").arg(heading);
+            if (header->sectionViewportPosition(c) + header->sectionSize(c) > room.width())
+                cut << QStringLiteral("heading \"%1\" off the grid").arg(heading);
+        }
+        for (int r = 0; r < grid->rowCount(); ++r) {
+            for (int c = 0; c < grid->columnCount(); ++c) {
+                const QModelIndex index = grid->model()->index(r, c);
+                const QRect cell = grid->visualRect(index);
+                if (!room.contains(cell))
+                    cut << QStringLiteral("cell (%1,%2) off the grid").arg(r).arg(c);
+                QStyleOptionViewItem option;
+                option.initFrom(grid);
+                option.font = grid->font();
+                option.fontMetrics = grid->fontMetrics();
+                const int needed = grid->itemDelegateForIndex(index)->sizeHint(option, index).width();
+                if (QWidget *pick = grid->cellWidget(r, c))
+                    if (pick->sizeHint().width() > pick->width() || pick->width() > cell.width())
+                        cut << QStringLiteral("pick list (%1,%2)").arg(r).arg(c);
+                if (!grid->cellWidget(r, c) && needed > cell.width())
+                    cut << QStringLiteral("cell \"%1\"").arg(index.data().toString());
+            }
+        }
+        if (widgets::TitleWidth(*window, window->windowTitle()) > window->width())
+            cut << QStringLiteral("title \"%1\"").arg(window->windowTitle());
+        return cut;
+    };
+    run(everyEntry(*w).at(QStringLiteral("Option > Database Conversion")), false,
+        {{"frmConvDb", "chooses the source",
+          [this](QWidget *win) {
+              click(buttonIn(win, QStringLiteral("...")));
+              ASSERT_EQ(dialogs->fileRequests.size(), 1);
+              EXPECT_TRUE(QFileInfo(dialogs->fileRequests[0].folder).isDir())
+                  << dialogs->fileRequests[0].folder.toStdString();
+          }},
+         {"frmConvDb", "types the pass code and Enter",
+          [](QWidget *win) { type(static_cast<app::frmConvDb *>(win)->txtPassword, QStringLiteral("1234"), true); }},
+         {"frmConvDb", "chooses Zentra500L and reads the card grid",
+          [&readable](QWidget *win) {
+              auto *window = static_cast<app::frmConvDb *>(win);
+              click(window->optSystem[3]);
+              QCoreApplication::processEvents();
+              EXPECT_EQ(window->grdCard->rowCount(), 4);
+              const QStringList cut = readable(window);
+              EXPECT_TRUE(cut.isEmpty()) << cut.join(QStringLiteral(", ")).toStdString();
+          }},
+         {"frmConvDb", "Close",
+          [](QWidget *win) {
+              QStringList captions;
+              QPushButton *close = nullptr;
+              for (QPushButton *b : win->findChildren<QPushButton *>()) {
+                  captions << plain(b->text());
+                  if (b->isVisible() && plain(b->text()) == plain(app::GetLangText(250)))
+                      close = b;
+              }
+              EXPECT_FALSE(captions.contains(plain(app::GetLangText(102)))) << captions.join(u'|').toStdString();
+              EXPECT_NE(close, nullptr) << captions.join(u'|').toStdString();
+              if (close)
+                  click(close);
+              else
+                  static_cast<QDialog *>(win)->reject();
+          },
+          Ends::ClosesIt}});
 }
 
 INSTANTIATE_TEST_SUITE_P(Entries, EveryWindow, ::testing::ValuesIn(keys()),

@@ -1,12 +1,17 @@
 // The real file dialog: it opens at a size that shows its columns (name,
-// size, type, date) whole, and opens again at the size the user gave it.
+// size, type, date) and what they hold whole, opens again at the size the
+// user gave it, and starts in a folder that exists.
 #include "platform/dialogs/dialogs.h"
 #include "platform/settings/settings.h"
 #include "support/testsupport.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QHeaderView>
+#include <QLineEdit>
+#include <QSettings>
 #include <QTimer>
 #include <QTreeView>
 #include <gtest/gtest.h>
@@ -17,13 +22,27 @@ namespace {
 
 struct Seen {
     QSize size;
-    QStringList cut;   // the columns the view does not show whole
+    QStringList cut;   // the headings and cells the view does not show whole
     int columns = 0;
+    int rows = 0;
+    QString folder;    // the folder the dialog shows
+    QString name;      // the text of its file-name box
 };
 
-// Shows the real open dialog on `folder`, notes what it shows, lets the user
-// give it `resizeTo` (when valid) and cancels it.
-Seen showFileDialog(const QString &folder, const QSize &resizeTo = {})
+// The width the view's own delegate asks for to show the cell whole.
+int cellWidth(QTreeView &view, const QModelIndex &index)
+{
+    QStyleOptionViewItem option;
+    option.initFrom(&view);
+    option.font = view.font();
+    option.fontMetrics = view.fontMetrics();
+    return view.itemDelegateForIndex(index)->sizeHint(option, index).width();
+}
+
+// Shows the real open dialog on `folder`, waits until it lists the
+// folder's `entries`, notes what it shows, lets the user give it
+// `resizeTo` (when valid) and cancels it.
+Seen showFileDialog(const QString &folder, int entries, const QSize &resizeTo = {})
 {
     Seen seen;
     auto scripted = dialogs::install(nullptr);
@@ -35,15 +54,34 @@ Seen showFileDialog(const QString &folder, const QSize &resizeTo = {})
         }
         QCoreApplication::processEvents();
         seen.size = dialog->size();
+        seen.folder = dialog->directory().absolutePath();
+        if (auto *nameBox = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))
+            seen.name = nameBox->text();
         auto *view = dialog->findChild<QTreeView *>(QStringLiteral("treeView"));
         if (view && view->isVisible()) {
+            // The folder is read in the background: its rows come a little
+            // later.
+            const QAbstractItemModel *model = view->model();
+            test::WaitFor([&] { return model->rowCount(view->rootIndex()) >= entries; });
+            QCoreApplication::processEvents();
+            seen.rows = model->rowCount(view->rootIndex());
             const QHeaderView *header = view->header();
-            for (int i = 0; i < header->count(); ++i) {
-                if (header->isSectionHidden(i))
+            for (int c = 0; c < header->count(); ++c) {
+                if (header->isSectionHidden(c))
                     continue;
                 ++seen.columns;
-                if (header->sectionViewportPosition(i) + header->sectionSize(i) > view->viewport()->width())
-                    seen.cut << header->model()->headerData(i, Qt::Horizontal).toString();
+                const QString heading = model->headerData(c, Qt::Horizontal).toString();
+                if (header->sectionViewportPosition(c) + header->sectionSize(c) > view->viewport()->width())
+                    seen.cut << heading + QStringLiteral(" (off the view)");
+                if (header->sectionSizeHint(c) > header->sectionSize(c))
+                    seen.cut << heading;
+                // The name column is as wide as the names chosen; the others
+                // show what the model gives them whole.
+                for (int r = 0; c > 0 && r < seen.rows; ++r) {
+                    const QModelIndex index = model->index(r, c, view->rootIndex());
+                    if (cellWidth(*view, index) > header->sectionSize(c))
+                        seen.cut << QStringLiteral("%1 \"%2\"").arg(heading, index.data().toString());
+                }
             }
         }
         if (resizeTo.isValid())
@@ -58,21 +96,53 @@ Seen showFileDialog(const QString &folder, const QSize &resizeTo = {})
     return seen;
 }
 
-TEST(FileDialogs, OpenAtASizeThatShowsTheColumnsAndRememberTheSize)
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+TEST(FileDialogs, OpenAtASizeThatShowsTheColumnsWholeAndRememberTheSizeGiven)
 {
     test::ScopedSettingsFile settingsFile;
+    // What an earlier dialog of the run kept of its columns is forgotten:
+    // the dialog opens as on a first run.
+    QSettings(QSettings::UserScope, QStringLiteral("QtProject")).remove(QStringLiteral("FileDialog"));
+    // A folder as the user meets it: a subfolder and site files, whose type
+    // (a database) is worded wider than the dialog's own sample.
     QTemporaryDir folder;
-    const Seen first = showFileDialog(folder.path());
+    ASSERT_TRUE(QDir(folder.path()).mkdir(QStringLiteral("sites of 2026")));
+    writeFile(folder.filePath(QStringLiteral("site.qzd")),
+              QByteArray("SQLite format 3", 16) + QByteArray(5000, '\0'));
+    writeFile(folder.filePath(QStringLiteral("copy.qzd")), QByteArray(1 << 20, 'x'));
+
+    const Seen first = showFileDialog(folder.path(), 3);
     ASSERT_GE(first.columns, 4);
+    EXPECT_EQ(first.rows, 3);
     EXPECT_TRUE(first.cut.isEmpty()) << first.cut.join(QStringLiteral(", ")).toStdString() << " cut at "
                                      << first.size.width() << "x" << first.size.height();
+    // The size it merely opened at is not kept: it is worked out anew.
+    EXPECT_FALSE(settings::get(QStringLiteral("FORMDEF"), QStringLiteral("FILEDIALOG_WIDTH")).has_value());
+    EXPECT_EQ(showFileDialog(folder.path(), 3).size, first.size);
 
     // The user gives it another size; the next dialog opens at that size.
     const QSize given = first.size - QSize(30, 20);
-    showFileDialog(folder.path(), given);
-    EXPECT_EQ(showFileDialog(folder.path()).size, given);
+    showFileDialog(folder.path(), 3, given);
+    EXPECT_EQ(showFileDialog(folder.path(), 3).size, given);
     EXPECT_EQ(settings::get(QStringLiteral("FORMDEF"), QStringLiteral("FILEDIALOG_WIDTH")).value_or(QString()),
               QString::number(given.width()));
+}
+
+// A folder to start in that does not exist (a fresh install's): the dialog
+// starts in the nearest folder above it, its file-name box empty.
+TEST(FileDialogs, AMissingFolderStartsAtTheNearestOneAbove)
+{
+    test::ScopedSettingsFile settingsFile;
+    QTemporaryDir folder;
+    const Seen seen = showFileDialog(folder.filePath(QStringLiteral("DB_USER/older")), 0);
+    EXPECT_EQ(seen.folder, QDir(folder.path()).absolutePath());
+    EXPECT_EQ(seen.name, QString());
 }
 
 } // namespace

@@ -23,7 +23,10 @@
 #include <QAbstractButton>
 #include <QDialog>
 #include <QGlyphRun>
+#include <QKeySequence>
+#include <QMap>
 #include <QMenu>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QPointer>
 #include <QTextLayout>
@@ -217,6 +220,56 @@ INSTANTIATE_TEST_SUITE_P(Offered, Languages,
                                            Language{5, "&Filer", "Deaktiver"},
                                            Language{8, "&Archivo", "Desactivar"}),
                          [](const auto &info) { return std::to_string(info.param.index); });
+
+// In every language the menu offers, each menu bar of the tool (the main
+// window's, and any other window's) gives each of its menus an access key
+// of its own: Alt and that letter opens one menu, not the first of several.
+TEST(MenuAccessKeys, EveryMenuBarOfEveryOfferedLanguageHasDistinctKeys)
+{
+    test::ScopedSettingsFile settingsFile;
+    test::ScopedProgramFolder folder;
+    QStringList languages;
+    for (int index = 0; index <= 10; ++index) {
+        ScopedState st;
+        dialogs::ScopedScriptedDialogs script;
+        ScopedMainHooks hooks;
+        set::set(QStringLiteral("FORMDEF"), QStringLiteral("APPRUN"), QStringLiteral("1"));
+        set::set(QStringLiteral("FORMDEF"), QStringLiteral("USE_LANG"), QString::number(index));
+        ReadStartupSettings();
+        RunOkStep(SUPER);
+        if (!LanguageOffered(index))
+            continue;
+        ASSERT_EQ(st->LangIndex, index);
+        mdiDravin w(QString{});
+        w.show();
+        QApplication::processEvents();
+        const QString language = w.entry(mdiDravin::Menu::Lang, index)->text().remove(u'&');
+        languages << language;
+        QList<QMenuBar *> bars;
+        for (QWidget *top : QApplication::topLevelWidgets())
+            bars += top->findChildren<QMenuBar *>();
+        ASSERT_FALSE(bars.isEmpty()) << language.toStdString();
+        for (const QMenuBar *bar : bars) {
+            // Every menu of the bar, shown in this state or another.
+            QMap<QKeySequence, QStringList> byKey;
+            for (const QAction *menu : bar->actions()) {
+                if (menu->isSeparator())
+                    continue;
+                const QKeySequence key = QKeySequence::mnemonic(menu->text());
+                EXPECT_FALSE(key.isEmpty()) << language.toStdString() << ": \"" << menu->text().toStdString()
+                                            << "\" has no access key";
+                if (!key.isEmpty())
+                    byKey[key] << menu->text();
+            }
+            for (auto it = byKey.cbegin(); it != byKey.cend(); ++it)
+                EXPECT_EQ(it.value().size(), 1) << language.toStdString() << ": "
+                                                << it.key().toString(QKeySequence::NativeText).toStdString()
+                                                << " opens " << it.value().join(QStringLiteral(", ")).toStdString();
+        }
+    }
+    // English and the languages the build completes; the check ran on each.
+    EXPECT_GE(languages.size(), 7) << languages.join(u',').toStdString();
+}
 
 namespace {
 

@@ -8,6 +8,7 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QSettings>
 #include <QThread>
 #include <sqlite3.h>
 
@@ -24,6 +25,10 @@ QTemporaryDir &runDir()
 void IsolateSettings()
 {
     settings::setFilePath(runDir().filePath(QStringLiteral("settings.ini")));
+    // The toolkit's own settings (what its file dialog keeps of its columns
+    // and places) stay in the run's folder too.
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, runDir().path());
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, runDir().path());
     qputenv("DRAVIN_LOCK", runDir().filePath(QStringLiteral("dravin.lock")).toLocal8Bit());
 }
 

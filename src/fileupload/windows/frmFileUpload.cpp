@@ -286,9 +286,13 @@ void frmFileUpload::cmdOpen_Click()
 
 void frmFileUpload::cmdUpload_Click()
 {
+    // The file is checked before the window goes: a refused file leaves it
+    // on screen where it is, for another choice.
+    if (session_->RefuseUpload())
+        return;
     // Hidden while the run goes on (this ends a modal showing).
     hide();
-    const UploadEnd end = session_->Upload();
+    const UploadEnd end = session_->SendUpload();
     if (end == UploadEnd::Ended) {
         accept();
         return;
