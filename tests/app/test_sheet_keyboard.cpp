@@ -84,7 +84,7 @@ protected:
     void SetUp() override
     {
         // The boxes are the real ones, answered by a driver in their loops.
-        scripted = dialogs::install(nullptr);
+        previousDialogs = dialogs::install(nullptr);
         settings::set(QStringLiteral("FORMDEF"), QStringLiteral("APPRUN"), QStringLiteral("1"));
         ReadStartupSettings();
         RunOkStep(SUPER);
@@ -94,8 +94,8 @@ protected:
         sheet::setSheetArea(w->mdiArea());
         print::InstallPrintWindows();
 
-        // A site file of kind 38 with four stations, their names and the
-        // speed-dial list of the first.
+        // A site file of kind 38 with four stations and one speed-dial entry
+        // of the first.
         st->DbFilePath = QDir(files.path()).filePath(QStringLiteral("site.qzd"));
         ASSERT_TRUE(QFile::copy(QDir(folder.dbDir()).filePath(QStringLiteral("morvikplus.mdb")), st->DbFilePath));
         QFile(st->DbFilePath).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
@@ -131,7 +131,7 @@ protected:
         sheet::setSheetArea(nullptr);
         desktop.reset();
         w.reset();
-        dialogs::install(std::move(scripted));
+        dialogs::install(std::move(previousDialogs));
     }
 
     // A key pressed on the main window: the desktop hands it to the control
@@ -216,7 +216,7 @@ protected:
 
     static QString nameCell(sheet::frmChild *sheet, int row) { return sheet->grdForm->grid()->textMatrix(row, 1); }
 
-    std::unique_ptr<dialogs::DialogService> scripted;
+    std::unique_ptr<dialogs::DialogService> previousDialogs;
     test::ScopedSettingsFile settingsFile;
     test::ScopedProgramFolder folder;
     QTemporaryDir files;
@@ -320,6 +320,13 @@ TEST_F(SheetKeyboard, AfterEachButtonSelectorAndBoxTheKeysGoToTheGrid)
              press(Qt::Key_Down);
              EXPECT_EQ(s->doc().env.cboGroup.listIndex(), before + 1);
          }},
+        {"a station number that no port has, typed, and its box",
+         [&said] { return std::vector<Step>{pressOk(&said, "OK")}; },
+         [this](sheet::frmChild *) {
+             press(Qt::Key_Right);
+             type(QStringLiteral("999"));
+             press(Qt::Key_Return);
+         }},
         {"Find, with the box that found nothing",
          [&said] {
              return std::vector<Step>{{"QInputDialog", "types a text that no row holds and OK",
@@ -344,6 +351,7 @@ TEST_F(SheetKeyboard, AfterEachButtonSelectorAndBoxTheKeysGoToTheGrid)
         if (HasFatalFailure())
             return;
     }
+    // The last box said that Find found nothing.
     EXPECT_EQ(said, GetLangText(2012));
 }
 
