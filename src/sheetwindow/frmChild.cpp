@@ -3,6 +3,7 @@
 #include "core/language.h"
 #include "core/startup.h"
 #include "core/state.h"
+#include "sheetwindow/opener.h"
 #include "sheetwindow/sheetlogic.h"
 #include "widgets/gridview.h"
 #include "widgets/icons.h"
@@ -81,6 +82,11 @@ int charCodeOf(const QKeyEvent &event)
         return event.key() - Qt::Key_A + 1;
     const QString t = event.text();
     return t.isEmpty() ? 0 : t.at(0).unicode();
+}
+
+bool shownDataCell(const grid::SheetGrid &g, int row, int col)
+{
+    return g.isDataCell(row, col) && g.rowIsShown(row) && g.colIsShown(col);
 }
 
 // Sees every key pressed in a sheet window before the control that has the
@@ -217,6 +223,7 @@ frmChild::frmChild(QWidget *parent) : QWidget(parent)
     };
     doc_.closeWindow = [this] { frameWindow()->close(); };
     doc_.focusGroupSelector = [this] { cboGroup->setFocus(); };
+    doc_.returnKeyboard = [this] { returnKeyboard(); };
     connect(&doc_, &SheetDoc::chromeChanged, this, &frmChild::showChrome);
 
     KeyPreview::ensureInstalled();
@@ -375,6 +382,17 @@ void frmChild::buildControls()
     connect(grdToll, &grid::GridView::CellEditKeyPress, d, &SheetDoc::grdToll_CellEditKeyPress);
     connect(grdToll, &grid::GridView::AfterEdit, d, &SheetDoc::grdToll_AfterEdit);
     grdForm->installEventFilter(this);
+    grdToll->installEventFilter(this);
+    // The data cell the user was on in each grid, for the keyboard to come
+    // back to once a function has ended the editing on the corner cell.
+    const auto remember = [this](grid::SheetGrid &g, Cell &cell) {
+        connect(&g, &grid::SheetGrid::cellEnter, this, [&g, &cell] {
+            if (shownDataCell(g, g.row(), g.col()))
+                cell = {g.row(), g.col()};
+        });
+    };
+    remember(doc_.grdForm, lastDataCell_[0]);
+    remember(doc_.grdToll, lastDataCell_[1]);
 
     bindSelector(cboTenant, doc_.env.cboTenant, lblTenant);
     bindSelector(cboGroup, doc_.env.cboGroup, lblGroup);
@@ -503,20 +521,40 @@ void frmChild::Form_Unload()
         UnhookMouseWheel(this);
 }
 
-void frmChild::focusFirstCell()
+void frmChild::focusCurrentCell()
 {
-    grid::SheetGrid &g = doc_.grdForm;
-    if (!g.isDataCell(g.row(), g.col()) || !g.rowIsShown(g.row()) || !g.colIsShown(g.col())) {
-        int row = g.fixedRows();
-        while (row < g.rows() && !g.rowIsShown(row))
-            ++row;
-        int col = g.fixedCols();
-        while (col < g.cols() && !g.colIsShown(col))
-            ++col;
-        if (row < g.rows() && col < g.cols() && g.isDataCell(row, col))
-            g.select(row, col);
+    const bool toll = keyboardOnToll_ && doc_.grdToll.visible();
+    grid::GridView *view = toll ? grdToll : grdForm;
+    grid::SheetGrid &g = toll ? doc_.grdToll : doc_.grdForm;
+    const bool onDataCell = shownDataCell(g, g.row(), g.col());
+    QWidget *focus = QApplication::focusWidget();
+    if (onDataCell && focus && (focus == view || view->isAncestorOf(focus)))
+        return;
+    if (!onDataCell) {
+        const Cell last = lastDataCell_[toll ? 1 : 0];
+        if (shownDataCell(g, last.row, last.col)) {
+            g.select(last.row, last.col);
+        } else {
+            int row = g.fixedRows();
+            while (row < g.rows() && !g.rowIsShown(row))
+                ++row;
+            int col = g.fixedCols();
+            while (col < g.cols() && !g.colIsShown(col))
+                ++col;
+            if (row < g.rows() && col < g.cols() && g.isDataCell(row, col))
+                g.select(row, col);
+        }
     }
-    grdForm->setFocus(Qt::OtherFocusReason);
+    view->setFocus(Qt::OtherFocusReason);
+}
+
+void frmChild::returnKeyboard()
+{
+    // A sheet that was closed, replaced or left for another leaves the
+    // keyboard to the one the user now works in (the opener gives a new one
+    // the keyboard itself).
+    if (ActiveSheetWindow() == this && isVisible())
+        focusCurrentCell();
 }
 
 QSize frmChild::sizeHint() const
@@ -568,6 +606,9 @@ void frmChild::resizeEvent(QResizeEvent *event)
 
 bool frmChild::eventFilter(QObject *watched, QEvent *event)
 {
+    // The grid the keyboard comes back to is the one that had it last.
+    if (event->type() == QEvent::FocusIn && (watched == grdForm || watched == grdToll))
+        keyboardOnToll_ = watched == grdToll;
     // The sheet's function keys (F1 Help to F10 Close) and its control keys
     // (Ctrl+S Save, Ctrl+P Print, ...) belong to the grid while it has the
     // focus, before any shortcut of the main window (F1 is also Help >

@@ -88,9 +88,18 @@ public:
     // Whether the wheel hook is installed on this window.
     bool wheelHooked() const { return wheelHooked_; }
 
-    // Gives the sheet grid the focus, its first shown data cell current
-    // unless a data cell already is.
-    void focusFirstCell();
+    // Gives the keyboard to the grid that had it last (the sheet grid until
+    // the second grid takes it) on its current cell.  When that is no shown
+    // data cell (a function ended the editing on the corner cell), the data
+    // cell the user was on there becomes current again, or else the first
+    // shown data cell.  A grid that has the keyboard on a data cell (its
+    // cell editor included) is left as it is.
+    void focusCurrentCell();
+    // After an action of the user on this sheet (a function, a selector
+    // change, with the boxes and the progress window they showed): the
+    // keyboard goes back to this sheet's grid while this is the active
+    // sheet.
+    void returnKeyboard();
 
     // The size that shows the toolbar, the selectors and the grid's header
     // with a few rows (what cascading and tiling give where they can), and
@@ -114,6 +123,14 @@ private:
 
     SheetDoc doc_;
     std::array<QAction *, kToolbarPositions + 1> buttons_{};
+    // Whether the second grid had the keyboard last, and the shown data cell
+    // each grid (sheet grid, second grid) had current last (-1 for none).
+    struct Cell {
+        int row = -1;
+        int col = -1;
+    };
+    bool keyboardOnToll_ = false;
+    std::array<Cell, 2> lastDataCell_{};
     bool loaded_ = false;
     bool unloaded_ = false;
     bool wheelHooked_ = false;

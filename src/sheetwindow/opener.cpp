@@ -234,7 +234,7 @@ void OpenMmcSheet()
         EnableLockOutTimer(true);
     // The new sheet takes the keys, once the main window is enabled again.
     if (opened)
-        opened->focusFirstCell();
+        opened->focusCurrentCell();
 }
 
 void MoveToNeighbourMmc(SheetDoc &doc, uint8_t direction)

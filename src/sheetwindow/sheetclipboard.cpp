@@ -1,6 +1,7 @@
 // Cut, Copy, Paste and Repeat of a sheet.  Cut and Copy put the selected
 // block on the system clipboard as text (cells by tabs, rows by line ends)
-// and remember its extent; Paste writes a block of the same extent, or one
+// and remember its extent; Paste writes a block into a selection of the same
+// extent (another selection takes nothing, and the user is told so), or one
 // value into every selected cell.  A text that another window or program
 // put on the clipboard is a block of its own lines and tabs, so that no
 // pasted value brings a line end or a tab into a cell.  Every pasted or
@@ -123,7 +124,6 @@ void SheetDoc::Paste(grid::SheetGrid &grid, bool isToll)
 {
     if (!inDataArea(grid))
         return;
-    setModified(true);
     const QClipboard *cb = clipboard();
     const QString text = cb ? cb->text() : QString();
     const grid::CellRange sel = grid.selection();
@@ -140,10 +140,25 @@ void SheetDoc::Paste(grid::SheetGrid &grid, bool isToll)
         colSpan = CopiedColSpan;
     }
 
+    // The sheet is modified once a cell has taken its value; a paste that
+    // wrote nothing leaves the flag as it was.
+    bool written = false;
+    const auto paste = [&](int r, int c, const QString &value) {
+        const CellTextResult result = pasteCell(isToll, r, c, value);
+        if (result == CellTextResult::Accepted && !written) {
+            written = true;
+            setModified(true);
+        }
+        return result != CellTextResult::Refused;
+    };
     if (rowSpan != 0 || colSpan != 0) {
-        // A block goes only into a selection of its own extent, cell by cell.
-        if (sel.bottom - sel.top != rowSpan || sel.right - sel.left != colSpan)
+        // A block goes only into a selection of its own extent, cell by cell;
+        // the user is told why another selection takes nothing.
+        if (sel.bottom - sel.top != rowSpan || sel.right - sel.left != colSpan) {
+            dialogs::MsgBox(GetLangText(31790), dialogs::Icon::Information, dialogs::Buttons::Ok, {}, {},
+                            dialogParent);
             return;
+        }
         for (int r = sel.top; r <= sel.bottom; ++r) {
             const int line = r - sel.top;
             if (line >= block.size())
@@ -152,7 +167,7 @@ void SheetDoc::Paste(grid::SheetGrid &grid, bool isToll)
                 const int cell = c - sel.left;
                 if (cell >= block[line].size())
                     break;
-                if (pasteCell(isToll, r, c, block[line][cell]) == CellTextResult::Refused)
+                if (!paste(r, c, block[line][cell]))
                     return;
             }
         }
@@ -161,7 +176,7 @@ void SheetDoc::Paste(grid::SheetGrid &grid, bool isToll)
         const QString value = block.isEmpty() || block.first().isEmpty() ? QString() : block.first().first();
         for (int r = sel.top; r <= sel.bottom; ++r)
             for (int c = sel.left; c <= sel.right; ++c)
-                if (pasteCell(isToll, r, c, value) == CellTextResult::Refused)
+                if (!paste(r, c, value))
                     return;
     }
     if (const kit::ProgramRules *own = kit::ProgramRulesOf(program()); own && own->window.pasted)

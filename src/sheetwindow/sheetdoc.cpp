@@ -32,6 +32,9 @@ using dialogs::Icon;
 namespace {
 
 SheetDoc *g_current = nullptr;
+// How deep the actions of the user on sheets are nested (the Save that the
+// question of Close runs, a selector change inside a function).
+int g_actionDepth = 0;
 
 using util::numberOf;
 
@@ -286,15 +289,29 @@ int16_t SheetDoc::groupIndexOnScreen() const
     return util::showsNothing(env.cboGroup) ? 0 : numberOf(env.lblIndex2);
 }
 
+SheetDoc::UserAction::UserAction(SheetDoc &doc) : doc_(&doc), counted_(!doc.SettingSelectors)
+{
+    if (counted_)
+        ++g_actionDepth;
+}
+
+SheetDoc::UserAction::~UserAction()
+{
+    if (counted_ && --g_actionDepth == 0 && doc_ && doc_->returnKeyboard)
+        doc_->returnKeyboard();
+}
+
 void SheetDoc::ExcutetbrChildFunction(uint8_t &index)
 {
     if (!IsSheetFunction(index) || !buttonEnabled(index))
         return;
-    // Cut, Copy and Paste work on the grid that has the focus, and only there.
+    // Cut, Copy and Paste work on the grid that has the focus, and only there
+    // (the clipboard keys of a text box are that box's own).
     const bool clip = index == FnCut || index == FnCopy || index == FnPaste;
     const int focus = clip ? (focusedGrid ? focusedGrid() : 1) : 0;
     if (clip && focus == 0)
         return;
+    const UserAction action(*this);
     grid::SheetGrid &g = focus == 2 ? grdToll : grdForm;
     // A failing step of a function ends that function; the window stays.
     try {

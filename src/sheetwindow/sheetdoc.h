@@ -70,6 +70,9 @@ public:
     std::function<void()> closeWindow;
     // Gives the group selector the keyboard focus.
     std::function<void()> focusGroupSelector;
+    // Gives the keyboard back to the sheet's grid once an action of the
+    // user (a function, a selector change) has ended (see UserAction).
+    std::function<void()> returnKeyboard;
     // Parent of the dialogs (may be null).
     QWidget *dialogParent = nullptr;
 
@@ -141,6 +144,24 @@ signals:
     void chromeChanged();
 
 private:
+    // An action of the user on the sheet: a toolbar function (by button or
+    // key) or a selector change.  Its boxes, and the progress window that
+    // disables the main window meanwhile, take the keyboard from the grid;
+    // when the outermost action (of any sheet) ends, the acting sheet's
+    // returnKeyboard gives it back.  The window setting its own selectors
+    // (SettingSelectors) is no action of the user.
+    class UserAction {
+    public:
+        explicit UserAction(SheetDoc &doc);
+        ~UserAction();
+        UserAction(const UserAction &) = delete;
+        UserAction &operator=(const UserAction &) = delete;
+
+    private:
+        QPointer<SheetDoc> doc_;
+        bool counted_ = false;
+    };
+
     // Toolbar functions.
     void Print();
     void Find();

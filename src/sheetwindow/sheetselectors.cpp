@@ -104,6 +104,7 @@ void SheetDoc::cboGroup_Click()
         lastGroupIndex_ = env.cboGroup.listIndex();
         return;
     }
+    const UserAction action(*this);
     WaitCursor wait;
     if (util::showsNothing(env.cboTenant))
         env.lblIndex1 = QStringLiteral("0");
@@ -238,6 +239,7 @@ void SheetDoc::cboTenant_Click()
         lastTenantIndex_ = env.cboTenant.listIndex();
         return;
     }
+    const UserAction action(*this);
     WaitCursor wait;
     const int16_t p = program();
     int16_t g = util::showsNothing(env.cboGroup) ? 0 : groupIndexFromSelector();

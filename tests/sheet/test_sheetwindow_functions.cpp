@@ -306,6 +306,9 @@ TEST_F(Clipboard, ABlockGoesOnlyIntoASelectionOfItsSizeAndIsChecked)
     run(sheet::FnPaste);
     EXPECT_EQ(cell(3, 2), QString());
     EXPECT_TRUE(checked.isEmpty());
+    // The user is told why, and the sheet is not modified.
+    EXPECT_EQ(messages(), QStringList{app::GetLangText(31790)});
+    EXPECT_FALSE(doc.modified());
 
     // 2 x 2: cell by cell, and the refused third value ends the paste.
     doc.grdForm.select(3, 3, 4, 4);
@@ -319,9 +322,18 @@ TEST_F(Clipboard, ABlockGoesOnlyIntoASelectionOfItsSizeAndIsChecked)
 
 TEST_F(Clipboard, CellsThatCannotTakeTheValueArePassedOverOrEndThePaste)
 {
+    QGuiApplication::clipboard()->setText(QStringLiteral("v"));
+    // A paste whose cells took nothing leaves the sheet unmodified.
+    skipRow = 1;
+    refuseRow = 2;
+    doc.grdForm.select(1, 1, 3, 1);
+    run(sheet::FnPaste);
+    EXPECT_EQ(cell(3, 1), QString());
+    EXPECT_FALSE(doc.modified());
+
+    checked.clear();
     skipRow = 2;
     refuseRow = 4;
-    QGuiApplication::clipboard()->setText(QStringLiteral("v"));
     doc.grdForm.select(1, 1, 5, 1);
     run(sheet::FnPaste);
     EXPECT_EQ(cell(1, 1), QStringLiteral("v"));
@@ -330,6 +342,7 @@ TEST_F(Clipboard, CellsThatCannotTakeTheValueArePassedOverOrEndThePaste)
     EXPECT_EQ(cell(4, 1), QString());   // refused: the paste ends
     EXPECT_EQ(cell(5, 1), QString());
     EXPECT_EQ(checked.size(), 4);
+    EXPECT_TRUE(doc.modified());
 }
 
 TEST_F(Clipboard, NothingHappensOutsideTheGridsOrTheDataArea)

@@ -1,0 +1,399 @@
+// The keyboard of the sheet windows as the user meets it: sheets opened from
+// the program tree of the main window, keys pressed on the main window as
+// the desktop delivers them (to whatever control has the focus), buttons
+// clicked, and the real boxes and windows answered in their own loops.
+// After each button of a sheet, and after the boxes it shows, the keys go
+// to the grid's current cell again.
+#include "windowdriver.h"
+
+#include "app/mdiDravin.h"
+#include "core/hooks.h"
+#include "core/language.h"
+#include "core/mainmode.h"
+#include "core/programlist.h"
+#include "core/startup.h"
+#include "core/state.h"
+#include "platform/dialogs/dialogs.h"
+#include "platform/settings/settings.h"
+#include "print/windows/frmPrint.h"
+#include "sheet/sheetsite.h"
+#include "sheetwindow/frmChild.h"
+#include "sheetwindow/opener.h"
+#include "sheetwindow/sheethooks.h"
+#include "sheetwindow/sheetlogic.h"
+#include "support/testsupport.h"
+#include "widgets/gridview.h"
+#include "widgets/previewwindow.h"
+#include "widgets/selectorcombo.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QInputDialog>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPointer>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <QToolBar>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
+#include <gtest/gtest.h>
+
+#include <functional>
+
+using namespace dravin;
+using namespace dravin::app;
+using dravin::test::WindowDriver;
+using Step = WindowDriver::Step;
+using Ends = WindowDriver::Ends;
+
+namespace {
+
+// What the desktop does when a window of the tool goes (the progress window,
+// a box, the print window) and leaves no window active: it activates the
+// main window again.
+class Desktop : public QObject {
+public:
+    explicit Desktop(QWidget *main) : main_(main) { qApp->installEventFilter(this); }
+    ~Desktop() override { qApp->removeEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Hide && watched->isWidgetType() && watched != main_
+            && static_cast<QWidget *>(watched)->isWindow()) {
+            QTimer::singleShot(0, this, [this] {
+                if (main_ && main_->isVisible() && !QApplication::activeWindow() && !QApplication::activeModalWidget())
+                    main_->activateWindow();
+            });
+        }
+        return false;
+    }
+
+private:
+    QPointer<QWidget> main_;
+};
+
+class SheetKeyboard : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        // The boxes are the real ones, answered by a driver in their loops.
+        previousDialogs = dialogs::install(nullptr);
+        settings::set(QStringLiteral("FORMDEF"), QStringLiteral("APPRUN"), QStringLiteral("1"));
+        ReadStartupSettings();
+        RunOkStep(SUPER);
+        w = std::make_unique<mdiDravin>(QString());
+        w->EndProgram = [] {};
+        hooks->OpenMmcSheet = [] { sheet::OpenMmcSheet(); };
+        sheet::setSheetArea(w->mdiArea());
+        print::InstallPrintWindows();
+
+        // A site file of kind 38 with four stations and one speed-dial entry
+        // of the first.
+        st->DbFilePath = QDir(files.path()).filePath(QStringLiteral("site.qzd"));
+        ASSERT_TRUE(QFile::copy(QDir(folder.dbDir()).filePath(QStringLiteral("morvikplus.mdb")), st->DbFilePath));
+        QFile(st->DbFilePath).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+        st->SourceVersion = 375;
+        st->SystemVersion = 375;
+        st->SystemKind = 38;
+        st->CountryCode = 1;
+        st->TreeByGroup = false;
+        st->ProgramDb = db::Database::open(st->DbFilePath);
+        test::AddRows(*st->ProgramDb, QStringLiteral("724"),
+                      QStringLiteral("0|59|200|\\N\n1|59|201|\\N\n2|59|202|\\N\n3|59|203|\\N"));
+        test::AddRows(*st->ProgramDb, QStringLiteral("105"), QStringLiteral("0|10|0|Home|1|5551234"));
+        w->SetMainMode(ModeFileOpen);
+        MakeMmcList(ListSheets, st->MmcList);
+        w->SetTreeDisplay();
+        desktop = std::make_unique<Desktop>(w.get());
+        w->show();
+        w->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+    }
+
+    void TearDown() override
+    {
+        for (QWidget *top : QApplication::topLevelWidgets())
+            if (top->isVisible() && top != w.get())
+                top->close();
+        if (w) {
+            for (sheet::frmChild *sheet : sheet::SheetWindows())
+                sheet->doc().setModified(false);
+            w->CloseAllChild();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+        sheet::setSheetArea(nullptr);
+        desktop.reset();
+        w.reset();
+        dialogs::install(std::move(previousDialogs));
+    }
+
+    // A key pressed on the main window: the desktop hands it to the control
+    // that has the focus, whichever that is (none: the window itself).
+    void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        settle();
+        QTest::keyClick(w->windowHandle(), key, modifiers);
+    }
+    // Lets the desktop give the main window back.
+    void settle()
+    {
+        QCoreApplication::processEvents();
+        test::WaitFor([this] { return QApplication::activeWindow() == w.get(); }, 2000);
+    }
+    void type(const QString &text)
+    {
+        settle();
+        for (const QChar c : text)
+            QTest::keyClick(w->windowHandle(), c.toLatin1());
+    }
+
+    // Opens a program as the user does: a click on its node in the tree,
+    // then Enter.
+    sheet::frmChild *open(int16_t program)
+    {
+        QTreeWidget *tree = w->tvTreeView();
+        QTreeWidgetItem *node = nullptr;
+        for (QTreeWidgetItemIterator it(tree); *it && !node; ++it)
+            if ((*it)->parent() && (*it)->text(0).startsWith(QString::number(program) + QLatin1Char(' ')))
+                node = *it;
+        if (!node) {
+            ADD_FAILURE() << "program " << program << " is not in the tree";
+            return nullptr;
+        }
+        tree->scrollToItem(node);
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(node).center());
+        press(Qt::Key_Return);
+        return sheet::ActiveSheetWindow();
+    }
+
+    // Clicks a button of a sheet's toolbar.
+    static void click(sheet::frmChild *sheet, int function)
+    {
+        QWidget *button = sheet->tbrChild->widgetForAction(sheet->button(function));
+        ASSERT_NE(button, nullptr);
+        ASSERT_TRUE(button->isEnabled()) << function;
+        QTest::mouseClick(button, Qt::LeftButton);
+    }
+
+    // Does what `act` does while the driver answers the windows of `steps`.
+    void withWindows(std::vector<Step> steps, const std::function<void()> &act)
+    {
+        WindowDriver driver(std::move(steps), 5000);
+        act();
+        if (!test::WaitFor([&] { return driver.finished() || !driver.failures.isEmpty(); }, 5000))
+            driver.abandon(QStringLiteral("the windows did not come"));
+        EXPECT_TRUE(driver.failures.isEmpty()) << driver.failures.join(u'\n').toStdString() << "\nmet "
+                                               << driver.met.join(u',').toStdString();
+        QCoreApplication::processEvents();
+    }
+
+    // The keys go to the active sheet's grid, on a data cell: Down moves
+    // its current cell a row down, Up back.  A fatal failure when the keys
+    // go elsewhere (the keys the test presses next would land anywhere).
+    void expectKeysOnTheGrid(sheet::frmChild *sheet)
+    {
+        ASSERT_NE(sheet, nullptr);
+        settle();
+        EXPECT_EQ(sheet::ActiveSheetWindow(), sheet);
+        ASSERT_EQ(QApplication::focusWidget(), sheet->grdForm)
+            << (QApplication::focusWidget() ? WindowDriver::nameOf(QApplication::focusWidget()).toStdString()
+                                            : std::string("nothing"));
+        const grid::SheetGrid &g = *sheet->grdForm->grid();
+        EXPECT_TRUE(g.isDataCell(g.row(), g.col())) << g.row() << "," << g.col();
+        const int row = g.row();
+        press(Qt::Key_Down);
+        EXPECT_EQ(g.row(), row + 1);
+        press(Qt::Key_Up);
+        EXPECT_EQ(g.row(), row);
+    }
+
+    static QString nameCell(sheet::frmChild *sheet, int row) { return sheet->grdForm->grid()->textMatrix(row, 1); }
+
+    std::unique_ptr<dialogs::DialogService> previousDialogs;
+    test::ScopedSettingsFile settingsFile;
+    test::ScopedProgramFolder folder;
+    QTemporaryDir files;
+    ScopedState st;
+    ScopedMainHooks hooks;
+    sheet::ScopedSheetHooks sheetHooks;
+    std::unique_ptr<mdiDravin> w;
+    std::unique_ptr<Desktop> desktop;
+};
+
+// A box's OK, once its text is read.
+Step pressOk(QString *text, const char *what)
+{
+    return {QStringLiteral("QMessageBox"), QString::fromLatin1(what),
+            [text](QWidget *box) {
+                *text = static_cast<QMessageBox *>(box)->text();
+                static_cast<QMessageBox *>(box)->button(QMessageBox::Ok)->click();
+            },
+            Ends::ClosesIt};
+}
+
+// A name typed into the speed-dial list and Enter, then Save: the keys go
+// on to the grid (typing, the arrows, Ctrl+Tab to the other sheet).
+TEST_F(SheetKeyboard, AfterSaveTheKeysGoToTheGridsCurrentCell)
+{
+    sheet::frmChild *names = open(104);
+    sheet::frmChild *list = open(105);
+    ASSERT_NE(names, nullptr);
+    ASSERT_NE(list, nullptr);
+    ASSERT_NE(names, list);
+    settle();
+    ASSERT_EQ(QApplication::focusWidget(), list->grdForm);
+    const grid::SheetGrid &g = *list->grdForm->grid();
+    press(Qt::Key_Down);
+    const int row = g.row();
+    ASSERT_EQ(g.col(), 1);
+    type(QStringLiteral("Anna"));
+    press(Qt::Key_Return);
+    ASSERT_EQ(nameCell(list, row), QStringLiteral("Anna"));
+    ASSERT_TRUE(list->doc().modified());
+    const int rowBefore = g.row();
+    const int colBefore = g.col();
+
+    click(list, sheet::FnSave);
+    EXPECT_FALSE(list->doc().modified());
+    // Back on the cell the user was on.
+    EXPECT_EQ(g.row(), rowBefore);
+    EXPECT_EQ(g.col(), colBefore);
+    expectKeysOnTheGrid(list);
+    if (HasFatalFailure())
+        return;
+    // Typing writes the next name.
+    const int next = g.row() + 1;
+    press(Qt::Key_Down);
+    type(QStringLiteral("Bo"));
+    press(Qt::Key_Return);
+    EXPECT_EQ(nameCell(list, next), QStringLiteral("Bo"));
+    // Ctrl+Tab goes to the other sheet.
+    press(Qt::Key_Tab, Qt::ControlModifier);
+    EXPECT_EQ(sheet::ActiveSheetWindow(), names);
+}
+
+// Every button of a sheet and its selector hands the keys back to the grid,
+// after the windows and boxes it showed.
+TEST_F(SheetKeyboard, AfterEachButtonSelectorAndBoxTheKeysGoToTheGrid)
+{
+    ASSERT_NE(open(104), nullptr);
+    ASSERT_NE(open(105), nullptr);
+    struct Case {
+        const char *what;
+        std::function<std::vector<Step>()> windows;
+        std::function<void(sheet::frmChild *)> act;
+    };
+    QString said;
+    const std::vector<Case> cases = {
+        {"Save", [] { return std::vector<Step>{}; }, [](sheet::frmChild *s) { click(s, sheet::FnSave); }},
+        {"Reload", [] { return std::vector<Step>{}; }, [](sheet::frmChild *s) { click(s, sheet::FnReload); }},
+        {"Print, its window closed",
+         [] {
+             return std::vector<Step>{{"frmPrint", "Close",
+                                       [](QWidget *win) {
+                                           static_cast<preview::PreviewWindow *>(win)->closeButton()->click();
+                                       },
+                                       Ends::ClosesIt}};
+         },
+         [this](sheet::frmChild *s) {
+             click(s, sheet::FnPrint);
+             // The desktop gives the main window back once the print
+             // window has gone.
+             test::WaitFor([] { return !print::frmPrint::instance() || !print::frmPrint::instance()->isVisible(); },
+                           5000);
+             w->activateWindow();
+             EXPECT_TRUE(QTest::qWaitForWindowActive(w.get()));
+         }},
+        {"the station selector, chosen by key",
+         [] { return std::vector<Step>{}; },
+         [this](sheet::frmChild *s) {
+             const int before = s->doc().env.cboGroup.listIndex();
+             QTest::mouseClick(s->cboGroup->lineEdit(), Qt::LeftButton);
+             ASSERT_TRUE(s->cboGroup->lineEdit()->hasFocus());
+             press(Qt::Key_Down);
+             EXPECT_EQ(s->doc().env.cboGroup.listIndex(), before + 1);
+         }},
+        {"a station number that no port has, typed, and its box",
+         [&said] { return std::vector<Step>{pressOk(&said, "OK")}; },
+         [this](sheet::frmChild *) {
+             press(Qt::Key_Right);
+             type(QStringLiteral("999"));
+             press(Qt::Key_Return);
+         }},
+        {"Find, with the box that found nothing",
+         [&said] {
+             return std::vector<Step>{{"QInputDialog", "types a text that no row holds and OK",
+                                       [](QWidget *win) {
+                                           auto *text = win->findChild<QLineEdit *>();
+                                           ASSERT_NE(text, nullptr);
+                                           QTest::keyClicks(text, QStringLiteral("nobody"));
+                                           QTest::keyClick(text, Qt::Key_Return);
+                                       },
+                                       Ends::ClosesIt},
+                                      pressOk(&said, "OK")};
+         },
+         [this](sheet::frmChild *) { press(Qt::Key_F, Qt::ControlModifier); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        sheet::frmChild *sheet = sheet::ActiveSheetWindow();
+        ASSERT_NE(sheet, nullptr);
+        ASSERT_EQ(sheet->doc().program(), 105);
+        withWindows(c.windows(), [&] { c.act(sheet); });
+        expectKeysOnTheGrid(sheet::ActiveSheetWindow());
+        if (HasFatalFailure())
+            return;
+    }
+    // The last box said that Find found nothing.
+    EXPECT_EQ(said, GetLangText(2012));
+}
+
+// A block pasted into a selection of another size: a box says why nothing
+// was pasted, the sheet stays unmodified, and the keys go on to the grid.
+TEST_F(SheetKeyboard, ABlockPastedIntoASelectionOfAnotherSizeSaysWhyAndChangesNothing)
+{
+    sheet::frmChild *list = open(105);
+    ASSERT_NE(list, nullptr);
+    const grid::SheetGrid &g = *list->grdForm->grid();
+    ASSERT_EQ(g.row(), g.fixedRows());
+    ASSERT_EQ(nameCell(list, 1), QStringLiteral("Home"));
+    // The names of entries 0 and 1, copied.
+    press(Qt::Key_Down, Qt::ShiftModifier);
+    ASSERT_EQ(g.selection().bottom - g.selection().top, 1);
+    press(Qt::Key_C, Qt::ControlModifier);
+    // Three cells of the column below.
+    for (int i = 0; i < 3; ++i)
+        press(Qt::Key_Down);
+    press(Qt::Key_Down, Qt::ShiftModifier);
+    press(Qt::Key_Down, Qt::ShiftModifier);
+    const int top = g.selection().top;
+    ASSERT_EQ(g.selection().bottom - top, 2);
+    ASSERT_FALSE(list->doc().modified());
+
+    QString said;
+    withWindows({pressOk(&said, "OK")}, [&] { press(Qt::Key_V, Qt::ControlModifier); });
+    EXPECT_EQ(said, GetLangText(31790));
+    EXPECT_FALSE(list->doc().modified());
+    for (int r = top; r <= top + 2; ++r)
+        EXPECT_EQ(nameCell(list, r), QString()) << r;
+    expectKeysOnTheGrid(list);
+    if (HasFatalFailure())
+        return;
+
+    // Into a selection of its size the block goes.
+    press(Qt::Key_Down);
+    press(Qt::Key_Down, Qt::ShiftModifier);
+    const int at = g.selection().top;
+    press(Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(nameCell(list, at), QStringLiteral("Home"));
+    EXPECT_TRUE(list->doc().modified());
+}
+
+} // namespace
