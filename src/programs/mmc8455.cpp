@@ -779,8 +779,9 @@ bool afterEdit8455(sheet::EditContext &ctx, int row, int col)
 // The rows of the records the save adds for an edit of a row, when they
 // are missing: the save adds them with what their rows store, which they
 // then show (the hardware address its FFFFFFFFFFFF, an address 0.0.0.0).
-// The record of the edited row is added; on the WLAN page the first record
-// is added by any save of the page too, as it keeps the YOZ type.
+// On the WLAN page the first record's rows show so after any edit of the
+// page while it is missing (its rows touch the second's, and it keeps the
+// YOZ type), the second's after an edit of its own rows.
 std::optional<std::pair<int, int>> addedRecord8455(const sheet::EditContext &ctx, int row)
 {
     const int group = sheet::edit::GroupIndex(ctx);
