@@ -509,8 +509,9 @@ void savePatterns(RangeContext &ctx, const Pattern &p)
 
 const CodecRef &weekValue()
 {
-    // A blank value stores 0, so an emptied row stays on the sheet.
-    static const CodecRef c = Number({.unset = {255}, .blank = 0});
+    // A blank value is unset: the save stores a pair with an empty cell as
+    // 255 twice, which shows empty.
+    static const CodecRef c = Number({.unset = {255}, .blank = 255});
     return c;
 }
 

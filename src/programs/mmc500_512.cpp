@@ -76,20 +76,25 @@ namespace {
 
 // The values a row stands for: each cell's value, the stored value of its
 // entry where the cell still shows it or holds a text that is no value, and
-// unset (255) for an empty cell.  A row is complete when none is unset.
-std::vector<int> rowValues(RangeContext &ctx, const EntryList &l, KeyedTable &table, int row, bool &complete)
+// unset (255) for an empty cell.  A row is complete when none is unset; it
+// is as loaded when every cell still shows what its entry gave it.
+std::vector<int> rowValues(RangeContext &ctx, const EntryList &l, KeyedTable &table, int row, bool &complete,
+                           bool &asLoaded)
 {
     grid::SheetGrid &g = ctx.grid;
     const bool found = table.seek(entryKey(ctx, l, row - g.fixedRows()));
     std::vector<int> out;
     complete = true;
+    asLoaded = true;
     for (size_t i = 0; i < l.shifts.size(); ++i) {
         const int col = 1 + static_cast<int>(i);
         const CodecRef codec = entryCodec(l.shifts[i]);
         const QVariant stored = found ? table.rs().value(l.firstPos + static_cast<int>(i)) : QVariant();
         const QString text = cellAt(g, row, col);
+        const bool shows = found ? codec->show({ctx, col}, stored).trimmed() == text : text.isEmpty();
+        asLoaded = asLoaded && shows;
         int v = 255;
-        if (found && codec->show({ctx, col}, stored).trimmed() == text) {
+        if (found && shows) {
             v = IsUnset(stored, {255}) ? 255 : stored.toInt();
         } else if (const auto s = codec->store({ctx, col}, text)) {
             v = s->toInt();
@@ -130,22 +135,24 @@ void tellIncomplete(QWidget *window = nullptr)
 
 // The complete rows become entries 0, 1, ... in sheet order and the rest of
 // the sheet's entries are unset.  Entries beyond the sheet's rows were never
-// shown and are kept.  A row left partly filled (however it came to be: a
-// stored entry with a value unset, a cut) is dropped, and the user is told.
+// shown and are kept.  A row left partly filled is dropped.  The user was
+// told so by the edit or the cut that left it so; a row that came partly
+// filled from its stored entry (a value unset) and was not edited since is
+// told here.
 void saveEntries(RangeContext &ctx, const EntryList &l)
 {
     grid::SheetGrid &g = ctx.grid;
     KeyedTable table = entryTable(ctx, l);
     std::vector<std::vector<int>> complete;
-    bool dropped = false;
+    bool untold = false;
     for (int r = g.fixedRows(); r < g.rows(); ++r) {
-        bool whole = false;
-        auto values = rowValues(ctx, l, table, r, whole);
+        bool whole = false, asLoaded = false;
+        auto values = rowValues(ctx, l, table, r, whole, asLoaded);
         if (whole)
             complete.push_back(std::move(values));
-        dropped = dropped || partlyFilled(g, l, r);
+        untold = untold || (asLoaded && partlyFilled(g, l, r));
     }
-    if (dropped)
+    if (untold)
         tellIncomplete();
     const int n = g.rows() - g.fixedRows();
     for (int e = 0; e < n; ++e) {
@@ -352,30 +359,14 @@ namespace {
 
 // --- Cell rules of 512 and 515: their saves store an entry only whole.
 
-// 512 and 515: an edit that leaves an empty or whole entry partly filled
-// tells the user that the entry is stored only whole (the edit stands: the
-// rest of the entry is usually typed next).
-void tellWhenPartlyFilled(sheet::EditContext &ctx, int row, int col, int lastCol)
+// 512 and 515: an edit that leaves its entry partly filled tells the user
+// that the save drops the entry, as it is stored only whole (the edit
+// stands: the rest of the entry is usually typed next).
+template <const EntryList &l>
+void tellWhenPartlyFilled(sheet::EditContext &ctx, int row)
 {
-    const grid::SheetGrid &g = ctx.grid();
-    int filled = 0, cells = 0;
-    bool othersEmpty = true, othersFilled = true;
-    for (int c = g.fixedCols(); c <= lastCol && c < g.cols(); ++c) {
-        ++cells;
-        const bool has = !sheet::edit::Cell(ctx, row, c).isEmpty();
-        filled += has ? 1 : 0;
-        if (c != col) {
-            othersEmpty = othersEmpty && !has;
-            othersFilled = othersFilled && has;
-        }
-    }
-    if (filled == 0 || filled == cells)
-        return;
-    const bool wasFilled = !app::state().CellOldValue.trimmed().isEmpty();
-    const bool wasEmptyOrWhole = wasFilled ? othersFilled : othersEmpty;
-    if (!wasEmptyOrWhole)
-        return;
-    tellIncomplete(ctx.window);
+    if (partlyFilled(ctx.grid(), l, row))
+        tellIncomplete(ctx.window);
 }
 
 // 512 and 515: a cut that leaves an entry of its selection partly filled
@@ -394,20 +385,21 @@ void cutEntries(sheet::SheetEnv &env, int row, int col)
         }
 }
 
+template <const EntryList &l>
 bool afterEditEntries(sheet::EditContext &ctx, int row, int col)
 {
     sheet::ApplyAfterEditRules(ctx, ctx.mmc, row, col);
     if (app::state().EditAccepted && col >= ctx.grid().fixedCols())
-        tellWhenPartlyFilled(ctx, row, col, ctx.mmc == 512 ? 2 : 5);
+        tellWhenPartlyFilled<l>(ctx, row);
     return true;
 }
 
 const bool rules512 = RegisterProgramRules(512, [] {
     ProgramRules r = rules500::Rules512();
-    r.afterEdit = afterEditEntries;
+    r.afterEdit = afterEditEntries<kHolidays>;
     return r;
 }());
-const bool rules515 = RegisterProgramRules(515, {.afterEdit = afterEditEntries});
+const bool rules515 = RegisterProgramRules(515, {.afterEdit = afterEditEntries<kPeriods>});
 const bool window515 = sheet::kit::RegisterWindowFacts(515, {.cellWritten = cutEntries<kPeriods>});
 const bool rules513 = RegisterProgramRules(513, rules500::Rules513());
 const bool rules514 = RegisterProgramRules(514, rules500::Rules514());

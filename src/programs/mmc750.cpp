@@ -412,7 +412,8 @@ void Save751(RangeContext &ctx)
         bool okCab = false, okSlot = false;
         const int cabinet = g.textMatrix(r, 0).trimmed().toInt(&okCab) - 1;
         const int slot = g.textMatrix(r, 1).trimmed().toInt(&okSlot) - 1;
-        if (!okCab || !okSlot || cabinet < 0 || slot < 0 || cabinet > 254 || slot > 254)
+        // Cabinet and slot are bytes: 255 (shown 256) is a slot like any other.
+        if (!okCab || !okSlot || cabinet < 0 || slot < 0 || cabinet > 255 || slot > 255)
             continue;   // a row without a slot
         const bool existing = table.seek({cabinet, slot});
         QVariantList values;

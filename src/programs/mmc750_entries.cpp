@@ -18,6 +18,7 @@
 
 #include "core/language.h"
 #include "core/portmap_lookup.h"
+#include "core/state.h"
 
 #include "core/numformat.h"
 
@@ -864,13 +865,30 @@ std::optional<StoreVerdict> storeEntryText(RangeContext &ctx, int row, int col, 
     return checkText(ctx, col, QString::number(ctx.mmc()), 1, kEntryTextBytes, text);
 }
 
+// 759: a named row that showed no entry (entry r - 1 is missing) becomes an
+// entry at the save, with what its cells store: they show that once the row
+// is named (a blank kind "None").
+std::optional<std::pair<int, int>> addedEntry759(const sheet::EditContext &ctx, int row)
+{
+    const app::State &s = app::state();
+    if (!s.ProgramDb || sheet::edit::Cell(ctx, row, 1).isEmpty())
+        return std::nullopt;
+    try {
+        if (s.ProgramDb->scalar(QStringLiteral("SELECT COUNT(*) FROM \"759\" WHERE entry_no = ?"), {row - 1}).toInt() > 0)
+            return std::nullopt;
+    } catch (const std::exception &) {
+        return std::nullopt;
+    }
+    return std::pair{row, row};
+}
+
 const bool stores759 = sheet::kit::RegisterCellStore(759, store759);
 // The save keeps only the named rows of 759: a value typed into a row
 // without a name is refused rather than lost; the table's rules do the rest.
 const bool rules759 = sheet::kit::RegisterProgramRules(759, rules750::Rules759({.afterEdit = [](sheet::EditContext &ctx, int row, int col) {
     return !sheet::edit::Cell(ctx, row, col).isEmpty() &&
            sheet::RefuseWithoutName(ctx, row, col, 1, ctx.grid().fixedRows());
-}}));
+}, .addedRecordRows = addedEntry759}));
 const bool stores760 = sheet::kit::RegisterCellStore(760, store760);
 const bool stores761 = sheet::kit::RegisterCellStore(761, store761);
 const bool stores762 = sheet::kit::RegisterCellStore(762, store762);

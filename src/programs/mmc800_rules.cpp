@@ -790,11 +790,28 @@ ProgramRules Rules8362()
             .afterEdit = rules840::AfterEdit8362};
 }
 
+namespace {
+
+// 837: the rows of later database versions (34-42 from 305, 43 and 44 from
+// 307) are neither read nor written on an older site, so they take no edit
+// there.
+bool writtenOnVersion837(int row)
+{
+    const int16_t v = app::state().DbVersion;
+    if (between(row, 34, 42))
+        return v >= 305;
+    if (between(row, 43, 44))
+        return v >= 307;
+    return true;
+}
+
+} // namespace
+
 ProgramRules Rules837()
 {
     return {.refineEditable = [](const sheet::EditContext &ctx, int row, int) {
                 if (row >= 26)
-                    sheet::SetEnteredCellEditable(ctx, row != 33);
+                    sheet::SetEnteredCellEditable(ctx, row != 33 && writtenOnVersion837(row));
             },
             .editorKey = editorKey837,
             .pickList = pickList837};

@@ -637,6 +637,21 @@ void save841(RangeContext &ctx)
         rs->update();
 }
 
+// What a typed setting of 841 stores: the codec of its row, as the save
+// stores it.  Rows 85 and 86 store their numbers (0 for a blank, which the
+// save gives both of the pair); the list of rows 119-125 is checked by the
+// rules alone.
+std::optional<sheet::kit::StoreVerdict> store841(RangeContext &ctx, int row, int col, const QString &text)
+{
+    if (col == kCol841 && (row == 85 || row == 86)) {
+        static const Num841 pairValue(QString(), 0);
+        return sheet::kit::CheckTextAt(ctx, col, QStringLiteral("841"), row - 41, &pairValue, nullptr, text);
+    }
+    return sheet::kit::CheckOneRecordCell(ctx, sheet841(), row, col, text);
+}
+
+const bool stores841 = sheet::kit::RegisterCellStore(841, store841);
+
 // A table without its record gets it at the save: once edited, every row
 // shows what it stores (the retry count its 14, for one).
 const bool rules841 = sheet::kit::RegisterProgramRules(

@@ -159,6 +159,31 @@ const Cells8455 &wlan0Cells()
     return c;
 }
 
+// The reserved name of row 31, shown only: the filler 255 that a new record
+// holds there (the save writes nothing else into it) is no character, as
+// 255 is no value anywhere in the table.
+class FillerSkipped final : public sheet::kit::RunCodec {
+public:
+    explicit FillerSkipped(sheet::kit::RunCodecRef inner) : inner_(std::move(inner)) {}
+    int width() const override { return inner_->width(); }
+    QString show(const CellRef &cell, const QVariantList &stored) const override
+    {
+        QVariantList kept;
+        for (const QVariant &v : stored)
+            if (v.isNull() || v.toInt() != 255)
+                kept << v;
+        return inner_->show(cell, kept);
+    }
+    std::optional<QVariantList> store(const CellRef &cell, const QString &text) const override
+    {
+        return inner_->store(cell, text);
+    }
+    bool fits(db::FieldType t) const override { return inner_->fits(t); }
+
+private:
+    sheet::kit::RunCodecRef inner_;
+};
+
 const Cells8455 &wlan1Cells()
 {
     static const Cells8455 c = [] {
@@ -167,7 +192,8 @@ const Cells8455 &wlan1Cells()
                     {.row = 42, .col = kCol8455, .pos = 6, .run = charText(12)},
                     {.row = 51, .col = kCol8455, .pos = 34, .codec = onOff},
                     {.row = 52, .col = kCol8455, .pos = 35, .codec = onOff},
-                    {.row = 31, .col = kCol8455, .pos = 42, .run = std::make_shared<ShownOnlyRun>(charText(16))}};
+                    {.row = 31, .col = kCol8455, .pos = 42,
+                     .run = std::make_shared<ShownOnlyRun>(std::make_shared<FillerSkipped>(charText(16)))}};
         for (int r = 43; r <= 50; ++r)
             v.push_back({.row = r, .col = kCol8455, .pos = 18 + 2 * (r - 43), .run = std::make_shared<DefaultPair>(r)});
         return v;
@@ -750,9 +776,12 @@ bool afterEdit8455(sheet::EditContext &ctx, int row, int col)
     return true;
 }
 
-// The rows of the record of the page a row belongs to, when that record is
-// missing: the save adds it with what its rows store, which they then show
-// (the hardware address its FFFFFFFFFFFF, an address 0.0.0.0).
+// The rows of the records the save adds for an edit of a row, when they
+// are missing: the save adds them with what their rows store, which they
+// then show (the hardware address its FFFFFFFFFFFF, an address 0.0.0.0).
+// On the WLAN page the first record's rows show so after any edit of the
+// page while it is missing (its rows touch the second's, and it keeps the
+// YOZ type), the second's after an edit of its own rows.
 std::optional<std::pair<int, int>> addedRecord8455(const sheet::EditContext &ctx, int row)
 {
     const int group = sheet::edit::GroupIndex(ctx);
@@ -764,26 +793,28 @@ std::optional<std::pair<int, int>> addedRecord8455(const sheet::EditContext &ctx
         }
         return std::pair{first, last};
     };
-    std::pair<int, int> rows;
-    int item = 0, yoz = 0;
+    const auto missing = [&ctx](int item, int yoz) {
+        return WholeSheetWithoutRecord(
+                   ctx, QStringLiteral("SELECT COUNT(*) FROM \"8455\" WHERE item_no = ? AND yoz_no = ?"), {item, yoz})
+            .has_value();
+    };
+    const auto within = [row](const std::pair<int, int> &rows) { return row >= rows.first && row <= rows.second; };
     if (group == 0) {
         const auto wlan0 = rowsOf(wlan0Cells());
-        const bool first = row >= wlan0.first && row <= wlan0.second;
-        rows = first ? wlan0 : rowsOf(wlan1Cells());
-        yoz = first ? 0 : 1;
-    } else if (group == 1) {
-        rows = rowsOf(sipCells());
-        yoz = 2;
-    } else {
-        rows = rowsOf(stationCells());
-        item = stationSet8455(app::state().YozType);
-        yoz = group - 2;
+        const auto wlan1 = rowsOf(wlan1Cells());
+        if (!within(wlan0) && !within(wlan1))
+            return std::nullopt;
+        const bool add0 = missing(0, 0);
+        const bool add1 = !within(wlan0) && missing(0, 1);
+        if (add0 && add1)
+            return std::pair{std::min(wlan0.first, wlan1.first), std::max(wlan0.second, wlan1.second)};
+        if (add0)
+            return wlan0;
+        return add1 ? std::optional(wlan1) : std::nullopt;
     }
-    if (row < rows.first || row > rows.second)
-        return std::nullopt;
-    const auto whole = WholeSheetWithoutRecord(
-        ctx, QStringLiteral("SELECT COUNT(*) FROM \"8455\" WHERE item_no = ? AND yoz_no = ?"), {item, yoz});
-    return whole ? std::optional(rows) : std::nullopt;
+    const auto rows = rowsOf(group == 1 ? sipCells() : stationCells());
+    const bool add = group == 1 ? missing(0, 2) : missing(stationSet8455(app::state().YozType), group - 2);
+    return within(rows) && add ? std::optional(rows) : std::nullopt;
 }
 
 // A row of 8455 without a list of its own gets the plain editor: the sheet has no table lists.

@@ -43,6 +43,7 @@ struct ShownCase {
     std::vector<Typed> typed;
     std::vector<Shown> after;    // cells right after the typing
     std::vector<int> sameRows;   // rows whose texts must read the same after save and reopen
+    int savedMessage = 0;        // the text id of the one message the save shows (0: none)
 };
 
 int RowOf(SheetSite &site, const Typed &t)
@@ -83,7 +84,11 @@ void RunShownCase(const ShownCase &c)
     QMap<int, QStringList> shown;
     for (int r : c.sameRows)
         shown[r] = RowTexts(site.grdForm, r);
+    site.dialogs->messages.clear();
     ASSERT_TRUE(programs::SaveDataForEachMMC(site.env, sel)) << site.messages().join(u'\n').toStdString();
+    EXPECT_EQ(site.messages(),
+              c.savedMessage ? QStringList{app::GetLangText(static_cast<int16_t>(c.savedMessage))} : QStringList{})
+        << "told by the save";
     programs::BuildSheet(site.env, sel);
     for (int r : c.sameRows)
         EXPECT_EQ(RowTexts(site.grdForm, r), shown[r]) << "row " << r << " after save and reopen";
@@ -140,12 +145,25 @@ TEST(ShownAsStored, EntriesStoredWholeAreToldAtEditTime)
          {{nullptr, 0, 3, 3, "12"}}, {{3, 4, "0"}}, {3}},
         {"507: a minute typed without its hour", 507, "append 507\nrows\n0|0|8|0\nend\n",
          {{nullptr, 0, 4, 2, "30", true, kPreviousFirst}}, {{4, 1, ""}, {4, 2, ""}}, {4}},
+        // An emptied hour empties its time, which the save stores unset.
+        {"507: an hour emptied", 507, "append 507\nrows\n0|0|8|30|9|15\nend\n",
+         {{nullptr, 0, 3, 1, ""}}, {{3, 1, ""}, {3, 2, ""}, {3, 3, "9"}}, {3}},
         {"512: the month of a new holiday", 512, "append 512\nrows\n0|0|5|1\nend\n",
          {{nullptr, 0, 2, 1, "6", false, kIncomplete}, {nullptr, 0, 2, 2, "3"}}, {{2, 1, "6"}, {2, 2, "3"}}, {1, 2}},
         {"512: the day of a holiday emptied", 512, "append 512\nrows\n0|0|5|1\nend\n",
          {{nullptr, 0, 1, 2, "", false, kIncomplete}}, {{1, 1, "5"}, {1, 2, ""}}, {}},
+        {"515: a date of a period emptied", 515, "append 515\nrows\n0|26|1|1|1|5\nend\n",
+         {{nullptr, 0, 1, 3, "", false, kIncomplete}}, {{1, 3, ""}}, {}},
         {"515: the year of a new period", 515, "append 515\nrows\n0|26|1|1|1|5\nend\n",
-         {{nullptr, 0, 2, 1, "2027", false, kIncomplete}, {nullptr, 0, 2, 2, "2"}}, {{2, 1, "2027"}}, {1}},
+         {{nullptr, 0, 2, 1, "2027", false, kIncomplete}, {nullptr, 0, 2, 2, "2", false, kIncomplete}},
+         {{2, 1, "2027"}},
+         {1}},
+        // An edit in an entry already incomplete (a value stored unset) is
+        // told too: the save drops the entry.  Each entry is told once.
+        {"515: an edit in a period already incomplete", 515, "append 515\nrows\n5|7|255|108|15|13\nend\n",
+         {{nullptr, 0, 6, 3, "1", false, kIncomplete}}, {{6, 2, ""}, {6, 3, "1"}}, {}},
+        {"512: an edit in a holiday already incomplete", 512, "append 512\nrows\n0|0|5|255\nend\n",
+         {{nullptr, 0, 1, 1, "6", false, kIncomplete}}, {{1, 1, "6"}, {1, 2, ""}}, {}},
         {"8201: an address in a row without a name", 8201, entries8201,
          {{nullptr, 0, 2, 2, "010000000001", true, kNameFirst}}, {{2, 2, ""}}, {1}},
         {"8201: the first row is stored without a name", 8201, "append 8201\nrows\n\\N|0\nend\n",
@@ -213,6 +231,16 @@ TEST(ShownAsStored, AddedRecordsShowWhatTheyStore)
 {
     const char *port96 = "append 724\nrows\n96|65|2096|3096\nend\n";
     const AddedRecordCase cases[] = {
+        // An edit of the second WLAN record on a site without either: the
+        // save adds both, and every row of both shows what it stores (Roaming
+        // "Off", Data rate 1 "Not used", the reserved name nothing).
+        {"8455: the WLAN page's second record, kind 1", 1, 375, 8455, 0, nullptr, "", 42, 2, "Lobby"},
+        {"8455: the WLAN page's second record, kind 5", 5, 375, 8455, 0, nullptr, "", 42, 2, "Lobby"},
+        {"8455: the WLAN page's second record, kind 30", 30, 375, 8455, 0, nullptr, "", 42, 2, "Lobby"},
+        {"8455: the WLAN page's second record, kind 38", 38, 375, 8455, 0, nullptr, "", 42, 2, "Lobby"},
+        // A row edited on a table without its record: the retry count shows
+        // the 14 its blank stores, the port range start its number.
+        {"841: a table without its record, a number edited", 38, 300, 841, 0, nullptr, "", 35, 2, "20"},
         {"840: a port without a record", 38, 375, 840, 0, nullptr, port96, 1, 4, "Desk"},
         {"846: a port without a record", 38, 375, 846, 0, nullptr, port96, 1, 10, "Desk"},
         {"8451: a base station without a record", 30, 375, 845, 1, "8451", "", 1, 1, "010000000001"},

@@ -13,8 +13,26 @@ TEST_P(TypedCases, RefusedAtOnceOrKeptThroughSave) { RunTypedCase(GetParam()); }
 
 TEST_P(EditableCells, OnlyWhereTheSaveWrites) { RunEditableCase(GetParam()); }
 
+// 751 on kind 38 lists the slots of its own table: one in cabinet 255
+// (shown 256), one in slot 255.
+const char k751Slots255[] = "append 751\nrows\n255|0|\\N|\\N\nend\n";
+const char k751Slot255[] = "append 751\nrows\n0|255|\\N|\\N\nend\n";
+
+// 759: entry 0 named; row 2 shows no entry.
+const char k759OneEntry[] =
+    "append 759\nrows\n0|Alpha|-32768|-32768|-32768|-32768|-32768|-32768|1|0|0|0|0|0|0|0|0|0\nend\n";
+
 // Programs 730-899.
 const TypedCase kCases800[] = {
+    // A slot in cabinet or slot 255 keeps its codes like any other.
+    {"751Cabinet256Column2", 38, 751, 1, 2, "Normal", nullptr, nullptr, nullptr, k751Slots255, true},
+    {"751Cabinet256Column3", 38, 751, 1, 3, "Auto", nullptr, nullptr, nullptr, k751Slots255, true},
+    {"751Cabinet256Column2OnVersion300", 38, 751, 1, 2, "Special", nullptr, nullptr, nullptr, k751Slots255, true, 300},
+    {"751Cabinet256Column3OnVersion300", 38, 751, 1, 3, "On", nullptr, nullptr, nullptr, k751Slots255, true, 300},
+    {"751Slot256Column2", 38, 751, 1, 2, "Normal", nullptr, nullptr, nullptr, k751Slot255, true},
+    // A row named where no entry was shows at once what its blank cells
+    // store (the kinds "None"), as it does after Save and reopen.
+    {"759RowWithoutEntryNamed", 38, 759, 2, 1, "Beta", nullptr, nullptr, nullptr, k759OneEntry, true},
     {"825CodeRowTakesNoOtherText", 38, 825, 1, 2, "xyz", "32001"},
     {"825StationRowTakesKnownStationsOnly", 38, 825, 3, 2, "999", "32002"},
     {"829LineLengthBeyondAByte", 38, 829, 8, 1, "90225", ""},

@@ -25,7 +25,13 @@ const char k601Groups[] =
     "-32768|-32768|-32768|-32768|-32768|-32768|-32768|-32768|-32768|-32768|-32768|-32768|-32768|-32768|-32768|"
     "-32768|-32768|-32768|-32768|-32768|-32768|-32768|Sales|0|1|0|0|255|1|0|0\nend\n";
 
+// 502: port 0 with its four values; column 2's default text is 1.
+const char k502Port0[] = "append 724\nrows\n0|59|200|\\N\nend\nappend 502\nrows\n0|1|3|3|3\nend\n";
+
 const TypedCase kCases500[] = {
+    // An emptied value stores the column's default, which it shows at once,
+    // also where the cell showed that text already.
+    {"502EmptiedColumn2ShowsItsDefault", 38, 502, -1, 2, "", nullptr, "1", nullptr, k502Port0},
     {"601TypeTakesNoNumber", 38, 601, 3, 1, "3", "32001", nullptr, nullptr, k601Groups, true},
     // The option of column 17 clears its two times when it changes: a text
     // that is no option leaves the option and the times as they were.

@@ -42,4 +42,16 @@ const TypedCase kCases831[] = {
 INSTANTIATE_TEST_SUITE_P(Programs831To999, TypedCases, ::testing::ValuesIn(kCases831),
                          [](const auto &info) { return std::string(info.param.name); });
 
+const EditableCase kEditable831[] = {
+    // 837: rows 43 and 44 are read and written from version 307 on (rows
+    // 34-42 from 305): on an older site row 44 shows its default text but
+    // takes no edit, which its save would not store.
+    {"837FallbackBeforeVersion307", 38, 837, 44, 1, false, nullptr, nullptr, 300},
+    {"837FallbackOnVersion306", 38, 837, 44, 1, false, nullptr, nullptr, 306},
+    {"837FallbackFromVersion307", 38, 837, 44, 1, true},
+    {"837ServerNameOnVersion305", 38, 837, 34, 1, true, nullptr, nullptr, 305},
+};
+INSTANTIATE_TEST_SUITE_P(Programs831To999, EditableCells, ::testing::ValuesIn(kEditable831),
+                         [](const auto &info) { return std::string(info.param.name); });
+
 } // namespace

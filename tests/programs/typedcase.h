@@ -52,6 +52,8 @@ struct TypedCase {
     // included) is what shows after Save and reopen, instead of the typed
     // cell alone.
     bool wholeRow = false;
+    // The site's database version.
+    int16_t version = 375;
 };
 
 inline void PrintTo(const TypedCase &c, std::ostream *os) { *os << c.name; }
@@ -96,7 +98,7 @@ inline QStringList GridTexts(const grid::SheetGrid &g)
 inline void RunTypedCase(const TypedCase &c)
 {
     SCOPED_TRACE(c.name);
-    SheetSite site{c.kind};
+    SheetSite site{c.kind, c.version};
     sheet::ScopedEditHooks hooks;
     hooks->pickList = [](const QStringList &, QWidget *) { return QString(); };
     const ScopedTypedCaseClock clock;
@@ -163,13 +165,14 @@ struct EditableCase {
     bool editable;
     const char *site = nullptr;   // .dbt blocks; none: the populated site
     const char *statements = nullptr;   // run on the site first (";"-separated)
+    int16_t version = 375;        // the site's database version
 };
 
 inline void PrintTo(const EditableCase &c, std::ostream *os) { *os << c.name; }
 
 inline void RunEditableCase(const EditableCase &c)
 {
-    SheetSite site{c.kind};
+    SheetSite site{c.kind, c.version};
     if (c.site)
         LoadSiteText(site, c.site);
     else

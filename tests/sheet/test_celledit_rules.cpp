@@ -428,7 +428,9 @@ TEST(CellWindowChecks, VersionsAddressesAndListsOfPrograms841And8411)
     struct Case { int16_t mmc; int row; QString typed; QString after; bool stands; };
     const Case cases[] = {
         {841, 1, QStringLiteral("305"), QStringLiteral("V3.05"), true},
-        {841, 1, QStringLiteral("02107"), QStringLiteral("V02.10"), true},
+        // The leading zero is no digit of the version: the cell shows the
+        // version as its save stores it (hexadecimal 210).
+        {841, 1, QStringLiteral("02107"), QStringLiteral("V2.10"), true},
         {841, 1, QStringLiteral("21"), QStringLiteral("old"), true},       // quietly back
         {841, 1, QString(), QString(), true},
         {841, 1, QStringLiteral("V3.05"), QStringLiteral("old"), false},

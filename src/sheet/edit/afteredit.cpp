@@ -160,7 +160,7 @@ void checkStorable(EditContext &ctx, int row, int col, const CrossTexts &before)
     if (!verdict)
         return;
     if (text.trimmed().isEmpty()) {
-        if (!verdict->shown.trimmed().isEmpty() && verdict->shown != app::state().CellOldValue)
+        if (!verdict->shown.trimmed().isEmpty())
             edit::SetCell(ctx, row, col, verdict->shown);
         return;
     }
