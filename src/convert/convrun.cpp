@@ -1,10 +1,12 @@
 #include "convert/convrun.h"
 
+#include "core/filenames.h"
 #include "core/language.h"
 #include "files/passcode.h"
 #include "platform/db/safety.h"
 #include "files/siteguard.h"
 #include "files/sitefiles.h"
+#include "platform/system/filename.h"
 
 #include <QDir>
 #include <QFile>
@@ -427,6 +429,13 @@ ConvResult RunConversion(ConvRun &run, const QString &targetName, const std::fun
     result.targetPath = target;
     if (samePath(target, run.ConvSourcePath) || (!run.SourceFile.isEmpty() && samePath(target, run.SourceFile))) {
         result.messageId = kTextTargetIsSource;
+        return result;
+    }
+    // The name typed leads where New and Save As would refuse to write: a
+    // folder, a pipe, a device, a loop of links, nothing reachable.
+    if (const auto problem = system::CheckFileName(target, true); problem != system::FileNameProblem::None) {
+        result.messageId = kTextTargetRefused;
+        result.detail = app::FileNameProblemText(problem);
         return result;
     }
     if (QFileInfo::exists(target) && !(confirmReplace && confirmReplace()))
