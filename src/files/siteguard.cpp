@@ -323,12 +323,12 @@ std::unique_ptr<db::Database> openChecked(const QString &path, int timeLimitMs, 
             return nullptr;
         auto file = db::Database::open(path, db::Database::OpenMode::ReadOnly);
         db::LimitStatementTime(*file, timeLimitMs);
-        if (!holdsSiteTables(*file)) {
-            why = {SiteFileProblem::NotSiteFile, {}};
-            return nullptr;
-        }
         if (!db::TablesWithTriggers(*file).isEmpty() || !db::ViewsOf(*file).isEmpty()) {
             why = {SiteFileProblem::ForeignSql, {}};
+            return nullptr;
+        }
+        if (!holdsSiteTables(*file)) {
+            why = {SiteFileProblem::NotSiteFile, {}};
             return nullptr;
         }
         return file;

@@ -8,7 +8,9 @@
 #include <sqlite3.h>
 
 #include <memory>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace dravin::db {
 
@@ -273,6 +275,25 @@ bool copyAfterCrash(const QString &path, const QString &copyPath)
     return stampOf(JournalPathOf(path)) == journal;
 }
 
+// Whether a connection, of another process, has the WAL-mode file at `path`
+// open: the engine's connection holds a read lock on one byte of the
+// file's index ("-shm", byte 128) for as long as it is open.  The lock is
+// only looked at.
+bool walConnectionOpen(const QString &path)
+{
+    const int fd = ::open(QFile::encodeName(ShmPathOf(path)).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct flock lock {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    lock.l_start = 128;
+    lock.l_len = 1;
+    const bool held = ::fcntl(fd, F_GETLK, &lock) == 0 && lock.l_type != F_UNLCK;
+    ::close(fd);
+    return held;
+}
+
 } // namespace
 
 void CopyDatabaseFile(const QString &path, const QString &copyPath)
@@ -284,25 +305,32 @@ void CopyDatabaseFile(const QString &path, const QString &copyPath)
             QFile::remove(leftover);
     };
     removeCopy();
-    // A file in WAL mode with no index beside it has no connection open on
-    // it: its bytes and its log are copied as they lie, since a reader of
-    // the engine would make the log and index beside it.  Any other file is
-    // read by the engine, as one commit.
-    const bool wal = headerSaysWal(headerOf(path));
-    if (wal && !QFileInfo::exists(ShmPathOf(path))) {
-        if (!copyBytes(path, copyPath))
-            throw DbError(3044, QStringLiteral("Could not read '%1'.").arg(path));
-        copyBytes(WalPathOf(path), WalPathOf(copyPath));
+    const DbError inUse(kBusyError, QStringLiteral("'%1' is in use by another program.").arg(path));
+    bool copied = false;
+    if (headerSaysWal(headerOf(path))) {
+        // A file in WAL mode is copied with its own log as they lie: even a
+        // reader of the engine would write the log's index beside it.  That
+        // is one commit while no other connection has the file open, before
+        // the copy and after it; a connection that has it open may write.
+        for (int attempt = 0; attempt < 3 && !copied; ++attempt) {
+            if (walConnectionOpen(path))
+                throw inUse;
+            if (!copyBytes(path, copyPath))
+                throw DbError(3044, QStringLiteral("Could not read '%1'.").arg(path));
+            copyBytes(WalPathOf(path), WalPathOf(copyPath));
+            copied = !walConnectionOpen(path);
+            if (!copied)
+                removeCopy();
+        }
     } else {
-        // A crash's journal is rolled back on a byte copy, taken again while a
-        // writer came between (it has then rolled the journal back itself,
-        // and the engine's copy reads the file).
-        bool copied = false;
+        // Any other file is read by the engine, as one commit.  A crash's
+        // journal is rolled back on a byte copy, taken again when a writer
+        // came between (it has then rolled the journal back itself, and the
+        // engine reads the file).
         for (int attempt = 0; attempt < 3 && !copied; ++attempt) {
             switch (backupSnapshot(path, copyPath)) {
             case Snapshot::Taken: copied = true; break;
-            case Snapshot::InUse:
-                throw DbError(kBusyError, QStringLiteral("'%1' is in use by another program.").arg(path));
+            case Snapshot::InUse: throw inUse;
             case Snapshot::NeedsRecovery:
                 copied = copyAfterCrash(path, copyPath);
                 if (!copied)
@@ -310,9 +338,9 @@ void CopyDatabaseFile(const QString &path, const QString &copyPath)
                 break;
             }
         }
-        if (!copied)
-            throw DbError(kBusyError, QStringLiteral("'%1' is in use by another program.").arg(path));
     }
+    if (!copied)
+        throw inUse;
     if (!RecoverHotJournal(copyPath) || !FoldWriteAheadLog(copyPath))
         throw DbError(3051, QStringLiteral("Could not roll back the unfinished write of '%1' on its copy.").arg(path));
 }

@@ -77,10 +77,11 @@ void BackupDatabaseTo(Database &db, const QString &path);
 // `copyPath` (replaced if it exists) without writing `path` or anything
 // beside it.  The engine's backup reads the file through a read-only
 // connection under the file's shared lock, so that the copy is always the
-// file as one commit left it, while other programs write it; a file in WAL
-// mode that no connection has open (no "-shm" beside it) is copied with its
-// own "-wal" as it lies, and a file whose journal a crash left is copied
-// with that journal, which is rolled back on the copy.  The copy is then a
+// file as one commit left it, while other programs write it.  A file whose
+// journal a crash left is copied with that journal, which is rolled back on
+// the copy.  A file in WAL mode is copied with its own "-wal" as they lie
+// (a reader of the engine would write the log's index), while no other
+// process has a connection open on it; one that has is in use.  The copy is then a
 // file alone in rollback mode.  It lies where the caller alone writes (a
 // private temporary folder), so that the engine's recovery there races
 // nobody.  A foreign log (above) is not copied: the caller refuses the file
