@@ -221,6 +221,9 @@ Snapshot backupSnapshot(const QString &path, const QString &copyPath)
     }
     if (rc == SQLITE_OK) {
         ApplyDefensiveSettings(copy);
+        // The copy is scratch until it is whole: a failed copy is removed,
+        // so it needs neither a journal nor a wait for the disk.
+        sqlite3_exec(copy, "PRAGMA synchronous = OFF; PRAGMA journal_mode = OFF", nullptr, nullptr, nullptr);
         if (sqlite3_backup *backup = sqlite3_backup_init(copy, "main", source, "main")) {
             rc = sqlite3_backup_step(backup, -1);
             const int finish = sqlite3_backup_finish(backup);
