@@ -13,6 +13,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QSet>
 #include <QTemporaryDir>
@@ -131,10 +132,11 @@ TEST_F(OtherPrograms, ACopyIsAlwaysOneCommitWhileAnotherProgramWrites)
 }
 
 // A file under another program's reserved lock (a write begun) or exclusive
-// lock (a write being committed): File > Open says it is in use at once,
-// and the file and its journal keep their bytes.  The conversion's copy
-// reads a file under a reserved lock as its last commit left it, and says
-// in use for one that the other program holds exclusively.
+// lock (a write being committed), or in WAL mode with another program's
+// connection open on it: File > Open says it is in use at once, and the
+// file, its journal or log and the log's index keep their bytes.  The
+// conversion's copy reads a file under a reserved lock as its last commit
+// left it, and says in use for the others.
 TEST_F(OtherPrograms, AFileAnotherProgramIsWritingIsInUseAndLeftAsItIs)
 {
     const struct {
@@ -146,6 +148,8 @@ TEST_F(OtherPrograms, AFileAnotherProgramIsWritingIsInUseAndLeftAsItIs)
         {"exclusive", true, true},
         {"reserved", false, false},
         {"exclusive", false, true},
+        {"wal", true, true},
+        {"wal", false, true},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(std::string(c.lock) + (c.open ? " open" : " copy"));
@@ -153,7 +157,7 @@ TEST_F(OtherPrograms, AFileAnotherProgramIsWritingIsInUseAndLeftAsItIs)
         QDir().mkpath(sites.path());
         const QString site = makeSite();
         startChild({QStringLiteral("foreignlock"), site, QString::fromLatin1(c.lock)});
-        ASSERT_TRUE(db::HasJournal(site));
+        ASSERT_TRUE(db::HasJournal(site) || QFileInfo(db::WalPathOf(site)).size() > 0);
         const auto before = folderBytes();
         QString why;
         int value = -2;

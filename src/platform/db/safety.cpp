@@ -56,24 +56,20 @@ void tell(bool *busy, bool value)
         *busy = value;
 }
 
-} // namespace
-
-bool FileInUseByAnotherProgram(const QString &path)
+// Copies every page of the main database of `from` into that of `to` in one
+// step of the engine's backup, under `from`'s shared lock; the engine's
+// result.
+int backupWhole(sqlite3 *from, sqlite3 *to)
 {
-    // Taking the write lock writes nothing: a file in rollback mode gets its
-    // journal only with the first change.  The lock is refused while another
-    // connection writes (holds its reserved or exclusive lock) or is about
-    // to; a file that cannot be written is no writer's either.
-    sqlite3 *db = nullptr;
-    int rc = openAndRead(path, db);
-    if (rc == SQLITE_OK && sqlite3_db_readonly(db, "main") == 0) {
-        rc = sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
-        if (rc == SQLITE_OK)
-            sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
-    }
-    sqlite3_close_v2(db);
-    return isBusy(rc);
+    sqlite3_backup *backup = sqlite3_backup_init(to, "main", from, "main");
+    if (!backup)
+        return sqlite3_extended_errcode(to);
+    const int rc = sqlite3_backup_step(backup, -1);
+    const int finish = sqlite3_backup_finish(backup);
+    return rc == SQLITE_DONE ? finish : rc;
 }
+
+} // namespace
 
 bool RecoverHotJournal(const QString &path, bool *busy)
 {
@@ -224,14 +220,7 @@ Snapshot backupSnapshot(const QString &path, const QString &copyPath)
         // The copy is scratch until it is whole: a failed copy is removed,
         // so it needs neither a journal nor a wait for the disk.
         sqlite3_exec(copy, "PRAGMA synchronous = OFF; PRAGMA journal_mode = OFF", nullptr, nullptr, nullptr);
-        if (sqlite3_backup *backup = sqlite3_backup_init(copy, "main", source, "main")) {
-            rc = sqlite3_backup_step(backup, -1);
-            const int finish = sqlite3_backup_finish(backup);
-            if (rc == SQLITE_DONE)
-                rc = finish;
-        } else {
-            rc = sqlite3_extended_errcode(copy);
-        }
+        rc = backupWhole(source, copy);
     }
     const QString why = source ? QString::fromUtf8(sqlite3_errmsg(source)) : QString();
     sqlite3_close_v2(copy);
@@ -242,7 +231,9 @@ Snapshot backupSnapshot(const QString &path, const QString &copyPath)
         QFile::remove(leftover);
     if (isBusy(rc))
         return Snapshot::InUse;
-    if (rc == SQLITE_READONLY_ROLLBACK)
+    // The engine's "read-only" from a reader: a hot journal it may not
+    // roll back (SQLITE_READONLY_ROLLBACK).
+    if ((rc & 0xff) == SQLITE_READONLY && HasJournal(path))
         return Snapshot::NeedsRecovery;
     throw DbError(3044, QStringLiteral("Could not read '%1': %2").arg(path, why));
 }
@@ -348,6 +339,28 @@ void CopyDatabaseFile(const QString &path, const QString &copyPath)
         throw DbError(3051, QStringLiteral("Could not roll back the unfinished write of '%1' on its copy.").arg(path));
 }
 
+bool FileInUseByAnotherProgram(const QString &path)
+{
+    // A file in WAL mode: any connection of the engine would write the
+    // log's index, so the lock of another process's connection is only
+    // looked at.
+    if (headerSaysWal(headerOf(path)))
+        return walConnectionOpen(path);
+    // Taking the write lock writes nothing: a file in rollback mode gets its
+    // journal only with the first change.  The lock is refused while another
+    // connection writes (holds its reserved or exclusive lock) or is about
+    // to; a file that cannot be written is no writer's either.
+    sqlite3 *db = nullptr;
+    int rc = openAndRead(path, db);
+    if (rc == SQLITE_OK && sqlite3_db_readonly(db, "main") == 0) {
+        rc = sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+        if (rc == SQLITE_OK)
+            sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    }
+    sqlite3_close_v2(db);
+    return isBusy(rc);
+}
+
 void KeepReadLock(Database &db)
 {
     db.keepReadLock();
@@ -362,14 +375,7 @@ void BackupDatabaseTo(Database &db, const QString &path)
     int rc = sqlite3_open_v2(path.toUtf8().constData(), &copy, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     if (rc == SQLITE_OK) {
         ApplyDefensiveSettings(copy);
-        if (sqlite3_backup *backup = sqlite3_backup_init(copy, "main", db.handle(), "main")) {
-            rc = sqlite3_backup_step(backup, -1);
-            const int finish = sqlite3_backup_finish(backup);
-            if (rc == SQLITE_DONE)
-                rc = finish;
-        } else {
-            rc = sqlite3_errcode(copy);
-        }
+        rc = backupWhole(db.handle(), copy);
     }
     const QString why = copy ? QString::fromUtf8(sqlite3_errmsg(copy)) : QString();
     sqlite3_close_v2(copy);

@@ -31,8 +31,9 @@ constexpr int kBusyError = 5;
 
 // True when another connection, of any program, is writing the file at
 // `path` (it holds the engine's reserved or exclusive lock on it) or keeps
-// it locked, through kInUseWaitMs.  The look writes nothing, except that a
-// crash's journal is rolled back, as by RecoverHotJournal.
+// it locked, through kInUseWaitMs; for a file in WAL mode, when another
+// process has a connection open on it.  The look writes nothing, except
+// that a crash's journal is rolled back, as by RecoverHotJournal.
 bool FileInUseByAnotherProgram(const QString &path);
 
 // Rolls back what a crash left half written: opens the file read-write once,

@@ -12,8 +12,10 @@
 //                                             engine alone (no lock file of the tool) commits one value
 //                                             into port 0 of 724 and every row of 300, the next value
 //                                             every 2 ms
-//   dravin-crash-child foreignlock <file> reserved|exclusive   another program that began a write
-//                                             of the file (a change to port 0 of 300) and keeps it open
+//   dravin-crash-child foreignlock <file> reserved|exclusive|wal   another program that began a
+//                                             write of the file (a change to port 0 of 300) and keeps it
+//                                             open; or that turned the file to WAL mode, committed that
+//                                             change into the log, and keeps its connection open
 //
 // With "--stop-before-replace" last, the child says "replacing" on its
 // standard output when a finished file is about to take the place of the
@@ -145,6 +147,15 @@ int foreignLock(const QString &path, const QString &lock)
     sqlite3 *db = foreignConnection(path);
     if (!db)
         return 2;
+    if (lock == QLatin1String("wal")) {
+        sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+        if (sqlite3_exec(db, "PRAGMA journal_mode = WAL; PRAGMA wal_autocheckpoint = 0; "
+                             "UPDATE [300] SET f1 = 99 WHERE port_no = 0", nullptr, nullptr, nullptr) != SQLITE_OK)
+            return 2;
+        ready();
+        for (;;)
+            QThread::sleep(1);
+    }
     const QByteArray begin = lock == QLatin1String("exclusive") ? "BEGIN EXCLUSIVE" : "BEGIN IMMEDIATE";
     if (sqlite3_exec(db, begin.constData(), nullptr, nullptr, nullptr) != SQLITE_OK
         || sqlite3_exec(db, "UPDATE [300] SET f1 = 99 WHERE port_no = 0", nullptr, nullptr, nullptr) != SQLITE_OK)
