@@ -1,6 +1,9 @@
 // The conversion of a populated site into another model, as Start runs it
-// (template copy, guarded source, every program, check list, rename),
-// against SQLite's own copy of the same source (VACUUM INTO).  The two are
+// (template copy; the source guarded and taken as one commit by the
+// engine's backup, never written; every program, each row checked against
+// its table's CHECK and NOT NULL constraints as it is written; the
+// structure check of the target; check list; rename), against SQLite's own
+// copy of the same source (VACUUM INTO), which checks nothing.  The two are
 // measured in pairs, one right after the other and in turn first, and the
 // spread of the paired ratios is reported for each size of site.
 #include "benchsite.h"

@@ -337,11 +337,16 @@ void frmConvDb::cmdStart_Click()
     if (result.messageId == 0)
         return;   // the user kept the existing file
     const bool made = result.messageId == convert::kTextConverted || result.messageId == convert::kTextConvFailures;
-    say(result.messageId,
-        result.success ? dialogs::Icon::Information
-                       : (made || result.messageId == convert::kTextConvFailed ? dialogs::Icon::Critical
-                                                                              : dialogs::Icon::Information),
-        this);
+    const dialogs::Icon icon = result.success ? dialogs::Icon::Information
+                               : made || result.messageId == convert::kTextConvFailed
+                                       || result.messageId == convert::kTextTargetRefused
+                                   ? dialogs::Icon::Critical
+                                   : dialogs::Icon::Information;
+    if (result.detail.isEmpty())
+        say(result.messageId, icon, this);
+    else
+        dialogs::MsgBox(GetLangText(result.messageId) + u'\n' + result.detail, icon, dialogs::Buttons::Ok, {}, {},
+                        this);
     if (made) {
         txtName->clear();
         accept();

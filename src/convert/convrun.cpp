@@ -1,10 +1,12 @@
 #include "convert/convrun.h"
 
+#include "core/filenames.h"
 #include "core/language.h"
 #include "files/passcode.h"
 #include "platform/db/safety.h"
 #include "files/siteguard.h"
 #include "files/sitefiles.h"
+#include "platform/system/filename.h"
 
 #include <QDir>
 #include <QFile>
@@ -134,7 +136,7 @@ std::optional<QString> SourcePortsProblem(db::Database &source, int16_t kind)
 
 bool CopyTemplateDatabase(ConvRun &run, const QString &path)
 {
-    auto target = files::CopyTemplate(path);
+    auto target = files::CopyTemplate(path, true);
     if (!target) {
         run.Failures << QStringLiteral("The template database could not be copied to %1.").arg(path);
         return false;
@@ -226,14 +228,14 @@ QSet<QString> sameLayoutTables(db::Database &target)
 }
 
 // Copies a table whose layout (fields, checks, defaults, indexes) is the
-// same in the attached source as in the target with one INSERT ... SELECT,
-// which SQLite carries out by moving whole records without checking them
-// again: the source attached is the copy whose every row the run's source
-// check (files::OpenSiteFileCopy) found to pass its table's CHECK and NOT
-// NULL constraints, which are the target's.  Date fields are left to
-// the row copy, which stores them in the form it writes.  -1 when the table
-// does not qualify or a statement failed, else the rows copied into the
-// emptied table.
+// same in the attached source as in the target with one INSERT ... SELECT.
+// Its WHERE keeps SQLite from moving whole records unchecked (as it does
+// for a plain copy between tables laid out alike): every row is checked
+// against the table's CHECK and NOT NULL constraints as it is written, so
+// the rows of the source are checked in the one pass that copies them.
+// Date fields are left to the row copy, which stores them in the form it
+// writes.  -1 when the table does not qualify or a statement failed (a row
+// its constraints refuse), else the rows copied into the emptied table.
 int copyWholeTable(ConvRun &run, const QString &table)
 {
     db::Database &target = *run.ConvTargetDb;
@@ -251,11 +253,27 @@ int copyWholeTable(ConvRun &run, const QString &table)
     try {
         const QString quoted = db::Database::quoteName(table);
         target.execute(QStringLiteral("DELETE FROM main.%1").arg(quoted));
-        target.execute(QStringLiteral("INSERT INTO main.%1 SELECT * FROM %2.%1").arg(quoted, source));
+        target.execute(QStringLiteral("INSERT INTO main.%1 SELECT * FROM %2.%1 WHERE true").arg(quoted, source));
         return target.scalar(QStringLiteral("SELECT count(*) FROM main.%1").arg(quoted)).toInt();
     } catch (const db::DbError &) {
         return -1;
     }
+}
+
+// What the check of File > Open finds in the attached copy of the source
+// (its structure, and every row against its table's constraints): the
+// message of a damaged file, or empty when the copy is sound.
+QString sourceDamage(ConvRun &run)
+{
+    QString found;
+    try {
+        found = run.ConvTargetDb->scalar(QStringLiteral("PRAGMA %1.quick_check(1)").arg(QLatin1String(kSourceSchema)))
+                    .toString();
+    } catch (const db::DbError &e) {
+        found = e.text();
+    }
+    return found == QLatin1String("ok") ? QString()
+                                        : files::SiteFileProblemText(files::SiteFileProblem::Damaged, found);
 }
 
 } // namespace
@@ -311,11 +329,14 @@ void CopyMmcTables(ConvRun &run)
 bool ConvertDatabase(ConvRun &run, const QString &targetPath)
 {
     SelectConvPrograms(run);
-    // The run reads a private copy of the source, which passes the guards of
-    // File > Open again (the source may have changed since it was accepted):
-    // a crash's journal is rolled back and the source's own log folded in
-    // on the copy, so that the source keeps its bytes.  The folder goes
-    // with the copy when the run ends.
+    // The run reads a private copy of the source, one commit of it, which
+    // passes the guards of File > Open again (the source may have changed
+    // since it was accepted): a crash's journal is rolled back and the
+    // source's own log folded in on the copy, so that the source keeps its
+    // bytes.  Its rows are not checked on their own: each row the run takes
+    // is checked against its table's constraints as it is written into the
+    // target, and the whole copy is checked when anything failed.  The
+    // folder goes with the copy when the run ends.
     QTemporaryDir copyFolder;
     const QString sourceCopy = copyFolder.filePath(QStringLiteral("source.qzd"));
     try {
@@ -325,12 +346,13 @@ bool ConvertDatabase(ConvRun &run, const QString &targetPath)
         files::SiteFileProblem problem = files::SiteFileProblem::None;
         QString detail;
         run.ConvSourceDb = files::OpenSiteFileCopy(run.ConvSourcePath, sourceCopy, &problem, run.SourceTimeLimitMs,
-                                                   &detail);
+                                                   &detail, false);
         if (!run.ConvSourceDb)
             throw db::DbError(3343, files::SiteFileProblemText(problem, detail));
         if (const auto why = SourcePortsProblem(*run.ConvSourceDb, run.ConvSourceKind))
             throw db::DbError(3343, *why);
         run.ConvTargetDb = db::Database::open(targetPath);
+        files::MakeScratchConnection(*run.ConvTargetDb);
     } catch (const db::DbError &e) {
         run.Failures << e.text();
         run.ConvSourceDb.reset();
@@ -376,6 +398,15 @@ bool ConvertDatabase(ConvRun &run, const QString &targetPath)
             ok = false;
             break;
         }
+        // A row that was refused, or a page that could not be read, may be
+        // the source's own fault: a source that fails the check of File >
+        // Open is damaged, and not converted at all.
+        if (!run.Failures.isEmpty() && run.SourceAttached) {
+            if (const QString damage = sourceDamage(run); !damage.isEmpty()) {
+                run.Failures = QStringList{damage};
+                ok = false;
+            }
+        }
         if (ok)
             trans.commit();
     } catch (const db::DbError &e) {
@@ -392,10 +423,8 @@ bool ConvertDatabase(ConvRun &run, const QString &targetPath)
             // Closing the connection lets go of the source as well.
         }
     }
-    // Every row went in through the tables' checks, or was copied whole
-    // from a table with the same checks that the source check found every
-    // row of the copy to pass; what is checked again is the structure of
-    // the file written.
+    // Every row went in through the tables' checks; what is checked again
+    // is the structure of the file written.
     if (ok && !run.ConvTargetDb->integrityOk(false)) {
         run.Failures << QStringLiteral("The converted database failed its integrity check.");
         ok = false;
@@ -429,6 +458,13 @@ ConvResult RunConversion(ConvRun &run, const QString &targetName, const std::fun
         result.messageId = kTextTargetIsSource;
         return result;
     }
+    // The name typed leads where New and Save As would refuse to write: a
+    // folder, a pipe, a device, a loop of links, nothing reachable.
+    if (const auto problem = system::CheckFileName(target, true); problem != system::FileNameProblem::None) {
+        result.messageId = kTextTargetRefused;
+        result.detail = app::FileNameProblemText(problem);
+        return result;
+    }
     if (QFileInfo::exists(target) && !(confirmReplace && confirmReplace()))
         return result;
 
@@ -442,8 +478,9 @@ ConvResult RunConversion(ConvRun &run, const QString &targetName, const std::fun
     bool placed = false;
     if (ok) {
         // One rename over the old target: it stays until the new one takes
-        // its place.
-        placed = files::PlaceSiteFile(temp, target);
+        // its place.  The new one, built without waiting for the disk, is
+        // on the disk whole before it does.
+        placed = files::SyncFile(temp) && files::PlaceSiteFile(temp, target);
         if (!placed)
             run.Failures << QStringLiteral("The converted database could not be renamed to %1.").arg(target);
     }

@@ -197,6 +197,7 @@ struct ConvResult {
     bool showViewer = false;     // the check list is to be shown
     QString targetPath;
     QStringList failures;
+    QString detail;              // why the message's refusal, on a line of its own after it
 };
 
 // Text ids of the run's messages.
@@ -214,6 +215,7 @@ inline constexpr int16_t kTextSourceUnreadable = 32703;
 inline constexpr int16_t kTextSourceNotUpdated = 32704;
 inline constexpr int16_t kTextPortsPastModel = 30300;
 inline constexpr int16_t kTextSourceRefused = 30301;
+inline constexpr int16_t kTextTargetRefused = 32275;
 
 // The whole run of Start: checks, template copy under a temporary name,
 // conversion, check list, rename.  `confirmReplace` is asked when the target

@@ -16,6 +16,10 @@ QString FileNameProblemText(system::FileNameProblem problem)
     case FileNameProblem::Pipe: return GetLangText(32263);
     case FileNameProblem::Device: return GetLangText(32264);
     case FileNameProblem::Socket: return GetLangText(32265);
+    case FileNameProblem::LinkLoop: return GetLangText(32270);
+    case FileNameProblem::NameTooLong: return GetLangText(32271);
+    case FileNameProblem::NoAccess: return GetLangText(32272);
+    case FileNameProblem::Unreachable: return GetLangText(32273);
     }
     return {};
 }

@@ -17,6 +17,9 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace dravin::files {
 
 namespace {
@@ -105,12 +108,46 @@ QString DbFilePathFor(const QString &chosen)
     return chosen + QStringLiteral(".qzd");
 }
 
-std::unique_ptr<db::Database> CopyTemplate(const QString &path)
+void MakeScratchConnection(db::Database &db)
+{
+    db.scalar(QStringLiteral("PRAGMA synchronous = OFF"));
+    db.scalar(QStringLiteral("PRAGMA journal_mode = MEMORY"));
+}
+
+bool SyncFile(const QString &path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool synced = ::fdatasync(fd) == 0;
+    ::close(fd);
+    return synced;
+}
+
+std::unique_ptr<db::Database> CopyTemplate(const QString &path, bool scratch)
 {
     const QString source = TemplatePath();
     // The template is never written, not even by a copy onto itself.
     if (SamePath(source, path))
         return nullptr;
+    if (scratch) {
+        QFile in(source), out(path);
+        if (!in.open(QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            return nullptr;
+        for (QByteArray block; !(block = in.read(kCopyBlock)).isEmpty();)
+            if (out.write(block) != block.size())
+                return nullptr;
+        if (in.error() != QFileDevice::NoError || !out.flush())
+            return nullptr;
+        out.close();
+        try {
+            auto db = db::Database::open(path);
+            MakeScratchConnection(*db);
+            return db;
+        } catch (const db::DbError &) {
+            return nullptr;
+        }
+    }
     QFile in(source);
     if (!in.open(QIODevice::ReadOnly))
         return nullptr;

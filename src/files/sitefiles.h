@@ -40,8 +40,21 @@ void SelectDbFile(int16_t index, QWidget *parent = nullptr);
 // Copies the template to `path` (through a temporary file renamed into
 // place, so a failed copy never leaves a half file) and opens it.  Returns
 // nullptr when the template is missing, `path` is the template itself, or
-// the copy or its opening fails; `path` then keeps what it held.
-std::unique_ptr<db::Database> CopyTemplate(const QString &path);
+// the copy or its opening fails; `path` then keeps what it held.  A
+// `scratch` copy is for a file built where nothing else may lie and given
+// its name only when whole (the conversion's target): it is written
+// straight to `path`, with no wait for the disk, and its connection keeps
+// its journal in memory and does not wait for the disk either
+// (MakeScratchConnection).
+std::unique_ptr<db::Database> CopyTemplate(const QString &path, bool scratch = false);
+
+// Sets a connection to a scratch file (one that is removed, not rolled
+// back, when its writer fails or is killed) to keep its journal in memory
+// and not to wait for the disk after each write.  Whoever gives the file
+// its final name writes it to the disk first (SyncFile).
+void MakeScratchConnection(db::Database &db);
+// Writes what the system holds of the file at `path` to the disk.
+bool SyncFile(const QString &path);
 
 // Closes the sheet windows while the database they were read from is still
 // the open one, so that a sheet saved on closing goes into its own file and

@@ -28,6 +28,10 @@ namespace dravin::files {
 
 namespace {
 
+constexpr int16_t kTextBusy = 32274;
+// The message of a file that is not of this tool's system kind.
+constexpr int16_t kTextNotSiteFile = 9337;
+
 QString canonical(const QString &path)
 {
     const QFileInfo fi(path);
@@ -198,6 +202,8 @@ Refusal refusalOf(const db::DbError &e)
     // a database that the engine finds malformed: it is damaged.
     if (e.number() == db::kTimeLimitError)
         return {SiteFileProblem::TooSlow, {}};
+    if (e.number() == db::kBusyError)
+        return {SiteFileProblem::Busy, {}};
     if (e.text().contains(QLatin1String("malformed")))
         return {SiteFileProblem::Damaged, {}};
     return {SiteFileProblem::Unreadable, {}};
@@ -294,18 +300,35 @@ Refusal checkContents(const QString &path, int timeLimitMs)
     return why;
 }
 
+// Whether the open file has the tables of a site file: its facts in
+// file_info, and the tables of its programs, which are named by their
+// program numbers.  Another program's database, or a file cut down to
+// file_info, holds none of the data the sheets show.
+bool holdsSiteTables(db::Database &file)
+{
+    return file.scalar(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table' "
+                                      "AND lower(name) = 'file_info'")).toInt() == 1
+        && file.scalar(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table' "
+                                      "AND name <> '' AND name NOT GLOB '*[^0-9]*'")).toInt() > 0;
+}
+
 // The checks of a file with no journal or log beside it, and its read-only
-// connection when it passes.
-std::unique_ptr<db::Database> openChecked(const QString &path, int timeLimitMs, Refusal &why)
+// connection when it passes.  `checkRows` false leaves out the check of the
+// file's structure and rows.
+std::unique_ptr<db::Database> openChecked(const QString &path, int timeLimitMs, Refusal &why, bool checkRows = true)
 {
     try {
-        why = checkContents(path, timeLimitMs);
+        why = checkRows ? checkContents(path, timeLimitMs) : Refusal{};
         if (why.problem != SiteFileProblem::None)
             return nullptr;
         auto file = db::Database::open(path, db::Database::OpenMode::ReadOnly);
         db::LimitStatementTime(*file, timeLimitMs);
         if (!db::TablesWithTriggers(*file).isEmpty() || !db::ViewsOf(*file).isEmpty()) {
             why = {SiteFileProblem::ForeignSql, {}};
+            return nullptr;
+        }
+        if (!holdsSiteTables(*file)) {
+            why = {SiteFileProblem::NotSiteFile, {}};
             return nullptr;
         }
         return file;
@@ -344,8 +367,13 @@ std::unique_ptr<db::Database> OpenSiteFileForCheck(const QString &path, SiteFile
         return refused({SiteFileProblem::InUse, {}}, problem, detail);
     if (db::HasForeignWriteAheadLog(path))
         return refused({SiteFileProblem::ForeignLog, db::WalPathOf(path)}, problem, detail);
-    if (!db::RecoverHotJournal(path) || !db::FoldWriteAheadLog(path))
-        return refused({SiteFileProblem::Unreadable, {}}, problem, detail);
+    // A file that another program is writing is neither damaged nor a
+    // crash's: it is left as it is, its journal too.
+    bool busy = false;
+    if (db::FileInUseByAnotherProgram(path))
+        return refused({SiteFileProblem::Busy, {}}, problem, detail);
+    if (!db::RecoverHotJournal(path, &busy) || !db::FoldWriteAheadLog(path, &busy))
+        return refused({busy ? SiteFileProblem::Busy : SiteFileProblem::Unreadable, {}}, problem, detail);
     Refusal why;
     auto file = openChecked(path, timeLimitMs, why);
     if (!file)
@@ -356,7 +384,8 @@ std::unique_ptr<db::Database> OpenSiteFileForCheck(const QString &path, SiteFile
 }
 
 std::unique_ptr<db::Database> OpenSiteFileCopy(const QString &path, const QString &copyPath,
-                                               SiteFileProblem *problem, int timeLimitMs, QString *detail)
+                                               SiteFileProblem *problem, int timeLimitMs, QString *detail,
+                                               bool checkRows)
 {
     refused({}, problem, detail);
     if (!QFileInfo(path).isFile())
@@ -371,12 +400,13 @@ std::unique_ptr<db::Database> OpenSiteFileCopy(const QString &path, const QStrin
             return refused({SiteFileProblem::ForeignLog, db::WalPathOf(path)}, problem, detail);
         try {
             db::CopyDatabaseFile(path, copyPath);
-        } catch (const db::DbError &) {
-            return refused({SiteFileProblem::Unreadable, {}}, problem, detail);
+        } catch (const db::DbError &e) {
+            return refused({e.number() == db::kBusyError ? SiteFileProblem::Busy : SiteFileProblem::Unreadable, {}},
+                           problem, detail);
         }
     }
     Refusal why;
-    auto file = openChecked(copyPath, timeLimitMs, why);
+    auto file = openChecked(copyPath, timeLimitMs, why, checkRows);
     if (!file)
         return refused(why, problem, detail);
     return file;
@@ -415,6 +445,8 @@ QString SiteFileProblemText(SiteFileProblem problem, const QString &detail)
     case SiteFileProblem::ForeignSql: text = app::GetLangText(32256); break;
     case SiteFileProblem::TooSlow: text = app::GetLangText(32257); break;
     case SiteFileProblem::ForeignLog: text = app::GetLangText(32261); break;
+    case SiteFileProblem::Busy: text = app::GetLangText(kTextBusy); break;
+    case SiteFileProblem::NotSiteFile: text = app::GetLangText(kTextNotSiteFile); break;
     }
     if (!detail.isEmpty())
         text += u'\n' + detail;

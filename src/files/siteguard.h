@@ -49,6 +49,8 @@ enum class SiteFileProblem {
     ForeignSql,   // the file carries triggers or views
     TooSlow,      // a query on it ran past the time limit
     ForeignLog,   // a "-wal" beside it that is not its own (db::HasForeignWriteAheadLog)
+    Busy,         // another program is writing it or keeps it locked (db::FileInUseByAnotherProgram)
+    NotSiteFile,  // a database, but none of this tool: no file_info table, or no program table
 };
 // The message that tells the user why the file was refused; `detail` (what
 // the integrity check found, the log that is not the file's) follows on a
@@ -56,11 +58,12 @@ enum class SiteFileProblem {
 QString SiteFileProblemText(SiteFileProblem problem, const QString &detail = QString());
 
 // The open check of a site file before its pass code is asked: removes stale
-// leftovers in its folder, rolls back a crash's journal and folds in the
+// leftovers in its folder, refuses a file that another program is writing
+// (touching nothing of it), rolls back a crash's journal and folds in the
 // file's own log (under the file's lock), checks the file's structure and
 // every row against its table's CHECK and NOT NULL constraints without
-// writing it, and opens the file read-only if it is sound; the connection
-// holds the lock.  Null with `problem` (and `detail`, see
+// writing it, checks that it holds the tables of a site file, and opens the
+// file read-only if it is sound; the connection holds the lock.  Null with `problem` (and `detail`, see
 // SiteFileProblemText) set when the file is refused.  Each statement on the
 // file is bounded by `timeLimitMs`.
 std::unique_ptr<db::Database> OpenSiteFileForCheck(const QString &path, SiteFileProblem *problem = nullptr,
@@ -69,14 +72,17 @@ std::unique_ptr<db::Database> OpenSiteFileForCheck(const QString &path, SiteFile
 
 // The same check for a file the tool must not change at all (the source of
 // a conversion): it runs on a copy at `copyPath`, in a folder the caller
-// alone writes, made under the file's lock (db::CopyDatabaseFile), where a
-// crash's journal is rolled back and the file's own log folded in; the file
-// and whatever lies beside it keep their bytes.  The connection is
-// read-only, on the copy.
+// alone writes, made under the file's lock (db::CopyDatabaseFile: one
+// commit, whatever other programs write meanwhile), where a crash's journal
+// is rolled back and the file's own log folded in; the file and whatever
+// lies beside it keep their bytes.  The connection is read-only, on the
+// copy.  With `checkRows` false the copy's structure and rows are not
+// checked here: for a caller that checks all it takes of the copy where it
+// writes it (the conversion checks its target, constraints and all).
 std::unique_ptr<db::Database> OpenSiteFileCopy(const QString &path, const QString &copyPath,
                                                SiteFileProblem *problem = nullptr,
                                                int timeLimitMs = db::kStatementTimeLimitMs,
-                                               QString *detail = nullptr);
+                                               QString *detail = nullptr, bool checkRows = true);
 
 // Puts the finished site file `staging`, built beside `path`, in the place
 // of `path` in one step: a rename over it, so that `path` stays as it was

@@ -16,6 +16,7 @@
 #include <QProcess>
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 using namespace dravin;
 using namespace dravin::convert;
@@ -254,6 +255,40 @@ TEST_F(ConvertRun, RefusalsAndFailures)
                 << c.what;
         }
     }
+}
+
+// A target name typed into the source's folder that leads to a pipe, to a
+// device through a link, or round a loop of links is refused as New and
+// Save As refuse it, before anything is asked or built, and what lies at
+// that name stays.
+TEST_F(ConvertRun, ATargetNameThatLeadsToNoFileIsRefused)
+{
+    app::ScopedState st;
+    st->LangDb = db::Database::open(QDir(folder.dbDir()).filePath(QStringLiteral("LangTable.mdb")));
+    st->LangRecordset = st->LangDb->openRecordset(QStringLiteral("SELECT * FROM lang_table"));
+    const QDir dir(sites.path());
+    ASSERT_EQ(::mkfifo(QFile::encodeName(dir.filePath(QStringLiteral("pipe.qzd"))).constData(), 0600), 0);
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), dir.filePath(QStringLiteral("zero.qzd"))));
+    ASSERT_TRUE(QFile::link(dir.filePath(QStringLiteral("loop.qzd")), dir.filePath(QStringLiteral("loop.qzd"))));
+    const struct {
+        const char *name;
+        int text;
+    } cases[] = {{"pipe", 32263}, {"zero", 32264}, {"loop", 32270}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        resetRun();
+        int asked = 0;
+        const ConvResult r = RunConversion(run, QString::fromLatin1(c.name), [&] { ++asked; return true; });
+        EXPECT_FALSE(r.success);
+        EXPECT_EQ(r.messageId, kTextTargetRefused);
+        EXPECT_EQ(r.detail, app::GetLangText(int16_t(c.text)));
+        EXPECT_EQ(asked, 0);
+        EXPECT_TRUE(dir.entryList({QStringLiteral("*.convtmp*")}).isEmpty());
+    }
+    const QFileInfo pipe(dir.filePath(QStringLiteral("pipe.qzd")));
+    EXPECT_TRUE(pipe.exists() && !pipe.isFile() && !pipe.isDir() && !pipe.isSymLink());
+    EXPECT_EQ(QFileInfo(dir.filePath(QStringLiteral("zero.qzd"))).symLinkTarget(), QStringLiteral("/dev/zero"));
+    EXPECT_TRUE(QFileInfo(dir.filePath(QStringLiteral("loop.qzd"))).isSymLink());
 }
 
 TEST_F(ConvertRun, AFailingTableIsReportedAndTheRestConverted)

@@ -556,11 +556,15 @@ void SiteFaults::namesThatAreNotFilesAreRefusedAtOnce()
     ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
     const QString folder = sitePath(QStringLiteral("folder.qzd"));
     ASSERT_TRUE(QDir().mkpath(folder));
+    // A link that leads to itself, and a name of 4,100 bytes.
+    const QString loop = sitePath(QStringLiteral("loop.qzd"));
+    ASSERT_TRUE(QFile::link(loop, loop));
+    const QString tooLong = sitePath(QString(4100 - sites.path().size() - 5, u'a') + QStringLiteral(".qzd"));
     const QString previous = st->DbFilePath;
     const struct {
         QString path;
         int text;
-    } cases[] = {{pipe, 32263}, {folder, 32262}};
+    } cases[] = {{pipe, 32263}, {folder, 32262}, {loop, 32270}, {tooLong, 32271}};
     for (const auto &c : cases) {
         for (const int16_t item : {FileItemOpen, FileItemNew}) {
             SCOPED_TRACE(c.path.toStdString() + (item == FileItemOpen ? " open" : " new"));
@@ -577,6 +581,7 @@ void SiteFaults::namesThatAreNotFilesAreRefusedAtOnce()
     }
     EXPECT_TRUE(QFileInfo(folder).isDir());
     EXPECT_FALSE(QFileInfo(pipe).isFile());
+    EXPECT_TRUE(QFileInfo(loop).isSymLink());
 }
 
 namespace {

@@ -172,6 +172,11 @@ TEST(SystemFileNames, OnlyARegularFileIsAFile)
     ::close(fd);
     const QString badName = QFile::decodeName(rawName);
     ASSERT_TRUE(badName.contains(QChar::ReplacementCharacter));
+    // Links that lead to each other, and a name longer than any the system
+    // takes (4,100 bytes).
+    ASSERT_TRUE(QFile::link(at("loop1.xls"), at("loop2.xls")));
+    ASSERT_TRUE(QFile::link(at("loop2.xls"), at("loop1.xls")));
+    const QString longName = dir.filePath(QString(4100 - dir.path().size() - 1, u'a'));
 
     const struct {
         QString path;
@@ -188,6 +193,9 @@ TEST(SystemFileNames, OnlyARegularFileIsAFile)
         {at("socket.xls"), FileNameProblem::Socket, FileNameProblem::Socket},
         {QStringLiteral("/dev/null"), FileNameProblem::Device, FileNameProblem::Device},
         {QString(), FileNameProblem::Missing, FileNameProblem::None},
+        {at("loop1.xls"), FileNameProblem::LinkLoop, FileNameProblem::LinkLoop},
+        {at("loop1.xls/inside.xls"), FileNameProblem::LinkLoop, FileNameProblem::LinkLoop},
+        {longName, FileNameProblem::NameTooLong, FileNameProblem::NameTooLong},
     };
     for (const auto &c : cases) {
         EXPECT_EQ(sys::CheckFileName(c.path), c.reading) << c.path.toStdString();

@@ -169,9 +169,14 @@ std::unique_ptr<Database> Database::open(const QString &path, OpenMode mode)
     ApplyDefensiveSettings(db->db_);
     // Reading the schema proves the file is a database and not something else.
     char *err = nullptr;
-    if (sqlite3_exec(db->db_, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, &err) != SQLITE_OK) {
+    if (const int read = sqlite3_exec(db->db_, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, &err);
+        read != SQLITE_OK) {
         const QString msg = QString::fromUtf8(err ? err : "unreadable");
         sqlite3_free(err);
+        // Another connection that keeps the file locked makes it no less a
+        // database.
+        if ((read & 0xff) == SQLITE_BUSY)
+            throw DbError(SQLITE_BUSY, QStringLiteral("'%1' is in use by another program: %2").arg(path, msg));
         throw DbError(3343, QStringLiteral("Unrecognized database format '%1': %2").arg(path, msg));
     }
     return db;

@@ -8,6 +8,9 @@
 #include <sqlite3.h>
 
 #include <memory>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace dravin::db {
 
@@ -35,16 +38,42 @@ int openAndRead(const QString &path, sqlite3 *&db)
     int rc = sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
     if (rc == SQLITE_OK) {
         ApplyDefensiveSettings(db);
-        sqlite3_busy_timeout(db, 2000);
+        sqlite3_busy_timeout(db, kInUseWaitMs);
         rc = sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
     }
     return rc;
 }
 
+// Whether an engine result says that another connection holds the file.
+bool isBusy(int rc)
+{
+    return (rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED;
+}
+
+void tell(bool *busy, bool value)
+{
+    if (busy)
+        *busy = value;
+}
+
+// Copies every page of the main database of `from` into that of `to` in one
+// step of the engine's backup, under `from`'s shared lock; the engine's
+// result.
+int backupWhole(sqlite3 *from, sqlite3 *to)
+{
+    sqlite3_backup *backup = sqlite3_backup_init(to, "main", from, "main");
+    if (!backup)
+        return sqlite3_extended_errcode(to);
+    const int rc = sqlite3_backup_step(backup, -1);
+    const int finish = sqlite3_backup_finish(backup);
+    return rc == SQLITE_DONE ? finish : rc;
+}
+
 } // namespace
 
-bool RecoverHotJournal(const QString &path)
+bool RecoverHotJournal(const QString &path, bool *busy)
 {
+    tell(busy, false);
     if (!HasJournal(path))
         return true;
     // Any read would replay a log that is not the file's own.
@@ -56,9 +85,11 @@ bool RecoverHotJournal(const QString &path)
     sqlite3 *db = nullptr;
     int rc = openAndRead(path, db);
     // A journal still there is one the engine does not count as hot: the
-    // crash came before its header was complete, so no page of the file had
-    // been written yet.  It is of no use; it goes while an exclusive lock
-    // makes sure that no writer is using it.
+    // journal of another connection that is writing the file, or one that a
+    // crash left before its header was complete (no page of the file had
+    // been written yet).  The latter is of no use; it goes while an
+    // exclusive lock makes sure that no writer is using it.  A writer's
+    // keeps the lock from being had, and its journal stays.
     if (rc == SQLITE_OK && HasJournal(path)) {
         rc = sqlite3_exec(db, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr);
         if (rc == SQLITE_OK) {
@@ -67,14 +98,16 @@ bool RecoverHotJournal(const QString &path)
         }
     }
     sqlite3_close_v2(db);
+    tell(busy, isBusy(rc));
     return rc == SQLITE_OK && !HasJournal(path);
 }
 
 QString WalPathOf(const QString &path) { return path + QStringLiteral("-wal"); }
 QString ShmPathOf(const QString &path) { return path + QStringLiteral("-shm"); }
 
-bool FoldWriteAheadLog(const QString &path)
+bool FoldWriteAheadLog(const QString &path, bool *busy)
 {
+    tell(busy, false);
     if (!QFileInfo::exists(WalPathOf(path)) && !QFileInfo::exists(ShmPathOf(path)))
         return true;
     if (HasForeignWriteAheadLog(path))
@@ -88,6 +121,7 @@ bool FoldWriteAheadLog(const QString &path)
     if (rc == SQLITE_OK)
         rc = sqlite3_exec(db, "PRAGMA journal_mode = DELETE", nullptr, nullptr, nullptr);
     sqlite3_close_v2(db);
+    tell(busy, isBusy(rc));
     if (rc != SQLITE_OK)
         return false;
     // A log the file never used (the file is not in WAL mode) is not read by
@@ -158,24 +192,173 @@ bool HasForeignWriteAheadLog(const QString &path)
     return wal.exists() && wal.size() > 0 && !headerSaysWal(headerOf(path));
 }
 
+namespace {
+
+// What the engine's backup gives for a file that a read-only connection
+// cannot read as it stands.
+enum class Snapshot { Taken, InUse, NeedsRecovery };
+
+// Copies the database at `path` into `copyPath` with the engine's backup,
+// through a connection that only reads: the backup reads every page under
+// the file's shared lock, which no writer can commit past, so the copy is
+// the file as one commit left it, whatever other programs do meanwhile.
+// A hot journal (the file needs a roll-back that a reader cannot make) gives
+// NeedsRecovery, with nothing written anywhere.
+Snapshot backupSnapshot(const QString &path, const QString &copyPath)
+{
+    sqlite3 *source = nullptr;
+    sqlite3 *copy = nullptr;
+    int rc = sqlite3_open_v2(path.toUtf8().constData(), &source, SQLITE_OPEN_READONLY, nullptr);
+    if (rc == SQLITE_OK) {
+        ApplyDefensiveSettings(source);
+        sqlite3_busy_timeout(source, kInUseWaitMs);
+        rc = sqlite3_open_v2(copyPath.toUtf8().constData(), &copy, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
+                             nullptr);
+    }
+    if (rc == SQLITE_OK) {
+        ApplyDefensiveSettings(copy);
+        // The copy is scratch until it is whole: a failed copy is removed,
+        // so it needs neither a journal nor a wait for the disk.
+        sqlite3_exec(copy, "PRAGMA synchronous = OFF; PRAGMA journal_mode = OFF", nullptr, nullptr, nullptr);
+        rc = backupWhole(source, copy);
+    }
+    const QString why = source ? QString::fromUtf8(sqlite3_errmsg(source)) : QString();
+    sqlite3_close_v2(copy);
+    sqlite3_close_v2(source);
+    if (rc == SQLITE_OK)
+        return Snapshot::Taken;
+    for (const QString &leftover : {copyPath, JournalPathOf(copyPath)})
+        QFile::remove(leftover);
+    if (isBusy(rc))
+        return Snapshot::InUse;
+    // The engine's "read-only" from a reader: a hot journal it may not
+    // roll back (SQLITE_READONLY_ROLLBACK).
+    if ((rc & 0xff) == SQLITE_READONLY && HasJournal(path))
+        return Snapshot::NeedsRecovery;
+    throw DbError(3044, QStringLiteral("Could not read '%1': %2").arg(path, why));
+}
+
+// A file as the system sees it at one moment: any write or removal changes
+// the stamp (the first bytes, the size, the file itself, its times).
+QByteArray stampOf(const QString &path)
+{
+    struct stat info {};
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
+        return {};
+    QByteArray stamp = headerOf(path).leftJustified(100, '\0');
+    for (const auto n : {qint64(info.st_dev), qint64(info.st_ino), qint64(info.st_size), qint64(info.st_mtim.tv_sec),
+                         qint64(info.st_mtim.tv_nsec), qint64(info.st_ctim.tv_sec), qint64(info.st_ctim.tv_nsec)})
+        stamp.append(reinterpret_cast<const char *>(&n), sizeof n);
+    return stamp;
+}
+
+// The byte copy of a file whose journal a crash left: no program writes
+// the file while that journal is hot, and the first that does rolls it back
+// first, which removes or empties it.  So a journal that is the same after
+// the copy as before it proves that the bytes copied are the crash's, and
+// its roll-back on the copy gives the last commit.  False when the journal
+// changed meanwhile: a writer came, and the copy is of no use.
+bool copyAfterCrash(const QString &path, const QString &copyPath)
+{
+    const QByteArray journal = stampOf(JournalPathOf(path));
+    if (journal.isEmpty())
+        return false;
+    if (!copyBytes(path, copyPath))
+        throw DbError(3044, QStringLiteral("Could not read '%1'.").arg(path));
+    copyBytes(JournalPathOf(path), JournalPathOf(copyPath));
+    return stampOf(JournalPathOf(path)) == journal;
+}
+
+// Whether a connection, of another process, has the WAL-mode file at `path`
+// open: the engine's connection holds a read lock on one byte of the
+// file's index ("-shm", byte 128) for as long as it is open.  The lock is
+// only looked at.
+bool walConnectionOpen(const QString &path)
+{
+    const int fd = ::open(QFile::encodeName(ShmPathOf(path)).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct flock lock {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    lock.l_start = 128;
+    lock.l_len = 1;
+    const bool held = ::fcntl(fd, F_GETLK, &lock) == 0 && lock.l_type != F_UNLCK;
+    ::close(fd);
+    return held;
+}
+
+} // namespace
+
 void CopyDatabaseFile(const QString &path, const QString &copyPath)
 {
     if (HasForeignWriteAheadLog(path))
         throw DbError(3051, QStringLiteral("The log '%1' beside '%2' is not its own.").arg(WalPathOf(path), path));
-    for (const QString &leftover : {copyPath, JournalPathOf(copyPath), WalPathOf(copyPath), ShmPathOf(copyPath)})
-        QFile::remove(leftover);
-    // The file's own log is taken only with a header that says WAL mode, read
-    // before the log is copied: a file that leaves WAL mode meanwhile has
-    // folded its log in first.
-    const bool wal = headerSaysWal(headerOf(path));
-    if (!copyBytes(path, copyPath))
-        throw DbError(3044, QStringLiteral("Could not read '%1'.").arg(path));
-    // A journal or log gone by the time it is copied was ended by its writer.
-    copyBytes(JournalPathOf(path), JournalPathOf(copyPath));
-    if (wal)
-        copyBytes(WalPathOf(path), WalPathOf(copyPath));
+    const auto removeCopy = [&copyPath] {
+        for (const QString &leftover : {copyPath, JournalPathOf(copyPath), WalPathOf(copyPath), ShmPathOf(copyPath)})
+            QFile::remove(leftover);
+    };
+    removeCopy();
+    const DbError inUse(kBusyError, QStringLiteral("'%1' is in use by another program.").arg(path));
+    bool copied = false;
+    if (headerSaysWal(headerOf(path))) {
+        // A file in WAL mode is copied with its own log as they lie: even a
+        // reader of the engine would write the log's index beside it.  That
+        // is one commit while no other connection has the file open, before
+        // the copy and after it; a connection that has it open may write.
+        for (int attempt = 0; attempt < 3 && !copied; ++attempt) {
+            if (walConnectionOpen(path))
+                throw inUse;
+            if (!copyBytes(path, copyPath))
+                throw DbError(3044, QStringLiteral("Could not read '%1'.").arg(path));
+            copyBytes(WalPathOf(path), WalPathOf(copyPath));
+            copied = !walConnectionOpen(path);
+            if (!copied)
+                removeCopy();
+        }
+    } else {
+        // Any other file is read by the engine, as one commit.  A crash's
+        // journal is rolled back on a byte copy, taken again when a writer
+        // came between (it has then rolled the journal back itself, and the
+        // engine reads the file).
+        for (int attempt = 0; attempt < 3 && !copied; ++attempt) {
+            switch (backupSnapshot(path, copyPath)) {
+            case Snapshot::Taken: copied = true; break;
+            case Snapshot::InUse: throw inUse;
+            case Snapshot::NeedsRecovery:
+                copied = copyAfterCrash(path, copyPath);
+                if (!copied)
+                    removeCopy();
+                break;
+            }
+        }
+    }
+    if (!copied)
+        throw inUse;
     if (!RecoverHotJournal(copyPath) || !FoldWriteAheadLog(copyPath))
         throw DbError(3051, QStringLiteral("Could not roll back the unfinished write of '%1' on its copy.").arg(path));
+}
+
+bool FileInUseByAnotherProgram(const QString &path)
+{
+    // A file in WAL mode: any connection of the engine would write the
+    // log's index, so the lock of another process's connection is only
+    // looked at.
+    if (headerSaysWal(headerOf(path)))
+        return walConnectionOpen(path);
+    // Taking the write lock writes nothing: a file in rollback mode gets its
+    // journal only with the first change.  The lock is refused while another
+    // connection writes (holds its reserved or exclusive lock) or is about
+    // to; a file that cannot be written is no writer's either.
+    sqlite3 *db = nullptr;
+    int rc = openAndRead(path, db);
+    if (rc == SQLITE_OK && sqlite3_db_readonly(db, "main") == 0) {
+        rc = sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+        if (rc == SQLITE_OK)
+            sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    }
+    sqlite3_close_v2(db);
+    return isBusy(rc);
 }
 
 void KeepReadLock(Database &db)
@@ -192,14 +375,7 @@ void BackupDatabaseTo(Database &db, const QString &path)
     int rc = sqlite3_open_v2(path.toUtf8().constData(), &copy, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     if (rc == SQLITE_OK) {
         ApplyDefensiveSettings(copy);
-        if (sqlite3_backup *backup = sqlite3_backup_init(copy, "main", db.handle(), "main")) {
-            rc = sqlite3_backup_step(backup, -1);
-            const int finish = sqlite3_backup_finish(backup);
-            if (rc == SQLITE_DONE)
-                rc = finish;
-        } else {
-            rc = sqlite3_errcode(copy);
-        }
+        rc = backupWhole(db.handle(), copy);
     }
     const QString why = copy ? QString::fromUtf8(sqlite3_errmsg(copy)) : QString();
     sqlite3_close_v2(copy);

@@ -22,13 +22,28 @@ void ApplyDefensiveSettings(sqlite3 *db);
 QString JournalPathOf(const QString &path);
 bool HasJournal(const QString &path);
 
+// How long a look at a file waits for another program's write to end before
+// it takes the file for one in use: a commit takes milliseconds, a
+// transaction that another program keeps open may take any time.
+constexpr int kInUseWaitMs = 300;
+// The error number of a file that another program holds (the engine's "busy").
+constexpr int kBusyError = 5;
+
+// True when another connection, of any program, is writing the file at
+// `path` (it holds the engine's reserved or exclusive lock on it) or keeps
+// it locked, through kInUseWaitMs; for a file in WAL mode, when another
+// process has a connection open on it.  The look writes nothing, except
+// that a crash's journal is rolled back, as by RecoverHotJournal.
+bool FileInUseByAnotherProgram(const QString &path);
+
 // Rolls back what a crash left half written: opens the file read-write once,
 // which restores it from its journal, and removes a journal that the crash
 // left before it was of use.  True when no journal is left (or none was
-// there); false when the file or its folder cannot be written, or a foreign
-// "-wal" (HasForeignWriteAheadLog) lies beside it, which any read would
-// replay onto the file.
-bool RecoverHotJournal(const QString &path);
+// there); false when the file or its folder cannot be written, when another
+// connection is writing the file (its journal is not a crash's: it stays,
+// and `busy` is set), or when a foreign "-wal" (HasForeignWriteAheadLog)
+// lies beside it, which any read would replay onto the file.
+bool RecoverHotJournal(const QString &path, bool *busy = nullptr);
 
 // The write-ahead log beside `path` and its index.  A file in WAL mode keeps
 // committed pages in its "-wal" until a checkpoint writes them into the file:
@@ -40,8 +55,9 @@ QString ShmPathOf(const QString &path);
 // the file back to a rollback journal, so that the file alone holds its
 // data and neither "-wal" nor "-shm" stays beside it.  True when neither is
 // left (or none was there); false when the log could not be folded, or is
-// not the file's own (HasForeignWriteAheadLog): that one is never folded in.
-bool FoldWriteAheadLog(const QString &path);
+// not the file's own (HasForeignWriteAheadLog): that one is never folded in;
+// `busy` is set when another connection keeps it from being folded.
+bool FoldWriteAheadLog(const QString &path, bool *busy = nullptr);
 // Removes a "-wal" and "-shm" beside `path`: for a file that replaced
 // another, whose log those were.  True when none is left.
 bool RemoveWriteAheadLog(const QString &path);
@@ -60,12 +76,18 @@ void BackupDatabaseTo(Database &db, const QString &path);
 
 // Copies the database at `path`, as its next reader would see it, into
 // `copyPath` (replaced if it exists) without writing `path` or anything
-// beside it: the file's bytes are copied with a crash's journal and with
-// the file's own "-wal", and the journal is rolled back and the log folded
-// in on the copy, which is then a file alone in rollback mode.  The copy
-// lies where the caller alone writes (a private temporary folder), so that
-// the engine's recovery there races nobody.  A foreign log (above) is not
-// copied: the caller refuses the file first.  Throws DbError.
+// beside it.  The engine's backup reads the file through a read-only
+// connection under the file's shared lock, so that the copy is always the
+// file as one commit left it, while other programs write it.  A file whose
+// journal a crash left is copied with that journal, which is rolled back on
+// the copy.  A file in WAL mode is copied with its own "-wal" as they lie
+// (a reader of the engine would write the log's index), while no other
+// process has a connection open on it; one that has is in use.  The copy is then a
+// file alone in rollback mode.  It lies where the caller alone writes (a
+// private temporary folder), so that the engine's recovery there races
+// nobody.  A foreign log (above) is not copied: the caller refuses the file
+// first.  Throws DbError, with kBusyError when another program keeps the
+// file locked through kInUseWaitMs.
 void CopyDatabaseFile(const QString &path, const QString &copyPath);
 
 // For a file opened read-only that does not change while the tool runs (the

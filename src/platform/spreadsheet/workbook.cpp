@@ -298,6 +298,12 @@ QString NotAWorkbookFile(const QString &path)
     case system::FileNameProblem::Missing: return QStringLiteral("The file does not exist.");
     case system::FileNameProblem::NameNotReadable:
         return QStringLiteral("The file's name is not valid UTF-8 text: the file cannot be read by that name.");
+    case system::FileNameProblem::LinkLoop:
+    case system::FileNameProblem::NameTooLong:
+    case system::FileNameProblem::NoAccess:
+    case system::FileNameProblem::Unreachable:
+        return QStringLiteral("No file can be reached by this name (a loop of links, a name too long, or a folder "
+                              "that may not be searched).");
     default: return QStringLiteral("The name leads to a folder, a pipe, a device or a socket, not to a file.");
     }
 }

@@ -11,9 +11,15 @@ FileNameProblem CheckFileName(const QString &path, bool forWriting)
 {
     struct stat info {};
     if (path.isEmpty() || ::stat(QFile::encodeName(path).constData(), &info) != 0) {
-        const bool missing = path.isEmpty() || errno == ENOENT || errno == ENOTDIR;
-        if (!missing)
-            return FileNameProblem::None;
+        const int why = path.isEmpty() ? ENOENT : errno;
+        switch (why) {
+        case ENOENT:
+        case ENOTDIR: break;
+        case ELOOP: return FileNameProblem::LinkLoop;
+        case ENAMETOOLONG: return FileNameProblem::NameTooLong;
+        case EACCES: return FileNameProblem::NoAccess;
+        default: return FileNameProblem::Unreachable;
+        }
         // Bytes that are not UTF-8 in a file's name reach the tool as the
         // replacement character, which names another file: the file chosen
         // cannot be read, nor written, by that name.

@@ -17,13 +17,19 @@ enum class FileNameProblem {
     Pipe,             // a named pipe (FIFO)
     Device,           // a character or block device
     Socket,
+    LinkLoop,         // links that lead round in a loop, or too many links in a row
+    NameTooLong,      // longer than the system takes, as a whole or in one of its parts
+    NoAccess,         // a folder on the way may not be searched
+    Unreachable,      // the system cannot look at it for another reason
 };
 
 // What `path` leads to, without opening it.  With `forWriting` a name that
 // leads to nothing is fine (the file is made), unless it holds the
 // replacement character (NameNotReadable); anything there but a regular
-// file is not.  A name the system refuses to look at for another reason (no
-// access to a folder on the way) passes: opening it then says why.
+// file is not.  A name the system refuses to look at (a loop of links, a
+// name too long, a folder on the way that may not be searched) is refused
+// with that reason, for reading and writing alike: neither can reach a file
+// by it.
 FileNameProblem CheckFileName(const QString &path, bool forWriting = false);
 
 } // namespace dravin::system

@@ -8,6 +8,14 @@
 //   dravin-crash-child hold <file>            opens the file and keeps it open
 //   dravin-crash-child convert <source> <target>   one conversion of a source of system kind 5 into
 //                                             kind 7, named <target> in the source's folder
+//   dravin-crash-child foreignwrite <file>    another program writing the file: a connection of the
+//                                             engine alone (no lock file of the tool) commits one value
+//                                             into port 0 of 724 and every row of 300, the next value
+//                                             every 2 ms
+//   dravin-crash-child foreignlock <file> reserved|exclusive|wal   another program that began a
+//                                             write of the file (a change to port 0 of 300) and keeps it
+//                                             open; or that turned the file to WAL mode, committed that
+//                                             change into the log, and keeps its connection open
 //
 // With "--stop-before-replace" last, the child says "replacing" on its
 // standard output when a finished file is about to take the place of the
@@ -28,6 +36,7 @@
 #include <QThread>
 
 #include <cstdio>
+#include <sqlite3.h>
 
 using namespace dravin;
 
@@ -105,6 +114,57 @@ int hold(const QString &path)
         QThread::sleep(1);
 }
 
+// A connection of another program: the engine's own, with none of the
+// tool's guards.
+sqlite3 *foreignConnection(const QString &path)
+{
+    sqlite3 *db = nullptr;
+    if (sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
+        return nullptr;
+    sqlite3_busy_timeout(db, 10000);
+    return db;
+}
+
+int foreignWrite(const QString &path)
+{
+    sqlite3 *db = foreignConnection(path);
+    if (!db)
+        return 2;
+    ready();
+    for (int value = 1;; value = value % 250 + 1) {
+        const QByteArray sql = QStringLiteral("BEGIN IMMEDIATE; UPDATE [724] SET tenant1_no = '%1' WHERE port_no = 0; "
+                                              "UPDATE [300] SET f1 = %1; COMMIT;")
+                                   .arg(value)
+                                   .toUtf8();
+        if (sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr) != SQLITE_OK)
+            sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+        QThread::msleep(2);
+    }
+}
+
+int foreignLock(const QString &path, const QString &lock)
+{
+    sqlite3 *db = foreignConnection(path);
+    if (!db)
+        return 2;
+    if (lock == QLatin1String("wal")) {
+        sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+        if (sqlite3_exec(db, "PRAGMA journal_mode = WAL; PRAGMA wal_autocheckpoint = 0; "
+                             "UPDATE [300] SET f1 = 99 WHERE port_no = 0", nullptr, nullptr, nullptr) != SQLITE_OK)
+            return 2;
+        ready();
+        for (;;)
+            QThread::sleep(1);
+    }
+    const QByteArray begin = lock == QLatin1String("exclusive") ? "BEGIN EXCLUSIVE" : "BEGIN IMMEDIATE";
+    if (sqlite3_exec(db, begin.constData(), nullptr, nullptr, nullptr) != SQLITE_OK
+        || sqlite3_exec(db, "UPDATE [300] SET f1 = 99 WHERE port_no = 0", nullptr, nullptr, nullptr) != SQLITE_OK)
+        return 2;
+    ready();
+    for (;;)
+        QThread::sleep(1);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -134,6 +194,10 @@ int main(int argc, char **argv)
             return hold(path);
         if (mode == QLatin1String("convert"))
             return convertOnce(path, args.value(3));
+        if (mode == QLatin1String("foreignwrite"))
+            return foreignWrite(path);
+        if (mode == QLatin1String("foreignlock"))
+            return foreignLock(path, args.value(3));
     } catch (const db::DbError &e) {
         std::fprintf(stderr, "%s\n", qPrintable(e.text()));
         return 3;

@@ -1,0 +1,222 @@
+// A site file that another program (not a second tool: it takes no lock
+// file of ours) writes or holds, in a process of its own: a copy of it is
+// always one commit, and a file that program is writing is said to be in
+// use and left as it is, not called damaged.  And a database that is not a
+// site file of this tool at all is refused with the tool's message.
+#include "core/language.h"
+#include "files/newfile.h"
+#include "files/siteguard.h"
+#include "files/sitefiles.h"
+#include "platform/db/safety.h"
+#include "sitefixture.h"
+#include "support/testsupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QSet>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace dravin;
+using namespace dravin::files;
+
+namespace {
+
+constexpr int kRows300 = 400;
+
+class OtherPrograms : public test::SiteFolderTest {
+protected:
+    QProcess child;
+    QTemporaryDir copies;
+
+    void TearDown() override
+    {
+        stopChild();
+        st->ProgramDb.reset();
+        SiteFolderTest::TearDown();
+    }
+
+    // A site file as New makes it, with port 0 in 724 and `kRows300` rows
+    // in 300 that all hold one value.
+    QString makeSite()
+    {
+        const QString path = sitePath(QStringLiteral("site.qzd"));
+        EXPECT_TRUE(BuildNewFile(path, QStringLiteral("United Kingdom"), QStringLiteral("ab12")).has_value());
+        auto db = OpenSiteFile(path);
+        db::Transaction trans(*db);
+        db->execute(QStringLiteral("DELETE FROM [300]"));
+        for (int port = 0; port < kRows300; ++port)
+            db->execute(QStringLiteral("INSERT INTO [300] (port_no, f1) VALUES (?, 0)"), {port});
+        db->execute(QStringLiteral("INSERT OR REPLACE INTO [724] (port_no, device, tenant1_no) VALUES (0, 1, '0')"));
+        trans.commit();
+        return path;
+    }
+
+    // Starts the other program with `args`; it says when it holds the file.
+    void startChild(const QStringList &args)
+    {
+        child.setProgram(QStringLiteral(DRAVIN_CRASH_CHILD));
+        child.setArguments(args);
+        child.start();
+        ASSERT_TRUE(child.waitForReadyRead(30000)) << child.readAllStandardError().toStdString();
+    }
+    void stopChild()
+    {
+        if (child.state() == QProcess::NotRunning)
+            return;
+        child.kill();
+        child.waitForFinished();
+    }
+
+    // Every file in the site folder with its bytes.
+    QMap<QString, QByteArray> folderBytes() const
+    {
+        QMap<QString, QByteArray> out;
+        for (const QString &name : QDir(sites.path()).entryList(QDir::Files | QDir::Hidden | QDir::System))
+            out.insert(name, test::FileBytes(sites.filePath(name)));
+        return out;
+    }
+
+    // The value of one commit of the writer, or -1 when the file mixes two.
+    static int oneCommitValue(db::Database &db)
+    {
+        const QString station =
+            db.scalar(QStringLiteral("SELECT tenant1_no FROM [724] WHERE port_no = 0")).toString();
+        if (db.scalar(QStringLiteral("SELECT count(*) FROM [300]")).toInt() != kRows300
+            || db.scalar(QStringLiteral("SELECT count(DISTINCT f1) FROM [300]")).toInt() != 1
+            || db.scalar(QStringLiteral("SELECT f1 FROM [300] LIMIT 1")).toString() != station)
+            return -1;
+        return station.toInt();
+    }
+};
+
+// Another program commits every 2 ms, each commit one value in port 0 of 724
+// and in every row of 300.  The private copy that the conversion reads (and
+// File > Open checks a write-protected file on) holds one commit each time,
+// never the pages of two.
+TEST_F(OtherPrograms, ACopyIsAlwaysOneCommitWhileAnotherProgramWrites)
+{
+    const QString site = makeSite();
+    startChild({QStringLiteral("foreignwrite"), site});
+    constexpr int kCopies = 40;
+    int mixed = 0, taken = 0;
+    QSet<int> values;
+    for (int i = 0; i < kCopies; ++i) {
+        const QString copy = copies.filePath(QStringLiteral("copy%1.qzd").arg(i));
+        SiteFileProblem problem = SiteFileProblem::None;
+        QString detail;
+        auto db = OpenSiteFileCopy(site, copy, &problem, db::kStatementTimeLimitMs, &detail);
+        if (!db) {
+            // A copy that mixes two commits may be found damaged; that is a
+            // mix all the same.  Another program that holds the file past
+            // the wait makes it in use.
+            if (problem == SiteFileProblem::Busy)
+                continue;
+            ADD_FAILURE() << "copy " << i << ": problem " << int(problem) << " " << detail.toStdString();
+            ++mixed;
+            continue;
+        }
+        ++taken;
+        const int value = oneCommitValue(*db);
+        if (value < 0)
+            ++mixed;
+        values.insert(value);
+    }
+    stopChild();
+    EXPECT_EQ(mixed, 0) << "of " << taken << " copies";
+    EXPECT_GT(taken, kCopies / 2);
+    // The writer went on between the copies.
+    EXPECT_GT(values.size(), 1);
+}
+
+// A file under another program's reserved lock (a write begun) or exclusive
+// lock (a write being committed), or in WAL mode with another program's
+// connection open on it: File > Open says it is in use at once, and the
+// file, its journal or log and the log's index keep their bytes.  The
+// conversion's copy reads a file under a reserved lock as its last commit
+// left it, and says in use for the others.
+TEST_F(OtherPrograms, AFileAnotherProgramIsWritingIsInUseAndLeftAsItIs)
+{
+    const struct {
+        const char *lock;
+        bool open;        // File > Open; else the conversion's copy
+        bool inUse;
+    } cases[] = {
+        {"reserved", true, true},
+        {"exclusive", true, true},
+        {"reserved", false, false},
+        {"exclusive", false, true},
+        {"wal", true, true},
+        {"wal", false, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.lock) + (c.open ? " open" : " copy"));
+        QDir(sites.path()).removeRecursively();
+        QDir().mkpath(sites.path());
+        const QString site = makeSite();
+        startChild({QStringLiteral("foreignlock"), site, QString::fromLatin1(c.lock)});
+        ASSERT_TRUE(db::HasJournal(site) || QFileInfo(db::WalPathOf(site)).size() > 0);
+        const auto before = folderBytes();
+        QString why;
+        int value = -2;
+        if (c.open) {
+            EXPECT_FALSE(FileIsOwnSystem(site, &why));
+        } else {
+            SiteFileProblem problem = SiteFileProblem::None;
+            auto db = OpenSiteFileCopy(site, copies.filePath(QStringLiteral("copy.qzd")), &problem);
+            why = SiteFileProblemText(problem);
+            if (db)
+                value = oneCommitValue(*db);
+        }
+        EXPECT_EQ(why, c.inUse ? SiteFileProblemText(SiteFileProblem::Busy) : QString());
+        if (!c.inUse) {
+            EXPECT_EQ(value, 0);   // the write begun is not in the copy
+        }
+        EXPECT_EQ(folderBytes(), before);
+        stopChild();
+    }
+    EXPECT_EQ(SiteFileProblemText(SiteFileProblem::Busy), text(32274));
+}
+
+// A database of another application, and a file cut down to its file_info:
+// neither is a site file of this tool, and File > Open and the conversion's
+// source check say so with the tool's message, not the engine's.
+TEST_F(OtherPrograms, ADatabaseThatIsNoSiteFileIsRefusedWithTheToolsMessage)
+{
+    const struct {
+        const char *what;
+        std::function<void(const QString &)> make;
+    } cases[] = {
+        {"another application's database",
+         [](const QString &path) {
+             auto db = db::Database::create(path);
+             db->execute(QStringLiteral("CREATE TABLE notes (id INTEGER PRIMARY KEY, body TEXT)"));
+             db->execute(QStringLiteral("INSERT INTO notes (body) VALUES ('hello')"));
+         }},
+        {"a file holding only file_info",
+         [](const QString &path) {
+             ASSERT_TRUE(BuildNewFile(path, QStringLiteral("United Kingdom"), QStringLiteral("ab12")).has_value());
+             auto db = OpenSiteFile(path);
+             for (const QString &table : db->tableNames())
+                 if (table.compare(QLatin1String("file_info"), Qt::CaseInsensitive) != 0)
+                     db->execute(QStringLiteral("DROP TABLE %1").arg(db::Database::quoteName(table)));
+         }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString path = sitePath(QStringLiteral("%1.qzd").arg(&c - cases));
+        c.make(path);
+        const QByteArray before = test::FileBytes(path);
+        QString why;
+        EXPECT_FALSE(FileIsOwnSystem(path, &why));
+        EXPECT_EQ(why, text(9337));
+        SiteFileProblem problem = SiteFileProblem::None;
+        EXPECT_FALSE(OpenSiteFileCopy(path, copies.filePath(QStringLiteral("copy.qzd")), &problem));
+        EXPECT_EQ(SiteFileProblemText(problem), text(9337));
+        EXPECT_EQ(test::FileBytes(path), before);
+    }
+}
+
+} // namespace
