@@ -296,9 +296,13 @@ namespace {
 // Whatever text a cell shows, and every entry of its pick list, typed into
 // the cell is accepted and stores the same value: the own text stands as it
 // was, an entry stands as a text its field stores and shows again, and a save
-// after the own texts were typed back leaves every table as it was.  Run over
-// every editable cell of every sheet of the tree, on a new site file and on
-// populated sites of kind 38, kind 1 and version 300.
+// after the own texts were typed back leaves every table as it was.  An
+// entry is refused only where the user is asked to fill another cell of the
+// row first: any other refusal means the list offers what the cell does not
+// take.  Run over every editable cell of every sheet of the tree, on a new
+// site file and on populated sites of kind 38, kind 1 and version 300; and
+// on random sites of kinds 38, 1, 5 and 30 and version 300, two seeds each,
+// over a few rows of each sheet.
 
 struct SiteOf {
     const char *name;
