@@ -679,8 +679,12 @@ bool afterEdit732(sheet::EditContext &ctx, int row, int col)
         } else if (upper.startsWith(u'P')) {
             sheet::ex::EnterPCode(call, 2);
         } else {
+            // A station refused as no group leaves the kind as it was.
+            const QString kind = call.rawCell(row, 2);
             sheet::ex::SetStationTypeText(call, 732, 2, type732, prefix732);
             refuseGroupBelowBase(call);
+            if (!app::state().EditAccepted)
+                call.setCell(row, 2, kind);
         }
     }
     return true;

@@ -132,8 +132,7 @@ CrossTexts crossOf(const EditContext &ctx, int row, int col)
     return t;
 }
 
-// Puts back what the rules of a refused edit wrote into its row and column
-// (the edited cell has its old text back through the refusal).
+// Puts back what the rules of a refused edit wrote into its row and column.
 void putBackCross(const EditContext &ctx, const CrossTexts &t)
 {
     const grid::SheetGrid &g = ctx.grid();
@@ -237,10 +236,6 @@ bool AfterEdit(EditContext &ctx, int row, int col)
         }
         const CrossTexts before = crossOf(ctx, row, col);
         runChecks(ctx, row, col);
-        // A refused edit changes nothing: what its rules wrote into its row
-        // and column before they refused it is put back.
-        if (!s.EditAccepted)
-            putBackCross(ctx, before);
         if (s.EditAccepted)
             checkStorable(ctx, row, col, before);
         if (s.EditAccepted)
