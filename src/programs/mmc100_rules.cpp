@@ -18,6 +18,11 @@
 #include "platform/dialogs/dialogs.h"
 #include "platform/grid/sheetgrid.h"
 
+#include <algorithm>
+#include <functional>
+#include <initializer_list>
+#include <vector>
+
 namespace dravin::programs::rules100 {
 
 using sheet::between;
@@ -272,12 +277,26 @@ void SecondStage115(RuleCall &call)
 
 ProgramRules Rules101() { return {.valueRule = AfterEditRule101}; }
 
+namespace {
+
+// 102 and 1021: a destination is never the row's own station (column 1),
+// so the lists of the destination cells `cols` do not offer it.
+std::function<bool(const sheet::EditContext &, int, int, const QString &)> notOwnStation(std::initializer_list<int16_t> cols)
+{
+    return [cols = std::vector<int16_t>(cols)](const sheet::EditContext &ctx, int row, int col, const QString &entry) {
+        return std::find(cols.begin(), cols.end(), col) != cols.end() && entry == edit::Cell(ctx, row, 1);
+    };
+}
+
+} // namespace
+
 ProgramRules Rules102()
 {
     return {.refineEditable = [](const sheet::EditContext &ctx, int row, int col) {
                 if (in(static_cast<int16_t>(col), {9, 11, 13, 15}) && !filled(ctx, row, col - 1)) sheet::SetEnteredCellEditable(ctx, false);
             },
             .cleared = cleared102,
+            .refusesEntry = notOwnStation({3, 4, 5, 6, 7}),
             .portCheck = check102,
             .selectionEntries = [](const sheet::EditContext &, QStringList &entries, int16_t tenant, const QString &typed,
                                    int, int col) -> std::optional<bool> {
@@ -287,27 +306,13 @@ ProgramRules Rules102()
             }};
 }
 
-// 1021: a destination is never the row's own station, so the list of a
-// destination cell does not offer it.
-void withoutOwnStation1021(const sheet::EditContext &ctx, int row, int col)
-{
-    if (!in(static_cast<int16_t>(col), {3, 5, 7, 9}))
-        return;
-    grid::SheetGrid &g = ctx.grid();
-    auto list = grid::SheetGrid::parseComboList(g.comboList());
-    const QString own = edit::Cell(ctx, row, 1);
-    if (own.isEmpty() || !list.entries.removeAll(own))
-        return;
-    g.setComboList((list.editable ? QStringLiteral("|") : QString()) + list.entries.join(u'|'));
-}
-
 ProgramRules Rules1021()
 {
     return {.refineEditable = [](const sheet::EditContext &ctx, int row, int col) {
                 if (in(static_cast<int16_t>(col), {4, 6, 8, 10}) && !filled(ctx, row, col - 1)) sheet::SetEnteredCellEditable(ctx, false);
             },
             .cleared = cleared102,
-            .refinePickList = withoutOwnStation1021,
+            .refusesEntry = notOwnStation({3, 5, 7, 9}),
             .portCheck = [](RuleCall &call, const QString &, int16_t) {
                 check1021(call);
                 return true;

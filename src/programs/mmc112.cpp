@@ -524,10 +524,19 @@ bool afterEditPresetMessage(sheet::EditContext &ctx, int row, int col)
     return true;
 }
 
-// The cell rules, with the after-edit notice of the pre-set messages.
+// The cell rules, with the after-edit notice of the pre-set messages.  The
+// cells of a value the system kind does not have are read only: the save
+// stores that value as none, so nothing typed there would be kept.
 ProgramRules presetMessageRules(ProgramRules rules)
 {
     rules.afterEdit = afterEditPresetMessage;
+    rules.refineEditable = [own = std::move(rules.refineEditable)](const sheet::EditContext &ctx, int row, int col) {
+        if (own)
+            own(ctx, row, col);
+        const int k = (col - 1) / 3;
+        if (col >= 4 && k <= 5 && k > valuesShown(ctx.mmc, app::state().SystemKind))
+            sheet::SetEnteredCellEditable(ctx, false);
+    };
     return rules;
 }
 

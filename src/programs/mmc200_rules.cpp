@@ -72,23 +72,40 @@ void AfterEditRule222(RuleCall &call)
 }
 
 // 217: a row's partner (column 2) may not be the row's own station, nor a
-// station another row already has as partner; the partner's row gets this
-// row as its partner, and a row that had this row as partner loses it.
+// station another row already has as partner (the first row that has this
+// row as partner gives it up).
+bool partnerRefused217(const sheet::EditContext &ctx, int row, const QString &partner)
+{
+    const grid::SheetGrid &g = ctx.grid();
+    const QString own = sheet::edit::Cell(ctx, row, 1);
+    if (own == partner)
+        return true;
+    int givesUp = -1;
+    for (int r = g.fixedRows(); r < g.rows() && givesUp < 0; ++r)
+        if (r != row && sheet::edit::Cell(ctx, r, 2) == own)
+            givesUp = r;
+    for (int r = g.fixedRows(); r < g.rows(); ++r) {
+        const QString other = sheet::edit::Cell(ctx, r, 2);
+        if (r != row && r != givesUp && (other == partner || other == own))
+            return true;
+    }
+    return false;
+}
+
+// 217: the partner's row gets this row as its partner, and a row that had
+// this row as partner loses it.
 void SecondStage217(RuleCall &call)
 {
     const grid::SheetGrid &g = call.grid();
     const QString own = call.cell(call.row, 1);
     const QString partner = call.cell(call.row, 2);
-    if (own == partner)
+    if (partnerRefused217(call.ctx, call.row, partner))
         return refuseWith(call, 2036);
     for (int r = g.fixedRows(); r < g.rows(); ++r)
         if (r != call.row && call.cell(r, 2) == own) {
             call.setCell(r, 2, QString());
             break;
         }
-    for (int r = g.fixedRows(); r < g.rows(); ++r)
-        if (r != call.row && (call.cell(r, 2) == partner || call.cell(r, 2) == own))
-            return refuseWith(call, 2036);
     for (int r = g.fixedRows(); r < g.rows(); ++r)
         if (r != call.row && call.cell(r, 1) == partner) {
             call.setCell(r, 2, own);
@@ -154,7 +171,14 @@ std::optional<bool> ports224(const sheet::EditContext &, QStringList &entries, i
 
 } // namespace
 
-ProgramRules Rules217() { return {.cleared = cleared217, .secondStage = SecondStage217}; }
+ProgramRules Rules217()
+{
+    return {.cleared = cleared217,
+            .refusesEntry = [](const sheet::EditContext &ctx, int row, int col, const QString &entry) {
+                return col == 2 && partnerRefused217(ctx, row, entry);
+            },
+            .secondStage = SecondStage217};
+}
 
 ProgramRules Rules219()
 {

@@ -81,67 +81,61 @@ void SecondStage301(RuleCall &call)
         }
 }
 
-// 303: a station stands once as an entry's first station and at most four
-// times among the further stations, never twice in one entry.
-void SecondStage303(RuleCall &call)
+// 303: whether `text` in (row, col) is refused as a station entered twice,
+// the sheet's other cells as the grid holds them.  A station stands once as
+// an entry's first station (column 0) and at most four times among the
+// further stations (columns 1-4), never twice in one entry.  A column is
+// searched from its first row (or the edited row) to its first match, as
+// the grid's search does.
+bool twice303(const sheet::EditContext &ctx, int row, int col, const QString &text)
 {
-    const grid::SheetGrid &g = call.grid();
-    const QString text = call.cell(call.row, call.col);
-    if (call.col == 0) {
+    const grid::SheetGrid &g = ctx.grid();
+    const auto at = [&](int r, int c) { return r == row && c == col ? text : edit::RawCell(ctx, r, c); };
+    const auto firstRow = [&](int start, int c) {
+        for (int r = start; r < g.rows() && c < g.cols(); ++r)
+            if (at(r, c) == text)
+                return r;
+        return -1;
+    };
+    if (col == 0) {
         for (int j = 0; j <= 4; ++j) {
-            const int r = g.findRow(text, -1, j);
-            if (r >= 0 && r != call.row)
-                return refuseTwice(call);
+            const int r = firstRow(g.fixedRows(), j);
+            if (r >= 0 && r != row)
+                return true;
         }
-        return;
+        return false;
     }
-    if (g.findRow(text, -1, 0) >= 0)
-        return refuseTwice(call);
+    if (firstRow(g.fixedRows(), 0) >= 0)
+        return true;
     for (int j = 1; j <= 4; ++j)
-        if (j != call.col && g.findRow(text, call.row, j) >= 0)
-            return refuseTwice(call);
+        if (j != col && firstRow(row, j) >= 0)
+            return true;
     if (text.isEmpty())
-        return;
+        return false;
     int count = 0;
     for (int r = g.fixedRows(); r < g.rows(); ++r) {
-        if (r == call.row)
+        if (r == row)
             continue;
-        for (int j = 1; j <= 4; ++j)
-            if (call.cell(r, j) == text && ++count >= 4)
-                return refuseTwice(call);
+        for (int j = 1; j <= 4 && j < g.cols(); ++j)
+            if (edit::Cell(ctx, r, j) == text && ++count >= 4)
+                return true;
     }
+    return false;
 }
 
-// 303: the entries of the value list that the sheet already uses are not
-// offered again (a first station anywhere; a further station in a row from
-// the edited one on, other than the edited column).
-void removeUsed303(const sheet::EditContext &ctx, QStringList &entries, int row, int col)
+void SecondStage303(RuleCall &call)
 {
-    const grid::SheetGrid &grid = ctx.grid();
-    auto usedAt = [&](const QString &e, int r, int c) { return c < grid.cols() && edit::RawCell(ctx, r, c) == e; };
-    entries.erase(std::remove_if(entries.begin(), entries.end(),
-                                 [&](const QString &e) {
-                                     for (int r = grid.fixedRows(); r < grid.rows(); ++r) {
-                                         if (col == 0) {
-                                             for (int c = 0; c <= 4; ++c)
-                                                 if (usedAt(e, r, c))
-                                                     return true;
-                                             continue;
-                                         }
-                                         if (usedAt(e, r, 0))
-                                             return true;
-                                         if (r >= row)
-                                             for (int c = 1; c <= 4; ++c)
-                                                 if (c != col && usedAt(e, r, c))
-                                                     return true;
-                                     }
-                                     return false;
-                                 }),
-                  entries.end());
+    if (twice303(call.ctx, call.row, call.col, call.cell(call.row, call.col)))
+        refuseTwice(call);
 }
 
 // 306 (partner column only) and 316 (any cell): the partner is not the row's
-// own station.
+// own station, so the list of the one does not offer the other.
+bool sameAsOther306(const sheet::EditContext &ctx, int row, int col, const QString &entry)
+{
+    return (col == 1 || col == 2) && entry == edit::Cell(ctx, row, col == 1 ? 2 : 1);
+}
+
 void SecondStage306(RuleCall &call)
 {
     if (call.mmc == 306 && call.col != 2)
@@ -318,16 +312,19 @@ ProgramRules Rules303()
                     call.setCell(call.row, c, QString());
                 return true;
             },
+            // The stations the sheet already holds where this cell may not
+            // take them again are not offered.
+            .refusesEntry = [](const sheet::EditContext &ctx, int row, int col, const QString &entry) {
+                return col <= 4 && twice303(ctx, row, col, entry);
+            },
             .afterEdit = [](sheet::EditContext &ctx, int row, int col) {
                 return !edit::Cell(ctx, row, col).isEmpty() &&
                        sheet::RefuseWithoutName(ctx, row, col, 0, ctx.grid().fixedRows(), 30202);
             },
             .secondStage = SecondStage303,
-            .selectionEntries = [](const sheet::EditContext &ctx, QStringList &entries, int16_t, const QString &, int row,
-                                   int col) -> std::optional<bool> {
-                removeUsed303(ctx, entries, row, col);
-                return false;
-            }};
+            // The station list is the only list of its cells.
+            .selectionEntries = [](const sheet::EditContext &, QStringList &, int16_t, const QString &, int,
+                                   int) -> std::optional<bool> { return false; }};
 }
 
 ProgramRules Rules305()
@@ -350,6 +347,9 @@ ProgramRules Rules306()
                 call.setCell(call.row, 3, QString());
                 return true;
             },
+            .refusesEntry = [](const sheet::EditContext &ctx, int row, int col, const QString &entry) {
+                return col == 2 && sameAsOther306(ctx, row, col, entry);
+            },
             .secondStage = SecondStage306,
             .selectionEntries = [](const sheet::EditContext &, QStringList &entries, int16_t tenant, const QString &typed,
                                    int, int col) -> std::optional<bool> {
@@ -370,6 +370,7 @@ ProgramRules Rules316()
                 call.putBack();
                 return true;
             },
+            .refusesEntry = sameAsOther306,
             .secondStage = SecondStage306};
 }
 

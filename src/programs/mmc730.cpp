@@ -562,24 +562,80 @@ QString prefix732(sheet::RuleCall &call, const QString &station)
     return first == u'P' ? call.item(kPlanKind) : QString();
 }
 
+// The first port of the tenant's station number `station` and its device
+// (255 for none); nullopt when no port carries the number.
+struct StationPort {
+    int port;
+    int device;
+};
+
+std::optional<StationPort> portOfStation(int16_t tenant, const QString &station)
+{
+    const app::State &s = app::state();
+    if (station.isEmpty() || !s.ProgramDb)
+        return std::nullopt;
+    const QString column = tenant == 1 ? QStringLiteral("tenant2_no") : QStringLiteral("tenant1_no");
+    auto rs = s.ProgramDb->openRecordset(QStringLiteral("SELECT * FROM [724] WHERE %1 = ? ORDER BY rowid").arg(column),
+                                         {station});
+    if (rs->eof())
+        return std::nullopt;
+    return StationPort{rs->value(0).toInt(), rs->value(1).isNull() ? 255 : rs->value(1).toInt()};
+}
+
+// Whether a port lies below the station groups' pseudo-ports, so that it
+// cannot be stored as a group.
+bool belowGroupBase(const StationPort &p) { return p.port < sheet::GroupPortBase(app::state().SystemKind); }
+
+// 732 and 733: a station whose port has a group pilot's device sets the
+// kind to the group kind, and one below the group base is no group: the
+// target refuses it, so its list does not offer it.
+constexpr int kGroupPilotDevice = 102;
+
+bool groupStationBelowBase(int16_t tenant, const QString &station)
+{
+    const auto p = portOfStation(tenant, station);
+    return p && p->device == kGroupPilotDevice && belowGroupBase(*p);
+}
+
 // Refuses the edit when the row's kind is the group kind and its station
 // is not a group's pseudo-port.
 void refuseGroupBelowBase(sheet::RuleCall &call)
 {
-    const QString station = call.cell(call.row, 3);
-    if (station.isEmpty() || call.cell(call.row, 2) != call.item(kGroupKind))
+    if (call.cell(call.row, 2) != call.item(kGroupKind))
         return;
-    const app::State &s = app::state();
-    if (!s.ProgramDb)
-        return;
-    const QString column = call.tenant == 1 ? QStringLiteral("tenant2_no") : QStringLiteral("tenant1_no");
-    auto rs = s.ProgramDb->openRecordset(QStringLiteral("SELECT * FROM [724] WHERE %1 = ? ORDER BY rowid").arg(column),
-                                         {station});
-    if (rs->eof() || rs->value(0).toInt() >= sheet::GroupPortBase(s.SystemKind))
+    const auto p = portOfStation(call.tenant, call.cell(call.row, 3));
+    if (!p || !belowGroupBase(*p))
         return;
     dialogs::MsgBox(app::GetLangText(32300), dialogs::Icon::Critical, dialogs::Buttons::Ok, app::GetLangText(2024), {},
                     call.ctx.window);
     call.refuse();
+}
+
+// 732, column 3: whether a text is a letter kind's ("B", "C", "D"), or that
+// or a plan ("P.."), which the rules take without a station.
+bool letter732(const QString &text)
+{
+    const QString upper = text.toUpper();
+    return upper == QLatin1String("B") || upper == QLatin1String("C") || upper == QLatin1String("D");
+}
+
+bool letterOrPlan732(const QString &text) { return letter732(text) || text.startsWith(u'P', Qt::CaseInsensitive); }
+
+// 732: the entries its rules refuse where the row stands: a station of a
+// group pilot below the group base in column 3, the group kind in column 2
+// while column 3 holds a station below the group base.
+bool refusesEntry732(const sheet::EditContext &ctx, int row, int col, const QString &entry)
+{
+    const int16_t tenant = sheet::edit::TenantIndex(ctx);
+    if (col == 3)
+        return !letterOrPlan732(entry) && groupStationBelowBase(tenant, entry);
+    if (col != 2)
+        return false;
+    const std::unique_ptr<db::Recordset> items = sheet::edit::OpenItemRows(732);
+    if (entry != sheet::edit::ItemText(items.get(), kGroupKind))
+        return false;
+    const auto p = portOfStation(tenant, sheet::edit::Cell(ctx, row, 3));
+    return p && belowGroupBase(*p);
 }
 
 // A cell left empty or showing the none text: the cleared-cell rules take it.
@@ -609,22 +665,33 @@ bool afterEdit732(sheet::EditContext &ctx, int row, int col)
             sheet::DispatchAfterEditCode(call, 5, QStringLiteral("4"));
     } else if (col == 2) {
         refuseGroupBelowBase(call);
+        // A letter kind carries no value and its target shows the letter, as
+        // the row reads back; a target that showed a letter shows another
+        // kind's none (blank).
+        const QString target = call.cell(row, 3);
+        if (app::state().EditAccepted && (target.isEmpty() || letter732(target)))
+            call.setCell(row, 3, target732().letterOf(call.itemId(call.cell(row, 2))));
     } else if (col == 3 && !call.text.isEmpty()) {
         const QString upper = call.text.toUpper();
-        if (upper == QLatin1String("B") || upper == QLatin1String("C") || upper == QLatin1String("D")) {
+        if (letter732(upper)) {
             call.setCell(row, 2, upper);
             call.setCell(row, 3, upper);
         } else if (upper.startsWith(u'P')) {
             sheet::ex::EnterPCode(call, 2);
         } else {
+            // A station refused as no group leaves the kind as it was.
+            const QString kind = call.rawCell(row, 2);
             sheet::ex::SetStationTypeText(call, 732, 2, type732, prefix732);
             refuseGroupBelowBase(call);
+            if (!app::state().EditAccepted)
+                call.setCell(row, 2, kind);
         }
     }
     return true;
 }
 
-[[maybe_unused]] const bool kRules732 = RegisterProgramRules(732, rules730::Rules732({.facts = {.ownKeys = "bBcCdDpP"}, .afterEdit = afterEdit732}));
+[[maybe_unused]] const bool kRules732 = RegisterProgramRules(
+    732, rules730::Rules732({.facts = {.ownKeys = "bBcCdDpP"}, .refusesEntry = refusesEntry732, .afterEdit = afterEdit732}));
 
 // --- 733: per tenant, one plan per row (two fixed rows; row r is plan
 // r - 2) of twenty-five values in columns 1-25, field c + 1 in column c.
@@ -870,7 +937,16 @@ bool afterEdit733(sheet::EditContext &ctx, int row, int col)
     return true;
 }
 
-[[maybe_unused]] const bool kRules733 = RegisterProgramRules(733, rules730::Rules733({.facts = {.ownKeys = "pP"}, .afterEdit = afterEdit733}));
+// 733: a target's list does not offer a station of a group pilot below the
+// group base, which its kind would make a group.
+bool refusesEntry733(const sheet::EditContext &ctx, int, int col, const QString &entry)
+{
+    return kindOf733(col) == Col733::Target && !entry.startsWith(u'P', Qt::CaseInsensitive) &&
+           groupStationBelowBase(sheet::edit::TenantIndex(ctx), entry);
+}
+
+[[maybe_unused]] const bool kRules733 = RegisterProgramRules(
+    733, rules730::Rules733({.facts = {.ownKeys = "pP"}, .refusesEntry = refusesEntry733, .afterEdit = afterEdit733}));
 
 
 std::vector<ProgramSheet> declare()

@@ -216,8 +216,9 @@ TEST_F(Rules200, PartnersOf217PointAtEachOther)
     const Step steps[] = {
         {"202", "202", R::Refused, {"200>201", "201>200", "202>", "216>"}, true},
         {"202", "216", R::Accepted, {"200>201", "201>200", "202>216", "216>202"}, false},
-        // 201 loses its partner 200; 216 is 202's partner already.
-        {"200", "216", R::Refused, {"200>201", "201>", "202>216", "216>202"}, true},
+        // 216 is 202's partner already; refused, the edit changes nothing
+        // (201 keeps its partner 200).
+        {"200", "216", R::Refused, {"200>201", "201>200", "202>216", "216>202"}, true},
         {"201", "200", R::Accepted, {"200>201", "201>200", "202>216", "216>202"}, false},
     };
     for (const Step &s : steps) {

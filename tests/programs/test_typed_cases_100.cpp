@@ -51,8 +51,8 @@ const TypedCase kCases100[] = {
     // the old port.
     {"105UnknownStation", 38, 105, -1, 2, "99", "32002", nullptr, ListSite},
     {"118UnknownStation", 38, 118, -1, 2, "99", "32002", nullptr, GroupSite},
-    // A value the system kind does not have is never stored.
-    {"115ValueTheKindDoesNotHave", 1, 115, -1, 7, "A", "32000", nullptr, ListSite},
+    // A value the system kind does not have is never stored: its cells are
+    // read only (EditableCells 115Value2MarkOnKind1 and the like).
     // A minute whose value has no mark, and an hour that is no whole
     // number, would be stored as no value or as another one.
     {"1151MinutesOfAValueWithoutMark", 38, 1151, -1, 12, "20", "32000", nullptr, MessageSite},

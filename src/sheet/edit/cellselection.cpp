@@ -222,6 +222,9 @@ void ShowCellSelection(const EditContext &ctx, int16_t listId, const QString &ty
     if (secondStage(ctx, g, listId, tenant, typed, row, col))
         return;
 
+    // A station the cell's rules refuse where the row stands is not offered.
+    if (const kit::ProgramRules *own = kit::ProgramRulesOf(edit::RulesProgram(ctx)); own && own->refusesEntry)
+        g.entries.removeIf([&](const QString &e) { return own->refusesEntry(ctx, row, col, e); });
     edit::SetCell(ctx, row, col, QString());
     if (g.entries.isEmpty()) {
         QString message = app::GetLangText(2023);

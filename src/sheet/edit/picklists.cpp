@@ -114,6 +114,21 @@ QString stationList(const EditContext &ctx, int16_t p, const QString &parameter,
     return list;
 }
 
+// Leaves out of the cell's list the entries the program's rules refuse
+// where the row stands.
+void leaveOutRefused(const EditContext &ctx, int16_t p, int row, int col)
+{
+    const kit::ProgramRules *own = kit::ProgramRulesOf(p);
+    if (!own || !own->refusesEntry)
+        return;
+    grid::SheetGrid &g = ctx.grid();
+    auto list = grid::SheetGrid::parseComboList(g.comboList());
+    const qsizetype offered = list.entries.size();
+    list.entries.removeIf([&](const QString &e) { return !e.trimmed().isEmpty() && own->refusesEntry(ctx, row, col, e); });
+    if (list.entries.size() != offered)
+        g.setComboList((list.editable ? QStringLiteral("|") : QString()) + list.entries.join(u'|'));
+}
+
 } // namespace
 
 void MakeComboListBeforeEdit(const EditContext &ctx, int16_t p, int digit, const QString &parameter, int row, int col)
@@ -171,12 +186,13 @@ void BeforeCellEdit(EditContext &ctx, int row, int col)
         std::unique_ptr<db::Recordset> itemRows = edit::OpenItemRows(P);
         if (const std::optional<QString> list = perProgramList(ctx, P, Items{itemRows.get()}, row, col)) {
             g.setComboList(*list);
-            return;
+        } else {
+            const edit::LayoutRule rule =
+                edit::FindLayoutRule(QStringLiteral("BeforeEdit"), P, row, col, edit::RuleSearch::FirstWithDigit);
+            if (rule.found)
+                MakeComboListBeforeEdit(ctx, P, rule.digit, rule.parameterText(), row, col);
         }
-        const edit::LayoutRule rule =
-            edit::FindLayoutRule(QStringLiteral("BeforeEdit"), P, row, col, edit::RuleSearch::FirstWithDigit);
-        if (rule.found)
-            MakeComboListBeforeEdit(ctx, P, rule.digit, rule.parameterText(), row, col);
+        leaveOutRefused(ctx, P, row, col);
     } catch (const std::exception &) {
         // Data the list needs cannot be read: the plain editor opens.
         g.setComboList(QString());

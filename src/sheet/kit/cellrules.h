@@ -202,6 +202,12 @@ struct ProgramRules {
     // Runs after the BeforeEdit table has made the cell's list (the editor's
     // combo list) and may replace it.
     std::function<void(const EditContext &ctx, int row, int col)> refinePickList{};
+    // Whether the cell's rules refuse `entry` where the row and the sheet
+    // stand (the row's own station, a station other rows already hold): such
+    // an entry is left out of the cell's pick list and of the station list
+    // offered for a typed text, so that a list offers only what the cell
+    // takes.
+    std::function<bool(const EditContext &ctx, int row, int col, const QString &entry)> refusesEntry{};
     // The checks after an edit; refusing goes through edit::Refuse.
     std::function<bool(EditContext &ctx, int row, int col)> afterEdit{};
     // The rows of the record an edit of `row` belongs to when that record

@@ -38,9 +38,10 @@ public:
     QString show(RangeContext &ctx, const QVariant &kind, const QVariant &stored) const;
     // The value to store for the trimmed text; nullopt keeps the stored value.
     std::optional<QVariant> store(RangeContext &ctx, const QVariant &kind, const QString &text) const;
+    // The letter a kind that carries no value shows; "" for any other kind.
+    QString letterOf(const QVariant &kind) const;
 
 private:
-    QString letterOf(const QVariant &kind) const;
     TargetKinds kinds_;
 };
 

@@ -1,0 +1,150 @@
+// A cell's pick list offers only what the cell takes where its row stands:
+// an entry its rules would refuse (the row's own station, a station another
+// row already holds, a group pilot's station below the group base) is not
+// offered.  And a refused edit changes nothing, in its cell or beside it.
+#include "typedcase.h"
+
+#include "sheet/edit/celledit.h"
+#include "sheet/portrows.h"
+
+#include <gtest/gtest.h>
+
+using namespace dravin;
+using namespace dravin::test;
+
+namespace {
+
+// Ports 0-119, port p with device p (the station lists take devices 19, 59,
+// 65 and the group pilot's 102) and station numbers 2000 + p (tenant 1)
+// and 3000 + p (tenant 2), so that every station list has stations; port
+// 102 has a group pilot's device below the group base.  The pseudo-ports of
+// groups 0-3 with the pilot's device, stations 5000-5003 (3500-3503).
+void PortSite(SheetSite &site)
+{
+    PopulateSite(site.program(), 40, 12);
+    db::Database &db = site.program();
+    db.execute(QStringLiteral("DELETE FROM [724]"));
+    const QString insert = QStringLiteral("INSERT INTO [724] (port_no, device, tenant1_no, tenant2_no) VALUES (?, ?, ?, ?)");
+    for (int port = 0; port < 120; ++port)
+        db.execute(insert, {port, port, QString::number(2000 + port), QString::number(3000 + port)});
+    const int base = sheet::GroupPortBase(site.st->SystemKind);
+    for (int group = 0; group < 4; ++group)
+        db.execute(insert, {base + group, 102, QString::number(5000 + group), QString::number(3500 + group)});
+}
+
+// As PortSite, with 732's first table of tenant 1 holding entries 0-2: a
+// station of kind 1 on group 0's pseudo-port (system kind 1: port 296), a
+// station of kind 1 whose port is the pilot below the base (port 102), and
+// a name without a kind or a value.
+void EntrySite732(SheetSite &site)
+{
+    PortSite(site);
+    site.program().execute(QStringLiteral("DELETE FROM [732]"));
+    AddRows(site.program(), QStringLiteral("732"), QStringLiteral("0|0|0|AA|1|296\n0|0|1|BB|1|102\n0|0|2|CC|\\N|-32768"));
+}
+
+// As PortSite, with 303's first entry the station of port 19 (2019).
+void EntrySite303(SheetSite &site)
+{
+    PortSite(site);
+    site.program().execute(QStringLiteral("DELETE FROM [303]"));
+    AddRows(site.program(), QStringLiteral("303"), QStringLiteral("19|-32768|-32768|-32768|-32768"));
+}
+
+struct OfferedCase {
+    const char *name;
+    int16_t kind;
+    int16_t mmc;
+    int row;   // -1: the first data row
+    int col;
+    // The entry looked for: a text, or "@c" for the text of column c of the
+    // row (the row's own station).
+    const char *entry;
+    bool offered;
+    void (*site)(SheetSite &site) = PortSite;
+};
+
+void PrintTo(const OfferedCase &c, std::ostream *os) { *os << c.name; }
+
+class OfferedEntries : public ::testing::TestWithParam<OfferedCase> {};
+
+TEST_P(OfferedEntries, OnlyWhatTheCellTakes)
+{
+    const OfferedCase &c = GetParam();
+    SheetSite site{c.kind};
+    c.site(site);
+    OpenProgram(site, c.mmc);
+    grid::SheetGrid &g = site.grdForm;
+    const int row = c.row < 0 ? g.fixedRows() : c.row;
+    ASSERT_LT(row, g.rows());
+    sheet::EditContext edit;
+    edit.env = &site.env;
+    edit.mmc = c.mmc;
+    g.select(row, c.col);
+    sheet::CellEnterEntry(edit);
+    ASSERT_NE(g.editable(), grid::Editable::None);
+    sheet::BeforeCellEdit(edit, row, c.col);
+    const QString entry =
+        c.entry[0] == '@' ? g.textMatrix(row, QString::fromLatin1(c.entry + 1).toInt()).trimmed() : QString::fromUtf8(c.entry);
+    ASSERT_FALSE(entry.isEmpty());
+    const auto list = grid::SheetGrid::parseComboList(g.comboList());
+    // The list offers other entries all the same.
+    EXPECT_FALSE(list.entries.isEmpty());
+    EXPECT_EQ(list.entries.contains(entry), c.offered) << entry.toStdString() << " in " << g.comboList().toStdString();
+}
+
+const OfferedCase kOffered[] = {
+    // A destination is never the row's own station (as 1021's are not).
+    {"102Column3NotTheOwnStation", 38, 102, -1, 3, "@1", false},
+    {"102Column4NotTheOwnStation", 38, 102, -1, 4, "@1", false},
+    {"102Column5NotTheOwnStation", 38, 102, -1, 5, "@1", false},
+    {"102Column7NotTheOwnStation", 38, 102, -1, 7, "@1", false},
+    {"102Column3OtherStations", 38, 102, -1, 3, "2059", true},
+    {"1021Column3NotTheOwnStation", 38, 1021, -1, 3, "@1", false},
+    // A partner is never the row's own station.
+    {"217PartnerNotTheOwnStation", 38, 217, -1, 2, "@1", false},
+    {"306PartnerNotTheOwnStation", 38, 306, -1, 2, "@1", false},
+    {"316PartnerNotTheOwnStation", 38, 316, -1, 2, "@1", false},
+    // A station that is an entry's first station is not offered again.
+    {"303FirstStationOfAnotherEntry", 38, 303, 2, 0, "2019", false, EntrySite303},
+    {"303FurtherStationNotAFirstOne", 38, 303, 2, 1, "2019", false, EntrySite303},
+    // A group pilot's station below the group base would set the group
+    // kind, and no group is stored there.
+    {"732TargetNotAPilotBelowTheBase", 1, 732, 1, 3, "2102", false, EntrySite732},
+    {"732TargetOtherStations", 1, 732, 1, 3, "2059", true, EntrySite732},
+    {"732KindNotGroupForAStationBelowTheBase", 1, 732, 2, 2, "Group", false, EntrySite732},
+    {"732KindGroupForAGroupStation", 1, 732, 1, 2, "Group", true, EntrySite732},
+    {"733Target1NotAPilotBelowTheBase", 1, 733, -1, 11, "2102", false},
+    {"733Target2NotAPilotBelowTheBase", 1, 733, -1, 14, "2102", false},
+    {"733Target3NotAPilotBelowTheBase", 1, 733, -1, 17, "2102", false},
+    {"733Target4NotAPilotBelowTheBase", 1, 733, -1, 20, "2102", false},
+    {"733TargetGroupStation", 1, 733, -1, 11, "5000", true},
+};
+INSTANTIATE_TEST_SUITE_P(Lists, OfferedEntries, ::testing::ValuesIn(kOffered),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+// Typed all the same, such an entry is refused with its reason and leaves
+// the row as it was: the kind a station set is put back.  A letter kind
+// carries no value: its target shows the letter at once, as it reads back.
+const TypedCase kTyped[] = {
+    {"732PilotBelowTheBaseRefusedRowUnchanged", 1, 732, 1, 3, "2102", "32300", nullptr, EntrySite732},
+    {"102OwnStationRefused", 38, 102, -1, 3, "2019", "2036", nullptr, PortSite},
+    {"732LetterKindShowsItsLetter", 38, 732, 3, 2, "C", nullptr, "C", EntrySite732, nullptr, true},
+};
+INSTANTIATE_TEST_SUITE_P(Lists, TypedCases, ::testing::ValuesIn(kTyped),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+// The cells of a pre-set message's values that the system kind does not
+// have are read only: their save stores none.
+constexpr const char *kOnePort = "DELETE FROM [724]; INSERT INTO [724] (port_no, device, tenant1_no, tenant2_no) "
+                                  "VALUES (0, 19, '2000', '3000')";
+const EditableCase kEditable[] = {
+    {"115Value1OnKind1", 1, 115, -1, 4, true, nullptr, kOnePort},
+    {"115Value2MarkOnKind1", 1, 115, -1, 7, false, nullptr, kOnePort},
+    {"115Value5MarkOnKind1", 1, 115, -1, 16, false, nullptr, kOnePort},
+    {"115Value2MarkOnKind38", 38, 115, -1, 7, true, nullptr, kOnePort},
+};
+INSTANTIATE_TEST_SUITE_P(Lists, EditableCells, ::testing::ValuesIn(kEditable),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+} // namespace
