@@ -75,7 +75,7 @@ TEST_P(SheetExtremes, EverySheetOpensAndSaves)
 TEST(SheetStationText, ATextPastItsWidthIsReadToTheWidth)
 {
     SheetSite site(38, 375);
-    OpenSiteOfExtremes(site, 4);
+    LoadSiteText(site, "append 724\nrows\n0|59|200|\\N\n1|59|201|301\nend\n");
     programs::SheetSelection sel{724, 0, 0};
     programs::BuildSheet(site.env, sel);
     ASSERT_GT(site.grdForm.rows(), site.grdForm.fixedRows());
