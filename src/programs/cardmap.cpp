@@ -1,6 +1,7 @@
 #include "programs/cardmap.h"
 
 #include "core/state.h"
+#include "core/storednumber.h"
 
 #include <QHash>
 #include <QSet>
@@ -74,7 +75,12 @@ void completeCardMap(int16_t k)
         for (; !rs->eof(); rs->moveNext()) {
             if (rs->value(0).isNull() || rs->value(1).isNull())
                 continue;
-            const int c = rs->value(0).toInt(), slot = rs->value(1).toInt();
+            // A cabinet or slot past 16 bits is no slot of any family.
+            const auto cabinet = StoredNumber(rs->value(0)).to<int16_t>();
+            const auto slotNo = StoredNumber(rs->value(1)).to<int16_t>();
+            if (!cabinet || !slotNo)
+                continue;
+            const int c = *cabinet, slot = *slotNo;
             const int key = c * 100 + slot;
             if (stored.contains(key))
                 continue;

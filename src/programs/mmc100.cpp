@@ -8,6 +8,7 @@
 #include "sheet/layout.h"
 
 #include "core/language.h"
+#include "core/storednumber.h"
 #include "platform/settings/numeric.h"
 
 #include <functional>
@@ -91,7 +92,7 @@ public:
         if (unset255(stored))
             return cell.ctx.defaults ? app::GetDefaultText(*cell.ctx.defaults, static_cast<int16_t>(cell.col), 1, 0, false)
                                      : QString();
-        return QString::number(stored.toLongLong() + 1);
+        return dravin::NumberText(stored, 1);
     }
     std::optional<QVariant> store(const CellRef &, const QString &text) const override
     {

@@ -9,6 +9,7 @@
 #include "sheet/kit/codecs.h"
 
 #include "core/language.h"
+#include "core/storednumber.h"
 
 namespace dravin::programs {
 
@@ -116,7 +117,7 @@ void LoadStationOverview(RangeContext &ctx)
         if (station.isEmpty())
             continue;
         auto put = [&](int col, const QString &text) { Try([&] { g.setTextMatrix(next, col, text); }); };
-        auto plusOne = [&](int pos) { return unsetByte(v(pos)) ? QString() : QString::number(v(pos).toInt() + 1); };
+        auto plusOne = [&](int pos) { return unsetByte(v(pos)) ? QString() : dravin::NumberText(v(pos), 1); };
         auto source = [&](int pos) {
             const QVariant s = v(pos);
             if (unsetWord(s))
@@ -134,17 +135,17 @@ void LoadStationOverview(RangeContext &ctx)
         put(6, v(6).isNull() ? QString() : v(6).toString().trimmed());
         for (int p = 7; p <= 12; ++p)
             put(p, plusOne(p));
-        put(13, unsetWord(v(13)) ? QString() : QString::number(v(13).toInt() + 1));
+        put(13, unsetWord(v(13)) ? QString() : dravin::NumberText(v(13), 1));
         put(14, unsetWord(v(14)) ? QString() : stationNumber(ctx, v(14)));
         put(15, source(15));
         put(16, source(16));
         put(17, plusOne(17));
         put(18, unsetByte(v(18)) ? QString() : ItemCodeText(ctx, v(18)));
-        put(19, unsetByte(v(19)) ? QStringLiteral("0") : QString::number(v(19).toInt() * 10));
+        put(19, unsetByte(v(19)) ? QStringLiteral("0") : (StoredNumber(v(19)) * 10).text());
         for (int p = 20; p <= 21; ++p)
-            put(p, unsetByte(v(p)) ? QString() : QString::number(v(p).toInt()));
+            put(p, unsetByte(v(p)) ? QString() : dravin::NumberText(v(p)));
         for (int p = 22; p <= 26; ++p)
-            put(p, ItemCodeText(ctx, unsetByte(v(p)) ? 10 : v(p).toInt() + 10));
+            put(p, ItemCodeText(ctx, unsetByte(v(p)) ? QVariant(0) : v(p), 10));
         if (!view1081) {
             for (int p = 27; p <= 32; ++p)
                 groupCells(ctx, next, 27 + 8 * (p - 27), 8, v(p));

@@ -20,6 +20,7 @@
 
 #include "core/language.h"
 #include "core/state.h"
+#include "core/storednumber.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/settings/numeric.h"
 
@@ -44,7 +45,7 @@ public:
     explicit OptionalNumberCodec(int max) : max_(max) {}
     QString show(const CellRef &, const QVariant &v) const override
     {
-        return v.isNull() || v.toInt() == 255 ? QString() : QString::number(v.toInt());
+        return v.isNull() || StoredNumber(v) == 255 ? QString() : dravin::NumberText(v);
     }
     std::optional<QVariant> store(const CellRef &, const QString &text) const override
     {
@@ -190,7 +191,7 @@ public:
         bool found = false;
         QString text;
         Try([&] {
-            found = messages_ && messages_->findFirst(QStringLiteral("tenant_no = ? AND msg_no = ?"), {tenant, n - 1});
+            found = messages_ && messages_->findFirst(QStringLiteral("tenant_no = ? AND msg_no = ?"), {tenant, qint64(n) - 1});
             if (found) {
                 const QVariant v = messages_->value(2);
                 text = v.isNull() || v.toString().trimmed().isEmpty() ? QString() : v.toString();
@@ -212,7 +213,7 @@ private:
 
 QString messageNumberText(const QVariant &v)
 {
-    return v.isNull() || v.toInt() == 255 ? QString() : QString::number(v.toInt());
+    return v.isNull() || StoredNumber(v) == 255 ? QString() : dravin::NumberText(v);
 }
 
 // The message number: the number the text begins with, 0 to 254 (255 is the
@@ -336,8 +337,10 @@ void LoadPresetMessages(RangeContext &ctx)
         QVariant n;
         Try([&] { n = table->rs().value(QStringLiteral("msg_no")); });
         QString number = messageNumberText(n), text;
-        if (!number.isEmpty()) {
-            const int m = n.toInt();
+        // A number past 32 bits names no message.
+        const std::optional<int> message = StoredNumber(n).to<int>();
+        if (!number.isEmpty() && message) {
+            const int m = *message;
             if (m == 0)
                 text = cancelText();
             else

@@ -14,6 +14,7 @@
 #include "core/language.h"
 #include "core/numformat.h"
 #include "core/portmap_lookup.h"
+#include "core/storednumber.h"
 #include "platform/settings/numeric.h"
 
 #include <QHash>
@@ -44,9 +45,11 @@ std::optional<int> leadingNumber(const QString &text)
     return static_cast<int>(NumericValueRounded(t, INT32_MIN, INT32_MAX));
 }
 
-QString itemText(const RangeContext &ctx, int code)
+// Empty for a code no item id can be.
+QString itemText(const RangeContext &ctx, StoredNumber code)
 {
-    return ctx.items ? app::GetItemText(*ctx.items, static_cast<int16_t>(code)) : QString();
+    const auto id = code.to<int16_t>();
+    return ctx.items && id ? app::GetItemText(*ctx.items, *id) : QString();
 }
 
 // The id of the first applicable item row with this text; nullopt for a
@@ -136,7 +139,7 @@ public:
     {
         if (isUnset(stored, 255))
             return noneText(cell.ctx);
-        return QString::number(stored.toInt() + shift(cell));
+        return dravin::NumberText(stored, shift(cell));
     }
     std::optional<QVariant> store(const CellRef &cell, const QString &text) const override
     {
@@ -361,8 +364,13 @@ void load409(RangeContext &ctx)
         items.insert(id, t);
         return t;
     };
-    auto code = [&](const QVariant &v, int offset) { return item(isUnset(v, 255) ? offset : v.toInt() + offset); };
-    auto plusOne = [](const QVariant &v) { return isUnset(v, 255) ? QString() : QString::number(v.toInt() + 1); };
+    auto code = [&](const QVariant &v, int offset) {
+        if (isUnset(v, 255))
+            return item(offset);
+        const auto id = (StoredNumber(v) + offset).to<int16_t>();
+        return id ? item(*id) : QString();
+    };
+    auto plusOne = [](const QVariant &v) { return isUnset(v, 255) ? QString() : dravin::NumberText(v, 1); };
     auto station = [&](const QVariant &v) { return isUnset(v, app::NoPort) ? QString() : anyStation(ctx, v); };
 
     int r = g.fixedRows();
@@ -521,10 +529,10 @@ std::pair<QString, QString> shown411(RangeContext &ctx, bool found, const QVaria
 {
     if (!found)
         return {itemText(ctx, 4), QString()};
-    const QString kind = isUnset(line, 255) ? QString() : itemText(ctx, line.toInt());
+    const QString kind = isUnset(line, 255) ? QString() : itemText(ctx, StoredNumber(line));
     if (isUnset(value, 255))
         return {kind, QString()};
-    const int v = value.toInt();
+    const StoredNumber v(value);
     if (country01(ctx) || kind.trimmed() == itemText(ctx, 0))
         return {kind, itemText(ctx, v + 10)};
     if (kind.trimmed() == itemText(ctx, 4))

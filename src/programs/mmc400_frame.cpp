@@ -50,7 +50,8 @@ std::vector<Card> CardsOf(RangeContext &ctx, const QString &where, bool slotOrde
                                                                   : QString()));
     std::vector<Card> out;
     for (; !rs->eof(); rs->moveNext())
-        out.push_back({rs->value(0).toInt(), rs->value(1).toInt(), rs->value(2).isNull() ? 255 : rs->value(2).toInt()});
+        if (const auto place = CardPlace(rs->value(0), rs->value(1)))
+            out.push_back({place->first, place->second, rs->value(2).isNull() ? 255 : rs->value(2).toInt()});
     return out;
 }
 

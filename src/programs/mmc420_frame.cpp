@@ -8,6 +8,7 @@
 
 #include "core/language.h"
 #include "core/portinfo.h"
+#include "core/storednumber.h"
 #include "platform/settings/numeric.h"
 
 #include <algorithm>
@@ -71,7 +72,7 @@ public:
                            : QString();
             return r_.unsetText;
         }
-        return QString::number(stored.toLongLong() + r_.shift);
+        return dravin::NumberText(stored, r_.shift);
     }
     std::optional<QVariant> store(const CellRef &cell, const QString &text) const override
     {

@@ -6,6 +6,7 @@
 
 #include "core/language.h"
 #include "core/numformat.h"
+#include "core/storednumber.h"
 #include "platform/settings/numeric.h"
 
 #include <QHash>
@@ -296,7 +297,7 @@ QString CardDateText(const QVariant &year, const QVariant &month, const QVariant
     if (!given(year))
         t = QStringLiteral("- ");
     else
-        t = QString::number(year.toInt() > 80 ? 1900 + year.toInt() : 2000 + year.toInt()) + QStringLiteral(" - ");
+        t = (StoredNumber(year) + (StoredNumber(year) > 80 ? 1900 : 2000)).text() + QStringLiteral(" - ");
     t += given(month) ? QString::number(month.toInt()) + QStringLiteral(" - ") : QStringLiteral("?? - ");
     if (given(day))
         t += QString::number(day.toInt());

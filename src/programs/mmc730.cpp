@@ -19,6 +19,7 @@
 #include "core/language.h"
 #include "core/portmap_lookup.h"
 #include "core/state.h"
+#include "core/storednumber.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/settings/numeric.h"
 
@@ -57,7 +58,7 @@ public:
     {
         if (stored.isNull() || stored.toLongLong() == kNone)
             return {};
-        return QString::number(stored.toLongLong() + shift(cell.ctx));
+        return dravin::NumberText(stored, shift(cell.ctx));
     }
     std::optional<QVariant> store(const CellRef &cell, const QString &text) const override
     {
@@ -93,12 +94,12 @@ void load731(RangeContext &ctx)
         const QString marked = ItemCodeText(ctx.items, 1);
         for (; !rs->eof(); rs->moveNext()) {
             const QVariant cab = rs->value(0), slot = rs->value(1);
-            if (cab.isNull() || slot.isNull() || cab.toInt() == kNone || slot.toInt() == kNone)
+            if (cab.isNull() || slot.isNull() || StoredNumber(cab) == kNone || StoredNumber(slot) == kNone)
                 continue;
             if (g.rows() <= next)
                 g.setRows(next + 1);
-            g.setTextMatrix(next, 0, QString::number(cab.toInt() + 1));
-            g.setTextMatrix(next, 1, QString::number(slot.toInt() + 1));
+            g.setTextMatrix(next, 0, dravin::NumberText(cab, 1));
+            g.setTextMatrix(next, 1, dravin::NumberText(slot, 1));
             g.setTextMatrix(next, 2, QStringLiteral("AA"));
             g.setTextMatrix(next, 3, marked);
             ++next;
@@ -197,7 +198,8 @@ std::vector<Card> cardsOf(RangeContext &ctx)
                                         {cardIdOf(ctx.state.SystemKind)});
     for (; !rs->eof(); rs->moveNext())
         if (!rs->value(0).isNull() && !rs->value(1).isNull())
-            cards.push_back({rs->value(0).toInt(), rs->value(1).toInt()});
+            if (const auto place = CardPlace(rs->value(0), rs->value(1)))
+                cards.push_back({place->first, place->second});
     return cards;
 }
 

@@ -16,6 +16,7 @@
 
 #include "core/language.h"
 #include "core/portmap_lookup.h"
+#include "core/storednumber.h"
 
 #include "core/numformat.h"
 
@@ -133,9 +134,9 @@ QString itemText(RangeContext &ctx, int id)
 
 QString slotText(const QVariant &v)
 {
-    if (v.isNull() || v.toInt() == 255)
+    if (v.isNull() || StoredNumber(v) == 255)
         return {};
-    return QString::number(v.toInt() + 1);
+    return dravin::NumberText(v, 1);
 }
 
 QString slotListQuery(int16_t mmc)
@@ -357,7 +358,7 @@ const sheet::kit::CodecRef &code751(int col)
     return col == 2 ? c2 : c3;
 }
 
-std::vector<std::pair<int, int>> slots751(RangeContext &ctx)
+std::vector<std::pair<qint64, qint64>> slots751(RangeContext &ctx)
 {
     const int16_t kind = ctx.state.SystemKind;
     std::unique_ptr<db::Recordset> rs;
@@ -369,17 +370,17 @@ std::vector<std::pair<int, int>> slots751(RangeContext &ctx)
             "SELECT * FROM \"999\" WHERE card_id = ? OR card_id = ? ORDER BY cabinet_no, slot_no"), {20, 45});
     else
         rs = ctx.program.openRecordset(QStringLiteral("SELECT * FROM \"751\""));
-    std::vector<std::pair<int, int>> out;
+    std::vector<std::pair<qint64, qint64>> out;
     for (; !rs->eof(); rs->moveNext())
         if (!rs->value(0).isNull() && !rs->value(1).isNull())
-            out.emplace_back(rs->value(0).toInt(), rs->value(1).toInt());
+            out.emplace_back(rs->value(0).toLongLong(), rs->value(1).toLongLong());
     return out;
 }
 
 void Load751(RangeContext &ctx)
 {
     grid::SheetGrid &g = ctx.grid;
-    std::vector<std::pair<int, int>> slotList;
+    std::vector<std::pair<qint64, qint64>> slotList;
     Try([&] { slotList = slots751(ctx); });
     std::unique_ptr<KeyedTable> table;
     Try([&] {
@@ -393,10 +394,10 @@ void Load751(RangeContext &ctx)
     sheet::kit::CodecMemo memo;
     for (size_t k = 0; k < slotList.size(); ++k) {
         const int r = g.fixedRows() + static_cast<int>(k);
-        const int cabinet = slotList[k].first;
-        const int slot = slotList[k].second;
-        Try([&] { g.setTextMatrix(r, 0, QString::number(cabinet + 1)); });
-        Try([&] { g.setTextMatrix(r, 1, QString::number(slot + 1)); });
+        const qint64 cabinet = slotList[k].first;
+        const qint64 slot = slotList[k].second;
+        Try([&] { g.setTextMatrix(r, 0, dravin::NumberText(cabinet, 1)); });
+        Try([&] { g.setTextMatrix(r, 1, dravin::NumberText(slot, 1)); });
         const bool found = table && table->seek({cabinet, slot});
         for (int c = 2; c <= 3 && c < g.cols(); ++c)
             sheet::kit::ShowCell(ctx, r, c, *code751(c), found ? table->rs().value(c) : QVariant(), &memo);
@@ -409,13 +410,12 @@ void Save751(RangeContext &ctx)
     KeyedTable table(ctx.program, QStringLiteral("751"), {QStringLiteral("cabinet_no"), QStringLiteral("slot_no")});
     sheet::kit::CodecMemo memo;
     for (int r = g.fixedRows(); r < g.rows(); ++r) {
-        bool okCab = false, okSlot = false;
-        const int cabinet = g.textMatrix(r, 0).trimmed().toInt(&okCab) - 1;
-        const int slot = g.textMatrix(r, 1).trimmed().toInt(&okSlot) - 1;
+        const std::optional<int> cabinet = sheet::kit::CountedFromOne(g.textMatrix(r, 0));
+        const std::optional<int> slot = sheet::kit::CountedFromOne(g.textMatrix(r, 1));
         // Cabinet and slot are bytes: 255 (shown 256) is a slot like any other.
-        if (!okCab || !okSlot || cabinet < 0 || slot < 0 || cabinet > 255 || slot > 255)
+        if (!cabinet || !slot || *cabinet < 0 || *slot < 0 || *cabinet > 255 || *slot > 255)
             continue;   // a row without a slot
-        const bool existing = table.seek({cabinet, slot});
+        const bool existing = table.seek({*cabinet, *slot});
         QVariantList values;
         bool changed = false;
         for (int c = 2; c <= 3; ++c) {
@@ -427,7 +427,7 @@ void Save751(RangeContext &ctx)
         }
         if (!changed)
             continue;
-        table.editOrAdd({cabinet, slot});
+        table.editOrAdd({*cabinet, *slot});
         table.rs().setValue(2, values.at(0));
         table.rs().setValue(3, values.at(1));
         table.update();

@@ -353,7 +353,9 @@ public:
         const qlonglong v = stored.isNull() ? 0 : stored.toLongLong();
         if (cell.ctx.state.CountryCode == 13)
             return QString::number(v);
-        const qlonglong a = v < 0 ? -v : v;
+        // The magnitude in unsigned 64 bits, which holds that of the
+        // smallest stored number too.
+        const qulonglong a = v < 0 ? 0 - qulonglong(v) : qulonglong(v);
         return QStringLiteral("%1%2.%3").arg(v < 0 ? QStringLiteral("-") : QString()).arg(a / 100).arg(a % 100, 2, 10, QLatin1Char('0'));
     }
     std::optional<QVariant> store(const CellRef &cell, const QString &text) const override

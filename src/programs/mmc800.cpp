@@ -15,6 +15,7 @@
 #include "sheet/kit/onerecord.h"
 
 #include "core/language.h"
+#include "core/storednumber.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/settings/settings.h"
 
@@ -622,7 +623,7 @@ std::pair<QString, QString> entryTexts(int row, bool found, const QVariant &a, c
         return {QString::number((row - 1) / 3 + 1), QString::number((row - 1) % 3 + 1)};
     if (unsetByte(a) || unsetByte(b))
         return {kSelf, kSelf};
-    return {QString::number(a.toInt() + 1), QString::number(b.toInt() + 1)};
+    return {dravin::NumberText(a, 1), dravin::NumberText(b, 1)};
 }
 
 void load826(RangeContext &ctx)

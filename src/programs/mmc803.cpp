@@ -15,6 +15,7 @@
 
 #include "core/language.h"
 #include "core/portinfo.h"
+#include "core/storednumber.h"
 #include "platform/settings/numeric.h"
 
 #include <memory>
@@ -170,7 +171,7 @@ public:
             return cell.ctx.defaults ? app::GetDefaultText(*cell.ctx.defaults, static_cast<int16_t>(field_), 1,
                                                            static_cast<int16_t>(option_), true)
                                      : QString();
-        return QString::number(stored.toInt() + 1);
+        return dravin::NumberText(stored, 1);
     }
     std::optional<QVariant> store(const CellRef &, const QString &text) const override
     {
@@ -391,7 +392,8 @@ std::vector<std::pair<int, int>> cards808(RangeContext &ctx)
         rs = ctx.program.openRecordset(QStringLiteral("SELECT * FROM \"808\""));
     std::vector<std::pair<int, int>> out;
     for (rs->moveFirst(); !rs->eof(); rs->moveNext())
-        out.push_back({rs->value(0).toInt(), rs->value(1).toInt()});
+        if (const auto place = sheet::kit::CardPlace(rs->value(0), rs->value(1)))
+            out.push_back(*place);
     return out;
 }
 
@@ -428,12 +430,11 @@ void save808(RangeContext &ctx)
     grid::SheetGrid &g = ctx.grid;
     KeyedTable table(ctx.program, QStringLiteral("808"), {QStringLiteral("cabinet_no"), QStringLiteral("slot_no")});
     for (int r = 1; r < g.rows(); ++r) {
-        bool ok1 = false, ok2 = false;
-        const int cabinet = g.textMatrix(r, 0).trimmed().toInt(&ok1) - 1;
-        const int slot = g.textMatrix(r, 1).trimmed().toInt(&ok2) - 1;
-        if (!ok1 || !ok2 || cabinet < 0 || cabinet > 254 || slot < 0 || slot > 254)
+        const std::optional<int> cabinet = sheet::kit::CountedFromOne(g.textMatrix(r, 0));
+        const std::optional<int> slot = sheet::kit::CountedFromOne(g.textMatrix(r, 1));
+        if (!cabinet || !slot || *cabinet < 0 || *cabinet > 254 || *slot < 0 || *slot > 254)
             continue;   // a row without a card's place
-        const bool existing = table.editOrAdd({cabinet, slot});
+        const bool existing = table.editOrAdd({*cabinet, *slot});
         StoreCell(ctx, table.rs(), existing, 2, r, 2, *setting1());
         StoreCell(ctx, table.rs(), existing, 3, r, 3, *setting2());
         table.update();

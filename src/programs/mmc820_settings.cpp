@@ -17,6 +17,7 @@
 #include "core/language.h"
 #include "core/numformat.h"
 #include "core/state.h"
+#include "core/storednumber.h"
 #include "platform/dialogs/dialogs.h"
 
 #include <QHash>
@@ -80,8 +81,8 @@ void load821(RangeContext &ctx)
         QVariant v;
         if (table->seek({cabinet, slot}))
             Try([&] { v = table->rs().value(2); });
-        Try([&] { g.setTextMatrix(r, 0, QString::number(cabinet.toInt() + 1)); });
-        Try([&] { g.setTextMatrix(r, 1, QString::number(slot.toInt() + 1)); });
+        Try([&] { g.setTextMatrix(r, 0, dravin::NumberText(cabinet, 1)); });
+        Try([&] { g.setTextMatrix(r, 1, dravin::NumberText(slot, 1)); });
         Try([&] { g.setTextMatrix(r, 2, setting821(ctx, v)); });
         ++r;
     }
@@ -96,12 +97,11 @@ void save821(RangeContext &ctx)
     grid::SheetGrid &g = ctx.grid;
     KeyedTable table(ctx.program, QStringLiteral("821"), {QStringLiteral("cabinet_no"), QStringLiteral("slot_no")});
     for (int r = g.fixedRows(); r < g.rows(); ++r) {
-        bool okCab = false, okSlot = false;
-        const int cabinet = g.textMatrix(r, 0).trimmed().toInt(&okCab) - 1;
-        const int slot = g.textMatrix(r, 1).trimmed().toInt(&okSlot) - 1;
-        if (!okCab || !okSlot || cabinet < 0 || cabinet > 254 || slot < 0 || slot > 254)
+        const std::optional<int> cabinet = sheet::kit::CountedFromOne(g.textMatrix(r, 0));
+        const std::optional<int> slot = sheet::kit::CountedFromOne(g.textMatrix(r, 1));
+        if (!cabinet || !slot || *cabinet < 0 || *cabinet > 254 || *slot < 0 || *slot > 254)
             continue;
-        const bool existing = table.seek({cabinet, slot});
+        const bool existing = table.seek({*cabinet, *slot});
         const QVariant loaded = existing ? table.rs().value(2) : QVariant();
         const QString text = g.textMatrix(r, 2).trimmed();
         if (text == setting821(ctx, loaded).trimmed())
@@ -111,7 +111,7 @@ void save821(RangeContext &ctx)
             value = ItemIdOf(ctx, text);
         if (!value || *value < 0 || *value > 254)
             continue;
-        table.editOrAdd({cabinet, slot});
+        table.editOrAdd({*cabinet, *slot});
         table.rs().setValue(2, *value);
         table.update();
     }

@@ -401,7 +401,8 @@ std::vector<Card> cardsOf(RangeContext &ctx, const QString &table, const QVarian
     Try([&] {
         auto rs = ctx.program.openRecordset(QStringLiteral("SELECT * FROM %1").arg(quoted(table)));
         for (; !rs->eof(); rs->moveNext())
-            cards.push_back({rs->value(0).toInt(), rs->value(1).toInt(), rs->fieldCount() > 2 ? rs->value(2).toInt() : -1});
+            if (const auto place = sheet::kit::CardPlace(rs->value(0), rs->value(1)))
+                cards.push_back({place->first, place->second, rs->fieldCount() > 2 ? rs->value(2).toInt() : -1});
     });
     return cards;
 }

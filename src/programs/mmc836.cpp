@@ -101,7 +101,8 @@ std::vector<std::pair<int, int>> cards836(RangeContext &ctx)
         else
             rs = ctx.program.openRecordset(QStringLiteral("SELECT * FROM \"836\""));
         for (; !rs->eof(); rs->moveNext())
-            out.push_back({rs->value(0).toInt(), rs->value(1).toInt()});
+            if (const auto place = sheet::kit::CardPlace(rs->value(0), rs->value(1)))
+                out.push_back(*place);
     });
     return out;
 }

@@ -13,6 +13,7 @@
 
 #include "core/language.h"
 #include "core/state.h"
+#include "core/storednumber.h"
 #include "platform/grid/sheetgrid.h"
 #include "platform/settings/numeric.h"
 
@@ -87,10 +88,13 @@ public:
     explicit SignedWord(std::optional<int> defaultRow, bool byteOnly = false) : row_(defaultRow), byteOnly_(byteOnly) {}
     QString show(const CellRef &cell, const QVariant &stored) const override
     {
-        if (stored.isNull() || stored.toInt() == -32768)
+        if (stored.isNull() || StoredNumber(stored) == -32768)
             return row_ ? defaultText(cell.ctx, *row_) : QStringLiteral("0");
-        const int v = stored.toInt();
-        return QString::number(v < 0 ? 32767 - v : v);
+        // The sign rule reads a 16-bit word; a number past one shows as stored.
+        const auto v = StoredNumber(stored).to<int16_t>();
+        if (!v)
+            return dravin::NumberText(stored);
+        return QString::number(*v < 0 ? 32767 - *v : *v);
     }
     std::optional<QVariant> store(const CellRef &, const QString &text) const override
     {
@@ -115,9 +119,12 @@ public:
     explicit Version8411(int row) : row_(row) {}
     QString show(const CellRef &cell, const QVariant &stored) const override
     {
-        if (stored.isNull() || stored.toInt() == -32768)
+        if (stored.isNull() || StoredNumber(stored) == -32768)
             return defaultText(cell.ctx, row_);
-        const int v = stored.toInt() < 0 ? 32767 - stored.toInt() : stored.toInt();
+        const auto word = StoredNumber(stored).to<int16_t>();
+        if (!word)
+            return dravin::NumberText(stored);
+        const int v = *word < 0 ? 32767 - *word : *word;
         const QString h = QString::number(v, 16).toUpper();
         const QString padded = h.size() < 3 ? QString(3 - h.size(), u'0') + h : h;
         return QStringLiteral("V") + padded.left(padded.size() - 2) + u'.' + padded.right(2);

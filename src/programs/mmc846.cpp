@@ -19,6 +19,7 @@
 #include "core/language.h"
 #include "core/numformat.h"
 #include "core/state.h"
+#include "core/storednumber.h"
 #include "platform/dialogs/dialogs.h"
 
 #include <QHash>
@@ -84,9 +85,9 @@ public:
     {
         const int shift = kind38(cell.ctx) ? 19 : 20;
         if (!stored.isNull()) {
-            const int id = stored.toInt() + shift;
+            const StoredNumber id = StoredNumber(stored) + shift;
             if (id == 20 || id == 21)
-                return ItemCodeText(cell.ctx.items, id);
+                return ItemCodeText(cell.ctx.items, *id.to<int>());
         }
         return app::GetLangText(kNoneText);
     }

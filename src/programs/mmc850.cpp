@@ -20,6 +20,7 @@
 #include "core/portinfo.h"
 #include "core/portmap_lookup.h"
 #include "core/state.h"
+#include "core/storednumber.h"
 
 #include <algorithm>
 #include <vector>
@@ -155,7 +156,7 @@ void load851(RangeContext &ctx)
         const QVariant index = fieldOf(*rs, 0);
         if (unsetByte(index))
             continue;
-        Try([&] { g.setTextMatrix(next, 0, QString::number(index.toInt() + 1)); });
+        Try([&] { g.setTextMatrix(next, 0, dravin::NumberText(index, 1)); });
         for (int c = 1; c <= 5; ++c)
             Try([&] {
                 const QVariant v = fieldOf(*rs, c);
@@ -193,7 +194,7 @@ void load856(RangeContext &ctx)
             continue;
         Try([&] {
             const QVariant index = fieldOf(*rs, 1);
-            g.setTextMatrix(next, 0, unsetByte(index) ? QString() : QString::number(index.toInt() + 1));
+            g.setTextMatrix(next, 0, unsetByte(index) ? QString() : dravin::NumberText(index, 1));
         });
         Try([&] {
             g.setTextMatrix(next, 1, port.toInt() > highest ? QStringLiteral("Dravin")

@@ -7,6 +7,7 @@
 
 #include "core/language.h"
 #include "core/state.h"
+#include "core/storednumber.h"
 #include "platform/settings/numeric.h"
 
 #include <QHash>
@@ -152,12 +153,13 @@ QStringList BuildPortMap(PortMap &map)
         }
     }
 
-    auto stored = programDb().openRecordset(QStringLiteral("SELECT * FROM [724] ORDER BY port_no"));
+    auto stored = programDb().openRecordset(kit::PortMapQuery(programDb()) + QStringLiteral(" ORDER BY port_no"));
     for (; !stored->eof(); stored->moveNext()) {
         const QVariant portV = stored->value(0);
-        if (portV.isNull() || !inMap(portV.toInt()))
+        const std::optional<int> port = StoredNumber(portV).to<int>();
+        if (portV.isNull() || !port || !inMap(*port))
             continue;
-        PortMapEntry &e = map[static_cast<size_t>(portV.toInt())];
+        PortMapEntry &e = map[static_cast<size_t>(*port)];
         const QVariant dev = stored->value(1);
         e.device = dev.isNull() ? 255 : static_cast<uint8_t>(dev.toInt());
         const QVariant t1 = stored->value(2), t2 = stored->value(3);

@@ -3,6 +3,7 @@
 #include "core/language.h"
 #include "core/numformat.h"
 #include "core/portmap_lookup.h"
+#include "core/storednumber.h"
 #include "platform/settings/numeric.h"
 
 #include <optional>
@@ -17,10 +18,7 @@ std::optional<int16_t> itemIdOf(const QVariant &code, int offset)
 {
     if (code.isNull())
         return std::nullopt;
-    const int id = code.toInt() + offset;
-    if (id < -32768 || id > 32767)
-        return std::nullopt;
-    return static_cast<int16_t>(id);
+    return (StoredNumber(code) + offset).to<int16_t>();
 }
 
 } // namespace
@@ -62,14 +60,32 @@ QVariant TextNumber(const QString &text)
     return QVariant(static_cast<qlonglong>(NumericValueRounded(t, INT32_MIN, INT32_MAX)));
 }
 
+std::optional<int> CountedFromOne(const QString &text)
+{
+    bool whole = false;
+    const qlonglong n = text.trimmed().toLongLong(&whole);
+    if (!whole)
+        return std::nullopt;
+    return (StoredNumber(n) - 1).to<int>();
+}
+
+std::optional<std::pair<int, int>> CardPlace(const QVariant &cabinet, const QVariant &slot)
+{
+    const auto c = StoredNumber(cabinet).to<int16_t>();
+    const auto s = StoredNumber(slot).to<int16_t>();
+    if (!c || !s)
+        return std::nullopt;
+    return std::pair<int, int>{*c, *s};
+}
+
 QString WordText(const QVariant &held)
 {
     if (held.isNull())
         return {};
-    const int v = held.toInt();
-    if (v < -32768 || v > 32767)
-        return QString::number(v);
-    return QString::number(app::WordToLong(static_cast<int16_t>(v)));
+    const auto v = StoredNumber(held).to<int16_t>();
+    if (!v)
+        return dravin::NumberText(held);
+    return QString::number(app::WordToLong(*v));
 }
 
 QVariant TextWord(const QString &text)
@@ -106,10 +122,10 @@ QString PortStationText(RangeContext &ctx, const QVariant &port, bool requireDev
 {
     if (port.isNull())
         return {};
-    const int p = port.toInt();
-    if (p == app::NoPort || p < -32768 || p > 32767)
+    const auto p = StoredNumber(port).to<int16_t>();
+    if (!p || *p == app::NoPort)
         return {};
-    return ctx.stations().stationOf(static_cast<int16_t>(p), ctx.tenant(), requireDevice);
+    return ctx.stations().stationOf(*p, ctx.tenant(), requireDevice);
 }
 
 int16_t StationPort(RangeContext &ctx, const QString &station)

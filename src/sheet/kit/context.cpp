@@ -46,13 +46,31 @@ bool FindApplicable(db::Recordset &rs, const QString &criteria, const QVariantLi
     return false;
 }
 
+QString PortMapQuery(db::Database &program)
+{
+    const std::optional<db::TableDef> def = program.tableDef(QStringLiteral("724"));
+    auto station = [&def](const QString &name) {
+        int width = 0;
+        if (def)
+            for (const db::FieldDef &f : def->fields)
+                if (f.name == name)
+                    width = f.size;
+        const QString quoted = db::Database::quoteName(name);
+        const QString trimmed = QStringLiteral("trim(%1, char(32, 9, 10, 11, 12, 13))").arg(quoted);
+        return width > 0 ? QStringLiteral("substr(%1, 1, %2) AS %3").arg(trimmed).arg(width).arg(quoted)
+                         : QStringLiteral("%1 AS %2").arg(trimmed, quoted);
+    };
+    return QStringLiteral("SELECT port_no, device, %1, %2 FROM [724]")
+        .arg(station(QStringLiteral("tenant1_no")), station(QStringLiteral("tenant2_no")));
+}
+
 StationIndex::StationIndex(db::Database &program)
 {
     if (!program.tableExists(QStringLiteral("724")))
         return;
     // Read once, forward only, the values taken without a QVariant in
     // between: the table has a row per port.
-    db::RowReader rows(program, QStringLiteral("SELECT * FROM [724]"));
+    db::RowReader rows(program, PortMapQuery(program));
     rows_.reserve(1024);
     ports_.reserve(1024);
     auto number = [&rows](int column) { return rows.isNull(column) ? QString() : rows.toString(column).trimmed(); };

@@ -39,6 +39,12 @@ bool RowApplies(const db::Recordset &rs);
 // to the site; false when there is none.  Database errors reach the caller.
 bool FindApplicable(db::Recordset &rs, const QString &criteria, const QVariantList &params);
 
+// The query of table 724's rows: port, device and the two station numbers,
+// each trimmed and cut to the width the file declares for its field.  A
+// station text past that width (a file from outside may hold one of any
+// length) is read only as far as a station number can go.
+QString PortMapQuery(db::Database &program);
+
 // Port and station numbers of table 724, read once: the range code looks
 // them up row by row without a query each.
 class StationIndex {

@@ -1,0 +1,108 @@
+// Every sheet the tree offers, opened and saved on site files whose
+// whole-number fields hold what no declaration allows
+// (support/extremesite.h): each sheet is laid out and filled, and its save
+// either stores or refuses with a message.  Built with the
+// undefined-behaviour sanitizer (as CI builds the sheets and the programs),
+// the runs also show that no loader, saver or codec overflows on a stored
+// number.
+#include "rangetest.h"
+#include "files/newfile.h"
+#include "support/extremesite.h"
+
+#include <gtest/gtest.h>
+
+using namespace dravin;
+using namespace dravin::test;
+
+namespace {
+
+struct ExtremeCase {
+    int16_t kind;
+    int16_t version;
+};
+
+// A new site file of the site's kind whose tables hold the extremes, each
+// value in turn over the first `ordinaryRows` keys; its port map (table 724)
+// keeps the new file's ports and devices, each port given a station number
+// of each tenant so that the sheets list it, and gains the rows of the
+// extremes.
+void OpenSiteOfExtremes(SheetSite &site, int ordinaryRows)
+{
+    const QString path = site.dir.filePath(QStringLiteral("extremes.qzd"));
+    ScopedProgramFolder folder;
+    ASSERT_TRUE(files::BuildNewFile(path, QStringLiteral("Korea"), QStringLiteral("1234")));
+    site.st->ProgramDb = db::Database::open(path);
+    db::Database &db = site.program();
+    db.execute(QStringLiteral("CREATE TEMP TABLE map AS SELECT * FROM [724]"));
+    FillWithValues(db, kExtremes, ordinaryRows);
+    db.execute(QStringLiteral("DELETE FROM [724] WHERE port_no IN (SELECT port_no FROM temp.map)"));
+    db.execute(QStringLiteral("INSERT INTO [724] SELECT * FROM temp.map"));
+    db.execute(QStringLiteral("UPDATE [724] SET tenant1_no = CAST(1000 + port_no AS TEXT), "
+                              "tenant2_no = CAST(5000 + port_no AS TEXT) "
+                              "WHERE port_no IN (SELECT port_no FROM temp.map) AND port_no < 4000"));
+    db.execute(QStringLiteral("DROP TABLE temp.map"));
+}
+
+class SheetExtremes : public ::testing::TestWithParam<ExtremeCase> {};
+
+TEST_P(SheetExtremes, EverySheetOpensAndSaves)
+{
+    const ExtremeCase c = GetParam();
+    SheetSite site(c.kind, c.version);
+    OpenSiteOfExtremes(site, 140);
+    const auto list = TreePrograms(site.layout(), [](int) { return true; });
+    ASSERT_GT(list.size(), 100u);
+    for (const int16_t mmc : list) {
+        for (const int16_t tenant : {0, 1}) {
+            SCOPED_TRACE(QStringLiteral("%1 tenant %2").arg(mmc).arg(tenant + 1).toStdString());
+            site.dialogs->messages.clear();
+            programs::SheetSelection sel{mmc, tenant, 0};
+            programs::BuildSheet(site.env, sel);
+            EXPECT_GT(site.grdForm.cols(), 0);
+            if (!programs::HasSaver(mmc))
+                continue;
+            site.dialogs->messages.clear();
+            // A save that refuses what the site holds says why.
+            if (!programs::SaveDataForEachMMC(site.env, sel))
+                EXPECT_FALSE(site.messages().isEmpty());
+        }
+    }
+}
+
+// A station text of 100 MB in table 724, as a file from outside may hold:
+// the port map, the station lookups and the 724 sheet read it only as far as
+// its field's width (four characters), and the sheet shows and saves that.
+TEST(SheetStationText, ATextPastItsWidthIsReadToTheWidth)
+{
+    SheetSite site(38, 375);
+    LoadSiteText(site, "append 724\nrows\n0|59|200|\\N\n1|59|201|301\nend\n");
+    programs::SheetSelection sel{724, 0, 0};
+    programs::BuildSheet(site.env, sel);
+    ASSERT_GT(site.grdForm.rows(), site.grdForm.fixedRows());
+    const int row = site.grdForm.fixedRows();
+    const int port = site.grdForm.textMatrix(row, 0).toInt();
+
+    site.program().execute(QStringLiteral("PRAGMA ignore_check_constraints = ON"));
+    site.program().execute(QStringLiteral("UPDATE [724] SET tenant1_no = ? WHERE port_no = ?"),
+                           {QStringLiteral("  4321") + QString(100'000'000, u'7'), port});
+    programs::BuildSheet(site.env, sel);
+    ASSERT_EQ(site.grdForm.textMatrix(row, 0), QString::number(port));
+    EXPECT_EQ(site.grdForm.textMatrix(row, 5), QStringLiteral("4321"));
+    EXPECT_EQ(site.env.portMap[static_cast<size_t>(port)].tenant1No, QStringLiteral("4321"));
+    EXPECT_EQ(sheet::kit::StationIndex(site.program()).stationOf(static_cast<int16_t>(port), 0, false),
+              QStringLiteral("4321"));
+
+    ASSERT_TRUE(programs::SaveDataForEachMMC(site.env, sel)) << site.messages().join(u'\n').toStdString();
+    EXPECT_EQ(site.program().scalar(QStringLiteral("SELECT tenant1_no FROM [724] WHERE port_no = ?"), {port}).toString(),
+              QStringLiteral("4321"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Sites, SheetExtremes,
+                         ::testing::Values(ExtremeCase{38, 375}, ExtremeCase{34, 375}, ExtremeCase{12, 375},
+                                           ExtremeCase{5, 375}, ExtremeCase{1, 375}, ExtremeCase{38, 300}),
+                         [](const ::testing::TestParamInfo<ExtremeCase> &info) {
+                             return "kind" + std::to_string(info.param.kind) + "_v" +
+                                    std::to_string(info.param.version);
+                         });
+
+} // namespace
