@@ -48,8 +48,10 @@ bool FindApplicable(db::Recordset &rs, const QString &criteria, const QVariantLi
 
 QString PortMapQuery(db::Database &program)
 {
-    const std::optional<db::TableDef> def = program.tableDef(QStringLiteral("724"));
-    auto station = [&def](const QString &name) {
+    // The connection keeps the table's definition while its schema stands,
+    // so a fill reads it from the file once.
+    const db::TableDef *def = program.cachedDef(QStringLiteral("724"));
+    auto station = [def](const QString &name) {
         int width = 0;
         if (def)
             for (const db::FieldDef &f : def->fields)
