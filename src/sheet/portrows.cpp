@@ -7,6 +7,7 @@
 #include "core/portinfo.h"
 #include "core/state.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 
@@ -53,14 +54,15 @@ void MakePortRows(SheetEnv &env, int16_t mmc, int16_t tenant)
     db::Database *program = s.ProgramDb.get();
 
     // Each port with a number in the tenant: port, station and device, in
-    // table order, read in one pass and parted by device.
+    // table order, read in one pass and parted by device.  A number of
+    // blanks only is no number; that is told here rather than by the engine,
+    // which would trim a copy of the whole stored text.
     QHash<int, std::vector<kit::PortRow>> byDevice;
     Try([&] {
         if (!program || kinds.isEmpty())
             return;
         db::RowReader rows(*program,
-                           QStringLiteral("SELECT port_no, device, %1 FROM [724] WHERE %1 IS NOT NULL AND TRIM(%1) <> '' "
-                                          "ORDER BY rowid")
+                           QStringLiteral("SELECT port_no, device, %1 FROM [724] WHERE %1 IS NOT NULL ORDER BY rowid")
                                .arg(column));
         while (rows.next()) {
             const QVariant device = rows.value(1);
@@ -68,7 +70,10 @@ void MakePortRows(SheetEnv &env, int16_t mmc, int16_t tenant)
             const double d = device.toDouble(&whole);
             if (device.isNull() || !whole || d != std::floor(d) || d < INT_MIN || d > INT_MAX)
                 continue;
-            byDevice[int(d)].push_back({rows.toInt(0), rows.toString(2).trimmed(), device, {}});
+            const QString station = rows.toString(2);
+            if (std::all_of(station.cbegin(), station.cend(), [](QChar c) { return c == u' '; }))
+                continue;
+            byDevice[int(d)].push_back({rows.toInt(0), station.trimmed(), device, {}});
         }
     });
 

@@ -207,6 +207,37 @@ TEST_F(DbTest, TableDefinitionsRoundTrip)
     EXPECT_TRUE(db->tableNames().contains(QStringLiteral("724")));
 }
 
+// A file from outside may hold a text far past its field's width.  It reads
+// as its beginning, cut where a character starts, and an edit of another
+// field leaves it stored as it was.
+TEST_F(DbTest, AHugeTextInATextFieldReadsAsItsBeginning)
+{
+    // 3 bytes a character, so the cut falls inside one unless it is moved.
+    const QString huge = QStringLiteral("20") + QString(2'000'000, QChar(0x20AC));
+    db->execute(QStringLiteral("PRAGMA ignore_check_constraints = ON"));
+    db->execute(QStringLiteral("UPDATE [724] SET tenant1_no = ? WHERE port_no = 0"), {huge});
+    db->execute(QStringLiteral("PRAGMA ignore_check_constraints = OFF"));
+
+    auto isBeginning = [&](const QString &read) {
+        return !read.isEmpty() && read.size() < 2000 && huge.startsWith(read) && read.toUtf8().size() <= 4096;
+    };
+    auto rs = db->openRecordset(QStringLiteral("SELECT * FROM 724 ORDER BY port_no"));
+    rs->moveFirst();
+    EXPECT_TRUE(isBeginning(rs->value(QStringLiteral("tenant1_no")).toString()));
+    RowReader rows(*db, QStringLiteral("SELECT port_no, tenant1_no, name FROM [724] ORDER BY port_no"));
+    ASSERT_TRUE(rows.next());
+    EXPECT_TRUE(isBeginning(rows.toString(1)));
+    EXPECT_TRUE(isBeginning(rows.value(1).toString()));
+    // A text of no declared field (an expression) is read whole.
+    EXPECT_EQ(db->scalar(QStringLiteral("SELECT length(tenant1_no || '') FROM [724] WHERE port_no = 0")).toInt(),
+              huge.size());
+
+    rs->edit();
+    rs->setValue(QStringLiteral("name"), QStringLiteral("Lobby"));
+    rs->update();
+    EXPECT_EQ(db->scalar(QStringLiteral("SELECT tenant1_no = ? FROM [724] WHERE port_no = 0"), {huge}).toInt(), 1);
+}
+
 TEST(DbOpen, RefusesMissingAndForeignFiles)
 {
     QTemporaryDir dir;

@@ -63,8 +63,9 @@ TEST_P(SheetExtremes, EverySheetOpensAndSaves)
                 continue;
             site.dialogs->messages.clear();
             // A save that refuses what the site holds says why.
-            if (!programs::SaveDataForEachMMC(site.env, sel))
+            if (!programs::SaveDataForEachMMC(site.env, sel)) {
                 EXPECT_FALSE(site.messages().isEmpty());
+            }
         }
     }
 }

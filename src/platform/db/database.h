@@ -395,7 +395,7 @@ private:
     QString sql_;
     CachedStatement st_;
     QStringList names_;
-    QVector<bool> booleans_;
+    QVector<FieldType> types_;   // Boolean, Text (a declared text field) or Memo (any other column)
     int prepares_ = 0;   // times the engine had prepared the statement anew when the columns were read
     bool stepped_ = false;
     bool onRow_ = false;

@@ -15,6 +15,22 @@ namespace {
 
 const QString kRowid = QStringLiteral("__dravin_rowid");
 
+// A text field holds at most 255 characters, 1,020 bytes in UTF-8; a file
+// from outside may hold far more in one.  Such a text is read only as far
+// as this many bytes (cut where a character starts), so that what a field
+// can never hold costs nothing to read and shows as its beginning.
+constexpr int kTextFieldReadBytes = 4096;
+
+int textFieldBytes(const unsigned char *text, int bytes)
+{
+    if (bytes <= kTextFieldReadBytes)
+        return bytes;
+    int cut = kTextFieldReadBytes;
+    while (cut > 0 && (text[cut] & 0xC0) == 0x80)
+        --cut;
+    return cut;
+}
+
 QVariant columnValue(sqlite3_stmt *st, int col, const FieldDef *def)
 {
     switch (sqlite3_column_type(st, col)) {
@@ -31,9 +47,13 @@ QVariant columnValue(sqlite3_stmt *st, int col, const FieldDef *def)
     case SQLITE_BLOB:
         return QVariant(QByteArray(static_cast<const char *>(sqlite3_column_blob(st, col)),
                                    sqlite3_column_bytes(st, col)));
-    default:
-        return QVariant(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, col)),
-                                          sqlite3_column_bytes(st, col)));
+    default: {
+        const unsigned char *text = sqlite3_column_text(st, col);
+        int bytes = sqlite3_column_bytes(st, col);
+        if (def && def->type == FieldType::Text)
+            bytes = textFieldBytes(text, bytes);
+        return QVariant(QString::fromUtf8(reinterpret_cast<const char *>(text), bytes));
+    }
     }
 }
 
@@ -741,12 +761,13 @@ void RowReader::readColumns()
     prepares_ = sqlite3_stmt_status(st, SQLITE_STMTSTATUS_REPREPARE, 0);
     const int cols = sqlite3_column_count(st);
     names_.clear();
-    booleans_.clear();
+    types_.clear();
     for (int c = 0; c < cols; ++c) {
         names_ << QString::fromUtf8(sqlite3_column_name(st, c));
         const char *declared = sqlite3_column_decltype(st, c);
         const auto def = declared ? FieldDef::fromDeclared(names_.last(), QString::fromUtf8(declared)) : std::nullopt;
-        booleans_ << (def && def->type == FieldType::Boolean);
+        types_ << (def && (def->type == FieldType::Boolean || def->type == FieldType::Text) ? def->type
+                                                                                            : FieldType::Memo);
     }
 }
 
@@ -792,7 +813,10 @@ QVariant RowReader::value(int index) const
 {
     requireColumn(index);
     static const FieldDef yesNo{QString(), FieldType::Boolean, 0, {}, false};
-    return columnValue(st_.get(), index, booleans_[index] ? &yesNo : nullptr);
+    static const FieldDef text{QString(), FieldType::Text, 0, {}, false};
+    const FieldType type = types_[index];
+    return columnValue(st_.get(), index,
+                       type == FieldType::Boolean ? &yesNo : type == FieldType::Text ? &text : nullptr);
 }
 
 bool RowReader::isNull(int index) const
@@ -804,7 +828,7 @@ bool RowReader::isNull(int index) const
 int RowReader::toInt(int index) const
 {
     requireColumn(index);
-    if (!booleans_[index] && sqlite3_column_type(st_.get(), index) == SQLITE_INTEGER) {
+    if (types_[index] != FieldType::Boolean && sqlite3_column_type(st_.get(), index) == SQLITE_INTEGER) {
         const qint64 v = sqlite3_column_int64(st_.get(), index);
         if (v >= INT_MIN && v <= INT_MAX)
             return static_cast<int>(v);
@@ -815,9 +839,13 @@ int RowReader::toInt(int index) const
 QString RowReader::toString(int index) const
 {
     requireColumn(index);
-    if (sqlite3_column_type(st_.get(), index) == SQLITE_TEXT)
-        return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st_.get(), index)),
-                                 sqlite3_column_bytes(st_.get(), index));
+    if (sqlite3_column_type(st_.get(), index) == SQLITE_TEXT) {
+        const unsigned char *text = sqlite3_column_text(st_.get(), index);
+        int bytes = sqlite3_column_bytes(st_.get(), index);
+        if (types_[index] == FieldType::Text)
+            bytes = textFieldBytes(text, bytes);
+        return QString::fromUtf8(reinterpret_cast<const char *>(text), bytes);
+    }
     return value(index).toString();
 }
 
