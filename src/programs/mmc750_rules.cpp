@@ -39,8 +39,16 @@ bool cut(RuleCall &call, int maxLen)
 
 void empty(RuleCall &call, int c) { call.setCell(call.row, c, QString()); }
 
-// Cells that keep their value when cleared: the old text comes back.
-ProgramRules neverCleared() { return {.cleared = sheet::PutBackCleared}; }
+// Cells that keep their value when cleared: the old text comes back.  The
+// none text counts as clearing (751 has an item of that text), so a list
+// leaves it out rather than offer what puts the old text back.
+ProgramRules neverCleared()
+{
+    return {.cleared = sheet::PutBackCleared,
+            .refusesEntry = [](const sheet::EditContext &, int, int, const QString &entry) {
+                return entry.trimmed() == edit::NoneText();
+            }};
+}
 
 // Sheets shown only: no cell is editable.
 ProgramRules shownOnly()

@@ -496,9 +496,6 @@ QMap<QString, QStringList> TablesOf(SheetSite &site, const QStringList &tables)
 // save that drops rows brings them into view, so that the next unchanged
 // save changes the table again (it settles only after several saves).
 const std::set<int16_t> kSettlesLater{303};
-// 751, column 2: its "None" entry stands as "Not Set", which stores
-// otherwise (751 is being mended with its row 11).
-const std::set<std::pair<int16_t, int>> kEntriesLeftOut{{751, 2}};
 
 struct TypedBackTally {
     int sheets = 0;
@@ -625,7 +622,7 @@ void TypeBackSheet(SheetSite &site, WrittenTables &written, int16_t mmc, const S
     programs::BuildSheet(site.env, sel);
     eachEditableCell([&](int r, int c, const QString &comboList) {
         const auto list = grid::SheetGrid::parseComboList(comboList);
-        if (list.entries.isEmpty() || !listsTried.insert({c, comboList}).second || kEntriesLeftOut.contains({mmc, c}))
+        if (list.entries.isEmpty() || !listsTried.insert({c, comboList}).second)
             return;
         for (const QString &entry : list.entries) {
             if (entry.trimmed().isEmpty())

@@ -51,6 +51,9 @@ void EntrySite303(SheetSite &site)
     AddRows(site.program(), QStringLiteral("303"), QStringLiteral("19|-32768|-32768|-32768|-32768"));
 }
 
+// 751 on kind 38: one slot, (0, 0), with codes 1 and 1.
+void Site751(SheetSite &site) { LoadSiteText(site, "append 751\nrows\n0|0|1|1\nend\n"); }
+
 struct OfferedCase {
     const char *name;
     int16_t kind;
@@ -119,6 +122,10 @@ const OfferedCase kOffered[] = {
     {"733Target3NotAPilotBelowTheBase", 1, 733, -1, 17, "2102", false},
     {"733Target4NotAPilotBelowTheBase", 1, 733, -1, 20, "2102", false},
     {"733TargetGroupStation", 1, 733, -1, 11, "5000", true},
+    // 751's item "None" is the none text, which clears the cell; the
+    // cell may not be cleared and takes its old text back.
+    {"751Column2NotTheNoneText", 38, 751, -1, 2, "None", false, Site751},
+    {"751Column2ItsOtherItems", 38, 751, -1, 2, "Special", true, Site751},
 };
 INSTANTIATE_TEST_SUITE_P(Lists, OfferedEntries, ::testing::ValuesIn(kOffered),
                          [](const auto &info) { return std::string(info.param.name); });
