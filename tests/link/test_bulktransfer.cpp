@@ -151,7 +151,7 @@ TEST_F(BulkLists, TheHeadlineSaysWhetherEverySomeOrNoMessageWasDone)
 
 class BulkRuns : public BulkFixture {};
 
-// Must show: a download in which the exchange refused every message says
+// A download in which the exchange refused every message says
 // in its headline that nothing was downloaded.
 TEST_F(BulkRuns, ADownloadRefusedWholeSaysNothingWasDownloaded)
 {
@@ -173,7 +173,7 @@ TEST_F(BulkRuns, ADownloadRefusedWholeSaysNothingWasDownloaded)
     EXPECT_EQ(st->TransferMode, 0);
 }
 
-// Must show 1: the order and the phase bytes of both kinds of run on the
+// The order and the phase bytes of both kinds of run on the
 // link, printed as a table of the first and last message of each phase.
 TEST_F(BulkRuns, OrderAndPhasesOnTheLinkFollowTheList)
 {

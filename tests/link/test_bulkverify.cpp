@@ -68,7 +68,8 @@ protected:
     QString site;
 };
 
-// Must show 2.
+// A whole site downloaded, uploaded unchanged and verified shows every
+// message the same.
 TEST_F(BulkVerify, AnUnchangedWholeSiteVerifiesSame)
 {
     downloadWholeSite();
@@ -149,7 +150,7 @@ TEST_F(BulkVerify, AnotherPcThatHoldsTheExchangeIsToldOnce)
     EXPECT_TRUE(st->OnLine);
 }
 
-// Must show 3: the exchange changes a slot's card after the upload.
+// The exchange changes a slot's card after the upload.
 TEST_F(BulkVerify, ARecordChangedInTheExchangeShowsInEveryPlace)
 {
     downloadWholeSite();
@@ -293,7 +294,7 @@ TEST_F(BulkVerify, TheNewFileWindowIsGoneWhenTheDownloadsWindowsOpen)
     EXPECT_FALSE(covered);
 }
 
-// Must show 5: the Link menu's entries reach the windows; the file is not
+// The Link menu's entries reach the windows; the file is not
 // written before the run starts.
 TEST_F(BulkVerify, TheLinkMenuReachesTheTransferWindows)
 {
