@@ -124,49 +124,53 @@ bool SyncFile(const QString &path)
     return synced;
 }
 
+namespace {
+
+// Copies the whole of `in` into `out` in blocks; false on a short read or
+// write.
+bool copyWhole(QFile &in, QIODevice &out)
+{
+    const qint64 length = in.size();
+    for (qint64 done = 0; done < length;) {
+        const QByteArray block = in.read(qMin(kCopyBlock, length - done));
+        if (block.isEmpty() || out.write(block) != block.size())
+            return false;
+        done += block.size();
+    }
+    return true;
+}
+
+} // namespace
+
 std::unique_ptr<db::Database> CopyTemplate(const QString &path, bool scratch)
 {
     const QString source = TemplatePath();
     // The template is never written, not even by a copy onto itself.
     if (SamePath(source, path))
         return nullptr;
-    if (scratch) {
-        QFile in(source), out(path);
-        if (!in.open(QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            return nullptr;
-        for (QByteArray block; !(block = in.read(kCopyBlock)).isEmpty();)
-            if (out.write(block) != block.size())
-                return nullptr;
-        if (in.error() != QFileDevice::NoError || !out.flush())
-            return nullptr;
-        out.close();
-        try {
-            auto db = db::Database::open(path);
-            MakeScratchConnection(*db);
-            return db;
-        } catch (const db::DbError &) {
-            return nullptr;
-        }
-    }
     QFile in(source);
     if (!in.open(QIODevice::ReadOnly))
         return nullptr;
-    QSaveFile out(path);
-    if (!out.open(QIODevice::WriteOnly))
-        return nullptr;
-    const qint64 length = in.size();
-    for (qint64 done = 0; done < length;) {
-        const QByteArray block = in.read(qMin(kCopyBlock, length - done));
-        if (block.isEmpty() || out.write(block) != block.size()) {
+    if (scratch) {
+        QFile out(path);
+        if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) || !copyWhole(in, out) || !out.flush())
+            return nullptr;
+    } else {
+        QSaveFile out(path);
+        if (!out.open(QIODevice::WriteOnly))
+            return nullptr;
+        if (!copyWhole(in, out)) {
             out.cancelWriting();
             return nullptr;
         }
-        done += block.size();
+        if (!out.commit())
+            return nullptr;
     }
-    if (!out.commit())
-        return nullptr;
     try {
-        return db::Database::open(path);
+        auto db = db::Database::open(path);
+        if (scratch)
+            MakeScratchConnection(*db);
+        return db;
     } catch (const db::DbError &) {
         return nullptr;
     }

@@ -576,12 +576,15 @@ std::optional<StationPort> portOfStation(int16_t tenant, const QString &station)
     const app::State &s = app::state();
     if (station.isEmpty() || !s.ProgramDb)
         return std::nullopt;
+    // Asked once for each entry of a station list: one prepared statement
+    // that reads the first row only.
     const QString column = tenant == 1 ? QStringLiteral("tenant2_no") : QStringLiteral("tenant1_no");
-    auto rs = s.ProgramDb->openRecordset(QStringLiteral("SELECT * FROM [724] WHERE %1 = ? ORDER BY rowid").arg(column),
-                                         {station});
-    if (rs->eof())
+    db::RowReader rows(*s.ProgramDb,
+                       QStringLiteral("SELECT port_no, device FROM [724] WHERE %1 = ? ORDER BY rowid LIMIT 1").arg(column),
+                       {station});
+    if (!rows.next())
         return std::nullopt;
-    return StationPort{rs->value(0).toInt(), rs->value(1).isNull() ? 255 : rs->value(1).toInt()};
+    return StationPort{rows.toInt(0), rows.isNull(1) ? 255 : rows.toInt(1)};
 }
 
 // Whether a port lies below the station groups' pseudo-ports, so that it

@@ -223,8 +223,7 @@ void ShowCellSelection(const EditContext &ctx, int16_t listId, const QString &ty
         return;
 
     // A station the cell's rules refuse where the row stands is not offered.
-    if (const kit::ProgramRules *own = kit::ProgramRulesOf(edit::RulesProgram(ctx)); own && own->refusesEntry)
-        g.entries.removeIf([&](const QString &e) { return own->refusesEntry(ctx, row, col, e); });
+    kit::LeaveOutRefusedEntries(ctx, edit::RulesProgram(ctx), row, col, g.entries);
     edit::SetCell(ctx, row, col, QString());
     if (g.entries.isEmpty()) {
         QString message = app::GetLangText(2023);

@@ -118,14 +118,9 @@ QString stationList(const EditContext &ctx, int16_t p, const QString &parameter,
 // where the row stands.
 void leaveOutRefused(const EditContext &ctx, int16_t p, int row, int col)
 {
-    const kit::ProgramRules *own = kit::ProgramRulesOf(p);
-    if (!own || !own->refusesEntry)
-        return;
     grid::SheetGrid &g = ctx.grid();
     auto list = grid::SheetGrid::parseComboList(g.comboList());
-    const qsizetype offered = list.entries.size();
-    list.entries.removeIf([&](const QString &e) { return !e.trimmed().isEmpty() && own->refusesEntry(ctx, row, col, e); });
-    if (list.entries.size() != offered)
+    if (kit::LeaveOutRefusedEntries(ctx, p, row, col, list.entries))
         g.setComboList((list.editable ? QStringLiteral("|") : QString()) + list.entries.join(u'|'));
 }
 

@@ -177,6 +177,16 @@ const ProgramRules *ProgramRulesOf(int16_t mmc)
     return it == registry().constEnd() ? nullptr : &*it;
 }
 
+bool LeaveOutRefusedEntries(const EditContext &ctx, int16_t mmc, int row, int col, QStringList &entries)
+{
+    const ProgramRules *own = ProgramRulesOf(mmc);
+    if (!own || !own->refusesEntry)
+        return false;
+    return entries.removeIf([&](const QString &e) {
+        return !e.trimmed().isEmpty() && own->refusesEntry(ctx, row, col, e);
+    }) > 0;
+}
+
 std::vector<int16_t> RegisteredPrograms() { return {registry().keyBegin(), registry().keyEnd()}; }
 
 const WindowFacts &WindowFactsOf(int16_t mmc)

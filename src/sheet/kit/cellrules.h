@@ -336,6 +336,10 @@ inline ProgramRules StationsArePorts(ProgramRules rules)
 
 // The rules registered for a program; null when none are.
 const ProgramRules *ProgramRulesOf(int16_t mmc);
+// Removes from `entries` what the rules of program `mmc` refuse in (row,
+// col) where the row stands (ProgramRules::refusesEntry); a blank entry
+// stays.  True when any entry went.
+bool LeaveOutRefusedEntries(const EditContext &ctx, int16_t mmc, int row, int col, QStringList &entries);
 
 // The programs with registered rules, window facts or fill facts.
 std::vector<int16_t> RegisteredPrograms();
