@@ -410,12 +410,12 @@ void Save751(RangeContext &ctx)
     KeyedTable table(ctx.program, QStringLiteral("751"), {QStringLiteral("cabinet_no"), QStringLiteral("slot_no")});
     sheet::kit::CodecMemo memo;
     for (int r = g.fixedRows(); r < g.rows(); ++r) {
-        const std::optional<int> cabinet = sheet::kit::CountedFromOne(g.textMatrix(r, 0));
-        const std::optional<int> slot = sheet::kit::CountedFromOne(g.textMatrix(r, 1));
         // Cabinet and slot are bytes: 255 (shown 256) is a slot like any other.
-        if (!cabinet || !slot || *cabinet < 0 || *slot < 0 || *cabinet > 255 || *slot > 255)
+        const auto place = sheet::kit::PlaceCountedFromOne(g.textMatrix(r, 0), g.textMatrix(r, 1), 255);
+        if (!place)
             continue;   // a row without a slot
-        const bool existing = table.seek({*cabinet, *slot});
+        const auto [cabinet, slot] = *place;
+        const bool existing = table.seek({cabinet, slot});
         QVariantList values;
         bool changed = false;
         for (int c = 2; c <= 3; ++c) {
@@ -427,7 +427,7 @@ void Save751(RangeContext &ctx)
         }
         if (!changed)
             continue;
-        table.editOrAdd({*cabinet, *slot});
+        table.editOrAdd({cabinet, slot});
         table.rs().setValue(2, values.at(0));
         table.rs().setValue(3, values.at(1));
         table.update();

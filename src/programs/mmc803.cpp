@@ -430,11 +430,10 @@ void save808(RangeContext &ctx)
     grid::SheetGrid &g = ctx.grid;
     KeyedTable table(ctx.program, QStringLiteral("808"), {QStringLiteral("cabinet_no"), QStringLiteral("slot_no")});
     for (int r = 1; r < g.rows(); ++r) {
-        const std::optional<int> cabinet = sheet::kit::CountedFromOne(g.textMatrix(r, 0));
-        const std::optional<int> slot = sheet::kit::CountedFromOne(g.textMatrix(r, 1));
-        if (!cabinet || !slot || *cabinet < 0 || *cabinet > 254 || *slot < 0 || *slot > 254)
+        const auto place = sheet::kit::PlaceCountedFromOne(g.textMatrix(r, 0), g.textMatrix(r, 1), 254);
+        if (!place)
             continue;   // a row without a card's place
-        const bool existing = table.editOrAdd({*cabinet, *slot});
+        const bool existing = table.editOrAdd({place->first, place->second});
         StoreCell(ctx, table.rs(), existing, 2, r, 2, *setting1());
         StoreCell(ctx, table.rs(), existing, 3, r, 3, *setting2());
         table.update();

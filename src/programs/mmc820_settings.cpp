@@ -97,11 +97,11 @@ void save821(RangeContext &ctx)
     grid::SheetGrid &g = ctx.grid;
     KeyedTable table(ctx.program, QStringLiteral("821"), {QStringLiteral("cabinet_no"), QStringLiteral("slot_no")});
     for (int r = g.fixedRows(); r < g.rows(); ++r) {
-        const std::optional<int> cabinet = sheet::kit::CountedFromOne(g.textMatrix(r, 0));
-        const std::optional<int> slot = sheet::kit::CountedFromOne(g.textMatrix(r, 1));
-        if (!cabinet || !slot || *cabinet < 0 || *cabinet > 254 || *slot < 0 || *slot > 254)
+        const auto place = sheet::kit::PlaceCountedFromOne(g.textMatrix(r, 0), g.textMatrix(r, 1), 254);
+        if (!place)
             continue;
-        const bool existing = table.seek({*cabinet, *slot});
+        const auto [cabinet, slot] = *place;
+        const bool existing = table.seek({cabinet, slot});
         const QVariant loaded = existing ? table.rs().value(2) : QVariant();
         const QString text = g.textMatrix(r, 2).trimmed();
         if (text == setting821(ctx, loaded).trimmed())
@@ -111,7 +111,7 @@ void save821(RangeContext &ctx)
             value = ItemIdOf(ctx, text);
         if (!value || *value < 0 || *value > 254)
             continue;
-        table.editOrAdd({*cabinet, *slot});
+        table.editOrAdd({cabinet, slot});
         table.rs().setValue(2, *value);
         table.update();
     }

@@ -60,13 +60,28 @@ QVariant TextNumber(const QString &text)
     return QVariant(static_cast<qlonglong>(NumericValueRounded(t, INT32_MIN, INT32_MAX)));
 }
 
-std::optional<int> CountedFromOne(const QString &text)
+namespace {
+
+// The cell's whole number less one; nullopt for a text that is no whole
+// number or whose number less one is past 32 bits.
+std::optional<int> countedFromOne(const QString &text)
 {
     bool whole = false;
     const qlonglong n = text.trimmed().toLongLong(&whole);
     if (!whole)
         return std::nullopt;
     return (StoredNumber(n) - 1).to<int>();
+}
+
+} // namespace
+
+std::optional<std::pair<int, int>> PlaceCountedFromOne(const QString &cabinet, const QString &slot, int highest)
+{
+    const std::optional<int> c = countedFromOne(cabinet);
+    const std::optional<int> s = countedFromOne(slot);
+    if (!c || !s || *c < 0 || *s < 0 || *c > highest || *s > highest)
+        return std::nullopt;
+    return std::pair<int, int>{*c, *s};
 }
 
 std::optional<std::pair<int, int>> CardPlace(const QVariant &cabinet, const QVariant &slot)

@@ -27,10 +27,10 @@ int ItemTextCode(db::Recordset *items, const QString &text, int offset = 0);
 QString NumberText(const QVariant &value);
 // The leading number of the text, rounded; Null for a blank text.
 QVariant TextNumber(const QString &text);
-// The stored number a cell counted from 1 stands for (a cabinet, a slot, an
-// index shown plus one): the cell's whole number less one; nullopt for a
-// text that is no whole number or whose number less one is past 32 bits.
-std::optional<int> CountedFromOne(const QString &text);
+// The stored cabinet and slot that a row's cells, counted from 1, stand
+// for: each cell's whole number less one; nullopt when either is no whole
+// number or its number less one lies outside 0 to `highest`.
+std::optional<std::pair<int, int>> PlaceCountedFromOne(const QString &cabinet, const QString &slot, int highest);
 // The cabinet and slot of a card's row (Null read as 0); nullopt when
 // either is past 16 bits, which no card's place is.
 std::optional<std::pair<int, int>> CardPlace(const QVariant &cabinet, const QVariant &slot);
