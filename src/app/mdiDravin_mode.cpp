@@ -2,11 +2,13 @@
 #include "app/mdiDravin.h"
 
 #include "core/hooks.h"
+#include "core/language.h"
 #include "core/maincommands.h"
 #include "core/programlist.h"
 #include "core/state.h"
 #include "files/siteguard.h"
 #include "files/versionup.h"
+#include "platform/dialogs/dialogs.h"
 #include "platform/settings/settings.h"
 
 #include <QAction>
@@ -38,8 +40,11 @@ void mdiDravin::SetMainMode(int mode)
             SetMainMode(ModeFileClosed);
             return;
         }
-    } catch (const db::DbError &) {
-        // A failing database step ends the change where it stands.
+    } catch (const db::DbError &e) {
+        // A failing database step ends the change where it stands, and
+        // says why.
+        dialogs::MsgBox(DbErrorText(e), dialogs::Icon::Critical, dialogs::Buttons::Ok, QString(), std::nullopt,
+                        window());
         return;
     }
     if (const auto texts = MainStatusTexts(mode))

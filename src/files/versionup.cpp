@@ -140,12 +140,9 @@ Outcome runVersionUp(const QString &filePath, int16_t version, bool stampFileInf
         if (filePath.isEmpty() || !QFileInfo::exists(filePath))
             throw db::DbError(3024, QStringLiteral("Could not find file '%1'.").arg(filePath));
         // The copy is of the file's bytes alone: what a crash left in its
-        // journal goes back into the file first.
-        if (!db::RecoverHotJournal(filePath))
-            throw db::DbError(3051, QStringLiteral("Could not roll back the unfinished write of '%1'.").arg(filePath));
-        // So does what a file in WAL mode holds in its log.
-        if (!db::FoldWriteAheadLog(filePath))
-            throw db::DbError(3051, QStringLiteral("Could not write the log beside '%1' into it.").arg(filePath));
+        // journal goes back into the file first, and so does what a file in
+        // WAL mode holds in its log.
+        RecoverBeside(filePath);
         WorkCopy work(filePath);
         work.make();
         workPath = work.path();
@@ -206,7 +203,7 @@ Outcome runVersionUp(const QString &filePath, int16_t version, bool stampFileInf
         if (changed)
             work.replaceOriginal();
     } catch (const db::DbError &e) {
-        out = Outcome{false, e.number(), current, userText(e.text()), std::nullopt, {}};
+        out = Outcome{false, e.number(), current, userText(app::DbErrorText(e)), std::nullopt, {}};
     } catch (const std::exception &e) {
         out = Outcome{false, 0, current, userText(QString::fromLocal8Bit(e.what())), std::nullopt, {}};
     }
