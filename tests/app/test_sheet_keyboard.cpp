@@ -438,6 +438,8 @@ enum class Activation {
     CtrlShiftTab,
     WindowMenuByKeys,   // Alt and the Window menu's key, then the entry's number
     WindowMenuByMouse,  // the Window menu and its entry, clicked
+    Cascade,            // the Window menu's Cascade, clicked: the top sheet stays
+    Tile,               // the Window menu's Tile Vertically, clicked: the top sheet stays
     TitleClick,         // the windows cascaded, a click on the title of the one behind
     CtrlF4,             // closes the top sheet and uncovers the one below
     CloseButton,        // the same by the top sheet's Close button
@@ -547,6 +549,12 @@ protected:
         case Activation::WindowMenuByMouse:
             clickInWindowMenu([this, program] { return windowListEntry(program); });
             break;
+        case Activation::Cascade:
+            clickInWindowMenu([this] { return w->entry(mdiDravin::Menu::Window, 2); });
+            break;
+        case Activation::Tile:
+            clickInWindowMenu([this] { return w->entry(mdiDravin::Menu::Window, 4); });
+            break;
         case Activation::TitleClick: {
             clickInWindowMenu([this] { return w->entry(mdiDravin::Menu::Window, 2); });
             QMdiSubWindow *behind = frameOf(program);
@@ -620,6 +628,8 @@ const ActivationCase kActivations[] = {
     {"CtrlShiftTab", Activation::CtrlShiftTab, {104, 105}, 104},
     {"WindowMenuByKeys", Activation::WindowMenuByKeys, {104, 105}, 104},
     {"WindowMenuByMouse", Activation::WindowMenuByMouse, {104, 105}, 104},
+    {"Cascade", Activation::Cascade, {104, 105}, 105},
+    {"Tile", Activation::Tile, {104, 105}, 105},
     {"TitleClick", Activation::TitleClick, {104, 105}, 104},
     {"CtrlF4", Activation::CtrlF4, {104, 105}, 104},
     {"CloseButton", Activation::CloseButton, {104, 105}, 104},
