@@ -3,7 +3,8 @@
 // the desktop delivers them (to whatever control has the focus), buttons
 // clicked, and the real boxes and windows answered in their own loops.
 // After each button of a sheet, and after the boxes it shows, the keys go
-// to the grid's current cell again.
+// to the grid's current cell again; a sheet that comes to the front takes
+// them at the cell the user left there.
 #include "windowdriver.h"
 
 #include "app/mdiDravin.h"
@@ -596,8 +597,10 @@ TEST_P(SheetActivation, TypingEditsTheSheetThatCameUpAtTheCellTheUserLeft)
     ASSERT_NE(up, nullptr);
     ASSERT_EQ(up->doc().program(), c.comesUp);
     const grid::SheetGrid &g = *up->grdForm->grid();
-    // A sheet just opened: its first data cell.
-    const Cell at = left.count(c.comesUp) ? left[c.comesUp] : Cell{g.fixedRows(), up->doc().program() == 104 ? 2 : 1};
+    // A sheet just opened: its first data cell (the name, in 104 and 105).
+    Cell at{g.fixedRows(), g.fixedCols()};
+    if (left.count(c.comesUp))
+        at = left[c.comesUp];
     EXPECT_EQ(g.row(), at.row);
     EXPECT_EQ(g.col(), at.col);
 
