@@ -9,9 +9,11 @@
 #include "core/hooks.h"
 #include "core/language.h"
 #include "core/maincommands.h"
+#include "core/mainwindow_api.h"
 #include "core/startup.h"
 #include "core/state.h"
 #include "core/toolkittexts.h"
+#include "fileupload/windows/frmFileUpload.h"
 #include "platform/dialogs/scripted.h"
 #include "platform/settings/settings.h"
 #include "programs/dispatch.h"
@@ -268,6 +270,64 @@ TEST(MenuAccessKeys, EveryMenuBarOfEveryOfferedLanguageHasDistinctKeys)
         }
     }
     // English and the languages the build completes; the check ran on each.
+    EXPECT_GE(languages.size(), 7) << languages.join(u',').toStdString();
+}
+
+// In every language the menu offers, each drop-down menu of the tool and
+// each submenu (the main window's, and the upload-mode menu of the
+// program-file window) gives the entries it shows together an access key of
+// their own: the letter chooses one entry, not the first of several.  The
+// main window is seen off line and on line, where the Link menu shows
+// different entries.
+TEST(MenuAccessKeys, EveryMenuOfEveryOfferedLanguageHasDistinctKeys)
+{
+    test::ScopedSettingsFile settingsFile;
+    test::ScopedProgramFolder folder;
+    QStringList languages;
+    for (int index = 0; index <= 10; ++index) {
+        ScopedState st;
+        dialogs::ScopedScriptedDialogs script;
+        ScopedMainHooks hooks;
+        set::set(QStringLiteral("FORMDEF"), QStringLiteral("APPRUN"), QStringLiteral("1"));
+        set::set(QStringLiteral("FORMDEF"), QStringLiteral("USE_LANG"), QString::number(index));
+        ReadStartupSettings();
+        RunOkStep(SUPER);
+        if (!LanguageOffered(index))
+            continue;
+        ASSERT_EQ(st->LangIndex, index);
+        mdiDravin w(QString{});
+        w.show();
+        fileupload::frmFileUpload upload(std::make_unique<fileupload::FileUploadSession>(false, false));
+        QApplication::processEvents();
+        const QString language = w.entry(mdiDravin::Menu::Lang, index)->text().remove(u'&');
+        languages << language;
+        for (const int mode : {ModeStart, ModeOnLine}) {
+            w.SetMainMode(mode);
+            int menus = 0;
+            for (QWidget *widget : QApplication::allWidgets()) {
+                const auto *menu = qobject_cast<QMenu *>(widget);
+                if (!menu)
+                    continue;
+                ++menus;
+                QMap<QKeySequence, QStringList> byKey;
+                for (const QAction *entry : menu->actions()) {
+                    if (entry->isSeparator() || !entry->isVisible())
+                        continue;
+                    const QKeySequence key = QKeySequence::mnemonic(entry->text());
+                    if (!key.isEmpty())
+                        byKey[key] << entry->text();
+                }
+                for (auto it = byKey.cbegin(); it != byKey.cend(); ++it)
+                    EXPECT_EQ(it.value().size(), 1)
+                        << language.toStdString() << ", " << menu->title().toStdString() << " (mode " << mode
+                        << "): " << it.key().toString(QKeySequence::NativeText).toStdString() << " chooses "
+                        << it.value().join(QStringLiteral(", ")).toStdString();
+            }
+            // The seven menus of the bar, the language submenu, the four
+            // report heads and the upload-mode menu.
+            EXPECT_GE(menus, 13) << language.toStdString();
+        }
+    }
     EXPECT_GE(languages.size(), 7) << languages.join(u',').toStdString();
 }
 
