@@ -25,11 +25,16 @@
 #include <QAbstractButton>
 #include <QDialog>
 #include <QGlyphRun>
+#include <QTranslator>
+#include <QLibraryInfo>
+#include <QDir>
+#include <QFileDialog>
 #include <QKeySequence>
 #include <QMap>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QPointer>
 #include <QTextLayout>
 #include <QTimer>
@@ -388,4 +393,86 @@ TEST(ToolkitTexts, MessageBoxButtonsSpeakTheLanguage)
     }
     EXPECT_EQ(LocaleNameOf(1), QStringLiteral("ko"));
     EXPECT_EQ(LocaleNameOf(200), QStringLiteral("en"));
+}
+
+// Every offered language's boxes and file dialogs read in that language
+// wherever the toolkit's translations installed on the machine hold the
+// text: any file of the language's that translates a text (under the
+// context that draws it now, or, for a standard button, under the button
+// box's, where older files keep it) makes the text shown differ from
+// English.
+TEST(ToolkitTexts, BoxesAndFileDialogsReadInEveryOfferedLanguageWhereTheInstalledFilesTranslateThem)
+{
+    struct Text {
+        std::vector<const char *> contexts;
+        const char *source;
+        std::function<QString()> shown;
+    };
+    const auto button = [](QMessageBox::StandardButton which) {
+        return [which] {
+            QMessageBox box;
+            return box.addButton(which)->text();
+        };
+    };
+    const auto fileDialogLabel = [](const char *name) {
+        return [name] {
+            QFileDialog dialog;
+            dialog.setOption(QFileDialog::DontUseNativeDialog);
+            const auto *label = dialog.findChild<QLabel *>(QString::fromLatin1(name));
+            return label ? label->text() : QString();
+        };
+    };
+    const std::vector<const char *> buttons{"QPlatformTheme", "QDialogButtonBox"};
+    const Text texts[] = {
+        {buttons, "&Yes", button(QMessageBox::Yes)},
+        {buttons, "&No", button(QMessageBox::No)},
+        {buttons, "Cancel", button(QMessageBox::Cancel)},
+        {buttons, "Save", button(QMessageBox::Save)},
+        {buttons, "Open", button(QMessageBox::Open)},
+        {{"QFileDialog"}, "Look in:", fileDialogLabel("lookInLabel")},
+        {{"QFileDialog"}, "File &name:", fileDialogLabel("fileNameLabel")},
+        {{"QFileDialog"}, "Files of type:", fileDialogLabel("fileTypeLabel")},
+    };
+    test::ScopedSettingsFile settingsFile;
+    test::ScopedProgramFolder folder;
+    ASSERT_TRUE(InstallToolkitTranslation(0));
+    QStringList english;
+    for (const Text &t : texts)
+        english << t.shown();
+    const QDir installed(QLibraryInfo::path(QLibraryInfo::TranslationsPath));
+    int compared = 0;
+    for (int index = 1; index <= 10; ++index) {
+        ScopedState st;
+        set::set(QStringLiteral("FORMDEF"), QStringLiteral("APPRUN"), QStringLiteral("1"));
+        set::set(QStringLiteral("FORMDEF"), QStringLiteral("USE_LANG"), QString::number(index));
+        ReadStartupSettings();
+        RunOkStep(SUPER);
+        if (!LanguageOffered(index))
+            continue;
+        const QString locale = LocaleNameOf(uint8_t(index));
+        // What the language's files hold, each read on its own.
+        std::vector<std::unique_ptr<QTranslator>> files;
+        for (const QString &name : installed.entryList({QStringLiteral("*_%1.qm").arg(locale)}, QDir::Files)) {
+            auto file = std::make_unique<QTranslator>();
+            if (file->load(installed.filePath(name)))
+                files.push_back(std::move(file));
+        }
+        for (size_t i = 0; i < std::size(texts); ++i) {
+            const Text &t = texts[i];
+            bool translated = false;
+            for (const auto &file : files)
+                for (const char *context : t.contexts) {
+                    const QString text = file->translate(context, t.source);
+                    translated = translated || (!text.isEmpty() && text != QLatin1String(t.source));
+                }
+            if (!translated)
+                continue;
+            ++compared;
+            EXPECT_NE(t.shown(), english[int(i)]) << locale.toStdString() << ": \"" << t.source << "\"";
+        }
+    }
+    InstallToolkitTranslation(0);
+    // The machine's installation translates these texts for some offered
+    // language; a test that compared nothing would prove nothing.
+    EXPECT_GT(compared, 0);
 }
