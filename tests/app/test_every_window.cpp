@@ -56,6 +56,7 @@
 #include <QTest>
 #include <QTextBrowser>
 #include <QToolBar>
+#include <QWindow>
 
 #include <map>
 
@@ -1056,6 +1057,61 @@ TEST_F(WindowsOnTheWay, FileUploadKeepsItsWindowOnARefusedFile)
                      Ends::ClosesIt});
     run(everyEntry(*w).at(QStringLiteral("Option > File Upload")), false, std::move(steps));
     EXPECT_EQ(programFiles.lastUpload().size(), 0);
+}
+
+namespace {
+
+// A program file for any model's main board, of `size` bytes.
+QString writeProgramFile(const QString &path, qint64 size)
+{
+    QByteArray bytes(size, '\0');
+    for (qint64 i = 0; i < size; ++i)
+        bytes[i] = char(i * 7);
+    bytes.replace(0, 14, QByteArray("Zentra xxx-KVX"));
+    QFile out(path);
+    EXPECT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(bytes);
+    return path;
+}
+
+} // namespace
+
+// A run that stops before the transfer (the exchange refuses the start
+// message) shows the window again where it stood, each time: also after the
+// user has dragged it elsewhere, which places it through the window system
+// (not through the program).
+TEST_F(WindowsOnTheWay, FileUploadComesBackWhereItStood)
+{
+    start(Begin::StartLan);
+    dialogs->files.push_back(writeProgramFile(tmp.filePath(QStringLiteral("KVX_NEW.PGM")), 2500));
+    QPoint stood;
+    std::vector<Step> steps;
+    for (int attempt = 1; attempt <= 3; ++attempt) {
+        programFiles.addFault({sim::ProgramFileService::Reply::Start, sim::ProgramFileService::FaultKind::Refuse, 0});
+        steps.push_back({"frmFileUpload", QStringLiteral("Upload, refused (attempt %1)").arg(attempt),
+                         [&stood, attempt](QWidget *win) {
+                             auto *window = static_cast<fileupload::frmFileUpload *>(win);
+                             if (attempt == 1) {
+                                 click(window->cmdOpen);
+                                 ASSERT_NE(window->windowHandle(), nullptr);
+                                 window->windowHandle()->setPosition(window->windowHandle()->position() + QPoint(40, 30));
+                                 QCoreApplication::processEvents();
+                                 stood = window->pos();
+                             }
+                             EXPECT_EQ(window->pos(), stood) << attempt;
+                             click(window->cmdUpload);
+                         },
+                         Ends::ClosesIt});
+    }
+    steps.push_back({"frmFileUpload", "Close",
+                     [&stood](QWidget *win) {
+                         auto *window = static_cast<fileupload::frmFileUpload *>(win);
+                         EXPECT_EQ(window->pos(), stood);
+                         click(window->cmdClose);
+                     },
+                     Ends::ClosesIt});
+    run(everyEntry(*w).at(QStringLiteral("Option > File Upload")), false, std::move(steps));
+    EXPECT_EQ(messageTexts().count(app::GetLangText(2155)), 3) << messageTexts().join(u'|').toStdString();
 }
 
 // The conversion of a Zentra500M source to a Zentra500L: the card-move grid
