@@ -298,11 +298,12 @@ namespace {
 // was, an entry stands as a text its field stores and shows again, and a save
 // after the own texts were typed back leaves every table as it was.  An
 // entry is refused only where the user is asked to fill another cell of the
-// row first: any other refusal means the list offers what the cell does not
-// take.  Run over every editable cell of every sheet of the tree, on a new
-// site file and on populated sites of kind 38, kind 1 and version 300; and
-// on random sites of kinds 38, 1, 5 and 30 and version 300, two seeds each,
-// over a few rows of each sheet.
+// row first: any other refusal, and an entry whose edit only puts the old
+// text back, means the list offers what the cell does not take.  Run over
+// every editable cell of every sheet of the tree, on a new site file and on
+// populated sites of kind 38, kind 1 and version 300; and on random sites of
+// kinds 38, 1, 5 and 30 and version 300, two seeds each, over a few rows of
+// each sheet.
 
 struct SiteOf {
     const char *name;
@@ -646,8 +647,15 @@ void TypeBackSheet(SheetSite &site, WrittenTables &written, int16_t mmc, const S
                     fault(r, c, QStringLiteral("the entry \"%1\", refused, changed the sheet").arg(entry));
             } else {
                 const QString stands = g.textMatrix(r, c);
+                const QString old = before[r * g.cols() + c];
                 const auto verdict = sheet::StoreVerdictOfCell(edit, r, c, stands);
-                if (!stands.trimmed().isEmpty() && verdict && (verdict->refused || verdict->shown != stands))
+                // An entry whose edit only puts the old text back (a cell
+                // that may not be cleared, offered the none text) is
+                // refused without a word: the list offers what the cell
+                // does not take.
+                if (stands == old && !old.trimmed().isEmpty() && entry.trimmed() != old.trimmed())
+                    fault(r, c, QStringLiteral("the entry \"%1\" of its list puts back \"%2\"").arg(entry, old));
+                else if (!stands.trimmed().isEmpty() && verdict && (verdict->refused || verdict->shown != stands))
                     fault(r, c, QStringLiteral("the entry \"%1\" stands as \"%2\", which stores otherwise").arg(entry, stands));
             }
             for (int rr = 0; rr < g.rows(); ++rr)

@@ -126,6 +126,15 @@ const OfferedCase kOffered[] = {
     // cell may not be cleared and takes its old text back.
     {"751Column2NotTheNoneText", 38, 751, -1, 2, "None", false, Site751},
     {"751Column2ItsOtherItems", 38, 751, -1, 2, "Special", true, Site751},
+    // The same in the other sheets whose cells may not be cleared and whose
+    // lists hold an item of the none text.
+    {"218Row1NotTheNoneText", 38, 218, 1, 2, "None", false},
+    {"218Row1ItsOtherItems", 38, 218, 1, 2, "Paging", true},
+    {"416Column2NotTheNoneText", 5, 416, 1, 2, "None", false},
+    {"702Column2NotTheNoneText", 38, 702, 2, 2, "None", false},
+    {"702Column3ItsOtherItems", 38, 702, 2, 3, "Route", true},
+    {"703Column3NotTheNoneText", 5, 703, 3, 3, "None", false},
+    {"834Row16NotTheNoneText", 38, 834, 16, 1, "None", false},
 };
 INSTANTIATE_TEST_SUITE_P(Lists, OfferedEntries, ::testing::ValuesIn(kOffered),
                          [](const auto &info) { return std::string(info.param.name); });
