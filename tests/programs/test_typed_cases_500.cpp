@@ -32,7 +32,8 @@ const TypedCase kCases500[] = {
     // An emptied value stores the column's default, which it shows at once,
     // also where the cell showed that text already.
     {"502EmptiedColumn2ShowsItsDefault", 38, 502, -1, 2, "", nullptr, "1", nullptr, k502Port0},
-    {"601TypeTakesNoNumber", 38, 601, 3, 1, "3", "32001", nullptr, nullptr, k601Groups, true},
+    // The type row offers its fixed list: a number cannot be chosen.
+    {"601TypeTakesNoNumber", 38, 601, 3, 1, "3", "-", nullptr, nullptr, k601Groups, true},
     // The option of column 17 clears its two times when it changes: a text
     // that is no option leaves the option and the times as they were.
     {"607TextInOption17", 38, 607, -1, 17, "zz", "32001"},
