@@ -190,9 +190,10 @@ void SecondStage420(RuleCall &call)
     }
     if (call.col != 3 && call.col != 6)
         return;
-    // A count of 0 is what an empty count stores and shows, so typing it back
-    // is taken like emptying the cell.
-    if (call.text.trimmed() == u"0")
+    // A count of 0 (in any number of zeros) is what an empty count stores and
+    // shows, so typing it back is taken like emptying the cell.
+    const QString count = call.text.trimmed();
+    if (!count.isEmpty() && std::all_of(count.begin(), count.end(), [](QChar c) { return c == u'0'; }))
         return;
     const QString type = call.cell(call.row, call.col - 1);
     if (type == u"DNIS")
