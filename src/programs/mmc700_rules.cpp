@@ -222,11 +222,11 @@ void empty(RuleCall &call, int c) { call.setCell(call.row, c, QString()); }
 bool filled(const sheet::EditContext &ctx, int row, int col) { return !edit::Cell(ctx, row, col).isEmpty(); }
 
 // 702, 703: the name of column 1 empties the codes of its row; the codes
-// themselves keep a value.
+// themselves keep a value (keepsValue).
 bool cleared702(RuleCall &call)
 {
     if (call.col != 1)
-        return sheet::PutBackCleared(call);
+        return false;
     for (int k = 2; k <= call.grid().cols() - 1; ++k)
         empty(call, k);
     return true;
@@ -309,7 +309,7 @@ QString ItemRange(int16_t mmc, int16_t first, int16_t last)
     return l.join(u'|');
 }
 
-ProgramRules NeverCleared() { return {.cleared = sheet::PutBackCleared}; }
+ProgramRules NeverCleared() { return sheet::kit::NeverCleared(); }
 
 ProgramRules Rules701()
 {
@@ -349,6 +349,7 @@ ProgramRules Rules702()
                 if (col >= 2) sheet::SetEnteredCellEditable(ctx, filled(ctx, row, 1));
             },
             .cleared = cleared702,
+            .keepsValue = [](const sheet::EditContext &, int, int col) { return col != 1; },
             .valueRule = AfterEditRule702};
 }
 

@@ -39,17 +39,6 @@ bool cut(RuleCall &call, int maxLen)
 
 void empty(RuleCall &call, int c) { call.setCell(call.row, c, QString()); }
 
-// Cells that keep their value when cleared: the old text comes back.  The
-// none text counts as clearing (751 has an item of that text), so a list
-// leaves it out rather than offer what puts the old text back.
-ProgramRules neverCleared()
-{
-    return {.cleared = sheet::PutBackCleared,
-            .refusesEntry = [](const sheet::EditContext &, int, int, const QString &entry) {
-                return entry.trimmed() == edit::NoneText();
-            }};
-}
-
 // Sheets shown only: no cell is editable.
 ProgramRules shownOnly()
 {
@@ -215,13 +204,13 @@ ProgramRules rules763()
             }};
 }
 
-const bool registered751 = RegisterProgramRules(751, neverCleared());
-const bool registered752 = RegisterProgramRules(752, neverCleared());
-const bool registered753 = RegisterProgramRules(753, neverCleared());
+const bool registered751 = RegisterProgramRules(751, sheet::kit::NeverCleared());
+const bool registered752 = RegisterProgramRules(752, sheet::kit::NeverCleared());
+const bool registered753 = RegisterProgramRules(753, sheet::kit::NeverCleared());
 const bool registered754 = RegisterProgramRules(754, shownOnly());
 const bool registered755 = RegisterProgramRules(755, shownOnly());
-const bool registered756 = RegisterProgramRules(756, neverCleared());
-const bool registered757 = RegisterProgramRules(757, neverCleared());
+const bool registered756 = RegisterProgramRules(756, sheet::kit::NeverCleared());
+const bool registered757 = RegisterProgramRules(757, sheet::kit::NeverCleared());
 const bool registered760 = RegisterProgramRules(760, rules760());
 const bool registered761 = RegisterProgramRules(761, rules761());
 const bool registered763 = RegisterProgramRules(763, rules763());

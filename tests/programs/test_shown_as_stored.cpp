@@ -126,6 +126,20 @@ TEST(ShownAsStored, RowsNamedOrFilledShowWhatTheyStore)
         RunShownCase(c);
 }
 
+// 427 saves a pair's choice into the two ports its row shows: a row whose
+// first port has no second one (ports 10, 11, 12 of kind 24) stores the
+// choice for that port alone, and port 13 (another device kind) stays off
+// the sheet, its station not shown beside port 12 after the save.
+TEST(ShownAsStored, PairsStoreThePortsTheyShow)
+{
+    const ShownCase c{"427: the choice of a pair without its second port", 427,
+                      "append 724\nrows\n10|24|2010|\\N\n11|24|2011|\\N\n12|24|2012|\\N\n13|5|4|\\N\nend\n",
+                      {{"2012", 1, 0, 3, "Type 32"}},
+                      {{2, 2, "None"}},
+                      {1, 2}};
+    RunShownCase(c);
+}
+
 // Entries that a save stores only whole: a time's minute shows "0" as soon
 // as its hour is typed, a minute without its hour is refused, a date begun
 // or broken says that it is stored only complete, and a row without a name

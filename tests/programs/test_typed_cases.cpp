@@ -22,6 +22,11 @@ const char k751Slot255[] = "append 751\nrows\n0|255|\\N|\\N\nend\n";
 const char k759OneEntry[] =
     "append 759\nrows\n0|Alpha|-32768|-32768|-32768|-32768|-32768|-32768|1|0|0|0|0|0|0|0|0|0\nend\n";
 
+// 816: row 1 packs Choice 15 (low) with Not Used (high), or Choice 1 with
+// Choice 2.
+const char k816Choice15[] = "append 816\nrows\n0|15\nend\n";
+const char k816Choices12[] = "append 816\nrows\n0|33\nend\n";
+
 // Programs 730-899.
 const TypedCase kCases800[] = {
     // A slot in cabinet or slot 255 keeps its codes like any other.
@@ -33,6 +38,11 @@ const TypedCase kCases800[] = {
     // A row named where no entry was shows at once what its blank cells
     // store (the kinds "None"), as it does after Save and reopen.
     {"759RowWithoutEntryNamed", 38, 759, 2, 1, "Beta", nullptr, nullptr, nullptr, k759OneEntry, true},
+    // Choice 15 in both columns would pack to the unset mark and come back
+    // as the defaults: the second is refused; beside another choice it is
+    // kept.
+    {"816Choice15InBothColumns", 38, 816, 1, 3, "Choice 15", "32001", nullptr, nullptr, k816Choice15},
+    {"816Choice15BesideAnother", 38, 816, 1, 3, "Choice 15", nullptr, nullptr, nullptr, k816Choices12},
     {"825CodeRowTakesNoOtherText", 38, 825, 1, 2, "xyz", "32001"},
     {"825StationRowTakesKnownStationsOnly", 38, 825, 3, 2, "999", "32002"},
     {"829LineLengthBeyondAByte", 38, 829, 8, 1, "90225", ""},

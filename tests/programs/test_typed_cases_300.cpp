@@ -40,6 +40,7 @@ const TypedCase kCases300[] = {
     // shows it at once; a new type resets the count to that.
     {"420EmptiedCountShowsAndStoresZero", 38, 420, 1, 3, "", nullptr, "0", nullptr, k420Record},
     {"420ZeroCountTypedBackIsTaken", 38, 420, 1, 6, "0", nullptr, "0", nullptr, k420Record},
+    {"420ZerosCountTakenAsZero", 38, 420, 1, 3, "00", nullptr, "0", nullptr, k420Record},
     {"420NewTypeShowsTheCountItsSaveStores", 38, 420, 1, 2, "ANI", nullptr, nullptr, nullptr, k420Record, true},
     {"425ChoiceTakesItsListOnly", 38, 425, -1, 3, "7", "32001", nullptr, kPairs24},
     {"425NumberBeyondItsRange", 38, 425, -1, 7, "255", "range 0 254", nullptr, kPairs24},
