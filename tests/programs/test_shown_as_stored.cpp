@@ -277,6 +277,14 @@ TEST(ShownAsStored, EntriesStoredWholeAreToldAtEditTime)
          {{nullptr, 0, 3, 1, ""}}, {{3, 2, ""}}, {1}},
         {"8202: the choice of a row without a name", 8202, entries8202,
          {{nullptr, 0, 2, 3, "On", true, kNameFirst}}, {{2, 3, "Off"}}, {1, 2}},
+        // A row without a name that holds values keeps them through a save;
+        // emptying one of them keeps the rest.
+        {"8201: an address emptied in a row without a name", 8201,
+         "append 8201\nrows\nMain|0|\\N|192|168|1|10\n\\N|1|\\N|10|0|0|1|10|0|0|2\nBranch|2|\\N|172|16|0|1\nend\n",
+         {{nullptr, 0, 2, 2, ""}}, {{2, 2, ""}, {2, 3, "10.0.0.2"}}, {1, 2, 3}},
+        {"8202: the address emptied in a row without a name", 8202,
+         "append 8202\nrows\nReception|0|1|192|168|0|1|1|9|Lobby\n\\N|1|\\N|10|0|0|5|1|\\N|Desk\nend\n",
+         {{nullptr, 0, 2, 2, ""}}, {{2, 2, ""}, {2, 3, "On"}, {2, 4, "Desk"}}, {1, 2}},
         {"513: an hour typed into an empty time", 513, "append 513\nrows\n0|8|30|255|255|255|255\nend\n",
          {{nullptr, 0, 2, 1, "7"}}, {{2, 2, "0"}}, {1, 2}},
         {"1151: the hour of a time typed after its mark", 1151,
