@@ -144,22 +144,18 @@ TEST(ShownAsStored, RowsOfPackedListsShowWhatTheSaveKeeps)
     // Entry 2 after a gap: row 2 shows no entry.
     const std::string gap759 = std::string("append 724\nrows\n0|59|200|\\N\nend\nappend 759\nrows\n") + entry759 +
                                "2|Gamma|0|-32768|-32768|-32768|-32768|-32768|1|0|0|0|0|0|1|1|1|1\nend\n";
-    const auto noEntry759 = [](int row) {
-        std::vector<Shown> s;
-        for (int c = 1; c <= 13; ++c)
-            s.push_back({row, c, ""});
-        for (int c = 14; c <= 17; ++c)
-            s.push_back({row, c, "Off"});
+    // Cells `first` to `last` of a row: even columns showing `even`, odd
+    // ones `odd`.
+    const auto cells = [](std::vector<Shown> s, int row, int first, int last, const char *even, const char *odd) {
+        for (int c = first; c <= last; ++c)
+            s.push_back({row, c, c % 2 == 0 ? even : odd});
         return s;
     };
-    // A blank entry: kinds "None", no members, codes "Off".
-    const auto blank759 = [](int row, const char *name) {
-        std::vector<Shown> s{{row, 1, name}};
-        for (int c = 2; c <= 13; ++c)
-            s.push_back({row, c, c % 2 == 0 ? "None" : ""});
-        for (int c = 14; c <= 17; ++c)
-            s.push_back({row, c, "Off"});
-        return s;
+    // A row without an entry; a blank entry: kinds "None", no members; both
+    // show the codes' "Off".
+    const auto noEntry759 = [&](int row) { return cells(cells({}, row, 1, 13, "", ""), row, 14, 17, "Off", "Off"); };
+    const auto blank759 = [&](int row, const char *name) {
+        return cells(cells({{row, 1, name}}, row, 2, 13, "None", ""), row, 14, 17, "Off", "Off");
     };
     auto moved759 = blank759(2, "Delta");
     for (const Shown &s : noEntry759(3))
@@ -170,12 +166,7 @@ TEST(ShownAsStored, RowsOfPackedListsShowWhatTheSaveKeeps)
     const std::string one714 = std::string("append 714\nrows\n") + entry714 + "end\n";
     const std::string two714 = std::string("append 714\nrows\n") + entry714 +
                                "1|0|0|22|-32768|-32768|-32768|-32768|-32768|-32768|-32768|0|0|0|0|0|0|0|\\N|10|1|2|3\nend\n";
-    const auto noEntry714 = [](int row) {
-        std::vector<Shown> s;
-        for (int c = 1; c <= 21; ++c)
-            s.push_back({row, c, ""});
-        return s;
-    };
+    const auto noEntry714 = [&](int row) { return cells({}, row, 1, 21, "", ""); };
     // A new entry: count "0", the number "10", the three numbers unset.
     const auto new714 = [](int row, const char *digits) {
         return std::vector<Shown>{{row, 1, digits}, {row, 14, ""}, {row, 15, ""}, {row, 16, ""}, {row, 17, "0"},
