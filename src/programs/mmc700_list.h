@@ -6,10 +6,10 @@
 //
 // What every list keeps on save: a cell that still shows what its stored
 // value shows (read with the row's earlier cells, so that a target whose
-// kind changed is read again) keeps that value; a text no code or port has keeps the stored
-// value; the fields no cell shows keep theirs; records of entries the sheet
-// has no row for stay.  Every write is a bound value inside the save's one
-// transaction.
+// kind changed is read again) keeps that value; a text no code or port has
+// keeps the stored value; the fields no cell shows keep theirs; records of
+// entries the sheet has no row for stay.  Every write is a bound value
+// inside the save's one transaction.
 #pragma once
 
 #include "sheet/kit/cellstore.h"

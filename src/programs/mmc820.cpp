@@ -148,8 +148,8 @@ namespace {
 // name was blank when the sheet was filled keeps its record with what its
 // cells show, while it holds anything (a record with values but no name is
 // not lost by a save, and a value emptied there is the only change); a row
-// whose name the user emptied is dropped.  Fields no cell shows keep their values and move with the
-// entry.
+// whose name the user emptied is dropped.  Fields no cell shows keep their
+// values and move with the entry.
 
 constexpr int kEntryPos = 1;
 
