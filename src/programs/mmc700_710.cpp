@@ -425,7 +425,8 @@ EntryList list7141(RangeContext &ctx)
     EntryList l = tenantList(ctx, QStringLiteral("7141"));
     l.packed = true;
     l.emptyPos = 3;
-    const Cell item = ItemCell(5, 6, 0, 0);
+    // A blank class stores code 0, which shows as it does when unset.
+    const Cell item = ItemCell(5, 6, 0, 0, 0);
     l.cells = {TextCell(1, 3, 16, false), destination7141(2, 4), destination7141(3, 5), TextCell(4, 7, 11), item,
                NumberCell(6, 2, 0, QStringLiteral("0"), 0)};
     l.placeholder = [](RangeContext &, Row &row) {

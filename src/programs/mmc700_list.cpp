@@ -224,8 +224,6 @@ StoreVerdict checkWrite(RangeContext &ctx, const std::optional<db::TableDef> &de
                         const QString &text)
 {
     const QString t = text.trimmed();
-    if (t.isEmpty())
-        return StoreVerdict::kept(text);
     if (def)
         while (record.size() < def->fields.size())
             record << QVariant();
@@ -246,6 +244,20 @@ StoreVerdict checkWrite(RangeContext &ctx, const std::optional<db::TableDef> &de
         return row;
     };
     const auto stored = written(t);
+    if (t.isEmpty()) {
+        // A blank stores the cell's blank value: the cell shows that value's
+        // text at once (a count's 0, a number's default) where the text
+        // stores it again, as it shows once saved and reopened.
+        if (!stored)
+            return StoreVerdict::kept(text);
+        QString shown;
+        try {
+            shown = cell.show(ctx, *stored).trimmed();
+        } catch (...) {
+            return StoreVerdict::kept(text);
+        }
+        return !shown.isEmpty() && written(shown) == stored ? StoreVerdict::kept(shown) : StoreVerdict::kept(text);
+    }
     if (!stored)
         return StoreVerdict::refuse(cell.refusal);
     QString shown;
@@ -453,7 +465,9 @@ void SaveList(RangeContext &ctx, const EntryList &list)
             if (cell.col >= g.cols())
                 continue;
             const QString text = g.textMatrix(r, cell.col).trimmed();
-            if (had && cell.show(ctx, *it).trimmed() == text)
+            // Shown against the record as the row's earlier cells left it: a
+            // target whose kind changed is read again under its new kind.
+            if (had && cell.show(ctx, row).trimmed() == text)
                 continue;
             // A record the sheet showed as an empty row: while the row's key
             // cell stays blank a cell still empty keeps the stored value;

@@ -5,10 +5,11 @@
 // placeholder keeps the scope from becoming empty).
 //
 // What every list keeps on save: a cell that still shows what its stored
-// value shows keeps that value; a text no code or port has keeps the stored
-// value; the fields no cell shows keep theirs; records of entries the sheet
-// has no row for stay.  Every write is a bound value inside the save's one
-// transaction.
+// value shows (read with the row's earlier cells, so that a target whose
+// kind changed is read again) keeps that value; a text no code or port has
+// keeps the stored value; the fields no cell shows keep theirs; records of
+// entries the sheet has no row for stay.  Every write is a bound value
+// inside the save's one transaction.
 #pragma once
 
 #include "sheet/kit/cellstore.h"
@@ -73,8 +74,8 @@ Cell ValueCell(int col, int pos, std::function<QString(RangeContext &, const QVa
 // into `record` (the record the row stands for, or a new one) of `table`: a
 // text it cannot keep, that fails the save or a field's type, or that shows
 // as another text it would not store alike, is refused with the cell's
-// refusal; a text shown otherwise (cut to fit, the none entry shown blank)
-// shows so at once.
+// refusal; a text shown otherwise (cut to fit, the none entry shown blank,
+// a blank as the text of the value it stores) shows so at once.
 sheet::kit::StoreVerdict CheckCell(RangeContext &ctx, const QString &table, const Cell &cell, Row record,
                                    const QString &text);
 // The verdict on a text typed into (row, col) of a sheet whose rows are

@@ -4,6 +4,7 @@
 #include "programs/mmc420_frame.h"
 #include "programs/mmc700_list.h"
 
+#include "sheet/edit/celledit.h"
 #include "sheet/edit/editcontext.h"
 #include "sheet/edit/rules.h"
 #include "sheet/kit/cellrules.h"
@@ -672,10 +673,20 @@ bool afterEdit732(sheet::EditContext &ctx, int row, int col)
         refuseGroupBelowBase(call);
         // A letter kind carries no value and its target shows the letter, as
         // the row reads back; a target that showed a letter shows another
-        // kind's none (blank).
+        // kind's none (blank).  Any other target is read under the kind
+        // chosen: one the kind cannot hold (a plan under a station kind) is
+        // emptied, as the save would keep the old value under the new kind.
         const QString target = call.cell(row, 3);
-        if (app::state().EditAccepted && (target.isEmpty() || letter732(target)))
-            call.setCell(row, 3, target732().letterOf(call.itemId(call.cell(row, 2))));
+        const QString none = target732().letterOf(call.itemId(call.cell(row, 2)));
+        if (app::state().EditAccepted && (target.isEmpty() || letter732(target))) {
+            call.setCell(row, 3, none);
+        } else if (app::state().EditAccepted) {
+            const auto verdict = sheet::StoreVerdictOfCell(ctx, row, 3, call.rawCell(row, 3));
+            if (verdict && verdict->refused)
+                call.setCell(row, 3, none);
+            else if (verdict && verdict->shown != call.rawCell(row, 3))
+                call.setCell(row, 3, verdict->shown);
+        }
     } else if (col == 3 && !call.text.isEmpty()) {
         const QString upper = call.text.toUpper();
         if (letter732(upper)) {

@@ -610,7 +610,27 @@ const bool stores821 = RegisterCellStore(821, store821);
 const bool stores823 = RegisterCellStore(823, store823);
 const bool stores822 = RegisterCellStore(822, store822);
 const bool rules821 = RegisterProgramRules(821, rules800::NeverCleared());
-const bool rules822 = RegisterProgramRules(822, rules800::NeverCleared());
+// 822: a type chosen shows at once the device number its save writes (the
+// sheet has no table rule of its own).
+void valueRule822(sheet::RuleCall &call)
+{
+    if (call.col != 3 || !app::state().EditAccepted)
+        return;
+    const QString type = call.cell(call.row, 3);
+    const int16_t code = call.itemId(type);
+    if (code < 0 || code > 13 || call.item(code) != type)
+        return;
+    call.setCell(call.row, 1, QString::number(app::state().CodeDisplayTable[static_cast<size_t>(code)]));
+}
+
+sheet::kit::ProgramRules ownRules822()
+{
+    sheet::kit::ProgramRules rules = rules800::NeverCleared();
+    rules.valueRule = valueRule822;
+    return rules;
+}
+
+const bool rules822 = RegisterProgramRules(822, ownRules822());
 const bool rules823 = RegisterProgramRules(823, rules800::Rules823());
 const bool fill823 = sheet::kit::RegisterFillFacts(823, {.sortColumn = 1});
 const bool window829 = sheet::kit::RegisterWindowFacts(829, {.hintLine = rules800::AddressHintLine()});

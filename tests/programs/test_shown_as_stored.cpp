@@ -11,6 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 using namespace dravin;
 using namespace dravin::test;
 
@@ -140,6 +143,99 @@ TEST(ShownAsStored, PairsStoreThePortsTheyShow)
     RunShownCase(c);
 }
 
+// Lists packed by their save (714, 759): a row whose name is emptied is
+// dropped, so its other cells show what a row without an entry shows; when
+// no name is left, 759 keeps one blank entry in the first row.  A name that
+// moves up to the first empty row shows there, as in a row named in place,
+// what its blank cells store, and the row it left shows no entry.
+TEST(ShownAsStored, RowsOfPackedListsShowWhatTheSaveKeeps)
+{
+    // 759: entry 0 with a station member and codes "On"; entry 1 plain.
+    const char *entry759 = "0|Alpha|0|-32768|-32768|-32768|-32768|-32768|1|0|0|0|0|0|1|1|1|1\n";
+    const std::string one759 = std::string("append 724\nrows\n0|59|200|\\N\nend\nappend 759\nrows\n") + entry759 + "end\n";
+    const std::string two759 = std::string("append 724\nrows\n0|59|200|\\N\nend\nappend 759\nrows\n") + entry759 +
+                               "1|Beta|-32768|-32768|-32768|-32768|-32768|-32768|0|0|0|0|0|0|0|0|0|0\nend\n";
+    // Entry 2 after a gap: row 2 shows no entry.
+    const std::string gap759 = std::string("append 724\nrows\n0|59|200|\\N\nend\nappend 759\nrows\n") + entry759 +
+                               "2|Gamma|0|-32768|-32768|-32768|-32768|-32768|1|0|0|0|0|0|1|1|1|1\nend\n";
+    // Cells `first` to `last` of a row: even columns showing `even`, odd
+    // ones `odd`.
+    const auto cells = [](std::vector<Shown> s, int row, int first, int last, const char *even, const char *odd) {
+        for (int c = first; c <= last; ++c)
+            s.push_back({row, c, c % 2 == 0 ? even : odd});
+        return s;
+    };
+    // A row without an entry; a blank entry: kinds "None", no members; both
+    // show the codes' "Off".
+    const auto noEntry759 = [&](int row) { return cells(cells({}, row, 1, 13, "", ""), row, 14, 17, "Off", "Off"); };
+    const auto blank759 = [&](int row, const char *name) {
+        return cells(cells({{row, 1, name}}, row, 2, 13, "None", ""), row, 14, 17, "Off", "Off");
+    };
+    auto moved759 = blank759(2, "Delta");
+    for (const Shown &s : noEntry759(3))
+        moved759.push_back(s);
+
+    // 714: an entry with a text, a class and its numbers.
+    const char *entry714 = "0|0|1|11|-32768|-32768|-32768|-32768|-32768|-32768|-32768|0|0|0|0|0|0|3|Hall|12|5|6|7\n";
+    const std::string one714 = std::string("append 714\nrows\n") + entry714 + "end\n";
+    const std::string two714 = std::string("append 714\nrows\n") + entry714 +
+                               "1|0|0|22|-32768|-32768|-32768|-32768|-32768|-32768|-32768|0|0|0|0|0|0|0|\\N|10|1|2|3\nend\n";
+    const auto noEntry714 = [&](int row) { return cells({}, row, 1, 21, "", ""); };
+    // A new entry: count "0", the number "10", the three numbers unset.
+    const auto new714 = [](int row, const char *digits) {
+        return std::vector<Shown>{{row, 1, digits}, {row, 14, ""}, {row, 15, ""}, {row, 16, ""}, {row, 17, "0"},
+                                  {row, 18, "10"},  {row, 19, "--"}, {row, 20, "--"}, {row, 21, "--"}};
+    };
+    auto moved714 = new714(2, "44");
+    moved714.push_back({4, 1, ""});
+
+    const ShownCase cases[] = {
+        {"759: the name of the last named row emptied", 759, two759.c_str(), {{nullptr, 0, 2, 1, ""}}, noEntry759(2),
+         {1, 2}},
+        {"759: the only name emptied leaves the blank entry", 759, one759.c_str(), {{nullptr, 0, 1, 1, ""}},
+         blank759(1, ""), {1}},
+        {"759: a name renamed moves up to the first empty row", 759, gap759.c_str(), {{nullptr, 0, 3, 1, "Delta"}},
+         moved759, {1, 2, 3}},
+        {"714: the only digits emptied", 714, one714.c_str(), {{nullptr, 0, 1, 1, ""}}, noEntry714(1), {1}},
+        {"714: the digits of the last entry emptied", 714, two714.c_str(), {{nullptr, 0, 2, 1, ""}}, noEntry714(2),
+         {1, 2}},
+        {"714: digits typed into the first empty row", 714, one714.c_str(), {{nullptr, 0, 2, 1, "33"}},
+         new714(2, "33"), {1, 2}},
+        {"714: digits typed below the first empty row move up", 714, one714.c_str(), {{nullptr, 0, 4, 1, "44"}},
+         moved714, {1, 2, 4}},
+        // 7141: a new entry's class shows code 0, its count 0.
+        {"7141: digits typed into the first empty row", 7141, "append 7141\nrows\n0|0|2|700|0|137|1|Front\nend\n",
+         {{nullptr, 0, 2, 1, "701"}}, {{2, 5, "Normal"}, {2, 6, "0"}}, {1, 2}},
+    };
+    for (const ShownCase &c : cases)
+        RunShownCase(c);
+}
+
+// A cell whose text follows from another cell's edit shows at once what the
+// save stores for it: 732's target read under the kind chosen (a plan no
+// other kind has is emptied, a station stays and is stored for the new
+// kind), 822's device number of the type chosen.
+TEST(ShownAsStored, CellsFollowingAnEditShowWhatTheSaveStores)
+{
+    const char *entry759 = "append 724\nrows\n0|59|200|\\N\nend\nappend 759\nrows\n"
+                           "0|Alpha|0|-32768|-32768|-32768|-32768|-32768|1|0|0|0|0|0|1|1|1|1\nend\n";
+    const ShownCase cases[] = {
+        {"732: a plan target under a kind of stations", 732, "append 732\nrows\n0|0|0|Ab|6|2\nend\n",
+         {{nullptr, 0, 1, 2, "Type 10"}}, {{1, 3, ""}}, {1}},
+        {"732: a group's station under the station kind", 732,
+         "append 724\nrows\n3|59|203|\\N\n151|102|3001|\\N\nend\nappend 732\nrows\n0|0|0|Ab|2|3\nend\n",
+         {{nullptr, 0, 1, 2, "Station"}}, {{1, 3, "3001"}}, {1}},
+        {"822: the device of the type chosen", 822, "append 724\nrows\n66|5|266|\\N\nend\n",
+         {{nullptr, 0, 1, 3, "Type 2"}}, {{1, 1, "1"}}, {1}},
+        // 759: a member is stored under its kind only.
+        {"759: a kind emptied empties its member", 759, entry759, {{nullptr, 0, 1, 2, ""}}, {{1, 2, "None"}, {1, 3, ""}},
+         {1}},
+        {"759: the kind None chosen empties its member", 759, entry759, {{nullptr, 0, 1, 2, "None"}}, {{1, 3, ""}}, {1}},
+    };
+    for (const ShownCase &c : cases)
+        RunShownCase(c);
+}
+
 // Entries that a save stores only whole: a time's minute shows "0" as soon
 // as its hour is typed, a minute without its hour is refused, a date begun
 // or broken says that it is stored only complete, and a row without a name
@@ -186,6 +282,14 @@ TEST(ShownAsStored, EntriesStoredWholeAreToldAtEditTime)
          {{nullptr, 0, 3, 1, ""}}, {{3, 2, ""}}, {1}},
         {"8202: the choice of a row without a name", 8202, entries8202,
          {{nullptr, 0, 2, 3, "On", true, kNameFirst}}, {{2, 3, "Off"}}, {1, 2}},
+        // A row without a name that holds values keeps them through a save;
+        // emptying one of them keeps the rest.
+        {"8201: an address emptied in a row without a name", 8201,
+         "append 8201\nrows\nMain|0|\\N|192|168|1|10\n\\N|1|\\N|10|0|0|1|10|0|0|2\nBranch|2|\\N|172|16|0|1\nend\n",
+         {{nullptr, 0, 2, 2, ""}}, {{2, 2, ""}, {2, 3, "10.0.0.2"}}, {1, 2, 3}},
+        {"8202: the address emptied in a row without a name", 8202,
+         "append 8202\nrows\nReception|0|1|192|168|0|1|1|9|Lobby\n\\N|1|\\N|10|0|0|5|1|\\N|Desk\nend\n",
+         {{nullptr, 0, 2, 2, ""}}, {{2, 2, ""}, {2, 3, "On"}, {2, 4, "Desk"}}, {1, 2}},
         {"513: an hour typed into an empty time", 513, "append 513\nrows\n0|8|30|255|255|255|255\nend\n",
          {{nullptr, 0, 2, 1, "7"}}, {{2, 2, "0"}}, {1, 2}},
         {"1151: the hour of a time typed after its mark", 1151,

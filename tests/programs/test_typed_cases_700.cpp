@@ -30,6 +30,17 @@ const TypedCase kCases700[] = {
 INSTANTIATE_TEST_SUITE_P(Programs700To729, TypedCases, ::testing::ValuesIn(kCases700),
                          [](const auto &info) { return std::string(info.param.name); });
 
+// 7141 keeps only the rows with digits: a row without them takes no value,
+// which its save would drop; a row with digits does.
+const char k7141Entry[] = "append 7141\nrows\n0|0|2|700|0|137|1|Front\nend\n";
+const EditableCase kEditable700[] = {
+    {"7141RowWithDigits", 18, 7141, 1, 2, true, k7141Entry},
+    {"7141RowWithoutDigits", 18, 7141, 2, 2, false, k7141Entry},
+    {"7141RowWithoutDigitsCount", 18, 7141, 2, 6, false, k7141Entry},
+};
+INSTANTIATE_TEST_SUITE_P(Programs700To729, EditableCells, ::testing::ValuesIn(kEditable700),
+                         [](const auto &info) { return std::string(info.param.name); });
+
 // The none entry of 714's separate destination stores no destination: the
 // cell shows so at once, as it does after Save and reopen.
 TEST(TypedCase714, NoneDestinationShowsBlankAtOnceAndAfterSave)

@@ -146,8 +146,14 @@ void SetStationTypeText(RuleCall &call, int16_t listId, int typeCol, QString (*t
 // The name in column 1 must be unique among the data rows: message 2038,
 // 2395 and the other row's column-0 number, then refusal.  False when refused.
 bool CheckNameUnique(RuleCall &call);
-// Moves the name of column 1 into the first empty row above.
-void MoveNameToFirstEmptyRow(RuleCall &call);
+// Moves the name of column 1 into the first empty row above; the row the
+// name then stands in.
+int MoveNameToFirstEmptyRow(RuleCall &call);
+// The name of column 1 of a list whose save keeps the named rows only,
+// packed from the first: moved into the first empty row above.  The row it
+// leaves shows no entry (`showNoEntry`, as the save drops it); the row it
+// stands in, when it had no name before, shows what its cells store.
+void PlaceNameOfPackedList(RuleCall &call, void (*showNoEntry)(RuleCall &call, int row));
 // Range check of the call's text.
 void Range(RuleCall &call, int16_t minimum, int32_t maximum);
 } // namespace ex
