@@ -326,17 +326,17 @@ bool holdsSiteTables(db::Database &file)
 // say so).
 QString tableUnlikeTemplate(db::Database &file)
 {
-    const std::optional<TableColumns> wanted = TemplateColumns();
+    const std::optional<SchemaTables> wanted = TemplateTables();
     if (!wanted)
         return {};
-    const TableColumns have = ColumnsOfTables(file);
-    if (QString table = FileInfoFormProblem(have, *wanted); !table.isEmpty())
+    const TableColumns have = ReadSchemaTables(file, QStringLiteral("main"), &*wanted).columns;
+    if (QString table = FileInfoFormProblem(have, wanted->columns); !table.isEmpty())
         return table;
     // A file whose version fields cannot be read is refused for them, with
     // their own reason, when its facts are read.
     if (const auto version = FileVersionOf(file); !version || *version < kCurrentSchemaVersion)
         return {};
-    return TableUnlikeTemplate(have, *wanted);
+    return TableUnlikeTemplate(have, wanted->columns);
 }
 
 // The checks of a file with no journal or log beside it, and its read-only

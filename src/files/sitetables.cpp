@@ -19,7 +19,7 @@ struct TemplateRead {
     QString path;
     qint64 size = -1;
     QDateTime modified;
-    TableColumns columns;
+    SchemaTables tables;
 };
 
 std::mutex &templateMutex()
@@ -36,26 +36,35 @@ TemplateRead &lastTemplate()
 
 } // namespace
 
-TableColumns ColumnsOfTables(db::Database &db, const QString &schema)
+SchemaTables ReadSchemaTables(db::Database &db, const QString &schema, const SchemaTables *like)
 {
-    TableColumns out;
-    // The table-valued form of table_info lists every column of every table
-    // in one statement, in column order.
-    db::RowReader r(db,
-                    QStringLiteral("SELECT m.name, p.name FROM %1.sqlite_master AS m, pragma_table_info(m.name, ?) AS p "
-                                   "WHERE m.type = 'table' ORDER BY m.name, p.cid")
-                        .arg(db::Database::quoteName(schema)),
-                    {schema});
-    while (r.next()) {
-        const QString table = r.toString(0).toLower();
-        if (table.startsWith(QLatin1String("sqlite_")))
-            continue;
-        out[table] << r.toString(1).toLower();
+    SchemaTables out;
+    QStringList unknown;
+    {
+        db::RowReader r(db, QStringLiteral("SELECT name, sql FROM %1.sqlite_master WHERE type = 'table'")
+                                .arg(db::Database::quoteName(schema)));
+        while (r.next()) {
+            const QString table = r.toString(0).toLower();
+            if (table.startsWith(QLatin1String("sqlite_")))
+                continue;
+            const QString statement = r.toString(1);
+            out.statements.insert(table, statement);
+            if (like && like->statements.value(table) == statement && like->columns.contains(table))
+                out.columns.insert(table, like->columns.value(table));
+            else
+                unknown << r.toString(0);
+        }
+    }
+    for (const QString &table : unknown) {
+        QStringList &columns = out.columns[table.toLower()];
+        db::RowReader r(db, QStringLiteral("SELECT name FROM pragma_table_info(?, ?)"), {table, schema});
+        while (r.next())
+            columns << r.toString(0).toLower();
     }
     return out;
 }
 
-std::optional<TableColumns> TemplateColumns(const QString &templatePath)
+std::optional<SchemaTables> TemplateTables(const QString &templatePath)
 {
     const QString path = templatePath.isEmpty() ? TemplatePath() : templatePath;
     const QFileInfo info(path);
@@ -64,12 +73,12 @@ std::optional<TableColumns> TemplateColumns(const QString &templatePath)
     std::lock_guard guard(templateMutex());
     TemplateRead &last = lastTemplate();
     if (last.path == info.absoluteFilePath() && last.size == info.size() && last.modified == info.lastModified())
-        return last.columns;
+        return last.tables;
     try {
         auto db = db::Database::open(path, db::Database::OpenMode::ReadOnly);
-        TemplateRead read{info.absoluteFilePath(), info.size(), info.lastModified(), ColumnsOfTables(*db)};
+        TemplateRead read{info.absoluteFilePath(), info.size(), info.lastModified(), ReadSchemaTables(*db)};
         last = std::move(read);
-        return last.columns;
+        return last.tables;
     } catch (const db::DbError &) {
         return std::nullopt;
     }

@@ -21,14 +21,23 @@ namespace dravin::files {
 // case (the engine matches them without regard to case).
 using TableColumns = QHash<QString, QStringList>;
 
+// The tables of a schema: their columns, and the statements that made them.
+struct SchemaTables {
+    QHash<QString, QString> statements;   // CREATE TABLE text, by table (lower case)
+    TableColumns columns;
+};
+
 // The tables of `schema` ("main", or the name a database is attached under)
-// on `db`, read with one query.  Throws db::DbError.
-TableColumns ColumnsOfTables(db::Database &db, const QString &schema = QStringLiteral("main"));
+// on `db`.  A table made by the same statement as a table of `like` has its
+// columns, and only the others are asked for theirs: a file made from the
+// template reads its columns from one query.  Throws db::DbError.
+SchemaTables ReadSchemaTables(db::Database &db, const QString &schema = QStringLiteral("main"),
+                              const SchemaTables *like = nullptr);
 
 // The tables of the template at `templatePath` (TemplatePath() when empty),
 // read once while the template stays the same file; nullopt when it cannot
 // be read.
-std::optional<TableColumns> TemplateColumns(const QString &templatePath = QString());
+std::optional<SchemaTables> TemplateTables(const QString &templatePath = QString());
 
 // The first table of `file` that is not as `wanted` (the template's tables)
 // declares it: a program table that is missing or has other columns, or a

@@ -202,8 +202,9 @@ Outcome runVersionUp(const QString &filePath, int16_t version, bool stampFileInf
                 // holds every table of the template with its columns, or
                 // the user's file stays as it was.
                 if (checkTables) {
-                    const QString table = TableUnlikeTemplate(ColumnsOfTables(*file),
-                                                              ColumnsOfTables(*file, QLatin1String(TemplateSchema)));
+                    const SchemaTables wanted = ReadSchemaTables(*file, QLatin1String(TemplateSchema));
+                    const QString table = TableUnlikeTemplate(
+                        ReadSchemaTables(*file, QStringLiteral("main"), &wanted).columns, wanted.columns);
                     if (!table.isEmpty())
                         throw db::DbError(kErrorTablesUnlike, table);
                 }
