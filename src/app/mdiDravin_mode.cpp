@@ -26,7 +26,7 @@ namespace dravin::app {
 
 namespace {
 // The schema version of this release; older files are brought up to it.
-constexpr int kCurrentSchema = 375;
+constexpr int kCurrentSchema = files::kCurrentSchemaVersion;
 } // namespace
 
 void mdiDravin::SetMainMode(int mode)
@@ -100,10 +100,10 @@ bool mdiDravin::enterState(int mode)
             // The file is closed while an older one is brought to the
             // current schema, then opened again.
             s.ProgramDb.reset();
-            if (s.DbVersion < kCurrentSchema && !files::VersionUpDatabase(s.DbVersion))
+            if (s.DbVersion < kCurrentSchema && !files::VersionUpDatabase(s.DbVersion, true))
                 return false;
             s.ProgramDb = files::OpenSiteFile(s.DbFilePath);
-        } else if (s.DbVersion < kCurrentSchema && !files::VersionUpDatabase(s.DbVersion)) {
+        } else if (s.DbVersion < kCurrentSchema && !files::VersionUpDatabase(s.DbVersion, true)) {
             // A file the version-up refused is not used as it is.
             s.ProgramDb.reset();
             return false;

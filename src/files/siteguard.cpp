@@ -1,5 +1,9 @@
 #include "files/siteguard.h"
 
+#include "files/fileinfo.h"
+#include "files/sitetables.h"
+#include "files/versionup.h"
+
 #include "core/language.h"
 #include "platform/db/safety.h"
 #include "platform/dialogs/dialogs.h"
@@ -32,6 +36,8 @@ constexpr int16_t kTextBusy = 32274;
 constexpr int16_t kTextNeedsWriter = 32276;
 // The message of a file that is not of this tool's system kind.
 constexpr int16_t kTextNotSiteFile = 9337;
+// "The file is damaged or was made by another program: a table ... The table:"
+constexpr int16_t kTextTablesUnlike = 32288;
 
 QString canonical(const QString &path)
 {
@@ -313,10 +319,33 @@ bool holdsSiteTables(db::Database &file)
                                       "AND name <> '' AND name NOT GLOB '*[^0-9]*'")).toInt() > 0;
 }
 
+// The first table of the open file that is not as the template declares it
+// (sitetables.h); empty when all are.  A file of an older version is
+// checked on its file_info only: the version-up brings its other tables to
+// the current version and checks them then.  Without a template there is
+// nothing to check against (New and the version-up need it as well, and
+// say so).
+QString tableUnlikeTemplate(db::Database &file)
+{
+    const std::optional<SchemaTables> wanted = TemplateTables();
+    if (!wanted)
+        return {};
+    const TableColumns have = ReadSchemaTables(file, QStringLiteral("main"), &*wanted).columns;
+    if (QString table = FileInfoFormProblem(have, wanted->columns); !table.isEmpty())
+        return table;
+    // A file whose version fields cannot be read is refused for them, with
+    // their own reason, when its facts are read.
+    if (const auto version = FileVersionOf(file); !version || *version < kCurrentSchemaVersion)
+        return {};
+    return TableUnlikeTemplate(have, wanted->columns);
+}
+
 // The checks of a file with no journal or log beside it, and its read-only
 // connection when it passes.  `checkRows` false leaves out the check of the
-// file's structure and rows.
-std::unique_ptr<db::Database> openChecked(const QString &path, int timeLimitMs, Refusal &why, bool checkRows = true)
+// file's structure and rows; `checkTables` false that of the columns of its
+// tables.
+std::unique_ptr<db::Database> openChecked(const QString &path, int timeLimitMs, Refusal &why, bool checkRows = true,
+                                          bool checkTables = false)
 {
     try {
         why = checkRows ? checkContents(path, timeLimitMs) : Refusal{};
@@ -331,6 +360,12 @@ std::unique_ptr<db::Database> openChecked(const QString &path, int timeLimitMs, 
         if (!holdsSiteTables(*file)) {
             why = {SiteFileProblem::NotSiteFile, {}};
             return nullptr;
+        }
+        if (checkTables) {
+            if (QString table = tableUnlikeTemplate(*file); !table.isEmpty()) {
+                why = {SiteFileProblem::TablesUnlike, table};
+                return nullptr;
+            }
         }
         return file;
     } catch (const db::DbError &e) {
@@ -394,7 +429,7 @@ std::unique_ptr<db::Database> OpenSiteFileForCheck(const QString &path, SiteFile
     if (const Refusal beside = recoverBeside(path); beside.problem != SiteFileProblem::None)
         return refused(beside, problem, detail);
     Refusal why;
-    auto file = openChecked(path, timeLimitMs, why);
+    auto file = openChecked(path, timeLimitMs, why, true, true);
     if (!file)
         return refused(why, problem, detail);
     if (lock.lock)
@@ -478,6 +513,7 @@ QString SiteFileProblemText(SiteFileProblem problem, const QString &detail)
     case SiteFileProblem::Busy: text = app::GetLangText(kTextBusy); break;
     case SiteFileProblem::NotSiteFile: text = app::GetLangText(kTextNotSiteFile); break;
     case SiteFileProblem::NeedsWriter: text = app::GetLangText(kTextNeedsWriter); break;
+    case SiteFileProblem::TablesUnlike: text = app::GetLangText(kTextTablesUnlike); break;
     }
     if (!detail.isEmpty())
         text += u'\n' + detail;

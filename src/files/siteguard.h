@@ -52,6 +52,7 @@ enum class SiteFileProblem {
     Busy,         // another program is writing it or keeps it locked (db::FileInUseByAnotherProgram)
     NotSiteFile,  // a database, but none of this tool: no file_info table, or no program table
     NeedsWriter,  // a crash's journal beside it that only a user who may write the file can roll back
+    TablesUnlike, // a table the tool reads and writes is missing or has other columns (sitetables.h)
 };
 // The message that tells the user why the file was refused; `detail` (what
 // the integrity check found, the log that is not the file's) follows on a
@@ -67,8 +68,11 @@ QString SiteFileErrorText(const db::DbError &e);
 // (touching nothing of it), rolls back a crash's journal and folds in the
 // file's own log (under the file's lock), checks the file's structure and
 // every row against its table's CHECK and NOT NULL constraints without
-// writing it, checks that it holds the tables of a site file, and opens the
-// file read-only if it is sound; the connection holds the lock.  Null with `problem` (and `detail`, see
+// writing it, checks that it holds the tables of a site file, each with the
+// columns the tool reads and writes (a file of an older version: its
+// file_info; the version-up checks its other tables once it has brought
+// them to the current version), and opens the file read-only if it is
+// sound; the connection holds the lock.  Null with `problem` (and `detail`, see
 // SiteFileProblemText) set when the file is refused.  Each statement on the
 // file is bounded by `timeLimitMs`.
 std::unique_ptr<db::Database> OpenSiteFileForCheck(const QString &path, SiteFileProblem *problem = nullptr,

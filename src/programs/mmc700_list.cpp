@@ -3,6 +3,8 @@
 #include "core/language.h"
 #include "core/numformat.h"
 #include "platform/settings/numeric.h"
+#include "core/storednumber.h"
+#include "sheet/kit/codecs.h"
 
 #include <QHash>
 #include <QSet>
@@ -79,7 +81,26 @@ int entryOfRow(const grid::SheetGrid &g, const EntryList &list, int r)
     return static_cast<int>(NumericValueRounded(g.textMatrix(r, 0), -32768, 32767)) - 1;
 }
 
+[[noreturn]] void noSuchField(qsizetype pos)
+{
+    throw db::DbError(3265, QStringLiteral("Item not found in this collection (field %1).").arg(pos));
+}
+
 } // namespace
+
+QVariant &Row::operator[](qsizetype pos)
+{
+    if (pos < 0 || pos >= size())
+        noSuchField(pos);
+    return QVariantList::operator[](pos);
+}
+
+const QVariant &Row::operator[](qsizetype pos) const
+{
+    if (pos < 0 || pos >= size())
+        noSuchField(pos);
+    return QVariantList::operator[](pos);
+}
 
 bool Blank(const QVariant &v) { return v.isNull() || v.toString().trimmed().isEmpty(); }
 
@@ -129,7 +150,7 @@ Cell NumberCell(int col, int pos, int shift, const QString &unsetText, const QVa
                 const QVariant v = r.value(pos);
                 if (v.isNull() || v.toInt() == 255)
                     return unsetText;
-                return QString::number(v.toInt() + shift);
+                return dravin::NumberText(v, shift);
             },
             [pos, shift, blank](RangeContext &, const QString &text, Row &r) {
                 if (text.isEmpty()) {
@@ -158,7 +179,7 @@ Cell ItemCell(int col, int pos, int offset, int unsetId, const QVariant &blank)
                 const QVariant v = r.value(pos);
                 if (v.isNull() || v.toInt() == 255)
                     return unsetId < 0 ? QString() : ItemText(ctx, unsetId);
-                return ItemText(ctx, v.toInt() + offset);
+                return sheet::kit::ItemCodeText(ctx, v, offset);
             },
             [pos, offset, blank](RangeContext &ctx, const QString &text, Row &r) {
                 if (text.isEmpty()) {

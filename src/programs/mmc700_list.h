@@ -15,6 +15,8 @@
 #include "sheet/kit/cellstore.h"
 #include "sheet/kit/context.h"
 
+#include "platform/db/database.h"
+
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -24,7 +26,20 @@
 
 namespace dravin::programs::list700 {
 
-using Row = QVariantList;    // every field of a record, by position
+// Every field of a record, by position: as many as its table has in the
+// file.  A field past them is not there to be read or set: that fails the
+// save (db::DbError), as a recordset refuses a field it does not have,
+// instead of writing past the record.
+class Row : public QVariantList {
+public:
+    using QVariantList::QVariantList;
+    Row() = default;
+    Row(const QVariantList &fields) : QVariantList(fields) {}
+    Row(QVariantList &&fields) : QVariantList(std::move(fields)) {}
+
+    QVariant &operator[](qsizetype pos);
+    const QVariant &operator[](qsizetype pos) const;
+};
 using sheet::kit::RangeContext;
 
 struct Cell {

@@ -8,6 +8,7 @@
 #include "core/numformat.h"
 #include "core/storednumber.h"
 #include "platform/settings/numeric.h"
+#include "sheet/kit/codecs.h"
 
 #include <QHash>
 #include <cmath>
@@ -97,7 +98,7 @@ QString shown725(RangeContext &ctx, int r, const QVariant &v)
     if (isNumberRow725(r) || r == 12)
         return v.toString();
     if (r == 20)
-        return itemText(ctx, v.toInt() + 10);
+        return sheet::kit::ItemCodeText(ctx, v, 10);
     return itemText(ctx, v.toInt());
 }
 

@@ -19,6 +19,7 @@
 #include "core/state.h"
 #include "core/storednumber.h"
 #include "platform/dialogs/dialogs.h"
+#include "sheet/kit/codecs.h"
 
 #include <QHash>
 #include <algorithm>
@@ -272,7 +273,7 @@ QString item823(RangeContext &ctx, int k, const QVariant &v)
         return t;
     }
     if (k < 48)
-        return ItemText(ctx, v.toInt() + 10);
+        return ItemCodeText(ctx, v, 10);
     if (k == 50)
         return ItemText(ctx, v.toInt());
     return QString::number(v.toInt());
@@ -433,7 +434,7 @@ QString show829(RangeContext &ctx, int row, const Row &rec)
     case Kind829::Code:
         if (unsetByte(v))
             return d.unsetItem >= 0 ? ItemText(ctx, d.unsetItem) : default829(ctx, row);
-        return ItemText(ctx, v.toInt() + d.offset);
+        return ItemCodeText(ctx, v, d.offset);
     case Kind829::Address: {
         static const RunCodecRef codec = DottedAddress(QVariant());
         return ShownRun({ctx, 1}, *codec, rec.mid(d.pos, 4));

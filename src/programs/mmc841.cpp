@@ -387,7 +387,7 @@ public:
         : none_(std::move(noneText)), blank_(std::move(blank)), scale_(scale) {}
     QString show(const CellRef &, const QVariant &stored) const override
     {
-        return unsetByte(stored) ? none_ : QString::number(stored.toInt() * scale_);
+        return unsetByte(stored) ? none_ : (StoredNumber(stored) * scale_).text();
     }
     std::optional<QVariant> store(const CellRef &, const QString &text) const override
     {

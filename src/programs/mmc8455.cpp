@@ -20,6 +20,7 @@
 #include "core/state.h"
 #include "platform/codepage/codepage.h"
 #include "platform/dialogs/dialogs.h"
+#include "core/storednumber.h"
 
 #include <algorithm>
 #include <climits>
@@ -79,7 +80,8 @@ public:
             return sheet::kit::ItemCodeText(cell.ctx.items, unsetByte(stored) ? 40 : 38);
         if (stored.isNull())
             return defaultText(cell.ctx, row_);
-        return sheet::kit::ItemCodeText(cell.ctx.items, stored.toInt() == 255 ? 40 : stored.toInt() + 20);
+        return StoredNumber(stored) == 255 ? sheet::kit::ItemCodeText(cell.ctx.items, 40)
+                                           : sheet::kit::ItemCodeText(cell.ctx.items, stored, 20);
     }
     std::optional<QVariant> store(const CellRef &cell, const QString &text) const override
     {
