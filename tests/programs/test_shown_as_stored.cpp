@@ -141,6 +141,9 @@ TEST(ShownAsStored, EntriesStoredWholeAreToldAtEditTime)
     const ShownCase cases[] = {
         {"854: the hour sets its minute", 854, "append 854\nrows\n8|30\nend\n",
          {{nullptr, 0, 2, 1, "7"}}, {{2, 2, "0"}}, {1, 2}},
+        // A stored minute the save cannot read is no minute: the hour sets it.
+        {"854: the hour sets a minute out of range", 854, "append 854\nrows\n8|30\n9|100\nend\n",
+         {{nullptr, 0, 2, 1, "7"}}, {{2, 1, "7"}, {2, 2, "0"}}, {1, 2}},
         {"507: an hour typed into an empty pair", 507, "append 507\nrows\n0|0|8|0\nend\n",
          {{nullptr, 0, 3, 3, "12"}}, {{3, 4, "0"}}, {3}},
         {"507: a minute typed without its hour", 507, "append 507\nrows\n0|0|8|0\nend\n",
