@@ -323,6 +323,42 @@ ProgramRules Rules426()
             .valueRule = AfterEditRule426};
 }
 
+// 430: an edit of one half of the packed pair (columns 25 and 26) makes the
+// save write the byte from both cells, so the other half shows at once what
+// its text stores ("UNKNOWN", the text of an unset byte, is code 0).
+bool afterEdit430(sheet::EditContext &ctx, int row, int col)
+{
+    sheet::ApplyAfterEditRules(ctx, 430, row, col);
+    if (!app::state().EditAccepted || (col != 25 && col != 26))
+        return true;
+    const int other = col == 25 ? 26 : 25;
+    if (other >= ctx.grid().cols())
+        return true;
+    const QString text = edit::RawCell(ctx, row, other);
+    const auto verdict = sheet::StoreVerdictOfCell(ctx, row, other, text);
+    if (verdict && !verdict->refused && verdict->shown != text)
+        edit::SetCell(ctx, row, other, verdict->shown);
+    return true;
+}
+
+// 430: a port without a record gets one at the save, written from every
+// cell of its row: an edit of the row shows what each cell stores.
+std::optional<std::pair<int, int>> addedPort430(const sheet::EditContext &ctx, int row)
+{
+    const app::State &s = app::state();
+    bool ok = false;
+    const int port = edit::Cell(ctx, row, 0).toInt(&ok);
+    if (!s.ProgramDb || !ok)
+        return std::nullopt;
+    try {
+        if (s.ProgramDb->scalar(QStringLiteral("SELECT COUNT(*) FROM [430] WHERE port_no = ?"), {port}).toInt() > 0)
+            return std::nullopt;
+    } catch (const std::exception &) {
+        return std::nullopt;
+    }
+    return std::make_pair(row, row);
+}
+
 ProgramRules Rules430()
 {
     return {.refineEditable = [](const sheet::EditContext &ctx, int, int) { sheet::SetEnteredCellEditable(ctx, true); },
@@ -334,6 +370,8 @@ ProgramRules Rules430()
                 if (col == 26) return ItemRange(430, 40, 46);
                 return std::nullopt;
             },
+            .afterEdit = afterEdit430,
+            .addedRecordRows = addedPort430,
             .valueRule = AfterEditRule430,
             .secondStage = SecondStage430,
             .headerScheme = twoLinesFromCol1};

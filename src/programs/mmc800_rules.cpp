@@ -1000,4 +1000,25 @@ const bool rules999 = sheet::kit::RegisterProgramRules(999, rules999::Rules());
 
 } // namespace
 
+std::optional<std::pair<int, int>> WholeSheetWithoutRecord(const sheet::EditContext &ctx, const QString &countSql,
+                                                           const QVariantList &params)
+{
+    const app::State &s = app::state();
+    if (!s.ProgramDb)
+        return std::nullopt;
+    try {
+        if (s.ProgramDb->scalar(countSql, params).toInt() > 0)
+            return std::nullopt;
+    } catch (const std::exception &) {
+        return std::nullopt;
+    }
+    return std::make_pair(ctx.grid().fixedRows(), ctx.grid().rows() - 1);
+}
+
+std::function<std::optional<std::pair<int, int>>(const sheet::EditContext &, int)> AddedOneRecord(const QString &table)
+{
+    const QString sql = QStringLiteral("SELECT COUNT(*) FROM %1").arg(db::Database::quoteName(table));
+    return [sql](const sheet::EditContext &ctx, int) { return WholeSheetWithoutRecord(ctx, sql); };
+}
+
 } // namespace dravin::programs::rules800

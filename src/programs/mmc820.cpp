@@ -473,7 +473,9 @@ void save824(RangeContext &ctx)
     }
 }
 
-// A typed cell of 824: what its write stores into the entry's record.
+// A typed cell of 824: what its write stores into the entry's record.  A
+// cleared cell of a named entry shows what the save stores for it (the item
+// text of code 0, the number 0); a free entry's cells stay empty.
 std::optional<StoreVerdict> store824(RangeContext &ctx, int row, int col, const QString &text)
 {
     const TableRows old = readTable(ctx.program, QStringLiteral("824"), QStringLiteral("entry_no"));
@@ -484,7 +486,8 @@ std::optional<StoreVerdict> store824(RangeContext &ctx, int row, int col, const 
     Row base(static_cast<int>(old.def->fields.size()));
     if (const auto it = old.byKey.constFind(entry); ok && it != old.byKey.constEnd())
         base = *it;
-    return list700::CheckRowCell(ctx, cells824(), *old.def, base, row, col, text);
+    const bool named = col != 2 && !ctx.grid.textMatrix(row, 2).trimmed().isEmpty();
+    return list700::CheckRowCell(ctx, cells824(), *old.def, base, row, col, text, named);
 }
 
 // A free entry (its text blank) shows empty cells whatever its record

@@ -580,14 +580,20 @@ bool afterEdit829(sheet::EditContext &ctx, int row, int col)
 }
 
 // What a typed setting of 829 can store: the parse of its save, on a record
-// of its own.  A text it cannot write is refused by the kind of its row.
+// of its own.  A text it cannot write is refused by the kind of its row; a
+// cleared setting shows what its blank stores (the row's default).
 std::optional<StoreVerdict> store829(RangeContext &ctx, int row, int col, const QString &text)
 {
     const Row829 *d = col == 1 ? row829(row) : nullptr;
     if (!d)
         return std::nullopt;
-    Row rec(d->pos + 4);
-    if (write829(ctx, row, text.trimmed(), rec))
+    const auto written = [&ctx, row, d](const QString &t) -> std::optional<QVariantList> {
+        Row rec(d->pos + 4);
+        return write829(ctx, row, t, rec) ? std::optional<QVariantList>(rec) : std::nullopt;
+    };
+    if (text.trimmed().isEmpty())
+        return sheet::kit::CheckBlankText(text, written, [&ctx, row](const QVariantList &rec) { return show829(ctx, row, rec); });
+    if (written(text.trimmed()))
         return StoreVerdict::kept(text);
     switch (d->kind) {
     case Kind829::Code: return StoreVerdict::refuse({StoreFault::NotInList});

@@ -796,7 +796,7 @@ std::optional<std::pair<int, int>> addedRecord8455(const sheet::EditContext &ctx
         return std::pair{first, last};
     };
     const auto missing = [&ctx](int item, int yoz) {
-        return WholeSheetWithoutRecord(
+        return rules800::WholeSheetWithoutRecord(
                    ctx, QStringLiteral("SELECT COUNT(*) FROM \"8455\" WHERE item_no = ? AND yoz_no = ?"), {item, yoz})
             .has_value();
     };
@@ -851,6 +851,11 @@ std::optional<StoreVerdict> store8455(RangeContext &ctx, int row, int col, const
             return v;
         return storeRecordCell(ctx, table, wlan1Cells(), row, col, text);
     }
+    // Row 130 of a station page is no field of the record: it shows the
+    // station's flag of table 8471 once the record is there, which a record
+    // the save adds shows at once.
+    if (group >= 2 && row == 130 && col == kCol8455)
+        return StoreVerdict::kept(flag8471Text(ctx));
     return storeRecordCell(ctx, table, group == 1 ? sipCells() : stationCells(), row, col, text);
 }
 

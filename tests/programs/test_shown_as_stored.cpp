@@ -211,6 +211,25 @@ TEST(ShownAsStored, RowsOfPackedListsShowWhatTheSaveKeeps)
         RunShownCase(c);
 }
 
+// 8411: row 110 shows as soon as a count is edited what the limit of row 121
+// leaves of the counts of rows 111-118, which the Save function's check
+// writes into it and stores.
+TEST(ShownAsStored, FreeChannelsShowWhatTheLimitLeaves)
+{
+    QStringList fields(112, QStringLiteral("\\N"));
+    fields[97] = QStringLiteral("7");
+    fields[98] = QStringLiteral("50");
+    fields[99] = QStringLiteral("10");
+    for (int f = 100; f <= 106; ++f)
+        fields[f] = QStringLiteral("0");
+    const std::string site = (QStringLiteral("append 8411\nrows\n") + fields.join(u'|') + QStringLiteral("\nend\n")).toStdString();
+    const ShownCase cases[] = {
+        {"8411: a count edited", 8411, site.c_str(), {{nullptr, 0, 111, 2, "20"}}, {{110, 2, "40"}}, {110, 111}},
+    };
+    for (const ShownCase &c : cases)
+        RunShownCase(c);
+}
+
 // A cell whose text follows from another cell's edit shows at once what the
 // save stores for it: 732's target read under the kind chosen (a plan no
 // other kind has is emptied, a station stays and is stored for the new
@@ -236,6 +255,27 @@ TEST(ShownAsStored, CellsFollowingAnEditShowWhatTheSaveStores)
         RunShownCase(c);
 }
 
+// 8351: a display row of the second and third parts shows a fixed item
+// text and stores a constant: emptied, it shows that text again; no other
+// text is taken.
+TEST(ShownAsStored, DisplayRowsOf8351KeepTheirText)
+{
+    for (const auto &[group, row] : {std::pair{1, 3}, std::pair{2, 2}}) {
+        SCOPED_TRACE(group);
+        SheetSite site{1};
+        programs::SheetSelection sel{8351, 0, static_cast<int16_t>(group)};
+        programs::BuildSheet(site.env, sel);
+        site.env.cboGroup.showListIndex(group);
+        grid::SheetGrid &g = site.grdForm;
+        const QString fixed = g.textMatrix(row, 1);
+        ASSERT_FALSE(fixed.isEmpty());
+        EXPECT_EQ(TypeIntoCell(site, 8351, row, 1, QString()), sheet::CellTextResult::Accepted);
+        EXPECT_EQ(g.textMatrix(row, 1), fixed);
+        EXPECT_EQ(TypeIntoCell(site, 8351, row, 1, QStringLiteral("5")), sheet::CellTextResult::Refused);
+        EXPECT_EQ(g.textMatrix(row, 1), fixed);
+    }
+}
+
 // Entries that a save stores only whole: a time's minute shows "0" as soon
 // as its hour is typed, a minute without its hour is refused, a date begun
 // or broken says that it is stored only complete, and a row without a name
@@ -251,6 +291,15 @@ TEST(ShownAsStored, EntriesStoredWholeAreToldAtEditTime)
     const ShownCase cases[] = {
         {"854: the hour sets its minute", 854, "append 854\nrows\n8|30\nend\n",
          {{nullptr, 0, 2, 1, "7"}}, {{2, 2, "0"}}, {1, 2}},
+        // A stored minute the save cannot read is no minute: the hour sets it.
+        {"854: the hour sets a minute out of range", 854, "append 854\nrows\n8|30\n9|100\nend\n",
+         {{nullptr, 0, 2, 1, "7"}}, {{2, 1, "7"}, {2, 2, "0"}}, {1, 2}},
+        // 8411's rows 62 and 63 are such a pair too.
+        {"8411: the hour of the pair sets its minute", 8411, "",
+         {{nullptr, 0, 62, 2, "5"}}, {{62, 2, "5"}, {63, 2, "0"}}, {62, 63}},
+        {"8411: the hour of the pair emptied empties its minute", 8411, "",
+         {{nullptr, 0, 62, 2, "5"}, {nullptr, 0, 63, 2, "30"}, {nullptr, 0, 62, 2, ""}}, {{62, 2, ""}, {63, 2, ""}},
+         {62, 63}},
         {"507: an hour typed into an empty pair", 507, "append 507\nrows\n0|0|8|0\nend\n",
          {{nullptr, 0, 3, 3, "12"}}, {{3, 4, "0"}}, {3}},
         {"507: a minute typed without its hour", 507, "append 507\nrows\n0|0|8|0\nend\n",
@@ -365,9 +414,38 @@ TEST(ShownAsStored, AddedRecordsShowWhatTheyStore)
         {"8453: a base station without a record", 38, 375, 845, 1, "8453", "", 1, 1, "010000000003"},
         {"8455: the WLAN page without its record", 38, 375, 8455, 0, nullptr, "", 33, 2, "7"},
         {"841: a table without its record", 38, 300, 841, 0, nullptr, "", 1, 2, "3"},
+        // The region of the WLAN page shows the item its unset code shows,
+        // the command its none text; 8411's row 109 what row 94 stores; an
+        // address 0.0.0.0; a station page's row 130 the flag of 8471; the
+        // flags of 8351 eight zeros; 430's packed pair the items of code 0
+        // that its "UNKNOWN" stores.
+        {"8452: the WLAN page without its record", 38, 375, 845, 0, "8452", "", 5, 1, "WPA"},
+        {"8411: a table without its record", 38, 375, 8411, 0, nullptr, "", 32, 2, "Static"},
+        {"864: a table without its record", 38, 375, 864, 0, nullptr, "", 6, 1, "On"},
+        {"834: a table without its record", 38, 375, 834, 0, nullptr, "", 2, 1, "Yes"},
+        {"8341: a table without its record", 5, 375, 8341, 0, nullptr, "", 4, 1, "Mode B"},
+        {"8351: a table without its record", 1, 375, 8351, 1, nullptr, "", 2, 1, "3"},
+        {"8455: a station page without its record", 5, 375, 8455, 2, nullptr, "", 127, 2, "4"},
+        {"430: a port without a record", 38, 375, 430, 0, nullptr, "append 724\nrows\n50|30|250|\\N\nend\n", 1, 6, "5"},
     };
     for (const AddedRecordCase &c : cases)
         RunAddedRecordCase(c);
+}
+
+// 430: a save adds a record for every port the sheet lists; once it has,
+// without reopening, the packed pair of a port that had none shows what was
+// stored ("UNKNOWN" is code 0), as the sheet reopened shows it.
+TEST(ShownAsStored, RecordsAnUnchangedSaveAddsShowAfterTheSave)
+{
+    SheetSite site{38};
+    LoadSiteText(site, "append 724\nrows\n50|30|250|\\N\nend\n");
+    programs::SheetSelection sel{430, 0, 0};
+    programs::BuildSheet(site.env, sel);
+    ASSERT_EQ(site.grdForm.rows(), 2);
+    ASSERT_TRUE(programs::SaveDataForEachMMC(site.env, sel)) << site.messages().join(u'\n').toStdString();
+    const QStringList saved = GridLines(site.grdForm);
+    programs::BuildSheet(site.env, sel);
+    EXPECT_EQ(saved, GridLines(site.grdForm));
 }
 
 // 512 and 515 store an entry only whole.  Besides an edit (above), a cut

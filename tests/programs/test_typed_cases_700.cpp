@@ -26,6 +26,12 @@ const TypedCase kCases700[] = {
     {"718UnknownStationRestoresTheCell", 38, 718, 1, 1, "1524", ""},
     // 255 is the unset mark: it would read back as the row's default.
     {"725NumberRowTheUnsetMark", 38, 725, 2, 1, "255", "range 0 254"},
+    // An emptied cell shows at once what its blank stores: the row's
+    // default (725), a list's blank number (714), the 100 an empty rate
+    // shows (729).
+    {"725EmptiedNumberRowShowsItsDefault", 38, 725, 2, 1, "", nullptr, "60"},
+    {"714EmptiedNumberShowsItsBlank", 38, 714, 1, 18, "", nullptr, "10"},
+    {"729EmptiedRateShows100", 38, 729, 2, 5, "", nullptr, "100"},
 };
 INSTANTIATE_TEST_SUITE_P(Programs700To729, TypedCases, ::testing::ValuesIn(kCases700),
                          [](const auto &info) { return std::string(info.param.name); });

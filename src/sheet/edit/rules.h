@@ -121,14 +121,16 @@ inline void SetEnteredCellEditable(const EditContext &ctx, bool editable)
     ctx.grid().setEditable(editable ? grid::Editable::KeyboardMouse : grid::Editable::None);
 }
 // A pair kept in columns 1 and 2 (an hour and its minute): the second is
-// editable only while the first holds a value; clearing the first empties
-// the second, and the second keeps its value while the first stands.
+// editable only while the first holds a value the save stores (not one out
+// of its range that a file held); clearing the first empties the second,
+// and the second keeps its value while the first stands.
 void SecondNeedsFirst(const EditContext &ctx, int row, int col);
 bool ClearedPairOfFirstAndSecond(RuleCall &call);
 // The after-edit check of such a pair: the program's rules, then a first
-// value typed while the second is empty sets the second to "0" (an hour
-// without its minute is a time on the hour), so that the pair never stands
-// half set on the sheet: a save stores a half-set pair as unset.
+// value typed while the second is empty, or holds a value the save cannot
+// store, sets the second to "0" (an hour without its minute is a time on
+// the hour), so that the pair never stands half set on the sheet: a save
+// stores a half-set pair as unset, and skips a pair it cannot read.
 bool FirstSetsSecond(EditContext &ctx, int row, int col);
 
 // Steps several extended rules share.
