@@ -258,7 +258,7 @@ std::array<QString, 3> parameterCells(const grid::SheetGrid &g, int row, int fir
 
 void LoadMmc112(RangeContext &ctx)
 {
-    Try([&] { sheet::MakePortRows(ctx.env, ctx.mmc(), ctx.tenant()); });
+    Try([&] { sheet::MakePortRows(ctx, ctx.mmc(), ctx.tenant()); });
     std::unique_ptr<KeyedTable> table;
     Try([&] { table = std::make_unique<KeyedTable>(ctx.program, QStringLiteral("112"), QStringList{QStringLiteral("port_no"), QStringLiteral("alarm_no")}); });
     const AlarmCodecs codecs;
@@ -319,7 +319,7 @@ void LoadPresetMessages(RangeContext &ctx)
 {
     const int16_t mmc = ctx.mmc();
     const int16_t kind = ctx.state.SystemKind;
-    Try([&] { sheet::MakePortRows(ctx.env, mmc, ctx.tenant()); });
+    Try([&] { sheet::MakePortRows(ctx, mmc, ctx.tenant()); });
     std::unique_ptr<KeyedTable> table;
     Try([&] { table = std::make_unique<KeyedTable>(ctx.program, QString::number(mmc), QStringList{QStringLiteral("port_no")}); });
     MessageTexts messages(ctx);

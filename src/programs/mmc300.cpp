@@ -128,7 +128,7 @@ const std::vector<ProgramSheet> &Sheets300()
 
 void LoadMmc303(RangeContext &ctx)
 {
-    Try([&] { sheet::MakePortRows(ctx.env, 303, ctx.tenant()); });
+    Try([&] { sheet::MakePortRows(ctx, 303, ctx.tenant()); });
     grid::SheetGrid &g = ctx.grid;
     // The port rows give the sheet its number of entries only: the entries
     // show the table's stations, not the ports'.

@@ -254,13 +254,15 @@ void buildPortFlags(sheet::SheetEnv &env, int16_t mmc, int16_t tenant, const QSt
     }
     if (!s.ProgramDb)
         throw db::DbError(3024, QStringLiteral("No program database is open."));
-    const QString column = tenantColumn(tenant);
+    if (kinds.isEmpty())
+        return;
+    // Table 724 read once for all kinds; tenant index 1 reads tenant 2's
+    // numbers, any other tenant 1's.
+    const sheet::kit::StationIndex map = sheet::StationIndexOf(*s.ProgramDb);
+    const int16_t column = tenant == 1 ? 1 : 0;
     for (int16_t k : kinds) {
-        auto rs = s.ProgramDb->openRecordset(
-            QStringLiteral("SELECT port_no FROM [724] WHERE device = ? AND %1 IS NOT NULL AND TRIM(%1) <> ''").arg(column),
-            {k});
-        for (; !rs->eof(); rs->moveNext()) {
-            const int p = rs->value(0).toInt();
+        for (const sheet::kit::StationIndex::Listed &listed : map.listed(k, column)) {
+            const int p = listed.port;
             if (p >= 0 && p < static_cast<int>(env.portFlags.size()))
                 env.portFlags[static_cast<size_t>(p)].listed = 1;
         }

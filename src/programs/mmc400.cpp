@@ -472,7 +472,7 @@ std::pair<bool, bool> flags410(const QVariant &v)
 
 void load410Flags(RangeContext &ctx)
 {
-    Try([&] { sheet::MakePortRows(ctx.env, 410, ctx.tenant()); });
+    Try([&] { sheet::MakePortRows(ctx, 410, ctx.tenant()); });
     std::unique_ptr<KeyedTable> table;
     Try([&] { table = std::make_unique<KeyedTable>(ctx.program, QStringLiteral("410"), QStringList{QStringLiteral("port_no")}); });
     grid::SheetGrid &g = ctx.grid;
@@ -592,7 +592,7 @@ const bool stores411 = RegisterCellStore(411, store411);
 
 void load411(RangeContext &ctx)
 {
-    Try([&] { sheet::MakePortRows(ctx.env, 411, ctx.tenant()); });
+    Try([&] { sheet::MakePortRows(ctx, 411, ctx.tenant()); });
     std::unique_ptr<KeyedTable> table;
     Try([&] { table = std::make_unique<KeyedTable>(ctx.program, QStringLiteral("411"), QStringList{QStringLiteral("port_no")}); });
     grid::SheetGrid &g = ctx.grid;
@@ -670,7 +670,7 @@ const std::vector<FieldDecl> &fields416()
 
 void load416(RangeContext &ctx)
 {
-    Try([&] { sheet::MakePortRows(ctx.env, 416, ctx.tenant()); });
+    Try([&] { sheet::MakePortRows(ctx, 416, ctx.tenant()); });
     frame400::AddCardLinePorts(ctx, {.cardsInSlotOrder = false, .skipLineWithoutPort = true});
     grid::SheetGrid &g = ctx.grid;
     if (g.rows() > g.fixedRows())

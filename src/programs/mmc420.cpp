@@ -841,7 +841,7 @@ void load428(RangeContext &ctx)
     grid::SheetGrid &g = ctx.grid;
     std::unique_ptr<KeyedTable> table;
     Try([&] { table = open428(ctx); });
-    sheet::MakePortRows(ctx.env, 428, ctx.tenant());
+    sheet::MakePortRows(ctx, 428, ctx.tenant());
     for (int r = g.fixedRows(); r < g.rows(); ++r) {
         QVariant dest;
         Try([&] {

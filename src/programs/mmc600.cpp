@@ -44,7 +44,7 @@ void load606(RangeContext &ctx)
 {
     std::unique_ptr<KeyedTable> t;
     Try([&] { t = openKeyed(ctx, QStringLiteral("606"), QStringLiteral("port_no"), false); });
-    sheet::MakePortRows(ctx.env, 606, ctx.tenant());
+    sheet::MakePortRows(ctx, 606, ctx.tenant());
     for (int r = ctx.grid.fixedRows(); r < ctx.grid.rows(); ++r) {
         QString text = portDefault606(at(ctx.grid, r, 2));
         Try([&] {
@@ -373,7 +373,7 @@ void load609(RangeContext &ctx)
     Try([&] { t = openKeyed(ctx, QStringLiteral("609"), QStringLiteral("port_no"), false); });
     bool cardsEmpty = true;
     Try([&] { cardsEmpty = ctx.program.openRecordset(cardQuery)->eof(); });
-    sheet::MakePortRows(ctx.env, 609, ctx.tenant());
+    sheet::MakePortRows(ctx, 609, ctx.tenant());
     const bool tableEmpty = !t || t->rowCount() == 0;
     if (tableEmpty && (ctx.state.OnLine || cardsEmpty)) {
         Try([&] { ctx.grid.setRows(ctx.grid.fixedRows()); });

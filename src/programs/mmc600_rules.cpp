@@ -502,7 +502,7 @@ ProgramRules Rules606()
     return {.groupSelector = true,
             .valueRule = AfterEditRule606,
             // Each port's row shows its device code in column 2.
-            .portRows = [](int16_t, std::vector<sheet::kit::PortRow> &rows) {
+            .portRows = [](int16_t, const sheet::kit::StationIndex *, std::vector<sheet::kit::PortRow> &rows) {
                 for (sheet::kit::PortRow &r : rows)
                     r.further = {r.device.isNull() ? QString() : QString::number(r.device.toInt())};
             },

@@ -596,7 +596,7 @@ void Load716(RangeContext &ctx)
         shape(2, 1, 3, {0, 1100, 1100});
         put(0, 1, QStringLiteral("Station"));
         put(0, 2, QStringLiteral("PIN No"));
-        Try([&] { sheet::MakePortRows(ctx.env, 716, ctx.tenant()); });
+        Try([&] { sheet::MakePortRows(ctx, 716, ctx.tenant()); });
         for (int r = g.fixedRows(); r < g.rows(); ++r) {
             const Row *rec = page.find(2, sheet::kit::RowPort(g, r));
             put(r, 2, rec ? pinText716(rec->value(3)) : QString());

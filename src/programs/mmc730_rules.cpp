@@ -79,7 +79,7 @@ std::optional<Groups> groupsOfSite()
 // --- 735: after its ports the station groups of type 3 of the tenant, each
 // by its pseudo-port and that port's station number.
 
-void groupRows735(int16_t tenant, std::vector<sheet::kit::PortRow> &rows)
+void groupRows735(int16_t tenant, const sheet::kit::StationIndex *read, std::vector<sheet::kit::PortRow> &rows)
 {
     const std::optional<Groups> site = groupsOfSite();
     if (!site)
@@ -92,8 +92,13 @@ void groupRows735(int16_t tenant, std::vector<sheet::kit::PortRow> &rows)
     });
     if (!types)
         return;
-    std::unique_ptr<sheet::kit::StationIndex> stations;
-    sheet::kit::Try([&] { stations = std::make_unique<sheet::kit::StationIndex>(site->program); });
+    // The map the ports were listed from; read here when it was not.
+    std::unique_ptr<sheet::kit::StationIndex> own;
+    const sheet::kit::StationIndex *stations = read;
+    if (!stations) {
+        sheet::kit::Try([&] { own = std::make_unique<sheet::kit::StationIndex>(site->program); });
+        stations = own.get();
+    }
     for (; !types->eof(); types->moveNext()) {
         sheet::kit::Try([&] {
             const int port = base + types->value(1).toInt();
@@ -104,7 +109,7 @@ void groupRows735(int16_t tenant, std::vector<sheet::kit::PortRow> &rows)
 
 // --- 741: a station group of the tenant of type 4 has no row.
 
-void dropTypeFourGroups741(int16_t tenant, std::vector<sheet::kit::PortRow> &rows)
+void dropTypeFourGroups741(int16_t tenant, const sheet::kit::StationIndex *, std::vector<sheet::kit::PortRow> &rows)
 {
     const std::optional<Groups> site = groupsOfSite();
     if (!site)

@@ -102,7 +102,7 @@ void loadPortCells(RangeContext &ctx, const QString &table, const std::vector<Po
         auto rs = ctx.program.openRecordset(QStringLiteral("SELECT * FROM %1").arg(db::Database::quoteName(table)));
         records = sheet::kit::RowsByKey(*rs);
     });
-    Try([&] { sheet::MakePortRows(ctx.env, ctx.mmc(), ctx.tenant()); });
+    Try([&] { sheet::MakePortRows(ctx, ctx.mmc(), ctx.tenant()); });
     sheet::kit::CodecMemo memo;
     for (int r = g.fixedRows(); r < g.rows(); ++r) {
         const auto it = records.constFind(sheet::kit::RowPort(g, r));

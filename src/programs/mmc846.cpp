@@ -275,7 +275,7 @@ QString addedRecordText(RangeContext &ctx, const RecordColumn &c)
 // shows what the record the save adds for it will hold.
 void loadPorts(RangeContext &ctx, const QString &table, const std::vector<RecordColumn> &columns)
 {
-    Try([&] { sheet::MakePortRows(ctx.env, ctx.mmc(), ctx.tenant()); });
+    Try([&] { sheet::MakePortRows(ctx, ctx.mmc(), ctx.tenant()); });
     const auto records = readByPort(ctx, table);
     grid::SheetGrid &g = ctx.grid;
     CodecMemo memo;

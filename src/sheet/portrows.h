@@ -7,6 +7,10 @@
 
 #include <cstdint>
 
+namespace dravin::sheet::kit {
+class RangeContext;
+} // namespace dravin::sheet::kit
+
 namespace dravin::sheet {
 
 // First pseudo-port of the station groups of a system kind (the port of
@@ -22,7 +26,12 @@ QString GroupTable(int16_t systemKind);
 // port, column 1 station or the column the program's rules name), after
 // the lead rows the program's rules write; the program's registered rules
 // may drop, change or add rows and give a row further cells from column 2.
-// Guarded statement by statement: it never throws.
+// Guarded statement by statement: it never throws.  Reads table 724 once,
+// on its own.
 void MakePortRows(SheetEnv &env, int16_t mmc, int16_t tenant);
+// The same in a fill: the ports come from the fill's station index
+// (ctx.stations()), which the fill's look-ups then use without reading the
+// table again.
+void MakePortRows(kit::RangeContext &ctx, int16_t mmc, int16_t tenant);
 
 } // namespace dravin::sheet

@@ -74,19 +74,28 @@ QVector<int16_t> LineTypeKinds(int16_t key, bool applicableOnly)
 QStringList StationsOfKinds(const QVector<int16_t> &kinds, int16_t tenant)
 {
     QStringList stations;
+    if (kinds.isEmpty())
+        return stations;
     const int16_t kind = st().SystemKind;
-    const QString column = tenantColumn(tenant);
+    // Table 724 read once for all kinds; tenant index 0 reads tenant 1's
+    // numbers, any other tenant 2's.
+    const kit::StationIndex map = StationIndexOf(programDb());
+    const int16_t column = tenant == 0 ? 0 : 1;
     for (int16_t k : kinds) {
         if (kind == 21 && k == 39)
             continue;
         const int device = kind == 21 && k == 53 ? 39 : k;
-        auto rs = programDb().openRecordset(
-            QStringLiteral("SELECT %1 FROM [724] WHERE device = ? AND %1 IS NOT NULL AND TRIM(%1) <> ''").arg(column),
-            {device});
-        for (; !rs->eof(); rs->moveNext())
-            stations << rs->value(0).toString().trimmed();
+        for (const kit::StationIndex::Listed &p : map.listed(device, column))
+            stations << p.station;
     }
     return stations;
+}
+
+kit::StationIndex StationIndexOf(db::Database &program)
+{
+    if (!program.tableExists(QStringLiteral("724")))
+        throw db::DbError(3078, QStringLiteral("The table '724' does not exist."));
+    return kit::StationIndex(program);
 }
 
 void SortStations(QStringList &stations)
@@ -153,18 +162,19 @@ QStringList BuildPortMap(PortMap &map)
         }
     }
 
-    auto stored = programDb().openRecordset(kit::PortMapQuery(programDb()) + QStringLiteral(" ORDER BY port_no"));
-    for (; !stored->eof(); stored->moveNext()) {
-        const QVariant portV = stored->value(0);
+    db::Database &program = programDb();
+    const std::array<int, 2> widths = kit::StationWidths(program);
+    db::RowReader stored(program, kit::PortMapQuery() + QStringLiteral(" ORDER BY port_no"));
+    while (stored.next()) {
+        const QVariant portV = stored.value(0);
         const std::optional<int> port = StoredNumber(portV).to<int>();
         if (portV.isNull() || !port || !inMap(*port))
             continue;
         PortMapEntry &e = map[static_cast<size_t>(*port)];
-        const QVariant dev = stored->value(1);
+        const QVariant dev = stored.value(1);
         e.device = dev.isNull() ? 255 : static_cast<uint8_t>(dev.toInt());
-        const QVariant t1 = stored->value(2), t2 = stored->value(3);
-        e.tenant1No = t1.isNull() ? QString() : t1.toString().trimmed();
-        e.tenant2No = t2.isNull() ? QString() : t2.toString().trimmed();
+        e.tenant1No = kit::StationNumber(stored, 2, widths[0]).trimmed();
+        e.tenant2No = kit::StationNumber(stored, 3, widths[1]).trimmed();
         e.listed = true;
     }
     return groups;

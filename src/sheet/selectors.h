@@ -6,6 +6,7 @@
 // rows of table 701.
 #pragma once
 
+#include "sheet/kit/context.h"
 #include "sheet/sheetenv.h"
 
 #include <QStringList>
@@ -56,6 +57,11 @@ QVector<int16_t> LineTypeKinds(int16_t key, bool applicableOnly = true);
 // device kinds, in kind order and table order within a kind; on system kind
 // 21 kind 39 is skipped and kind 53 reads as 39.  Not sorted.
 QStringList StationsOfKinds(const QVector<int16_t> &kinds, int16_t tenant);
+
+// Table 724 of `program` read once into a station index, for a selector
+// that lists ports by device kind; a file without the table throws
+// db::DbError, as a query of the table would.
+kit::StationIndex StationIndexOf(db::Database &program);
 
 // Sorts station numbers as the selector's sorted work list does: as texts,
 // without regard to case; duplicates stay.

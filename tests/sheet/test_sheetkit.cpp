@@ -227,6 +227,35 @@ TEST_F(Kit, AStationNumberFindsTheFirstPortThatHasIt)
     EXPECT_EQ(stations.find(21)->device, 19);
 }
 
+// A station number is its stored value with the blanks at both ends taken
+// off and cut to its field's width, as the engine's trim and substr give it:
+// the values below, each stored as it may be and read at several widths,
+// give the engine's text.
+TEST_F(Kit, AStationNumberIsTheStoredValueTrimmedAndCutToItsWidth)
+{
+    const QVariantList stored = {
+        QStringLiteral("201"), QStringLiteral("  201"), QStringLiteral("201  "), QStringLiteral("\t201\r\n"),
+        QStringLiteral("\v\f 20 1 \n"), QStringLiteral("   "), QStringLiteral("\t\n"), QString(""),
+        QStringLiteral("  4321") + QString(5000, u'7'), QStringLiteral("12345678"), QStringLiteral("\u00A0201"),
+        QStringLiteral("\u00e9t\u00e9\u4e2d12"), QStringLiteral("\U0001F600123"), QStringLiteral("2") + QChar(0) + QStringLiteral("0"),
+        QByteArray("\xff\xfe" "12", 4), QByteArray(" 7\xc3", 3), 1234, -5, 0, 12.5, 3.0, QVariant(),
+    };
+    db::Database &db = site.program();
+    for (const QVariant &v : stored) {
+        for (const int width : {0, 1, 3, 4, 8}) {
+            const QString sql = width > 0 ? QStringLiteral("substr(trim(?, char(32, 9, 10, 11, 12, 13)), 1, %1)").arg(width)
+                                          : QStringLiteral("trim(?, char(32, 9, 10, 11, 12, 13))");
+            const QVariant engine = db.scalar(QStringLiteral("SELECT ") + sql, {v});
+            db::RowReader rows(db, QStringLiteral("SELECT ?"), {v});
+            ASSERT_TRUE(rows.next());
+            const QString number = StationNumber(rows, 0, width);
+            EXPECT_EQ(number, engine.toString()) << v.toString().left(20).toStdString() << " width " << width;
+            if (engine.isNull())
+                EXPECT_TRUE(number.isNull()) << "width " << width;
+        }
+    }
+}
+
 TEST_F(Kit, KeyedTableSeeksTheFirstRowOfAKeyAndIndexesAddedRows)
 {
     site.declare(QStringLiteral("table 9420\ncol port_no integer\ncol v integer\nrows\n1|10\n2|20\n1|99\nend\n"));

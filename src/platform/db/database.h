@@ -9,6 +9,7 @@
 // to case.  Values from outside are bound as parameters, never pasted in SQL.
 #pragma once
 
+#include <QByteArrayView>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -397,6 +398,12 @@ public:
     bool isNull(int index) const;
     int toInt(int index) const;
     QString toString(int index) const;
+    // The value as the engine gives it as text (a number in the engine's
+    // own text form), in UTF-8 and whole: unlike toString, a declared text
+    // field is not cut to its beginning here, for code that looks at only a
+    // few bytes of a value that may be long.  Empty for Null; valid until
+    // the next step.
+    QByteArrayView utf8(int index) const;
 
 private:
     void readColumns();

@@ -849,6 +849,16 @@ QString RowReader::toString(int index) const
     return value(index).toString();
 }
 
+QByteArrayView RowReader::utf8(int index) const
+{
+    requireColumn(index);
+    sqlite3_stmt *st = st_.get();
+    const unsigned char *text = sqlite3_column_text(st, index);
+    if (!text)
+        return {};
+    return QByteArrayView(reinterpret_cast<const char *>(text), sqlite3_column_bytes(st, index));
+}
+
 QVariant RowReader::value(const QString &name) const
 {
     const int i = fieldIndex(name);

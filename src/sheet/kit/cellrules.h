@@ -265,8 +265,9 @@ struct ProgramRules {
     std::function<void(const EditContext &ctx, int row, int col, int16_t &lineKey, QStringList &lead)> stationList{};
     // The rows of a sheet built one row per port, in the tenant, before they
     // are written: may drop, change or add rows.  Reads what it needs
-    // guarded, like the row builder, and never throws.
-    std::function<void(int16_t tenant, std::vector<PortRow> &rows)> portRows{};
+    // guarded, like the row builder, and never throws.  `stations` is table
+    // 724 as the builder read it (null where it read none).
+    std::function<void(int16_t tenant, const StationIndex *stations, std::vector<PortRow> &rows)> portRows{};
     // A sheet that shows one of its sub-sheets: the program whose cell rules
     // its cells follow (the sub-sheet on screen); null: its own.
     int16_t (*cellRulesOf)(const EditContext &ctx) = nullptr;

@@ -3,6 +3,12 @@
 #include "core/language.h"
 #include "platform/dialogs/dialogs.h"
 
+#include <QAnyStringView>
+#include <QUtf8StringView>
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
 #include <vector>
 
 namespace dravin::sheet::kit {
@@ -48,49 +54,126 @@ bool FindApplicable(db::Recordset &rs, const QString &criteria, const QVariantLi
     return false;
 }
 
-QString PortMapQuery(db::Database &program)
+QString PortMapQuery()
+{
+    return QStringLiteral("SELECT port_no, device, tenant1_no, tenant2_no FROM [724]");
+}
+
+QByteArrayView StationNumberPart(QByteArrayView stored, int width)
+{
+    auto blank = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
+    qsizetype from = 0;
+    qsizetype to = stored.size();
+    while (from < to && blank(stored[from]))
+        ++from;
+    while (to > from && blank(stored[to - 1]))
+        --to;
+    if (width <= 0)
+        return stored.sliced(from, to - from);
+    // A lead byte (0xC0 and up) starts a character with the continuation
+    // bytes (0x80-0xBF) after it; any other byte is a character of its own.
+    qsizetype end = from;
+    for (int n = 0; n < width && end < to && stored[end] != '\0'; ++n) {
+        const auto lead = static_cast<unsigned char>(stored[end++]);
+        if (lead >= 0xC0)
+            while (end < to && (static_cast<unsigned char>(stored[end]) & 0xC0) == 0x80)
+                ++end;
+    }
+    return stored.sliced(from, end - from);
+}
+
+std::array<int, 2> StationWidths(db::Database &program)
 {
     // The connection keeps the table's definition while its schema stands,
     // so a fill reads it from the file once.
+    std::array<int, 2> widths{0, 0};
     const db::TableDef *def = program.cachedDef(QStringLiteral("724"));
-    auto station = [def](const QString &name) {
-        int width = 0;
-        if (def)
-            for (const db::FieldDef &f : def->fields)
-                if (f.name == name)
-                    width = f.size;
-        const QString quoted = db::Database::quoteName(name);
-        const QString trimmed = QStringLiteral("trim(%1, char(32, 9, 10, 11, 12, 13))").arg(quoted);
-        return width > 0 ? QStringLiteral("substr(%1, 1, %2) AS %3").arg(trimmed).arg(width).arg(quoted)
-                         : QStringLiteral("%1 AS %2").arg(trimmed, quoted);
-    };
-    return QStringLiteral("SELECT port_no, device, %1, %2 FROM [724]")
-        .arg(station(QStringLiteral("tenant1_no")), station(QStringLiteral("tenant2_no")));
+    if (!def)
+        return widths;
+    for (const db::FieldDef &f : def->fields) {
+        if (f.name == QLatin1String("tenant1_no"))
+            widths[0] = f.size;
+        else if (f.name == QLatin1String("tenant2_no"))
+            widths[1] = f.size;
+    }
+    return widths;
+}
+
+QString StationNumber(const db::RowReader &rows, int column, int width)
+{
+    if (rows.isNull(column))
+        return {};
+    return QString::fromUtf8(StationNumberPart(rows.utf8(column), width));
 }
 
 StationIndex::StationIndex(db::Database &program)
 {
     if (!program.tableExists(QStringLiteral("724")))
         return;
+    const std::array<int, 2> widths = StationWidths(program);
     // Read once, forward only, the values taken without a QVariant in
-    // between: the table has a row per port.
-    db::RowReader rows(program, PortMapQuery(program));
+    // between where they can be: the table has a row per port.
+    db::RowReader rows(program, PortMapQuery());
     rows_.reserve(1024);
     ports_.reserve(1024);
-    auto number = [&rows](int column) { return rows.isNull(column) ? QString() : rows.toString(column).trimmed(); };
+    listed_.reserve(1024);
     while (rows.next()) {
+        // The device as the lists by device kind take it: a whole number.
+        std::optional<int> device;
+        const QVariant deviceValue = rows.value(1);
+        bool numeric = false;
+        const double d = deviceValue.toDouble(&numeric);
+        if (!deviceValue.isNull() && numeric && d == std::floor(d) && d >= INT_MIN && d <= INT_MAX)
+            device = int(d);
+
+        // Each station number as looked up (trimmed, cut to its width) and
+        // as listed (the stored text, trimmed); the one text serves both
+        // where they agree, as they do for a number stored plainly.
+        std::array<QString, 2> numbers;
+        std::array<std::optional<QString>, 2> listed;
+        for (int t = 0; t < 2; ++t) {
+            const int column = 2 + t;
+            if (rows.isNull(column))
+                continue;
+            // The text first: the engine's text of a value of another kind is
+            // made by utf8, and read last.
+            const QString stored = rows.toString(column);
+            const QByteArrayView part = StationNumberPart(rows.utf8(column), widths[static_cast<size_t>(t)]);
+            const bool same = QAnyStringView::equal(stored, QUtf8StringView(part));
+            QString &number = numbers[static_cast<size_t>(t)];
+            number = same ? stored.trimmed() : QString::fromUtf8(part).trimmed();
+            // A number of spaces only is no number in a list.
+            if (device && !std::all_of(stored.cbegin(), stored.cend(), [](QChar c) { return c == u' '; }))
+                listed[static_cast<size_t>(t)] = same ? number : stored.trimmed();
+        }
+        if (listed[0] || listed[1])
+            listed_.push_back(ListedRow{rows.toInt(0), *device, deviceValue, std::move(listed)});
+
         if (rows.isNull(0))
             continue;
         const auto port = static_cast<int16_t>(rows.toInt(0));
         Port p;
         p.device = rows.isNull(1) ? 255 : static_cast<uint8_t>(rows.toInt(1));
-        p.tenant1 = number(2);
-        p.tenant2 = number(3);
+        p.tenant1 = std::move(numbers[0]);
+        p.tenant2 = std::move(numbers[1]);
         // The first row of a port is the one found by its number.
         if (!ports_.contains(port))
             ports_.insert(port, static_cast<int>(rows_.size()));
         rows_.push_back(Row{port, std::move(p)});
     }
+}
+
+std::vector<StationIndex::Listed> StationIndex::listed(int device, int16_t tenant) const
+{
+    std::vector<Listed> out;
+    if (tenant != 0 && tenant != 1)
+        return out;
+    for (const ListedRow &r : listed_) {
+        const std::optional<QString> &station = r.station[static_cast<size_t>(tenant)];
+        if (r.device == device && station)
+            out.push_back(Listed{r.port, *station, r.deviceValue});
+    }
+    return out;
 }
 
 const StationIndex::Port *StationIndex::find(int16_t port) const

@@ -9,6 +9,7 @@
 #include "core/state.h"
 #include "platform/db/database.h"
 
+#include <QByteArrayView>
 #include <QHash>
 #include <QString>
 #include <array>
@@ -40,19 +41,43 @@ bool RowApplies(const db::Recordset &rs);
 bool FindApplicable(db::Recordset &rs, const QString &criteria, const QVariantList &params);
 
 // The query of table 724's rows: port, device and the two station numbers,
-// each trimmed and cut to the width the file declares for its field.  A
-// station text past that width (a file from outside may hold one of any
-// length) is read only as far as a station number can go.
-QString PortMapQuery(db::Database &program);
+// each as stored.  StationNumber reads a station number from it.
+QString PortMapQuery();
+
+// The station number a stored value of table 724 holds, as UTF-8: the value
+// with the blanks at both ends taken off (spaces, tabs, line and page ends:
+// characters 9 to 13 and 32), then cut to `width` characters (no cut for 0
+// or less), a character counted from its lead byte and the count ending at
+// a zero byte.  It looks only at the blanks at its ends and at the
+// characters it keeps, so a station text past its width (a file from
+// outside may hold one of any length) costs no more than a short one.
+QByteArrayView StationNumberPart(QByteArrayView stored, int width);
+
+// The width the file declares for each station field of table 724 (tenant
+// index 0 and 1); 0 where it declares none.
+std::array<int, 2> StationWidths(db::Database &program);
+
+// The station number in `column` of a row of PortMapQuery, as
+// StationNumberPart gives it; a null text for Null.
+QString StationNumber(const db::RowReader &rows, int column, int width);
 
 // Port and station numbers of table 724, read once: the range code looks
-// them up row by row without a query each.
+// them up row by row without a query each, and the lists of ports by device
+// kind (the port rows, the station selectors) take their ports from it.
 class StationIndex {
 public:
     struct Port {
         uint8_t device = 255;      // 255 also for a Null device
-        QString tenant1;           // trimmed; empty for Null or blank
+        QString tenant1;           // trimmed and cut to its width; empty for Null or blank
         QString tenant2;
+    };
+    // A port as the lists by device kind give it: the port as stored (a
+    // Null port as 0), its number in the tenant trimmed (as stored, not cut
+    // to its field's width) and its device as stored.
+    struct Listed {
+        int port = 0;
+        QString station;
+        QVariant device;
     };
 
     // Reads table 724 of `program`; a missing table gives an empty index.
@@ -66,14 +91,26 @@ public:
     // `station` (trimmed, compared without regard to case); nullopt when none.
     std::optional<int16_t> portOf(const QString &station, int16_t tenant) const;
     const Port *find(int16_t port) const;
+    // The rows, in table order, whose device is the whole number `device`
+    // and whose number in tenant index 0 or 1 is neither Null nor spaces
+    // only.
+    std::vector<Listed> listed(int device, int16_t tenant) const;
 
 private:
     struct Row {
         int16_t port;
         Port values;
     };
+    // A row with a whole device and a number in either tenant, as listed.
+    struct ListedRow {
+        int port;
+        int device;
+        QVariant deviceValue;
+        std::array<std::optional<QString>, 2> station;   // nullopt: not listed in that tenant
+    };
     std::vector<Row> rows_;         // table order
     QHash<int16_t, int> ports_;     // port -> its first row
+    std::vector<ListedRow> listed_; // table order
     // Lower-case station number -> port of its first row, per tenant; made
     // at the first portOf.
     mutable std::unique_ptr<std::array<QHash<QString, int16_t>, 2>> byStation_;

@@ -102,7 +102,7 @@ QVariantList rowKey(const RangeContext &ctx, const ProgramSheet &sheet, int port
 
 void LoadProgramSheet(RangeContext &ctx, const ProgramSheet &sheet)
 {
-    Try([&] { MakePortRows(ctx.env, ctx.mmc(), ctx.tenant()); });
+    Try([&] { MakePortRows(ctx, ctx.mmc(), ctx.tenant()); });
     QStringList names;
     for (const FieldDecl &f : sheet.fields)
         names << f.name;
