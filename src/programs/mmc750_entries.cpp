@@ -20,6 +20,7 @@
 #include "core/portmap_lookup.h"
 
 #include "core/numformat.h"
+#include "core/storednumber.h"
 
 #include <QHash>
 #include <QSet>
@@ -646,11 +647,12 @@ QString memberText759(RangeContext &ctx, const QVariant &kind, const QVariant &m
 {
     if (!kindHasMember(kind) || member.isNull() || member.toInt() == -32768)
         return {};
-    const int port = member.toInt() + (groupKind759(kind) ? groupBase759(ctx.state.SystemKind) : 0);
-    if (port < -32767 || port > 32767)
+    const int base = groupKind759(kind) ? groupBase759(ctx.state.SystemKind) : 0;
+    const auto port = (StoredNumber(member) + base).to<int>();
+    if (!port || *port < -32767 || *port > 32767)
         return {};
     QString t;
-    Try([&] { t = sheet::kit::PortStationText(ctx, port); });
+    Try([&] { t = sheet::kit::PortStationText(ctx, *port); });
     return t;
 }
 
