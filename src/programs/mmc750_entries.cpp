@@ -372,9 +372,13 @@ public:
         QString frac = dot < 0 ? QString() : u.mid(dot + 1);
         if (frac.size() > 2 || !allDigits(intPart) || !allDigits(frac) || (intPart.isEmpty() && frac.isEmpty()))
             return std::nullopt;
+        // More than six whole digits is past the field; refused before
+        // the hundredths are computed, which could then pass 64 bits.
+        if (intPart.size() > 6)
+            return std::nullopt;
         frac = frac.leftJustified(2, u'0');
         const qlonglong v = (intPart.isEmpty() ? 0 : intPart.toLongLong()) * 100 + frac.toLongLong();
-        if (intPart.size() > 6 || v > 32767)
+        if (v > 32767)
             return std::nullopt;
         return QVariant(negative ? -v : v);
     }
