@@ -190,6 +190,8 @@ const StoredSumCase kStoredSums[] = {
       "VALUES (0, 0, 0, 'A', 6, 2147483647)",
       "INSERT OR REPLACE INTO [732] (tenant_no, table_no, entry_no, entry_text, entry_kind, entry_value) "
       "VALUES (0, 0, 1, 'B', 2, 2147483647)"}},
+    {"735 rows of type 3 groups", 735, 0,
+     {"INSERT OR REPLACE INTO [601] (tenant_no, grp_no, type) VALUES (0, 2147483647, 3)"}},
     {"607 numbers counted from 1", 607, 0,
      {"INSERT OR REPLACE INTO [601] (tenant_no, grp_no, type) VALUES (0, 0, 2)",
       "INSERT OR REPLACE INTO [607] (tenant_no, grp_no, f2, f3, f22, f23) "
