@@ -203,6 +203,7 @@ class SheetStoredSums : public ::testing::TestWithParam<StoredSumCase> {};
 TEST_P(SheetStoredSums, NumbersAtTheTopOfTheirTypesAreShownWithoutWrapping)
 {
     const StoredSumCase &c = GetParam();
+    SCOPED_TRACE(c.name);
     SheetSite site(38, 375);
     OpenNewSite(site);
     site.program().execute(QStringLiteral("PRAGMA ignore_check_constraints = ON"));
