@@ -14,6 +14,7 @@
 
 #include "core/language.h"
 #include "core/state.h"
+#include "core/storednumber.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/settings/numeric.h"
 
@@ -170,7 +171,7 @@ void saveEntries(RangeContext &ctx, const EntryList &l)
         // The tenant's mode, shown in the group selector counted from 1.
         const bool found = table.seek(entryKey(ctx, l, 200));
         const QVariant stored = found ? table.rs().value(2) : QVariant();
-        const QString shown = IsUnset(stored, {255}) ? QStringLiteral("1") : QString::number(stored.toInt() + 1);
+        const QString shown = IsUnset(stored, {255}) ? QStringLiteral("1") : dravin::NumberText(stored, 1);
         const QString text = ctx.env.cboGroup.text().trimmed();
         if (found && text == shown)
             return;
@@ -196,7 +197,7 @@ void load512(RangeContext &ctx)
     Try([&] {
         KeyedTable table = entryTable(ctx, kHolidays);
         if (table.seek(entryKey(ctx, kHolidays, 200)) && !IsUnset(table.rs().value(2), {255}))
-            text = QString::number(table.rs().value(2).toInt() + 1);
+            text = dravin::NumberText(table.rs().value(2), 1);
     });
     Try([&] {
         // The stored mode is shown, not chosen: no Click, so the filled

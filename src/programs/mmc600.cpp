@@ -11,6 +11,7 @@
 
 #include "core/language.h"
 #include "core/portinfo.h"
+#include "core/storednumber.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/settings/numeric.h"
 
@@ -245,7 +246,7 @@ std::vector<std::pair<int, FieldRule>> rules607(RangeContext &ctx, const std::fu
     out.push_back({21, itemRule(ctx, 20, itemText(ctx, 20))});
     if (ctx.state.DbVersion >= 375) {
         const FieldRule oneHigherWord{
-            [](const QVariant &v) { return isUnset(v, {kNone}) ? QString() : QString::number(v.toLongLong() + 1); },
+            [](const QVariant &v) { return isUnset(v, {kNone}) ? QString() : dravin::NumberText(v, 1); },
             [](const QString &t) -> std::optional<QVariant> {
                 if (t.isEmpty()) return QVariant(kNone);
                 const auto n = ReadNumber(t, 1, 32767);

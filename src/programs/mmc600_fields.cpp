@@ -3,6 +3,7 @@
 #include "sheet/kit/codecs.h"
 
 #include "core/language.h"
+#include "core/storednumber.h"
 
 namespace dravin::programs::f600 {
 
@@ -115,7 +116,7 @@ void putField(db::Recordset &rs, bool existing, int pos, const QString &text, co
 FieldRule numberRule(QString unsetText, int shift, int hi, int blank)
 {
     return {[unsetText, shift](const QVariant &v) {
-                return isUnset(v, {255}) ? unsetText : QString::number(v.toLongLong() + shift);
+                return isUnset(v, {255}) ? unsetText : dravin::NumberText(v, shift);
             },
             [shift, hi, blank](const QString &t) -> std::optional<QVariant> {
                 if (t.isEmpty())

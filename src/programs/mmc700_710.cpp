@@ -248,8 +248,9 @@ Cell destination714(int k)
                     return kd == 4 ? QStringLiteral("B") : QString();
                 if (kd == 0)
                     return QString();
-                const int port = v.toInt() + (kd == 2 ? 148 : kd == 3 ? 158 : 0);
-                return ctx.stations().stationOf(static_cast<int16_t>(port), ctx.tenant());
+                // The sum is read whole: one past 16 bits is no port.
+                const auto port = (StoredNumber(v) + (kd == 2 ? 148 : kd == 3 ? 158 : 0)).to<int16_t>();
+                return port ? ctx.stations().stationOf(*port, ctx.tenant()) : QString();
             },
             [vpos, kpos](RangeContext &ctx, const QString &text, Row &r) {
                 if (text.isEmpty()) {

@@ -213,9 +213,11 @@ bool carriesDevice15(RangeContext &ctx, const CardCircuit &circuit, const Card &
         {circuit.syskind, card.cabinet, card.slot});
     if (layout->eof() || layout->value(4).isNull())
         return false;
-    const int port = layout->value(4).toInt() + circuit.offset;
+    const auto port = (StoredNumber(layout->value(4)) + circuit.offset).to<int>();
+    if (!port)
+        return false;
     auto ports = ctx.program.openRecordset(QStringLiteral("SELECT * FROM [9991] WHERE port_no = ? AND device_id = 15"),
-                                           {port});
+                                           {*port});
     return !ports->eof();
 }
 

@@ -14,6 +14,7 @@
 #include "sheet/portrows.h"
 
 #include "core/state.h"
+#include "core/storednumber.h"
 #include "platform/grid/sheetgrid.h"
 
 #include <algorithm>
@@ -101,8 +102,11 @@ void groupRows735(int16_t tenant, const sheet::kit::StationIndex *read, std::vec
     }
     for (; !types->eof(); types->moveNext()) {
         sheet::kit::Try([&] {
-            const int port = base + types->value(1).toInt();
-            rows.push_back({port, stations ? stations->stationOf(static_cast<int16_t>(port), tenant) : QString(), {}, {}});
+            // A group number whose pseudo-port is past 16 bits has no port
+            // and no row.
+            const auto port = (StoredNumber(types->value(1)) + base).to<int16_t>();
+            if (port)
+                rows.push_back({*port, stations ? stations->stationOf(*port, tenant) : QString(), {}, {}});
         });
     }
 }

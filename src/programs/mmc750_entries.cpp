@@ -20,6 +20,7 @@
 #include "core/portmap_lookup.h"
 
 #include "core/numformat.h"
+#include "core/storednumber.h"
 
 #include <QHash>
 #include <QSet>
@@ -371,9 +372,13 @@ public:
         QString frac = dot < 0 ? QString() : u.mid(dot + 1);
         if (frac.size() > 2 || !allDigits(intPart) || !allDigits(frac) || (intPart.isEmpty() && frac.isEmpty()))
             return std::nullopt;
+        // More than six whole digits is past the field; refused before
+        // the hundredths are computed, which could then pass 64 bits.
+        if (intPart.size() > 6)
+            return std::nullopt;
         frac = frac.leftJustified(2, u'0');
         const qlonglong v = (intPart.isEmpty() ? 0 : intPart.toLongLong()) * 100 + frac.toLongLong();
-        if (intPart.size() > 6 || v > 32767)
+        if (v > 32767)
             return std::nullopt;
         return QVariant(negative ? -v : v);
     }
@@ -646,11 +651,12 @@ QString memberText759(RangeContext &ctx, const QVariant &kind, const QVariant &m
 {
     if (!kindHasMember(kind) || member.isNull() || member.toInt() == -32768)
         return {};
-    const int port = member.toInt() + (groupKind759(kind) ? groupBase759(ctx.state.SystemKind) : 0);
-    if (port < -32767 || port > 32767)
+    const int base = groupKind759(kind) ? groupBase759(ctx.state.SystemKind) : 0;
+    const auto port = (StoredNumber(member) + base).to<int>();
+    if (!port || *port < -32767 || *port > 32767)
         return {};
     QString t;
-    Try([&] { t = sheet::kit::PortStationText(ctx, port); });
+    Try([&] { t = sheet::kit::PortStationText(ctx, *port); });
     return t;
 }
 

@@ -691,7 +691,7 @@ std::optional<StoreVerdict> store826(RangeContext &ctx, int row, int col, const 
     if (row < ctx.grid.fixedRows() || (col != 1 && col != 2))
         return std::nullopt;
     const FnCodec codec(
-        [](const CellRef &, const QVariant &v) { return unsetByte(v) ? kSelf : QString::number(v.toInt() + 1); },
+        [](const CellRef &, const QVariant &v) { return unsetByte(v) ? kSelf : dravin::NumberText(v, 1); },
         [](const CellRef &, const QString &t) -> std::optional<QVariant> {
             const auto v = entryValue(t);
             return v ? std::optional<QVariant>(*v) : std::nullopt;

@@ -427,7 +427,7 @@ void load853(RangeContext &ctx)
         const QVariant port = fieldOf(*rs, 0);
         if (noPort(port))
             continue;
-        const QString shown = byStation853(type) ? sheet::kit::PortStationText(ctx, port) : QString::number(port.toInt() + 1);
+        const QString shown = byStation853(type) ? sheet::kit::PortStationText(ctx, port) : dravin::NumberText(port, 1);
         if (shown.isEmpty())
             continue;   // a port without a station number in the tenant
         Try([&] { g.setTextMatrix(next, 0, QString::number(next - g.fixedRows() + 1)); });

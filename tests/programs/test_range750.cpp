@@ -191,6 +191,8 @@ TEST(ProgramRange750, ValuesOf761InHundredths)
         {0, "-150", "-1.50", "", "0"},        {0, "2305", "23.05", "1.234", "2305"},
         {0, "2305", "23.05", "abc", "2305"},  {0, "\\N", "0.00", "400", "\\N"},
         {13, "2305", "2305", "23", "23"},     {13, "2305", "2305", "23.5", "2305"},
+        // Hundredths past 64 bits: refused before they are computed.
+        {0, "2305", "23.05", "92233720368547759", "2305"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(std::string(c.stored) + " " + c.typed + " country " + std::to_string(c.country));

@@ -7,6 +7,7 @@
 // that no loader, saver or codec overflows on a stored number.
 #include "rangetest.h"
 #include "files/newfile.h"
+#include "sheet/edit/cellselection.h"
 #include "support/extremesite.h"
 
 #include <gtest/gtest.h>
@@ -159,6 +160,87 @@ TEST(SheetStationText, ATextPastItsWidthIsReadToTheWidth)
     ASSERT_TRUE(programs::SaveDataForEachMMC(site.env, sel)) << site.messages().join(u'\n').toStdString();
     EXPECT_EQ(site.program().scalar(QStringLiteral("SELECT tenant1_no FROM [724] WHERE port_no = ?"), {port}).toString(),
               QStringLiteral("4321"));
+}
+
+// Numbers at the top of 32 and 64 bits in the fields a sheet adds to (a
+// number counted from 1, a group's or a device's port base), in the rows the
+// sheet reads for them: each sheet builds, and its save stores or says
+// why.  The extreme sites above do not put
+// such a number in these rows together with the kind or key that leads to
+// the sum.  Built with the undefined-behaviour sanitizer, a sum that wraps
+// stops the run.
+struct StoredSumCase {
+    const char *name;
+    int16_t mmc;
+    int16_t group;
+    QStringList rows;
+};
+
+const StoredSumCase kStoredSums[] = {
+    {"512 mode of the tenant", 512, 0,
+     {"INSERT OR REPLACE INTO [512] (tenant_no, entry_no, first, second) VALUES (0, 200, 2147483647, 0)"}},
+    {"714 destination of a device kind", 714, 0,
+     {"INSERT OR REPLACE INTO [714] (entry_no, tenant_no, digit_count, incom_digit, dest_port1, dest_kind1) "
+      "VALUES (0, 0, 1, '1', 2147483647, 2)"}},
+    {"759 member that is a group", 759, 0,
+     {"INSERT OR REPLACE INTO [759] (entry_no, entry_name, member_1, member_kind_1) VALUES (0, 'A', 2147483647, 2)"}},
+    {"853 port counted from 1", 853, 4, {"INSERT OR REPLACE INTO [853] (port_no, type, f2) VALUES (2147483647, 4, 0)"}},
+    {"732 plan and group targets", 732, 0,
+     {"INSERT OR REPLACE INTO [732] (tenant_no, table_no, entry_no, entry_text, entry_kind, entry_value) "
+      "VALUES (0, 0, 0, 'A', 6, 2147483647)",
+      "INSERT OR REPLACE INTO [732] (tenant_no, table_no, entry_no, entry_text, entry_kind, entry_value) "
+      "VALUES (0, 0, 1, 'B', 2, 2147483647)"}},
+    {"735 rows of type 3 groups", 735, 0,
+     {"INSERT OR REPLACE INTO [601] (tenant_no, grp_no, type) VALUES (0, 2147483647, 3)"}},
+    {"607 numbers counted from 1", 607, 0,
+     {"INSERT OR REPLACE INTO [601] (tenant_no, grp_no, type) VALUES (0, 0, 2)",
+      "INSERT OR REPLACE INTO [607] (tenant_no, grp_no, f2, f3, f22, f23) "
+      "VALUES (0, 0, 9223372036854775807, 9223372036854775807, 9223372036854775807, 9223372036854775807)"}},
+};
+
+class SheetStoredSums : public ::testing::TestWithParam<StoredSumCase> {};
+
+TEST_P(SheetStoredSums, NumbersAtTheTopOfTheirTypesAreShownWithoutWrapping)
+{
+    const StoredSumCase &c = GetParam();
+    SCOPED_TRACE(c.name);
+    SheetSite site(38, 375);
+    OpenNewSite(site);
+    site.program().execute(QStringLiteral("PRAGMA ignore_check_constraints = ON"));
+    for (const QString &sql : c.rows)
+        site.program().execute(sql);
+    for (const int16_t tenant : {0, 1}) {
+        SCOPED_TRACE(tenant + 1);
+        site.dialogs->messages.clear();
+        programs::SheetSelection sel{c.mmc, tenant, c.group};
+        programs::BuildSheet(site.env, sel);
+        ASSERT_GT(site.grdForm.cols(), 0);
+        site.dialogs->messages.clear();
+        // A save that refuses what the site holds says why.
+        if (!programs::SaveDataForEachMMC(site.env, sel)) {
+            EXPECT_FALSE(site.messages().isEmpty());
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Programs, SheetStoredSums, ::testing::ValuesIn(kStoredSums),
+                         [](const ::testing::TestParamInfo<StoredSumCase> &info) {
+                             return "mmc" + std::to_string(info.param.mmc);
+                         });
+
+// The pick list of a tenant's station groups offers the station of each
+// group's pseudo-port; a group number no port can be offers none.
+
+TEST(SheetGroupPicks, AGroupNumberAtTheTopOfItsTypeOffersNoStation)
+{
+    SheetSite site(38, 375);
+    OpenNewSite(site);
+    site.program().execute(QStringLiteral("PRAGMA ignore_check_constraints = ON"));
+    site.program().execute(QStringLiteral("DELETE FROM [601]"));
+    site.program().execute(QStringLiteral("INSERT INTO [601] (tenant_no, grp_no, type) VALUES (0, 2147483647, 1)"));
+    QStringList entries;
+    EXPECT_FALSE(sheet::GroupStationSelection(entries, 0, {1}, QStringLiteral("1")));
+    EXPECT_TRUE(entries.isEmpty());
 }
 
 std::vector<ExtremeCase> extremeCases()

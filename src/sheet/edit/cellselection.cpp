@@ -10,6 +10,7 @@
 #include "core/portinfo.h"
 #include "core/portmap_lookup.h"
 #include "core/state.h"
+#include "core/storednumber.h"
 #include "platform/dialogs/dialogs.h"
 
 #include <algorithm>
@@ -98,7 +99,11 @@ bool groupStations(Gather &g, int16_t tenant, const QVector<int> &types, const Q
     }
     for (rs->moveFirst(); !rs->eof(); rs->moveNext()) {
         const QVariant grp = rs->value(1);
-        if (!grp.isNull() && offerStationOfPort(g.entries, base + grp.toInt(), tenant, typed))
+        if (grp.isNull())
+            continue;
+        // A group number whose pseudo-port is past 32 bits has no station.
+        const auto port = (StoredNumber(grp) + base).to<int>();
+        if (port && offerStationOfPort(g.entries, *port, tenant, typed))
             return true;
     }
     return false;

@@ -3,6 +3,8 @@
 #include "sheet/kit/codecs.h"
 #include "sheet/portrows.h"
 
+#include "core/storednumber.h"
+
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -49,10 +51,11 @@ QString TargetByKind::show(RangeContext &ctx, const QVariant &kind, const QVaria
     if (unset(stored))
         return is == TargetIs::Letter ? letterOf(kind) : QString();
     switch (is) {
-    case TargetIs::Plan: return QStringLiteral("P%1").arg(stored.toInt() + 1, 2, 10, QChar(u'0'));
+    case TargetIs::Plan: return QStringLiteral("P%1").arg(dravin::NumberText(stored, 1), 2, QChar(u'0'));
     case TargetIs::StationGroup: {
         const int base = GroupPortBase(ctx.state.SystemKind);
-        return base < 0 ? QString() : PortStationText(ctx, stored.toInt() + base);
+        const auto port = (StoredNumber(stored) + base).to<int>();
+        return base < 0 || !port ? QString() : PortStationText(ctx, *port);
     }
     default: return PortStationText(ctx, stored);   // a value under a letter kind shows like a port
     }
