@@ -1,7 +1,9 @@
 // Every edit a sheet accepts survives Save and reopen.  On random sites of
-// each system kind (PopulateAtRandom), every sheet of the program tree is
-// opened as the tree opens it, under a tenant and a group drawn from the
-// seed, and takes a sequence of edits as the user makes them, each through
+// each system kind (PopulateAtRandom, with now and then a table empty or of
+// one row, and ports the lists of device kinds do not give: VaryAtRandom),
+// every sheet of the program tree is opened as the tree opens it, under a
+// tenant and a group drawn from the seed, and takes a sequence of edits as
+// the user makes them, mostly a few rows filled cell by cell, each through
 // the window's own edit path (FormApplyText, as Paste writes a cell): texts
 // that other cells of the column show, entries of the cell's pick list (the
 // none entry too), a cleared cell, a cleared name (the row's first editable
@@ -209,13 +211,28 @@ void Choose(sheet::SelectorModel &s, const QString &text)
         s.setListIndex(i);
 }
 
-// Chooses a tenant and a group at random, as the user does before editing.
+// Whether the sheet shows a value in a data cell.
+bool ShowsData(const grid::SheetGrid &g)
+{
+    for (int r = g.fixedRows(); r < g.rows(); ++r)
+        for (int c = g.fixedCols(); c < g.cols(); ++c)
+            if (!g.textMatrix(r, c).trimmed().isEmpty())
+                return true;
+    return false;
+}
+
+// Chooses a tenant and a group at random, as the user does before editing;
+// of the groups, mostly one whose sheet shows data (up to three tries).
 Selection ChooseAtRandom(SheetDoc &doc, QRandomGenerator &random)
 {
     if (const int n = ChoosableEntries(doc.env.cboTenant))
         Choose(doc.env.cboTenant, doc.env.cboTenant.list(int(random.bounded(n))));
     if (const int n = ChoosableEntries(doc.env.cboGroup))
-        Choose(doc.env.cboGroup, doc.env.cboGroup.list(int(random.bounded(n))));
+        for (int tries = 0; tries < 3; ++tries) {
+            Choose(doc.env.cboGroup, doc.env.cboGroup.list(int(random.bounded(n))));
+            if (GroupIsAValue(doc.program()) || ShowsData(doc.grdForm))
+                break;
+        }
     return {doc.env.cboTenant.text(), doc.env.cboGroup.text()};
 }
 
@@ -266,22 +283,24 @@ Answers *g_answers = nullptr;
 // random source of the edits.
 class EditedSheet {
 public:
+    // The edits go to the shown data columns (whether a cell takes one
+    // depends on its row: a name may open the row's other cells).  The
+    // naming column is the first that takes an edit in a few rows tried.
     EditedSheet(SheetDoc &doc, QRandomGenerator &random) : doc_(doc), g_(doc.grdForm), random_(random)
     {
         for (int c = g_.fixedCols(); c < g_.cols(); ++c) {
             if (!g_.colIsShown(c))
                 continue;
-            for (int tries = 0; tries < 4; ++tries)
-                if (const int r = shownRow(); r >= 0 && editable(r, c)) {
-                    cols_.push_back(c);
-                    break;
-                }
+            cols_.push_back(c);
+            for (int tries = 0; tries < 4 && nameCol_ < 0; ++tries)
+                if (const int r = shownRow(); r >= 0 && editable(r, c))
+                    nameCol_ = c;
         }
     }
 
-    bool takesEdits() const { return !cols_.empty(); }
+    bool takesEdits() const { return nameCol_ >= 0; }
     void edited(int row) { edited_.push_back(row); }
-    int nameCol() const { return cols_.front(); }
+    int nameCol() const { return nameCol_; }
 
     // An edit of the kind, on a cell that takes edits; none when the sheet
     // has no cell for it.
@@ -364,30 +383,39 @@ private:
         return texts.at(int(random_.bounded(int(texts.size()))));
     }
 
-    // The row of the next edit: often one edited before (the user fills a
+    // The row of the next edit: mostly one edited before (the user fills a
     // row cell by cell), else any shown row.
     int targetRow()
     {
-        if (!edited_.empty() && random_.bounded(2) == 0)
+        if (!edited_.empty() && random_.bounded(3) != 0)
             return edited_[random_.bounded(int(edited_.size()))];
         return shownRow();
     }
 
     // An entry of the cell's list other than its text: the none entry (a
-    // blank or the none text), the first, the last or any.
-    QString entryOf(const QStringList &entries)
+    // blank or the none text), the first, the last, one that another cell
+    // of the row shows (the same choice twice in a row), or any.
+    QString entryOf(int row, const QStringList &entries)
     {
-        QStringList none;
-        for (const QString &e : entries)
+        QStringList none, inRow;
+        for (const QString &e : entries) {
             if (e.trimmed().isEmpty() || e.trimmed() == sheet::edit::NoneText().trimmed())
                 none << e;
-        switch (random_.bounded(4)) {
+            for (int c = g_.fixedCols(); c < g_.cols(); ++c)
+                if (!e.trimmed().isEmpty() && text(row, c).trimmed() == e.trimmed())
+                    inRow << e;
+        }
+        switch (random_.bounded(5)) {
         case 0:
             if (!none.isEmpty())
                 return none.front();
             break;
         case 1: return entries.front();
         case 2: return entries.back();
+        case 3:
+            if (!inRow.isEmpty())
+                return inRow.at(int(random_.bounded(int(inRow.size()))));
+            break;
         }
         return entries.at(int(random_.bounded(int(entries.size()))));
     }
@@ -418,7 +446,7 @@ private:
                     entries << e;
             if (entries.isEmpty())
                 return std::nullopt;
-            return Edit{kind, row, col, entryOf(entries), list.entries};
+            return Edit{kind, row, col, entryOf(row, entries), list.entries};
         }
         case EditKind::Clear:
             if (text(row, col).trimmed().isEmpty() || !editable(row, col))
@@ -451,6 +479,7 @@ private:
     grid::SheetGrid &g_;
     QRandomGenerator &random_;
     std::vector<int> cols_;
+    int nameCol_ = -1;
     std::vector<int> edited_;
 };
 
@@ -459,7 +488,7 @@ const EditKind kKinds[] = {EditKind::ColumnText, EditKind::ColumnText, EditKind:
                            EditKind::ListEntry,  EditKind::ListEntry,  EditKind::Clear,      EditKind::Clear,
                            EditKind::ClearName,  EditKind::NameBelowEmpty, EditKind::Probe,  EditKind::Probe};
 
-constexpr int kEditsPerSheet = 12;
+constexpr int kEditsPerSheet = 20;
 
 // ---- One sheet: the edits, the save, the comparison.
 
@@ -835,6 +864,44 @@ void EditSaveAndReopen(SheetRun &run, quint32 seed)
     compareReopened(run, shown, reopened, history, toldAtSave);
 }
 
+// ---- The sites.
+
+// A random site (PopulateAtRandom) that now and then lacks the rows of a
+// table (saves add records) or keeps only its first row (a list of one
+// entry); and on every other seed has ports that the lists of device kinds
+// do not give: pairs of the paired-port devices (24 and 32, now and then
+// with a partner of another device) and ports of the fixed range 66-95,
+// each with station numbers.
+void VaryAtRandom(SheetSite &site, quint32 seed)
+{
+    PopulateAtRandom(site, seed);
+    db::Database &db = site.program();
+    QRandomGenerator random(seed * 104729u + 7u);
+    for (const QString &table : db.tableNames()) {
+        if (table == QLatin1String("724") || table == QLatin1String("file_info"))
+            continue;
+        const QString name = db::Database::quoteName(table);
+        switch (random.bounded(6)) {
+        case 0: db.execute(QStringLiteral("DELETE FROM %1").arg(name)); break;
+        case 1: db.execute(QStringLiteral("DELETE FROM %1 WHERE rowid > (SELECT min(rowid) FROM %1)").arg(name)); break;
+        }
+    }
+    if (seed % 2 == 0)
+        return;
+    const QList<int> kinds = ListedDeviceKinds(site.layout());
+    const QString insert = QStringLiteral("INSERT OR REPLACE INTO [724] (port_no, device, tenant1_no, tenant2_no) VALUES (?, ?, ?, ?)");
+    const auto station = [&random](int lo) { return QString::number(lo + random.bounded(1000)); };
+    // Now and then a pair's second port has another device.
+    for (int port = 40; port < 48; port += 2) {
+        const int device = random.bounded(2) == 0 ? 24 : 32;
+        const int partner = random.bounded(4) == 0 && !kinds.isEmpty() ? kinds[random.bounded(int(kinds.size()))] : device;
+        db.execute(insert, {port, device, station(4000), station(7000)});
+        db.execute(insert, {port + 1, partner, station(4000), station(7000)});
+    }
+    for (int port = 66; port < 74 && !kinds.isEmpty(); ++port)
+        db.execute(insert, {port, kinds[random.bounded(int(kinds.size()))], station(4000), station(7000)});
+}
+
 // ---- The runs: site kinds by ranges of the tree, each over its seeds.
 
 struct SiteKind {
@@ -891,7 +958,7 @@ TEST_P(EditsSurvive, SaveAndReopenShowWhatTheSheetShowed)
     Tally tally;
     for (quint32 seed : seeds) {
         SheetSite site{run.site.kind, run.site.version};
-        PopulateAtRandom(site, seed * 1000003u + quint32(run.site.kind) * 1009u + quint32(run.site.version));
+        VaryAtRandom(site, seed * 1000003u + quint32(run.site.kind) * 1009u + quint32(run.site.version));
         app::MakeMmcList(app::ListSheets, site.st->MmcList);
         Answers answers{QRandomGenerator(seed * 7u + quint32(run.site.kind)), 0};
         g_answers = &answers;
