@@ -2,11 +2,13 @@
 #include "app/mdiDravin.h"
 
 #include "core/hooks.h"
+#include "core/language.h"
 #include "core/maincommands.h"
 #include "core/programlist.h"
 #include "core/state.h"
 #include "files/siteguard.h"
 #include "files/versionup.h"
+#include "platform/dialogs/dialogs.h"
 #include "platform/settings/settings.h"
 
 #include <QAction>
@@ -24,7 +26,7 @@ namespace dravin::app {
 
 namespace {
 // The schema version of this release; older files are brought up to it.
-constexpr int kCurrentSchema = 375;
+constexpr int kCurrentSchema = files::kCurrentSchemaVersion;
 } // namespace
 
 void mdiDravin::SetMainMode(int mode)
@@ -38,8 +40,11 @@ void mdiDravin::SetMainMode(int mode)
             SetMainMode(ModeFileClosed);
             return;
         }
-    } catch (const db::DbError &) {
-        // A failing database step ends the change where it stands.
+    } catch (const db::DbError &e) {
+        // A failing database step ends the change where it stands, and
+        // says why.
+        dialogs::MsgBox(DbErrorText(e), dialogs::Icon::Critical, dialogs::Buttons::Ok, QString(), std::nullopt,
+                        window());
         return;
     }
     if (const auto texts = MainStatusTexts(mode))
@@ -95,10 +100,10 @@ bool mdiDravin::enterState(int mode)
             // The file is closed while an older one is brought to the
             // current schema, then opened again.
             s.ProgramDb.reset();
-            if (s.DbVersion < kCurrentSchema && !files::VersionUpDatabase(s.DbVersion))
+            if (s.DbVersion < kCurrentSchema && !files::VersionUpDatabase(s.DbVersion, true))
                 return false;
             s.ProgramDb = files::OpenSiteFile(s.DbFilePath);
-        } else if (s.DbVersion < kCurrentSchema && !files::VersionUpDatabase(s.DbVersion)) {
+        } else if (s.DbVersion < kCurrentSchema && !files::VersionUpDatabase(s.DbVersion, true)) {
             // A file the version-up refused is not used as it is.
             s.ProgramDb.reset();
             return false;

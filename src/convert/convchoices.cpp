@@ -168,7 +168,7 @@ int16_t ConvChoices::Accept(const QString &typed)
         if (const auto why = SourcePortsProblem(*file, int16_t(kind)))
             return refuse(*why);
     } catch (const db::DbError &e) {
-        return refuse(e.text());
+        return refuse(app::DbErrorText(e));
     }
 
     // An older source is brought up to date on the copy, which the run

@@ -56,7 +56,7 @@ bool ConvRun::attempt(const QString &what, const std::function<void()> &statemen
         statement();
         return true;
     } catch (const db::DbError &e) {
-        Failures << QStringLiteral("%1: %2").arg(what, e.text());
+        Failures << QStringLiteral("%1: %2").arg(what, app::DbErrorText(e));
     } catch (const std::exception &e) {
         Failures << QStringLiteral("%1: %2").arg(what, QString::fromLocal8Bit(e.what()));
     }
@@ -354,7 +354,7 @@ bool ConvertDatabase(ConvRun &run, const QString &targetPath)
         run.ConvTargetDb = db::Database::open(targetPath);
         files::MakeScratchConnection(*run.ConvTargetDb);
     } catch (const db::DbError &e) {
-        run.Failures << e.text();
+        run.Failures << app::DbErrorText(e);
         run.ConvSourceDb.reset();
         run.ConvTargetDb.reset();
         return false;
@@ -410,7 +410,7 @@ bool ConvertDatabase(ConvRun &run, const QString &targetPath)
         if (ok)
             trans.commit();
     } catch (const db::DbError &e) {
-        run.Failures << e.text();
+        run.Failures << app::DbErrorText(e);
         ok = false;
     }
     // The source goes before the check, which would read it too.

@@ -31,6 +31,19 @@ QString GetLangText(int16_t id)
     return text;
 }
 
+QString DbErrorText(const db::DbError &e)
+{
+    int16_t id = 0;
+    switch (db::CauseOf(e)) {
+    case db::ErrorCause::ReadOnly: id = 32277; break;
+    case db::ErrorCause::DiskFull: id = 32278; break;
+    case db::ErrorCause::InUse: id = 32279; break;
+    case db::ErrorCause::Other: break;
+    }
+    const QString text = id ? GetLangText(id) : QString();
+    return text.isEmpty() ? e.text() : text;
+}
+
 bool LanguageComplete(db::Database &langDb, db::Database &layoutDb, int langIndex)
 {
     if (langIndex == 0)

@@ -15,6 +15,12 @@ namespace dravin::app {
 // unknown.  A language without its own text for the id gives the English one.
 QString GetLangText(int16_t id);
 
+// The user's words for a database error whose cause the user can act on
+// (db::CauseOf: the file cannot be written where it is, the disk is full,
+// another program holds the file), in the language in use; the error's own
+// text for any other error.
+QString DbErrorText(const db::DbError &e);
+
 // Whether the language menu offers a language: English always; another
 // language only when the built databases hold its every text (the build's
 // translation_status says nothing is missing in either database).

@@ -15,8 +15,10 @@ namespace dravin::app {
 QString LocaleNameOf(uint8_t langIndex);
 
 // Installs Qt's translation of the language in place of the one installed
-// before (none for English).  Returns false when the language needs one and
-// it is not installed on this machine; the toolkit's texts then stay English.
+// before (none for English): every file the installation holds for the
+// language, older ones included.  Returns false when the language needs one
+// and none is installed on this machine; the toolkit's texts then stay
+// English.
 bool InstallToolkitTranslation(uint8_t langIndex);
 
 } // namespace dravin::app

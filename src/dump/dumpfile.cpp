@@ -206,7 +206,7 @@ QString ProgramBlock(DumpContext &ctx, int16_t mmc, const QString &name, bool *f
             }
         }
     } catch (const db::DbError &e) {
-        block += app::GetLangText(kTextBlockFailed) + QStringLiteral(" ") + e.text() + kCrLf;
+        block += app::GetLangText(kTextBlockFailed) + QStringLiteral(" ") + app::DbErrorText(e) + kCrLf;
         if (failed)
             *failed = true;
     } catch (const std::exception &e) {

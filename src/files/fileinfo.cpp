@@ -85,6 +85,16 @@ QVariant FileSystemKindValue(db::Database &db)
     return valueByName(*rs, QStringLiteral("System_id"));
 }
 
+std::optional<int16_t> FileVersionOf(db::Database &db)
+{
+    try {
+        auto rs = db.openRecordset(kSelectAll);
+        return FindRowInForce(*rs) ? versionOf(*rs) : int16_t(0);
+    } catch (const db::DbError &) {
+        return std::nullopt;
+    }
+}
+
 FileFacts ReadFileFacts(db::Database &db)
 {
     FileFacts facts;

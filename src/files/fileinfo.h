@@ -39,6 +39,10 @@ bool FindRowInForce(db::Recordset &rs);
 // when the table cannot be read.
 QVariant FileSystemKindValue(db::Database &db);
 
+// The version of the file's row in force (0 when there is no row); nullopt
+// when the table or its version fields cannot be read.
+std::optional<int16_t> FileVersionOf(db::Database &db);
+
 // What the pass-code window reads from a file.  Missing values take the
 // defaults given.
 struct FileFacts {

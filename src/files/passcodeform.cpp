@@ -88,7 +88,7 @@ PassCodeForm::PassCodeForm()
         loaded_ = true;
     } catch (const db::DbError &e) {
         candidate_.reset();
-        refusal_ = e.text();
+        refusal_ = SiteFileErrorText(e);
     }
 }
 
@@ -182,7 +182,7 @@ PassCodeForm::Outcome PassCodeForm::ok(const QString &typed)
             candidate_.reset();
         } catch (const db::DbError &e) {
             candidate_.reset();
-            MsgBox(e.text(), Icon::Critical, Buttons::Ok);
+            MsgBox(SiteFileErrorText(e), Icon::Critical, Buttons::Ok);
             return Outcome::TurnedBack;
         }
         CloseSheetsOfOpenFile();

@@ -60,7 +60,7 @@ void SaveOpenFileAs(const QString &path, QWidget *parent)
         try {
             copy = OpenSiteFile(path);
         } catch (const db::DbError &e) {
-            why = e.text();
+            why = app::DbErrorText(e);
         }
     }
     if (!copy) {
@@ -212,7 +212,7 @@ bool FileIsOwnSystem(const QString &path, QString *why)
         ReadFileFacts(*file);   // refuses a pass code the tool does not write
         return true;
     } catch (const db::DbError &e) {
-        return refuse(e.number() == db::kTimeLimitError ? SiteFileProblemText(SiteFileProblem::TooSlow) : e.text());
+        return refuse(SiteFileErrorText(e));
     }
 }
 

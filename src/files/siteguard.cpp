@@ -1,5 +1,9 @@
 #include "files/siteguard.h"
 
+#include "files/fileinfo.h"
+#include "files/sitetables.h"
+#include "files/versionup.h"
+
 #include "core/language.h"
 #include "platform/db/safety.h"
 #include "platform/dialogs/dialogs.h"
@@ -29,8 +33,11 @@ namespace dravin::files {
 namespace {
 
 constexpr int16_t kTextBusy = 32274;
+constexpr int16_t kTextNeedsWriter = 32276;
 // The message of a file that is not of this tool's system kind.
 constexpr int16_t kTextNotSiteFile = 9337;
+// "The file is damaged or was made by another program: a table ... The table:"
+constexpr int16_t kTextTablesUnlike = 32288;
 
 QString canonical(const QString &path)
 {
@@ -312,10 +319,33 @@ bool holdsSiteTables(db::Database &file)
                                       "AND name <> '' AND name NOT GLOB '*[^0-9]*'")).toInt() > 0;
 }
 
+// The first table of the open file that is not as the template declares it
+// (sitetables.h); empty when all are.  A file of an older version is
+// checked on its file_info only: the version-up brings its other tables to
+// the current version and checks them then.  Without a template there is
+// nothing to check against (New and the version-up need it as well, and
+// say so).
+QString tableUnlikeTemplate(db::Database &file)
+{
+    const std::optional<SchemaTables> wanted = TemplateTables();
+    if (!wanted)
+        return {};
+    const TableColumns have = ReadSchemaTables(file, QStringLiteral("main"), &*wanted).columns;
+    if (QString table = FileInfoFormProblem(have, wanted->columns); !table.isEmpty())
+        return table;
+    // A file whose version fields cannot be read is refused for them, with
+    // their own reason, when its facts are read.
+    if (const auto version = FileVersionOf(file); !version || *version < kCurrentSchemaVersion)
+        return {};
+    return TableUnlikeTemplate(have, wanted->columns);
+}
+
 // The checks of a file with no journal or log beside it, and its read-only
 // connection when it passes.  `checkRows` false leaves out the check of the
-// file's structure and rows.
-std::unique_ptr<db::Database> openChecked(const QString &path, int timeLimitMs, Refusal &why, bool checkRows = true)
+// file's structure and rows; `checkTables` false that of the columns of its
+// tables.
+std::unique_ptr<db::Database> openChecked(const QString &path, int timeLimitMs, Refusal &why, bool checkRows = true,
+                                          bool checkTables = false)
 {
     try {
         why = checkRows ? checkContents(path, timeLimitMs) : Refusal{};
@@ -331,11 +361,36 @@ std::unique_ptr<db::Database> openChecked(const QString &path, int timeLimitMs, 
             why = {SiteFileProblem::NotSiteFile, {}};
             return nullptr;
         }
+        if (checkTables) {
+            if (QString table = tableUnlikeTemplate(*file); !table.isEmpty()) {
+                why = {SiteFileProblem::TablesUnlike, table};
+                return nullptr;
+            }
+        }
         return file;
     } catch (const db::DbError &e) {
         why = refusalOf(e);
         return nullptr;
     }
+}
+
+// Rolls back a crash's journal beside the file and folds in its own log;
+// the refusal when either is left.
+Refusal recoverBeside(const QString &path)
+{
+    switch (db::RollBackJournal(path)) {
+    case db::Recovery::Done: break;
+    case db::Recovery::InUse: return {SiteFileProblem::Busy, {}};
+    case db::Recovery::NeedsWriter: return {SiteFileProblem::NeedsWriter, {}};
+    case db::Recovery::Failed:
+        if (db::HasForeignWriteAheadLog(path))
+            return {SiteFileProblem::ForeignLog, db::WalPathOf(path)};
+        return {SiteFileProblem::Unreadable, {}};
+    }
+    bool busy = false;
+    if (!db::FoldWriteAheadLog(path, &busy))
+        return {busy ? SiteFileProblem::Busy : SiteFileProblem::Unreadable, {}};
+    return {};
 }
 
 std::unique_ptr<db::Database> refused(const Refusal &why, SiteFileProblem *problem, QString *detail)
@@ -369,13 +424,12 @@ std::unique_ptr<db::Database> OpenSiteFileForCheck(const QString &path, SiteFile
         return refused({SiteFileProblem::ForeignLog, db::WalPathOf(path)}, problem, detail);
     // A file that another program is writing is neither damaged nor a
     // crash's: it is left as it is, its journal too.
-    bool busy = false;
     if (db::FileInUseByAnotherProgram(path))
         return refused({SiteFileProblem::Busy, {}}, problem, detail);
-    if (!db::RecoverHotJournal(path, &busy) || !db::FoldWriteAheadLog(path, &busy))
-        return refused({busy ? SiteFileProblem::Busy : SiteFileProblem::Unreadable, {}}, problem, detail);
+    if (const Refusal beside = recoverBeside(path); beside.problem != SiteFileProblem::None)
+        return refused(beside, problem, detail);
     Refusal why;
-    auto file = openChecked(path, timeLimitMs, why);
+    auto file = openChecked(path, timeLimitMs, why, true, true);
     if (!file)
         return refused(why, problem, detail);
     if (lock.lock)
@@ -422,8 +476,19 @@ bool PlaceSiteFile(const QString &staging, const QString &path)
         // A log that is not the file's would be replayed onto either file.
         if (db::HasForeignWriteAheadLog(path))
             db::RemoveWriteAheadLog(path);
-        if (!db::RecoverHotJournal(path) || !db::FoldWriteAheadLog(path)) {
-            QFile::remove(db::JournalPathOf(path));
+        // A journal that another program is writing, or that this user may
+        // not roll back, is not this tool's to remove: the file stays.  One
+        // beside a file that cannot be read as a database is nobody's.
+        switch (db::RollBackJournal(path)) {
+        case db::Recovery::Done: break;
+        case db::Recovery::InUse:
+        case db::Recovery::NeedsWriter: return false;
+        case db::Recovery::Failed: QFile::remove(db::JournalPathOf(path)); break;
+        }
+        bool busy = false;
+        if (!db::FoldWriteAheadLog(path, &busy)) {
+            if (busy)
+                return false;
             db::RemoveWriteAheadLog(path);
         }
         if (db::HasJournal(path) || !db::RemoveWriteAheadLog(path))
@@ -447,31 +512,49 @@ QString SiteFileProblemText(SiteFileProblem problem, const QString &detail)
     case SiteFileProblem::ForeignLog: text = app::GetLangText(32261); break;
     case SiteFileProblem::Busy: text = app::GetLangText(kTextBusy); break;
     case SiteFileProblem::NotSiteFile: text = app::GetLangText(kTextNotSiteFile); break;
+    case SiteFileProblem::NeedsWriter: text = app::GetLangText(kTextNeedsWriter); break;
+    case SiteFileProblem::TablesUnlike: text = app::GetLangText(kTextTablesUnlike); break;
     }
     if (!detail.isEmpty())
         text += u'\n' + detail;
     return text;
 }
 
+QString SiteFileErrorText(const db::DbError &e)
+{
+    if (e.number() == db::kTimeLimitError)
+        return SiteFileProblemText(SiteFileProblem::TooSlow);
+    if (db::CauseOf(e) == db::ErrorCause::InUse)
+        return SiteFileProblemText(SiteFileProblem::Busy);
+    return app::DbErrorText(e);
+}
+
+void RecoverBeside(const QString &path)
+{
+    const Refusal why = recoverBeside(path);
+    if (why.problem != SiteFileProblem::None)
+        throw db::DbError(why.problem == SiteFileProblem::Busy ? kErrorBusy : 3051,
+                          SiteFileProblemText(why.problem, why.detail));
+}
+
 std::unique_ptr<db::Database> OpenSiteFile(const QString &path)
 {
     const SiteLock lock = LockSiteFile(path);
-    if (lock.heldElsewhere)
-        throw db::DbError(3045, QStringLiteral("Could not use '%1'; file already in use (%2).").arg(path, lock.holder));
+    if (lock.heldElsewhere) {
+        QString text = SiteFileProblemText(SiteFileProblem::InUse);
+        if (!lock.holder.isEmpty())
+            text += QStringLiteral("\n(") + lock.holder + u')';
+        throw db::DbError(3045, text);
+    }
     if (db::HasForeignWriteAheadLog(path))
         throw db::DbError(3051, SiteFileProblemText(SiteFileProblem::ForeignLog, db::WalPathOf(path)));
-    if (!db::RecoverHotJournal(path))
-        throw db::DbError(3051, QStringLiteral("Could not roll back the unfinished write of '%1'.").arg(path));
-    if (!db::FoldWriteAheadLog(path))
-        throw db::DbError(3051, QStringLiteral("Could not write the log beside '%1' into it.").arg(path));
+    RecoverBeside(path);
     auto file = db::Database::open(path);
     db::LimitStatementTime(*file);
     if (const QStringList tables = db::TablesWithTriggers(*file); !tables.isEmpty())
-        throw db::DbError(3343, QStringLiteral("'%1' carries triggers (%2); it was not opened.")
-                                    .arg(path, tables.join(QLatin1String(", "))));
+        throw db::DbError(3343, SiteFileProblemText(SiteFileProblem::ForeignSql, tables.join(QLatin1String(", "))));
     if (const QStringList views = db::ViewsOf(*file); !views.isEmpty())
-        throw db::DbError(3343, QStringLiteral("'%1' carries views (%2); it was not opened.")
-                                    .arg(path, views.join(QLatin1String(", "))));
+        throw db::DbError(3343, SiteFileProblemText(SiteFileProblem::ForeignSql, views.join(QLatin1String(", "))));
     if (lock.lock)
         file->holdWhileOpen(lock.lock);
     return file;

@@ -51,19 +51,28 @@ enum class SiteFileProblem {
     ForeignLog,   // a "-wal" beside it that is not its own (db::HasForeignWriteAheadLog)
     Busy,         // another program is writing it or keeps it locked (db::FileInUseByAnotherProgram)
     NotSiteFile,  // a database, but none of this tool: no file_info table, or no program table
+    NeedsWriter,  // a crash's journal beside it that only a user who may write the file can roll back
+    TablesUnlike, // a table the tool reads and writes is missing or has other columns (sitetables.h)
 };
 // The message that tells the user why the file was refused; `detail` (what
 // the integrity check found, the log that is not the file's) follows on a
 // line of its own.
 QString SiteFileProblemText(SiteFileProblem problem, const QString &detail = QString());
+// The message of an error met while a site file is opened: a statement
+// past the time limit and a file another program holds say so as the
+// refusals above do; any other error as app::DbErrorText says it.
+QString SiteFileErrorText(const db::DbError &e);
 
 // The open check of a site file before its pass code is asked: removes stale
 // leftovers in its folder, refuses a file that another program is writing
 // (touching nothing of it), rolls back a crash's journal and folds in the
 // file's own log (under the file's lock), checks the file's structure and
 // every row against its table's CHECK and NOT NULL constraints without
-// writing it, checks that it holds the tables of a site file, and opens the
-// file read-only if it is sound; the connection holds the lock.  Null with `problem` (and `detail`, see
+// writing it, checks that it holds the tables of a site file, each with the
+// columns the tool reads and writes (a file of an older version: its
+// file_info; the version-up checks its other tables once it has brought
+// them to the current version), and opens the file read-only if it is
+// sound; the connection holds the lock.  Null with `problem` (and `detail`, see
 // SiteFileProblemText) set when the file is refused.  Each statement on the
 // file is bounded by `timeLimitMs`.
 std::unique_ptr<db::Database> OpenSiteFileForCheck(const QString &path, SiteFileProblem *problem = nullptr,
@@ -97,10 +106,23 @@ bool PlaceSiteFile(const QString &staging, const QString &path);
 // For tests: called with `path` just before the rename of PlaceSiteFile.
 void SetPlaceHook(std::function<void(const QString &path)> hook);
 
+// The error number of a site file that another program is writing or keeps
+// locked (SiteFileProblem::Busy), as the opening steps below throw it.
+constexpr int kErrorBusy = 3218;
+
+// What lies beside a site file put right before the file is copied or
+// opened to work on: a crash's journal rolled back, the file's own log
+// folded in.  A journal that another program is writing, or that this
+// connection may not roll back, stays as it is.  Throws db::DbError with
+// the user's words (SiteFileProblemText): kErrorBusy when another program
+// holds the file, 3051 otherwise.
+void RecoverBeside(const QString &path);
+
 // Opens a site file to work on (ProgramDb): locked, a crash's journal rolled
-// back and a write-ahead log folded in, triggers and views refused, each
-// statement bounded in time.  Throws db::DbError (3045 when another tool has it
-// open; a log that is not the file's own is never folded in, and refused).
+// back and a write-ahead log folded in (RecoverBeside), triggers and views
+// refused, each statement bounded in time.  Throws db::DbError with the
+// user's words (3045 when another tool has it open; a log that is not the
+// file's own is never folded in, and refused).
 std::unique_ptr<db::Database> OpenSiteFile(const QString &path);
 
 // True when another tool has the file open; `holder` then says which.

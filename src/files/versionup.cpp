@@ -4,6 +4,7 @@
 #include "files/versionup.h"
 #include "files/versionup_internal.h"
 #include "files/siteguard.h"
+#include "files/sitetables.h"
 
 #include "core/language.h"
 #include "core/mainwindow_api.h"
@@ -36,6 +37,8 @@ constexpr int16_t TextWrongShape = 32259;
 // Error numbers of the refusals that have a message of their own.
 constexpr int kErrorDamaged = 3049;
 constexpr int kErrorInUse = 3045;
+// A converted copy that still lacks a table or column of the template.
+constexpr int kErrorTablesUnlike = 3063;
 
 std::function<void(const QString &)> &stepHook()
 {
@@ -124,7 +127,7 @@ struct Outcome {
     QStringList log;
 };
 
-Outcome runVersionUp(const QString &filePath, int16_t version, bool stampFileInfo)
+Outcome runVersionUp(const QString &filePath, int16_t version, bool stampFileInfo, bool checkTables)
 {
     using namespace versionup;
     Outcome out;
@@ -140,12 +143,9 @@ Outcome runVersionUp(const QString &filePath, int16_t version, bool stampFileInf
         if (filePath.isEmpty() || !QFileInfo::exists(filePath))
             throw db::DbError(3024, QStringLiteral("Could not find file '%1'.").arg(filePath));
         // The copy is of the file's bytes alone: what a crash left in its
-        // journal goes back into the file first.
-        if (!db::RecoverHotJournal(filePath))
-            throw db::DbError(3051, QStringLiteral("Could not roll back the unfinished write of '%1'.").arg(filePath));
-        // So does what a file in WAL mode holds in its log.
-        if (!db::FoldWriteAheadLog(filePath))
-            throw db::DbError(3051, QStringLiteral("Could not write the log beside '%1' into it.").arg(filePath));
+        // journal goes back into the file first, and so does what a file in
+        // WAL mode holds in its log.
+        RecoverBeside(filePath);
         WorkCopy work(filePath);
         work.make();
         workPath = work.path();
@@ -195,6 +195,16 @@ Outcome runVersionUp(const QString &filePath, int16_t version, bool stampFileInf
                     RunStepHook(current);
                 }
                 current = QStringLiteral("VersionUpDatabase");
+                // The converted copy is the file the sheets will use: it
+                // holds every table of the template with its columns, or
+                // the user's file stays as it was.
+                if (checkTables) {
+                    const SchemaTables wanted = ReadSchemaTables(*file, QLatin1String(TemplateSchema));
+                    const QString table = TableUnlikeTemplate(
+                        ReadSchemaTables(*file, QStringLiteral("main"), &wanted).columns, wanted.columns);
+                    if (!table.isEmpty())
+                        throw db::DbError(kErrorTablesUnlike, table);
+                }
                 trans.commit();
             }
             ctx.exec(QStringLiteral("DETACH DATABASE %1").arg(QLatin1String(TemplateSchema)));
@@ -206,7 +216,7 @@ Outcome runVersionUp(const QString &filePath, int16_t version, bool stampFileInf
         if (changed)
             work.replaceOriginal();
     } catch (const db::DbError &e) {
-        out = Outcome{false, e.number(), current, userText(e.text()), std::nullopt, {}};
+        out = Outcome{false, e.number(), current, userText(app::DbErrorText(e)), std::nullopt, {}};
     } catch (const std::exception &e) {
         out = Outcome{false, 0, current, userText(QString::fromLocal8Bit(e.what())), std::nullopt, {}};
     }
@@ -276,7 +286,7 @@ void SetDbVersion()
 
 bool VersionUpDatabase() { return VersionUpDatabase(app::state().DbVersion); }
 
-bool VersionUpDatabase(int16_t version)
+bool VersionUpDatabase(int16_t version, bool checkTables)
 {
     app::State &st = app::state();
     const QString path = st.DbFilePath;
@@ -298,7 +308,7 @@ bool VersionUpDatabase(int16_t version)
     } else {
         app::ShowDispMsg(QStringLiteral("Doing database conversion to final version..."),
                          QStringLiteral("Wait a minute ..."));
-        out = runVersionUp(path, version, stamp);
+        out = runVersionUp(path, version, stamp, checkTables);
         app::HideDispMsg();
     }
 
@@ -320,6 +330,9 @@ bool VersionUpDatabase(int16_t version)
                                                                   version % 100, 2, 10, QLatin1Char('0')))
                                 + QStringLiteral("\r\n") + out.error,
                             dialogs::Icon::Critical, dialogs::Buttons::Ok, QString(), std::nullopt, parent);
+        else if (out.errorNumber == kErrorTablesUnlike)
+            dialogs::MsgBox(SiteFileProblemText(SiteFileProblem::TablesUnlike, out.error), dialogs::Icon::Critical,
+                            dialogs::Buttons::Ok, QString(), std::nullopt, parent);
         else if (out.errorNumber == kErrorDamaged)
             dialogs::MsgBox(app::GetLangText(TextFileDamaged), dialogs::Icon::Critical, dialogs::Buttons::Ok,
                             QString(), std::nullopt, parent);

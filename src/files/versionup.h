@@ -7,6 +7,10 @@
 
 namespace dravin::files {
 
+// The schema version of the template: an open file of an older one is
+// brought up to it.
+inline constexpr int16_t kCurrentSchemaVersion = 375;
+
 // The schema version of the sheets for an exchange's software version
 // (compared as a signed 16-bit number).
 int16_t DbVersionForSource(int16_t sourceVersion);
@@ -21,8 +25,11 @@ void SetDbVersion();
 // sets DbVersion to 375, and SourceVersion to the template's version.
 // Returns false (and has told the user which step failed) when it did not
 // succeed; the file is then exactly as it was.  A ProgramDb open on the file
-// is closed for the run and opened again afterwards.
-bool VersionUpDatabase(int16_t version);
+// is closed for the run and opened again afterwards.  With `checkTables`
+// (a file being opened) the converted copy must hold every table of the
+// template with its columns (sitetables.h); a file that does not is refused
+// with that reason and left as it was.
+bool VersionUpDatabase(int16_t version, bool checkTables = false);
 // The same for the version in state().DbVersion.
 bool VersionUpDatabase();
 

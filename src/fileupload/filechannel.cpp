@@ -157,13 +157,13 @@ void LanFileChannel::sckFile_DataArrival()
         waitTimer_->start();
 }
 
-std::optional<QByteArray> LanFileChannel::take(ReplyKind kind)
+std::optional<Reply> LanFileChannel::take(ReplyKind kind, ReplyKind orKind)
 {
     for (auto it = replies_.begin(); it != replies_.end(); ++it) {
-        if (it->kind == kind) {
-            QByteArray b = std::move(it->bytes);
+        if (it->kind == kind || it->kind == orKind) {
+            Reply r = std::move(*it);
             replies_.erase(it);
-            return b;
+            return r;
         }
     }
     return std::nullopt;
@@ -171,16 +171,24 @@ std::optional<QByteArray> LanFileChannel::take(ReplyKind kind)
 
 std::optional<QByteArray> LanFileChannel::await(ReplyKind kind, int timeoutMs, bool restartOnArrival)
 {
-    if (auto r = take(kind))
+    if (auto r = awaitEither(kind, kind, timeoutMs, restartOnArrival))
+        return std::move(r->bytes);
+    return std::nullopt;
+}
+
+std::optional<Reply> LanFileChannel::awaitEither(ReplyKind kind, ReplyKind orKind, int timeoutMs,
+                                                 bool restartOnArrival)
+{
+    if (auto r = take(kind, orKind))
         return r;
     auto timer = link::linkContext().clock().createTimer(timeoutMs);
     if (restartOnArrival)
         waitTimer_ = timer.get();
-    std::optional<QByteArray> got;
+    std::optional<Reply> got;
     // A lost connection ends the wait at once.
     waitUntil([&] {
         if (!got)
-            got = take(kind);
+            got = take(kind, orKind);
         return got.has_value() || socket_->state() == QAbstractSocket::UnconnectedState;
     }, *timer);
     waitTimer_ = nullptr;

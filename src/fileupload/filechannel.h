@@ -105,6 +105,17 @@ public:
     // timer of list, start and delete waits); the write waits count from
     // their start.
     virtual std::optional<QByteArray> await(ReplyKind kind, int timeoutMs, bool restartOnArrival = true) = 0;
+    // Waits like await() for the first reply of either kind and takes it.
+    // A channel that reads each reply as a frame of one length (serial)
+    // reads it as `kind`.
+    virtual std::optional<Reply> awaitEither(ReplyKind kind, ReplyKind orKind, int timeoutMs,
+                                             bool restartOnArrival = true)
+    {
+        (void)orKind;
+        if (auto bytes = await(kind, timeoutMs, restartOnArrival))
+            return Reply{kind, std::move(*bytes)};
+        return std::nullopt;
+    }
     // Forgets replies and partial bytes not taken yet.
     virtual void clearReplies() {}
     // A write-progress reply arrived since the last clear (outside list mode).
@@ -123,6 +134,8 @@ public:
     void close() override;
     bool send(const QByteArray &message) override;
     std::optional<QByteArray> await(ReplyKind kind, int timeoutMs, bool restartOnArrival = true) override;
+    std::optional<Reply> awaitEither(ReplyKind kind, ReplyKind orKind, int timeoutMs,
+                                     bool restartOnArrival = true) override;
     void clearReplies() override;
     bool writeProgressSeen() const override { return gatherer_.writeProgressSeen; }
     void clearWriteProgressSeen() override { gatherer_.writeProgressSeen = false; }
@@ -132,7 +145,8 @@ public:
 
 private:
     void sckFile_DataArrival();
-    std::optional<QByteArray> take(ReplyKind kind);
+    // The first reply gathered of either kind, taken off the queue.
+    std::optional<Reply> take(ReplyKind kind, ReplyKind orKind);
 
     QTcpSocket *socket_;
     ReplyGatherer gatherer_;

@@ -13,6 +13,8 @@
 #include <QFileInfo>
 #include <QTcpSocket>
 
+#include <utility>
+
 namespace dravin::fileupload {
 
 using app::GetLangText;
@@ -34,6 +36,7 @@ constexpr int kFileMissingText = 2130;
 constexpr int kFileEmptyText = 32750;
 constexpr int kFileIsFolderText = 32751;
 constexpr int kListDamagedText = 32752;
+constexpr int kFileChangedText = 32753;
 
 // Why the file at `path` cannot be uploaded whatever its contents: it is
 // missing, a folder, or empty; 0 when it is none of these.
@@ -314,6 +317,13 @@ std::optional<UploadEnd> FileUploadSession::RefuseUpload()
         error(why, 2154);
         return UploadEnd::Refused;
     }
+    // The start message announces the length the file had when it was
+    // opened; the exchange takes exactly that many bytes.  A file that has
+    // changed since is opened again first.
+    if (differsFromAnnounced(QFileInfo(lblPath.trimmed()).size())) {
+        error(kFileChangedText, 2154);
+        return UploadEnd::Refused;
+    }
     const QString model = lblName.trimmed().left(10);
     if (model != QLatin1String("Zentra xxx")) {
         if (ModelKind == Model100 && model != QLatin1String("Zentra 100")) {
@@ -396,14 +406,14 @@ UploadEnd FileUploadSession::SendUpload()
     transferSeconds = int((transferEnd - transferStart) / 1000);
     if (!sent) {
         hideProgress();
-        error(2155, 2156);
+        error(fileChanged_ ? kFileChangedText : 2155, 2156);
     } else if (FileListMode == 1) {
         const qint64 writeStart = clock().now();
-        ShowFileWriteProgress(std::nullopt);
+        ShowFileWriteProgress(std::exchange(lastBlockProgress_, std::nullopt));
         writeSeconds = int((clock().now() - writeStart) / 1000);
     } else {
-        std::optional<QByteArray> first;
-        if (FileUploadOnLine)
+        std::optional<QByteArray> first = std::exchange(lastBlockProgress_, std::nullopt);
+        if (!first && FileUploadOnLine)
             first = channel_->await(ReplyKind::Progress, times.firstWriteReplyMs, false);
         if (first || channel_->writeProgressSeen()) {
             ShowFileWriteProgress(first);
@@ -430,10 +440,18 @@ bool FileUploadSession::UploadToSystemForProgFile()
                                                       QStringLiteral("Input Delay Time"), QStringLiteral("40"));
         pause = CheckNumber(answer.value_or(QString()));
     }
+    fileChanged_ = false;
+    lastBlockProgress_.reset();
     QFile file(lblPath.trimmed());
     if (!file.open(QIODevice::ReadOnly))
         return false;
     const qint64 length = file.size();
+    // The exchange takes as many bytes as the start message announced: a
+    // file that has changed since it was opened is not sent at all.
+    if (differsFromAnnounced(length)) {
+        fileChanged_ = true;
+        return false;
+    }
     const int blockSize = channel_->isLan() ? kLanBlockSize : kSerialBlockSize;
     const int count = BlockCount(length, blockSize);
     UploadProgress &p = progress ? *progress : noProgress_;
@@ -447,8 +465,10 @@ bool FileUploadSession::UploadToSystemForProgFile()
     for (int number = 1; number <= count; ++number) {
         const BlockSpan span = BlockAt(length, blockSize, number);
         const QByteArray data = file.read(span.length);
-        if (data.size() != span.length)
-            return false;   // the file changed under the run
+        if (data.size() != span.length) {
+            fileChanged_ = true;   // the file shrank under the run
+            return false;
+        }
         sentBytes += data.size();
         p.setLine(sending + QStringLiteral("    [") + QString::number(sentBytes) + QLatin1Char('/')
                   + QString::number(length) + QLatin1Char(']'));
@@ -474,9 +494,22 @@ bool FileUploadSession::UploadToSystemForProgFile()
     p.setValue(count);
     if (!FileUploadOnLine)
         return true;
-    // The exchange answers the last block.
-    const auto reply = channel_->await(ReplyKind::Short, (times.writeWaitSeconds + 1) * 1000, false);
-    return reply && ReplyAccepted(*reply);
+    // The exchange answers the last block with a short reply, or at once
+    // with its write progress: that ends the wait as well, and is the first
+    // report the run then shows.
+    auto reply =
+        channel_->awaitEither(ReplyKind::Short, ReplyKind::Progress, (times.writeWaitSeconds + 1) * 1000, false);
+    if (reply && reply->kind == ReplyKind::Progress) {
+        lastBlockProgress_ = std::move(reply->bytes);
+        return true;
+    }
+    return reply && ReplyAccepted(reply->bytes);
+}
+
+bool FileUploadSession::differsFromAnnounced(qint64 length) const
+{
+    const std::optional<uint32_t> announced = AnnouncedFileSize(StartMessage);
+    return !announced || qint64(*announced) != length;
 }
 
 void FileUploadSession::ShowFileWriteProgress(std::optional<QByteArray> first)

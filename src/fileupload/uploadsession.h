@@ -146,6 +146,8 @@ private:
     bool ensureChannel();
     bool fetchList(int timeoutMs, bool refresh);
     bool UploadToSystemForProgFile();
+    // `length` is not the file length the start message announces.
+    bool differsFromAnnounced(qint64 length) const;
     void ShowFileWriteProgress(std::optional<QByteArray> first);
     void failureEnding();
     void logOutMainLink();
@@ -155,6 +157,12 @@ private:
 
     std::unique_ptr<FileChannel> channel_;
     UploadProgress noProgress_;
+    // The transfer stopped because the file no longer had the announced
+    // length.
+    bool fileChanged_ = false;
+    // The write progress with which the exchange answered the last block:
+    // the first report the run shows.
+    std::optional<QByteArray> lastBlockProgress_;
 };
 
 // The texts of the write error codes 0 to 8.

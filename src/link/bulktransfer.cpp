@@ -468,7 +468,7 @@ BulkRun RunBulkDownload(const QVector<LoadMessage> &messages, TransferView &view
     const auto commitFailed = [&](const db::DbError &e, int end) {
         // The replies since the last commit are not in the file: the run
         // stopped at the first of them.
-        run.error = e.text();
+        run.error = app::DbErrorText(e);
         run.cancelled = false;
         run.stoppedAt = durable < end ? durable : -1;
         for (int k = durable; k < end; ++k) {
@@ -649,7 +649,7 @@ void RunLoadItems(bool upDown, const LoadItemSelection &selection,
         }
     } catch (const db::DbError &e) {
         run.transferMode = mode;
-        run.error = e.text();
+        run.error = app::DbErrorText(e);
         run.stoppedAt = -1;
     }
 

@@ -201,7 +201,7 @@ void LinkSettings::cmdAdd_Click()
                            {name, stored, bookKind()});
     } catch (const db::DbError &e) {
         // A name or number longer than the book's columns hold.
-        dialogs::MsgBox(e.text(), Icon::Warning);
+        dialogs::MsgBox(app::DbErrorText(e), Icon::Warning);
         return;
     }
     if (dialogs::MsgBox(text(2001), Icon::Question, Buttons::YesNo) == Answer::Yes) {
@@ -374,7 +374,7 @@ void LinkSettings::cmdUpdate_Click()
         tx.commit();
     } catch (const db::DbError &e) {
         // Nothing of the book changed.
-        dialogs::MsgBox(e.text(), Icon::Warning);
+        dialogs::MsgBox(app::DbErrorText(e), Icon::Warning);
         return;
     }
     for (const BookEntry &e : book) {

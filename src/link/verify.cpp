@@ -229,7 +229,7 @@ VerifyRun UploadAndVerify(const QVector<app::MmcListEntry> &items, VerifyView &v
             }
         }
     } catch (const db::DbError &e) {
-        run.error = e.text();
+        run.error = app::DbErrorText(e);
     }
 
     // End steps.

@@ -778,7 +778,7 @@ QString ReportForEachMMC(preview::PreviewDocument &doc, const ReportSources &src
         if (runBody && rpt.body() && rpt.out.linesWritten() == 0)
             rpt.out.writeLine(rpt.lang(kTextNoData));
     } catch (const db::DbError &e) {
-        error = e.text();
+        error = app::DbErrorText(e);
     } catch (const std::exception &e) {
         error = QString::fromLocal8Bit(e.what());
     }

@@ -16,6 +16,7 @@
 #include "core/language.h"
 #include "core/portmap_lookup.h"
 #include "platform/dialogs/dialogs.h"
+#include "core/storednumber.h"
 
 namespace dravin::programs {
 
@@ -103,7 +104,11 @@ int length105(RangeContext &ctx, int16_t port, KeyedTable *own)
     Try([&] {
         auto rs = ctx.program.openRecordset(QStringLiteral("SELECT * FROM [606] WHERE port_no = ?"), {port});
         if (!rs->eof() && !rs->value(1).isNull() && rs->value(1).toInt() != 255 && rs->value(1).toInt() != -32768)
-            n = 10 * rs->value(1).toInt();
+        {
+            // A count past what a list holds is cut below, with its message.
+            const StoredNumber entries = StoredNumber(rs->value(1)) * 10;
+            n = entries > kMostEntries105 ? kMostEntries105 + 1 : entries < 0 ? 0 : *entries.to<int>();
+        }
     });
     if (n > kMostEntries105) {
         dialogs::MsgBox(app::GetLangText(32025), dialogs::Icon::Warning, dialogs::Buttons::Ok, QString());

@@ -46,13 +46,6 @@ namespace {
 constexpr int16_t kNoDestination = 32004;
 constexpr int16_t kTitle = 2024;
 
-bool putBackWhere(RuleCall &call, bool keeps)
-{
-    if (keeps)
-        call.putBack();
-    return keeps;
-}
-
 QString cell(const sheet::EditContext &ctx, int row, int col) { return edit::Cell(ctx, row, col); }
 
 // 406 stores a port by its tenant-1 station number, or a dial code of up to
@@ -197,9 +190,10 @@ void SecondStage420(RuleCall &call)
     }
     if (call.col != 3 && call.col != 6)
         return;
-    // A count of 0 is what an empty count stores and shows, so typing it back
-    // is taken like emptying the cell.
-    if (call.text.trimmed() == u"0")
+    // A count of 0 (in any number of zeros) is what an empty count stores and
+    // shows, so typing it back is taken like emptying the cell.
+    const QString count = call.text.trimmed();
+    if (!count.isEmpty() && std::all_of(count.begin(), count.end(), [](QChar c) { return c == u'0'; }))
         return;
     const QString type = call.cell(call.row, call.col - 1);
     if (type == u"DNIS")
@@ -281,7 +275,7 @@ ProgramRules Rules425()
                 if (between(col, 26, 32))
                     sheet::SetEnteredCellEditable(ctx, true);
             },
-            .cleared = [](RuleCall &call) { return putBackWhere(call, between(call.col, 3, 6)); },
+            .keepsValue = [](const sheet::EditContext &, int, int col) { return between(col, 3, 6); },
             .pickList = [](sheet::EditContext &, int, int col) -> std::optional<QString> {
                 if (in(col, {24, 32})) return ItemRange(425, 30, 36);
                 if (col == 25) return ItemRange(425, 40, 46);
@@ -295,7 +289,7 @@ ProgramRules Rules425()
 
 ProgramRules Rules4251()
 {
-    return {.cleared = [](RuleCall &call) { return putBackWhere(call, between(call.col, 3, 5)); },
+    return {.keepsValue = [](const sheet::EditContext &, int, int col) { return between(col, 3, 5); },
             .pickList = [](sheet::EditContext &, int, int col) -> std::optional<QString> {
                 if (col == 22) return ItemRange(4251, 40, 43);
                 if (col == 23) return ItemRange(4251, 30, 36);
@@ -318,29 +312,66 @@ ProgramRules Rules426()
             // its device kind.
             .cleared = [](RuleCall &call) {
                 const int c = call.col;
-                if (c == 18 || c == 19)
-                    return putBackWhere(call, true);
                 if (c >= 7 && c <= 17 && c % 2 == 1) {
                     call.setCell(call.row, c - 1, QString());
                     return true;
                 }
                 return false;
             },
+            .keepsValue = [](const sheet::EditContext &, int, int col) { return col == 18 || col == 19; },
             .groupSelector = true,
             .valueRule = AfterEditRule426};
+}
+
+// 430: an edit of one half of the packed pair (columns 25 and 26) makes the
+// save write the byte from both cells, so the other half shows at once what
+// its text stores ("UNKNOWN", the text of an unset byte, is code 0).
+bool afterEdit430(sheet::EditContext &ctx, int row, int col)
+{
+    sheet::ApplyAfterEditRules(ctx, 430, row, col);
+    if (!app::state().EditAccepted || (col != 25 && col != 26))
+        return true;
+    const int other = col == 25 ? 26 : 25;
+    if (other >= ctx.grid().cols())
+        return true;
+    const QString text = edit::RawCell(ctx, row, other);
+    const auto verdict = sheet::StoreVerdictOfCell(ctx, row, other, text);
+    if (verdict && !verdict->refused && verdict->shown != text)
+        edit::SetCell(ctx, row, other, verdict->shown);
+    return true;
+}
+
+// 430: a port without a record gets one at the save, written from every
+// cell of its row: an edit of the row shows what each cell stores.
+std::optional<std::pair<int, int>> addedPort430(const sheet::EditContext &ctx, int row)
+{
+    const app::State &s = app::state();
+    bool ok = false;
+    const int port = edit::Cell(ctx, row, 0).toInt(&ok);
+    if (!s.ProgramDb || !ok)
+        return std::nullopt;
+    try {
+        if (s.ProgramDb->scalar(QStringLiteral("SELECT COUNT(*) FROM [430] WHERE port_no = ?"), {port}).toInt() > 0)
+            return std::nullopt;
+    } catch (const std::exception &) {
+        return std::nullopt;
+    }
+    return std::make_pair(row, row);
 }
 
 ProgramRules Rules430()
 {
     return {.refineEditable = [](const sheet::EditContext &ctx, int, int) { sheet::SetEnteredCellEditable(ctx, true); },
-            .cleared = [](RuleCall &call) {
-                return putBackWhere(call, between(call.col, 2, 5) || between(call.col, 24, 26));
+            .keepsValue = [](const sheet::EditContext &, int, int col) {
+                return between(col, 2, 5) || between(col, 24, 26);
             },
             .pickList = [](sheet::EditContext &, int, int col) -> std::optional<QString> {
                 if (col == 25) return ItemRange(430, 30, 36);
                 if (col == 26) return ItemRange(430, 40, 46);
                 return std::nullopt;
             },
+            .afterEdit = afterEdit430,
+            .addedRecordRows = addedPort430,
             .valueRule = AfterEditRule430,
             .secondStage = SecondStage430,
             .headerScheme = twoLinesFromCol1};
@@ -411,7 +442,7 @@ ProgramRules Rules416()
                 if (col == 3 && cell(ctx, row, 2) != QLatin1String("Follow Trunk Ring"))
                     sheet::SetEnteredCellEditable(ctx, false);
             },
-            .cleared = [](RuleCall &call) { return putBackWhere(call, call.col == 2); }};
+            .keepsValue = [](const sheet::EditContext &, int, int col) { return col == 2; }};
 }
 
 ProgramRules ShownOnly()

@@ -17,6 +17,7 @@
 
 #include <QHash>
 
+#include <map>
 #include <set>
 
 namespace dravin::programs {
@@ -745,10 +746,16 @@ void load427(RangeContext &ctx)
 // Only a pair whose choice changed is written: its code into both ports'
 // records, and the device kind it gives into the port map and the card
 // map's port table where it differs.  A blank or unknown choice writes
-// nothing.  The card cache follows the ports written.
+// nothing.  The card cache follows the ports written.  A pair is the two
+// ports its row shows, as the loader pairs them: a row whose first port has
+// no second one writes that port alone, so that no port off the sheet takes
+// the pair's device kind (and joins the sheet unseen).
 void save427(RangeContext &ctx)
 {
     grid::SheetGrid &g = ctx.grid;
+    std::map<int, int> secondOf;
+    for (const PortPair &pp : PortPairs(ctx, {24, 32}))
+        secondOf[pp.first] = pp.second;
     KeyedTable codes(ctx.program, QStringLiteral("427"), {QStringLiteral("port_no")});
     KeyedTable map(ctx.program, QStringLiteral("724"), {QStringLiteral("port_no")});
     std::unique_ptr<KeyedTable> cards;
@@ -769,7 +776,13 @@ void save427(RangeContext &ctx)
         if (!code || text.isEmpty())
             continue;
         const int device = *code == 0 ? 32 : 24;
-        for (int p : {n, n + 1}) {
+        const auto pair = secondOf.find(n);
+        std::vector<int> ports{n};
+        if (pair == secondOf.end())
+            ports.push_back(n + 1);
+        else if (pair->second >= 0)
+            ports.push_back(pair->second);
+        for (int p : ports) {
             codes.editOrAdd({p});
             codes.rs().setValue(1, *code);
             codes.update();

@@ -242,9 +242,10 @@ std::optional<int> halfCode(RangeContext &ctx, const QString &t, int offset, boo
 
 } // namespace
 
-void ShowNibbles(RangeContext &ctx, int row, const Nibbles &n, const QVariant &v)
+namespace {
+// The texts of the two halves of `v`, as the cells show them.
+void shownNibbles(RangeContext &ctx, const Nibbles &n, const QVariant &v, QString &low, QString &high)
 {
-    QString low, high;
     if (IsUnset(v, {255})) {
         low = ShownDefault(ctx, n.lowCol);
         high = ShownDefault(ctx, n.highCol);
@@ -252,22 +253,23 @@ void ShowNibbles(RangeContext &ctx, int row, const Nibbles &n, const QVariant &v
         low = ItemText(ctx, (v.toInt() & 15) + n.lowOffset);
         high = ItemText(ctx, ((v.toInt() & 240) / 16) + n.highOffset);
     }
+}
+
+void nibbleTexts(RangeContext &ctx, const Nibbles &n, const QVariant &v, QString &low, QString &high)
+{
+    shownNibbles(ctx, n, v, low, high);
+    low = low.trimmed();
+    high = high.trimmed();
+}
+} // namespace
+
+void ShowNibbles(RangeContext &ctx, int row, const Nibbles &n, const QVariant &v)
+{
+    QString low, high;
+    shownNibbles(ctx, n, v, low, high);
     Try([&] { ctx.grid.setTextMatrix(row, n.lowCol, low); });
     Try([&] { ctx.grid.setTextMatrix(row, n.highCol, high); });
 }
-
-namespace {
-void nibbleTexts(RangeContext &ctx, const Nibbles &n, const QVariant &v, QString &low, QString &high)
-{
-    if (IsUnset(v, {255})) {
-        low = ShownDefault(ctx, n.lowCol).trimmed();
-        high = ShownDefault(ctx, n.highCol).trimmed();
-    } else {
-        low = ItemText(ctx, (v.toInt() & 15) + n.lowOffset).trimmed();
-        high = ItemText(ctx, ((v.toInt() & 240) / 16) + n.highOffset).trimmed();
-    }
-}
-} // namespace
 
 bool NibblesShowAs(RangeContext &ctx, int row, const Nibbles &n, const QVariant &shown)
 {
@@ -281,16 +283,29 @@ void StoreNibbles(RangeContext &ctx, db::Recordset &rs, int row, const Nibbles &
     const QString lowText = CellText(ctx.grid, row, n.lowCol);
     const QString highText = CellText(ctx.grid, row, n.highCol);
     const QVariant stored = rs.value(n.field);
-    if (n.blankLowIsUnset && lowText.isEmpty()) {
-        rs.setValue(n.field, 255);
-        return;
+    QVariant next = 255;
+    if (!(n.blankLowIsUnset && lowText.isEmpty())) {
+        const int before = IsUnset(stored, {255}) ? 0 : stored.toInt();
+        const auto low = halfCode(ctx, lowText, n.lowOffset, n.named);
+        const auto high = halfCode(ctx, highText, n.highOffset, n.named);
+        const int l = low ? *low : (before & 15);
+        const int h = high ? *high : ((before & 240) / 16);
+        next = h * 16 + l;
     }
-    const int before = IsUnset(stored, {255}) ? 0 : stored.toInt();
-    const auto low = halfCode(ctx, lowText, n.lowOffset, n.named);
-    const auto high = halfCode(ctx, highText, n.highOffset, n.named);
-    const int l = low ? *low : (before & 15);
-    const int h = high ? *high : ((before & 240) / 16);
-    rs.setValue(n.field, h * 16 + l);
+    rs.setValue(n.field, next);
+    // Once stored, the two cells show what the byte holds (a name such as
+    // "UNKNOWN" reads as code 0, which shows its item text), as the sheet
+    // reopened shows them.
+    QString low, high;
+    shownNibbles(ctx, n, next, low, high);
+    ctx.onCommitted([&g = ctx.grid, row, n, low, high] {
+        if (row >= g.rows())
+            return;
+        if (n.lowCol < g.cols() && g.textMatrix(row, n.lowCol).trimmed() != low.trimmed())
+            g.setTextMatrix(row, n.lowCol, low);
+        if (n.highCol < g.cols() && g.textMatrix(row, n.highCol).trimmed() != high.trimmed())
+            g.setTextMatrix(row, n.highCol, high);
+    });
 }
 
 std::optional<StoreVerdict> CheckNibbleText(RangeContext &ctx, const Nibbles &n, int col, const QString &text)

@@ -8,6 +8,7 @@
 #include "sheet/edit/editcontext.h"
 #include "sheet/edit/rules.h"
 #include "sheet/kit/cellrules.h"
+#include "sheet/kit/cells.h"
 #include "sheet/kit/cellstore.h"
 #include "sheet/kit/codecs.h"
 #include "sheet/kit/keyed.h"
@@ -394,10 +395,10 @@ void load505(RangeContext &ctx)
 
 // Every empty cell takes the clock, read once for the save: a stored value
 // the sheet shows as an empty cell (unset, or a day code without an item
-// text) is replaced by it.  The table is left with this one record: the
-// exchange has one clock, and whatever else the table held (an older file, a
-// reply of several records) would go to the exchange with it when the sheet
-// is sent.
+// text) is replaced by it, and once the save is done the cell shows it.  The
+// table is left with this one record: the exchange has one clock, and
+// whatever else the table held (an older file, a reply of several records)
+// would go to the exchange with it when the sheet is sent.
 void save505(RangeContext &ctx)
 {
     grid::SheetGrid &g = ctx.grid;
@@ -407,7 +408,10 @@ void save505(RangeContext &ctx)
     for (int c = 0; c < g.cols() && c < 6; ++c) {
         const QString text = cellAt(g, 1, c);
         if (text.isEmpty()) {
-            rs->setValue(c, clock[static_cast<size_t>(c)]);
+            const int value = clock[static_cast<size_t>(c)];
+            rs->setValue(c, value);
+            const QString shown = ShownText(CellRef{ctx, c}, *codec505(c), value);
+            ctx.onCommitted([&g, c, shown] { g.setTextMatrix(1, c, shown); });
             continue;
         }
         StoreCell(ctx, *rs, existing, c, 1, c, *codec505(c));

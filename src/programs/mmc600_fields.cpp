@@ -133,7 +133,7 @@ FieldRule numberRule(QString unsetText, int shift, int hi, int blank)
 FieldRule itemRule(RangeContext &ctx, int offset, QString unsetText)
 {
     return {[&ctx, offset, unsetText](const QVariant &v) {
-                return isUnset(v, {255}) ? unsetText : itemText(ctx, v.toInt() + offset);
+                return isUnset(v, {255}) ? unsetText : ItemCodeText(ctx, v, offset);
             },
             [&ctx, offset](const QString &t) -> std::optional<QVariant> {
                 if (t.isEmpty())

@@ -259,13 +259,12 @@ void ExtendedRule607(RuleCall &call)
     }
 }
 
-// 607: the kinds keep their value; clearing a station empties its type, and
-// one of the two values of a time empties the other.
+// 607: the kinds keep their value (kinds607); clearing a station empties its
+// type, and one of the two values of a time empties the other.
+bool kinds607(const sheet::EditContext &, int, int col) { return in(col, {11, 12, 14, 17}); }
 bool cleared607(RuleCall &call)
 {
     const int c = call.col;
-    if (in(static_cast<int16_t>(c), {11, 12, 14, 17}))
-        return sheet::PutBackCleared(call);
     if (c == 6) { call.setCell(call.row, 7, QString()); return true; }
     if (c == 15 || c == 18) { call.setCell(call.row, c + 1, QString()); return true; }
     if (c == 16 || c == 19) { call.setCell(call.row, c - 1, QString()); return true; }
@@ -399,13 +398,13 @@ void AfterEditRule615(RuleCall &call)
 }
 
 // The kind row of 615 and 6000 keeps its value.
-bool clearedKindRow(RuleCall &call) { return call.row == 1 && sheet::PutBackCleared(call); }
+bool kindRow(const sheet::EditContext &, int row, int) { return row == 1; }
 
 } // namespace
 
 ProgramRules Rules600() { return {.secondStage = sheet::SecondStageStations}; }
 
-ProgramRules Rules6000() { return {.cleared = clearedKindRow}; }
+ProgramRules Rules6000() { return {.keepsValue = kindRow}; }
 
 ProgramRules Rules601()
 {
@@ -415,9 +414,7 @@ ProgramRules Rules601()
                 if (unconditional601(ctx, row, col))
                     ctx.grid().setEditable(Editable::None);
             },
-            .cleared = [](RuleCall &call) {
-                return in(static_cast<int16_t>(call.row), {3, 4, 9, 10, 11, 12}) && sheet::PutBackCleared(call);
-            },
+            .keepsValue = [](const sheet::EditContext &, int row, int) { return in(row, {3, 4, 9, 10, 11, 12}); },
             .editorKey = memberKey,
             .tableList = tableList601,
             .valueRule = valueRule601,
@@ -429,7 +426,7 @@ ProgramRules Rules6011()
 {
     // The type offers option 4 in the groups of kind 3 only; the option row
     // offers item 12 after the type of item 0 only.
-    return {.cleared = [](RuleCall &call) { return (call.row == 3 || call.row == 4) && sheet::PutBackCleared(call); },
+    return {.keepsValue = [](const sheet::EditContext &, int row, int) { return row == 3 || row == 4; },
             .pickList = [](sheet::EditContext &ctx, int row, int col) -> std::optional<QString> {
                 if (row == 3)
                     return edit::CellNumber(edit::Cell(ctx, 0, col)) == 3 ? ItemList(6011, {0, 1, 4})
@@ -446,7 +443,7 @@ ProgramRules Rules6011()
 ProgramRules Rules603()
 {
     return {.refineEditable = membersEditable,
-            .cleared = [](RuleCall &call) { return call.row == 2 && sheet::PutBackCleared(call); },
+            .keepsValue = [](const sheet::EditContext &, int row, int) { return row == 2; },
             .editorKey = memberKey,
             .valueRule = AfterEditRule603,
             .fixedRowHeightMin = 0};
@@ -521,6 +518,7 @@ ProgramRules Rules607()
 {
     ProgramRules r{.refineEditable = refineEditable607,
                    .cleared = cleared607,
+                   .keepsValue = kinds607,
                    .valueRule = ToExtendedRule,
                    .extendedRule = ExtendedRule607,
                    .headerScheme = [](int16_t) { return sheet::HeaderScheme::TwoRows; }};
@@ -547,7 +545,7 @@ ProgramRules Rules614()
 ProgramRules Rules615()
 {
     return {.refineEditable = membersEditable,
-            .cleared = clearedKindRow,
+            .keepsValue = kindRow,
             .editorKey = memberKey,
             .valueRule = AfterEditRule615,
             .headerScheme = [](int16_t dbVersion) {

@@ -7,8 +7,10 @@
 
 #include "core/language.h"
 #include "core/numformat.h"
+#include "core/storednumber.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/settings/numeric.h"
+#include "sheet/kit/codecs.h"
 
 #include <memory>
 #include <optional>
@@ -87,7 +89,7 @@ QString featureText701(RangeContext &ctx, bool toll, int cos, const QVariant &v)
             return ItemText(ctx, 1);
         return ItemText(ctx, cos == 29 ? 17 : 10);
     }
-    return ItemText(ctx, v.toInt() + (toll ? 10 : 0));
+    return sheet::kit::ItemCodeText(ctx, v, toll ? 10 : 0);
 }
 
 // The value of a feature text; nullopt for a text no item has (the stored
@@ -299,22 +301,29 @@ void Save704(RangeContext &ctx)
 
 int16_t firstSpeedNo705(const app::State &s) { return s.DbVersion > 205 ? 50 : 500; }
 
+// The number of entries a stored count gives: Null and 255 are unset (200
+// entries), and so is a count no 16-bit field holds (a file from outside),
+// which no sheet could show.
+int speedCount705(const QVariant &stored, int factor)
+{
+    const StoredNumber n(stored);
+    const std::optional<int16_t> count = (n * factor).to<int16_t>();
+    return stored.isNull() || n == 255 || !count ? 200 : *count;
+}
+
 std::optional<int> speedRows705(RangeContext &ctx, db::Recordset &table)
 {
     if (table.recordCount() > 0) {
         table.moveFirst();
-        const QVariant v = table.value(0);
-        return v.isNull() || v.toInt() == 255 ? 200 : v.toInt();
+        return speedCount705(table.value(0), 1);
     }
     std::optional<int> blocks;
     Try([&] {
         const int16_t k = ctx.state.SystemKind;
         auto sel = ctx.program.openRecordset(QStringLiteral("SELECT * FROM [606] WHERE port_no = ?"),
                                              {k >= 30 && k <= 38 ? 9999 : 999});
-        if (sel->recordCount() > 0) {
-            const QVariant v = sel->value(1);
-            blocks = v.isNull() || v.toInt() == 255 ? 200 : 10 * v.toInt();
-        }
+        if (sel->recordCount() > 0)
+            blocks = speedCount705(sel->value(1), 10);
     });
     return blocks;
 }

@@ -10,6 +10,8 @@
 #include "core/language.h"
 #include "core/numformat.h"
 #include "platform/settings/numeric.h"
+#include "core/storednumber.h"
+#include "sheet/kit/codecs.h"
 
 #include <memory>
 #include <optional>
@@ -54,7 +56,7 @@ QString bandText711(const QVariant &v, int k)
 {
     if (v.isNull() || v.toInt() == 255)
         return {};
-    return QString::number(v.toInt() + (k == 3 ? 1 : 0));
+    return dravin::NumberText(v, k == 3 ? 1 : 0);
 }
 
 void Load711(RangeContext &ctx)
@@ -307,7 +309,7 @@ EntryList list714(RangeContext &ctx)
     l.cells.push_back({15,
                        [](RangeContext &c, const Row &r) {
                            const QVariant v = r.value(17);
-                           return v.isNull() || v.toInt() == 255 ? QString() : ItemText(c, v.toInt() + 19);
+                           return v.isNull() || v.toInt() == 255 ? QString() : sheet::kit::ItemCodeText(c, v, 19);
                        },
                        [](RangeContext &c, const QString &text, Row &r) {
                            if (text.isEmpty()) {
@@ -425,7 +427,8 @@ EntryList list7141(RangeContext &ctx)
     EntryList l = tenantList(ctx, QStringLiteral("7141"));
     l.packed = true;
     l.emptyPos = 3;
-    const Cell item = ItemCell(5, 6, 0, 0);
+    // A blank class stores code 0, which shows as it does when unset.
+    const Cell item = ItemCell(5, 6, 0, 0, 0);
     l.cells = {TextCell(1, 3, 16, false), destination7141(2, 4), destination7141(3, 5), TextCell(4, 7, 11), item,
                NumberCell(6, 2, 0, QStringLiteral("0"), 0)};
     l.placeholder = [](RangeContext &, Row &row) {
@@ -469,17 +472,17 @@ struct Page716 {
 
 QString optionText716(RangeContext &ctx, const QVariant &v)
 {
-    return v.isNull() || v.toInt() == 255 ? ItemText(ctx, 10) : ItemText(ctx, v.toInt() + 10);
+    return v.isNull() || v.toInt() == 255 ? ItemText(ctx, 10) : sheet::kit::ItemCodeText(ctx, v, 10);
 }
 
 QString pinUseText716(RangeContext &ctx, const QVariant &v)
 {
-    return v.isNull() || v.toInt() == 255 ? ItemText(ctx, 20) : ItemText(ctx, v.toInt() + 20);
+    return v.isNull() || v.toInt() == 255 ? ItemText(ctx, 20) : sheet::kit::ItemCodeText(ctx, v, 20);
 }
 
 QString pinText716(const QVariant &v)
 {
-    return v.isNull() || v.toInt() == 255 ? QString() : QString::number(v.toInt() + 1);
+    return v.isNull() || v.toInt() == 255 ? QString() : dravin::NumberText(v, 1);
 }
 
 QString codeText716(const QVariant &v) { return Blank(v) ? QString() : v.toString().trimmed(); }

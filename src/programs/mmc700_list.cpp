@@ -3,6 +3,8 @@
 #include "core/language.h"
 #include "core/numformat.h"
 #include "platform/settings/numeric.h"
+#include "core/storednumber.h"
+#include "sheet/kit/codecs.h"
 
 #include <QHash>
 #include <QSet>
@@ -79,7 +81,26 @@ int entryOfRow(const grid::SheetGrid &g, const EntryList &list, int r)
     return static_cast<int>(NumericValueRounded(g.textMatrix(r, 0), -32768, 32767)) - 1;
 }
 
+[[noreturn]] void noSuchField(qsizetype pos)
+{
+    throw db::DbError(3265, QStringLiteral("Item not found in this collection (field %1).").arg(pos));
+}
+
 } // namespace
+
+QVariant &Row::operator[](qsizetype pos)
+{
+    if (pos < 0 || pos >= size())
+        noSuchField(pos);
+    return QVariantList::operator[](pos);
+}
+
+const QVariant &Row::operator[](qsizetype pos) const
+{
+    if (pos < 0 || pos >= size())
+        noSuchField(pos);
+    return QVariantList::operator[](pos);
+}
 
 bool Blank(const QVariant &v) { return v.isNull() || v.toString().trimmed().isEmpty(); }
 
@@ -129,7 +150,7 @@ Cell NumberCell(int col, int pos, int shift, const QString &unsetText, const QVa
                 const QVariant v = r.value(pos);
                 if (v.isNull() || v.toInt() == 255)
                     return unsetText;
-                return QString::number(v.toInt() + shift);
+                return dravin::NumberText(v, shift);
             },
             [pos, shift, blank](RangeContext &, const QString &text, Row &r) {
                 if (text.isEmpty()) {
@@ -158,7 +179,7 @@ Cell ItemCell(int col, int pos, int offset, int unsetId, const QVariant &blank)
                 const QVariant v = r.value(pos);
                 if (v.isNull() || v.toInt() == 255)
                     return unsetId < 0 ? QString() : ItemText(ctx, unsetId);
-                return ItemText(ctx, v.toInt() + offset);
+                return sheet::kit::ItemCodeText(ctx, v, offset);
             },
             [pos, offset, blank](RangeContext &ctx, const QString &text, Row &r) {
                 if (text.isEmpty()) {
@@ -219,13 +240,14 @@ Cell ValueCell(int col, int pos, std::function<QString(RangeContext &, const QVa
 namespace {
 
 // The verdict on `text` written by `cell` into `record` of a table declared
-// as `def` (nullopt: not declared).
+// as `def` (nullopt: not declared).  With `blankWritten` the save writes a
+// blank cell through write() as well, and a cleared cell shows at once what
+// that stores (CheckBlankText); else a blank shows the text of the blank
+// value its write() stores where that text stores it again.
 StoreVerdict checkWrite(RangeContext &ctx, const std::optional<db::TableDef> &def, const Cell &cell, Row record,
-                        const QString &text)
+                        const QString &text, bool blankWritten)
 {
     const QString t = text.trimmed();
-    if (t.isEmpty())
-        return StoreVerdict::kept(text);
     if (def)
         while (record.size() < def->fields.size())
             record << QVariant();
@@ -245,7 +267,24 @@ StoreVerdict checkWrite(RangeContext &ctx, const std::optional<db::TableDef> &de
         }
         return row;
     };
+    if (t.isEmpty() && blankWritten)
+        return sheet::kit::CheckBlankText(
+            text, written, [&](const Row &row) { return cell.show(ctx, row); });
     const auto stored = written(t);
+    if (t.isEmpty()) {
+        // A blank stores the cell's blank value: the cell shows that value's
+        // text at once (a count's 0, a number's default) where the text
+        // stores it again, as it shows once saved and reopened.
+        if (!stored)
+            return StoreVerdict::kept(text);
+        QString shown;
+        try {
+            shown = cell.show(ctx, *stored).trimmed();
+        } catch (...) {
+            return StoreVerdict::kept(text);
+        }
+        return !shown.isEmpty() && written(shown) == stored ? StoreVerdict::kept(shown) : StoreVerdict::kept(text);
+    }
     if (!stored)
         return StoreVerdict::refuse(cell.refusal);
     QString shown;
@@ -266,18 +305,19 @@ StoreVerdict checkWrite(RangeContext &ctx, const std::optional<db::TableDef> &de
 
 } // namespace
 
-StoreVerdict CheckCell(RangeContext &ctx, const QString &table, const Cell &cell, Row record, const QString &text)
+StoreVerdict CheckCell(RangeContext &ctx, const QString &table, const Cell &cell, Row record, const QString &text,
+                       bool blankWritten)
 {
     std::optional<db::TableDef> def;
     try {
         def = ctx.program.tableDef(table);
     } catch (const std::exception &) {
     }
-    return checkWrite(ctx, def, cell, std::move(record), text);
+    return checkWrite(ctx, def, cell, std::move(record), text, blankWritten);
 }
 
 std::optional<StoreVerdict> CheckRowCell(RangeContext &ctx, const std::vector<Cell> &cells, const db::TableDef &def,
-                                         Row base, int row, int col, const QString &text)
+                                         Row base, int row, int col, const QString &text, bool blankWritten)
 {
     const grid::SheetGrid &g = ctx.grid;
     const auto at = std::find_if(cells.begin(), cells.end(), [col](const Cell &c) { return c.col == col; });
@@ -294,7 +334,7 @@ std::optional<StoreVerdict> CheckRowCell(RangeContext &ctx, const std::vector<Ce
             }
         }
     }
-    return checkWrite(ctx, def, *at, std::move(base), text);
+    return checkWrite(ctx, def, *at, std::move(base), text, blankWritten);
 }
 
 std::optional<StoreVerdict> CheckListCell(RangeContext &ctx, const EntryList &list, int row, int col, const QString &text)
@@ -323,7 +363,10 @@ std::optional<StoreVerdict> CheckListCell(RangeContext &ctx, const EntryList &li
     } catch (const std::exception &) {
         return std::nullopt;
     }
-    return CheckRowCell(ctx, list.cells, *def, std::move(base), row, col, text);
+    // The save writes a blank cell of a named row through the cell (a row
+    // whose name is blank keeps its record or is dropped).
+    const bool named = col != list.keyCol && list.keyCol < g.cols() && !g.textMatrix(row, list.keyCol).trimmed().isEmpty();
+    return CheckRowCell(ctx, list.cells, *def, std::move(base), row, col, text, named);
 }
 
 bool RegisterListStore(int16_t mmc, std::function<EntryList(RangeContext &)> listOf)
@@ -453,7 +496,9 @@ void SaveList(RangeContext &ctx, const EntryList &list)
             if (cell.col >= g.cols())
                 continue;
             const QString text = g.textMatrix(r, cell.col).trimmed();
-            if (had && cell.show(ctx, *it).trimmed() == text)
+            // Shown against the record as the row's earlier cells left it: a
+            // target whose kind changed is read again under its new kind.
+            if (had && cell.show(ctx, row).trimmed() == text)
                 continue;
             // A record the sheet showed as an empty row: while the row's key
             // cell stays blank a cell still empty keeps the stored value;

@@ -5,14 +5,17 @@
 // placeholder keeps the scope from becoming empty).
 //
 // What every list keeps on save: a cell that still shows what its stored
-// value shows keeps that value; a text no code or port has keeps the stored
-// value; the fields no cell shows keep theirs; records of entries the sheet
-// has no row for stay.  Every write is a bound value inside the save's one
-// transaction.
+// value shows (read with the row's earlier cells, so that a target whose
+// kind changed is read again) keeps that value; a text no code or port has
+// keeps the stored value; the fields no cell shows keep theirs; records of
+// entries the sheet has no row for stay.  Every write is a bound value
+// inside the save's one transaction.
 #pragma once
 
 #include "sheet/kit/cellstore.h"
 #include "sheet/kit/context.h"
+
+#include "platform/db/database.h"
 
 #include <QString>
 #include <QStringList>
@@ -23,7 +26,20 @@
 
 namespace dravin::programs::list700 {
 
-using Row = QVariantList;    // every field of a record, by position
+// Every field of a record, by position: as many as its table has in the
+// file.  A field past them is not there to be read or set: that fails the
+// save (db::DbError), as a recordset refuses a field it does not have,
+// instead of writing past the record.
+class Row : public QVariantList {
+public:
+    using QVariantList::QVariantList;
+    Row() = default;
+    Row(const QVariantList &fields) : QVariantList(fields) {}
+    Row(QVariantList &&fields) : QVariantList(std::move(fields)) {}
+
+    QVariant &operator[](qsizetype pos);
+    const QVariant &operator[](qsizetype pos) const;
+};
 using sheet::kit::RangeContext;
 
 struct Cell {
@@ -73,18 +89,22 @@ Cell ValueCell(int col, int pos, std::function<QString(RangeContext &, const QVa
 // into `record` (the record the row stands for, or a new one) of `table`: a
 // text it cannot keep, that fails the save or a field's type, or that shows
 // as another text it would not store alike, is refused with the cell's
-// refusal; a text shown otherwise (cut to fit, the none entry shown blank)
-// shows so at once.
+// refusal; a text shown otherwise (cut to fit, the none entry shown blank,
+// a blank as the text of the value it stores) shows so at once.  With
+// `blankWritten` the save writes a blank cell through write() too, and a
+// cleared cell shows at once what that stores.
 sheet::kit::StoreVerdict CheckCell(RangeContext &ctx, const QString &table, const Cell &cell, Row record,
-                                   const QString &text);
+                                   const QString &text, bool blankWritten = false);
 // The verdict on a text typed into (row, col) of a sheet whose rows are
 // records written cell by cell: CheckCell of the column's cell on `base`
 // (the record the save starts from for the row) after the row's earlier
-// cells wrote into it.  nullopt for a column no cell stores.
+// cells wrote into it (`blankWritten` as for CheckCell).  nullopt for a
+// column no cell stores.
 std::optional<sheet::kit::StoreVerdict> CheckRowCell(RangeContext &ctx, const std::vector<Cell> &cells,
                                                      const db::TableDef &def, Row base, int row, int col,
-                                                     const QString &text);
-// CheckRowCell over the record of the row's entry in `list`.
+                                                     const QString &text, bool blankWritten = false);
+// CheckRowCell over the record of the row's entry in `list`; a cleared cell
+// of a named row shows what the list's save writes for it.
 std::optional<sheet::kit::StoreVerdict> CheckListCell(RangeContext &ctx, const EntryList &list, int row, int col,
                                                       const QString &text);
 // Registers CheckListCell over the list `listOf` builds as the edit-time

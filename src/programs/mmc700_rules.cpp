@@ -88,6 +88,14 @@ void SecondStage708(RuleCall &call)
         }
 }
 
+// 714 and 7141 keep the rows with digits only, packed from the first: a row
+// without digits shows no entry, every other cell empty.
+void showNoEntry(RuleCall &call, int row)
+{
+    for (int c = 2; c < call.grid().cols(); ++c)
+        call.setCell(row, c, QString());
+}
+
 void SecondStage714(RuleCall &call)
 {
     if (!runs(call))
@@ -95,7 +103,7 @@ void SecondStage714(RuleCall &call)
     const int col = call.col;
     if (col == 1) {
         if (cut(call, 16) && ex::CheckNameUnique(call))
-            ex::MoveNameToFirstEmptyRow(call);
+            ex::PlaceNameOfPackedList(call, showNoEntry);
         return;
     }
     if (col >= 3 && col <= 13 && col % 2 == 1) {
@@ -154,7 +162,7 @@ void ExtendedRule7141(RuleCall &call)
 {
     if (call.col == 1) {
         if (ex::CheckNameUnique(call))
-            ex::MoveNameToFirstEmptyRow(call);
+            ex::PlaceNameOfPackedList(call, showNoEntry);
     } else if (call.col == 6) {
         ex::Range(call, 0, static_cast<int32_t>(call.rawCell(call.row, 1).size()));
     }
@@ -222,11 +230,11 @@ void empty(RuleCall &call, int c) { call.setCell(call.row, c, QString()); }
 bool filled(const sheet::EditContext &ctx, int row, int col) { return !edit::Cell(ctx, row, col).isEmpty(); }
 
 // 702, 703: the name of column 1 empties the codes of its row; the codes
-// themselves keep a value.
+// themselves keep a value (keepsValue).
 bool cleared702(RuleCall &call)
 {
     if (call.col != 1)
-        return sheet::PutBackCleared(call);
+        return false;
     for (int k = 2; k <= call.grid().cols() - 1; ++k)
         empty(call, k);
     return true;
@@ -266,19 +274,25 @@ bool cleared711(RuleCall &call)
     return true;
 }
 
-// 714: a station of columns 3-13 empties the class beside it.
+// 714: emptied digits drop the entry, so the row shows none; a station of
+// columns 3-13 empties the class beside it.
 bool cleared714(RuleCall &call)
 {
     const int c = call.col;
-    if (c >= 3 && c <= 13 && c % 2 == 1)
+    if (c == 1)
+        showNoEntry(call, call.row);
+    else if (c >= 3 && c <= 13 && c % 2 == 1)
         empty(call, c - 1);
     return true;
 }
 
-// 7141: column 5 keeps its value.
+// 7141: emptied digits drop the entry, so the row shows none; column 5
+// keeps its value.
 bool cleared7141(RuleCall &call)
 {
-    if (call.col == 5)
+    if (call.col == 1)
+        showNoEntry(call, call.row);
+    else if (call.col == 5)
         call.putBack();
     return true;
 }
@@ -309,7 +323,7 @@ QString ItemRange(int16_t mmc, int16_t first, int16_t last)
     return l.join(u'|');
 }
 
-ProgramRules NeverCleared() { return {.cleared = sheet::PutBackCleared}; }
+ProgramRules NeverCleared() { return sheet::kit::NeverCleared(); }
 
 ProgramRules Rules701()
 {
@@ -349,6 +363,7 @@ ProgramRules Rules702()
                 if (col >= 2) sheet::SetEnteredCellEditable(ctx, filled(ctx, row, 1));
             },
             .cleared = cleared702,
+            .keepsValue = [](const sheet::EditContext &, int, int col) { return col != 1; },
             .valueRule = AfterEditRule702};
 }
 
@@ -436,7 +451,14 @@ ProgramRules Rules714()
 
 ProgramRules Rules7141()
 {
-    return {.cleared = cleared7141, .secondStage = SecondStage7141, .extendedRule = ExtendedRule7141};
+    // As on 714, the cells of a row take values once it has digits: the
+    // save drops a row without them.
+    return {.refineEditable = [](const sheet::EditContext &ctx, int row, int col) {
+                if (col >= 2) sheet::SetEnteredCellEditable(ctx, filled(ctx, row, 1));
+            },
+            .cleared = cleared7141,
+            .secondStage = SecondStage7141,
+            .extendedRule = ExtendedRule7141};
 }
 
 ProgramRules Rules715()

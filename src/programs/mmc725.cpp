@@ -8,6 +8,7 @@
 #include "core/numformat.h"
 #include "core/storednumber.h"
 #include "platform/settings/numeric.h"
+#include "sheet/kit/codecs.h"
 
 #include <QHash>
 #include <cmath>
@@ -97,7 +98,7 @@ QString shown725(RangeContext &ctx, int r, const QVariant &v)
     if (isNumberRow725(r) || r == 12)
         return v.toString();
     if (r == 20)
-        return itemText(ctx, v.toInt() + 10);
+        return sheet::kit::ItemCodeText(ctx, v, 10);
     return itemText(ctx, v.toInt());
 }
 
@@ -112,6 +113,17 @@ std::optional<QVariant> value725(RangeContext &ctx, int r, const QString &c)
     if (const auto id = itemId(ctx, c))
         return *id - (r == 20 ? 10 : 0);
     return std::nullopt;
+}
+
+// What a blank option of row r stores: the number of the row's default text
+// (rows 2 and 14), the default text itself (row 12), else code 0.
+QVariant blank725(RangeContext &ctx, int r)
+{
+    if (r == 2 || r == 14)
+        return numberOf(defaultText(ctx, r));
+    if (r == 12)
+        return defaultText(ctx, r);
+    return 0;
 }
 
 // Rows a site does not use: they keep their texts and are saved as shown.
@@ -174,6 +186,10 @@ std::optional<QVariant> value726(RangeContext &ctx, int r, int T, const QString 
     return std::nullopt;
 }
 
+// What a blank row of 726 or 7261 stores: code 0 above the text rows, no
+// text below.
+QVariant blank726(int r, int T) { return r < T ? QVariant(0) : QVariant(); }
+
 QString rateText(int col, const QVariant &v)
 {
     if (v.isNull() || v.toInt() == -32768)
@@ -182,6 +198,9 @@ QString rateText(int col, const QVariant &v)
 }
 
 bool given(const QVariant &v) { return !v.isNull() && v.toInt() != 255; }
+
+// The value of 729 that a blank rate cell stores: no value.
+constexpr int kNoRate729 = -32768;
 
 } // namespace
 
@@ -224,14 +243,9 @@ void SaveTenantOptions725(RangeContext &ctx)
         if (old.found && cell == shown725(ctx, r, old.fields.value(r)))
             continue;
         const QString c = cell.trimmed();
-        const bool e = c.isEmpty();
         QVariant v;
-        if (r == 2 || r == 14)
-            v = numberOf(e ? defaultText(ctx, r) : c);
-        else if (r == 12 && e)
-            v = defaultText(ctx, r);
-        else if (e)
-            v = 0;
+        if (c.isEmpty())
+            v = blank725(ctx, r);
         else if (const auto typed = value725(ctx, r, c))
             v = *typed;
         else
@@ -282,7 +296,7 @@ void SaveOptionLists726(RangeContext &ctx)
             continue;
         const QString c = cell.trimmed();
         if (c.isEmpty())
-            rec.rs().setValue(r, r < T ? QVariant(0) : QVariant());
+            rec.rs().setValue(r, blank726(r, T));
         else if (const auto v = value726(ctx, r, T, c))
             rec.rs().setValue(r, *v);
     }
@@ -456,7 +470,7 @@ void SaveRates729(RangeContext &ctx)
             if (existed && cell == rateText(c, rows.rs().value(c + 1)))
                 continue;
             const QString text = cell.trimmed();
-            rows.rs().setValue(c + 1, text.isEmpty() ? -32768 : numberOf(text));
+            rows.rs().setValue(c + 1, text.isEmpty() ? kNoRate729 : numberOf(text));
         }
         rows.update();
     }
@@ -468,6 +482,8 @@ namespace {
 
 // What a typed option, item text, translation or rate can store is what the
 // saves above write; a cell that still shows its stored value is not asked.
+// A cleared option, item row or rate shows what its blank stores (the
+// default text of 725, 0's item text, 100 in 729's column 5).
 std::optional<StoreVerdict> store725(RangeContext &ctx, int row, int col, const QString &text)
 {
     if (row < ctx.grid.fixedRows() || col != 1)
@@ -475,9 +491,13 @@ std::optional<StoreVerdict> store725(RangeContext &ctx, int row, int col, const 
     const bool number = isNumberRow725(row);
     const list700::Cell cell = list700::ValueCell(
         1, row, [row](RangeContext &c, const QVariant &v) { return shown725(c, row, v); },
-        [row, number](RangeContext &c, const QString &t) { return number ? typedNumber(t) : value725(c, row, t); },
+        [row, number](RangeContext &c, const QString &t) -> std::optional<QVariant> {
+            if (t.isEmpty())
+                return blank725(c, row);
+            return number ? typedNumber(t) : value725(c, row, t);
+        },
         number ? sheet::kit::StoreRefusal{StoreFault::Range, 0, 254} : sheet::kit::StoreRefusal{StoreFault::NotInList});
-    return list700::CheckCell(ctx, QStringLiteral("725"), cell, {}, text);
+    return list700::CheckCell(ctx, QStringLiteral("725"), cell, {}, text, true);
 }
 
 std::optional<StoreVerdict> store726(RangeContext &ctx, int row, int col, const QString &text)
@@ -487,9 +507,13 @@ std::optional<StoreVerdict> store726(RangeContext &ctx, int row, int col, const 
     const int T = firstTextRow(ctx.state.SystemKind);
     const list700::Cell cell = list700::ValueCell(
         2, row, [row, T](RangeContext &c, const QVariant &v) { return shown726(c, row, v, T); },
-        [row, T](RangeContext &c, const QString &t) { return value726(c, row, T, t); },
+        [row, T](RangeContext &c, const QString &t) -> std::optional<QVariant> {
+            if (t.isEmpty())
+                return blank726(row, T);
+            return value726(c, row, T, t);
+        },
         row < T ? sheet::kit::StoreRefusal{StoreFault::NotInList} : sheet::kit::StoreRefusal{});
-    return list700::CheckCell(ctx, QString::number(ctx.mmc()), cell, {}, text);
+    return list700::CheckCell(ctx, QString::number(ctx.mmc()), cell, {}, text, true);
 }
 
 std::optional<StoreVerdict> store728(RangeContext &ctx, int row, int col, const QString &text)
@@ -505,8 +529,13 @@ std::optional<StoreVerdict> store729(RangeContext &ctx, int row, int col, const 
         return std::nullopt;
     const list700::Cell cell = list700::ValueCell(
         col, col + 1, [col](RangeContext &, const QVariant &v) { return rateText(col, v); },
-        [](RangeContext &, const QString &t) { return typedNumber(t); }, {StoreFault::Range, -32767, 32767});
-    return list700::CheckCell(ctx, QStringLiteral("729"), cell, {}, text);
+        [](RangeContext &, const QString &t) -> std::optional<QVariant> {
+            if (t.isEmpty())
+                return kNoRate729;
+            return typedNumber(t);
+        },
+        {StoreFault::Range, -32767, 32767});
+    return list700::CheckCell(ctx, QStringLiteral("729"), cell, {}, text, true);
 }
 
 const bool stores725 = sheet::kit::RegisterCellStore(725, store725);

@@ -4,6 +4,7 @@
 #include "programs/mmc420_frame.h"
 #include "programs/mmc700_list.h"
 
+#include "sheet/edit/celledit.h"
 #include "sheet/edit/editcontext.h"
 #include "sheet/edit/rules.h"
 #include "sheet/kit/cellrules.h"
@@ -138,7 +139,7 @@ std::optional<StoreVerdict> store731(RangeContext &ctx, int row, int col, const 
     if (row < ctx.grid.fixedRows())
         return std::nullopt;
     if (col == 0 || col == 1) {
-        const FnCodec number([](const CellRef &, const QVariant &v) { return QString::number(v.toInt() + 1); },
+        const FnCodec number([](const CellRef &, const QVariant &v) { return dravin::NumberText(v, 1); },
                              [](const CellRef &, const QString &t) -> std::optional<QVariant> {
                                  const auto n = leadingNumber(t);
                                  if (!n || *n < 1 || *n > kNone)
@@ -275,7 +276,7 @@ void saveCardRows(RangeContext &ctx, const QString &tableName, int lastCol,
 // 736: the number of each listed card, shown one higher; none shows empty.
 QString shown736(const QVariant &v)
 {
-    return v.isNull() || v.toInt() == kNone ? QString() : QString::number(v.toInt() + 1);
+    return v.isNull() || v.toInt() == kNone ? QString() : dravin::NumberText(v, 1);
 }
 
 void load736(RangeContext &ctx)
@@ -347,7 +348,7 @@ QString shownLevel(RangeContext &ctx, const QVariant &v)
     if (v.isNull())
         return {};
     if (levelsAsNumbers(ctx))
-        return QString::number(v.toInt() + 1);
+        return dravin::NumberText(v, 1);
     return ItemCodeText(ctx.items, v.toInt());
 }
 
@@ -672,10 +673,20 @@ bool afterEdit732(sheet::EditContext &ctx, int row, int col)
         refuseGroupBelowBase(call);
         // A letter kind carries no value and its target shows the letter, as
         // the row reads back; a target that showed a letter shows another
-        // kind's none (blank).
+        // kind's none (blank).  Any other target is read under the kind
+        // chosen: one the kind cannot hold (a plan under a station kind) is
+        // emptied, as the save would keep the old value under the new kind.
         const QString target = call.cell(row, 3);
-        if (app::state().EditAccepted && (target.isEmpty() || letter732(target)))
-            call.setCell(row, 3, target732().letterOf(call.itemId(call.cell(row, 2))));
+        const QString none = target732().letterOf(call.itemId(call.cell(row, 2)));
+        if (app::state().EditAccepted && (target.isEmpty() || letter732(target))) {
+            call.setCell(row, 3, none);
+        } else if (app::state().EditAccepted) {
+            const auto verdict = sheet::StoreVerdictOfCell(ctx, row, 3, call.rawCell(row, 3));
+            if (verdict && verdict->refused)
+                call.setCell(row, 3, none);
+            else if (verdict && verdict->shown != call.rawCell(row, 3))
+                call.setCell(row, 3, verdict->shown);
+        }
     } else if (col == 3 && !call.text.isEmpty()) {
         const QString upper = call.text.toUpper();
         if (letter732(upper)) {
@@ -741,10 +752,10 @@ QString shown733(RangeContext &ctx, const QVariantList &rec, int c)
     if (none733(v))
         return c == 22 ? default733(ctx, c) : QString();
     switch (kindOf733(c)) {
-    case Col733::OneHigher: return QString::number(v.toInt() + 1);
+    case Col733::OneHigher: return dravin::NumberText(v, 1);
     case Col733::Plain: return QString::number(v.toInt());
     case Col733::Kind: return ItemCodeText(ctx.items, v.toInt());
-    case Col733::Code22: return ItemCodeText(ctx.items, v.toInt() + kCode22Offset);
+    case Col733::Code22: return ItemCodeText(ctx.items, v, kCode22Offset);
     case Col733::Target: return target733().show(ctx, rec.value(c), v);
     }
     return {};
@@ -873,9 +884,6 @@ std::optional<StoreVerdict> store733(RangeContext &ctx, int row, int col, const 
     while (rec.size() < table.rs().fieldCount())
         rec << QVariant();
     const Col733 k = kindOf733(col);
-    if (k == Col733::Target)
-        if (const auto kind = stored733(ctx, rec, col - 1, g.textMatrix(row, col - 1).trimmed()))
-            rec[col] = *kind;
     StoreRefusal why{StoreFault::NotInList};
     if (k == Col733::OneHigher)
         why = {StoreFault::Range, 1, kNone};
@@ -883,6 +891,12 @@ std::optional<StoreVerdict> store733(RangeContext &ctx, int row, int col, const 
         why = {StoreFault::Range, 0, kNone - 1};
     else if (k == Col733::Target)
         why = {StoreFault::UnknownStation};
+    // A table without the cell's field cannot store it.
+    if (col + 1 >= rec.size())
+        return StoreVerdict::refuse(why);
+    if (k == Col733::Target)
+        if (const auto kind = stored733(ctx, rec, col - 1, g.textMatrix(row, col - 1).trimmed()))
+            rec[col] = *kind;
     const FnCodec codec(
         [rec, col](const CellRef &c, const QVariant &v) {
             QVariantList r = rec;

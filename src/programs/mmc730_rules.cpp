@@ -35,9 +35,6 @@ void empty(RuleCall &call, int c) { call.setCell(call.row, c, QString()); }
 // Whether the row's column 1 (its name or number) holds a value.
 bool filled(const sheet::EditContext &ctx, int row) { return !edit::Cell(ctx, row, 1).isEmpty(); }
 
-// Cells that keep their value when cleared: the old text comes back.
-ProgramRules neverCleared() { return {.cleared = sheet::PutBackCleared}; }
-
 // --- 730: the name of column 1 carries the code of column 2.
 
 ProgramRules rules730()
@@ -153,15 +150,15 @@ ProgramRules rules743()
 }
 
 const bool registered730 = RegisterProgramRules(730, rules730());
-const bool registered731 = RegisterProgramRules(731, neverCleared());
+const bool registered731 = RegisterProgramRules(731, sheet::kit::NeverCleared());
 const bool registered734 = RegisterProgramRules(734, rules734());
 const bool registered735 = RegisterProgramRules(735, {.portRows = groupRows735});
-const bool registered740 = RegisterProgramRules(740, neverCleared());
+const bool registered740 = RegisterProgramRules(740, sheet::kit::NeverCleared());
 const bool registered741 = RegisterProgramRules(741, {.cleared = sheet::PutBackCleared, .portRows = dropTypeFourGroups741});
 const bool registered743 = RegisterProgramRules(743, rules743());
-const bool registered744 = RegisterProgramRules(744, neverCleared());
-const bool registered746 = RegisterProgramRules(746, neverCleared());
-const bool registered749 = RegisterProgramRules(749, neverCleared());
+const bool registered744 = RegisterProgramRules(744, sheet::kit::NeverCleared());
+const bool registered746 = RegisterProgramRules(746, sheet::kit::NeverCleared());
+const bool registered749 = RegisterProgramRules(749, sheet::kit::NeverCleared());
 
 } // namespace
 

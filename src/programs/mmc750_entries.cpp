@@ -18,7 +18,6 @@
 
 #include "core/language.h"
 #include "core/portmap_lookup.h"
-#include "core/state.h"
 
 #include "core/numformat.h"
 
@@ -718,9 +717,15 @@ void Save759(RangeContext &ctx)
     const QHash<int, QVariantList> stored = entries759(ctx);
     KeyedTable rows(ctx.program, QStringLiteral("759"), {QStringLiteral("entry_no")});
     sheet::kit::CodecMemo memo;
+    // With no name on the sheet the first row is kept as one blank entry,
+    // from what its cells show (an entry loaded there without a name stays
+    // as it is).
+    bool named = false;
+    for (int r = g.fixedRows(); r < g.rows() && !named; ++r)
+        named = !g.textMatrix(r, 1).trimmed().isEmpty();
     int n = 0;
     for (int r = g.fixedRows(); r < g.rows(); ++r) {
-        if (g.textMatrix(r, 1).trimmed().isEmpty())
+        if (g.textMatrix(r, 1).trimmed().isEmpty() && (named || r != g.fixedRows()))
             continue;
         const auto it = stored.constFind(r - 1);
         const bool had = it != stored.constEnd();
@@ -749,6 +754,9 @@ void Save759(RangeContext &ctx)
             }
             f[pos759(c)] = v.isNull() && !had ? QVariant(-32768) : v;
         }
+        // The blank entry's name is an empty text (a Null one loaded stays).
+        if (!named && f[1].isNull() && !(had && it->value(1).isNull()))
+            f[1] = QString();
         bool same = had && r - 1 == n;
         for (int i = 1; same && i <= 17; ++i)
             same = f[i] == it->value(i) && f[i].isNull() == it->value(i).isNull();
@@ -760,6 +768,7 @@ void Save759(RangeContext &ctx)
         }
         ++n;
     }
+    // A sheet without data rows still leaves the table its blank entry.
     if (n == 0) {
         if (!stored.contains(0)) {
             rows.editOrAdd({0});
@@ -867,30 +876,13 @@ std::optional<StoreVerdict> storeEntryText(RangeContext &ctx, int row, int col, 
     return checkText(ctx, col, QString::number(ctx.mmc()), 1, kEntryTextBytes, text);
 }
 
-// 759: a named row that showed no entry (entry r - 1 is missing) becomes an
-// entry at the save, with what its cells store: they show that once the row
-// is named (a blank kind "None").
-std::optional<std::pair<int, int>> addedEntry759(const sheet::EditContext &ctx, int row)
-{
-    const app::State &s = app::state();
-    if (!s.ProgramDb || sheet::edit::Cell(ctx, row, 1).isEmpty())
-        return std::nullopt;
-    try {
-        if (s.ProgramDb->scalar(QStringLiteral("SELECT COUNT(*) FROM \"759\" WHERE entry_no = ?"), {row - 1}).toInt() > 0)
-            return std::nullopt;
-    } catch (const std::exception &) {
-        return std::nullopt;
-    }
-    return std::pair{row, row};
-}
-
 const bool stores759 = sheet::kit::RegisterCellStore(759, store759);
 // The save keeps only the named rows of 759: a value typed into a row
 // without a name is refused rather than lost; the table's rules do the rest.
 const bool rules759 = sheet::kit::RegisterProgramRules(759, rules750::Rules759({.afterEdit = [](sheet::EditContext &ctx, int row, int col) {
     return !sheet::edit::Cell(ctx, row, col).isEmpty() &&
            sheet::RefuseWithoutName(ctx, row, col, 1, ctx.grid().fixedRows());
-}, .addedRecordRows = addedEntry759}));
+}}));
 const bool stores760 = sheet::kit::RegisterCellStore(760, store760);
 const bool stores761 = sheet::kit::RegisterCellStore(761, store761);
 const bool stores762 = sheet::kit::RegisterCellStore(762, store762);

@@ -8,6 +8,7 @@
 
 #include "programs/mmc500_rules.h"
 
+#include "sheet/edit/celledit.h"
 #include "sheet/edit/checks.h"
 #include "sheet/edit/editcontext.h"
 #include "sheet/edit/rules.h"
@@ -39,17 +40,6 @@ bool cut(RuleCall &call, int maxLen)
 
 void empty(RuleCall &call, int c) { call.setCell(call.row, c, QString()); }
 
-// Cells that keep their value when cleared: the old text comes back.  The
-// none text counts as clearing (751 has an item of that text), so a list
-// leaves it out rather than offer what puts the old text back.
-ProgramRules neverCleared()
-{
-    return {.cleared = sheet::PutBackCleared,
-            .refusesEntry = [](const sheet::EditContext &, int, int, const QString &entry) {
-                return entry.trimmed() == edit::NoneText();
-            }};
-}
-
 // Sheets shown only: no cell is editable.
 ProgramRules shownOnly()
 {
@@ -64,13 +54,50 @@ ProgramRules shownOnly()
 // pseudo-port (102) is a group (item text 32), any other a station (31).
 QString type759(RuleCall &call, int device) { return call.item(device == 102 ? 32 : 31); }
 
+// The save keeps the named rows only, packed from the first: a row left
+// without a name shows no entry (no kinds or members, the codes' none
+// texts, as the loader shows a missing entry).  With no name left the save
+// keeps one blank entry in the first row, which shows what it stores.
+void rowWithoutName759(RuleCall &call, int row)
+{
+    const grid::SheetGrid &g = call.grid();
+    for (int c = 2; c <= 13; ++c)
+        call.setCell(row, c, QString());
+    for (int c = 14; c <= 17; ++c)
+        call.setCell(row, c, call.item(c == 14 ? 0 : 10));
+    for (int r = g.fixedRows(); r < g.rows(); ++r)
+        if (!call.cell(r, 1).isEmpty())
+            return;
+    sheet::ShowCellsAsStored(call.ctx, g.fixedRows(), g.fixedRows());
+}
+
+// A member is read under the kind to its left: after the kind changes, the
+// member shows what the save stores for it under the new kind (nothing
+// under the kind "None", or for a station the kind cannot hold).
+void memberUnderKind759(RuleCall &call)
+{
+    const int member = call.col + 1;
+    const QString text = call.rawCell(call.row, member);
+    if (text.trimmed().isEmpty())
+        return;
+    const auto verdict = sheet::StoreVerdictOfCell(call.ctx, call.row, member, text);
+    if (verdict && verdict->refused)
+        call.setCell(call.row, member, QString());
+    else if (verdict && verdict->shown != text)
+        call.setCell(call.row, member, verdict->shown);
+}
+
+bool kindColumn759(int col) { return col >= 2 && col <= 12 && col % 2 == 0; }
+
 void ExtendedRule759(RuleCall &call)
 {
     if (!runs(call))
         return;
     if (call.col == 1) {
         if (cut(call, 16) && ex::CheckNameUnique(call))
-            ex::MoveNameToFirstEmptyRow(call);
+            ex::PlaceNameOfPackedList(call, rowWithoutName759);
+    } else if (kindColumn759(call.col)) {
+        memberUnderKind759(call);
     } else if (call.col >= 3 && call.col <= 13 && call.col % 2 == 1) {
         ex::SetStationTypeText(call, 759, call.col - 1, type759);
     }
@@ -215,13 +242,13 @@ ProgramRules rules763()
             }};
 }
 
-const bool registered751 = RegisterProgramRules(751, neverCleared());
-const bool registered752 = RegisterProgramRules(752, neverCleared());
-const bool registered753 = RegisterProgramRules(753, neverCleared());
+const bool registered751 = RegisterProgramRules(751, sheet::kit::NeverCleared());
+const bool registered752 = RegisterProgramRules(752, sheet::kit::NeverCleared());
+const bool registered753 = RegisterProgramRules(753, sheet::kit::NeverCleared());
 const bool registered754 = RegisterProgramRules(754, shownOnly());
 const bool registered755 = RegisterProgramRules(755, shownOnly());
-const bool registered756 = RegisterProgramRules(756, neverCleared());
-const bool registered757 = RegisterProgramRules(757, neverCleared());
+const bool registered756 = RegisterProgramRules(756, sheet::kit::NeverCleared());
+const bool registered757 = RegisterProgramRules(757, sheet::kit::NeverCleared());
 const bool registered760 = RegisterProgramRules(760, rules760());
 const bool registered761 = RegisterProgramRules(761, rules761());
 const bool registered763 = RegisterProgramRules(763, rules763());
@@ -230,6 +257,16 @@ const bool registered763 = RegisterProgramRules(763, rules763());
 
 ProgramRules Rules759(ProgramRules own)
 {
+    own.cleared = [](RuleCall &call) {
+        if (kindColumn759(call.col)) {
+            memberUnderKind759(call);
+            return true;
+        }
+        if (call.col != 1)
+            return false;
+        rowWithoutName759(call, call.row);
+        return true;
+    };
     own.valueRule = rules500::ToExtendedRule;
     own.extendedRule = ExtendedRule759;
     return own;

@@ -3,6 +3,7 @@
 #include "programs/mmc803.h"
 #include "programs/mmc820.h"
 
+#include "sheet/edit/celledit.h"
 #include "sheet/edit/checks.h"
 #include "sheet/edit/editcontext.h"
 #include "sheet/kit/cellrules.h"
@@ -595,6 +596,9 @@ void save816(RangeContext &ctx)
 }
 
 // A typed choice of 816: an item whose id fits the nibble of its column.
+// Choice 15 in both columns would pack to 255, the mark of an unset pair,
+// and come back as the row's default texts: the second is refused, and the
+// lists leave it out.
 std::optional<StoreVerdict> store816(RangeContext &ctx, int row, int col, const QString &text)
 {
     if (row < ctx.grid.fixedRows() || hidden816(row) || (col != 2 && col != 3))
@@ -605,7 +609,10 @@ std::optional<StoreVerdict> store816(RangeContext &ctx, int row, int col, const 
                             return v ? std::optional<QVariant>(*v) : std::nullopt;
                         },
                         {StoreFault::NotInList});
-    return CheckCodecText(CellRef{ctx, col}, codec, text);
+    StoreVerdict verdict = CheckCodecText(CellRef{ctx, col}, codec, text);
+    if (!verdict.refused && nibbleOf(ctx, text) == 15 && nibbleOf(ctx, ctx.grid.textMatrix(row, col == 2 ? 3 : 2)) == 15)
+        return StoreVerdict::refuse({StoreFault::NotInList});
+    return verdict;
 }
 
 // --- 826: numbered entries of a pair of numbers kept from 0 and shown from
@@ -712,7 +719,14 @@ bool afterEdit826(sheet::EditContext &ctx, int row, int col)
 const bool rules826 = RegisterProgramRules(826, sheet::kit::FillGaps({.afterEdit = afterEdit826}, rules800::Rules826()));
 const bool rules811 = RegisterProgramRules(811, rules800::NeverCleared());
 const bool rules812 = RegisterProgramRules(812, rules800::NeverCleared());
-const bool rules816 = RegisterProgramRules(816, rules800::Rules816());
+const bool rules816 = RegisterProgramRules(816, [] {
+    sheet::kit::ProgramRules r = rules800::Rules816();
+    r.refusesEntry = [](const sheet::EditContext &ctx, int row, int col, const QString &entry) {
+        const auto verdict = sheet::StoreVerdictOfCell(ctx, row, col, entry);
+        return verdict && verdict->refused;
+    };
+    return r;
+}());
 const bool stores816 = RegisterCellStore(816, store816);
 const bool stores826 = RegisterCellStore(826, store826);
 

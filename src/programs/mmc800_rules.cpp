@@ -42,16 +42,12 @@ namespace {
 
 using KeepsFn = bool (*)(int row, int col);
 
-// A cleared cell the predicate names gets its old text back; the others
-// are left to the common rules.
-std::function<bool(RuleCall &)> keeps(KeepsFn kept)
+// The cells that may not be cleared, by row and column (keepsValue): a
+// cleared cell the predicate names gets its old text back; the others are
+// left to the common rules.
+std::function<bool(const sheet::EditContext &, int, int)> keeps(KeepsFn kept)
 {
-    return [kept](RuleCall &call) {
-        if (!kept(call.row, call.col))
-            return false;
-        call.putBack();
-        return true;
-    };
+    return [kept](const sheet::EditContext &, int row, int col) { return kept(row, col); };
 }
 
 QString cell(const sheet::EditContext &ctx, int row, int col) { return edit::Cell(ctx, row, col); }
@@ -586,7 +582,7 @@ void valueRule902(RuleCall &call)
 
 } // namespace
 
-ProgramRules NeverCleared() { return {.cleared = sheet::PutBackCleared}; }
+ProgramRules NeverCleared() { return sheet::kit::NeverCleared(); }
 
 ProgramRules ReadOnlySheet() { return {.refineEditable = readOnly}; }
 
@@ -608,7 +604,7 @@ ProgramRules Rules804()
                 if (cell(ctx, row, 1) == QLatin1String("Dravin") && s.OnLine && s.LinkKind != 2)
                     sheet::SetEnteredCellEditable(ctx, false);
             },
-            .cleared = keeps([](int, int c) { return c != 6 && c != 8; }),
+            .keepsValue = keeps([](int, int c) { return c != 6 && c != 8; }),
             .editorKey = [](const sheet::EditContext &ctx, int row, int col, int &key, int L) {
                 // The number of column 8: four digits on this system's own row, else five.
                 if (col != 8)
@@ -677,7 +673,7 @@ ProgramRules Rules824()
                 if (col >= 3)
                     sheet::SetEnteredCellEditable(ctx, !cell(ctx, row, 1).isEmpty());
             },
-            .cleared = keeps([](int, int c) { return c == 3; })};
+            .keepsValue = keeps([](int, int c) { return c == 3; })};
 }
 
 ProgramRules Rules826()
@@ -692,13 +688,13 @@ ProgramRules Rules826()
 // The selector lists what the layout gives.
 ProgramRules Rules829() { return {.groupSelector = true}; }
 
-ProgramRules Rules831() { return {.cleared = keeps([](int, int c) { return c == 17; }), .headerScheme = twoTextsPerCol}; }
+ProgramRules Rules831() { return {.keepsValue = keeps([](int, int c) { return c == 17; }), .headerScheme = twoTextsPerCol}; }
 
-ProgramRules Rules8301() { return {.cleared = keeps([](int r, int) { return r == 4; })}; }
+ProgramRules Rules8301() { return {.keepsValue = keeps([](int r, int) { return r == 4; })}; }
 
 ProgramRules Rules8311()
 {
-    return {.facts = {.ownKeys = "ABCDEFabcdef"}, .cleared = keeps([](int, int c) { return c == 7 || c == 8; })};
+    return {.facts = {.ownKeys = "ABCDEFabcdef"}, .keepsValue = keeps([](int, int c) { return c == 7 || c == 8; })};
 }
 
 ProgramRules Rules8321()
@@ -711,23 +707,23 @@ ProgramRules Rules8321()
 
 ProgramRules Rules834()
 {
-    return {.cleared = keeps([](int r, int) { return r == 1 || r == 2 || between(r, 4, 9) || between(r, 16, 20); })};
+    return {.keepsValue = keeps([](int r, int) { return r == 1 || r == 2 || between(r, 4, 9) || between(r, 16, 20); })};
 }
 
 ProgramRules Rules8341()
 {
-    return {.cleared = keeps([](int r, int) { return between(r, 2, 7) || r == 9 || between(r, 11, 14); })};
+    return {.keepsValue = keeps([](int r, int) { return between(r, 2, 7) || r == 9 || between(r, 11, 14); })};
 }
 
 ProgramRules Rules835()
 {
     // Key class 4 takes bits.
-    return {.cleared = keeps([](int r, int) { return between(r, 1, 5) || r == 10; }), .classFourDigits = "01"};
+    return {.keepsValue = keeps([](int r, int) { return between(r, 1, 5) || r == 10; }), .classFourDigits = "01"};
 }
 
 ProgramRules Rules8351()
 {
-    return {.cleared = keeps([](int r, int) { return between(r, 1, 5) || r == 9 || r == 16 || r == 17 || r == 19; }),
+    return {.keepsValue = keeps([](int r, int) { return between(r, 1, 5) || r == 9 || r == 16 || r == 17 || r == 19; }),
             .editorKey = editorKey8351,
             .enteredEditable = [](const sheet::EditContext &ctx, int row, int, bool clicked) {
                 // From database version 203 a click opens the rows of the group shown.
@@ -753,7 +749,7 @@ ProgramRules Rules8351()
 
 ProgramRules Rules836()
 {
-    return {.cleared = keeps([](int r, int) { return r == 2 || r == 3 || between(r, 10, 13); })};
+    return {.keepsValue = keeps([](int r, int) { return r == 2 || r == 3 || between(r, 10, 13); })};
 }
 
 ProgramRules Rules8361()
@@ -762,7 +758,7 @@ ProgramRules Rules8361()
                 if (row == 18)
                     sheet::SetEnteredCellEditable(ctx, false);
             },
-            .cleared = keeps([](int r, int) { return between(r, 1, 4) || between(r, 11, 14) || r == 16; })};
+            .keepsValue = keeps([](int r, int) { return between(r, 1, 4) || between(r, 11, 14) || r == 16; })};
 }
 
 ProgramRules Rules8362()
@@ -771,7 +767,7 @@ ProgramRules Rules8362()
                 if (row >= 19)
                     sheet::SetEnteredCellEditable(ctx, true);
             },
-            .cleared = keeps([](int r, int) { return between(r, 1, 4) || between(r, 11, 14) || r == 16; }),
+            .keepsValue = keeps([](int r, int) { return between(r, 1, 4) || between(r, 11, 14) || r == 16; }),
             .editorKey = [](const sheet::EditContext &, int row, int, int &key, int L) {
                 return row >= 19 && starOrDigitsBelow(key, L, 17);
             },
@@ -819,7 +815,7 @@ ProgramRules Rules837()
 
 ProgramRules Rules8370() { return {.selectors = selectors837x}; }
 
-ProgramRules Rules839() { return {.cleared = keeps([](int, int c) { return c == 4 || c == 5; })}; }
+ProgramRules Rules839() { return {.keepsValue = keeps([](int, int c) { return c == 4 || c == 5; })}; }
 
 ProgramRules Rules840()
 {
@@ -828,7 +824,7 @@ ProgramRules Rules840()
                 if (col == 12 || col == 13)
                     sheet::SetEnteredCellEditable(ctx, false);
             },
-            .cleared = keeps([](int, int c) { return c == 6 || c == 7; }),
+            .keepsValue = keeps([](int, int c) { return c == 6 || c == 7; }),
             .editorKey = [](const sheet::EditContext &, int, int col, int &key, int L) {
                 return col == 11 && bitsBelow(key, L, 9);
             }};
@@ -840,7 +836,7 @@ ProgramRules Rules841()
                 if (row >= 19)
                     sheet::SetEnteredCellEditable(ctx, true);
             },
-            .cleared = keeps([](int r, int) { return in(r, {12, 18, 19, 20, 36, 37, 39}); }),
+            .keepsValue = keeps([](int r, int) { return in(r, {12, 18, 19, 20, 36, 37, 39}); }),
             .editorKey = editorKey841,
             .enteredEditable = [](const sheet::EditContext &ctx, int row, int, bool clicked) {
                 // From database version 206 a click opens the rows of values.
@@ -953,7 +949,7 @@ ProgramRules Rules863()
     }};
 }
 
-ProgramRules Rules864() { return {.cleared = keeps([](int r, int) { return r == 6; })}; }
+ProgramRules Rules864() { return {.keepsValue = keeps([](int r, int) { return r == 6; })}; }
 
 ProgramRules Rules8202()
 {
@@ -961,7 +957,7 @@ ProgramRules Rules8202()
                 if (row == 1 && col == 4)
                     sheet::SetEnteredCellEditable(ctx, false);
             },
-            .cleared = keeps([](int, int c) { return c == 3; }),
+            .keepsValue = keeps([](int, int c) { return c == 3; }),
             .editorKey = [](const sheet::EditContext &, int row, int col, int &key, int) {
                 return row == 1 && col == 4 && refused(key);
             }};
@@ -971,7 +967,7 @@ ProgramRules Rules902() { return {.valueRule = valueRule902}; }
 
 ProgramRules Rules997()
 {
-    return {.cleared = keeps([](int, int c) { return c == 1; }),
+    return {.keepsValue = keeps([](int, int c) { return c == 1; }),
             .selectors = [](SheetEnv &env, const SheetSelection &) {
                 AddEntries(env, {"Restart", "S/W Exception"});
                 return true;
@@ -1003,5 +999,26 @@ const bool rules902 = sheet::kit::RegisterProgramRules(902, Rules902());
 const bool rules999 = sheet::kit::RegisterProgramRules(999, rules999::Rules());
 
 } // namespace
+
+std::optional<std::pair<int, int>> WholeSheetWithoutRecord(const sheet::EditContext &ctx, const QString &countSql,
+                                                           const QVariantList &params)
+{
+    const app::State &s = app::state();
+    if (!s.ProgramDb)
+        return std::nullopt;
+    try {
+        if (s.ProgramDb->scalar(countSql, params).toInt() > 0)
+            return std::nullopt;
+    } catch (const std::exception &) {
+        return std::nullopt;
+    }
+    return std::make_pair(ctx.grid().fixedRows(), ctx.grid().rows() - 1);
+}
+
+std::function<std::optional<std::pair<int, int>>(const sheet::EditContext &, int)> AddedOneRecord(const QString &table)
+{
+    const QString sql = QStringLiteral("SELECT COUNT(*) FROM %1").arg(db::Database::quoteName(table));
+    return [sql](const sheet::EditContext &ctx, int) { return WholeSheetWithoutRecord(ctx, sql); };
+}
 
 } // namespace dravin::programs::rules800

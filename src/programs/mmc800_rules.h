@@ -70,4 +70,14 @@ sheet::kit::ProgramRules Rules997();
 // The hint line of the sheets that take an IP address as twelve digits.
 QString AddressHintLine();
 
+// The data rows of a sheet of one record when `countSql` (with `params`)
+// counts no record: the save adds it with what every row stores, so an edit
+// shows that on every row (the rules' addedRecordRows).  nullopt when the
+// record exists or the count cannot be read.
+std::optional<std::pair<int, int>> WholeSheetWithoutRecord(const sheet::EditContext &ctx, const QString &countSql,
+                                                           const QVariantList &params = {});
+// The addedRecordRows of a sheet of the one record of `table`: its data rows
+// while the table holds no record.
+std::function<std::optional<std::pair<int, int>>(const sheet::EditContext &, int)> AddedOneRecord(const QString &table);
+
 } // namespace dravin::programs::rules800

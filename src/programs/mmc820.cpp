@@ -145,11 +145,11 @@ namespace {
 // first row is entry 0, each further row with a name takes the next
 // number, and the entries below are written empty, so that the named
 // entries stand one after the other under the default entry.  A row whose
-// name was blank when the sheet was filled and that still shows what its
-// record holds keeps its record (a record with values but no name is not
-// lost by a save that did not touch it); a row whose name the user emptied
-// is dropped.  Fields no cell shows keep their values and move with the
-// entry.
+// name was blank when the sheet was filled keeps its record with what its
+// cells show, while it holds anything (a record with values but no name is
+// not lost by a save, and a value emptied there is the only change); a row
+// whose name the user emptied is dropped.  Fields no cell shows keep their
+// values and move with the entry.
 
 constexpr int kEntryPos = 1;
 
@@ -254,12 +254,6 @@ void saveEntries(RangeContext &ctx)
     if (s.empty)
         s.empty(ctx, emptyRow);
 
-    auto shows = [&](int r, const Row &stored) {
-        for (const Cell &cell : s.cells)
-            if (cell.col < g.cols() && cell.show(ctx, stored).trimmed() != g.textMatrix(r, cell.col).trimmed())
-                return false;
-        return true;
-    };
     // A record that holds more than an empty entry (its name aside).
     auto holdsSomething = [&](const Row &stored) {
         for (int i = 1; i < width; ++i)
@@ -273,11 +267,12 @@ void saveEntries(RangeContext &ctx)
     for (int r = first; r < g.rows(); ++r) {
         const auto it = old.byKey.constFind(r - first);
         const bool stored = it != old.byKey.constEnd();
-        if (r != first && g.textMatrix(r, 1).trimmed().isEmpty()) {
-            const bool untouched = stored && Blank(it->value(0)) && shows(r, *it) && holdsSomething(*it);
-            if (!untouched)
-                continue;
-        }
+        // A row without a name is dropped, unless its record had no name
+        // when the sheet was filled: that record keeps its place with what
+        // its cells show, while it holds anything.
+        const bool unnamed = r != first && g.textMatrix(r, 1).trimmed().isEmpty();
+        if (unnamed && !(stored && Blank(it->value(0))))
+            continue;
         Row row = stored ? *it : emptyRow;
         row.resize(width);
         for (const Cell &cell : s.cells) {
@@ -290,6 +285,8 @@ void saveEntries(RangeContext &ctx)
                 continue;   // as an entry without a record shows: the empty entry's value
             cell.write(ctx, text, row);
         }
+        if (unnamed && !holdsSomething(row))
+            continue;
         row[kEntryPos] = static_cast<int>(kept.size());
         kept.push_back(row);
     }
@@ -476,7 +473,9 @@ void save824(RangeContext &ctx)
     }
 }
 
-// A typed cell of 824: what its write stores into the entry's record.
+// A typed cell of 824: what its write stores into the entry's record.  A
+// cleared cell of a named entry shows what the save stores for it (the item
+// text of code 0, the number 0); a free entry's cells stay empty.
 std::optional<StoreVerdict> store824(RangeContext &ctx, int row, int col, const QString &text)
 {
     const TableRows old = readTable(ctx.program, QStringLiteral("824"), QStringLiteral("entry_no"));
@@ -487,7 +486,8 @@ std::optional<StoreVerdict> store824(RangeContext &ctx, int row, int col, const 
     Row base(static_cast<int>(old.def->fields.size()));
     if (const auto it = old.byKey.constFind(entry); ok && it != old.byKey.constEnd())
         base = *it;
-    return list700::CheckRowCell(ctx, cells824(), *old.def, base, row, col, text);
+    const bool named = col != 2 && !ctx.grid.textMatrix(row, 2).trimmed().isEmpty();
+    return list700::CheckRowCell(ctx, cells824(), *old.def, base, row, col, text, named);
 }
 
 // A free entry (its text blank) shows empty cells whatever its record

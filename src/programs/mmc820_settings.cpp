@@ -19,6 +19,7 @@
 #include "core/state.h"
 #include "core/storednumber.h"
 #include "platform/dialogs/dialogs.h"
+#include "sheet/kit/codecs.h"
 
 #include <QHash>
 #include <algorithm>
@@ -272,7 +273,7 @@ QString item823(RangeContext &ctx, int k, const QVariant &v)
         return t;
     }
     if (k < 48)
-        return ItemText(ctx, v.toInt() + 10);
+        return ItemCodeText(ctx, v, 10);
     if (k == 50)
         return ItemText(ctx, v.toInt());
     return QString::number(v.toInt());
@@ -433,7 +434,7 @@ QString show829(RangeContext &ctx, int row, const Row &rec)
     case Kind829::Code:
         if (unsetByte(v))
             return d.unsetItem >= 0 ? ItemText(ctx, d.unsetItem) : default829(ctx, row);
-        return ItemText(ctx, v.toInt() + d.offset);
+        return ItemCodeText(ctx, v, d.offset);
     case Kind829::Address: {
         static const RunCodecRef codec = DottedAddress(QVariant());
         return ShownRun({ctx, 1}, *codec, rec.mid(d.pos, 4));
@@ -579,14 +580,20 @@ bool afterEdit829(sheet::EditContext &ctx, int row, int col)
 }
 
 // What a typed setting of 829 can store: the parse of its save, on a record
-// of its own.  A text it cannot write is refused by the kind of its row.
+// of its own.  A text it cannot write is refused by the kind of its row; a
+// cleared setting shows what its blank stores (the row's default).
 std::optional<StoreVerdict> store829(RangeContext &ctx, int row, int col, const QString &text)
 {
     const Row829 *d = col == 1 ? row829(row) : nullptr;
     if (!d)
         return std::nullopt;
-    Row rec(d->pos + 4);
-    if (write829(ctx, row, text.trimmed(), rec))
+    const auto written = [&ctx, row, d](const QString &t) -> std::optional<QVariantList> {
+        Row rec(d->pos + 4);
+        return write829(ctx, row, t, rec) ? std::optional<QVariantList>(rec) : std::nullopt;
+    };
+    if (text.trimmed().isEmpty())
+        return sheet::kit::CheckBlankText(text, written, [&ctx, row](const QVariantList &rec) { return show829(ctx, row, rec); });
+    if (written(text.trimmed()))
         return StoreVerdict::kept(text);
     switch (d->kind) {
     case Kind829::Code: return StoreVerdict::refuse({StoreFault::NotInList});
@@ -610,7 +617,27 @@ const bool stores821 = RegisterCellStore(821, store821);
 const bool stores823 = RegisterCellStore(823, store823);
 const bool stores822 = RegisterCellStore(822, store822);
 const bool rules821 = RegisterProgramRules(821, rules800::NeverCleared());
-const bool rules822 = RegisterProgramRules(822, rules800::NeverCleared());
+// 822: a type chosen shows at once the device number its save writes (the
+// sheet has no table rule of its own).
+void valueRule822(sheet::RuleCall &call)
+{
+    if (call.col != 3 || !app::state().EditAccepted)
+        return;
+    const QString type = call.cell(call.row, 3);
+    const int16_t code = call.itemId(type);
+    if (code < 0 || code > 13 || call.item(code) != type)
+        return;
+    call.setCell(call.row, 1, QString::number(app::state().CodeDisplayTable[static_cast<size_t>(code)]));
+}
+
+sheet::kit::ProgramRules ownRules822()
+{
+    sheet::kit::ProgramRules rules = rules800::NeverCleared();
+    rules.valueRule = valueRule822;
+    return rules;
+}
+
+const bool rules822 = RegisterProgramRules(822, ownRules822());
 const bool rules823 = RegisterProgramRules(823, rules800::Rules823());
 const bool fill823 = sheet::kit::RegisterFillFacts(823, {.sortColumn = 1});
 const bool window829 = sheet::kit::RegisterWindowFacts(829, {.hintLine = rules800::AddressHintLine()});

@@ -871,8 +871,14 @@ bool afterEdit8341(EditContext &ctx, int row, int col)
 
 [[maybe_unused]] const bool kRules8301 = sheet::kit::RegisterProgramRules(8301, sheet::kit::FillGaps({.afterEdit = afterEdit8301}, rules800::Rules8301()));
 [[maybe_unused]] const bool kRules8311 = sheet::kit::RegisterProgramRules(8311, sheet::kit::FillGaps({.afterEdit = afterEdit8311}, rules800::Rules8311()));
-[[maybe_unused]] const bool kRules834 = sheet::kit::RegisterProgramRules(834, sheet::kit::FillGaps({.afterEdit = afterEdit834}, rules800::Rules834()));
-[[maybe_unused]] const bool kRules8341 = sheet::kit::RegisterProgramRules(8341, sheet::kit::FillGaps({.afterEdit = afterEdit8341}, rules800::Rules8341()));
+// A table without its record gets it at the save: once edited, every row
+// shows what it stores (an address 0.0.0.0, a word 65535).
+[[maybe_unused]] const bool kRules834 = sheet::kit::RegisterProgramRules(
+    834, sheet::kit::FillGaps({.afterEdit = afterEdit834, .addedRecordRows = rules800::AddedOneRecord(QStringLiteral("834"))},
+                              rules800::Rules834()));
+[[maybe_unused]] const bool kRules8341 = sheet::kit::RegisterProgramRules(
+    8341, sheet::kit::FillGaps({.afterEdit = afterEdit8341, .addedRecordRows = rules800::AddedOneRecord(QStringLiteral("8341"))},
+                               rules800::Rules8341()));
 [[maybe_unused]] const bool kRules830 = sheet::kit::RegisterProgramRules(830, rules800::NeverCleared());
 [[maybe_unused]] const bool kRules831 = sheet::kit::RegisterProgramRules(831, rules800::Rules831());
 

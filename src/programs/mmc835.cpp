@@ -217,13 +217,30 @@ void save8351(RangeContext &ctx)
         ctx.program.execute(QStringLiteral("UPDATE \"8351\" SET f22 = ?, f23 = ?, f34 = ?, f35 = ?"), {0, 0, 1, 1});
 }
 
-const bool stores8351 = RegisterOneRecordStore(8351, [](RangeContext &ctx) {
+// A setting by the codec of its row.  A display row shows a fixed item text
+// and its field takes a constant: emptied, it shows that text again, and no
+// other text is kept.
+const bool stores8351 = RegisterCellStore(8351, [](RangeContext &ctx, int row, int col,
+                                                   const QString &text) -> std::optional<StoreVerdict> {
     const SettingSheet *part = part8351(ctx.group());
-    return part ? recordSheet(ctx, QStringLiteral("8351"), *part) : OneRecordSheet{};
+    if (!part)
+        return std::nullopt;
+    for (size_t i = 0; i < part->settings.size(); ++i) {
+        if (part->settings[i].kind != Kind::Fixed || part->settings[i].row != row || col != 1)
+            continue;
+        const QString fixed = ShownText(CellRef{ctx, col}, *part->codecs[i], QVariant());
+        if (text.trimmed().isEmpty() || text.trimmed() == fixed.trimmed())
+            return StoreVerdict::kept(fixed);
+        return StoreVerdict::refuse({StoreFault::NotInList});
+    }
+    return CheckOneRecordCell(ctx, recordSheet(ctx, QStringLiteral("8351"), *part), row, col, text);
 });
 
 const bool rules835 = RegisterProgramRules(835, rules800::Rules835());
-const bool rules8351 = RegisterProgramRules(8351, rules800::Rules8351());
+// A table without its record gets it at the save: once edited, the rows of
+// the part on screen show what they store (the flags 00000000).
+const bool rules8351 = RegisterProgramRules(
+    8351, sheet::kit::FillGaps({.addedRecordRows = rules800::AddedOneRecord(QStringLiteral("8351"))}, rules800::Rules8351()));
 
 // 8351's hint line stays as its fill set it.
 const bool window8351 = sheet::kit::RegisterWindowFacts(8351, {.hintFromFill = true});

@@ -6,6 +6,8 @@
 
 #include "core/language.h"
 #include "core/state.h"
+#include "core/storednumber.h"
+#include "sheet/kit/codecs.h"
 
 #include <memory>
 
@@ -61,7 +63,7 @@ public:
         switch (s_.kind) {
         case Kind::Item: return ItemCodeText(cell.ctx.items, stored, offset(cell));
         case Kind::Flags: return flagsText(stored.toInt() & 0xff);
-        default: return QString::number(stored.toInt() + s_.shift);
+        default: return dravin::NumberText(stored, s_.shift);
         }
     }
 

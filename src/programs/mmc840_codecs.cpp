@@ -128,19 +128,4 @@ bool readOnly(const sheet::EditContext &ctx, bool shownOnly)
     return true;
 }
 
-std::optional<std::pair<int, int>> WholeSheetWithoutRecord(const sheet::EditContext &ctx, const QString &countSql,
-                                                           const QVariantList &params)
-{
-    const app::State &s = app::state();
-    if (!s.ProgramDb)
-        return std::nullopt;
-    try {
-        if (s.ProgramDb->scalar(countSql, params).toInt() > 0)
-            return std::nullopt;
-    } catch (const std::exception &) {
-        return std::nullopt;
-    }
-    return std::make_pair(ctx.grid().fixedRows(), ctx.grid().rows() - 1);
-}
-
 } // namespace dravin::programs::range840

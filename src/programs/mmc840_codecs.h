@@ -149,8 +149,10 @@ private:
 };
 
 // A command cell: it always shows the text of `shownCode` whatever is
-// stored; an item text chosen in it stores its code, a blank or unknown text
-// keeps the stored value.
+// stored; an item text chosen in it stores its code, a blank stores no
+// command (0, as the save of a one-shot command writes for it, so that a
+// cleared cell, or one of a record the save adds, shows the text of none at
+// once), an unknown text keeps the stored value.
 class CommandItem final : public BlockItemWrapper {
 public:
     CommandItem(int offset, int shownCode)
@@ -161,7 +163,7 @@ public:
     std::optional<QVariant> store(const CellRef &cell, const QString &text) const override
     {
         if (text.isEmpty())
-            return std::nullopt;
+            return QVariant(0);
         return inner_->store(cell, text);
     }
 };
@@ -317,11 +319,5 @@ bool from306(const RangeContext &ctx);
 // 8453 rows 4-6 (values the exchange fills).
 bool readOnly(const sheet::EditContext &ctx, bool shownOnly);
 
-// The data rows of a sheet of one record when `countSql` (with `params`)
-// counts no record: the save adds it with what every row stores, so an edit
-// shows that on every row (the rules' addedRecordRows).  nullopt when the
-// record exists or the count cannot be read.
-std::optional<std::pair<int, int>> WholeSheetWithoutRecord(const sheet::EditContext &ctx, const QString &countSql,
-                                                           const QVariantList &params = {});
 
 } // namespace dravin::programs::range840

@@ -2,6 +2,9 @@
 #include "programs/mmc800_rules.h"
 
 #include "programs/mmc840_codecs.h"
+#include "programs/mmc840_rules.h"
+#include "sheet/edit/editcontext.h"
+#include "sheet/edit/rules.h"
 #include "sheet/kit/cellrules.h"
 #include "sheet/kit/cellstore.h"
 #include "sheet/kit/cells.h"
@@ -30,21 +33,40 @@ namespace dravin::programs {
 using namespace range840;
 using sheet::kit::Try;
 
+namespace {
+
+// 8411: what the limit in row 121 leaves free of the counts of rows 111 to
+// 118 (row 110); nullopt when they exceed it (the limit is then given as
+// `limit`).  Each addition is rounded to a whole number, halves to the even
+// one.
+std::optional<int64_t> freeChannels8411(const grid::SheetGrid &grid, int64_t *limit = nullptr)
+{
+    constexpr int kCol = 2;
+    double sum = 0;
+    for (int r = 111; r <= 118; ++r)
+        sum = std::nearbyint(sum + NumericValue(grid.textMatrix(r, kCol)));
+    const double most = std::nearbyint(NumericValue(grid.textMatrix(121, kCol)));
+    if (limit)
+        *limit = static_cast<int64_t>(most);
+    if (most < sum)
+        return std::nullopt;
+    return static_cast<int64_t>(most - sum);
+}
+
+} // namespace
+
 // Program 8411: rows 111 to 118 of column 2 must not add up to more than
-// the limit in row 121.
+// the limit in row 121; row 110 shows what they leave free.
 std::optional<int64_t> Check8411Limit(grid::SheetGrid &grid)
 {
     constexpr int kCol = 2;
     if (grid.rows() <= 121 || grid.cols() <= kCol)
         return std::nullopt;
-    // Each addition is rounded to a whole number, halves to the even one.
-    double sum = 0;
-    for (int r = 111; r <= 118; ++r)
-        sum = std::nearbyint(sum + NumericValue(grid.textMatrix(r, kCol)));
-    const double limit = std::nearbyint(NumericValue(grid.textMatrix(121, kCol)));
-    if (limit < sum)
-        return static_cast<int64_t>(limit);
-    grid.setTextMatrix(110, kCol, QString::number(static_cast<int64_t>(limit - sum)));
+    int64_t limit = 0;
+    const auto free = freeChannels8411(grid, &limit);
+    if (!free)
+        return limit;
+    grid.setTextMatrix(110, kCol, QString::number(*free));
     return std::nullopt;
 }
 
@@ -387,7 +409,7 @@ public:
         : none_(std::move(noneText)), blank_(std::move(blank)), scale_(scale) {}
     QString show(const CellRef &, const QVariant &stored) const override
     {
-        return unsetByte(stored) ? none_ : QString::number(stored.toInt() * scale_);
+        return unsetByte(stored) ? none_ : (StoredNumber(stored) * scale_).text();
     }
     std::optional<QVariant> store(const CellRef &, const QString &text) const override
     {
@@ -662,13 +684,69 @@ const bool stores841 = sheet::kit::RegisterCellStore(841, store841);
 // A table without its record gets it at the save: once edited, every row
 // shows what it stores (the retry count its 14, for one).
 const bool rules841 = sheet::kit::RegisterProgramRules(
-    841, sheet::kit::FillGaps({.addedRecordRows = [](const sheet::EditContext &ctx, int) {
-                                   return WholeSheetWithoutRecord(ctx, QStringLiteral("SELECT COUNT(*) FROM \"841\""));
-                               }}, rules800::Rules841()));
+    841, sheet::kit::FillGaps({.addedRecordRows = rules800::AddedOneRecord(QStringLiteral("841"))}, rules800::Rules841()));
+// Rows of 8411 the save derives from others show it at once: row 110, once
+// a count is edited, what the limit of row 121 leaves free of the counts of
+// rows 111-118 (the Save function's check writes it there and stores it);
+// row 109, in a record the save adds, what row 94 stores in their field.
+void showDerived8411(const sheet::EditContext &ctx, int row)
+{
+    grid::SheetGrid &g = ctx.grid();
+    if (g.rows() <= 121 || g.cols() <= kCol8411)
+        return;
+    const bool added = rules800::WholeSheetWithoutRecord(ctx, QStringLiteral("SELECT COUNT(*) FROM \"8411\"")).has_value();
+    if (added) {
+        const QString text = sheet::edit::Cell(ctx, 94, kCol8411);
+        const auto n = text.isEmpty() ? std::optional<qint64>(0) : typedWhole(text, 65535);
+        if (n && sheet::edit::Cell(ctx, 109, kCol8411) != QString::number(*n))
+            sheet::edit::SetCell(ctx, 109, kCol8411, QString::number(*n));
+    }
+    if ((row >= 111 && row <= 118) || row == 121) {
+        const auto free = freeChannels8411(g);
+        if (free && *free <= 65535 && sheet::edit::Cell(ctx, 110, kCol8411) != QString::number(*free))
+            sheet::edit::SetCell(ctx, 110, kCol8411, QString::number(*free));
+    }
+}
+
+// Rows 62 and 63 of 8411 are a pair (an hour and its minute) the save
+// stores only whole, both unset otherwise: the minute takes an edit only
+// while the hour holds one, an hour typed without its minute sets it to 0,
+// clearing the hour clears the minute, and the minute is not cleared while
+// the hour stands.
+constexpr int kPairFirst8411 = 62;
+constexpr int kPairSecond8411 = 63;
+
+bool afterEdit8411(sheet::EditContext &ctx, int row, int col)
+{
+    rules840::AfterEdit8411(ctx, row, col);
+    if (!app::state().EditAccepted || col != kCol8411)
+        return true;
+    const bool cleared = sheet::edit::Cell(ctx, row, col).isEmpty();
+    if (row == kPairFirst8411) {
+        if (cleared)
+            sheet::edit::SetCell(ctx, kPairSecond8411, col, QString());
+        else if (sheet::edit::Cell(ctx, kPairSecond8411, col).isEmpty())
+            sheet::edit::SetCell(ctx, kPairSecond8411, col, QStringLiteral("0"));
+    } else if (row == kPairSecond8411 && cleared && !sheet::edit::Cell(ctx, kPairFirst8411, col).isEmpty()) {
+        sheet::edit::PutBack(ctx, row, col);
+    }
+    showDerived8411(ctx, row);
+    return true;
+}
+
 const bool rules8411 = sheet::kit::RegisterProgramRules(
-    8411, sheet::kit::FillGaps({.addedRecordRows = [](const sheet::EditContext &ctx, int) {
-                                    return WholeSheetWithoutRecord(ctx, QStringLiteral("SELECT COUNT(*) FROM \"8411\""));
-                                }}, rules800::Rules8411()));
+    8411, sheet::kit::FillGaps({.refineEditable =
+                                    [](const sheet::EditContext &ctx, int row, int col) {
+                                        static const auto base = rules800::Rules8411().refineEditable;
+                                        if (base)
+                                            base(ctx, row, col);
+                                        if (row == kPairSecond8411 && col == kCol8411 &&
+                                            sheet::edit::Cell(ctx, kPairFirst8411, col).isEmpty())
+                                            sheet::SetEnteredCellEditable(ctx, false);
+                                    },
+                                .afterEdit = afterEdit8411,
+                                .addedRecordRows = rules800::AddedOneRecord(QStringLiteral("8411"))},
+                               rules800::Rules8411()));
 
 
 // 8411: the counts of rows 111 to 118 must fit the limit in row 121; a sheet

@@ -534,7 +534,7 @@ std::optional<std::pair<int, int>> addedSubSheet845(const sheet::EditContext &ct
     }
     if (!yoz)
         return std::nullopt;
-    return WholeSheetWithoutRecord(ctx, QStringLiteral("SELECT COUNT(*) FROM \"845\" WHERE yoz_no = ?"), {*yoz});
+    return rules800::WholeSheetWithoutRecord(ctx, QStringLiteral("SELECT COUNT(*) FROM \"845\" WHERE yoz_no = ?"), {*yoz});
 }
 
 const bool rules845 = sheet::kit::RegisterProgramRules(

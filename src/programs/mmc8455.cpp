@@ -20,6 +20,7 @@
 #include "core/state.h"
 #include "platform/codepage/codepage.h"
 #include "platform/dialogs/dialogs.h"
+#include "core/storednumber.h"
 
 #include <algorithm>
 #include <climits>
@@ -79,7 +80,8 @@ public:
             return sheet::kit::ItemCodeText(cell.ctx.items, unsetByte(stored) ? 40 : 38);
         if (stored.isNull())
             return defaultText(cell.ctx, row_);
-        return sheet::kit::ItemCodeText(cell.ctx.items, stored.toInt() == 255 ? 40 : stored.toInt() + 20);
+        return StoredNumber(stored) == 255 ? sheet::kit::ItemCodeText(cell.ctx.items, 40)
+                                           : sheet::kit::ItemCodeText(cell.ctx.items, stored, 20);
     }
     std::optional<QVariant> store(const CellRef &cell, const QString &text) const override
     {
@@ -794,7 +796,7 @@ std::optional<std::pair<int, int>> addedRecord8455(const sheet::EditContext &ctx
         return std::pair{first, last};
     };
     const auto missing = [&ctx](int item, int yoz) {
-        return WholeSheetWithoutRecord(
+        return rules800::WholeSheetWithoutRecord(
                    ctx, QStringLiteral("SELECT COUNT(*) FROM \"8455\" WHERE item_no = ? AND yoz_no = ?"), {item, yoz})
             .has_value();
     };
@@ -849,6 +851,11 @@ std::optional<StoreVerdict> store8455(RangeContext &ctx, int row, int col, const
             return v;
         return storeRecordCell(ctx, table, wlan1Cells(), row, col, text);
     }
+    // Row 130 of a station page is no field of the record: it shows the
+    // station's flag of table 8471 once the record is there, which a record
+    // the save adds shows at once.
+    if (group >= 2 && row == 130 && col == kCol8455)
+        return StoreVerdict::kept(flag8471Text(ctx));
     return storeRecordCell(ctx, table, group == 1 ? sipCells() : stationCells(), row, col, text);
 }
 

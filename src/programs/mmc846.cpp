@@ -514,7 +514,8 @@ public:
     {
         if (stored.isNull() || stored.toInt() == 255)
             return {};
-        return cell.ctx.stations().stationOf(static_cast<int16_t>(stored.toInt() + 96), cell.ctx.tenant());
+        const auto port = (StoredNumber(stored) + 96).to<int16_t>();
+        return port ? cell.ctx.stations().stationOf(*port, cell.ctx.tenant()) : QString();
     }
     std::optional<QVariant> store(const CellRef &cell, const QString &text) const override
     {

@@ -199,7 +199,11 @@ bool afterEdit864(sheet::EditContext &ctx, int row, int col)
     return true;
 }
 
-const bool rules864 = sheet::kit::RegisterProgramRules(864, sheet::kit::FillGaps({.afterEdit = afterEdit864}, rules800::Rules864()));
+// A table without its record gets it at the save: once edited, every row
+// shows what it stores (the addresses 0.0.0.0).
+const bool rules864 = sheet::kit::RegisterProgramRules(
+    864, sheet::kit::FillGaps({.afterEdit = afterEdit864, .addedRecordRows = rules800::AddedOneRecord(QStringLiteral("864"))},
+                              rules800::Rules864()));
 const bool stores864 = sheet::kit::RegisterOneRecordStore(864, [](RangeContext &) { return sheet864(); });
 
 // --- 867: one record of bytes, fields 0-26 as nine rows of three values

@@ -15,6 +15,8 @@
 #include "core/state.h"
 #include "core/portflags.h"
 #include "platform/settings/numeric.h"
+#include "core/storednumber.h"
+#include "sheet/kit/codecs.h"
 
 #include <QHash>
 
@@ -126,14 +128,14 @@ void load997(RangeContext &ctx)
     int row = g.fixedRows();
     const QString clearText = ctx.items ? app::GetItemText(*ctx.items, 0) : QString();
     for (; !rs->eof(); rs->moveNext(), ++row) {
-        g.setTextMatrix(row, 0, QString::number(rs->value(3).toInt() + 1));
+        g.setTextMatrix(row, 0, dravin::NumberText(rs->value(3), 1));
         g.setTextMatrix(row, 1, clearText);
         g.setTextMatrix(row, 2, EventDateText(rs->value(9), rs->value(8), rs->value(7)));
         g.setTextMatrix(row, 3, EventTimeText(rs->value(6), rs->value(5), rs->value(4)));
         const QVariant code = rs->value(10);
         QString event;
         if (!code.isNull() && code.toInt() != -32768 && ctx.items)
-            event = app::GetItemText(*ctx.items, static_cast<int16_t>(code.toInt() + 10));
+            event = sheet::kit::ItemCodeText(ctx.items, code, 10);
         g.setTextMatrix(row, 4, event);
         const QVariant extra = rs->value(11);
         g.setTextMatrix(row, 5, given(extra) ? extra.toString() : app::GetLangText(10000));
@@ -377,7 +379,7 @@ const bool fill999 = sheet::kit::RegisterFillFacts(999, {.afterLoad = cabinets99
 
 QString EventDateText(const QVariant &year, const QVariant &month, const QVariant &day)
 {
-    const QString y = given(year) ? QString::number(2000 + year.toInt()) + u'-' : QStringLiteral("???\?-");
+    const QString y = given(year) ? dravin::NumberText(year, 2000) + u'-' : QStringLiteral("???\?-");
     return y + twoDigits(month, "??") + u'-' + twoDigits(day, "??");
 }
 

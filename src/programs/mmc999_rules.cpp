@@ -65,17 +65,22 @@ QString deviceName(int device, bool applicableOnly)
 }
 
 // The cell entered: the ports of its slot go into the second grid, then
-// the slot rule of the system kind sets its editable setting.
+// the slot rule of the system kind sets its editable setting.  On system
+// kind 38, whose port plan the card rule reads, a slot the plan has no range
+// for (rows 11 and 12 of cabinet 0) takes no card: the rule would put none
+// into the card map, and the save would drop the name.
 void refineEditable(const EditContext &ctx, int row, int)
 {
     app::State &s = app::state();
     const int cabinet = edit::GroupIndex(ctx);
     const int slot = row - 1;
     grid::SheetGrid *toll = ctx.env->grdToll;
-    if (toll && s.SheetInfoDb && between(cabinet, 0, 2) && between(slot, 0, 11)) {
+    bool planned = false;
+    if (s.SheetInfoDb && between(cabinet, 0, 2) && between(slot, 0, 11)) {
         auto ranges = s.SheetInfoDb->openRecordset(
             QStringLiteral("SELECT * FROM port_info WHERE syskind = 9 AND cabinet = ? AND slot = ?"), {cabinet, slot});
-        if (!ranges->eof()) {
+        planned = !ranges->eof();
+        if (toll && planned) {
             const uint8_t card = s.SlotCardId[slot * 3 + cabinet];
             if (card == 255) {
                 toll->setRows(1);
@@ -113,7 +118,7 @@ void refineEditable(const EditContext &ctx, int row, int)
     else if (k == 21)
         sheet::SetEnteredCellEditable(ctx, row >= 5);
     else if (k == 38)
-        sheet::SetEnteredCellEditable(ctx, !(between(row, 1, 4) || row == 8));
+        sheet::SetEnteredCellEditable(ctx, !(between(row, 1, 4) || row == 8) && planned);
     else
         sheet::SetEnteredCellEditable(ctx, true);
 }

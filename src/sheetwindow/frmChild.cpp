@@ -551,9 +551,20 @@ void frmChild::focusCurrentCell()
 void frmChild::returnKeyboard()
 {
     // A sheet that was closed, replaced or left for another leaves the
-    // keyboard to the one the user now works in (the opener gives a new one
-    // the keyboard itself).
-    if (ActiveSheetWindow() == this && isVisible())
+    // keyboard to the one the user now works in.
+    frmChild *shown = ActiveSheetWindow();
+    if (shown && shown->isVisible())
+        shown->focusCurrentCell();
+}
+
+void frmChild::activated()
+{
+    // A click on a cell or a selector of the sheet brought it up: the keys
+    // stay where the click put them.
+    const QWidget *focus = QApplication::focusWidget();
+    if (focusByClick_ && focus && isAncestorOf(focus))
+        return;
+    if (isVisible())
         focusCurrentCell();
 }
 
@@ -606,6 +617,9 @@ void frmChild::resizeEvent(QResizeEvent *event)
 
 bool frmChild::eventFilter(QObject *watched, QEvent *event)
 {
+    // Whether the control that now has the keyboard took it by a click.
+    if (event->type() == QEvent::FocusIn)
+        focusByClick_ = static_cast<QFocusEvent *>(event)->reason() == Qt::MouseFocusReason;
     // The grid the keyboard comes back to is the one that had it last.
     if (event->type() == QEvent::FocusIn && (watched == grdForm || watched == grdToll))
         keyboardOnToll_ = watched == grdToll;

@@ -97,9 +97,14 @@ public:
     void focusCurrentCell();
     // After an action of the user on this sheet (a function, a selector
     // change, with the boxes and the progress window they showed): the
-    // keyboard goes back to this sheet's grid while this is the active
-    // sheet.
+    // keyboard goes back to the grid of the sheet the user sees, the active
+    // one: this sheet while it is, else the sheet that came up in its place
+    // (Next, Previous, Close), never a sheet hidden behind another.
     void returnKeyboard();
+    // The area made this sheet the active one: its grid takes the keys at
+    // the cell the user left, unless a click put them on another of its
+    // controls.
+    void activated();
 
     // The size that shows the toolbar, the selectors and the grid's header
     // with a few rows (what cascading and tiling give where they can), and
@@ -130,6 +135,9 @@ private:
         int col = -1;
     };
     bool keyboardOnToll_ = false;
+    // Whether the grid or selector that took the keyboard last took it by a
+    // click (a click on a sheet behind leaves the keys where it put them).
+    bool focusByClick_ = false;
     std::array<Cell, 2> lastDataCell_{};
     bool loaded_ = false;
     bool unloaded_ = false;

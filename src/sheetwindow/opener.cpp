@@ -30,13 +30,19 @@ namespace {
 QPointer<QMdiArea> g_area;
 
 // Follows the area's activation, so that the shared edit flags always
-// describe the active sheet.
+// describe the active sheet, and the keys go to the sheet that comes to the
+// front, however it came (Ctrl+Tab, the Window menu, a click on its frame,
+// the close of the sheet above it, a sheet opened).
 void ensureTracked(QMdiArea *area)
 {
     if (!area || area->property("dravinSheetsTracked").toBool())
         return;
     area->setProperty("dravinSheetsTracked", true);
-    QObject::connect(area, &QMdiArea::subWindowActivated, area, [](QMdiSubWindow *) { SyncCurrentSheet(); });
+    QObject::connect(area, &QMdiArea::subWindowActivated, area, [](QMdiSubWindow *sub) {
+        SyncCurrentSheet();
+        if (auto *w = sub ? qobject_cast<frmChild *>(sub->widget()) : nullptr)
+            w->activated();
+    });
 }
 
 QMdiSubWindow *activeSub(QMdiArea *area)
@@ -232,9 +238,15 @@ void OpenMmcSheet()
     app::HideDispMsg();
     if (s.OnLine)
         EnableLockOutTimer(true);
-    // The new sheet takes the keys, once the main window is enabled again.
-    if (opened)
+    // The new sheet becomes the active one and takes the keys once the main
+    // window is enabled again: while the progress window of its creation
+    // disabled it, the area could not activate it and the sheet that was
+    // active before stayed so, hidden behind the new one.
+    if (opened) {
+        if (auto *sub = qobject_cast<QMdiSubWindow *>(opened->parentWidget()))
+            area->setActiveSubWindow(sub);
         opened->focusCurrentCell();
+    }
 }
 
 void MoveToNeighbourMmc(SheetDoc &doc, uint8_t direction)

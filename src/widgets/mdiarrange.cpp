@@ -2,8 +2,10 @@
 
 #include "widgets/titlewidth.h"
 
+#include <QApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPointer>
 #include <QStyle>
 
 #include <algorithm>
@@ -171,6 +173,10 @@ void ArrangeSubWindows(QMdiArea *area, Arrangement how)
         lineUpIcons(icons, room);
         return;
     }
+    // Restoring a maximised window hides and shows its content for a moment,
+    // which passes the keyboard on to the next control of that window: the
+    // control that had it gets it back once the windows are laid out.
+    const QPointer<QWidget> keyboard = QApplication::focusWidget();
     // A maximised window has no frame of its own: every window is restored
     // before the windows are laid out.  Restoring one maximised window can
     // maximise another that the area still shows so (the area keeps its
@@ -192,14 +198,16 @@ void ArrangeSubWindows(QMdiArea *area, Arrangement how)
     for (QMdiSubWindow *w : area->subWindowList())
         if (w->isVisible() && !w->isMinimized())
             windows.append(w);
-    if (windows.isEmpty())
-        return;
-    if (how == Arrangement::Cascade)
-        cascade(windows, room);
-    else
-        tile(windows, room, how == Arrangement::TileHorizontally);
-    if (QMdiSubWindow *active = area->activeSubWindow())
-        active->raise();
+    if (!windows.isEmpty()) {
+        if (how == Arrangement::Cascade)
+            cascade(windows, room);
+        else
+            tile(windows, room, how == Arrangement::TileHorizontally);
+        if (QMdiSubWindow *active = area->activeSubWindow())
+            active->raise();
+    }
+    if (keyboard && keyboard != QApplication::focusWidget() && area->isAncestorOf(keyboard) && keyboard->isVisible())
+        keyboard->setFocus(Qt::OtherFocusReason);
 }
 
 } // namespace dravin::widgets

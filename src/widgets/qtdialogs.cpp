@@ -199,8 +199,8 @@ const QString kSizeWidth = QStringLiteral("FILEDIALOG_WIDTH");
 const QString kSizeHeight = QStringLiteral("FILEDIALOG_HEIGHT");
 
 // The width a cell of `view` takes to show `text` whole, in the view's font
-// and style.
-int cellWidth(const QAbstractItemView &view, const QString &text)
+// and style; with `icon`, beside an icon of the view's size.
+int cellWidth(const QAbstractItemView &view, const QString &text, bool icon = false)
 {
     QStyleOptionViewItem option;
     option.initFrom(&view);
@@ -209,15 +209,22 @@ int cellWidth(const QAbstractItemView &view, const QString &text)
     option.text = text;
     option.features = QStyleOptionViewItem::HasDisplay;
     option.displayAlignment = Qt::AlignLeft | Qt::AlignVCenter;
+    if (icon) {
+        option.features |= QStyleOptionViewItem::HasDecoration;
+        option.decorationSize = view.iconSize().isValid()
+                                    ? view.iconSize()
+                                    : QSize(1, 1) * view.style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, &view);
+    }
     return view.style()->sizeFromContents(QStyle::CT_ItemViewItem, &option, QSize(), &view).width();
 }
 
-// Widens the size, type and date columns of the detail view to what they
-// show in `folder` (its first entries, as the dialog's model words them:
-// the locale's sizes and short dates, the icon provider's types) and to a
-// wide sample of each, so that they are readable at any font.
+// Widens the columns of the detail view to what they show in `folder` (its
+// first entries, as the dialog's model words them: the names with their
+// icons, the locale's sizes and short dates, the icon provider's types)
+// and to a wide sample of each, so that they are readable at any font.
 void fitColumns(const QFileDialog &dialog, QTreeView &view, const QString &folder)
 {
+    constexpr int kNameColumn = 0;
     constexpr int kSizeColumn = 1;
     constexpr int kTypeColumn = 2;
     constexpr int kDateColumn = 3;
@@ -236,18 +243,22 @@ void fitColumns(const QFileDialog &dialog, QTreeView &view, const QString &folde
     const QFileInfoList entries = QDir(folder).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden,
                                                              QDir::DirsFirst | QDir::Name);
     for (const QFileInfo &entry : entries.mid(0, kEntriesMeasured)) {
+        shown[kNameColumn] << entry.fileName();
         if (entry.isFile())
             shown[kSizeColumn] << locale.formattedDataSize(entry.size());
         shown[kTypeColumn] << types->type(entry);
         shown[kDateColumn] << locale.toString(entry.lastModified(), QLocale::ShortFormat);
     }
     QHeaderView *header = view.header();
-    for (const int column : {kSizeColumn, kTypeColumn, kDateColumn}) {
+    for (const int column : {kNameColumn, kSizeColumn, kTypeColumn, kDateColumn}) {
         if (column >= header->count())
             continue;
         int width = qMax(header->sectionSize(column), header->sectionSizeHint(column));
+        // A name stands beside its icon, indented when the view draws
+        // branches.
+        const int indent = column == kNameColumn && view.rootIsDecorated() ? view.indentation() : 0;
         for (const QString &text : shown[column])
-            width = qMax(width, cellWidth(view, text));
+            width = qMax(width, indent + cellWidth(view, text, column == kNameColumn));
         header->resizeSection(column, width);
     }
 }

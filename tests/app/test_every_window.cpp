@@ -56,6 +56,7 @@
 #include <QTest>
 #include <QTextBrowser>
 #include <QToolBar>
+#include <QWindow>
 
 #include <map>
 
@@ -1056,6 +1057,137 @@ TEST_F(WindowsOnTheWay, FileUploadKeepsItsWindowOnARefusedFile)
                      Ends::ClosesIt});
     run(everyEntry(*w).at(QStringLiteral("Option > File Upload")), false, std::move(steps));
     EXPECT_EQ(programFiles.lastUpload().size(), 0);
+}
+
+namespace {
+
+// A program file for any model's main board, of `size` bytes.
+QString writeProgramFile(const QString &path, qint64 size)
+{
+    QByteArray bytes(size, '\0');
+    for (qint64 i = 0; i < size; ++i)
+        bytes[i] = char(i * 7);
+    bytes.replace(0, 14, QByteArray("Zentra xxx-KVX"));
+    QFile out(path);
+    EXPECT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(bytes);
+    return path;
+}
+
+} // namespace
+
+// On the LAN an exchange may answer the last block with its write progress
+// at once, or with an acknowledgement of type 0 (which the list mode does
+// not read) and then its progress: the progress ends the wait for the
+// answer, and the run shows it to its end.
+TEST_F(WindowsOnTheWay, FileUploadTakesWriteProgressAsTheAnswerToTheLastBlock)
+{
+    using Fault = sim::ProgramFileService::FaultKind;
+    for (const Fault answer : {Fault::ProgressOnly, Fault::TypeZero}) {
+        SCOPED_TRACE(int(answer));
+        start(Begin::StartLan);
+        programFiles.addFault({sim::ProgramFileService::Reply::LastBlock, answer, 0});
+        dialogs->files.push_back(writeProgramFile(tmp.filePath(QStringLiteral("KVX_NEW.PGM")), 2500));
+        // The link's time stands still while the progress window shows, so
+        // a wait for an answer that never comes would not end: should the
+        // run still wait long after the exchange has answered, the guard
+        // moves the time past every wait.
+        QTimer guard;
+        guard.setSingleShot(true);
+        QObject::connect(&guard, &QTimer::timeout, [this] { clock->advance(10 * 60 * 1000); });
+        guard.start(20000);
+        run(everyEntry(*w).at(QStringLiteral("Option > File Upload")), false,
+            {{"frmFileUpload", "opens a program file and Upload",
+              [](QWidget *win) {
+                  auto *window = static_cast<fileupload::frmFileUpload *>(win);
+                  click(window->cmdOpen);
+                  click(window->cmdUpload);
+              },
+              Ends::ClosesIt}});
+        guard.stop();
+        EXPECT_EQ(programFiles.lastUpload().size(), 2500);
+        // Written, then the elapsed times.
+        const QStringList texts = messageTexts();
+        ASSERT_EQ(texts.size(), 2) << texts.join(u'|').toStdString();
+        EXPECT_EQ(texts[0], app::GetLangText(2159));
+        EXPECT_EQ(dialogs->messages[1].title, app::GetLangText(2261));
+        w.reset();
+    }
+}
+
+// A program file whose length changed after it was opened (grown by 5,000
+// bytes, or shrunk) is refused before anything is sent: the window stays
+// with the reason, and the file opened again goes whole.
+TEST_F(WindowsOnTheWay, FileUploadRefusesAFileChangedSinceItWasOpened)
+{
+    start(Begin::StartLan);
+    const QString path = writeProgramFile(tmp.filePath(QStringLiteral("KVX_NEW.PGM")), 3000);
+    std::vector<Step> steps;
+    for (const qint64 size : {8000, 1000}) {
+        dialogs->files.push_back(path);
+        steps.push_back({"frmFileUpload", QStringLiteral("opens the file, which then becomes %1 bytes long, and Upload").arg(size),
+                         [this, path, size](QWidget *win) {
+                             auto *window = static_cast<fileupload::frmFileUpload *>(win);
+                             writeProgramFile(path, 3000);
+                             click(window->cmdOpen);
+                             writeProgramFile(path, size);
+                             dialogs->messages.clear();
+                             click(window->cmdUpload);
+                             EXPECT_EQ(messageTexts(), QStringList{app::GetLangText(32753)}) << size;
+                             EXPECT_TRUE(window->isVisible()) << size;
+                         }});
+    }
+    dialogs->files.push_back(path);
+    steps.push_back({"frmFileUpload", "opens the file again and Upload",
+                     [this](QWidget *win) {
+                         auto *window = static_cast<fileupload::frmFileUpload *>(win);
+                         EXPECT_TRUE(programFiles.lastUpload().isEmpty());
+                         for (const QByteArray &m : programFiles.messages())
+                             EXPECT_NE(uint8_t(m.at(1)), 19) << "a start message went";
+                         click(window->cmdOpen);
+                         click(window->cmdUpload);
+                     },
+                     Ends::ClosesIt});
+    run(everyEntry(*w).at(QStringLiteral("Option > File Upload")), false, std::move(steps));
+    EXPECT_EQ(programFiles.lastUpload().size(), 1000);
+}
+
+// A run that stops before the transfer (the exchange refuses the start
+// message) shows the window again where it stood, each time: also after the
+// user has dragged it elsewhere, which places it through the window system
+// (not through the program).
+TEST_F(WindowsOnTheWay, FileUploadComesBackWhereItStood)
+{
+    start(Begin::StartLan);
+    dialogs->files.push_back(writeProgramFile(tmp.filePath(QStringLiteral("KVX_NEW.PGM")), 2500));
+    QPoint stood;
+    std::vector<Step> steps;
+    for (int attempt = 1; attempt <= 3; ++attempt) {
+        programFiles.addFault({sim::ProgramFileService::Reply::Start, sim::ProgramFileService::FaultKind::Refuse, 0});
+        steps.push_back({"frmFileUpload", QStringLiteral("Upload, refused (attempt %1)").arg(attempt),
+                         [&stood, attempt](QWidget *win) {
+                             auto *window = static_cast<fileupload::frmFileUpload *>(win);
+                             if (attempt == 1) {
+                                 click(window->cmdOpen);
+                                 ASSERT_NE(window->windowHandle(), nullptr);
+                                 window->windowHandle()->setPosition(window->windowHandle()->position() + QPoint(40, 30));
+                                 QCoreApplication::processEvents();
+                                 stood = window->pos();
+                             }
+                             EXPECT_EQ(window->pos(), stood) << attempt;
+                             click(window->cmdUpload);
+                         },
+                         Ends::ClosesIt});
+    }
+    steps.push_back({"frmFileUpload", "Close",
+                     [&stood](QWidget *win) {
+                         auto *window = static_cast<fileupload::frmFileUpload *>(win);
+                         EXPECT_EQ(window->pos(), stood);
+                         click(window->cmdClose);
+                     },
+                     Ends::ClosesIt});
+    run(everyEntry(*w).at(QStringLiteral("Option > File Upload")), false, std::move(steps));
+    EXPECT_EQ(messageTexts().count(app::GetLangText(2155)), 3) << messageTexts().join(u'|').toStdString();
 }
 
 // The conversion of a Zentra500M source to a Zentra500L: the card-move grid

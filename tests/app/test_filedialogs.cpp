@@ -1,6 +1,6 @@
 // The real file dialog: it opens at a size that shows its columns (name,
-// size, type, date) and what they hold whole, opens again at the size the
-// user gave it, and starts in a folder that exists.
+// size, type, date) and what they hold whole, long names included, opens
+// again at the size the user gave it, and starts in a folder that exists.
 #include "platform/dialogs/dialogs.h"
 #include "platform/settings/settings.h"
 #include "support/testsupport.h"
@@ -12,6 +12,10 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QSettings>
+#include <QTemporaryDir>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QProcess>
 #include <QTimer>
 #include <QTreeView>
 #include <gtest/gtest.h>
@@ -75,11 +79,13 @@ Seen showFileDialog(const QString &folder, int entries, const QSize &resizeTo = 
                     seen.cut << heading + QStringLiteral(" (off the view)");
                 if (header->sectionSizeHint(c) > header->sectionSize(c))
                     seen.cut << heading;
-                // The name column is as wide as the names chosen; the others
-                // show what the model gives them whole.
-                for (int r = 0; c > 0 && r < seen.rows; ++r) {
+                // Every column shows what the model gives it whole, the
+                // names beside their icons (indented where the view draws
+                // branches).
+                const int indent = c == 0 && view->rootIsDecorated() ? view->indentation() : 0;
+                for (int r = 0; r < seen.rows; ++r) {
                     const QModelIndex index = model->index(r, c, view->rootIndex());
-                    if (cellWidth(*view, index) > header->sectionSize(c))
+                    if (indent + cellWidth(*view, index) > header->sectionSize(c))
                         seen.cut << QStringLiteral("%1 \"%2\"").arg(heading, index.data().toString());
                 }
             }
@@ -132,6 +138,47 @@ TEST(FileDialogs, OpenAtASizeThatShowsTheColumnsWholeAndRememberTheSizeGiven)
     EXPECT_EQ(showFileDialog(folder.path(), 3).size, given);
     EXPECT_EQ(settings::get(QStringLiteral("FORMDEF"), QStringLiteral("FILEDIALOG_WIDTH")).value_or(QString()),
               QString::number(given.width()));
+}
+
+// A long file name shows whole when the dialog first opens on a screen
+// that has room for it.  The test's own screen is too narrow for that, so
+// the test runs again in a process of its own on a wide screen and checks
+// there.
+TEST(FileDialogs, ALongFileNameShowsWholeOnFirstOpenWhenTheScreenHasRoom)
+{
+    const QByteArray onWideScreen = "DRAVIN_TEST_WIDE_SCREEN";
+    if (qEnvironmentVariableIsSet(onWideScreen.constData())) {
+        ASSERT_GE(QGuiApplication::primaryScreen()->availableGeometry().width(), 1900);
+        test::ScopedSettingsFile settingsFile;
+        QSettings(QSettings::UserScope, QStringLiteral("QtProject")).remove(QStringLiteral("FileDialog"));
+        QTemporaryDir folder;
+        writeFile(folder.filePath(QStringLiteral("Head office of the northern region, second floor, 2026.qzd")),
+                  QByteArray(5000, 'x'));
+        writeFile(folder.filePath(QStringLiteral("site.qzd")), QByteArray(5000, 'x'));
+        const Seen seen = showFileDialog(folder.path(), 2);
+        EXPECT_EQ(seen.rows, 2);
+        EXPECT_TRUE(seen.cut.isEmpty()) << seen.cut.join(QStringLiteral(", ")).toStdString() << " cut at "
+                                        << seen.size.width() << "x" << seen.size.height();
+        return;
+    }
+    QTemporaryDir config;
+    QFile screens(config.filePath(QStringLiteral("screens.json")));
+    ASSERT_TRUE(screens.open(QIODevice::WriteOnly));
+    screens.write(R"({"screens": [{"name": "Wide", "x": 0, "y": 0, "width": 1920, "height": 1080,
+                     "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})");
+    screens.close();
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen:configfile=") + screens.fileName());
+    env.insert(QString::fromLatin1(onWideScreen), QStringLiteral("1"));
+    QProcess child;
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--gtest_filter=FileDialogs.ALongFileNameShowsWholeOnFirstOpenWhenTheScreenHasRoom")});
+    ASSERT_TRUE(child.waitForFinished(120000));
+    const QString output = QString::fromLocal8Bit(child.readAll());
+    EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
+    EXPECT_TRUE(output.contains(QStringLiteral("[  PASSED  ] 1 test"))) << output.toStdString();
 }
 
 // A folder to start in that does not exist (a fresh install's): the dialog

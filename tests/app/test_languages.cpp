@@ -9,9 +9,11 @@
 #include "core/hooks.h"
 #include "core/language.h"
 #include "core/maincommands.h"
+#include "core/mainwindow_api.h"
 #include "core/startup.h"
 #include "core/state.h"
 #include "core/toolkittexts.h"
+#include "fileupload/windows/frmFileUpload.h"
 #include "platform/dialogs/scripted.h"
 #include "platform/settings/settings.h"
 #include "programs/dispatch.h"
@@ -23,11 +25,16 @@
 #include <QAbstractButton>
 #include <QDialog>
 #include <QGlyphRun>
+#include <QTranslator>
+#include <QLibraryInfo>
+#include <QDir>
+#include <QFileDialog>
 #include <QKeySequence>
 #include <QMap>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QPointer>
 #include <QTextLayout>
 #include <QTimer>
@@ -271,6 +278,64 @@ TEST(MenuAccessKeys, EveryMenuBarOfEveryOfferedLanguageHasDistinctKeys)
     EXPECT_GE(languages.size(), 7) << languages.join(u',').toStdString();
 }
 
+// In every language the menu offers, each drop-down menu of the tool and
+// each submenu (the main window's, and the upload-mode menu of the
+// program-file window) gives the entries it shows together an access key of
+// their own: the letter chooses one entry, not the first of several.  The
+// main window is seen off line and on line, where the Link menu shows
+// different entries.
+TEST(MenuAccessKeys, EveryMenuOfEveryOfferedLanguageHasDistinctKeys)
+{
+    test::ScopedSettingsFile settingsFile;
+    test::ScopedProgramFolder folder;
+    QStringList languages;
+    for (int index = 0; index <= 10; ++index) {
+        ScopedState st;
+        dialogs::ScopedScriptedDialogs script;
+        ScopedMainHooks hooks;
+        set::set(QStringLiteral("FORMDEF"), QStringLiteral("APPRUN"), QStringLiteral("1"));
+        set::set(QStringLiteral("FORMDEF"), QStringLiteral("USE_LANG"), QString::number(index));
+        ReadStartupSettings();
+        RunOkStep(SUPER);
+        if (!LanguageOffered(index))
+            continue;
+        ASSERT_EQ(st->LangIndex, index);
+        mdiDravin w(QString{});
+        w.show();
+        fileupload::frmFileUpload upload(std::make_unique<fileupload::FileUploadSession>(false, false));
+        QApplication::processEvents();
+        const QString language = w.entry(mdiDravin::Menu::Lang, index)->text().remove(u'&');
+        languages << language;
+        for (const int mode : {ModeStart, ModeOnLine}) {
+            w.SetMainMode(mode);
+            int menus = 0;
+            for (QWidget *widget : QApplication::allWidgets()) {
+                const auto *menu = qobject_cast<QMenu *>(widget);
+                if (!menu)
+                    continue;
+                ++menus;
+                QMap<QKeySequence, QStringList> byKey;
+                for (const QAction *entry : menu->actions()) {
+                    if (entry->isSeparator() || !entry->isVisible())
+                        continue;
+                    const QKeySequence key = QKeySequence::mnemonic(entry->text());
+                    if (!key.isEmpty())
+                        byKey[key] << entry->text();
+                }
+                for (auto it = byKey.cbegin(); it != byKey.cend(); ++it)
+                    EXPECT_EQ(it.value().size(), 1)
+                        << language.toStdString() << ", " << menu->title().toStdString() << " (mode " << mode
+                        << "): " << it.key().toString(QKeySequence::NativeText).toStdString() << " chooses "
+                        << it.value().join(QStringLiteral(", ")).toStdString();
+            }
+            // The seven menus of the bar, the language submenu, the four
+            // report heads and the upload-mode menu.
+            EXPECT_GE(menus, 13) << language.toStdString();
+        }
+    }
+    EXPECT_GE(languages.size(), 7) << languages.join(u',').toStdString();
+}
+
 namespace {
 
 // Runs `act` on the modal window once it shows; a window `act` leaves open
@@ -328,4 +393,86 @@ TEST(ToolkitTexts, MessageBoxButtonsSpeakTheLanguage)
     }
     EXPECT_EQ(LocaleNameOf(1), QStringLiteral("ko"));
     EXPECT_EQ(LocaleNameOf(200), QStringLiteral("en"));
+}
+
+// Every offered language's boxes and file dialogs read in that language
+// wherever the toolkit's translations installed on the machine hold the
+// text: any file of the language's that translates a text (under the
+// context that draws it now, or, for a standard button, under the button
+// box's, where older files keep it) makes the text shown differ from
+// English.
+TEST(ToolkitTexts, BoxesAndFileDialogsReadInEveryOfferedLanguageWhereTheInstalledFilesTranslateThem)
+{
+    struct Text {
+        std::vector<const char *> contexts;
+        const char *source;
+        std::function<QString()> shown;
+    };
+    const auto button = [](QMessageBox::StandardButton which) {
+        return [which] {
+            QMessageBox box;
+            return box.addButton(which)->text();
+        };
+    };
+    const auto fileDialogLabel = [](const char *name) {
+        return [name] {
+            QFileDialog dialog;
+            dialog.setOption(QFileDialog::DontUseNativeDialog);
+            const auto *label = dialog.findChild<QLabel *>(QString::fromLatin1(name));
+            return label ? label->text() : QString();
+        };
+    };
+    const std::vector<const char *> buttons{"QPlatformTheme", "QDialogButtonBox"};
+    const Text texts[] = {
+        {buttons, "&Yes", button(QMessageBox::Yes)},
+        {buttons, "&No", button(QMessageBox::No)},
+        {buttons, "Cancel", button(QMessageBox::Cancel)},
+        {buttons, "Save", button(QMessageBox::Save)},
+        {buttons, "Open", button(QMessageBox::Open)},
+        {{"QFileDialog"}, "Look in:", fileDialogLabel("lookInLabel")},
+        {{"QFileDialog"}, "File &name:", fileDialogLabel("fileNameLabel")},
+        {{"QFileDialog"}, "Files of type:", fileDialogLabel("fileTypeLabel")},
+    };
+    test::ScopedSettingsFile settingsFile;
+    test::ScopedProgramFolder folder;
+    ASSERT_TRUE(InstallToolkitTranslation(0));
+    QStringList english;
+    for (const Text &t : texts)
+        english << t.shown();
+    const QDir installed(QLibraryInfo::path(QLibraryInfo::TranslationsPath));
+    int compared = 0;
+    for (int index = 1; index <= 10; ++index) {
+        ScopedState st;
+        set::set(QStringLiteral("FORMDEF"), QStringLiteral("APPRUN"), QStringLiteral("1"));
+        set::set(QStringLiteral("FORMDEF"), QStringLiteral("USE_LANG"), QString::number(index));
+        ReadStartupSettings();
+        RunOkStep(SUPER);
+        if (!LanguageOffered(index))
+            continue;
+        const QString locale = LocaleNameOf(uint8_t(index));
+        // What the language's files hold, each read on its own.
+        std::vector<std::unique_ptr<QTranslator>> files;
+        for (const QString &name : installed.entryList({QStringLiteral("*_%1.qm").arg(locale)}, QDir::Files)) {
+            auto file = std::make_unique<QTranslator>();
+            if (file->load(installed.filePath(name)))
+                files.push_back(std::move(file));
+        }
+        for (size_t i = 0; i < std::size(texts); ++i) {
+            const Text &t = texts[i];
+            bool translated = false;
+            for (const auto &file : files)
+                for (const char *context : t.contexts) {
+                    const QString text = file->translate(context, t.source);
+                    translated = translated || (!text.isEmpty() && text != QLatin1String(t.source));
+                }
+            if (!translated)
+                continue;
+            ++compared;
+            EXPECT_NE(t.shown(), english[int(i)]) << locale.toStdString() << ": \"" << t.source << "\"";
+        }
+    }
+    InstallToolkitTranslation(0);
+    // The machine's installation translates these texts for some offered
+    // language; a test that compared nothing would prove nothing.
+    EXPECT_GT(compared, 0);
 }

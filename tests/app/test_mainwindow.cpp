@@ -614,6 +614,63 @@ TEST_F(MainWindow, AnOpenThatTheVersionCheckRefusesLeavesNoFileOpen)
     }
 }
 
+// A file of an older version is brought up to the current one when it is
+// opened, and its tables are checked then, on the converted copy: a file
+// whose table lacks a column is refused with that reason, after its pass
+// code, and stays as it was; a sound one opens at the current version.
+TEST_F(MainWindow, AnOlderFileHasItsTablesCheckedWhenItIsBroughtUp)
+{
+    files::ScopedFileWindowHooks windows({[](QWidget *) {}, [](QWidget *parent) {
+                                              files::frmPW window(parent);
+                                              if (window.loaded())
+                                                  window.exec();
+                                              else
+                                                  dialogs::MsgBox(window.refusal(), dialogs::Icon::Critical,
+                                                                  dialogs::Buttons::Ok, QString(), std::nullopt, parent);
+                                          }});
+    start(SUPER);
+    for (const bool sound : {false, true}) {
+        SCOPED_TRACE(sound ? "sound" : "707 without its last column");
+        st->ProgramDb.reset();
+        const QString path = QDir(files.path()).filePath(sound ? QStringLiteral("sound.qzd") : QStringLiteral("lacks.qzd"));
+        ASSERT_TRUE(QFile::copy(QDir(folder.dbDir()).filePath(QStringLiteral("morvikplus.mdb")), path));
+        QFile(path).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+        {
+            auto site = db::Database::open(path);
+            ASSERT_TRUE(files::StampFileInfo(*site, 38, 1, QStringLiteral("United Kingdom"), QStringLiteral("ab12")));
+            site->execute(QStringLiteral("UPDATE file_info SET version_minor = '07' WHERE use = -1"));
+            if (!sound)
+                test::RebuildTable(*site, QStringLiteral("707"), [](db::TableDef &t) { t.fields.removeLast(); });
+        }
+        const QByteArray before = test::FileBytes(path);
+        script->messages.clear();
+        script->files.push_back(path);
+        bool asked = false;
+        QTimer::singleShot(0, [&] {
+            auto *pw = qobject_cast<files::frmPW *>(QApplication::activeModalWidget());
+            if (!pw)
+                return;
+            asked = true;
+            pw->txtPassword()->setText(QStringLiteral("ab12"));
+            pw->cmdOk()->click();
+        });
+        w->entry(Menu::File, 1)->trigger();
+        QCoreApplication::processEvents();
+
+        EXPECT_TRUE(asked);
+        if (sound) {
+            EXPECT_EQ(messages(), QStringList());
+            ASSERT_TRUE(st->ProgramDb);
+            EXPECT_EQ(files::ReadFileFacts(*st->ProgramDb).version, 375);
+        } else {
+            EXPECT_EQ(messages(), QStringList{GetLangText(32288) + QStringLiteral("\n707")});
+            EXPECT_FALSE(st->ProgramDb);
+            EXPECT_EQ(test::FileBytes(path), before);
+            EXPECT_EQ(w->statusPanel(2)->text(), QStringLiteral("No file open"));
+        }
+    }
+}
+
 TEST_F(MainWindow, ArrangeIconsLinesUpTheMinimisedAndTheTilingRestoresFirst)
 {
     start(SUPER);

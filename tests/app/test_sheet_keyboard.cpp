@@ -3,7 +3,8 @@
 // the desktop delivers them (to whatever control has the focus), buttons
 // clicked, and the real boxes and windows answered in their own loops.
 // After each button of a sheet, and after the boxes it shows, the keys go
-// to the grid's current cell again.
+// to the grid's current cell again; a sheet that comes to the front takes
+// them at the cell the user left there.
 #include "windowdriver.h"
 
 #include "app/mdiDravin.h"
@@ -28,12 +29,16 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QStyle>
 #include <QPointer>
 #include <QMessageBox>
 #include <QPushButton>
@@ -45,6 +50,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 
 using namespace dravin;
 using namespace dravin::app;
@@ -396,4 +402,244 @@ TEST_F(SheetKeyboard, ABlockPastedIntoASelectionOfAnotherSizeSaysWhyAndChangesNo
     EXPECT_TRUE(list->doc().modified());
 }
 
+// A click on a sheet behind brings it up with the keys where the click put
+// them: on the cell clicked, on the selector clicked.
+TEST_F(SheetKeyboard, AClickOnASheetBehindLeavesTheKeysWhereTheClickPutThem)
+{
+    sheet::frmChild *names = open(104);
+    sheet::frmChild *list = open(105);
+    ASSERT_NE(names, nullptr);
+    ASSERT_NE(list, nullptr);
+    w->entry(mdiDravin::Menu::Window, 4)->trigger();   // Tile Vertically: side by side
+    ASSERT_EQ(sheet::ActiveSheetWindow(), list);
+
+    const QRect cell = names->grdForm->cellRect(3, 2);
+    ASSERT_FALSE(cell.isEmpty());
+    QTest::mouseClick(names->grdForm->viewport(), Qt::LeftButton, {}, cell.center());
+    settle();
+    EXPECT_EQ(sheet::ActiveSheetWindow(), names);
+    EXPECT_EQ(QApplication::focusWidget(), names->grdForm);
+    EXPECT_EQ(names->grdForm->grid()->row(), 3);
+    EXPECT_EQ(names->grdForm->grid()->col(), 2);
+
+    QTest::mouseClick(list->cboGroup->lineEdit(), Qt::LeftButton);
+    settle();
+    EXPECT_EQ(sheet::ActiveSheetWindow(), list);
+    ASSERT_TRUE(list->cboGroup->isAncestorOf(QApplication::focusWidget()) || QApplication::focusWidget() == list->cboGroup);
+    const int station = list->doc().env.cboGroup.listIndex();
+    press(Qt::Key_Down);
+    EXPECT_EQ(list->doc().env.cboGroup.listIndex(), station + 1);
+}
+
+// The ways a sheet comes to the front.
+enum class Activation {
+    Next,               // the Next button of the only sheet opens the next program
+    Previous,           // the Previous button of the only sheet opens the program before
+    CtrlTab,
+    CtrlShiftTab,
+    WindowMenuByKeys,   // Alt and the Window menu's key, then the entry's number
+    WindowMenuByMouse,  // the Window menu and its entry, clicked
+    Cascade,            // the Window menu's Cascade, clicked: the top sheet stays
+    Tile,               // the Window menu's Tile Vertically, clicked: the top sheet stays
+    TitleClick,         // the windows cascaded, a click on the title of the one behind
+    CtrlF4,             // closes the top sheet and uncovers the one below
+    CloseButton,        // the same by the top sheet's Close button
+};
+
+// Closes every box or dialog that shows while it lives and names it: text
+// typed into a control that checks it (a selector) may ask something, which
+// must not hold the test in its loop.
+class ClosesBoxes : public QObject {
+public:
+    ClosesBoxes() { qApp->installEventFilter(this); }
+    ~ClosesBoxes() override { qApp->removeEventFilter(this); }
+    QStringList shown;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show)
+            if (auto *dialog = qobject_cast<QDialog *>(watched); dialog && dialog->isWindow()) {
+                shown << WindowDriver::nameOf(dialog);
+                QTimer::singleShot(0, dialog, &QDialog::reject);
+            }
+        return false;
+    }
+};
+
+struct ActivationCase {
+    const char *name;
+    Activation how;
+    std::vector<int16_t> opened;   // in this order; the last is the top sheet
+    int16_t comesUp;               // the program whose sheet must take the keys
+};
+void PrintTo(const ActivationCase &c, std::ostream *os) { *os << c.name; }
+
+class SheetActivation : public SheetKeyboard, public ::testing::WithParamInterface<ActivationCase> {
+protected:
+    // Every cell of both grids of every open sheet, by program.
+    using Cells = std::map<int16_t, QStringList>;
+    static Cells allCells()
+    {
+        Cells out;
+        for (sheet::frmChild *s : sheet::SheetWindows()) {
+            QStringList &texts = out[s->doc().program()];
+            for (const grid::SheetGrid *g : {s->grdForm->grid(), s->grdToll->grid()})
+                for (int r = 0; r < g->rows(); ++r)
+                    for (int c = 0; c < g->cols(); ++c)
+                        texts << QStringLiteral("%1,%2,%3").arg(r).arg(c).arg(g->textMatrix(r, c));
+        }
+        return out;
+    }
+
+    static QMdiSubWindow *frameOf(int16_t program)
+    {
+        for (sheet::frmChild *s : sheet::SheetWindows())
+            if (s->doc().program() == program)
+                return qobject_cast<QMdiSubWindow *>(s->parentWidget());
+        return nullptr;
+    }
+
+    // The Window menu's entry that lists the sheet of `program`.
+    QAction *windowListEntry(int16_t program)
+    {
+        for (QAction *a : w->mainMenu(4)->actions())
+            if (a->isCheckable() && a->text().contains(QStringLiteral(" %1 ").arg(program)))
+                return a;
+        ADD_FAILURE() << "the Window menu lists no sheet of " << program;
+        return nullptr;
+    }
+
+    // Opens the Window menu by a click on the menu bar and clicks the entry
+    // `entry` gives once the menu shows.
+    void clickInWindowMenu(const std::function<QAction *()> &entry)
+    {
+        QMenu *menu = w->mainMenu(4);
+        QMenuBar *bar = w->menuBar();
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(menu->menuAction()).center());
+        ASSERT_TRUE(test::WaitFor([menu] { return menu->isVisible(); }, 2000));
+        QAction *a = entry();
+        ASSERT_NE(a, nullptr);
+        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(a).center());
+    }
+
+    void activate(Activation how, int16_t program)
+    {
+        sheet::frmChild *top = sheet::ActiveSheetWindow();
+        ASSERT_NE(top, nullptr);
+        QMenu *menu = w->mainMenu(4);
+        switch (how) {
+        case Activation::Next: click(top, sheet::FnNext); break;
+        case Activation::Previous: click(top, sheet::FnPrevious); break;
+        case Activation::CtrlTab: press(Qt::Key_Tab, Qt::ControlModifier); break;
+        case Activation::CtrlShiftTab: press(Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier); break;
+        case Activation::CtrlF4: press(Qt::Key_F4, Qt::ControlModifier); break;
+        case Activation::CloseButton: click(top, sheet::FnClose); break;
+        case Activation::WindowMenuByKeys: {
+            const QString title = menu->title();
+            const qsizetype amp = title.indexOf(u'&');
+            ASSERT_GE(amp, 0) << title.toStdString();
+            press(Qt::Key(title.at(amp + 1).toUpper().unicode()), Qt::AltModifier);
+            ASSERT_TRUE(test::WaitFor([menu] { return menu->isVisible(); }, 2000));
+            QAction *entry = windowListEntry(program);
+            ASSERT_NE(entry, nullptr);
+            const QString text = entry->text();
+            QTest::keyClick(menu, text.at(text.indexOf(u'&') + 1).toLatin1());
+            break;
+        }
+        case Activation::WindowMenuByMouse:
+            clickInWindowMenu([this, program] { return windowListEntry(program); });
+            break;
+        case Activation::Cascade:
+            clickInWindowMenu([this] { return w->entry(mdiDravin::Menu::Window, 2); });
+            break;
+        case Activation::Tile:
+            clickInWindowMenu([this] { return w->entry(mdiDravin::Menu::Window, 4); });
+            break;
+        case Activation::TitleClick: {
+            clickInWindowMenu([this] { return w->entry(mdiDravin::Menu::Window, 2); });
+            QMdiSubWindow *behind = frameOf(program);
+            ASSERT_NE(behind, nullptr);
+            ASSERT_NE(w->mdiArea()->activeSubWindow(), behind);
+            const int titleHeight = behind->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, behind);
+            QTest::mouseClick(behind, Qt::LeftButton, {}, QPoint(behind->width() / 2, titleHeight / 2));
+            break;
+        }
+        }
+    }
+};
+
+// However a sheet comes to the front, typing edits it, at the cell the user
+// left there (a sheet just opened: its first data cell), and no sheet
+// hidden behind it.
+TEST_P(SheetActivation, TypingEditsTheSheetThatCameUpAtTheCellTheUserLeft)
+{
+    const ActivationCase &c = GetParam();
+    struct Cell {
+        int row, col;
+    };
+    std::map<int16_t, Cell> left;
+    for (const int16_t program : c.opened) {
+        sheet::frmChild *s = open(program);
+        ASSERT_NE(s, nullptr);
+        ASSERT_EQ(s->doc().program(), program);
+        press(Qt::Key_Down);
+        const grid::SheetGrid &g = *s->grdForm->grid();
+        ASSERT_TRUE(g.isDataCell(g.row(), g.col())) << program;
+        left[program] = {g.row(), g.col()};
+    }
+
+    activate(c.how, c.comesUp);
+    if (HasFatalFailure())
+        return;
+    settle();
+    sheet::frmChild *up = sheet::ActiveSheetWindow();
+    ASSERT_NE(up, nullptr);
+    ASSERT_EQ(up->doc().program(), c.comesUp);
+    const grid::SheetGrid &g = *up->grdForm->grid();
+    // A sheet just opened: its first data cell (the name, in 104 and 105).
+    Cell at{g.fixedRows(), g.fixedCols()};
+    if (left.count(c.comesUp))
+        at = left[c.comesUp];
+    EXPECT_EQ(g.row(), at.row);
+    EXPECT_EQ(g.col(), at.col);
+
+    const Cells before = allCells();
+    {
+        ClosesBoxes boxes;
+        type(QStringLiteral("Zed"));
+        press(Qt::Key_Return);
+        EXPECT_EQ(boxes.shown, QStringList()) << "typing asked something";
+    }
+    // The cell took the name, and nothing else changed in any sheet.
+    EXPECT_EQ(g.textMatrix(at.row, at.col), QStringLiteral("Zed"));
+    Cells expected = before;
+    const QString took = QStringLiteral("%1,%2,").arg(at.row).arg(at.col);
+    for (QString &cell : expected[c.comesUp]) {
+        if (cell.startsWith(took)) {
+            cell = took + QStringLiteral("Zed");
+            break;
+        }
+    }
+    EXPECT_EQ(allCells(), expected);
+}
+
+const ActivationCase kActivations[] = {
+    {"Next", Activation::Next, {104}, 105},
+    {"Previous", Activation::Previous, {105}, 104},
+    {"CtrlTab", Activation::CtrlTab, {104, 105}, 104},
+    {"CtrlShiftTab", Activation::CtrlShiftTab, {104, 105}, 104},
+    {"WindowMenuByKeys", Activation::WindowMenuByKeys, {104, 105}, 104},
+    {"WindowMenuByMouse", Activation::WindowMenuByMouse, {104, 105}, 104},
+    {"Cascade", Activation::Cascade, {104, 105}, 105},
+    {"Tile", Activation::Tile, {104, 105}, 105},
+    {"TitleClick", Activation::TitleClick, {104, 105}, 104},
+    {"CtrlF4", Activation::CtrlF4, {104, 105}, 104},
+    {"CloseButton", Activation::CloseButton, {104, 105}, 104},
+};
+
+INSTANTIATE_TEST_SUITE_P(Each, SheetActivation, ::testing::ValuesIn(kActivations),
+                         [](const ::testing::TestParamInfo<ActivationCase> &info) { return std::string(info.param.name); });
+
 } // namespace
+

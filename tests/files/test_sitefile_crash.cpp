@@ -13,6 +13,7 @@
 #include "files/passcode.h"
 #include "files/siteguard.h"
 #include "files/sitefiles.h"
+#include "files/versionup.h"
 #include "platform/db/dbtext.h"
 #include "platform/db/safety.h"
 #include "platform/dialogs/scripted.h"
@@ -139,6 +140,31 @@ TEST_F(CrashTrials, VersionUpLeavesTheOldOrTheConvertedFile)
     {
         auto file = db::Database::create(site());
         db::loadTextTables(*file, db::parseDbtFile(fixture));
+    }
+    // The fixture holds the tables the version-up reads or changes.  The
+    // template's tables that a converted copy of it still lacks are added
+    // (as a file of that version holds them), so that the open check finds
+    // every table in the converted file.
+    {
+        const QString scratch = sites.filePath(QStringLiteral("scratch.qzd"));
+        ASSERT_TRUE(QFile::copy(site(), scratch));
+        st->DbFilePath = scratch;
+        ASSERT_TRUE(VersionUpDatabase(300));
+        QStringList converted = db::Database::open(scratch)->tableNames();
+        for (QString &name : converted)
+            name = name.toLower();
+        QFile::remove(scratch);
+        const QStringList templateTables =
+            db::Database::open(TemplatePath(), db::Database::OpenMode::ReadOnly)->tableNames();
+        auto file = db::Database::open(site());
+        file->execute(QStringLiteral("ATTACH DATABASE ? AS tpl"), {TemplatePath()});
+        for (const QString &name : templateTables) {
+            if (converted.contains(name.toLower()))
+                continue;
+            file->createTable(*file->tableDef(name, QStringLiteral("tpl")));
+            file->execute(QStringLiteral("INSERT INTO main.%1 SELECT * FROM tpl.%1").arg(db::Database::quoteName(name)));
+        }
+        file->execute(QStringLiteral("DETACH DATABASE tpl"));
     }
     original = test::FileBytes(site());
     for (int trial = 0; trial < trials(); ++trial) {

@@ -5,6 +5,7 @@
 // site file of this tool at all is refused with the tool's message.
 #include "core/language.h"
 #include "files/newfile.h"
+#include "files/passcodeform.h"
 #include "files/siteguard.h"
 #include "files/sitefiles.h"
 #include "platform/db/safety.h"
@@ -19,12 +20,63 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/fsuid.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 using namespace dravin;
 using namespace dravin::files;
 
 namespace {
 
 constexpr int kRows300 = 400;
+
+// While it lives, the tool works as a user who may read the site files of
+// `folder` but not write them, while the folder itself may be written by
+// anyone.  A file's mode does not bind root, whom the tests may run as: then
+// this thread looks at files as the user "nobody" (its file-system user id,
+// which the guard sets back); otherwise the files are made read-only.  Open
+// another program's connections to the files before: it keeps what it has.
+class UserWhoMayNotWrite {
+public:
+    explicit UserWhoMayNotWrite(const QString &folder) : folder_(folder)
+    {
+        ::chmod(QFile::encodeName(folder_).constData(), 0777);
+        if (::geteuid() == 0) {
+            ::setfsuid(kNobody);
+            asNobody_ = ::setfsuid(kNobody) == int(kNobody);
+        } else {
+            setModes(0444);
+        }
+    }
+    ~UserWhoMayNotWrite()
+    {
+        if (asNobody_)
+            ::setfsuid(0);
+        else
+            setModes(0644);
+        ::chmod(QFile::encodeName(folder_).constData(), 0700);
+    }
+    // Whether `path` can be opened for writing as the guard stands.
+    static bool mayWrite(const QString &path)
+    {
+        const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CLOEXEC);
+        if (fd >= 0)
+            ::close(fd);
+        return fd >= 0;
+    }
+
+private:
+    static constexpr uid_t kNobody = 65534;
+    void setModes(mode_t mode)
+    {
+        for (const QString &name : QDir(folder_).entryList(QDir::Files | QDir::Hidden | QDir::System))
+            ::chmod(QFile::encodeName(QDir(folder_).filePath(name)).constData(), mode);
+    }
+    QString folder_;
+    bool asNobody_ = false;
+};
 
 class OtherPrograms : public test::SiteFolderTest {
 protected:
@@ -68,6 +120,15 @@ protected:
             return;
         child.kill();
         child.waitForFinished();
+    }
+
+    // Waits until the other program says `word` on its standard output.
+    bool childSays(const QByteArray &word)
+    {
+        QByteArray said;
+        while (!said.contains(word) && child.waitForReadyRead(30000))
+            said += child.readAllStandardOutput();
+        return said.contains(word);
     }
 
     // Every file in the site folder with its bytes.
@@ -178,6 +239,106 @@ TEST_F(OtherPrograms, AFileAnotherProgramIsWritingIsInUseAndLeftAsItIs)
         stopChild();
     }
     EXPECT_EQ(SiteFileProblemText(SiteFileProblem::Busy), text(32274));
+}
+
+// The user may read the site file but not write it, its folder is writable,
+// and another program has begun a write, its journal beside the file.  File
+// > Open says that the file is in use, and so does the open after the pass
+// code; neither touches the file or the journal.  When that program has
+// written pages of its unfinished write into the file and dies, the journal
+// is all that undoes them: that user is told that only a user who may write
+// the file can roll it back, and nothing is touched; the next open by such
+// a user gives the file as its last commit left it.
+TEST_F(OtherPrograms, AnotherProgramsJournalStaysForAUserWhoMayNotWriteTheFile)
+{
+    const QString site = makeSite();
+    const QByteArray committed = test::FileBytes(site);
+    startChild({QStringLiteral("foreignspill"), site});
+    child.readAllStandardOutput();
+    ASSERT_TRUE(db::HasJournal(site));
+    {
+        UserWhoMayNotWrite user(sites.path());
+        ASSERT_FALSE(user.mayWrite(site));
+        const auto before = folderBytes();
+        QString why;
+        EXPECT_FALSE(FileIsOwnSystem(site, &why));
+        EXPECT_EQ(why, text(32274));
+        try {
+            OpenSiteFile(site);
+            ADD_FAILURE() << "opened";
+        } catch (const db::DbError &e) {
+            EXPECT_EQ(e.text(), text(32274));
+        }
+        EXPECT_EQ(folderBytes(), before);
+    }
+
+    child.write("go\n");
+    ASSERT_TRUE(childSays("spilled")) << child.readAllStandardError().toStdString();
+    ASSERT_NE(test::FileBytes(site), committed);
+    stopChild();
+    EXPECT_TRUE(db::HasJournal(site));
+    {
+        UserWhoMayNotWrite user(sites.path());
+        const auto before = folderBytes();
+        QString why;
+        EXPECT_FALSE(FileIsOwnSystem(site, &why));
+        EXPECT_EQ(why, text(32276));
+        EXPECT_THROW(OpenSiteFile(site), db::DbError);
+        EXPECT_EQ(folderBytes(), before);
+    }
+
+    QString why;
+    EXPECT_TRUE(FileIsOwnSystem(site, &why)) << why.toStdString();
+    EXPECT_FALSE(db::HasJournal(site));
+    auto db = db::Database::open(site, db::Database::OpenMode::ReadOnly);
+    EXPECT_TRUE(db->integrityOk());
+    EXPECT_EQ(db->scalar(QStringLiteral("SELECT count(*) FROM [300]")).toInt(), kRows300);
+    EXPECT_EQ(db->scalar(QStringLiteral("SELECT count(*) FROM [300] WHERE f1 <> 0")).toInt(), 0);
+}
+
+// The same user opens the file again and again, pass code and all, while
+// another program commits every 2 ms: each open either opens the file or
+// says that it is in use, in the user's words, and never takes the journal
+// of a write under way (the other program would find it gone before its
+// commit).  Killed at any moment, that program leaves one whole commit.
+TEST_F(OtherPrograms, EachOpenUnderAWriterOpensOrSaysInUseForAUserWhoMayNotWrite)
+{
+    const QString site = makeSite();
+    st->DbFilePath = site;
+    startChild({QStringLiteral("foreignwrite"), site});
+    child.readAllStandardOutput();
+    {
+        UserWhoMayNotWrite user(sites.path());
+        ASSERT_FALSE(user.mayWrite(site));
+        for (int i = 0; i < 40; ++i) {
+            SCOPED_TRACE(i);
+            dialogs->messages.clear();
+            QString why;
+            if (!FileIsOwnSystem(site, &why)) {
+                EXPECT_EQ(why, text(32274));
+                continue;
+            }
+            PassCodeForm form;
+            if (!form.loaded()) {
+                EXPECT_EQ(form.refusal(), text(32274));
+                continue;
+            }
+            if (form.ok(QStringLiteral("ab12")) == PassCodeForm::Outcome::Accepted) {
+                EXPECT_EQ(messageTexts(), QStringList());
+                ASSERT_TRUE(st->ProgramDb);
+                EXPECT_FALSE(st->ProgramDb->writable());
+            } else {
+                EXPECT_EQ(messageTexts(), QStringList{text(32274)});
+            }
+            st->ProgramDb.reset();
+        }
+    }
+    const QByteArray said = child.readAllStandardOutput();
+    stopChild();
+    EXPECT_FALSE(said.contains("lost"));
+    auto db = db::Database::open(site);
+    EXPECT_TRUE(db->integrityOk());
+    EXPECT_GE(oneCommitValue(*db), 0);
 }
 
 // A database of another application, and a file cut down to its file_info:

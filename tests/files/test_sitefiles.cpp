@@ -20,6 +20,9 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+
 using namespace dravin;
 using namespace dravin::files;
 using dialogs::Answer;
@@ -357,6 +360,71 @@ TEST_F(SiteFiles, OpenRefusesAnotherSystemKindOrADamagedFileAndLeavesItAlone)
         EXPECT_EQ(test::FileBytes(path), before) << path.toStdString();
     }
     // The sound file of kind 38 goes on to its pass code.
+    EXPECT_TRUE(FileIsOwnSystem(good));
+}
+
+// A file whose tables are not those the tool reads and writes is refused at
+// Open, naming the first such table, before its pass code is asked and
+// with its bytes as they were: a table without a column, with its columns
+// in another order or with one more, a file_info with a column more, and a
+// file that holds only file_info and the port map.
+TEST_F(SiteFiles, OpenRefusesAFileWhoseTablesLackOrReorderColumns)
+{
+    const QString good = makeSite(QStringLiteral("good"), QStringLiteral("ab12"));
+    st->ProgramDb.reset();
+
+    QStringList templateTables;
+    {
+        auto templ = db::Database::open(TemplatePath(), db::Database::OpenMode::ReadOnly);
+        templateTables = templ->tableNames();
+    }
+    templateTables.removeAll(QStringLiteral("file_info"));
+    templateTables.removeAll(QStringLiteral("724"));
+    std::sort(templateTables.begin(), templateTables.end());
+
+    const struct {
+        const char *name;
+        std::function<void(db::Database &)> change;
+        QString table;   // the table the refusal names
+    } cases[] = {
+        {"lacks.qzd",
+         [](db::Database &d) { test::RebuildTable(d, QStringLiteral("707"), [](db::TableDef &t) { t.fields.removeLast(); }); },
+         QStringLiteral("707")},
+        {"reordered.qzd",
+         [](db::Database &d) {
+             test::RebuildTable(d, QStringLiteral("724"), [](db::TableDef &t) { t.fields.swapItemsAt(2, 3); });
+         },
+         QStringLiteral("724")},
+        {"onemore.qzd", [](db::Database &d) { d.execute(QStringLiteral("ALTER TABLE [841] ADD COLUMN extra byte")); },
+         QStringLiteral("841")},
+        {"fileinfo.qzd", [](db::Database &d) { d.execute(QStringLiteral("ALTER TABLE file_info ADD COLUMN extra text")); },
+         QStringLiteral("file_info")},
+        {"two.qzd",
+         [](db::Database &d) {
+             for (const QString &t : d.tableNames())
+                 if (t != QLatin1String("file_info") && t != QLatin1String("724"))
+                     d.dropTable(t);
+         },
+         templateTables.value(0)},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = sitePath(QLatin1String(c.name));
+        QFile::copy(good, path);
+        {
+            auto d = db::Database::open(path);
+            c.change(*d);
+        }
+        const QByteArray before = test::FileBytes(path);
+        dialogs->messages.clear();
+        dialogs->files.push_back(path);
+        SelectDbFile(FileItemOpen);
+        EXPECT_EQ(messageTexts(), QStringList{text(32288) + u'\n' + c.table});
+        EXPECT_EQ(passWindows, 0);
+        EXPECT_FALSE(st->ProgramDb);
+        EXPECT_EQ(test::FileBytes(path), before);
+    }
+    // The file they were made from opens.
     EXPECT_TRUE(FileIsOwnSystem(good));
 }
 

@@ -346,6 +346,58 @@ TEST_F(FileUpload, ChecksBeforeAnythingIsSent)
 
 // A chosen file that is missing, a folder or empty is refused for what it
 // is, not as a file of another model; nothing is sent.
+// On the LAN the exchange may answer the last block with its write progress
+// at once, or with an acknowledgement of type 0 (which the list mode does not
+// read) and then its progress: the progress ends the wait for the answer at
+// once, and the run shows it to its end.
+TEST_F(FileUpload, WriteProgressAnswersTheLastBlock)
+{
+    for (const auto answer : {ProgramFileService::FaultKind::ProgressOnly, ProgramFileService::FaultKind::TypeZero}) {
+        SCOPED_TRACE(int(answer));
+        dialogs->messages.clear();
+        progress.lines.clear();
+        files.addFault({ProgramFileService::Reply::LastBlock, answer, 0});
+        auto s = session();
+        ASSERT_TRUE(s->RequestFileUploadConnect());
+        s->DispFileListIntoGrid();
+        s->OpenFile(programFile(2500));
+        const qint64 before = clock->now();
+        EXPECT_EQ(s->Upload(), UploadEnd::Ended);
+        EXPECT_LT(clock->now() - before, 60 * 1000);
+        EXPECT_EQ(files.lastUpload().size(), 2500);
+        ASSERT_EQ(messageTexts().size(), 2) << messageTexts().join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(dialogs->messages[0].text, text(2159));
+        EXPECT_EQ(dialogs->messages[0].title, text(2160));
+        EXPECT_EQ(dialogs->messages[1].title, text(2261));
+        // The reports of the bytes written were shown on the way.
+        EXPECT_TRUE(progress.lines.contains(text(9172) + QStringLiteral("     [833/2500]")))
+            << progress.lines.join(QLatin1Char('|')).toStdString();
+    }
+}
+
+// A file whose length changes after its checks, while the start message is
+// on its way, is not sent at all: the exchange would take as many bytes as
+// the start message announced.  Grown by 5,000 bytes or shrunk.
+TEST_F(FileUpload, AFileThatChangesAfterItsChecksIsNotSent)
+{
+    for (const qint64 size : {6500, 1000}) {
+        dialogs->messages.clear();
+        auto s = session();
+        ASSERT_TRUE(s->RequestFileUploadConnect());
+        s->DispFileListIntoGrid();
+        s->OpenFile(programFile(1500));
+        ASSERT_FALSE(s->RefuseUpload().has_value()) << messageTexts().join(QLatin1Char('|')).toStdString();
+        programFile(size);
+        EXPECT_EQ(s->SendUpload(), UploadEnd::Ended);
+        EXPECT_TRUE(s->sentBlocks.isEmpty()) << size;
+        ASSERT_FALSE(dialogs->messages.isEmpty());
+        EXPECT_EQ(dialogs->messages.first().text, text(32753)) << messageTexts().join(QLatin1Char('|')).toStdString();
+        EXPECT_FALSE(messageTexts().contains(text(2159))) << size;
+        EXPECT_FALSE(messageTexts().contains(text(2155))) << size;
+    }
+    EXPECT_TRUE(files.lastUpload().isEmpty());
+}
+
 TEST_F(FileUpload, AFileThatIsNoProgramFileIsRefusedForWhatItIs)
 {
     QFile(tmp.filePath(QStringLiteral("EMPTY.PGM"))).open(QIODevice::WriteOnly);

@@ -1,10 +1,12 @@
 // The simulator's program-file service as a program: its port, its faults
-// from the command line.
+// from the command line, its help.
+#include "exchange-sim/faults.h"
 #include "exchange-sim/programfileservice.h"
 #include "fileupload/filemessages.h"
 #include "support/testsupport.h"
 
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTcpSocket>
 #include <gtest/gtest.h>
 
@@ -22,6 +24,24 @@ TEST(ProgramFileServiceFaults, TextForms)
     EXPECT_TRUE(ProgramFileService::parseFault(QStringLiteral("Start:Refuse")).has_value());
     for (const char *bad : {"", "start", "start:nothing", "nothing:refuse", "list:split:x", "list:split:-1", "a:b:c:d"})
         EXPECT_FALSE(ProgramFileService::parseFault(QString::fromLatin1(bad)).has_value()) << bad;
+}
+
+// The program's help names every kind of fault of both kinds of rule, and
+// every reply a program-file fault can replace.
+TEST(ProgramFileServiceProgram, HelpNamesEveryFaultKind)
+{
+    QProcess process;
+    process.start(QStringLiteral(DRAVIN_BINARY_DIR "/exchange-sim"), {QStringLiteral("--help")});
+    ASSERT_TRUE(process.waitForFinished(10000));
+    // The help is wrapped to the terminal's width: its words are read
+    // whatever the line breaks.
+    const QString help = QString::fromLocal8Bit(process.readAllStandardOutput()).simplified();
+    QStringList names = dravin::sim::faultKindNames();
+    names += ProgramFileService::faultKindNames();
+    names += ProgramFileService::replyNames();
+    for (const QString &name : names)
+        EXPECT_TRUE(help.contains(QRegularExpression(QStringLiteral("\\b%1\\b").arg(QRegularExpression::escape(name)))))
+            << name.toStdString();
 }
 
 TEST(ProgramFileServiceProgram, FilePortAndFaultFromTheCommandLine)

@@ -142,12 +142,15 @@ TEST_F(NewSite38, ClickChoosesTheSlotAndArrowKeysPrepareTheRowTheyLeadTo)
     EXPECT_EQ(SheetSite::column(site.grdToll, 1),
               (QStringList{"H-ZYQ 1", "H-ZYQ 2", "ZYQ 1", "ZYQ 2", "ZYQ 3", "ZYQ 4", "ZYQ 5"}));
 
-    // Kind 38 edits the slot rows from 5 on, 8 excepted.
+    // Kind 38 edits the slot rows from 5 on, 8 excepted, up to the last
+    // slot of its port plan (row 10): rows 11 and 12 have no ports and take
+    // no card.
     struct Key { int from; int keyCode; int prepared; grid::Editable editable; };
     const Key keys[] = {{4, 40, 5, grid::Editable::KeyboardMouse},
                         {5, 38, 4, grid::Editable::None},
                         {7, 40, 8, grid::Editable::None},
-                        {12, 40, 12, grid::Editable::KeyboardMouse},
+                        {9, 40, 10, grid::Editable::KeyboardMouse},
+                        {12, 40, 12, grid::Editable::None},
                         {1, 38, 1, grid::Editable::None}};
     for (const Key &k : keys) {
         g.select(k.from, 1);

@@ -263,11 +263,12 @@ namespace {
 // was, an entry stands as a text its field stores and shows again, and a save
 // after the own texts were typed back leaves every table as it was.  An
 // entry is refused only where the user is asked to fill another cell of the
-// row first: any other refusal means the list offers what the cell does not
-// take; so does an entry taken that puts the cell's old text back.  Run over every editable cell of every sheet of the tree, on a new
-// site file and on populated sites of kind 38, kind 1 and version 300; and
-// on random sites of kinds 38, 1, 5 and 30 and version 300, two seeds each,
-// over a few rows of each sheet.
+// row first: any other refusal, and an entry whose edit only puts the old
+// text back, means the list offers what the cell does not take.  Run over
+// every editable cell of every sheet of the tree, on a new site file and on
+// populated sites of kind 38, kind 1 and version 300; and on random sites of
+// kinds 38, 1, 5 and 30 and version 300, two seeds each, over a few rows of
+// each sheet.
 
 struct SiteOf {
     const char *name;
@@ -557,11 +558,12 @@ void TypeBackSheet(SheetSite &site, WrittenTables &written, int16_t mmc, const S
                 const QString stands = g.textMatrix(r, c);
                 const QString old = before[r * g.cols() + c];
                 const auto verdict = sheet::StoreVerdictOfCell(edit, r, c, stands);
-                // An entry taken that puts the old text back (the none text
-                // of a cell that may not be cleared) was not taken at all:
-                // the list offers what the cell does not take.
-                if (!old.trimmed().isEmpty() && entry.trimmed() != old.trimmed() && stands.trimmed() == old.trimmed())
-                    fault(r, c, QStringLiteral("the entry \"%1\" of its list puts the old text \"%2\" back").arg(entry, old));
+                // An entry whose edit only puts the old text back (a cell
+                // that may not be cleared, offered the none text) is
+                // refused without a word: the list offers what the cell
+                // does not take.
+                if (stands == old && !old.trimmed().isEmpty() && entry.trimmed() != old.trimmed())
+                    fault(r, c, QStringLiteral("the entry \"%1\" of its list puts back \"%2\"").arg(entry, old));
                 else if (!stands.trimmed().isEmpty() && verdict && (verdict->refused || verdict->shown != stands))
                     fault(r, c, QStringLiteral("the entry \"%1\" stands as \"%2\", which stores otherwise").arg(entry, stands));
             }
@@ -660,5 +662,97 @@ INSTANTIATE_TEST_SUITE_P(CellStore, EveryColumnTypedBack, ::testing::ValuesIn(Ty
                          [](const ::testing::TestParamInfo<TypedBackRun> &info) {
                              return std::string(info.param.site.name) + "_" + info.param.range.name;
                          });
+
+} // namespace
+
+namespace {
+
+// ---- Cells that take only the entries of a list offer that list.
+//
+// A cell whose field refuses a word as none of its list's entries, and takes
+// no number either, can be filled only from a list: typing a word into it
+// must not end in "Choose one of the entries of the cell's list." when the
+// cell offers no list (a cell may instead offer its choices once a text is
+// typed, as a selection window).  Scanned over every editable cell of every
+// sheet of the tree on populated sites of kinds 38, 1 and 5, whose pair
+// sheets (425, 4251) and device-30 sheet (430) have rows.
+
+struct ListedRun {
+    const char *name;
+    int16_t kind;
+};
+
+class ListedCells : public ::testing::TestWithParam<ListedRun> {};
+
+// 999 on kind 38: the rows below the cabinet's slots (9-12) take card names
+// that Save drops; they are being mended on their own (no edit of them is to
+// stand), and then offer nothing.
+bool BelowTheSlots(int16_t kind, int16_t mmc, int row) { return kind == 38 && mmc == 999 && row >= 9; }
+
+TEST_P(ListedCells, CellsTakingOnlyEntriesOfferThem)
+{
+    const ListedRun run = GetParam();
+    SheetSite site{run.kind};
+    sheet::ScopedEditHooks hooks;
+    hooks->pickList = [](const QStringList &, QWidget *) {
+        ++offers;
+        return QString();
+    };
+    PopulateAsEntered(site);
+    const QString insert =
+        QStringLiteral("INSERT OR REPLACE INTO [724] (port_no, device, tenant1_no, tenant2_no) VALUES (?, ?, ?, ?)");
+    for (const auto &[port, device] : {std::pair{60, 24}, {61, 24}, {62, 32}, {63, 32}, {64, 30}})
+        site.program().execute(insert, {port, device, QString::number(2000 + port), QString::number(3000 + port)});
+    const auto list = TreePrograms(site.layout(), [](int) { return true; });
+    ASSERT_FALSE(list.empty());
+    const QString word = QStringLiteral("zz");
+    const QStringList notAnEntry{app::GetLangText(32001)};
+    QStringList listless;
+    for (int16_t mmc : list) {
+        programs::SheetSelection sel{mmc, 0, 0};
+        programs::BuildSheet(site.env, sel);
+        grid::SheetGrid &g = site.grdForm;
+        sheet::EditContext edit;
+        edit.env = &site.env;
+        edit.mmc = mmc;
+        // The first few rows of each column that fail.
+        std::map<int, QStringList> rowsOf;
+        for (int r = g.fixedRows(); r < g.rows(); ++r)
+            for (int c = g.fixedCols(); c < g.cols(); ++c) {
+                if (rowsOf[c].size() >= 6)
+                    continue;
+                g.select(r, c);
+                sheet::CellEnterEntry(edit);
+                if (g.editable() == grid::Editable::None || BelowTheSlots(run.kind, mmc, r))
+                    continue;
+                sheet::BeforeCellEdit(edit, r, c);
+                if (!grid::SheetGrid::parseComboList(g.comboList()).entries.isEmpty())
+                    continue;
+                const auto verdict = sheet::StoreVerdictOfCell(edit, r, c, word);
+                if (!verdict || !verdict->refused || verdict->refused->fault != sheet::kit::StoreFault::NotInList)
+                    continue;
+                const bool takesNumber = std::any_of(kProbes.begin(), kProbes.end(), [&](const QString &n) {
+                    const auto v = sheet::StoreVerdictOfCell(edit, r, c, n);
+                    return v && !v->refused;
+                });
+                if (takesNumber)
+                    continue;
+                const int offered = offers;
+                if (TypeIntoCell(site, mmc, r, c, word) == sheet::CellTextResult::Refused && offers == offered &&
+                    site.messages() == notAnEntry)
+                    rowsOf[c] << QString::number(r);
+            }
+        for (const auto &[c, rows] : rowsOf)
+            if (!rows.isEmpty())
+                listless << QStringLiteral("%1 column %2 rows %3").arg(mmc).arg(c).arg(rows.join(u' '));
+    }
+    app::state().SheetDirty = false;
+    EXPECT_TRUE(listless.isEmpty()) << "cells that take only entries of a list but offer none: "
+                                    << listless.join(QStringLiteral(", ")).toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(CellStore, ListedCells,
+                         ::testing::Values(ListedRun{"kind38", 38}, ListedRun{"kind1", 1}, ListedRun{"kind5", 5}),
+                         [](const ::testing::TestParamInfo<ListedRun> &info) { return std::string(info.param.name); });
 
 } // namespace

@@ -54,6 +54,9 @@ void EntrySite303(SheetSite &site)
 // 751 on kind 38: one slot, (0, 0), with codes 1 and 1.
 void Site751(SheetSite &site) { LoadSiteText(site, "append 751\nrows\n0|0|1|1\nend\n"); }
 
+// 816: row 1 packs Choice 15 (low, column 2) with Not Used (high, column 3).
+void Site816(SheetSite &site) { LoadSiteText(site, "append 816\nrows\n0|15\nend\n"); }
+
 struct OfferedCase {
     const char *name;
     int16_t kind;
@@ -126,6 +129,20 @@ const OfferedCase kOffered[] = {
     // cell may not be cleared and takes its old text back.
     {"751Column2NotTheNoneText", 38, 751, -1, 2, "None", false, Site751},
     {"751Column2ItsOtherItems", 38, 751, -1, 2, "Special", true, Site751},
+    // The same in the other sheets whose cells may not be cleared and whose
+    // lists hold an item of the none text.
+    {"218Row1NotTheNoneText", 38, 218, 1, 2, "None", false},
+    {"218Row1ItsOtherItems", 38, 218, 1, 2, "Paging", true},
+    {"416Column2NotTheNoneText", 5, 416, 1, 2, "None", false},
+    {"702Column2NotTheNoneText", 38, 702, 2, 2, "None", false},
+    {"702Column3ItsOtherItems", 38, 702, 2, 3, "Route", true},
+    {"703Column3NotTheNoneText", 5, 703, 3, 3, "None", false},
+    {"834Row16NotTheNoneText", 38, 834, 16, 1, "None", false},
+    // 816 packs both choices of a row in a byte: Choice 15 in both would be
+    // its unset mark.
+    {"816Choice15NotInBothColumns", 38, 816, 1, 3, "Choice 15", false, Site816},
+    {"816Column3ItsOtherChoices", 38, 816, 1, 3, "Choice 14", true, Site816},
+    {"816Choice15InOneColumn", 38, 816, 1, 2, "Choice 15", true, Site816},
 };
 INSTANTIATE_TEST_SUITE_P(Lists, OfferedEntries, ::testing::ValuesIn(kOffered),
                          [](const auto &info) { return std::string(info.param.name); });

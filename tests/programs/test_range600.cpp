@@ -321,8 +321,9 @@ const std::vector<RuleCase> &ruleCases()
 {
     static const std::vector<RuleCase> cases = {
         // 601: the type sets the option row; on kind 38 the unconditional
-        // option clears the type and members 9 to 20.
-        {"Group601TypeFourSetsTheOption", 38, 601, 3, nullptr, 1, "Voice Mail", true, "", {"3|1|Voice Mail", "4|1|None"}},
+        // option clears the type and members 9 to 20.  (Group 0's type list
+        // offers no type 4: group 1, without a record, takes it.)
+        {"Group601TypeFourSetsTheOption", 38, 601, 3, nullptr, 2, "Voice Mail", true, "", {"3|2|Voice Mail", "4|2|None"}},
         {"Group601OtherTypeLeavesTheOption", 38, 601, 3, nullptr, 1, "UCD", true, "", {"4|1|Next"}},
         {"Group601UnconditionClears", 38, 601, 4, nullptr, 1, "Uncondition", true, "",
          {"3|1|Linear", "40|1|", "51|1|", "52|1|294"}},
@@ -363,7 +364,7 @@ TEST_P(Rules600, EditOutcome)
     SheetSite site{c.kind};
     AddRows(site.program(), QStringLiteral("724"),
             QStringLiteral("0|59|200|\\N\n1|59|201|\\N\n16|19|216|\\N\n94|65|294|\\N\n40|5|640|\\N\n41|5|641|\\N\n"
-                           "148|102|500|\\N\n158|103|700|\\N\n90|59||\n32|102|503|\\N\n35|102|505|\\N"));
+                           "148|102|500|\\N\n149|102|501|\\N\n158|103|700|\\N\n90|59||\n32|102|503|\\N\n35|102|505|\\N"));
     QStringList members{QStringLiteral("0"), QStringLiteral("16")};
     while (members.size() < 48)
         members << QStringLiteral("-32768");

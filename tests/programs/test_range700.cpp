@@ -148,9 +148,9 @@ TEST(ProgramRange700, SavesNeverStoreNegativeOrMadeUpCodes)
          "append 701\nrows\n0|0|248|3\nend\n", {{1, 2, "Zzz"}}, "701", {"0|0|248|3"}},
         {"716: an option text no item has keeps the stored code", 716, 0, 0,
          "append 716\nrows\n0|0|-32768|1|\\N|255\nend\n", {{1, 1, "Zzz"}}, "716", {"0|0|-32768|1|\\N|255"}},
-        {"7141 on kind 38 layout: a blank count stores 0, a blank class unset", 7141, 0, 0,
+        {"7141 on kind 38 layout: a blank count stores 0, a blank class code 0", 7141, 0, 0,
          "append 7141\nrows\n0|0|3|700|-32768|-32768|1|\\N\nend\n", {{1, 5, ""}, {1, 6, ""}}, "7141",
-         {"0|0|0|700|-32768|-32768|255|\\N"}},
+         {"0|0|0|700|-32768|-32768|0|\\N"}},
     };
     for (const KeepCase &c : cases)
         RunKeepCase(c);

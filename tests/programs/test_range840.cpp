@@ -443,8 +443,10 @@ TEST(ProgramRange840, CommandsGoOnlyWithTheSaveThatChoseThem)
 
 // A record a sub-sheet of 845 adds holds, in every column the sub-sheet
 // writes, what the sheet showed for it: a blank text run its spaces, an item
-// row its code or its blank value, the channel list its empty mask; never
-// Null where a value is due (a blank address stores no value).
+// row its code or its blank value (the region row shows "Auto", the text its
+// blank's unset code shows, and stores that item's code 0), the channel list
+// its empty mask; never Null where a value is due (a blank address stores no
+// value).
 TEST(ProgramRange840, RecordsAddedBySubSheetsOf845HoldTheirBlankValues)
 {
     struct Case {
@@ -466,7 +468,7 @@ TEST(ProgramRange840, RecordsAddedBySubSheetsOf845HoldTheirBlankValues)
     wlan = runOf(37, 40, 255, wlan);
     wlan = runOf(49, 60, 32, wlan);
     wlan = runOf(2, 17, 255, wlan);
-    wlan.insert(wlan.end(), {{82, 0}, {83, 0}, {84, 255}, {85, 0}});
+    wlan.insert(wlan.end(), {{82, 0}, {83, 0}, {84, 0}, {85, 0}});
     std::vector<std::pair<int, QVariant>> juq = runOf(3, 7, 32, {{0, 0}, {2, 65}, {46, 0}, {47, 0}, {13, 1}});
     juq = runOf(8, 12, 32, juq);
     juq = runOf(14, 29, 32, juq);

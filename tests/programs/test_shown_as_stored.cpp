@@ -11,6 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 using namespace dravin;
 using namespace dravin::test;
 
@@ -126,6 +129,153 @@ TEST(ShownAsStored, RowsNamedOrFilledShowWhatTheyStore)
         RunShownCase(c);
 }
 
+// 427 saves a pair's choice into the two ports its row shows: a row whose
+// first port has no second one (ports 10, 11, 12 of kind 24) stores the
+// choice for that port alone, and port 13 (another device kind) stays off
+// the sheet, its station not shown beside port 12 after the save.
+TEST(ShownAsStored, PairsStoreThePortsTheyShow)
+{
+    const ShownCase c{"427: the choice of a pair without its second port", 427,
+                      "append 724\nrows\n10|24|2010|\\N\n11|24|2011|\\N\n12|24|2012|\\N\n13|5|4|\\N\nend\n",
+                      {{"2012", 1, 0, 3, "Type 32"}},
+                      {{2, 2, "None"}},
+                      {1, 2}};
+    RunShownCase(c);
+}
+
+// Lists packed by their save (714, 759): a row whose name is emptied is
+// dropped, so its other cells show what a row without an entry shows; when
+// no name is left, 759 keeps one blank entry in the first row.  A name that
+// moves up to the first empty row shows there, as in a row named in place,
+// what its blank cells store, and the row it left shows no entry.
+TEST(ShownAsStored, RowsOfPackedListsShowWhatTheSaveKeeps)
+{
+    // 759: entry 0 with a station member and codes "On"; entry 1 plain.
+    const char *entry759 = "0|Alpha|0|-32768|-32768|-32768|-32768|-32768|1|0|0|0|0|0|1|1|1|1\n";
+    const std::string one759 = std::string("append 724\nrows\n0|59|200|\\N\nend\nappend 759\nrows\n") + entry759 + "end\n";
+    const std::string two759 = std::string("append 724\nrows\n0|59|200|\\N\nend\nappend 759\nrows\n") + entry759 +
+                               "1|Beta|-32768|-32768|-32768|-32768|-32768|-32768|0|0|0|0|0|0|0|0|0|0\nend\n";
+    // Entry 2 after a gap: row 2 shows no entry.
+    const std::string gap759 = std::string("append 724\nrows\n0|59|200|\\N\nend\nappend 759\nrows\n") + entry759 +
+                               "2|Gamma|0|-32768|-32768|-32768|-32768|-32768|1|0|0|0|0|0|1|1|1|1\nend\n";
+    // Cells `first` to `last` of a row: even columns showing `even`, odd
+    // ones `odd`.
+    const auto cells = [](std::vector<Shown> s, int row, int first, int last, const char *even, const char *odd) {
+        for (int c = first; c <= last; ++c)
+            s.push_back({row, c, c % 2 == 0 ? even : odd});
+        return s;
+    };
+    // A row without an entry; a blank entry: kinds "None", no members; both
+    // show the codes' "Off".
+    const auto noEntry759 = [&](int row) { return cells(cells({}, row, 1, 13, "", ""), row, 14, 17, "Off", "Off"); };
+    const auto blank759 = [&](int row, const char *name) {
+        return cells(cells({{row, 1, name}}, row, 2, 13, "None", ""), row, 14, 17, "Off", "Off");
+    };
+    auto moved759 = blank759(2, "Delta");
+    for (const Shown &s : noEntry759(3))
+        moved759.push_back(s);
+
+    // 714: an entry with a text, a class and its numbers.
+    const char *entry714 = "0|0|1|11|-32768|-32768|-32768|-32768|-32768|-32768|-32768|0|0|0|0|0|0|3|Hall|12|5|6|7\n";
+    const std::string one714 = std::string("append 714\nrows\n") + entry714 + "end\n";
+    const std::string two714 = std::string("append 714\nrows\n") + entry714 +
+                               "1|0|0|22|-32768|-32768|-32768|-32768|-32768|-32768|-32768|0|0|0|0|0|0|0|\\N|10|1|2|3\nend\n";
+    const auto noEntry714 = [&](int row) { return cells({}, row, 1, 21, "", ""); };
+    // A new entry: count "0", the number "10", the three numbers unset.
+    const auto new714 = [](int row, const char *digits) {
+        return std::vector<Shown>{{row, 1, digits}, {row, 14, ""}, {row, 15, ""}, {row, 16, ""}, {row, 17, "0"},
+                                  {row, 18, "10"},  {row, 19, "--"}, {row, 20, "--"}, {row, 21, "--"}};
+    };
+    auto moved714 = new714(2, "44");
+    moved714.push_back({4, 1, ""});
+
+    const ShownCase cases[] = {
+        {"759: the name of the last named row emptied", 759, two759.c_str(), {{nullptr, 0, 2, 1, ""}}, noEntry759(2),
+         {1, 2}},
+        {"759: the only name emptied leaves the blank entry", 759, one759.c_str(), {{nullptr, 0, 1, 1, ""}},
+         blank759(1, ""), {1}},
+        {"759: a name renamed moves up to the first empty row", 759, gap759.c_str(), {{nullptr, 0, 3, 1, "Delta"}},
+         moved759, {1, 2, 3}},
+        {"714: the only digits emptied", 714, one714.c_str(), {{nullptr, 0, 1, 1, ""}}, noEntry714(1), {1}},
+        {"714: the digits of the last entry emptied", 714, two714.c_str(), {{nullptr, 0, 2, 1, ""}}, noEntry714(2),
+         {1, 2}},
+        {"714: digits typed into the first empty row", 714, one714.c_str(), {{nullptr, 0, 2, 1, "33"}},
+         new714(2, "33"), {1, 2}},
+        {"714: digits typed below the first empty row move up", 714, one714.c_str(), {{nullptr, 0, 4, 1, "44"}},
+         moved714, {1, 2, 4}},
+        // 7141: a new entry's class shows code 0, its count 0.
+        {"7141: digits typed into the first empty row", 7141, "append 7141\nrows\n0|0|2|700|0|137|1|Front\nend\n",
+         {{nullptr, 0, 2, 1, "701"}}, {{2, 5, "Normal"}, {2, 6, "0"}}, {1, 2}},
+    };
+    for (const ShownCase &c : cases)
+        RunShownCase(c);
+}
+
+// 8411: row 110 shows as soon as a count is edited what the limit of row 121
+// leaves of the counts of rows 111-118, which the Save function's check
+// writes into it and stores.
+TEST(ShownAsStored, FreeChannelsShowWhatTheLimitLeaves)
+{
+    QStringList fields(112, QStringLiteral("\\N"));
+    fields[97] = QStringLiteral("7");
+    fields[98] = QStringLiteral("50");
+    fields[99] = QStringLiteral("10");
+    for (int f = 100; f <= 106; ++f)
+        fields[f] = QStringLiteral("0");
+    const std::string site = (QStringLiteral("append 8411\nrows\n") + fields.join(u'|') + QStringLiteral("\nend\n")).toStdString();
+    const ShownCase cases[] = {
+        {"8411: a count edited", 8411, site.c_str(), {{nullptr, 0, 111, 2, "20"}}, {{110, 2, "40"}}, {110, 111}},
+    };
+    for (const ShownCase &c : cases)
+        RunShownCase(c);
+}
+
+// A cell whose text follows from another cell's edit shows at once what the
+// save stores for it: 732's target read under the kind chosen (a plan no
+// other kind has is emptied, a station stays and is stored for the new
+// kind), 822's device number of the type chosen.
+TEST(ShownAsStored, CellsFollowingAnEditShowWhatTheSaveStores)
+{
+    const char *entry759 = "append 724\nrows\n0|59|200|\\N\nend\nappend 759\nrows\n"
+                           "0|Alpha|0|-32768|-32768|-32768|-32768|-32768|1|0|0|0|0|0|1|1|1|1\nend\n";
+    const ShownCase cases[] = {
+        {"732: a plan target under a kind of stations", 732, "append 732\nrows\n0|0|0|Ab|6|2\nend\n",
+         {{nullptr, 0, 1, 2, "Type 10"}}, {{1, 3, ""}}, {1}},
+        {"732: a group's station under the station kind", 732,
+         "append 724\nrows\n3|59|203|\\N\n151|102|3001|\\N\nend\nappend 732\nrows\n0|0|0|Ab|2|3\nend\n",
+         {{nullptr, 0, 1, 2, "Station"}}, {{1, 3, "3001"}}, {1}},
+        {"822: the device of the type chosen", 822, "append 724\nrows\n66|5|266|\\N\nend\n",
+         {{nullptr, 0, 1, 3, "Type 2"}}, {{1, 1, "1"}}, {1}},
+        // 759: a member is stored under its kind only.
+        {"759: a kind emptied empties its member", 759, entry759, {{nullptr, 0, 1, 2, ""}}, {{1, 2, "None"}, {1, 3, ""}},
+         {1}},
+        {"759: the kind None chosen empties its member", 759, entry759, {{nullptr, 0, 1, 2, "None"}}, {{1, 3, ""}}, {1}},
+    };
+    for (const ShownCase &c : cases)
+        RunShownCase(c);
+}
+
+// 8351: a display row of the second and third parts shows a fixed item
+// text and stores a constant: emptied, it shows that text again; no other
+// text is taken.
+TEST(ShownAsStored, DisplayRowsOf8351KeepTheirText)
+{
+    for (const auto &[group, row] : {std::pair{1, 3}, std::pair{2, 2}}) {
+        SCOPED_TRACE(group);
+        SheetSite site{1};
+        programs::SheetSelection sel{8351, 0, static_cast<int16_t>(group)};
+        programs::BuildSheet(site.env, sel);
+        site.env.cboGroup.showListIndex(group);
+        grid::SheetGrid &g = site.grdForm;
+        const QString fixed = g.textMatrix(row, 1);
+        ASSERT_FALSE(fixed.isEmpty());
+        EXPECT_EQ(TypeIntoCell(site, 8351, row, 1, QString()), sheet::CellTextResult::Accepted);
+        EXPECT_EQ(g.textMatrix(row, 1), fixed);
+        EXPECT_EQ(TypeIntoCell(site, 8351, row, 1, QStringLiteral("5")), sheet::CellTextResult::Refused);
+        EXPECT_EQ(g.textMatrix(row, 1), fixed);
+    }
+}
+
 // Entries that a save stores only whole: a time's minute shows "0" as soon
 // as its hour is typed, a minute without its hour is refused, a date begun
 // or broken says that it is stored only complete, and a row without a name
@@ -141,6 +291,15 @@ TEST(ShownAsStored, EntriesStoredWholeAreToldAtEditTime)
     const ShownCase cases[] = {
         {"854: the hour sets its minute", 854, "append 854\nrows\n8|30\nend\n",
          {{nullptr, 0, 2, 1, "7"}}, {{2, 2, "0"}}, {1, 2}},
+        // A stored minute the save cannot read is no minute: the hour sets it.
+        {"854: the hour sets a minute out of range", 854, "append 854\nrows\n8|30\n9|100\nend\n",
+         {{nullptr, 0, 2, 1, "7"}}, {{2, 1, "7"}, {2, 2, "0"}}, {1, 2}},
+        // 8411's rows 62 and 63 are such a pair too.
+        {"8411: the hour of the pair sets its minute", 8411, "",
+         {{nullptr, 0, 62, 2, "5"}}, {{62, 2, "5"}, {63, 2, "0"}}, {62, 63}},
+        {"8411: the hour of the pair emptied empties its minute", 8411, "",
+         {{nullptr, 0, 62, 2, "5"}, {nullptr, 0, 63, 2, "30"}, {nullptr, 0, 62, 2, ""}}, {{62, 2, ""}, {63, 2, ""}},
+         {62, 63}},
         {"507: an hour typed into an empty pair", 507, "append 507\nrows\n0|0|8|0\nend\n",
          {{nullptr, 0, 3, 3, "12"}}, {{3, 4, "0"}}, {3}},
         {"507: a minute typed without its hour", 507, "append 507\nrows\n0|0|8|0\nend\n",
@@ -172,6 +331,14 @@ TEST(ShownAsStored, EntriesStoredWholeAreToldAtEditTime)
          {{nullptr, 0, 3, 1, ""}}, {{3, 2, ""}}, {1}},
         {"8202: the choice of a row without a name", 8202, entries8202,
          {{nullptr, 0, 2, 3, "On", true, kNameFirst}}, {{2, 3, "Off"}}, {1, 2}},
+        // A row without a name that holds values keeps them through a save;
+        // emptying one of them keeps the rest.
+        {"8201: an address emptied in a row without a name", 8201,
+         "append 8201\nrows\nMain|0|\\N|192|168|1|10\n\\N|1|\\N|10|0|0|1|10|0|0|2\nBranch|2|\\N|172|16|0|1\nend\n",
+         {{nullptr, 0, 2, 2, ""}}, {{2, 2, ""}, {2, 3, "10.0.0.2"}}, {1, 2, 3}},
+        {"8202: the address emptied in a row without a name", 8202,
+         "append 8202\nrows\nReception|0|1|192|168|0|1|1|9|Lobby\n\\N|1|\\N|10|0|0|5|1|\\N|Desk\nend\n",
+         {{nullptr, 0, 2, 2, ""}}, {{2, 2, ""}, {2, 3, "On"}, {2, 4, "Desk"}}, {1, 2}},
         {"513: an hour typed into an empty time", 513, "append 513\nrows\n0|8|30|255|255|255|255\nend\n",
          {{nullptr, 0, 2, 1, "7"}}, {{2, 2, "0"}}, {1, 2}},
         {"1151: the hour of a time typed after its mark", 1151,
@@ -247,9 +414,38 @@ TEST(ShownAsStored, AddedRecordsShowWhatTheyStore)
         {"8453: a base station without a record", 38, 375, 845, 1, "8453", "", 1, 1, "010000000003"},
         {"8455: the WLAN page without its record", 38, 375, 8455, 0, nullptr, "", 33, 2, "7"},
         {"841: a table without its record", 38, 300, 841, 0, nullptr, "", 1, 2, "3"},
+        // The region of the WLAN page shows the item its unset code shows,
+        // the command its none text; 8411's row 109 what row 94 stores; an
+        // address 0.0.0.0; a station page's row 130 the flag of 8471; the
+        // flags of 8351 eight zeros; 430's packed pair the items of code 0
+        // that its "UNKNOWN" stores.
+        {"8452: the WLAN page without its record", 38, 375, 845, 0, "8452", "", 5, 1, "WPA"},
+        {"8411: a table without its record", 38, 375, 8411, 0, nullptr, "", 32, 2, "Static"},
+        {"864: a table without its record", 38, 375, 864, 0, nullptr, "", 6, 1, "On"},
+        {"834: a table without its record", 38, 375, 834, 0, nullptr, "", 2, 1, "Yes"},
+        {"8341: a table without its record", 5, 375, 8341, 0, nullptr, "", 4, 1, "Mode B"},
+        {"8351: a table without its record", 1, 375, 8351, 1, nullptr, "", 2, 1, "3"},
+        {"8455: a station page without its record", 5, 375, 8455, 2, nullptr, "", 127, 2, "4"},
+        {"430: a port without a record", 38, 375, 430, 0, nullptr, "append 724\nrows\n50|30|250|\\N\nend\n", 1, 6, "5"},
     };
     for (const AddedRecordCase &c : cases)
         RunAddedRecordCase(c);
+}
+
+// 430: a save adds a record for every port the sheet lists; once it has,
+// without reopening, the packed pair of a port that had none shows what was
+// stored ("UNKNOWN" is code 0), as the sheet reopened shows it.
+TEST(ShownAsStored, RecordsAnUnchangedSaveAddsShowAfterTheSave)
+{
+    SheetSite site{38};
+    LoadSiteText(site, "append 724\nrows\n50|30|250|\\N\nend\n");
+    programs::SheetSelection sel{430, 0, 0};
+    programs::BuildSheet(site.env, sel);
+    ASSERT_EQ(site.grdForm.rows(), 2);
+    ASSERT_TRUE(programs::SaveDataForEachMMC(site.env, sel)) << site.messages().join(u'\n').toStdString();
+    const QStringList saved = GridLines(site.grdForm);
+    programs::BuildSheet(site.env, sel);
+    EXPECT_EQ(saved, GridLines(site.grdForm));
 }
 
 // 512 and 515 store an entry only whole.  Besides an edit (above), a cut

@@ -22,6 +22,14 @@ const char k751Slot255[] = "append 751\nrows\n0|255|\\N|\\N\nend\n";
 const char k759OneEntry[] =
     "append 759\nrows\n0|Alpha|-32768|-32768|-32768|-32768|-32768|-32768|1|0|0|0|0|0|0|0|0|0\nend\n";
 
+// 816: row 1 packs Choice 15 (low) with Not Used (high), or Choice 1 with
+// Choice 2.
+const char k816Choice15[] = "append 816\nrows\n0|15\nend\n";
+const char k816Choices12[] = "append 816\nrows\n0|33\nend\n";
+
+// 7511: a station port of a kind its sheet lists, with its two codes.
+const char k7511Port[] = "append 724\nrows\n3|59|2024|\\N\nend\nappend 7511\nrows\n3|2|3\nend\n";
+
 // Programs 730-899.
 const TypedCase kCases800[] = {
     // A slot in cabinet or slot 255 keeps its codes like any other.
@@ -33,6 +41,11 @@ const TypedCase kCases800[] = {
     // A row named where no entry was shows at once what its blank cells
     // store (the kinds "None"), as it does after Save and reopen.
     {"759RowWithoutEntryNamed", 38, 759, 2, 1, "Beta", nullptr, nullptr, nullptr, k759OneEntry, true},
+    // Choice 15 in both columns would pack to the unset mark and come back
+    // as the defaults: the second is refused; beside another choice it is
+    // kept.
+    {"816Choice15InBothColumns", 38, 816, 1, 3, "Choice 15", "32001", nullptr, nullptr, k816Choice15},
+    {"816Choice15BesideAnother", 38, 816, 1, 3, "Choice 15", nullptr, nullptr, nullptr, k816Choices12},
     {"825CodeRowTakesNoOtherText", 38, 825, 1, 2, "xyz", "32001"},
     {"825StationRowTakesKnownStationsOnly", 38, 825, 3, 2, "999", "32002"},
     {"829LineLengthBeyondAByte", 38, 829, 8, 1, "90225", ""},
@@ -60,6 +73,17 @@ const TypedCase kCases800[] = {
     // without them at once.
     {"8452PortRangeLeadingZeros", 38, 845, 14, 1, "0092", nullptr, "92"},
     {"8411CountBeyondTheLimitOnKind1", 1, 8411, 111, 2, "99999", ""},
+    // An emptied cell shows at once what its blank stores: the row's
+    // default (829), the text the unset value shows, whose number an
+    // unchanged save stores (8361), code 0 of an entry named (824), an
+    // address of zeros (834), the item of the unset code (7511).
+    {"829EmptiedPageLengthShowsItsDefault", 38, 829, 9, 1, "", nullptr, "66"},
+    {"829EmptiedOutputShowsItsDefault", 38, 829, 1, 1, "", nullptr, "LAN"},
+    {"8361EmptiedExpiryShows999", 38, 8361, 10, 1, "", nullptr, "999"},
+    {"8361EmptiedRetryShows30", 38, 8361, 15, 1, "", nullptr, "30"},
+    {"824EmptiedNumberOfANamedEntryShows0", 38, 824, 1, 4, "", nullptr, "0"},
+    {"834EmptiedAddressShowsZeros", 38, 834, 11, 1, "", nullptr, "0.0.0.0"},
+    {"7511EmptiedCodeShowsTheUnsetItem", 38, 7511, -1, 2, "", nullptr, "Normal", nullptr, k7511Port},
 };
 INSTANTIATE_TEST_SUITE_P(Programs730To899, TypedCases, ::testing::ValuesIn(kCases800),
                          [](const auto &info) { return std::string(info.param.name); });

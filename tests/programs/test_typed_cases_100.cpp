@@ -65,6 +65,10 @@ const TypedCase kCases100[] = {
     // A number whose port shows as 31, which names another port.
     {"211StationShownAsAnotherPort", 38, 211, -1, 2, "32", "32002", nullptr, SharedStationSite},
     {"224UnknownStation", 38, 224, 1, 1, "99", "32002"},
+    // An emptied code shows at once the item its blank stores (112) or the
+    // column's default text, whose code the save stores (1101).
+    {"112EmptiedAlarmShowsCodeZero", 38, 112, -1, 2, "", nullptr, "Off", ListSite},
+    {"1101EmptiedSettingShowsTheDefault", 38, 1101, -1, 2, "", nullptr, "Off", ListSite},
 };
 INSTANTIATE_TEST_SUITE_P(Programs100To299, TypedCases, ::testing::ValuesIn(kCases100),
                          [](const auto &info) { return std::string(info.param.name); });

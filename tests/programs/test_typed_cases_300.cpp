@@ -19,6 +19,11 @@ constexpr const char *kPorts30 = "UPDATE [724] SET device = 30 WHERE port_no < 1
 constexpr const char *k420Record =
     "append 724\nrows\n0|59|200|\\N\nend\nappend 420\nrows\n0|0|Ab|1|4|Cd|1|6|Ef\nend\n";
 
+// A port of 430 whose packed pair (field 24) is unset.
+constexpr const char *k430UnsetPair =
+    "append 724\nrows\n50|30|250|\\N\nend\nappend 430\nrows\n"
+    "50|0|1|1|1|5|1|2|3|4|5|6|7|8|9|10|11|12|13|14|15|255|255|1|255\nend\n";
+
 const TypedCase kCases300[] = {
     {"306PartnerTakesKnownStationsOnly", 38, 306, -1, 2, "9999", "32002", nullptr, kStations59},
     {"316PartnerTakesKnownStationsOnly", 38, 316, -1, 2, "9999", "32002", nullptr, kStations59},
@@ -40,6 +45,7 @@ const TypedCase kCases300[] = {
     // shows it at once; a new type resets the count to that.
     {"420EmptiedCountShowsAndStoresZero", 38, 420, 1, 3, "", nullptr, "0", nullptr, k420Record},
     {"420ZeroCountTypedBackIsTaken", 38, 420, 1, 6, "0", nullptr, "0", nullptr, k420Record},
+    {"420ZerosCountTakenAsZero", 38, 420, 1, 3, "00", nullptr, "0", nullptr, k420Record},
     {"420NewTypeShowsTheCountItsSaveStores", 38, 420, 1, 2, "ANI", nullptr, nullptr, nullptr, k420Record, true},
     {"425ChoiceTakesItsListOnly", 38, 425, -1, 3, "7", "32001", nullptr, kPairs24},
     {"425NumberBeyondItsRange", 38, 425, -1, 7, "255", "range 0 254", nullptr, kPairs24},
@@ -49,6 +55,10 @@ const TypedCase kCases300[] = {
     {"430ChoiceTakesItsListOnly", 38, 430, -1, 2, "2001", "32001", nullptr, kPorts30},
     // A refused setting is not copied to the other ports of its block.
     {"430RefusedSettingStaysOnItsRow", 38, 430, -1, 4, "zz", "32001", nullptr, kPorts30},
+    // One half of a packed pair left unset ("UNKNOWN" in both) typed: the
+    // save writes the byte from both, and the other half shows code 0's item
+    // at once.
+    {"430HalfOfAnUnsetPairShowsTheOther", 38, 430, 1, 25, "Lo 3", nullptr, nullptr, nullptr, k430UnsetPair, true},
 };
 INSTANTIATE_TEST_SUITE_P(Programs300To499, TypedCases, ::testing::ValuesIn(kCases300),
                          [](const auto &info) { return std::string(info.param.name); });

@@ -32,7 +32,8 @@ const TypedCase kCases500[] = {
     // An emptied value stores the column's default, which it shows at once,
     // also where the cell showed that text already.
     {"502EmptiedColumn2ShowsItsDefault", 38, 502, -1, 2, "", nullptr, "1", nullptr, k502Port0},
-    {"601TypeTakesNoNumber", 38, 601, 3, 1, "3", "32001", nullptr, nullptr, k601Groups, true},
+    // The type row offers its fixed list: a number cannot be chosen.
+    {"601TypeTakesNoNumber", 38, 601, 3, 1, "3", "-", nullptr, nullptr, k601Groups, true},
     // The option of column 17 clears its two times when it changes: a text
     // that is no option leaves the option and the times as they were.
     {"607TextInOption17", 38, 607, -1, 17, "zz", "32001"},
@@ -46,8 +47,9 @@ INSTANTIATE_TEST_SUITE_P(Programs500To699, TypedCases, ::testing::ValuesIn(kCase
 
 // 505: a stored value the sheet shows as an empty cell (unset, Null, a day
 // code without an item text) is saved as the clock's value, as every empty
-// cell is; the cells that show a value keep it, edited or not.  The case
-// clock reads Monday 14 December 2026, 09:30.
+// cell is, and the saved sheet shows it as it shows once reopened; the cells
+// that show a value keep it, edited or not.  The case clock reads Monday 14
+// December 2026, 09:30.
 TEST(Clock505, EmptyCellsAreSavedAsTheClock)
 {
     struct Case {
@@ -77,6 +79,9 @@ TEST(Clock505, EmptyCellsAreSavedAsTheClock)
         programs::SheetSelection sel{505, 0, 0};
         ASSERT_TRUE(programs::SaveDataForEachMMC(site.env, sel)) << site.messages().join(u'\n').toStdString();
         EXPECT_EQ(site.rowsOf(site.program(), QStringLiteral("505")), QStringList{QString::fromUtf8(c.saved)});
+        const QStringList saved = RowTexts(site.grdForm, 1);
+        OpenProgram(site, 505);
+        EXPECT_EQ(saved, RowTexts(site.grdForm, 1)) << "shown once saved, and after reopening";
     }
 }
 

@@ -26,8 +26,25 @@ const TypedCase kCases700[] = {
     {"718UnknownStationRestoresTheCell", 38, 718, 1, 1, "1524", ""},
     // 255 is the unset mark: it would read back as the row's default.
     {"725NumberRowTheUnsetMark", 38, 725, 2, 1, "255", "range 0 254"},
+    // An emptied cell shows at once what its blank stores: the row's
+    // default (725), a list's blank number (714), the 100 an empty rate
+    // shows (729).
+    {"725EmptiedNumberRowShowsItsDefault", 38, 725, 2, 1, "", nullptr, "60"},
+    {"714EmptiedNumberShowsItsBlank", 38, 714, 1, 18, "", nullptr, "10"},
+    {"729EmptiedRateShows100", 38, 729, 2, 5, "", nullptr, "100"},
 };
 INSTANTIATE_TEST_SUITE_P(Programs700To729, TypedCases, ::testing::ValuesIn(kCases700),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+// 7141 keeps only the rows with digits: a row without them takes no value,
+// which its save would drop; a row with digits does.
+const char k7141Entry[] = "append 7141\nrows\n0|0|2|700|0|137|1|Front\nend\n";
+const EditableCase kEditable700[] = {
+    {"7141RowWithDigits", 18, 7141, 1, 2, true, k7141Entry},
+    {"7141RowWithoutDigits", 18, 7141, 2, 2, false, k7141Entry},
+    {"7141RowWithoutDigitsCount", 18, 7141, 2, 6, false, k7141Entry},
+};
+INSTANTIATE_TEST_SUITE_P(Programs700To729, EditableCells, ::testing::ValuesIn(kEditable700),
                          [](const auto &info) { return std::string(info.param.name); });
 
 // The none entry of 714's separate destination stores no destination: the

@@ -50,6 +50,15 @@ const EditableCase kEditable831[] = {
     {"837FallbackOnVersion306", 38, 837, 44, 1, false, nullptr, nullptr, 306},
     {"837FallbackFromVersion307", 38, 837, 44, 1, true},
     {"837ServerNameOnVersion305", 38, 837, 34, 1, true, nullptr, nullptr, 305},
+    // 854: the minute of an hour the save cannot read (out of range) takes
+    // no edit: the save would skip the time.
+    {"854MinuteOfAnHourOutOfRange", 38, 854, 1, 2, false, "append 854\nrows\n30|15\nend\n"},
+    {"854MinuteOfAnHour", 38, 854, 1, 2, true, "append 854\nrows\n3|15\nend\n"},
+    // 999 on kind 38: a slot its port plan has no ports for (rows 11 and
+    // 12) takes no card, which the card map would not keep; the plan's
+    // last slot does.
+    {"999SlotWithoutPortsOnKind38", 38, 999, 11, 1, false},
+    {"999LastSlotOfThePortPlanOnKind38", 38, 999, 10, 1, true},
 };
 INSTANTIATE_TEST_SUITE_P(Programs831To999, EditableCells, ::testing::ValuesIn(kEditable831),
                          [](const auto &info) { return std::string(info.param.name); });

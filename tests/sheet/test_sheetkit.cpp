@@ -275,4 +275,56 @@ TEST_F(Kit, SaveRunnerIsAllOrNothing)
     EXPECT_EQ(site.dialogs->messages.size(), 1);
 }
 
+// A save that the engine refuses for a cause the user can act on says so in
+// the user's words, not the engine's: a file that cannot be written where it
+// is and a full disk, each with the way to keep the changes elsewhere, and a
+// file that another connection keeps locked.
+TEST_F(Kit, ASaveTheEngineRefusesSaysWhyInTheUsersWords)
+{
+    site.declare(QStringLiteral("table 9422\ncol port_no integer\ncol v memo\nrows\n1|a\nend\n"));
+    const QString path = site.program().path();
+    const auto text = [](int id) { return app::GetLangText(static_cast<int16_t>(id)); };
+    const struct {
+        const char *what;
+        std::function<std::unique_ptr<db::Database>()> connect;
+        QString words;
+    } cases[] = {
+        {"a file that cannot be written", [&] { return db::Database::open(path, db::Database::OpenMode::ReadOnly); },
+         text(32277) + u'\n' + text(32280)},
+        {"a full disk",
+         [&] {
+             auto db = db::Database::open(path);
+             db->scalar(QStringLiteral("PRAGMA max_page_count = %1")
+                            .arg(db->scalar(QStringLiteral("PRAGMA page_count")).toInt()));
+             return db;
+         },
+         text(32278) + u'\n' + text(32280)},
+        {"a file another connection is writing",
+         [&] {
+             site.program().beginTrans();
+             site.program().execute(QStringLiteral("UPDATE [9422] SET v = 'b'"));
+             auto db = db::Database::open(path);
+             db->scalar(QStringLiteral("PRAGMA busy_timeout = 0"));
+             return db;
+         },
+         text(32279)},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        site.dialogs->messages.clear();
+        auto db = c.connect();
+        EXPECT_FALSE(RunSave(*db, 9422, [&] {
+            for (int port = 2; port < 12; ++port)
+                db->execute(QStringLiteral("INSERT INTO [9422] (port_no, v) VALUES (?, ?)"),
+                            {port, QString(8000, u'x')});
+        }));
+        if (site.program().transactionDepth() > 0)
+            site.program().rollback();
+        ASSERT_EQ(site.dialogs->messages.size(), 1);
+        EXPECT_EQ(site.dialogs->messages[0].text,
+                  app::GetLangText(31650) + QStringLiteral("\n\nMMC 9422: ") + c.words);
+        EXPECT_EQ(site.rowsOf(site.program(), QStringLiteral("9422")), QStringList{"1|a"});
+    }
+}
+
 } // namespace

@@ -16,6 +16,7 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <algorithm>
 #include <cstdint>
 #include <limits>
 
@@ -72,6 +73,119 @@ inline void FillWithValues(db::Database &db, const QList<qint64> &values, int or
     }
     trans.commit();
     db.execute(QStringLiteral("PRAGMA ignore_check_constraints = OFF"));
+}
+
+// The numbers a field of `type` is tried with first: the limits of its
+// type and the numbers just outside them (a byte 0 and 255, and -1 and 256;
+// a Yes/No field -1 and 0, and 1 and 2); a field of no whole-number type
+// gets the extremes above.
+inline QList<qint64> TypeExtremes(db::FieldType type)
+{
+    constexpr qint64 int32Min = std::numeric_limits<int32_t>::min();
+    constexpr qint64 int32Max = std::numeric_limits<int32_t>::max();
+    switch (type) {
+    case db::FieldType::Boolean: return {-1, 0, 1, 2};
+    case db::FieldType::Byte: return {255, 256, -1, 0, 254};
+    case db::FieldType::Integer: return {32767, 32768, -32768, -32769, -1, 0};
+    case db::FieldType::Long: return {int32Max, int32Max + 1, int32Min, int32Min - 1, -1, 0};
+    default: return kExtremes;
+    }
+}
+
+// The numbers just outside the ranges the layout's range checks (AfterEdit,
+// code 2: characters 1-4 the least, 5-8 the most) give the cells of the
+// program that `table` is named by.
+inline QList<qint64> SheetRangeEdges(db::Database &layout, const QString &table)
+{
+    QList<qint64> out;
+    bool isProgram = false;
+    const int mmc = table.toInt(&isProgram);
+    if (!isProgram)
+        return out;
+    auto rs = layout.openRecordset(QStringLiteral("SELECT * FROM AfterEdit WHERE mmc_no = ?"), {mmc});
+    for (; !rs->eof(); rs->moveNext()) {
+        const QString digits = rs->value(2).toString();
+        for (int i = 0; i < digits.size() && 3 + i < rs->fieldCount(); ++i) {
+            const QString range = rs->value(3 + i).toString();
+            if (digits[i] != u'2' || range.size() < 8)
+                continue;
+            for (const qint64 edge : {range.left(4).toLongLong() - 1, range.mid(4, 4).toLongLong() + 1})
+                if (!out.contains(edge))
+                    out << edge;
+        }
+    }
+    return out;
+}
+
+// Fills every table as FillWithValues does, each field with its own
+// numbers: those of its type (TypeExtremes), those just outside the ranges
+// of its program's cells (SheetRangeEdges), then the extremes above.
+// Ordinary row r holds number (r + round) of each field's list, so that
+// over the rounds each of the first numbers stands in the first row, which
+// the sheets of one record read; and one row per number of the table's
+// fields holds it in every field, keys included.  Returns the length of the
+// longest list: the rounds that stand each number in the first row.
+inline int FillWithFieldExtremes(db::Database &db, db::Database &layout, int round, int ordinaryRows)
+{
+    int longest = 0;
+    db.execute(QStringLiteral("PRAGMA ignore_check_constraints = ON"));
+    db::Transaction trans(db);
+    for (const QString &table : db.tableNames()) {
+        if (table == QLatin1String("file_info"))
+            continue;
+        const db::TableDef def = *db.tableDef(table);
+        if (def.fields.isEmpty())
+            continue;
+        db.execute(QStringLiteral("DELETE FROM %1").arg(db::Database::quoteName(table)));
+        const QList<qint64> edges = SheetRangeEdges(layout, table);
+        QList<QList<qint64>> lists;
+        QList<qint64> all;
+        for (const db::FieldDef &f : def.fields) {
+            QList<qint64> list = TypeExtremes(f.type);
+            for (const QList<qint64> &more : {edges, kExtremes})
+                for (const qint64 e : more)
+                    if (!list.contains(e))
+                        list << e;
+            for (const qint64 v : list)
+                if (!all.contains(v))
+                    all << v;
+            longest = std::max(longest, int(list.size()));
+            lists << list;
+        }
+        QStringList marks;
+        for (int i = 0; i < def.fields.size(); ++i)
+            marks << QStringLiteral("?");
+        const QString sql =
+            QStringLiteral("INSERT INTO %1 VALUES (%2)").arg(db::Database::quoteName(table), marks.join(u','));
+        const QString firstKey = def.primaryKey.isEmpty() ? def.fields[0].name : def.primaryKey.first();
+        for (int r = 0; r < ordinaryRows + all.size(); ++r) {
+            const bool ordinary = r < ordinaryRows;
+            QVariantList row;
+            for (int c = 0; c < def.fields.size(); ++c) {
+                const db::FieldDef &f = def.fields[c];
+                const QList<qint64> &list = lists[c];
+                if (f.type == db::FieldType::Text || f.type == db::FieldType::Memo) {
+                    const QString text = table == QLatin1String("724") ? QString::number(2000 + r)
+                                                                       : QStringLiteral("T%1").arg(r);
+                    row << text.left(f.size > 0 ? f.size : 10);
+                } else if (ordinary && f.name == firstKey) {
+                    row << qint64(r);
+                } else if (ordinary && def.primaryKey.contains(f.name)) {
+                    row << qint64(0);
+                } else {
+                    row << (ordinary ? list[(r + round) % list.size()] : all[r - ordinaryRows]);
+                }
+            }
+            try {
+                db.execute(sql, row);
+            } catch (const db::DbError &) {
+                // A row the table refuses (a unique index of its own) is left out.
+            }
+        }
+    }
+    trans.commit();
+    db.execute(QStringLiteral("PRAGMA ignore_check_constraints = OFF"));
+    return longest;
 }
 
 } // namespace dravin::test

@@ -12,6 +12,8 @@
 #include <QThread>
 #include <sqlite3.h>
 
+#include <algorithm>
+
 namespace dravin::test {
 
 namespace {
@@ -96,6 +98,32 @@ void LoadDbtText(db::Database &db, const QString &dbtText)
     f.write(dbtText.toUtf8());
     f.close();
     db::loadTextTables(db, db::parseDbtFile(path));
+}
+
+void RebuildTable(db::Database &db, const QString &table, const std::function<void(db::TableDef &)> &change)
+{
+    const auto old = db.tableDef(table);
+    if (!old)
+        throw db::DbError(3078, QStringLiteral("no table %1").arg(table));
+    db::TableDef def = *old;
+    change(def);
+    QStringList names;
+    for (const db::FieldDef &f : def.fields)
+        names << f.name;
+    const auto known = [&names](const QString &name) { return names.contains(name, Qt::CaseInsensitive); };
+    def.primaryKey.removeIf([&](const QString &k) { return !known(k); });
+    def.indexes.removeIf([&](const QStringList &index) { return !std::all_of(index.begin(), index.end(), known); });
+    QStringList common;
+    for (const db::FieldDef &f : old->fields)
+        if (known(f.name))
+            common << db::Database::quoteName(f.name);
+    const QString q = db::Database::quoteName(table);
+    db.execute(QStringLiteral("CREATE TEMP TABLE rebuilt_rows AS SELECT * FROM %1").arg(q));
+    db.dropTable(table);
+    db.createTable(def);
+    if (!common.isEmpty())
+        db.execute(QStringLiteral("INSERT INTO %1 (%2) SELECT %2 FROM temp.rebuilt_rows").arg(q, common.join(u',')));
+    db.execute(QStringLiteral("DROP TABLE temp.rebuilt_rows"));
 }
 
 StatementTrace::StatementTrace(db::Database &db) : handle_(db.handle())

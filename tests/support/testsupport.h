@@ -57,6 +57,11 @@ QVector<QStringList> RowsOf(const spreadsheet::CellBlock &cells);
 // written inline in a test).
 void LoadDbtText(db::Database &db, const QString &dbtText);
 
+// Makes `table` anew from its definition as `change` leaves it (columns
+// dropped, added or in another order), keeping the rows: the columns both
+// definitions have, by name.  A key or index over a dropped column goes.
+void RebuildTable(db::Database &db, const QString &table, const std::function<void(db::TableDef &)> &change);
+
 // Counts the statements a connection runs while it lives (each time the
 // engine starts one: queries, pragmas, transaction control), by their text.
 class StatementTrace {

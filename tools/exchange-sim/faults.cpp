@@ -52,6 +52,14 @@ QString faultKindName(FaultKind kind)
     return {};
 }
 
+QStringList faultKindNames()
+{
+    QStringList names;
+    for (const auto &[k, name] : kNames)
+        names << QString::fromLatin1(name);
+    return names;
+}
+
 std::optional<FaultKind> faultKindFromName(const QString &name)
 {
     for (const auto &[k, n] : kNames)

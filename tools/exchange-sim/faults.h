@@ -12,6 +12,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 namespace dravin::sim {
@@ -60,6 +61,8 @@ struct Fault {
 };
 
 QString faultKindName(FaultKind kind);
+// The names of every kind, in the order of the enumeration.
+QStringList faultKindNames();
 std::optional<FaultKind> faultKindFromName(const QString &name);
 
 // One rule from its text form; nullopt and an error text when it is not one.

@@ -11,6 +11,7 @@
 //
 //     serial port /dev/pts/7
 #include "exchange-sim/exchangesimulator.h"
+#include "exchange-sim/faults.h"
 #include "exchange-sim/frames.h"
 #include "exchange-sim/programfileservice.h"
 #include "exchange-sim/serialside.h"
@@ -57,9 +58,10 @@ int main(int argc, char **argv)
         {QStringLiteral("file-port"), QStringLiteral("Port of the program-file service (0: any free one)."),
          QStringLiteral("n"), QString::number(dravin::sim::ProgramFileService::kDefaultPort)},
         {QStringLiteral("file-fault"),
-         QStringLiteral("A fault of the program-file service, reply:kind[:value] (replies list, start, lastblock, "
-                        "progress, delete; kinds refuse, silence, close, writeerror, unknowntype, split, "
-                        "closemiddata, overclaim); may be repeated."),
+         QStringLiteral("A fault of the program-file service, reply:kind[:value] (replies %1; kinds %2); may be "
+                        "repeated.")
+             .arg(dravin::sim::ProgramFileService::replyNames().join(QStringLiteral(", ")),
+                  dravin::sim::ProgramFileService::faultKindNames().join(QStringLiteral(", "))),
          QStringLiteral("rule")},
         {QStringLiteral("takeover-port"), QStringLiteral("Port of the take-over connection (0: any free one)."),
          QStringLiteral("n"), QString::number(ExchangeSimulator::kDefaultTakeoverPort)},
@@ -71,7 +73,8 @@ int main(int argc, char **argv)
         {QStringLiteral("fixture"), QStringLiteral("Program store to load."), QStringLiteral("path")},
         {QStringLiteral("transcript"), QStringLiteral("Transcript file to write."), QStringLiteral("path")},
         {QStringLiteral("fault"),
-         QStringLiteral("A fault rule, kind[:msg=id,frame=n,times=n,value=n]; may be repeated."),
+         QStringLiteral("A fault rule, kind[:msg=id,frame=n,times=n,value=n] (kinds %1); may be repeated.")
+             .arg(dravin::sim::faultKindNames().join(QStringLiteral(", "))),
          QStringLiteral("rule")},
         {QStringLiteral("fault-script"), QStringLiteral("A file of fault rules, one a line."), QStringLiteral("path")},
         {QStringLiteral("other-pc"), QStringLiteral("Pretend that a PC at this IPv4 address is logged in."),

@@ -59,21 +59,46 @@ QByteArray progress(quint8 status, quint32 written)
     return e;
 }
 
+using Reply = ProgramFileService::Reply;
+using FaultKind = ProgramFileService::FaultKind;
+
+const std::pair<const char *, Reply> kReplies[] = {{"list", Reply::List},
+                                                   {"start", Reply::Start},
+                                                   {"lastblock", Reply::LastBlock},
+                                                   {"progress", Reply::Progress},
+                                                   {"delete", Reply::Delete}};
+const std::pair<const char *, FaultKind> kKinds[] = {
+    {"refuse", FaultKind::Refuse},           {"silence", FaultKind::Silence},
+    {"close", FaultKind::Close},             {"writeerror", FaultKind::WriteError},
+    {"unknowntype", FaultKind::UnknownType}, {"split", FaultKind::Split},
+    {"closemiddata", FaultKind::CloseMidData}, {"overclaim", FaultKind::OverClaim},
+    {"progressonly", FaultKind::ProgressOnly}, {"typezero", FaultKind::TypeZero}};
+
 } // namespace
+
+QStringList ProgramFileService::replyNames()
+{
+    QStringList names;
+    for (const auto &[name, r] : kReplies)
+        names << QString::fromLatin1(name);
+    return names;
+}
+
+QStringList ProgramFileService::faultKindNames()
+{
+    QStringList names;
+    for (const auto &[name, k] : kKinds)
+        names << QString::fromLatin1(name);
+    return names;
+}
 
 std::optional<ProgramFileService::Fault> ProgramFileService::parseFault(const QString &text)
 {
     const QStringList parts = text.trimmed().toLower().split(QLatin1Char(':'));
     if (parts.size() < 2 || parts.size() > 3)
         return std::nullopt;
-    static const std::pair<const char *, Reply> replies[] = {{"list", Reply::List}, {"start", Reply::Start},
-                                                             {"lastblock", Reply::LastBlock},
-                                                             {"progress", Reply::Progress}, {"delete", Reply::Delete}};
-    static const std::pair<const char *, FaultKind> kinds[] = {
-        {"refuse", FaultKind::Refuse},           {"silence", FaultKind::Silence}, {"close", FaultKind::Close},
-        {"writeerror", FaultKind::WriteError},   {"unknowntype", FaultKind::UnknownType},
-        {"split", FaultKind::Split},             {"closemiddata", FaultKind::CloseMidData},
-        {"overclaim", FaultKind::OverClaim}};
+    const auto &replies = kReplies;
+    const auto &kinds = kKinds;
     Fault f;
     bool reply = false, kind = false;
     for (const auto &[name, r] : replies)
@@ -226,7 +251,10 @@ QList<QByteArray> ProgramFileService::finishUpload(std::optional<Fault> *fault)
         if (last->kind == FaultKind::Silence || last->kind == FaultKind::Close)
             return {};
     }
-    out << header(19, 0xFF, kAck);
+    // The last block is acknowledged, unless the write progress alone
+    // answers it.
+    if (!last || last->kind != FaultKind::ProgressOnly)
+        out << header(last && last->kind == FaultKind::TypeZero ? 0 : 19, 0xFF, kAck);
     std::optional<Fault> p = takeFault(Reply::Progress);
     if (p && (p->kind == FaultKind::WriteError || p->kind == FaultKind::Refuse)) {
         out << progress(quint8(p->value), 0);
@@ -257,6 +285,11 @@ QList<QByteArray> ProgramFileService::answerMessage(const QByteArray &m, bool se
             return {header(refusedType, 0xFF, kRefused)};
         if (*fault && ((*fault)->kind == FaultKind::Silence || (*fault)->kind == FaultKind::Close))
             return {};
+        if (*fault && (*fault)->kind == FaultKind::TypeZero && !good.isEmpty()) {
+            QList<QByteArray> zero = good;
+            zero.first()[1] = 0;
+            return zero;
+        }
         return good;
     };
     if (type == 18) {

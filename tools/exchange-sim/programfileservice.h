@@ -15,7 +15,9 @@
 //   such file is stored).
 // Faults replace one reply each: a refusal (control 0xE2), silence, a closed
 // connection, a write error code, a reply of an unknown type, or the reply
-// split into small chunks.
+// split into small chunks.  Two further kinds answer the last block as an
+// exchange may: with its write progress alone, or with an acknowledgement
+// whose type byte is 0.
 #pragma once
 
 #include <QByteArray>
@@ -23,6 +25,7 @@
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <map>
 #include <memory>
 #include <optional>
@@ -54,6 +57,8 @@ public:
         Split,        // the reply goes out in pieces of `value` bytes, each flushed
         CloseMidData, // LAN: the connection closes after `value` data bytes
         OverClaim,    // List: the last frame's data length claims `value` entries more than it holds
+        ProgressOnly, // LastBlock: no acknowledgement; the write progress alone answers the last block
+        TypeZero,     // the acknowledgement goes out with type byte 0 (LastBlock: the progress follows it)
     };
     struct Fault {
         Reply reply = Reply::Start;
@@ -63,8 +68,12 @@ public:
 
     // A fault from its text form "reply:kind[:value]", replies list, start,
     // lastblock, progress, delete; kinds refuse, silence, close, writeerror,
-    // unknowntype, split, closemiddata, overclaim.  nullopt when it is not one.
+    // unknowntype, split, closemiddata, overclaim, progressonly, typezero.
+    // nullopt when it is not one.
     static std::optional<Fault> parseFault(const QString &text);
+    // The names of the replies and of the kinds in the text form.
+    static QStringList replyNames();
+    static QStringList faultKindNames();
 
     explicit ProgramFileService(QObject *parent = nullptr);
     ~ProgramFileService() override;

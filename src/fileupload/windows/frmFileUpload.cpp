@@ -291,6 +291,7 @@ void frmFileUpload::cmdUpload_Click()
     if (session_->RefuseUpload())
         return;
     // Hidden while the run goes on (this ends a modal showing).
+    const QPoint stood = pos();
     hide();
     const UploadEnd end = session_->SendUpload();
     if (end == UploadEnd::Ended) {
@@ -298,7 +299,9 @@ void frmFileUpload::cmdUpload_Click()
         return;
     }
     // Nothing was sent, or the run stopped before the transfer: the window
-    // shows again and the user may try again.
+    // shows again where it stood (not placed anew over its owner) and the
+    // user may try again.
+    move(stood);
     showAgain_ = true;
     if (!isModal())
         show();

@@ -428,6 +428,8 @@ void frmImport::create()
             QApplication::setOverrideCursor(Qt::WaitCursor);
             return a;
         });
+    } catch (const db::DbError &e) {
+        failure = app::DbErrorText(e);
     } catch (const std::exception &e) {
         failure = QString::fromStdString(e.what());
     }

@@ -150,6 +150,20 @@ QString Database::quoteName(const QString &name)
     return QLatin1Char('"') + n + QLatin1Char('"');
 }
 
+ErrorCause CauseOf(const DbError &e)
+{
+    const int number = e.number();
+    if (number <= 0 || number >= 3000)
+        return ErrorCause::Other;
+    switch (number & 0xff) {
+    case SQLITE_READONLY: return ErrorCause::ReadOnly;
+    case SQLITE_FULL: return ErrorCause::DiskFull;
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED: return ErrorCause::InUse;
+    default: return ErrorCause::Other;
+    }
+}
+
 std::unique_ptr<Database> Database::open(const QString &path, OpenMode mode)
 {
     if (!QFileInfo::exists(path))

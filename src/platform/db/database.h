@@ -42,6 +42,17 @@ private:
     QString text_;
 };
 
+// The causes of an error of the engine that the user can act on.  The
+// engine's errors carry its result codes, all below 3000; the layer's own
+// numbers (3000 and up, and 0) say nothing of these causes.
+enum class ErrorCause {
+    Other,
+    ReadOnly,   // the file cannot be written where it is: it, its folder or its medium is read-only, or the user may not write it
+    DiskFull,
+    InUse,      // another connection holds the file's lock
+};
+ErrorCause CauseOf(const DbError &e);
+
 enum class FieldType {
     Boolean,   // yes/no: True is -1, False 0
     Byte,      // unsigned 8-bit

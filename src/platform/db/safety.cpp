@@ -71,35 +71,83 @@ int backupWhole(sqlite3 *from, sqlite3 *to)
 
 } // namespace
 
-bool RecoverHotJournal(const QString &path, bool *busy)
+namespace {
+
+// Whether a connection of another process (or another of this one) holds
+// the reserved lock of the file of `db`, or a lock above it: a writer is
+// there.  The engine's own look at its lock bytes, through its handle of the
+// file: it takes no lock and needs no right to write, so it answers on a
+// connection that may only read.  A look that fails counts as a writer:
+// nothing proves the file free.
+bool writerHolds(sqlite3 *db)
 {
-    tell(busy, false);
-    if (!HasJournal(path))
+    sqlite3_file *file = nullptr;
+    if (sqlite3_file_control(db, "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK || !file
+        || !file->pMethods || !file->pMethods->xCheckReservedLock)
         return true;
+    int reserved = 0;
+    if (file->pMethods->xCheckReservedLock(file, &reserved) != SQLITE_OK)
+        return true;
+    return reserved != 0;
+}
+
+bool mayWrite(sqlite3 *db) { return db && sqlite3_db_readonly(db, "main") == 0; }
+
+} // namespace
+
+Recovery RollBackJournal(const QString &path)
+{
+    if (!HasJournal(path))
+        return Recovery::Done;
     // Any read would replay a log that is not the file's own.
     if (HasForeignWriteAheadLog(path))
-        return false;
+        return Recovery::Failed;
     // The engine rolls a hot journal back on the first read of a connection
-    // that may write; a read-only connection cannot and reports the file as
-    // unreadable instead.
+    // that may write; one that may only read refuses to read the file
+    // (SQLITE_READONLY_ROLLBACK) and leaves the journal.
     sqlite3 *db = nullptr;
     int rc = openAndRead(path, db);
-    // A journal still there is one the engine does not count as hot: the
-    // journal of another connection that is writing the file, or one that a
-    // crash left before its header was complete (no page of the file had
-    // been written yet).  The latter is of no use; it goes while an
-    // exclusive lock makes sure that no writer is using it.  A writer's
-    // keeps the lock from being had, and its journal stays.
-    if (rc == SQLITE_OK && HasJournal(path)) {
+    Recovery result = Recovery::Done;
+    if (isBusy(rc)) {
+        result = Recovery::InUse;
+    } else if (rc != SQLITE_OK) {
+        result = !mayWrite(db) && (rc & 0xff) == SQLITE_READONLY && HasJournal(path) ? Recovery::NeedsWriter
+                                                                                       : Recovery::Failed;
+    } else if (HasJournal(path) && !mayWrite(db)) {
+        // The engine found the journal of no use to a reader: another
+        // connection's, which is writing the file, or one left before its
+        // header was complete.  A connection that may only read takes no
+        // lock that would keep a writer out, so it proves nothing: the
+        // journal stays either way.
+        if (writerHolds(db))
+            result = Recovery::InUse;
+        else if (HasJournal(path))
+            result = Recovery::NeedsWriter;
+    } else if (HasJournal(path)) {
+        // A journal still there on a connection that may write is one the
+        // engine does not count as hot: the journal of another connection
+        // that is writing the file, or one that a crash left before its
+        // header was complete (no page of the file had been written yet).
+        // The latter is of no use; it goes while the exclusive lock makes
+        // sure that no writer is using it.  A writer's keeps the lock from
+        // being had, and its journal stays.
         rc = sqlite3_exec(db, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr);
         if (rc == SQLITE_OK) {
             QFile::remove(JournalPathOf(path));
             rc = sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
         }
+        if (rc != SQLITE_OK || HasJournal(path))
+            result = Recovery::InUse;
     }
     sqlite3_close_v2(db);
-    tell(busy, isBusy(rc));
-    return rc == SQLITE_OK && !HasJournal(path);
+    return result;
+}
+
+bool RecoverHotJournal(const QString &path, bool *busy)
+{
+    const Recovery result = RollBackJournal(path);
+    tell(busy, result == Recovery::InUse);
+    return result == Recovery::Done;
 }
 
 QString WalPathOf(const QString &path) { return path + QStringLiteral("-wal"); }
@@ -349,16 +397,24 @@ bool FileInUseByAnotherProgram(const QString &path)
     // Taking the write lock writes nothing: a file in rollback mode gets its
     // journal only with the first change.  The lock is refused while another
     // connection writes (holds its reserved or exclusive lock) or is about
-    // to; a file that cannot be written is no writer's either.
+    // to.  A connection that may only read cannot take it; it looks at the
+    // lock instead, as the engine does before it takes a journal for a
+    // crash's.
     sqlite3 *db = nullptr;
     int rc = openAndRead(path, db);
-    if (rc == SQLITE_OK && sqlite3_db_readonly(db, "main") == 0) {
-        rc = sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
-        if (rc == SQLITE_OK)
-            sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    bool inUse = isBusy(rc);
+    if (rc == SQLITE_OK) {
+        if (mayWrite(db)) {
+            rc = sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+            if (rc == SQLITE_OK)
+                sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+            inUse = isBusy(rc);
+        } else {
+            inUse = writerHolds(db);
+        }
     }
     sqlite3_close_v2(db);
-    return isBusy(rc);
+    return inUse;
 }
 
 void KeepReadLock(Database &db)

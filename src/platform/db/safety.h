@@ -32,17 +32,35 @@ constexpr int kBusyError = 5;
 // True when another connection, of any program, is writing the file at
 // `path` (it holds the engine's reserved or exclusive lock on it) or keeps
 // it locked, through kInUseWaitMs; for a file in WAL mode, when another
-// process has a connection open on it.  The look writes nothing, except
-// that a crash's journal is rolled back, as by RecoverHotJournal.
+// process has a connection open on it.  On a connection that may write,
+// the look takes the write lock and lets it go at once; on one that may
+// only read (the user may not write the file), it looks at the lock the
+// engine's writers hold.  The look writes nothing, except that a crash's
+// journal is rolled back on a connection that may write, as by
+// RollBackJournal.
 bool FileInUseByAnotherProgram(const QString &path);
+
+// What RollBackJournal found beside a file.
+enum class Recovery {
+    Done,          // no journal is left (or none was there)
+    InUse,         // another connection is writing the file, or the lock that
+                   // proves nobody is could not be had: the journal stays
+    NeedsWriter,   // a journal that only a connection that may write the
+                   // file can roll back, and this one may only read: it stays
+    Failed,        // the file cannot be read, or a foreign "-wal" lies beside
+                   // it (HasForeignWriteAheadLog), which any read would replay
+};
 
 // Rolls back what a crash left half written: opens the file read-write once,
 // which restores it from its journal, and removes a journal that the crash
-// left before it was of use.  True when no journal is left (or none was
-// there); false when the file or its folder cannot be written, when another
-// connection is writing the file (its journal is not a crash's: it stays,
-// and `busy` is set), or when a foreign "-wal" (HasForeignWriteAheadLog)
-// lies beside it, which any read would replay onto the file.
+// left before it was of use, under the exclusive lock, which proves that no
+// writer is using it.  A journal is never removed without that lock: on a
+// connection that may only read the file (the user may not write it), the
+// engine's lock is taken only for reading, so the journal there stays,
+// whoever it belongs to.
+Recovery RollBackJournal(const QString &path);
+// RollBackJournal as a yes or no: true when no journal is left; `busy` is
+// set when the journal is another connection's (Recovery::InUse).
 bool RecoverHotJournal(const QString &path, bool *busy = nullptr);
 
 // The write-ahead log beside `path` and its index.  A file in WAL mode keeps

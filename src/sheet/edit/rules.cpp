@@ -159,17 +159,31 @@ void ApplyAfterEditRulesEx(const EditContext &ctx, int16_t mmc, int row, int col
     text = call.text;
 }
 
+namespace {
+
+// Whether a cell holds a value its save stores: not blank, and not a text
+// its field refuses (a value out of range that a site file held).
+bool holdsStoredValue(const EditContext &ctx, int row, int col)
+{
+    if (edit::Cell(ctx, row, col).isEmpty())
+        return false;
+    const auto verdict = StoreVerdictOfCell(ctx, row, col, edit::RawCell(ctx, row, col));
+    return !verdict || !verdict->refused;
+}
+
+} // namespace
+
 void SecondNeedsFirst(const EditContext &ctx, int row, int col)
 {
     if (col == 2)
-        SetEnteredCellEditable(ctx, !edit::Cell(ctx, row, 1).isEmpty());
+        SetEnteredCellEditable(ctx, holdsStoredValue(ctx, row, 1));
 }
 
 bool FirstSetsSecond(EditContext &ctx, int row, int col)
 {
     ApplyAfterEditRules(ctx, edit::RulesProgram(ctx), row, col);
     if (col == 1 && app::state().EditAccepted && !edit::Cell(ctx, row, col).isEmpty() &&
-        col + 1 < ctx.grid().cols() && edit::Cell(ctx, row, col + 1).isEmpty())
+        col + 1 < ctx.grid().cols() && !holdsStoredValue(ctx, row, col + 1))
         edit::SetCell(ctx, row, col + 1, QStringLiteral("0"));
     return true;
 }

@@ -121,14 +121,16 @@ inline void SetEnteredCellEditable(const EditContext &ctx, bool editable)
     ctx.grid().setEditable(editable ? grid::Editable::KeyboardMouse : grid::Editable::None);
 }
 // A pair kept in columns 1 and 2 (an hour and its minute): the second is
-// editable only while the first holds a value; clearing the first empties
-// the second, and the second keeps its value while the first stands.
+// editable only while the first holds a value the save stores (not one out
+// of its range that a file held); clearing the first empties the second,
+// and the second keeps its value while the first stands.
 void SecondNeedsFirst(const EditContext &ctx, int row, int col);
 bool ClearedPairOfFirstAndSecond(RuleCall &call);
 // The after-edit check of such a pair: the program's rules, then a first
-// value typed while the second is empty sets the second to "0" (an hour
-// without its minute is a time on the hour), so that the pair never stands
-// half set on the sheet: a save stores a half-set pair as unset.
+// value typed while the second is empty, or holds a value the save cannot
+// store, sets the second to "0" (an hour without its minute is a time on
+// the hour), so that the pair never stands half set on the sheet: a save
+// stores a half-set pair as unset, and skips a pair it cannot read.
 bool FirstSetsSecond(EditContext &ctx, int row, int col);
 
 // Steps several extended rules share.
@@ -146,8 +148,14 @@ void SetStationTypeText(RuleCall &call, int16_t listId, int typeCol, QString (*t
 // The name in column 1 must be unique among the data rows: message 2038,
 // 2395 and the other row's column-0 number, then refusal.  False when refused.
 bool CheckNameUnique(RuleCall &call);
-// Moves the name of column 1 into the first empty row above.
-void MoveNameToFirstEmptyRow(RuleCall &call);
+// Moves the name of column 1 into the first empty row above; the row the
+// name then stands in.
+int MoveNameToFirstEmptyRow(RuleCall &call);
+// The name of column 1 of a list whose save keeps the named rows only,
+// packed from the first: moved into the first empty row above.  The row it
+// leaves shows no entry (`showNoEntry`, as the save drops it); the row it
+// stands in, when it had no name before, shows what its cells store.
+void PlaceNameOfPackedList(RuleCall &call, void (*showNoEntry)(RuleCall &call, int row));
 // Range check of the call's text.
 void Range(RuleCall &call, int16_t minimum, int32_t maximum);
 } // namespace ex

@@ -1,4 +1,5 @@
 // Steps the extended after-edit rules share.
+#include "sheet/edit/celledit.h"
 #include "sheet/edit/cellselection.h"
 #include "sheet/edit/checks.h"
 #include "sheet/edit/edithooks.h"
@@ -86,7 +87,7 @@ bool CheckNameUnique(RuleCall &call)
     return true;
 }
 
-void MoveNameToFirstEmptyRow(RuleCall &call)
+int MoveNameToFirstEmptyRow(RuleCall &call)
 {
     const grid::SheetGrid &g = call.grid();
     for (int r = g.fixedRows(); r < call.row; ++r) {
@@ -94,8 +95,21 @@ void MoveNameToFirstEmptyRow(RuleCall &call)
             continue;
         call.setCell(r, 1, call.cell(call.row, 1));
         call.setCell(call.row, 1, QString());
-        return;
+        return r;
     }
+    return call.row;
+}
+
+void PlaceNameOfPackedList(RuleCall &call, void (*showNoEntry)(RuleCall &call, int row))
+{
+    const bool hadName = !app::state().CellOldValue.trimmed().isEmpty();
+    const int at = MoveNameToFirstEmptyRow(call);
+    if (at != call.row)
+        showNoEntry(call, call.row);
+    // The row the name stands in had none: the save writes its entry from
+    // its cells, blank ones with their blank values.
+    if (at != call.row || !hadName)
+        ShowCellsAsStored(call.ctx, at, at);
 }
 
 void Range(RuleCall &call, int16_t minimum, int32_t maximum)

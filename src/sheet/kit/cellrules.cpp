@@ -1,5 +1,7 @@
 #include "sheet/kit/cellrules.h"
 
+#include "core/language.h"
+
 #include <QHash>
 #include <QSet>
 
@@ -43,13 +45,13 @@ QSet<int16_t> &rulesRegistered()
 // leave one out.
 auto members(ProgramRules &r)
 {
-    auto &[facts, editable, refineEditable, cleared, keyFilter, editorKey, digitClassTakes, enteredEditable, pickList,
+    auto &[facts, editable, refineEditable, cleared, keepsValue, keyFilter, editorKey, digitClassTakes, enteredEditable, pickList,
            tableList, refinePickList, refusesEntry, afterEdit, addedRecordRows, selectors, groupSelector, tenantSelector, valueRule, secondStage,
            extendedRule, headerScheme, fixedRowHeightMin, portCheck, selectionEntries, stationsArePorts, stationList,
            portRows, cellRulesOf, shownSheet, classFourDigits, headerTexts, leadPortRows, portRowStationCol,
            tenantCount, buildsCardMap, choosesFirstGroup, afterClick, keyDownRow, secondGrid, groupStations, window,
            fill] = r;
-    return std::tie(facts, editable, refineEditable, cleared, keyFilter, editorKey, digitClassTakes, enteredEditable,
+    return std::tie(facts, editable, refineEditable, cleared, keepsValue, keyFilter, editorKey, digitClassTakes, enteredEditable,
                     pickList, tableList, refinePickList, refusesEntry, afterEdit, addedRecordRows, selectors, groupSelector, tenantSelector, valueRule,
                     secondStage, extendedRule, headerScheme, fixedRowHeightMin, portCheck, selectionEntries,
                     stationsArePorts, stationList, portRows, cellRulesOf, shownSheet, classFourDigits, headerTexts,
@@ -180,10 +182,16 @@ const ProgramRules *ProgramRulesOf(int16_t mmc)
 bool LeaveOutRefusedEntries(const EditContext &ctx, int16_t mmc, int row, int col, QStringList &entries)
 {
     const ProgramRules *own = ProgramRulesOf(mmc);
-    if (!own || !own->refusesEntry)
+    if (!own || (!own->refusesEntry && !own->keepsValue))
         return false;
+    // Choosing the none text clears the cell.
+    const bool keeps = own->keepsValue && own->keepsValue(ctx, row, col);
+    const QString none = keeps ? app::GetLangText(10000) : QString();
     return entries.removeIf([&](const QString &e) {
-        return !e.trimmed().isEmpty() && own->refusesEntry(ctx, row, col, e);
+        const QString t = e.trimmed();
+        if (t.isEmpty())
+            return false;
+        return (keeps && t == none) || (own->refusesEntry && own->refusesEntry(ctx, row, col, e));
     }) > 0;
 }
 

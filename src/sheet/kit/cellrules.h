@@ -179,6 +179,10 @@ struct ProgramRules {
     std::function<void(const EditContext &ctx, int row, int col)> refineEditable{};
     // A cell the user cleared: puts values back or empties others (RuleCall).
     std::function<bool(RuleCall &call)> cleared{};
+    // The cells that may not be cleared: clearing one, or choosing the none
+    // text, puts its old text back (the cleared-cell rule runs for the other
+    // cells only), and their pick lists leave the none text out.
+    std::function<bool(const EditContext &ctx, int row, int col)> keepsValue{};
     // A key typed into the cell's editor; sets `key` to 0 to refuse it.
     std::function<bool(const EditContext &ctx, int row, int col, int &key)> keyFilter{};
     // A key typed into the cell's editor, whose text is `length` bytes long,
@@ -327,6 +331,12 @@ bool RegisterWindowFacts(int16_t mmc, WindowFacts facts);
 // the same way as the window facts.  Returns true.
 bool RegisterFillFacts(int16_t mmc, FillFacts facts);
 
+// Rules of a sheet none of whose cells may be cleared.
+inline ProgramRules NeverCleared()
+{
+    return {.keepsValue = [](const EditContext &, int, int) { return true; }};
+}
+
 // `rules` with station-list cells that store a port and nothing else.
 inline ProgramRules StationsArePorts(ProgramRules rules)
 {
@@ -337,8 +347,9 @@ inline ProgramRules StationsArePorts(ProgramRules rules)
 // The rules registered for a program; null when none are.
 const ProgramRules *ProgramRulesOf(int16_t mmc);
 // Removes from `entries` what the rules of program `mmc` refuse in (row,
-// col) where the row stands (ProgramRules::refusesEntry); a blank entry
-// stays.  True when any entry went.
+// col) where the row stands (ProgramRules::refusesEntry), and the none text
+// where the cell may not be cleared (ProgramRules::keepsValue); a blank
+// entry stays.  True when any entry went.
 bool LeaveOutRefusedEntries(const EditContext &ctx, int16_t mmc, int row, int col, QStringList &entries);
 
 // The programs with registered rules, window facts or fill facts.

@@ -107,11 +107,16 @@ bool storesBlank(Store store, const Value &value, Same same)
     }
 }
 
-// The value a blank cell stores and the text that value shows, when the text
-// stores it again: a cleared cell shows it at once, as it shows once saved.
-// Else the blank text itself.
-template <typename Store, typename Show, typename Same>
-QString blankShown(const QString &text, Store store, Show show, Same same)
+// What a cleared cell shows: the text of the value its blank stores, when
+// that text, typed, stores a value the field holds that shows the same text
+// again.  That is the blank's own value, or, where the blank keeps the
+// field's unset mark and the sheet shows a default for it (a number, an item
+// text), the value that default names; either way the cell shows at once
+// what it shows once saved and reopened, and an unchanged save of that text
+// stores the value it names.  Else the blank text itself (a value the cell
+// shows as nothing, or as a text it cannot take back).
+template <typename Store, typename Show, typename Fits>
+QString blankShown(const QString &text, Store store, Show show, Fits fits)
 {
     try {
         const auto value = store(QString());
@@ -121,7 +126,7 @@ QString blankShown(const QString &text, Store store, Show show, Same same)
         if (shown.trimmed().isEmpty())
             return text;
         const auto again = store(shown.trimmed());
-        return again && same(*again, *value) ? shown : text;
+        return again && fits(*again) && show(*again) == shown ? shown : text;
     } catch (...) {
         return text;
     }
@@ -136,7 +141,8 @@ StoreVerdict CheckCodecText(const CellRef &cell, const FieldCodec &codec, const 
     const auto store = [&](const QString &s) { return codec.store(cell, s); };
     if (t.isEmpty())
         return StoreVerdict::kept(blankShown(
-            text, store, [&](const QVariant &v) { return codec.show(cell, v); }, sameValue));
+            text, store, [&](const QVariant &v) { return codec.show(cell, v); },
+            [&](const QVariant &v) { return !unfit(field, v); }));
     std::optional<QVariant> value;
     try {
         value = codec.store(cell, t);
@@ -181,9 +187,15 @@ StoreVerdict CheckRunText(const CellRef &cell, const RunCodec &codec, const QStr
 {
     const QString t = text.trimmed();
     const auto store = [&](const QString &s) { return codec.store(cell, s); };
+    const auto fitsFields = [&](const QVariantList &v) {
+        for (qsizetype i = 0; fields && i < v.size() && i < qsizetype(fields->size()); ++i)
+            if (unfit(&(*fields)[size_t(i)], v[i]))
+                return false;
+        return true;
+    };
     if (t.isEmpty())
         return StoreVerdict::kept(blankShown(
-            text, store, [&](const QVariantList &v) { return ShownRun(cell, codec, v); }, sameValues));
+            text, store, [&](const QVariantList &v) { return ShownRun(cell, codec, v); }, fitsFields));
     std::optional<QVariantList> values;
     try {
         values = codec.store(cell, t);
@@ -217,6 +229,12 @@ StoreVerdict CheckRunText(const CellRef &cell, const RunCodec &codec, const QStr
     case ShownStores::Nothing: break;
     }
     return StoreVerdict::kept(text);
+}
+
+StoreVerdict CheckBlankText(const QString &text, const std::function<std::optional<QVariantList>(const QString &)> &store,
+                            const std::function<QString(const QVariantList &)> &show)
+{
+    return StoreVerdict::kept(blankShown(text, store, show, [](const QVariantList &) { return true; }));
 }
 
 std::optional<db::FieldDef> ProgramFieldDef(RangeContext &ctx, const QString &table, const QString &name)

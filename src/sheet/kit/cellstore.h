@@ -39,6 +39,15 @@ StoreVerdict CheckCodecText(const CellRef &cell, const FieldCodec &codec, const 
 StoreVerdict CheckRunText(const CellRef &cell, const RunCodec &codec, const QString &text,
                           const std::vector<db::FieldDef> *fields = nullptr);
 
+// The verdict on a blank text of an irregular cell, as CheckCodecText gives
+// it for a codec: `store` is what the save writes for a (trimmed) text, a
+// record or a run of fields (nullopt: the cell keeps what it holds, or the
+// save would fail), `show` the text the cell shows for that.  The cleared
+// cell shows the text of what its blank stores, when that text stores what
+// shows it again; else it stays blank.
+StoreVerdict CheckBlankText(const QString &text, const std::function<std::optional<QVariantList>(const QString &)> &store,
+                            const std::function<QString(const QVariantList &)> &show);
+
 // The declaration of field `name` of a table of the program database; nullopt
 // when the table or field is not there.
 std::optional<db::FieldDef> ProgramFieldDef(RangeContext &ctx, const QString &table, const QString &name);

@@ -11,6 +11,8 @@ namespace {
 
 // Language texts of the failed-save message.
 constexpr int16_t kSaveFailedText = 31650;
+// "To keep your changes, use Save As ..."
+constexpr int16_t kSaveElsewhereText = 32280;
 constexpr int16_t kSaveFailedTitle = 31651;
 
 // A station number in lower case; a number of digits (the usual one) is its
@@ -184,13 +186,16 @@ ProgramTexts OpenProgramTexts(db::Database &layout, int16_t mmc)
 bool RunSave(db::Database &program, int16_t mmc, const std::function<void()> &saver)
 {
     QString failure;
+    bool elsewhere = false;   // a copy elsewhere keeps the changes
     try {
         db::Transaction trans(program);
         saver();
         trans.commit();
         return true;
     } catch (const db::DbError &e) {
-        failure = e.text();
+        failure = app::DbErrorText(e);
+        const db::ErrorCause cause = db::CauseOf(e);
+        elsewhere = cause == db::ErrorCause::ReadOnly || cause == db::ErrorCause::DiskFull;
     } catch (const std::exception &e) {
         failure = QString::fromUtf8(e.what());
     } catch (...) {
@@ -201,6 +206,8 @@ bool RunSave(db::Database &program, int16_t mmc, const std::function<void()> &sa
     if (text.isEmpty())
         text = QStringLiteral("The sheet could not be saved; the database was left as it was.");
     text += QStringLiteral("\n\nMMC %1: %2").arg(mmc).arg(failure);
+    if (elsewhere)
+        text += u'\n' + app::GetLangText(kSaveElsewhereText);
     dialogs::MsgBox(text, dialogs::Icon::Critical, dialogs::Buttons::Ok, app::GetLangText(kSaveFailedTitle));
     return false;
 }

@@ -11,11 +11,18 @@
 //   dravin-crash-child foreignwrite <file>    another program writing the file: a connection of the
 //                                             engine alone (no lock file of the tool) commits one value
 //                                             into port 0 of 724 and every row of 300, the next value
-//                                             every 2 ms
+//                                             every 2 ms; it says "lost" when its journal went from
+//                                             beside the file before the commit (someone else removed it)
 //   dravin-crash-child foreignlock <file> reserved|exclusive|wal   another program that began a
 //                                             write of the file (a change to port 0 of 300) and keeps it
 //                                             open; or that turned the file to WAL mode, committed that
 //                                             change into the log, and keeps its connection open
+//   dravin-crash-child foreignspill <file>    another program that began a write of the file (a change
+//                                             to port 0 of 300), with its journal beside the file; at a
+//                                             line on its standard input it rewrites table 300 with
+//                                             3000 rows of 77, more than its cache holds, so that pages
+//                                             of the unfinished write reach the file, says "spilled",
+//                                             and keeps the write open
 //
 // With "--stop-before-replace" last, the child says "replacing" on its
 // standard output when a finished file is about to take the place of the
@@ -131,15 +138,55 @@ int foreignWrite(const QString &path)
     if (!db)
         return 2;
     ready();
+    const QString journal = path + QStringLiteral("-journal");
     for (int value = 1;; value = value % 250 + 1) {
         const QByteArray sql = QStringLiteral("BEGIN IMMEDIATE; UPDATE [724] SET tenant1_no = '%1' WHERE port_no = 0; "
-                                              "UPDATE [300] SET f1 = %1; COMMIT;")
+                                              "UPDATE [300] SET f1 = %1;")
                                    .arg(value)
                                    .toUtf8();
-        if (sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr) != SQLITE_OK)
+        if (sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr) != SQLITE_OK) {
             sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+        } else {
+            // The journal stands beside the file from the first change to the
+            // commit: one gone now was taken by someone else.
+            if (!QFileInfo::exists(journal)) {
+                std::fputs("lost\n", stdout);
+                std::fflush(stdout);
+            }
+            if (sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
+                sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+        }
         QThread::msleep(2);
     }
+}
+
+int foreignSpill(const QString &path)
+{
+    sqlite3 *db = foreignConnection(path);
+    if (!db)
+        return 2;
+    if (sqlite3_exec(db, "PRAGMA cache_size = 10; BEGIN IMMEDIATE; UPDATE [300] SET f1 = 99 WHERE port_no = 0",
+                     nullptr, nullptr, nullptr) != SQLITE_OK)
+        return 2;
+    ready();
+    char line[16];
+    if (!std::fgets(line, sizeof line, stdin))
+        return 2;
+    if (sqlite3_exec(db, "DELETE FROM [300]", nullptr, nullptr, nullptr) != SQLITE_OK)
+        return 2;
+    sqlite3_stmt *insert = nullptr;
+    sqlite3_prepare_v2(db, "INSERT INTO [300] (port_no, f1, f2, f3) VALUES (?, 77, 77, 77)", -1, &insert, nullptr);
+    for (int port = 0; port < 3000; ++port) {
+        sqlite3_bind_int(insert, 1, port);
+        if (sqlite3_step(insert) != SQLITE_DONE)
+            return 2;
+        sqlite3_reset(insert);
+    }
+    sqlite3_finalize(insert);
+    std::fputs("spilled\n", stdout);
+    std::fflush(stdout);
+    for (;;)
+        QThread::sleep(1);
 }
 
 int foreignLock(const QString &path, const QString &lock)
@@ -196,6 +243,8 @@ int main(int argc, char **argv)
             return convertOnce(path, args.value(3));
         if (mode == QLatin1String("foreignwrite"))
             return foreignWrite(path);
+        if (mode == QLatin1String("foreignspill"))
+            return foreignSpill(path);
         if (mode == QLatin1String("foreignlock"))
             return foreignLock(path, args.value(3));
     } catch (const db::DbError &e) {
