@@ -17,7 +17,8 @@
 // text, and is refused only where the row wants another cell first; a cell
 // whose codec can tell shows what it stores.  After the sequence the sheet
 // is saved, opened again with the same selection, and every cell shown must
-// show what it showed before Save, except where the sheet told the user (a
+// show what it showed before Save (or what the save showed once it was done,
+// where it filled in what it stored), except where the sheet told the user (a
 // message at an edit that changed the row, or at the save) or where the
 // program changes the sheet at its save by design (kByDesign, per program).
 //
@@ -76,7 +77,8 @@ enum class Design {
     // Column `col` shows the first entry of its list again at every load.
     FirstChoice,
     // Column `col` holds a pass code, which the sheet never shows: a code
-    // the user typed reopens as the mask "****".
+    // the user typed reopens as the mask "****", and so does an emptied
+    // cell, whose save stores the default code.
     Masked,
     // The value the group selector shows is stored only with a filled row:
     // a sheet without one reopens with the selector's first entry.
@@ -120,7 +122,8 @@ const ByDesign kByDesign[] = {
     {101, Design::Masked, 2, "a stored pass code is never shown, only a mask"},
     {201, Design::Masked, 0, "a stored pass code is never shown, only a mask"},
     {801, Design::Masked, 0, "a stored pass code is never shown, only a mask"},
-    {512, Design::SelectorWithEntries, 0, "the selector's value is stored only with a filled holiday"},
+    {512, Design::SelectorWithEntries, 0,
+     "the selector's value is stored only with a complete holiday, and the sheet says an incomplete one is not saved"},
     {740, Design::FirstChoice, 0, "a command: its second choice rewrites the record, and every load shows the first"},
     {811, Design::FirstChoice, 0, "a command: the sheet offers its first choice at every load"},
     {847, Design::FirstChoice, 1, "choices sent to the exchange: the sheet offers the first one at every load"},
@@ -650,9 +653,13 @@ QString WithoutLeadingZeros(const QString &text)
 
 // Compares every shown cell of the sheet as it stood before Save with the
 // sheet reopened.
-void compareReopened(SheetRun &run, ShownSheet &shown, ShownSheet &reopened, const std::map<int, RowHistory> &history,
-                     bool toldAtSave)
+void compareReopened(SheetRun &run, ShownSheet &shown, ShownSheet &reopened, const ShownSheet &saved,
+                     const std::map<int, RowHistory> &history, bool toldAtSave)
 {
+    // What each grid row showed once the save was done.
+    std::map<int, QStringList> savedRow;
+    for (size_t i = 0; i < saved.rows.size(); ++i)
+        savedRow.emplace(saved.rows[i], saved.texts[i]);
     const ByDesign *closes = DesignOf(run.mmc, Design::ClosesUp);
     const ByDesign *marked = DesignOf(run.mmc, Design::DropsUnmarked);
     if (const ByDesign *members = DesignOf(run.mmc, Design::MembersCloseUp)) {
@@ -695,7 +702,10 @@ void compareReopened(SheetRun &run, ShownSheet &shown, ShownSheet &reopened, con
             if (now.value(c) == shown.texts[i].value(c) || told)
                 continue;
             if (const ByDesign *mask = DesignOf(run.mmc, Design::Masked);
-                mask && mask->col == c && !shown.texts[i].value(c).isEmpty() && now.value(c) == QLatin1String("****"))
+                mask && mask->col == c && now.value(c) == QLatin1String("****"))
+                continue;
+            // The save showed what it stored once it was done.
+            if (const auto at = savedRow.find(row); at != savedRow.end() && at->second.value(c) == now.value(c))
                 continue;
             run.fault(QStringLiteral("row %1 col %2 showed \"%3\", reopens \"%4\"; edits: %5")
                           .arg(row)
@@ -804,6 +814,10 @@ void EditSaveAndReopen(SheetRun &run, quint32 seed)
         if (stands == old)
             return result;
         const auto verdict = sheet::StoreVerdictOfCell(Ctx(*doc), e.row, e.col, stands);
+        // (An emptied cell whose field takes no blank leaves its row
+        // unstored; the comparison after the save sees what that loses.)
+        if (verdict && verdict->refused && stands.trimmed().isEmpty())
+            return result;
         if (verdict && verdict->refused)
             run.fault(QStringLiteral("after %1: it shows \"%2\", which its field cannot store").arg(edit, stands));
         else if (verdict && verdict->shown != stands)
@@ -848,6 +862,7 @@ void EditSaveAndReopen(SheetRun &run, quint32 seed)
         return;
     }
     const bool toldAtSave = Tells(saveMessages);
+    const ShownSheet afterSave = ShownSheetOf(g);
     doc.reset();
     site.dialogs->messages.clear();
     auto again = Reopen(run.mmc, sel);
@@ -856,12 +871,13 @@ void EditSaveAndReopen(SheetRun &run, quint32 seed)
         return std::any_of(t.begin() + std::min<qsizetype>(shown.fixedCols, t.size()), t.end(),
                            [](const QString &x) { return !x.isEmpty(); });
     });
-    const bool selectorNeedsEntries = DesignOf(run.mmc, Design::SelectorWithEntries) && !anyFilled;
+    const bool anyTold = std::any_of(history.begin(), history.end(), [](const auto &h) { return h.second.told; });
+    const bool selectorNeedsEntries = DesignOf(run.mmc, Design::SelectorWithEntries) && (!anyFilled || anyTold);
     if (GroupIsAValue(run.mmc) && again->env.cboGroup.listIndex() != groupShown && !toldAtSave && !selectorNeedsEntries)
         run.fault(QStringLiteral("the group selector showed entry %1, reopens on %2")
                       .arg(groupShown)
                       .arg(again->env.cboGroup.listIndex()));
-    compareReopened(run, shown, reopened, history, toldAtSave);
+    compareReopened(run, shown, reopened, afterSave, history, toldAtSave);
 }
 
 // ---- The sites.
