@@ -17,8 +17,8 @@
 // text, and is refused only where the row wants another cell first; a cell
 // whose codec can tell shows what it stores.  After the sequence the sheet
 // is saved, opened again with the same selection, and every cell shown must
-// show what it showed before Save (or what the save showed once it was done,
-// where it filled in what it stored), except where the sheet told the user (a
+// show what it showed before Save (or, in a cell left blank, what the save
+// filled in once it was done), except where the sheet told the user (a
 // message at an edit that changed the row, or at the save) or where the
 // program changes the sheet at its save by design (kByDesign, per program).
 //
@@ -542,6 +542,21 @@ ShownSheet ShownSheetOf(const grid::SheetGrid &g)
     return out;
 }
 
+// Keeps the rows for which keep(grid row, texts) holds.
+template <typename Keep>
+void KeepRows(ShownSheet &s, Keep keep)
+{
+    ShownSheet kept = s;
+    kept.rows.clear();
+    kept.texts.clear();
+    for (size_t i = 0; i < s.rows.size(); ++i)
+        if (keep(s.rows[i], s.texts[i])) {
+            kept.rows.push_back(s.rows[i]);
+            kept.texts.push_back(s.texts[i]);
+        }
+    s = kept;
+}
+
 // Members that close up: from grid row `first` down, each column's filled
 // cells move to the top, in their order.
 void CloseUpMembers(ShownSheet &s, int first)
@@ -654,7 +669,7 @@ QString WithoutLeadingZeros(const QString &text)
 // Compares every shown cell of the sheet as it stood before Save with the
 // sheet reopened.
 void compareReopened(SheetRun &run, ShownSheet &shown, ShownSheet &reopened, const ShownSheet &saved,
-                     const std::map<int, RowHistory> &history, bool toldAtSave)
+                     const std::map<int, RowHistory> &history, bool toldAtSave, int nameCol)
 {
     // What each grid row showed once the save was done.
     std::map<int, QStringList> savedRow;
@@ -673,15 +688,31 @@ void compareReopened(SheetRun &run, ShownSheet &shown, ShownSheet &reopened, con
     // Rows the save leaves out by design: unmarked rows of a marked list.
     if (marked) {
         const QString unmarked = sheet::edit::ItemText(sheet::edit::OpenItemRows(run.mmc).get(), 0).trimmed();
-        ShownSheet kept = shown;
-        kept.rows.clear();
-        kept.texts.clear();
-        for (size_t i = 0; i < shown.rows.size(); ++i)
-            if (shown.texts[i].value(marked->col) != unmarked) {
-                kept.rows.push_back(shown.rows[i]);
-                kept.texts.push_back(shown.texts[i]);
-            }
-        shown = kept;
+        KeepRows(shown, [&](int, const QStringList &t) { return t.value(marked->col) != unmarked; });
+    }
+    // Rows a closing list leaves out by design: a row without a name that
+    // no edit touched (a record loaded without one), or that shows nothing
+    // else; a row whose name the user emptied while its other cells still
+    // show values stays, and must have told the user.  Of the rows reopened
+    // only the named ones are compared (the blank ones are the list's end).
+    if (closes && nameCol >= 0) {
+        // What the rows without a name show once reopened: the values of an
+        // empty entry.
+        std::map<int, std::set<QString>> blank;
+        for (const QStringList &t : reopened.texts)
+            if (t.value(nameCol).isEmpty())
+                for (int c : compared)
+                    blank[c].insert(t.value(c));
+        const auto showsValues = [&](const QStringList &t) {
+            for (int c : compared)
+                if (c != nameCol && !t.value(c).isEmpty() && !blank[c].count(t.value(c)))
+                    return true;
+            return false;
+        };
+        KeepRows(shown, [&](int row, const QStringList &t) {
+            return !t.value(nameCol).isEmpty() || (history.count(row) && showsValues(t));
+        });
+        KeepRows(reopened, [&](int, const QStringList &t) { return !t.value(nameCol).isEmpty(); });
     }
     const std::vector<int> pair = PairRows(shown, reopened, compared, closes || marked);
     for (size_t i = 0; i < shown.rows.size(); ++i) {
@@ -704,8 +735,11 @@ void compareReopened(SheetRun &run, ShownSheet &shown, ShownSheet &reopened, con
             if (const ByDesign *mask = DesignOf(run.mmc, Design::Masked);
                 mask && mask->col == c && now.value(c) == QLatin1String("****"))
                 continue;
-            // The save showed what it stored once it was done.
-            if (const auto at = savedRow.find(row); at != savedRow.end() && at->second.value(c) == now.value(c))
+            // A blank cell the save filled in with what it stored once it was
+            // done (a cell showing another value must show the new one at
+            // once).
+            if (const auto at = savedRow.find(row); shown.texts[i].value(c).isEmpty() && at != savedRow.end() &&
+                                                    at->second.value(c) == now.value(c))
                 continue;
             run.fault(QStringLiteral("row %1 col %2 showed \"%3\", reopens \"%4\"; edits: %5")
                           .arg(row)
@@ -713,9 +747,10 @@ void compareReopened(SheetRun &run, ShownSheet &shown, ShownSheet &reopened, con
                           .arg(shown.texts[i].value(c), now.value(c), edits));
         }
     }
-    // A reopened row no shown row pairs with is one the save added.
+    // A reopened row no shown row pairs with is one the save added (in a
+    // closing list, the entries below the sheet's last row move up into it).
     const std::set<int> paired(pair.begin(), pair.end());
-    for (size_t j = 0; j < reopened.rows.size(); ++j)
+    for (size_t j = 0; j < reopened.rows.size() && !closes; ++j)
         if (!paired.count(int(j)) && !toldAtSave)
             run.fault(QStringLiteral("row %1 (\"%2\") appears after Save and reopen")
                           .arg(reopened.rows[j])
@@ -877,7 +912,7 @@ void EditSaveAndReopen(SheetRun &run, quint32 seed)
         run.fault(QStringLiteral("the group selector showed entry %1, reopens on %2")
                       .arg(groupShown)
                       .arg(again->env.cboGroup.listIndex()));
-    compareReopened(run, shown, reopened, afterSave, history, toldAtSave);
+    compareReopened(run, shown, reopened, afterSave, history, toldAtSave, sheet.nameCol());
 }
 
 // ---- The sites.
