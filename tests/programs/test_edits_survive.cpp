@@ -865,10 +865,12 @@ void EditSaveAndReopen(SheetRun &run, quint32 seed)
         if (!e)
             continue;
         // A number with leading zeros whose field stores the same as for the
-        // number itself: refused, the number must be refused too.
+        // number itself: refused, the number must be refused too (unless the
+        // number is what the cell shows, which typing again leaves as it is).
         const QString plain = WithoutLeadingZeros(e->text);
         bool sameValue = false;
-        if (e->kind == EditKind::Probe && plain != e->text) {
+        if (e->kind == EditKind::Probe && plain != e->text &&
+            plain != doc->grdForm.textMatrix(e->row, e->col).trimmed()) {
             const auto zeros = sheet::StoreVerdictOfCell(Ctx(*doc), e->row, e->col, e->text);
             const auto number = sheet::StoreVerdictOfCell(Ctx(*doc), e->row, e->col, plain);
             sameValue = zeros && number && !zeros->refused && !number->refused && zeros->shown == number->shown;
