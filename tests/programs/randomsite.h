@@ -3,15 +3,21 @@
 // field's type (Byte 0-255, Integer -32768 to 32767, texts within their size)
 // and keys are drawn like values, mostly small, sometimes the ends of their
 // type; values are sometimes Null. What a sheet cannot show of such a site
-// it must leave as it was when saved unchanged.
+// it must leave as it was when saved unchanged.  PopulateAtRandom makes a
+// whole site of it, with ports that the sheets of ports list.
 #pragma once
 
+#include "sheet/sheetsite.h"
+
 #include "platform/db/database.h"
+#include "sheet/portrows.h"
 
 #include <QRandomGenerator>
 #include <QSet>
 #include <QStringList>
 #include <QVariant>
+
+#include <algorithm>
 
 namespace dravin::test {
 
@@ -115,5 +121,51 @@ private:
 
     QRandomGenerator random_;
 };
+
+// The device kinds the sheets list (LineType), most listed first.
+inline QList<int> ListedDeviceKinds(db::Database &layout)
+{
+    QMap<int, int> count;
+    auto rs = layout.openRecordset(QStringLiteral("SELECT * FROM LineType"));
+    for (; !rs->eof(); rs->moveNext()) {
+        const int n = rs->value(1).toInt();
+        for (int i = 2; i < 2 + n && i < rs->fieldCount(); ++i)
+            if (!rs->value(i).isNull())
+                ++count[rs->value(i).toInt()];
+    }
+    QList<int> kinds = count.keys();
+    std::stable_sort(kinds.begin(), kinds.end(), [&](int a, int b) { return count[a] > count[b]; });
+    return kinds;
+}
+
+inline constexpr int kPorts = 40;
+inline constexpr int kGroupPilot = 102;   // the device of a station group's pilot
+
+// A random site: every table holds random rows (RandomSite), and the port
+// map ports 0-39 with device kinds the sheets list, drawn at random, now
+// and then a group pilot's device on an ordinary port (below the group
+// base), station numbers drawn at random (now and then none), and the
+// pseudo-ports of groups 0-3, most with the pilot's device.  So every sheet
+// of ports has rows, whose values lie within their fields and seldom agree.
+inline void PopulateAtRandom(SheetSite &site, quint32 seed)
+{
+    db::Database &db = site.program();
+    RandomSite(seed).populate(db);
+    QRandomGenerator random(seed * 7919u + 1u);
+    const QList<int> kinds = ListedDeviceKinds(site.layout());
+    const auto station = [&random](int lo) -> QVariant {
+        return random.bounded(8) == 0 ? QVariant() : QVariant(QString::number(lo + random.bounded(1000)));
+    };
+    db.execute(QStringLiteral("DELETE FROM [724]"));
+    const QString insert = QStringLiteral("INSERT OR IGNORE INTO [724] (port_no, device, tenant1_no, tenant2_no) VALUES (?, ?, ?, ?)");
+    for (int port = 0; port < kPorts && !kinds.isEmpty(); ++port) {
+        const int device = random.bounded(10) == 0 ? kGroupPilot : kinds[random.bounded(int(kinds.size()))];
+        db.execute(insert, {port, device, station(2000), station(3000)});
+    }
+    if (const int base = sheet::GroupPortBase(site.st->SystemKind); base >= kPorts)
+        for (int group = 0; group < 4; ++group)
+            db.execute(insert, {base + group, random.bounded(4) == 0 ? kinds.value(0) : kGroupPilot, station(5000),
+                                station(6000)});
+}
 
 } // namespace dravin::test

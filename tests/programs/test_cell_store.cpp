@@ -8,6 +8,7 @@
 //
 // And whatever a cell shows, and every entry of its pick list, typed into it
 // is taken (EveryColumnTypedBack, below).
+#include "celltyping.h"
 #include "randomsite.h"
 #include "typedcase.h"
 
@@ -15,7 +16,6 @@
 #include "programs/declared.h"
 #include "sheet/edit/celledit.h"
 #include "sheet/edit/edithooks.h"
-#include "sheet/edit/keyfilter_p.h"
 #include "sheet/kit/cellstore.h"
 #include "sheet/portrows.h"
 
@@ -33,42 +33,7 @@ using namespace dravin::test;
 
 namespace {
 
-// Texts that many fields cannot store: letters in a number, a two-byte
-// character in a byte run, numbers beyond a byte, a word and a long, a sign,
-// a dial key, a long text.
-const QStringList kProbes{
-    QStringLiteral("zz"),      QStringLiteral("\u03A91"), QStringLiteral("256"),   QStringLiteral("32768"),
-    QStringLiteral("99999"),   QStringLiteral("-5"),      QStringLiteral("#9"),    QStringLiteral("12*"),
-    QStringLiteral("3256"),    QStringLiteral("FF"),      QStringLiteral("1"),     QStringLiteral("0"),
-    QStringLiteral("7"),       QStringLiteral("2001"),    QStringLiteral("V1.05"), QStringLiteral("1.2.3.4"),
-    QString(40, u'A'),
-};
-
 bool Covered(int16_t mmc) { return programs::DeclaredSheet(mmc) || sheet::kit::HasCellStore(mmc); }
-
-// Whether `text` cannot even be typed into the cell: its list is fixed and
-// does not hold it, or the editor's key filter drops one of its keys (typed
-// into an empty editor).  Such a text is refused without a message.
-bool CannotBeTyped(sheet::EditContext &edit, int row, int col, const QString &text)
-{
-    sheet::BeforeCellEdit(edit, row, col);
-    const auto list = grid::SheetGrid::parseComboList(edit.grid().comboList());
-    if (!list.entries.isEmpty() && !list.editable)
-        return !list.entries.contains(text);
-    QString before;
-    for (QChar ch : text) {
-        int key = ch.unicode();
-        try {
-            sheet::edit::FilterEditorKey(edit, row, col, key, before);
-        } catch (const std::exception &) {
-            key = 0;
-        }
-        if (key == 0)
-            return true;
-        before.append(ch);
-    }
-    return false;
-}
 
 // Lists whose save closes up their rows: the filled rows become entries 0,
 // 1, 2 ... in sheet order, and column 0 shows the entry number.
@@ -313,24 +278,6 @@ struct SiteOf {
     quint32 seed = 0;   // a random site of this seed
 };
 
-// The device kinds the sheets list (LineType), most listed first.
-QList<int> ListedDeviceKinds(db::Database &layout)
-{
-    QMap<int, int> count;
-    auto rs = layout.openRecordset(QStringLiteral("SELECT * FROM LineType"));
-    for (; !rs->eof(); rs->moveNext()) {
-        const int n = rs->value(1).toInt();
-        for (int i = 2; i < 2 + n && i < rs->fieldCount(); ++i)
-            if (!rs->value(i).isNull())
-                ++count[rs->value(i).toInt()];
-    }
-    QList<int> kinds = count.keys();
-    std::stable_sort(kinds.begin(), kinds.end(), [&](int a, int b) { return count[a] > count[b]; });
-    return kinds;
-}
-
-constexpr int kPorts = 40;
-constexpr int kGroupPilot = 102;   // the device of a station group's pilot
 
 // Ports 0-39 of the port map with the device kinds the sheets list and
 // station numbers 2000-2039 (tenant 1) and 3000-3039 (tenant 2), so that
@@ -349,33 +296,6 @@ void GivePorts(SheetSite &site)
     if (const int base = sheet::GroupPortBase(site.st->SystemKind); base >= kPorts)
         for (int group = 0; group < 4; ++group)
             db.execute(insert, {base + group, kGroupPilot, QString::number(5000 + group), QString::number(3500 + group)});
-}
-
-// A random site: every table holds random rows (RandomSite), and the port
-// map ports 0-39 with device kinds the sheets list, drawn at random, now
-// and then a group pilot's device on an ordinary port (below the group
-// base), station numbers drawn at random (now and then none), and the
-// pseudo-ports of groups 0-3, most with the pilot's device.  So every sheet
-// of ports has rows, whose values lie within their fields and seldom agree.
-void PopulateAtRandom(SheetSite &site, quint32 seed)
-{
-    db::Database &db = site.program();
-    RandomSite(seed).populate(db);
-    QRandomGenerator random(seed * 7919u + 1u);
-    const QList<int> kinds = ListedDeviceKinds(site.layout());
-    const auto station = [&random](int lo) -> QVariant {
-        return random.bounded(8) == 0 ? QVariant() : QVariant(QString::number(lo + random.bounded(1000)));
-    };
-    db.execute(QStringLiteral("DELETE FROM [724]"));
-    const QString insert = QStringLiteral("INSERT OR IGNORE INTO [724] (port_no, device, tenant1_no, tenant2_no) VALUES (?, ?, ?, ?)");
-    for (int port = 0; port < kPorts && !kinds.isEmpty(); ++port) {
-        const int device = random.bounded(10) == 0 ? kGroupPilot : kinds[random.bounded(int(kinds.size()))];
-        db.execute(insert, {port, device, station(2000), station(3000)});
-    }
-    if (const int base = sheet::GroupPortBase(site.st->SystemKind); base >= kPorts)
-        for (int group = 0; group < 4; ++group)
-            db.execute(insert, {base + group, random.bounded(4) == 0 ? kinds.value(0) : kGroupPilot, station(5000),
-                                station(6000)});
 }
 
 // The data rows typed into on a random site: the first and a few drawn from
@@ -432,17 +352,6 @@ QString TableChanges(const QMap<QString, QStringList> &before, const QMap<QStrin
         out << QStringLiteral("table %1: %2").arg(it.key(), lines.mid(0, 4).join(QStringLiteral("  ")));
     }
     return out.join(QStringLiteral("; "));
-}
-
-// Whether the messages of a refusal only ask for another cell of the row
-// first: the previous column, the row's name or station, both destinations
-// of a forwarding mode.  The entry is one the cell takes once that is done.
-bool AsksForAnotherCellFirst(const QStringList &messages)
-{
-    static const int16_t kFirst[] = {2035, 2037, 30201, 30202};
-    return !messages.isEmpty() && std::all_of(messages.begin(), messages.end(), [](const QString &m) {
-        return std::any_of(std::begin(kFirst), std::end(kFirst), [&m](int16_t id) { return m == app::GetLangText(id); });
-    });
 }
 
 // A text no one types: control characters a populated site's byte fields

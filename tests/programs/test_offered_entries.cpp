@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace dravin;
 using namespace dravin::test;
 
@@ -90,13 +92,16 @@ TEST_P(OfferedEntries, OnlyWhatTheCellTakes)
     sheet::CellEnterEntry(edit);
     ASSERT_NE(g.editable(), grid::Editable::None);
     sheet::BeforeCellEdit(edit, row, c.col);
+    // "" looks for a blank entry.
     const QString entry =
         c.entry[0] == '@' ? g.textMatrix(row, QString::fromLatin1(c.entry + 1).toInt()).trimmed() : QString::fromUtf8(c.entry);
-    ASSERT_FALSE(entry.isEmpty());
+    ASSERT_TRUE(!entry.isEmpty() || c.entry[0] == '\0');
     const auto list = grid::SheetGrid::parseComboList(g.comboList());
     // The list offers other entries all the same.
     EXPECT_FALSE(list.entries.isEmpty());
-    EXPECT_EQ(list.entries.contains(entry), c.offered) << entry.toStdString() << " in " << g.comboList().toStdString();
+    const bool offered = std::any_of(list.entries.begin(), list.entries.end(),
+                                     [&](const QString &e) { return entry.isEmpty() ? e.trimmed().isEmpty() : e == entry; });
+    EXPECT_EQ(offered, c.offered) << entry.toStdString() << " in " << g.comboList().toStdString();
 }
 
 const OfferedCase kOffered[] = {
@@ -138,6 +143,10 @@ const OfferedCase kOffered[] = {
     {"702Column3ItsOtherItems", 38, 702, 2, 3, "Route", true},
     {"703Column3NotTheNoneText", 5, 703, 3, 3, "None", false},
     {"834Row16NotTheNoneText", 38, 834, 16, 1, "None", false},
+    // Nor a blank entry (an item of the list without a text), which would
+    // only put the old text back.
+    {"804Row2NoBlankEntry", 38, 804, 2, 1, "", false},
+    {"601Row3NoBlankEntry", 38, 601, 3, 1, "", false},
     // 816 packs both choices of a row in a byte: Choice 15 in both would be
     // its unset mark.
     {"816Choice15NotInBothColumns", 38, 816, 1, 3, "Choice 15", false, Site816},

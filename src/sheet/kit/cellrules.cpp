@@ -189,8 +189,10 @@ bool LeaveOutRefusedEntries(const EditContext &ctx, int16_t mmc, int row, int co
     const QString none = keeps ? app::GetLangText(10000) : QString();
     return entries.removeIf([&](const QString &e) {
         const QString t = e.trimmed();
+        // A blank entry (an item without a text) would only put the old
+        // text back where the cell may not be cleared.
         if (t.isEmpty())
-            return false;
+            return keeps;
         return (keeps && t == none) || (own->refusesEntry && own->refusesEntry(ctx, row, col, e));
     }) > 0;
 }

@@ -349,8 +349,9 @@ inline ProgramRules StationsArePorts(ProgramRules rules)
 const ProgramRules *ProgramRulesOf(int16_t mmc);
 // Removes from `entries` what the rules of program `mmc` refuse in (row,
 // col) where the row stands (ProgramRules::refusesEntry), and the none text
-// where the cell may not be cleared (ProgramRules::keepsValue); a blank
-// entry stays.  True when any entry went.
+// and any blank entry where the cell may not be cleared
+// (ProgramRules::keepsValue); elsewhere a blank entry stays.  True when any
+// entry went.
 bool LeaveOutRefusedEntries(const EditContext &ctx, int16_t mmc, int row, int col, QStringList &entries);
 
 // The programs with registered rules, window facts or fill facts.

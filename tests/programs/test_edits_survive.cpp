@@ -1,0 +1,1066 @@
+// Every edit a sheet accepts survives Save and reopen.  On random sites of
+// each system kind (PopulateAtRandom, with now and then a table empty or of
+// one row, and ports the lists of device kinds do not give: VaryAtRandom),
+// every sheet of the program tree is opened as the tree opens it, under a
+// tenant and a group drawn from the seed, and takes a sequence of edits as
+// the user makes them, mostly a few rows filled cell by cell, each through
+// the window's own edit path (FormApplyText, as Paste writes a cell): texts
+// that other cells of the column show, entries of the cell's pick list (the
+// none entry too), a cleared cell, a cleared name (the row's first editable
+// cell), a name typed below the first empty row, and texts that fields
+// cannot store.  The pick lists and duplicate questions the rules offer are
+// answered from the seed.
+//
+// At each edit: a refused edit leaves the sheet as it was and tells the user
+// (a message, a list or a question), unless its text cannot be typed at
+// all; an entry of the cell's list is taken, not turned back into the old
+// text, and is refused only where the row wants another cell first; a cell
+// whose codec can tell shows what it stores.  After the sequence the sheet
+// is saved, opened again with the same selection, and every cell shown must
+// show what it showed before Save (or, in a cell left blank, what the save
+// filled in once it was done), except where the sheet told the user (a
+// message at an edit that changed the row, or at the save) or where the
+// program changes the sheet at its save by design (kByDesign, per program).
+//
+// The entries below run a few fixed seeds each.  More seeds: the variable
+// DRAVIN_EDIT_SEEDS, "first-last" (e.g. "1-200") or a count n (seeds 1 to
+// n), runs those seeds in every entry instead.
+#include "celltyping.h"
+#include "randomsite.h"
+#include "rangetest.h"
+#include "typedcase.h"
+
+#include "core/language.h"
+#include "core/programlist.h"
+#include "programs/dispatch.h"
+#include "sheet/edit/celledit.h"
+#include "sheet/edit/checks.h"
+#include "sheet/edit/edithooks.h"
+#include "sheet/kit/cellrules.h"
+#include "sheetwindow/cellhooks.h"
+#include "sheetwindow/sheetdoc.h"
+
+#include <gtest/gtest.h>
+
+#include <QRandomGenerator>
+
+#include <algorithm>
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+
+using namespace dravin;
+using namespace dravin::test;
+using sheet::SheetDoc;
+
+namespace {
+
+// ---- What programs change at their save by design.
+//
+// Each entry names a program and says why its sheet reopens otherwise than
+// it showed; nothing else is excused.
+
+enum class Design {
+    // A list that closes up: the rows its save leaves out (a blank name)
+    // drop out and the entries below move up; `col` numbers the rows (-1:
+    // no column does) and is not compared.  Rows are found again by what
+    // they show.
+    ClosesUp,
+    // Each column's members close up from row `col` down.
+    MembersCloseUp,
+    // A list of marked rows: the save removes the rows whose mark (column
+    // `col`) shows the program's item text 0; every other row is kept and
+    // reopens marked as kept, in the table's order.
+    DropsUnmarked,
+    // Column `col` shows the first entry of its list again at every load.
+    FirstChoice,
+    // Column `col` holds a pass code, which the sheet never shows: a code
+    // the user typed reopens as the mask "****", and so does an emptied
+    // cell, whose save stores the default code.
+    Masked,
+    // The value the group selector shows is stored only with a filled row:
+    // a sheet without one reopens with the selector's first entry.
+    SelectorWithEntries,
+};
+
+struct ByDesign {
+    int16_t mmc;
+    Design design;
+    int col;
+    const char *why;
+};
+
+const ByDesign kByDesign[] = {
+    {303, Design::ClosesUp, -1, "a row whose first station is empty is not stored; the entries below move up"},
+    {702, Design::ClosesUp, 0, "a row without a text is not stored; the entries below move up"},
+    {703, Design::ClosesUp, 0, "a row without a text is not stored; the entries below move up"},
+    {707, Design::ClosesUp, 0, "a row without a code is not stored; the codes below move up"},
+    {709, Design::ClosesUp, 0, "a row without a text is not stored; the entries below move up"},
+    {7091, Design::ClosesUp, 0, "a row without a text is not stored; the entries below move up"},
+    {7092, Design::ClosesUp, 0, "a row without a text is not stored; the entries below move up"},
+    {710, Design::ClosesUp, 0, "a row without digits is not stored; the entries below move up"},
+    {714, Design::ClosesUp, 0, "a row without digits is not stored; the entries below move up"},
+    {728, Design::ClosesUp, 0, "a row without a name and a number is not stored; the entries below move up"},
+    {730, Design::ClosesUp, 0, "a row without a text is not stored; the entries below move up"},
+    {732, Design::ClosesUp, 0, "a row without a text is not stored; the entries below move up"},
+    {759, Design::ClosesUp, 0, "a row without a name is not stored; the entries below move up"},
+    {765, Design::ClosesUp, 0, "a row without a text is not stored; the texts below move up"},
+    {820, Design::ClosesUp, 0, "a row without a name is not stored; the entries below move up"},
+    {8201, Design::ClosesUp, 0, "a row without a name is not stored; the entries below move up"},
+    {8202, Design::ClosesUp, 0, "a row without a name is not stored; the entries below move up"},
+    {833, Design::ClosesUp, 0, "a row with an empty part is not stored; the addresses below move up"},
+    {515, Design::ClosesUp, 0, "a row with an empty cell is not stored; the entries below move up"},
+    {601, Design::MembersCloseUp, 32, "a group's members are stored one after the other, without gaps"},
+    {604, Design::MembersCloseUp, 2, "a zone's members are stored one after the other, without gaps"},
+    {605, Design::MembersCloseUp, 2, "a zone's members are stored one after the other, without gaps"},
+    {407, Design::DropsUnmarked, 2, "a port whose mark the user takes off leaves the list; the mark is not stored"},
+    {731, Design::DropsUnmarked, 3, "a slot whose mark the user takes off leaves the list; the mark is not stored"},
+    {752, Design::DropsUnmarked, 2, "a position whose mark the user takes off leaves the list; the mark is not stored"},
+    {753, Design::DropsUnmarked, 2, "a position whose mark the user takes off leaves the list; the mark is not stored"},
+    {101, Design::Masked, 2, "a stored pass code is never shown, only a mask"},
+    {201, Design::Masked, 0, "a stored pass code is never shown, only a mask"},
+    {801, Design::Masked, 0, "a stored pass code is never shown, only a mask"},
+    {512, Design::SelectorWithEntries, 0,
+     "the selector's value is stored only with a complete holiday, and the sheet says an incomplete one is not saved"},
+    {740, Design::FirstChoice, 0, "a command: its second choice rewrites the record, and every load shows the first"},
+    {811, Design::FirstChoice, 0, "a command: the sheet offers its first choice at every load"},
+    {847, Design::FirstChoice, 1, "choices sent to the exchange: the sheet offers the first one at every load"},
+    {8471, Design::FirstChoice, 1, "choices sent to the exchange: the sheet offers the first one at every load"},
+    {849, Design::FirstChoice, 3, "a command per port: the sheet offers its first choice at every load"},
+    {997, Design::FirstChoice, 1, "the clear mark of a logged event: every load shows it unmarked"},
+};
+
+const ByDesign *DesignOf(int16_t mmc, Design design)
+{
+    for (const ByDesign &d : kByDesign)
+        if (d.why && d.mmc == mmc && d.design == design)
+            return &d;
+    return nullptr;
+}
+
+bool FirstChoiceColumn(int16_t mmc, int col)
+{
+    return std::any_of(std::begin(kByDesign), std::end(kByDesign), [&](const ByDesign &d) {
+        return d.why && d.mmc == mmc && d.design == Design::FirstChoice && d.col == col;
+    });
+}
+
+// ---- The sheet as its window holds it.
+
+int EntryOf(int16_t mmc)
+{
+    for (const app::MmcListEntry &e : app::state().MmcList)
+        if (e.mmc_no == mmc)
+            return e.index;
+    return -1;
+}
+
+// Opens program `mmc` as the tree does: the window's sheet, without its
+// widgets.
+std::unique_ptr<SheetDoc> OpenSheet(int16_t mmc)
+{
+    auto doc = std::make_unique<SheetDoc>();
+    app::state().SelectedMmc = QString::number(EntryOf(mmc));
+    doc->Form_Initialize();
+    app::state().SelectedMmc.clear();
+    return doc;
+}
+
+// The edit context the window hands to the cell rules.
+sheet::EditContext &Ctx(SheetDoc &doc)
+{
+    doc.editContext.env = &doc.env;
+    doc.editContext.mmc = doc.program();
+    doc.editContext.window = nullptr;
+    return doc.editContext;
+}
+
+// The entries of a selector the user may choose, the all-entries entry
+// aside (its save writes the sheet into every entry by design).
+int ChoosableEntries(const sheet::SelectorModel &s)
+{
+    if (!s.visible() || s.listCount() < 2)
+        return 0;
+    const QString all = app::GetLangText(8612).trimmed();
+    int n = s.listCount();
+    while (n > 0 && !all.isEmpty() && s.list(n - 1).trimmed() == all)
+        --n;
+    return n;
+}
+
+// Whether the group selector is one of the sheet's values (a switch or a
+// count that the save stores), not a choice of the data shown.
+bool GroupIsAValue(int16_t mmc)
+{
+    const sheet::kit::WindowFacts &facts = sheet::kit::WindowFactsOf(mmc);
+    return facts.groupCapacity || facts.groupChange == sheet::kit::WindowFacts::GroupChange::MarksModified;
+}
+
+// The tenant and group the user chose, by entry text.
+struct Selection {
+    QString tenant;
+    QString group;
+    QString describe() const { return QStringLiteral("tenant \"%1\" group \"%2\"").arg(tenant, group); }
+};
+
+void Choose(sheet::SelectorModel &s, const QString &text)
+{
+    if (text.isEmpty() || s.text() == text)
+        return;
+    const int i = int(s.entries().indexOf(text));
+    if (i >= 0 && i != s.listIndex())
+        s.setListIndex(i);
+}
+
+// Whether the sheet shows a value in a data cell.
+bool ShowsData(const grid::SheetGrid &g)
+{
+    for (int r = g.fixedRows(); r < g.rows(); ++r)
+        for (int c = g.fixedCols(); c < g.cols(); ++c)
+            if (!g.textMatrix(r, c).trimmed().isEmpty())
+                return true;
+    return false;
+}
+
+// Chooses a tenant and a group at random, as the user does before editing;
+// of the groups, mostly one whose sheet shows data (up to three tries).
+Selection ChooseAtRandom(SheetDoc &doc, QRandomGenerator &random)
+{
+    if (const int n = ChoosableEntries(doc.env.cboTenant))
+        Choose(doc.env.cboTenant, doc.env.cboTenant.list(int(random.bounded(n))));
+    if (const int n = ChoosableEntries(doc.env.cboGroup))
+        for (int tries = 0; tries < 3; ++tries) {
+            Choose(doc.env.cboGroup, doc.env.cboGroup.list(int(random.bounded(n))));
+            if (GroupIsAValue(doc.program()) || ShowsData(doc.grdForm))
+                break;
+        }
+    return {doc.env.cboTenant.text(), doc.env.cboGroup.text()};
+}
+
+// Opens the sheet again where it was saved.
+std::unique_ptr<SheetDoc> Reopen(int16_t mmc, const Selection &sel)
+{
+    auto doc = OpenSheet(mmc);
+    Choose(doc->env.cboTenant, sel.tenant);
+    if (!GroupIsAValue(mmc))
+        Choose(doc->env.cboGroup, sel.group);
+    return doc;
+}
+
+// ---- The edits.
+
+enum class EditKind { ColumnText, ListEntry, Clear, ClearName, NameBelowEmpty, Probe };
+
+const char *NameOf(EditKind k)
+{
+    switch (k) {
+    case EditKind::ColumnText: return "column text";
+    case EditKind::ListEntry: return "list entry";
+    case EditKind::Clear: return "clear";
+    case EditKind::ClearName: return "clear name";
+    case EditKind::NameBelowEmpty: return "name below the first empty row";
+    case EditKind::Probe: return "probe";
+    }
+    return "";
+}
+
+struct Edit {
+    EditKind kind;
+    int row;
+    int col;
+    QString text;
+    QStringList list = {};   // a list entry: the list it was taken from
+};
+
+// The answers the test gives to the windows the rules open, from the seed;
+// and how many were opened.
+struct Answers {
+    QRandomGenerator random;
+    int offered = 0;
+};
+Answers *g_answers = nullptr;
+
+// The sheet under edit: its grid, the columns that take edits and the
+// random source of the edits.
+class EditedSheet {
+public:
+    // The edits go to the shown data columns (whether a cell takes one
+    // depends on its row: a name may open the row's other cells).  The
+    // naming column is the first that takes an edit in a few rows tried.
+    EditedSheet(SheetDoc &doc, QRandomGenerator &random) : doc_(doc), g_(doc.grdForm), random_(random)
+    {
+        for (int c = g_.fixedCols(); c < g_.cols(); ++c) {
+            if (!g_.colIsShown(c))
+                continue;
+            cols_.push_back(c);
+            for (int tries = 0; tries < 4 && nameCol_ < 0; ++tries)
+                if (const int r = shownRow(); r >= 0 && editable(r, c))
+                    nameCol_ = c;
+        }
+    }
+
+    bool takesEdits() const { return nameCol_ >= 0; }
+    void edited(int row) { edited_.push_back(row); }
+    int nameCol() const { return nameCol_; }
+
+    // An edit of the kind, on a cell that takes edits; none when the sheet
+    // has no cell for it.
+    std::optional<Edit> draw(EditKind kind)
+    {
+        for (int tries = 0; tries < 8; ++tries)
+            if (auto e = tryDraw(kind))
+                return e;
+        return std::nullopt;
+    }
+
+    bool editable(int row, int col)
+    {
+        g_.select(row, col);
+        sheet::cell::FormCellEnter(Ctx(doc_));
+        return g_.editable() != grid::Editable::None;
+    }
+
+private:
+    int shownRow()
+    {
+        const int n = g_.rows() - g_.fixedRows();
+        for (int tries = 0; n > 0 && tries < 8; ++tries)
+            if (const int r = g_.fixedRows() + int(random_.bounded(n)); g_.rowIsShown(r))
+                return r;
+        return -1;
+    }
+    QString text(int row, int col) const { return g_.textMatrix(row, col); }
+
+    // A text another shown row of the column holds, not the cell's own.
+    QString otherText(int row, int col)
+    {
+        for (int tries = 0; tries < 8; ++tries) {
+            const int r = shownRow();
+            if (r >= 0 && r != row && !text(r, col).trimmed().isEmpty() && text(r, col).trimmed() != text(row, col).trimmed())
+                return text(r, col).trimmed();
+        }
+        return {};
+    }
+
+    // The first shown row whose naming cell is empty; -1 when none is.
+    int firstEmptyRow() const
+    {
+        for (int r = g_.fixedRows(); r < g_.rows(); ++r)
+            if (g_.rowIsShown(r) && text(r, nameCol()).trimmed().isEmpty())
+                return r;
+        return -1;
+    }
+
+    // A name no row of the naming column has: another row's name with its
+    // last character changed for one of the same kind.
+    QString newName(int row)
+    {
+        QString name = otherText(row, nameCol());
+        if (name.isEmpty())
+            name = QStringLiteral("1");
+        const QChar last = name.back();
+        const QString digits = QStringLiteral("0123456789");
+        const QString letters = QStringLiteral("ABCDEFGHJK");
+        const QString &set = last.isLetter() ? letters : digits;
+        for (int tries = 0; tries < 10; ++tries) {
+            name.back() = set.at(int(random_.bounded(int(set.size()))));
+            if (g_.findRow(name, -1, nameCol()) < 0)
+                break;
+        }
+        return name;
+    }
+
+    // A text the field may not store: a probe, or a number in a form the
+    // sheet does not write ("00", leading zeros).
+    QString probe(int row, int col)
+    {
+        QStringList texts = kProbes;
+        texts << QStringLiteral("00") << QStringLiteral("000");
+        const QString own = text(row, col).trimmed();
+        bool number = false;
+        own.toLongLong(&number);
+        if (number)
+            texts << QStringLiteral("0") + own << QStringLiteral("00") + own;
+        return texts.at(int(random_.bounded(int(texts.size()))));
+    }
+
+    // The row of the next edit: mostly one edited before (the user fills a
+    // row cell by cell), else any shown row.
+    int targetRow()
+    {
+        if (!edited_.empty() && random_.bounded(3) != 0)
+            return edited_[random_.bounded(int(edited_.size()))];
+        return shownRow();
+    }
+
+    // An entry of the cell's list other than its text: the none entry (a
+    // blank or the none text), the first, the last, one that another cell
+    // of the row shows (the same choice twice in a row), or any.
+    QString entryOf(int row, const QStringList &entries)
+    {
+        QStringList none, inRow;
+        for (const QString &e : entries) {
+            if (e.trimmed().isEmpty() || e.trimmed() == sheet::edit::NoneText().trimmed())
+                none << e;
+            for (int c = g_.fixedCols(); c < g_.cols(); ++c)
+                if (!e.trimmed().isEmpty() && text(row, c).trimmed() == e.trimmed())
+                    inRow << e;
+        }
+        switch (random_.bounded(5)) {
+        case 0:
+            if (!none.isEmpty())
+                return none.front();
+            break;
+        case 1: return entries.front();
+        case 2: return entries.back();
+        case 3:
+            if (!inRow.isEmpty())
+                return inRow.at(int(random_.bounded(int(inRow.size()))));
+            break;
+        }
+        return entries.at(int(random_.bounded(int(entries.size()))));
+    }
+
+    std::optional<Edit> tryDraw(EditKind kind)
+    {
+        int row = targetRow();
+        int col = cols_[random_.bounded(int(cols_.size()))];
+        if (row < 0)
+            return std::nullopt;
+        switch (kind) {
+        case EditKind::ColumnText: {
+            if (!editable(row, col))
+                return std::nullopt;
+            const QString t = otherText(row, col);
+            if (t.isEmpty())
+                return std::nullopt;
+            return Edit{kind, row, col, t};
+        }
+        case EditKind::ListEntry: {
+            if (!editable(row, col))
+                return std::nullopt;
+            sheet::cell::FormBeforeEdit(Ctx(doc_), row, col);
+            const auto list = grid::SheetGrid::parseComboList(g_.comboList());
+            QStringList entries;
+            for (const QString &e : list.entries)
+                if (e.trimmed() != text(row, col).trimmed())
+                    entries << e;
+            if (entries.isEmpty())
+                return std::nullopt;
+            return Edit{kind, row, col, entryOf(row, entries), list.entries};
+        }
+        case EditKind::Clear:
+            if (text(row, col).trimmed().isEmpty() || !editable(row, col))
+                return std::nullopt;
+            return Edit{kind, row, col, QString()};
+        case EditKind::ClearName:
+            col = nameCol();
+            if (text(row, col).trimmed().isEmpty() || !editable(row, col))
+                return std::nullopt;
+            return Edit{kind, row, col, QString()};
+        case EditKind::NameBelowEmpty: {
+            const int empty = firstEmptyRow();
+            if (empty < 0 || empty + 1 >= g_.rows())
+                return std::nullopt;
+            row = empty + 1 + int(random_.bounded(g_.rows() - empty - 1));
+            col = nameCol();
+            if (!g_.rowIsShown(row) || !editable(row, col))
+                return std::nullopt;
+            return Edit{kind, row, col, newName(row)};
+        }
+        case EditKind::Probe:
+            if (!editable(row, col))
+                return std::nullopt;
+            return Edit{kind, row, col, probe(row, col)};
+        }
+        return std::nullopt;
+    }
+
+    SheetDoc &doc_;
+    grid::SheetGrid &g_;
+    QRandomGenerator &random_;
+    std::vector<int> cols_;
+    int nameCol_ = -1;
+    std::vector<int> edited_;
+};
+
+// The kinds of edit by how often they are drawn.
+const EditKind kKinds[] = {EditKind::ColumnText, EditKind::ColumnText, EditKind::ColumnText, EditKind::ListEntry,
+                           EditKind::ListEntry,  EditKind::ListEntry,  EditKind::Clear,      EditKind::Clear,
+                           EditKind::ClearName,  EditKind::NameBelowEmpty, EditKind::Probe,  EditKind::Probe};
+
+constexpr int kEditsPerSheet = 20;
+
+// ---- One sheet: the edits, the save, the comparison.
+
+struct Tally {
+    int sheets = 0;
+    int edits = 0;
+    int accepted = 0;
+    int refused = 0;
+    int told = 0;
+    int offered = 0;
+    int compared = 0;
+    QStringList faults;
+};
+
+// Whether the messages tell the user something: the over-length question
+// does not (its Yes keeps the cut text, which then shows).
+bool Tells(const QStringList &messages)
+{
+    const QString cut = app::GetLangText(2394);
+    return std::any_of(messages.begin(), messages.end(), [&](const QString &m) { return !m.endsWith(cut); });
+}
+
+// The shown data rows of a grid (grid row and trimmed texts), and the
+// columns shown.
+struct ShownSheet {
+    std::vector<int> rows;
+    std::vector<QStringList> texts;
+    std::vector<int> cols;
+    int fixedCols = 0;
+};
+
+ShownSheet ShownSheetOf(const grid::SheetGrid &g)
+{
+    ShownSheet out;
+    out.fixedCols = g.fixedCols();
+    for (int c = 0; c < g.cols(); ++c)
+        if (g.colIsShown(c))
+            out.cols.push_back(c);
+    for (int r = g.fixedRows(); r < g.rows(); ++r) {
+        if (!g.rowIsShown(r))
+            continue;
+        QStringList t;
+        for (int c = 0; c < g.cols(); ++c)
+            t << g.textMatrix(r, c).trimmed();
+        out.rows.push_back(r);
+        out.texts.push_back(t);
+    }
+    return out;
+}
+
+// Keeps the rows for which keep(grid row, texts) holds.
+template <typename Keep>
+void KeepRows(ShownSheet &s, Keep keep)
+{
+    ShownSheet kept = s;
+    kept.rows.clear();
+    kept.texts.clear();
+    for (size_t i = 0; i < s.rows.size(); ++i)
+        if (keep(s.rows[i], s.texts[i])) {
+            kept.rows.push_back(s.rows[i]);
+            kept.texts.push_back(s.texts[i]);
+        }
+    s = kept;
+}
+
+// Members that close up: from grid row `first` down, each column's filled
+// cells move to the top, in their order.
+void CloseUpMembers(ShownSheet &s, int first)
+{
+    for (int c : s.cols) {
+        QStringList filled;
+        std::vector<size_t> at;
+        for (size_t i = 0; i < s.rows.size(); ++i)
+            if (s.rows[i] >= first) {
+                at.push_back(i);
+                if (!s.texts[i].value(c).isEmpty())
+                    filled << s.texts[i].value(c);
+            }
+        for (size_t k = 0; k < at.size(); ++k)
+            if (c < s.texts[at[k]].size())
+                s.texts[at[k]][c] = k < size_t(filled.size()) ? filled[qsizetype(k)] : QString();
+    }
+}
+
+// How the shown rows and the reopened ones pair (-1: none).  Rows that come
+// back in another order (a list closes up, the table orders them) pair by
+// what they show in `compared`, the rest in order; rows keyed by a fixed
+// column 0 pair by key; any other rows by position.
+std::vector<int> PairRows(const ShownSheet &before, const ShownSheet &after, const std::vector<int> &compared,
+                          bool reordered)
+{
+    std::vector<int> pair(before.texts.size(), -1);
+    if (reordered) {
+        const auto content = [&](const QStringList &t) {
+            QStringList out;
+            for (int c : compared)
+                out << t.value(c);
+            return out.join(QChar(0x1f));
+        };
+        std::vector<bool> used(after.texts.size(), false);
+        for (size_t i = 0; i < before.texts.size(); ++i)
+            for (size_t j = 0; j < after.texts.size(); ++j)
+                if (!used[j] && content(after.texts[j]) == content(before.texts[i])) {
+                    pair[i] = int(j);
+                    used[j] = true;
+                    break;
+                }
+        size_t j = 0;
+        for (size_t i = 0; i < before.texts.size(); ++i) {
+            if (pair[i] >= 0)
+                continue;
+            while (j < after.texts.size() && used[j])
+                ++j;
+            if (j < after.texts.size()) {
+                pair[i] = int(j);
+                used[j] = true;
+            }
+        }
+        return pair;
+    }
+    std::map<QString, int> keys;
+    bool keyed = before.fixedCols > 0;
+    for (size_t i = 0; keyed && i < before.texts.size(); ++i) {
+        const QString k = before.texts[i].value(0);
+        keyed = !k.isEmpty() && keys.emplace(k, int(i)).second;
+    }
+    std::map<QString, int> reopened;
+    for (size_t j = 0; keyed && j < after.texts.size(); ++j)
+        reopened.emplace(after.texts[j].value(0), int(j));
+    for (size_t i = 0; i < before.texts.size(); ++i) {
+        if (keyed) {
+            const auto it = reopened.find(before.texts[i].value(0));
+            pair[i] = it == reopened.end() ? -1 : it->second;
+        } else {
+            pair[i] = i < after.texts.size() ? int(i) : -1;
+        }
+    }
+    return pair;
+}
+
+struct SheetRun {
+    SheetSite &site;
+    int16_t mmc;
+    QString where;    // site and seed, for the faults
+    Tally &tally;
+
+    void fault(const QString &what) { tally.faults << QStringLiteral("%1 %2: %3").arg(mmc).arg(where, what); }
+};
+
+// What the edits did to each grid row: the edits that changed it, and
+// whether one of them told the user something.
+struct RowHistory {
+    QStringList edits;
+    bool told = false;
+};
+
+// The refusal of a text that is none of the entries of the cell's list;
+// the beginning of the refusal of a text longer than the cell takes.
+constexpr int16_t kNotAnEntry = 32001;
+constexpr int16_t kLonger = 2392;
+
+// A number written with leading zeros ("00", "007") without them; any
+// other text as it is.
+QString WithoutLeadingZeros(const QString &text)
+{
+    if (text.size() < 2 || !text.startsWith(u'0') ||
+        !std::all_of(text.begin(), text.end(), [](QChar c) { return c.isDigit(); }))
+        return text;
+    QString plain = text;
+    while (plain.size() > 1 && plain.startsWith(u'0'))
+        plain.remove(0, 1);
+    return plain;
+}
+
+// Compares every shown cell of the sheet as it stood before Save with the
+// sheet reopened.
+void compareReopened(SheetRun &run, ShownSheet &shown, ShownSheet &reopened, const ShownSheet &saved,
+                     const std::map<int, RowHistory> &history, bool toldAtSave, int nameCol)
+{
+    // What each grid row showed once the save was done.
+    std::map<int, QStringList> savedRow;
+    for (size_t i = 0; i < saved.rows.size(); ++i)
+        savedRow.emplace(saved.rows[i], saved.texts[i]);
+    const ByDesign *closes = DesignOf(run.mmc, Design::ClosesUp);
+    const ByDesign *marked = DesignOf(run.mmc, Design::DropsUnmarked);
+    if (const ByDesign *members = DesignOf(run.mmc, Design::MembersCloseUp)) {
+        CloseUpMembers(shown, members->col);
+        CloseUpMembers(reopened, members->col);
+    }
+    std::vector<int> compared;
+    for (int c : shown.cols)
+        if (!(closes && c == closes->col) && !(marked && c == marked->col) && !FirstChoiceColumn(run.mmc, c))
+            compared.push_back(c);
+    // Rows the save leaves out by design: unmarked rows of a marked list.
+    if (marked) {
+        const QString unmarked = sheet::edit::ItemText(sheet::edit::OpenItemRows(run.mmc).get(), 0).trimmed();
+        KeepRows(shown, [&](int, const QStringList &t) { return t.value(marked->col) != unmarked; });
+    }
+    // Rows a closing list leaves out by design: a row without a name that
+    // no edit touched (a record loaded without one), or that shows nothing
+    // else; a row whose name the user emptied while its other cells still
+    // show values stays, and must have told the user.  Of the rows reopened
+    // only the named ones are compared (the blank ones are the list's end).
+    if (closes && nameCol >= 0) {
+        // What the rows without a name show once reopened: the values of an
+        // empty entry.
+        std::map<int, std::set<QString>> blank;
+        for (const QStringList &t : reopened.texts)
+            if (t.value(nameCol).isEmpty())
+                for (int c : compared)
+                    blank[c].insert(t.value(c));
+        const auto showsValues = [&](const QStringList &t) {
+            for (int c : compared)
+                if (c != nameCol && !t.value(c).isEmpty() && !blank[c].count(t.value(c)))
+                    return true;
+            return false;
+        };
+        KeepRows(shown, [&](int row, const QStringList &t) {
+            return !t.value(nameCol).isEmpty() || (history.count(row) && showsValues(t));
+        });
+        KeepRows(reopened, [&](int, const QStringList &t) { return !t.value(nameCol).isEmpty(); });
+    }
+    const std::vector<int> pair = PairRows(shown, reopened, compared, closes || marked);
+    for (size_t i = 0; i < shown.rows.size(); ++i) {
+        const int row = shown.rows[i];
+        const auto it = history.find(row);
+        const bool told = toldAtSave || (it != history.end() && it->second.told);
+        const QString edits = it == history.end() ? QStringLiteral("no edit") : it->second.edits.join(QStringLiteral("; "));
+        if (pair[i] < 0) {
+            if (!told)
+                run.fault(QStringLiteral("row %1 (\"%2\") is gone after Save and reopen; edits: %3")
+                              .arg(row)
+                              .arg(shown.texts[i].join(u'|'), edits));
+            continue;
+        }
+        const QStringList &now = reopened.texts[size_t(pair[i])];
+        for (int c : compared) {
+            ++run.tally.compared;
+            if (now.value(c) == shown.texts[i].value(c) || told)
+                continue;
+            if (const ByDesign *mask = DesignOf(run.mmc, Design::Masked);
+                mask && mask->col == c && now.value(c) == QLatin1String("****"))
+                continue;
+            // A blank cell the save filled in with what it stored once it was
+            // done (a cell showing another value must show the new one at
+            // once).
+            if (const auto at = savedRow.find(row); shown.texts[i].value(c).isEmpty() && at != savedRow.end() &&
+                                                    at->second.value(c) == now.value(c))
+                continue;
+            run.fault(QStringLiteral("row %1 col %2 showed \"%3\", reopens \"%4\"; edits: %5")
+                          .arg(row)
+                          .arg(c)
+                          .arg(shown.texts[i].value(c), now.value(c), edits));
+        }
+    }
+    // A reopened row no shown row pairs with is one the save added (in a
+    // closing list, the entries below the sheet's last row move up into it).
+    const std::set<int> paired(pair.begin(), pair.end());
+    for (size_t j = 0; j < reopened.rows.size() && !closes; ++j)
+        if (!paired.count(int(j)) && !toldAtSave)
+            run.fault(QStringLiteral("row %1 (\"%2\") appears after Save and reopen")
+                          .arg(reopened.rows[j])
+                          .arg(reopened.texts[j].join(u'|')));
+}
+
+void EditSaveAndReopen(SheetRun &run, quint32 seed)
+{
+    QRandomGenerator random(seed * 2654435761u + quint32(run.mmc));
+    auto doc = OpenSheet(run.mmc);
+    if (!doc->built() || !doc->buttonEnabled(sheet::FnSave))
+        return;
+    doc->makeCurrent();
+    const Selection sel = ChooseAtRandom(*doc, random);
+    run.where += u' ' + sel.describe();
+    grid::SheetGrid &g = doc->grdForm;
+    // A view on the second grid alone leaves the sheet grid hidden: the user
+    // edits nothing on it.
+    if (!g.visible() || g.rows() <= g.fixedRows() || g.cols() <= g.fixedCols())
+        return;
+    EditedSheet sheet(*doc, random);
+    if (!sheet.takesEdits())
+        return;
+    ++run.tally.sheets;
+    SheetSite &site = run.site;
+    std::map<int, RowHistory> history;
+
+    // Types one edit as the user does and checks it at once.
+    const auto apply = [&](const Edit &e) {
+        const QStringList before = GridTexts(g);
+        const QString old = g.textMatrix(e.row, e.col);
+        const QString edit = QStringLiteral("%1 \"%2\" into row %3 col %4 (was \"%5\")")
+                                 .arg(QLatin1String(NameOf(e.kind)), e.text)
+                                 .arg(e.row)
+                                 .arg(e.col)
+                                 .arg(old);
+        site.dialogs->messages.clear();
+        const int offeredBefore = g_answers->offered;
+        const auto result = sheet::cell::FormApplyText(Ctx(*doc), e.row, e.col, e.text);
+        if (result == sheet::CellTextResult::Skipped)
+            return result;
+        const QStringList messages = site.messages();
+        const bool offered = g_answers->offered != offeredBefore;
+        const bool told = Tells(messages);
+        ++run.tally.edits;
+        run.tally.told += told ? 1 : 0;
+        run.tally.offered += offered ? 1 : 0;
+        // An entry of the cell's list taken that puts the old text back (the
+        // none text of a cell that may not be cleared) was not taken at all.
+        const bool putBack = e.kind == EditKind::ListEntry && result == sheet::CellTextResult::Accepted &&
+                             !old.trimmed().isEmpty() && g.textMatrix(e.row, e.col).trimmed() == old.trimmed();
+        if (result != sheet::CellTextResult::Accepted || putBack) {
+            ++run.tally.refused;
+            if (const QStringList now = GridTexts(g); now != before)
+                for (int i = 0; i < now.size(); ++i)
+                    if (now[i].trimmed() != before.value(i).trimmed()) {
+                        run.fault(QStringLiteral("refused %1 changed row %2 col %3 from \"%4\" to \"%5\"")
+                                      .arg(edit)
+                                      .arg(i / g.cols())
+                                      .arg(i % g.cols())
+                                      .arg(before.value(i), now[i]));
+                        break;
+                    }
+            // A list offers only what its cell takes: an entry is refused only
+            // where the row wants another cell filled first.
+            if (e.kind == EditKind::ListEntry && !offered && !AsksForAnotherCellFirst(messages))
+                run.fault(QStringLiteral("refused %1 of its list \"%2\"%3")
+                              .arg(edit, e.list.mid(0, 8).join(u'|'),
+                                   putBack ? QStringLiteral(": taken, it puts the old text back")
+                                           : QStringLiteral(" with \"%1\"").arg(messages.join(u'/'))));
+            else if (!told && !offered && !CannotBeTyped(Ctx(*doc), e.row, e.col, e.text))
+                run.fault(QStringLiteral("refused %1 without a word").arg(edit));
+            // A cell that takes only the entries of its list shows that list.
+            if (messages.contains(app::GetLangText(kNotAnEntry))) {
+                sheet::cell::FormBeforeEdit(Ctx(*doc), e.row, e.col);
+                if (grid::SheetGrid::parseComboList(g.comboList()).entries.isEmpty())
+                    run.fault(QStringLiteral("refused %1: it takes only the entries of a list, and shows none").arg(edit));
+            }
+            return sheet::CellTextResult::Refused;
+        }
+        ++run.tally.accepted;
+        sheet.edited(e.row);
+        // What the edit and the rules it ran changed, row by row.
+        const QStringList after = GridTexts(g);
+        for (int i = 0; i < after.size(); ++i) {
+            if (after[i] == before.value(i))
+                continue;
+            RowHistory &h = history[i / g.cols()];
+            if (h.edits.isEmpty() || h.edits.last() != edit)
+                h.edits << edit;
+            h.told = h.told || told;
+        }
+        // A cell the edit changed shows what its field stores (where its
+        // codec can tell).
+        const QString stands = g.textMatrix(e.row, e.col);
+        if (stands == old)
+            return result;
+        const auto verdict = sheet::StoreVerdictOfCell(Ctx(*doc), e.row, e.col, stands);
+        // (An emptied cell whose field takes no blank leaves its row
+        // unstored; the comparison after the save sees what that loses.)
+        if (verdict && verdict->refused && stands.trimmed().isEmpty())
+            return result;
+        if (verdict && verdict->refused)
+            run.fault(QStringLiteral("after %1: it shows \"%2\", which its field cannot store").arg(edit, stands));
+        else if (verdict && verdict->shown != stands)
+            run.fault(QStringLiteral("after %1: it shows \"%2\" but stores \"%3\"").arg(edit, stands, verdict->shown));
+        return result;
+    };
+
+    for (int n = 0; n < kEditsPerSheet; ++n) {
+        const std::optional<Edit> e = sheet.draw(kKinds[random.bounded(int(std::size(kKinds)))]);
+        if (!e)
+            continue;
+        // A number with leading zeros whose field stores the same as for the
+        // number itself: refused, the number must be refused too (unless the
+        // number is what the cell shows, which typing again leaves as it is).
+        const QString plain = WithoutLeadingZeros(e->text);
+        bool sameValue = false;
+        if (e->kind == EditKind::Probe && plain != e->text &&
+            plain != doc->grdForm.textMatrix(e->row, e->col).trimmed()) {
+            const auto zeros = sheet::StoreVerdictOfCell(Ctx(*doc), e->row, e->col, e->text);
+            const auto number = sheet::StoreVerdictOfCell(Ctx(*doc), e->row, e->col, plain);
+            sameValue = zeros && number && !zeros->refused && !number->refused && zeros->shown == number->shown;
+        }
+        const auto result = apply(*e);
+        // (A text longer than the cell takes is refused for its length.)
+        const bool tooLong = std::any_of(site.dialogs->messages.begin(), site.dialogs->messages.end(),
+                                         [](const auto &m) { return m.text.startsWith(app::GetLangText(kLonger)); });
+        if (sameValue && result == sheet::CellTextResult::Refused && !tooLong &&
+            apply(Edit{EditKind::Probe, e->row, e->col, plain}) == sheet::CellTextResult::Accepted)
+            run.fault(QStringLiteral("row %1 col %2 refuses \"%3\" but takes \"%4\", which stores the same")
+                          .arg(e->row)
+                          .arg(e->col)
+                          .arg(e->text, plain));
+    }
+
+    // Save as the window does, and open the sheet again where it was saved.
+    ShownSheet shown = ShownSheetOf(g);
+    const int groupShown = doc->env.cboGroup.listIndex();
+    site.dialogs->messages.clear();
+    const bool saved = doc->Save();
+    const QStringList saveMessages = site.messages();
+    if (!saved) {
+        if (saveMessages.isEmpty())
+            run.fault(QStringLiteral("Save failed without a word"));
+        return;
+    }
+    const bool toldAtSave = Tells(saveMessages);
+    const ShownSheet afterSave = ShownSheetOf(g);
+    doc.reset();
+    site.dialogs->messages.clear();
+    auto again = Reopen(run.mmc, sel);
+    ShownSheet reopened = ShownSheetOf(again->grdForm);
+    const bool anyFilled = std::any_of(shown.texts.begin(), shown.texts.end(), [&](const QStringList &t) {
+        return std::any_of(t.begin() + std::min<qsizetype>(shown.fixedCols, t.size()), t.end(),
+                           [](const QString &x) { return !x.isEmpty(); });
+    });
+    const bool anyTold = std::any_of(history.begin(), history.end(), [](const auto &h) { return h.second.told; });
+    const bool selectorNeedsEntries = DesignOf(run.mmc, Design::SelectorWithEntries) && (!anyFilled || anyTold);
+    if (GroupIsAValue(run.mmc) && again->env.cboGroup.listIndex() != groupShown && !toldAtSave && !selectorNeedsEntries)
+        run.fault(QStringLiteral("the group selector showed entry %1, reopens on %2")
+                      .arg(groupShown)
+                      .arg(again->env.cboGroup.listIndex()));
+    compareReopened(run, shown, reopened, afterSave, history, toldAtSave, sheet.nameCol());
+}
+
+// ---- The sites.
+
+// A random site (PopulateAtRandom) that now and then lacks the rows of a
+// table (saves add records) or keeps only its first row (a list of one
+// entry); and on every other seed has ports that the lists of device kinds
+// do not give: pairs of the paired-port devices (24 and 32, now and then
+// with a partner of another device) and ports of the fixed range 66-95,
+// each with station numbers.
+void VaryAtRandom(SheetSite &site, quint32 seed)
+{
+    PopulateAtRandom(site, seed);
+    db::Database &db = site.program();
+    QRandomGenerator random(seed * 104729u + 7u);
+    for (const QString &table : db.tableNames()) {
+        if (table == QLatin1String("724") || table == QLatin1String("file_info"))
+            continue;
+        const QString name = db::Database::quoteName(table);
+        switch (random.bounded(6)) {
+        case 0: db.execute(QStringLiteral("DELETE FROM %1").arg(name)); break;
+        case 1: db.execute(QStringLiteral("DELETE FROM %1 WHERE rowid > (SELECT min(rowid) FROM %1)").arg(name)); break;
+        }
+    }
+    if (seed % 2 == 0)
+        return;
+    const QList<int> kinds = ListedDeviceKinds(site.layout());
+    const QString insert = QStringLiteral("INSERT OR REPLACE INTO [724] (port_no, device, tenant1_no, tenant2_no) VALUES (?, ?, ?, ?)");
+    const auto station = [&random](int lo) { return QString::number(lo + random.bounded(1000)); };
+    // Now and then a pair's second port has another device.
+    for (int port = 40; port < 48; port += 2) {
+        const int device = random.bounded(2) == 0 ? 24 : 32;
+        const int partner = random.bounded(4) == 0 && !kinds.isEmpty() ? kinds[random.bounded(int(kinds.size()))] : device;
+        db.execute(insert, {port, device, station(4000), station(7000)});
+        db.execute(insert, {port + 1, partner, station(4000), station(7000)});
+    }
+    for (int port = 66; port < 74 && !kinds.isEmpty(); ++port)
+        db.execute(insert, {port, kinds[random.bounded(int(kinds.size()))], station(4000), station(7000)});
+}
+
+// ---- The runs: site kinds by ranges of the tree, each over its seeds.
+
+struct SiteKind {
+    const char *name;
+    int16_t kind;
+    int16_t version;
+};
+const SiteKind kSiteKinds[] = {{"38", 38, 375}, {"1", 1, 375}, {"5", 5, 375}, {"30", 30, 375}, {"38v300", 38, 300}};
+
+struct ProgramRange {
+    const char *name;
+    int first;
+    int last;
+};
+const ProgramRange kRanges[] = {{"p100", 100, 299}, {"p300", 300, 499}, {"p500", 500, 699},
+                                {"p700", 700, 729}, {"p730", 730, 830}, {"p831", 831, 999}};
+
+const quint32 kSeeds[] = {1, 2, 3};
+
+struct EditRun {
+    SiteKind site;
+    ProgramRange range;
+};
+
+void PrintTo(const EditRun &run, std::ostream *os) { *os << run.site.name << " " << run.range.name; }
+
+// The seeds of a run: DRAVIN_EDIT_SEEDS ("first-last" or a count), else the
+// fixed ones.
+std::vector<quint32> Seeds()
+{
+    const QString spec = qEnvironmentVariable("DRAVIN_EDIT_SEEDS").trimmed();
+    if (spec.isEmpty())
+        return {std::begin(kSeeds), std::end(kSeeds)};
+    quint32 first = 1, last = 0;
+    if (const qsizetype dash = spec.indexOf(u'-'); dash > 0) {
+        first = spec.left(dash).toUInt();
+        last = spec.mid(dash + 1).toUInt();
+    } else {
+        last = spec.toUInt();
+    }
+    std::vector<quint32> seeds;
+    for (quint32 s = first; s <= last && s >= first; ++s)
+        seeds.push_back(s);
+    return seeds;
+}
+
+class EditsSurvive : public ::testing::TestWithParam<EditRun> {};
+
+TEST_P(EditsSurvive, SaveAndReopenShowWhatTheSheetShowed)
+{
+    const EditRun run = GetParam();
+    const std::vector<quint32> seeds = Seeds();
+    ASSERT_FALSE(seeds.empty()) << "DRAVIN_EDIT_SEEDS names no seed";
+    Tally tally;
+    for (quint32 seed : seeds) {
+        SheetSite site{run.site.kind, run.site.version};
+        VaryAtRandom(site, seed * 1000003u + quint32(run.site.kind) * 1009u + quint32(run.site.version));
+        app::MakeMmcList(app::ListSheets, site.st->MmcList);
+        Answers answers{QRandomGenerator(seed * 7u + quint32(run.site.kind)), 0};
+        g_answers = &answers;
+        sheet::ScopedEditHooks hooks;
+        // A list the rules offer: an entry of it, or none (the user closes it).
+        hooks->pickList = [](const QStringList &entries, QWidget *) {
+            ++g_answers->offered;
+            if (entries.isEmpty() || g_answers->random.bounded(2) == 0)
+                return QString();
+            return entries.at(int(g_answers->random.bounded(int(entries.size()))));
+        };
+        // A station number other ports have: the user takes it from them, or
+        // keeps the old one.
+        hooks->duplicates = [](sheet::DuplicateList &, const sheet::PortMap &, QWidget *) {
+            ++g_answers->offered;
+            return g_answers->random.bounded(2) == 0 ? sheet::DuplicateChoice::Cancel : sheet::DuplicateChoice::OverWrite;
+        };
+        const auto family = [](int mmc) { return mmc >= 1000 ? mmc / 10 : mmc; };
+        const auto list = TreePrograms(
+            site.layout(), [&](int mmc) { return family(mmc) >= run.range.first && family(mmc) <= run.range.last; });
+        for (int16_t mmc : list) {
+            SheetRun sheetRun{site, mmc, QStringLiteral("(kind %1 seed %2)").arg(QLatin1String(run.site.name)).arg(seed),
+                              tally};
+            EditSaveAndReopen(sheetRun, seed);
+        }
+        g_answers = nullptr;
+    }
+    std::printf("[ edits    ] %s %s, seeds %u-%u: %d sheets, %d edits (%d accepted, %d refused, %d told, %d with a "
+                "list or question), %d cells compared, %d faults\n",
+                run.site.name, run.range.name, seeds.front(), seeds.back(), tally.sheets, tally.edits, tally.accepted,
+                tally.refused, tally.told, tally.offered, tally.compared, int(tally.faults.size()));
+    for (const QString &f : tally.faults)
+        std::printf("[ fault    ] %s\n", qPrintable(f));
+    EXPECT_TRUE(tally.faults.isEmpty()) << tally.faults.size() << " faults; the first:\n"
+                                        << tally.faults.mid(0, 20).join(u'\n').toStdString();
+}
+
+std::vector<EditRun> EditRuns()
+{
+    std::vector<EditRun> out;
+    for (const SiteKind &s : kSiteKinds)
+        for (const ProgramRange &r : kRanges)
+            out.push_back({s, r});
+    return out;
+}
+
+INSTANTIATE_TEST_SUITE_P(Random, EditsSurvive, ::testing::ValuesIn(EditRuns()),
+                         [](const ::testing::TestParamInfo<EditRun> &info) {
+                             return std::string("kind") + info.param.site.name + "_" + info.param.range.name;
+                         });
+
+} // namespace
