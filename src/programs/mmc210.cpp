@@ -11,6 +11,9 @@
 
 #include "core/language.h"
 #include "core/portmap_lookup.h"
+#include "core/state.h"
+#include "sheet/edit/celledit.h"
+#include "sheet/edit/rules.h"
 #include "platform/dialogs/dialogs.h"
 
 namespace dravin::programs {
@@ -234,7 +237,27 @@ const bool rules210 = RegisterProgramRules(210, [] {
     return r;
 }());
 const bool fill210 = sheet::kit::RegisterFillFacts(210, {.sortColumn = 1});
-const bool rules218 = RegisterProgramRules(218, rules700::NeverCleared());
+// The station number is kept in the port's row of the port map (724): a
+// port the map has no row for stores no number, so its cell is read only.
+bool portInMap(int16_t port)
+{
+    const app::State &s = app::state();
+    if (!s.ProgramDb)
+        return true;
+    try {
+        return !s.ProgramDb->openRecordset(QStringLiteral("SELECT port_no FROM [724] WHERE port_no = ?"), {port})->eof();
+    } catch (const db::DbError &) {
+        return true;
+    }
+}
+const bool rules218 = RegisterProgramRules(218, [] {
+    ProgramRules r = rules700::NeverCleared();
+    r.refineEditable = [](const sheet::EditContext &ctx, int row, int col) {
+        if (col == 1 && row >= ctx.grid().fixedRows() && !portInMap(static_cast<int16_t>(sheet::edit::CellNumber(sheet::edit::Cell(ctx, row, 0)))))
+            sheet::SetEnteredCellEditable(ctx, false);
+    };
+    return r;
+}());
 const bool fill218 = sheet::kit::RegisterFillFacts(218, {.sortColumn = 1});
 // The fixed ports write the devices and station numbers of the port map.
 const bool window218 = RegisterWindowFacts(218, {.closesMapSheets = true});

@@ -226,6 +226,10 @@ const OneRecordSheet &sheet867()
     return s;
 }
 
+// A typed value shows at once as the save stores it ("000" as 0); a
+// number beyond 254 is refused.
+const bool stores867 = sheet::kit::RegisterOneRecordStore(867, [](RangeContext &) { return sheet867(); });
+
 // --- 890: a clear request per station port: field 1 an item code (0 no,
 // 1 yes; unset shows no, a blank stores 0).  Field 2 is the exchange's and
 // is not shown; it keeps its value.

@@ -69,6 +69,8 @@ const TypedCase kCases100[] = {
     // column's default text, whose code the save stores (1101).
     {"112EmptiedAlarmShowsCodeZero", 38, 112, -1, 2, "", nullptr, "Off", ListSite},
     {"1101EmptiedSettingShowsTheDefault", 38, 1101, -1, 2, "", nullptr, "Off", ListSite},
+    {"218StationOfAPortInTheMap", 38, 218, 1, 1, "0", nullptr, nullptr,
+     "DELETE FROM [724] WHERE port_no = 58; INSERT INTO [724] (port_no, device, tenant1_no) VALUES (58, 12, '362')"},
 };
 INSTANTIATE_TEST_SUITE_P(Programs100To299, TypedCases, ::testing::ValuesIn(kCases100),
                          [](const auto &info) { return std::string(info.param.name); });
@@ -77,11 +79,20 @@ INSTANTIATE_TEST_SUITE_P(Programs100To299, TypedCases, ::testing::ValuesIn(kCase
 // own-text numbers (16-20 on kind 38); any other message's text is read
 // only, and so is every one on a kind without own texts.
 constexpr const char *kMessage17 = "UPDATE [724] SET device = 59 WHERE port_no < 12; UPDATE [1151] SET msg_no = 17";
+// Port 58, the fixed port of 218 on kind 38, with its row of the port map.
+constexpr const char *k218PortInTheMap =
+    "DELETE FROM [724] WHERE port_no = 58; INSERT INTO [724] (port_no, device, tenant1_no) VALUES (58, 12, '362')";
+
 const EditableCase kEditable100[] = {
     {"1151OwnTextNumberOnKind38", 38, 1151, -1, 3, true, nullptr, kMessage17},
     {"1151NumberPastTheOwnTextsOnKind38", 38, 1151, -1, 3, false, nullptr,
      "UPDATE [724] SET device = 59 WHERE port_no < 12; UPDATE [1151] SET msg_no = 25"},
     {"1151OwnTextNumberOnKind21", 21, 1151, -1, 3, false, nullptr, kMessage17},
+    // 218 keeps a port's station number in the port's row of the port map:
+    // a port without one stores no number (its choice still stands).
+    {"218StationOfAPortInTheMap", 38, 218, 1, 1, true, nullptr, k218PortInTheMap},
+    {"218StationOfAPortNotInTheMap", 38, 218, 1, 1, false, nullptr, "DELETE FROM [724] WHERE port_no = 58"},
+    {"218ChoiceOfAPortNotInTheMap", 38, 218, 1, 2, true, nullptr, "DELETE FROM [724] WHERE port_no = 58"},
 };
 INSTANTIATE_TEST_SUITE_P(Programs100To299, EditableCells, ::testing::ValuesIn(kEditable100),
                          [](const auto &info) { return std::string(info.param.name); });

@@ -41,6 +41,10 @@ const TypedCase kCases500[] = {
     {"607TextInOption14", 38, 607, -1, 14, "zz", "32001"},
     // The none text of the second destination, typed, is taken (and shown).
     {"607NoneInTheSecondDestination", 38, 607, -1, 13, "None", nullptr},
+    // A number the file holds outside the cell's range, typed again with
+    // leading zeros, changes nothing; another number is still refused.
+    {"513StoredMinuteTypedWithZeros", 1, 513, 1, 2, "0181", nullptr, "181", "UPDATE [513] SET minute1 = 181"},
+    {"513OtherMinuteOutOfRange", 1, 513, 1, 2, "0182", "range 0 59", nullptr, "UPDATE [513] SET minute1 = 181"},
 };
 INSTANTIATE_TEST_SUITE_P(Programs500To699, TypedCases, ::testing::ValuesIn(kCases500),
                          [](const auto &info) { return std::string(info.param.name); });

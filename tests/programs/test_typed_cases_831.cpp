@@ -19,6 +19,10 @@ using namespace dravin::test;
 namespace {
 
 const TypedCase kCases831[] = {
+    // 867's values are bytes: a number written with leading zeros shows at
+    // once as it is stored.
+    {"867ValueShownWithoutItsZeros", 1, 867, 1, 1, "000", nullptr, "0"},
+    {"867ValueAboveAByte", 1, 867, 1, 2, "300", "range 0 254"},
     // 837 row 6 keeps no blank: its loader drops them.
     {"837InnerBlankOnKind1", 1, 837, 6, 1, "12 34", "32000"},
     // Row 6 keeps 18 digits: a longer number is cut when typed (the user is

@@ -184,6 +184,26 @@ void showAddedRecord(const EditContext &ctx, int row)
         ShowCellsAsStored(ctx, rows->first, rows->second);
 }
 
+// Whether `typed` is the cell's number `old` written with leading zeros
+// ("014" for "14", "000" for "0") and the cell's field stores both alike:
+// such a text changes nothing, whatever range the cell's rules give (a
+// number loaded from the file may lie outside it).  A field that keeps the
+// digits as typed (a dial code, a station number) stores another text.
+bool sameNumberAsShown(const EditContext &ctx, int row, int col, const QString &typed, const QString &old)
+{
+    const QString t = typed.trimmed();
+    if (t.size() < 2 || !t.startsWith(u'0') || !std::all_of(t.begin(), t.end(), [](QChar c) { return c.isDigit(); }))
+        return false;
+    QString plain = t;
+    while (plain.size() > 1 && plain.startsWith(u'0'))
+        plain.remove(0, 1);
+    if (plain != old.trimmed())
+        return false;
+    const auto zeros = StoreVerdictOfCell(ctx, row, col, t);
+    const auto number = StoreVerdictOfCell(ctx, row, col, plain);
+    return zeros && number && !zeros->refused && !number->refused && zeros->shown == number->shown;
+}
+
 } // namespace
 
 void ShowCellsAsStored(const EditContext &ctx, int firstRow, int lastRow)
@@ -215,6 +235,12 @@ bool AfterEdit(EditContext &ctx, int row, int col)
     app::State &s = app::state();
     if (edit::Cell(ctx, row, col) == s.CellOldValue)
         return true;
+    // The number the cell shows, typed again with leading zeros: the cell
+    // shows it as it was, as Save keeps it.
+    if (sameNumberAsShown(ctx, row, col, edit::Cell(ctx, row, col), s.CellOldValue)) {
+        edit::SetCell(ctx, row, col, s.CellOldValue);
+        return true;
+    }
     s.EditAccepted = true;
     try {
         // A cell whose list holds item texts stores one of them: any other
@@ -294,6 +320,10 @@ CellTextResult ApplyCellText(EditContext &ctx, int row, int col, const QString &
     if (!list.entries.isEmpty() && !list.editable) {
         if (!list.entries.contains(text) && text != g.textMatrix(row, col))
             return CellTextResult::Refused;
+    } else if (sameNumberAsShown(ctx, row, col, text, g.textMatrix(row, col))) {
+        // The number the cell shows, written with leading zeros, changes
+        // nothing, whatever the editor's length or keys.
+        return CellTextResult::Accepted;
     } else {
         // A key the editor drops on its own is refused; a key it drops only
         // because the text already fills the cell (it would pass into an
