@@ -214,11 +214,7 @@ std::optional<QString> cardCondition(int16_t k, int row, int group)
 QString cardList(const EditContext &ctx, int row)
 {
     const app::State &s = app::state();
-    std::optional<QString> condition = cardCondition(s.SystemKind, row, edit::GroupIndex(ctx));
-    // On system kind 38 the other slots the sheet lets the user edit take
-    // any card of the family that the sheet shows and the save stores.
-    if (!condition && s.SystemKind == 38)
-        condition = QStringLiteral("syskind = 6");
+    const std::optional<QString> condition = cardCondition(s.SystemKind, row, edit::GroupIndex(ctx));
     if (!condition || !s.SheetInfoDb)
         return {};
     // The condition is one of the fixed texts above; nothing typed reaches it.
