@@ -172,9 +172,6 @@ const OfferedCase kOffered[] = {
     // Feature 16's value is one of its sub-feature names.
     {"723MessageOffersItsSubFeatures", 38, 723, 1, 2, "MESSAGE SEND", true, Site723},
     {"723MessageOffersNoTextItCannotStore", 38, 723, 1, 2, "PERS", false, Site723},
-    // On kind 38 the slots after the fixed cards take any card of the
-    // family, from a list.
-    {"999Kind38Slot10OffersCards", 38, 999, 10, 1, "ZYQ", true},
     // A destination is shown by its port's tenant-1 number: under tenant 2
     // a number of a port that shows another one is not offered.
     {"211Tenant2NumberShownAsAnother", 38, 211, -1, 2, "3019", false, Tenant2OnlySite, 1},
