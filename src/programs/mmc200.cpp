@@ -6,6 +6,7 @@
 #include "programs/mmc200_codecs.h"
 #include "programs/mmc200_tenant.h"
 
+#include "sheet/edit/celledit.h"
 #include "sheet/edit/editcontext.h"
 #include "sheet/edit/rules.h"
 #include "sheet/kit/cellrules.h"
@@ -79,6 +80,14 @@ const bool rules209 = RegisterProgramRules(209, StationsArePorts(rulesOf209()));
 // 205's destinations are ports only.
 const bool rules205 = RegisterProgramRules(205, StationsArePorts({}));
 const bool rules217 = RegisterProgramRules(217, StationsArePorts(rules200::Rules217()));
+// 211's destinations store a port, shown by its tenant-1 number (its
+// tenant-2 number when it has none): the station list offers a number only
+// where it stores a port that shows as that number again.
+const bool rules211 = RegisterProgramRules(
+    211, {.refusesEntry = [](const sheet::EditContext &ctx, int row, int col, const QString &entry) {
+        const auto verdict = sheet::StoreVerdictOfCell(ctx, row, col, entry);
+        return verdict && (verdict->refused || verdict->shown.trimmed() != entry.trimmed());
+    }});
 const bool rules221 = RegisterProgramRules(221, rules700::NeverCleared());
 const bool rules222 = RegisterProgramRules(222, rules200::Rules222());
 const bool rules223 = RegisterProgramRules(223, rules700::NeverCleared());

@@ -325,19 +325,18 @@ QString keyFeatureList(const QString &featureName)
             break;
         }
     }
-    if (!id)
+    if (!id || (*id != 11 && *id != 16))
         return {};
-    if (*id == 16)
-        return QStringLiteral("PERS|STN|SYS");
-    if (*id != 11)
-        return {};
+    // The sub-feature names the key's value stores (feature 11 from id 400,
+    // feature 16 from id 420), as the cell reads them back.
+    const int first = *id == 11 ? 400 : 420;
     QString list;
-    for (int n = 400; n <= 410; ++n) {
+    for (int n = first; n <= first + 10; ++n) {
         for (bool f = rs->findFirst(QStringLiteral("id = ?"), {n}); f; f = rs->findNext(QStringLiteral("id = ?"), {n})) {
             if (!edit::RowApplies(*rs))
                 continue;
             const QString name = rs->value(2).toString();
-            list = n == 400 ? name : list + u'|' + name;
+            list = n == first ? name : list + u'|' + name;
             break;
         }
     }

@@ -112,16 +112,19 @@ std::optional<QString> pickList823(sheet::EditContext &ctx, int row, int col)
     return QStringLiteral("0|1|2|3");
 }
 
+// 837: the rows of item codes.  An item the site has no text for is left
+// out: a blank stores the row's first code, which the list offers already.
 std::optional<QString> pickList837(sheet::EditContext &, int row, int)
 {
+    const auto shown = [](const QString &list) { return list.split(u'|', Qt::SkipEmptyParts).join(u'|'); };
     if (row < 25) return std::nullopt;
-    if (row == 25) return ItemList(837, {45, 46});
-    if (row == 26) return ItemList(837, {50, 51});
-    if (row == 28) return ItemList(837, {55, 56});
-    if (in(row, {32, 35, 44})) return ItemList(837, {35, 36});
-    if (row == 40) return ItemList(837, {60, 61, 62});
-    if (row == 41) return ItemRange(837, 70, 75);
-    if (row == 42) return ItemList(837, {80, 81});
+    if (row == 25) return shown(ItemList(837, {45, 46}));
+    if (row == 26) return shown(ItemList(837, {50, 51}));
+    if (row == 28) return shown(ItemList(837, {55, 56}));
+    if (in(row, {32, 35, 44})) return shown(ItemList(837, {35, 36}));
+    if (row == 40) return shown(ItemList(837, {60, 61, 62}));
+    if (row == 41) return shown(ItemRange(837, 70, 75));
+    if (row == 42) return shown(ItemList(837, {80, 81}));
     return QString();
 }
 

@@ -430,7 +430,7 @@ void save808(RangeContext &ctx)
     grid::SheetGrid &g = ctx.grid;
     KeyedTable table(ctx.program, QStringLiteral("808"), {QStringLiteral("cabinet_no"), QStringLiteral("slot_no")});
     for (int r = 1; r < g.rows(); ++r) {
-        const auto place = sheet::kit::PlaceCountedFromOne(g.textMatrix(r, 0), g.textMatrix(r, 1), 254);
+        const auto place = sheet::kit::PlaceCountedFromOne(g.textMatrix(r, 0), g.textMatrix(r, 1), 255);
         if (!place)
             continue;   // a row without a card's place
         const bool existing = table.editOrAdd({place->first, place->second});

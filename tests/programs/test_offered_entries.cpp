@@ -59,17 +59,29 @@ void Site751(SheetSite &site) { LoadSiteText(site, "append 751\nrows\n0|0|1|1\ne
 // 816: row 1 packs Choice 15 (low, column 2) with Not Used (high, column 3).
 void Site816(SheetSite &site) { LoadSiteText(site, "append 816\nrows\n0|15\nend\n"); }
 
+// 723: the first key of keyset 0 holds feature 16 (MESSAGE) without a value.
+void Site723(SheetSite &site) { LoadSiteText(site, "append 723\nrows\n0|0|-32768|16\nend\n"); }
+
+// As PortSite, with port 120 (device 19) holding a tenant-2 number only.
+void Tenant2OnlySite(SheetSite &site)
+{
+    PortSite(site);
+    site.program().execute(
+        QStringLiteral("INSERT INTO [724] (port_no, device, tenant1_no, tenant2_no) VALUES (120, 19, '', '3999')"));
+}
+
 struct OfferedCase {
     const char *name;
     int16_t kind;
     int16_t mmc;
-    int row;   // -1: the first data row
+    int row;   // -1: the first data row; 0: the last
     int col;
     // The entry looked for: a text, or "@c" for the text of column c of the
     // row (the row's own station).
     const char *entry;
     bool offered;
     void (*site)(SheetSite &site) = PortSite;
+    int16_t tenant = 0;
 };
 
 void PrintTo(const OfferedCase &c, std::ostream *os) { *os << c.name; }
@@ -81,9 +93,14 @@ TEST_P(OfferedEntries, OnlyWhatTheCellTakes)
     const OfferedCase &c = GetParam();
     SheetSite site{c.kind};
     c.site(site);
-    OpenProgram(site, c.mmc);
+    programs::SheetSelection sel{c.mmc, c.tenant, 0};
+    programs::BuildSheet(site.env, sel);
+    if (c.tenant > 0) {
+        ASSERT_GT(site.env.cboTenant.listCount(), c.tenant);
+        site.env.cboTenant.setListIndex(c.tenant);
+    }
     grid::SheetGrid &g = site.grdForm;
-    const int row = c.row < 0 ? g.fixedRows() : c.row;
+    const int row = c.row < 0 ? g.fixedRows() : c.row == 0 ? g.rows() - 1 : c.row;
     ASSERT_LT(row, g.rows());
     sheet::EditContext edit;
     edit.env = &site.env;
@@ -92,10 +109,11 @@ TEST_P(OfferedEntries, OnlyWhatTheCellTakes)
     sheet::CellEnterEntry(edit);
     ASSERT_NE(g.editable(), grid::Editable::None);
     sheet::BeforeCellEdit(edit, row, c.col);
-    // "" looks for a blank entry.
+    const bool ownCell = c.entry[0] == '@';
     const QString entry =
-        c.entry[0] == '@' ? g.textMatrix(row, QString::fromLatin1(c.entry + 1).toInt()).trimmed() : QString::fromUtf8(c.entry);
-    ASSERT_TRUE(!entry.isEmpty() || c.entry[0] == '\0');
+        ownCell ? g.textMatrix(row, QString::fromLatin1(c.entry + 1).toInt()).trimmed() : QString::fromUtf8(c.entry);
+    if (ownCell)
+        ASSERT_FALSE(entry.isEmpty());
     const auto list = grid::SheetGrid::parseComboList(g.comboList());
     // The list offers other entries all the same.
     EXPECT_FALSE(list.entries.isEmpty());
@@ -146,12 +164,25 @@ const OfferedCase kOffered[] = {
     // Nor a blank entry (an item of the list without a text), which would
     // only put the old text back.
     {"804Row2NoBlankEntry", 38, 804, 2, 1, "", false},
-    {"601Row3NoBlankEntry", 38, 601, 3, 1, "", false},
     // 816 packs both choices of a row in a byte: Choice 15 in both would be
     // its unset mark.
     {"816Choice15NotInBothColumns", 38, 816, 1, 3, "Choice 15", false, Site816},
     {"816Column3ItsOtherChoices", 38, 816, 1, 3, "Choice 14", true, Site816},
     {"816Choice15InOneColumn", 38, 816, 1, 2, "Choice 15", true, Site816},
+    // A blank entry clears the cell: not offered where the cell may not be
+    // cleared, nor where a blank stores the list's first item (837).
+    {"601Row3NoBlankEntry", 1, 601, 3, 1, "", false},
+    {"601Row3ItsItems", 1, 601, 3, 1, "Linear", true},
+    {"804LastRowNoBlankEntry", 1, 804, 0, 1, "", false},
+    {"837Row40NoBlankEntry", 38, 837, 40, 1, "", false},
+    {"837Row40ItsItems", 38, 837, 40, 1, "G.729", true},
+    // Feature 16's value is one of its sub-feature names.
+    {"723MessageOffersItsSubFeatures", 38, 723, 1, 2, "MESSAGE SEND", true, Site723},
+    {"723MessageOffersNoTextItCannotStore", 38, 723, 1, 2, "PERS", false, Site723},
+    // A destination is shown by its port's tenant-1 number: under tenant 2
+    // a number of a port that shows another one is not offered.
+    {"211Tenant2NumberShownAsAnother", 38, 211, -1, 2, "3019", false, Tenant2OnlySite, 1},
+    {"211Tenant2OnlyNumber", 38, 211, -1, 2, "3999", true, Tenant2OnlySite, 1},
 };
 INSTANTIATE_TEST_SUITE_P(Lists, OfferedEntries, ::testing::ValuesIn(kOffered),
                          [](const auto &info) { return std::string(info.param.name); });

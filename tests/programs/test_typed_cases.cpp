@@ -18,6 +18,11 @@ TEST_P(EditableCells, OnlyWhereTheSaveWrites) { RunEditableCase(GetParam()); }
 const char k751Slots255[] = "append 751\nrows\n255|0|\\N|\\N\nend\n";
 const char k751Slot255[] = "append 751\nrows\n0|255|\\N|\\N\nend\n";
 
+// 808 on kind 38 lists the cards of its own table: one in cabinet 255
+// (shown 256), one in slot 255.
+const char k808Cabinet255[] = "append 808\nrows\n255|0|0|1\nend\n";
+const char k808Slot255[] = "append 808\nrows\n0|255|1|0\nend\n";
+
 // 759: entry 0 named; row 2 shows no entry.
 const char k759OneEntry[] =
     "append 759\nrows\n0|Alpha|-32768|-32768|-32768|-32768|-32768|-32768|1|0|0|0|0|0|0|0|0|0\nend\n";
@@ -38,6 +43,8 @@ const TypedCase kCases800[] = {
     {"751Cabinet256Column2OnVersion300", 38, 751, 1, 2, "Special", nullptr, nullptr, nullptr, k751Slots255, true, 300},
     {"751Cabinet256Column3OnVersion300", 38, 751, 1, 3, "On", nullptr, nullptr, nullptr, k751Slots255, true, 300},
     {"751Slot256Column2", 38, 751, 1, 2, "Normal", nullptr, nullptr, nullptr, k751Slot255, true},
+    {"808Cabinet256Column3", 38, 808, 1, 3, "Normal", nullptr, nullptr, nullptr, k808Cabinet255, true},
+    {"808Slot256Column2", 38, 808, 1, 2, "Off", nullptr, nullptr, nullptr, k808Slot255, true},
     // A row named where no entry was shows at once what its blank cells
     // store (the kinds "None"), as it does after Save and reopen.
     {"759RowWithoutEntryNamed", 38, 759, 2, 1, "Beta", nullptr, nullptr, nullptr, k759OneEntry, true},

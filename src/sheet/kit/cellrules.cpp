@@ -184,7 +184,8 @@ bool LeaveOutRefusedEntries(const EditContext &ctx, int16_t mmc, int row, int co
     const ProgramRules *own = ProgramRulesOf(mmc);
     if (!own || (!own->refusesEntry && !own->keepsValue))
         return false;
-    // Choosing the none text clears the cell.
+    // Choosing a blank entry or the none text clears the cell, which a cell
+    // that keeps its value refuses by putting its old text back.
     const bool keeps = own->keepsValue && own->keepsValue(ctx, row, col);
     const QString none = keeps ? app::GetLangText(10000) : QString();
     return entries.removeIf([&](const QString &e) {

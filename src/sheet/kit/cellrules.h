@@ -181,7 +181,7 @@ struct ProgramRules {
     std::function<bool(RuleCall &call)> cleared{};
     // The cells that may not be cleared: clearing one, or choosing the none
     // text, puts its old text back (the cleared-cell rule runs for the other
-    // cells only), and their pick lists leave the none text out.
+    // cells only), and their pick lists leave the none text and blank entries out.
     std::function<bool(const EditContext &ctx, int row, int col)> keepsValue{};
     // A key typed into the cell's editor; sets `key` to 0 to refuse it.
     std::function<bool(const EditContext &ctx, int row, int col, int &key)> keyFilter{};
@@ -349,7 +349,7 @@ inline ProgramRules StationsArePorts(ProgramRules rules)
 const ProgramRules *ProgramRulesOf(int16_t mmc);
 // Removes from `entries` what the rules of program `mmc` refuse in (row,
 // col) where the row stands (ProgramRules::refusesEntry), and the none text
-// and any blank entry where the cell may not be cleared
+// and blank entries where the cell may not be cleared
 // (ProgramRules::keepsValue); elsewhere a blank entry stays.  True when any
 // entry went.
 bool LeaveOutRefusedEntries(const EditContext &ctx, int16_t mmc, int row, int col, QStringList &entries);
