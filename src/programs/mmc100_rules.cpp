@@ -50,16 +50,19 @@ void refuseWith(RuleCall &call, const QString &text, dialogs::Icon icon, const Q
     call.refuse();
 }
 
-// The text of message n: the first row of table 715 with that number (any
-// tenant), else the applicable default text of program 715 for n.
-QString messageText(int n)
+// The text of message n of the sheet's tenant: its row of table 715, else
+// the applicable default text of program 715 for n.  The loader reads the
+// same row, so the text shown after an edit is the one the sheet reopens
+// with (another tenant's text of the same number would not come back).
+QString messageText(int16_t tenant, int n)
 {
     app::State &s = app::state();
     QString text;
     bool found = false;
     if (s.ProgramDb)
         kit::Try([&] {
-            auto rs = s.ProgramDb->openRecordset(QStringLiteral("SELECT * FROM [715] WHERE msg_no = ?"), {n - 1});
+            auto rs = s.ProgramDb->openRecordset(QStringLiteral("SELECT * FROM [715] WHERE tenant_no = ? AND msg_no = ?"),
+                                                 {tenant, n - 1});
             if (!rs->eof()) {
                 found = true;
                 const QVariant v = rs->value(2);
@@ -84,7 +87,7 @@ void messageNumberChanged(RuleCall &call)
         call.setCell(call.row, 3, QStringLiteral("Cancel PGM MSG"));
         return;
     }
-    call.setCell(call.row, 3, messageText(n));
+    call.setCell(call.row, 3, messageText(call.tenant, n));
     const auto own = OwnMessages1151(app::state().SystemKind);
     if (call.mmc != 1151 || !own || n < own->first || n > own->first + 4 || !app::state().ProgramDb)
         return;
@@ -182,13 +185,39 @@ bool cleared102(RuleCall &call)
     return true;
 }
 
-// 115 and 1151: the message number empties its text; a mark empties the
-// time or date after it; every other column keeps its value.
+// Whether the save writes a record for the row of a port whose message
+// number is blank: it does when the port has one already or when a value of
+// the row is filled; it leaves a blank row of a port without one alone.
+bool savesBlankNumber(const RuleCall &call)
+{
+    for (int c = 4; c < call.grid().cols(); ++c)
+        if (!call.cell(call.row, c).isEmpty())
+            return true;
+    bool found = false;
+    if (app::state().ProgramDb)
+        kit::Try([&] {
+            auto rs = app::state().ProgramDb->openRecordset(
+                QStringLiteral("SELECT port_no FROM [%1] WHERE port_no = ?").arg(call.mmc),
+                {edit::CellIntegerClamped(call.cell(call.row, 0), -32768, 32767)});
+            found = !rs->eof();
+        });
+    return found;
+}
+
+// 115 and 1151: the message number empties its text, or, where the save
+// stores the blank number as 0 (the message cancelled), shows that 0 and
+// its text; a mark empties the time or date after it; every other column
+// keeps its value.
 bool cleared115(RuleCall &call)
 {
     const int c = call.col;
     if (c == 2) {
-        empty(call, 3);
+        if (savesBlankNumber(call)) {
+            call.setCell(call.row, 2, QStringLiteral("0"));
+            call.setCell(call.row, 3, QStringLiteral("Cancel PGM MSG"));
+        } else {
+            empty(call, 3);
+        }
     } else if (c % 3 == 1) {
         empty(call, c);
         empty(call, c + 1);

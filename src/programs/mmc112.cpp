@@ -245,6 +245,27 @@ const OptionalTextCodec &ownTextCodec()
     return codec;
 }
 
+// The three cells trimmed, as the saver compares them.
+std::array<QString, 3> trimmedParts(std::array<QString, 3> parts)
+{
+    for (QString &p : parts)
+        p = p.trimmed();
+    return parts;
+}
+
+// Value k of the port as stored, split into its three cells (empty when the
+// port has no record).
+std::array<QString, 3> storedParameter(RangeContext &ctx, const QString &table, int port, int k)
+{
+    std::array<QString, 3> parts;
+    Try([&] {
+        auto rs = ctx.program.openRecordset(QStringLiteral("SELECT * FROM [%1] WHERE port_no = ?").arg(table), {port});
+        if (!rs->eof())
+            parts = splitParameter(rs->value(QStringLiteral("p%1").arg(k)));
+    });
+    return parts;
+}
+
 // The trimmed texts of the three cells of the value from column `first`.
 std::array<QString, 3> parameterCells(const grid::SheetGrid &g, int row, int first)
 {
@@ -481,6 +502,10 @@ std::optional<StoreVerdict> storePresetMessage(RangeContext &ctx, int row, int c
         return std::nullopt;
     std::array<QString, 3> cells = parameterCells(g, row, first);
     cells[size_t(col - first)] = text.trimmed();
+    // Cells that still show the stored value (a cleared cell put back) are
+    // not written again: the save keeps the stored text as it is.
+    if (cells == trimmedParts(storedParameter(ctx, table, RowPort(g, row), k)))
+        return StoreVerdict::kept(text.trimmed());
     const QVariant joined = joinParameter(cells[0], cells[1], cells[2]);
     if (joined.isNull()) {
         // Blank cells after this one are still to be typed; a blank one
@@ -519,6 +544,20 @@ bool afterEditPresetMessage(sheet::EditContext &ctx, int row, int col)
     sheet::ApplyAfterEditRules(ctx, ctx.mmc, row, col);
     const QString mark = sheet::edit::Cell(ctx, row, col);
     const int k = (col - 1) / 3;
+    if (app::state().EditAccepted && col >= 4 && col % 3 != 1 && k <= 5 && k <= valuesShown(ctx.mmc, app::state().SystemKind)) {
+        // A value made whole by the edit shows its cells as the save stores
+        // them (hour 9 becomes 09, day 7 becomes 07).
+        const int first = 3 * k + 1;
+        const std::array<QString, 3> cells = parameterCells(ctx.grid(), row, first);
+        const QVariant joined = joinParameter(cells[0], cells[1], cells[2]);
+        if (!joined.isNull()) {
+            const std::array<QString, 3> back = trimmedParts(splitParameter(joined));
+            if (joinParameter(back[0], back[1], back[2]) == joined)
+                for (int i = 1; i < 3; ++i)
+                    if (back[size_t(i)] != cells[size_t(i)])
+                        sheet::edit::SetCell(ctx, row, first + i, back[size_t(i)]);
+        }
+    }
     if (!app::state().EditAccepted || col < 4 || col % 3 != 1 || k > valuesShown(ctx.mmc, app::state().SystemKind)
         || mark.isEmpty() || mark == app::GetLangText(10000))
         return true;

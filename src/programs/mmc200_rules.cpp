@@ -127,10 +127,18 @@ void SecondStage219(RuleCall &call)
     if (hour) {
         if (call.cell(call.row, call.col + 1).isEmpty())
             call.setCell(call.row, call.col + 1, QStringLiteral("0"));
+    } else if (call.cell(call.row, call.col - 1).isEmpty()) {
+        refuseWith(call, 2037);
         return;
     }
-    if (call.cell(call.row, call.col - 1).isEmpty())
-        refuseWith(call, 2037);
+    // The time is stored as four digits: both halves show the leading 0 the
+    // save gives a one-digit half.
+    const int h = hour ? c : c - 1;
+    for (const int half : {h, h + 1}) {
+        const QString t = call.cell(call.row, half);
+        if (t.size() == 1)
+            call.setCell(call.row, half, QStringLiteral("0") + t);
+    }
 }
 
 // 217: a cleared partner's row loses its partner too.
@@ -182,7 +190,21 @@ ProgramRules Rules217()
 
 ProgramRules Rules219()
 {
-    ProgramRules rules = rules100::KeepsColumn(0);
+    ProgramRules rules;
+    rules.cleared = [](RuleCall &call) {
+        const int c = call.col;
+        if (c == 0) {
+            call.putBack();
+            return true;
+        }
+        // A time with one half emptied is stored as no time: its other half
+        // empties too.
+        const bool hour = c == 1 || (c >= 4 && c % 2 == 0);
+        const bool minutes = c == 2 || (c >= 5 && c % 2 == 1);
+        if (hour || minutes)
+            call.setCell(call.row, hour ? c + 1 : c - 1, QString());
+        return true;
+    };
     rules.secondStage = SecondStage219;
     return rules;
 }

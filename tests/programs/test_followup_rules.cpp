@@ -86,8 +86,8 @@ const FollowCase kCases[] = {
     // 711: an hour starts its minutes at 0; a minute changes nothing else.
     {"Hour711ResetsMinute", 711, {0, 1, 4, "9"}, Y, true, Msg::None, 0, 0, "9", {0, 1, 5, "0"}, kNone},
     // 219: an hour without minutes starts them at 0, so that the time is kept;
-    // the hour shows the leading 0 it is stored with.
-    {"Hour219StartsMinutes", 219, {0, 1, 12, "7"}, Y, true, Msg::None, 0, 0, "07", {0, 1, 13, "0"}, kNone},
+    // both halves show the leading 0 they are stored with.
+    {"Hour219StartsMinutes", 219, {0, 1, 12, "7"}, Y, true, Msg::None, 0, 0, "07", {0, 1, 13, "00"}, kNone},
     {"Minute711Alone", 711, {0, 1, 5, "15"}, Y, true, Msg::None, 0, 0, "15", {0, 1, 4, "10"}, kNone},
 };
 

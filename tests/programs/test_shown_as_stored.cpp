@@ -287,6 +287,7 @@ TEST(ShownAsStored, EntriesStoredWholeAreToldAtEditTime)
     constexpr int kNameFirst = 30201;
     const char *entries8201 =
         "append 8201\nrows\nMain|0|\\N|192|168|1|10\n\\N|1\nBranch|2|\\N|172|16|0|1\nend\n";
+    const char *entries219 = "append 219\nrows\n0|1|0930|07|0800|1700|930|\\N|\\N|\\N\nend\n";
     const char *entries8202 = "append 8202\nrows\nReception|0|1|192|168|0|1|1|9|Lobby\n\\N|1|\\N|\\N|\\N|\\N|\\N|0\nend\n";
     const ShownCase cases[] = {
         {"854: the hour sets its minute", 854, "append 854\nrows\n8|30\nend\n",
@@ -344,6 +345,32 @@ TEST(ShownAsStored, EntriesStoredWholeAreToldAtEditTime)
         {"1151: the hour of a time typed after its mark", 1151,
          "append 724\nrows\n0|59|200|\\N\nend\nappend 1151\nrows\n0|1|\\N|\\N|\\N|\\N|\\N|\\N\nend\n",
          {{nullptr, 0, 1, 4, "A", false, kIncomplete}, {nullptr, 0, 1, 5, "7"}}, {{1, 6, "00"}}, {1}},
+        // A blank message number of a port with a record stores 0, the
+        // message cancelled; a port without one and nothing typed stays so.
+        {"115: the message number of a stored port emptied", 115,
+         "append 724\nrows\n0|59|200|\\N\nend\nappend 115\nrows\n0|5|\\N|\\N|\\N|\\N|\\N\nend\n",
+         {{nullptr, 0, 1, 2, ""}}, {{1, 2, "0"}, {1, 3, "Cancel PGM MSG"}}, {1}},
+        {"115: a number typed and emptied in a port without a record", 115,
+         "append 724\nrows\n0|59|200|\\N\nend\n",
+         {{nullptr, 0, 1, 2, "5"}, {nullptr, 0, 1, 2, ""}}, {{1, 2, ""}, {1, 3, ""}}, {1}},
+        // The text of a message number is the sheet's tenant's, not the
+        // first one of that number in the message table.
+        {"115: the text of a message number typed", 115,
+         "append 724\nrows\n0|59|200|\\N\nend\nappend 715\nrows\n1|1|Other\n0|1|Own\nend\n",
+         {{nullptr, 0, 1, 2, "2"}}, {{1, 3, "Own"}}, {1}},
+        // A value whose minutes are typed shows its hour as the save stores
+        // it, with its leading 0.
+        {"1151: the minutes of a time with a one-digit hour", 1151,
+         "append 724\nrows\n0|59|200|\\N\nend\nappend 1151\nrows\n0|1|9:05A|\\N|\\N|\\N|\\N|\\N\nend\n",
+         {{nullptr, 0, 1, 6, "30"}}, {{1, 5, "09"}, {1, 6, "30"}}, {1}},
+        // A time is stored from both halves, as four digits: an emptied half
+        // empties the other, and both show their leading 0 once edited.
+        {"219: the hour of a time emptied", 219, entries219, {{nullptr, 0, 1, 4, ""}}, {{1, 4, ""}, {1, 5, ""}}, {1}},
+        {"219: the minutes of a time emptied", 219, entries219, {{nullptr, 0, 1, 2, ""}}, {{1, 1, ""}, {1, 2, ""}}, {1}},
+        {"219: the minutes of a time with a one-digit hour", 219, entries219,
+         {{nullptr, 0, 1, 9, "15"}}, {{1, 8, "09"}, {1, 9, "15"}}, {1}},
+        {"219: an hour typed into an empty time", 219, entries219,
+         {{nullptr, 0, 1, 10, "7"}}, {{1, 10, "07"}, {1, 11, "00"}}, {1}},
     };
     for (const ShownCase &c : cases)
         RunShownCase(c);
