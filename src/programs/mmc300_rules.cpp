@@ -4,6 +4,7 @@
 // files register them with their programs.
 #include "programs/mmc300_rules.h"
 
+#include "sheet/edit/celledit.h"
 #include "sheet/edit/cellselection.h"
 #include "sheet/edit/checks.h"
 #include "sheet/edit/editcontext.h"
@@ -376,7 +377,17 @@ ProgramRules Rules316()
             .secondStage = SecondStage306};
 }
 
-ProgramRules RulesGroupMembers() { return {.cleared = sheet::PutBackCleared, .selectors = groupMembersSelector}; }
+// A flag cell's list leaves out what the cell refuses (a set flag for a port
+// the group record has no bit for).
+ProgramRules RulesGroupMembers()
+{
+    return {.cleared = sheet::PutBackCleared,
+            .refusesEntry = [](const sheet::EditContext &ctx, int row, int col, const QString &entry) {
+                const auto verdict = sheet::StoreVerdictOfCell(ctx, row, col, entry);
+                return verdict && verdict->refused;
+            },
+            .selectors = groupMembersSelector};
+}
 
 ProgramRules Rules3041()
 {

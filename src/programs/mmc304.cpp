@@ -11,6 +11,7 @@
 #include "core/portmap_lookup.h"
 #include "platform/settings/numeric.h"
 
+#include <algorithm>
 #include <array>
 
 namespace dravin::programs {
@@ -85,6 +86,13 @@ int16_t GroupFlagBytesSaved(int16_t mmc, int16_t kind, size_t ports)
     return app::GroupFlagFieldCount(mmc, kind, ports);
 }
 
+size_t GroupFlagPortsKept(int16_t mmc, int16_t kind, size_t ports)
+{
+    const int16_t read = app::GroupFlagFieldCount(mmc, kind, ports);
+    const int16_t written = GroupFlagBytesSaved(mmc, kind, ports);
+    return static_cast<size_t>(std::max<int16_t>(0, std::min(read, written))) * 8;
+}
+
 // --- 304, 314, 433: one group's member flags, one row per candidate port.
 
 void LoadGroupFlags(RangeContext &ctx)
@@ -111,6 +119,10 @@ void LoadGroupFlags(RangeContext &ctx)
         else
             for (app::PortFlagRow &row : m)
                 row.flag1 = row.flag2 = 1;
+        // A port beyond the record's bytes has no flag in the group: it shows
+        // Off, as it reopens whatever a save wrote before.
+        for (size_t p = GroupFlagPortsKept(mmc, ctx.state.SystemKind, m.size()); p < m.size(); ++p)
+            m[p].flag1 = m[p].flag2 = 0;
     }
     int r = g.fixedRows();
     Try([&] { g.setRows(g.fixedRows() + static_cast<int>(m.size())); });
@@ -205,6 +217,12 @@ std::optional<sheet::kit::StoreVerdict> storeGroupFlags(RangeContext &ctx, int r
     const int last = ctx.mmc() == 304 ? 3 : 2;
     if (row < ctx.grid.fixedRows() || col < 2 || col > last)
         return std::nullopt;
+    // A port the group record has no bit for stays Off: a set flag would
+    // not be kept.
+    const int p = sheet::kit::RowPort(ctx.grid, row);
+    if (p >= 0 && static_cast<size_t>(p) >= GroupFlagPortsKept(ctx.mmc(), ctx.state.SystemKind, ctx.env.portFlags.size()) &&
+        !chosen(ctx).all && FlagOfText(ctx, text).value_or(0) != 0)
+        return sheet::kit::StoreVerdict::refuse({sheet::kit::StoreFault::NotInList});
     return CheckFlagText(ctx, text);
 }
 

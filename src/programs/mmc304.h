@@ -31,5 +31,9 @@ sheet::kit::StoreVerdict CheckFlagText(sheet::kit::RangeContext &ctx, const QStr
 // block, by system kind and the sheet's port count (314 writes more than it
 // reads on some kinds).
 int16_t GroupFlagBytesSaved(int16_t mmc, int16_t systemKind, size_t ports);
+// The ports below this number have a flag that a group record both keeps
+// and gives back at the next load; the flags of the ports above it are not
+// kept.
+size_t GroupFlagPortsKept(int16_t mmc, int16_t systemKind, size_t ports);
 
 } // namespace dravin::programs

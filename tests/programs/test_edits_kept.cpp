@@ -133,6 +133,23 @@ TEST(EditsKept, GroupFlagsOnKindsWithoutAFixedCount)
         RunKeptCase(c);
 }
 
+// A port beyond the bytes of a group record (kind 1: 304 keeps ports 0-199,
+// 314 ports 0-263) has no flag in the group: it shows Off, even in a group
+// without a record, and a set flag is refused, as no save would keep it.
+TEST(EditsKept, GroupFlagsOfPortsBeyondTheRecord)
+{
+    const char site[] = "append 724\nrows\n0|59|200|\\N\n296|59|496|\\N\n32|102|500|\\N\n140|19|340|\\N\nend\n";
+    const KeptCase cases[] = {
+        {"304: the first flag", 1, 304, 0, "500", site, {{"496", 1, 0, 2, "On"}}, "32001",
+         {{"496", 1, 0, 2, "Off"}, {"496", 1, 0, 3, "Off"}, {"200", 1, 0, 2, "On"}}},
+        {"304: the second flag", 1, 304, 0, "500", site, {{"200", 1, 0, 3, "Off"}, {"496", 1, 0, 3, "On"}}, "32001",
+         {{"496", 1, 0, 2, "Off"}, {"496", 1, 0, 3, "Off"}, {"200", 1, 0, 3, "Off"}}},
+        {"314", 1, 314, 0, "340", site, {{"496", 1, 0, 2, "On"}}, "32001", {{"496", 1, 0, 2, "Off"}}},
+    };
+    for (const KeptCase &c : cases)
+        RunKeptCase(c);
+}
+
 } // namespace
 
 namespace {
