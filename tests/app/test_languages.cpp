@@ -228,14 +228,12 @@ INSTANTIATE_TEST_SUITE_P(Offered, Languages,
                                            Language{8, "&Archivo", "Desactivar"}),
                          [](const auto &info) { return std::to_string(info.param.index); });
 
-// In every language the menu offers, each menu bar of the tool (the main
-// window's, and any other window's) gives each of its menus an access key
-// of its own: Alt and that letter opens one menu, not the first of several.
-TEST(MenuAccessKeys, EveryMenuBarOfEveryOfferedLanguageHasDistinctKeys)
+// Starts the tool in each language the menu offers, as a user with the
+// installer's rights, and calls `check(index)` while that start stands.
+static void InEachOfferedLanguage(const std::function<void(int)> &check)
 {
     test::ScopedSettingsFile settingsFile;
     test::ScopedProgramFolder folder;
-    QStringList languages;
     for (int index = 0; index <= 10; ++index) {
         ScopedState st;
         dialogs::ScopedScriptedDialogs script;
@@ -246,7 +244,19 @@ TEST(MenuAccessKeys, EveryMenuBarOfEveryOfferedLanguageHasDistinctKeys)
         RunOkStep(SUPER);
         if (!LanguageOffered(index))
             continue;
-        ASSERT_EQ(st->LangIndex, index);
+        EXPECT_EQ(st->LangIndex, index);
+        if (st->LangIndex == index)
+            check(index);
+    }
+}
+
+// In every language the menu offers, each menu bar of the tool (the main
+// window's, and any other window's) gives each of its menus an access key
+// of its own: Alt and that letter opens one menu, not the first of several.
+TEST(MenuAccessKeys, EveryMenuBarOfEveryOfferedLanguageHasDistinctKeys)
+{
+    QStringList languages;
+    InEachOfferedLanguage([&](int index) {
         mdiDravin w(QString{});
         w.show();
         QApplication::processEvents();
@@ -273,7 +283,7 @@ TEST(MenuAccessKeys, EveryMenuBarOfEveryOfferedLanguageHasDistinctKeys)
                                                 << it.key().toString(QKeySequence::NativeText).toStdString()
                                                 << " opens " << it.value().join(QStringLiteral(", ")).toStdString();
         }
-    }
+    });
     // English and the languages the build completes; the check ran on each.
     EXPECT_GE(languages.size(), 7) << languages.join(u',').toStdString();
 }
@@ -286,20 +296,8 @@ TEST(MenuAccessKeys, EveryMenuBarOfEveryOfferedLanguageHasDistinctKeys)
 // different entries.
 TEST(MenuAccessKeys, EveryMenuOfEveryOfferedLanguageHasDistinctKeys)
 {
-    test::ScopedSettingsFile settingsFile;
-    test::ScopedProgramFolder folder;
     QStringList languages;
-    for (int index = 0; index <= 10; ++index) {
-        ScopedState st;
-        dialogs::ScopedScriptedDialogs script;
-        ScopedMainHooks hooks;
-        set::set(QStringLiteral("FORMDEF"), QStringLiteral("APPRUN"), QStringLiteral("1"));
-        set::set(QStringLiteral("FORMDEF"), QStringLiteral("USE_LANG"), QString::number(index));
-        ReadStartupSettings();
-        RunOkStep(SUPER);
-        if (!LanguageOffered(index))
-            continue;
-        ASSERT_EQ(st->LangIndex, index);
+    InEachOfferedLanguage([&](int index) {
         mdiDravin w(QString{});
         w.show();
         fileupload::frmFileUpload upload(std::make_unique<fileupload::FileUploadSession>(false, false));
@@ -332,7 +330,7 @@ TEST(MenuAccessKeys, EveryMenuOfEveryOfferedLanguageHasDistinctKeys)
             // report heads and the upload-mode menu.
             EXPECT_GE(menus, 13) << language.toStdString();
         }
-    }
+    });
     EXPECT_GE(languages.size(), 7) << languages.join(u',').toStdString();
 }
 

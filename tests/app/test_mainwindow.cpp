@@ -159,6 +159,20 @@ protected:
         return out;
     }
 
+    // Types the site's pass code into the pass-code window once the event
+    // loop shows it, and sets `asked` when it came.
+    static void answerPassCode(bool &asked)
+    {
+        QTimer::singleShot(0, [&asked] {
+            auto *pw = qobject_cast<files::frmPW *>(QApplication::activeModalWidget());
+            if (!pw)
+                return;
+            asked = true;
+            pw->txtPassword()->setText(QStringLiteral("ab12"));
+            pw->cmdOk()->click();
+        });
+    }
+
     test::ScopedSettingsFile settingsFile;
     test::ScopedProgramFolder folder;
     QTemporaryDir files;
@@ -588,14 +602,7 @@ TEST_F(MainWindow, AnOpenThatTheVersionCheckRefusesLeavesNoFileOpen)
             script->messages.clear();
             script->files.push_back(path);
             bool asked = false;
-            QTimer::singleShot(0, [&] {
-                auto *pw = qobject_cast<files::frmPW *>(QApplication::activeModalWidget());
-                if (!pw)
-                    return;
-                asked = true;
-                pw->txtPassword()->setText(QStringLiteral("ab12"));
-                pw->cmdOk()->click();
-            });
+            answerPassCode(asked);
             w->entry(Menu::File, 1)->trigger();
             QCoreApplication::processEvents();
 
@@ -646,14 +653,7 @@ TEST_F(MainWindow, AnOlderFileHasItsTablesCheckedWhenItIsBroughtUp)
         script->messages.clear();
         script->files.push_back(path);
         bool asked = false;
-        QTimer::singleShot(0, [&] {
-            auto *pw = qobject_cast<files::frmPW *>(QApplication::activeModalWidget());
-            if (!pw)
-                return;
-            asked = true;
-            pw->txtPassword()->setText(QStringLiteral("ab12"));
-            pw->cmdOk()->click();
-        });
+        answerPassCode(asked);
         w->entry(Menu::File, 1)->trigger();
         QCoreApplication::processEvents();
 

@@ -152,7 +152,7 @@ TEST_F(CellRules, ClearedCells)
         {305, 3, none, with({{3, none}})},                           // the none text stands
         {305, 3, QString(), full},                                   // an empty cell does not
         {115, 4, QString(), with({{4, ""}, {5, ""}, {6, ""}})},
-        {115, 5, QString(), full},
+        {115, 5, QString(), with({{5, "05"}, {6, "06"}})},           // old text back, the time shown as stored
         {702, 1, QString(), with({{1, ""}, {2, ""}, {3, ""}, {4, ""}, {5, ""}, {6, ""}, {7, ""}, {8, ""}})},
         {763, 3, QString(), with({{3, "ALL"}})},
         {763, 3, none, with({{3, "ALL"}})},                         // stands for no port, shown as it reads back

@@ -17,6 +17,7 @@
 #include <QVariant>
 
 #include <algorithm>
+#include <functional>
 #include <cstdint>
 #include <limits>
 
@@ -28,7 +29,21 @@ inline const QList<qint64> kExtremes = {
     std::numeric_limits<qint64>::max(),
 };
 
-inline void FillWithValues(db::Database &db, const QList<qint64> &values, int ordinaryRows = 4)
+// What a table is filled with: `extraRows` rows after the ordinary ones,
+// and number(field, row) in each whole-number field that is not an ordinary
+// row's key.
+struct TableFill {
+    int extraRows = 0;
+    std::function<qint64(int field, int row)> number;
+};
+
+// Empties every program table and fills it past its constraints: the
+// ordinary rows first (the first key field the row number, other keys 0),
+// then the plan's extra rows; text fields hold a short text of their row,
+// the stations of table 724 a number.  A row the table refuses (a unique
+// index of its own) is left out.
+inline void RefillTables(db::Database &db, int ordinaryRows,
+                         const std::function<TableFill(const QString &, const db::TableDef &)> &plan)
 {
     db.execute(QStringLiteral("PRAGMA ignore_check_constraints = ON"));
     db::Transaction trans(db);
@@ -39,16 +54,15 @@ inline void FillWithValues(db::Database &db, const QList<qint64> &values, int or
         if (def.fields.isEmpty())
             continue;
         db.execute(QStringLiteral("DELETE FROM %1").arg(db::Database::quoteName(table)));
+        const TableFill fill = plan(table, def);
         QStringList marks;
         for (int i = 0; i < def.fields.size(); ++i)
             marks << QStringLiteral("?");
         const QString sql =
             QStringLiteral("INSERT INTO %1 VALUES (%2)").arg(db::Database::quoteName(table), marks.join(u','));
         const QString firstKey = def.primaryKey.isEmpty() ? def.fields[0].name : def.primaryKey.first();
-        const int count = int(values.size());
-        for (int r = 0; r < ordinaryRows + count; ++r) {
+        for (int r = 0; r < ordinaryRows + fill.extraRows; ++r) {
             const bool ordinary = r < ordinaryRows;
-            const qint64 value = values[ordinary ? r % count : r - ordinaryRows];
             QVariantList row;
             for (int c = 0; c < def.fields.size(); ++c) {
                 const db::FieldDef &f = def.fields[c];
@@ -61,18 +75,27 @@ inline void FillWithValues(db::Database &db, const QList<qint64> &values, int or
                 } else if (ordinary && def.primaryKey.contains(f.name)) {
                     row << qint64(0);
                 } else {
-                    row << value;
+                    row << fill.number(c, r);
                 }
             }
             try {
                 db.execute(sql, row);
             } catch (const db::DbError &) {
-                // A row the table refuses (a unique index of its own) is left out.
             }
         }
     }
     trans.commit();
     db.execute(QStringLiteral("PRAGMA ignore_check_constraints = OFF"));
+}
+
+inline void FillWithValues(db::Database &db, const QList<qint64> &values, int ordinaryRows = 4)
+{
+    const int count = int(values.size());
+    RefillTables(db, ordinaryRows, [&](const QString &, const db::TableDef &) {
+        return TableFill{count, [&values, count, ordinaryRows](int, int r) {
+                             return values[r < ordinaryRows ? r % count : r - ordinaryRows];
+                         }};
+    });
 }
 
 // The numbers a field of `type` is tried with first: the limits of its
@@ -128,15 +151,7 @@ inline QList<qint64> SheetRangeEdges(db::Database &layout, const QString &table)
 inline int FillWithFieldExtremes(db::Database &db, db::Database &layout, int round, int ordinaryRows)
 {
     int longest = 0;
-    db.execute(QStringLiteral("PRAGMA ignore_check_constraints = ON"));
-    db::Transaction trans(db);
-    for (const QString &table : db.tableNames()) {
-        if (table == QLatin1String("file_info"))
-            continue;
-        const db::TableDef def = *db.tableDef(table);
-        if (def.fields.isEmpty())
-            continue;
-        db.execute(QStringLiteral("DELETE FROM %1").arg(db::Database::quoteName(table)));
+    RefillTables(db, ordinaryRows, [&](const QString &table, const db::TableDef &def) {
         const QList<qint64> edges = SheetRangeEdges(layout, table);
         QList<QList<qint64>> lists;
         QList<qint64> all;
@@ -152,39 +167,11 @@ inline int FillWithFieldExtremes(db::Database &db, db::Database &layout, int rou
             longest = std::max(longest, int(list.size()));
             lists << list;
         }
-        QStringList marks;
-        for (int i = 0; i < def.fields.size(); ++i)
-            marks << QStringLiteral("?");
-        const QString sql =
-            QStringLiteral("INSERT INTO %1 VALUES (%2)").arg(db::Database::quoteName(table), marks.join(u','));
-        const QString firstKey = def.primaryKey.isEmpty() ? def.fields[0].name : def.primaryKey.first();
-        for (int r = 0; r < ordinaryRows + all.size(); ++r) {
-            const bool ordinary = r < ordinaryRows;
-            QVariantList row;
-            for (int c = 0; c < def.fields.size(); ++c) {
-                const db::FieldDef &f = def.fields[c];
-                const QList<qint64> &list = lists[c];
-                if (f.type == db::FieldType::Text || f.type == db::FieldType::Memo) {
-                    const QString text = table == QLatin1String("724") ? QString::number(2000 + r)
-                                                                       : QStringLiteral("T%1").arg(r);
-                    row << text.left(f.size > 0 ? f.size : 10);
-                } else if (ordinary && f.name == firstKey) {
-                    row << qint64(r);
-                } else if (ordinary && def.primaryKey.contains(f.name)) {
-                    row << qint64(0);
-                } else {
-                    row << (ordinary ? list[(r + round) % list.size()] : all[r - ordinaryRows]);
-                }
-            }
-            try {
-                db.execute(sql, row);
-            } catch (const db::DbError &) {
-                // A row the table refuses (a unique index of its own) is left out.
-            }
-        }
-    }
-    trans.commit();
-    db.execute(QStringLiteral("PRAGMA ignore_check_constraints = OFF"));
+        return TableFill{int(all.size()), [lists, all, round, ordinaryRows](int c, int r) {
+                             const QList<qint64> &list = lists[c];
+                             return r < ordinaryRows ? list[(r + round) % list.size()] : all[r - ordinaryRows];
+                         }};
+    });
     return longest;
 }
 
