@@ -1022,15 +1022,15 @@ void PrintTo(const EditRun &run, std::ostream *os) { *os << run.site.name << " "
 // fixed ones.
 std::vector<quint32> Seeds()
 {
-    const QString spec = qEnvironmentVariable("DRAVIN_EDIT_SEEDS").trimmed();
-    if (spec.isEmpty())
+    const QString wanted = qEnvironmentVariable("DRAVIN_EDIT_SEEDS").trimmed();
+    if (wanted.isEmpty())
         return {std::begin(kSeeds), std::end(kSeeds)};
     quint32 first = 1, last = 0;
-    if (const qsizetype dash = spec.indexOf(u'-'); dash > 0) {
-        first = spec.left(dash).toUInt();
-        last = spec.mid(dash + 1).toUInt();
+    if (const qsizetype dash = wanted.indexOf(u'-'); dash > 0) {
+        first = wanted.left(dash).toUInt();
+        last = wanted.mid(dash + 1).toUInt();
     } else {
-        last = spec.toUInt();
+        last = wanted.toUInt();
     }
     std::vector<quint32> seeds;
     for (quint32 s = first; s <= last && s >= first; ++s)
