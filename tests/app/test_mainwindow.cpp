@@ -573,15 +573,8 @@ TEST_F(MainWindow, AnOpenThatTheVersionCheckRefusesLeavesNoFileOpen)
         bool passCodeAsked;
         int message;   // its text starts the message shown
     } cases[] = {{"3", "02", true, 32259}, {"abc", "de", false, 32258}};
-    // The pass-code window as the tool shows it.
-    files::ScopedFileWindowHooks windows({[](QWidget *) {}, [](QWidget *parent) {
-                                              files::frmPW window(parent);
-                                              if (window.loaded())
-                                                  window.exec();
-                                              else
-                                                  dialogs::MsgBox(window.refusal(), dialogs::Icon::Critical,
-                                                                  dialogs::Buttons::Ok, QString(), std::nullopt, parent);
-                                          }});
+    // The pass-code window as the tool shows it (installed by the test main).
+    files::ScopedFileWindowHooks windows({[](QWidget *) {}, files::fileWindowHooks().showPassCodeWindow});
     for (uint8_t mode : {uint8_t(SUPER), uint8_t(ADMIN)}) {
         for (const auto &c : cases) {
             SCOPED_TRACE(std::string(mode == SUPER ? "SUPER " : "ADMIN ") + c.major + "." + c.minor);
@@ -627,14 +620,7 @@ TEST_F(MainWindow, AnOpenThatTheVersionCheckRefusesLeavesNoFileOpen)
 // code, and stays as it was; a sound one opens at the current version.
 TEST_F(MainWindow, AnOlderFileHasItsTablesCheckedWhenItIsBroughtUp)
 {
-    files::ScopedFileWindowHooks windows({[](QWidget *) {}, [](QWidget *parent) {
-                                              files::frmPW window(parent);
-                                              if (window.loaded())
-                                                  window.exec();
-                                              else
-                                                  dialogs::MsgBox(window.refusal(), dialogs::Icon::Critical,
-                                                                  dialogs::Buttons::Ok, QString(), std::nullopt, parent);
-                                          }});
+    files::ScopedFileWindowHooks windows({[](QWidget *) {}, files::fileWindowHooks().showPassCodeWindow});
     start(SUPER);
     for (const bool sound : {false, true}) {
         SCOPED_TRACE(sound ? "sound" : "707 without its last column");
