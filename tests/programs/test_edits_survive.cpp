@@ -85,6 +85,9 @@ enum class Design {
     // The value the group selector shows is stored only with a filled row:
     // a sheet without one reopens with the selector's first entry.
     SelectorWithEntries,
+    // An empty table shows the computer's clock with each number in two
+    // digits; a stored number shows as its value: "09" reopens "9".
+    ClockInTwoDigits,
 };
 
 struct ByDesign {
@@ -132,6 +135,7 @@ const ByDesign kByDesign[] = {
     {8471, Design::FirstChoice, 1, "choices sent to the exchange: the sheet offers the first one at every load"},
     {849, Design::FirstChoice, 3, "a command per port: the sheet offers its first choice at every load"},
     {997, Design::FirstChoice, 1, "the clear mark of a logged event: every load shows it unmarked"},
+    {505, Design::ClockInTwoDigits, -1, "an empty table shows the clock in two digits, a stored number as its value"},
 };
 
 // ---- Faults found and not mended yet.
@@ -772,6 +776,9 @@ void compareReopened(SheetRun &run, ShownSheet &shown, ShownSheet &reopened, con
             if (const ByDesign *mask = DesignOf(run.mmc, Design::Masked);
                 mask && mask->col == c && now.value(c) == QLatin1String("****"))
                 continue;
+            if (DesignOf(run.mmc, Design::ClockInTwoDigits) &&
+                WithoutLeadingZeros(shown.texts[i].value(c)) == now.value(c))
+                continue;
             // A blank cell the save filled in with what it stored once it was
             // done (a cell showing another value must show the new one at
             // once).
@@ -1046,6 +1053,9 @@ TEST_P(EditsSurvive, SaveAndReopenShowWhatTheSheetShowed)
     const std::vector<quint32> seeds = Seeds();
     ASSERT_FALSE(seeds.empty()) << "DRAVIN_EDIT_SEEDS names no seed";
     Tally tally;
+    // The sheets that show the clock show one fixed moment, so that a run
+    // does not depend on the time of day it starts at.
+    const ScopedTypedCaseClock clock;
     for (quint32 seed : seeds) {
         SheetSite site{run.site.kind, run.site.version};
         VaryAtRandom(site, seed * 1000003u + quint32(run.site.kind) * 1009u + quint32(run.site.version));
