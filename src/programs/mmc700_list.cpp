@@ -240,12 +240,9 @@ Cell ValueCell(int col, int pos, std::function<QString(RangeContext &, const QVa
 namespace {
 
 // The verdict on `text` written by `cell` into `record` of a table declared
-// as `def` (nullopt: not declared).  With `blankWritten` the save writes a
-// blank cell through write() as well, and a cleared cell shows at once what
-// that stores (CheckBlankText); else a blank shows the text of the blank
-// value its write() stores where that text stores it again.
+// as `def` (nullopt: not declared).
 StoreVerdict checkWrite(RangeContext &ctx, const std::optional<db::TableDef> &def, const Cell &cell, Row record,
-                        const QString &text, bool blankWritten)
+                        const QString &text)
 {
     const QString t = text.trimmed();
     if (def)
@@ -267,24 +264,12 @@ StoreVerdict checkWrite(RangeContext &ctx, const std::optional<db::TableDef> &de
         }
         return row;
     };
-    if (t.isEmpty() && blankWritten)
-        return sheet::kit::CheckBlankText(
-            text, written, [&](const Row &row) { return cell.show(ctx, row); });
+    // A cleared cell shows at once what its blank stores, where that text
+    // stores it again (a count's 0, a number's default), as it shows once
+    // saved and reopened.
+    if (t.isEmpty())
+        return sheet::kit::CheckBlankText(text, written, [&](const Row &row) { return cell.show(ctx, row); });
     const auto stored = written(t);
-    if (t.isEmpty()) {
-        // A blank stores the cell's blank value: the cell shows that value's
-        // text at once (a count's 0, a number's default) where the text
-        // stores it again, as it shows once saved and reopened.
-        if (!stored)
-            return StoreVerdict::kept(text);
-        QString shown;
-        try {
-            shown = cell.show(ctx, *stored).trimmed();
-        } catch (...) {
-            return StoreVerdict::kept(text);
-        }
-        return !shown.isEmpty() && written(shown) == stored ? StoreVerdict::kept(shown) : StoreVerdict::kept(text);
-    }
     if (!stored)
         return StoreVerdict::refuse(cell.refusal);
     QString shown;
@@ -305,19 +290,18 @@ StoreVerdict checkWrite(RangeContext &ctx, const std::optional<db::TableDef> &de
 
 } // namespace
 
-StoreVerdict CheckCell(RangeContext &ctx, const QString &table, const Cell &cell, Row record, const QString &text,
-                       bool blankWritten)
+StoreVerdict CheckCell(RangeContext &ctx, const QString &table, const Cell &cell, Row record, const QString &text)
 {
     std::optional<db::TableDef> def;
     try {
         def = ctx.program.tableDef(table);
     } catch (const std::exception &) {
     }
-    return checkWrite(ctx, def, cell, std::move(record), text, blankWritten);
+    return checkWrite(ctx, def, cell, std::move(record), text);
 }
 
 std::optional<StoreVerdict> CheckRowCell(RangeContext &ctx, const std::vector<Cell> &cells, const db::TableDef &def,
-                                         Row base, int row, int col, const QString &text, bool blankWritten)
+                                         Row base, int row, int col, const QString &text)
 {
     const grid::SheetGrid &g = ctx.grid;
     const auto at = std::find_if(cells.begin(), cells.end(), [col](const Cell &c) { return c.col == col; });
@@ -334,7 +318,7 @@ std::optional<StoreVerdict> CheckRowCell(RangeContext &ctx, const std::vector<Ce
             }
         }
     }
-    return checkWrite(ctx, def, *at, std::move(base), text, blankWritten);
+    return checkWrite(ctx, def, *at, std::move(base), text);
 }
 
 std::optional<StoreVerdict> CheckListCell(RangeContext &ctx, const EntryList &list, int row, int col, const QString &text)
@@ -363,10 +347,7 @@ std::optional<StoreVerdict> CheckListCell(RangeContext &ctx, const EntryList &li
     } catch (const std::exception &) {
         return std::nullopt;
     }
-    // The save writes a blank cell of a named row through the cell (a row
-    // whose name is blank keeps its record or is dropped).
-    const bool named = col != list.keyCol && list.keyCol < g.cols() && !g.textMatrix(row, list.keyCol).trimmed().isEmpty();
-    return CheckRowCell(ctx, list.cells, *def, std::move(base), row, col, text, named);
+    return CheckRowCell(ctx, list.cells, *def, std::move(base), row, col, text);
 }
 
 bool RegisterListStore(int16_t mmc, std::function<EntryList(RangeContext &)> listOf)

@@ -90,19 +90,17 @@ Cell ValueCell(int col, int pos, std::function<QString(RangeContext &, const QVa
 // text it cannot keep, that fails the save or a field's type, or that shows
 // as another text it would not store alike, is refused with the cell's
 // refusal; a text shown otherwise (cut to fit, the none entry shown blank,
-// a blank as the text of the value it stores) shows so at once.  With
-// `blankWritten` the save writes a blank cell through write() too, and a
-// cleared cell shows at once what that stores.
+// a cleared cell as the text of the value its blank stores) shows so at
+// once.
 sheet::kit::StoreVerdict CheckCell(RangeContext &ctx, const QString &table, const Cell &cell, Row record,
-                                   const QString &text, bool blankWritten = false);
+                                   const QString &text);
 // The verdict on a text typed into (row, col) of a sheet whose rows are
 // records written cell by cell: CheckCell of the column's cell on `base`
 // (the record the save starts from for the row) after the row's earlier
-// cells wrote into it (`blankWritten` as for CheckCell).  nullopt for a
-// column no cell stores.
+// cells wrote into it.  nullopt for a column no cell stores.
 std::optional<sheet::kit::StoreVerdict> CheckRowCell(RangeContext &ctx, const std::vector<Cell> &cells,
                                                      const db::TableDef &def, Row base, int row, int col,
-                                                     const QString &text, bool blankWritten = false);
+                                                     const QString &text);
 // CheckRowCell over the record of the row's entry in `list`; a cleared cell
 // of a named row shows what the list's save writes for it.
 std::optional<sheet::kit::StoreVerdict> CheckListCell(RangeContext &ctx, const EntryList &list, int row, int col,

@@ -497,7 +497,7 @@ std::optional<StoreVerdict> store725(RangeContext &ctx, int row, int col, const 
             return number ? typedNumber(t) : value725(c, row, t);
         },
         number ? sheet::kit::StoreRefusal{StoreFault::Range, 0, 254} : sheet::kit::StoreRefusal{StoreFault::NotInList});
-    return list700::CheckCell(ctx, QStringLiteral("725"), cell, {}, text, true);
+    return list700::CheckCell(ctx, QStringLiteral("725"), cell, {}, text);
 }
 
 std::optional<StoreVerdict> store726(RangeContext &ctx, int row, int col, const QString &text)
@@ -513,7 +513,7 @@ std::optional<StoreVerdict> store726(RangeContext &ctx, int row, int col, const 
             return value726(c, row, T, t);
         },
         row < T ? sheet::kit::StoreRefusal{StoreFault::NotInList} : sheet::kit::StoreRefusal{});
-    return list700::CheckCell(ctx, QString::number(ctx.mmc()), cell, {}, text, true);
+    return list700::CheckCell(ctx, QString::number(ctx.mmc()), cell, {}, text);
 }
 
 std::optional<StoreVerdict> store728(RangeContext &ctx, int row, int col, const QString &text)
@@ -535,7 +535,7 @@ std::optional<StoreVerdict> store729(RangeContext &ctx, int row, int col, const 
             return typedNumber(t);
         },
         {StoreFault::Range, -32767, 32767});
-    return list700::CheckCell(ctx, QStringLiteral("729"), cell, {}, text, true);
+    return list700::CheckCell(ctx, QStringLiteral("729"), cell, {}, text);
 }
 
 const bool stores725 = sheet::kit::RegisterCellStore(725, store725);

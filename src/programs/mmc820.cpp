@@ -486,8 +486,7 @@ std::optional<StoreVerdict> store824(RangeContext &ctx, int row, int col, const 
     Row base(static_cast<int>(old.def->fields.size()));
     if (const auto it = old.byKey.constFind(entry); ok && it != old.byKey.constEnd())
         base = *it;
-    const bool named = col != 2 && !ctx.grid.textMatrix(row, 2).trimmed().isEmpty();
-    return list700::CheckRowCell(ctx, cells824(), *old.def, base, row, col, text, named);
+    return list700::CheckRowCell(ctx, cells824(), *old.def, base, row, col, text);
 }
 
 // A free entry (its text blank) shows empty cells whatever its record
