@@ -439,14 +439,9 @@ TEST(ToolkitTexts, BoxesAndFileDialogsReadInEveryOfferedLanguageWhereTheInstalle
         english << t.shown();
     const QDir installed(QLibraryInfo::path(QLibraryInfo::TranslationsPath));
     int compared = 0;
-    for (int index = 1; index <= 10; ++index) {
-        ScopedState st;
-        set::set(QStringLiteral("FORMDEF"), QStringLiteral("APPRUN"), QStringLiteral("1"));
-        set::set(QStringLiteral("FORMDEF"), QStringLiteral("USE_LANG"), QString::number(index));
-        ReadStartupSettings();
-        RunOkStep(SUPER);
-        if (!LanguageOffered(index))
-            continue;
+    InEachOfferedLanguage([&](int index) {
+        if (index == 0)
+            return;
         const QString locale = LocaleNameOf(uint8_t(index));
         // What the language's files hold, each read on its own.
         std::vector<std::unique_ptr<QTranslator>> files;
@@ -468,7 +463,7 @@ TEST(ToolkitTexts, BoxesAndFileDialogsReadInEveryOfferedLanguageWhereTheInstalle
             ++compared;
             EXPECT_NE(t.shown(), english[int(i)]) << locale.toStdString() << ": \"" << t.source << "\"";
         }
-    }
+    });
     InstallToolkitTranslation(0);
     // The machine's installation translates these texts for some offered
     // language; a test that compared nothing would prove nothing.
