@@ -371,6 +371,11 @@ TEST(ShownAsStored, EntriesStoredWholeAreToldAtEditTime)
          {{nullptr, 0, 1, 9, "15"}}, {{1, 8, "09"}, {1, 9, "15"}}, {1}},
         {"219: an hour typed into an empty time", 219, entries219,
          {{nullptr, 0, 1, 10, "7"}}, {{1, 10, "07"}, {1, 11, "00"}}, {1}},
+        // A stored time whose half holds a blank ("5 " of "5 30") shows so;
+        // a save that did not touch it keeps it as it was.
+        {"219: a time with a blank in its hour, left as loaded", 219,
+         "append 219\nrows\n0|1|5 30|07|0800|1700|\\N|\\N|\\N|\\N\nend\n",
+         {{nullptr, 0, 1, 3, "8"}}, {{1, 1, "5 "}, {1, 2, "30"}, {1, 3, "08"}}, {1}},
     };
     for (const ShownCase &c : cases)
         RunShownCase(c);
