@@ -459,6 +459,8 @@ TEST(ShownAsStored, AddedRecordsShowWhatTheyStore)
         {"8351: a table without its record", 1, 375, 8351, 1, nullptr, "", 2, 1, "3"},
         {"8455: a station page without its record", 5, 375, 8455, 2, nullptr, "", 127, 2, "4"},
         {"430: a port without a record", 38, 375, 430, 0, nullptr, "append 724\nrows\n50|30|250|\\N\nend\n", 1, 6, "5"},
+        // 224: a tenant without its record; its blank destination stores none.
+        {"224: a tenant without its record", 38, 375, 224, 0, nullptr, "", 1, 0, "3"},
     };
     for (const AddedRecordCase &c : cases)
         RunAddedRecordCase(c);
