@@ -250,6 +250,16 @@ TEST(ShownAsStored, CellsFollowingAnEditShowWhatTheSaveStores)
         {"759: a kind emptied empties its member", 759, entry759, {{nullptr, 0, 1, 2, ""}}, {{1, 2, "None"}, {1, 3, ""}},
          {1}},
         {"759: the kind None chosen empties its member", 759, entry759, {{nullptr, 0, 1, 2, "None"}}, {{1, 3, ""}}, {1}},
+        // 125: two entries of 303 led by the same port show its one record;
+        // an edit of either shows on both, as the save stores it.
+        {"125: the rows of one port show its one record", 125,
+         "append 724\nrows\n5|5|205|\\N\n6|5|206|\\N\nend\n"
+         "append 303\nrows\n5|-32768|-32768|-32768|-32768\n5|-32768|-32768|-32768|-32768\n"
+         "6|-32768|-32768|-32768|-32768\nend\n"
+         "append 125\nrows\n5|0|0|Old|Other\nend\n",
+         {{nullptr, 0, 1, 4, "New"}, {nullptr, 0, 2, 5, "Later"}},
+         {{1, 4, "New"}, {2, 4, "New"}, {1, 5, "Later"}, {2, 5, "Later"}, {3, 4, ""}},
+         {1, 2, 3}},
     };
     for (const ShownCase &c : cases)
         RunShownCase(c);
