@@ -168,8 +168,16 @@ const bool rules118 = RegisterProgramRules(118, {.groupSelector = true,
                                                  .groupStations = [](const QStringList &stations, int16_t tenant) {
                                                      return sheet::StationsMarkedIn(stations, tenant, QStringLiteral("612"));
                                                  }});
-const bool window117 = RegisterWindowFacts(117, {.hintFromFill = true});
-const bool window118 = RegisterWindowFacts(118, {.hintFromFill = true});
+// A station number names a port only in its own tenant: choosing the other
+// tenant lists that tenant's stations and shows the list of the first, so
+// the sheet never shows (and takes edits for) a station of the tenant left.
+int16_t firstStationOfTenant(sheet::SheetEnv &env, const sheet::SheetSelection &sel)
+{
+    sheet::SetGroupCombo(env, sel);
+    return 0;
+}
+const bool window117 = RegisterWindowFacts(117, {.hintFromFill = true, .tenantChanged = firstStationOfTenant});
+const bool window118 = RegisterWindowFacts(118, {.hintFromFill = true, .tenantChanged = firstStationOfTenant});
 // The sheet is empty without stations to choose too; its hint line then
 // names the program that marks them.
 void markingHint(sheet::SheetEnv &env, bool empty, const QString &text)

@@ -8,6 +8,7 @@
 #include "programs/mmc100_rules.h"
 #include "sheet/layout.h"
 
+#include "sheet/edit/celledit.h"
 #include "sheet/edit/editcontext.h"
 #include "sheet/edit/rules.h"
 #include "sheet/kit/cellrules.h"
@@ -592,7 +593,35 @@ const bool rules115 = RegisterProgramRules(115, presetMessageRules(rules100::Rul
 const bool fill115 = sheet::kit::RegisterFillFacts(115, {.sortColumn = 1});
 const bool rules1151 = RegisterProgramRules(1151, presetMessageRules(rules100::Rules1151()));
 const bool fill1151 = sheet::kit::RegisterFillFacts(1151, {.sortColumn = 1});
-const bool rules125 = RegisterProgramRules(125, rules100::KeepsColumn(2));
+// 125 has one record per port, and the list of 303 may lead several
+// entries with the same port: their rows show that one record, so an edit
+// of one shows on each of them as the save stores it (the save writes every
+// row in turn, and the last would put back what the others had).
+bool afterEdit125(sheet::EditContext &ctx, int row, int col)
+{
+    sheet::ApplyAfterEditRules(ctx, ctx.mmc, row, col);
+    if (!app::state().EditAccepted || col < 2 || col > 5)
+        return true;
+    QString text = sheet::edit::RawCell(ctx, row, col);
+    if (const auto verdict = sheet::StoreVerdictOfCell(ctx, row, col, text)) {
+        if (verdict->refused)
+            return true;
+        if (!text.trimmed().isEmpty() || !verdict->shown.trimmed().isEmpty())
+            text = verdict->shown;
+    }
+    const grid::SheetGrid &g = ctx.grid();
+    const QString port = sheet::edit::Cell(ctx, row, 0);
+    for (int r = g.fixedRows(); r < g.rows(); ++r)
+        if (r != row && sheet::edit::Cell(ctx, r, 0) == port && sheet::edit::RawCell(ctx, r, col) != text)
+            sheet::edit::SetCell(ctx, r, col, text);
+    return true;
+}
+
+const bool rules125 = RegisterProgramRules(125, [] {
+    ProgramRules r = rules100::KeepsColumn(2);
+    r.afterEdit = afterEdit125;
+    return r;
+}());
 const bool fill125 = sheet::kit::RegisterFillFacts(125, {.sortColumn = 1});
 
 const bool stores112 = RegisterCellStore(112, store112);

@@ -5,6 +5,7 @@
 // with their programs.
 #include "programs/mmc200_rules.h"
 #include "programs/mmc100_rules.h"
+#include "programs/mmc800_rules.h"
 
 #include "sheet/edit/edithooks.h"
 #include "sheet/edit/rules.h"
@@ -221,6 +222,13 @@ ProgramRules Rules224()
                 if (call.col == 2 && call.rawCell(call.row, call.col).isEmpty())
                     call.putBack();
                 return true;
+            },
+            // A tenant without its record gets it at the save: once edited,
+            // the row shows what it stores (the none text of a blank
+            // destination).
+            .addedRecordRows = [](const sheet::EditContext &ctx, int) {
+                return rules800::WholeSheetWithoutRecord(
+                    ctx, QStringLiteral("SELECT COUNT(*) FROM \"224\" WHERE tenant_no = ?"), {sheet::edit::TenantIndex(ctx)});
             },
             .selectionEntries = ports224};
 }

@@ -484,7 +484,9 @@ void SaveMmc219(RangeContext &ctx)
     for (const TimeField &f : kTimes219) {
         const QString name = QString::fromLatin1(f.name);
         const QString h = cell(f.col), m = cell(f.col + 1);
-        if (existing && hoursOf(rs.value(name)) == h && minutesOf(rs.value(name)) == m)
+        // The cells are compared as read back, trimmed: a stored half with a
+        // blank in it ("5 " of "5 30") still shows what was loaded.
+        if (existing && hoursOf(rs.value(name)).trimmed() == h && minutesOf(rs.value(name)).trimmed() == m)
             continue;
         writes.emplace_back(name, joinTime(h, m));
     }

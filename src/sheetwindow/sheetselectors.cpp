@@ -261,8 +261,11 @@ void SheetDoc::cboTenant_Click()
         SheetSelection sel{g != 0 ? facts.groupProgram : p, t, g};
         programs::RelayoutSheet(env, sel);
     } else {
-        if (facts.tenantChanged)
+        if (facts.tenantChanged) {
             g = facts.tenantChanged(env, SheetSelection{p, t, g});
+            // The save stores the group the sheet was filled with.
+            env.lblIndex2 = QString::number(g);
+        }
         SheetSelection sel{p, t, g};
         programs::SetDataForEachMMC(env, sel);
     }

@@ -151,9 +151,6 @@ struct StillOpen {
 };
 
 const StillOpen kStillOpen[] = {
-    {117, "a text typed into an empty row's first cell shows, and reopens blank"},
-    {118, "entries typed into a row whose name comes later reopen blank"},
-    {125, "ring and on/off choices reopen otherwise, also in rows without an edit"},
     {416, "ring kinds show blank where the save stores a kind"},
     {425, "the packed pair of a port without a record shows UNKNOWN and stores Lo 0"},
     {430, "the packed pair of a port without a record shows UNKNOWN and stores Lo 0"},

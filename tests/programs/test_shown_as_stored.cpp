@@ -250,6 +250,16 @@ TEST(ShownAsStored, CellsFollowingAnEditShowWhatTheSaveStores)
         {"759: a kind emptied empties its member", 759, entry759, {{nullptr, 0, 1, 2, ""}}, {{1, 2, "None"}, {1, 3, ""}},
          {1}},
         {"759: the kind None chosen empties its member", 759, entry759, {{nullptr, 0, 1, 2, "None"}}, {{1, 3, ""}}, {1}},
+        // 125: two entries of 303 led by the same port show its one record;
+        // an edit of either shows on both, as the save stores it.
+        {"125: the rows of one port show its one record", 125,
+         "append 724\nrows\n5|5|205|\\N\n6|5|206|\\N\nend\n"
+         "append 303\nrows\n5|-32768|-32768|-32768|-32768\n5|-32768|-32768|-32768|-32768\n"
+         "6|-32768|-32768|-32768|-32768\nend\n"
+         "append 125\nrows\n5|0|0|Old|Other\nend\n",
+         {{nullptr, 0, 1, 4, "New"}, {nullptr, 0, 2, 5, "Later"}},
+         {{1, 4, "New"}, {2, 4, "New"}, {1, 5, "Later"}, {2, 5, "Later"}, {3, 4, ""}},
+         {1, 2, 3}},
     };
     for (const ShownCase &c : cases)
         RunShownCase(c);
@@ -371,6 +381,11 @@ TEST(ShownAsStored, EntriesStoredWholeAreToldAtEditTime)
          {{nullptr, 0, 1, 9, "15"}}, {{1, 8, "09"}, {1, 9, "15"}}, {1}},
         {"219: an hour typed into an empty time", 219, entries219,
          {{nullptr, 0, 1, 10, "7"}}, {{1, 10, "07"}, {1, 11, "00"}}, {1}},
+        // A stored time whose half holds a blank ("5 " of "5 30") shows so;
+        // a save that did not touch it keeps it as it was.
+        {"219: a time with a blank in its hour, left as loaded", 219,
+         "append 219\nrows\n0|1|5 30|07|0800|1700|\\N|\\N|\\N|\\N\nend\n",
+         {{nullptr, 0, 1, 3, "8"}}, {{1, 1, "5 "}, {1, 2, "30"}, {1, 3, "08"}}, {1}},
     };
     for (const ShownCase &c : cases)
         RunShownCase(c);
@@ -454,6 +469,8 @@ TEST(ShownAsStored, AddedRecordsShowWhatTheyStore)
         {"8351: a table without its record", 1, 375, 8351, 1, nullptr, "", 2, 1, "3"},
         {"8455: a station page without its record", 5, 375, 8455, 2, nullptr, "", 127, 2, "4"},
         {"430: a port without a record", 38, 375, 430, 0, nullptr, "append 724\nrows\n50|30|250|\\N\nend\n", 1, 6, "5"},
+        // 224: a tenant without its record; its blank destination stores none.
+        {"224: a tenant without its record", 38, 375, 224, 0, nullptr, "", 1, 0, "3"},
     };
     for (const AddedRecordCase &c : cases)
         RunAddedRecordCase(c);

@@ -5,6 +5,10 @@
 
 #include "randomsite.h"
 
+#include "core/programlist.h"
+#include "sheetwindow/cellhooks.h"
+#include "sheetwindow/sheetdoc.h"
+
 using namespace dravin;
 using namespace dravin::test;
 
@@ -116,6 +120,59 @@ TEST(TypedCases115, AMarkThatLeavesItsValueIncompleteIsTold)
         EXPECT_EQ(g.textMatrix(row, 4), QStringLiteral("P"));
         EXPECT_EQ(g.textMatrix(row, 5), QString());
         EXPECT_EQ(g.textMatrix(row, 6), QString());
+    }
+}
+
+// 117 and 118 list the stations of the tenant chosen, and a station number
+// names a port only in its own tenant: choosing tenant 2 lists tenant 2's
+// stations and shows the first, and a text typed for it is kept through
+// Save and reopen.
+TEST(TypedCases117, TheOtherTenantListsItsOwnStations)
+{
+    for (const int16_t mmc : {117, 118}) {
+        SCOPED_TRACE(mmc);
+        SheetSite site{1};
+        ListSite(site);
+        for (const char *table : {"611", "612"}) {
+            site.program().execute(QStringLiteral("DELETE FROM [%1]").arg(QLatin1String(table)));
+            site.program().execute(QStringLiteral("INSERT INTO [%1] SELECT port_no, 1 FROM [724]").arg(QLatin1String(table)));
+        }
+        app::MakeMmcList(app::ListSheets, site.st->MmcList);
+        sheet::ScopedEditHooks hooks;
+        const auto open = [&] {
+            auto doc = std::make_unique<sheet::SheetDoc>();
+            for (const app::MmcListEntry &e : app::state().MmcList)
+                if (e.mmc_no == mmc)
+                    app::state().SelectedMmc = QString::number(e.index);
+            doc->Form_Initialize();
+            app::state().SelectedMmc.clear();
+            doc->makeCurrent();
+            return doc;
+        };
+        auto doc = open();
+        ASSERT_TRUE(doc->built());
+        ASSERT_EQ(doc->env.cboTenant.listCount(), 2);
+        doc->env.cboTenant.setListIndex(1);
+        ASSERT_GT(doc->env.cboGroup.listCount(), 0);
+        const QString station = doc->env.cboGroup.text();
+        EXPECT_EQ(station, doc->env.cboGroup.list(0));
+        for (int i = 0; i < doc->env.cboGroup.listCount(); ++i)
+            EXPECT_FALSE(site.program()
+                             .openRecordset(QStringLiteral("SELECT * FROM [724] WHERE tenant2_no = ?"), {doc->env.cboGroup.list(i)})
+                             ->eof())
+                << "entry " << doc->env.cboGroup.list(i).toStdString() << " is no station of tenant 2";
+        const int row = doc->grdForm.fixedRows();
+        ASSERT_LT(row, doc->grdForm.rows());
+        doc->editContext.env = &doc->env;
+        doc->editContext.mmc = mmc;
+        ASSERT_EQ(sheet::cell::FormApplyText(doc->editContext, row, 1, QStringLiteral("Hello")),
+                  sheet::CellTextResult::Accepted);
+        ASSERT_TRUE(doc->Save());
+        doc.reset();
+        auto again = open();
+        again->env.cboTenant.setListIndex(1);
+        ASSERT_EQ(again->env.cboGroup.text(), station);
+        EXPECT_EQ(again->grdForm.textMatrix(row, 1), QStringLiteral("Hello"));
     }
 }
 
