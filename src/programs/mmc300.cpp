@@ -203,14 +203,20 @@ void SaveMmc303(RangeContext &ctx)
 
 namespace {
 
-// A typed station of 303: a number of a port in either tenant.
+// A typed station of 303: a number of a port in either tenant.  The save
+// stores the port, and the port shows as its tenant 1 number when it has
+// one: a tenant 2 number of such a port shows that number at once.
 std::optional<sheet::kit::StoreVerdict> store303(RangeContext &ctx, int row, int col, const QString &text)
 {
     if (row < ctx.grid.fixedRows() || col < 0 || col >= kStations303)
         return std::nullopt;
     const QString t = text.trimmed();
-    if (t.isEmpty() || port303(ctx, t) != app::NoPort)
+    if (t.isEmpty())
         return sheet::kit::StoreVerdict::kept(text);
+    if (const int port = port303(ctx, t); port != app::NoPort) {
+        const QString shown = station303(ctx, port);
+        return sheet::kit::StoreVerdict::kept(shown.isEmpty() || shown == t ? text : shown);
+    }
     return sheet::kit::StoreVerdict::refuse({sheet::kit::StoreFault::UnknownStation});
 }
 

@@ -82,14 +82,32 @@ void SecondStage301(RuleCall &call)
         }
 }
 
+// 303: the number a typed station shows once taken: the sheet shows a port
+// by its tenant 1 number when it has one, so a tenant 2 number of such a
+// port shows as that; any other text as it is.
+QString shownStation303(const QString &text)
+{
+    db::Database *program = app::state().ProgramDb.get();
+    const QString t = text.trimmed();
+    if (!program || t.isEmpty())
+        return text;
+    if (!program->openRecordset(QStringLiteral("SELECT port_no FROM [724] WHERE TRIM(tenant1_no) = ?"), {t})->eof())
+        return text;
+    auto rs = program->openRecordset(
+        QStringLiteral("SELECT tenant1_no FROM [724] WHERE TRIM(tenant2_no) = ? ORDER BY rowid LIMIT 1"), {t});
+    const QString first = rs->eof() ? QString() : rs->value(0).toString().trimmed();
+    return first.isEmpty() ? text : first;
+}
+
 // 303: whether `text` in (row, col) is refused as a station entered twice,
 // the sheet's other cells as the grid holds them.  A station stands once as
 // an entry's first station (column 0) and at most four times among the
 // further stations (columns 1-4), never twice in one entry.  A column is
 // searched from its first row (or the edited row) to its first match, as
 // the grid's search does.
-bool twice303(const sheet::EditContext &ctx, int row, int col, const QString &text)
+bool twice303(const sheet::EditContext &ctx, int row, int col, const QString &typed)
 {
+    const QString text = shownStation303(typed);
     const grid::SheetGrid &g = ctx.grid();
     const auto at = [&](int r, int c) { return r == row && c == col ? text : edit::RawCell(ctx, r, c); };
     const auto firstRow = [&](int start, int c) {
@@ -317,12 +335,24 @@ ProgramRules Rules303()
             },
             // The stations the sheet already holds where this cell may not
             // take them again are not offered.
+            // Nor is another number of the station the cell shows (a tenant
+            // 2 number of its port), which would only show it again.
             .refusesEntry = [](const sheet::EditContext &ctx, int row, int col, const QString &entry) {
-                return col <= 4 && twice303(ctx, row, col, entry);
+                if (col > 4)
+                    return false;
+                const QString shown = edit::Cell(ctx, row, col);
+                if (!shown.isEmpty() && entry.trimmed() != shown && shownStation303(entry).trimmed() == shown)
+                    return true;
+                return twice303(ctx, row, col, entry);
             },
+            // A further station emptied in a row without a first station
+            // leaves a row the save drops: the user is told.
             .afterEdit = [](sheet::EditContext &ctx, int row, int col) {
-                return !edit::Cell(ctx, row, col).isEmpty() &&
-                       sheet::RefuseWithoutName(ctx, row, col, 0, ctx.grid().fixedRows(), 30202);
+                if (edit::Cell(ctx, row, col).isEmpty()) {
+                    sheet::TellClearedWithoutName(ctx, row, col, 0, ctx.grid().fixedRows(), 30202);
+                    return false;
+                }
+                return sheet::RefuseWithoutName(ctx, row, col, 0, ctx.grid().fixedRows(), 30202);
             },
             .secondStage = SecondStage303,
             // The station list is the only list of its cells.

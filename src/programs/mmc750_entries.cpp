@@ -884,10 +884,15 @@ std::optional<StoreVerdict> storeEntryText(RangeContext &ctx, int row, int col, 
 
 const bool stores759 = sheet::kit::RegisterCellStore(759, store759);
 // The save keeps only the named rows of 759: a value typed into a row
-// without a name is refused rather than lost; the table's rules do the rest.
+// without a name is refused rather than lost, and a cell emptied there
+// while the row still shows values tells the user the row is not saved;
+// the table's rules do the rest.
 const bool rules759 = sheet::kit::RegisterProgramRules(759, rules750::Rules759({.afterEdit = [](sheet::EditContext &ctx, int row, int col) {
-    return !sheet::edit::Cell(ctx, row, col).isEmpty() &&
-           sheet::RefuseWithoutName(ctx, row, col, 1, ctx.grid().fixedRows());
+    if (sheet::edit::Cell(ctx, row, col).isEmpty()) {
+        sheet::TellClearedWithoutName(ctx, row, col, 1, ctx.grid().fixedRows());
+        return false;
+    }
+    return sheet::RefuseWithoutName(ctx, row, col, 1, ctx.grid().fixedRows());
 }}));
 const bool stores760 = sheet::kit::RegisterCellStore(760, store760);
 const bool stores761 = sheet::kit::RegisterCellStore(761, store761);

@@ -214,9 +214,20 @@ std::optional<QString> cardCondition(int16_t k, int row, int group)
 QString cardList(const EditContext &ctx, int row)
 {
     const app::State &s = app::state();
-    const std::optional<QString> condition = cardCondition(s.SystemKind, row, edit::GroupIndex(ctx));
-    if (!condition || !s.SheetInfoDb)
+    if (!s.SheetInfoDb)
         return {};
+    const std::optional<QString> condition = cardCondition(s.SystemKind, row, edit::GroupIndex(ctx));
+    if (!condition) {
+        // A slot without a card plan takes the name of any card the sheet
+        // knows (the cards of family 6, as the save looks them up): the
+        // editor stays a text box, and its list offers those names.
+        auto rs = s.SheetInfoDb->openRecordset(QStringLiteral("SELECT * FROM card_define WHERE syskind = 6"));
+        QString list = u'|' + app::GetLangText(10000);
+        for (rs->moveFirst(); !rs->eof(); rs->moveNext())
+            if (edit::RowApplies(*rs))
+                list += u'|' + rs->value(1).toString();
+        return list;
+    }
     // The condition is one of the fixed texts above; nothing typed reaches it.
     auto rs = s.SheetInfoDb->openRecordset(QStringLiteral("SELECT * FROM card_define WHERE ") + *condition);
     QString list = app::GetLangText(10000);
@@ -276,28 +287,45 @@ void setKind(int port, uint8_t kind)
         s.PortCardKind[static_cast<size_t>(port)] = kind;
 }
 
-// Whether the new card may not go into `call.row`: another of the last
-// slots shows it already (or its exclusive partner).
-bool conflictsInLastSlots(const RuleCall &call)
+// Whether card `text` may not go into slot row `row` of cabinet `group`:
+// another of the last slots shows it already (or its exclusive partner).
+bool conflictsInLastSlots(const EditContext &ctx, int group, int row, int col, const QString &text)
 {
     const int16_t k = app::state().SystemKind;
     const bool threeCabinets = between(k, 5, 8) || between(k, 34, 37);
-    const int first = call.group == 0 && threeCabinets ? 9 : 10;
-    if (call.row < first)
+    const int first = group == 0 && threeCabinets ? 9 : 10;
+    if (row < first)
         return false;
-    const int rows = call.grid().rows();
+    const int rows = ctx.grid().rows();
     for (int r = first; r <= 12 && r < rows; ++r) {
-        if (r == call.row)
+        if (r == row)
             continue;
-        const QString other = call.cell(r, call.col).trimmed();
-        if (other == call.text)
+        const QString other = edit::Cell(ctx, r, col).trimmed();
+        if (other == text)
             return true;
-        if (call.text == QLatin1String("XEJ") && other == QLatin1String("QEB"))
+        if (text == QLatin1String("XEJ") && other == QLatin1String("QEB"))
             return true;
-        if (call.text == QLatin1String("QEB") && other == QLatin1String("XEJ"))
+        if (text == QLatin1String("QEB") && other == QLatin1String("XEJ"))
             return true;
     }
     return false;
+}
+
+bool conflictsInLastSlots(const RuleCall &call)
+{
+    return conflictsInLastSlots(call.ctx, call.group, call.row, call.col, call.text);
+}
+
+// The cards the value rule would refuse where the slot stands are not
+// offered in its list.
+bool refusesCard(const EditContext &ctx, int row, int col, const QString &entry)
+{
+    const std::unique_ptr<db::Recordset> plan = portPlan();
+    const int group = edit::GroupIndex(ctx);
+    if (!plan || !plan->findFirst(QStringLiteral("cabinet = ? and slot = ?"), {group, row - 1}))
+        return false;
+    return entry.trimmed() != edit::Cell(ctx, row, col).trimmed() &&
+           conflictsInLastSlots(ctx, group, row, col, entry.trimmed());
 }
 
 bool miscInOtherLastSlots(const RuleCall &call)
@@ -517,6 +545,7 @@ sheet::kit::ProgramRules Rules()
     return {.refineEditable = refineEditable,
             .cleared = cleared,
             .tableList = tableList,
+            .refusesEntry = refusesCard,
             .selectors = selectors,
             .valueRule = valueRule,
             .buildsCardMap = true,

@@ -88,6 +88,10 @@ enum class Design {
     // An empty table shows the computer's clock with each number in two
     // digits; a stored number shows as its value: "09" reopens "9".
     ClockInTwoDigits,
+    // A value typed into column `col` that another row holds already with
+    // the same name is refused with the duplicate message and empties its
+    // own row instead of putting the old value back (some rows only).
+    DuplicateEmptiesRow,
 };
 
 struct ByDesign {
@@ -117,6 +121,7 @@ const ByDesign kByDesign[] = {
     {8202, Design::ClosesUp, 0, "a row without a name is not stored; the entries below move up"},
     {833, Design::ClosesUp, 0, "a row with an empty part is not stored; the addresses below move up"},
     {515, Design::ClosesUp, 0, "a row with an empty cell is not stored; the entries below move up"},
+    {512, Design::ClosesUp, 0, "a holiday with an empty cell is not stored; the holidays below move up"},
     {601, Design::MembersCloseUp, 32, "a group's members are stored one after the other, without gaps"},
     {604, Design::MembersCloseUp, 2, "a zone's members are stored one after the other, without gaps"},
     {605, Design::MembersCloseUp, 2, "a zone's members are stored one after the other, without gaps"},
@@ -136,6 +141,9 @@ const ByDesign kByDesign[] = {
     {849, Design::FirstChoice, 3, "a command per port: the sheet offers its first choice at every load"},
     {997, Design::FirstChoice, 1, "the clear mark of a logged event: every load shows it unmarked"},
     {505, Design::ClockInTwoDigits, -1, "an empty table shows the clock in two digits, a stored number as its value"},
+    {723, Design::DuplicateEmptiesRow, 2,
+     "a key of feature 11 or 16 given the value another such key has is emptied, name and value, with the duplicate "
+     "message"},
 };
 
 // ---- Faults found and not mended yet.
@@ -845,7 +853,19 @@ void EditSaveAndReopen(SheetRun &run, quint32 seed)
                              !old.trimmed().isEmpty() && g.textMatrix(e.row, e.col).trimmed() == old.trimmed();
         if (result != sheet::CellTextResult::Accepted || putBack) {
             ++run.tally.refused;
-            if (const QStringList now = GridTexts(g); now != before)
+            const QStringList now = GridTexts(g);
+            const ByDesign *empties = DesignOf(run.mmc, Design::DuplicateEmptiesRow);
+            bool emptiedByDesign = empties && e.col == empties->col && now != before &&
+                                   std::any_of(messages.begin(), messages.end(), [](const QString &m) {
+                                       return m.startsWith(app::GetLangText(2038));
+                                   });
+            for (int i = 0; emptiedByDesign && i < now.size(); ++i)
+                emptiedByDesign = now[i] == before.value(i) || (i / g.cols() == e.row && now[i].trimmed().isEmpty());
+            if (emptiedByDesign) {
+                RowHistory &h = history[e.row];
+                h.edits << edit;
+                h.told = true;
+            } else if (now != before)
                 for (int i = 0; i < now.size(); ++i)
                     if (now[i].trimmed() != before.value(i).trimmed()) {
                         run.fault(QStringLiteral("refused %1 changed row %2 col %3 from \"%4\" to \"%5\"")

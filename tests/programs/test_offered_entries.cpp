@@ -70,6 +70,12 @@ void Tenant2OnlySite(SheetSite &site)
         QStringLiteral("INSERT INTO [724] (port_no, device, tenant1_no, tenant2_no) VALUES (120, 19, '', '3999')"));
 }
 
+// Kind 38: slot 10 (row 11, one of the last slots) holds LT3.
+void CardInSlot10Site(SheetSite &site)
+{
+    site.program().execute(QStringLiteral("INSERT OR REPLACE INTO [999] (cabinet_no, slot_no, card_id) VALUES (0, 10, 31)"));
+}
+
 struct OfferedCase {
     const char *name;
     int16_t kind;
@@ -183,6 +189,19 @@ const OfferedCase kOffered[] = {
     // a number of a port that shows another one is not offered.
     {"211Tenant2NumberShownAsAnother", 38, 211, -1, 2, "3019", false, Tenant2OnlySite, 1},
     {"211Tenant2OnlyNumber", 38, 211, -1, 2, "3999", true, Tenant2OnlySite, 1},
+    // 303 stores a port and shows it by its tenant-1 number: under tenant 2
+    // the number of the station a cell shows is not offered there again,
+    // nor that of an entry's first station; other numbers are.
+    {"303OtherNumberOfTheStationShown", 38, 303, -1, 0, "3019", false, EntrySite303, 1},
+    {"303OtherNumberOfAFirstStation", 38, 303, 2, 1, "3019", false, EntrySite303, 1},
+    {"303Tenant2NumbersOfOtherStations", 38, 303, 2, 1, "3059", true, EntrySite303, 1},
+    {"303Tenant2OnlyNumber", 38, 303, -1, 0, "3999", true, Tenant2OnlySite, 1},
+    // On kind 38 the slots after the fixed cards take any card of the
+    // family, from a list; a card another of the last slots holds is not
+    // offered.
+    {"999Kind38Slot10OffersCards", 38, 999, 10, 1, "ZYQ", true},
+    {"999Kind38Slot10NotACardOfAnotherLastSlot", 38, 999, 10, 1, "LT3", false, CardInSlot10Site},
+    {"999Kind38Slot9OffersItAllTheSame", 38, 999, 9, 1, "LT3", true, CardInSlot10Site},
 };
 INSTANTIATE_TEST_SUITE_P(Lists, OfferedEntries, ::testing::ValuesIn(kOffered),
                          [](const auto &info) { return std::string(info.param.name); });

@@ -124,6 +124,11 @@ TEST(ShownAsStored, RowsNamedOrFilledShowWhatTheyStore)
         {"303: the first station of an entry emptied", 303,
          "append 724\nrows\n0|59|200|\\N\n1|59|201|\\N\nend\nappend 303\nrows\n0|1|-32768|-32768|-32768\nend\n",
          {{nullptr, 0, 1, 0, ""}}, {{1, 1, ""}}, {1}},
+        // 303 stores the port of a station and shows a port by its tenant
+        // 1 number: a tenant 2 number typed shows that at once.
+        {"303: a tenant 2 number of a port with a tenant 1 number", 303,
+         "append 724\nrows\n0|59|200|300\n1|59|201|\\N\nend\n",
+         {{nullptr, 0, 1, 0, "300"}}, {{1, 0, "200"}}, {1}},
     };
     for (const ShownCase &c : cases)
         RunShownCase(c);
@@ -295,6 +300,7 @@ TEST(ShownAsStored, EntriesStoredWholeAreToldAtEditTime)
     constexpr int kPreviousFirst = 2037;
     constexpr int kIncomplete = 30200;
     constexpr int kNameFirst = 30201;
+    constexpr int kStationFirst = 30202;
     const char *entries8201 =
         "append 8201\nrows\nMain|0|\\N|192|168|1|10\n\\N|1\nBranch|2|\\N|172|16|0|1\nend\n";
     const char *entries219 = "append 219\nrows\n0|1|0930|07|0800|1700|930|\\N|\\N|\\N\nend\n";
@@ -347,6 +353,18 @@ TEST(ShownAsStored, EntriesStoredWholeAreToldAtEditTime)
         {"8201: an address emptied in a row without a name", 8201,
          "append 8201\nrows\nMain|0|\\N|192|168|1|10\n\\N|1|\\N|10|0|0|1|10|0|0|2\nBranch|2|\\N|172|16|0|1\nend\n",
          {{nullptr, 0, 2, 2, ""}}, {{2, 2, ""}, {2, 3, "10.0.0.2"}}, {1, 2, 3}},
+        // 303 and 759 drop a row without its first station (name) whatever
+        // it shows: a cell emptied there while others still show values
+        // says so.
+        {"303: a further station emptied in an entry without its first", 303,
+         "append 724\nrows\n0|59|200|\\N\n1|59|201|\\N\n2|59|202|\\N\nend\n"
+         "append 303\nrows\n-32768|0|1|-32768|-32768\nend\n",
+         {{nullptr, 0, 1, 1, "", false, kStationFirst}}, {{1, 1, ""}, {1, 2, "201"}}, {}},
+        {"759: a kind emptied in a row without a name", 759,
+         "append 724\nrows\n0|59|200|\\N\nend\nappend 759\nrows\n"
+         "0|Alpha|0|-32768|-32768|-32768|-32768|-32768|1|0|0|0|0|0|1|1|1|1\n"
+         "1|\\N|3|-32768|-32768|-32768|-32768|-32768|2|0|0|0|0|2|1|1|1|1\nend\n",
+         {{nullptr, 0, 2, 2, "", false, kNameFirst}}, {{2, 2, "None"}, {2, 12, "Group"}}, {1}},
         {"8202: the address emptied in a row without a name", 8202,
          "append 8202\nrows\nReception|0|1|192|168|0|1|1|9|Lobby\n\\N|1|\\N|10|0|0|5|1|\\N|Desk\nend\n",
          {{nullptr, 0, 2, 2, ""}}, {{2, 2, ""}, {2, 3, "On"}, {2, 4, "Desk"}}, {1, 2}},

@@ -189,6 +189,22 @@ bool RefuseWithoutName(const EditContext &ctx, int row, int col, int nameCol, in
     return true;
 }
 
+bool TellClearedWithoutName(const EditContext &ctx, int row, int col, int nameCol, int firstRow, int16_t message)
+{
+    if (col <= nameCol || row < firstRow || !edit::Cell(ctx, row, col).isEmpty() ||
+        !edit::Cell(ctx, row, nameCol).isEmpty())
+        return false;
+    const int cols = ctx.grid().cols();
+    bool showsValues = false;
+    for (int c = nameCol + 1; c < cols && !showsValues; ++c)
+        showsValues = c != col && !edit::Cell(ctx, row, c).isEmpty();
+    if (!showsValues)
+        return false;
+    dialogs::MsgBox(app::GetLangText(message), dialogs::Icon::Information, dialogs::Buttons::Ok,
+                    app::GetLangText(2024), {}, ctx.window);
+    return true;
+}
+
 void RefuseDuplicate(const EditContext &ctx, int row, int col, const QString &suffix)
 {
     dialogs::MsgBox(GetLangText(2038) + suffix, Icon::Critical, Buttons::Ok, GetLangText(2024), {}, ctx.window);

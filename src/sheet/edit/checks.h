@@ -75,6 +75,12 @@ void RefuseDuplicate(const EditContext &ctx, int row, int col, const QString &su
 // `message` (30201 names the row's name; 30202 its station) rather than
 // lost.  True when refused.
 bool RefuseWithoutName(const EditContext &ctx, int row, int col, int nameCol, int firstRow, int16_t message = 30201);
+// The other side of it: a cell after the name emptied in a row without a
+// name while cells after the name still show values.  The save drops the
+// row whatever it shows, so the user is told so with text `message` (the
+// edit stands).  True when told.
+bool TellClearedWithoutName(const EditContext &ctx, int row, int col, int nameCol, int firstRow,
+                            int16_t message = 30201);
 
 namespace edit {
 
