@@ -161,7 +161,6 @@ const StillOpen kStillOpen[] = {
     {821, "a switch typed into an empty row reopens blank"},
     {823, "a number written with leading zeros is refused where the number is taken"},
     {840, "the registration command reopens as None"},
-    {863, "a number written with leading zeros shows so and reopens without them"},
 };
 
 bool StillOpenFault(int16_t mmc)
