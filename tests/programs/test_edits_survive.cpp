@@ -88,6 +88,16 @@ enum class Design {
     // An empty table shows the computer's clock with each number in two
     // digits; a stored number shows as its value: "09" reopens "9".
     ClockInTwoDigits,
+    // Which rows the sheet shows follows the setting of grid row `col` (a
+    // row here, not a column), which the save takes over: once an edit has
+    // changed that row, the sheet reopens with the rows of the setting
+    // saved, and the rows shown both times are compared, by grid row.
+    RowsFollowSetting,
+    // Rows `firstRow` to `lastRow` of column `col` list the numbers of a set
+    // in ascending order from the first row, the rows left over showing no
+    // number (blank or 0, which adds none): the set reopens sorted and
+    // packed.  The numbers the rows show are compared, not their rows.
+    NumbersListed,
 };
 
 struct ByDesign {
@@ -95,6 +105,8 @@ struct ByDesign {
     Design design;
     int col;
     const char *why;
+    int firstRow = 0;
+    int lastRow = 0;
 };
 
 const ByDesign kByDesign[] = {
@@ -136,6 +148,10 @@ const ByDesign kByDesign[] = {
     {849, Design::FirstChoice, 3, "a command per port: the sheet offers its first choice at every load"},
     {997, Design::FirstChoice, 1, "the clear mark of a logged event: every load shows it unmarked"},
     {505, Design::ClockInTwoDigits, -1, "an empty table shows the clock in two digits, a stored number as its value"},
+    {845, Design::NumbersListed, 1, "the WLAN page (8452) lists the numbers of its set in ascending order", 20, 25},
+    {8455, Design::NumbersListed, 2, "the WLAN page lists the numbers of its set in ascending order", 9, 14},
+    {8455, Design::RowsFollowSetting, 29,
+     "the YOZ type (row 29) decides which rows the WLAN page shows, and a changed type is taken over at the save"},
 };
 
 // ---- Faults found and not mended yet.
@@ -706,6 +722,26 @@ QString WithoutLeadingZeros(const QString &text)
     return plain;
 }
 
+// The rows of a listed set as the loader lists it: the numbers shown, in
+// ascending order from the first row of the set, the rows left over blank.
+void ListInOrder(ShownSheet &s, const ByDesign &d)
+{
+    std::vector<size_t> at;
+    std::vector<int> numbers;
+    for (size_t i = 0; i < s.rows.size(); ++i) {
+        if (s.rows[i] < d.firstRow || s.rows[i] > d.lastRow)
+            continue;
+        at.push_back(i);
+        const QString t = s.texts[i].value(d.col);
+        if (!t.isEmpty() && t != QLatin1String("0"))
+            numbers.push_back(t.toInt());
+    }
+    std::sort(numbers.begin(), numbers.end());
+    for (size_t k = 0; k < at.size(); ++k)
+        if (d.col < s.texts[at[k]].size())
+            s.texts[at[k]][d.col] = k < numbers.size() ? QString::number(numbers[k]) : QString();
+}
+
 // Compares every shown cell of the sheet as it stood before Save with the
 // sheet reopened.
 void compareReopened(SheetRun &run, ShownSheet &shown, ShownSheet &reopened, const ShownSheet &saved,
@@ -720,6 +756,17 @@ void compareReopened(SheetRun &run, ShownSheet &shown, ShownSheet &reopened, con
     if (const ByDesign *members = DesignOf(run.mmc, Design::MembersCloseUp)) {
         CloseUpMembers(shown, members->col);
         CloseUpMembers(reopened, members->col);
+    }
+    if (const ByDesign *listed = DesignOf(run.mmc, Design::NumbersListed)) {
+        ListInOrder(shown, *listed);
+        ListInOrder(reopened, *listed);
+    }
+    // Rows the reopened sheet shows or hides by a setting the edits changed.
+    if (const ByDesign *follows = DesignOf(run.mmc, Design::RowsFollowSetting); follows && history.count(follows->col)) {
+        const std::set<int> before(shown.rows.begin(), shown.rows.end());
+        const std::set<int> after(reopened.rows.begin(), reopened.rows.end());
+        KeepRows(shown, [&](int row, const QStringList &) { return after.count(row) > 0; });
+        KeepRows(reopened, [&](int row, const QStringList &) { return before.count(row) > 0; });
     }
     std::vector<int> compared;
     for (int c : shown.cols)
