@@ -76,7 +76,8 @@ enum class Design {
     // `col`) shows the program's item text 0; every other row is kept and
     // reopens marked as kept, in the table's order.
     DropsUnmarked,
-    // Column `col` shows the first entry of its list again at every load.
+    // Column `col` (only rows `firstRow` to `lastRow` of it, when given)
+    // shows the first entry of its list again at every load.
     FirstChoice,
     // Column `col` holds a pass code, which the sheet never shows: a code
     // the user typed reopens as the mask "****", and so does an emptied
@@ -143,6 +144,7 @@ const ByDesign kByDesign[] = {
      "the selector's value is stored only with a complete holiday, and the sheet says an incomplete one is not saved"},
     {740, Design::FirstChoice, 0, "a command: its second choice rewrites the record, and every load shows the first"},
     {811, Design::FirstChoice, 0, "a command: the sheet offers its first choice at every load"},
+    {845, Design::FirstChoice, 1, "the command of the WLAN page (8452): the sheet offers its first choice at every load", 27, 27},
     {847, Design::FirstChoice, 1, "choices sent to the exchange: the sheet offers the first one at every load"},
     {8471, Design::FirstChoice, 1, "choices sent to the exchange: the sheet offers the first one at every load"},
     {849, Design::FirstChoice, 3, "a command per port: the sheet offers its first choice at every load"},
@@ -195,7 +197,16 @@ const ByDesign *DesignOf(int16_t mmc, Design design)
 bool FirstChoiceColumn(int16_t mmc, int col)
 {
     return std::any_of(std::begin(kByDesign), std::end(kByDesign), [&](const ByDesign &d) {
-        return d.why && d.mmc == mmc && d.design == Design::FirstChoice && d.col == col;
+        return d.why && d.mmc == mmc && d.design == Design::FirstChoice && d.col == col && d.firstRow == 0;
+    });
+}
+
+// A cell of the rows of a column that shows its first choice at every load.
+bool FirstChoiceCell(int16_t mmc, int row, int col)
+{
+    return std::any_of(std::begin(kByDesign), std::end(kByDesign), [&](const ByDesign &d) {
+        return d.why && d.mmc == mmc && d.design == Design::FirstChoice && d.col == col && d.firstRow != 0 &&
+               row >= d.firstRow && row <= d.lastRow;
     });
 }
 
@@ -817,7 +828,7 @@ void compareReopened(SheetRun &run, ShownSheet &shown, ShownSheet &reopened, con
         const QStringList &now = reopened.texts[size_t(pair[i])];
         for (int c : compared) {
             ++run.tally.compared;
-            if (now.value(c) == shown.texts[i].value(c) || told)
+            if (now.value(c) == shown.texts[i].value(c) || told || FirstChoiceCell(run.mmc, row, c))
                 continue;
             if (const ByDesign *mask = DesignOf(run.mmc, Design::Masked);
                 mask && mask->col == c && now.value(c) == QLatin1String("****"))
