@@ -5,7 +5,9 @@
 #include "programs/mmc200_codecs.h"
 #include "programs/mmc420_frame.h"
 
+#include "sheet/edit/celledit.h"
 #include "sheet/edit/checks.h"
+#include "sheet/edit/rules.h"
 #include "sheet/edit/editcontext.h"
 #include "sheet/kit/cellrules.h"
 #include "sheet/kit/cellstore.h"
@@ -715,7 +717,27 @@ void stationsFrom96(const sheet::EditContext &ctx, int, int col)
 const bool rules848 = RegisterProgramRules(848, {.afterEdit = afterEdit848});
 const bool rules8480 = RegisterProgramRules(
     8480, sheet::kit::FillGaps({.editable = editable8480, .refinePickList = stationsFrom96, .afterEdit = afterEdit848}, rules800::Rules8480()));
-const bool rules849 = RegisterProgramRules(849, rules800::Rules849());
+// 849: the wireless LAN row stands for port 0, and so does a port row of
+// port 0 when the site has one: both show field 2 of the same record.  An
+// edit of column 2 that stands shows in every row of its port, as the save
+// stores it, so that no row left as loaded writes the old value back.
+bool afterEdit849(sheet::EditContext &ctx, int row, int col)
+{
+    sheet::ApplyAfterEditRules(ctx, 849, row, col);
+    if (col != 2 || !app::state().EditAccepted)
+        return true;
+    const grid::SheetGrid &g = ctx.grid();
+    const int port = RowPort(g, row);
+    const QString text = sheet::edit::Cell(ctx, row, col);
+    const auto verdict = sheet::StoreVerdictOfCell(ctx, row, col, text);
+    const QString shown = verdict && !verdict->refused ? verdict->shown : text;
+    for (int r = g.fixedRows(); r < g.rows(); ++r)
+        if (r != row && RowPort(g, r) == port && sheet::edit::Cell(ctx, r, col) != shown)
+            sheet::edit::SetCell(ctx, r, col, shown);
+    return true;
+}
+
+const bool rules849 = RegisterProgramRules(849, sheet::kit::FillGaps({.afterEdit = afterEdit849}, rules800::Rules849()));
 const bool rules8471 = RegisterProgramRules(8471, rules800::Rules8471());
 
 // --- 849: the wireless LAN row (port 0) and the port rows: an on/off state

@@ -9,6 +9,7 @@
 #include "sheet/edit/editcontext.h"
 #include "sheet/kit/cellrules.h"
 #include "sheet/kit/cells.h"
+#include "sheet/kit/cellstore.h"
 #include "sheet/kit/codecs.h"
 #include "sheet/kit/fieldcodecs.h"
 #include "sheet/kit/keyed.h"
@@ -350,6 +351,18 @@ bool afterEdit863(sheet::EditContext &ctx, int row, int col)
 }
 
 const bool rules863 = sheet::kit::RegisterProgramRules(863, sheet::kit::FillGaps({.afterEdit = afterEdit863}, rules800::Rules863()));
+
+// What a typed entry cell can store: the codec its column is saved with, so
+// that a value shows at once as the save stores it ("005" as 5).
+const bool stores863 = sheet::kit::RegisterCellStore(863, [](RangeContext &ctx, int row, int col, const QString &text)
+                                                         -> std::optional<sheet::kit::StoreVerdict> {
+    if (row < ctx.grid.fixedRows())
+        return std::nullopt;
+    for (const EntryCell &c : cells863())
+        if (c.col == col)
+            return sheet::kit::CheckTextAt(ctx, col, QStringLiteral("863"), c.pos, c.codec.get(), c.run.get(), text);
+    return std::nullopt;
+});
 
 // An upload of 864 drops the link when the exchange restarts with it.
 const bool window864 = sheet::kit::RegisterWindowFacts(864, {.dropsLink = sheet::kit::WindowFacts::DropsLink::WhenResetPending});

@@ -76,7 +76,8 @@ enum class Design {
     // `col`) shows the program's item text 0; every other row is kept and
     // reopens marked as kept, in the table's order.
     DropsUnmarked,
-    // Column `col` shows the first entry of its list again at every load.
+    // Column `col` (only rows `firstRow` to `lastRow` of it, when given)
+    // shows the first entry of its list again at every load.
     FirstChoice,
     // Column `col` holds a pass code, which the sheet never shows: a code
     // the user typed reopens as the mask "****", and so does an emptied
@@ -92,6 +93,16 @@ enum class Design {
     // the same name is refused with the duplicate message and empties its
     // own row instead of putting the old value back (some rows only).
     DuplicateEmptiesRow,
+    // Which rows the sheet shows follows the setting of grid row `col` (a
+    // row here, not a column), which the save takes over: once an edit has
+    // changed that row, the sheet reopens with the rows of the setting
+    // saved, and the rows shown both times are compared, by grid row.
+    RowsFollowSetting,
+    // Rows `firstRow` to `lastRow` of column `col` list the numbers of a set
+    // in ascending order from the first row, the rows left over showing no
+    // number (blank or 0, which adds none): the set reopens sorted and
+    // packed.  The numbers the rows show are compared, not their rows.
+    NumbersListed,
 };
 
 struct ByDesign {
@@ -99,6 +110,8 @@ struct ByDesign {
     Design design;
     int col;
     const char *why;
+    int firstRow = 0;
+    int lastRow = 0;
 };
 
 const ByDesign kByDesign[] = {
@@ -136,6 +149,7 @@ const ByDesign kByDesign[] = {
      "the selector's value is stored only with a complete holiday, and the sheet says an incomplete one is not saved"},
     {740, Design::FirstChoice, 0, "a command: its second choice rewrites the record, and every load shows the first"},
     {811, Design::FirstChoice, 0, "a command: the sheet offers its first choice at every load"},
+    {845, Design::FirstChoice, 1, "the command of the WLAN page (8452): the sheet offers its first choice at every load", 27, 27},
     {847, Design::FirstChoice, 1, "choices sent to the exchange: the sheet offers the first one at every load"},
     {8471, Design::FirstChoice, 1, "choices sent to the exchange: the sheet offers the first one at every load"},
     {849, Design::FirstChoice, 3, "a command per port: the sheet offers its first choice at every load"},
@@ -144,6 +158,10 @@ const ByDesign kByDesign[] = {
     {723, Design::DuplicateEmptiesRow, 2,
      "a key of feature 11 or 16 given the value another such key has is emptied, name and value, with the duplicate "
      "message"},
+    {845, Design::NumbersListed, 1, "the WLAN page (8452) lists the numbers of its set in ascending order", 20, 25},
+    {8455, Design::NumbersListed, 2, "the WLAN page lists the numbers of its set in ascending order", 9, 14},
+    {8455, Design::RowsFollowSetting, 29,
+     "the YOZ type (row 29) decides which rows the WLAN page shows, and a changed type is taken over at the save"},
 };
 
 // ---- Faults found and not mended yet.
@@ -166,7 +184,6 @@ const StillOpen kStillOpen[] = {
     {821, "a switch typed into an empty row reopens blank"},
     {823, "a number written with leading zeros is refused where the number is taken"},
     {840, "the registration command reopens as None"},
-    {863, "a number written with leading zeros shows so and reopens without them"},
 };
 
 bool StillOpenFault(int16_t mmc)
@@ -185,7 +202,16 @@ const ByDesign *DesignOf(int16_t mmc, Design design)
 bool FirstChoiceColumn(int16_t mmc, int col)
 {
     return std::any_of(std::begin(kByDesign), std::end(kByDesign), [&](const ByDesign &d) {
-        return d.why && d.mmc == mmc && d.design == Design::FirstChoice && d.col == col;
+        return d.why && d.mmc == mmc && d.design == Design::FirstChoice && d.col == col && d.firstRow == 0;
+    });
+}
+
+// A cell of the rows of a column that shows its first choice at every load.
+bool FirstChoiceCell(int16_t mmc, int row, int col)
+{
+    return std::any_of(std::begin(kByDesign), std::end(kByDesign), [&](const ByDesign &d) {
+        return d.why && d.mmc == mmc && d.design == Design::FirstChoice && d.col == col && d.firstRow != 0 &&
+               row >= d.firstRow && row <= d.lastRow;
     });
 }
 
@@ -712,6 +738,26 @@ QString WithoutLeadingZeros(const QString &text)
     return plain;
 }
 
+// The rows of a listed set as the loader lists it: the numbers shown, in
+// ascending order from the first row of the set, the rows left over blank.
+void ListInOrder(ShownSheet &s, const ByDesign &d)
+{
+    std::vector<size_t> at;
+    std::vector<int> numbers;
+    for (size_t i = 0; i < s.rows.size(); ++i) {
+        if (s.rows[i] < d.firstRow || s.rows[i] > d.lastRow)
+            continue;
+        at.push_back(i);
+        const QString t = s.texts[i].value(d.col);
+        if (!t.isEmpty() && t != QLatin1String("0"))
+            numbers.push_back(t.toInt());
+    }
+    std::sort(numbers.begin(), numbers.end());
+    for (size_t k = 0; k < at.size(); ++k)
+        if (d.col < s.texts[at[k]].size())
+            s.texts[at[k]][d.col] = k < numbers.size() ? QString::number(numbers[k]) : QString();
+}
+
 // Compares every shown cell of the sheet as it stood before Save with the
 // sheet reopened.
 void compareReopened(SheetRun &run, ShownSheet &shown, ShownSheet &reopened, const ShownSheet &saved,
@@ -726,6 +772,17 @@ void compareReopened(SheetRun &run, ShownSheet &shown, ShownSheet &reopened, con
     if (const ByDesign *members = DesignOf(run.mmc, Design::MembersCloseUp)) {
         CloseUpMembers(shown, members->col);
         CloseUpMembers(reopened, members->col);
+    }
+    if (const ByDesign *listed = DesignOf(run.mmc, Design::NumbersListed)) {
+        ListInOrder(shown, *listed);
+        ListInOrder(reopened, *listed);
+    }
+    // Rows the reopened sheet shows or hides by a setting the edits changed.
+    if (const ByDesign *follows = DesignOf(run.mmc, Design::RowsFollowSetting); follows && history.count(follows->col)) {
+        const std::set<int> before(shown.rows.begin(), shown.rows.end());
+        const std::set<int> after(reopened.rows.begin(), reopened.rows.end());
+        KeepRows(shown, [&](int row, const QStringList &) { return after.count(row) > 0; });
+        KeepRows(reopened, [&](int row, const QStringList &) { return before.count(row) > 0; });
     }
     std::vector<int> compared;
     for (int c : shown.cols)
@@ -776,7 +833,7 @@ void compareReopened(SheetRun &run, ShownSheet &shown, ShownSheet &reopened, con
         const QStringList &now = reopened.texts[size_t(pair[i])];
         for (int c : compared) {
             ++run.tally.compared;
-            if (now.value(c) == shown.texts[i].value(c) || told)
+            if (now.value(c) == shown.texts[i].value(c) || told || FirstChoiceCell(run.mmc, row, c))
                 continue;
             if (const ByDesign *mask = DesignOf(run.mmc, Design::Masked);
                 mask && mask->col == c && now.value(c) == QLatin1String("****"))

@@ -251,6 +251,11 @@ TEST(ShownAsStored, CellsFollowingAnEditShowWhatTheSaveStores)
          {{nullptr, 0, 1, 2, "Station"}}, {{1, 3, "3001"}}, {1}},
         {"822: the device of the type chosen", 822, "append 724\nrows\n66|5|266|\\N\nend\n",
          {{nullptr, 0, 1, 3, "Type 2"}}, {{1, 1, "1"}}, {1}},
+        // 849: the wireless LAN row and a port row of port 0 show the same
+        // record's state.
+        {"849: the state of port 0 in both its rows", 849,
+         "append 724\nrows\n0|65|200|\\N\nend\nappend 849\nrows\n0|0|1\nend\n", {{nullptr, 0, 1, 2, "Off"}},
+         {{1, 2, "Off"}, {2, 2, "Off"}}, {1, 2}},
         // 759: a member is stored under its kind only.
         {"759: a kind emptied empties its member", 759, entry759, {{nullptr, 0, 1, 2, ""}}, {{1, 2, "None"}, {1, 3, ""}},
          {1}},

@@ -23,6 +23,10 @@ const TypedCase kCases831[] = {
     // once as it is stored.
     {"867ValueShownWithoutItsZeros", 1, 867, 1, 1, "000", nullptr, "0"},
     {"867ValueAboveAByte", 1, 867, 1, 2, "300", "range 0 254"},
+    // So are the three values of an 863 entry.
+    {"863ValueShownWithoutItsZeros", 5, 863, 4, 7, "000", nullptr, "0"},
+    {"863ValueOfAnEntryShownWithoutItsZeros", 30, 863, 15, 8, "005", nullptr, "5"},
+    {"863ValueAboveAByte", 5, 863, 2, 9, "300", "range 0 254"},
     // 837 row 6 keeps no blank: its loader drops them.
     {"837InnerBlankOnKind1", 1, 837, 6, 1, "12 34", "32000"},
     // Row 6 keeps 18 digits: a longer number is cut when typed (the user is
