@@ -186,6 +186,27 @@ INSTANTIATE_TEST_SUITE_P(
         RuleCase{"CallLimit8411ReadOnly", 8411, 0, 90, 2, "5", Skipped, nullptr, nullptr}),
     [](const ::testing::TestParamInfo<RuleCase> &info) { return std::string(info.param.name); });
 
+// The WLAN page of 845 lists each number of its set once: a number another
+// of rows 20-25 holds is refused, naming that row's place in the list.
+TEST(Numbers8452, ANumberAnotherRowHoldsIsRefusedWithItsPlace)
+{
+    SheetSite site{38};
+    sheet::ScopedEditHooks hooks;
+    hooks->pickList = [](const QStringList &, QWidget *) { return QString(); };
+    LoadSiteRows(site.program(), sourceDir() + kFixture);
+    programs::SheetSelection sel{845, 0, 0};
+    programs::BuildSheet(site.env, sel);
+    if (site.grdForm.textMatrix(21, 1).trimmed().isEmpty())
+        ASSERT_EQ(TypeIntoCell(site, 845, 21, 1, QStringLiteral("5")), Accepted);
+    const QString held = site.grdForm.textMatrix(21, 1).trimmed();
+    const QString before = site.grdForm.textMatrix(20, 1);
+    ASSERT_NE(before.trimmed(), held);
+    const auto shownBefore = site.messages().size();
+    EXPECT_EQ(TypeIntoCell(site, 845, 20, 1, held), Refused);
+    EXPECT_EQ(site.messages().mid(shownBefore), QStringList{app::GetLangText(2042) + QStringLiteral(" 2")});
+    EXPECT_EQ(site.grdForm.textMatrix(20, 1), before);
+}
+
 // --- The mends of the savers: a small site, cells typed, one table read back.
 struct MendCase {
     const char *name;
