@@ -454,6 +454,8 @@ TEST(ShownAsStored, AddedRecordsShowWhatTheyStore)
         {"8351: a table without its record", 1, 375, 8351, 1, nullptr, "", 2, 1, "3"},
         {"8455: a station page without its record", 5, 375, 8455, 2, nullptr, "", 127, 2, "4"},
         {"430: a port without a record", 38, 375, 430, 0, nullptr, "append 724\nrows\n50|30|250|\\N\nend\n", 1, 6, "5"},
+        // A card without a record: its blank numbers show the 0 they store.
+        {"831: a card without a record", 1, 375, 831, 0, nullptr, "append 999\nrows\n0|4|31\nend\n", 1, 17, "On"},
     };
     for (const AddedRecordCase &c : cases)
         RunAddedRecordCase(c);
