@@ -38,6 +38,13 @@ const std::string k841FullList = [] {
     return (QStringLiteral("append 841\nrows\n") + fields.join(u'|') + QStringLiteral("\nend\n")).toStdString();
 }();
 
+// 841: its record with the pair of rows 85 and 86 unset (both blank).
+const std::string k841BlankPair = [] {
+    QStringList fields(88, QStringLiteral("\\N"));
+    fields[44] = fields[45] = QStringLiteral("255");
+    return (QStringLiteral("append 841\nrows\n") + fields.join(u'|') + QStringLiteral("\nend\n")).toStdString();
+}();
+
 // 759: entry 0 named; row 2 shows no entry.
 const char k759OneEntry[] =
     "append 759\nrows\n0|Alpha|-32768|-32768|-32768|-32768|-32768|-32768|1|0|0|0|0|0|0|0|0|0\nend\n";
@@ -98,6 +105,12 @@ const TypedCase kCases800[] = {
     {"8452PortRangeLeadingZeros", 38, 845, 14, 1, "0092", nullptr, "92"},
     {"8411CountBeyondTheLimitOnKind1", 1, 8411, 111, 2, "99999", ""},
     {"829PageLengthLeadingZeros", 38, 829, 9, 1, "00", nullptr, "0"},
+    // The minute of 8411's pair shows the number it stores.
+    {"8411PairMinuteLeadingZeros", 38, 8411, 63, 2, "007", nullptr, "7", nullptr, nullptr, true},
+    // A number typed into one row of 841's pair beside a blank one: the
+    // blank one shows the 0 the save stores beside it.
+    {"841PairHourBesideABlankMinute", 38, 841, 85, 2, "7", nullptr, nullptr, nullptr, k841BlankPair.c_str(), true, 300},
+    {"841PairMinuteBesideABlankHour", 38, 841, 86, 2, "7", nullptr, nullptr, nullptr, k841BlankPair.c_str(), true, 300},
     // An entry of 841's list that no longer fits its field is refused.
     {"841ListEntryBeyondTheField", 38, 841, 120, 2, "XY", "", nullptr, nullptr, k841FullList.c_str(), false, 300},
     // An entry of a fixed list of numbers, written with leading zeros, is
