@@ -174,13 +174,16 @@ std::optional<QString> pickList841(sheet::EditContext &ctx, int row, int)
 {
     if (ctx.mmc != 841 || app::state().DbVersion < 206)
         return std::nullopt;
-    if (row == 27) return ItemList(841, {10, 11, 12});
-    if (in(row, {41, 42})) return ItemList(841, {50, 51});
-    if (row == 49) return ItemRange(841, 21, 24);
-    if (row == 50) return ItemRange(841, 21, 29);
-    if (row == 52) return ItemList(841, {40, 41});
+    // The rows that may not be left blank: an item the site has no text for
+    // is left out of their lists.
+    const auto filled = [](const QString &list) { return list.split(u'|', Qt::SkipEmptyParts).join(u'|'); };
+    if (row == 27) return filled(ItemList(841, {10, 11, 12}));
+    if (in(row, {41, 42})) return filled(ItemList(841, {50, 51}));
+    if (row == 49) return filled(ItemRange(841, 21, 24));
+    if (row == 50) return filled(ItemRange(841, 21, 29));
+    if (row == 52) return filled(ItemList(841, {40, 41}));
     if (row == 53) return ItemList(841, {70, 71});
-    if (row == 84) return ItemList(841, {60, 61, 62});
+    if (row == 84) return filled(ItemList(841, {60, 61, 62}));
     if (row == 116) return ItemList(841, {0, 1});
     return QString();
 }

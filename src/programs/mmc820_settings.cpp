@@ -98,7 +98,7 @@ void save821(RangeContext &ctx)
     grid::SheetGrid &g = ctx.grid;
     KeyedTable table(ctx.program, QStringLiteral("821"), {QStringLiteral("cabinet_no"), QStringLiteral("slot_no")});
     for (int r = g.fixedRows(); r < g.rows(); ++r) {
-        const auto place = sheet::kit::PlaceCountedFromOne(g.textMatrix(r, 0), g.textMatrix(r, 1), 254);
+        const auto place = sheet::kit::PlaceCountedFromOne(g.textMatrix(r, 0), g.textMatrix(r, 1), 255);
         if (!place)
             continue;
         const auto [cabinet, slot] = *place;
@@ -593,8 +593,9 @@ std::optional<StoreVerdict> store829(RangeContext &ctx, int row, int col, const 
     };
     if (text.trimmed().isEmpty())
         return sheet::kit::CheckBlankText(text, written, [&ctx, row](const QVariantList &rec) { return show829(ctx, row, rec); });
-    if (written(text.trimmed()))
-        return StoreVerdict::kept(text);
+    // A number shows as the save stores it ("007" is 7).
+    if (const auto rec = written(text.trimmed()))
+        return StoreVerdict::kept(d->kind == Kind829::Code || d->kind == Kind829::Address ? text : show829(ctx, row, *rec));
     switch (d->kind) {
     case Kind829::Code: return StoreVerdict::refuse({StoreFault::NotInList});
     case Kind829::Address: return StoreVerdict::refuse({StoreFault::WrongForm});

@@ -880,7 +880,31 @@ bool afterEdit8341(EditContext &ctx, int row, int col)
     8341, sheet::kit::FillGaps({.afterEdit = afterEdit8341, .addedRecordRows = rules800::AddedOneRecord(QStringLiteral("8341"))},
                                rules800::Rules8341()));
 [[maybe_unused]] const bool kRules830 = sheet::kit::RegisterProgramRules(830, rules800::NeverCleared());
-[[maybe_unused]] const bool kRules831 = sheet::kit::RegisterProgramRules(831, rules800::Rules831());
+// 831: a card without a record gets one at the save, with what its cells
+// store (a blank number 0): once a cell of its row is edited, the row shows
+// that.
+std::optional<std::pair<int, int>> addedCard831(const EditContext &ctx, int row)
+{
+    const app::State &s = app::state();
+    if (!s.ProgramDb)
+        return std::nullopt;
+    const auto cab = r420::ReadNumber(ctx.grid().textMatrix(row, 0), 1, 256);
+    const auto slot = r420::ReadNumber(ctx.grid().textMatrix(row, 1), 1, 256);
+    if (!cab || !slot)
+        return std::nullopt;   // a row the loader did not fill: the save skips it
+    try {
+        if (s.ProgramDb->scalar(QStringLiteral("SELECT COUNT(*) FROM \"831\" WHERE cabinet_no = ? AND slot_no = ?"),
+                                {*cab - 1, *slot - 1})
+                .toInt() > 0)
+            return std::nullopt;
+    } catch (const std::exception &) {
+        return std::nullopt;
+    }
+    return std::make_pair(row, row);
+}
+
+[[maybe_unused]] const bool kRules831 =
+    sheet::kit::RegisterProgramRules(831, sheet::kit::FillGaps({.addedRecordRows = addedCard831}, rules800::Rules831()));
 
 const bool window8301 = sheet::kit::RegisterWindowFacts(8301, {.hintLine = rules800::AddressHintLine(),
                                     .dropsLink = sheet::kit::WindowFacts::DropsLink::WhenResetPending});

@@ -8,6 +8,7 @@
 #include "sheet/edit/checks.h"
 #include "sheet/edit/editcontext.h"
 #include "sheet/edit/valuetests.h"
+#include "sheet/kit/codecs.h"
 
 #include "core/language.h"
 #include "core/state.h"
@@ -24,6 +25,9 @@ using sheet::EditContext;
 namespace edit = sheet::edit;
 
 namespace {
+
+// The bytes of the text the entries of 841's rows 119-125 are stored in.
+constexpr int kListBytes841 = 64;
 
 // The checks of one edited cell of a sheet checked row by row.
 struct Check {
@@ -123,13 +127,32 @@ struct Check {
         }
     }
     // Program 841: the entries of rows 119-125 (column 2) fill the rows from
-    // 119 down without gaps.
+    // 119 down without gaps.  They are stored joined by "-" in one text of
+    // 64 bytes: an entry that does not fit beside the others is cut to what
+    // is left (the user is asked) or, with no room left, refused.
     void packedList() const
     {
         if (!trimmed().isEmpty()) {
             cut(8);
             if (!accepted())
                 return;
+            const QString piece = trimmed();
+            QStringList others;
+            for (int r = 119; r <= 125; ++r)
+                if (r != row && !edit::Cell(ctx, r, 2).isEmpty())
+                    others << edit::Cell(ctx, r, 2);
+            const QString before = others.isEmpty() ? QString() : others.join(u'-') + u'-';
+            const QString fits = sheet::kit::CutText(before + piece, kListBytes841);
+            if (fits.size() < before.size() + piece.size()) {
+                const int room = static_cast<int>(fits.size() - std::min(fits.size(), before.size()));
+                if (room == 0) {
+                    error(GetLangText(2392) + sheet::BracketedLimit(kListBytes841) + GetLangText(2393), 2024);
+                    reject();
+                    return;
+                }
+                if (!sheet::AskCutToMaxLen(ctx, piece, room, row, col, sheet::BracketedLimit(room)))
+                    return;
+            }
             for (int r = 119; r < row; ++r) {
                 if (edit::Cell(ctx, r, 2).isEmpty()) {
                     edit::SetCell(ctx, r, 2, edit::Cell(ctx, row, 2).toUpper());

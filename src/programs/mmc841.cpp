@@ -293,6 +293,16 @@ const sheet::kit::OneRecordSheet &sheet8411()
 // refused with the range it may take.
 std::optional<sheet::kit::StoreVerdict> store8411(RangeContext &ctx, int row, int col, const QString &text)
 {
+    // Rows 62 and 63, the pair the save stores whole: a number of a byte,
+    // shown as stored ("007" is 7).  A blank is left to the pair's rules.
+    if (col == kCol8411 && (row == 62 || row == 63)) {
+        if (text.trimmed().isEmpty())
+            return std::nullopt;
+        const auto n = typedWhole(text.trimmed(), 254);
+        if (!n)
+            return sheet::kit::StoreVerdict::refuse({sheet::kit::StoreFault::Range, 0, 254});
+        return sheet::kit::StoreVerdict::kept(QString::number(*n));
+    }
     auto verdict = sheet::kit::CheckOneRecordCell(ctx, sheet8411(), row, col, text);
     const grid::SheetGrid &g = ctx.grid;
     if (!verdict || verdict->refused || col != kCol8411 || row < 111 || row > 118 || g.rows() <= 121)
@@ -681,10 +691,26 @@ std::optional<sheet::kit::StoreVerdict> store841(RangeContext &ctx, int row, int
 
 const bool stores841 = sheet::kit::RegisterCellStore(841, store841);
 
+// Rows 85 and 86 of 841 are a pair the save stores only whole (0 in both
+// otherwise): a number typed into one while the other is blank sets that
+// one to 0, which the save then stores beside it.
+bool afterEdit841(sheet::EditContext &ctx, int row, int col)
+{
+    if (!rules840::AfterEdit841(ctx, row, col))
+        return false;   // the layout's rules (databases before version 206)
+    if (!app::state().EditAccepted || col != kCol841 || (row != 85 && row != 86))
+        return true;
+    const int other = row == 85 ? 86 : 85;
+    if (!sheet::edit::Cell(ctx, row, col).isEmpty() && sheet::edit::Cell(ctx, other, col).isEmpty())
+        sheet::edit::SetCell(ctx, other, col, QStringLiteral("0"));
+    return true;
+}
+
 // A table without its record gets it at the save: once edited, every row
 // shows what it stores (the retry count its 14, for one).
 const bool rules841 = sheet::kit::RegisterProgramRules(
-    841, sheet::kit::FillGaps({.addedRecordRows = rules800::AddedOneRecord(QStringLiteral("841"))}, rules800::Rules841()));
+    841, sheet::kit::FillGaps({.afterEdit = afterEdit841, .addedRecordRows = rules800::AddedOneRecord(QStringLiteral("841"))},
+                              rules800::Rules841()));
 // Rows of 8411 the save derives from others show it at once: row 110, once
 // a count is edited, what the limit of row 121 leaves free of the counts of
 // rows 111-118 (the Save function's check writes it there and stores it);

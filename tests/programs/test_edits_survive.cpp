@@ -152,6 +152,7 @@ const ByDesign kByDesign[] = {
     {845, Design::FirstChoice, 1, "the command of the WLAN page (8452): the sheet offers its first choice at every load", 27, 27},
     {847, Design::FirstChoice, 1, "choices sent to the exchange: the sheet offers the first one at every load"},
     {8471, Design::FirstChoice, 1, "choices sent to the exchange: the sheet offers the first one at every load"},
+    {840, Design::FirstChoice, 21, "the registration command of a port: every load shows its first choice"},
     {849, Design::FirstChoice, 3, "a command per port: the sheet offers its first choice at every load"},
     {997, Design::FirstChoice, 1, "the clear mark of a logged event: every load shows it unmarked"},
     {505, Design::ClockInTwoDigits, -1, "an empty table shows the clock in two digits, a stored number as its value"},
@@ -181,9 +182,6 @@ const StillOpen kStillOpen[] = {
     {425, "the packed pair of a port without a record shows UNKNOWN and stores Lo 0"},
     {430, "the packed pair of a port without a record shows UNKNOWN and stores Lo 0"},
     {437, "a number beyond the field's range leaves a number shown that reopens otherwise"},
-    {821, "a switch typed into an empty row reopens blank"},
-    {823, "a number written with leading zeros is refused where the number is taken"},
-    {840, "the registration command reopens as None"},
 };
 
 bool StillOpenFault(int16_t mmc)

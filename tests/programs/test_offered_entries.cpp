@@ -88,6 +88,7 @@ struct OfferedCase {
     bool offered;
     void (*site)(SheetSite &site) = PortSite;
     int16_t tenant = 0;
+    int16_t version = 375;   // the site's database version
 };
 
 void PrintTo(const OfferedCase &c, std::ostream *os) { *os << c.name; }
@@ -97,7 +98,7 @@ class OfferedEntries : public ::testing::TestWithParam<OfferedCase> {};
 TEST_P(OfferedEntries, OnlyWhatTheCellTakes)
 {
     const OfferedCase &c = GetParam();
-    SheetSite site{c.kind};
+    SheetSite site{c.kind, c.version};
     c.site(site);
     programs::SheetSelection sel{c.mmc, c.tenant, 0};
     programs::BuildSheet(site.env, sel);
@@ -182,6 +183,8 @@ const OfferedCase kOffered[] = {
     {"804LastRowNoBlankEntry", 1, 804, 0, 1, "", false},
     {"837Row40NoBlankEntry", 38, 837, 40, 1, "", false},
     {"837Row40ItsItems", 38, 837, 40, 1, "G.729", true},
+    {"841Row50NoBlankEntry", 38, 841, 50, 2, "", false, PortSite, 0, 300},
+    {"841Row50ItsItems", 38, 841, 50, 2, "G.723", true, PortSite, 0, 300},
     // Feature 16's value is one of its sub-feature names.
     {"723MessageOffersItsSubFeatures", 38, 723, 1, 2, "MESSAGE SEND", true, Site723},
     {"723MessageOffersNoTextItCannotStore", 38, 723, 1, 2, "PERS", false, Site723},

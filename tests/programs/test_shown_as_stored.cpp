@@ -494,6 +494,8 @@ TEST(ShownAsStored, AddedRecordsShowWhatTheyStore)
         {"430: a port without a record", 38, 375, 430, 0, nullptr, "append 724\nrows\n50|30|250|\\N\nend\n", 1, 6, "5"},
         // 224: a tenant without its record; its blank destination stores none.
         {"224: a tenant without its record", 38, 375, 224, 0, nullptr, "", 1, 0, "3"},
+        // A card without a record: its blank numbers show the 0 they store.
+        {"831: a card without a record", 1, 375, 831, 0, nullptr, "append 999\nrows\n0|4|31\nend\n", 1, 17, "On"},
     };
     for (const AddedRecordCase &c : cases)
         RunAddedRecordCase(c);

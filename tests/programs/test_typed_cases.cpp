@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 using namespace dravin;
 using namespace dravin::test;
 
@@ -22,6 +24,26 @@ const char k751Slot255[] = "append 751\nrows\n0|255|\\N|\\N\nend\n";
 // (shown 256), one in slot 255.
 const char k808Cabinet255[] = "append 808\nrows\n255|0|0|1\nend\n";
 const char k808Slot255[] = "append 808\nrows\n0|255|1|0\nend\n";
+
+// 821 on kind 38 lists the cards of its own table: one in cabinet 255
+// (shown 256), one in slot 255, neither with a setting.
+const char k821Cabinet255[] = "append 821\nrows\n255|0|\\N\nend\n";
+const char k821Slot255[] = "append 821\nrows\n0|255|\\N\nend\n";
+
+// 841: its record with the list of rows 119-125 filling the 64 bytes of its
+// field (one entry, shown in row 119).
+const std::string k841FullList = [] {
+    QStringList fields(88, QStringLiteral("\\N"));
+    fields[72] = QString(64, u'A');
+    return (QStringLiteral("append 841\nrows\n") + fields.join(u'|') + QStringLiteral("\nend\n")).toStdString();
+}();
+
+// 841: its record with the pair of rows 85 and 86 unset (both blank).
+const std::string k841BlankPair = [] {
+    QStringList fields(88, QStringLiteral("\\N"));
+    fields[44] = fields[45] = QStringLiteral("255");
+    return (QStringLiteral("append 841\nrows\n") + fields.join(u'|') + QStringLiteral("\nend\n")).toStdString();
+}();
 
 // 759: entry 0 named; row 2 shows no entry.
 const char k759OneEntry[] =
@@ -45,6 +67,8 @@ const TypedCase kCases800[] = {
     {"751Slot256Column2", 38, 751, 1, 2, "Normal", nullptr, nullptr, nullptr, k751Slot255, true},
     {"808Cabinet256Column3", 38, 808, 1, 3, "Normal", nullptr, nullptr, nullptr, k808Cabinet255, true},
     {"808Slot256Column2", 38, 808, 1, 2, "Off", nullptr, nullptr, nullptr, k808Slot255, true},
+    {"821Cabinet256", 38, 821, 1, 2, "On", nullptr, nullptr, nullptr, k821Cabinet255, true},
+    {"821Slot256", 38, 821, 1, 2, "On", nullptr, nullptr, nullptr, k821Slot255, true},
     // A row named where no entry was shows at once what its blank cells
     // store (the kinds "None"), as it does after Save and reopen.
     {"759RowWithoutEntryNamed", 38, 759, 2, 1, "Beta", nullptr, nullptr, nullptr, k759OneEntry, true},
@@ -80,6 +104,20 @@ const TypedCase kCases800[] = {
     // without them at once.
     {"8452PortRangeLeadingZeros", 38, 845, 14, 1, "0092", nullptr, "92"},
     {"8411CountBeyondTheLimitOnKind1", 1, 8411, 111, 2, "99999", ""},
+    {"829PageLengthLeadingZeros", 38, 829, 9, 1, "00", nullptr, "0"},
+    // The minute of 8411's pair shows the number it stores.
+    {"8411PairMinuteLeadingZeros", 38, 8411, 63, 2, "007", nullptr, "7", nullptr, nullptr, true},
+    // A number typed into one row of 841's pair beside a blank one: the
+    // blank one shows the 0 the save stores beside it.
+    {"841PairHourBesideABlankMinute", 38, 841, 85, 2, "7", nullptr, nullptr, nullptr, k841BlankPair.c_str(), true, 300},
+    {"841PairMinuteBesideABlankHour", 38, 841, 86, 2, "7", nullptr, nullptr, nullptr, k841BlankPair.c_str(), true, 300},
+    // An entry of 841's list that no longer fits its field is refused.
+    {"841ListEntryBeyondTheField", 38, 841, 120, 2, "XY", "", nullptr, nullptr, k841FullList.c_str(), false, 300},
+    // An entry of a fixed list of numbers, written with leading zeros, is
+    // that entry.
+    {"823NumberItemLeadingZeros", 38, 823, 50, 2, "000", nullptr, "0"},
+    {"826EntryLeadingZeros", 1, 826, 1, 2, "02", nullptr, "2"},
+    {"829LocalPortLeadingZeros", 38, 829, 5, 1, "00080", nullptr, "80"},
     // An emptied cell shows at once what its blank stores: the row's
     // default (829), the text the unset value shows, whose number an
     // unchanged save stores (8361), code 0 of an entry named (824), an

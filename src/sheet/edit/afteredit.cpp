@@ -299,6 +299,26 @@ bool outsideCellRange(const EditContext &ctx, int row, int col, const QString &t
     return true;
 }
 
+// The entry of a fixed list that `typed` is when it is that entry's number
+// written with leading zeros and the cell's field stores both alike; empty
+// otherwise.
+QString entryWrittenWithZeros(const EditContext &ctx, int row, int col, const QString &typed, const QStringList &entries)
+{
+    const QString t = typed.trimmed();
+    if (t.size() < 2 || !t.startsWith(u'0') || !std::all_of(t.begin(), t.end(), [](QChar c) { return c.isDigit(); }))
+        return {};
+    QString plain = t;
+    while (plain.size() > 1 && plain.startsWith(u'0'))
+        plain.remove(0, 1);
+    if (!entries.contains(plain))
+        return {};
+    const auto zeros = StoreVerdictOfCell(ctx, row, col, t);
+    const auto number = StoreVerdictOfCell(ctx, row, col, plain);
+    if (!zeros || !number || zeros->refused || number->refused || zeros->shown != number->shown)
+        return {};
+    return plain;
+}
+
 } // namespace
 
 CellTextResult ApplyCellText(EditContext &ctx, int row, int col, const QString &text)
@@ -318,8 +338,14 @@ CellTextResult ApplyCellText(EditContext &ctx, int row, int col, const QString &
     const grid::SheetGrid::PickList list = grid::SheetGrid::parseComboList(g.comboList());
     QString value = text;
     if (!list.entries.isEmpty() && !list.editable) {
-        if (!list.entries.contains(text) && text != g.textMatrix(row, col))
-            return CellTextResult::Refused;
+        if (!list.entries.contains(text) && text != g.textMatrix(row, col)) {
+            // An entry that is a number, written with leading zeros ("01"
+            // for "1") where its field stores both alike, is that entry.
+            const QString entry = entryWrittenWithZeros(ctx, row, col, text, list.entries);
+            if (entry.isEmpty())
+                return CellTextResult::Refused;
+            value = entry;
+        }
     } else if (sameNumberAsShown(ctx, row, col, text, g.textMatrix(row, col))) {
         // The number the cell shows, written with leading zeros, changes
         // nothing, whatever the editor's length or keys.
