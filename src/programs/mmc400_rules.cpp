@@ -406,6 +406,7 @@ const bool rules4331 = sheet::kit::RegisterProgramRules(4331, Rules4331());
 const bool rules434 = sheet::kit::RegisterProgramRules(434, rules700::NeverCleared());
 const bool rules435 = sheet::kit::RegisterProgramRules(435, rules300::Rules305());
 const bool rules436 = sheet::kit::RegisterProgramRules(436, rules700::NeverCleared());
+const bool rules437 = sheet::kit::RegisterProgramRules(437, {.sameRecordRows = SamePortRows});
 
 // 424 has no print; Find on 425, 4251 and 426 looks in the last fixed
 // column but one.
@@ -436,13 +437,27 @@ ProgramRules Rules411()
 
 ProgramRules Rules413() { return {.cleared = sheet::PutBackCleared, .headerScheme = twoLinesFromCol1}; }
 
+std::vector<int> SamePortRows(const sheet::EditContext &ctx, int row)
+{
+    std::vector<int> rows;
+    const QString port = edit::Cell(ctx, row, 0);
+    if (port.isEmpty())
+        return rows;
+    const grid::SheetGrid &g = ctx.grid();
+    for (int r = g.fixedRows(); r < g.rows(); ++r)
+        if (r != row && edit::Cell(ctx, r, 0) == port)
+            rows.push_back(r);
+    return rows;
+}
+
 ProgramRules Rules416()
 {
     return {.refineEditable = [](const sheet::EditContext &ctx, int row, int col) {
                 if (col == 3 && cell(ctx, row, 2) != QLatin1String("Follow Trunk Ring"))
                     sheet::SetEnteredCellEditable(ctx, false);
             },
-            .keepsValue = [](const sheet::EditContext &, int, int col) { return col == 2; }};
+            .keepsValue = [](const sheet::EditContext &, int, int col) { return col == 2; },
+            .sameRecordRows = SamePortRows};
 }
 
 ProgramRules ShownOnly()
