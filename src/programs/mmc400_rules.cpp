@@ -203,7 +203,8 @@ void SecondStage420(RuleCall &call)
 }
 
 // 430: a setting from column 4 on is copied to every other port of its
-// block of 32, when the edit stands.
+// block of 32, when the edit stands, as the cell shows it once taken (a
+// number typed with leading zeros shows without them).
 void SecondStage430(RuleCall &call)
 {
     if (call.col < 4 || !sheet::EditStands(call))
@@ -215,7 +216,9 @@ void SecondStage430(RuleCall &call)
                                      [n](const auto &b) { return n >= b.first && n <= b.second; });
     if (block == kBlocks.end())
         return;
-    const QString text = call.rawCell(call.row, call.col);
+    QString text = call.rawCell(call.row, call.col);
+    if (const auto verdict = sheet::StoreVerdictOfCell(call.ctx, call.row, call.col, text); verdict && !verdict->refused)
+        text = verdict->shown;
     const grid::SheetGrid &g = call.grid();
     for (int r = g.fixedRows(); r < g.rows(); ++r) {
         if (r == call.row)

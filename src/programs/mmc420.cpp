@@ -405,7 +405,7 @@ void loadPairs(RangeContext &ctx, const PairSheet &s)
         bool found = false;
         Try([&] { found = table && table->seek({p + 1}); });
         if (!found)
-            ShowDefaults(ctx, r);
+            ShowDefaultsOfAdded(ctx, r, s.nibbles);
         else
             ShowSettings(ctx, r, s.columns, s.nibbles, table->rs());
         ++r;
@@ -445,7 +445,7 @@ void savePairs(RangeContext &ctx, const PairSheet &s)
                 if (const auto v = c.codec->store({ctx, c.col}, CellText(g, r, c.col)))
                     rs.setValue(c.field, *v);
             }
-            const QVariant shownByte = shown ? shown->value(s.nibbles.field) : QVariant();
+            const QVariant shownByte = shown ? shown->value(s.nibbles.field) : AddedNibbles(ctx, s.nibbles);
             if (!(existing && NibblesShowAs(ctx, r, s.nibbles, shownByte)))
                 StoreNibbles(ctx, rs, r, s.nibbles);
             table.update();

@@ -97,7 +97,7 @@ void load430(RangeContext &ctx)
             bool found = false;
             Try([&] { found = table && table->seek({p}); });
             if (!found)
-                ShowDefaults(ctx, r);
+                ShowDefaultsOfAdded(ctx, r, kNibbles430);
             else
                 ShowSettings(ctx, r, columns430(), kNibbles430, table->rs());
             ++r;
