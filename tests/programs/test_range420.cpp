@@ -413,3 +413,28 @@ TEST(Sheet437, CardPortsAndLinePortsFollowTheBuildersRows)
 }
 
 } // namespace
+
+namespace {
+
+// 430 under a tenant in which no port of its kind has a station number
+// shows no row: the rows of the tenant shown before do not stay with their
+// values emptied, and a save there leaves the records of their ports as
+// they are.
+TEST(Sheet430, ATenantWithoutPortsShowsNoRowAndKeepsTheOtherTenantsRecords)
+{
+    SheetSite site{38};
+    LoadSiteText(site, "append 724\nrows\n50|30|250|\\N\nend\nappend 430\nrows\n"
+                       "50|0|1|1|1|5|1|2|3|4|5|6|7|8|9|10|11|12|13|14|15|255|255|1|35\nend\n");
+    const QStringList stored = site.rowsOf(site.program(), QStringLiteral("430"));
+    programs::SheetSelection first{430, 0, 0};
+    programs::BuildSheet(site.env, first);
+    ASSERT_EQ(site.grdForm.rows(), site.grdForm.fixedRows() + 1);
+    // The tenant chosen on the open sheet fills it again.
+    programs::SheetSelection second{430, 1, 0};
+    programs::SetDataForEachMMC(site.env, second);
+    EXPECT_EQ(site.grdForm.rows(), site.grdForm.fixedRows());
+    programs::SaveDataForEachMMC(site.env, second);
+    EXPECT_EQ(site.rowsOf(site.program(), QStringLiteral("430")), stored);
+}
+
+} // namespace
