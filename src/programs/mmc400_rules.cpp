@@ -275,8 +275,13 @@ ProgramRules Rules420()
 ProgramRules Rules425()
 {
     return {.refineEditable = [](const sheet::EditContext &ctx, int, int col) {
+                // Columns 30 to 32 hold fields that files from version 305
+                // (column 30) and 306 (31 and 32) on keep: an older file
+                // stores nothing typed there.
+                const int16_t version = app::state().DbVersion;
+                const bool kept = !(col == 30 && version < 305) && !(between(col, 31, 32) && version < 306);
                 if (between(col, 26, 32))
-                    sheet::SetEnteredCellEditable(ctx, true);
+                    sheet::SetEnteredCellEditable(ctx, kept);
             },
             .keepsValue = [](const sheet::EditContext &, int, int col) { return between(col, 3, 6); },
             .pickList = [](sheet::EditContext &, int, int col) -> std::optional<QString> {

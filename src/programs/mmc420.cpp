@@ -404,9 +404,14 @@ void loadPairs(RangeContext &ctx, const PairSheet &s)
         // The row shows the record of the pair's second port.
         bool found = false;
         Try([&] { found = table && table->seek({p + 1}); });
-        if (!found)
+        if (!found) {
             ShowDefaultsOfAdded(ctx, r, s.nibbles);
-        else
+            // The record the save adds holds no field the file does not
+            // keep: those cells show blank, as they do once it is stored.
+            for (const SettingColumn &c : s.columns)
+                if (!ColumnUsed(ctx, c))
+                    Try([&] { g.setTextMatrix(r, c.col, QString()); });
+        } else
             ShowSettings(ctx, r, s.columns, s.nibbles, table->rs());
         ++r;
     }
