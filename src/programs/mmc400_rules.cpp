@@ -272,6 +272,37 @@ ProgramRules Rules420()
             .stationsArePorts = true};
 }
 
+// An edit of one half of a packed pair (columns `low` and `high`) makes the
+// save write the byte from both cells, so the other half shows at once what
+// its text stores ("UNKNOWN", the text of an unset byte, is code 0).
+void showOtherHalf(sheet::EditContext &ctx, int row, int col, int low, int high)
+{
+    if (!app::state().EditAccepted || (col != low && col != high))
+        return;
+    const int other = col == low ? high : low;
+    if (other >= ctx.grid().cols())
+        return;
+    const QString text = edit::RawCell(ctx, row, other);
+    const auto verdict = sheet::StoreVerdictOfCell(ctx, row, other, text);
+    if (verdict && !verdict->refused && verdict->shown != text)
+        edit::SetCell(ctx, row, other, verdict->shown);
+}
+
+// 425 packs columns 24 and 25, 430 columns 25 and 26.
+bool afterEdit425(sheet::EditContext &ctx, int row, int col)
+{
+    sheet::ApplyAfterEditRules(ctx, 425, row, col);
+    showOtherHalf(ctx, row, col, 24, 25);
+    return true;
+}
+
+bool afterEdit430(sheet::EditContext &ctx, int row, int col)
+{
+    sheet::ApplyAfterEditRules(ctx, 430, row, col);
+    showOtherHalf(ctx, row, col, 25, 26);
+    return true;
+}
+
 ProgramRules Rules425()
 {
     return {.refineEditable = [](const sheet::EditContext &ctx, int, int col) {
@@ -292,6 +323,7 @@ ProgramRules Rules425()
                 if (col == 31) return ItemList(425, {40, 41, 44});
                 return std::nullopt;
             },
+            .afterEdit = afterEdit425,
             .headerScheme = [](int16_t) { return sheet::HeaderScheme::Scheme425; }};
 }
 
@@ -329,24 +361,6 @@ ProgramRules Rules426()
             .keepsValue = [](const sheet::EditContext &, int, int col) { return col == 18 || col == 19; },
             .groupSelector = true,
             .valueRule = AfterEditRule426};
-}
-
-// 430: an edit of one half of the packed pair (columns 25 and 26) makes the
-// save write the byte from both cells, so the other half shows at once what
-// its text stores ("UNKNOWN", the text of an unset byte, is code 0).
-bool afterEdit430(sheet::EditContext &ctx, int row, int col)
-{
-    sheet::ApplyAfterEditRules(ctx, 430, row, col);
-    if (!app::state().EditAccepted || (col != 25 && col != 26))
-        return true;
-    const int other = col == 25 ? 26 : 25;
-    if (other >= ctx.grid().cols())
-        return true;
-    const QString text = edit::RawCell(ctx, row, other);
-    const auto verdict = sheet::StoreVerdictOfCell(ctx, row, other, text);
-    if (verdict && !verdict->refused && verdict->shown != text)
-        edit::SetCell(ctx, row, other, verdict->shown);
-    return true;
 }
 
 // 430: a port without a record gets one at the save, written from every

@@ -24,6 +24,12 @@ constexpr const char *k430UnsetPair =
     "append 724\nrows\n50|30|250|\\N\nend\nappend 430\nrows\n"
     "50|0|1|1|1|5|1|2|3|4|5|6|7|8|9|10|11|12|13|14|15|255|255|1|255\nend\n";
 
+// A pair of ports of 425 whose records hold every field unset.
+constexpr const char *k425UnsetPair =
+    "append 724\nrows\n10|24|210|\\N\n11|24|211|\\N\nend\nappend 425\nrows\n"
+    "10|255|255|255|255|255|255|255|255|255|255|255|255|255|255|255|255|255|255|255|255|255|255|255|255|255|255|255|255|255\n"
+    "11|255|255|255|255|255|255|255|255|255|255|255|255|255|255|255|255|255|255|255|255|255|255|255|255|255|255|255|255|255\nend\n";
+
 const TypedCase kCases300[] = {
     {"306PartnerTakesKnownStationsOnly", 38, 306, -1, 2, "9999", "32002", nullptr, kStations59},
     {"316PartnerTakesKnownStationsOnly", 38, 316, -1, 2, "9999", "32002", nullptr, kStations59},
@@ -59,6 +65,7 @@ const TypedCase kCases300[] = {
     // save writes the byte from both, and the other half shows code 0's item
     // at once.
     {"430HalfOfAnUnsetPairShowsTheOther", 38, 430, 1, 25, "Lo 3", nullptr, nullptr, nullptr, k430UnsetPair, true},
+    {"425HalfOfAnUnsetPairShowsTheOther", 38, 425, 1, 24, "Lo 3", nullptr, nullptr, nullptr, k425UnsetPair, true},
 };
 INSTANTIATE_TEST_SUITE_P(Programs300To499, TypedCases, ::testing::ValuesIn(kCases300),
                          [](const auto &info) { return std::string(info.param.name); });
