@@ -104,9 +104,18 @@ void save420(RangeContext &ctx)
         if (!placed && blank)
             return;
         // A record whose port has no station in the tenant shows its values
-        // beside a blank station, and no edit of them stands: it is kept.
-        if (placed && (g.rows() < 2 || CellText(g, 1, 0).isEmpty()) && StationOf(ctx, port.toInt()).isEmpty())
-            return;
+        // beside a blank station, and no edit of them stands: it is kept,
+        // unless the row was emptied (a station typed and cleared again
+        // empties every cell), which stores the record as having none, as
+        // the sheet then shows.
+        if (placed && (g.rows() < 2 || CellText(g, 1, 0).isEmpty()) && StationOf(ctx, port.toInt()).isEmpty()) {
+            bool showsLoaded = true;
+            for (const Field420 &f : fields420())
+                if (g.rows() < 2 || f.codec->show({ctx, f.col}, rs->value(f.pos)).trimmed() != CellText(g, 1, f.col))
+                    showsLoaded = false;
+            if (!blank || showsLoaded)
+                return;
+        }
         rs->edit();
     } else {
         rs->addNew();
