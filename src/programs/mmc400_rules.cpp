@@ -203,7 +203,8 @@ void SecondStage420(RuleCall &call)
 }
 
 // 430: a setting from column 4 on is copied to every other port of its
-// block of 32, when the edit stands.
+// block of 32, when the edit stands, as the cell shows it once taken (a
+// number typed with leading zeros shows without them).
 void SecondStage430(RuleCall &call)
 {
     if (call.col < 4 || !sheet::EditStands(call))
@@ -215,7 +216,9 @@ void SecondStage430(RuleCall &call)
                                      [n](const auto &b) { return n >= b.first && n <= b.second; });
     if (block == kBlocks.end())
         return;
-    const QString text = call.rawCell(call.row, call.col);
+    QString text = call.rawCell(call.row, call.col);
+    if (const auto verdict = sheet::StoreVerdictOfCell(call.ctx, call.row, call.col, text); verdict && !verdict->refused)
+        text = verdict->shown;
     const grid::SheetGrid &g = call.grid();
     for (int r = g.fixedRows(); r < g.rows(); ++r) {
         if (r == call.row)
@@ -269,11 +272,47 @@ ProgramRules Rules420()
             .stationsArePorts = true};
 }
 
+// An edit of one half of a packed pair (columns `low` and `high`) makes the
+// save write the byte from both cells, so the other half shows at once what
+// its text stores ("UNKNOWN", the text of an unset byte, is code 0).
+void showOtherHalf(sheet::EditContext &ctx, int row, int col, int low, int high)
+{
+    if (!app::state().EditAccepted || (col != low && col != high))
+        return;
+    const int other = col == low ? high : low;
+    if (other >= ctx.grid().cols())
+        return;
+    const QString text = edit::RawCell(ctx, row, other);
+    const auto verdict = sheet::StoreVerdictOfCell(ctx, row, other, text);
+    if (verdict && !verdict->refused && verdict->shown != text)
+        edit::SetCell(ctx, row, other, verdict->shown);
+}
+
+// 425 packs columns 24 and 25, 430 columns 25 and 26.
+bool afterEdit425(sheet::EditContext &ctx, int row, int col)
+{
+    sheet::ApplyAfterEditRules(ctx, 425, row, col);
+    showOtherHalf(ctx, row, col, 24, 25);
+    return true;
+}
+
+bool afterEdit430(sheet::EditContext &ctx, int row, int col)
+{
+    sheet::ApplyAfterEditRules(ctx, 430, row, col);
+    showOtherHalf(ctx, row, col, 25, 26);
+    return true;
+}
+
 ProgramRules Rules425()
 {
     return {.refineEditable = [](const sheet::EditContext &ctx, int, int col) {
+                // Columns 30 to 32 hold fields that files from version 305
+                // (column 30) and 306 (31 and 32) on keep: an older file
+                // stores nothing typed there.
+                const int16_t version = app::state().DbVersion;
+                const bool kept = !(col == 30 && version < 305) && !(between(col, 31, 32) && version < 306);
                 if (between(col, 26, 32))
-                    sheet::SetEnteredCellEditable(ctx, true);
+                    sheet::SetEnteredCellEditable(ctx, kept);
             },
             .keepsValue = [](const sheet::EditContext &, int, int col) { return between(col, 3, 6); },
             .pickList = [](sheet::EditContext &, int, int col) -> std::optional<QString> {
@@ -284,6 +323,7 @@ ProgramRules Rules425()
                 if (col == 31) return ItemList(425, {40, 41, 44});
                 return std::nullopt;
             },
+            .afterEdit = afterEdit425,
             .headerScheme = [](int16_t) { return sheet::HeaderScheme::Scheme425; }};
 }
 
@@ -321,24 +361,6 @@ ProgramRules Rules426()
             .keepsValue = [](const sheet::EditContext &, int, int col) { return col == 18 || col == 19; },
             .groupSelector = true,
             .valueRule = AfterEditRule426};
-}
-
-// 430: an edit of one half of the packed pair (columns 25 and 26) makes the
-// save write the byte from both cells, so the other half shows at once what
-// its text stores ("UNKNOWN", the text of an unset byte, is code 0).
-bool afterEdit430(sheet::EditContext &ctx, int row, int col)
-{
-    sheet::ApplyAfterEditRules(ctx, 430, row, col);
-    if (!app::state().EditAccepted || (col != 25 && col != 26))
-        return true;
-    const int other = col == 25 ? 26 : 25;
-    if (other >= ctx.grid().cols())
-        return true;
-    const QString text = edit::RawCell(ctx, row, other);
-    const auto verdict = sheet::StoreVerdictOfCell(ctx, row, other, text);
-    if (verdict && !verdict->refused && verdict->shown != text)
-        edit::SetCell(ctx, row, other, verdict->shown);
-    return true;
 }
 
 // 430: a port without a record gets one at the save, written from every
@@ -406,6 +428,7 @@ const bool rules4331 = sheet::kit::RegisterProgramRules(4331, Rules4331());
 const bool rules434 = sheet::kit::RegisterProgramRules(434, rules700::NeverCleared());
 const bool rules435 = sheet::kit::RegisterProgramRules(435, rules300::Rules305());
 const bool rules436 = sheet::kit::RegisterProgramRules(436, rules700::NeverCleared());
+const bool rules437 = sheet::kit::RegisterProgramRules(437, {.sameRecordRows = SamePortRows});
 
 // 424 has no print; Find on 425, 4251 and 426 looks in the last fixed
 // column but one.
@@ -436,13 +459,27 @@ ProgramRules Rules411()
 
 ProgramRules Rules413() { return {.cleared = sheet::PutBackCleared, .headerScheme = twoLinesFromCol1}; }
 
+std::vector<int> SamePortRows(const sheet::EditContext &ctx, int row)
+{
+    std::vector<int> rows;
+    const QString port = edit::Cell(ctx, row, 0);
+    if (port.isEmpty())
+        return rows;
+    const grid::SheetGrid &g = ctx.grid();
+    for (int r = g.fixedRows(); r < g.rows(); ++r)
+        if (r != row && edit::Cell(ctx, r, 0) == port)
+            rows.push_back(r);
+    return rows;
+}
+
 ProgramRules Rules416()
 {
     return {.refineEditable = [](const sheet::EditContext &ctx, int row, int col) {
                 if (col == 3 && cell(ctx, row, 2) != QLatin1String("Follow Trunk Ring"))
                     sheet::SetEnteredCellEditable(ctx, false);
             },
-            .keepsValue = [](const sheet::EditContext &, int, int col) { return col == 2; }};
+            .keepsValue = [](const sheet::EditContext &, int, int col) { return col == 2; },
+            .sameRecordRows = SamePortRows};
 }
 
 ProgramRules ShownOnly()

@@ -13,6 +13,9 @@ sheet::kit::ProgramRules Rules411();
 // 413, 415: their captions stand in two lines from column 1.
 sheet::kit::ProgramRules Rules413();
 sheet::kit::ProgramRules Rules416();
+// 416, 437: the other rows that list the port of `row` (a port reached
+// from two sources stands twice; the save keeps one record for both).
+std::vector<int> SamePortRows(const sheet::EditContext &ctx, int row);
 // A sheet that is only shown: no cell is edited (409, 432).
 sheet::kit::ProgramRules ShownOnly();
 

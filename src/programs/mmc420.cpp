@@ -104,9 +104,18 @@ void save420(RangeContext &ctx)
         if (!placed && blank)
             return;
         // A record whose port has no station in the tenant shows its values
-        // beside a blank station, and no edit of them stands: it is kept.
-        if (placed && (g.rows() < 2 || CellText(g, 1, 0).isEmpty()) && StationOf(ctx, port.toInt()).isEmpty())
-            return;
+        // beside a blank station, and no edit of them stands: it is kept,
+        // unless the row was emptied (a station typed and cleared again
+        // empties every cell), which stores the record as having none, as
+        // the sheet then shows.
+        if (placed && (g.rows() < 2 || CellText(g, 1, 0).isEmpty()) && StationOf(ctx, port.toInt()).isEmpty()) {
+            bool showsLoaded = true;
+            for (const Field420 &f : fields420())
+                if (g.rows() < 2 || f.codec->show({ctx, f.col}, rs->value(f.pos)).trimmed() != CellText(g, 1, f.col))
+                    showsLoaded = false;
+            if (!blank || showsLoaded)
+                return;
+        }
         rs->edit();
     } else {
         rs->addNew();
@@ -404,9 +413,14 @@ void loadPairs(RangeContext &ctx, const PairSheet &s)
         // The row shows the record of the pair's second port.
         bool found = false;
         Try([&] { found = table && table->seek({p + 1}); });
-        if (!found)
-            ShowDefaults(ctx, r);
-        else
+        if (!found) {
+            ShowDefaultsOfAdded(ctx, r, s.nibbles);
+            // The record the save adds holds no field the file does not
+            // keep: those cells show blank, as they do once it is stored.
+            for (const SettingColumn &c : s.columns)
+                if (!ColumnUsed(ctx, c))
+                    Try([&] { g.setTextMatrix(r, c.col, QString()); });
+        } else
             ShowSettings(ctx, r, s.columns, s.nibbles, table->rs());
         ++r;
     }
@@ -445,7 +459,7 @@ void savePairs(RangeContext &ctx, const PairSheet &s)
                 if (const auto v = c.codec->store({ctx, c.col}, CellText(g, r, c.col)))
                     rs.setValue(c.field, *v);
             }
-            const QVariant shownByte = shown ? shown->value(s.nibbles.field) : QVariant();
+            const QVariant shownByte = shown ? shown->value(s.nibbles.field) : AddedNibbles(ctx, s.nibbles);
             if (!(existing && NibblesShowAs(ctx, r, s.nibbles, shownByte)))
                 StoreNibbles(ctx, rs, r, s.nibbles);
             table.update();

@@ -278,20 +278,38 @@ bool NibblesShowAs(RangeContext &ctx, int row, const Nibbles &n, const QVariant 
     return low == CellText(ctx.grid, row, n.lowCol) && high == CellText(ctx.grid, row, n.highCol);
 }
 
+namespace {
+// The byte the two half texts store over `stored`.
+QVariant nibbleByte(RangeContext &ctx, const Nibbles &n, const QString &lowText, const QString &highText,
+                    const QVariant &stored)
+{
+    if (n.blankLowIsUnset && lowText.isEmpty())
+        return 255;
+    const int before = IsUnset(stored, {255}) ? 0 : stored.toInt();
+    const auto low = halfCode(ctx, lowText, n.lowOffset, n.named);
+    const auto high = halfCode(ctx, highText, n.highOffset, n.named);
+    const int l = low ? *low : (before & 15);
+    const int h = high ? *high : ((before & 240) / 16);
+    return h * 16 + l;
+}
+} // namespace
+
+QVariant AddedNibbles(RangeContext &ctx, const Nibbles &n)
+{
+    return nibbleByte(ctx, n, ShownDefault(ctx, n.lowCol).trimmed(), ShownDefault(ctx, n.highCol).trimmed(), QVariant());
+}
+
+void ShowDefaultsOfAdded(RangeContext &ctx, int row, const Nibbles &n)
+{
+    ShowDefaults(ctx, row);
+    if (n.lowCol < ctx.grid.cols() && n.highCol < ctx.grid.cols())
+        ShowNibbles(ctx, row, n, AddedNibbles(ctx, n));
+}
+
 void StoreNibbles(RangeContext &ctx, db::Recordset &rs, int row, const Nibbles &n)
 {
-    const QString lowText = CellText(ctx.grid, row, n.lowCol);
-    const QString highText = CellText(ctx.grid, row, n.highCol);
-    const QVariant stored = rs.value(n.field);
-    QVariant next = 255;
-    if (!(n.blankLowIsUnset && lowText.isEmpty())) {
-        const int before = IsUnset(stored, {255}) ? 0 : stored.toInt();
-        const auto low = halfCode(ctx, lowText, n.lowOffset, n.named);
-        const auto high = halfCode(ctx, highText, n.highOffset, n.named);
-        const int l = low ? *low : (before & 15);
-        const int h = high ? *high : ((before & 240) / 16);
-        next = h * 16 + l;
-    }
+    const QVariant next =
+        nibbleByte(ctx, n, CellText(ctx.grid, row, n.lowCol), CellText(ctx.grid, row, n.highCol), rs.value(n.field));
     rs.setValue(n.field, next);
     // Once stored, the two cells show what the byte holds (a name such as
     // "UNKNOWN" reads as code 0, which shows its item text), as the sheet

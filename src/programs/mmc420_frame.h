@@ -114,6 +114,12 @@ bool NibblesShowAs(RangeContext &ctx, int row, const Nibbles &n, const QVariant 
 // "EXTEN" 6 where the names are read, a text no item of the half carries
 // keeps the stored half.
 void StoreNibbles(RangeContext &ctx, db::Recordset &rs, int row, const Nibbles &n);
+// The byte the save writes into a record it adds from the column defaults.
+QVariant AddedNibbles(RangeContext &ctx, const Nibbles &n);
+// A row of a port without a record: its column defaults (ShowDefaults),
+// the two halves as the byte the save writes from those defaults into the
+// record it adds ("UNKNOWN" shows the item text of code 0).
+void ShowDefaultsOfAdded(RangeContext &ctx, int row, const Nibbles &n);
 
 // A settings column of a sheet of one row per port: field `field` shown in
 // column `col` by `codec`, on files of version `minVersion` on.

@@ -88,6 +88,11 @@ void load430(RangeContext &ctx)
     std::vector<int> ports;
     Try([&] { ports = ports430(ctx); });
     Try([&] { g.clear(grid::ClearWhere::Scrollable, grid::ClearWhat::Text); });
+    // A tenant without a port of the kind has no row: the rows of the tenant
+    // shown before would keep their ports beside emptied values, which a
+    // save would write over those ports' records.
+    if (ports.empty())
+        Try([&] { g.setRows(g.fixedRows()); });
     if (!ports.empty()) {
         Try([&] { g.setRows(1 + static_cast<int>(ports.size())); });
         int r = 1;
@@ -97,7 +102,7 @@ void load430(RangeContext &ctx)
             bool found = false;
             Try([&] { found = table && table->seek({p}); });
             if (!found)
-                ShowDefaults(ctx, r);
+                ShowDefaultsOfAdded(ctx, r, kNibbles430);
             else
                 ShowSettings(ctx, r, columns430(), kNibbles430, table->rs());
             ++r;

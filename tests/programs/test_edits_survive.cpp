@@ -21,8 +21,6 @@
 // filled in once it was done), except where the sheet told the user (a
 // message at an edit that changed the row, or at the save) or where the
 // program changes the sheet at its save by design (kByDesign, per program).
-// Programs with faults found and not yet mended are named in kStillOpen:
-// their reports are printed as open and do not fail the run.
 //
 // The entries below run a few fixed seeds each.  More seeds: the variable
 // DRAVIN_EDIT_SEEDS, "first-last" (e.g. "1-200") or a count n (seeds 1 to
@@ -164,30 +162,6 @@ const ByDesign kByDesign[] = {
     {8455, Design::RowsFollowSetting, 29,
      "the YOZ type (row 29) decides which rows the WLAN page shows, and a changed type is taken over at the save"},
 };
-
-// ---- Faults found and not mended yet.
-//
-// The reports of these programs are printed as open ("[ open     ]") and do
-// not fail the run, so that every other program stays held to the rule.
-// Each entry is a fault to mend, not a behaviour: when it is mended, its
-// entry goes.
-
-struct StillOpen {
-    int16_t mmc;
-    const char *what;
-};
-
-const StillOpen kStillOpen[] = {
-    {416, "ring kinds show blank where the save stores a kind"},
-    {425, "the packed pair of a port without a record shows UNKNOWN and stores Lo 0"},
-    {430, "the packed pair of a port without a record shows UNKNOWN and stores Lo 0"},
-    {437, "a number beyond the field's range leaves a number shown that reopens otherwise"},
-};
-
-bool StillOpenFault(int16_t mmc)
-{
-    return std::any_of(std::begin(kStillOpen), std::end(kStillOpen), [mmc](const StillOpen &o) { return o.mmc == mmc; });
-}
 
 const ByDesign *DesignOf(int16_t mmc, Design design)
 {
@@ -570,7 +544,6 @@ struct Tally {
     int offered = 0;
     int compared = 0;
     QStringList faults;
-    QStringList open;   // reports of programs in kStillOpen
 };
 
 // Whether the messages tell the user something: the over-length question
@@ -707,7 +680,7 @@ struct SheetRun {
 
     void fault(const QString &what)
     {
-        (StillOpenFault(mmc) ? tally.open : tally.faults) << QStringLiteral("%1 %2: %3").arg(mmc).arg(where, what);
+        tally.faults << QStringLiteral("%1 %2: %3").arg(mmc).arg(where, what);
     }
 };
 
@@ -1159,13 +1132,11 @@ TEST_P(EditsSurvive, SaveAndReopenShowWhatTheSheetShowed)
         g_answers = nullptr;
     }
     std::printf("[ edits    ] %s %s, seeds %u-%u: %d sheets, %d edits (%d accepted, %d refused, %d told, %d with a "
-                "list or question), %d cells compared, %d faults, %d open\n",
+                "list or question), %d cells compared, %d faults\n",
                 run.site.name, run.range.name, seeds.front(), seeds.back(), tally.sheets, tally.edits, tally.accepted,
-                tally.refused, tally.told, tally.offered, tally.compared, int(tally.faults.size()), int(tally.open.size()));
+                tally.refused, tally.told, tally.offered, tally.compared, int(tally.faults.size()));
     for (const QString &f : tally.faults)
         std::printf("[ fault    ] %s\n", qPrintable(f));
-    for (const QString &f : tally.open)
-        std::printf("[ open     ] %s\n", qPrintable(f));
     EXPECT_TRUE(tally.faults.isEmpty()) << tally.faults.size() << " faults; the first:\n"
                                         << tally.faults.mid(0, 20).join(u'\n').toStdString();
 }

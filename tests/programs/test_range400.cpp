@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 using namespace dravin;
 using namespace dravin::test;
 
@@ -447,6 +449,45 @@ TEST(Rows416, LinesOfKind2And3Join)
     g.setTextMatrix(1, 3, QStringLiteral("9"));
     ASSERT_TRUE(programs::SaveDataForEachMMC(site.env, sel));
     EXPECT_EQ(site.rowsOf(site.program(), QStringLiteral("416")).first(), QStringLiteral("64|1|9"));
+}
+
+// 416 and 437 list a port reached from two sources twice, and the save
+// keeps one record for it: an edit typed into either row shows on both at
+// once, and both reopen as they showed.
+TEST(RowsOfOnePort, AnEditShowsOnEveryRowOfThePort)
+{
+    // Port 16 of a device kind the row builder lists, and a line of kind 2.
+    struct Case {
+        int16_t mmc;
+        const char *site;
+        int col;
+        const char *typed;
+    };
+    const Case cases[] = {
+        {416, "append 724\nrows\n16|5|216|\\N\nend\nappend 411\nrows\n16|2|\\N\nend\n", 2, "Fixed Ring"},
+        {437, "append 724\nrows\n16|19|216|\\N\nend\nappend 411\nrows\n16|2|\\N\nend\n", 2, "XY"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.mmc);
+        SheetSite site{3};
+        LoadSiteText(site, c.site);
+        programs::SheetSelection sel{c.mmc, 0, 0};
+        programs::BuildSheet(site.env, sel);
+        const grid::SheetGrid &g = site.grdForm;
+        std::vector<int> rows;
+        for (int r = g.fixedRows(); r < g.rows(); ++r)
+            if (g.textMatrix(r, 0) == u"16")
+                rows.push_back(r);
+        ASSERT_EQ(rows.size(), 2u) << GridLines(g).join(u'\n').toStdString();
+        // Typed into the first of the two rows; the other shows it too.
+        ASSERT_EQ(TypeIntoCell(site, c.mmc, rows.front(), c.col, QString::fromUtf8(c.typed)), sheet::CellTextResult::Accepted)
+            << site.messages().join(u'\n').toStdString();
+        EXPECT_EQ(g.textMatrix(rows.back(), c.col), QString::fromUtf8(c.typed));
+        const QStringList shown = GridLines(g);
+        ASSERT_TRUE(programs::SaveDataForEachMMC(site.env, sel)) << site.messages().join(u'\n').toStdString();
+        programs::BuildSheet(site.env, sel);
+        EXPECT_EQ(GridLines(site.grdForm), shown);
+    }
 }
 
 // --- 419 before version 300: every number is one higher, none is "F-STN".

@@ -256,7 +256,7 @@ const DataRowsCase kTwoLineCaptions[] = {
     {425, 2, {"40|340|341|Off|||Lo 8|1|2|3|4|5|6|7|8|9|10|11|12|13|14|15|16||Lo 2|Lo 10||None|Off|On|On|Lo 10|Lo 2"}},
     {4251, 1, {"42|242|243|On|Off||1|2|3|4|5|6|7|8|9|10|11|12|13|14|15|16|Hi 12|Hi 1"}},
     {4251, 2, {}},
-    {430, 1, {"50|250|Loop|Wink|Pulse|Delayed|5|1|2|3|4|5|6|7|8|9|10|11|12|13|14|15||1|On|Lo 3|Hi 6", "51|251||||||||||||||||||||||||UNKNOWN|UNKNOWN"}},
+    {430, 1, {"50|250|Loop|Wink|Pulse|Delayed|5|1|2|3|4|5|6|7|8|9|10|11|12|13|14|15||1|On|Lo 3|Hi 6", "51|251||||||||||||||||||||||||Lo 0|Hi 0"}},
     {430, 2, {"50|350|Loop|Wink|Pulse|Delayed|5|1|2|3|4|5|6|7|8|9|10|11|12|13|14|15||1|On|Lo 3|Hi 6"}},
 };
 
@@ -410,6 +410,31 @@ TEST(Sheet437, CardPortsAndLinePortsFollowTheBuildersRows)
         rows << site.grdForm.textMatrix(r, 0) + u'|' + site.grdForm.textMatrix(r, 2);
     rows.sort();
     EXPECT_EQ(rows, (QStringList{"16|", "16|", "17|", "60|AB", "62|", "94|", "94|"}));
+}
+
+} // namespace
+
+namespace {
+
+// 430 under a tenant in which no port of its kind has a station number
+// shows no row: the rows of the tenant shown before do not stay with their
+// values emptied, and a save there leaves the records of their ports as
+// they are.
+TEST(Sheet430, ATenantWithoutPortsShowsNoRowAndKeepsTheOtherTenantsRecords)
+{
+    SheetSite site{38};
+    LoadSiteText(site, "append 724\nrows\n50|30|250|\\N\nend\nappend 430\nrows\n"
+                       "50|0|1|1|1|5|1|2|3|4|5|6|7|8|9|10|11|12|13|14|15|255|255|1|35\nend\n");
+    const QStringList stored = site.rowsOf(site.program(), QStringLiteral("430"));
+    programs::SheetSelection first{430, 0, 0};
+    programs::BuildSheet(site.env, first);
+    ASSERT_EQ(site.grdForm.rows(), site.grdForm.fixedRows() + 1);
+    // The tenant chosen on the open sheet fills it again.
+    programs::SheetSelection second{430, 1, 0};
+    programs::SetDataForEachMMC(site.env, second);
+    EXPECT_EQ(site.grdForm.rows(), site.grdForm.fixedRows());
+    programs::SaveDataForEachMMC(site.env, second);
+    EXPECT_EQ(site.rowsOf(site.program(), QStringLiteral("430")), stored);
 }
 
 } // namespace

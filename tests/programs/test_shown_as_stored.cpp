@@ -121,6 +121,9 @@ TEST(ShownAsStored, RowsNamedOrFilledShowWhatTheyStore)
         {"420: the station emptied", 420,
          "append 724\nrows\n0|59|200|\\N\nend\nappend 420\nrows\n0|0|Ab|1|4|Cd|1|6|Ef\nend\n",
          {{nullptr, 0, 1, 0, ""}}, {{1, 1, ""}, {1, 2, ""}, {1, 3, ""}, {1, 7, ""}}, {1}},
+        {"420: a station typed beside a record without one, then emptied", 420,
+         "append 724\nrows\n0|59|200|\\N\n1|59|\\N|301\nend\nappend 420\nrows\n1|0|Ab|1|4|Cd|1|6|Ef\nend\n",
+         {{nullptr, 0, 1, 0, "200"}, {nullptr, 0, 1, 0, ""}}, {{1, 1, ""}, {1, 2, ""}, {1, 3, ""}, {1, 7, ""}}, {1}},
         {"303: the first station of an entry emptied", 303,
          "append 724\nrows\n0|59|200|\\N\n1|59|201|\\N\nend\nappend 303\nrows\n0|1|-32768|-32768|-32768\nend\n",
          {{nullptr, 0, 1, 0, ""}}, {{1, 1, ""}}, {1}},
@@ -515,6 +518,47 @@ TEST(ShownAsStored, RecordsAnUnchangedSaveAddsShowAfterTheSave)
     const QStringList saved = GridLines(site.grdForm);
     programs::BuildSheet(site.env, sel);
     EXPECT_EQ(saved, GridLines(site.grdForm));
+}
+
+// 430 copies a setting to the other ports of its block of 32: they show it
+// as the edited cell does once taken (a number without its leading zeros),
+// which is what the save stores for each.
+TEST(ShownAsStored, SettingsCopiedAlongABlockShowWhatTheyStore)
+{
+    const ShownCase c{"430: a number typed with leading zeros", 430,
+                      "append 724\nrows\n50|30|250|\\N\n51|30|251|\\N\nend\n",
+                      {{"250", 1, 0, 9, "007"}},
+                      {{1, 9, "7"}, {2, 9, "7"}},
+                      {1, 2}};
+    RunShownCase(c);
+}
+
+// A port without a record gets one at the save, its packed pair written
+// from the pair's defaults ("UNKNOWN" is code 0): before any save the two
+// cells show the items the save stores, as the sheet reopened shows them.
+TEST(ShownAsStored, PackedPairsOfPortsWithoutARecordShowWhatTheSaveAdds)
+{
+    struct Case {
+        int16_t mmc;
+        const char *site;
+    };
+    const Case cases[] = {
+        {430, "append 724\nrows\n50|30|250|\\N\nend\n"},
+        {425, "append 724\nrows\n10|24|210|\\N\n11|24|211|\\N\nend\n"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.mmc);
+        SheetSite site{38};
+        LoadSiteText(site, c.site);
+        programs::SheetSelection sel{c.mmc, 0, 0};
+        programs::BuildSheet(site.env, sel);
+        ASSERT_EQ(site.grdForm.rows(), 2);
+        const QStringList shown = GridLines(site.grdForm);
+        EXPECT_FALSE(shown.join(u'\n').contains(u"UNKNOWN")) << shown.join(u'\n').toStdString();
+        ASSERT_TRUE(programs::SaveDataForEachMMC(site.env, sel)) << site.messages().join(u'\n').toStdString();
+        programs::BuildSheet(site.env, sel);
+        EXPECT_EQ(GridLines(site.grdForm), shown);
+    }
 }
 
 // 512 and 515 store an entry only whole.  Besides an edit (above), a cut

@@ -24,6 +24,12 @@ constexpr const char *k430UnsetPair =
     "append 724\nrows\n50|30|250|\\N\nend\nappend 430\nrows\n"
     "50|0|1|1|1|5|1|2|3|4|5|6|7|8|9|10|11|12|13|14|15|255|255|1|255\nend\n";
 
+// A pair of ports of 425 whose records hold every field unset.
+constexpr const char *k425UnsetPair =
+    "append 724\nrows\n10|24|210|\\N\n11|24|211|\\N\nend\nappend 425\nrows\n"
+    "10|255|255|255|255|255|255|255|255|255|255|255|255|255|255|255|255|255|255|255|255|255|255|255|255|255|255|255|255|255\n"
+    "11|255|255|255|255|255|255|255|255|255|255|255|255|255|255|255|255|255|255|255|255|255|255|255|255|255|255|255|255|255\nend\n";
+
 const TypedCase kCases300[] = {
     {"306PartnerTakesKnownStationsOnly", 38, 306, -1, 2, "9999", "32002", nullptr, kStations59},
     {"316PartnerTakesKnownStationsOnly", 38, 316, -1, 2, "9999", "32002", nullptr, kStations59},
@@ -59,8 +65,22 @@ const TypedCase kCases300[] = {
     // save writes the byte from both, and the other half shows code 0's item
     // at once.
     {"430HalfOfAnUnsetPairShowsTheOther", 38, 430, 1, 25, "Lo 3", nullptr, nullptr, nullptr, k430UnsetPair, true},
+    {"425HalfOfAnUnsetPairShowsTheOther", 38, 425, 1, 24, "Lo 3", nullptr, nullptr, nullptr, k425UnsetPair, true},
 };
 INSTANTIATE_TEST_SUITE_P(Programs300To499, TypedCases, ::testing::ValuesIn(kCases300),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+// 425: columns 30 to 32 show fields that files keep from version 305
+// (column 30) and 306 (columns 31 and 32) on; an older file stores nothing
+// typed there.
+const EditableCase kEditable300[] = {
+    {"425Column31OnVersion300", 38, 425, -1, 31, false, nullptr, kPairs24, 300},
+    {"425Column32OnVersion305", 38, 425, -1, 32, false, nullptr, kPairs24, 305},
+    {"425Column30OnVersion300", 38, 425, -1, 30, false, nullptr, kPairs24, 300},
+    {"425Column31OnVersion306", 38, 425, -1, 31, true, nullptr, kPairs24, 306},
+    {"425Column26OnVersion300", 38, 425, -1, 26, true, nullptr, kPairs24, 300},
+};
+INSTANTIATE_TEST_SUITE_P(Programs300To499, EditableCells, ::testing::ValuesIn(kEditable300),
                          [](const auto &info) { return std::string(info.param.name); });
 
 } // namespace
@@ -77,6 +97,7 @@ struct NewRecordCase {
     const char *setup;
     int col;
     const char *typed;
+    int16_t version = 375;   // the site's database version
 };
 
 class NewRecordRow : public ::testing::TestWithParam<NewRecordCase> {};
@@ -84,7 +105,7 @@ class NewRecordRow : public ::testing::TestWithParam<NewRecordCase> {};
 TEST_P(NewRecordRow, ShowsWhatItShowedBeforeBesideTheEdit)
 {
     const NewRecordCase &c = GetParam();
-    SheetSite site{38};
+    SheetSite site{38, c.version};
     sheet::ScopedEditHooks hooks;
     hooks->pickList = [](const QStringList &, QWidget *) { return QString(); };
     PopulateSite(site.program(), 40, 12);
@@ -113,6 +134,10 @@ TEST_P(NewRecordRow, ShowsWhatItShowedBeforeBesideTheEdit)
 const NewRecordCase kNewRecords[] = {
     {"430", 430, "UPDATE [724] SET device = 30 WHERE port_no < 12; DELETE FROM [430] WHERE port_no = 0", 7, "3"},
     {"4251", 4251, "UPDATE [724] SET device = 32 WHERE port_no < 12; DELETE FROM [4251] WHERE port_no < 2", 6, "3"},
+    // A file older than 306 keeps no field 28 or 29 (columns 31 and 32):
+    // the row shows them as the stored record does.
+    {"425OnAVersion300File", 425, "UPDATE [724] SET device = 24 WHERE port_no < 12; DELETE FROM [425] WHERE port_no < 2", 7,
+     "3", 300},
 };
 INSTANTIATE_TEST_SUITE_P(Programs300To499, NewRecordRow, ::testing::ValuesIn(kNewRecords),
                          [](const auto &info) { return std::string(info.param.name); });

@@ -184,6 +184,24 @@ void showAddedRecord(const EditContext &ctx, int row)
         ShowCellsAsStored(ctx, rows->first, rows->second);
 }
 
+// The other rows of the record of `row` show the row's data cells.
+void showOnSameRecordRows(const EditContext &ctx, int row)
+{
+    const kit::ProgramRules *own = kit::ProgramRulesOf(edit::RulesProgram(ctx));
+    if (!own || !own->sameRecordRows)
+        own = kit::ProgramRulesOf(ctx.mmc);
+    if (!own || !own->sameRecordRows)
+        return;
+    const grid::SheetGrid &g = ctx.grid();
+    for (const int r : own->sameRecordRows(ctx, row)) {
+        if (r == row || r < g.fixedRows() || r >= g.rows())
+            continue;
+        for (int c = g.fixedCols(); c < g.cols(); ++c)
+            if (const QString text = edit::RawCell(ctx, row, c); edit::RawCell(ctx, r, c) != text)
+                edit::SetCell(ctx, r, c, text);
+    }
+}
+
 // Whether `typed` is the cell's number `old` written with leading zeros
 // ("014" for "14", "000" for "0") and the cell's field stores both alike:
 // such a text changes nothing, whatever range the cell's rules give (a
@@ -266,6 +284,8 @@ bool AfterEdit(EditContext &ctx, int row, int col)
             checkStorable(ctx, row, col, before);
         if (s.EditAccepted)
             showAddedRecord(ctx, row);
+        if (s.EditAccepted)
+            showOnSameRecordRows(ctx, row);
     } catch (const std::exception &e) {
         // A check that cannot read what it needs does not let the edit stand.
         dialogs::MsgBox(QString::fromStdString(e.what()), Icon::Critical, Buttons::Ok, {}, {}, ctx.window);

@@ -46,13 +46,13 @@ QSet<int16_t> &rulesRegistered()
 auto members(ProgramRules &r)
 {
     auto &[facts, editable, refineEditable, cleared, keepsValue, keyFilter, editorKey, digitClassTakes, enteredEditable, pickList,
-           tableList, refinePickList, refusesEntry, afterEdit, addedRecordRows, selectors, groupSelector, tenantSelector, valueRule, secondStage,
+           tableList, refinePickList, refusesEntry, afterEdit, addedRecordRows, sameRecordRows, selectors, groupSelector, tenantSelector, valueRule, secondStage,
            extendedRule, headerScheme, fixedRowHeightMin, portCheck, selectionEntries, stationsArePorts, stationList,
            portRows, cellRulesOf, shownSheet, classFourDigits, headerTexts, leadPortRows, portRowStationCol,
            tenantCount, buildsCardMap, choosesFirstGroup, afterClick, keyDownRow, secondGrid, groupStations, window,
            fill] = r;
     return std::tie(facts, editable, refineEditable, cleared, keepsValue, keyFilter, editorKey, digitClassTakes, enteredEditable,
-                    pickList, tableList, refinePickList, refusesEntry, afterEdit, addedRecordRows, selectors, groupSelector, tenantSelector, valueRule,
+                    pickList, tableList, refinePickList, refusesEntry, afterEdit, addedRecordRows, sameRecordRows, selectors, groupSelector, tenantSelector, valueRule,
                     secondStage, extendedRule, headerScheme, fixedRowHeightMin, portCheck, selectionEntries,
                     stationsArePorts, stationList, portRows, cellRulesOf, shownSheet, classFourDigits, headerTexts,
                     leadPortRows, portRowStationCol, tenantCount, buildsCardMap, choosesFirstGroup, afterClick,

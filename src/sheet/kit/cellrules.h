@@ -220,6 +220,10 @@ struct ProgramRules {
     // cell of those rows shows what the save stores for it (a blank cell
     // the text of its blank value), as it shows once saved and reopened.
     std::function<std::optional<std::pair<int, int>>(const EditContext &ctx, int row)> addedRecordRows{};
+    // The other data rows that show the record of `row` (a port the sheet
+    // lists twice).  Once an edit of `row` stands, each of them shows the
+    // row's data cells, as the save stores one record for all of them.
+    std::function<std::vector<int>(const EditContext &ctx, int row)> sameRecordRows{};
     // The group selector's entries (env.cboGroup, after those of excep_info);
     // a program that registers it has its selector set up after the layout.
     std::function<bool(SheetEnv &env, const SheetSelection &sel)> selectors{};
