@@ -171,14 +171,23 @@ void checkStorable(EditContext &ctx, int row, int col, const CrossTexts &before)
         edit::SetCell(ctx, row, col, verdict->shown);
 }
 
+// The rules that give `hook`: those of the sheet on screen (a sub-sheet's
+// own), else the program's; null when neither does.
+template <typename Hook>
+const kit::ProgramRules *rulesGiving(const EditContext &ctx, Hook kit::ProgramRules::*hook)
+{
+    const kit::ProgramRules *own = kit::ProgramRulesOf(edit::RulesProgram(ctx));
+    if (!own || !(own->*hook))
+        own = kit::ProgramRulesOf(ctx.mmc);
+    return own && own->*hook ? own : nullptr;
+}
+
 // The cells of a record the save will add for the edit of `row` show what
 // the save stores for them.
 void showAddedRecord(const EditContext &ctx, int row)
 {
-    const kit::ProgramRules *own = kit::ProgramRulesOf(edit::RulesProgram(ctx));
-    if (!own || !own->addedRecordRows)
-        own = kit::ProgramRulesOf(ctx.mmc);
-    if (!own || !own->addedRecordRows)
+    const kit::ProgramRules *own = rulesGiving(ctx, &kit::ProgramRules::addedRecordRows);
+    if (!own)
         return;
     if (const auto rows = own->addedRecordRows(ctx, row))
         ShowCellsAsStored(ctx, rows->first, rows->second);
@@ -187,10 +196,8 @@ void showAddedRecord(const EditContext &ctx, int row)
 // The other rows of the record of `row` show the row's data cells.
 void showOnSameRecordRows(const EditContext &ctx, int row)
 {
-    const kit::ProgramRules *own = kit::ProgramRulesOf(edit::RulesProgram(ctx));
-    if (!own || !own->sameRecordRows)
-        own = kit::ProgramRulesOf(ctx.mmc);
-    if (!own || !own->sameRecordRows)
+    const kit::ProgramRules *own = rulesGiving(ctx, &kit::ProgramRules::sameRecordRows);
+    if (!own)
         return;
     const grid::SheetGrid &g = ctx.grid();
     for (const int r : own->sameRecordRows(ctx, row)) {
