@@ -494,10 +494,22 @@ ProgramRules keyRules()
                                      left == QLatin1String("MMPG") || left == QLatin1String("MM Page");
                 return pageKey && key == '*' && length == 0;
             },
-            .pickList = [](sheet::EditContext &ctx, int, int col) -> std::optional<QString> {
-                if (col == 2)
-                    return keyFeatureList(edit::Cell(ctx, ctx.grid().row(), 1));
-                return QString();
+            .pickList = [](sheet::EditContext &ctx, int row, int col) -> std::optional<QString> {
+                if (col != 2)
+                    return QString();
+                // A key of feature 11 or 16 offers the sub-features; the
+                // value rules of the other features are the layout's lists.
+                const QString name = edit::Cell(ctx, row, 1);
+                QStringList list = keyFeatureList(name).split(u'|', Qt::SkipEmptyParts);
+                if (list.isEmpty())
+                    return std::nullopt;
+                // A value another key of the same feature holds is refused
+                // as a duplicate: it is not offered.
+                const grid::SheetGrid &g = ctx.grid();
+                for (int r = g.fixedRows(); r < g.rows(); ++r)
+                    if (r != row && edit::Cell(ctx, r, 1) == name)
+                        list.removeAll(edit::Cell(ctx, r, 2));
+                return list.join(u'|');
             },
             .valueRule = valueRule722,
             .extendedRule = ExtendedRule722,

@@ -61,6 +61,9 @@ void Site816(SheetSite &site) { LoadSiteText(site, "append 816\nrows\n0|15\nend\
 
 // 723: the first key of keyset 0 holds feature 16 (MESSAGE) without a value.
 void Site723(SheetSite &site) { LoadSiteText(site, "append 723\nrows\n0|0|-32768|16\nend\n"); }
+// 723: the first two keys of keyset 0 hold feature 16 (MESSAGE), the first
+// with its first sub-feature, the second without a value.
+void Site723Held(SheetSite &site) { LoadSiteText(site, "append 723\nrows\n0|0|0|16\n0|1|-32768|16\nend\n"); }
 
 // As PortSite, with port 120 (device 19) holding a tenant-2 number only.
 void Tenant2OnlySite(SheetSite &site)
@@ -188,6 +191,8 @@ const OfferedCase kOffered[] = {
     // Feature 16's value is one of its sub-feature names.
     {"723MessageOffersItsSubFeatures", 38, 723, 1, 2, "MESSAGE SEND", true, Site723},
     {"723MessageOffersNoTextItCannotStore", 38, 723, 1, 2, "PERS", false, Site723},
+    {"723MessageNotTheValueAnotherKeyHolds", 38, 723, 2, 2, "MESSAGE SEND", false, Site723Held},
+    {"723MessageTheValuesNoOtherKeyHolds", 38, 723, 2, 2, "MESSAGE READ", true, Site723Held},
     // A destination is shown by its port's tenant-1 number: under tenant 2
     // a number of a port that shows another one is not offered.
     {"211Tenant2NumberShownAsAnother", 38, 211, -1, 2, "3019", false, Tenant2OnlySite, 1},
