@@ -342,11 +342,34 @@ void total8411(RangeContext &ctx)
     Try([&] { g.setTextMatrix(121, kCol8411, QString::number(static_cast<qint64>(total))); });
 }
 
+// What a row shows while the table has no record: its default text, or,
+// where that is blank, what the blank stores in the record a save adds (an
+// address 0.0.0.0, the item of code 0, a count 0).
+QString missingText8411(RangeContext &ctx, int row)
+{
+    const QString d = defaultText(ctx, row);
+    if (!d.trimmed().isEmpty())
+        return d;
+    const CellRef ref{ctx, kCol8411};
+    for (const auto &c : sheet8411().cells) {
+        if (c.row != row)
+            continue;
+        if (c.run) {
+            if (const auto v = c.run->store(ref, QString()))
+                return c.run->show(ref, *v);
+        } else if (c.codec) {
+            if (const auto v = c.codec->store(ref, QString()))
+                return c.codec->show(ref, *v);
+        }
+    }
+    return d;
+}
+
 void load8411(RangeContext &ctx)
 {
     grid::SheetGrid &g = ctx.grid;
     for (int r = g.fixedRows(); r < g.rows(); ++r)
-        Try([&] { g.setTextMatrix(r, kCol8411, defaultText(ctx, r)); });
+        Try([&] { g.setTextMatrix(r, kCol8411, missingText8411(ctx, r)); });
     std::optional<QVariantList> record;
     Try([&] {
         auto rs = ctx.program.openRecordset(QStringLiteral("SELECT * FROM \"8411\""));
@@ -377,7 +400,7 @@ void save8411(RangeContext &ctx)
     if (!existed) {
         bool changed = false;
         for (int r = ctx.grid.fixedRows(); r < ctx.grid.rows() && r < 121; ++r)
-            changed = changed || ctx.grid.textMatrix(r, kCol8411).trimmed() != defaultText(ctx, r).trimmed();
+            changed = changed || ctx.grid.textMatrix(r, kCol8411).trimmed() != missingText8411(ctx, r).trimmed();
         if (!changed)
             return;
     }

@@ -225,8 +225,9 @@ void loadList8452(RangeContext &ctx)
 }
 
 // The rows show the first six numbers of the word: a save that changes them
-// clears those bits and sets the listed ones (1-13; 0 and blank add none);
-// the bits the rows cannot show (15, 1, 0 and numbers after the sixth) stay.
+// stores the set they show (1-13; 0 and blank add none): numbers after the
+// sixth, which no row shows, would otherwise move up into the rows on
+// reopen.  The bits no row can list (numbers 0, 14 and 15) stay.
 // Rows left as loaded, or a row that holds no number 0-13, keep the word.
 // A record the rows' save has just added (`added`) takes the word of its
 // rows, 0 when they are blank.
@@ -255,7 +256,7 @@ void saveList8452(RangeContext &ctx, bool added)
     }
     if (!changed)
         return;
-    const int next = (word & ~bitsOfNumbers(shown)) | listedBits;
+    const int next = (word & ~bitsOfNumbers(listedNumbers(word, 13, 13))) | listedBits;
     rs->moveFirst();
     rs->edit();
     rs->setValue(82, next / 256);

@@ -335,8 +335,9 @@ void showSet8455(RangeContext &ctx, const QVariantList *record)
 }
 
 // The new word of the rows, or nullopt to keep the fields (rows as loaded, or
-// a row that holds no number 0-15).  Bits the rows cannot show (number 0,
-// numbers after the sixth) stay.
+// a row that holds no number 0-15).  Rows the user changed store the set
+// they show: numbers after the sixth, which no row shows, would otherwise
+// move up into the rows on reopen.  Number 0, never listed, stays.
 std::optional<int> setWordOfRows8455(RangeContext &ctx, int word)
 {
     const auto shown = listed8455(word);
@@ -356,7 +357,7 @@ std::optional<int> setWordOfRows8455(RangeContext &ctx, int word)
     }
     if (!changed)
         return std::nullopt;
-    return (word & ~bitsOfNumbers(shown)) | bits;
+    return (word & ~bitsOfNumbers(listedNumbers(word, 15, 15))) | bits;
 }
 
 int stationSet8455(uint8_t yozType) { return yozType == 1 ? 1 : 2; }

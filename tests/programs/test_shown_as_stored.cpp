@@ -238,6 +238,29 @@ TEST(ShownAsStored, FreeChannelsShowWhatTheLimitLeaves)
         RunShownCase(c);
 }
 
+// A number set of more than six numbers: the rows show the first six.  A row
+// cleared stores the set the rows show, so that a number no row showed does
+// not move up into the cleared row on reopen.
+TEST(ShownAsStored, NumberSetsStoreWhatTheirRowsShow)
+{
+    // 8455: field 46 holds numbers 1-7 (bits 6-0), 47 none.
+    QStringList f8455(48, QStringLiteral("\\N"));
+    f8455[0] = f8455[1] = QStringLiteral("0");
+    f8455[46] = QStringLiteral("127");
+    f8455[47] = QStringLiteral("0");
+    const std::string site8455 = (QStringLiteral("append 8455\nrows\n") + f8455.join(u'|') + QStringLiteral("\nend\n")).toStdString();
+    // 845's WLAN page: field 82 holds numbers 1-7 (bits 14-8), 83 none.
+    QStringList f845(84, QStringLiteral("0"));
+    f845[82] = QStringLiteral("127");
+    const std::string site845 = (QStringLiteral("append 845\nrows\n") + f845.join(u'|') + QStringLiteral("\nend\n")).toStdString();
+    const ShownCase cases[] = {
+        {"8455: the sixth number cleared", 8455, site8455.c_str(), {{nullptr, 0, 14, 2, ""}}, {}, {9, 10, 11, 12, 13, 14}},
+        {"8452: the sixth number cleared", 845, site845.c_str(), {{nullptr, 0, 25, 1, ""}}, {}, {20, 21, 22, 23, 24, 25}},
+    };
+    for (const ShownCase &c : cases)
+        RunShownCase(c);
+}
+
 // A cell whose text follows from another cell's edit shows at once what the
 // save stores for it: 732's target read under the kind chosen (a plan no
 // other kind has is emptied, a station stays and is stored for the new
