@@ -441,7 +441,7 @@ std::optional<sheet::kit::StoreVerdict> store705(RangeContext &ctx, int row, int
     if (row < ctx.grid.fixedRows())
         return std::nullopt;
     if (row < ctx.grid.rows() && !speedNoOfRow705(ctx.grid, row) && !text.trimmed().isEmpty())
-        return sheet::kit::StoreVerdict::refuse({sheet::kit::StoreFault::Range, -32768, 32767});
+        return sheet::kit::StoreVerdict::refuse({});
     for (const Cell &cell : list705(ctx).cells)
         if (cell.col == col)
             return CheckCell(ctx, QStringLiteral("705"), cell, {}, text);
