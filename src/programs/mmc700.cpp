@@ -379,6 +379,16 @@ void Load705(RangeContext &ctx)
     }
 }
 
+// The speed number of a data row (column 0), or nullopt when spd_no cannot
+// hold it: a stored count near the 16-bit limit numbers the last rows past it.
+std::optional<int> speedNoOfRow705(const grid::SheetGrid &g, int r)
+{
+    const int64_t no = NumericValueRounded(g.textMatrix(r, 0), INT32_MIN, INT32_MAX);
+    if (no < -32768 || no > 32767)
+        return std::nullopt;
+    return static_cast<int>(no);
+}
+
 // Every row is an entry keyed by its speed number (column 0); field 0 of
 // every record is the sheet's count of entries.  Records of numbers the
 // sheet has no row for stay, with the count brought in step.
@@ -392,15 +402,20 @@ void Save705(RangeContext &ctx)
     const int count = g.rows() - g.fixedRows();
     KeyedTable table(ctx.program, QStringLiteral("705"), {QStringLiteral("spd_no")});
     for (int r = g.fixedRows(); r < g.rows(); ++r) {
-        const int no = static_cast<int>(NumericValueRounded(g.textMatrix(r, 0), -32768, 32767));
-        const bool existed = table.seek({no});
+        // A row whose speed number is past what spd_no holds has no record
+        // (its cells stay empty, edits there are refused): clamped, it would
+        // overwrite the entry of the last number.
+        const std::optional<int> no = speedNoOfRow705(g, r);
+        if (!no)
+            continue;
+        const bool existed = table.seek({*no});
         Row old;
         if (existed)
             for (int i = 0; i < table.rs().fieldCount(); ++i)
                 old << table.rs().value(i);
         Row row = old;
         if (!existed) {
-            row = Row{count, no, -32768, QVariant(), QVariant()};
+            row = Row{count, *no, -32768, QVariant(), QVariant()};
         }
         for (const Cell &cell : l.cells) {
             const QString text = g.textMatrix(r, cell.col).trimmed();
@@ -411,7 +426,7 @@ void Save705(RangeContext &ctx)
         row[0] = count;
         if (existed && row == old)
             continue;
-        table.editOrAdd({no});
+        table.editOrAdd({*no});
         for (int i = 0; i < row.size() && i < table.rs().fieldCount(); ++i)
             if (i != 1)
                 table.rs().setValue(i, row[i]);
@@ -425,6 +440,8 @@ std::optional<sheet::kit::StoreVerdict> store705(RangeContext &ctx, int row, int
 {
     if (row < ctx.grid.fixedRows())
         return std::nullopt;
+    if (row < ctx.grid.rows() && !speedNoOfRow705(ctx.grid, row) && !text.trimmed().isEmpty())
+        return sheet::kit::StoreVerdict::refuse({});
     for (const Cell &cell : list705(ctx).cells)
         if (cell.col == col)
             return CheckCell(ctx, QStringLiteral("705"), cell, {}, text);

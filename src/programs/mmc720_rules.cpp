@@ -431,16 +431,20 @@ void AfterEditRule724(RuleCall &call)
         tenantNo(map[port], tenant) = number;
     }
 
-    // System kind 38, first group: the rows of a pair share one tenant-1 number.
+    // System kind 38, first group: the rows of a pair share one tenant-1
+    // number.  The number emptied is that of the other row's own port (its
+    // column 0), so the map the save writes matches what the row shows and
+    // no port the row does not show loses its number.
     if (s.SystemKind == 38 && call.group == 0 && call.col == 5) {
-        struct Pair { int row, otherRow, entry; };
-        static const Pair pairs[] = {{3, 5, 16}, {4, 6, 17}, {5, 3, 2}, {6, 4, 4}};
+        struct Pair { int row, otherRow; };
+        static const Pair pairs[] = {{3, 5}, {4, 6}, {5, 3}, {6, 4}};
         for (const Pair &pr : pairs) {
-            if (pr.row != call.row)
+            if (pr.row != call.row || pr.otherRow >= call.grid().rows())
                 continue;
             call.setCell(pr.otherRow, 5, QString());
-            if (pr.entry < static_cast<int>(map.size()))
-                map[pr.entry].tenant1No.clear();
+            const int other = portOfRow(call, pr.otherRow);
+            if (other >= 0 && other < static_cast<int>(map.size()))
+                map[other].tenant1No.clear();
         }
     }
 

@@ -814,10 +814,35 @@ std::optional<StoreVerdict> checkText(RangeContext &ctx, int col, const QString 
 
 // 759: a member is a station number read under the kind its kind cell
 // gives; the other cells through their codecs.
+// Whether the save stores row `row`: a named row, or the first row of a
+// sheet without names (the table's blank entry).
+bool keptBySave759(const grid::SheetGrid &g, int row)
+{
+    if (!g.textMatrix(row, 1).trimmed().isEmpty())
+        return true;
+    if (row != g.fixedRows())
+        return false;
+    for (int r = g.fixedRows(); r < g.rows(); ++r)
+        if (!g.textMatrix(r, 1).trimmed().isEmpty())
+            return false;
+    return true;
+}
+
 std::optional<StoreVerdict> store759(RangeContext &ctx, int row, int col, const QString &text)
 {
     if (row < ctx.grid.fixedRows() || col < 1 || col > 17)
         return std::nullopt;
+    // A member or kind emptied in a row the save leaves out (no name, and
+    // not the one blank entry of a sheet without names) that shows nothing
+    // else shows nothing, as the row reopens, not the none text of a value
+    // never stored.  (A row that still shows values tells the user.)
+    if (col >= 2 && col <= 13 && text.trimmed().isEmpty() && !keptBySave759(ctx.grid, row)) {
+        bool showsValues = false;
+        for (int c = 2; c < ctx.grid.cols() && !showsValues; ++c)
+            showsValues = c != col && !ctx.grid.textMatrix(row, c).trimmed().isEmpty();
+        if (!showsValues)
+            return StoreVerdict::kept(QString());
+    }
     if (col < 3 || col > 13 || col % 2 == 0)
         return CheckTextAt(ctx, col, QStringLiteral("759"), pos759(col), codec759(col).get(), nullptr, text);
     const auto kind = codec759(col - 1)->store(CellRef{ctx, col - 1}, ctx.grid.textMatrix(row, col - 1).trimmed());

@@ -179,6 +179,12 @@ TEST(ShownAsStored, RowsOfPackedListsShowWhatTheSaveKeeps)
     const auto blank759 = [&](int row, const char *name) {
         return cells(cells({{row, 1, name}}, row, 2, 13, "None", ""), row, 14, 17, "Off", "Off");
     };
+    // Entry 1 without a name, its only cell shown the kind "Group" (the
+    // others hold codes no list entry has, shown blank): the save leaves it
+    // out, so the kind emptied shows blank, not "None".
+    const std::string nameless759 = std::string("append 724\nrows\n0|59|200|\\N\nend\nappend 759\nrows\n") +
+                                    entry759 +
+                                    "1|\\N|-32768|-32768|-32768|-32768|-32768|-32768|99|99|99|2|99|99|99|99|99|99\nend\n";
     auto moved759 = blank759(2, "Delta");
     for (const Shown &s : noEntry759(3))
         moved759.push_back(s);
@@ -204,6 +210,8 @@ TEST(ShownAsStored, RowsOfPackedListsShowWhatTheSaveKeeps)
          blank759(1, ""), {1}},
         {"759: a name renamed moves up to the first empty row", 759, gap759.c_str(), {{nullptr, 0, 3, 1, "Delta"}},
          moved759, {1, 2, 3}},
+        {"759: the kind of a row without a name emptied shows blank, as it reopens", 759, nameless759.c_str(),
+         {{nullptr, 0, 2, 8, ""}}, {{2, 8, ""}}, {1}},
         {"714: the only digits emptied", 714, one714.c_str(), {{nullptr, 0, 1, 1, ""}}, noEntry714(1), {1}},
         {"714: the digits of the last entry emptied", 714, two714.c_str(), {{nullptr, 0, 2, 1, ""}}, noEntry714(2),
          {1, 2}},
@@ -217,6 +225,20 @@ TEST(ShownAsStored, RowsOfPackedListsShowWhatTheSaveKeeps)
     };
     for (const ShownCase &c : cases)
         RunShownCase(c);
+}
+
+// 705 numbers its rows from 50 up to the stored count: with a count near
+// the 16-bit limit the last rows get numbers the key cannot hold.  They stay
+// empty (a text typed there is refused), and the save does not let them
+// overwrite the entry of the last number they would be cut down to.
+TEST(ShownAsStored, SpeedRowsPastTheKeyAreNotStored)
+{
+    const ShownCase c = {"705: rows numbered past 32767", 705,
+                         "append 705\nrows\n32720|32767|-32768|\\N|Last\nend\n",
+                         {{nullptr, 0, 32719, 1, "Over", true, 32000}},
+                         {{32718, 0, "32767"}, {32718, 1, "Last"}, {32719, 1, ""}},
+                         {32718}};
+    RunShownCase(c);
 }
 
 // 8411: row 110 shows as soon as a count is edited what the limit of row 121
