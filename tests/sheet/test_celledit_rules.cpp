@@ -414,11 +414,14 @@ TEST(CellPortMapPairs, PairedRowsOfSystemKind38ShareOneNumber)
     site.env.portMap.resize(20);
     for (int r = 1; r < 8; ++r)
         site.grdForm.setTextMatrix(r, 0, QString::number(r + 10));
-    site.env.portMap[2].tenant1No = QStringLiteral("300");
+    // Row 3 shows port 13; another port keeps its own number.
+    site.env.portMap[13].tenant1No = QStringLiteral("300");
+    site.env.portMap[2].tenant1No = QStringLiteral("302");
     site.grdForm.setTextMatrix(3, 5, QStringLiteral("300"));
     EXPECT_TRUE(site.edit(5, 5, QString(), QStringLiteral("400")));
     EXPECT_EQ(site.grdForm.textMatrix(3, 5), QString());
-    EXPECT_EQ(site.env.portMap[2].tenant1No, QString());
+    EXPECT_EQ(site.env.portMap[13].tenant1No, QString());
+    EXPECT_EQ(site.env.portMap[2].tenant1No, QStringLiteral("302"));
     EXPECT_EQ(site.env.portMap[15].tenant1No, QStringLiteral("400"));
 }
 
