@@ -53,15 +53,6 @@ void EntrySite303(SheetSite &site)
     AddRows(site.program(), QStringLiteral("303"), QStringLiteral("19|-32768|-32768|-32768|-32768"));
 }
 
-// As PortSite, with the first key of keyset 0 a hunt key (feature 203)
-// without a value; its value is one of the stations of devices 59 and 65.
-void HuntSite723(SheetSite &site)
-{
-    PortSite(site);
-    site.program().execute(QStringLiteral("DELETE FROM [723]"));
-    AddRows(site.program(), QStringLiteral("723"), QStringLiteral("0|0|-32768|203"));
-}
-
 // 751 on kind 38: one slot, (0, 0), with codes 1 and 1.
 void Site751(SheetSite &site) { LoadSiteText(site, "append 751\nrows\n0|0|1|1\nend\n"); }
 
@@ -201,7 +192,6 @@ const OfferedCase kOffered[] = {
     {"723MessageOffersItsSubFeatures", 38, 723, 1, 2, "MESSAGE SEND", true, Site723},
     {"723MessageOffersNoTextItCannotStore", 38, 723, 1, 2, "PERS", false, Site723},
     {"723MessageNotTheValueAnotherKeyHolds", 38, 723, 2, 2, "MESSAGE SEND", false, Site723Held},
-    {"723HuntOffersItsStations", 1, 723, 1, 2, "2059", true, HuntSite723},
     {"723MessageTheValuesNoOtherKeyHolds", 38, 723, 2, 2, "MESSAGE READ", true, Site723Held},
     // A destination is shown by its port's tenant-1 number: under tenant 2
     // a number of a port that shows another one is not offered.

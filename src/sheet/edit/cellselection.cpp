@@ -256,19 +256,6 @@ void ShowCellSelection(const EditContext &ctx, int16_t listId, const QString &ty
         edit::Refuse(ctx, row, col);
 }
 
-QStringList CellSelectionEntries(const EditContext &ctx, int16_t listId, int row, int col)
-{
-    const int16_t tenant = edit::TenantIndex(ctx);
-    Gather g;
-    // No text is one of the values: both stages gather every entry.
-    if (!firstStage(g, listId, tenant, QString()))
-        secondStage(ctx, g, listId, tenant, QString(), row, col);
-    kit::LeaveOutRefusedEntries(ctx, edit::RulesProgram(ctx), row, col, g.entries);
-    std::stable_sort(g.entries.begin(), g.entries.end(),
-                     [](const QString &a, const QString &b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
-    return g.entries;
-}
-
 QStringList ExpandDialCodes()
 {
     QStringList codes;

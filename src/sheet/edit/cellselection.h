@@ -23,10 +23,6 @@ namespace dravin::sheet {
 //   2024) shows and EditAccepted becomes false.
 void ShowCellSelection(const EditContext &ctx, int16_t listId, const QString &typed, int row, int col);
 
-// The values ShowCellSelection offers for list `listId` in the cell (row,
-// col), sorted as its list box shows them; the cell is not changed.
-QStringList CellSelectionEntries(const EditContext &ctx, int16_t listId, int row, int col);
-
 // Every dial code of the entries of table 824 (wait_len 1-4, stn_disp 1, a
 // value in field 1), in entry order, each widened by the trailing digits the
 // entry waits for; at most kMaxDialCodes texts.
