@@ -209,6 +209,27 @@ void showOnSameRecordRows(const EditContext &ctx, int row)
     }
 }
 
+// The number a text of digits written with leading zeros stands for ("014"
+// gives "14", "000" gives "0"); empty for any other text.
+QString withoutLeadingZeros(const QString &typed)
+{
+    const QString t = typed.trimmed();
+    if (t.size() < 2 || !t.startsWith(u'0') || !std::all_of(t.begin(), t.end(), [](QChar c) { return c.isDigit(); }))
+        return {};
+    QString plain = t;
+    while (plain.size() > 1 && plain.startsWith(u'0'))
+        plain.remove(0, 1);
+    return plain;
+}
+
+// Whether the cell's field takes both texts and stores them alike.
+bool storedAlike(const EditContext &ctx, int row, int col, const QString &a, const QString &b)
+{
+    const auto first = StoreVerdictOfCell(ctx, row, col, a);
+    const auto second = StoreVerdictOfCell(ctx, row, col, b);
+    return first && second && !first->refused && !second->refused && first->shown == second->shown;
+}
+
 // Whether `typed` is the cell's number `old` written with leading zeros
 // ("014" for "14", "000" for "0") and the cell's field stores both alike:
 // such a text changes nothing, whatever range the cell's rules give (a
@@ -216,17 +237,8 @@ void showOnSameRecordRows(const EditContext &ctx, int row)
 // digits as typed (a dial code, a station number) stores another text.
 bool sameNumberAsShown(const EditContext &ctx, int row, int col, const QString &typed, const QString &old)
 {
-    const QString t = typed.trimmed();
-    if (t.size() < 2 || !t.startsWith(u'0') || !std::all_of(t.begin(), t.end(), [](QChar c) { return c.isDigit(); }))
-        return false;
-    QString plain = t;
-    while (plain.size() > 1 && plain.startsWith(u'0'))
-        plain.remove(0, 1);
-    if (plain != old.trimmed())
-        return false;
-    const auto zeros = StoreVerdictOfCell(ctx, row, col, t);
-    const auto number = StoreVerdictOfCell(ctx, row, col, plain);
-    return zeros && number && !zeros->refused && !number->refused && zeros->shown == number->shown;
+    const QString plain = withoutLeadingZeros(typed);
+    return !plain.isEmpty() && plain == old.trimmed() && storedAlike(ctx, row, col, typed.trimmed(), plain);
 }
 
 } // namespace
@@ -331,17 +343,8 @@ bool outsideCellRange(const EditContext &ctx, int row, int col, const QString &t
 // otherwise.
 QString entryWrittenWithZeros(const EditContext &ctx, int row, int col, const QString &typed, const QStringList &entries)
 {
-    const QString t = typed.trimmed();
-    if (t.size() < 2 || !t.startsWith(u'0') || !std::all_of(t.begin(), t.end(), [](QChar c) { return c.isDigit(); }))
-        return {};
-    QString plain = t;
-    while (plain.size() > 1 && plain.startsWith(u'0'))
-        plain.remove(0, 1);
-    if (!entries.contains(plain))
-        return {};
-    const auto zeros = StoreVerdictOfCell(ctx, row, col, t);
-    const auto number = StoreVerdictOfCell(ctx, row, col, plain);
-    if (!zeros || !number || zeros->refused || number->refused || zeros->shown != number->shown)
+    const QString plain = withoutLeadingZeros(typed);
+    if (plain.isEmpty() || !entries.contains(plain) || !storedAlike(ctx, row, col, typed.trimmed(), plain))
         return {};
     return plain;
 }
