@@ -188,13 +188,45 @@ void twoRanges(RuleCall &call)
     call.refuse();
 }
 
+// The selection list a key's value is chosen from, by the feature's code;
+// none for the features whose value is a number, a sub-feature or nothing.
+std::optional<int16_t> valueListOf(int code)
+{
+    const bool small = app::state().SystemKind == 17 || app::state().SystemKind == 18;
+    switch (code) {
+    case 17: return 17;
+    case 22: case 202: return 600;
+    case 86: case 73: case 74: case 85:
+        if (small)
+            return std::nullopt;
+        return code == 86 ? 600 : code == 85 ? 200 : 74;
+    case 55: return 55;
+    case 70: return small ? std::optional<int16_t>(200) : std::nullopt;
+    case 81: return small ? std::optional<int16_t>(600) : std::nullopt;
+    case 82: return small ? std::optional<int16_t>(87) : std::nullopt;
+    case 87: case 92: return 87;
+    case 97: return 207;
+    case 99: return 110;
+    case 121: return 35;
+    case 140: return 7229;
+    case 200: return 200;
+    case 201: return 400;
+    case 203: return 420;
+    default: return std::nullopt;
+    }
+}
+
 void valueRule(RuleCall &call, int code)
 {
+    if (const std::optional<int16_t> id = valueListOf(code)) {
+        sheet::ShowCellSelection(call.ctx, *id, call.text, call.row, call.col,
+                                 sheet::StationNumbers::OfTenantOne);
+        return;
+    }
     const app::State &s = app::state();
     const int16_t k = s.SystemKind;
     const bool small = k == 17 || k == 18;
     auto range = [&call](int lo, int hi) { ex::Range(call, static_cast<int16_t>(lo), hi); };
-    auto list = [&call](int16_t id) { sheet::ShowCellSelection(call.ctx, id, call.text, call.row, call.col); };
     auto clear = [&call] { call.setCell(call.row, 2, QString()); };
     switch (code) {
     case 0: range(0, 999); break;
@@ -205,9 +237,7 @@ void valueRule(RuleCall &call, int code)
         break;
     }
     case 11: case 16: break;
-    case 17: list(17); break;
-    case 22: list(600); break;
-    case 86: if (small) clear(); else list(600); break;
+    case 86: case 73: case 74: case 85: if (small) clear(); break;
     case 23: if (between(k, 5, 8) || between(k, 34, 37)) range(1, 99); else range(1, 20); break;
     case 27: case 36: case 52: range(0, 9); break;
     case 39:
@@ -222,23 +252,9 @@ void valueRule(RuleCall &call, int code)
         else if (between(k, 5, 8) || between(k, 34, 37))
             range(0, 30);
         break;
-    case 55: list(55); break;
-    case 70: if (small) list(200); break;
-    case 73: case 74: if (small) clear(); else list(74); break;
-    case 81: if (small) list(600); break;
-    case 82: if (small) list(87); break;
-    case 85: if (small) clear(); else list(200); break;
-    case 87: case 92: list(87); break;
+    case 70: case 81: case 82: break;
     case 94: range(1, 6); break;
-    case 97: list(207); break;
-    case 99: list(110); break;
-    case 121: list(35); break;
     case 128: range(0, 49); break;
-    case 140: list(7229); break;
-    case 200: list(200); break;
-    case 201: list(400); break;
-    case 202: list(600); break;
-    case 203: list(420); break;
     default: clear(); break;
     }
 }
@@ -505,6 +521,15 @@ ProgramRules keyRules()
                 // value rules of the other features are the layout's lists.
                 const QString name = edit::Cell(ctx, row, 1);
                 QStringList list = keyFeatureList(name).split(u'|', Qt::SkipEmptyParts);
+                // A feature whose value is a station offers the stations its
+                // value rule takes, by the tenant-1 numbers the key stores;
+                // a number may still be typed.
+                bool typed = false;
+                if (list.isEmpty())
+                    if (const std::optional<int16_t> id = valueListOf(codeOfName(readFeatures(), name))) {
+                        list = sheet::CellSelectionEntries(ctx, *id, row, col, sheet::StationNumbers::OfTenantOne);
+                        typed = true;
+                    }
                 if (list.isEmpty())
                     return std::nullopt;
                 // A value another key of the same feature holds is refused
@@ -513,7 +538,7 @@ ProgramRules keyRules()
                 for (int r = g.fixedRows(); r < g.rows(); ++r)
                     if (r != row && edit::Cell(ctx, r, 1) == name)
                         list.removeAll(edit::Cell(ctx, r, 2));
-                return list.join(u'|');
+                return (typed ? QStringLiteral("|") : QString()) + list.join(u'|');
             },
             .valueRule = valueRule722,
             .extendedRule = ExtendedRule722,

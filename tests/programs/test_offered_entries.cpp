@@ -53,6 +53,22 @@ void EntrySite303(SheetSite &site)
     AddRows(site.program(), QStringLiteral("303"), QStringLiteral("19|-32768|-32768|-32768|-32768"));
 }
 
+// As PortSite, with the first key of every station port and of keyset 0 a
+// hunt key (feature 203) without a value; its value is a station of
+// devices 19, 59 or 65, shown by its tenant-1 number.
+void HuntSite(SheetSite &site)
+{
+    PortSite(site);
+    db::Database &db = site.program();
+    db.execute(QStringLiteral("DELETE FROM [722]"));
+    db.execute(QStringLiteral("DELETE FROM [723]"));
+    QString keys;
+    for (int port = 0; port < 120; ++port)
+        keys += QStringLiteral("%1|0|203|-32768\n").arg(port);
+    AddRows(db, QStringLiteral("722"), keys);
+    AddRows(db, QStringLiteral("723"), QStringLiteral("0|0|-32768|203"));
+}
+
 // 751 on kind 38: one slot, (0, 0), with codes 1 and 1.
 void Site751(SheetSite &site) { LoadSiteText(site, "append 751\nrows\n0|0|1|1\nend\n"); }
 
@@ -193,6 +209,12 @@ const OfferedCase kOffered[] = {
     {"723MessageOffersNoTextItCannotStore", 38, 723, 1, 2, "PERS", false, Site723},
     {"723MessageNotTheValueAnotherKeyHolds", 38, 723, 2, 2, "MESSAGE SEND", false, Site723Held},
     {"723MessageTheValuesNoOtherKeyHolds", 38, 723, 2, 2, "MESSAGE READ", true, Site723Held},
+    // A hunt key's value is one of its stations, by the tenant-1 number
+    // the key stores, whatever tenant the sheet shows.
+    {"722HuntOffersItsStations", 1, 722, 1, 2, "2059", true, HuntSite},
+    {"722HuntOffersTenant1NumbersUnderTenant2", 1, 722, 1, 2, "2059", true, HuntSite, 1},
+    {"722HuntNotATenant2Number", 1, 722, 1, 2, "3059", false, HuntSite, 1},
+    {"723HuntOffersItsStations", 1, 723, 1, 2, "2059", true, HuntSite},
     // A destination is shown by its port's tenant-1 number: under tenant 2
     // a number of a port that shows another one is not offered.
     {"211Tenant2NumberShownAsAnother", 38, 211, -1, 2, "3019", false, Tenant2OnlySite, 1},
@@ -224,6 +246,45 @@ const TypedCase kTyped[] = {
 };
 INSTANTIATE_TEST_SUITE_P(Lists, TypedCases, ::testing::ValuesIn(kTyped),
                          [](const auto &info) { return std::string(info.param.name); });
+
+// Under tenant 2 a hunt key still stores its station by the tenant-1 number:
+// that number is taken without a list and survives Save and reopen; the
+// port's tenant-2 number is no value of the key, so the list is offered
+// instead, and closing it leaves the cell as it was.
+TEST(HuntKeyUnderTenant2, TakesTheTenant1NumberTheKeyStores)
+{
+    SheetSite site{1};
+    HuntSite(site);
+    sheet::ScopedEditHooks hooks;
+    static int offered;
+    offered = 0;
+    hooks->pickList = [](const QStringList &, QWidget *) {
+        ++offered;
+        return QString();
+    };
+    programs::SheetSelection sel{722, 1, 0};
+    const auto open = [&] {
+        programs::BuildSheet(site.env, sel);
+        ASSERT_GT(site.env.cboTenant.listCount(), 1);
+        site.env.cboTenant.setListIndex(1);
+    };
+    open();
+    grid::SheetGrid &g = site.grdForm;
+    const int row = g.fixedRows();
+    ASSERT_EQ(g.textMatrix(row, 2).trimmed(), QString());
+
+    EXPECT_EQ(TypeIntoCell(site, 722, row, 2, QStringLiteral("3059")), sheet::CellTextResult::Refused);
+    EXPECT_EQ(offered, 1);
+    EXPECT_EQ(g.textMatrix(row, 2).trimmed(), QString());
+
+    offered = 0;
+    ASSERT_EQ(TypeIntoCell(site, 722, row, 2, QStringLiteral("2059")), sheet::CellTextResult::Accepted)
+        << site.messages().join(u'\n').toStdString();
+    EXPECT_EQ(offered, 0);
+    ASSERT_TRUE(programs::SaveDataForEachMMC(site.env, sel)) << site.messages().join(u'\n').toStdString();
+    open();
+    EXPECT_EQ(g.textMatrix(row, 2).trimmed(), QStringLiteral("2059"));
+}
 
 // The cells of a pre-set message's values that the system kind does not
 // have are read only: their save stores none.

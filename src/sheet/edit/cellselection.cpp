@@ -60,10 +60,16 @@ bool offerStationOfPort(QStringList &entries, int port, int16_t tenant, const QS
     return false;
 }
 
-// The pick list of one call: entries gathered so far.
+// The pick list of one call: entries gathered so far, and the tenant whose
+// station numbers stand for the ports (the tenant of the list, unless the
+// cell shows every port by its tenant-1 number).
 struct Gather {
     QStringList entries;
     bool valid = false;
+    int16_t shown = -1;
+    // Every entry is wanted: no text is checked against them.
+    bool all = false;
+    int16_t numbersOf(int16_t tenant) const { return shown >= 0 ? shown : tenant; }
 };
 
 QStringList pCodes()
@@ -103,7 +109,7 @@ bool groupStations(Gather &g, int16_t tenant, const QVector<int> &types, const Q
             continue;
         // A group number whose pseudo-port is past 32 bits has no station.
         const auto port = (StoredNumber(grp) + base).to<int>();
-        if (port && offerStationOfPort(g.entries, *port, tenant, typed))
+        if (port && offerStationOfPort(g.entries, *port, g.numbersOf(tenant), typed))
             return true;
     }
     return false;
@@ -116,7 +122,8 @@ bool kindStations(Gather &g, int16_t listId, int16_t tenant, const QString &type
     if (!s.ProgramDb)
         return false;
     const QVector<int16_t> kinds = LineTypeKinds(listId, true);
-    const QString column = stationColumn(tenant);
+    const int16_t shown = g.numbersOf(tenant);
+    const QString column = stationColumn(shown);
     for (int16_t kind : kinds) {
         int16_t device = kind;
         if (s.SystemKind == 21) {
@@ -127,10 +134,10 @@ bool kindStations(Gather &g, int16_t listId, int16_t tenant, const QString &type
         }
         auto rs = s.ProgramDb->openRecordset(QStringLiteral("SELECT * FROM 724 WHERE device = ?"), {device});
         // The typed text is compared by the database, bound as a value.
-        if (rs->findFirst(QStringLiteral("%1 = ?").arg(column), {typed}))
+        if (!g.all && rs->findFirst(QStringLiteral("%1 = ?").arg(column), {typed}))
             return true;
         for (rs->moveFirst(); !rs->eof(); rs->moveNext()) {
-            const QString station = rs->value(tenant == 1 ? 3 : 2).toString().trimmed();
+            const QString station = rs->value(shown == 1 ? 3 : 2).toString().trimmed();
             if (!station.isEmpty())
                 g.entries << station;
         }
@@ -147,7 +154,10 @@ bool dialCodes(Gather &g, const QString &typed)
     return false;
 }
 
-bool fixedPort(Gather &g, int16_t tenant, const QString &typed) { return FixedPortSelection(g.entries, tenant, typed); }
+bool fixedPort(Gather &g, int16_t tenant, const QString &typed)
+{
+    return FixedPortSelection(g.entries, g.numbersOf(tenant), typed);
+}
 
 // First stage: by list id.  True when the typed text is valid.
 bool firstStage(Gather &g, int16_t listId, int16_t tenant, const QString &typed)
@@ -168,7 +178,7 @@ bool firstStage(Gather &g, int16_t listId, int16_t tenant, const QString &typed)
         }
         for (rs->moveFirst(); !rs->eof(); rs->moveNext()) {
             if (rs->value(1).toInt() == 1 && !rs->value(1).isNull()
-                && offerStationOfPort(g.entries, rs->value(0).toInt(), tenant, typed))
+                && offerStationOfPort(g.entries, rs->value(0).toInt(), g.numbersOf(tenant), typed))
                 return true;
         }
         return false;
@@ -214,21 +224,37 @@ bool secondStage(const EditContext &ctx, Gather &g, int16_t listId, int16_t tena
 } // namespace
 
 namespace {
+
 // The explanation of an empty list of the station groups of one type.
 constexpr int16_t kGroupTypeTaken = 32003;
-} // namespace
 
-void ShowCellSelection(const EditContext &ctx, int16_t listId, const QString &typed, int row, int col)
+// The values of list `listId` in the cell (row, col) that the cell's rules
+// take where the row stands; true, with no entries gathered past it, when
+// `typed` is one of them.
+bool gatherSelection(const EditContext &ctx, Gather &g, int16_t listId, const QString &typed, int row, int col,
+                     StationNumbers numbers)
 {
     const int16_t tenant = edit::TenantIndex(ctx);
-    Gather g;
-    if (firstStage(g, listId, tenant, typed))
-        return;
-    if (secondStage(ctx, g, listId, tenant, typed, row, col))
-        return;
-
+    if (numbers == StationNumbers::OfTenantOne)
+        g.shown = 0;
+    if (firstStage(g, listId, tenant, typed) || secondStage(ctx, g, listId, tenant, typed, row, col))
+        return true;
     // A station the cell's rules refuse where the row stands is not offered.
     kit::LeaveOutRefusedEntries(ctx, edit::RulesProgram(ctx), row, col, g.entries);
+    // The list box keeps its entries sorted as texts.
+    std::stable_sort(g.entries.begin(), g.entries.end(),
+                     [](const QString &a, const QString &b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
+    return false;
+}
+
+} // namespace
+
+void ShowCellSelection(const EditContext &ctx, int16_t listId, const QString &typed, int row, int col,
+                       StationNumbers numbers)
+{
+    Gather g;
+    if (gatherSelection(ctx, g, listId, typed, row, col, numbers))
+        return;
     edit::SetCell(ctx, row, col, QString());
     if (g.entries.isEmpty()) {
         QString message = app::GetLangText(2023);
@@ -246,14 +272,21 @@ void ShowCellSelection(const EditContext &ctx, int16_t listId, const QString &ty
         edit::Refuse(ctx, row, col);
         return;
     }
-    // The list box keeps its entries sorted as texts.
-    std::stable_sort(g.entries.begin(), g.entries.end(),
-                     [](const QString &a, const QString &b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
     const QString picked = OfferPickList(g.entries, ctx.window);
     if (!picked.isEmpty())
         edit::SetCell(ctx, row, col, picked);
     else
         edit::Refuse(ctx, row, col);
+}
+
+QStringList CellSelectionEntries(const EditContext &ctx, int16_t listId, int row, int col, StationNumbers numbers)
+{
+    Gather g;
+    g.all = true;
+    // No text is one of the values: every entry is gathered, and the cell
+    // is left as it stands.
+    gatherSelection(ctx, g, listId, QString(), row, col, numbers);
+    return g.entries;
 }
 
 QStringList ExpandDialCodes()

@@ -15,13 +15,24 @@
 
 namespace dravin::sheet {
 
+// The station numbers a list shows for its ports: those of the sheet's
+// tenant, or those of tenant 1 for a cell that shows every port so (the
+// programmable keys), whatever tenant the sheet shows.
+enum class StationNumbers { OfSheetTenant, OfTenantOne };
+
 // Checks `typed` in the cell (row, col) against list `listId`:
 // - a valid text stands (EditAccepted untouched);
 // - otherwise the cell is emptied and the valid values are offered; a choice
 //   goes into the cell, no choice puts CellOldValue back and refuses;
 // - with no valid value at all the cell stays empty, message 2023 (title
 //   2024) shows and EditAccepted becomes false.
-void ShowCellSelection(const EditContext &ctx, int16_t listId, const QString &typed, int row, int col);
+void ShowCellSelection(const EditContext &ctx, int16_t listId, const QString &typed, int row, int col,
+                       StationNumbers numbers = StationNumbers::OfSheetTenant);
+
+// The values ShowCellSelection offers for list `listId` in the cell (row,
+// col), sorted as its pick list shows them; the cell is not changed.
+QStringList CellSelectionEntries(const EditContext &ctx, int16_t listId, int row, int col,
+                                 StationNumbers numbers = StationNumbers::OfSheetTenant);
 
 // Every dial code of the entries of table 824 (wait_len 1-4, stn_disp 1, a
 // value in field 1), in entry order, each widened by the trailing digits the
