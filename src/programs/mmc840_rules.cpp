@@ -167,20 +167,26 @@ struct Check {
         }
     }
     // Sub-sheet 8452, rows 20-25: no two rows hold the same number (0 and
-    // empty excepted).
+    // empty excepted).  An accepted number is written as the save stores it
+    // and the loader shows it: plainly ("07" becomes "7"), and 0, which adds
+    // no number to the set, as a blank row.
     void uniqueNumber() const
     {
-        range(0, 13);
-        const QString text = raw();
-        if (text.isEmpty() || edit::CellNumber(text) == 0)
+        if (trimmed().isEmpty())
             return;
-        for (int r = 20; r <= 25; ++r) {
-            if (r != row && edit::RawCell(ctx, r, col) == text) {
+        range(0, 13);
+        if (!accepted())
+            return;
+        const int32_t n = edit::CellInteger(raw()).value_or(0);
+        const QString shown = n == 0 ? QString() : QString::number(n);
+        for (int r = 20; !shown.isEmpty() && r <= 25; ++r) {
+            if (r != row && edit::Cell(ctx, r, col) == shown) {
                 error(GetLangText(2042) + u' ' + QString::number(r - 19));
                 reject();
                 return;
             }
         }
+        set(shown);
     }
 };
 

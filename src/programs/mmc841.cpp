@@ -715,17 +715,17 @@ std::optional<sheet::kit::StoreVerdict> store841(RangeContext &ctx, int row, int
 const bool stores841 = sheet::kit::RegisterCellStore(841, store841);
 
 // Rows 85 and 86 of 841 are a pair the save stores only whole (0 in both
-// otherwise): a number typed into one while the other is blank sets that
-// one to 0, which the save then stores beside it.
+// otherwise): once either is edited, a blank one of the two shows the 0 the
+// save then stores for it (a number typed beside a blank, or both emptied).
 bool afterEdit841(sheet::EditContext &ctx, int row, int col)
 {
     if (!rules840::AfterEdit841(ctx, row, col))
         return false;   // the layout's rules (databases before version 206)
     if (!app::state().EditAccepted || col != kCol841 || (row != 85 && row != 86))
         return true;
-    const int other = row == 85 ? 86 : 85;
-    if (!sheet::edit::Cell(ctx, row, col).isEmpty() && sheet::edit::Cell(ctx, other, col).isEmpty())
-        sheet::edit::SetCell(ctx, other, col, QStringLiteral("0"));
+    for (int r : {85, 86})
+        if (sheet::edit::Cell(ctx, r, col).isEmpty())
+            sheet::edit::SetCell(ctx, r, col, QStringLiteral("0"));
     return true;
 }
 

@@ -729,8 +729,7 @@ void setRow8455(sheet::EditContext &ctx, const QString &text, int row, int col)
     for (int k = kFirstSetRow8455; k < kFirstSetRow8455 + kSetRows8455; ++k) {
         if (k == row || value <= 0)
             continue;
-        const QString other = sheet::edit::Cell(ctx, k, col);
-        if (!other.isEmpty() && other == text) {
+        if (sheet::edit::Cell(ctx, k, col) == QString::number(value)) {
             sheet::RefuseDuplicate(ctx, row, col);
             return;
         }

@@ -47,6 +47,7 @@ struct ShownCase {
     std::vector<Shown> after;    // cells right after the typing
     std::vector<int> sameRows;   // rows whose texts must read the same after save and reopen
     int savedMessage = 0;        // the text id of the one message the save shows (0: none)
+    int16_t version = 375;       // the site's database version
 };
 
 int RowOf(SheetSite &site, const Typed &t)
@@ -65,7 +66,7 @@ QStringList RowTexts(const grid::SheetGrid &g, int row)
 void RunShownCase(const ShownCase &c)
 {
     SCOPED_TRACE(c.name);
-    SheetSite site{38};
+    SheetSite site{38, c.version};
     LoadSiteText(site, c.site);
     programs::SheetSelection sel{c.mmc, 0, 0};
     programs::BuildSheet(site.env, sel);
@@ -278,6 +279,12 @@ TEST(ShownAsStored, NumberSetsStoreWhatTheirRowsShow)
     const ShownCase cases[] = {
         {"8455: the sixth number cleared", 8455, site8455.c_str(), {{nullptr, 0, 14, 2, ""}}, {}, {9, 10, 11, 12, 13, 14}},
         {"8452: the sixth number cleared", 845, site845.c_str(), {{nullptr, 0, 25, 1, ""}}, {}, {20, 21, 22, 23, 24, 25}},
+        // 8452 shows an accepted number as the save stores it and the
+        // loader shows it: plainly, and 0 (no number) as a blank row.
+        {"8452: 0 typed with a zero", 845, site845.c_str(), {{nullptr, 0, 25, 1, "00"}}, {{25, 1, ""}},
+         {20, 21, 22, 23, 24, 25}},
+        {"8452: a number typed with a zero", 845, site845.c_str(), {{nullptr, 0, 25, 1, "09"}}, {{25, 1, "9"}},
+         {20, 21, 22, 23, 24, 25}},
     };
     for (const ShownCase &c : cases)
         RunShownCase(c);
@@ -358,12 +365,21 @@ TEST(ShownAsStored, EntriesStoredWholeAreToldAtEditTime)
         "append 8201\nrows\nMain|0|\\N|192|168|1|10\n\\N|1\nBranch|2|\\N|172|16|0|1\nend\n";
     const char *entries219 = "append 219\nrows\n0|1|0930|07|0800|1700|930|\\N|\\N|\\N\nend\n";
     const char *entries8202 = "append 8202\nrows\nReception|0|1|192|168|0|1|1|9|Lobby\n\\N|1|\\N|\\N|\\N|\\N|\\N|0\nend\n";
+    // 841: field 44 (row 85) unset, field 45 (row 86) 12.
+    QStringList f841(88, QStringLiteral("\\N"));
+    f841[44] = QStringLiteral("255");
+    f841[45] = QStringLiteral("12");
+    const std::string site841 = (QStringLiteral("append 841\nrows\n") + f841.join(u'|') + QStringLiteral("\nend\n")).toStdString();
     const ShownCase cases[] = {
         {"854: the hour sets its minute", 854, "append 854\nrows\n8|30\nend\n",
          {{nullptr, 0, 2, 1, "7"}}, {{2, 2, "0"}}, {1, 2}},
         // A stored minute the save cannot read is no minute: the hour sets it.
         {"854: the hour sets a minute out of range", 854, "append 854\nrows\n8|30\n9|100\nend\n",
          {{nullptr, 0, 2, 1, "7"}}, {{2, 1, "7"}, {2, 2, "0"}}, {1, 2}},
+        // 841's rows 85 and 86 are stored whole, 0 in both when either is
+        // blank: the second one emptied beside a blank one shows 0 in both.
+        {"841: the pair emptied shows the zeros it stores", 841, site841.c_str(),
+         {{nullptr, 0, 86, 2, ""}}, {{85, 2, "0"}, {86, 2, "0"}}, {85, 86}, 0, 300},
         // 8411's rows 62 and 63 are such a pair too.
         {"8411: the hour of the pair sets its minute", 8411, "",
          {{nullptr, 0, 62, 2, "5"}}, {{62, 2, "5"}, {63, 2, "0"}}, {62, 63}},

@@ -18,6 +18,20 @@ using namespace dravin::test;
 
 namespace {
 
+// The number sets of 845's WLAN page (8452, field 82) and of 8455 (field
+// 46): numbers 1-7, of which rows 20-25 and 9-14 show 1-6.
+const std::string k845Numbers1To7 = [] {
+    QStringList fields(84, QStringLiteral("0"));
+    fields[82] = QStringLiteral("127");
+    return (QStringLiteral("append 845\nrows\n") + fields.join(u'|') + QStringLiteral("\nend\n")).toStdString();
+}();
+const std::string k8455Numbers1To7 = [] {
+    QStringList fields(48, QStringLiteral("\\N"));
+    fields[0] = fields[1] = fields[47] = QStringLiteral("0");
+    fields[46] = QStringLiteral("127");
+    return (QStringLiteral("append 8455\nrows\n") + fields.join(u'|') + QStringLiteral("\nend\n")).toStdString();
+}();
+
 const TypedCase kCases831[] = {
     // 867's values are bytes: a number written with leading zeros shows at
     // once as it is stored.
@@ -37,6 +51,9 @@ const TypedCase kCases831[] = {
     {"8452SecurityRowTakesItsTextsOnly", 38, 845, 5, 1, "zz", "32001"},
     // The port is a number: the editor takes no letter.
     {"8452PortRangeStartTakesNoHex", 38, 845, 14, 1, "FF", "-"},
+    // A number a set lists already is refused, with a leading zero too.
+    {"8452SetNumberWithAZeroListedTwice", 38, 845, 25, 1, "03", "", nullptr, nullptr, k845Numbers1To7.c_str()},
+    {"8455SetNumberWithAZeroListedTwice", 38, 8455, 14, 2, "03", "", nullptr, nullptr, k8455Numbers1To7.c_str()},
     // 845 on kind 1 shows 8450.
     {"8450SecurityRowTakesItsTextsOnly", 1, 845, 9, 1, "zz", "32001"},
     // 999: a slot takes the name of a card (rows 9-12 offer no list).
