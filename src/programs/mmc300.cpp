@@ -152,7 +152,8 @@ void LoadMmc303(RangeContext &ctx)
 // that record shows nothing either (its ports have no station numbers: the
 // sheet never showed it, the user did not clear it).  Entries the sheet had
 // no row for (more entries than rows) were never shown: they are kept, after
-// the rows.
+// the rows.  A filled cell that still shows its record's station keeps the
+// record's port.
 void SaveMmc303(RangeContext &ctx)
 {
     grid::SheetGrid &g = ctx.grid;
@@ -180,7 +181,13 @@ void SaveMmc303(RangeContext &ctx)
         for (int k = 0; k < kStations303; ++k) {
             const QString text = g.textMatrix(r, k).trimmed();
             any = any || !text.isEmpty();
-            rec << port303(ctx, text);
+            // A cell that still shows its record's station keeps that port:
+            // two ports may share a number, and the look-up by number finds
+            // only the first of them.
+            if (!text.isEmpty() && index < stored.size() && station303(ctx, stored[index][k]).trimmed() == text)
+                rec << stored[index][k];
+            else
+                rec << port303(ctx, text);
         }
         if (!any && index < stored.size() && showsNothing(stored[index]) &&
             !std::all_of(stored[index].begin(), stored[index].end(), [](const QVariant &v) { return v.isNull(); })) {

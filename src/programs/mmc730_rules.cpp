@@ -105,7 +105,11 @@ void groupRows735(int16_t tenant, const sheet::kit::StationIndex *read, std::vec
             // A group number whose pseudo-port is past 16 bits has no port
             // and no row.
             const auto port = (StoredNumber(types->value(1)) + base).to<int16_t>();
-            if (port)
+            // A pseudo-port that already has a row (a port of the list, or
+            // a group listed twice) gets no second one: both rows would
+            // stand for one record, and the save would store the last.
+            if (port && std::none_of(rows.begin(), rows.end(),
+                                     [&](const sheet::kit::PortRow &r) { return r.port == *port; }))
                 rows.push_back({*port, stations ? stations->stationOf(*port, tenant) : QString(), {}, {}});
         });
     }

@@ -290,6 +290,32 @@ TEST(ShownAsStored, NumberSetsStoreWhatTheirRowsShow)
         RunShownCase(c);
 }
 
+// A row left alone reopens as it showed, whatever the other rows take: 303
+// keeps the port of a station whose number another port carries as well
+// (a port of tenant 2's number 3374 only, beside port 1 with 2143 and 3374),
+// and 735 lists a station group whose pseudo-port is a port of the list
+// (group 2 at port 150) once, so that a value typed there is the only value
+// of its record.
+TEST(ShownAsStored, RowsLeftAloneKeepTheirRecords)
+{
+    QStringList group601(64, QStringLiteral("0"));
+    group601[1] = QStringLiteral("2");
+    group601[2] = QStringLiteral("3");
+    const std::string site735 = (QStringLiteral("append 724\nrows\n10|59|2010|\\N\n150|59|2050|\\N\n20|59|2090|\\N\nend\n"
+                                                "append 601\nrows\n") +
+                                 group601.join(u'|') + QStringLiteral("\nend\n"))
+                                    .toStdString();
+    const ShownCase cases[] = {
+        {"303: a station number two ports carry", 303,
+         "append 724\nrows\n1|59|2143|3374\n38|59|\\N|3374\nend\n"
+         "append 303\nrows\n38|-32768|-32768|-32768|-32768\nend\n",
+         {}, {{1, 0, "3374"}}, {1}},
+        {"735: a group at a listed port", 735, site735.c_str(), {{"2050", 1, 0, 2, "9"}}, {}, {1, 2, 3}},
+    };
+    for (const ShownCase &c : cases)
+        RunShownCase(c);
+}
+
 // A cell whose text follows from another cell's edit shows at once what the
 // save stores for it: 732's target read under the kind chosen (a plan no
 // other kind has is emptied, a station stays and is stored for the new
