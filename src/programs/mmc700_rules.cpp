@@ -116,6 +116,10 @@ void SecondStage714(RuleCall &call)
             return;
         }
         sheet::ShowCellSelection(call.ctx, 714, call.text, call.row, col);
+        // A refused station leaves the row as it was: the kind beside it is
+        // not read from the old station put back.
+        if (!app::state().EditAccepted)
+            return;
         const QString station = call.cell(call.row, col);
         if (station.isEmpty())
             return;

@@ -356,6 +356,21 @@ TEST(ShownAsStored, CellsFollowingAnEditShowWhatTheSaveStores)
         RunShownCase(c);
 }
 
+// A text typed again with blanks around it changes nothing: a field that
+// keeps its text trimmed shows it without them, as the save stores it.
+TEST(ShownAsStored, TextsTypedAgainWithBlanksShowWhatTheyStore)
+{
+    const char *record834 = "append 834\nrows\n1|1|ab|0|1|255|2|\\N|0|hello|192|168|\\N|1|100|-32768|0|\\N|2|255|"
+                            "255|1|0|\\N|-32768|1\nend\n";
+    const ShownCase cases[] = {
+        {"834: the short text with a blank after it", 834, record834, {{nullptr, 0, 3, 1, "ab "}}, {{3, 1, "ab"}}, {3}},
+        {"834: the long text with blanks around it", 834, record834, {{nullptr, 0, 10, 1, " hello "}}, {{10, 1, "hello"}},
+         {10}},
+    };
+    for (const ShownCase &c : cases)
+        RunShownCase(c);
+}
+
 // 8351: a display row of the second and third parts shows a fixed item
 // text and stores a constant: emptied, it shows that text again; no other
 // text is taken.

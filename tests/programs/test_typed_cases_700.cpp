@@ -21,6 +21,11 @@ const TypedCase kCases700[] = {
     {"714ItemCodeTakesItemTextsOnly", 38, 714, 1, 15, "3256", "32001"},
     {"714SeparateDestinationTakesKnownStationsOnly", 38, 714, 1, 16, "3256", "32002"},
     {"7141DestinationTakesKnownStationsOnly", 38, 7141, 1, 2, "3256", "32002"},
+    // A destination whose kind shows blank: a station the pick list is
+    // closed on leaves the whole row as it was, the kind beside it blank.
+    {"714RefusedStationLeavesTheKindAlone", 38, 714, 1, 3, "0", "-", nullptr, {},
+     "append 724\nrows\n0|59|200|\\N\n1|59|201|\\N\nend\nappend 714\nrows\n"
+     "0|0|3|1234|-32768|0|-32768|-32768|-32768|-32768|-32768|255|0|0|0|0|0|255|Sales|10|255|255|255\nend\n"},
     // A station number no port has is refused and the cell shows its old
     // number again, not an empty cell.
     {"718UnknownStationRestoresTheCell", 38, 718, 1, 1, "1524", ""},

@@ -270,8 +270,22 @@ std::optional<kit::StoreVerdict> StoreVerdictOfCell(const EditContext &ctx, int 
 bool AfterEdit(EditContext &ctx, int row, int col)
 {
     app::State &s = app::state();
-    if (edit::Cell(ctx, row, col) == s.CellOldValue)
+    if (edit::Cell(ctx, row, col) == s.CellOldValue) {
+        // The old text typed again with other blanks around it changes
+        // nothing, but the cell shows what its field would store for it (a
+        // field that keeps its text trimmed shows it without them).
+        const QString raw = edit::RawCell(ctx, row, col);
+        if (!s.CellOldValue.isEmpty() && raw != s.CellOldValue) {
+            try {
+                const auto verdict = StoreVerdictOfCell(ctx, row, col, raw);
+                if (verdict && !verdict->refused && verdict->shown != raw)
+                    edit::SetCell(ctx, row, col, verdict->shown);
+            } catch (const std::exception &) {
+                // Nothing readable to show instead: the cell keeps the text.
+            }
+        }
         return true;
+    }
     // The number the cell shows, typed again with leading zeros: the cell
     // shows it as it was, as Save keeps it.
     if (sameNumberAsShown(ctx, row, col, edit::Cell(ctx, row, col), s.CellOldValue)) {
