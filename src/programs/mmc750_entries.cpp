@@ -812,8 +812,6 @@ std::optional<StoreVerdict> checkText(RangeContext &ctx, int col, const QString 
     return CheckTextAt(ctx, col, table, pos, &codec, nullptr, text);
 }
 
-// 759: a member is a station number read under the kind its kind cell
-// gives; the other cells through their codecs.
 // Whether the save stores row `row`: a named row, or the first row of a
 // sheet without names (the table's blank entry).
 bool keptBySave759(const grid::SheetGrid &g, int row)
@@ -828,6 +826,8 @@ bool keptBySave759(const grid::SheetGrid &g, int row)
     return true;
 }
 
+// 759: a member is a station number read under the kind its kind cell
+// gives; the other cells through their codecs.
 std::optional<StoreVerdict> store759(RangeContext &ctx, int row, int col, const QString &text)
 {
     if (row < ctx.grid.fixedRows() || col < 1 || col > 17)

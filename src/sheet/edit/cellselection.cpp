@@ -65,7 +65,6 @@ bool offerStationOfPort(QStringList &entries, int port, int16_t tenant, const QS
 // cell shows every port by its tenant-1 number).
 struct Gather {
     QStringList entries;
-    bool valid = false;
     int16_t shown = -1;
     // Every entry is wanted: no text is checked against them.
     bool all = false;
