@@ -93,6 +93,20 @@ bool writerHolds(sqlite3 *db)
 
 bool mayWrite(sqlite3 *db) { return db && sqlite3_db_readonly(db, "main") == 0; }
 
+// Whether the journal beside `path` may be a crash's, by the rule the engine
+// reads it with: a journal that is empty, or whose first byte is zero (as a
+// program in TRUNCATE or PERSIST journal mode leaves its journal after each
+// commit), holds nothing to roll back.  One that cannot be read may be a
+// crash's, as the engine counts it.
+bool journalMayBeHot(const QString &path)
+{
+    QFile journal(JournalPathOf(path));
+    if (!journal.open(QIODevice::ReadOnly))
+        return journal.exists();
+    char first = 0;
+    return journal.read(&first, 1) == 1 && first != 0;
+}
+
 } // namespace
 
 Recovery RollBackJournal(const QString &path)
@@ -115,13 +129,17 @@ Recovery RollBackJournal(const QString &path)
                                                                                        : Recovery::Failed;
     } else if (HasJournal(path) && !mayWrite(db)) {
         // The engine found the journal of no use to a reader: another
-        // connection's, which is writing the file, or one left before its
-        // header was complete.  A connection that may only read takes no
-        // lock that would keep a writer out, so it proves nothing: the
-        // journal stays either way.
+        // connection's, which is writing the file, or one that holds
+        // nothing to roll back.  A connection that may only read takes no
+        // lock that would keep a writer out, so the journal stays either
+        // way.  With no writer there, one that holds nothing (empty, or its
+        // header zeroed: another program's in TRUNCATE or PERSIST mode, or
+        // one a crash left before its header was written) leaves the file
+        // as its last commit left it; one that has come to hold something
+        // since the read is a writer's that died meanwhile.
         if (writerHolds(db))
             result = Recovery::InUse;
-        else if (HasJournal(path))
+        else if (HasJournal(path) && journalMayBeHot(path))
             result = Recovery::NeedsWriter;
     } else if (HasJournal(path)) {
         // A journal still there on a connection that may write is one the
