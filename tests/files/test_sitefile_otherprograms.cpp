@@ -439,6 +439,41 @@ TEST_F(OtherPrograms, AJournalThatNoCrashLeftDoesNotStopAnOpen)
     }
 }
 
+// A user who may only read the file is typing its pass code when another
+// program turns the file to WAL mode and keeps its connection open: the
+// open after the pass code says that the file is in use, as the check
+// before it says of such a file, and leaves the file, the log and its index
+// as they are.
+TEST_F(OtherPrograms, AFileTurnedToWalDuringThePassCodeIsInUseForAUserWhoMayNotWrite)
+{
+    const QString site = makeSite();
+    st->DbFilePath = site;
+    std::optional<PassCodeForm> form;
+    {
+        UserWhoMayNotWrite user(sites.path());
+        QString why;
+        ASSERT_TRUE(FileIsOwnSystem(site, &why)) << why.toStdString();
+        form.emplace();
+        ASSERT_TRUE(form->loaded()) << form->refusal().toStdString();
+    }
+    startChild({QStringLiteral("foreignlock"), site, QStringLiteral("wal")});
+    ASSERT_GT(QFileInfo(db::WalPathOf(site)).size(), 0);
+    // Everything beside the file but the lock this tool holds meanwhile.
+    const auto besideTheFile = [&] {
+        auto bytes = folderBytes();
+        bytes.remove(QFileInfo(LockPathOf(site)).fileName());
+        return bytes;
+    };
+    UserWhoMayNotWrite user(sites.path());
+    const auto before = besideTheFile();
+    dialogs->messages.clear();
+    EXPECT_EQ(form->ok(QStringLiteral("ab12")), PassCodeForm::Outcome::TurnedBack);
+    EXPECT_EQ(messageTexts().join(u'|').toStdString(), text(32274).toStdString());
+    EXPECT_FALSE(st->ProgramDb);
+    form.reset();
+    EXPECT_EQ(besideTheFile(), before);
+}
+
 // A database of another application, and a file cut down to its file_info:
 // neither is a site file of this tool, and File > Open and the conversion's
 // source check say so with the tool's message, not the engine's.

@@ -107,6 +107,25 @@ bool journalMayBeHot(const QString &path)
     return journal.read(&first, 1) == 1 && first != 0;
 }
 
+// Whether a connection, of another process, has the WAL-mode file at `path`
+// open: the engine's connection holds a read lock on one byte of the
+// file's index ("-shm", byte 128) for as long as it is open.  The lock is
+// only looked at.
+bool walConnectionOpen(const QString &path)
+{
+    const int fd = ::open(QFile::encodeName(ShmPathOf(path)).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct flock lock {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    lock.l_start = 128;
+    lock.l_len = 1;
+    const bool held = ::fcntl(fd, F_GETLK, &lock) == 0 && lock.l_type != F_UNLCK;
+    ::close(fd);
+    return held;
+}
+
 } // namespace
 
 Recovery RollBackJournal(const QString &path)
@@ -187,7 +206,10 @@ bool FoldWriteAheadLog(const QString &path, bool *busy)
     if (rc == SQLITE_OK)
         rc = sqlite3_exec(db, "PRAGMA journal_mode = DELETE", nullptr, nullptr, nullptr);
     sqlite3_close_v2(db);
-    tell(busy, isBusy(rc));
+    // A connection of another process open on the file keeps its log from
+    // being folded, whatever this connection was refused: one that may only
+    // read the file is refused the checkpoint before it would wait for it.
+    tell(busy, isBusy(rc) || (rc != SQLITE_OK && walConnectionOpen(path)));
     if (rc != SQLITE_OK)
         return false;
     // A log the file never used (the file is not in WAL mode) is not read by
@@ -333,25 +355,6 @@ bool copyAfterCrash(const QString &path, const QString &copyPath)
         throw DbError(3044, QStringLiteral("Could not read '%1'.").arg(path));
     copyBytes(JournalPathOf(path), JournalPathOf(copyPath));
     return stampOf(JournalPathOf(path)) == journal;
-}
-
-// Whether a connection, of another process, has the WAL-mode file at `path`
-// open: the engine's connection holds a read lock on one byte of the
-// file's index ("-shm", byte 128) for as long as it is open.  The lock is
-// only looked at.
-bool walConnectionOpen(const QString &path)
-{
-    const int fd = ::open(QFile::encodeName(ShmPathOf(path)).constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    struct flock lock {};
-    lock.l_type = F_WRLCK;
-    lock.l_whence = SEEK_SET;
-    lock.l_start = 128;
-    lock.l_len = 1;
-    const bool held = ::fcntl(fd, F_GETLK, &lock) == 0 && lock.l_type != F_UNLCK;
-    ::close(fd);
-    return held;
 }
 
 } // namespace

@@ -77,7 +77,9 @@ QString ShmPathOf(const QString &path);
 // data and neither "-wal" nor "-shm" stays beside it.  True when neither is
 // left (or none was there); false when the log could not be folded, or is
 // not the file's own (HasForeignWriteAheadLog): that one is never folded in;
-// `busy` is set when another connection keeps it from being folded.
+// `busy` is set when another connection keeps it from being folded, or a
+// connection of another process has the file open (a connection that may
+// only read the file cannot fold its log, and the other one may be writing).
 bool FoldWriteAheadLog(const QString &path, bool *busy = nullptr);
 // Removes a "-wal" and "-shm" beside `path`: for a file that replaced
 // another, whose log those were.  True when none is left.
