@@ -421,7 +421,10 @@ TEST_F(OtherPrograms, AJournalThatNoCrashLeftDoesNotStopAnOpen)
             continue;
         }
         {
-            ASSERT_TRUE(FileIsOwnSystem(site, &why)) << why.toStdString();
+            if (!FileIsOwnSystem(site, &why)) {
+                ADD_FAILURE() << why.toStdString();
+                continue;
+            }
             PassCodeForm form;
             ASSERT_TRUE(form.loaded()) << form.refusal().toStdString();
             EXPECT_EQ(form.ok(QStringLiteral("ab12")), PassCodeForm::Outcome::Accepted);
