@@ -180,19 +180,32 @@ Outcome runVersionUp(const QString &filePath, int16_t version, bool stampFileInf
             {
                 db::Transaction trans(*file);
                 WriteWatch watch(ctx);
-                for (const Step &step : StepsFor(version)) {
-                    current = QLatin1String(step.name);
-                    step.run(ctx);
-                    RunStepHook(current);
-                }
-                if (version >= 300) {
-                    current = QStringLiteral("WidenToTemplate");
-                    WidenToTemplate(ctx);
-                }
-                if (stampFileInfo) {
-                    current = QStringLiteral("UpdateFileInfo");
-                    out.stamp = UpdateFileInfo(ctx);
-                    RunStepHook(current);
+                try {
+                    for (const Step &step : StepsFor(version)) {
+                        current = QLatin1String(step.name);
+                        ctx.tableAtWork.clear();
+                        step.run(ctx);
+                        RunStepHook(current);
+                    }
+                    if (version >= 300) {
+                        current = QStringLiteral("WidenToTemplate");
+                        ctx.tableAtWork.clear();
+                        WidenToTemplate(ctx);
+                    }
+                    if (stampFileInfo) {
+                        current = QStringLiteral("UpdateFileInfo");
+                        ctx.tableAtWork.clear();
+                        out.stamp = UpdateFileInfo(ctx);
+                        RunStepHook(current);
+                    }
+                } catch (const db::DbError &e) {
+                    // A table of the file unlike the one its version had is
+                    // named, as the open check names a table unlike the
+                    // template's; the statement and the engine's words
+                    // tell the user nothing.
+                    if (!ctx.tableAtWork.isEmpty() && FromTableForm(e))
+                        throw db::DbError(kErrorTablesUnlike, ctx.tableAtWork);
+                    throw;
                 }
                 current = QStringLiteral("VersionUpDatabase");
                 // The converted copy is the file the sheets will use: it

@@ -50,7 +50,7 @@ db::TableDef createFromTemplate(Context &ctx, const QString &name)
 {
     const db::TableDef *def = ctx.templateDef(name);
     if (!def)
-        throw db::DbError(3078, QStringLiteral("The template has no table '%1'.").arg(name));
+        throw db::DbError(kErrorTemplateLacks, QStringLiteral("The template has no table '%1'.").arg(name));
     db::TableDef made = *def;
     made.indexes.clear();
     ctx.file.createTable(made);
@@ -186,7 +186,7 @@ QStringList Context::columns(const QString &table)
 {
     const db::TableDef *def = file.cachedDef(table);
     if (!def)
-        throw db::DbError(3078, QStringLiteral("The file has no table '%1'.").arg(table));
+        throw db::DbError(kErrorNoTable, QStringLiteral("The file has no table '%1'.").arg(table));
     QStringList names;
     for (const db::FieldDef &f : def->fields)
         names << f.name;
@@ -208,7 +208,7 @@ void Context::insertAt(const QString &table, const QVector<std::pair<int, QVaria
     QVariantList params;
     for (const auto &[pos, value] : values) {
         if (pos >= names.size())
-            throw db::DbError(3265, QStringLiteral("Table '%1' has no column %2.").arg(table).arg(pos));
+            throw db::DbError(kErrorNoColumn, QStringLiteral("Table '%1' has no column %2.").arg(table).arg(pos));
         cols << q(names[pos]);
         marks << QStringLiteral("?");
         params << value;
@@ -217,6 +217,21 @@ void Context::insertAt(const QString &table, const QVector<std::pair<int, QVaria
              .arg(q(table), cols.join(QLatin1String(", ")), marks.join(QLatin1String(", "))),
          params);
     changed = true;
+}
+
+bool FromTableForm(const db::DbError &e)
+{
+    const int number = e.number();
+    if (number == kErrorNoColumn || number == kErrorNoTable)
+        return true;
+    if (number <= 0 || number >= 3000)
+        return false;
+    switch (number & 0xff) {
+    case SQLITE_ERROR:        // no such column or table
+    case SQLITE_CONSTRAINT:   // a value its column refuses
+    case SQLITE_MISMATCH: return true;
+    default: return false;
+    }
 }
 
 // --- Table copies ---------------------------------------------------------------
@@ -291,6 +306,7 @@ WriteWatch::~WriteWatch()
 void CopyTableDefinition(Context &ctx, int16_t table, uint8_t first, uint8_t last)
 {
     const QString name = QString::number(table);
+    ctx.tableAtWork = name;
     if (!ctx.reshaped.contains(name)) {
         if (const auto def = ctx.file.tableDef(name); def && def->fields.size() > int(last) + 1)
             throw db::DbError(kErrorWrongShape, QStringLiteral("Table '%1' has %2 columns; its version has at most %3.")
@@ -332,10 +348,12 @@ void CopyTableDefinitionAs(Context &ctx, const QString &source, const QString &t
 {
     if (ctx.file.tableExists(target))
         return;
+    ctx.tableAtWork = target;
     db::TableDef def = createFromTemplate(ctx, target);
     ctx.file.forgetDef(target);
     createIndexes(ctx, def);
     // A file without the source table has no rows to carry over.
+    ctx.tableAtWork = source;
     if (const auto from = ctx.file.tableDef(source))
         appendRowsByPosition(ctx, QStringLiteral("main.") + q(source), *from, target, def, first, last);
 }
@@ -402,6 +420,7 @@ QStringList ConversionLogHeader(db::Database &file, const QDateTime &now)
 
 FileInfoStamp UpdateFileInfo(Context &ctx)
 {
+    ctx.tableAtWork = QStringLiteral("file_info");
     const auto row = fileInfoRow(ctx.file);
     if (!row)
         throw db::DbError(3021, QStringLiteral("The file's file_info has no row."));

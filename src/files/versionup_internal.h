@@ -35,6 +35,10 @@ public:
     int16_t SystemKind;
     bool changed = false;
     QStringList lines;
+    // The file's table whose columns or rows the action under way takes:
+    // an error that comes from that table's form names it to the user.
+    // Each action sets it before it reads the table.
+    QString tableAtWork;
 
     // Tables this run rebuilt to the template's definition and nothing wrote
     // to since (kept only while a WriteWatch is on): the columns their rows
@@ -94,6 +98,17 @@ private:
 
 // The error of a file whose tables are not of the version it claims.
 inline constexpr int kErrorWrongShape = 3062;
+// The errors of a table of the file that lacks a column the steps address
+// by position, of a file that lacks a table, and of a template that lacks
+// one (the tool's own, not the file's).
+inline constexpr int kErrorNoColumn = 3265;
+inline constexpr int kErrorNoTable = 3078;
+inline constexpr int kErrorTemplateLacks = 3011;
+// Whether an error met while an action took ctx.tableAtWork comes from the
+// form of that table: a column or the table that the statement names is
+// not there, a column the steps address by position is missing, or a value
+// that the table's columns put where it does not fit.
+bool FromTableForm(const db::DbError &e);
 
 // Brings table `table` of the file to the template's definition: the new
 // table gets the template's rows, then one row for each row the file's table

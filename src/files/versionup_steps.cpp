@@ -15,6 +15,7 @@ QString q(const QString &name) { return db::Database::quoteName(name); }
 // a row (tenant, item, a, b) when the tenant lacks the item.
 void addItemRows210(Context &ctx, int item, int a, int b)
 {
+    ctx.tableAtWork = QStringLiteral("210");
     for (int tenant = 0; tenant <= 1; ++tenant) {
         if (!ctx.any(QStringLiteral("SELECT 1 FROM \"210\" WHERE tenant_no = ? LIMIT 1"), {tenant}))
             continue;
@@ -85,6 +86,7 @@ QVector<std::pair<int, QVariant>> settingsRecordFrom8361(const QVariantList &src
 void copyColumnsOnFirstRow(Context &ctx, const QString &table, const QString &where,
                            const QVector<std::pair<int, int>> &toFrom)
 {
+    ctx.tableAtWork = table;
     const auto found = ctx.rows(QStringLiteral("SELECT rowid, * FROM %1 %2 ORDER BY rowid LIMIT 1").arg(q(table), where));
     if (found.isEmpty())
         return;
@@ -95,7 +97,8 @@ void copyColumnsOnFirstRow(Context &ctx, const QString &table, const QString &wh
     QVariantList params;
     for (const auto &[to, from] : toFrom) {
         if (to >= names.size() || from >= names.size())
-            throw db::DbError(3265, QStringLiteral("Table '%1' has no column %2.").arg(table).arg(std::max(to, from)));
+            throw db::DbError(kErrorNoColumn,
+                              QStringLiteral("Table '%1' has no column %2.").arg(table).arg(std::max(to, from)));
         row[to] = row[from];
     }
     QVector<int> written;
@@ -144,6 +147,9 @@ void VersionUpFrom300(Context &ctx)
 {
     ctx.heading(QStringLiteral("[ Database conversion to V3.01 ]"));
     CopyTableDefinition(ctx, 8362, 0, 129);
+    // 8362's settings record is made of 8361's: a value that does not fit
+    // comes from 8361.
+    ctx.tableAtWork = QStringLiteral("8361");
     const auto first8361 = ctx.rows(QStringLiteral("SELECT * FROM \"8361\" ORDER BY rowid LIMIT 1"));
     // The settings record is carried over unless 8362 has one already.
     if (!first8361.isEmpty() && !ctx.any(QStringLiteral("SELECT 1 FROM \"8362\" WHERE item = 0 LIMIT 1")))
@@ -158,11 +164,12 @@ void VersionUpFrom300(Context &ctx)
     ctx.entryWithNote(QStringLiteral("04 : Add new fields on MMC840"),
                       QStringLiteral("==> [Clear Reg. & SW Upgrade] fields"));
     // Columns 48 to 51 of the first WLAN record take 18.
+    ctx.tableAtWork = QStringLiteral("8455");
     const auto wlan = ctx.rows(QStringLiteral("SELECT rowid FROM \"8455\" WHERE item_no = 0 ORDER BY rowid LIMIT 1"));
     if (!wlan.isEmpty()) {
         const QStringList names = ctx.columns(QStringLiteral("8455"));
         if (names.size() < 52)
-            throw db::DbError(3265, QStringLiteral("Table '8455' has no column 51."));
+            throw db::DbError(kErrorNoColumn, QStringLiteral("Table '8455' has no column 51."));
         ctx.exec(QStringLiteral("UPDATE \"8455\" SET %1 = 18, %2 = 18, %3 = 18, %4 = 18 WHERE rowid = ?")
                      .arg(q(names[48]), q(names[49]), q(names[50]), q(names[51])),
                  {wlan[0][0]});
@@ -186,6 +193,7 @@ void VersionUpFrom301(Context &ctx)
         ctx.entryWithClosingNote(nn(n++) + QStringLiteral(" : Add a new item [R2 Error Tone] on MMC210"),
                                  QStringLiteral("==> This item is Only KOREA"));
     }
+    ctx.tableAtWork = QStringLiteral("501");
     for (int tenant = 0; tenant <= 1; ++tenant) {
         if (!ctx.any(QStringLiteral("SELECT 1 FROM \"501\" WHERE tenant_no = ? LIMIT 1"), {tenant}))
             continue;
@@ -215,6 +223,7 @@ void VersionUpFrom301(Context &ctx)
 void VersionUpFrom302(Context &ctx)
 {
     ctx.heading(QStringLiteral("[ Database conversion to V3.03 ]"));
+    ctx.tableAtWork = QStringLiteral("724");
     if (ctx.SystemKind >= 30 && ctx.SystemKind <= 37) {
         for (int port = 154; port <= 157; ++port)
             if (ctx.exec(QStringLiteral("DELETE FROM \"724\" WHERE port_no = ?"), {port}) > 0)
@@ -237,6 +246,7 @@ void VersionUpFrom303(Context &ctx)
     ctx.entry(QStringLiteral("01 : Add a new item [ECT Service, CCBS Service, EFWD Reroute] on MMC425"));
     CopyTableDefinition(ctx, 844, 0, 0);
     ctx.entry(QStringLiteral("02 : Add a MMC844, Assign IP Station Type"));
+    ctx.tableAtWork = QStringLiteral("701");
     for (int cos = 0; cos <= 29; ++cos) {
         if (!ctx.any(QStringLiteral("SELECT 1 FROM \"701\" WHERE cos_no = ? LIMIT 1"), {cos}))
             continue;
@@ -271,6 +281,7 @@ void VersionUpFrom304(Context &ctx)
     ctx.entry(QStringLiteral("06 : Add a new item [NET DTMF FORWARD] on MMC210"));
     CopyTableDefinition(ctx, 400, 0, 10);
     ctx.entry(QStringLiteral("07 : Add a new item [Coloring As] on MMC400"));
+    ctx.tableAtWork = QStringLiteral("724");
     ctx.exec(QStringLiteral("DELETE FROM \"724\" WHERE port_no = 326"));
     ctx.insertByPosition(QStringLiteral("724"), featurePortRow(326));
     ctx.entry(QStringLiteral("08 : Add a new Feature [TCLIP] on MMC724"));

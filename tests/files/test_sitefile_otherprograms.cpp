@@ -19,8 +19,10 @@
 #include <QSet>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <fcntl.h>
+#include <optional>
 #include <sys/fsuid.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -339,6 +341,140 @@ TEST_F(OtherPrograms, EachOpenUnderAWriterOpensOrSaysInUseForAUserWhoMayNotWrite
     auto db = db::Database::open(site);
     EXPECT_TRUE(db->integrityOk());
     EXPECT_GE(oneCommitValue(*db), 0);
+}
+
+// Another program that keeps its journal in TRUNCATE or PERSIST mode leaves
+// it beside the file after each commit, empty or with its header zeroed:
+// the engine takes it for no crash's, and the file is as that commit left
+// it.  Such a file opens, pass code and all, for a user who may write it
+// and for one who may only read it (whose open leaves that journal as it
+// is).  A journal that a crash in the middle of a write left is rolled back
+// for the first, and refuses the second with the crash's message, touching
+// nothing.
+TEST_F(OtherPrograms, AJournalThatNoCrashLeftDoesNotStopAnOpen)
+{
+    enum class Journal { None, Truncated, Zeroed, Crashed };
+    const struct {
+        const char *what;
+        Journal journal;
+        bool mayWrite;
+    } cases[] = {
+        {"no journal", Journal::None, true},
+        {"no journal", Journal::None, false},
+        {"an empty journal", Journal::Truncated, true},
+        {"an empty journal", Journal::Truncated, false},
+        {"a journal with its header zeroed", Journal::Zeroed, true},
+        {"a journal with its header zeroed", Journal::Zeroed, false},
+        {"a crash's journal", Journal::Crashed, true},
+        {"a crash's journal", Journal::Crashed, false},
+    };
+    const QString site = makeSite();
+    const QString made = copies.filePath(QStringLiteral("made.qzd"));
+    ASSERT_TRUE(QFile::copy(site, made));
+    st->DbFilePath = site;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.what) + (c.mayWrite ? ", a user who may write" : ", a user who may only read"));
+        QDir(sites.path()).removeRecursively();
+        QDir().mkpath(sites.path());
+        ASSERT_TRUE(QFile::copy(made, site));
+        int committed = 0;
+        if (c.journal == Journal::Truncated || c.journal == Journal::Zeroed) {
+            // The other program's commit, in its journal mode.
+            committed = 7;
+            sqlite3 *other = nullptr;
+            ASSERT_EQ(sqlite3_open_v2(site.toUtf8().constData(), &other, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+            const char *mode = c.journal == Journal::Truncated ? "PRAGMA journal_mode = TRUNCATE"
+                                                               : "PRAGMA journal_mode = PERSIST";
+            EXPECT_EQ(sqlite3_exec(other, mode, nullptr, nullptr, nullptr), SQLITE_OK);
+            EXPECT_EQ(sqlite3_exec(other, "BEGIN; UPDATE [724] SET tenant1_no = '7' WHERE port_no = 0; "
+                                          "UPDATE [300] SET f1 = 7; COMMIT", nullptr, nullptr, nullptr),
+                      SQLITE_OK);
+            sqlite3_close_v2(other);
+            const QByteArray journal = test::FileBytes(db::JournalPathOf(site));
+            ASSERT_TRUE(db::HasJournal(site));
+            if (c.journal == Journal::Truncated)
+                ASSERT_TRUE(journal.isEmpty());
+            else
+                ASSERT_TRUE(journal.size() >= 28 && journal.left(28) == QByteArray(28, '\0'));
+        } else if (c.journal == Journal::Crashed) {
+            // Pages of the unfinished write reach the file, then its
+            // program dies.
+            startChild({QStringLiteral("foreignspill"), site});
+            child.write("go\n");
+            ASSERT_TRUE(childSays("spilled")) << child.readAllStandardError().toStdString();
+            stopChild();
+            ASSERT_TRUE(db::HasJournal(site));
+        }
+
+        std::optional<UserWhoMayNotWrite> user;
+        if (!c.mayWrite) {
+            user.emplace(sites.path());
+            ASSERT_FALSE(user->mayWrite(site));
+        }
+        const auto before = folderBytes();
+        dialogs->messages.clear();
+        QString why;
+        if (c.journal == Journal::Crashed && !c.mayWrite) {
+            EXPECT_FALSE(FileIsOwnSystem(site, &why));
+            EXPECT_EQ(why.toStdString(), text(32276).toStdString());
+            EXPECT_EQ(folderBytes(), before);
+            continue;
+        }
+        {
+            if (!FileIsOwnSystem(site, &why)) {
+                ADD_FAILURE() << why.toStdString();
+                continue;
+            }
+            PassCodeForm form;
+            ASSERT_TRUE(form.loaded()) << form.refusal().toStdString();
+            EXPECT_EQ(form.ok(QStringLiteral("ab12")), PassCodeForm::Outcome::Accepted);
+            EXPECT_EQ(messageTexts().join(u'|').toStdString(), "");
+            ASSERT_TRUE(st->ProgramDb);
+            EXPECT_EQ(st->ProgramDb->writable(), c.mayWrite);
+            EXPECT_TRUE(st->ProgramDb->integrityOk());
+            EXPECT_EQ(oneCommitValue(*st->ProgramDb), committed);
+            st->ProgramDb.reset();
+        }
+        if (c.mayWrite)
+            EXPECT_FALSE(db::HasJournal(site));
+        else
+            EXPECT_EQ(folderBytes(), before);
+    }
+}
+
+// A user who may only read the file is typing its pass code when another
+// program turns the file to WAL mode and keeps its connection open: the
+// open after the pass code says that the file is in use, as the check
+// before it says of such a file, and leaves the file, the log and its index
+// as they are.
+TEST_F(OtherPrograms, AFileTurnedToWalDuringThePassCodeIsInUseForAUserWhoMayNotWrite)
+{
+    const QString site = makeSite();
+    st->DbFilePath = site;
+    std::optional<PassCodeForm> form;
+    {
+        UserWhoMayNotWrite user(sites.path());
+        QString why;
+        ASSERT_TRUE(FileIsOwnSystem(site, &why)) << why.toStdString();
+        form.emplace();
+        ASSERT_TRUE(form->loaded()) << form->refusal().toStdString();
+    }
+    startChild({QStringLiteral("foreignlock"), site, QStringLiteral("wal")});
+    ASSERT_GT(QFileInfo(db::WalPathOf(site)).size(), 0);
+    // Everything beside the file but the lock this tool holds meanwhile.
+    const auto besideTheFile = [&] {
+        auto bytes = folderBytes();
+        bytes.remove(QFileInfo(LockPathOf(site)).fileName());
+        return bytes;
+    };
+    UserWhoMayNotWrite user(sites.path());
+    const auto before = besideTheFile();
+    dialogs->messages.clear();
+    EXPECT_EQ(form->ok(QStringLiteral("ab12")), PassCodeForm::Outcome::TurnedBack);
+    EXPECT_EQ(messageTexts().join(u'|').toStdString(), text(32274).toStdString());
+    EXPECT_FALSE(st->ProgramDb);
+    form.reset();
+    EXPECT_EQ(besideTheFile(), before);
 }
 
 // A database of another application, and a file cut down to its file_info:

@@ -38,6 +38,14 @@ public:
                                   db::Database::OpenMode::ReadOnly);
         st->LangRecordset = lang->openRecordset(QStringLiteral("SELECT * FROM lang_table"));
         path = dir.filePath(QStringLiteral("site.qzd"));
+        load(version, country, kind);
+    }
+    ~Site() { st->LangRecordset.reset(); }
+
+    // Makes the site's file anew from the fixture of `version`.
+    void load(int version, int16_t country = 0, int16_t kind = 38)
+    {
+        QFile::remove(path);
         auto file = db::Database::create(path);
         db::loadTextTables(*file, db::parseDbtFile(fixturesDir() + QStringLiteral("/schema_v%1.dbt").arg(version)));
         file->close();
@@ -47,7 +55,6 @@ public:
         st->CountryCode = country;
         st->SystemKind = kind;
     }
-    ~Site() { st->LangRecordset.reset(); }
 
     std::unique_ptr<db::Database> open() { return db::Database::open(path); }
     QString log() const
@@ -562,7 +569,61 @@ TEST(VersionUpFailure, AValueTheNewColumnCannotHoldStopsTheRun)
     EXPECT_FALSE(VersionUpDatabase(304));
     EXPECT_EQ(test::FileBytes(site.path), before);
     ASSERT_EQ(site.dialogs->messages.size(), 1);
-    EXPECT_TRUE(site.dialogs->messages[0].text.contains(QStringLiteral("VersionUpFrom304")));
+    EXPECT_EQ(site.dialogs->messages[0].text.toStdString(),
+              (app::GetLangText(32288) + QStringLiteral("\n400")).toStdString());
+}
+
+// An older file one of whose tables was altered (a column a step names
+// renamed, or a column dropped so that the values behind it shift into
+// columns that cannot hold them): the version-up is refused in the words
+// of the open check, naming that table and no statement, and the file
+// stays as it was.  Tables that each step touches, in every step that
+// reads a table by its columns.
+TEST(VersionUpFailure, AnAlteredTableIsNamedAsTheOpenCheckNamesIt)
+{
+    const struct {
+        int version;
+        int16_t kind;
+        const char *table;
+        const char *column;
+        const char *renamed;   // null: the column is dropped
+    } cases[] = {
+        {300, 38, "8455", "item_no", "item"},
+        {300, 38, "8361", "f3", nullptr},      // its record, moved into 8362
+        {301, 38, "210", "tenant_no", "tenant"},
+        {301, 38, "825", "f1", nullptr},
+        {302, 33, "724", "port_no", "port"},
+        {303, 38, "701", "feat_no", "feature"},
+        {303, 38, "601", "f3", nullptr},
+        {304, 38, "724", "port_no", "port"},
+        {304, 38, "841", "f1", nullptr},
+        {305, 38, "841", "f1", nullptr},
+        {306, 38, "841", "f1", nullptr},       // copied into 8411
+    };
+    Site site(300);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.version << " " << c.table << " " << c.column
+                                        << (c.renamed ? " renamed" : " dropped"));
+        site.load(c.version, 0, c.kind);
+        {
+            auto file = site.open();
+            if (c.renamed)
+                file->execute(QStringLiteral("ALTER TABLE [%1] RENAME COLUMN %2 TO %3")
+                                  .arg(QLatin1String(c.table), QLatin1String(c.column), QLatin1String(c.renamed)));
+            else
+                test::RebuildTable(*file, QLatin1String(c.table), [&](db::TableDef &t) {
+                    t.fields.removeIf([&](const db::FieldDef &f) { return f.name == QLatin1String(c.column); });
+                });
+        }
+        const QByteArray before = test::FileBytes(site.path);
+        site.dialogs->messages.clear();
+        EXPECT_FALSE(VersionUpDatabase(int16_t(c.version), true));
+        ASSERT_EQ(site.dialogs->messages.size(), 1);
+        EXPECT_EQ(site.dialogs->messages[0].text.toStdString(),
+                  (app::GetLangText(32288) + u'\n' + QLatin1String(c.table)).toStdString());
+        EXPECT_EQ(test::FileBytes(site.path), before);
+        EXPECT_EQ(site.filesInFolder(), QStringList{QStringLiteral("site.qzd")});
+    }
 }
 
 TEST(VersionUpFailure, AMissingFileIsReportedNotConverted)

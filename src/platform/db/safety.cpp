@@ -93,6 +93,39 @@ bool writerHolds(sqlite3 *db)
 
 bool mayWrite(sqlite3 *db) { return db && sqlite3_db_readonly(db, "main") == 0; }
 
+// Whether the journal beside `path` may be a crash's, by the rule the engine
+// reads it with: a journal that is empty, or whose first byte is zero (as a
+// program in TRUNCATE or PERSIST journal mode leaves its journal after each
+// commit), holds nothing to roll back.  One that cannot be read may be a
+// crash's, as the engine counts it.
+bool journalMayBeHot(const QString &path)
+{
+    QFile journal(JournalPathOf(path));
+    if (!journal.open(QIODevice::ReadOnly))
+        return journal.exists();
+    char first = 0;
+    return journal.read(&first, 1) == 1 && first != 0;
+}
+
+// Whether a connection, of another process, has the WAL-mode file at `path`
+// open: the engine's connection holds a read lock on one byte of the
+// file's index ("-shm", byte 128) for as long as it is open.  The lock is
+// only looked at.
+bool walConnectionOpen(const QString &path)
+{
+    const int fd = ::open(QFile::encodeName(ShmPathOf(path)).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct flock lock {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    lock.l_start = 128;
+    lock.l_len = 1;
+    const bool held = ::fcntl(fd, F_GETLK, &lock) == 0 && lock.l_type != F_UNLCK;
+    ::close(fd);
+    return held;
+}
+
 } // namespace
 
 Recovery RollBackJournal(const QString &path)
@@ -115,13 +148,17 @@ Recovery RollBackJournal(const QString &path)
                                                                                        : Recovery::Failed;
     } else if (HasJournal(path) && !mayWrite(db)) {
         // The engine found the journal of no use to a reader: another
-        // connection's, which is writing the file, or one left before its
-        // header was complete.  A connection that may only read takes no
-        // lock that would keep a writer out, so it proves nothing: the
-        // journal stays either way.
+        // connection's, which is writing the file, or one that holds
+        // nothing to roll back.  A connection that may only read takes no
+        // lock that would keep a writer out, so the journal stays either
+        // way.  With no writer there, one that holds nothing (empty, or its
+        // header zeroed: another program's in TRUNCATE or PERSIST mode, or
+        // one a crash left before its header was written) leaves the file
+        // as its last commit left it; one that has come to hold something
+        // since the read is a writer's that died meanwhile.
         if (writerHolds(db))
             result = Recovery::InUse;
-        else if (HasJournal(path))
+        else if (HasJournal(path) && journalMayBeHot(path))
             result = Recovery::NeedsWriter;
     } else if (HasJournal(path)) {
         // A journal still there on a connection that may write is one the
@@ -169,7 +206,10 @@ bool FoldWriteAheadLog(const QString &path, bool *busy)
     if (rc == SQLITE_OK)
         rc = sqlite3_exec(db, "PRAGMA journal_mode = DELETE", nullptr, nullptr, nullptr);
     sqlite3_close_v2(db);
-    tell(busy, isBusy(rc));
+    // A connection of another process open on the file keeps its log from
+    // being folded, whatever this connection was refused: one that may only
+    // read the file is refused the checkpoint before it would wait for it.
+    tell(busy, isBusy(rc) || (rc != SQLITE_OK && walConnectionOpen(path)));
     if (rc != SQLITE_OK)
         return false;
     // A log the file never used (the file is not in WAL mode) is not read by
@@ -315,25 +355,6 @@ bool copyAfterCrash(const QString &path, const QString &copyPath)
         throw DbError(3044, QStringLiteral("Could not read '%1'.").arg(path));
     copyBytes(JournalPathOf(path), JournalPathOf(copyPath));
     return stampOf(JournalPathOf(path)) == journal;
-}
-
-// Whether a connection, of another process, has the WAL-mode file at `path`
-// open: the engine's connection holds a read lock on one byte of the
-// file's index ("-shm", byte 128) for as long as it is open.  The lock is
-// only looked at.
-bool walConnectionOpen(const QString &path)
-{
-    const int fd = ::open(QFile::encodeName(ShmPathOf(path)).constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    struct flock lock {};
-    lock.l_type = F_WRLCK;
-    lock.l_whence = SEEK_SET;
-    lock.l_start = 128;
-    lock.l_len = 1;
-    const bool held = ::fcntl(fd, F_GETLK, &lock) == 0 && lock.l_type != F_UNLCK;
-    ::close(fd);
-    return held;
 }
 
 } // namespace

@@ -17,8 +17,10 @@ class Database;
 // call only functions that have no side effects.
 void ApplyDefensiveSettings(sqlite3 *db);
 
-// The journal beside `path`: while no transaction runs, one is there only
-// when a crash cut a write short.
+// The journal beside `path`: while no transaction runs, one is there when a
+// crash cut a write short, or when a program that keeps its journal
+// (TRUNCATE or PERSIST journal mode) left it empty or with its header zeroed
+// after a commit, holding nothing to roll back.
 QString JournalPathOf(const QString &path);
 bool HasJournal(const QString &path);
 
@@ -42,7 +44,7 @@ bool FileInUseByAnotherProgram(const QString &path);
 
 // What RollBackJournal found beside a file.
 enum class Recovery {
-    Done,          // no journal is left (or none was there)
+    Done,          // no journal is left that holds anything to roll back (or none was there)
     InUse,         // another connection is writing the file, or the lock that
                    // proves nobody is could not be had: the journal stays
     NeedsWriter,   // a journal that only a connection that may write the
@@ -52,15 +54,16 @@ enum class Recovery {
 };
 
 // Rolls back what a crash left half written: opens the file read-write once,
-// which restores it from its journal, and removes a journal that the crash
-// left before it was of use, under the exclusive lock, which proves that no
+// which restores it from its journal, and removes a journal that holds
+// nothing to roll back, under the exclusive lock, which proves that no
 // writer is using it.  A journal is never removed without that lock: on a
 // connection that may only read the file (the user may not write it), the
 // engine's lock is taken only for reading, so the journal there stays,
-// whoever it belongs to.
+// whoever it belongs to; one that holds nothing (empty, or its header
+// zeroed) leaves the file readable as it is, and gives Done.
 Recovery RollBackJournal(const QString &path);
-// RollBackJournal as a yes or no: true when no journal is left; `busy` is
-// set when the journal is another connection's (Recovery::InUse).
+// RollBackJournal as a yes or no: true when it gives Recovery::Done; `busy`
+// is set when the journal is another connection's (Recovery::InUse).
 bool RecoverHotJournal(const QString &path, bool *busy = nullptr);
 
 // The write-ahead log beside `path` and its index.  A file in WAL mode keeps
@@ -74,7 +77,9 @@ QString ShmPathOf(const QString &path);
 // data and neither "-wal" nor "-shm" stays beside it.  True when neither is
 // left (or none was there); false when the log could not be folded, or is
 // not the file's own (HasForeignWriteAheadLog): that one is never folded in;
-// `busy` is set when another connection keeps it from being folded.
+// `busy` is set when another connection keeps it from being folded, or a
+// connection of another process has the file open (a connection that may
+// only read the file cannot fold its log, and the other one may be writing).
 bool FoldWriteAheadLog(const QString &path, bool *busy = nullptr);
 // Removes a "-wal" and "-shm" beside `path`: for a file that replaced
 // another, whose log those were.  True when none is left.
