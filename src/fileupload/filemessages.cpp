@@ -115,13 +115,6 @@ QByteArray MakeStartMessage(uint8_t boardKind, uint8_t mode, const ProgramFileHe
     return m;
 }
 
-std::optional<uint32_t> AnnouncedFileSize(const QByteArray &startMessage)
-{
-    if (startMessage.size() < 28)
-        return std::nullopt;
-    return dwordAt(startMessage, 24);
-}
-
 QByteArray MakeDeleteMessage(uint8_t boardKind, const QString &storedName)
 {
     QByteArray m = MakeFileMsgHeader(FileTypeDelete, boardKind, 0xFF, 1, kCtlLast);

@@ -81,10 +81,6 @@ ProgramFileHeader ReadProgramFileHeader(const QByteArray &fileStart);
 QByteArray MakeStartMessage(uint8_t boardKind, uint8_t mode, const ProgramFileHeader &header,
                             const QString &fileName, uint32_t fileSize);
 
-// The file length a start message announces (bytes 24-27); nullopt when
-// the message is too short to hold it.
-std::optional<uint32_t> AnnouncedFileSize(const QByteArray &startMessage);
-
 // The 20-byte delete message of a stored file (name right-aligned to 12).
 QByteArray MakeDeleteMessage(uint8_t boardKind, const QString &storedName);
 

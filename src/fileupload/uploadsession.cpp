@@ -38,6 +38,10 @@ constexpr int kFileIsFolderText = 32751;
 constexpr int kListDamagedText = 32752;
 constexpr int kFileChangedText = 32753;
 
+// The start message gives the file's length in 32 bits: a longer file cannot
+// be announced, and is not read whole.
+constexpr qint64 kLargestProgramFile = 0xFFFFFFFF;
+
 // Why the file at `path` cannot be uploaded whatever its contents: it is
 // missing, a folder, or empty; 0 when it is none of these.
 int UnusableFileText(const QString &path)
@@ -247,13 +251,19 @@ void FileUploadSession::OpenFile(const QString &path)
 
 void FileUploadSession::FetchUploadFile(const QString &fileName)
 {
+    // The file is read whole, once: the header shown, the model check and
+    // the start message are taken from the same bytes that the transfer
+    // sends, whatever happens to the file on disk meanwhile.
+    chosenBytes_.reset();
+    UploadFileSize = 0;
     QByteArray head;
     QFile file(lblPath.trimmed());
     if (file.open(QIODevice::ReadOnly)) {
         UploadFileSize = file.size();
-        head = file.read(kProgramHeaderSize);
-    } else {
-        UploadFileSize = 0;
+        const QByteArray bytes = file.read(UploadFileSize <= kLargestProgramFile ? UploadFileSize : kProgramHeaderSize);
+        head = bytes.left(kProgramHeaderSize);
+        if (bytes.size() == UploadFileSize)
+            chosenBytes_ = bytes;
     }
     const ProgramFileHeader h = ReadProgramFileHeader(head);
     lblName = h.name;
@@ -317,10 +327,10 @@ std::optional<UploadEnd> FileUploadSession::RefuseUpload()
         error(why, 2154);
         return UploadEnd::Refused;
     }
-    // The start message announces the length the file had when it was
-    // opened; the exchange takes exactly that many bytes.  A file that has
-    // changed since is opened again first.
-    if (differsFromAnnounced(QFileInfo(lblPath.trimmed()).size())) {
+    // The labels, the model check below and the start message describe the
+    // bytes read at Open.  A file that no longer holds them (other bytes,
+    // another length, another file in its place) is opened again first.
+    if (!fileAsChosen()) {
         error(kFileChangedText, 2154);
         return UploadEnd::Refused;
     }
@@ -442,16 +452,19 @@ bool FileUploadSession::UploadToSystemForProgFile()
     }
     fileChanged_ = false;
     lastBlockProgress_.reset();
-    QFile file(lblPath.trimmed());
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    const qint64 length = file.size();
-    // The exchange takes as many bytes as the start message announced: a
-    // file that has changed since it was opened is not sent at all.
-    if (differsFromAnnounced(length)) {
+    // The bytes read at Open go, as the start message announced them.  The
+    // file on disk must go on holding them until the exchange has taken the
+    // last block: changed before the first block, nothing is sent; changed
+    // during the transfer, the transfer stops; either way the run never
+    // says the file was written.
+    auto changed = [this] {
         fileChanged_ = true;
         return false;
-    }
+    };
+    if (!fileAsChosen())
+        return changed();
+    const QByteArray &bytes = *chosenBytes_;
+    const qint64 length = bytes.size();
     const int blockSize = channel_->isLan() ? kLanBlockSize : kSerialBlockSize;
     const int count = BlockCount(length, blockSize);
     UploadProgress &p = progress ? *progress : noProgress_;
@@ -464,11 +477,9 @@ bool FileUploadSession::UploadToSystemForProgFile()
     qint64 sentBytes = 0;
     for (int number = 1; number <= count; ++number) {
         const BlockSpan span = BlockAt(length, blockSize, number);
-        const QByteArray data = file.read(span.length);
-        if (data.size() != span.length) {
-            fileChanged_ = true;   // the file shrank under the run
-            return false;
-        }
+        if (!fileAsChosen(span.offset, span.length))
+            return changed();
+        const QByteArray data = bytes.mid(span.offset, span.length);
         sentBytes += data.size();
         p.setLine(sending + QStringLiteral("    [") + QString::number(sentBytes) + QLatin1Char('/')
                   + QString::number(length) + QLatin1Char(']'));
@@ -493,12 +504,14 @@ bool FileUploadSession::UploadToSystemForProgFile()
     }
     p.setValue(count);
     if (!FileUploadOnLine)
-        return true;
+        return fileAsChosen() || changed();
     // The exchange answers the last block with a short reply, or at once
     // with its write progress: that ends the wait as well, and is the first
     // report the run then shows.
     auto reply =
         channel_->awaitEither(ReplyKind::Short, ReplyKind::Progress, (times.writeWaitSeconds + 1) * 1000, false);
+    if (!fileAsChosen())
+        return changed();
     if (reply && reply->kind == ReplyKind::Progress) {
         lastBlockProgress_ = std::move(reply->bytes);
         return true;
@@ -506,11 +519,26 @@ bool FileUploadSession::UploadToSystemForProgFile()
     return reply && ReplyAccepted(reply->bytes);
 }
 
-bool FileUploadSession::differsFromAnnounced(qint64 length) const
+bool FileUploadSession::fileAsChosen(qint64 from, qint64 length) const
 {
-    const std::optional<uint32_t> announced = AnnouncedFileSize(StartMessage);
-    return !announced || qint64(*announced) != length;
+    if (!chosenBytes_)
+        return false;
+    // Opened afresh by its path each time, so that another file put in its
+    // place is read, not the one opened before.
+    QFile file(lblPath.trimmed());
+    if (!file.open(QIODevice::ReadOnly) || file.size() != chosenBytes_->size() || !file.seek(from))
+        return false;
+    constexpr qint64 kPiece = 64 * 1024;
+    for (qint64 at = from; at < from + length;) {
+        const QByteArray piece = file.read(qMin(kPiece, from + length - at));
+        if (piece.isEmpty() || QByteArrayView(*chosenBytes_).sliced(at, piece.size()) != piece)
+            return false;
+        at += piece.size();
+    }
+    return true;
 }
+
+bool FileUploadSession::fileAsChosen() const { return chosenBytes_ && fileAsChosen(0, chosenBytes_->size()); }
 
 void FileUploadSession::ShowFileWriteProgress(std::optional<QByteArray> first)
 {

@@ -146,8 +146,11 @@ private:
     bool ensureChannel();
     bool fetchList(int timeoutMs, bool refresh);
     bool UploadToSystemForProgFile();
-    // `length` is not the file length the start message announces.
-    bool differsFromAnnounced(qint64 length) const;
+    // The file at the chosen path still has the length of the bytes read at
+    // Open and holds them from `from` for `length` bytes; the one-argument
+    // form checks the whole file.
+    bool fileAsChosen(qint64 from, qint64 length) const;
+    bool fileAsChosen() const;
     void ShowFileWriteProgress(std::optional<QByteArray> first);
     void failureEnding();
     void logOutMainLink();
@@ -157,8 +160,12 @@ private:
 
     std::unique_ptr<FileChannel> channel_;
     UploadProgress noProgress_;
-    // The transfer stopped because the file no longer had the announced
-    // length.
+    // The chosen file's bytes, read whole at Open: the header shown, the
+    // model check and the start message describe them, and the transfer
+    // sends them.  nullopt when the file could not be read whole.
+    std::optional<QByteArray> chosenBytes_;
+    // The transfer stopped because the file no longer held the bytes read
+    // at Open.
     bool fileChanged_ = false;
     // The write progress with which the exchange answered the last block:
     // the first report the run shows.

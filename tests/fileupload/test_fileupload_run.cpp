@@ -5,6 +5,7 @@
 #include "link/linkfixture.h"
 
 #include "exchange-sim/programfileservice.h"
+#include "fileupload/filechanges.h"
 #include "fileupload/uploadsession.h"
 
 using namespace dravin;
@@ -396,6 +397,30 @@ TEST_F(FileUpload, AFileThatChangesAfterItsChecksIsNotSent)
         EXPECT_FALSE(messageTexts().contains(text(2155))) << size;
     }
     EXPECT_TRUE(files.lastUpload().isEmpty());
+}
+
+// A file that changes on disk after it was opened, in any way and at any
+// moment up to the end of the transfer, is refused with the reason before
+// anything goes, or stops the run, which never says it was written; what
+// went is what was opened.
+TEST_F(FileUpload, AFileChangedAfterItWasOpenedIsNeverCalledWritten)
+{
+    for (const auto &[change, what] : kFileChanges) {
+        for (const auto &[moment, when] : kChangeMoments) {
+            SCOPED_TRACE(std::string(what) + ", " + when);
+            dialogs->messages.clear();
+            auto s = session();
+            ASSERT_TRUE(s->RequestFileUploadConnect());
+            s->DispFileListIntoGrid();
+            const QString path = programFile(5000, "Zentra 500-KVX");
+            const QByteArray chosen = FileBytes(path);
+            s->OpenFile(path);
+            ArrangeChange(files, path, change, moment, fileupload::kLanBlockSize);
+            const int before = int(files.messages().size());
+            const UploadEnd end = s->Upload();
+            ExpectStoppedForChange(moment, end, *dialogs, files, before, chosen);
+        }
+    }
 }
 
 TEST_F(FileUpload, AFileThatIsNoProgramFileIsRefusedForWhatItIs)

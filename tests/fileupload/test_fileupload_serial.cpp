@@ -6,6 +6,7 @@
 #include "link/serialfixture.h"
 
 #include "exchange-sim/programfileservice.h"
+#include "fileupload/filechanges.h"
 #include "fileupload/linkframeport.h"
 #include "fileupload/uploadsession.h"
 
@@ -114,6 +115,39 @@ TEST_F(FileUploadSerial, ListArrivesAndASmallFileGoesInNumberedBlocks)
         }
         EXPECT_EQ(files.lastUpload(), FileBytes(path));
         EXPECT_EQ(int(s->sentBlocks.size()), c.blocks);
+    }
+}
+
+// A file that changes on disk after it was opened, in any way and at any
+// moment up to the end of the transfer, is refused with the reason before
+// anything goes, or stops the run, which never says it was written; what
+// went is what was opened.
+TEST_F(FileUploadSerial, AFileChangedAfterItWasOpenedIsNeverCalledWritten)
+{
+    goOnLine();
+    ASSERT_TRUE(onLine()) << lastMessage().toStdString();
+    for (const auto &[change, what] : kFileChanges) {
+        for (const auto &[moment, when] : kChangeMoments) {
+            SCOPED_TRACE(std::string(what) + ", " + when);
+            auto s = std::make_unique<FileUploadSession>(true, true);
+            ASSERT_TRUE(s->RequestFileUploadConnect()) << lastMessage().toStdString();
+            s->DispFileListIntoGrid();
+            const QString path = programFile(2500);
+            const QByteArray chosen = FileBytes(path);
+            s->OpenFile(path);
+            ArrangeChange(files, path, change, moment, 2 * fileupload::kSerialBlockSize);
+            dialogs->messages.clear();
+            const int before = int(files.messages().size());
+            const UploadEnd end = s->Upload();
+            ExpectStoppedForChange(moment, end, *dialogs, files, before, chosen);
+            // A change of bytes not yet sent, or of the file's length or
+            // identity, stops the transfer at the next block; another
+            // header lies in the blocks already sent and is found at the
+            // end.
+            if (moment == ChangeMoment::MidTransfer && change != FileChange::OtherModel) {
+                EXPECT_LT(files.uploadReceived().size(), chosen.size());
+            }
+        }
     }
 }
 

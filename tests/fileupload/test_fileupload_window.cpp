@@ -3,6 +3,7 @@
 #include "link/linkfixture.h"
 
 #include "exchange-sim/programfileservice.h"
+#include "fileupload/filechanges.h"
 #include "fileupload/windows/frmFileUpload.h"
 
 #include <QApplication>
@@ -44,15 +45,33 @@ protected:
         files.stop();
         LinkFixture::TearDown();
     }
+
+    // The window in list mode, shown with the exchange's list.
+    void openListWindow(std::unique_ptr<fileupload::frmFileUpload> &w)
+    {
+        auto session = std::make_unique<fileupload::FileUploadSession>(true, true);
+        session->filePort = files.port();
+        ASSERT_TRUE(session->RequestFileUploadConnect());
+        w = std::make_unique<fileupload::frmFileUpload>(std::move(session));
+        w->show();
+    }
+    // A program file of 1,500 bytes for the main board: its header name,
+    // then `fill`.
+    QString programFile(char fill)
+    {
+        const QString path = tmp.filePath(QStringLiteral("KVX_NEW.PGM"));
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray("Zentra 500-KVX").leftJustified(1500, fill));
+        return path;
+    }
 };
 
 TEST_F(FileUploadWindow, DeleteMarkedRowAndUpload)
 {
-    auto session = std::make_unique<fileupload::FileUploadSession>(true, true);
-    session->filePort = files.port();
-    ASSERT_TRUE(session->RequestFileUploadConnect());
-    fileupload::frmFileUpload w(std::move(session));
-    w.show();
+    std::unique_ptr<fileupload::frmFileUpload> window;
+    ASSERT_NO_FATAL_FAILURE(openListWindow(window));
+    fileupload::frmFileUpload &w = *window;
     ASSERT_EQ(w.grdList->rowCount(), 3);
 
     // The second file is marked and deleted: the rest are renumbered.
@@ -70,17 +89,35 @@ TEST_F(FileUploadWindow, DeleteMarkedRowAndUpload)
     EXPECT_FALSE(w.grdList->isRowHidden(1));
 
     // An upload that ends closes the window.
-    const QString path = tmp.filePath(QStringLiteral("KVX_NEW.PGM"));
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(QByteArray("Zentra 500-KVX").leftJustified(1500, '\0'));
-    f.close();
-    w.openPath(path);
+    w.openPath(programFile('\0'));
     EXPECT_TRUE(w.cmdUpload->isEnabled());
     w.cmdUpload_Click();
     EXPECT_EQ(w.result(), QDialog::Accepted);
     EXPECT_FALSE(w.isVisible());
     EXPECT_EQ(files.lastUpload().size(), 1500);
+}
+
+// Another model's file of the same length put in place of the one opened:
+// Upload refuses it with the reason, the window stays for another Open, and
+// nothing goes to the exchange.
+TEST_F(FileUploadWindow, AFileReplacedAfterOpenIsRefused)
+{
+    std::unique_ptr<fileupload::frmFileUpload> window;
+    ASSERT_NO_FATAL_FAILURE(openListWindow(window));
+    fileupload::frmFileUpload &w = *window;
+    const QString path = programFile('\x5A');
+    w.openPath(path);
+    ChangeProgramFile(path, FileChange::OtherModel);
+    const int before = int(files.messages().size());
+    w.cmdUpload_Click();
+    QStringList texts;
+    for (const auto &m : dialogs->messages)
+        texts << m.text;
+    EXPECT_EQ(texts, QStringList{text(32753)});
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_NE(w.result(), QDialog::Accepted);
+    EXPECT_EQ(files.messages().size(), before);
+    EXPECT_TRUE(files.uploadReceived().isEmpty());
 }
 
 TEST_F(FileUploadWindow, ShownAgainWhenTheRunStopsBeforeTheTransfer)

@@ -5,6 +5,8 @@
 #include <QTcpSocket>
 #include <QTimer>
 
+#include <utility>
+
 namespace dravin::sim {
 
 namespace {
@@ -314,15 +316,23 @@ QList<QByteArray> ProgramFileService::answerMessage(const QByteArray &m, bool se
         uploadName_ = QString::fromLatin1(m.mid(10, 14)).trimmed();
         uploadSize_ = dwordAt(m, 24);
         uploadData_.clear();
+        uploadReached(0);
         return refusedOr(Reply::Start, {header(19, 0xFF, kAck)}, 19);
     }
     if (type == 19 && serial) {
         uploadData_.append(m.mid(8));
+        uploadReached(uploadData_.size());
         if (byteAt(m, 7) == kLast)
             return finishUpload(fault);
         return {};
     }
     return {};
+}
+
+void ProgramFileService::uploadReached(qint64 bytes)
+{
+    if (uploadHook_ && bytes >= uploadHookBytes_)
+        std::exchange(uploadHook_, nullptr)();
 }
 
 QList<QByteArray> ProgramFileService::answerSerial(const QByteArray &message, bool *dropLine)
@@ -379,6 +389,7 @@ void ProgramFileService::onReadyRead(Connection &c)
             uploadData_ += c.buffer.left(take);
             c.buffer.remove(0, take);
             c.dataLeft -= take;
+            uploadReached(uploadData_.size());
             if (c.closeAfter >= 0 && uploadData_.size() >= c.closeAfter) {
                 c.socket->abort();
                 return;

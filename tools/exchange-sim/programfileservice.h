@@ -26,6 +26,7 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -92,6 +93,14 @@ public:
     // as the exchange drops a silent connection (after 90 s); 0: never.
     void setIdleDropMs(int ms) { idleDropMs_ = ms; }
     void addFault(const Fault &fault) { faults_.append(fault); }
+    // Runs `action` once, during the next upload: as soon as `bytes` of its
+    // data have arrived (0: when its start message arrives), before the
+    // service answers what arrived.
+    void whenUploadReaches(quint32 bytes, std::function<void()> action)
+    {
+        uploadHookBytes_ = bytes;
+        uploadHook_ = std::move(action);
+    }
 
     // The answers to one message that came in a serial frame (the data
     // blocks included), in order.  `dropLine` tells whether a Close fault
@@ -102,6 +111,9 @@ public:
     // per LAN upload, the file's bytes.
     QList<QByteArray> messages() const { return messages_; }
     QByteArray lastUpload() const { return lastUpload_; }
+    // The data of the upload under way (or of the last one) as far as it
+    // arrived, on either link.
+    QByteArray uploadReceived() const { return uploadData_; }
     int connections() const { return connectionCount_; }
 
 private:
@@ -113,6 +125,7 @@ private:
     std::optional<Fault> takeFault(Reply reply);
     QList<QByteArray> listFrames() const;
     void send(Connection &c, const QList<QByteArray> &replies, const std::optional<Fault> &fault);
+    void uploadReached(qint64 bytes);
 
     QTcpServer *server_ = nullptr;
     std::map<int, std::unique_ptr<Connection>> connections_;
@@ -130,6 +143,8 @@ private:
     quint32 uploadSize_ = 0;
     QByteArray uploadData_;
     QByteArray lastUpload_;
+    quint32 uploadHookBytes_ = 0;
+    std::function<void()> uploadHook_;
 };
 
 } // namespace dravin::sim
