@@ -322,6 +322,9 @@ void mdiDravin::buildTreePane()
     mdiArea_ = new QMdiArea(central);
     mdiArea_->setObjectName(QStringLiteral("mdiArea"));
     mdiArea_->setBackground(QColor(0x00, 0x80, 0x80));
+    // A child window that closes gives way to the one the user was on before
+    // it, not to the next one opened.
+    mdiArea_->setActivationOrder(QMdiArea::ActivationHistoryOrder);
     row->addWidget(mdiArea_, 1);
     setCentralWidget(central);
     setPaneWidthTwips(paneTwips_);
