@@ -480,6 +480,23 @@ void PrintTo(const ActivationCase &c, std::ostream *os) { *os << c.name; }
 // The sheets and the Window menu as the user walks between them.
 class SheetWindowWalk : public SheetKeyboard {
 protected:
+    struct Cell {
+        int row, col;
+    };
+
+    // Opens a program from the tree and leaves its sheet a row down, on a
+    // data cell (kept in `left`).
+    void openAndLeave(int16_t program)
+    {
+        sheet::frmChild *s = open(program);
+        ASSERT_NE(s, nullptr);
+        ASSERT_EQ(s->doc().program(), program);
+        press(Qt::Key_Down);
+        const grid::SheetGrid &g = *s->grdForm->grid();
+        ASSERT_TRUE(g.isDataCell(g.row(), g.col())) << program;
+        left[program] = {g.row(), g.col()};
+    }
+
     static QMdiSubWindow *frameOf(int16_t program)
     {
         for (sheet::frmChild *s : sheet::SheetWindows())
@@ -513,6 +530,9 @@ protected:
         ASSERT_NE(a, nullptr);
         QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(a).center());
     }
+
+    // The cell the user left in each sheet opened, by program.
+    std::map<int16_t, Cell> left;
 };
 
 class SheetActivation : public SheetWindowWalk, public ::testing::WithParamInterface<ActivationCase> {
@@ -584,18 +604,10 @@ protected:
 TEST_P(SheetActivation, TypingEditsTheSheetThatCameUpAtTheCellTheUserLeft)
 {
     const ActivationCase &c = GetParam();
-    struct Cell {
-        int row, col;
-    };
-    std::map<int16_t, Cell> left;
     for (const int16_t program : c.opened) {
-        sheet::frmChild *s = open(program);
-        ASSERT_NE(s, nullptr);
-        ASSERT_EQ(s->doc().program(), program);
-        press(Qt::Key_Down);
-        const grid::SheetGrid &g = *s->grdForm->grid();
-        ASSERT_TRUE(g.isDataCell(g.row(), g.col())) << program;
-        left[program] = {g.row(), g.col()};
+        openAndLeave(program);
+        if (HasFatalFailure())
+            return;
     }
 
     activate(c.how, c.comesUp);
@@ -667,22 +679,6 @@ void PrintTo(const ClosingCase &c, std::ostream *os) { *os << c.name; }
 
 class SheetClosing : public SheetWindowWalk, public ::testing::WithParamInterface<ClosingCase> {
 protected:
-    struct Cell {
-        int row, col;
-    };
-
-    // Opens a program from the tree and leaves its sheet a row down.
-    void openAndLeave(int16_t program)
-    {
-        sheet::frmChild *s = open(program);
-        ASSERT_NE(s, nullptr);
-        ASSERT_EQ(s->doc().program(), program);
-        press(Qt::Key_Down);
-        const grid::SheetGrid &g = *s->grdForm->grid();
-        ASSERT_TRUE(g.isDataCell(g.row(), g.col())) << program;
-        left[program] = {g.row(), g.col()};
-    }
-
     // The sheet of `program` is the one shown on top, and the keys go to
     // its grid at the cell the user left there.
     void expectUp(int16_t program)
@@ -770,7 +766,18 @@ protected:
             left.erase(sheet->doc().program());
     }
 
-    std::map<int16_t, Cell> left;
+    // Clicks the Next or Previous button of the sheet on top, which opens
+    // the sheet of `opened`; that sheet's close brings back `comesBack`.
+    void openAndClose(int function, int16_t opened, int16_t comesBack, Closing how)
+    {
+        click(sheet::ActiveSheetWindow(), function);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        settle();
+        ASSERT_NE(sheet::ActiveSheetWindow(), nullptr);
+        ASSERT_EQ(sheet::ActiveSheetWindow()->doc().program(), opened);
+        closeTop(how);
+        expectUp(comesBack);
+    }
 };
 
 // Closing a sheet, however it closes, brings back the one the user was on
@@ -795,11 +802,7 @@ TEST_P(SheetClosing, AClosedSheetBringsBackTheOneTheUserWasOnBeforeIt)
         return;
 
     // Next opens 726; its close brings back 725.
-    click(sheet::ActiveSheetWindow(), sheet::FnNext);
-    settle();
-    ASSERT_EQ(sheet::ActiveSheetWindow()->doc().program(), 726);
-    closeTop(c.how);
-    expectUp(725);
+    openAndClose(sheet::FnNext, 726, 725, c.how);
     if (HasFatalFailure())
         return;
 
@@ -811,13 +814,8 @@ TEST_P(SheetClosing, AClosedSheetBringsBackTheOneTheUserWasOnBeforeIt)
     bringUp(725);
     const QPointer<sheet::frmChild> old726 = frameOf(726) ? qobject_cast<sheet::frmChild *>(frameOf(726)->widget()) : nullptr;
     ASSERT_FALSE(old726.isNull());
-    click(sheet::ActiveSheetWindow(), sheet::FnNext);
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    settle();
+    openAndClose(sheet::FnNext, 726, 725, c.how);
     EXPECT_TRUE(old726.isNull());
-    ASSERT_EQ(sheet::ActiveSheetWindow()->doc().program(), 726);
-    closeTop(c.how);
-    expectUp(725);
     if (HasFatalFailure())
         return;
 
@@ -829,11 +827,7 @@ TEST_P(SheetClosing, AClosedSheetBringsBackTheOneTheUserWasOnBeforeIt)
             return;
     }
     // Previous opens 104 before 105; its close brings back 105.
-    click(sheet::ActiveSheetWindow(), sheet::FnPrevious);
-    settle();
-    ASSERT_EQ(sheet::ActiveSheetWindow()->doc().program(), 104);
-    closeTop(c.how);
-    expectUp(105);
+    openAndClose(sheet::FnPrevious, 104, 105, c.how);
 }
 
 // The dump window takes its place among the sheets: a sheet closed after
