@@ -20,6 +20,7 @@
 #include "platform/settings/numeric.h"
 #include "platform/system/paths.h"
 #include "widgets/mdiarrange.h"
+#include "widgets/menukeys.h"
 
 #include <QAction>
 #include <QApplication>
@@ -31,6 +32,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QMenuBar>
 #include <QMouseEvent>
 #include <QProcess>
 #include <QTimer>
@@ -92,6 +94,10 @@ void mdiDravin::MDIForm_Load()
     // Captions of the menus and tooltips of the toolbar from their text ids;
     // the tree pane's caption names the tree's mode even before a file opens.
     SetFormCaptions(this);
+    // Every entry can be chosen by a key of its own in its menu, the
+    // captions without one too (the languages, the report heads, a text
+    // that a language writes without a key).
+    widgets::GiveAccessKeys(menuBar());
     lblMode_->setText(TreeModeCaption(s.TreeByGroup));
     for (int n = 1; n <= 23; ++n) {
         QAction *a = buttons_[static_cast<size_t>(n)];
@@ -166,6 +172,11 @@ bool mdiDravin::eventFilter(QObject *watched, QEvent *event)
             splitterDrag(splitterDownX_, toTwips(static_cast<QMouseEvent *>(event)->position().toPoint().x()));
             return true;
         }
+    } else if (watched == mdiArea_->viewport() && event->type() == QEvent::ChildPolished) {
+        // The menu of a child window's frame comes with the toolkit's texts,
+        // whose translation may give two of its entries one key.
+        if (auto *sub = qobject_cast<QMdiSubWindow *>(static_cast<QChildEvent *>(event)->child()))
+            widgets::GiveAccessKeys(sub->systemMenu(), widgets::SharedKeys::Replaced);
     } else if (watched == tvTreeView_ && event->type() == QEvent::KeyPress) {
         const auto *key = static_cast<QKeyEvent *>(event);
         if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {

@@ -5,6 +5,7 @@
 #include "core/language.h"
 #include "core/state.h"
 #include "widgets/icons.h"
+#include "widgets/menukeys.h"
 
 #include <QAction>
 #include <QDateTime>
@@ -322,6 +323,10 @@ void mdiDravin::buildTreePane()
     mdiArea_ = new QMdiArea(central);
     mdiArea_->setObjectName(QStringLiteral("mdiArea"));
     mdiArea_->setBackground(QColor(0x00, 0x80, 0x80));
+    // A child window that closes gives way to the one the user was on before
+    // it, not to the next one opened.
+    mdiArea_->setActivationOrder(QMdiArea::ActivationHistoryOrder);
+    mdiArea_->viewport()->installEventFilter(this);
     row->addWidget(mdiArea_, 1);
     setCentralWidget(central);
     setPaneWidthTwips(paneTwips_);
@@ -375,13 +380,16 @@ void mdiDravin::fillWindowList()
         // An ampersand of the title is shown as itself, not as a shortcut mark.
         QString title = w->windowTitle();
         title.replace(u'&', QStringLiteral("&&"));
-        QAction *a = mnuMain_[4]->addAction(QStringLiteral("&%1 %2").arg(n++).arg(title));
+        QAction *a = mnuMain_[4]->addAction(QStringLiteral("%1 %2").arg(n++).arg(title));
         a->setCheckable(true);
         // The current sheet stays current while the menu has the focus.
         a->setChecked(w == mdiArea_->currentSubWindow());
         connect(a, &QAction::triggered, this, [this, w] { mdiArea_->setActiveSubWindow(w); });
         windowList_.push_back(a);
     }
+    // Each window its own key: its number's digit, the tenth its 0, a
+    // further one a free letter of its title.
+    widgets::GiveAccessKeys(mnuMain_[4]);
 }
 
 QAction *mdiDravin::controlAction(MainControl control) const

@@ -89,6 +89,27 @@ bool shownDataCell(const grid::SheetGrid &g, int row, int col)
     return g.isDataCell(row, col) && g.rowIsShown(row) && g.colIsShown(col);
 }
 
+// Ctrl+Tab and Ctrl+Shift+Tab walk the child windows in the order they were
+// opened, round and round; the area itself keeps them in the order they
+// were last active in, which decides the window a close brings back.
+void activateNeighbour(QMdiArea *area, QMdiSubWindow *from, int step)
+{
+    if (!area || !from)
+        return;
+    const QList<QMdiSubWindow *> windows = area->subWindowList(QMdiArea::CreationOrder);
+    const qsizetype count = windows.size();
+    const qsizetype at = windows.indexOf(from);
+    if (at < 0)
+        return;
+    for (qsizetype i = 1; i < count; ++i) {
+        QMdiSubWindow *next = windows[((at + step * i) % count + count) % count];
+        if (!next->isHidden()) {
+            area->setActiveSubWindow(next);
+            return;
+        }
+    }
+}
+
 // Sees every key pressed in a sheet window before the control that has the
 // focus, and hands its character to that window.  Qt offers a key event to
 // each parent in turn when the one before ignores it; the window sees it
@@ -471,14 +492,8 @@ void frmChild::mdiKey(MdiKey key)
         else
             frameWindow()->close();
         break;
-    case MdiKey::Next:
-        if (area)
-            area->activateNextSubWindow();
-        break;
-    case MdiKey::Previous:
-        if (area)
-            area->activatePreviousSubWindow();
-        break;
+    case MdiKey::Next: activateNeighbour(area, sub, 1); break;
+    case MdiKey::Previous: activateNeighbour(area, sub, -1); break;
     case MdiKey::None: break;
     }
 }

@@ -31,6 +31,8 @@
 #include <QFileDialog>
 #include <QKeySequence>
 #include <QMap>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -290,10 +292,12 @@ TEST(MenuAccessKeys, EveryMenuBarOfEveryOfferedLanguageHasDistinctKeys)
 
 // In every language the menu offers, each drop-down menu of the tool and
 // each submenu (the main window's, and the upload-mode menu of the
-// program-file window) gives the entries it shows together an access key of
-// their own: the letter chooses one entry, not the first of several.  The
-// main window is seen off line and on line, where the Link menu shows
-// different entries.
+// program-file window) gives every entry it shows an access key of its own:
+// the letter chooses one entry, not the first of several, and no entry is
+// left without one.  So do the lists the tool makes: the languages, the
+// report heads, the Window menu's list of eleven child windows (ten sheets
+// and the dump window).  The main window is seen off line and on line,
+// where the Link menu shows different entries.
 TEST(MenuAccessKeys, EveryMenuOfEveryOfferedLanguageHasDistinctKeys)
 {
     QStringList languages;
@@ -306,6 +310,12 @@ TEST(MenuAccessKeys, EveryMenuOfEveryOfferedLanguageHasDistinctKeys)
         languages << language;
         for (const int mode : {ModeStart, ModeOnLine}) {
             w.SetMainMode(mode);
+            for (int n = 1; n <= 11; ++n) {
+                auto *child = new QWidget;
+                child->setWindowTitle(QStringLiteral("%1 Sheet").arg(100 + n));
+                w.mdiArea()->addSubWindow(child)->show();
+            }
+            emit w.mainMenu(4)->aboutToShow();
             int menus = 0;
             for (QWidget *widget : QApplication::allWidgets()) {
                 const auto *menu = qobject_cast<QMenu *>(widget);
@@ -317,6 +327,9 @@ TEST(MenuAccessKeys, EveryMenuOfEveryOfferedLanguageHasDistinctKeys)
                     if (entry->isSeparator() || !entry->isVisible())
                         continue;
                     const QKeySequence key = QKeySequence::mnemonic(entry->text());
+                    EXPECT_FALSE(key.isEmpty()) << language.toStdString() << ", " << menu->title().toStdString()
+                                                << " (mode " << mode << "): \"" << entry->text().toStdString()
+                                                << "\" has no access key";
                     if (!key.isEmpty())
                         byKey[key] << entry->text();
                 }
@@ -329,6 +342,9 @@ TEST(MenuAccessKeys, EveryMenuOfEveryOfferedLanguageHasDistinctKeys)
             // The seven menus of the bar, the language submenu, the four
             // report heads and the upload-mode menu.
             EXPECT_GE(menus, 13) << language.toStdString();
+            EXPECT_EQ(w.mdiArea()->subWindowList().size(), 11);
+            w.CloseAllChild();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         }
     });
     EXPECT_GE(languages.size(), 7) << languages.join(u',').toStdString();

@@ -38,12 +38,15 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QMenuBar>
+#include <QTest>
 #include <QPointer>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -207,12 +210,21 @@ void expectAuthoredTexts(const mdiDravin &w)
                 continue;
             EXPECT_FALSE(a->text().isEmpty()) << int(menu) << "/" << i;
             if (base >= 0) {
-                EXPECT_EQ(a->text(), GetLangText(static_cast<int16_t>(base + i))) << int(menu) << "/" << i;
+                const QString authored = GetLangText(static_cast<int16_t>(base + i));
+                if (QKeySequence::mnemonic(authored).isEmpty()) {
+                    // A text written without an access key shows with one.
+                    EXPECT_FALSE(QKeySequence::mnemonic(a->text()).isEmpty()) << int(menu) << "/" << i;
+                    EXPECT_EQ(QString(a->text()).remove(u'&'), authored) << int(menu) << "/" << i;
+                } else {
+                    EXPECT_EQ(a->text(), authored) << int(menu) << "/" << i;
+                }
             }
         }
     }
     // The language texts replaced the design captions.
     EXPECT_EQ(w.entry(Menu::Opt, 4)->text(), QStringLiteral("Select &Language"));
+    EXPECT_EQ(w.entry(Menu::Rpt, 3)->text(), QStringLiteral("T&ables"));
+    EXPECT_EQ(w.entry(Menu::Lang, 6)->text(), QStringLiteral("D&utch"));
     EXPECT_EQ(w.mainMenu(3)->title(), QStringLiteral("&Card Configuration"));
 
     // Toolbar: pictures only, each command with its tooltip.
@@ -986,6 +998,99 @@ TEST_F(MainWindow, MenusPopUpWithoutQuestionsAndTheLanguageChoiceClosesTheSheets
         EXPECT_EQ(ended, 0);
         sheet::setSheetArea(nullptr);
     }
+}
+
+// Opens menu `index` of the bar by a click, as the user does.
+QMenu *openFromBar(mdiDravin &w, int index)
+{
+    QMenu *menu = w.mainMenu(index);
+    QMenuBar *bar = w.menuBar();
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(menu->menuAction()).center());
+    if (!test::WaitFor([menu] { return menu->isVisible(); }, 2000))
+        ADD_FAILURE() << "menu " << index << " did not open";
+    QCoreApplication::processEvents();
+    return menu;
+}
+
+// Presses, in the open `menu`, the access key of its `entry`; false (with a
+// failure) when the entry has none.
+bool pressKeyOf(QMenu *menu, const QAction *entry)
+{
+    const QKeySequence key = QKeySequence::mnemonic(entry->text());
+    if (key.isEmpty()) {
+        ADD_FAILURE() << "\"" << entry->text().toStdString() << "\" has no access key";
+        return false;
+    }
+    QTest::keyClick(menu, QChar(key[0].key()).toLower().toLatin1());
+    QCoreApplication::processEvents();
+    return true;
+}
+
+// The access keys choose their entries in the open menus: each language of
+// Option > Select Language, the tenth window of the Window menu's list, and
+// each report of Report > Tables.
+TEST_F(MainWindow, AccessKeysChooseTheirEntriesInTheOpenMenus)
+{
+    start(ADMIN);
+    w->show();
+    w->activateWindow();
+    QCoreApplication::processEvents();
+
+    // Each language offered, through the Option menu and its submenu; the
+    // question is answered No.
+    QMenu *languages = w->entry(Menu::Opt, 4)->menu();
+    ASSERT_NE(languages, nullptr);
+    for (int l = 1; l < w->entryCount(Menu::Lang); ++l) {
+        QAction *language = w->entry(Menu::Lang, l);
+        if (!language->isEnabled() || !language->isVisible())
+            continue;
+        SCOPED_TRACE(language->text().toStdString());
+        int chosen = 0;
+        const auto counted = QObject::connect(language, &QAction::triggered, [&chosen] { ++chosen; });
+        script->messages.clear();
+        script->answers = {dialogs::Answer::No};
+        QMenu *option = openFromBar(*w, 2);
+        ASSERT_TRUE(pressKeyOf(option, w->entry(Menu::Opt, 4)));
+        ASSERT_TRUE(test::WaitFor([languages] { return languages->isVisible(); }, 2000));
+        ASSERT_TRUE(pressKeyOf(languages, language));
+        QObject::disconnect(counted);
+        EXPECT_EQ(chosen, 1);
+        EXPECT_EQ(messages(), QStringList{GetLangText(9195)});
+        EXPECT_FALSE(languages->isVisible());
+        EXPECT_EQ(st->LangIndex, 0);
+    }
+    EXPECT_EQ(ended, 0);
+
+    // Ten windows: the tenth comes up by its own key.
+    QList<QMdiSubWindow *> children;
+    for (int n = 1; n <= 10; ++n)
+        children << addChild(QStringLiteral("%1 Sheet").arg(100 + n));
+    w->mdiArea()->setActiveSubWindow(children.first());
+    QMenu *window = openFromBar(*w, 4);
+    QAction *tenth = nullptr;
+    for (QAction *a : window->actions())
+        if (a->text().endsWith(QStringLiteral("110 Sheet")))
+            tenth = a;
+    ASSERT_NE(tenth, nullptr);
+    ASSERT_TRUE(pressKeyOf(window, tenth));
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_EQ(w->mdiArea()->activeSubWindow(), children.last());
+    w->CloseAllChild();
+
+    // Each report under Tables, with the file open.
+    openFile();
+    QList<int> reports;
+    hooks->ShowReport = [&reports](int16_t, uint8_t, uint8_t report) { reports << report; };
+    QMenu *tables = w->entry(Menu::Rpt, 3)->menu();
+    ASSERT_NE(tables, nullptr);
+    for (int i = 0; i < w->entryCount(Menu::Rpt4); ++i) {
+        SCOPED_TRACE(i);
+        QMenu *report = openFromBar(*w, 6);
+        ASSERT_TRUE(pressKeyOf(report, w->entry(Menu::Rpt, 3)));
+        ASSERT_TRUE(test::WaitFor([tables] { return tables->isVisible(); }, 2000));
+        ASSERT_TRUE(pressKeyOf(tables, w->entry(Menu::Rpt4, i)));
+    }
+    EXPECT_EQ(reports, (QList<int>{9, 10, 11, 12, 13}));
 }
 
 // Save As (Ctrl+S) and Print (Ctrl+P) are shown in the File menu, but in a

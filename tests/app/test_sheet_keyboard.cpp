@@ -7,6 +7,7 @@
 // them at the cell the user left there.
 #include "windowdriver.h"
 
+#include "app/frmTrace.h"
 #include "app/mdiDravin.h"
 #include "core/hooks.h"
 #include "core/language.h"
@@ -39,6 +40,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QStyle>
+#include <QStyleOption>
 #include <QPointer>
 #include <QMessageBox>
 #include <QPushButton>
@@ -475,21 +477,24 @@ struct ActivationCase {
 };
 void PrintTo(const ActivationCase &c, std::ostream *os) { *os << c.name; }
 
-class SheetActivation : public SheetKeyboard, public ::testing::WithParamInterface<ActivationCase> {
+// The sheets and the Window menu as the user walks between them.
+class SheetWindowWalk : public SheetKeyboard {
 protected:
-    // Every cell of both grids of every open sheet, by program.
-    using Cells = std::map<int16_t, QStringList>;
-    static Cells allCells()
+    struct Cell {
+        int row, col;
+    };
+
+    // Opens a program from the tree and leaves its sheet a row down, on a
+    // data cell (kept in `left`).
+    void openAndLeave(int16_t program)
     {
-        Cells out;
-        for (sheet::frmChild *s : sheet::SheetWindows()) {
-            QStringList &texts = out[s->doc().program()];
-            for (const grid::SheetGrid *g : {s->grdForm->grid(), s->grdToll->grid()})
-                for (int r = 0; r < g->rows(); ++r)
-                    for (int c = 0; c < g->cols(); ++c)
-                        texts << QStringLiteral("%1,%2,%3").arg(r).arg(c).arg(g->textMatrix(r, c));
-        }
-        return out;
+        sheet::frmChild *s = open(program);
+        ASSERT_NE(s, nullptr);
+        ASSERT_EQ(s->doc().program(), program);
+        press(Qt::Key_Down);
+        const grid::SheetGrid &g = *s->grdForm->grid();
+        ASSERT_TRUE(g.isDataCell(g.row(), g.col())) << program;
+        left[program] = {g.row(), g.col()};
     }
 
     static QMdiSubWindow *frameOf(int16_t program)
@@ -518,9 +523,33 @@ protected:
         QMenuBar *bar = w->menuBar();
         QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(menu->menuAction()).center());
         ASSERT_TRUE(test::WaitFor([menu] { return menu->isVisible(); }, 2000));
+        // The events of its showing are seen while it shows, as a user's
+        // click comes after them.
+        QCoreApplication::processEvents();
         QAction *a = entry();
         ASSERT_NE(a, nullptr);
         QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(a).center());
+    }
+
+    // The cell the user left in each sheet opened, by program.
+    std::map<int16_t, Cell> left;
+};
+
+class SheetActivation : public SheetWindowWalk, public ::testing::WithParamInterface<ActivationCase> {
+protected:
+    // Every cell of both grids of every open sheet, by program.
+    using Cells = std::map<int16_t, QStringList>;
+    static Cells allCells()
+    {
+        Cells out;
+        for (sheet::frmChild *s : sheet::SheetWindows()) {
+            QStringList &texts = out[s->doc().program()];
+            for (const grid::SheetGrid *g : {s->grdForm->grid(), s->grdToll->grid()})
+                for (int r = 0; r < g->rows(); ++r)
+                    for (int c = 0; c < g->cols(); ++c)
+                        texts << QStringLiteral("%1,%2,%3").arg(r).arg(c).arg(g->textMatrix(r, c));
+        }
+        return out;
     }
 
     void activate(Activation how, int16_t program)
@@ -575,18 +604,10 @@ protected:
 TEST_P(SheetActivation, TypingEditsTheSheetThatCameUpAtTheCellTheUserLeft)
 {
     const ActivationCase &c = GetParam();
-    struct Cell {
-        int row, col;
-    };
-    std::map<int16_t, Cell> left;
     for (const int16_t program : c.opened) {
-        sheet::frmChild *s = open(program);
-        ASSERT_NE(s, nullptr);
-        ASSERT_EQ(s->doc().program(), program);
-        press(Qt::Key_Down);
-        const grid::SheetGrid &g = *s->grdForm->grid();
-        ASSERT_TRUE(g.isDataCell(g.row(), g.col())) << program;
-        left[program] = {g.row(), g.col()};
+        openAndLeave(program);
+        if (HasFatalFailure())
+            return;
     }
 
     activate(c.how, c.comesUp);
@@ -640,6 +661,242 @@ const ActivationCase kActivations[] = {
 
 INSTANTIATE_TEST_SUITE_P(Each, SheetActivation, ::testing::ValuesIn(kActivations),
                          [](const ::testing::TestParamInfo<ActivationCase> &info) { return std::string(info.param.name); });
+
+
+// The ways the child window on top closes.
+enum class Closing {
+    CtrlF4,
+    CloseButton,   // the sheet's Close button
+    CloseBox,      // the close box of its frame (at the menu bar's end while it is maximised)
+};
+
+struct ClosingCase {
+    const char *name;
+    Closing how;
+    bool maximised;   // the sheets as they open, maximised; else cascaded
+};
+void PrintTo(const ClosingCase &c, std::ostream *os) { *os << c.name; }
+
+class SheetClosing : public SheetWindowWalk, public ::testing::WithParamInterface<ClosingCase> {
+protected:
+    // The sheet of `program` is the one shown on top, and the keys go to
+    // its grid at the cell the user left there.
+    void expectUp(int16_t program)
+    {
+        settle();
+        sheet::frmChild *up = sheet::ActiveSheetWindow();
+        ASSERT_NE(up, nullptr) << "no sheet came up instead of " << program;
+        ASSERT_EQ(up->doc().program(), program);
+        const QList<QMdiSubWindow *> stack = w->mdiArea()->subWindowList(QMdiArea::StackingOrder);
+        EXPECT_EQ(stack.last(), up->parentWidget());
+        const grid::SheetGrid &g = *up->grdForm->grid();
+        if (left.count(program)) {
+            EXPECT_EQ(g.row(), left[program].row) << program;
+            EXPECT_EQ(g.col(), left[program].col) << program;
+        }
+        expectKeysOnTheGrid(up);
+    }
+
+    // Makes the sheet of `program` the one on top through the Window menu.
+    void bringUp(int16_t program)
+    {
+        clickInWindowMenu([this, program] { return windowListEntry(program); });
+        settle();
+        ASSERT_NE(sheet::ActiveSheetWindow(), nullptr);
+        ASSERT_EQ(sheet::ActiveSheetWindow()->doc().program(), program);
+    }
+
+    // Clicks the close box of a child window's frame: in its title bar, or
+    // among the frame's controls at the end of the menu bar while it is
+    // maximised and draws no title bar of its own.
+    void clickCloseBox(QMdiSubWindow *sub)
+    {
+        QWidget *corner = w->menuBar()->cornerWidget(Qt::TopRightCorner);
+        if (sub->isMaximized() && corner && corner->isVisible()) {
+            QWidget *controls = nullptr;
+            for (QWidget *c : corner->findChildren<QWidget *>())
+                if (QString::fromLatin1(c->metaObject()->className()).endsWith(QLatin1String("ControllerWidget")))
+                    controls = c;
+            if (!controls && QString::fromLatin1(corner->metaObject()->className()).endsWith(QLatin1String("ControllerWidget")))
+                controls = corner;
+            ASSERT_NE(controls, nullptr);
+            QStyleOptionComplex opt;
+            opt.initFrom(controls);
+            opt.subControls = QStyle::SC_MdiMinButton | QStyle::SC_MdiNormalButton | QStyle::SC_MdiCloseButton;
+            const QRect box = controls->style()->subControlRect(QStyle::CC_MdiControls, &opt, QStyle::SC_MdiCloseButton,
+                                                               controls);
+            ASSERT_FALSE(box.isEmpty());
+            QTest::mouseClick(controls, Qt::LeftButton, {}, box.center());
+            return;
+        }
+        QStyleOptionTitleBar opt;
+        opt.initFrom(sub);
+        const int height = sub->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, sub);
+        opt.rect = QRect(0, 0, sub->width(), height);
+        opt.titleBarFlags = sub->windowFlags();
+        opt.titleBarState = sub->windowState() | Qt::WindowActive;
+        opt.subControls = QStyle::SC_All;
+        const QRect box = sub->style()->subControlRect(QStyle::CC_TitleBar, &opt, QStyle::SC_TitleBarCloseButton, sub);
+        ASSERT_FALSE(box.isEmpty());
+        QTest::mouseMove(sub, box.center());
+        QTest::mouseClick(sub, Qt::LeftButton, {}, box.center());
+    }
+
+    // Closes the child window on top as the case says.
+    void closeTop(Closing how)
+    {
+        settle();
+        QMdiSubWindow *top = w->mdiArea()->activeSubWindow();
+        ASSERT_NE(top, nullptr);
+        auto *sheet = qobject_cast<sheet::frmChild *>(top->widget());
+        const QPointer<QMdiSubWindow> closing = top;
+        switch (how) {
+        case Closing::CtrlF4: press(Qt::Key_F4, Qt::ControlModifier); break;
+        case Closing::CloseButton:
+            ASSERT_NE(sheet, nullptr);
+            click(sheet, sheet::FnClose);
+            break;
+        case Closing::CloseBox: clickCloseBox(top); break;
+        }
+        if (HasFatalFailure())
+            return;
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ASSERT_TRUE(closing.isNull() || !closing->isVisible()) << "the child window on top did not close";
+        if (sheet)
+            left.erase(sheet->doc().program());
+    }
+
+    // Clicks the Next or Previous button of the sheet on top, which opens
+    // the sheet of `opened`; that sheet's close brings back `comesBack`.
+    void openAndClose(int function, int16_t opened, int16_t comesBack, Closing how)
+    {
+        click(sheet::ActiveSheetWindow(), function);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        settle();
+        ASSERT_NE(sheet::ActiveSheetWindow(), nullptr);
+        ASSERT_EQ(sheet::ActiveSheetWindow()->doc().program(), opened);
+        closeTop(how);
+        expectUp(comesBack);
+    }
+};
+
+// Closing a sheet, however it closes, brings back the one the user was on
+// before it, not the first one opened; typing then goes on in that sheet.
+TEST_P(SheetClosing, AClosedSheetBringsBackTheOneTheUserWasOnBeforeIt)
+{
+    const ClosingCase &c = GetParam();
+    for (const int16_t program : {105, 104, 714, 724, 725}) {
+        openAndLeave(program);
+        if (HasFatalFailure())
+            return;
+    }
+    if (!c.maximised)
+        clickInWindowMenu([this] { return w->entry(mdiDravin::Menu::Window, 2); });
+    settle();
+
+    // Back to 104 and closed: 725 comes back, where the user came from.
+    bringUp(104);
+    closeTop(c.how);
+    expectUp(725);
+    if (HasFatalFailure())
+        return;
+
+    // Next opens 726; its close brings back 725.
+    openAndClose(sheet::FnNext, 726, 725, c.how);
+    if (HasFatalFailure())
+        return;
+
+    // Next again, to 714 and back to 725 through the menu: Next now
+    // replaces the 726 open behind, and its close brings back 725 too.
+    click(sheet::ActiveSheetWindow(), sheet::FnNext);
+    settle();
+    bringUp(714);
+    bringUp(725);
+    const QPointer<sheet::frmChild> old726 = frameOf(726) ? qobject_cast<sheet::frmChild *>(frameOf(726)->widget()) : nullptr;
+    ASSERT_FALSE(old726.isNull());
+    openAndClose(sheet::FnNext, 726, 725, c.how);
+    EXPECT_TRUE(old726.isNull());
+    if (HasFatalFailure())
+        return;
+
+    // Then back along the way the user came: 714, 724, 105.
+    for (const int16_t program : {714, 724, 105}) {
+        closeTop(c.how);
+        expectUp(program);
+        if (HasFatalFailure())
+            return;
+    }
+    // Previous opens 104 before 105; its close brings back 105.
+    openAndClose(sheet::FnPrevious, 104, 105, c.how);
+}
+
+// The dump window takes its place among the sheets: a sheet closed after
+// the user came from the dump window brings the dump window back, and the
+// dump window's close brings back the sheet the user was on before it.
+TEST_P(SheetClosing, TheDumpWindowComesBackAsTheSheetsDo)
+{
+    const ClosingCase &c = GetParam();
+    for (const int16_t program : {104, 105}) {
+        openAndLeave(program);
+        if (HasFatalFailure())
+            return;
+    }
+    if (!c.maximised)
+        clickInWindowMenu([this] { return w->entry(mdiDravin::Menu::Window, 2); });
+    // The dump window, as its entry in the tree opens it.
+    ShowTraceWindow();
+    settle();
+    QMdiSubWindow *dump = w->mdiArea()->activeSubWindow();
+    ASSERT_NE(dump, nullptr);
+    ASSERT_NE(qobject_cast<frmTrace *>(dump->widget()), nullptr);
+
+    bringUp(104);
+    closeTop(c.how);
+    settle();
+    EXPECT_EQ(w->mdiArea()->activeSubWindow(), dump);
+    auto *trace = qobject_cast<frmTrace *>(dump->widget());
+    ASSERT_NE(trace, nullptr);
+    QTest::mouseClick(trace->Command1[3], Qt::LeftButton);   // its Close
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    expectUp(105);
+}
+
+// Ctrl+Tab and Ctrl+Shift+Tab go round the sheets in the order they were
+// opened, whichever sheet the user came to last.
+TEST_F(SheetWindowWalk, CtrlTabGoesRoundTheSheetsInTheOrderTheyWereOpened)
+{
+    for (const int16_t program : {104, 105, 714, 724})
+        ASSERT_NE(open(program), nullptr);
+    clickInWindowMenu([this] { return windowListEntry(105); });
+    settle();
+    ASSERT_EQ(sheet::ActiveSheetWindow()->doc().program(), 105);
+    const struct {
+        bool back;
+        int16_t comesUp;
+    } steps[] = {{false, 714}, {false, 724}, {false, 104}, {true, 724}, {true, 714}, {true, 105}};
+    for (const auto &step : steps) {
+        if (step.back)
+            press(Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
+        else
+            press(Qt::Key_Tab, Qt::ControlModifier);
+        settle();
+        ASSERT_NE(sheet::ActiveSheetWindow(), nullptr);
+        EXPECT_EQ(sheet::ActiveSheetWindow()->doc().program(), step.comesUp);
+    }
+    expectKeysOnTheGrid(sheet::ActiveSheetWindow());
+}
+
+const ClosingCase kClosings[] = {
+    {"CtrlF4Maximised", Closing::CtrlF4, true},
+    {"CloseButtonMaximised", Closing::CloseButton, true},
+    {"CloseBoxMaximised", Closing::CloseBox, true},
+    {"CtrlF4Cascaded", Closing::CtrlF4, false},
+    {"CloseButtonCascaded", Closing::CloseButton, false},
+    {"CloseBoxCascaded", Closing::CloseBox, false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Each, SheetClosing, ::testing::ValuesIn(kClosings),
+                         [](const ::testing::TestParamInfo<ClosingCase> &info) { return std::string(info.param.name); });
 
 } // namespace
 
