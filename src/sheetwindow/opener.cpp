@@ -140,6 +140,30 @@ void SyncCurrentSheet()
         SheetDoc::clearCurrent();
 }
 
+bool SheetsFollowCopy(const QString &previous)
+{
+    const app::State &s = state();
+    const QString copy = s.ProgramDb ? s.ProgramDb->path() : QString();
+    const QList<frmChild *> open = SheetWindows();
+    for (frmChild *w : open)
+        w->doc().followCopy(previous, copy);
+    bool kept = false;
+    for (const QPointer<frmChild> w : open) {
+        // A save may have closed other sheets (the card map's closes the
+        // sheets of its map, each asked first).
+        if (!w || !SheetWindows().contains(w.data()))
+            continue;
+        auto *sub = qobject_cast<QMdiSubWindow *>(w->parentWidget());
+        if (sub && w->doc().modified())
+            sheetArea()->setActiveSubWindow(sub);
+        if (w->doc().confirmDrop(true) == DropAnswer::Kept)
+            kept = true;
+        else
+            w->closeWithoutQuestion();
+    }
+    return kept;
+}
+
 void OpenMmcSheet()
 {
     app::State &s = state();

@@ -162,6 +162,12 @@ bool SheetDoc::databaseOpen() const
     return s.ProgramDb && s.ProgramDb->isOpen() && s.ProgramDb->path() == dbPath_;
 }
 
+void SheetDoc::followCopy(const QString &previous, const QString &copy)
+{
+    if (!dbPath_.isEmpty() && dbPath_ == previous)
+        dbPath_ = copy;
+}
+
 namespace {
 // The sheet's changes cannot go anywhere: its database was closed or
 // replaced by another one.

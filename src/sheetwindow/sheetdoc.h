@@ -98,6 +98,10 @@ public:
     // current one (a sheet whose file was replaced must not be stored into
     // the new one).
     bool databaseOpen() const;
+    // Save As copied the file at `previous`, which the sheet may have been
+    // read from, to `copy`, and the tool goes on in the copy: the sheet's
+    // edits are stored there from now on.
+    void followCopy(const QString &previous, const QString &copy);
 
     // --- Creation (the opener has put the program's index in MmcList into
     // SelectedMmc).  Lays the sheet out, fills it and sets the toolbar.
