@@ -269,7 +269,10 @@ ProgramTexts OpenProgramTexts(db::Database &layout, int16_t mmc)
 bool RunSave(db::Database &program, int16_t mmc, const std::function<void()> &saver)
 {
     QString failure;
-    bool elsewhere = false;   // a copy elsewhere keeps the changes
+    // A copy elsewhere keeps the changes: Save As makes one off line.  On
+    // line the program database is the tool's work file and Save As is not
+    // offered, so it is not advised.
+    bool elsewhere = false;
     try {
         db::Transaction trans(program);
         saver();
@@ -278,7 +281,8 @@ bool RunSave(db::Database &program, int16_t mmc, const std::function<void()> &sa
     } catch (const db::DbError &e) {
         failure = app::DbErrorText(e);
         const db::ErrorCause cause = db::CauseOf(e);
-        elsewhere = cause == db::ErrorCause::ReadOnly || cause == db::ErrorCause::DiskFull;
+        elsewhere = !app::state().OnLine
+                    && (cause == db::ErrorCause::ReadOnly || cause == db::ErrorCause::DiskFull);
     } catch (const std::exception &e) {
         failure = QString::fromUtf8(e.what());
     } catch (...) {
