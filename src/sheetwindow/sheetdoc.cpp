@@ -16,10 +16,13 @@
 #include "programs/dispatch.h"
 #include "sheet/edit/checks.h"
 #include "sheet/kit/cellrules.h"
+#include "sheet/kit/context.h"
 #include "sheet/selectors.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
+
+#include <optional>
 
 namespace dravin::sheet {
 
@@ -195,6 +198,9 @@ DropAnswer SheetDoc::confirmDrop(bool canKeep)
         setModified(false);
         return DropAnswer::Dropped;
     }
+    std::optional<kit::ScopedSaveDropsEdits> closing;
+    if (!canKeep)
+        closing.emplace();
     if (Save())
         return DropAnswer::Saved;
     return canKeep ? DropAnswer::Kept : DropAnswer::Dropped;

@@ -119,7 +119,8 @@ public:
     // Before the sheet's edits would be dropped (closing, reloading,
     // replacing it): when it is modified, asks whether to save.  With
     // `canKeep` the question offers Cancel, and a failed save keeps the
-    // sheet too; without, the edits are saved or dropped.  An unmodified
+    // sheet too; without, the edits are saved or dropped (a failed save
+    // then advises no Save As).  An unmodified
     // sheet gives Dropped without a question.
     DropAnswer confirmDrop(bool canKeep);
 

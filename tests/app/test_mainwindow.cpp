@@ -1101,7 +1101,70 @@ const std::vector<AdviceCase> &adviceCases()
     return cases;
 }
 
-class SaveAsAdvice : public MainWindow, public ::testing::WithParamInterface<AdviceCase> {};
+class SaveAsAdvice : public MainWindow, public ::testing::WithParamInterface<AdviceCase> {
+protected:
+    // The site file open off line in the main window, for a user who may
+    // only read it (or on a full disk), with a clean sheet of 100 and the
+    // sheets of 101 and 104 each holding an edit.
+    void openSheetsWithEdits(bool fullDisk)
+    {
+        start(SUPER);
+        hooks->OpenMmcSheet = [] { sheet::OpenMmcSheet(); };
+        sheet::setSheetArea(w->mdiArea());
+        prepareFile();
+        original = st->DbFilePath;
+        {
+            auto site = db::Database::open(original);
+            test::AddRows(*site, QStringLiteral("724"),
+                          QStringLiteral("0|59|2000|\\N\n1|59|2001|\\N\n2|59|2002|\\N\n3|59|2003|\\N"));
+            // On the full disk port 1 has no record yet: the save of its
+            // code must add one.
+            if (fullDisk)
+                fill101ToItsLastPage(*site);
+            else
+                test::AddRows(*site, QStringLiteral("101"), QStringLiteral("1|") + kKeptCode);
+        }
+        QFile(original).setPermissions(kReadable | QFile::WriteOwner);
+        before = test::FileBytes(original);
+        if (!fullDisk)
+            user.emplace(files.path());
+        st->ProgramDb = db::Database::open(original);
+        w->SetMainMode(ModeFileOpen);
+        if (fullDisk)
+            st->ProgramDb->scalar(QStringLiteral("PRAGMA max_page_count = %1")
+                                      .arg(st->ProgramDb->scalar(QStringLiteral("PRAGMA page_count")).toInt()));
+        MakeMmcList(ListSheets, st->MmcList);
+        w->SetTreeDisplay();
+        w->show();
+        QCoreApplication::processEvents();
+        clean = openSheet(100);
+        codes = openSheet(101);
+        names = openSheet(104);
+        ASSERT_TRUE(clean && codes && names);
+        typeIntoCell(codes, QStringLiteral("1"), 0, 2, kTypedCode);
+        typeIntoCell(names, QStringLiteral("0"), 0, 2, kTypedName);
+        script->messages.clear();
+    }
+
+    void TearDown() override
+    {
+        if (w) {
+            for (sheet::frmChild *sheet : sheet::SheetWindows())
+                sheet->doc().setModified(false);
+            w->CloseAllChild();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+        sheet::setSheetArea(nullptr);
+        files::SetPlaceHook({});
+        user.reset();
+    }
+
+    static constexpr QFileDevice::Permissions kReadable = QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther;
+    QString original;
+    QByteArray before;   // the bytes of `original` before anything was typed
+    QPointer<sheet::frmChild> clean, codes, names;
+    std::optional<test::UserWhoMayNotWrite> user;
+};
 
 // A sheet's save that the file refuses, for a user who may only read it or
 // on a full disk, advises Save As to keep the changes.  Followed from the
@@ -1114,73 +1177,31 @@ TEST_P(SaveAsAdvice, KeepsTheEditsThatTheFileRefused)
 {
     using dialogs::Answer;
     const AdviceCase &c = GetParam();
-    start(SUPER);
-    hooks->OpenMmcSheet = [] { sheet::OpenMmcSheet(); };
-    sheet::setSheetArea(w->mdiArea());
+    openSheetsWithEdits(c.fullDisk);
+    if (HasFatalFailure())
+        return;
     const QString refused = GetLangText(c.fullDisk ? 32278 : 32277) + u'\n' + GetLangText(32280);
-    prepareFile();
-    const QString original = st->DbFilePath;
-    {
-        auto site = db::Database::open(original);
-        test::AddRows(*site, QStringLiteral("724"),
-                      QStringLiteral("0|59|2000|\\N\n1|59|2001|\\N\n2|59|2002|\\N\n3|59|2003|\\N"));
-        // On the full disk port 1 has no record yet: the save of its code
-        // must add one.
-        if (c.fullDisk)
-            fill101ToItsLastPage(*site);
-        else
-            test::AddRows(*site, QStringLiteral("101"), QStringLiteral("1|") + kKeptCode);
-    }
-    const QFileDevice::Permissions readable = QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther;
-    const QString copy = QDir(files.path()).filePath(QStringLiteral("copy.qzd"));
-    if (c.target == CopyTarget::Unwritable) {
-        ASSERT_TRUE(QFile::copy(original, copy));
-        QFile(copy).setPermissions(readable);
-        // The copy that replaces it keeps its mode.  The tool reads a file's
-        // mode with the rights of the real user, which for root lets the
-        // copy's owner write it: the copy built beside it is given the
-        // replaced file's mode here, as any other user's is.
-        files::SetPlaceHook([readable](const QString &path) {
-            const QFileInfo target(path);
-            const QString built = QStringLiteral(".%1.*.part").arg(target.fileName());
-            for (const QFileInfo &f : target.dir().entryInfoList({built}, QDir::Files | QDir::Hidden))
-                QFile(f.filePath()).setPermissions(readable);
-        });
-    }
-    struct ForgetHook {
-        ~ForgetHook() { files::SetPlaceHook({}); }
-    } forgetHook;
-    QFile(original).setPermissions(readable | QFile::WriteOwner);
-    const QByteArray before = test::FileBytes(original);
-
-    // The user may only read the file, and the copy made above; or the
-    // file's disk takes no more pages.
-    std::optional<test::UserWhoMayNotWrite> user;
-    if (!c.fullDisk)
-        user.emplace(files.path());
-    st->ProgramDb = db::Database::open(original);
-    w->SetMainMode(ModeFileOpen);
-    if (c.fullDisk)
-        st->ProgramDb->scalar(QStringLiteral("PRAGMA max_page_count = %1")
-                                  .arg(st->ProgramDb->scalar(QStringLiteral("PRAGMA page_count")).toInt()));
-    MakeMmcList(ListSheets, st->MmcList);
-    w->SetTreeDisplay();
-    w->show();
-    QCoreApplication::processEvents();
-
-    // A clean sheet, and two with an edit; the save of one is refused.
-    QPointer<sheet::frmChild> clean = openSheet(100);
-    QPointer<sheet::frmChild> codes = openSheet(101);
-    QPointer<sheet::frmChild> names = openSheet(104);
-    ASSERT_TRUE(clean && codes && names);
-    typeIntoCell(codes, QStringLiteral("1"), 0, 2, kTypedCode);
-    typeIntoCell(names, QStringLiteral("0"), 0, 2, kTypedName);
-    script->messages.clear();
     script->answers.push_back(Answer::Ok);
     EXPECT_FALSE(codes->doc().Save());
     ASSERT_EQ(messages().size(), 1);
     EXPECT_TRUE(messages().first().endsWith(refused)) << messages().first().toStdString();
     EXPECT_TRUE(codes->doc().modified());
+
+    const QString copy = QDir(files.path()).filePath(QStringLiteral("copy.qzd"));
+    if (c.target == CopyTarget::Unwritable) {
+        ASSERT_TRUE(QFile::copy(original, copy));
+        QFile(copy).setPermissions(kReadable);
+        // The copy that replaces it keeps its mode.  The tool reads a file's
+        // mode with the rights of the real user, which for root lets the
+        // copy's owner write it: the copy built beside it is given the
+        // replaced file's mode here, as any other user's is.
+        files::SetPlaceHook([](const QString &path) {
+            const QFileInfo target(path);
+            const QString built = QStringLiteral(".%1.*.part").arg(target.fileName());
+            for (const QFileInfo &f : target.dir().entryInfoList({built}, QDir::Files | QDir::Hidden))
+                QFile(f.filePath()).setPermissions(kReadable);
+        });
+    }
 
     // The advice followed.
     script->messages.clear();
@@ -1235,11 +1256,27 @@ TEST_P(SaveAsAdvice, KeepsTheEditsThatTheFileRefused)
         EXPECT_EQ(storedEdits(st->DbFilePath), (QStringList{kTypedCode, kTypedName}));
     }
     EXPECT_EQ(test::FileBytes(original), before);
-    for (sheet::frmChild *sheet : sheet::SheetWindows())
-        sheet->doc().setModified(false);
-    w->CloseAllChild();
+}
+
+// A sheet whose save the file refuses while the sheet closes whatever the
+// save does (Window > Close All) has no edits left to keep: the refusal
+// advises no Save As.
+TEST_F(SaveAsAdvice, ARefusedSaveOfASheetThatClosesAnywayAdvisesNothing)
+{
+    using dialogs::Answer;
+    openSheetsWithEdits(false);
+    if (HasFatalFailure())
+        return;
+    script->answers.assign({Answer::Yes, Answer::Ok, Answer::No});
+    w->entry(mdiDravin::Menu::Window, 7)->trigger();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    sheet::setSheetArea(nullptr);
+    ASSERT_EQ(messages().size(), 3) << messages().join(u'|').toStdString();
+    EXPECT_EQ(messages()[0], GetLangText(2010));
+    EXPECT_TRUE(messages()[1].endsWith(GetLangText(32277))) << messages()[1].toStdString();
+    EXPECT_FALSE(messages()[1].contains(GetLangText(32280)));
+    EXPECT_EQ(messages()[2], GetLangText(2010));
+    EXPECT_TRUE(sheet::SheetWindows().isEmpty());
+    EXPECT_EQ(test::FileBytes(original), before);
 }
 
 INSTANTIATE_TEST_SUITE_P(Paths, SaveAsAdvice, ::testing::ValuesIn(adviceCases()),
