@@ -144,11 +144,13 @@ bool SheetsFollowCopy(const QString &previous)
 {
     const app::State &s = state();
     const QString copy = s.ProgramDb ? s.ProgramDb->path() : QString();
-    const QList<frmChild *> open = SheetWindows();
-    for (frmChild *w : open)
+    QList<QPointer<frmChild>> open;
+    for (frmChild *w : SheetWindows()) {
         w->doc().followCopy(previous, copy);
+        open.append(w);
+    }
     bool kept = false;
-    for (const QPointer<frmChild> w : open) {
+    for (const QPointer<frmChild> &w : open) {
         // A save may have closed other sheets (the card map's closes the
         // sheets of its map, each asked first).
         if (!w || !SheetWindows().contains(w.data()))
