@@ -1148,12 +1148,9 @@ protected:
 
     void TearDown() override
     {
-        if (w) {
-            for (sheet::frmChild *sheet : sheet::SheetWindows())
-                sheet->doc().setModified(false);
-            w->CloseAllChild();
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        }
+        for (sheet::frmChild *sheet : sheet::SheetWindows())
+            sheet->closeWithoutQuestion();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         sheet::setSheetArea(nullptr);
         files::SetPlaceHook({});
         user.reset();
