@@ -43,6 +43,7 @@ public:
     void SetMainMode(int mode) override;
     void SetTreeDisplay() override;
     void CloseAllChild() override;
+    void GoOnInCopy(const QString &previous) override;
     QWidget *window() override { return this; }
     using QWidget::window;
 
@@ -111,6 +112,7 @@ private:
     void layoutPane();
     void MakeMmcTree();
     void applyControls(const std::map<MainControl, ControlSetting> &controls);
+    void showStatusTexts(int mode);
     // False when the state could not be entered: an open whose version-up
     // was refused (the file is closed again).
     bool enterState(int mode);

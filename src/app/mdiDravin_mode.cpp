@@ -10,6 +10,7 @@
 #include "files/versionup.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/settings/settings.h"
+#include "sheetwindow/opener.h"
 
 #include <QAction>
 #include <QHash>
@@ -47,9 +48,25 @@ void mdiDravin::SetMainMode(int mode)
                         window());
         return;
     }
+    showStatusTexts(mode);
+}
+
+void mdiDravin::showStatusTexts(int mode)
+{
     if (const auto texts = MainStatusTexts(mode))
         for (size_t i = 0; i < texts->size(); ++i)
             panels_[i]->setText((*texts)[i]);
+}
+
+void mdiDravin::GoOnInCopy(const QString &previous)
+{
+    // The state stays the file open off line.  Entering it again would
+    // close a sheet kept open with its edits: then only the status bar
+    // changes, to the copy's name.
+    if (sheet::SheetsFollowCopy(previous))
+        showStatusTexts(ModeFileOpen);
+    else
+        SetMainMode(ModeFileOpen);
 }
 
 void mdiDravin::applyControls(const std::map<MainControl, ControlSetting> &controls)

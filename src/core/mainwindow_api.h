@@ -4,6 +4,7 @@
 // installed (a test of logic alone) the calls do nothing.
 #pragma once
 
+class QString;
 class QWidget;
 
 namespace dravin::app {
@@ -21,6 +22,15 @@ public:
     virtual void SetTreeDisplay() = 0;
     // Closes every child window (sheets and the dump window), no questions.
     virtual void CloseAllChild() = 0;
+    // Save As has opened the copy of the file that was open at `previous`
+    // (ProgramDb and DbFilePath name the copy): the sheets read from that
+    // file go on in the copy, and the window shows the copy.  Without
+    // sheets to keep this is the state entered again.
+    virtual void GoOnInCopy(const QString &previous)
+    {
+        static_cast<void>(previous);
+        SetMainMode(ModeFileOpen);
+    }
     // The main window itself (parent of dialogs), or nullptr.
     virtual QWidget *window() = 0;
 };

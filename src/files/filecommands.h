@@ -10,7 +10,8 @@ namespace dravin::files {
 void FileNew(QWidget *parent);
 // File Open: choose a file, check it, and ask for its pass code.
 void FileOpen(QWidget *parent);
-// File Save As: a fresh database from the template under a chosen name.
+// File Save As: a copy of the open file under a chosen name, in which the
+// tool goes on, the open sheets' unsaved edits with it.
 void FileSaveAs(QWidget *parent);
 
 } // namespace dravin::files

@@ -51,9 +51,9 @@ void SaveOpenFileAs(const QString &path, QWidget *parent)
 {
     using namespace dialogs;
     app::State &st = app::state();
-    // The sheets close first, asking about their edits, so that the copy
-    // holds what they save.
-    CloseSheetsOfOpenFile();
+    // Nothing is closed or asked before the copy is whole: a copy that
+    // fails leaves the open file and its sheets, their edits included, as
+    // they were.
     std::unique_ptr<db::Database> copy;
     QString why = app::GetLangText(kTextCopyFailed);
     if (CopyOpenFileTo(*st.ProgramDb, path)) {
@@ -67,10 +67,13 @@ void SaveOpenFileAs(const QString &path, QWidget *parent)
         MsgBox(why, Icon::Critical, Buttons::Ok, app::GetLangText(2024), std::nullopt, parent);
         return;
     }
+    const QString previous = st.ProgramDb->path();
     st.ProgramDb = std::move(copy);
     st.DbFilePath = path;
+    // The sheets' unsaved edits go into the copy, not into the file they
+    // were read from: that one may be the file that could not be written.
     if (app::MainWindowApi *main = app::mainWindow())
-        main->SetMainMode(app::ModeFileOpen);
+        main->GoOnInCopy(previous);
 }
 
 } // namespace

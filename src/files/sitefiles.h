@@ -30,8 +30,10 @@ bool SamePath(const QString &a, const QString &b);
 QString DbFilePathFor(const QString &chosen);
 
 // Asks for a file with the file dialog and hands over to the new-file window
-// (New, Save As, and Open of a name that does not exist) or, after the
-// system-kind check, to the pass-code window (Open).  A file that another
+// (New, and Open of a name that does not exist) or, after the system-kind
+// check, to the pass-code window (Open).  Save As writes a copy of the open
+// file there and goes on in it, the open sheets and their unsaved edits
+// with it (MainWindowApi::GoOnInCopy).  A file that another
 // tool has open is neither opened nor replaced (text 31620).  Sets DbFilePath to the
 // chosen file; when nothing is opened or created in the end, DbFilePath is
 // set back to what it was.

@@ -140,6 +140,32 @@ void SyncCurrentSheet()
         SheetDoc::clearCurrent();
 }
 
+bool SheetsFollowCopy(const QString &previous)
+{
+    const app::State &s = state();
+    const QString copy = s.ProgramDb ? s.ProgramDb->path() : QString();
+    QList<QPointer<frmChild>> open;
+    for (frmChild *w : SheetWindows()) {
+        w->doc().followCopy(previous, copy);
+        open.append(w);
+    }
+    bool kept = false;
+    for (const QPointer<frmChild> &w : open) {
+        // A save may have closed other sheets (the card map's closes the
+        // sheets of its map, each asked first).
+        if (!w || !SheetWindows().contains(w.data()))
+            continue;
+        auto *sub = qobject_cast<QMdiSubWindow *>(w->parentWidget());
+        if (sub && w->doc().modified())
+            sheetArea()->setActiveSubWindow(sub);
+        if (w->doc().confirmDrop(true) == DropAnswer::Kept)
+            kept = true;
+        else
+            w->closeWithoutQuestion();
+    }
+    return kept;
+}
+
 void OpenMmcSheet()
 {
     app::State &s = state();

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <QList>
+#include <QString>
 #include <cstdint>
 
 class QMdiArea;
@@ -45,5 +46,13 @@ SheetDoc *ActiveSheet();
 // Makes the sheet of the area's active child window the current sheet (the
 // one the shared edit flags describe).
 void SyncCurrentSheet();
+
+// Save As: the sheets read from the file at `previous` go on in its copy,
+// the program database now open.  Each sheet with unsaved edits is brought
+// to the front and offered for saving into the copy (Yes, No or Cancel),
+// and the sheets close, except one the user keeps (Cancel) or whose save
+// failed: it stays open with its edits, ready to save into the copy.  True
+// when a sheet stays open.
+bool SheetsFollowCopy(const QString &previous);
 
 } // namespace dravin::sheet

@@ -16,10 +16,13 @@
 #include "programs/dispatch.h"
 #include "sheet/edit/checks.h"
 #include "sheet/kit/cellrules.h"
+#include "sheet/kit/context.h"
 #include "sheet/selectors.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
+
+#include <optional>
 
 namespace dravin::sheet {
 
@@ -162,6 +165,12 @@ bool SheetDoc::databaseOpen() const
     return s.ProgramDb && s.ProgramDb->isOpen() && s.ProgramDb->path() == dbPath_;
 }
 
+void SheetDoc::followCopy(const QString &previous, const QString &copy)
+{
+    if (!dbPath_.isEmpty() && dbPath_ == previous)
+        dbPath_ = copy;
+}
+
 namespace {
 // The sheet's changes cannot go anywhere: its database was closed or
 // replaced by another one.
@@ -189,6 +198,9 @@ DropAnswer SheetDoc::confirmDrop(bool canKeep)
         setModified(false);
         return DropAnswer::Dropped;
     }
+    std::optional<kit::ScopedSaveDropsEdits> closing;
+    if (!canKeep)
+        closing.emplace();
     if (Save())
         return DropAnswer::Saved;
     return canKeep ? DropAnswer::Kept : DropAnswer::Dropped;

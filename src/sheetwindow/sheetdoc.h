@@ -98,6 +98,10 @@ public:
     // current one (a sheet whose file was replaced must not be stored into
     // the new one).
     bool databaseOpen() const;
+    // Save As copied the file at `previous`, which the sheet may have been
+    // read from, to `copy`, and the tool goes on in the copy: the sheet's
+    // edits are stored there from now on.
+    void followCopy(const QString &previous, const QString &copy);
 
     // --- Creation (the opener has put the program's index in MmcList into
     // SelectedMmc).  Lays the sheet out, fills it and sets the toolbar.
@@ -115,7 +119,8 @@ public:
     // Before the sheet's edits would be dropped (closing, reloading,
     // replacing it): when it is modified, asks whether to save.  With
     // `canKeep` the question offers Cancel, and a failed save keeps the
-    // sheet too; without, the edits are saved or dropped.  An unmodified
+    // sheet too; without, the edits are saved or dropped (a failed save
+    // then advises no Save As).  An unmodified
     // sheet gives Dropped without a question.
     DropAnswer confirmDrop(bool canKeep);
 

@@ -18,10 +18,12 @@
 #include "import/windows/frmImport.h"
 #include "app/frmPW.h"
 #include "files/fileinfo.h"
+#include "files/siteguard.h"
 #include "files/sitefiles.h"
 #include "platform/dialogs/scripted.h"
 #include "platform/settings/settings.h"
 #include "platform/system/paths.h"
+#include "support/mayonlyread.h"
 #include "support/testsupport.h"
 #include "sheetwindow/frmChild.h"
 #include "sheetwindow/opener.h"
@@ -49,6 +51,7 @@
 #include <QTest>
 #include <QPointer>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 #include <QToolBar>
 #include <QFontMetrics>
@@ -56,6 +59,8 @@
 #include <QTreeWidgetItemIterator>
 #include <QUrl>
 #include <gtest/gtest.h>
+
+#include <optional>
 
 using namespace dravin;
 using namespace dravin::app;
@@ -113,9 +118,9 @@ protected:
         w->SetTreeDisplay();
     }
 
-    // Opens program `mmc` from the tree as the user does; the one sheet
-    // window then open, or null (with a failure) when there is not one.
-    sheet::frmChild *openOnlySheet(int16_t mmc)
+    // Opens program `mmc` from the tree as the user does, beside the sheets
+    // already open; its window, or null (with a failure).
+    sheet::frmChild *openSheet(int16_t mmc)
     {
         const auto it = std::find_if(st->MmcList.begin(), st->MmcList.end(),
                                      [mmc](const MmcListEntry &e) { return e.mmc_no == mmc; });
@@ -125,12 +130,24 @@ protected:
         }
         st->SelectedMmc = QString::number(it->index);
         OpenMmcSheet();
+        for (QMdiSubWindow *sub : w->mdiArea()->subWindowList())
+            if (auto *sheet = qobject_cast<sheet::frmChild *>(sub->widget()); sheet && sheet->doc().program() == mmc)
+                return sheet;
+        ADD_FAILURE() << "no sheet of program " << mmc;
+        return nullptr;
+    }
+
+    // Opens program `mmc` as openSheet does; the one sheet window then open,
+    // or null (with a failure) when there is not one.
+    sheet::frmChild *openOnlySheet(int16_t mmc)
+    {
+        sheet::frmChild *opened = openSheet(mmc);
         const QList<sheet::frmChild *> sheets = w->mdiArea()->findChildren<sheet::frmChild *>();
         if (sheets.size() != 1) {
             ADD_FAILURE() << sheets.size() << " sheet windows open";
             return nullptr;
         }
-        return sheets.first();
+        return opened;
     }
 
     void goOnLine()
@@ -1092,6 +1109,279 @@ TEST_F(MainWindow, AccessKeysChooseTheirEntriesInTheOpenMenus)
     }
     EXPECT_EQ(reports, (QList<int>{9, 10, 11, 12, 13}));
 }
+
+// Types `text` into the cell of the sheet's grid that shows `value` in
+// column `key` (the port), in column `col`, as the user does: the first key
+// opens the editor, the others go into it, and Enter ends the edit.
+void typeIntoCell(sheet::frmChild *sheet, const QString &value, int key, int col, const QString &text)
+{
+    ASSERT_NE(sheet, nullptr);
+    grid::GridView *view = sheet->grdForm;
+    grid::SheetGrid &g = *view->grid();
+    int row = g.fixedRows();
+    while (row < g.rows() && g.textMatrix(row, key) != value)
+        ++row;
+    ASSERT_LT(row, g.rows()) << "no row of " << value.toStdString();
+    g.select(row, col);
+    QTest::keyClick(view, text.at(0).toLatin1());
+    QWidget *editor = view->editor();
+    ASSERT_NE(editor, nullptr);
+    QTest::keyClicks(editor, text.mid(1));
+    QTest::keyClick(editor, Qt::Key_Return);
+    EXPECT_EQ(g.textMatrix(row, col), text);
+}
+
+// Chooses File > Save As on the menu bar, as the user does, and `copy` in
+// the file dialog.
+void saveAsFromTheMenu(mdiDravin &w, dialogs::ScriptedDialogs &script, const QString &copy)
+{
+    script.files.push_back(copy);
+    QMenu *menu = w.mainMenu(0);
+    QMenuBar *bar = w.menuBar();
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(menu->menuAction()).center());
+    ASSERT_TRUE(test::WaitFor([menu] { return menu->isVisible(); }, 2000));
+    QAction *entry = w.entry(mdiDravin::Menu::File, 3);
+    ASSERT_TRUE(entry->isEnabled());
+    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(entry).center());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// The code of port 1 (101) and the name of port 0 (104) stored in a file.
+QStringList storedEdits(const QString &path)
+{
+    auto file = db::Database::open(path, db::Database::OpenMode::ReadOnly);
+    return {file->scalar(QStringLiteral("SELECT pass_code FROM [101] WHERE port_no = 1")).toString(),
+            file->scalar(QStringLiteral("SELECT name FROM [104] WHERE port_no = 0")).toString()};
+}
+
+// Fills table 101 of `file` with records of ports no sheet shows, up to the
+// last one its pages take: a record of a port below them needs a new page.
+void fill101ToItsLastPage(db::Database &file)
+{
+    file.execute(QStringLiteral("VACUUM"));   // no free pages to take
+    const auto pages = [&file] { return file.scalar(QStringLiteral("PRAGMA page_count")).toInt(); };
+    const QString add = QStringLiteral("INSERT INTO [101] (port_no, pass_code) VALUES (?, NULL)");
+    const int before = pages();
+    int fit = 0;
+    {
+        db::Transaction trans(file);
+        while (pages() == before)
+            file.execute(add, {1000 + fit++});
+    }
+    db::Transaction trans(file);
+    for (int port = 1000; port < 1000 + fit - 1; ++port)
+        file.execute(add, {port});
+    trans.commit();
+}
+
+// The ways of following the advice of a refused save (below).
+enum class CopyTarget { New, Unwritable, Fails };
+struct AdviceCase {
+    const char *name;
+    bool fullDisk;                        // the file's disk is full (else the user may only read the file)
+    CopyTarget target;
+    std::vector<dialogs::Answer> answers; // the questions (and failure boxes) of Save As
+    QStringList copyHolds;                // 101's code of port 1, 104's name of port 0
+    QList<int16_t> stayOpen;              // the sheets left open, with their edits
+};
+void PrintTo(const AdviceCase &c, std::ostream *os) { *os << c.name; }
+
+const QString kKeptCode = QStringLiteral("1234");
+const QString kTypedCode = QStringLiteral("5678");
+const QString kTypedName = QStringLiteral("Lobby");
+
+const std::vector<AdviceCase> &adviceCases()
+{
+    using dialogs::Answer;
+    static const std::vector<AdviceCase> cases = {
+        {"BothSavedIntoTheCopy", false, CopyTarget::New, {Answer::Yes, Answer::Yes}, {kTypedCode, kTypedName}, {}},
+        {"OneSavedOneDropped", false, CopyTarget::New, {Answer::Yes, Answer::No}, {kTypedCode, QString()}, {}},
+        {"OneKeptOpenOneSaved", false, CopyTarget::New, {Answer::Cancel, Answer::Yes}, {kKeptCode, kTypedName}, {101}},
+        {"ACopyThatCannotBeWritten", false, CopyTarget::Unwritable,
+         {Answer::Yes, Answer::Yes, Answer::Ok, Answer::Yes, Answer::Ok}, {kKeptCode, QString()}, {101, 104}},
+        {"ACopyThatCannotBeMade", false, CopyTarget::Fails, {Answer::Ok}, {}, {100, 101, 104}},
+        {"AFullDisk", true, CopyTarget::New, {Answer::Yes, Answer::Yes}, {kTypedCode, kTypedName}, {}},
+    };
+    return cases;
+}
+
+class SaveAsAdvice : public MainWindow, public ::testing::WithParamInterface<AdviceCase> {
+protected:
+    // The site file open off line in the main window, for a user who may
+    // only read it (or on a full disk), with a clean sheet of 100 and the
+    // sheets of 101 and 104 each holding an edit.
+    void openSheetsWithEdits(bool fullDisk)
+    {
+        start(SUPER);
+        hooks->OpenMmcSheet = [] { sheet::OpenMmcSheet(); };
+        sheet::setSheetArea(w->mdiArea());
+        prepareFile();
+        original = st->DbFilePath;
+        {
+            auto site = db::Database::open(original);
+            test::AddRows(*site, QStringLiteral("724"),
+                          QStringLiteral("0|59|2000|\\N\n1|59|2001|\\N\n2|59|2002|\\N\n3|59|2003|\\N"));
+            // On the full disk port 1 has no record yet: the save of its
+            // code must add one.
+            if (fullDisk)
+                fill101ToItsLastPage(*site);
+            else
+                test::AddRows(*site, QStringLiteral("101"), QStringLiteral("1|") + kKeptCode);
+        }
+        QFile(original).setPermissions(kReadable | QFile::WriteOwner);
+        before = test::FileBytes(original);
+        if (!fullDisk)
+            user.emplace(files.path());
+        st->ProgramDb = db::Database::open(original);
+        w->SetMainMode(ModeFileOpen);
+        if (fullDisk)
+            st->ProgramDb->scalar(QStringLiteral("PRAGMA max_page_count = %1")
+                                      .arg(st->ProgramDb->scalar(QStringLiteral("PRAGMA page_count")).toInt()));
+        MakeMmcList(ListSheets, st->MmcList);
+        w->SetTreeDisplay();
+        w->show();
+        QCoreApplication::processEvents();
+        clean = openSheet(100);
+        codes = openSheet(101);
+        names = openSheet(104);
+        ASSERT_TRUE(clean && codes && names);
+        typeIntoCell(codes, QStringLiteral("1"), 0, 2, kTypedCode);
+        typeIntoCell(names, QStringLiteral("0"), 0, 2, kTypedName);
+        script->messages.clear();
+    }
+
+    void TearDown() override
+    {
+        for (sheet::frmChild *sheet : sheet::SheetWindows())
+            sheet->closeWithoutQuestion();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        sheet::setSheetArea(nullptr);
+        files::SetPlaceHook({});
+        user.reset();
+    }
+
+    static constexpr QFileDevice::Permissions kReadable = QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther;
+    QString original;
+    QByteArray before;   // the bytes of `original` before anything was typed
+    QPointer<sheet::frmChild> clean, codes, names;
+    std::optional<test::UserWhoMayNotWrite> user;
+};
+
+// A sheet's save that the file refuses, for a user who may only read it or
+// on a full disk, advises Save As to keep the changes.  Followed from the
+// File menu, the advice holds whatever the user answers and wherever the
+// copy goes: a sheet saved on the way is stored in the copy, one the user
+// keeps open (Cancel) or whose save into the copy fails stays open with its
+// edits, ready to save there, and a copy that cannot be made asks nothing
+// and leaves every sheet as it was.  The user's file is never changed.
+TEST_P(SaveAsAdvice, KeepsTheEditsThatTheFileRefused)
+{
+    using dialogs::Answer;
+    const AdviceCase &c = GetParam();
+    openSheetsWithEdits(c.fullDisk);
+    if (HasFatalFailure())
+        return;
+    const QString refused = GetLangText(c.fullDisk ? 32278 : 32277) + u'\n' + GetLangText(32280);
+    script->answers.push_back(Answer::Ok);
+    EXPECT_FALSE(codes->doc().Save());
+    ASSERT_EQ(messages().size(), 1);
+    EXPECT_TRUE(messages().first().endsWith(refused)) << messages().first().toStdString();
+    EXPECT_TRUE(codes->doc().modified());
+
+    const QString copy = QDir(files.path()).filePath(QStringLiteral("copy.qzd"));
+    if (c.target == CopyTarget::Unwritable) {
+        ASSERT_TRUE(QFile::copy(original, copy));
+        QFile(copy).setPermissions(kReadable);
+        // The copy that replaces it keeps its mode.  The tool reads a file's
+        // mode with the rights of the real user, which for root lets the
+        // copy's owner write it: the copy built beside it is given the
+        // replaced file's mode here, as any other user's is.
+        files::SetPlaceHook([](const QString &path) {
+            const QFileInfo target(path);
+            const QString built = QStringLiteral(".%1.*.part").arg(target.fileName());
+            for (const QFileInfo &f : target.dir().entryInfoList({built}, QDir::Files | QDir::Hidden))
+                QFile(f.filePath()).setPermissions(kReadable);
+        });
+    }
+
+    // The advice followed.
+    script->messages.clear();
+    script->answers.assign(c.answers.begin(), c.answers.end());
+    saveAsFromTheMenu(*w, *script,
+                      c.target == CopyTarget::Fails ? QDir(files.path()).filePath(QStringLiteral("gone/copy.qzd")) : copy);
+    EXPECT_TRUE(script->answers.empty()) << messages().join(u'|').toStdString();
+    QList<int16_t> open;
+    for (sheet::frmChild *sheet : sheet::SheetWindows()) {
+        open << sheet->doc().program();
+        EXPECT_EQ(sheet->doc().modified(), sheet->doc().program() != 100) << sheet->doc().program();
+    }
+    EXPECT_EQ(open, c.stayOpen);
+    EXPECT_EQ(st->ChildCount, c.stayOpen.size());
+    ASSERT_TRUE(st->ProgramDb);
+    if (c.target == CopyTarget::Fails) {
+        EXPECT_EQ(messages(), QStringList{GetLangText(9338)});
+        EXPECT_EQ(st->ProgramDb->path(), original);
+    } else {
+        EXPECT_EQ(st->ProgramDb->path(), copy);
+        EXPECT_EQ(st->DbFilePath, copy);
+        EXPECT_TRUE(w->statusPanel(2)->text().startsWith(copy)) << w->statusPanel(2)->text().toStdString();
+        EXPECT_EQ(storedEdits(copy), c.copyHolds);
+    }
+    const QStringList asked{GetLangText(2010), GetLangText(2010)};
+    if (c.target == CopyTarget::New) {
+        EXPECT_EQ(messages(), asked);
+    } else if (c.target == CopyTarget::Unwritable) {
+        // Asked before the file is replaced; then each save into the copy is
+        // refused as the first was, and the advice holds again.
+        ASSERT_EQ(messages().size(), 5);
+        EXPECT_EQ(messages()[0], GetLangText(2110));
+        for (int i = 1; i < 5; ++i)
+            EXPECT_TRUE(i % 2 == 1 ? messages()[i] == GetLangText(2010) : messages()[i].endsWith(refused))
+                << messages()[i].toStdString();
+    }
+
+    // The sheets left open are saved where the tool goes on now, or, where
+    // that cannot be written either, after Save As once more.
+    if (!c.stayOpen.isEmpty()) {
+        script->messages.clear();
+        if (c.target == CopyTarget::New) {
+            ASSERT_TRUE(codes);
+            EXPECT_TRUE(codes->doc().Save());
+        } else {
+            files::SetPlaceHook({});
+            script->answers.assign({Answer::Yes, Answer::Yes});
+            saveAsFromTheMenu(*w, *script, QDir(files.path()).filePath(QStringLiteral("last.qzd")));
+            EXPECT_TRUE(sheet::SheetWindows().isEmpty());
+        }
+        EXPECT_EQ(messages(), c.target == CopyTarget::New ? QStringList{} : asked);
+        EXPECT_EQ(storedEdits(st->DbFilePath), (QStringList{kTypedCode, kTypedName}));
+    }
+    EXPECT_EQ(test::FileBytes(original), before);
+}
+
+// A sheet whose save the file refuses while the sheet closes whatever the
+// save does (Window > Close All) has no edits left to keep: the refusal
+// advises no Save As.
+TEST_F(SaveAsAdvice, ARefusedSaveOfASheetThatClosesAnywayAdvisesNothing)
+{
+    using dialogs::Answer;
+    openSheetsWithEdits(false);
+    if (HasFatalFailure())
+        return;
+    script->answers.assign({Answer::Yes, Answer::Ok, Answer::No});
+    w->entry(mdiDravin::Menu::Window, 7)->trigger();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_EQ(messages().size(), 3) << messages().join(u'|').toStdString();
+    EXPECT_EQ(messages()[0], GetLangText(2010));
+    EXPECT_TRUE(messages()[1].endsWith(GetLangText(32277))) << messages()[1].toStdString();
+    EXPECT_FALSE(messages()[1].contains(GetLangText(32280)));
+    EXPECT_EQ(messages()[2], GetLangText(2010));
+    EXPECT_TRUE(sheet::SheetWindows().isEmpty());
+    EXPECT_EQ(test::FileBytes(original), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, SaveAsAdvice, ::testing::ValuesIn(adviceCases()),
+                         [](const ::testing::TestParamInfo<AdviceCase> &info) { return std::string(info.param.name); });
 
 // Save As (Ctrl+S) and Print (Ctrl+P) are shown in the File menu, but in a
 // sheet's grid those keys are the sheet's own Save and Print: the grid claims

@@ -10,6 +10,7 @@
 #include "files/sitefiles.h"
 #include "platform/db/safety.h"
 #include "sitefixture.h"
+#include "support/mayonlyread.h"
 #include "support/testsupport.h"
 
 #include <QDir>
@@ -29,56 +30,11 @@
 
 using namespace dravin;
 using namespace dravin::files;
+using dravin::test::UserWhoMayNotWrite;
 
 namespace {
 
 constexpr int kRows300 = 400;
-
-// While it lives, the tool works as a user who may read the site files of
-// `folder` but not write them, while the folder itself may be written by
-// anyone.  A file's mode does not bind root, whom the tests may run as: then
-// this thread looks at files as the user "nobody" (its file-system user id,
-// which the guard sets back); otherwise the files are made read-only.  Open
-// another program's connections to the files before: it keeps what it has.
-class UserWhoMayNotWrite {
-public:
-    explicit UserWhoMayNotWrite(const QString &folder) : folder_(folder)
-    {
-        ::chmod(QFile::encodeName(folder_).constData(), 0777);
-        if (::geteuid() == 0) {
-            ::setfsuid(kNobody);
-            asNobody_ = ::setfsuid(kNobody) == int(kNobody);
-        } else {
-            setModes(0444);
-        }
-    }
-    ~UserWhoMayNotWrite()
-    {
-        if (asNobody_)
-            ::setfsuid(0);
-        else
-            setModes(0644);
-        ::chmod(QFile::encodeName(folder_).constData(), 0700);
-    }
-    // Whether `path` can be opened for writing as the guard stands.
-    static bool mayWrite(const QString &path)
-    {
-        const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CLOEXEC);
-        if (fd >= 0)
-            ::close(fd);
-        return fd >= 0;
-    }
-
-private:
-    static constexpr uid_t kNobody = 65534;
-    void setModes(mode_t mode)
-    {
-        for (const QString &name : QDir(folder_).entryList(QDir::Files | QDir::Hidden | QDir::System))
-            ::chmod(QFile::encodeName(QDir(folder_).filePath(name)).constData(), mode);
-    }
-    QString folder_;
-    bool asNobody_ = false;
-};
 
 class OtherPrograms : public test::SiteFolderTest {
 protected:

@@ -306,29 +306,32 @@ TEST_F(Kit, SaveRunnerIsAllOrNothing)
 
 // A save that the engine refuses for a cause the user can act on says so in
 // the user's words, not the engine's: a file that cannot be written where it
-// is and a full disk, each with the way to keep the changes elsewhere, and a
-// file that another connection keeps locked.
+// is and a full disk, each with the way to keep the changes elsewhere (off
+// line, where Save As makes a copy; on line it is not offered), and a file
+// that another connection keeps locked.
 TEST_F(Kit, ASaveTheEngineRefusesSaysWhyInTheUsersWords)
 {
     site.declare(QStringLiteral("table 9422\ncol port_no integer\ncol v memo\nrows\n1|a\nend\n"));
     const QString path = site.program().path();
     const auto text = [](int id) { return app::GetLangText(static_cast<int16_t>(id)); };
+    const auto readOnly = [&] { return db::Database::open(path, db::Database::OpenMode::ReadOnly); };
+    const auto fullDisk = [&] {
+        auto db = db::Database::open(path);
+        db->scalar(QStringLiteral("PRAGMA max_page_count = %1")
+                       .arg(db->scalar(QStringLiteral("PRAGMA page_count")).toInt()));
+        return db;
+    };
     const struct {
         const char *what;
+        bool onLine;
         std::function<std::unique_ptr<db::Database>()> connect;
         QString words;
     } cases[] = {
-        {"a file that cannot be written", [&] { return db::Database::open(path, db::Database::OpenMode::ReadOnly); },
-         text(32277) + u'\n' + text(32280)},
-        {"a full disk",
-         [&] {
-             auto db = db::Database::open(path);
-             db->scalar(QStringLiteral("PRAGMA max_page_count = %1")
-                            .arg(db->scalar(QStringLiteral("PRAGMA page_count")).toInt()));
-             return db;
-         },
-         text(32278) + u'\n' + text(32280)},
-        {"a file another connection is writing",
+        {"a file that cannot be written", false, readOnly, text(32277) + u'\n' + text(32280)},
+        {"a full disk", false, fullDisk, text(32278) + u'\n' + text(32280)},
+        {"the work file on line that cannot be written", true, readOnly, text(32277)},
+        {"a full disk on line", true, fullDisk, text(32278)},
+        {"a file another connection is writing", false,
          [&] {
              site.program().beginTrans();
              site.program().execute(QStringLiteral("UPDATE [9422] SET v = 'b'"));
@@ -340,6 +343,7 @@ TEST_F(Kit, ASaveTheEngineRefusesSaysWhyInTheUsersWords)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
+        site.st->OnLine = c.onLine;
         site.dialogs->messages.clear();
         auto db = c.connect();
         EXPECT_FALSE(RunSave(*db, 9422, [&] {

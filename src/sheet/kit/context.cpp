@@ -21,6 +21,9 @@ constexpr int16_t kSaveFailedText = 31650;
 constexpr int16_t kSaveElsewhereText = 32280;
 constexpr int16_t kSaveFailedTitle = 31651;
 
+// How many ScopedSaveDropsEdits live.
+int g_savesDroppingEdits = 0;
+
 // A station number in lower case; a number of digits (the usual one) is its
 // own lower case and is not copied, and other plain ASCII is lowered here.
 QString lowerKey(const QString &text)
@@ -269,7 +272,10 @@ ProgramTexts OpenProgramTexts(db::Database &layout, int16_t mmc)
 bool RunSave(db::Database &program, int16_t mmc, const std::function<void()> &saver)
 {
     QString failure;
-    bool elsewhere = false;   // a copy elsewhere keeps the changes
+    // A copy elsewhere keeps the changes: Save As makes one off line, of a
+    // sheet that is still there.  On line the program database is the
+    // tool's work file and Save As is not offered, so it is not advised.
+    bool elsewhere = false;
     try {
         db::Transaction trans(program);
         saver();
@@ -278,7 +284,8 @@ bool RunSave(db::Database &program, int16_t mmc, const std::function<void()> &sa
     } catch (const db::DbError &e) {
         failure = app::DbErrorText(e);
         const db::ErrorCause cause = db::CauseOf(e);
-        elsewhere = cause == db::ErrorCause::ReadOnly || cause == db::ErrorCause::DiskFull;
+        elsewhere = !app::state().OnLine && g_savesDroppingEdits == 0
+                    && (cause == db::ErrorCause::ReadOnly || cause == db::ErrorCause::DiskFull);
     } catch (const std::exception &e) {
         failure = QString::fromUtf8(e.what());
     } catch (...) {
@@ -294,5 +301,8 @@ bool RunSave(db::Database &program, int16_t mmc, const std::function<void()> &sa
     dialogs::MsgBox(text, dialogs::Icon::Critical, dialogs::Buttons::Ok, app::GetLangText(kSaveFailedTitle));
     return false;
 }
+
+ScopedSaveDropsEdits::ScopedSaveDropsEdits() { ++g_savesDroppingEdits; }
+ScopedSaveDropsEdits::~ScopedSaveDropsEdits() { --g_savesDroppingEdits; }
 
 } // namespace dravin::sheet::kit

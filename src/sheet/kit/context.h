@@ -175,4 +175,15 @@ ProgramTexts OpenProgramTexts(db::Database &layout, int16_t mmc);
 // save committed.
 bool RunSave(db::Database &program, int16_t mmc, const std::function<void()> &saver);
 
+// While it lives, a failed save cannot keep the sheet's edits (the sheet
+// closes whatever the save does): its message does not advise Save As,
+// which would find nothing left to keep.
+class ScopedSaveDropsEdits {
+public:
+    ScopedSaveDropsEdits();
+    ~ScopedSaveDropsEdits();
+    ScopedSaveDropsEdits(const ScopedSaveDropsEdits &) = delete;
+    ScopedSaveDropsEdits &operator=(const ScopedSaveDropsEdits &) = delete;
+};
+
 } // namespace dravin::sheet::kit
