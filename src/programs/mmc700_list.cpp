@@ -285,8 +285,10 @@ StoreVerdict checkWrite(RangeContext &ctx, const std::optional<db::TableDef> &de
         return StoreVerdict::kept(text);
     // Shown otherwise (cut to fit, a number without its leading zeros, the
     // none entry of a list shown blank): kept when the shown text stores the
-    // same again, and shown at once.
-    if (written(shown) == stored)
+    // same again, or when the text is cut to fit just after blanks the cell
+    // does not show, and shown at once.
+    if (written(shown) == stored ||
+        sheet::kit::KeepsBeginningShownAs(t, shown, [&](const QString &b) { return written(b) == stored; }))
         return StoreVerdict::kept(shown);
     return StoreVerdict::refuse(cell.refusal);
 }
