@@ -240,9 +240,10 @@ Cell ValueCell(int col, int pos, std::function<QString(RangeContext &, const QVa
 namespace {
 
 // The verdict on `text` written by `cell` into `record` of a table declared
-// as `def` (nullopt: not declared).
+// as `def` (nullopt: not declared); `after` (may be empty) writes what the
+// save writes into the record after the cell.
 StoreVerdict checkWrite(RangeContext &ctx, const std::optional<db::TableDef> &def, const Cell &cell, Row record,
-                        const QString &text)
+                        const QString &text, const std::function<void(Row &)> &after = {})
 {
     const QString t = text.trimmed();
     if (def)
@@ -255,6 +256,8 @@ StoreVerdict checkWrite(RangeContext &ctx, const std::optional<db::TableDef> &de
         try {
             if (!cell.write(ctx, typed, row))
                 return std::nullopt;
+            if (after)
+                after(row);
             if (def)
                 for (int i = 0; i < def->fields.size() && i < row.size(); ++i)
                     if (row[i] != record[i])
@@ -282,8 +285,10 @@ StoreVerdict checkWrite(RangeContext &ctx, const std::optional<db::TableDef> &de
         return StoreVerdict::kept(text);
     // Shown otherwise (cut to fit, a number without its leading zeros, the
     // none entry of a list shown blank): kept when the shown text stores the
-    // same again, and shown at once.
-    if (written(shown) == stored)
+    // same again, or when the text is cut to fit just after blanks the cell
+    // does not show, and shown at once.
+    if (written(shown) == stored ||
+        sheet::kit::KeepsBeginningShownAs(t, shown, [&](const QString &b) { return written(b) == stored; }))
         return StoreVerdict::kept(shown);
     return StoreVerdict::refuse(cell.refusal);
 }
@@ -301,7 +306,7 @@ StoreVerdict CheckCell(RangeContext &ctx, const QString &table, const Cell &cell
 }
 
 std::optional<StoreVerdict> CheckRowCell(RangeContext &ctx, const std::vector<Cell> &cells, const db::TableDef &def,
-                                         Row base, int row, int col, const QString &text)
+                                         Row base, int row, int col, const QString &text, bool wholeRow)
 {
     const grid::SheetGrid &g = ctx.grid;
     const auto at = std::find_if(cells.begin(), cells.end(), [col](const Cell &c) { return c.col == col; });
@@ -309,16 +314,23 @@ std::optional<StoreVerdict> CheckRowCell(RangeContext &ctx, const std::vector<Ce
         return std::nullopt;
     while (base.size() < def.fields.size())
         base << QVariant();
-    // The row's earlier cells are written first, as the save writes them.
-    for (auto c = cells.begin(); c != at; ++c) {
-        if (c->col < g.cols()) {
-            try {
-                c->write(ctx, g.textMatrix(row, c->col).trimmed(), base);
-            } catch (...) {
+    // The row's cells write in the save's order: the earlier ones first, and
+    // where the save writes the whole row, the later ones after the cell.
+    const auto writeCells = [&ctx, &g, row](auto first, auto last, Row &record) {
+        for (auto c = first; c != last; ++c) {
+            if (c->col < g.cols()) {
+                try {
+                    c->write(ctx, g.textMatrix(row, c->col).trimmed(), record);
+                } catch (...) {
+                }
             }
         }
-    }
-    return checkWrite(ctx, def, *at, std::move(base), text);
+    };
+    writeCells(cells.begin(), at, base);
+    std::function<void(Row &)> after;
+    if (wholeRow)
+        after = [&](Row &record) { writeCells(std::next(at), cells.end(), record); };
+    return checkWrite(ctx, def, *at, std::move(base), text, after);
 }
 
 std::optional<StoreVerdict> CheckListCell(RangeContext &ctx, const EntryList &list, int row, int col, const QString &text)
@@ -328,16 +340,21 @@ std::optional<StoreVerdict> CheckListCell(RangeContext &ctx, const EntryList &li
         return std::nullopt;
     std::optional<db::TableDef> def;
     Row base;
+    bool wholeRow = true;
     try {
         def = ctx.program.tableDef(list.table);
         if (!def)
             return std::nullopt;
         // The record the save starts from: the stored one of the row's
-        // entry, else a new one with the list's fresh values.
+        // entry, else a new one with the list's fresh values.  The save
+        // writes every cell of a new entry, and of a record the sheet showed
+        // as an empty row once the row is named.
         const ScopeRows old = readScope(ctx, list);
         const int entry = list.packed ? row - g.fixedRows() : entryOfRow(g, list, row);
         if (const auto it = old.byEntry.constFind(entry); it != old.byEntry.constEnd()) {
             base = *it;
+            const bool had = list.emptyPos < 0 || !Blank(it->value(list.emptyPos));
+            wholeRow = !had && list.keyCol < g.cols() && !g.textMatrix(row, list.keyCol).trimmed().isEmpty();
         } else {
             for (const db::FieldDef &f : def->fields)
                 base << f.defaultValue;
@@ -347,7 +364,7 @@ std::optional<StoreVerdict> CheckListCell(RangeContext &ctx, const EntryList &li
     } catch (const std::exception &) {
         return std::nullopt;
     }
-    return CheckRowCell(ctx, list.cells, *def, std::move(base), row, col, text);
+    return CheckRowCell(ctx, list.cells, *def, std::move(base), row, col, text, wholeRow);
 }
 
 bool RegisterListStore(int16_t mmc, std::function<EntryList(RangeContext &)> listOf)

@@ -97,10 +97,14 @@ sheet::kit::StoreVerdict CheckCell(RangeContext &ctx, const QString &table, cons
 // The verdict on a text typed into (row, col) of a sheet whose rows are
 // records written cell by cell: CheckCell of the column's cell on `base`
 // (the record the save starts from for the row) after the row's earlier
-// cells wrote into it.  nullopt for a column no cell stores.
+// cells wrote into it.  Where the save writes every cell of the row
+// (`wholeRow`), the later cells write after it too, as the save writes them,
+// so a cell whose field a later cell writes (a kind written with its
+// destination) shows what the save leaves in it.  nullopt for a column no
+// cell stores.
 std::optional<sheet::kit::StoreVerdict> CheckRowCell(RangeContext &ctx, const std::vector<Cell> &cells,
                                                      const db::TableDef &def, Row base, int row, int col,
-                                                     const QString &text);
+                                                     const QString &text, bool wholeRow = false);
 // CheckRowCell over the record of the row's entry in `list`; a cleared cell
 // of a named row shows what the list's save writes for it.
 std::optional<sheet::kit::StoreVerdict> CheckListCell(RangeContext &ctx, const EntryList &list, int row, int col,

@@ -102,7 +102,9 @@ void SecondStage714(RuleCall &call)
         return;
     const int col = call.col;
     if (col == 1) {
-        if (cut(call, 16) && ex::CheckNameUnique(call))
+        // Digits cut to what their field keeps before they are compared
+        // and moved.
+        if (cut(call, 16) && sheet::AskCutToField(call.ctx, call.row, col) && ex::CheckNameUnique(call))
             ex::PlaceNameOfPackedList(call, showNoEntry);
         return;
     }
@@ -160,12 +162,13 @@ void SecondStage715(RuleCall &call)
         cut(call, call.row >= 26 ? 9 : 16);
 }
 
-// 7141: the digits of column 1 stand in one row only and move up to the
-// first empty row; the count of column 6 is at most the number of digits.
+// 7141: the digits of column 1, cut to their field first (the user is
+// asked), stand in one row only and move up to the first empty row; the
+// count of column 6 is at most the number of digits.
 void ExtendedRule7141(RuleCall &call)
 {
     if (call.col == 1) {
-        if (ex::CheckNameUnique(call))
+        if (sheet::AskCutToField(call.ctx, call.row, call.col) && ex::CheckNameUnique(call))
             ex::PlaceNameOfPackedList(call, showNoEntry);
     } else if (call.col == 6) {
         ex::Range(call, 0, static_cast<int32_t>(call.rawCell(call.row, 1).size()));

@@ -94,7 +94,9 @@ void ExtendedRule759(RuleCall &call)
     if (!runs(call))
         return;
     if (call.col == 1) {
-        if (cut(call, 16) && ex::CheckNameUnique(call))
+        // The name cut to what its field keeps before it is compared and
+        // moved.
+        if (cut(call, 16) && sheet::AskCutToField(call.ctx, call.row, call.col) && ex::CheckNameUnique(call))
             ex::PlaceNameOfPackedList(call, rowWithoutName759);
     } else if (kindColumn759(call.col)) {
         memberUnderKind759(call);

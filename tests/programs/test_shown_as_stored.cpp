@@ -203,6 +203,21 @@ TEST(ShownAsStored, RowsOfPackedListsShowWhatTheSaveKeeps)
     };
     auto moved714 = new714(2, "44");
     moved714.push_back({4, 1, ""});
+    // Entry 1 stored without digits, with kinds (a station, "B", an
+    // operator), a class and numbers the sheet never showed: digits moved
+    // up into its row show a new entry, kinds blank, as the save writes it
+    // from the row's cells.
+    const std::string hidden714 =
+        std::string("append 724\nrows\n5|59|788|\\N\nend\nappend 714\nrows\n") + entry714 +
+        "1|0|4|\\N|-32768|5|-32768|-32768|-32768|-32768|3|1|4|0|0|0|10|5|Txt|40|1|2|3\nend\n";
+    auto overHidden714 = moved714;
+    for (int c = 2; c <= 13; ++c)
+        overHidden714.push_back({2, c, ""});
+    // The same on 7141 and 759, whose rows close up alike: 7141 shows a new
+    // entry; 759 shows its entries without a name too, and the name joins
+    // what the row shows.
+    const char *hidden7141 = "append 724\nrows\n5|59|788|\\N\nend\nappend 7141\nrows\n"
+                             "0|0|2|700|-32768|137|1|Front\n1|0|3|\\N|5|137|1|Back\nend\n";
 
     const ShownCase cases[] = {
         {"759: the name of the last named row emptied", 759, two759.c_str(), {{nullptr, 0, 2, 1, ""}}, noEntry759(2),
@@ -220,9 +235,15 @@ TEST(ShownAsStored, RowsOfPackedListsShowWhatTheSaveKeeps)
          new714(2, "33"), {1, 2}},
         {"714: digits typed below the first empty row move up", 714, one714.c_str(), {{nullptr, 0, 4, 1, "44"}},
          moved714, {1, 2, 4}},
+        {"714: digits moved up over a record without digits", 714, hidden714.c_str(), {{nullptr, 0, 4, 1, "44"}},
+         overHidden714, {1, 2, 4}},
         // 7141: a new entry's class shows code 0, its count 0.
         {"7141: digits typed into the first empty row", 7141, "append 7141\nrows\n0|0|2|700|0|137|1|Front\nend\n",
          {{nullptr, 0, 2, 1, "701"}}, {{2, 5, "Normal"}, {2, 6, "0"}}, {1, 2}},
+        {"7141: digits moved up over a record without digits", 7141, hidden7141, {{nullptr, 0, 4, 1, "701"}},
+         {{2, 1, "701"}, {2, 2, ""}, {2, 3, ""}, {2, 4, ""}, {2, 5, "Normal"}, {2, 6, "0"}, {4, 1, ""}}, {1, 2, 4}},
+        {"759: a name moved up to an entry without a name", 759, nameless759.c_str(), {{nullptr, 0, 4, 1, "Delta"}},
+         {{2, 1, "Delta"}, {2, 8, "Group"}, {4, 1, ""}}, {1, 2, 4}},
     };
     for (const ShownCase &c : cases)
         RunShownCase(c);

@@ -146,10 +146,11 @@ void putBackCross(const EditContext &ctx, const CrossTexts &t)
 
 // The last check of an edit the cell's rules let stand: the store side of
 // the codec that saves the cell.  A text it cannot store is refused, and
-// what the rules wrote for it into its row and column is put back; a text
-// it stores as another text (cut to fit, a number's leading zeros) shows
-// that text at once, and so does a blank whose value shows as a text (the
-// field's default, its none text).
+// what the rules wrote for it into its row and column is put back; so is a
+// text longer than the field whose cut the user declines; a text it stores
+// as another text (cut to fit, a number's leading zeros) shows that text at
+// once, and so does a blank whose value shows as a text (the field's
+// default, its none text).
 void checkStorable(EditContext &ctx, int row, int col, const CrossTexts &before)
 {
     // The text before the edit (a rule put it back) is what the cell held.
@@ -167,8 +168,13 @@ void checkStorable(EditContext &ctx, int row, int col, const CrossTexts &before)
     if (verdict->refused) {
         refuseUnstorable(ctx, row, col, *verdict->refused);
         putBackCross(ctx, before);
-    } else if (verdict->shown != text)
+    } else if (verdict->shown != text) {
+        if (!AskCutToField(ctx, row, col)) {
+            putBackCross(ctx, before);
+            return;
+        }
         edit::SetCell(ctx, row, col, verdict->shown);
+    }
 }
 
 // The rules that give `hook`: those of the sheet on screen (a sub-sheet's
@@ -423,8 +429,9 @@ CellTextResult ApplyCellText(EditContext &ctx, int row, int col, const QString &
             // the cell's length it would be another number.
             if (outsideCellRange(ctx, row, col, text))
                 return CellTextResult::Refused;
+            const QString room = edit::FullBeginning(ctx, row, col, typed, text.at(i));
             const dialogs::Answer a =
-                dialogs::MsgBox(OverLengthQuestion(BracketedLimit(edit::EditorByteLength(typed))), Icon::Question,
+                dialogs::MsgBox(OverLengthQuestion(BracketedLimit(edit::EditorByteLength(room))), Icon::Question,
                                 Buttons::YesNo, {}, dialogs::Answer::Yes, ctx.window);
             if (a != dialogs::Answer::Yes)
                 return CellTextResult::Refused;

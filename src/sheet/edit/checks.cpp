@@ -1,5 +1,8 @@
 #include "sheet/edit/checks.h"
 
+#include "sheet/edit/celledit.h"
+#include "sheet/edit/keyfilter_p.h"
+
 #include "core/language.h"
 #include "core/state.h"
 #include "platform/dialogs/dialogs.h"
@@ -93,6 +96,37 @@ void CheckMaxLenAfterEdit(const EditContext &ctx, int row, int col, int maxLen, 
     if (length <= maxLen)
         return;
     AskCutToMaxLen(ctx, edit::RawCell(ctx, row, col), maxLen, row, col);
+}
+
+bool AskCutToField(const EditContext &ctx, int row, int col)
+{
+    const QString text = edit::RawCell(ctx, row, col);
+    const QString t = text.trimmed();
+    if (t.isEmpty())
+        return true;
+    const std::optional<kit::StoreVerdict> verdict = StoreVerdictOfCell(ctx, row, col, text);
+    if (!verdict || verdict->refused || verdict->shown == text)
+        return true;
+    // The field keeps a beginning of the text: the question comes where it
+    // is full before the next character, as that character typed would
+    // find it.  (A text shown otherwise, a number without its leading
+    // zeros, is no beginning of the text typed.)
+    const QString kept = kit::WithoutTrailingBlanks(verdict->shown);
+    if (kept.isEmpty() || kept.size() >= t.size() || !t.startsWith(kept))
+        return true;
+    for (qsizetype i = kept.size(); i < t.size(); ++i) {
+        if (!edit::FieldFullBefore(ctx, row, col, t.left(i), t.at(i)))
+            continue;
+        const QString room = edit::FullBeginning(ctx, row, col, t.left(i), t.at(i));
+        if (dialogs::MsgBox(OverLengthQuestion(BracketedLimit(edit::EditorByteLength(room))), Icon::Question,
+                            Buttons::YesNo, {}, Answer::Yes, ctx.window) != Answer::Yes) {
+            edit::Refuse(ctx, row, col);
+            return false;
+        }
+        edit::SetCell(ctx, row, col, verdict->shown);
+        return true;
+    }
+    return true;
 }
 
 void CheckBlankAfterEdit(const EditContext &ctx, int row, int col, const QString &text)

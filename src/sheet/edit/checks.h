@@ -51,6 +51,14 @@ bool AskCutToMaxLen(const EditContext &ctx, const QString &text, int maxLen, int
                     const QString &limitText = {});
 // The sheet window's form of the same question, by length.
 void CheckMaxLenAfterEdit(const EditContext &ctx, int row, int col, int maxLen, int length);
+// The same question for the field that saves (row, col), when the cell's
+// text is longer than the field keeps (its bytes in the language's code
+// page), whatever characters the text holds: control characters, tabs and
+// line ends count like any other.  The question names the bytes kept; Yes
+// leaves in the cell what the field keeps, No refuses the edit.  A text
+// the field holds whole, or a cell no codec covers, asks nothing.  Returns
+// true when the edit stands.
+bool AskCutToField(const EditContext &ctx, int row, int col);
 // An empty text is refused without a message.
 void CheckBlankAfterEdit(const EditContext &ctx, int row, int col, const QString &text);
 // An IPv4 address, dotted or as twelve digits (three per value); an empty

@@ -108,12 +108,32 @@ bool listEntryBegins(EditContext &ctx, const QString &typed)
                        [&](const QString &entry) { return entry.startsWith(typed, Qt::CaseInsensitive); });
 }
 
+// Whether the field keeps nothing of `ch` typed after `before`, given the
+// verdict on the two together: the text with the character stores what the
+// text without it stores, and so does the text with one more character, so
+// the field is full and the character would be cut away.  (A leading zero
+// stores what the text without it stores too, but a digit after it counts.
+// A blank is not kept at the end of a text, but the next character may need
+// it; blanks at the end of `before` show nothing, whatever the field keeps
+// of them.)
+bool fullBefore(const EditContext &ctx, int row, int col, const QString &before, QChar ch, const kit::StoreVerdict &typed)
+{
+    if (typed.refused || ch.isSpace() || before.trimmed().isEmpty())
+        return false;
+    const QString kept = kit::WithoutTrailingBlanks(before);
+    if (kit::WithoutTrailingBlanks(typed.shown) != kept)
+        return false;
+    const auto further = StoreVerdictOfCell(ctx, row, col, before + ch + QLatin1Char('1'));
+    return further && !further->refused && kit::WithoutTrailingBlanks(further->shown) == kept;
+}
+
 // The field's own limits on a typed character, asked of the store side of the
 // codec that saves the cell: a character the field has no room for, a letter
 // where the field keeps a number.  A cell no codec covers is left to the
 // layout's key classes alone.  (A character of two bytes where the field
 // keeps one byte a character is let through and refused with its reason
-// when the edit ends.)
+// when the edit ends.)  Control keys steer the editor and pass; a control
+// character of a text written whole is measured when the edit ends.
 void filterByField(EditContext &ctx, int row, int col, int &key, const QString &before)
 {
     if (key <= 31 || key == 127 || key > 0xFFFF)
@@ -125,16 +145,8 @@ void filterByField(EditContext &ctx, int row, int col, int &key, const QString &
     if (!verdict)
         return;
     if (!verdict->refused) {
-        // The text with the key stores what the text without it stores, and
-        // so does the text with one more character: the field is full and
-        // the character would be cut away.  (A leading zero stores what the
-        // text without it stores too, but a digit after it counts.  A blank
-        // at the end is not shown, but the next character may need it.)
-        if (!ch.isSpace() && !before.trimmed().isEmpty() && verdict->shown == before) {
-            const auto further = verdictOf(typed + QLatin1Char('1'));
-            if (further && !further->refused && further->shown == before)
-                key = 0;
-        }
+        if (fullBefore(ctx, row, col, before, ch, *verdict))
+            key = 0;
         return;
     }
     // Numbers out of range, or kept for another meaning, are refused when
@@ -172,6 +184,22 @@ bool beginsShownText(EditContext &ctx, int row, int col, const QString &typed)
 }
 
 } // namespace
+
+bool FieldFullBefore(const EditContext &ctx, int row, int col, const QString &before, QChar ch)
+{
+    if (ch.isSpace() || before.trimmed().isEmpty())
+        return false;
+    const auto verdict = StoreVerdictOfCell(ctx, row, col, before + ch);
+    return verdict && fullBefore(ctx, row, col, before, ch, *verdict);
+}
+
+QString FullBeginning(const EditContext &ctx, int row, int col, const QString &before, QChar ch)
+{
+    for (qsizetype n = kit::WithoutTrailingBlanks(before).size(); n < before.size(); ++n)
+        if (FieldFullBefore(ctx, row, col, before.left(n), ch))
+            return before.left(n);
+    return before;
+}
 
 void FilterEditorKey(EditContext &ctx, int row, int col, int &key, const QString &editorText)
 {

@@ -25,6 +25,16 @@ void FilterEditorKey(EditContext &ctx, int row, int col, int &key, const QString
 // The cell rules and layout key classes alone.
 void FilterEditorKeyByRules(EditContext &ctx, int row, int col, int &key, const QString &editorText);
 
+// Whether the cell's field is full after `before`: it keeps nothing of the
+// character `ch` written next (a blank never fills it: it may stand between
+// words).  Any character counts, a control character too.
+bool FieldFullBefore(const EditContext &ctx, int row, int col, const QString &before, QChar ch);
+// The beginning of `before` the field keeps when it is full after it for
+// `ch`: `before` without those of its last blanks that the field has no room
+// for.  Its byte length is the field's room, as the over-length question
+// names it.
+QString FullBeginning(const EditContext &ctx, int row, int col, const QString &before, QChar ch);
+
 // The item texts the BeforeEdit table offers in the cell's list (its kind
 // 2), when no list of the program's own replaces them; std::nullopt for any
 // other cell.  What such a list offers is all the cell can store.

@@ -70,6 +70,17 @@ ShownStores shownStores(const QString &shown, Store store, Same same)
     }
 }
 
+// Whether `t` is cut to fit just after blanks that show nothing at the end
+// of `shown` (KeepsBeginningShownAs), by the store of a codec.
+template <typename Store, typename Same>
+bool cutAfterBlanks(const QString &t, const QString &shown, Store store, Same sameAsTyped)
+{
+    return KeepsBeginningShownAs(t, shown, [&](const QString &beginning) {
+        const auto v = store(beginning);
+        return v && sameAsTyped(v);
+    });
+}
+
 // A typed whole number whose value would show as another value or as
 // nothing: the number the field keeps as its unset mark (shown as the unset
 // value's text, or blank).  Stored, it would come back as unset.  (Other
@@ -171,11 +182,16 @@ StoreVerdict CheckCodecText(const CellRef &cell, const FieldCodec &codec, const 
     // Shown otherwise: cut to fit or without its leading zeros, the cell
     // shows it at once; a number shown as another value (the field's unset
     // mark shows the unset text) is refused; a mask is kept as typed.
-    switch (shownStores(shown, store, [&](const std::optional<QVariant> &v) { return sameValue(*v, *value); })) {
+    const auto sameAsTyped = [&](const std::optional<QVariant> &v) { return sameValue(*v, *value); };
+    switch (shownStores(shown, store, sameAsTyped)) {
     case ShownStores::Same: return StoreVerdict::kept(shown);
     case ShownStores::Other:
         if (const auto why = reserved(t))
             return StoreVerdict::refuse(*why);
+        // Cut to fit just after blanks the cell does not show: it shows
+        // the cut.
+        if (cutAfterBlanks(t, shown, store, sameAsTyped))
+            return StoreVerdict::kept(shown);
         break;
     case ShownStores::Nothing: break;
     }
@@ -220,11 +236,14 @@ StoreVerdict CheckRunText(const CellRef &cell, const RunCodec &codec, const QStr
     }
     if (shown == text)
         return StoreVerdict::kept(text);
-    switch (shownStores(shown, store, [&](const std::optional<QVariantList> &v) { return sameValues(*v, *values); })) {
+    const auto sameAsTyped = [&](const std::optional<QVariantList> &v) { return sameValues(*v, *values); };
+    switch (shownStores(shown, store, sameAsTyped)) {
     case ShownStores::Same: return StoreVerdict::kept(shown);
     case ShownStores::Other:
         if (const auto why = reserved(t))
             return StoreVerdict::refuse(*why);
+        if (cutAfterBlanks(t, shown, store, sameAsTyped))
+            return StoreVerdict::kept(shown);
         break;
     case ShownStores::Nothing: break;
     }
@@ -288,6 +307,30 @@ bool RegisterCellStore(int16_t mmc, CellStoreCheck check)
 bool HasCellStore(int16_t mmc) { return registry().contains(mmc); }
 
 std::vector<int16_t> CellStorePrograms() { return {registry().keyBegin(), registry().keyEnd()}; }
+
+QString WithoutTrailingBlanks(const QString &text)
+{
+    qsizetype n = text.size();
+    while (n > 0 && text.at(n - 1).isSpace())
+        --n;
+    return text.left(n);
+}
+
+bool KeepsBeginningShownAs(const QString &t, const QString &shown,
+                           const std::function<bool(const QString &beginning)> &storesAsTyped)
+{
+    const QString visible = WithoutTrailingBlanks(shown);
+    if (visible.isEmpty() || !t.startsWith(visible))
+        return false;
+    for (qsizetype k = visible.size() + 1; k < t.size() && t.at(k - 1).isSpace(); ++k) {
+        try {
+            if (storesAsTyped(t.left(k)))
+                return true;
+        } catch (...) {
+        }
+    }
+    return false;
+}
 
 std::optional<StoreVerdict> CheckCellText(RangeContext &ctx, int row, int col, const QString &text)
 {

@@ -72,6 +72,17 @@ bool HasCellStore(int16_t mmc);
 // The programs with a registered parse.
 std::vector<int16_t> CellStorePrograms();
 
+// `text` without the blanks (spaces, tabs, line ends) after its last
+// character: a save stores a cell's text trimmed, so they show nothing.
+QString WithoutTrailingBlanks(const QString &text);
+// Whether a field that shows `shown` for the typed text `t` keeps only a
+// beginning of it, cut where the field is full just after blanks that show
+// nothing at the end of a text (the stored value then holds them, and the
+// shown text stores them no more): `storesAsTyped` tells whether a beginning
+// of `t` stores what `t` stores.
+bool KeepsBeginningShownAs(const QString &t, const QString &shown,
+                           const std::function<bool(const QString &beginning)> &storesAsTyped);
+
 // The verdict on `text` in (row, col) of the sheet of ctx.mmc(): its
 // registered parse, else the codec its declaration gives the column; nullopt
 // when neither covers the cell.
