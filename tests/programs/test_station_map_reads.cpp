@@ -213,6 +213,15 @@ TEST(StationMapReads, EveryKindOfChangeIsShownByTheNextSheet)
                  throw db::DbError(3000, QStringLiteral("refused"));
              }));
          }},
+        {"a row written by the engine directly inside a save, the map read before and after it",
+         QStringLiteral("7777"),
+         [](SheetSite &site) {
+             ASSERT_TRUE(sheet::kit::RunSave(site.program(), 724, [&] {
+                 EXPECT_EQ(sheet::kit::StationsOf(site.program())->stationOf(3, 0), QStringLiteral("203"));
+                 engineExec(site.program(), QStringLiteral("UPDATE [724] SET tenant1_no = '7777' WHERE port_no = 3"));
+                 EXPECT_EQ(sheet::kit::StationsOf(site.program())->stationOf(3, 0), QStringLiteral("7777"));
+             }));
+         }},
         {"another table written through the tool's connection", QStringLiteral("203"),
          [](SheetSite &site) {
              AddRows(site.program(), QStringLiteral("300"), QStringLiteral("3|1\n"));
