@@ -17,6 +17,12 @@
 // sheets and the number of sheets over 3, and the slowest ten are listed on
 // standard error with their min, median and max.
 //
+// BM_OpenEverySheetHugeStation opens every sheet in turn on one connection,
+// as a user does after opening the file, on the same site with one station
+// number of table 724 stored 100 MB long (a file from outside may hold one):
+// the time of each open, their total, and the number over 100 ms and over
+// 1 s; the slowest ten are listed on standard error.
+//
 // DRAVIN_SHEETS=100,117 limits the run to the sheets listed;
 // DRAVIN_SHEETS_TEXTS=file writes what each sheet shows after its open
 // (selectors, grid shape, every cell's text, the current cell and whether it
@@ -44,8 +50,10 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <functional>
 #include <map>
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -152,7 +160,9 @@ struct Site : bench::BenchSite {
     app::State &st = app::state();
     int shownRows = 0;
 
-    Site()
+    // With `hugeStation`, port 3 (a station of the kind the station sheets
+    // list) has a tenant-1 number of that many bytes.
+    explicit Site(qsizetype hugeStation = 0)
     {
         st.UserMode = app::SUPER;
         test::PopulateSite(*st.ProgramDb);
@@ -163,6 +173,20 @@ struct Site : bench::BenchSite {
             st.ProgramDb->execute(QStringLiteral("UPDATE [724] SET device = ? WHERE port_no % 10 = ?"), {kinds[i], i});
         app::MakeMmcList(app::ListSheets, st.MmcList);
         st.ProgramDb.reset();
+        if (hugeStation > 0) {
+            // Written past the field's width as another program would: the
+            // table's checks are not applied.
+            const QByteArray text = "2003" + QByteArray(hugeStation - 4, '7');
+            bench::RawDb raw(programPath());
+            sqlite3_exec(raw, "PRAGMA ignore_check_constraints = 1", nullptr, nullptr, nullptr);
+            sqlite3_stmt *update = nullptr;
+            sqlite3_prepare_v2(raw, "UPDATE \"724\" SET tenant1_no = ? WHERE port_no = 3", -1, &update, nullptr);
+            sqlite3_bind_text(update, 1, text.constData(), int(text.size()), SQLITE_STATIC);
+            const int rc = sqlite3_step(update);
+            sqlite3_finalize(update);
+            if (rc != SQLITE_DONE)
+                throw std::runtime_error(sqlite3_errmsg(raw));
+        }
     }
 
     // Fresh connections to the program and layout databases (the program
@@ -431,5 +455,43 @@ void BM_OpenEverySheet(benchmark::State &state)
     bench::ReportSpread(state, "statements", statements);
 }
 BENCHMARK(BM_OpenEverySheet)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+
+void BM_OpenEverySheetHugeStation(benchmark::State &state)
+{
+    Site site(qsizetype(100) << 20);
+    QSet<int> only;
+    for (const QString &n : QString::fromLocal8Bit(qgetenv("DRAVIN_SHEETS")).split(u',', Qt::SkipEmptyParts))
+        only.insert(n.toInt());
+    std::vector<std::pair<double, int16_t>> opens;   // ms, program
+    for (auto _ : state) {
+        opens.clear();
+        // The file opened once; the sheets opened one after another on it.
+        site.reopen();
+        QSet<int> seen;
+        for (const app::MmcListEntry &e : site.st.MmcList) {
+            if (e.mmc_no <= 0 || seen.contains(e.mmc_no) || (!only.isEmpty() && !only.contains(e.mmc_no)))
+                continue;
+            seen.insert(e.mmc_no);
+            opens.emplace_back(double(site.open(e.index).wall) / 1e6, e.mmc_no);
+        }
+    }
+    double total = 0;
+    int over100 = 0, over1000 = 0;
+    for (const auto &[ms, mmc] : opens) {
+        total += ms;
+        over100 += ms > 100 ? 1 : 0;
+        over1000 += ms > 1000 ? 1 : 0;
+    }
+    std::sort(opens.begin(), opens.end(), std::greater<>());
+    std::fprintf(stderr, "slowest opens (ms):");
+    for (size_t i = 0; i < opens.size() && i < 10; ++i)
+        std::fprintf(stderr, " %d (%.0f)", opens[i].second, opens[i].first);
+    std::fprintf(stderr, "\n");
+    state.counters["sheets"] = double(opens.size());
+    state.counters["total_s"] = total / 1000;
+    state.counters["over_100ms"] = over100;
+    state.counters["over_1s"] = over1000;
+}
+BENCHMARK(BM_OpenEverySheetHugeStation)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 } // namespace

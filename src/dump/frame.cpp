@@ -15,7 +15,7 @@ DumpContext::DumpContext(db::Database &program_, db::Database &layout_)
 const sheet::kit::StationIndex &DumpContext::stations()
 {
     if (!stations_)
-        stations_ = std::make_unique<sheet::kit::StationIndex>(program);
+        stations_ = sheet::kit::StationsOf(program);
     return *stations_;
 }
 

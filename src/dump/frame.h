@@ -28,7 +28,8 @@ public:
     DumpContext(db::Database &program, db::Database &layout);
     db::Database &program;
     db::Database &layout;
-    // Table 724, read when first asked for in the run.
+    // Table 724 as the file held it when first asked for in the run (the
+    // index the sheets share while the file is unchanged).
     const sheet::kit::StationIndex &stations();
     // The station of a port in tenant index 0 or 1 as table 724 stores it,
     // blanks kept; empty where stations() has none.
@@ -65,7 +66,7 @@ private:
     const PortEntry *shownEntry(int16_t port);
     friend class Frame;
 
-    std::unique_ptr<sheet::kit::StationIndex> stations_;
+    std::shared_ptr<const sheet::kit::StationIndex> stations_;
     std::optional<bool> has724_;
     // By the port as stored: a port no 16 bits hold is listed as it is.
     std::unique_ptr<QHash<qint64, PortEntry>> storedPorts_;

@@ -277,10 +277,10 @@ void buildPortFlags(sheet::SheetEnv &env, int16_t mmc, int16_t tenant, const QSt
         return;
     // Table 724 read once for all kinds; tenant index 1 reads tenant 2's
     // numbers, any other tenant 1's.
-    const sheet::kit::StationIndex map = sheet::StationIndexOf(*s.ProgramDb);
+    const std::shared_ptr<const sheet::kit::StationIndex> map = sheet::StationIndexOf(*s.ProgramDb);
     const int16_t column = tenant == 1 ? 1 : 0;
     for (int16_t k : kinds) {
-        for (const sheet::kit::StationIndex::Listed &listed : map.listed(k, column)) {
+        for (const sheet::kit::StationIndex::Listed &listed : map->listed(k, column)) {
             const int p = listed.port;
             if (p >= 0 && p < static_cast<int>(env.portFlags.size()))
                 env.portFlags[static_cast<size_t>(p)].listed = 1;

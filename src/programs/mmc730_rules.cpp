@@ -94,10 +94,10 @@ void groupRows735(int16_t tenant, const sheet::kit::StationIndex *read, std::vec
     if (!types)
         return;
     // The map the ports were listed from; read here when it was not.
-    std::unique_ptr<sheet::kit::StationIndex> own;
+    std::shared_ptr<const sheet::kit::StationIndex> own;
     const sheet::kit::StationIndex *stations = read;
     if (!stations) {
-        sheet::kit::Try([&] { own = std::make_unique<sheet::kit::StationIndex>(site->program); });
+        sheet::kit::Try([&] { own = sheet::kit::StationsOf(site->program); });
         stations = own.get();
     }
     for (; !types->eof(); types->moveNext()) {

@@ -84,11 +84,11 @@ void makePortRows(SheetEnv &env, int16_t mmc, int16_t tenant,
 
 void MakePortRows(SheetEnv &env, int16_t mmc, int16_t tenant)
 {
-    std::unique_ptr<kit::StationIndex> read;
+    std::shared_ptr<const kit::StationIndex> read;
     makePortRows(env, mmc, tenant, [&read]() -> const kit::StationIndex * {
         db::Database *program = app::state().ProgramDb.get();
         if (program)
-            Try([&] { read = std::make_unique<kit::StationIndex>(*program); });
+            Try([&] { read = kit::StationsOf(*program); });
         return read.get();
     });
 }

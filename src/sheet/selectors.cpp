@@ -79,23 +79,23 @@ QStringList StationsOfKinds(const QVector<int16_t> &kinds, int16_t tenant)
     const int16_t kind = st().SystemKind;
     // Table 724 read once for all kinds; tenant index 0 reads tenant 1's
     // numbers, any other tenant 2's.
-    const kit::StationIndex map = StationIndexOf(programDb());
+    const std::shared_ptr<const kit::StationIndex> map = StationIndexOf(programDb());
     const int16_t column = tenant == 0 ? 0 : 1;
     for (int16_t k : kinds) {
         if (kind == 21 && k == 39)
             continue;
         const int device = kind == 21 && k == 53 ? 39 : k;
-        for (const kit::StationIndex::Listed &p : map.listed(device, column))
+        for (const kit::StationIndex::Listed &p : map->listed(device, column))
             stations << p.station;
     }
     return stations;
 }
 
-kit::StationIndex StationIndexOf(db::Database &program)
+std::shared_ptr<const kit::StationIndex> StationIndexOf(db::Database &program)
 {
     if (!program.tableExists(QStringLiteral("724")))
         throw db::DbError(3078, QStringLiteral("The table '724' does not exist."));
-    return kit::StationIndex(program);
+    return kit::StationsOf(program);
 }
 
 void SortStations(QStringList &stations)
@@ -163,6 +163,22 @@ QStringList BuildPortMap(PortMap &map)
     }
 
     db::Database &program = programDb();
+    // The table as the sheets share it, where each port has one row (as
+    // the table's key keeps it): then the port order of the rows below
+    // decides nothing, and the rows are taken as they were read.
+    const std::shared_ptr<const kit::StationIndex> shared = kit::StationsOf(program);
+    if (shared->onePerPort()) {
+        for (const kit::StationIndex::Row &r : shared->rows()) {
+            if (!inMap(r.port))
+                continue;
+            PortMapEntry &e = map[static_cast<size_t>(r.port)];
+            e.device = r.values.device;
+            e.tenant1No = r.values.tenant1;
+            e.tenant2No = r.values.tenant2;
+            e.listed = true;
+        }
+        return groups;
+    }
     const std::array<int, 2> widths = kit::StationWidths(program);
     db::RowReader stored(program, kit::PortMapQuery() + QStringLiteral(" ORDER BY port_no"));
     while (stored.next()) {

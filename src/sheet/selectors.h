@@ -58,10 +58,10 @@ QVector<int16_t> LineTypeKinds(int16_t key, bool applicableOnly = true);
 // 21 kind 39 is skipped and kind 53 reads as 39.  Not sorted.
 QStringList StationsOfKinds(const QVector<int16_t> &kinds, int16_t tenant);
 
-// Table 724 of `program` read once into a station index, for a selector
-// that lists ports by device kind; a file without the table throws
-// db::DbError, as a query of the table would.
-kit::StationIndex StationIndexOf(db::Database &program);
+// Table 724 of `program` as a station index (the one the sheets share,
+// kit::StationsOf), for a selector that lists ports by device kind; a file
+// without the table throws db::DbError, as a query of the table would.
+std::shared_ptr<const kit::StationIndex> StationIndexOf(db::Database &program);
 
 // Sorts station numbers as the selector's sorted work list does: as texts,
 // without regard to case; duplicates stay.

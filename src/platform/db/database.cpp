@@ -128,6 +128,7 @@ void Database::close()
     translations_.clear();
     editableTables_.clear();
     results_.clear();
+    objects_.clear();
     sqlite3_finalize(dataVersion_);
     dataVersion_ = nullptr;
     sqlite3_finalize(schemaVersion_);
@@ -271,6 +272,41 @@ void Database::wrote()
     ++writes_;
     results_.clear();
     resultRows_ = 0;
+    // What was made from the file is stale from here on.
+    objects_.clear();
+}
+
+Database::Stamp Database::stamp()
+{
+    Stamp s;
+    // The data version first: reading it begins a read of the file, which
+    // is when the engine notices another connection's commit, so that the
+    // count of changes read next includes it.
+    s.version = dataVersion();
+    sqlite3_file_control(db_, "main", SQLITE_FCNTL_DATA_VERSION, &s.fileChanges);
+    s.writes = writes_;
+    s.changes = sqlite3_total_changes64(db_);
+    return s;
+}
+
+std::shared_ptr<const void> Database::keptObject(const QString &key, const std::type_info &type, const Stamp &now)
+{
+    const auto it = objects_.constFind(key);
+    if (it == objects_.constEnd())
+        return nullptr;
+    if (*it->type != type || !(it->made == now)) {
+        objects_.erase(it);
+        return nullptr;
+    }
+    return it->object;
+}
+
+void Database::keepObject(const QString &key, const std::type_info &type, const Stamp &made,
+                          std::shared_ptr<const void> object)
+{
+    // Stamped with where the file stood before the object was made: a
+    // change while it was made shows as a change at the next use.
+    objects_.insert(key, KeptObject{std::move(object), &type, made});
 }
 
 std::shared_ptr<const Database::Result> Database::keptResult(const QString &key)

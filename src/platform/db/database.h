@@ -21,6 +21,7 @@
 #include <memory>
 #include <optional>
 #include <stdexcept>
+#include <typeinfo>
 #include <vector>
 #include <utility>
 
@@ -307,8 +308,47 @@ public:
     std::shared_ptr<const Result> keptResult(const QString &key);
     void keepResult(const QString &key, Result result);
 
+    // Something made from what the file holds (an index of a table's rows,
+    // say), shared by every caller until the file changes: kept(key) gives
+    // the object `make` made before while nothing has changed since it
+    // began (no statement of this connection wrote, changed the schema or
+    // rolled back, no row changed through it, and no connection of this or
+    // another process committed); otherwise `make` runs now and its object
+    // is kept.  An error `make` throws reaches the caller and keeps nothing.
+    template <typename T, typename Make>
+    std::shared_ptr<const T> kept(const QString &key, Make &&make)
+    {
+        const Stamp now = stamp();
+        if (std::shared_ptr<const void> object = keptObject(key, typeid(T), now))
+            return std::static_pointer_cast<const T>(object);
+        std::shared_ptr<const T> made = std::forward<Make>(make)();
+        keepObject(key, typeid(T), now, made);
+        return made;
+    }
+
 private:
     friend class CachedStatement;
+    // Where the file stands for this connection: its own writes, schema
+    // changes and rollbacks (writes_), the rows it changed, another
+    // connection's commits (the data version) and any commit to the file,
+    // this connection's own included (the engine's count of changes to it).
+    struct Stamp {
+        qint64 writes = 0;
+        qint64 changes = 0;
+        qint64 version = 0;
+        unsigned int fileChanges = 0;
+        bool operator==(const Stamp &) const = default;
+    };
+    Stamp stamp();
+    struct KeptObject {
+        std::shared_ptr<const void> object;
+        const std::type_info *type = nullptr;
+        Stamp made;
+    };
+    std::shared_ptr<const void> keptObject(const QString &key, const std::type_info &type, const Stamp &now);
+    void keepObject(const QString &key, const std::type_info &type, const Stamp &made,
+                    std::shared_ptr<const void> object);
+
     struct CacheEntry {
         sqlite3_stmt *st = nullptr;
         bool inUse = false;
@@ -375,6 +415,7 @@ private:
     QHash<QString, std::shared_ptr<const Result>> results_;
     int resultRows_ = 0;
     bool keepResults_ = true;
+    QHash<QString, KeptObject> objects_;
 };
 
 // A forward-only reader of the rows a query gives, for code that only reads:

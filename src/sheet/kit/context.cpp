@@ -120,6 +120,7 @@ StationIndex::StationIndex(db::Database &program)
     rows_.reserve(1024);
     ports_.reserve(1024);
     listed_.reserve(1024);
+    onePerPort_ = true;
     while (rows.next()) {
         // The device as the lists by device kind take it: a whole number.
         std::optional<int> device;
@@ -162,6 +163,12 @@ StationIndex::StationIndex(db::Database &program)
         // The first row of a port is the one found by its number.
         if (!ports_.contains(port))
             ports_.insert(port, static_cast<int>(rows_.size()));
+        else
+            onePerPort_ = false;
+        if (onePerPort_) {
+            const std::optional<qint64> stored = db::wholeNumberOf(rows.value(0));
+            onePerPort_ = stored && *stored == port;
+        }
         rows_.push_back(Row{port, std::move(p)});
     }
 }
@@ -223,6 +230,12 @@ std::optional<int16_t> StationIndex::portOf(const QString &station, int16_t tena
     return *it;
 }
 
+std::shared_ptr<const StationIndex> StationsOf(db::Database &program)
+{
+    return program.kept<StationIndex>(QStringLiteral("stations of 724"),
+                                      [&program] { return std::make_shared<const StationIndex>(program); });
+}
+
 RangeContext::RangeContext(SheetEnv &env_, SheetSelection &sel_, db::Database &program_, db::Database &layout_,
                            db::Recordset *items_, db::Recordset *defaults_)
     : env(env_), sel(sel_), grid(*env_.grdForm), program(program_), layout(layout_), items(items_),
@@ -233,7 +246,7 @@ RangeContext::RangeContext(SheetEnv &env_, SheetSelection &sel_, db::Database &p
 const StationIndex &RangeContext::stations()
 {
     if (!stations_)
-        stations_ = std::make_unique<StationIndex>(program);
+        stations_ = StationsOf(program);
     return *stations_;
 }
 

@@ -64,12 +64,20 @@ QString StationNumber(const db::RowReader &rows, int column, int width);
 // Port and station numbers of table 724, read once: the range code looks
 // them up row by row without a query each, and the lists of ports by device
 // kind (the port rows, the station selectors) take their ports from it.
+// StationsOf gives the one index of a file that every sheet, selector and
+// list shares until the file changes.
 class StationIndex {
 public:
     struct Port {
         uint8_t device = 255;      // 255 also for a Null device
         QString tenant1;           // trimmed and cut to its width; empty for Null or blank
         QString tenant2;
+    };
+    // A row whose port is not Null: the port as find takes it (cut to 16
+    // bits) and its device and numbers.
+    struct Row {
+        int16_t port;
+        Port values;
     };
     // A port as the lists by device kind give it: the port as stored (a
     // Null port as 0), its number in the tenant trimmed (as stored, not cut
@@ -96,11 +104,15 @@ public:
     // only.
     std::vector<Listed> listed(int device, int16_t tenant) const;
 
+    // Whether the table was read and each of its ports is a whole number of
+    // 16 bits that no other row holds, as the table's key keeps them in a
+    // file of the tool's: then rows() holds each port once, exactly as
+    // stored, and the order of the rows decides nothing.
+    bool onePerPort() const { return onePerPort_; }
+    // The rows whose port is not Null, in table order.
+    const std::vector<Row> &rows() const { return rows_; }
+
 private:
-    struct Row {
-        int16_t port;
-        Port values;
-    };
     // A row with a whole device and a number in either tenant, as listed.
     struct ListedRow {
         int port;
@@ -111,10 +123,18 @@ private:
     std::vector<Row> rows_;         // table order
     QHash<int16_t, int> ports_;     // port -> its first row
     std::vector<ListedRow> listed_; // table order
+    bool onePerPort_ = false;
     // Lower-case station number -> port of its first row, per tenant; made
     // at the first portOf.
     mutable std::unique_ptr<std::array<QHash<QString, int16_t>, 2>> byStation_;
 };
+
+// Table 724 of `program` as the file holds it now, shared: read once and
+// kept by the connection until the file changes (any write, schema change
+// or rollback of the connection, or a commit of another), so that the
+// sheets, selectors and lists opened meanwhile read it only once.  A
+// missing table gives an empty index.  A read that fails throws its error.
+std::shared_ptr<const StationIndex> StationsOf(db::Database &program);
 
 // What a range procedure is given.
 class RangeContext {
@@ -147,7 +167,7 @@ public:
     int16_t tenant() const { return sel.tenant; }
     int16_t group() const { return sel.group; }
 
-    // Table 724 as read when first asked for in this call.
+    // Table 724 as the file held it when first asked for in this call.
     const StationIndex &stations();
 
     // The item text of `id` in `items` (app::GetItemText), remembered for
@@ -156,7 +176,7 @@ public:
     QString itemText(int16_t id);
 
 private:
-    std::unique_ptr<StationIndex> stations_;
+    std::shared_ptr<const StationIndex> stations_;
     db::Recordset *itemTextsOf_ = nullptr;   // the `items` the texts below were read from
     QHash<int16_t, QString> itemTexts_;
 };

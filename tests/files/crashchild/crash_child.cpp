@@ -13,6 +13,9 @@
 //                                             into port 0 of 724 and every row of 300, the next value
 //                                             every 2 ms; it says "lost" when its journal went from
 //                                             beside the file before the commit (someone else removed it)
+//   dravin-crash-child foreignonce <file> <sql>   another program that commits one change to the
+//                                             file (the statements <sql>, on a connection of the engine
+//                                             alone) and ends: 0 when it committed
 //   dravin-crash-child foreignlock <file> reserved|exclusive|wal   another program that began a
 //                                             write of the file (a change to port 0 of 300) and keeps it
 //                                             open; or that turned the file to WAL mode, committed that
@@ -160,6 +163,18 @@ int foreignWrite(const QString &path)
     }
 }
 
+int foreignOnce(const QString &path, const QString &sql)
+{
+    sqlite3 *db = foreignConnection(path);
+    if (!db)
+        return 2;
+    const int rc = sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK)
+        std::fprintf(stderr, "%s\n", sqlite3_errmsg(db));
+    sqlite3_close(db);
+    return rc == SQLITE_OK ? 0 : 2;
+}
+
 int foreignSpill(const QString &path)
 {
     sqlite3 *db = foreignConnection(path);
@@ -243,6 +258,8 @@ int main(int argc, char **argv)
             return convertOnce(path, args.value(3));
         if (mode == QLatin1String("foreignwrite"))
             return foreignWrite(path);
+        if (mode == QLatin1String("foreignonce"))
+            return foreignOnce(path, args.value(3));
         if (mode == QLatin1String("foreignspill"))
             return foreignSpill(path);
         if (mode == QLatin1String("foreignlock"))
