@@ -23,11 +23,11 @@
 #include "platform/dialogs/scripted.h"
 #include "platform/settings/settings.h"
 #include "platform/system/paths.h"
-#include "programs/dispatch.h"
 #include "support/testsupport.h"
 #include "sheetwindow/frmChild.h"
 #include "sheetwindow/opener.h"
 #include "sheet/sheetsite.h"
+#include "programs/dispatch.h"
 #include "widgets/gridview.h"
 #include "widgets/titlewidth.h"
 
@@ -159,6 +159,19 @@ protected:
         for (const auto &m : script->messages)
             out << m.text;
         return out;
+    }
+
+    // Opens `path` with File > Open as the user does, the site's pass code
+    // typed when its window comes; whether it came.
+    bool openByMenu(const QString &path)
+    {
+        script->messages.clear();
+        script->files.push_back(path);
+        bool asked = false;
+        answerPassCode(asked);
+        w->entry(Menu::File, 1)->trigger();
+        QCoreApplication::processEvents();
+        return asked;
     }
 
     // Types the site's pass code into the pass-code window once the event
@@ -638,14 +651,7 @@ TEST_F(MainWindow, AnOlderFileHasItsTablesCheckedWhenItIsBroughtUp)
                 test::RebuildTable(*site, QStringLiteral("707"), [](db::TableDef &t) { t.fields.removeLast(); });
         }
         const QByteArray before = test::FileBytes(path);
-        script->messages.clear();
-        script->files.push_back(path);
-        bool asked = false;
-        answerPassCode(asked);
-        w->entry(Menu::File, 1)->trigger();
-        QCoreApplication::processEvents();
-
-        EXPECT_TRUE(asked);
+        EXPECT_TRUE(openByMenu(path));
         if (sound) {
             EXPECT_EQ(messages(), QStringList());
             ASSERT_TRUE(st->ProgramDb);
@@ -710,13 +716,7 @@ TEST_P(OlderSiteForms, OpenAtTheCurrentVersionAndEverySheetBuilds)
     for (const bool again : {false, true}) {
         SCOPED_TRACE(again ? "opened again" : "opened first");
         const QByteArray before = test::FileBytes(path);
-        script->messages.clear();
-        script->files.push_back(path);
-        bool asked = false;
-        answerPassCode(asked);
-        w->entry(Menu::File, 1)->trigger();
-        QCoreApplication::processEvents();
-        EXPECT_TRUE(asked);
+        EXPECT_TRUE(openByMenu(path));
         ASSERT_EQ(messages(), QStringList());
         ASSERT_TRUE(st->ProgramDb);
         EXPECT_EQ(st->DbVersion, 375);

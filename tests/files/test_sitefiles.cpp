@@ -431,6 +431,19 @@ TEST_F(SiteFiles, OpenRefusesAFileWhoseTablesLackOrReorderColumns)
     EXPECT_TRUE(FileIsOwnSystem(good));
 }
 
+// The columns of the current form of file_info, "name TYPE" each.
+QStringList CurrentFileInfo()
+{
+    return {
+        QStringLiteral("version_head TEXT(10)"), QStringLiteral("version_major TEXT(5)"),
+        QStringLiteral("version_minor TEXT(2)"), QStringLiteral("version_tail TEXT(10)"),
+        QStringLiteral("country_id BYTE"),       QStringLiteral("country_name TEXT(50)"),
+        QStringLiteral("country_mask TEXT(64)"), QStringLiteral("system_name TEXT(50)"),
+        QStringLiteral("System_id BYTE"),        QStringLiteral("passcode TEXT(128)"),
+        QStringLiteral("use BIT"),
+    };
+}
+
 // Remakes file_info of the site file at `path` with `columns` ("name TYPE",
 // in order) and its row in force alone, the values taken by name (System:
 // the system's name).
@@ -472,14 +485,7 @@ TEST_F(SiteFiles, EveryFormOfFileInfoOpensAndNoOtherDoes)
 {
     const QString good = makeSite(QStringLiteral("good"), QStringLiteral("ab12"));
     st->ProgramDb.reset();
-    const QStringList current = {
-        QStringLiteral("version_head TEXT(10)"), QStringLiteral("version_major TEXT(5)"),
-        QStringLiteral("version_minor TEXT(2)"), QStringLiteral("version_tail TEXT(10)"),
-        QStringLiteral("country_id BYTE"),       QStringLiteral("country_name TEXT(50)"),
-        QStringLiteral("country_mask TEXT(64)"), QStringLiteral("system_name TEXT(50)"),
-        QStringLiteral("System_id BYTE"),        QStringLiteral("passcode TEXT(128)"),
-        QStringLiteral("use BIT"),
-    };
+    const QStringList current = CurrentFileInfo();
     const QString system = QStringLiteral("System TEXT(16)");
     auto without = [&](const QStringList &columns, const QStringList &names) {
         QStringList out;
@@ -494,7 +500,6 @@ TEST_F(SiteFiles, EveryFormOfFileInfoOpensAndNoOtherDoes)
         QString name;
         QStringList columns;
         bool opens;
-        bool throughOpen = true;   // also through File > Open (the others by the check alone)
     };
     QVector<Case> cases = {
         {QStringLiteral("current"), current, true},
@@ -511,19 +516,18 @@ TEST_F(SiteFiles, EveryFormOfFileInfoOpensAndNoOtherDoes)
         {QStringLiteral("eight"), without(current, {QStringLiteral("country_id"), QStringLiteral("country_mask"),
                                                    QStringLiteral("use")}),
          true},
-        {QStringLiteral("thirteen"), current + QStringList{system, QStringLiteral("extra TEXT(5)")}, false, false},
+        {QStringLiteral("thirteen"), current + QStringList{system, QStringLiteral("extra TEXT(5)")}, false},
         {QStringLiteral("twelve with another column"), current + QStringList{QStringLiteral("extra TEXT(16)")}, false},
         {QStringLiteral("ten with another column"),
-         ten.mid(0, 9) + QStringList{QStringLiteral("extra BIT")}, false, false},
+         ten.mid(0, 9) + QStringList{QStringLiteral("extra BIT")}, false},
         {QStringLiteral("nine without System_id"), without(current, {QStringLiteral("System_id"), QStringLiteral("use")}),
-         false, false},
-        {QStringLiteral("current reordered"), QStringList{current[1], current[0]} + current.mid(2), false, false},
+         false},
+        {QStringLiteral("current reordered"), QStringList{current[1], current[0]} + current.mid(2), false},
     };
     // A column of the middle left out leaves ten columns, the first not the
     // system kind.
     for (const QString &c : current)
-        cases.append({QStringLiteral("current without ") + c, without(current, {c.section(u' ', 0, 0)}), false,
-                      c.startsWith(QLatin1String("country_name"))});
+        cases.append({QStringLiteral("current without ") + c, without(current, {c.section(u' ', 0, 0)}), false});
 
     // The template's tables as the check reads them, file_info of each form.
     const SchemaTables wanted = *TemplateTables();
@@ -535,8 +539,6 @@ TEST_F(SiteFiles, EveryFormOfFileInfoOpensAndNoOtherDoes)
         for (const QString &column : c.columns)
             info.append({column.section(u' ', 0, 0).toLower(), ColumnTypeOf(column.section(u' ', 1))});
         EXPECT_EQ(TableUnlikeTemplate(have, wanted.columns), c.opens ? QString() : QStringLiteral("file_info"));
-        if (!c.throughOpen)
-            continue;
         const QString path = sitePath(QStringLiteral("form.qzd"));
         QFile::remove(path);
         ASSERT_TRUE(QFile::copy(good, path));
@@ -571,14 +573,7 @@ TEST_F(SiteFiles, TheOldestFormKeepsTheTablesOfBeforeTheSteps)
     const SchemaTables wanted = *TemplateTables();
     // file_info: the current form, the oldest (nine columns, no row in
     // force) and the form of twelve (the current and System).
-    const QStringList current = {
-        QStringLiteral("version_head TEXT(10)"), QStringLiteral("version_major TEXT(5)"),
-        QStringLiteral("version_minor TEXT(2)"), QStringLiteral("version_tail TEXT(10)"),
-        QStringLiteral("country_id BYTE"),       QStringLiteral("country_name TEXT(50)"),
-        QStringLiteral("country_mask TEXT(64)"), QStringLiteral("system_name TEXT(50)"),
-        QStringLiteral("System_id BYTE"),        QStringLiteral("passcode TEXT(128)"),
-        QStringLiteral("use BIT"),
-    };
+    const QStringList current = CurrentFileInfo();
     const QStringList twelve = current + QStringList{QStringLiteral("System TEXT(16)")};
     QStringList oldest = twelve;
     oldest.removeAt(10);   // use

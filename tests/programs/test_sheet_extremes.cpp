@@ -152,6 +152,8 @@ struct OlderTableCase {
     // The sheet lets the user type into a field of the full table that the
     // cut one lacks (where the golden site holds a value in it).
     bool typed = true;
+    // The version of the site (the golden folder's).
+    int16_t version = 375;
 };
 
 class SheetOlderTables : public ::testing::TestWithParam<OlderTableCase> {};
@@ -162,7 +164,7 @@ TEST_P(SheetOlderTables, AValueForAFieldTheTableLacksStopsTheSave)
     const QString table = QLatin1String(c.table);
     const int columns = files::TablesBeforeTheSteps().value(table);
     ASSERT_GT(columns, 0);
-    SheetSite site(c.kind, 375);
+    SheetSite site(c.kind, c.version);
     LoadSiteRows(site.program(), sourceDir() + QStringLiteral("/tests/programs/%1/site.dbt").arg(c.mmc));
     const QString full = site.program().path();
     site.st->ProgramDb.reset();
@@ -265,11 +267,14 @@ TEST_P(SheetOlderTables, AValueForAFieldTheTableLacksStopsTheSave)
     EXPECT_EQ(refused > 0, c.typed) << "a value of a field the cut table lacks was typed";
 }
 
+// Every table of TablesBeforeTheSteps that a sheet writes (no sheet writes
+// 861).
 INSTANTIATE_TEST_SUITE_P(
     Programs, SheetOlderTables,
     ::testing::Values(OlderTableCase{"300", 300}, OlderTableCase{"400", 400}, OlderTableCase{"408", 408},
                       OlderTableCase{"425", 425}, OlderTableCase{"601", 601, 38, false}, OlderTableCase{"717", 717},
                       OlderTableCase{"834", 834}, OlderTableCase{"840", 840}, OlderTableCase{"8202", 8202},
+                      OlderTableCase{"825", 825, 38, false}, OlderTableCase{"841", 841, 38, true, 306},
                       OlderTableCase{"8301", 8301, 38, false}, OlderTableCase{"8351", 8351, 1},
                       OlderTableCase{"867", 867, 31, false}),
     [](const auto &info) { return std::string("table") + info.param.table; });
