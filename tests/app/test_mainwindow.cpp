@@ -607,14 +607,7 @@ TEST_F(MainWindow, AnOpenThatTheVersionCheckRefusesLeavesNoFileOpen)
                               {QLatin1String(c.major), QLatin1String(c.minor)});
             }
             const QByteArray before = test::FileBytes(path);
-            script->messages.clear();
-            script->files.push_back(path);
-            bool asked = false;
-            answerPassCode(asked);
-            w->entry(Menu::File, 1)->trigger();
-            QCoreApplication::processEvents();
-
-            EXPECT_EQ(asked, c.passCodeAsked);
+            EXPECT_EQ(openByMenu(path), c.passCodeAsked);
             ASSERT_EQ(messages().size(), 1) << messages().join(u'|').toStdString();
             const QString expected = c.message == 32258
                                          ? GetLangText(32258).arg(QLatin1String(c.major), QLatin1String(c.minor))
