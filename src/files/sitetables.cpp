@@ -1,6 +1,7 @@
 #include "files/sitetables.h"
 
 #include "files/sitefiles.h"
+#include "files/versionup.h"
 
 #include <QDateTime>
 #include <QFileInfo>
@@ -13,6 +14,60 @@ namespace dravin::files {
 namespace {
 
 const QString kFileInfo = QStringLiteral("file_info");
+const QString kUse = QStringLiteral("use");
+const QString kSystemId = QStringLiteral("system_id");
+// The text column of the older forms of file_info with the system's name.
+const QString kSystemName = QStringLiteral("system");
+
+bool hasColumn(const ColumnShapes &columns, const QString &name)
+{
+    return std::any_of(columns.begin(), columns.end(), [&](const ColumnShape &c) { return c.name == name; });
+}
+
+// The engine's type affinity of a declared type, by its rules in their
+// order.
+QLatin1String affinityOf(const QString &declared)
+{
+    const QString t = declared.toUpper();
+    if (t.contains(QLatin1String("INT")))
+        return QLatin1String("integer");
+    if (t.contains(QLatin1String("CHAR")) || t.contains(QLatin1String("CLOB")) || t.contains(QLatin1String("TEXT")))
+        return QLatin1String("text");
+    if (t.contains(QLatin1String("BLOB")) || t.trimmed().isEmpty())
+        return QLatin1String("blob");
+    if (t.contains(QLatin1String("REAL")) || t.contains(QLatin1String("FLOA")) || t.contains(QLatin1String("DOUB")))
+        return QLatin1String("real");
+    return QLatin1String("numeric");
+}
+
+// The kind of value the database layer reads and writes for a declared
+// type; a type it does not know it takes as long text.
+QLatin1String valueKindOf(const QString &declared)
+{
+    const std::optional<db::FieldDef> f = db::FieldDef::fromDeclared(QString(), declared);
+    switch (f ? f->type : db::FieldType::Memo) {
+    case db::FieldType::Boolean: return QLatin1String("yes/no");
+    case db::FieldType::Byte:
+    case db::FieldType::Integer:
+    case db::FieldType::Long: return QLatin1String("whole");
+    case db::FieldType::Single: return QLatin1String("single");
+    case db::FieldType::Double: return QLatin1String("double");
+    case db::FieldType::Currency: return QLatin1String("currency");
+    case db::FieldType::DateTime: return QLatin1String("date");
+    case db::FieldType::Text:
+    case db::FieldType::Memo: return QLatin1String("text");
+    }
+    return QLatin1String("text");
+}
+
+// Whether `have` is the first columns of `wanted`, no more than `most` of
+// them.
+bool firstColumnsOf(const ColumnShapes &have, const ColumnShapes &wanted, int most)
+{
+    if (have.isEmpty() || have.size() > std::min<qsizetype>(wanted.size(), most))
+        return false;
+    return std::equal(have.begin(), have.end(), wanted.begin());
+}
 
 // The template's tables as last read, and the file they were read from.
 struct TemplateRead {
@@ -56,10 +111,10 @@ SchemaTables ReadSchemaTables(db::Database &db, const QString &schema, const Sch
         }
     }
     for (const QString &table : unknown) {
-        QStringList &columns = out.columns[table.toLower()];
-        db::RowReader r(db, QStringLiteral("SELECT name FROM pragma_table_info(?, ?)"), {table, schema});
+        ColumnShapes &columns = out.columns[table.toLower()];
+        db::RowReader r(db, QStringLiteral("SELECT name, type FROM pragma_table_info(?, ?)"), {table, schema});
         while (r.next())
-            columns << r.toString(0).toLower();
+            columns.append({r.toString(0).toLower(), ColumnTypeOf(r.toString(1))});
     }
     return out;
 }
@@ -84,40 +139,74 @@ std::optional<SchemaTables> TemplateTables(const QString &templatePath)
     }
 }
 
+QString ColumnTypeOf(const QString &declared)
+{
+    return affinityOf(declared) + u' ' + valueKindOf(declared);
+}
+
 QString FileInfoFormProblem(const TableColumns &file, const TableColumns &wanted)
 {
     const auto it = file.constFind(kFileInfo);
     if (it == file.constEnd())
         return kFileInfo;
-    const QStringList &columns = *it;
-    // The current form is the template's, column for column.  The form of
-    // ten columns finds its row in force by "use"; the older forms have no
-    // row in force (their first row counts) and give the system kind by
-    // name.  A table with a row in force and another count of columns is
-    // none of them, whatever its rows say.
-    const bool hasUse = columns.contains(QLatin1String("use"));
-    bool known = false;
-    if (columns.size() == 11)
-        known = columns == wanted.value(kFileInfo);
-    else if (columns.size() == 10)
-        known = hasUse;
-    else
-        known = !hasUse && columns.contains(QLatin1String("system_id"));
-    return known ? QString() : kFileInfo;
+    QStringList names, current;
+    for (const ColumnShape &c : *it)
+        names << c.name;
+    for (const ColumnShape &c : wanted.value(kFileInfo))
+        current << c.name;
+    // The readers tell the forms apart by the number of columns and take
+    // the values they read as numbers or texts, whatever their columns'
+    // types.  The current form is the template's, column for column.  The
+    // form of ten columns has the system kind in its first column and the
+    // version in the next two, and finds country, pass code and row in force
+    // by name.  Any other number of columns gives the system kind by name.
+    // Every other column of a form is one of the current form's, or the
+    // system's name of the older forms: a column of another name, or the
+    // current form with one of its columns left out, is none of them.
+    const auto known = [&](const QString &name) { return current.contains(name) || name == kSystemName; };
+    bool form = false;
+    if (names.size() == 11) {
+        form = names == current;
+    } else if (names.size() == 10) {
+        // Its first column holds the system kind, under a name the current
+        // form gives no other column.
+        form = (names[0] == kSystemId || !current.contains(names[0])) && names[1] == QLatin1String("version_major")
+            && names[2] == QLatin1String("version_minor") && std::all_of(names.begin() + 1, names.end(), known)
+            && names.contains(QLatin1String("country_id")) && names.contains(QLatin1String("passcode"))
+            && names.contains(kUse);
+    } else {
+        form = std::all_of(names.begin(), names.end(), known) && names.contains(kSystemId);
+    }
+    return form ? QString() : kFileInfo;
 }
 
 QString TableUnlikeTemplate(const TableColumns &file, const TableColumns &wanted)
 {
     if (const QString problem = FileInfoFormProblem(file, wanted); !problem.isEmpty())
         return problem;
+    // A file_info without a row in force is of the oldest form: no step of
+    // the version-up runs for such a file, so the tables the steps make or
+    // rebuild stay as they were before the first step.
+    const bool beforeTheSteps = !hasColumn(file.value(kFileInfo), kUse);
+    const QHash<QString, int> &earlier = TablesBeforeTheSteps();
     QStringList tables = wanted.keys();
     std::sort(tables.begin(), tables.end());
     for (const QString &table : tables) {
         if (table == kFileInfo)
             continue;
+        const bool older = beforeTheSteps && earlier.contains(table);
         const auto it = file.constFind(table);
-        if (it == file.constEnd() || *it != wanted.value(table))
+        if (it == file.constEnd()) {
+            if (older)
+                continue;
             return table;
+        }
+        const ColumnShapes &columns = wanted.value(table);
+        if (*it == columns)
+            continue;
+        if (older && earlier.value(table) > 0 && firstColumnsOf(*it, columns, earlier.value(table)))
+            continue;
+        return table;
     }
     return {};
 }

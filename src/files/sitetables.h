@@ -1,10 +1,17 @@
 // The tables of a site file against the tables this tool reads and writes.
 // Every sheet, save, dump and transfer takes a program table's columns by
-// position and writes them by name: a file whose table lacks a column, has
-// one more, or holds them in another order is read wrongly or written past
-// its rows.  So a file is opened only when each table the template declares
-// is there with the template's columns (names, in order), and file_info is
-// in one of the forms the tool's releases wrote.
+// position and writes them by name, and compares and stores their values
+// as their declared types make the engine and the database layer do: a
+// file whose table lacks a column, has one more, holds them in another
+// order or declares one of another type is read wrongly, written past its
+// rows, or has rows matched by text where the tool compares numbers.  So a
+// file is opened only when each table the template declares is there with
+// the template's columns (names in order, each of the template's type), and
+// file_info is in one of the forms the tool's releases wrote (its readers
+// take its values as numbers or texts, whatever their columns' types).  A
+// file of the oldest form, which no version-up step has ever converted, may
+// hold the tables the steps rebuild or add as they were before the first
+// step.
 #pragma once
 
 #include "platform/db/database.h"
@@ -12,14 +19,32 @@
 #include <QHash>
 #include <QString>
 #include <QStringList>
+#include <QVector>
 
 #include <optional>
 
 namespace dravin::files {
 
-// The column names of every table of a schema, by table; names in lower
-// case (the engine matches them without regard to case).
-using TableColumns = QHash<QString, QStringList>;
+// A column as the tool takes it: its name in lower case (the engine matches
+// names without regard to case) and the type its declaration gives, as the
+// engine compares and stores its values (the type affinity) and as the
+// database layer reads and writes them (ColumnTypeOf).
+struct ColumnShape {
+    QString name;
+    QString type;
+    bool operator==(const ColumnShape &) const = default;
+};
+using ColumnShapes = QVector<ColumnShape>;
+
+// The columns of every table of a schema, by table (lower case).
+using TableColumns = QHash<QString, ColumnShapes>;
+
+// The type of a column declared `declared`: the engine's type affinity of the
+// declaration (INTEGER, TEXT, BLOB, REAL or NUMERIC, by the engine's rules),
+// and the kind of value the database layer makes of it (whole number, text,
+// yes/no, ...; a whole number of any width is one kind, and so is a text of
+// any length).
+QString ColumnTypeOf(const QString &declared);
 
 // The tables of a schema: their columns, and the statements that made them.
 struct SchemaTables {
@@ -40,14 +65,21 @@ SchemaTables ReadSchemaTables(db::Database &db, const QString &schema = QStringL
 std::optional<SchemaTables> TemplateTables(const QString &templatePath = QString());
 
 // The first table of `file` that is not as `wanted` (the template's tables)
-// declares it: a program table that is missing or has other columns, or a
-// file_info that is in none of the forms of file_info.  Empty when every
-// table is as it should be.  The name of the table is the answer (the
-// detail of SiteFileProblem::TablesUnlike).
+// declares it: a program table that is missing or has other columns or
+// column types, or a file_info that is in none of the forms of file_info.
+// Empty when every table is as it should be.  The name of the table is the
+// answer (the detail of SiteFileProblem::TablesUnlike).  A file whose
+// file_info has no row-in-force column (the oldest form) may lack a table
+// the version-up steps make or rebuild, or hold such a table with as many of
+// the template's first columns as it had before the first step, or fewer.
 QString TableUnlikeTemplate(const TableColumns &file, const TableColumns &wanted);
 
 // Only file_info, as TableUnlikeTemplate checks it: empty when it is in one
-// of its forms, else "file_info".
+// of its forms, else "file_info".  The forms: the current one (the
+// template's columns); ten columns, the system kind in the first and the
+// version in the next two, with country_id, passcode and use; any other
+// number of columns with System_id.  Every other column is one of the
+// current form's, or the column System of the older forms.
 QString FileInfoFormProblem(const TableColumns &file, const TableColumns &wanted);
 
 } // namespace dravin::files

@@ -2,6 +2,7 @@
 // schema version the sheets use for an exchange's software version.
 #pragma once
 
+#include <QHash>
 #include <QString>
 #include <cstdint>
 
@@ -10,6 +11,13 @@ namespace dravin::files {
 // The schema version of the template: an open file of an older one is
 // brought up to it.
 inline constexpr int16_t kCurrentSchemaVersion = 375;
+
+// The program tables the version-up steps rebuild or add, each with the
+// most columns a file older than the first step holds of it (the last
+// column the first rebuild of it carries over, plus one), or 0 for a table
+// the steps add (such a file lacks it, or holds it as the template does).
+// Such a file may lack any of them: a step makes the table it lacks.
+const QHash<QString, int> &TablesBeforeTheSteps();
 
 // The schema version of the sheets for an exchange's software version
 // (compared as a signed 16-bit number).

@@ -2,6 +2,7 @@
 // rebuilt from the template, rows added for new items, features and ports,
 // and the lines each step writes to conversion.log.
 #include "files/versionup_internal.h"
+#include "files/versionup.h"
 
 #include "platform/codepage/codepage.h"
 
@@ -338,3 +339,32 @@ QVector<Step> StepsFor(int16_t version)
 }
 
 } // namespace dravin::files::versionup
+
+namespace dravin::files {
+
+const QHash<QString, int> &TablesBeforeTheSteps()
+{
+    static const QHash<QString, int> tables = [] {
+        // The first rebuild of each table that a file before the steps
+        // holds, in the steps above: CopyTableDefinition(table, 0, last)
+        // carries last + 1 columns over.
+        const std::pair<int, int> rebuilt[] = {
+            {300, 18}, {408, 1}, {840, 29},                          // from 300
+            {8301, 48}, {825, 23}, {834, 22}, {8351, 35},            // from 301
+            {425, 23}, {601, 60}, {861, 40},                         // from 303
+            {400, 10}, {717, 2}, {841, 77},                          // from 304
+            {8202, 8}, {867, 26},                                    // from 305
+        };
+        QHash<QString, int> out;
+        for (const auto &[table, last] : rebuilt)
+            out.insert(QString::number(table), last + 1);
+        // The tables the steps add to the file: new programs' tables and
+        // the tables made from 841 and 805.
+        for (const char *made : {"8362", "890", "864", "763", "844", "764", "8391", "863", "8411", "8051"})
+            out.insert(QLatin1String(made), 0);
+        return out;
+    }();
+    return tables;
+}
+
+} // namespace dravin::files

@@ -37,8 +37,14 @@ void HideColumn(RangeContext &ctx, int col)
 void StoreCell(RangeContext &ctx, db::Recordset &rs, bool compare, const QVariant &loaded, int pos, int row, int col,
                const FieldCodec &codec)
 {
-    if (pos < 0 || pos >= rs.fieldCount())
+    if (pos < 0 || pos >= rs.fieldCount()) {
+        // A field the table lacks shows as empty: a cell that still shows
+        // that needs nothing of it.
+        const QVariant none;
+        if (CellValue(ctx, row, col, codec, &none))
+            sheet::kit::RefuseFieldTheTableLacks(rs.table());
         return;
+    }
     if (const auto v = CellValue(ctx, row, col, codec, compare ? &loaded : nullptr))
         rs.setValue(pos, *v);
 }

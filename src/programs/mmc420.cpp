@@ -452,8 +452,17 @@ void savePairs(RangeContext &ctx, const PairSheet &s)
             const bool existing = table.editOrAdd({p + j});
             db::Recordset &rs = table.rs();
             for (const SettingColumn &c : s.columns) {
-                if (!ColumnUsed(ctx, c) || c.field >= rs.fieldCount())
+                if (!ColumnUsed(ctx, c))
                     continue;
+                if (c.field >= rs.fieldCount()) {
+                    // A field the table lacks: a record's row showed it
+                    // empty, a row without one its default.  A cell that
+                    // still shows that needs nothing of it.
+                    const QString text = CellText(g, r, c.col);
+                    if (!text.isEmpty() && !unchanged(c.field, c.col, *c.codec) && c.codec->store({ctx, c.col}, text))
+                        sheet::kit::RefuseFieldTheTableLacks(rs.table());
+                    continue;
+                }
                 if (existing && unchanged(c.field, c.col, *c.codec))
                     continue;
                 if (const auto v = c.codec->store({ctx, c.col}, CellText(g, r, c.col)))

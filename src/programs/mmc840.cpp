@@ -140,8 +140,15 @@ void savePortCells(RangeContext &ctx, const QString &table, const std::vector<Po
             if (!cellApplies(ctx, c))
                 continue;
             const int width = c.run ? c.run->width() : 1;
-            if (c.pos + width > t.rs().fieldCount())
+            if (c.pos + width > t.rs().fieldCount()) {
+                // Fields the record lacks (a table of a file made by an
+                // older version) show as empty: a cell that still shows
+                // what its row showed needs nothing of them.
+                const QVariantList record = existed ? currentFields(t.rs(), 0, t.rs().fieldCount()) : QVariantList();
+                if (g.textMatrix(r, c.col).trimmed() != shownText(ctx, c, existed ? &record : nullptr, memo).trimmed())
+                    sheet::kit::RefuseFieldTheTableLacks(table);
                 continue;
+            }
             if (c.oneShot) {
                 const QVariant loaded = existed ? currentFields(t.rs(), c.pos, 1).first() : QVariant();
                 const auto v = oneShotValue(ctx, r, c.col, *c.codec);

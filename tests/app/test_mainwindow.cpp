@@ -20,6 +20,7 @@
 #include "files/fileinfo.h"
 #include "files/siteguard.h"
 #include "files/sitefiles.h"
+#include "platform/db/dbtext.h"
 #include "platform/dialogs/scripted.h"
 #include "platform/settings/settings.h"
 #include "platform/system/paths.h"
@@ -28,6 +29,7 @@
 #include "sheetwindow/frmChild.h"
 #include "sheetwindow/opener.h"
 #include "sheet/sheetsite.h"
+#include "programs/dispatch.h"
 #include "widgets/gridview.h"
 #include "widgets/titlewidth.h"
 
@@ -177,6 +179,19 @@ protected:
         for (const auto &m : script->messages)
             out << m.text;
         return out;
+    }
+
+    // Opens `path` with File > Open as the user does, the site's pass code
+    // typed when its window comes; whether it came.
+    bool openByMenu(const QString &path)
+    {
+        script->messages.clear();
+        script->files.push_back(path);
+        bool asked = false;
+        answerPassCode(asked);
+        w->entry(Menu::File, 1)->trigger();
+        QCoreApplication::processEvents();
+        return asked;
     }
 
     // Types the site's pass code into the pass-code window once the event
@@ -621,14 +636,7 @@ TEST_F(MainWindow, AnOpenThatTheVersionCheckRefusesLeavesNoFileOpen)
                               {QLatin1String(c.major), QLatin1String(c.minor)});
             }
             const QByteArray before = test::FileBytes(path);
-            script->messages.clear();
-            script->files.push_back(path);
-            bool asked = false;
-            answerPassCode(asked);
-            w->entry(Menu::File, 1)->trigger();
-            QCoreApplication::processEvents();
-
-            EXPECT_EQ(asked, c.passCodeAsked);
+            EXPECT_EQ(openByMenu(path), c.passCodeAsked);
             ASSERT_EQ(messages().size(), 1) << messages().join(u'|').toStdString();
             const QString expected = c.message == 32258
                                          ? GetLangText(32258).arg(QLatin1String(c.major), QLatin1String(c.minor))
@@ -665,14 +673,7 @@ TEST_F(MainWindow, AnOlderFileHasItsTablesCheckedWhenItIsBroughtUp)
                 test::RebuildTable(*site, QStringLiteral("707"), [](db::TableDef &t) { t.fields.removeLast(); });
         }
         const QByteArray before = test::FileBytes(path);
-        script->messages.clear();
-        script->files.push_back(path);
-        bool asked = false;
-        answerPassCode(asked);
-        w->entry(Menu::File, 1)->trigger();
-        QCoreApplication::processEvents();
-
-        EXPECT_TRUE(asked);
+        EXPECT_TRUE(openByMenu(path));
         if (sound) {
             EXPECT_EQ(messages(), QStringList());
             ASSERT_TRUE(st->ProgramDb);
@@ -685,6 +686,91 @@ TEST_F(MainWindow, AnOlderFileHasItsTablesCheckedWhenItIsBroughtUp)
         }
     }
 }
+
+// A site file of an older version as that release made it: the template's
+// tables, those the version-up reads or changes as the fixture of the
+// version declares them, without the tables the version-up makes that the
+// fixture lacks, and with the site's own row (pass code "ab12") alone in
+// file_info.
+QString MakeOlderSiteFile(const QString &folder, const QString &dbDir, int version)
+{
+    const QString path = QDir(folder).filePath(QStringLiteral("site%1.qzd").arg(version));
+    QFile::remove(path);
+    if (!QFile::copy(QDir(dbDir).filePath(QStringLiteral("morvikplus.mdb")), path))
+        return {};
+    QFile(path).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    const QVector<db::TextTable> fixture = db::parseDbtFile(
+        test::sourceDir() + QStringLiteral("/tests/files/fixtures/schema_v%1.dbt").arg(version));
+    auto site = db::Database::open(path);
+    db::Transaction trans(*site);
+    QStringList declared;
+    for (const db::TextTable &t : fixture) {
+        declared << t.def.name;
+        if (site->tableExists(t.def.name))
+            site->dropTable(t.def.name);
+    }
+    for (const char *made : {"8362", "890", "864", "763", "844", "764", "8391", "863", "8411", "8051"})
+        if (!declared.contains(QLatin1String(made)))
+            site->dropTable(QLatin1String(made));
+    db::loadTextTables(*site, fixture);
+    site->execute(QStringLiteral("DELETE FROM file_info WHERE System_id IS NOT 38"));
+    site->execute(QStringLiteral("UPDATE file_info SET passcode = 'ab12'"));
+    trans.commit();
+    return path;
+}
+
+// Every older form of a site file (each older version the fixtures give,
+// with file_info of 9, 10, 11 and 12 columns) goes through File > Open with
+// its tables checked: it is brought up to the current version (one older
+// than 3.00 runs no step and is stamped only), opens again as it is then,
+// and every sheet of the tree builds.  On the file that keeps older tables
+// (2.10: a narrower 300, no tables of the later programs) each save either
+// stores or says why.
+class OlderSiteForms : public MainWindow, public ::testing::WithParamInterface<int> {};
+
+TEST_P(OlderSiteForms, OpenAtTheCurrentVersionAndEverySheetBuilds)
+{
+    const int version = GetParam();
+    files::ScopedFileWindowHooks windows({[](QWidget *) {}, files::fileWindowHooks().showPassCodeWindow});
+    start(SUPER);
+    const QString path = MakeOlderSiteFile(files.path(), folder.dbDir(), version);
+    ASSERT_FALSE(path.isEmpty());
+    for (const bool again : {false, true}) {
+        SCOPED_TRACE(again ? "opened again" : "opened first");
+        const QByteArray before = test::FileBytes(path);
+        EXPECT_TRUE(openByMenu(path));
+        ASSERT_EQ(messages(), QStringList());
+        ASSERT_TRUE(st->ProgramDb);
+        EXPECT_EQ(st->DbVersion, 375);
+        EXPECT_EQ(files::ReadFileFacts(*st->ProgramDb).version, 375);
+        if (again) {
+            EXPECT_EQ(test::FileBytes(path), before);
+        } else {
+            w->entry(Menu::File, 2)->trigger();   // Close: Open is offered again
+            ASSERT_FALSE(st->ProgramDb);
+        }
+    }
+
+    grid::SheetGrid grdForm, grdToll;
+    sheet::SheetEnv env;
+    env.grdForm = &grdForm;
+    env.grdToll = &grdToll;
+    ASSERT_GT(st->MmcList.size(), 100u);
+    for (const MmcListEntry &e : st->MmcList) {
+        SCOPED_TRACE(e.mmc_no);
+        sheet::SheetSelection sel{e.mmc_no, 0, 0};
+        programs::BuildSheet(env, sel);
+        EXPECT_GT(grdForm.cols(), 0);
+        if (version >= 300 || !programs::HasSaver(e.mmc_no))
+            continue;
+        script->messages.clear();
+        if (!programs::SaveDataForEachMMC(env, sel)) {
+            EXPECT_FALSE(messages().isEmpty());
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Versions, OlderSiteForms, ::testing::Values(210, 300, 301, 302, 303, 304, 305, 306, 307));
 
 TEST_F(MainWindow, ArrangeIconsLinesUpTheMinimisedAndTheTilingRestoresFirst)
 {

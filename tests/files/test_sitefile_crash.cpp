@@ -161,7 +161,10 @@ TEST_F(CrashTrials, VersionUpLeavesTheOldOrTheConvertedFile)
         for (const QString &name : templateTables) {
             if (converted.contains(name.toLower()))
                 continue;
-            file->createTable(*file->tableDef(name, QStringLiteral("tpl")));
+            // Made by the template's own statement: its columns declared
+            // as the template declares them.
+            file->execute(file->scalar(QStringLiteral("SELECT sql FROM tpl.sqlite_master WHERE type = 'table' AND name = ?"),
+                                       {name}).toString());
             file->execute(QStringLiteral("INSERT INTO main.%1 SELECT * FROM tpl.%1").arg(db::Database::quoteName(name)));
         }
         file->execute(QStringLiteral("DETACH DATABASE tpl"));

@@ -9,6 +9,8 @@
 #include "files/passcode.h"
 #include "files/passcodeform.h"
 #include "files/sitefiles.h"
+#include "files/sitetables.h"
+#include "files/versionup.h"
 #include "platform/dialogs/scripted.h"
 #include "sitefixture.h"
 #include "support/testsupport.h"
@@ -17,6 +19,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -426,6 +429,335 @@ TEST_F(SiteFiles, OpenRefusesAFileWhoseTablesLackOrReorderColumns)
     }
     // The file they were made from opens.
     EXPECT_TRUE(FileIsOwnSystem(good));
+}
+
+// The columns of the current form of file_info, "name TYPE" each.
+QStringList CurrentFileInfo()
+{
+    return {
+        QStringLiteral("version_head TEXT(10)"), QStringLiteral("version_major TEXT(5)"),
+        QStringLiteral("version_minor TEXT(2)"), QStringLiteral("version_tail TEXT(10)"),
+        QStringLiteral("country_id BYTE"),       QStringLiteral("country_name TEXT(50)"),
+        QStringLiteral("country_mask TEXT(64)"), QStringLiteral("system_name TEXT(50)"),
+        QStringLiteral("System_id BYTE"),        QStringLiteral("passcode TEXT(128)"),
+        QStringLiteral("use BIT"),
+    };
+}
+
+// Remakes file_info of the site file at `path` with `columns` ("name TYPE",
+// in order) and its row in force alone, the values taken by name (System:
+// the system's name).
+void ReshapeFileInfo(const QString &path, const QStringList &columns)
+{
+    auto d = db::Database::open(path);
+    d->execute(QStringLiteral("PRAGMA synchronous = OFF"));
+    db::Transaction trans(*d);
+    d->execute(QStringLiteral("DELETE FROM file_info WHERE use <> -1"));
+    d->execute(QStringLiteral("ALTER TABLE file_info RENAME TO file_info_old"));
+    d->execute(QStringLiteral("CREATE TABLE file_info (%1)").arg(columns.join(QLatin1String(", "))));
+    const auto old = d->tableDef(QStringLiteral("file_info_old"));
+    QStringList names, values;
+    for (const QString &column : columns) {
+        const QString name = column.section(u' ', 0, 0);
+        names << name;
+        const bool had = std::any_of(old->fields.begin(), old->fields.end(),
+                                     [&](const db::FieldDef &f) { return f.name.compare(name, Qt::CaseInsensitive) == 0; });
+        values << (had                               ? name
+                   : name == QLatin1String("System") ? QStringLiteral("'Vardon 12'")
+                   : name == QLatin1String("sys")    ? QStringLiteral("System_id")
+                                                     : QStringLiteral("NULL"));
+    }
+    d->execute(QStringLiteral("INSERT INTO file_info (%1) SELECT %2 FROM file_info_old")
+                   .arg(names.join(QLatin1String(", ")), values.join(QLatin1String(", "))));
+    d->execute(QStringLiteral("DROP TABLE file_info_old"));
+    trans.commit();
+}
+
+// The forms of file_info the tool's releases wrote open at File > Open, the
+// site's own row first: the current form; the form of ten columns, the
+// system kind first (as System_id or under a name of its own); any other
+// number of columns with System_id, among them the older forms with the
+// system's name (nine columns without a row in force, twelve with one).
+// The current form with any one of its columns left out, with a column of
+// another name or in another order is none of them: refused naming
+// file_info, the file as it was.
+TEST_F(SiteFiles, EveryFormOfFileInfoOpensAndNoOtherDoes)
+{
+    const QString good = makeSite(QStringLiteral("good"), QStringLiteral("ab12"));
+    st->ProgramDb.reset();
+    const QStringList current = CurrentFileInfo();
+    const QString system = QStringLiteral("System TEXT(16)");
+    auto without = [&](const QStringList &columns, const QStringList &names) {
+        QStringList out;
+        for (const QString &c : columns)
+            if (!names.contains(c.section(u' ', 0, 0)))
+                out << c;
+        return out;
+    };
+    const QStringList ten = QStringList{QStringLiteral("System_id BYTE")}
+                            + without(current, {QStringLiteral("version_head"), QStringLiteral("System_id")});
+    struct Case {
+        QString name;
+        QStringList columns;
+        bool opens;
+    };
+    QVector<Case> cases = {
+        {QStringLiteral("current"), current, true},
+        {QStringLiteral("ten, System_id first"), ten, true},
+        {QStringLiteral("ten, the kind first under its own name"),
+         QStringList{QStringLiteral("sys BYTE")} + ten.mid(1, 6) + QStringList{QStringLiteral("System_id BYTE")}
+             + ten.mid(8),
+         true},
+        {QStringLiteral("twelve: the current and System"), current + QStringList{system}, true},
+        {QStringLiteral("nine, without a row in force"),
+         without(current, {QStringLiteral("country_id"), QStringLiteral("country_mask"), QStringLiteral("use")})
+             + QStringList{system},
+         true},
+        {QStringLiteral("eight"), without(current, {QStringLiteral("country_id"), QStringLiteral("country_mask"),
+                                                   QStringLiteral("use")}),
+         true},
+        {QStringLiteral("thirteen"), current + QStringList{system, QStringLiteral("extra TEXT(5)")}, false},
+        {QStringLiteral("twelve with another column"), current + QStringList{QStringLiteral("extra TEXT(16)")}, false},
+        {QStringLiteral("ten with another column"),
+         ten.mid(0, 9) + QStringList{QStringLiteral("extra BIT")}, false},
+        {QStringLiteral("nine without System_id"), without(current, {QStringLiteral("System_id"), QStringLiteral("use")}),
+         false},
+        {QStringLiteral("current reordered"), QStringList{current[1], current[0]} + current.mid(2), false},
+    };
+    // A column of the middle left out leaves ten columns, the first not the
+    // system kind.
+    for (const QString &c : current)
+        cases.append({QStringLiteral("current without ") + c, without(current, {c.section(u' ', 0, 0)}), false});
+
+    // The template's tables as the check reads them, file_info of each form.
+    const SchemaTables wanted = *TemplateTables();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name.toStdString());
+        TableColumns have = wanted.columns;
+        ColumnShapes &info = have[QStringLiteral("file_info")];
+        info.clear();
+        for (const QString &column : c.columns)
+            info.append({column.section(u' ', 0, 0).toLower(), ColumnTypeOf(column.section(u' ', 1))});
+        EXPECT_EQ(TableUnlikeTemplate(have, wanted.columns), c.opens ? QString() : QStringLiteral("file_info"));
+        const QString path = sitePath(QStringLiteral("form.qzd"));
+        QFile::remove(path);
+        ASSERT_TRUE(QFile::copy(good, path));
+        ReshapeFileInfo(path, c.columns);
+        const QByteArray before = test::FileBytes(path);
+        const int windowsBefore = passWindows;
+        dialogs->messages.clear();
+        dialogs->files.push_back(path);
+        SelectDbFile(FileItemOpen);
+        if (c.opens) {
+            EXPECT_EQ(messageTexts(), QStringList());
+            EXPECT_EQ(passWindows, windowsBefore + 1);
+        } else {
+            EXPECT_EQ(messageTexts(), QStringList{text(32288) + QStringLiteral("\nfile_info")});
+            EXPECT_EQ(passWindows, windowsBefore);
+        }
+        EXPECT_EQ(test::FileBytes(path), before);
+    }
+}
+
+// A file whose file_info has no row in force (the oldest form, of files no
+// version-up step converts) may hold the tables the steps rebuild with as
+// many of their first columns as before the first step, or fewer, and may
+// lack the tables the steps add; any other table of it is as the template
+// declares it.  A file of a later form holds every table as the template
+// does.  Each case named by the check alone, and the first two through
+// File > Open.
+TEST_F(SiteFiles, TheOldestFormKeepsTheTablesOfBeforeTheSteps)
+{
+    const QString good = makeSite(QStringLiteral("good"), QStringLiteral("ab12"));
+    st->ProgramDb.reset();
+    const SchemaTables wanted = *TemplateTables();
+    // file_info: the current form, the oldest (nine columns, no row in
+    // force) and the form of twelve (the current and System).
+    const QStringList current = CurrentFileInfo();
+    const QStringList twelve = current + QStringList{QStringLiteral("System TEXT(16)")};
+    QStringList oldest = twelve;
+    oldest.removeAt(10);   // use
+    oldest.removeAt(6);    // country_mask
+    oldest.removeAt(4);    // country_id
+    const auto first = [&](const QString &table, int n) { return wanted.columns.value(table).mid(0, n); };
+
+    const struct {
+        const char *name;
+        QStringList fileInfo;
+        std::function<void(TableColumns &)> change;
+        QString refused;            // the table named, or empty: opens
+        bool throughOpen = false;   // also at File > Open, with 300 cut to its first 19 columns
+    } cases[] = {
+        {"oldest, 300 as before the steps", oldest,
+         [&](TableColumns &t) { t[QStringLiteral("300")] = first(QStringLiteral("300"), 19); }, QString(), true},
+        {"current, 300 as before the steps", current,
+         [&](TableColumns &t) { t[QStringLiteral("300")] = first(QStringLiteral("300"), 19); }, QStringLiteral("300"),
+         true},
+        {"oldest, 300 narrower still", oldest,
+         [&](TableColumns &t) { t[QStringLiteral("300")] = first(QStringLiteral("300"), 1); }, QString()},
+        {"oldest, the steps' tables as before them", oldest,
+         [&](TableColumns &t) {
+             const QHash<QString, int> &before = TablesBeforeTheSteps();
+             for (auto it = before.begin(); it != before.end(); ++it) {
+                 if (it.value() > 0)
+                     t[it.key()] = first(it.key(), it.value());
+                 else
+                     t.remove(it.key());
+             }
+         },
+         QString()},
+        {"oldest, 300 wider than before the steps", oldest,
+         [&](TableColumns &t) { t[QStringLiteral("300")] = first(QStringLiteral("300"), 20); }, QStringLiteral("300")},
+        {"oldest, 300 as before the steps with another type", oldest,
+         [&](TableColumns &t) {
+             t[QStringLiteral("300")] = first(QStringLiteral("300"), 19);
+             t[QStringLiteral("300")][0].type = ColumnTypeOf(QStringLiteral("TEXT"));
+         },
+         QStringLiteral("300")},
+        {"oldest, 707 without its last column", oldest,
+         [&](TableColumns &t) { t[QStringLiteral("707")].removeLast(); }, QStringLiteral("707")},
+        {"oldest, without 707", oldest, [&](TableColumns &t) { t.remove(QStringLiteral("707")); },
+         QStringLiteral("707")},
+        {"oldest, 8051 without its last column", oldest,
+         [&](TableColumns &t) { t[QStringLiteral("8051")].removeLast(); }, QStringLiteral("8051")},
+        {"twelve, 300 as before the steps", twelve,
+         [&](TableColumns &t) { t[QStringLiteral("300")] = first(QStringLiteral("300"), 19); }, QStringLiteral("300")},
+        {"twelve, without 8362", twelve, [&](TableColumns &t) { t.remove(QStringLiteral("8362")); },
+         QStringLiteral("8362")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        TableColumns have = wanted.columns;
+        ColumnShapes &info = have[QStringLiteral("file_info")];
+        info.clear();
+        for (const QString &column : c.fileInfo)
+            info.append({column.section(u' ', 0, 0).toLower(), ColumnTypeOf(column.section(u' ', 1))});
+        c.change(have);
+        EXPECT_EQ(TableUnlikeTemplate(have, wanted.columns), c.refused);
+        if (!c.throughOpen)
+            continue;
+        const QString path = sitePath(QStringLiteral("older.qzd"));
+        QFile::remove(path);
+        ASSERT_TRUE(QFile::copy(good, path));
+        ReshapeFileInfo(path, c.fileInfo);
+        {
+            auto d = db::Database::open(path);
+            test::RebuildTable(*d, QStringLiteral("300"), [](db::TableDef &t) { t.fields.resize(19); });
+        }
+        const QByteArray before = test::FileBytes(path);
+        const int windowsBefore = passWindows;
+        dialogs->messages.clear();
+        dialogs->files.push_back(path);
+        SelectDbFile(FileItemOpen);
+        EXPECT_EQ(messageTexts(), c.refused.isEmpty() ? QStringList() : QStringList{text(32288) + u'\n' + c.refused});
+        EXPECT_EQ(passWindows, windowsBefore + (c.refused.isEmpty() ? 1 : 0));
+        EXPECT_EQ(test::FileBytes(path), before);
+    }
+}
+
+// A file whose table declares a key column (or the first column of a table
+// without a key) with a type of another affinity than the template's, as
+// another program may have made it, compares and stores that column's
+// values otherwise ('4' >= '24' between texts): it is refused naming the
+// table, for every key column of every table and each type (TEXT, NUMERIC,
+// INTEGER, REAL, BLOB, none), before its pass code, the file as it was.  A
+// column the template declares as text stays text when it is declared
+// TEXT: such a file opens (its saves: the programs' tests).
+TEST_F(SiteFiles, KeyColumnsOfAnotherDeclaredTypeAreRefusedNamingTheTable)
+{
+    const QString good = makeSite(QStringLiteral("good"), QStringLiteral("ab12"));
+    st->ProgramDb.reset();
+    const SchemaTables wanted = *TemplateTables();
+
+    // The key columns of each table (its first column when it has no key),
+    // by position, and whether the template declares them as text.
+    struct KeyColumn {
+        int position;
+        QString name;
+        bool text;
+    };
+    QMap<QString, QVector<KeyColumn>> keys;
+    {
+        auto templ = db::Database::open(TemplatePath(), db::Database::OpenMode::ReadOnly);
+        for (const QString &table : templ->tableNames()) {
+            if (table == QLatin1String("file_info"))
+                continue;
+            QVector<KeyColumn> columns, first;
+            db::RowReader r(*templ, QStringLiteral("SELECT cid, name, upper(type), pk FROM pragma_table_info(?) ORDER BY pk"),
+                            {table});
+            while (r.next()) {
+                const KeyColumn k{r.toString(0).toInt(), r.toString(1), r.toString(2).contains(QLatin1String("TEXT"))};
+                if (r.toString(3).toInt() > 0)
+                    columns << k;
+                else if (k.position == 0)
+                    first << k;
+            }
+            keys.insert(table, columns.isEmpty() ? first : columns);
+        }
+    }
+    ASSERT_GT(keys.size(), 200);
+
+    for (const QString &type : {QStringLiteral("TEXT"), QStringLiteral("NUMERIC"), QStringLiteral("INTEGER"),
+                                QStringLiteral("REAL"), QStringLiteral("BLOB"), QString()}) {
+        SCOPED_TRACE(type.isEmpty() ? std::string("no type") : type.toStdString());
+        // A file with every key column of every table declared so.
+        const QString path = sitePath(QStringLiteral("keys.qzd"));
+        QFile::remove(path);
+        ASSERT_TRUE(QFile::copy(good, path));
+        {
+            auto d = db::Database::open(path);
+            d->execute(QStringLiteral("PRAGMA synchronous = OFF"));
+            db::Transaction trans(*d);
+            for (auto it = keys.begin(); it != keys.end(); ++it) {
+                QHash<QString, QString> types;
+                for (const KeyColumn &k : *it)
+                    types.insert(k.name, type);
+                test::RedeclareColumns(*d, it.key(), types);
+            }
+            trans.commit();
+        }
+        TableColumns have;
+        {
+            auto d = db::Database::open(path, db::Database::OpenMode::ReadOnly);
+            have = ReadSchemaTables(*d, QStringLiteral("main"), &wanted).columns;
+        }
+        // Each key column on its own, in a file otherwise as the template.
+        QString firstRefused;
+        for (auto it = keys.begin(); it != keys.end(); ++it) {
+            const QString table = it.key().toLower();
+            for (const KeyColumn &k : *it) {
+                SCOPED_TRACE(QStringLiteral("%1.%2").arg(it.key(), k.name).toStdString());
+                TableColumns mixed = wanted.columns;
+                ASSERT_LT(k.position, have.value(table).size());
+                mixed[table][k.position] = have.value(table)[k.position];
+                const bool opens = k.text && type == QLatin1String("TEXT");
+                EXPECT_EQ(TableUnlikeTemplate(mixed, wanted.columns), opens ? QString() : table);
+                if (!opens && (firstRefused.isEmpty() || table < firstRefused))
+                    firstRefused = table;
+            }
+        }
+        // The whole file at File > Open: refused, naming the first such table.
+        const QByteArray before = test::FileBytes(path);
+        const int windowsBefore = passWindows;
+        dialogs->messages.clear();
+        dialogs->files.push_back(path);
+        SelectDbFile(FileItemOpen);
+        EXPECT_EQ(messageTexts(), QStringList{text(32288) + u'\n' + firstRefused});
+        EXPECT_EQ(passWindows, windowsBefore);
+        EXPECT_EQ(test::FileBytes(path), before);
+    }
+
+    // The file of the report: entry_no of 728 declared as text.
+    const QString path = sitePath(QStringLiteral("728.qzd"));
+    ASSERT_TRUE(QFile::copy(good, path));
+    {
+        auto d = db::Database::open(path);
+        test::RedeclareColumns(*d, QStringLiteral("728"), {{QStringLiteral("entry_no"), QStringLiteral("TEXT")}});
+    }
+    dialogs->messages.clear();
+    dialogs->files.push_back(path);
+    SelectDbFile(FileItemOpen);
+    EXPECT_EQ(messageTexts(), QStringList{text(32288) + QStringLiteral("\n728")});
 }
 
 TEST_F(SiteFiles, TwoWrongCodesThenTheRightOneOpenTheFile)

@@ -478,6 +478,80 @@ TEST(VersionUpRows, AWriteToARebuiltTableIsNoticed)
     }
 }
 
+// What the open check takes for the tables of a file before the steps
+// (TablesBeforeTheSteps) is what the steps do: the tables a run from 3.00
+// adds are those it lists without columns, and each table it lists with n
+// columns is rebuilt by a step that takes n columns of it and refuses n + 1.
+TEST(VersionUpSteps, TheTablesBeforeTheStepsAreThoseTheStepsRebuildAndAdd)
+{
+    using namespace files::versionup;
+    Site site(300);
+    const QString templPath = QDir(site.program.dbDir()).filePath(QStringLiteral("morvikplus.mdb"));
+    auto file = site.open();
+    file->execute(QStringLiteral("ATTACH DATABASE ? AS %1").arg(QLatin1String(TemplateSchema)), {templPath});
+    // Runs every step from 3.00 on the file as `change` leaves it, and undoes
+    // both; the error of the run, if any.
+    const auto runSteps = [&](const std::function<void()> &change, QStringList *added) -> std::optional<db::DbError> {
+        const QStringList before = file->tableNames();
+        db::Transaction trans(*file);
+        if (change)
+            change();
+        Context ctx(*file, 0, 38);
+        try {
+            for (const Step &step : StepsFor(300))
+                step.run(ctx);
+        } catch (const db::DbError &e) {
+            return e;
+        }
+        if (added)
+            for (const QString &t : file->tableNames())
+                if (!before.contains(t))
+                    *added << t;
+        return std::nullopt;
+    };
+    const QHash<QString, int> &listed = files::TablesBeforeTheSteps();
+
+    QStringList added, made;
+    ASSERT_FALSE(runSteps(nullptr, &added));
+    for (auto it = listed.begin(); it != listed.end(); ++it)
+        if (it.value() == 0)
+            made << it.key();
+    added.sort();
+    made.sort();
+    EXPECT_EQ(added, made);
+
+    for (auto it = listed.begin(); it != listed.end(); ++it) {
+        if (it.value() == 0)
+            continue;
+        const db::TableDef wanted = *file->tableDef(it.key(), QLatin1String(TemplateSchema));
+        for (const int columns : {it.value(), it.value() + 1}) {
+            SCOPED_TRACE(QStringLiteral("%1 with %2 columns").arg(it.key()).arg(columns).toStdString());
+            db::TableDef def = wanted;
+            def.indexes.clear();
+            def.primaryKey.removeIf([&](const QString &k) {
+                for (int i = columns; i < def.fields.size(); ++i)
+                    if (def.fields[i].name.compare(k, Qt::CaseInsensitive) == 0)
+                        return true;
+                return false;
+            });
+            while (def.fields.size() < columns)
+                def.fields.append(db::FieldDef{QStringLiteral("extra%1").arg(def.fields.size()), db::FieldType::Byte, 0, {}, false});
+            def.fields.resize(columns);
+            const std::optional<db::DbError> error = runSteps([&] {
+                file->dropTable(it.key());
+                file->createTable(def);
+            }, nullptr);
+            if (columns == it.value()) {
+                EXPECT_FALSE(error) << error->text().toStdString();
+            } else {
+                ASSERT_TRUE(error);
+                EXPECT_EQ(error->number(), kErrorWrongShape);
+                EXPECT_TRUE(error->text().contains(QStringLiteral("'%1'").arg(it.key()))) << error->text().toStdString();
+            }
+        }
+    }
+}
+
 TEST(VersionUpFileInfo, OnLineWithoutATransferLeavesTheStampAlone)
 {
     Site site(305);

@@ -7,6 +7,7 @@
 // that no loader, saver or codec overflows on a stored number.
 #include "rangetest.h"
 #include "files/newfile.h"
+#include "files/versionup.h"
 #include "sheet/edit/cellselection.h"
 #include "support/extremesite.h"
 
@@ -133,6 +134,150 @@ TEST(SheetShortTables, EverySheetBuildsAndSavesOrSaysWhy)
         ExpectEverySheetBuildsAndSaves(site);
     }
 }
+
+// A table of a file made before the version-up steps keeps the columns it
+// had then (the open check lets such a file of the oldest form through).
+// On the site of the program's golden folder, with the table cut to those
+// columns: the sheet saved unchanged stores what it stores on the full
+// table, in the columns the cut one has; and each editable cell of a field
+// the cut table lacks, typed with what the full table's sheet shows there,
+// either stores nothing (the text stands for no value: typed over an empty
+// field of the full table it changes nothing either) or stops the save,
+// naming the table, the table keeping its rows.  No value is dropped
+// without a word.
+struct OlderTableCase {
+    const char *table;
+    int16_t mmc;
+    int16_t kind = 38;
+    // The sheet lets the user type into a field of the full table that the
+    // cut one lacks (where the golden site holds a value in it).
+    bool typed = true;
+    // The version of the site (the golden folder's).
+    int16_t version = 375;
+};
+
+class SheetOlderTables : public ::testing::TestWithParam<OlderTableCase> {};
+
+TEST_P(SheetOlderTables, AValueForAFieldTheTableLacksStopsTheSave)
+{
+    const OlderTableCase c = GetParam();
+    const QString table = QLatin1String(c.table);
+    const int columns = files::TablesBeforeTheSteps().value(table);
+    ASSERT_GT(columns, 0);
+    SheetSite site(c.kind, c.version);
+    LoadSiteRows(site.program(), sourceDir() + QStringLiteral("/tests/programs/%1/site.dbt").arg(c.mmc));
+    const QString full = site.program().path();
+    site.st->ProgramDb.reset();
+    // The fields the cut table lacks: Null in one copy of the full table,
+    // gone in the other.
+    QStringList lackedFields;
+    for (const db::FieldDef &f : db::Database::open(full)->tableDef(table)->fields.mid(columns))
+        lackedFields << db::Database::quoteName(f.name) + QStringLiteral(" = NULL");
+    int copies = 0;
+    const auto copyOf = [&](bool cut, bool empty) {
+        const QString path = site.dir.filePath(QStringLiteral("copy%1.qzd").arg(++copies));
+        EXPECT_TRUE(QFile::copy(full, path));
+        auto d = db::Database::open(path);
+        if (empty)
+            d->execute(QStringLiteral("UPDATE %1 SET %2").arg(db::Database::quoteName(table), lackedFields.join(u',')));
+        if (cut)
+            RebuildTable(*d, table, [&](db::TableDef &t) { t.fields.resize(columns); });
+        return path;
+    };
+    const auto build = [&](const QString &path) {
+        site.st->ProgramDb = db::Database::open(path);
+        programs::SheetSelection sel{c.mmc, 0, 0};
+        programs::BuildSheet(site.env, sel);
+        return sel;
+    };
+    const auto save = [&](programs::SheetSelection &sel) {
+        site.dialogs->messages.clear();
+        return programs::SaveDataForEachMMC(site.env, sel);
+    };
+    const auto rows = [&](int width) {
+        QStringList out;
+        for (const QString &row : site.rowsOf(site.program(), table))
+            out << row.section(u'|', 0, width - 1);
+        return out;
+    };
+
+    // Saved unchanged.
+    {
+        programs::SheetSelection sel = build(copyOf(false, false));
+        ASSERT_TRUE(save(sel)) << site.messages().join(u'\n').toStdString();
+        const QStringList stored = rows(columns);
+        sel = build(copyOf(true, false));
+        EXPECT_TRUE(save(sel)) << site.messages().join(u'\n').toStdString();
+        EXPECT_EQ(rows(columns), stored);
+    }
+
+    // The cells of the fields the cut table lacks that the sheet lets the
+    // user edit, and what the full table shows in them.
+    const QString cutPath = copyOf(true, false);
+    QMap<QPair<int, int>, QString> shownFull;
+    build(full);
+    for (int r = site.grdForm.fixedRows(); r < site.grdForm.rows(); ++r)
+        for (int col = site.grdForm.fixedCols(); col < site.grdForm.cols(); ++col)
+            shownFull.insert({r, col}, site.grdForm.textMatrix(r, col).trimmed());
+    build(cutPath);
+    QList<QPair<int, int>> lacking;
+    for (auto it = shownFull.begin(); it != shownFull.end(); ++it) {
+        if (site.grdForm.textMatrix(it.key().first, it.key().second).trimmed() == it.value())
+            continue;
+        sheet::EditContext edit;
+        edit.env = &site.env;
+        edit.mmc = c.mmc;
+        site.grdForm.select(it.key().first, it.key().second);
+        sheet::CellEnterEntry(edit);
+        if (site.grdForm.editable() != grid::Editable::None)
+            lacking << it.key();
+    }
+    ASSERT_EQ(lacking.isEmpty(), !c.typed);
+
+    int refused = 0;
+    for (const auto &cell : lacking) {
+        const QString text = shownFull.value(cell);
+        SCOPED_TRACE(QStringLiteral("row %1 column %2: %3").arg(cell.first).arg(cell.second).arg(text).toStdString());
+        // What the text stores over an empty field of the full table.
+        programs::SheetSelection sel = build(copyOf(false, true));
+        const QStringList before = rows(1000);
+        if (TypeIntoCell(site, c.mmc, cell.first, cell.second, text) != sheet::CellTextResult::Accepted)
+            continue;
+        ASSERT_TRUE(save(sel)) << site.messages().join(u'\n').toStdString();
+        const bool stores = rows(1000) != before;
+        // The same on the cut table: the typed text refused with a word, or
+        // the save stopped.
+        sel = build(copyOf(true, false));
+        const QStringList cutBefore = rows(1000);
+        if (TypeIntoCell(site, c.mmc, cell.first, cell.second, text) != sheet::CellTextResult::Accepted) {
+            EXPECT_FALSE(site.messages().isEmpty());
+            ++refused;
+            continue;
+        }
+        if (stores) {
+            ++refused;
+            EXPECT_FALSE(save(sel));
+            ASSERT_EQ(site.messages().size(), 1);
+            EXPECT_TRUE(site.messages()[0].endsWith(app::GetLangText(32290).arg(table))) << site.messages()[0].toStdString();
+            EXPECT_EQ(rows(1000), cutBefore);
+        } else {
+            EXPECT_TRUE(save(sel)) << site.messages().join(u'\n').toStdString();
+        }
+    }
+    EXPECT_EQ(refused > 0, c.typed) << "a value of a field the cut table lacks was typed";
+}
+
+// Every table of TablesBeforeTheSteps that a sheet writes (no sheet writes
+// 861).
+INSTANTIATE_TEST_SUITE_P(
+    Programs, SheetOlderTables,
+    ::testing::Values(OlderTableCase{"300", 300}, OlderTableCase{"400", 400}, OlderTableCase{"408", 408},
+                      OlderTableCase{"425", 425}, OlderTableCase{"601", 601, 38, false}, OlderTableCase{"717", 717},
+                      OlderTableCase{"834", 834}, OlderTableCase{"840", 840}, OlderTableCase{"8202", 8202},
+                      OlderTableCase{"825", 825, 38, false}, OlderTableCase{"841", 841, 38, true, 306},
+                      OlderTableCase{"8301", 8301, 38, false}, OlderTableCase{"8351", 8351, 1},
+                      OlderTableCase{"867", 867, 31, false}),
+    [](const auto &info) { return std::string("table") + info.param.table; });
 
 // A station text of 100 MB in table 724, as a file from outside may hold:
 // the port map, the station lookups and the 724 sheet read it only as far as

@@ -126,6 +126,65 @@ void RebuildTable(db::Database &db, const QString &table, const std::function<vo
     db.execute(QStringLiteral("DROP TABLE temp.rebuilt_rows"));
 }
 
+void RedeclareColumns(db::Database &db, const QString &table, const QHash<QString, QString> &types)
+{
+    const QString create =
+        db.scalar(QStringLiteral("SELECT sql FROM sqlite_master WHERE type = 'table' AND name = ?"), {table}).toString();
+    const qsizetype open = create.indexOf(u'(');
+    if (open < 0 || !create.endsWith(u')'))
+        throw db::DbError(3078, QStringLiteral("no table %1").arg(table));
+    // The column and table constraints, split where a comma stands outside
+    // brackets and quotes.
+    QStringList parts;
+    QString part;
+    int depth = 0;
+    QChar quote;
+    for (const QChar c : QStringView(create).mid(open + 1, create.size() - open - 2)) {
+        if (!quote.isNull()) {
+            if (c == quote)
+                quote = QChar();
+        } else if (c == u'"' || c == u'\'' || c == u'[' || c == u'`') {
+            quote = c == u'[' ? QChar(u']') : c;
+        } else if (c == u'(') {
+            ++depth;
+        } else if (c == u')') {
+            --depth;
+        } else if (c == u',' && depth == 0) {
+            parts << part.trimmed();
+            part.clear();
+            continue;
+        }
+        part += c;
+    }
+    parts << part.trimmed();
+    for (QString &p : parts) {
+        // The part's first word, without its quotes, names its column.
+        QString first = p.section(u' ', 0, 0);
+        if (first.size() > 1 && QStringLiteral("\"'[`").contains(first.front()))
+            first = first.mid(1, first.size() - 2);
+        for (auto it = types.begin(); it != types.end(); ++it)
+            if (first.compare(it.key(), Qt::CaseInsensitive) == 0)
+                p = (db::Database::quoteName(it.key()) + u' ' + it.value()).trimmed();
+    }
+    QStringList indexes;
+    {
+        db::RowReader r(db, QStringLiteral("SELECT sql FROM sqlite_master WHERE type = 'index' AND tbl_name = ? "
+                                           "AND sql IS NOT NULL"), {table});
+        while (r.next())
+            indexes << r.toString(0);
+    }
+    // The rows wait in a temporary table: a rename would make the engine
+    // read the whole schema again.
+    const QString q = db::Database::quoteName(table);
+    db.execute(QStringLiteral("CREATE TEMP TABLE redeclared_rows AS SELECT * FROM %1").arg(q));
+    db.dropTable(table);
+    db.execute(QStringLiteral("CREATE TABLE %1 (%2)").arg(q, parts.join(QLatin1String(", "))));
+    db.execute(QStringLiteral("INSERT INTO %1 SELECT * FROM temp.redeclared_rows").arg(q));
+    db.execute(QStringLiteral("DROP TABLE temp.redeclared_rows"));
+    for (const QString &index : indexes)
+        db.execute(index);
+}
+
 StatementTrace::StatementTrace(db::Database &db) : handle_(db.handle())
 {
     sqlite3_trace_v2(handle_, SQLITE_TRACE_STMT, &StatementTrace::seen, this);

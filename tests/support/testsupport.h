@@ -62,6 +62,13 @@ void LoadDbtText(db::Database &db, const QString &dbtText);
 // definitions have, by name.  A key or index over a dropped column goes.
 void RebuildTable(db::Database &db, const QString &table, const std::function<void(db::TableDef &)> &change);
 
+// Makes `table` anew with each column of `types` declared as given there
+// ("" for no type) and without the column's other constraints, as another
+// program may have made it; the rest of its declaration, its rows (the
+// values converted as the engine stores them in the new declaration) and
+// its indexes stay.
+void RedeclareColumns(db::Database &db, const QString &table, const QHash<QString, QString> &types);
+
 // Counts the statements a connection runs while it lives (each time the
 // engine starts one: queries, pragmas, transaction control), by their text.
 class StatementTrace {

@@ -1,5 +1,7 @@
 #include "sheet/kit/cells.h"
 
+#include "core/language.h"
+
 namespace dravin::sheet::kit {
 
 size_t qHash(const CodecMemo::Key &k, size_t seed)
@@ -9,6 +11,10 @@ size_t qHash(const CodecMemo::Key &k, size_t seed)
 }
 
 namespace {
+
+// "This file was made by an older version: its table %1 has no column for
+// a value this sheet holds ..."
+constexpr int16_t kTextFieldTheTableLacks = 32290;
 
 CodecMemo::Key valueKey(const FieldCodec &codec, int col, const QVariant &v)
 {
@@ -98,11 +104,20 @@ std::optional<QVariant> CellValue(RangeContext &ctx, int row, int col, const Fie
     return memo ? memo->store(cell, codec, text) : codec.store(cell, text);
 }
 
+void RefuseFieldTheTableLacks(const QString &table)
+{
+    throw db::DbError(3265, app::GetLangText(kTextFieldTheTableLacks).arg(table));
+}
+
 void StoreCell(RangeContext &ctx, db::Recordset &rs, bool existing, int pos, int row, int col, const FieldCodec &codec,
                CodecMemo *memo)
 {
-    if (pos < 0 || pos >= rs.fieldCount())
+    if (pos < 0 || pos >= rs.fieldCount()) {
+        const QVariant none;
+        if (CellValue(ctx, row, col, codec, &none, memo))
+            RefuseFieldTheTableLacks(rs.table());
         return;
+    }
     const QVariant loaded = existing ? rs.value(pos) : QVariant();
     if (const auto v = CellValue(ctx, row, col, codec, existing ? &loaded : nullptr, memo))
         rs.setValue(pos, *v);

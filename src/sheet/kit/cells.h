@@ -60,10 +60,19 @@ void ShowCell(RangeContext &ctx, int row, int col, const FieldCodec &codec, cons
 std::optional<QVariant> CellValue(RangeContext &ctx, int row, int col, const FieldCodec &codec, const QVariant *loaded,
                                   CodecMemo *memo = nullptr);
 
-// CellValue written into field `pos` of the record being edited or added; a
-// position the record does not have is skipped.  `existing`: the record was
-// there before, its current value is the loaded one.
+// CellValue written into field `pos` of the record being edited or added.
+// `existing`: the record was there before, its current value is the loaded
+// one.  A field the record does not have (a table of a file made by an older
+// version keeps the columns it was made with) is shown as empty: a cell that
+// still shows that needs nothing, any other value stops the save
+// (RefuseFieldTheTableLacks).
 void StoreCell(RangeContext &ctx, db::Recordset &rs, bool existing, int pos, int row, int col, const FieldCodec &codec,
                CodecMemo *memo = nullptr);
+
+// Stops a save that has a value for a field that `table` of the file lacks:
+// throws db::DbError with the user's words, naming the table.  Every saver
+// that meets such a field with a value to keep in it calls this, so that the
+// value is not lost without a word.
+[[noreturn]] void RefuseFieldTheTableLacks(const QString &table);
 
 } // namespace dravin::sheet::kit
