@@ -24,10 +24,10 @@
 // reopens as its mask, is checked in the table: the save stored what the
 // cell gave.
 //
-// Each run must also have compared what the tree offers: every sheet of
-// its range edited, saved, reopened and compared in one seed at least, with
-// an edit accepted and a cell compared, except the sheets kPassedOver names
-// with why.  A sheet that is not built, offers no Save, fails its save,
+// Each run of three seeds or more must also have compared what the tree
+// offers: every sheet of its range edited, saved, reopened and compared in
+// one seed at least, with an edit accepted and a cell compared, except the
+// sheets kPassedOver names with why.  A sheet that is not built, offers no Save, fails its save,
 // hides its grid or takes no edit is counted as passed over, with why.
 //
 // The entries below run a few fixed seeds each.  More seeds: the variable
@@ -113,8 +113,9 @@ enum class Design {
     // changed that row, the sheet reopens with the rows of the setting
     // saved, and the rows shown both times are compared, by grid row.
     RowsFollowSetting,
-    // A blank cell of column `col` is stored as a value that the sheet
-    // reopens showing `fills`.
+    // A blank cell of column `col` (-1: of any column) is stored as a value
+    // that the sheet reopens showing `fills` (null: what the cell shows once
+    // the save is done).
     FillsBlank,
     // An entry with an empty cell is not stored, and the sheet says so (at
     // the edit that begins it or at the save).  With `col` -1 the entry is
@@ -195,6 +196,7 @@ const ByDesign kByDesign[] = {
     {849, Design::FirstChoice, 3, "a command per port: the sheet offers its first choice at every load"},
     {997, Design::FirstChoice, 1, "the clear mark of a logged event: every load shows it unmarked"},
     {505, Design::ClockInTwoDigits, -1, "an empty table shows the clock in two digits, a stored number as its value"},
+    {505, Design::FillsBlank, -1, "an empty cell takes the clock's value at the save, and shows it once the save is done"},
     {.mmc = 115, .design = Design::FillsBlank, .col = 2, .why = "a blank message number is stored as 0", .fills = "0"},
     {.mmc = 115, .design = Design::FillsBlank, .col = 3, .why = "message number 0 cancels the message",
      .fills = "Cancel PGM MSG"},
@@ -981,9 +983,13 @@ void BlankIncompleteEntries(ShownSheet &s, const ByDesign &d, const std::map<int
 
 // Compares every shown cell of the sheet as it stood before Save with the
 // sheet reopened.
-void compareReopened(SheetRun &run, ShownSheet &shown, ShownSheet &reopened, const std::map<int, RowHistory> &history,
-                     bool incompleteToldAtSave, int nameCol)
+void compareReopened(SheetRun &run, ShownSheet &shown, ShownSheet &reopened, const ShownSheet &saved,
+                     const std::map<int, RowHistory> &history, bool incompleteToldAtSave, int nameCol)
 {
+    // What each grid row showed once the save was done.
+    std::map<int, QStringList> savedRow;
+    for (size_t i = 0; i < saved.rows.size(); ++i)
+        savedRow.emplace(saved.rows[i], saved.texts[i]);
     const ByDesign *closes = DesignOf(run.mmc, Design::ClosesUp);
     const ByDesign *marked = DesignOf(run.mmc, Design::DropsUnmarked);
     if (const ByDesign *members = DesignOf(run.mmc, Design::MembersCloseUp)) {
@@ -1034,8 +1040,9 @@ void compareReopened(SheetRun &run, ShownSheet &shown, ShownSheet &reopened, con
             BlankIncompleteEntries(shown, d, history);
     // Rows a closing list leaves out by design: a row without a name that
     // no edit touched (a record loaded without one), or that shows nothing
-    // else; a row whose name the user emptied while its other cells still
-    // show values stays, and must have told the user.  Of the rows reopened
+    // else, or whose edits told the user (the row is not kept); a row left
+    // without a name while its other cells still show values stays unless
+    // the user was told.  Of the rows reopened
     // only the named ones are compared (the blank ones are the list's end).
     if (closes && nameCol >= 0) {
         // What the rows without a name show once reopened: the values of an
@@ -1052,7 +1059,7 @@ void compareReopened(SheetRun &run, ShownSheet &shown, ShownSheet &reopened, con
             return false;
         };
         KeepRows(shown, [&](int row, const QStringList &t) {
-            return !t.value(nameCol).isEmpty() || (history.count(row) && showsValues(t));
+            return !t.value(nameCol).isEmpty() || (history.count(row) && showsValues(t) && !toldAt(row));
         });
         KeepRows(reopened, [&](int, const QStringList &t) { return !t.value(nameCol).isEmpty(); });
     }
@@ -1091,9 +1098,17 @@ void compareReopened(SheetRun &run, ShownSheet &shown, ShownSheet &reopened, con
                 WithoutLeadingZeros(shown.texts[i].value(c)) == now.value(c))
                 continue;
             // A blank cell the save fills in by design.
-            if (const ByDesign *fills = DesignOf(run.mmc, Design::FillsBlank, c);
-                fills && shown.texts[i].value(c).isEmpty() && now.value(c) == QLatin1String(fills->fills))
-                continue;
+            const ByDesign *fills = DesignOf(run.mmc, Design::FillsBlank, c);
+            if (!fills)
+                fills = DesignOf(run.mmc, Design::FillsBlank, -1);
+            if (fills && shown.texts[i].value(c).isEmpty()) {
+                const auto at = savedRow.find(row);
+                const QString filled = fills->fills         ? QString::fromLatin1(fills->fills)
+                                       : at != savedRow.end() ? at->second.value(c)
+                                                              : QString();
+                if (!filled.isEmpty() && now.value(c) == filled)
+                    continue;
+            }
             run.fault(QStringLiteral("row %1 col %2 showed \"%3\", reopens \"%4\"; edits: %5")
                           .arg(row)
                           .arg(c)
@@ -1297,6 +1312,7 @@ void EditSaveAndReopen(SheetRun &run, quint32 seed)
     const bool incompleteToldAtSave = std::any_of(saveMessages.begin(), saveMessages.end(), [](const QString &m) {
         return m.contains(app::GetLangText(kIncompleteEntry));
     });
+    const ShownSheet savedSheet = ShownSheetOf(g);
     doc.reset();
     if (run.injected.afterSave)
         run.injected.afterSave(site, run.mmc);
@@ -1318,7 +1334,7 @@ void EditSaveAndReopen(SheetRun &run, quint32 seed)
     const int comparedBefore = run.tally.compared;
     if (mask)
         checkStoredCodes(run, *mask, shown, codesBefore, tenantShown);
-    compareReopened(run, shown, reopened, history, incompleteToldAtSave, sheet.nameCol());
+    compareReopened(run, shown, reopened, savedSheet, history, incompleteToldAtSave, sheet.nameCol());
     ++run.coverage().compared;
     run.coverage().cells += run.tally.compared - comparedBefore;
 }
@@ -1500,7 +1516,9 @@ Tally RunEdits(const SiteKind &kind, const std::function<bool(int)> &inRange, co
         }
         g_answers = nullptr;
     }
-    CheckCoverage(tally, offered,
+    // (One or two seeds give too few sites to reach every sheet.)
+    if (seeds.size() >= 3)
+        CheckCoverage(tally, offered,
                   QStringLiteral("kind %1 seeds %2-%3").arg(QLatin1String(kind.name)).arg(seeds.front()).arg(seeds.back()));
     return tally;
 }
@@ -1564,7 +1582,7 @@ TEST(EditsSurviveChecks, ReportTheFaultsPutIntoASheet)
     const Tally tally = RunEdits(
         kSiteKinds[0],
         [&](int mmc) { return std::any_of(std::begin(cases), std::end(cases), [&](const Case &c) { return c.mmc == mmc; }); },
-        {1}, injected);
+        {1, 2, 3}, injected);
     for (const Case &c : cases) {
         const QString mmc = QString::number(c.mmc) + u' ';
         const bool reported = std::any_of(tally.faults.begin(), tally.faults.end(), [&](const QString &f) {
