@@ -37,8 +37,10 @@ std::optional<qlonglong> leadingNumber(const QString &text)
 }
 
 // A station's pass code: the sheet shows "****" for a port that has one and
-// never the code itself.  A typed code is stored as typed; a blank cell or
-// the mask keeps the stored code, so no code is ever made up.
+// never the code itself.  A typed code is stored as typed and the mask keeps
+// the stored code; a blank cell (a port without a code, or a code cleared)
+// stores the default station code, which the setting
+// OPTION\STATION_PASS_CODE_DEFAULT may change.
 class PassCodeCodec final : public FieldCodec {
 public:
     QString show(const CellRef &, const QVariant &stored) const override
@@ -49,12 +51,15 @@ public:
     }
     std::optional<QVariant> store(const CellRef &, const QString &text) const override
     {
-        if (text.isEmpty() || text == QLatin1String("****"))
+        if (text.isEmpty())
+            return QVariant(DefaultPassCode(QStringLiteral("STATION_PASS_CODE_DEFAULT"), QStringLiteral("6817")));
+        if (text == QLatin1String("****"))
             return std::nullopt;
         return QVariant(text);
     }
     bool fits(db::FieldType type) const override { return type == db::FieldType::Text; }
     bool keeps(const CellRef &, const QString &text) const override { return text == QLatin1String("****"); }
+    bool blankResets(const CellRef &) const override { return true; }
 };
 
 // A number shown as stored; 255 or Null shows `unsetText`.

@@ -136,7 +136,9 @@ public:
 
     std::optional<QVariant> store(const CellRef &, const QString &text) const override
     {
-        if (text.isEmpty() || text == kHidden)
+        if (text.isEmpty())
+            return QVariant(DefaultPassCode(QStringLiteral("TENANT_PASS_CODE_DEFAULT"), QStringLiteral("6817")));
+        if (text == kHidden)
             return std::nullopt;
         if (text.size() > 4)
             throw db::DbError(3163, QStringLiteral("A pass code has at most four characters."));
@@ -145,6 +147,7 @@ public:
 
     bool fits(db::FieldType type) const override { return type == db::FieldType::Text; }
     bool keeps(const CellRef &, const QString &text) const override { return text == QLatin1String("****"); }
+    bool blankResets(const CellRef &) const override { return true; }
 };
 
 class NamedDestinationCodec final : public FieldCodec {

@@ -24,9 +24,10 @@ sheet::kit::CodecRef TextOrNull(int maxBytes);
 sheet::kit::CodecRef ShownTrimmed(const sheet::kit::CodecRef &inner);
 
 // A pass code: a stored one always shows "****" and is never read into the
-// sheet.  A blank cell or "****" keeps the stored code; any other text of at
-// most four characters is stored; a longer one fails the save (the message
-// does not repeat the code).
+// sheet.  "****" keeps the stored code; a blank cell stores the default
+// tenant code, which the setting OPTION\TENANT_PASS_CODE_DEFAULT may change;
+// any other text of at most four characters is stored; a longer one fails
+// the save (the message does not repeat the code).
 sheet::kit::CodecRef PassCode();
 
 // A destination of none (-32768 or Null, language text 10000), the special

@@ -272,12 +272,19 @@ void SaveTenantSheet(RangeContext &ctx, const TenantSheet &sheet)
     if (existing)
         rs.moveFirst();
     std::vector<std::pair<int, QVariant>> writes;
+    // A blank cell whose codec resets its field (a pass code) is written
+    // even where it shows what the field shows.
+    const auto resets = [&](const TenantCell &cell, const QString &text) {
+        return text.isEmpty() && cell.codec->blankResets(CellRef{ctx, cell.col});
+    };
     // A tenant without a record whose cells all still show what such a
     // tenant shows gets none: an untouched sheet adds nothing.
     bool asLoaded = !existing;
     for (const TenantCell &cell : sheet.cells)
-        if (asLoaded && applies(ctx, cell) && onGrid(g, cell) && rs.fieldIndex(cell.field) >= 0)
-            asLoaded = g.textMatrix(cell.row, cell.col).trimmed() == noRecordText(ctx, sheet, cell).trimmed();
+        if (asLoaded && applies(ctx, cell) && onGrid(g, cell) && rs.fieldIndex(cell.field) >= 0) {
+            const QString text = g.textMatrix(cell.row, cell.col).trimmed();
+            asLoaded = text == noRecordText(ctx, sheet, cell).trimmed() && !resets(cell, text);
+        }
     if (asLoaded)
         return;
     for (const TenantCell &cell : sheet.cells) {
@@ -295,7 +302,7 @@ void SaveTenantSheet(RangeContext &ctx, const TenantSheet &sheet)
                 shown = cell.codec->show(ref, rs.value(pos));
             } catch (...) {
             }
-            if (shown && shown->trimmed() == text)
+            if (shown && shown->trimmed() == text && !resets(cell, text))
                 continue;
         }
         if (const auto v = cell.codec->store(ref, text))

@@ -193,11 +193,12 @@ void membersEditable(const sheet::EditContext &ctx, int row, int)
         ctx.grid().setEditable(Editable::KeyboardMouse);
 }
 
-// 603: members below the first data row come from the value list and stand
-// once per group.
+// 603: the members (rows 3 on) come from the value list and stand once per
+// group.  The rows above them, the group's station and its code (an item
+// text of its own list), take no member.
 void AfterEditRule603(RuleCall &call)
 {
-    if (call.row <= call.grid().fixedRows())
+    if (call.row < 3)
         return;
     sheet::ShowCellSelection(call.ctx, 603, call.text, call.row, call.col);
     if (!app::state().EditAccepted)

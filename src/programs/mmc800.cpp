@@ -18,7 +18,6 @@
 #include "core/language.h"
 #include "core/storednumber.h"
 #include "platform/dialogs/dialogs.h"
-#include "platform/settings/settings.h"
 
 #include <algorithm>
 #include <map>
@@ -48,9 +47,7 @@ std::optional<int> typedNumber(const QString &text)
 
 QString defaultPassCode801()
 {
-    const QString set =
-        settings::get(QStringLiteral("OPTION"), QStringLiteral("SYSTEM_PASS_CODE_DEFAULT")).value_or(QString()).trimmed();
-    return set.isEmpty() || set.size() > 4 ? QStringLiteral("6283") : set;
+    return DefaultPassCode(QStringLiteral("SYSTEM_PASS_CODE_DEFAULT"), QStringLiteral("6283"));
 }
 
 class PassCodeCodec final : public FieldCodec {
@@ -71,6 +68,7 @@ public:
     QString fallback(const CellRef &) const override { return {}; }
     bool fits(db::FieldType type) const override { return type == db::FieldType::Text; }
     bool keeps(const CellRef &, const QString &text) const override { return text == QLatin1String("****"); }
+    bool blankResets(const CellRef &) const override { return true; }
 };
 
 const OneRecordSheet &sheet801()

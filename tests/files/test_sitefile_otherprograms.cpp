@@ -291,8 +291,10 @@ TEST_F(OtherPrograms, EachOpenUnderAWriterOpensOrSaysInUseForAUserWhoMayNotWrite
             st->ProgramDb.reset();
         }
     }
-    const QByteArray said = child.readAllStandardOutput();
+    // Once stopped, the other program has said all it will: its output is
+    // read to the end after it is gone.
     stopChild();
+    const QByteArray said = child.readAllStandardOutput();
     EXPECT_FALSE(said.contains("lost"));
     auto db = db::Database::open(site);
     EXPECT_TRUE(db->integrityOk());

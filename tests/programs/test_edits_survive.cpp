@@ -17,10 +17,18 @@
 // text, and is refused only where the row wants another cell first; a cell
 // whose codec can tell shows what it stores.  After the sequence the sheet
 // is saved, opened again with the same selection, and every cell shown must
-// show what it showed before Save (or, in a cell left blank, what the save
-// filled in once it was done), except where the sheet told the user (a
-// message at an edit that changed the row, or at the save) or where the
-// program changes the sheet at its save by design (kByDesign, per program).
+// show what it showed before Save, except the cells an edit changed while it
+// told the user something (and a row such an edit left to drop out), and
+// where the program changes the sheet at its save by design (kByDesign, per
+// program, each for the cells or rows its design names).  A pass code, which
+// reopens as its mask, is checked in the table: the save stored what the
+// cell gave.
+//
+// Each run of three seeds or more must also have compared what the tree
+// offers: every sheet of its range edited, saved, reopened and compared in
+// one seed at least, with an edit accepted and a cell compared, except the
+// sheets kPassedOver names with why.  A sheet that is not built, offers no Save, fails its save,
+// hides its grid or takes no edit is counted as passed over, with why.
 //
 // The entries below run a few fixed seeds each.  More seeds: the variable
 // DRAVIN_EDIT_SEEDS, "first-last" (e.g. "1-200") or a count n (seeds 1 to
@@ -30,7 +38,10 @@
 #include "rangetest.h"
 #include "typedcase.h"
 
+#include "support/testsupport.h"
+
 #include "core/language.h"
+#include "core/portinfo.h"
 #include "core/programlist.h"
 #include "programs/dispatch.h"
 #include "sheet/edit/celledit.h"
@@ -46,6 +57,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <optional>
@@ -77,9 +90,13 @@ enum class Design {
     // Column `col` (only rows `firstRow` to `lastRow` of it, when given)
     // shows the first entry of its list again at every load.
     FirstChoice,
-    // Column `col` holds a pass code, which the sheet never shows: a code
-    // the user typed reopens as the mask "****", and so does an emptied
-    // cell, whose save stores the default code.
+    // Column `col` holds a pass code, which the sheet never shows: every
+    // cell reopens as the mask "****".  What the save stored is read
+    // instead (field `field` of table `table`, the record of the row's port
+    // in column 0 by `key` "port_no", of the sheet's tenant by "tenant_no",
+    // else the first): a code the user typed as typed, a blank cell the
+    // default code `defaultCode`, the mask left as it was the code stored
+    // before.
     Masked,
     // The value the group selector shows is stored only with a filled row:
     // a sheet without one reopens with the selector's first entry.
@@ -96,6 +113,15 @@ enum class Design {
     // changed that row, the sheet reopens with the rows of the setting
     // saved, and the rows shown both times are compared, by grid row.
     RowsFollowSetting,
+    // A blank cell of column `col` (-1: of any column) is stored as a value
+    // that the sheet reopens showing `fills` (null: what the cell shows once
+    // the save is done).
+    FillsBlank,
+    // An entry with an empty cell is not stored, and the sheet says so (at
+    // the edit that begins it or at the save).  With `col` -1 the entry is
+    // the row of a closing list, which drops out; else every `width` cells
+    // from column `col` to `lastCol` are an entry, which reopens blank.
+    IncompleteNotStored,
     // Rows `firstRow` to `lastRow` of column `col` list the numbers of a set
     // in ascending order from the first row, the rows left over showing no
     // number (blank or 0, which adds none): the set reopens sorted and
@@ -110,6 +136,17 @@ struct ByDesign {
     const char *why;
     int firstRow = 0;
     int lastRow = 0;
+    // Masked: where the code is stored, and the default code.
+    const char *table = nullptr;
+    const char *field = nullptr;
+    const char *key = nullptr;
+    const char *defaultCode = nullptr;
+    // FillsBlank: what the blank cell reopens showing.
+    const char *fills = nullptr;
+    // IncompleteNotStored: the cells of an entry, and the last column of
+    // the entries.
+    int width = 0;
+    int lastCol = 0;
 };
 
 const ByDesign kByDesign[] = {
@@ -134,17 +171,22 @@ const ByDesign kByDesign[] = {
     {515, Design::ClosesUp, 0, "a row with an empty cell is not stored; the entries below move up"},
     {512, Design::ClosesUp, 0, "a holiday with an empty cell is not stored; the holidays below move up"},
     {601, Design::MembersCloseUp, 32, "a group's members are stored one after the other, without gaps"},
+    {603, Design::MembersCloseUp, 3, "a trunk group's members are stored one after the other, without gaps"},
     {604, Design::MembersCloseUp, 2, "a zone's members are stored one after the other, without gaps"},
     {605, Design::MembersCloseUp, 2, "a zone's members are stored one after the other, without gaps"},
     {407, Design::DropsUnmarked, 2, "a port whose mark the user takes off leaves the list; the mark is not stored"},
     {731, Design::DropsUnmarked, 3, "a slot whose mark the user takes off leaves the list; the mark is not stored"},
     {752, Design::DropsUnmarked, 2, "a position whose mark the user takes off leaves the list; the mark is not stored"},
     {753, Design::DropsUnmarked, 2, "a position whose mark the user takes off leaves the list; the mark is not stored"},
-    {101, Design::Masked, 2, "a stored pass code is never shown, only a mask"},
-    {201, Design::Masked, 0, "a stored pass code is never shown, only a mask"},
-    {801, Design::Masked, 0, "a stored pass code is never shown, only a mask"},
-    {512, Design::SelectorWithEntries, 0,
-     "the selector's value is stored only with a complete holiday, and the sheet says an incomplete one is not saved"},
+    {101, Design::Masked, 2, "a stored pass code is never shown, only a mask; a blank cell stores the default code", 0,
+     0, "101", "pass_code", "port_no", "6817"},
+    {201, Design::Masked, 0, "a stored pass code is never shown, only a mask; a blank cell stores the default code", 0,
+     0, "201", "passcode", "tenant_no", "6817"},
+    {801, Design::Masked, 0, "a stored pass code is never shown, only a mask; a blank cell stores the default code", 0,
+     0, "801", "passcode", nullptr, "6283"},
+    {512, Design::SelectorWithEntries, 0, "the selector's value is stored only with a complete holiday"},
+    {512, Design::IncompleteNotStored, -1, "a holiday with an empty cell is not stored, and the sheet says so"},
+    {515, Design::IncompleteNotStored, -1, "an entry with an empty cell is not stored, and the sheet says so"},
     {740, Design::FirstChoice, 0, "a command: its second choice rewrites the record, and every load shows the first"},
     {811, Design::FirstChoice, 0, "a command: the sheet offers its first choice at every load"},
     {845, Design::FirstChoice, 1, "the command of the WLAN page (8452): the sheet offers its first choice at every load", 27, 27},
@@ -154,6 +196,23 @@ const ByDesign kByDesign[] = {
     {849, Design::FirstChoice, 3, "a command per port: the sheet offers its first choice at every load"},
     {997, Design::FirstChoice, 1, "the clear mark of a logged event: every load shows it unmarked"},
     {505, Design::ClockInTwoDigits, -1, "an empty table shows the clock in two digits, a stored number as its value"},
+    {505, Design::FillsBlank, -1, "an empty cell takes the clock's value at the save, and shows it once the save is done"},
+    {.mmc = 115, .design = Design::FillsBlank, .col = 2, .why = "a blank message number is stored as 0", .fills = "0"},
+    {.mmc = 115, .design = Design::FillsBlank, .col = 3, .why = "message number 0 cancels the message",
+     .fills = "Cancel PGM MSG"},
+    {.mmc = 1151, .design = Design::FillsBlank, .col = 2, .why = "a blank message number is stored as 0", .fills = "0"},
+    {.mmc = 1151, .design = Design::FillsBlank, .col = 3, .why = "message number 0 cancels the message",
+     .fills = "Cancel PGM MSG"},
+    {.mmc = 115, .design = Design::IncompleteNotStored, .col = 4,
+     .why = "a time or date value is stored only with its mark and both numbers, and the sheet says so when the mark "
+            "is set",
+     .width = 3, .lastCol = 18},
+    {.mmc = 1151, .design = Design::IncompleteNotStored, .col = 4,
+     .why = "a time or date value is stored only with its mark and both numbers, and the sheet says so when the mark "
+            "is set",
+     .width = 3, .lastCol = 18},
+    {.mmc = 8411, .design = Design::FillsBlank, .col = 2, .why = "a blank number of the exchange's sign rule is stored as 0",
+     .fills = "0"},
     {723, Design::DuplicateEmptiesRow, 2,
      "a key of feature 11 or 16 given the value another such key has is emptied, name and value, with the duplicate "
      "message"},
@@ -163,10 +222,80 @@ const ByDesign kByDesign[] = {
      "the YOZ type (row 29) decides which rows the WLAN page shows, and a changed type is taken over at the save"},
 };
 
+// ---- Sheets the runs pass over.
+//
+// Every sheet the tree offers must be edited, saved, reopened and compared
+// in one of the seeds of a run at least, with an edit accepted and a cell
+// compared, except the sheets named here, each with why: sheets that store
+// nothing or compare nothing by design, and sheets whose rows or values the
+// random sites seldom or never give.
+
+struct PassedOver {
+    int16_t mmc;
+    const char *why;
+};
+
+const PassedOver kPassedOver[] = {
+    {409, "shown only: the sheet offers no Save"},
+    {432, "shown only: the sheet offers no Save"},
+    {727, "shown only: the sheet offers no Save"},
+    {754, "shown only: the sheet offers no Save"},
+    {755, "shown only: the sheet offers no Save"},
+    {850, "shown only: the sheet offers no Save"},
+    {851, "shown only: the sheet offers no Save"},
+    {856, "shown only: the sheet offers no Save"},
+    {859, "shown only: the sheet offers no Save"},
+    {1081, "a station overview: nothing of it is stored, and no cell takes an edit"},
+    {9901, "the tree opens the trace window for it, not a sheet"},
+    {740, "a command: every load shows its first choice, so nothing it showed is compared"},
+    {811, "a command: every load shows its first choice, so nothing it showed is compared"},
+    {117, "lists the stations its assignment table gives the chosen group; the random tables seldom give one"},
+    {118, "lists the stations its assignment table gives the chosen group; the random tables seldom give one"},
+    {315, "its cells take the entries of lists of stations of certain device kinds, which the random port maps "
+          "seldom hold"},
+    {425, "lists the pairs of ports of its device kind, which the random port maps hold on every other seed"},
+    {4251, "lists the pairs of ports of its device kind, which the random port maps hold on every other seed"},
+    {429, "lists the cards of its types, which the random card maps seldom hold and some kinds have none of"},
+    {431, "lists the cards of its types, which the random card maps seldom hold and some kinds have none of"},
+    {436, "lists its ports only with a card of one type, which the random card maps seldom hold"},
+    {736, "lists the cards of the site's card type, which the random card maps seldom hold and some kinds have "
+          "none of"},
+    {737, "lists the cards of the site's card type, which the random card maps seldom hold and some kinds have "
+          "none of"},
+    {751, "lists the slots of the slot cards of the kind, which the random card maps seldom hold"},
+    {803, "shows the ports of the card in the chosen slot, which the random card maps seldom hold"},
+    {808, "lists the cards of its type, which the random card maps seldom hold"},
+    {831, "lists the network cards, which the random card maps seldom hold"},
+    {8311, "lists the network cards, which the random card maps seldom hold"},
+    {836, "lists the cards of its type, which the random card maps seldom hold"},
+    {607, "lists the type-2 station groups, which the random sites seldom hold"},
+    {724, "lists the ports of the layout's port groups of the kind, which the random port maps fill on kind 38 "
+          "only"},
+    {731, "lists the marked slots, which the random sites seldom hold"},
+    {8480, "few of its cells take an edit on kinds other than 38, and the random edits seldom find one"},
+};
+
+const PassedOver *PassedOverOf(int16_t mmc)
+{
+    for (const PassedOver &p : kPassedOver)
+        if (p.mmc == mmc)
+            return &p;
+    return nullptr;
+}
+
 const ByDesign *DesignOf(int16_t mmc, Design design)
 {
     for (const ByDesign &d : kByDesign)
         if (d.why && d.mmc == mmc && d.design == design)
+            return &d;
+    return nullptr;
+}
+
+// The entry of a design that names column `col`.
+const ByDesign *DesignOf(int16_t mmc, Design design, int col)
+{
+    for (const ByDesign &d : kByDesign)
+        if (d.why && d.mmc == mmc && d.design == design && d.col == col)
             return &d;
     return nullptr;
 }
@@ -331,6 +460,11 @@ public:
     // naming column is the first that takes an edit in a few rows tried.
     EditedSheet(SheetDoc &doc, QRandomGenerator &random) : doc_(doc), g_(doc.grdForm), random_(random)
     {
+        auto rs = app::state().ProgramDb->openRecordset(QStringLiteral("SELECT tenant1_no, tenant2_no FROM [724]"));
+        for (; !rs->eof(); rs->moveNext())
+            for (int i = 0; i < 2; ++i)
+                if (const QString t = rs->value(i).toString().trimmed(); !t.isEmpty())
+                    stations_ << t;
         for (int c = g_.fixedCols(); c < g_.cols(); ++c) {
             if (!g_.colIsShown(c))
                 continue;
@@ -380,6 +514,23 @@ private:
             const int r = shownRow();
             if (r >= 0 && r != row && !text(r, col).trimmed().isEmpty() && text(r, col).trimmed() != text(row, col).trimmed())
                 return text(r, col).trimmed();
+        }
+        return {};
+    }
+
+    // A text the cell takes where no other row of its column shows one: a
+    // small number or a station number of the site that its field stores.
+    QString takenText(int row, int col)
+    {
+        static const QStringList numbers = {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"),
+                                            QStringLiteral("7"), QStringLiteral("12"), QStringLiteral("31")};
+        for (int tries = 0; tries < 8; ++tries) {
+            const bool station = !stations_.isEmpty() && random_.bounded(2) == 0;
+            const QStringList &from = station ? stations_ : numbers;
+            const QString t = from.at(int(random_.bounded(int(from.size()))));
+            const auto verdict = sheet::StoreVerdictOfCell(Ctx(doc_), row, col, t);
+            if (t != text(row, col).trimmed() && (!verdict || !verdict->refused))
+                return t;
         }
         return {};
     }
@@ -473,7 +624,9 @@ private:
         case EditKind::ColumnText: {
             if (!editable(row, col))
                 return std::nullopt;
-            const QString t = otherText(row, col);
+            QString t = otherText(row, col);
+            if (t.isEmpty())
+                t = takenText(row, col);
             if (t.isEmpty())
                 return std::nullopt;
             return Edit{kind, row, col, t};
@@ -524,6 +677,7 @@ private:
     std::vector<int> cols_;
     int nameCol_ = -1;
     std::vector<int> edited_;
+    QStringList stations_;   // the station numbers of the site's ports
 };
 
 // The kinds of edit by how often they are drawn.
@@ -535,6 +689,16 @@ constexpr int kEditsPerSheet = 20;
 
 // ---- One sheet: the edits, the save, the comparison.
 
+// What became of one program's sheets over the seeds of a run: how often
+// it was opened, edited, saved and reopened, and why it was not.
+struct Coverage {
+    int opened = 0;
+    int compared = 0;     // sheets saved, reopened and compared
+    int accepted = 0;     // edits accepted on them
+    int cells = 0;        // cells compared on them
+    QStringList passedOver;   // "seed n: why", for the sheets not compared
+};
+
 struct Tally {
     int sheets = 0;
     int edits = 0;
@@ -544,6 +708,7 @@ struct Tally {
     int offered = 0;
     int compared = 0;
     QStringList faults;
+    std::map<int16_t, Coverage> bySheet;
 };
 
 // Whether the messages tell the user something: the over-length question
@@ -672,29 +837,46 @@ std::vector<int> PairRows(const ShownSheet &before, const ShownSheet &after, con
     return pair;
 }
 
+// Faults a test puts into the sheets to show that the property finds them.
+struct Injected {
+    // Run right before the save and between the save and the reopening.
+    std::function<void(SheetSite &site, int16_t mmc)> beforeSave;
+    std::function<void(SheetSite &site, int16_t mmc)> afterSave;
+};
+
 struct SheetRun {
     SheetSite &site;
     int16_t mmc;
+    quint32 seed;
     QString where;    // site and seed, for the faults
     Tally &tally;
+    const Injected &injected;
 
     void fault(const QString &what)
     {
         tally.faults << QStringLiteral("%1 %2: %3").arg(mmc).arg(where, what);
     }
+    Coverage &coverage() { return tally.bySheet[mmc]; }
+    // The sheet is passed over: nothing of it is compared.
+    void passOver(const QString &why) { coverage().passedOver << QStringLiteral("seed %1: %2").arg(seed).arg(why); }
 };
 
 // What the edits did to each grid row: the edits that changed it, and
 // whether one of them told the user something.
 struct RowHistory {
     QStringList edits;
-    bool told = false;
+    bool told = false;         // an edit that told the user changed the row
+    std::set<int> toldCols;    // the cells such edits changed
+    std::set<int> changed;     // the cells the edits changed
 };
 
 // The refusal of a text that is none of the entries of the cell's list;
 // the beginning of the refusal of a text longer than the cell takes.
 constexpr int16_t kNotAnEntry = 32001;
 constexpr int16_t kLonger = 2392;
+// What a sheet says of an entry it will not store until all its cells are
+// filled.
+constexpr int16_t kIncompleteEntry = 30200;
 
 // A number written with leading zeros ("00", "007") without them; any
 // other text as it is.
@@ -729,10 +911,80 @@ void ListInOrder(ShownSheet &s, const ByDesign &d)
             s.texts[at[k]][d.col] = k < numbers.size() ? QString::number(numbers[k]) : QString();
 }
 
+// The pass code stored for each shown row of a masked sheet (nullopt: no
+// record).
+std::vector<std::optional<QString>> StoredCodes(const ByDesign &mask, const ShownSheet &sheet, int tenant)
+{
+    db::Database &db = *app::state().ProgramDb;
+    const QString table = db::Database::quoteName(QString::fromLatin1(mask.table));
+    const QString field = db::Database::quoteName(QString::fromLatin1(mask.field));
+    std::vector<std::optional<QString>> out;
+    for (const QStringList &t : sheet.texts) {
+        std::unique_ptr<db::Recordset> rs;
+        if (!mask.key)
+            rs = db.openRecordset(QStringLiteral("SELECT %1 FROM %2 ORDER BY rowid LIMIT 1").arg(field, table));
+        else
+            rs = db.openRecordset(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?")
+                                      .arg(field, table, db::Database::quoteName(QString::fromLatin1(mask.key))),
+                                  {QLatin1String(mask.key) == QLatin1String("tenant_no") ? QVariant(tenant)
+                                                                                         : QVariant(t.value(0).toInt())});
+        out.push_back(rs->eof() ? std::nullopt : std::optional<QString>(rs->value(0).toString()));
+    }
+    return out;
+}
+
+// What the save of a masked sheet stored: a typed code as typed (trimmed),
+// the default code for a blank cell, the code stored before for the mask.
+void checkStoredCodes(SheetRun &run, const ByDesign &mask, const ShownSheet &shown,
+                      const std::vector<std::optional<QString>> &before, int tenant)
+{
+    const std::vector<std::optional<QString>> after = StoredCodes(mask, shown, tenant);
+    for (size_t i = 0; i < shown.texts.size(); ++i) {
+        const QString cell = shown.texts[i].value(mask.col);
+        std::optional<QString> expected;
+        if (cell.isEmpty())
+            expected = QString::fromLatin1(mask.defaultCode);
+        else if (cell == QLatin1String("****"))
+            expected = i < before.size() ? before[i] : std::nullopt;
+        else
+            expected = cell;
+        if (after[i] != expected)
+            run.fault(QStringLiteral("row %1 col %2 showed \"%3\": the save stored %4, not %5")
+                          .arg(shown.rows[i])
+                          .arg(mask.col)
+                          .arg(cell, after[i] ? u'"' + *after[i] + u'"' : QStringLiteral("no record"),
+                               expected ? u'"' + *expected + u'"' : QStringLiteral("no record")));
+    }
+}
+
+// Entries of `d.width` cells from column `d.col` to `d.lastCol` that an
+// edit changed and that have an empty cell (or the none text) are not
+// stored: all their cells blank, where an edit of their row told the user
+// so.  (An entry no edit changed keeps what it holds.)
+void BlankIncompleteEntries(ShownSheet &s, const ByDesign &d, const std::map<int, RowHistory> &history)
+{
+    const QString none = sheet::edit::NoneText().trimmed();
+    for (size_t i = 0; i < s.texts.size(); ++i) {
+        const auto h = history.find(s.rows[i]);
+        if (h == history.end() || !h->second.told)
+            continue;
+        QStringList &t = s.texts[i];
+        for (int first = d.col; first + d.width - 1 <= d.lastCol && first + d.width - 1 < t.size(); first += d.width) {
+            bool incomplete = false, edited = false;
+            for (int c = first; c < first + d.width; ++c) {
+                incomplete = incomplete || t[c].isEmpty() || t[c] == none;
+                edited = edited || h->second.changed.count(c);
+            }
+            for (int c = first; incomplete && edited && c < first + d.width; ++c)
+                t[c].clear();
+        }
+    }
+}
+
 // Compares every shown cell of the sheet as it stood before Save with the
 // sheet reopened.
 void compareReopened(SheetRun &run, ShownSheet &shown, ShownSheet &reopened, const ShownSheet &saved,
-                     const std::map<int, RowHistory> &history, bool toldAtSave, int nameCol)
+                     const std::map<int, RowHistory> &history, bool incompleteToldAtSave, int nameCol)
 {
     // What each grid row showed once the save was done.
     std::map<int, QStringList> savedRow;
@@ -764,10 +1016,33 @@ void compareReopened(SheetRun &run, ShownSheet &shown, ShownSheet &reopened, con
         const QString unmarked = sheet::edit::ItemText(sheet::edit::OpenItemRows(run.mmc).get(), 0).trimmed();
         KeepRows(shown, [&](int, const QStringList &t) { return t.value(marked->col) != unmarked; });
     }
+    // How many of the rows shown the save leaves out.
+    const size_t rowsShown = shown.rows.size();
+    const auto leftOut = [rowsShown](const ShownSheet &kept) { return rowsShown - kept.rows.size(); };
+    // Entries with an empty cell, which the save leaves out: rows of a
+    // closing list drop out, entries of cells reopen blank.  A row left
+    // partly filled drops out only where the sheet said so, at an edit of
+    // the row or at the save; an entry of cells only where an edit of its
+    // row said so.
+    const auto toldAt = [&](int row) {
+        const auto h = history.find(row);
+        return h != history.end() && h->second.told;
+    };
+    if (closes && DesignOf(run.mmc, Design::IncompleteNotStored, -1))
+        KeepRows(shown, [&](int row, const QStringList &t) {
+            const auto empty = std::count_if(compared.begin(), compared.end(), [&](int c) { return t.value(c).isEmpty(); });
+            if (empty == 0)
+                return true;
+            return empty < std::ssize(compared) && !incompleteToldAtSave && !toldAt(row);
+        });
+    for (const ByDesign &d : kByDesign)
+        if (d.mmc == run.mmc && d.design == Design::IncompleteNotStored && d.col >= 0)
+            BlankIncompleteEntries(shown, d, history);
     // Rows a closing list leaves out by design: a row without a name that
     // no edit touched (a record loaded without one), or that shows nothing
-    // else; a row whose name the user emptied while its other cells still
-    // show values stays, and must have told the user.  Of the rows reopened
+    // else, or whose edits told the user (the row is not kept); a row left
+    // without a name while its other cells still show values stays unless
+    // the user was told.  Of the rows reopened
     // only the named ones are compared (the blank ones are the list's end).
     if (closes && nameCol >= 0) {
         // What the rows without a name show once reopened: the values of an
@@ -784,7 +1059,7 @@ void compareReopened(SheetRun &run, ShownSheet &shown, ShownSheet &reopened, con
             return false;
         };
         KeepRows(shown, [&](int row, const QStringList &t) {
-            return !t.value(nameCol).isEmpty() || (history.count(row) && showsValues(t));
+            return !t.value(nameCol).isEmpty() || (history.count(row) && showsValues(t) && !toldAt(row));
         });
         KeepRows(reopened, [&](int, const QStringList &t) { return !t.value(nameCol).isEmpty(); });
     }
@@ -792,7 +1067,9 @@ void compareReopened(SheetRun &run, ShownSheet &shown, ShownSheet &reopened, con
     for (size_t i = 0; i < shown.rows.size(); ++i) {
         const int row = shown.rows[i];
         const auto it = history.find(row);
-        const bool told = toldAtSave || (it != history.end() && it->second.told);
+        // A message at an edit excuses the cells that edit changed, and the
+        // row as a whole only where it is gone.
+        const bool told = it != history.end() && it->second.told;
         const QString edits = it == history.end() ? QStringLiteral("no edit") : it->second.edits.join(QStringLiteral("; "));
         if (pair[i] < 0) {
             if (!told)
@@ -804,31 +1081,49 @@ void compareReopened(SheetRun &run, ShownSheet &shown, ShownSheet &reopened, con
         const QStringList &now = reopened.texts[size_t(pair[i])];
         for (int c : compared) {
             ++run.tally.compared;
-            if (now.value(c) == shown.texts[i].value(c) || told || FirstChoiceCell(run.mmc, row, c))
+            const bool toldCell = told && it->second.toldCols.count(c);
+            // A pass code reopens as the mask whatever the cell showed (what
+            // was stored is checked apart).
+            if (const ByDesign *mask = DesignOf(run.mmc, Design::Masked); mask && mask->col == c) {
+                if (now.value(c) != QLatin1String("****"))
+                    run.fault(QStringLiteral("row %1 col %2 showed \"%3\", reopens \"%4\", not the mask; edits: %5")
+                                  .arg(row)
+                                  .arg(c)
+                                  .arg(shown.texts[i].value(c), now.value(c), edits));
                 continue;
-            if (const ByDesign *mask = DesignOf(run.mmc, Design::Masked);
-                mask && mask->col == c && now.value(c) == QLatin1String("****"))
+            }
+            if (now.value(c) == shown.texts[i].value(c) || toldCell || FirstChoiceCell(run.mmc, row, c))
                 continue;
             if (DesignOf(run.mmc, Design::ClockInTwoDigits) &&
                 WithoutLeadingZeros(shown.texts[i].value(c)) == now.value(c))
                 continue;
-            // A blank cell the save filled in with what it stored once it was
-            // done (a cell showing another value must show the new one at
-            // once).
-            if (const auto at = savedRow.find(row); shown.texts[i].value(c).isEmpty() && at != savedRow.end() &&
-                                                    at->second.value(c) == now.value(c))
-                continue;
+            // A blank cell the save fills in by design.
+            const ByDesign *fills = DesignOf(run.mmc, Design::FillsBlank, c);
+            if (!fills)
+                fills = DesignOf(run.mmc, Design::FillsBlank, -1);
+            if (fills && shown.texts[i].value(c).isEmpty()) {
+                const auto at = savedRow.find(row);
+                const QString filled = fills->fills         ? QString::fromLatin1(fills->fills)
+                                       : at != savedRow.end() ? at->second.value(c)
+                                                              : QString();
+                if (!filled.isEmpty() && now.value(c) == filled)
+                    continue;
+            }
             run.fault(QStringLiteral("row %1 col %2 showed \"%3\", reopens \"%4\"; edits: %5")
                           .arg(row)
                           .arg(c)
                           .arg(shown.texts[i].value(c), now.value(c), edits));
         }
     }
-    // A reopened row no shown row pairs with is one the save added (in a
-    // closing list, the entries below the sheet's last row move up into it).
+    // A reopened row no shown row pairs with is one the save added, unless
+    // the entries below the last row of a closing list moved up into the
+    // rows its save left out: at the list's end, as many as it left out at
+    // most.
     const std::set<int> paired(pair.begin(), pair.end());
-    for (size_t j = 0; j < reopened.rows.size() && !closes; ++j)
-        if (!paired.count(int(j)) && !toldAtSave)
+    const int lastPaired = paired.empty() ? -1 : *paired.rbegin();
+    size_t movedUp = 0;
+    for (size_t j = 0; j < reopened.rows.size(); ++j)
+        if (!paired.count(int(j)) && !(closes && int(j) > lastPaired && ++movedUp <= leftOut(shown)))
             run.fault(QStringLiteral("row %1 (\"%2\") appears after Save and reopen")
                           .arg(reopened.rows[j])
                           .arg(reopened.texts[j].join(u'|')));
@@ -837,21 +1132,39 @@ void compareReopened(SheetRun &run, ShownSheet &shown, ShownSheet &reopened, con
 void EditSaveAndReopen(SheetRun &run, quint32 seed)
 {
     QRandomGenerator random(seed * 2654435761u + quint32(run.mmc));
+    run.site.dialogs->messages.clear();
     auto doc = OpenSheet(run.mmc);
-    if (!doc->built() || !doc->buttonEnabled(sheet::FnSave))
-        return;
+    ++run.coverage().opened;
+    if (!doc->built())
+        return run.passOver(QStringLiteral("the sheet was not built"));
     doc->makeCurrent();
     const Selection sel = ChooseAtRandom(*doc, random);
     run.where += u' ' + sel.describe();
+    // (An empty sheet says so, and offers no Save.)
+    if (!doc->buttonEnabled(sheet::FnSave)) {
+        const bool none = sheet::kit::WindowFactsOf(run.mmc).noSave || !programs::HasSaver(run.mmc, 0);
+        const bool empty = run.site.messages().contains(app::GetLangText(2247));
+        return run.passOver(QStringLiteral("the sheet offers no Save (%1%2)")
+                                .arg(none    ? QStringLiteral("the program has none")
+                                     : empty ? QStringLiteral("an empty sheet, ")
+                                             : QString(),
+                                     none ? QString() : sel.describe()));
+    }
     grid::SheetGrid &g = doc->grdForm;
     // A view on the second grid alone leaves the sheet grid hidden: the user
     // edits nothing on it.
-    if (!g.visible() || g.rows() <= g.fixedRows() || g.cols() <= g.fixedCols())
-        return;
+    if (!g.visible())
+        return run.passOver(QStringLiteral("the sheet grid is hidden (") + sel.describe() + u')');
+    if (g.rows() <= g.fixedRows() || g.cols() <= g.fixedCols())
+        return run.passOver(QStringLiteral("the sheet has no data cell (") + sel.describe() + u')');
     EditedSheet sheet(*doc, random);
     if (!sheet.takesEdits())
-        return;
+        return run.passOver(QStringLiteral("no cell took an edit (") + sel.describe() + u')');
     ++run.tally.sheets;
+    const int tenantShown = std::max(0, doc->env.cboTenant.listIndex());
+    const ByDesign *mask = DesignOf(run.mmc, Design::Masked);
+    const std::vector<std::optional<QString>> codesBefore =
+        mask ? StoredCodes(*mask, ShownSheetOf(g), tenantShown) : std::vector<std::optional<QString>>{};
     SheetSite &site = run.site;
     std::map<int, RowHistory> history;
 
@@ -893,6 +1206,9 @@ void EditSaveAndReopen(SheetRun &run, quint32 seed)
                 RowHistory &h = history[e.row];
                 h.edits << edit;
                 h.told = true;
+                for (int i = 0; i < now.size(); ++i)
+                    if (now[i] != before.value(i))
+                        h.toldCols.insert(i % g.cols());
             } else if (now != before)
                 for (int i = 0; i < now.size(); ++i)
                     if (now[i].trimmed() != before.value(i).trimmed()) {
@@ -921,6 +1237,7 @@ void EditSaveAndReopen(SheetRun &run, quint32 seed)
             return sheet::CellTextResult::Refused;
         }
         ++run.tally.accepted;
+        ++run.coverage().accepted;
         sheet.edited(e.row);
         // What the edit and the rules it ran changed, row by row.
         const QStringList after = GridTexts(g);
@@ -931,6 +1248,9 @@ void EditSaveAndReopen(SheetRun &run, quint32 seed)
             if (h.edits.isEmpty() || h.edits.last() != edit)
                 h.edits << edit;
             h.told = h.told || told;
+            h.changed.insert(i % g.cols());
+            if (told)
+                h.toldCols.insert(i % g.cols());
         }
         // A cell the edit changed shows what its field stores (where its
         // codec can tell).
@@ -980,43 +1300,58 @@ void EditSaveAndReopen(SheetRun &run, quint32 seed)
     ShownSheet shown = ShownSheetOf(g);
     const int groupShown = doc->env.cboGroup.listIndex();
     site.dialogs->messages.clear();
+    if (run.injected.beforeSave)
+        run.injected.beforeSave(site, run.mmc);
     const bool saved = doc->Save();
     const QStringList saveMessages = site.messages();
     if (!saved) {
         if (saveMessages.isEmpty())
             run.fault(QStringLiteral("Save failed without a word"));
-        return;
+        return run.passOver(QStringLiteral("the save failed: ") + saveMessages.join(u'/'));
     }
-    const bool toldAtSave = Tells(saveMessages);
-    const ShownSheet afterSave = ShownSheetOf(g);
+    const bool incompleteToldAtSave = std::any_of(saveMessages.begin(), saveMessages.end(), [](const QString &m) {
+        return m.contains(app::GetLangText(kIncompleteEntry));
+    });
+    const ShownSheet savedSheet = ShownSheetOf(g);
     doc.reset();
+    if (run.injected.afterSave)
+        run.injected.afterSave(site, run.mmc);
     site.dialogs->messages.clear();
     auto again = Reopen(run.mmc, sel);
     ShownSheet reopened = ShownSheetOf(again->grdForm);
-    const bool anyFilled = std::any_of(shown.texts.begin(), shown.texts.end(), [&](const QStringList &t) {
-        return std::any_of(t.begin() + std::min<qsizetype>(shown.fixedCols, t.size()), t.end(),
+    // (A sheet that stores its selector only with an entry reopens on the
+    // selector's first entry when it stored none.)
+    const bool storedNone = std::none_of(reopened.texts.begin(), reopened.texts.end(), [&](const QStringList &t) {
+        return std::any_of(t.begin() + std::min<qsizetype>(reopened.fixedCols, t.size()), t.end(),
                            [](const QString &x) { return !x.isEmpty(); });
     });
-    const bool anyTold = std::any_of(history.begin(), history.end(), [](const auto &h) { return h.second.told; });
-    const bool selectorNeedsEntries = DesignOf(run.mmc, Design::SelectorWithEntries) && (!anyFilled || anyTold);
-    if (GroupIsAValue(run.mmc) && again->env.cboGroup.listIndex() != groupShown && !toldAtSave && !selectorNeedsEntries)
+    const bool selectorNeedsEntries = DesignOf(run.mmc, Design::SelectorWithEntries) && storedNone &&
+                                      again->env.cboGroup.listIndex() == 0;
+    if (GroupIsAValue(run.mmc) && again->env.cboGroup.listIndex() != groupShown && !selectorNeedsEntries)
         run.fault(QStringLiteral("the group selector showed entry %1, reopens on %2")
                       .arg(groupShown)
                       .arg(again->env.cboGroup.listIndex()));
-    compareReopened(run, shown, reopened, afterSave, history, toldAtSave, sheet.nameCol());
+    const int comparedBefore = run.tally.compared;
+    if (mask)
+        checkStoredCodes(run, *mask, shown, codesBefore, tenantShown);
+    compareReopened(run, shown, reopened, savedSheet, history, incompleteToldAtSave, sheet.nameCol());
+    ++run.coverage().compared;
+    run.coverage().cells += run.tally.compared - comparedBefore;
 }
 
 // ---- The sites.
 
+constexpr int kTrunkPilot = 103;   // the device of a trunk group's pilot
+
 // A random site (PopulateAtRandom) that now and then lacks the rows of a
 // table (saves add records) or keeps only its first row (a list of one
-// entry); and on every other seed has ports that the lists of device kinds
-// do not give: pairs of the paired-port devices (24 and 32, now and then
-// with a partner of another device) and ports of the fixed range 66-95,
-// each with station numbers.
-void VaryAtRandom(SheetSite &site, quint32 seed)
+// entry), now and then has cards in the slots of its first two cabinets;
+// and on every other seed has ports that the lists of device kinds do not
+// give: pairs of the paired-port devices (24 and 32, now and then with a
+// partner of another device), ports of the fixed range 66-95 and the pilots
+// of trunk groups 0-3, each with station numbers.
+void VaryTables(SheetSite &site, quint32 seed)
 {
-    PopulateAtRandom(site, seed);
     db::Database &db = site.program();
     QRandomGenerator random(seed * 104729u + 7u);
     for (const QString &table : db.tableNames()) {
@@ -1027,6 +1362,22 @@ void VaryAtRandom(SheetSite &site, quint32 seed)
         case 0: db.execute(QStringLiteral("DELETE FROM %1").arg(name)); break;
         case 1: db.execute(QStringLiteral("DELETE FROM %1 WHERE rowid > (SELECT min(rowid) FROM %1)").arg(name)); break;
         }
+    }
+    // Now and then the slots of cabinets 0 and 1 hold cards, of the types
+    // the layout defines or of any id below 64 (a sheet of cards lists the
+    // cards of its own types), so that the sheets of cards list some.
+    if (random.bounded(2) == 0) {
+        QList<int> cards;
+        auto rs = site.layout().openRecordset(QStringLiteral("SELECT card_id FROM card_define"));
+        for (; !rs->eof(); rs->moveNext())
+            cards << rs->value(0).toInt();
+        const QString card = QStringLiteral("INSERT OR REPLACE INTO [999] (cabinet_no, slot_no, card_id) VALUES (?, ?, ?)");
+        for (int cabinet = 0; cabinet < 2 && !cards.isEmpty(); ++cabinet)
+            for (int slot = 0; slot < 12; ++slot)
+                db.execute(card, {cabinet, slot,
+                                  random.bounded(4) == 0   ? 255
+                                  : random.bounded(2) == 0 ? int(random.bounded(64))
+                                                           : cards[random.bounded(int(cards.size()))]});
     }
     if (seed % 2 == 0)
         return;
@@ -1042,6 +1393,19 @@ void VaryAtRandom(SheetSite &site, quint32 seed)
     }
     for (int port = 66; port < 74 && !kinds.isEmpty(); ++port)
         db.execute(insert, {port, kinds[random.bounded(int(kinds.size()))], station(4000), station(7000)});
+    // The pilots of trunk groups 0-3, which the sheets of trunk groups list.
+    if (const auto base = app::TrunkGroupPortBase(site.st->SystemKind))
+        for (int group = 0; group < 4; ++group)
+            db.execute(insert, {*base + group, kTrunkPilot, station(8000), station(9000)});
+}
+
+void VaryAtRandom(SheetSite &site, quint32 seed)
+{
+    PopulateAtRandom(site, seed);
+    // In one transaction: each statement on its own would write the file.
+    db::Transaction trans(site.program());
+    VaryTables(site, seed);
+    trans.commit();
 }
 
 // ---- The runs: site kinds by ranges of the tree, each over its seeds.
@@ -1090,22 +1454,43 @@ std::vector<quint32> Seeds()
     return seeds;
 }
 
-class EditsSurvive : public ::testing::TestWithParam<EditRun> {};
-
-TEST_P(EditsSurvive, SaveAndReopenShowWhatTheSheetShowed)
+// Every sheet the tree offers was edited, saved, reopened and compared in
+// one of the seeds at least, with edits accepted and cells compared.
+void CheckCoverage(Tally &tally, const std::set<int16_t> &offered, const QString &where)
 {
-    const EditRun run = GetParam();
-    const std::vector<quint32> seeds = Seeds();
-    ASSERT_FALSE(seeds.empty()) << "DRAVIN_EDIT_SEEDS names no seed";
+    for (int16_t mmc : offered) {
+        if (PassedOverOf(mmc))
+            continue;
+        const Coverage &c = tally.bySheet[mmc];
+        const auto fault = [&](const QString &what) {
+            tally.faults << QStringLiteral("%1 (%2): %3; %4").arg(mmc).arg(where, what, c.passedOver.join(QStringLiteral("; ")));
+        };
+        if (c.compared == 0)
+            fault(QStringLiteral("opened %1 times, never edited, saved and reopened").arg(c.opened));
+        else if (c.cells == 0)
+            fault(QStringLiteral("%1 sheets saved and reopened, no cell compared").arg(c.compared));
+        else if (c.accepted == 0)
+            fault(QStringLiteral("%1 sheets saved and reopened, no edit accepted").arg(c.compared));
+    }
+}
+
+// Edits, saves and reopens every sheet of the tree whose program `inRange`
+// takes, on a site of the kind, over the seeds.
+Tally RunEdits(const SiteKind &kind, const std::function<bool(int)> &inRange, const std::vector<quint32> &seeds,
+               const Injected &injected = {})
+{
     Tally tally;
+    std::set<int16_t> offered;
     // The sheets that show the clock show one fixed moment, so that a run
-    // does not depend on the time of day it starts at.
+    // does not depend on the time of day it starts at; the default pass
+    // codes are the tool's own.
     const ScopedTypedCaseClock clock;
+    const ScopedSettingsFile settingsFile;
     for (quint32 seed : seeds) {
-        SheetSite site{run.site.kind, run.site.version};
-        VaryAtRandom(site, seed * 1000003u + quint32(run.site.kind) * 1009u + quint32(run.site.version));
+        SheetSite site{kind.kind, kind.version};
+        VaryAtRandom(site, seed * 1000003u + quint32(kind.kind) * 1009u + quint32(kind.version));
         app::MakeMmcList(app::ListSheets, site.st->MmcList);
-        Answers answers{QRandomGenerator(seed * 7u + quint32(run.site.kind)), 0};
+        Answers answers{QRandomGenerator(seed * 7u + quint32(kind.kind)), 0};
         g_answers = &answers;
         sheet::ScopedEditHooks hooks;
         // A list the rules offer: an entry of it, or none (the user closes it).
@@ -1122,15 +1507,31 @@ TEST_P(EditsSurvive, SaveAndReopenShowWhatTheSheetShowed)
             return g_answers->random.bounded(2) == 0 ? sheet::DuplicateChoice::Cancel : sheet::DuplicateChoice::OverWrite;
         };
         const auto family = [](int mmc) { return mmc >= 1000 ? mmc / 10 : mmc; };
-        const auto list = TreePrograms(
-            site.layout(), [&](int mmc) { return family(mmc) >= run.range.first && family(mmc) <= run.range.last; });
+        const auto list = TreePrograms(site.layout(), [&](int mmc) { return inRange(family(mmc)); });
         for (int16_t mmc : list) {
-            SheetRun sheetRun{site, mmc, QStringLiteral("(kind %1 seed %2)").arg(QLatin1String(run.site.name)).arg(seed),
-                              tally};
+            offered.insert(mmc);
+            SheetRun sheetRun{site, mmc, seed, QStringLiteral("(kind %1 seed %2)").arg(QLatin1String(kind.name)).arg(seed),
+                              tally, injected};
             EditSaveAndReopen(sheetRun, seed);
         }
         g_answers = nullptr;
     }
+    // (One or two seeds give too few sites to reach every sheet.)
+    if (seeds.size() >= 3)
+        CheckCoverage(tally, offered,
+                  QStringLiteral("kind %1 seeds %2-%3").arg(QLatin1String(kind.name)).arg(seeds.front()).arg(seeds.back()));
+    return tally;
+}
+
+class EditsSurvive : public ::testing::TestWithParam<EditRun> {};
+
+TEST_P(EditsSurvive, SaveAndReopenShowWhatTheSheetShowed)
+{
+    const EditRun run = GetParam();
+    const std::vector<quint32> seeds = Seeds();
+    ASSERT_FALSE(seeds.empty()) << "DRAVIN_EDIT_SEEDS names no seed";
+    const Tally tally = RunEdits(
+        run.site, [&](int mmc) { return mmc >= run.range.first && mmc <= run.range.last; }, seeds);
     std::printf("[ edits    ] %s %s, seeds %u-%u: %d sheets, %d edits (%d accepted, %d refused, %d told, %d with a "
                 "list or question), %d cells compared, %d faults\n",
                 run.site.name, run.range.name, seeds.front(), seeds.back(), tally.sheets, tally.edits, tally.accepted,
@@ -1139,6 +1540,56 @@ TEST_P(EditsSurvive, SaveAndReopenShowWhatTheSheetShowed)
         std::printf("[ fault    ] %s\n", qPrintable(f));
     EXPECT_TRUE(tally.faults.isEmpty()) << tally.faults.size() << " faults; the first:\n"
                                         << tally.faults.mid(0, 20).join(u'\n').toStdString();
+}
+
+// The checks find what they are there for: a sheet on which no cell takes
+// an edit, a save that stores none of the edits of a sheet or of a list, and
+// one that stores another pass code than the cell gave.  One run over a few
+// sheets, each with its own fault, and one without.
+TEST(EditsSurviveChecks, ReportTheFaultsPutIntoASheet)
+{
+    struct Case {
+        int16_t mmc;
+        const char *reported;   // null: no fault is put in, none is reported
+    };
+    const Case cases[] = {{111, "never edited, saved and reopened"},
+                          {110, "reopens"},
+                          {702, "after Save and reopen"},
+                          {201, "the save stored \"zz\""},
+                          {120, nullptr}};
+    // No cell of 111 takes an edit.
+    sheet::ScopedCellRuleHooks cellHooks;
+    cellHooks->FormCellEnter = [](sheet::EditContext &ctx) {
+        sheet::CellEnterEntry(ctx);
+        if (ctx.mmc == 111)
+            ctx.grid().setEditable(grid::Editable::None);
+    };
+    // The saves of 110 and 702 store nothing: their tables are put back as
+    // they stood before; that of 201 stores another code.
+    Injected injected;
+    injected.beforeSave = [](SheetSite &site, int16_t mmc) {
+        site.program().execute(QStringLiteral("DROP TABLE IF EXISTS temp.kept"));
+        site.program().execute(QStringLiteral("CREATE TEMP TABLE kept AS SELECT * FROM [%1]").arg(mmc));
+    };
+    injected.afterSave = [](SheetSite &site, int16_t mmc) {
+        if (mmc == 110 || mmc == 702) {
+            site.program().execute(QStringLiteral("DELETE FROM [%1]").arg(mmc));
+            site.program().execute(QStringLiteral("INSERT INTO [%1] SELECT * FROM temp.kept").arg(mmc));
+        } else if (mmc == 201) {
+            site.program().execute(QStringLiteral("UPDATE [201] SET passcode = 'zz'"));
+        }
+    };
+    const Tally tally = RunEdits(
+        kSiteKinds[0],
+        [&](int mmc) { return std::any_of(std::begin(cases), std::end(cases), [&](const Case &c) { return c.mmc == mmc; }); },
+        {1, 2, 3}, injected);
+    for (const Case &c : cases) {
+        const QString mmc = QString::number(c.mmc) + u' ';
+        const bool reported = std::any_of(tally.faults.begin(), tally.faults.end(), [&](const QString &f) {
+            return f.startsWith(mmc) && (!c.reported || f.contains(QString::fromUtf8(c.reported)));
+        });
+        EXPECT_EQ(reported, c.reported != nullptr) << c.mmc << ":\n" << tally.faults.join(u'\n').toStdString();
+    }
 }
 
 std::vector<EditRun> EditRuns()

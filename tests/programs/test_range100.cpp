@@ -7,6 +7,9 @@
 
 #include "programs/mmc100.h"
 
+#include "platform/settings/settings.h"
+#include "support/testsupport.h"
+
 #include <gtest/gtest.h>
 
 using namespace dravin;
@@ -73,10 +76,11 @@ struct MendCase {
 };
 
 const MendCase kMends[] = {
-    {"PassCodeBlankKeepsTheCode", 101, "1|1234", "1|", -1, 2, "", "1|1234"},
+    {"PassCodeClearedStoresTheDefault", 101, "1|1234", "1|", -1, 2, "", "1|6817"},
     {"PassCodeTypedIsStored", 101, "1|1234", "1|", -1, 2, "4321", "1|4321"},
     {"PassCodeMaskKeepsTheCode", 101, "1|1234", "1|", -1, 2, "****", "1|1234"},
-    {"PassCodeNeverMadeUp", 101, "1|\\N", "1|", -1, 2, "", "1|\\N"},
+    {"PassCodeNullStoresTheDefault", 101, "1|\\N", "1|", -1, 2, "", "1|6817"},
+    {"PassCodeOfBlanksStoresTheDefault", 101, "1|   ", "1|", -1, 2, "", "1|6817"},
     {"ItemOffsetBlankStoresUnset", 100, "1|1|1", "1|", -1, 3, "", "1|1|255"},
     {"ItemOffsetUnknownKeeps", 100, "1|1|1", "1|", -1, 3, "Bogus", "1|1|1"},
     {"ItemFromFiveBlankStoresUnset", 110, "1|1|1|1|1|1|1|1|1|1|1|1|1|1|1|1|1|1|1", "1|", -1, 4, "",
@@ -132,6 +136,44 @@ TEST_P(Mends100, SavedRecord)
 
 INSTANTIATE_TEST_SUITE_P(Cases, Mends100, ::testing::ValuesIn(kMends),
                          [](const ::testing::TestParamInfo<MendCase> &info) { return std::string(info.param.name); });
+
+// The default pass codes a cleared cell stores are settings: without one the
+// station and tenant codes are 6817 (the system code 6283), a site that set
+// another one stores it, and a setting that is no code (blank, over four
+// characters) leaves the built-in one.
+TEST(PassCodeDefaults, ClearedCellStoresTheSetting)
+{
+    struct Case {
+        int16_t mmc;
+        const char *stored;    // the table's row before
+        int col;               // the pass code cell in row 1
+        const char *valueName; // OPTION's value
+        const char *builtIn;
+    };
+    const Case cases[] = {{101, "1|1234", 2, "STATION_PASS_CODE_DEFAULT", "6817"},
+                          {201, "0|1234", 0, "TENANT_PASS_CODE_DEFAULT", "6817"},
+                          {801, "1234", 0, "SYSTEM_PASS_CODE_DEFAULT", "6283"}};
+    for (const Case &c : cases)
+        for (const char *set : {static_cast<const char *>(nullptr), "9051", "  ", "12345"}) {
+            SCOPED_TRACE(std::to_string(c.mmc) + " setting " + (set ? set : "absent"));
+            ScopedSettingsFile settingsFile;
+            if (set)
+                settings::set(QStringLiteral("OPTION"), QString::fromLatin1(c.valueName), QString::fromLatin1(set));
+            SheetSite site{38};
+            AddRows(site.program(), QStringLiteral("724"), QStringLiteral("1|59|201|\\N"));
+            const QString table = QString::number(c.mmc);
+            AddRows(site.program(), table, QString::fromLatin1(c.stored));
+            OpenProgram(site, c.mmc);
+            ASSERT_EQ(site.grdForm.textMatrix(1, c.col), QStringLiteral("****"));
+            site.grdForm.setTextMatrix(1, c.col, QString());
+            programs::SheetSelection sel{c.mmc, 0, 0};
+            ASSERT_TRUE(programs::SaveDataForEachMMC(site.env, sel)) << site.messages().join(u'\n').toStdString();
+            const QString code = set && QString::fromLatin1(set) == QLatin1String("9051") ? QStringLiteral("9051")
+                                                                                          : QString::fromLatin1(c.builtIn);
+            const QString key = QString::fromLatin1(c.stored).section(u'|', 0, -2);
+            EXPECT_EQ(site.rowsOf(site.program(), table), QStringList{key.isEmpty() ? code : key + u'|' + code});
+        }
+}
 
 // A layout with two header rows: the saver starts at the first data row, so
 // no header row is written into a port's record.

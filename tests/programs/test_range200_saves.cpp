@@ -1,6 +1,6 @@
 // What the savers of programs 200-299 keep: a blank or unreadable cell never
-// stores a made-up value, a save touches only what its sheet showed, pass
-// codes are never written from nowhere nor shown, the fixed ports of 218 take
+// stores a made-up value (a blank pass code stores the default code), a save
+// touches only what its sheet showed, pass codes are never shown, the fixed ports of 218 take
 // the port map and the card cache with them, and 219 writes nothing from a
 // sheet it did not fill.  Then the cell rules of 217 and 222.
 #include "golden.h"
@@ -60,9 +60,13 @@ TEST_P(Saves200, KeepWhatTheSheetDidNotChange)
 }
 
 const SaveCase kSaveCases[] = {
-    {"PassCodeBlankKeepsTheStoredCode", 201, 1, "0|1234", {"1|0|"}, {"0|1234"}},
+    // A cleared cell, and the empty cell of a tenant without a record, store
+    // the default code; the mask keeps the stored one.
+    {"PassCodeClearedStoresTheDefault", 201, 1, "0|1234", {"1|0|"}, {"0|6817"}},
+    {"PassCodeBlankStoredClearedStoresTheDefault", 201, 1, "0|  ", {"1|0|"}, {"0|6817"}},
     {"PassCodeStarsKeepTheStoredCode", 201, 1, "0|1234", {"1|0|****"}, {"0|1234"}},
-    {"PassCodeNeverWrittenForATenantWithoutOne", 201, 2, "0|1234", {}, {"0|1234"}},
+    {"PassCodeStarsKeepABlankStoredCode", 201, 1, "0|  ", {"1|0|****"}, {"0|  "}},
+    {"PassCodeOfATenantWithoutOneIsTheDefault", 201, 2, "0|1234", {}, {"0|1234", "1|6817"}},
     {"PassCodeTypedIsStoredTrimmed", 201, 1, "0|1234", {"1|0| 9876 "}, {"0|9876"}},
     {"PassCodeTooLongIsRefusedWhole", 201, 1, "0|1234\n1|5555", {"1|0|123456"}, {"0|1234", "1|5555"}, false},
     // Tenant 2 shows ports 16 and 94 only: the rows of 0 and 1 stay.

@@ -266,6 +266,34 @@ TEST(TrunkGroups603, BaseOfEachKind)
         EXPECT_EQ(programs::TrunkGroupBase(kind), base) << kind;
 }
 
+// The code of a trunk group takes one of the program's item texts, and its
+// cell offers them as its list (the members' value list is not its list).
+TEST(TrunkGroups603, CodeRowOffersTheItemTexts)
+{
+    struct Case {
+        int16_t mmc;
+        int16_t kind;
+        int pilot;   // the port of trunk group 0
+    };
+    for (const Case &c : {Case{603, 38, 158}, Case{6031, 17, 48}}) {
+        SCOPED_TRACE(c.mmc);
+        SheetSite site{c.kind};
+        AddRows(site.program(), QStringLiteral("724"), QStringLiteral("%1|103|700|\\N").arg(c.pilot));
+        OpenProgram(site, c.mmc);
+        ASSERT_GT(site.grdForm.cols(), site.grdForm.fixedCols());
+        const int col = site.grdForm.fixedCols();
+        ASSERT_EQ(site.grdForm.textMatrix(2, col), QStringLiteral("Sequential"));
+        sheet::EditContext edit;
+        edit.env = &site.env;
+        edit.mmc = c.mmc;
+        sheet::BeforeCellEdit(edit, 2, col);
+        EXPECT_EQ(grid::SheetGrid::parseComboList(site.grdForm.comboList()).entries,
+                  (QStringList{QStringLiteral("Sequential"), QStringLiteral("Circular"), QStringLiteral("Random")}));
+        EXPECT_EQ(TypeIntoCell(site, c.mmc, 2, col, QStringLiteral("Circular")), sheet::CellTextResult::Accepted);
+        EXPECT_EQ(site.grdForm.textMatrix(2, col), QStringLiteral("Circular"));
+    }
+}
+
 // 609 without a card-map query on the site: the message, no rows.
 TEST(Values609, KindWithoutCardMapShowsTheMessage)
 {

@@ -309,38 +309,68 @@ TEST(SheetStationText, ATextPastItsWidthIsReadToTheWidth)
 
 // Numbers at the top of 32 and 64 bits in the fields a sheet adds to (a
 // number counted from 1, a group's or a device's port base), in the rows the
-// sheet reads for them: each sheet builds, and its save stores or says
-// why.  The extreme sites above do not put
+// sheet reads for them: each sheet shows the sum whole (a port past 16 bits
+// is none, where a wrapped sum would name a port that has a station), and its
+// save stores or says why.  The extreme sites above do not put
 // such a number in these rows together with the kind or key that leads to
 // the sum.  Built with the undefined-behaviour sanitizer, a sum that wraps
 // stops the run.
+// A cell of the first tenant's sheet and the text it shows (column -1: the
+// group selector).
+struct ShownText {
+    int row;
+    int col;
+    const char *text;
+};
+
 struct StoredSumCase {
     const char *name;
     int16_t mmc;
     int16_t group;
     QStringList rows;
+    std::vector<ShownText> shown;
+    int dataRows = -1;   // the data rows the sheet shows, where it matters
 };
+
+// A station on port 147, where the sum of a device's or group's port base
+// and a number at the top of 32 bits lands when it wraps at 16 bits.
+const QString kStationWhereTheSumWraps =
+    QStringLiteral("INSERT OR REPLACE INTO [724] (port_no, device, tenant1_no) VALUES (147, 1, '3147')");
 
 const StoredSumCase kStoredSums[] = {
     {"512 mode of the tenant", 512, 0,
-     {"INSERT OR REPLACE INTO [512] (tenant_no, entry_no, first, second) VALUES (0, 200, 2147483647, 0)"}},
+     {"INSERT OR REPLACE INTO [512] (tenant_no, entry_no, first, second) VALUES (0, 200, 2147483647, 0)"},
+     {{0, -1, "2147483648"}}},
     {"714 destination of a device kind", 714, 0,
      {"INSERT OR REPLACE INTO [714] (entry_no, tenant_no, digit_count, incom_digit, dest_port1, dest_kind1) "
-      "VALUES (0, 0, 1, '1', 2147483647, 2)"}},
+      "VALUES (0, 0, 1, '1', 2147483647, 2)",
+      kStationWhereTheSumWraps},
+     {{1, 3, ""}}},
     {"759 member that is a group", 759, 0,
-     {"INSERT OR REPLACE INTO [759] (entry_no, entry_name, member_1, member_kind_1) VALUES (0, 'A', 2147483647, 2)"}},
-    {"853 port counted from 1", 853, 4, {"INSERT OR REPLACE INTO [853] (port_no, type, f2) VALUES (2147483647, 4, 0)"}},
+     {"INSERT OR REPLACE INTO [759] (entry_no, entry_name, member_1, member_kind_1) VALUES (0, 'A', 2147483647, 2)",
+      kStationWhereTheSumWraps},
+     {{1, 2, "Group"}, {1, 3, ""}}},
+    {"853 port counted from 1", 853, 4, {"INSERT OR REPLACE INTO [853] (port_no, type, f2) VALUES (2147483647, 4, 0)"},
+     {{1, 1, "2147483648"}}},
     {"732 plan and group targets", 732, 0,
      {"INSERT OR REPLACE INTO [732] (tenant_no, table_no, entry_no, entry_text, entry_kind, entry_value) "
       "VALUES (0, 0, 0, 'A', 6, 2147483647)",
       "INSERT OR REPLACE INTO [732] (tenant_no, table_no, entry_no, entry_text, entry_kind, entry_value) "
-      "VALUES (0, 0, 1, 'B', 2, 2147483647)"}},
+      "VALUES (0, 0, 1, 'B', 2, 2147483647)",
+      kStationWhereTheSumWraps},
+     {{1, 3, "P2147483648"}, {2, 2, "Group"}, {2, 3, ""}}},
     {"735 rows of type 3 groups", 735, 0,
-     {"INSERT OR REPLACE INTO [601] (tenant_no, grp_no, type) VALUES (0, 2147483647, 3)"}},
+     {"INSERT OR REPLACE INTO [601] (tenant_no, grp_no, type) VALUES (0, 2147483647, 3)", kStationWhereTheSumWraps},
+     {},
+     0},
     {"607 numbers counted from 1", 607, 0,
      {"INSERT OR REPLACE INTO [601] (tenant_no, grp_no, type) VALUES (0, 0, 2)",
       "INSERT OR REPLACE INTO [607] (tenant_no, grp_no, f2, f3, f22, f23) "
-      "VALUES (0, 0, 9223372036854775807, 9223372036854775807, 9223372036854775807, 9223372036854775807)"}},
+      "VALUES (0, 0, 9223372036854775807, 9223372036854775807, 9223372036854775807, 9223372036854775807)"},
+     {{2, 2, "9223372036854775808"},
+      {2, 3, "9223372036854775808"},
+      {2, 22, "9223372036854775808"},
+      {2, 23, "9223372036854775808"}}},
 };
 
 class SheetStoredSums : public ::testing::TestWithParam<StoredSumCase> {};
@@ -360,6 +390,14 @@ TEST_P(SheetStoredSums, NumbersAtTheTopOfTheirTypesAreShownWithoutWrapping)
         programs::SheetSelection sel{c.mmc, tenant, c.group};
         programs::BuildSheet(site.env, sel);
         ASSERT_GT(site.grdForm.cols(), 0);
+        if (tenant == 0) {
+            for (const ShownText &t : c.shown) {
+                const QString text = t.col < 0 ? site.env.cboGroup.text() : site.grdForm.textMatrix(t.row, t.col);
+                EXPECT_EQ(text.trimmed(), QString::fromLatin1(t.text)) << "row " << t.row << " col " << t.col;
+            }
+            if (c.dataRows >= 0)
+                EXPECT_EQ(site.grdForm.rows() - site.grdForm.fixedRows(), c.dataRows);
+        }
         site.dialogs->messages.clear();
         // A save that refuses what the site holds says why.
         if (!programs::SaveDataForEachMMC(site.env, sel)) {

@@ -98,7 +98,7 @@ std::optional<QVariant> CellValue(RangeContext &ctx, int row, int col, const Fie
     const QString text = ctx.grid.textMatrix(row, col).trimmed();
     if (loaded) {
         const auto shown = tryShow(cell, codec, *loaded, memo);
-        if (shown && shown->trimmed() == text)
+        if (shown && shown->trimmed() == text && !(text.isEmpty() && codec.blankResets(cell)))
             return std::nullopt;
     }
     return memo ? memo->store(cell, codec, text) : codec.store(cell, text);

@@ -5,6 +5,7 @@
 #include "core/portmap_lookup.h"
 #include "core/storednumber.h"
 #include "platform/settings/numeric.h"
+#include "platform/settings/settings.h"
 
 #include <optional>
 
@@ -109,6 +110,12 @@ QVariant TextWord(const QString &text)
     if (t.isEmpty())
         return {};
     return QVariant(static_cast<int>(app::LongToWord(static_cast<int32_t>(NumericValueRounded(t, INT32_MIN, INT32_MAX)))));
+}
+
+QString DefaultPassCode(const QString &valueName, const QString &builtIn)
+{
+    const QString set = settings::get(QStringLiteral("OPTION"), valueName).value_or(QString()).trimmed();
+    return set.isEmpty() || set.size() > 4 ? builtIn : set;
 }
 
 QString CutText(const QString &text, int maxBytes)

@@ -67,6 +67,10 @@ public:
     // keeps what the field holds by design: the mask a cell shows in place
     // of a secret, typed back, changes nothing.
     virtual bool keeps(const CellRef &, const QString &) const { return false; }
+    // Whether a blank cell stores what its blank stores even where the
+    // field's value shows blank as well: a pass code left blank is reset to
+    // the default code, whatever blank value the field held.
+    virtual bool blankResets(const CellRef &) const { return false; }
 };
 using CodecRef = std::shared_ptr<const FieldCodec>;
 
