@@ -249,6 +249,7 @@ TEST_P(SheetOlderTables, AValueForAFieldTheTableLacksStopsTheSave)
         // the save stopped.
         sel = build(copyOf(true, false));
         const QStringList cutBefore = rows(1000);
+        const QString shownCut = site.grdForm.textMatrix(cell.first, cell.second);
         if (TypeIntoCell(site, c.mmc, cell.first, cell.second, text) != sheet::CellTextResult::Accepted) {
             EXPECT_FALSE(site.messages().isEmpty());
             ++refused;
@@ -260,6 +261,17 @@ TEST_P(SheetOlderTables, AValueForAFieldTheTableLacksStopsTheSave)
             ASSERT_EQ(site.messages().size(), 1);
             EXPECT_TRUE(site.messages()[0].endsWith(app::GetLangText(32290).arg(table))) << site.messages()[0].toStdString();
             EXPECT_EQ(rows(1000), cutBefore);
+            // The message's advice holds: the setting put back as the sheet
+            // showed it or, where its list cannot show that again, the
+            // sheet shown as stored (Reload), the same sheet saves.
+            if (TypeIntoCell(site, c.mmc, cell.first, cell.second, shownCut) != sheet::CellTextResult::Accepted)
+                programs::BuildSheet(site.env, sel);
+            EXPECT_TRUE(save(sel)) << site.messages().join(u'\n').toStdString();
+            // The records that were there are kept as they were (the save
+            // may add the sheet's rows the table had no record for).
+            const QStringList after = rows(1000);
+            for (const QString &row : cutBefore)
+                EXPECT_TRUE(after.contains(row)) << row.toStdString();
         } else {
             EXPECT_TRUE(save(sel)) << site.messages().join(u'\n').toStdString();
         }
