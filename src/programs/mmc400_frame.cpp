@@ -38,11 +38,7 @@ void StoreCell(RangeContext &ctx, db::Recordset &rs, bool compare, const QVarian
                const FieldCodec &codec)
 {
     if (pos < 0 || pos >= rs.fieldCount()) {
-        // A field the table lacks shows as empty: a cell that still shows
-        // that needs nothing of it.
-        const QVariant none;
-        if (CellValue(ctx, row, col, codec, &none))
-            sheet::kit::RefuseFieldTheTableLacks(rs.table());
+        sheet::kit::CheckFieldTheTableLacks(ctx, row, col, codec, rs.table());
         return;
     }
     if (const auto v = CellValue(ctx, row, col, codec, compare ? &loaded : nullptr))

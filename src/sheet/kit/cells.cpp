@@ -109,13 +109,19 @@ void RefuseFieldTheTableLacks(const QString &table)
     throw db::DbError(3265, app::GetLangText(kTextFieldTheTableLacks).arg(table));
 }
 
+void CheckFieldTheTableLacks(RangeContext &ctx, int row, int col, const FieldCodec &codec, const QString &table,
+                             CodecMemo *memo)
+{
+    const QVariant none;
+    if (CellValue(ctx, row, col, codec, &none, memo))
+        RefuseFieldTheTableLacks(table);
+}
+
 void StoreCell(RangeContext &ctx, db::Recordset &rs, bool existing, int pos, int row, int col, const FieldCodec &codec,
                CodecMemo *memo)
 {
     if (pos < 0 || pos >= rs.fieldCount()) {
-        const QVariant none;
-        if (CellValue(ctx, row, col, codec, &none, memo))
-            RefuseFieldTheTableLacks(rs.table());
+        CheckFieldTheTableLacks(ctx, row, col, codec, rs.table(), memo);
         return;
     }
     const QVariant loaded = existing ? rs.value(pos) : QVariant();

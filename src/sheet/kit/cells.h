@@ -74,5 +74,10 @@ void StoreCell(RangeContext &ctx, db::Recordset &rs, bool existing, int pos, int
 // that meets such a field with a value to keep in it calls this, so that the
 // value is not lost without a word.
 [[noreturn]] void RefuseFieldTheTableLacks(const QString &table);
+// The check StoreCell makes of a field `table` lacks: the field shows as
+// empty, so a cell that still shows what an empty field shows needs
+// nothing; any other value stops the save (RefuseFieldTheTableLacks).
+void CheckFieldTheTableLacks(RangeContext &ctx, int row, int col, const FieldCodec &codec, const QString &table,
+                             CodecMemo *memo = nullptr);
 
 } // namespace dravin::sheet::kit
