@@ -37,10 +37,36 @@ constexpr int kFileEmptyText = 32750;
 constexpr int kFileIsFolderText = 32751;
 constexpr int kListDamagedText = 32752;
 constexpr int kFileChangedText = 32753;
+// Texts of a chosen file that the exchange could not take or the tool could
+// not read: longer than a start message announces, unreadable, or its read
+// short of memory; and the progress line of a long read.
+constexpr int kFileTooLargeText = 32776;
+constexpr int kFileUnreadableText = 32777;
+constexpr int kNoMemoryText = 32778;
+constexpr int kReadingText = 32779;
 
-// The start message gives the file's length in 32 bits: a longer file cannot
-// be announced, and is not read whole.
-constexpr qint64 kLargestProgramFile = 0xFFFFFFFF;
+// A read of the chosen file longer than this shows its progress.
+constexpr qint64 kShowReadFrom = 8 * ChosenFile::kPieceSize;
+
+// The text of an outcome of a read of the chosen file that stops it; 0 for
+// Same and Cancelled (a cancelled read says nothing).
+int OutcomeText(ChosenFile::Outcome o)
+{
+    switch (o) {
+    case ChosenFile::Outcome::Changed:
+        return kFileChangedText;
+    case ChosenFile::Outcome::Unreadable:
+        return kFileUnreadableText;
+    case ChosenFile::Outcome::TooLarge:
+        return kFileTooLargeText;
+    case ChosenFile::Outcome::NoMemory:
+        return kNoMemoryText;
+    case ChosenFile::Outcome::Same:
+    case ChosenFile::Outcome::Cancelled:
+        break;
+    }
+    return 0;
+}
 
 // Why the file at `path` cannot be uploaded whatever its contents: it is
 // missing, a folder, or empty; 0 when it is none of these.
@@ -234,8 +260,25 @@ bool FileUploadSession::RequestFileDelete(const QString &name)
     return true;
 }
 
-void FileUploadSession::OpenFile(const QString &path)
+bool FileUploadSession::OpenFile(const QString &path)
 {
+    // A file that is missing, a folder or empty is taken as it is and
+    // refused for what it is at Upload.  Any other is read through once.
+    if (UnusableFileText(path) == 0) {
+        ChosenFile taken;
+        bool shown = false;
+        const qint64 size = QFileInfo(path).size();
+        const ChosenFile::Outcome o = taken.choose(path, readStep(size, true, shown));
+        endRead(shown);
+        if (o != ChosenFile::Outcome::Same) {
+            if (const int text = OutcomeText(o))
+                error(text, 2154);
+            return false;
+        }
+        chosen_ = std::move(taken);
+    } else {
+        chosen_.clear();
+    }
     lblPath = path;
     const QString fileName = QFileInfo(path).fileName();
     FetchUploadFile(fileName);
@@ -247,30 +290,57 @@ void FileUploadSession::OpenFile(const QString &path)
     fileBoard = BoardKindOfName(lblName);
     if (fileBoard)
         BoardKind = *fileBoard;
+    return true;
 }
 
 void FileUploadSession::FetchUploadFile(const QString &fileName)
 {
-    // The file is read whole, once: the header shown, the model check and
-    // the start message are taken from the same bytes that the transfer
-    // sends, whatever happens to the file on disk meanwhile.
-    chosenBytes_.reset();
-    UploadFileSize = 0;
-    QByteArray head;
-    QFile file(lblPath.trimmed());
-    if (file.open(QIODevice::ReadOnly)) {
-        UploadFileSize = file.size();
-        const QByteArray bytes = file.read(UploadFileSize <= kLargestProgramFile ? UploadFileSize : kProgramHeaderSize);
-        head = bytes.left(kProgramHeaderSize);
-        if (bytes.size() == UploadFileSize)
-            chosenBytes_ = bytes;
-    }
-    const ProgramFileHeader h = ReadProgramFileHeader(head);
+    // The header shown, the model check and the start message are taken
+    // from the file as it was read at Open, which the transfer then sends
+    // only as long as the file on disk still holds it.
+    UploadFileSize = chosen_.size();
+    const ProgramFileHeader h = ReadProgramFileHeader(chosen_.header());
     lblName = h.name;
     lblVersion = h.version.trimmed().isEmpty() ? GetLangText(9183) : h.version;
     lblDate = h.date.trimmed().isEmpty() ? GetLangText(9183) : h.date;
     StartMessage = MakeStartMessage(BoardKind, UploadMode, h, fileName,
-                                    static_cast<uint32_t>(qBound<qint64>(0, UploadFileSize, 0xFFFFFFFF)));
+                                    static_cast<uint32_t>(qBound<qint64>(0, UploadFileSize, kLargestProgramFile)));
+}
+
+ChosenFile::Step FileUploadSession::readStep(qint64 size, bool cancellable, bool &shown)
+{
+    if (size <= kShowReadFrom)
+        return {};
+    return [this, cancellable, &shown](qint64 done, qint64 total) {
+        UploadProgress &p = progress ? *progress : noProgress_;
+        if (!shown) {
+            shown = true;
+            showProgress(GetLangText(kReadingText), GetLangText(343));
+            p.setMax(100);
+            p.allowCancel(cancellable);
+        }
+        p.setValue(total > 0 ? int(done * 100 / total) : 100);
+        clock().letEventsRun();
+        return !(cancellable && p.cancelRequested());
+    };
+}
+
+void FileUploadSession::endRead(bool shown)
+{
+    if (!shown)
+        return;
+    (progress ? progress : &noProgress_)->allowCancel(false);
+    hideProgress();
+}
+
+ChosenFile::Outcome FileUploadSession::checkChosenFile(bool cancellable)
+{
+    bool shown = false;
+    const ChosenFile::Outcome o = chosen_.check(readStep(chosen_.size(), cancellable, shown));
+    // A read within the run leaves the progress window to the run.
+    if (cancellable)
+        endRead(shown);
+    return o;
 }
 
 bool FileUploadSession::UploadModeMenuOffered() const
@@ -328,10 +398,17 @@ std::optional<UploadEnd> FileUploadSession::RefuseUpload()
         return UploadEnd::Refused;
     }
     // The labels, the model check below and the start message describe the
-    // bytes read at Open.  A file that no longer holds them (other bytes,
-    // another length, another file in its place) is opened again first.
-    if (!fileAsChosen()) {
-        error(kFileChangedText, 2154);
+    // file as read at Open.  A file that no longer holds it (other bytes,
+    // another length, another file in its place) is opened again first; one
+    // that can no longer be read is refused for that; a read cancelled
+    // sends nothing and says nothing.
+    switch (const ChosenFile::Outcome o = checkChosenFile(true)) {
+    case ChosenFile::Outcome::Same:
+        break;
+    case ChosenFile::Outcome::Cancelled:
+        return UploadEnd::Refused;
+    default:
+        error(OutcomeText(o), 2154);
         return UploadEnd::Refused;
     }
     const QString model = lblName.trimmed().left(10);
@@ -415,8 +492,12 @@ UploadEnd FileUploadSession::SendUpload()
     const qint64 transferEnd = clock().now();
     transferSeconds = int((transferEnd - transferStart) / 1000);
     if (!sent) {
+        // The exchange hears at once that the transfer is over, as when the
+        // connection is lost, rather than waiting on a connection left open
+        // while the message waits for the user.
+        channel_->close();
         hideProgress();
-        error(fileChanged_ ? kFileChangedText : 2155, 2156);
+        error(fileStopText_ ? fileStopText_ : 2155, 2156);
     } else if (FileListMode == 1) {
         const qint64 writeStart = clock().now();
         ShowFileWriteProgress(std::exchange(lastBlockProgress_, std::nullopt));
@@ -450,21 +531,23 @@ bool FileUploadSession::UploadToSystemForProgFile()
                                                       QStringLiteral("Input Delay Time"), QStringLiteral("40"));
         pause = CheckNumber(answer.value_or(QString()));
     }
-    fileChanged_ = false;
+    fileStopText_ = 0;
     lastBlockProgress_.reset();
-    // The bytes read at Open go, as the start message announced them.  The
-    // file on disk must go on holding them until the exchange has taken the
-    // last block: changed before the first block, nothing is sent; changed
-    // during the transfer, the transfer stops; either way the run never
-    // says the file was written.
-    auto changed = [this] {
-        fileChanged_ = true;
+    // The file goes as it was read at Open, as the start message announced
+    // it.  Each piece is read from disk when it is due and sent only when it
+    // matches its digest; each block is read again just before it goes, and
+    // the whole file once more after the last: the file must go on holding
+    // what was chosen until the exchange has taken the last block.  Changed
+    // or unreadable before the first block, nothing is sent; during the
+    // transfer, the transfer stops; either way the run never says the file
+    // was written.
+    auto stopped = [this](ChosenFile::Outcome o) {
+        fileStopText_ = OutcomeText(o);
+        if (!fileStopText_)
+            fileStopText_ = kFileChangedText;
         return false;
     };
-    if (!fileAsChosen())
-        return changed();
-    const QByteArray &bytes = *chosenBytes_;
-    const qint64 length = bytes.size();
+    const qint64 length = chosen_.size();
     const int blockSize = channel_->isLan() ? kLanBlockSize : kSerialBlockSize;
     const int count = BlockCount(length, blockSize);
     UploadProgress &p = progress ? *progress : noProgress_;
@@ -474,12 +557,28 @@ bool FileUploadSession::UploadToSystemForProgFile()
     const QString sending = GetLangText(9184);
     showProgress(sending + QStringLiteral("    [0/") + QString::number(length) + QLatin1Char(']'), GetLangText(343));
 
+    QByteArray piece;             // the piece the blocks are cut from, as chosen
+    qint64 pieceIndex = -1;
     qint64 sentBytes = 0;
     for (int number = 1; number <= count; ++number) {
         const BlockSpan span = BlockAt(length, blockSize, number);
-        if (!fileAsChosen(span.offset, span.length))
-            return changed();
-        const QByteArray data = bytes.mid(span.offset, span.length);
+        QByteArray data;
+        // A block lies in one piece or spans two (serial blocks of 240
+        // bytes): its bytes are gathered from the pieces as chosen.
+        for (qint64 at = span.offset; at < span.offset + span.length;) {
+            const qint64 index = at / ChosenFile::kPieceSize;
+            if (index != pieceIndex) {
+                if (const auto o = chosen_.readPiece(index, piece); o != ChosenFile::Outcome::Same)
+                    return stopped(o);
+                pieceIndex = index;
+            }
+            const qint64 inPiece = at - index * ChosenFile::kPieceSize;
+            const qint64 take = qMin<qint64>(span.offset + span.length - at, piece.size() - inPiece);
+            data.append(QByteArrayView(piece).sliced(inPiece, take));
+            at += take;
+        }
+        if (const auto o = chosen_.holds(span.offset, data); o != ChosenFile::Outcome::Same)
+            return stopped(o);
         sentBytes += data.size();
         p.setLine(sending + QStringLiteral("    [") + QString::number(sentBytes) + QLatin1Char('/')
                   + QString::number(length) + QLatin1Char(']'));
@@ -503,42 +602,24 @@ bool FileUploadSession::UploadToSystemForProgFile()
         clock().letEventsRun();
     }
     p.setValue(count);
-    if (!FileUploadOnLine)
-        return fileAsChosen() || changed();
+    piece = QByteArray();
+    if (!FileUploadOnLine) {
+        const auto o = checkChosenFile(false);
+        return o == ChosenFile::Outcome::Same || stopped(o);
+    }
     // The exchange answers the last block with a short reply, or at once
     // with its write progress: that ends the wait as well, and is the first
     // report the run then shows.
     auto reply =
         channel_->awaitEither(ReplyKind::Short, ReplyKind::Progress, (times.writeWaitSeconds + 1) * 1000, false);
-    if (!fileAsChosen())
-        return changed();
+    if (const auto o = checkChosenFile(false); o != ChosenFile::Outcome::Same)
+        return stopped(o);
     if (reply && reply->kind == ReplyKind::Progress) {
         lastBlockProgress_ = std::move(reply->bytes);
         return true;
     }
     return reply && ReplyAccepted(reply->bytes);
 }
-
-bool FileUploadSession::fileAsChosen(qint64 from, qint64 length) const
-{
-    if (!chosenBytes_)
-        return false;
-    // Opened afresh by its path each time, so that another file put in its
-    // place is read, not the one opened before.
-    QFile file(lblPath.trimmed());
-    if (!file.open(QIODevice::ReadOnly) || file.size() != chosenBytes_->size() || !file.seek(from))
-        return false;
-    constexpr qint64 kPiece = 64 * 1024;
-    for (qint64 at = from; at < from + length;) {
-        const QByteArray piece = file.read(qMin(kPiece, from + length - at));
-        if (piece.isEmpty() || QByteArrayView(*chosenBytes_).sliced(at, piece.size()) != piece)
-            return false;
-        at += piece.size();
-    }
-    return true;
-}
-
-bool FileUploadSession::fileAsChosen() const { return chosenBytes_ && fileAsChosen(0, chosenBytes_->size()); }
 
 void FileUploadSession::ShowFileWriteProgress(std::optional<QByteArray> first)
 {

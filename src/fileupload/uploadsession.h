@@ -10,6 +10,7 @@
 // elapsed times).
 #pragma once
 
+#include "fileupload/chosenfile.h"
 #include "fileupload/filechannel.h"
 #include "fileupload/filemessages.h"
 
@@ -32,6 +33,11 @@ public:
     virtual void setLine(const QString &line1) {}
     virtual void setMax(int max) {}
     virtual void setValue(int value) {}
+    // Offers a Cancel button while a long read of the chosen file runs
+    // (true) and takes it away again (false).
+    virtual void allowCancel(bool allowed) {}
+    // Cancel was pressed since it was offered.
+    virtual bool cancelRequested() const { return false; }
 };
 
 // One row of the stored-file list as the window shows it.
@@ -114,9 +120,12 @@ public:
     // Asks, sends the delete message and updates the list.
     bool RequestFileDelete(const QString &name);
 
-    // The file chosen with Open (full path): reads its header, settles the
-    // board and builds the start message.
-    void OpenFile(const QString &path);
+    // The file chosen with Open (full path): reads it through once, keeping
+    // its header, length and the digests of its pieces, settles the board
+    // and builds the start message.  A file too large to announce, one
+    // that cannot be read, or a read cancelled or short of memory is not
+    // taken (false; the file chosen before stays, and a refusal says why).
+    bool OpenFile(const QString &path);
     void FetchUploadFile(const QString &fileName);
     // The upload-mode menu is offered (model 100 with a restart flag, or
     // outside list mode).
@@ -146,11 +155,16 @@ private:
     bool ensureChannel();
     bool fetchList(int timeoutMs, bool refresh);
     bool UploadToSystemForProgFile();
-    // The file at the chosen path still has the length of the bytes read at
-    // Open and holds them from `from` for `length` bytes; the one-argument
-    // form checks the whole file.
-    bool fileAsChosen(qint64 from, qint64 length) const;
-    bool fileAsChosen() const;
+    // Reads the whole chosen file again and compares it with what was
+    // chosen; a long read shows its progress, and offers Cancel when
+    // `cancellable`.
+    ChosenFile::Outcome checkChosenFile(bool cancellable);
+    // The step of a long read of the chosen file: shows how far it is, lets
+    // events run, and asks whether to go on.
+    ChosenFile::Step readStep(qint64 size, bool cancellable, bool &shown);
+    // After such a read: Cancel taken away and the progress hidden, when
+    // it was shown.
+    void endRead(bool shown);
     void ShowFileWriteProgress(std::optional<QByteArray> first);
     void failureEnding();
     void logOutMainLink();
@@ -160,13 +174,13 @@ private:
 
     std::unique_ptr<FileChannel> channel_;
     UploadProgress noProgress_;
-    // The chosen file's bytes, read whole at Open: the header shown, the
-    // model check and the start message describe them, and the transfer
-    // sends them.  nullopt when the file could not be read whole.
-    std::optional<QByteArray> chosenBytes_;
-    // The transfer stopped because the file no longer held the bytes read
-    // at Open.
-    bool fileChanged_ = false;
+    // What is kept of the file chosen with Open: the header shown, the
+    // model check and the start message describe it, and the transfer
+    // sends each piece only once it is found to hold what was chosen.
+    ChosenFile chosen_;
+    // Why the transfer stopped for the file itself (it changed or could no
+    // longer be read): the text that says so; 0 when it did not.
+    int fileStopText_ = 0;
     // The write progress with which the exchange answered the last block:
     // the first report the run shows.
     std::optional<QByteArray> lastBlockProgress_;

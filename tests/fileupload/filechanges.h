@@ -11,9 +11,16 @@
 #include "support/testsupport.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QStringList>
 #include <cstdio>
+#include <fcntl.h>
+#include <functional>
 #include <gtest/gtest.h>
+#include <linux/capability.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 #include <utility>
 
 namespace dravin::test {
@@ -31,6 +38,21 @@ inline constexpr std::pair<FileChange, const char *> kFileChanges[] = {
     {FileChange::LastBytes, "the last 1,000 bytes rewritten in place"},
     {FileChange::Grown, "grown"},
     {FileChange::OtherModel, "another model's file of the same length"},
+};
+
+// Controls: what touches the file on disk but leaves it holding the bytes
+// chosen.  The upload goes and is called written.
+enum class NoChange {
+    Touched,         // its modification time set anew
+    SameRewritten,   // rewritten in place with the same bytes
+    IdenticalCopy,   // an identical copy renamed over it
+    LinkToCopy,      // a symbolic link to an identical copy put in its place
+};
+inline constexpr std::pair<NoChange, const char *> kNoChanges[] = {
+    {NoChange::Touched, "its time touched"},
+    {NoChange::SameRewritten, "the same bytes rewritten"},
+    {NoChange::IdenticalCopy, "an identical copy put in place"},
+    {NoChange::LinkToCopy, "a link to an identical copy put in place"},
 };
 
 enum class ChangeMoment { BeforeUpload, StartReplyAwaited, MidTransfer };
@@ -83,6 +105,81 @@ inline void ChangeProgramFile(const QString &path, FileChange change)
     }
 }
 
+// Touches the program file at `path` as `control` says, leaving its bytes.
+inline void TouchProgramFile(const QString &path, NoChange control)
+{
+    const QByteArray bytes = FileBytes(path);
+    ASSERT_FALSE(bytes.isEmpty());
+    const QByteArray raw = QFile::encodeName(path);
+    const QString copy = path + QStringLiteral(".copy");
+    const auto put = [](const QString &to, const QByteArray &b) {
+        QFile f(to);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate)) << to.toStdString();
+        ASSERT_EQ(f.write(b), b.size());
+    };
+    switch (control) {
+    case NoChange::Touched: {
+        const timespec times[2] = {{0, UTIME_NOW}, {0, UTIME_NOW}};
+        ASSERT_EQ(::utimensat(AT_FDCWD, raw.constData(), times, 0), 0);
+        break;
+    }
+    case NoChange::SameRewritten:
+        put(path, bytes);
+        break;
+    case NoChange::IdenticalCopy:
+        put(copy, bytes);
+        ASSERT_EQ(std::rename(QFile::encodeName(copy).constData(), raw.constData()), 0);
+        break;
+    case NoChange::LinkToCopy: {
+        put(copy, bytes);
+        const QByteArray link = QFile::encodeName(path + QStringLiteral(".link"));
+        ::unlink(link.constData());
+        ASSERT_EQ(::symlink(QFile::encodeName(QFileInfo(copy).fileName()).constData(), link.constData()), 0);
+        ASSERT_EQ(std::rename(link.constData(), raw.constData()), 0);
+        break;
+    }
+    }
+}
+
+// Makes the file at `path` unreadable (mode 000) while it lives, and the
+// calling thread, root included, bound by the mode: it gives up the
+// capabilities that read past a file's mode and takes them back at the end.
+// `works` is false where the file can be read all the same.
+class UnreadableFile {
+public:
+    explicit UnreadableFile(QString path) : path_(std::move(path))
+    {
+        header_.version = _LINUX_CAPABILITY_VERSION_3;
+        capsRead_ = ::syscall(SYS_capget, &header_, saved_) == 0;
+        if (capsRead_) {
+            __user_cap_data_struct lowered[2] = {saved_[0], saved_[1]};
+            lowered[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH));
+            ::syscall(SYS_capset, &header_, lowered);
+        }
+        const QByteArray raw = QFile::encodeName(path_);
+        ::chmod(raw.constData(), 0);
+        const int fd = ::open(raw.constData(), O_RDONLY);
+        works = fd < 0;
+        if (fd >= 0)
+            ::close(fd);
+    }
+    ~UnreadableFile()
+    {
+        ::chmod(QFile::encodeName(path_).constData(), 0644);
+        if (capsRead_)
+            ::syscall(SYS_capset, &header_, saved_);
+    }
+    UnreadableFile(const UnreadableFile &) = delete;
+    UnreadableFile &operator=(const UnreadableFile &) = delete;
+    bool works = false;
+
+private:
+    QString path_;
+    __user_cap_header_struct header_{};
+    __user_cap_data_struct saved_[2]{};
+    bool capsRead_ = false;
+};
+
 // Makes `change` happen at `moment`: at once, or when the exchange's
 // service has the start message, or `midBytes` of the file's data.
 inline void ArrangeChange(sim::ProgramFileService &files, const QString &path, FileChange change, ChangeMoment moment,
@@ -101,7 +198,8 @@ inline void ArrangeChange(sim::ProgramFileService &files, const QString &path, F
     }
 }
 
-// What a run whose file changed at `moment` shows: changed before Upload,
+// What a run whose file changed (or became unreadable: `reason` names the
+// text that says which) at `moment` shows: changed before Upload,
 // it is refused with the reason and nothing goes; changed later, the run
 // stops with the reason and never says the file was written.  Whatever
 // reached the exchange is the start of the bytes chosen, under a start
@@ -109,7 +207,7 @@ inline void ArrangeChange(sim::ProgramFileService &files, const QString &path, F
 // messages the service had received before Upload.
 inline void ExpectStoppedForChange(ChangeMoment moment, fileupload::UploadEnd end,
                                    const dialogs::ScriptedDialogs &dialogs, const sim::ProgramFileService &files,
-                                   int messagesBefore, const QByteArray &chosen)
+                                   int messagesBefore, const QByteArray &chosen, int reason = 32753)
 {
     const auto text = [](int id) { return app::GetLangText(int16_t(id)); };
     QStringList texts;
@@ -118,13 +216,13 @@ inline void ExpectStoppedForChange(ChangeMoment moment, fileupload::UploadEnd en
     const std::string shown = texts.join(u'|').toStdString();
     if (moment == ChangeMoment::BeforeUpload) {
         EXPECT_EQ(end, fileupload::UploadEnd::Refused);
-        EXPECT_EQ(texts, QStringList{text(32753)}) << shown;
+        EXPECT_EQ(texts, QStringList{text(reason)}) << shown;
         EXPECT_EQ(files.messages().size(), messagesBefore) << "something was sent";
         return;
     }
     EXPECT_EQ(end, fileupload::UploadEnd::Ended);
     ASSERT_FALSE(texts.isEmpty());
-    EXPECT_EQ(texts.first(), text(32753)) << shown;
+    EXPECT_EQ(texts.first(), text(reason)) << shown;
     EXPECT_EQ(dialogs.messages.first().title, text(2156));
     EXPECT_FALSE(texts.contains(text(2159))) << shown;
     EXPECT_FALSE(texts.contains(text(2155))) << shown;
@@ -141,6 +239,32 @@ inline void ExpectStoppedForChange(ChangeMoment moment, fileupload::UploadEnd en
     else
         EXPECT_FALSE(received.isEmpty());
     EXPECT_TRUE(chosen.startsWith(received)) << "other bytes than those chosen went";
+}
+
+// Runs `action` at `moment`: at once, or when the exchange's service has
+// the start message, or `midBytes` of the file's data.
+inline void ArrangeAt(sim::ProgramFileService &files, ChangeMoment moment, quint32 midBytes,
+                      std::function<void()> action)
+{
+    if (moment == ChangeMoment::BeforeUpload)
+        action();
+    else
+        files.whenUploadReaches(moment == ChangeMoment::StartReplyAwaited ? 0 : midBytes, std::move(action));
+}
+
+// What a run whose file was touched but not changed shows: the whole file
+// as chosen went, and it was called written.
+inline void ExpectUploadedDespiteTouch(fileupload::UploadEnd end, const dialogs::ScriptedDialogs &dialogs,
+                                       const sim::ProgramFileService &files, const QByteArray &chosen)
+{
+    QStringList texts;
+    for (const auto &m : dialogs.messages)
+        texts << m.text;
+    const std::string shown = texts.join(u'|').toStdString();
+    EXPECT_EQ(end, fileupload::UploadEnd::Ended) << shown;
+    ASSERT_FALSE(texts.isEmpty());
+    EXPECT_EQ(texts.first(), app::GetLangText(2159)) << shown;
+    EXPECT_EQ(files.lastUpload(), chosen);
 }
 
 } // namespace dravin::test

@@ -8,6 +8,9 @@
 #include "fileupload/filechanges.h"
 #include "fileupload/uploadsession.h"
 
+#include <QEventLoop>
+#include <QTimer>
+
 using namespace dravin;
 using namespace dravin::test;
 using fileupload::FileUploadSession;
@@ -22,11 +25,39 @@ public:
     QList<int> values;
     QStringList lines;
     int hides = 0;
+    bool cancelOffered = false;
+    int cancelAfterValues = -1;   // Cancel is pressed once this many values were set; -1: never
     void show(const QString &l1, const QString &) override { lines << l1; }
     void hide() override { ++hides; }
     void setLine(const QString &l1) override { lines << l1; }
     void setMax(int m) override { max = m; }
     void setValue(int v) override { values << v; }
+    void allowCancel(bool allowed) override { cancelOffered = allowed; }
+    bool cancelRequested() const override
+    {
+        return cancelOffered && cancelAfterValues >= 0 && values.size() >= cancelAfterValues;
+    }
+};
+
+// A serial channel that takes every message and accepts it: the start
+// message and the blocks are kept, the exchange says yes to each and
+// reports the file written.
+class AcceptingSerialChannel : public fileupload::FileChannel {
+public:
+    QList<QByteArray> sent;
+    bool isLan() const override { return false; }
+    bool isOpen() const override { return true; }
+    bool send(const QByteArray &message) override
+    {
+        sent << message;
+        return true;
+    }
+    std::optional<QByteArray> await(fileupload::ReplyKind kind, int, bool) override
+    {
+        if (kind == fileupload::ReplyKind::Progress)
+            return QByteArray::fromHex("FA14000000000CEF00000000");
+        return QByteArray::fromHex("FA130000000000E1");
+    }
 };
 
 class FileUpload : public LinkFixture {
@@ -421,6 +452,209 @@ TEST_F(FileUpload, AFileChangedAfterItWasOpenedIsNeverCalledWritten)
             ExpectStoppedForChange(moment, end, *dialogs, files, before, chosen);
         }
     }
+}
+
+// The controls of the matrix above: a file touched on disk at any of its
+// moments in a way that leaves the bytes chosen (its time, the same bytes
+// written again, an identical copy or a link to one put in its place) goes
+// whole and is called written.
+TEST_F(FileUpload, AFileTouchedButNotChangedStillUploads)
+{
+    for (const auto &[control, what] : kNoChanges) {
+        for (const auto &[moment, when] : kChangeMoments) {
+            SCOPED_TRACE(std::string(what) + ", " + when);
+            dialogs->messages.clear();
+            QFile::remove(tmp.filePath(QStringLiteral("KVX_NEW.PGM")));
+            auto s = session();
+            ASSERT_TRUE(s->RequestFileUploadConnect());
+            s->DispFileListIntoGrid();
+            const QString path = programFile(5000, "Zentra 500-KVX");
+            const QByteArray chosen = FileBytes(path);
+            ASSERT_TRUE(s->OpenFile(path));
+            ArrangeAt(files, moment, fileupload::kLanBlockSize,
+                      [path, control = control] { TouchProgramFile(path, control); });
+            ExpectUploadedDespiteTouch(s->Upload(), *dialogs, files, chosen);
+        }
+    }
+}
+
+// A file the exchange could not take (longer than the start message's 32
+// bits announce) or that cannot be read is refused when it is chosen, in
+// its own words; the file chosen before stays chosen.
+TEST_F(FileUpload, AFileThatCannotBeTakenIsRefusedWhenChosen)
+{
+    const QString before = programFile(5000, "Zentra 500-KVX");
+    const QString huge = tmp.filePath(QStringLiteral("KVX_HUGE.PGM"));
+    {
+        QFile f(huge);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray("Zentra 500-KVX"));
+        // Sparse: one byte past what 32 bits count.
+        ASSERT_TRUE(f.resize(fileupload::kLargestProgramFile + 1));
+    }
+    const QString locked = programFile(3000, "Zentra 500-KVX", QStringLiteral("KVX_LOCK.PGM"));
+    struct Case {
+        const char *what;
+        QString path;
+        int text;
+    };
+    const Case cases[] = {
+        {"over 4 GiB", huge, 32776},
+        {"unreadable", locked, 32777},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        dialogs->messages.clear();
+        auto s = session();
+        ASSERT_TRUE(s->RequestFileUploadConnect());
+        s->DispFileListIntoGrid();
+        ASSERT_TRUE(s->OpenFile(before));
+        std::optional<UnreadableFile> lock;
+        if (c.text == 32777) {
+            lock.emplace(c.path);
+            if (!lock->works) {
+                ADD_FAILURE() << "mode 000 does not stop this process reading the file";
+                continue;
+            }
+        }
+        EXPECT_FALSE(s->OpenFile(c.path));
+        EXPECT_EQ(messageTexts(), QStringList{text(c.text)});
+        EXPECT_EQ(dialogs->messages.last().title, text(2154));
+        EXPECT_EQ(s->lblPath, before);
+        EXPECT_EQ(s->UploadFileSize, 5000);
+    }
+}
+
+// A file made unreadable after it was chosen, before Upload, while the
+// start reply is awaited or during the transfer, is refused or stops the
+// run saying that it cannot be read, never that it changed or was written.
+TEST_F(FileUpload, AFileUnreadableAfterItWasChosenIsRefusedForThat)
+{
+    for (const auto &[moment, when] : kChangeMoments) {
+        SCOPED_TRACE(when);
+        dialogs->messages.clear();
+        auto s = session();
+        ASSERT_TRUE(s->RequestFileUploadConnect());
+        s->DispFileListIntoGrid();
+        const QString path = programFile(5000, "Zentra 500-KVX");
+        const QByteArray chosen = FileBytes(path);
+        ASSERT_TRUE(s->OpenFile(path));
+        std::optional<UnreadableFile> lock;
+        ArrangeAt(files, moment, fileupload::kLanBlockSize, [&lock, path] { lock.emplace(path); });
+        const int before = int(files.messages().size());
+        const UploadEnd end = s->Upload();
+        ASSERT_TRUE(lock.has_value());
+        if (!lock->works) {
+            ADD_FAILURE() << "mode 000 does not stop this process reading the file";
+            continue;
+        }
+        ExpectStoppedForChange(moment, end, *dialogs, files, before, chosen, 32777);
+    }
+}
+
+// A change found during the transfer (at the next block, or by the check
+// of the whole file after the last) ends the connection to the exchange
+// before the message that says so waits for the user, as a lost connection
+// ends a transfer: the exchange is not left waiting on an open connection.
+TEST_F(FileUpload, AChangeFoundDuringTheTransferEndsTheConnectionFirst)
+{
+    for (const FileChange change : {FileChange::LastBytes, FileChange::OtherModel}) {
+        SCOPED_TRACE(int(change));
+        dialogs->messages.clear();
+        auto s = session();
+        ASSERT_TRUE(s->RequestFileUploadConnect());
+        s->DispFileListIntoGrid();
+        const QString path = programFile(5000, "Zentra 500-KVX");
+        ASSERT_TRUE(s->OpenFile(path));
+        ArrangeChange(files, path, change, ChangeMoment::MidTransfer, fileupload::kLanBlockSize);
+        std::optional<int> openAtMessage;
+        dialogs->onMessage = [&](const dialogs::MessageRequest &) {
+            if (openAtMessage)
+                return;
+            // The service hears of a close once events run: give it the
+            // time, ended as soon as it has no connection left.
+            QEventLoop loop;
+            QTimer poll;
+            QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+                if (files.openConnections() == 0)
+                    loop.quit();
+            });
+            poll.start(10);
+            QTimer::singleShot(3000, &loop, &QEventLoop::quit);
+            loop.exec();
+            openAtMessage = files.openConnections();
+        };
+        EXPECT_EQ(s->Upload(), UploadEnd::Ended);
+        dialogs->onMessage = nullptr;
+        ASSERT_FALSE(dialogs->messages.isEmpty());
+        EXPECT_EQ(dialogs->messages.first().text, text(32753));
+        EXPECT_EQ(openAtMessage, 0);
+    }
+}
+
+// A long read of the chosen file (when it is chosen, and when Upload checks
+// it) shows how far it is and offers Cancel: cancelled when chosen, the
+// file chosen before stays; cancelled at Upload, nothing goes and nothing
+// is said.  Read to its end, the file goes as chosen.
+TEST_F(FileUpload, ALongReadShowsItsProgressAndMayBeCancelled)
+{
+    const QString small = programFile(5000, "Zentra 500-KVX");
+    const QString big = programFile(9 * (1 << 20) + 700, "Zentra 500-KVX", QStringLiteral("KVX_BIG.PGM"));
+    const QString reading = text(32779);
+
+    auto s = session();
+    ASSERT_TRUE(s->RequestFileUploadConnect());
+    s->DispFileListIntoGrid();
+    ASSERT_TRUE(s->OpenFile(small));
+    EXPECT_FALSE(progress.lines.contains(reading)) << "a short read shows no progress";
+
+    progress.cancelAfterValues = 3;
+    EXPECT_FALSE(s->OpenFile(big));
+    EXPECT_TRUE(progress.lines.contains(reading));
+    EXPECT_EQ(s->lblPath, small);
+    EXPECT_TRUE(messageTexts().isEmpty());
+
+    progress.cancelAfterValues = -1;
+    progress.values.clear();
+    ASSERT_TRUE(s->OpenFile(big));
+    EXPECT_EQ(s->lblPath, big);
+    ASSERT_FALSE(progress.values.isEmpty());
+    EXPECT_EQ(progress.values.last(), 100);
+    EXPECT_FALSE(progress.cancelOffered) << "Cancel was left offered";
+
+    progress.values.clear();
+    progress.cancelAfterValues = 2;
+    const int before = int(files.messages().size());
+    EXPECT_EQ(s->Upload(), UploadEnd::Refused);
+    EXPECT_EQ(files.messages().size(), before);
+    EXPECT_TRUE(messageTexts().isEmpty());
+
+    progress.cancelAfterValues = -1;
+    EXPECT_EQ(s->Upload(), UploadEnd::Ended);
+    EXPECT_EQ(files.lastUpload(), FileBytes(big));
+    EXPECT_TRUE(messageTexts().contains(text(2159)));
+}
+
+// The transfer reads the file a piece of 1 MiB at a time: serial blocks of
+// 240 bytes that straddle two pieces, and the short last block, carry the
+// file's bytes in order.
+TEST_F(FileUpload, SerialBlocksAcrossPiecesCarryTheFileInOrder)
+{
+    app::state().LinkKind = 2;   // the main link is not serial: no log-out goes on it
+    const QString path = programFile(2 * (1 << 20) + 1000, "Zentra 500-KVX");
+    auto s = session(true, true);
+    auto channel = std::make_unique<AcceptingSerialChannel>();
+    AcceptingSerialChannel &seen = *channel;
+    s->setChannel(std::move(channel));
+    ASSERT_TRUE(s->OpenFile(path));
+    EXPECT_EQ(s->Upload(), UploadEnd::Ended);
+    ASSERT_GT(seen.sent.size(), 1);
+    QByteArray carried;
+    for (const QByteArray &block : seen.sent.mid(1))
+        carried += block.mid(8);
+    EXPECT_EQ(carried, FileBytes(path));
+    EXPECT_EQ(seen.sent.size() - 1, (2 * (1 << 20) + 1000 + 239) / 240);
+    EXPECT_EQ(messageTexts().value(0), text(2159));
 }
 
 TEST_F(FileUpload, AFileThatIsNoProgramFileIsRefusedForWhatItIs)

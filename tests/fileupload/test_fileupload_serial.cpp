@@ -151,6 +151,30 @@ TEST_F(FileUploadSerial, AFileChangedAfterItWasOpenedIsNeverCalledWritten)
     }
 }
 
+// The controls of the matrix above: a file touched in a way that leaves
+// the bytes chosen, at any of its moments, goes whole and is called written.
+TEST_F(FileUploadSerial, AFileTouchedButNotChangedStillUploads)
+{
+    goOnLine();
+    ASSERT_TRUE(onLine()) << lastMessage().toStdString();
+    for (const auto &[control, what] : kNoChanges) {
+        for (const auto &[moment, when] : kChangeMoments) {
+            SCOPED_TRACE(std::string(what) + ", " + when);
+            QFile::remove(tmp.filePath(QStringLiteral("KVX_NEW.PGM")));
+            auto s = std::make_unique<FileUploadSession>(true, true);
+            ASSERT_TRUE(s->RequestFileUploadConnect()) << lastMessage().toStdString();
+            s->DispFileListIntoGrid();
+            const QString path = programFile(2500);
+            const QByteArray chosen = FileBytes(path);
+            ASSERT_TRUE(s->OpenFile(path));
+            ArrangeAt(files, moment, 2 * fileupload::kSerialBlockSize,
+                      [path, control = control] { TouchProgramFile(path, control); });
+            dialogs->messages.clear();
+            ExpectUploadedDespiteTouch(s->Upload(), *dialogs, files, chosen);
+        }
+    }
+}
+
 // The link's serial port, watched for frame reads made once the line has
 // dropped.  Each such read fails at once with no time passing: a wait that
 // goes on reading then spins until its deadline.  After a few of them the

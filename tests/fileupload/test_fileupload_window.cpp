@@ -99,25 +99,46 @@ TEST_F(FileUploadWindow, DeleteMarkedRowAndUpload)
 
 // Another model's file of the same length put in place of the one opened:
 // Upload refuses it with the reason, the window stays for another Open, and
-// nothing goes to the exchange.
+// nothing goes to the exchange.  An identical copy put in its place, the
+// control, changes nothing: the upload goes and the window closes.
 TEST_F(FileUploadWindow, AFileReplacedAfterOpenIsRefused)
 {
-    std::unique_ptr<fileupload::frmFileUpload> window;
-    ASSERT_NO_FATAL_FAILURE(openListWindow(window));
-    fileupload::frmFileUpload &w = *window;
-    const QString path = programFile('\x5A');
-    w.openPath(path);
-    ChangeProgramFile(path, FileChange::OtherModel);
-    const int before = int(files.messages().size());
-    w.cmdUpload_Click();
-    QStringList texts;
-    for (const auto &m : dialogs->messages)
-        texts << m.text;
-    EXPECT_EQ(texts, QStringList{text(32753)});
-    EXPECT_TRUE(w.isVisible());
-    EXPECT_NE(w.result(), QDialog::Accepted);
-    EXPECT_EQ(files.messages().size(), before);
-    EXPECT_TRUE(files.uploadReceived().isEmpty());
+    struct Case {
+        const char *what;
+        std::function<void(const QString &)> replace;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"another model's file", [](const QString &p) { ChangeProgramFile(p, FileChange::OtherModel); }, true},
+        {"an identical copy", [](const QString &p) { TouchProgramFile(p, NoChange::IdenticalCopy); }, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        dialogs->messages.clear();
+        std::unique_ptr<fileupload::frmFileUpload> window;
+        ASSERT_NO_FATAL_FAILURE(openListWindow(window));
+        fileupload::frmFileUpload &w = *window;
+        const QString path = programFile('\x5A');
+        const QByteArray chosen = FileBytes(path);
+        w.openPath(path);
+        c.replace(path);
+        const int before = int(files.messages().size());
+        w.cmdUpload_Click();
+        QStringList texts;
+        for (const auto &m : dialogs->messages)
+            texts << m.text;
+        if (c.refused) {
+            EXPECT_EQ(texts, QStringList{text(32753)});
+            EXPECT_TRUE(w.isVisible());
+            EXPECT_NE(w.result(), QDialog::Accepted);
+            EXPECT_EQ(files.messages().size(), before);
+            EXPECT_TRUE(files.uploadReceived().isEmpty());
+        } else {
+            EXPECT_EQ(texts.value(0), text(2159)) << texts.join(u'|').toStdString();
+            EXPECT_EQ(w.result(), QDialog::Accepted);
+            EXPECT_EQ(files.lastUpload(), chosen);
+        }
+    }
 }
 
 TEST_F(FileUploadWindow, ShownAgainWhenTheRunStopsBeforeTheTransfer)

@@ -316,12 +316,15 @@ QList<QByteArray> ProgramFileService::answerMessage(const QByteArray &m, bool se
         uploadName_ = QString::fromLatin1(m.mid(10, 14)).trimmed();
         uploadSize_ = dwordAt(m, 24);
         uploadData_.clear();
+        uploadCount_ = 0;
         uploadReached(0);
         return refusedOr(Reply::Start, {header(19, 0xFF, kAck)}, 19);
     }
     if (type == 19 && serial) {
-        uploadData_.append(m.mid(8));
-        uploadReached(uploadData_.size());
+        if (keepData_)
+            uploadData_.append(m.mid(8));
+        uploadCount_ += m.size() - 8;
+        uploadReached(uploadCount_);
         if (byteAt(m, 7) == kLast)
             return finishUpload(fault);
         return {};
@@ -386,11 +389,13 @@ void ProgramFileService::onReadyRead(Connection &c)
     while (!c.buffer.isEmpty()) {
         if (c.dataLeft > 0) {
             const int take = int(qMin<qint64>(c.dataLeft, c.buffer.size()));
-            uploadData_ += c.buffer.left(take);
+            if (keepData_)
+                uploadData_ += c.buffer.left(take);
             c.buffer.remove(0, take);
             c.dataLeft -= take;
-            uploadReached(uploadData_.size());
-            if (c.closeAfter >= 0 && uploadData_.size() >= c.closeAfter) {
+            uploadCount_ += take;
+            uploadReached(uploadCount_);
+            if (c.closeAfter >= 0 && uploadCount_ >= c.closeAfter) {
                 c.socket->abort();
                 return;
             }

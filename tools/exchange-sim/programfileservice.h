@@ -114,7 +114,16 @@ public:
     // The data of the upload under way (or of the last one) as far as it
     // arrived, on either link.
     QByteArray uploadReceived() const { return uploadData_; }
+    // The number of data bytes of the upload under way (or of the last one)
+    // that arrived.
+    qint64 uploadCount() const { return uploadCount_; }
+    // Keeps the data that arrives (the default), or only counts it, for
+    // uploads larger than the memory to spare.
+    void setKeepData(bool keep) { keepData_ = keep; }
     int connections() const { return connectionCount_; }
+    // Connections open now (the tool has not closed them, as far as the
+    // service has heard).
+    int openConnections() const { return int(connections_.size()); }
 
 private:
     struct Connection;
@@ -142,6 +151,8 @@ private:
     QString uploadName_;
     quint32 uploadSize_ = 0;
     QByteArray uploadData_;
+    qint64 uploadCount_ = 0;
+    bool keepData_ = true;
     QByteArray lastUpload_;
     quint32 uploadHookBytes_ = 0;
     std::function<void()> uploadHook_;

@@ -32,7 +32,12 @@ namespace {
 // The progress window of the main window, as the run drives it.
 class DispMsgProgress : public UploadProgress {
 public:
-    void show(const QString &l1, const QString &l2) override { app::ShowDispMsg(l1, l2); }
+    void show(const QString &l1, const QString &l2) override
+    {
+        line1_ = l1;
+        line2_ = l2;
+        app::ShowDispMsg(l1, l2);
+    }
     void hide() override { app::HideDispMsg(); }
     void setLine(const QString &l1) override
     {
@@ -53,8 +58,22 @@ public:
         }
     }
 
+    void allowCancel(bool allowed) override
+    {
+        // The window enables its Cancel by itself only on line; a long read
+        // of the chosen file may be cancelled off line too.
+        app::state().CancelRequest = false;
+        if (app::DispMsgWindow *f = app::DispMsgForm()) {
+            if (allowed)
+                f->showLines(app::DispMsgCaption(line1_), app::DispMsgCaption(line2_), true);
+            f->setCancelVisible(allowed);
+        }
+    }
+    bool cancelRequested() const override { return app::state().CancelRequest; }
+
 private:
     int max_ = 1;
+    QString line1_, line2_;
 };
 
 DispMsgProgress g_progress;

@@ -20,6 +20,8 @@ std::optional<T> next(std::deque<std::optional<T>> &queue)
 Answer ScriptedDialogs::message(const MessageRequest &request, QWidget *)
 {
     messages.append(request);
+    if (onMessage)
+        onMessage(request);
     if (answers.empty())
         return defaultAnswer(request);
     const Answer answer = answers.front();

@@ -7,6 +7,7 @@
 
 #include <QList>
 #include <deque>
+#include <functional>
 
 namespace dravin::dialogs {
 
@@ -18,6 +19,9 @@ public:
     std::deque<std::optional<QColor>> colours;
 
     QList<MessageRequest> messages;     // every message asked, in order
+    // Called with each message as it is asked, before it is answered: what
+    // the caller has done by the time its message waits for the user.
+    std::function<void(const MessageRequest &)> onMessage;
     QStringList inputPrompts;
     QList<FileRequest> fileRequests;
     int colourRequests = 0;
