@@ -2,17 +2,19 @@
 
 #include "fileupload/filemessages.h"
 
-#include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
+#include <QRandomGenerator>
 
 #include <new>
 
 namespace dravin::fileupload {
 
-QByteArray ChosenFile::digestOf(QByteArrayView bytes)
+ChosenFile::Digest ChosenFile::digestOf(QByteArrayView bytes) const
 {
-    return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256);
+    return {quint64(qHashBits(bytes.data(), size_t(bytes.size()), size_t(keys_[0]))),
+            quint64(qHashBits(bytes.data(), size_t(bytes.size()), size_t(keys_[1])))};
 }
 
 void ChosenFile::clear() { *this = ChosenFile(); }
@@ -29,6 +31,7 @@ ChosenFile::Outcome ChosenFile::choose(const QString &path, const Step &step)
         ChosenFile taken;
         taken.path_ = path;
         taken.size_ = size;
+        taken.keys_ = {QRandomGenerator::system()->generate64(), QRandomGenerator::system()->generate64()};
         taken.digests_.reserve((size + kPieceSize - 1) / kPieceSize);
         QByteArray piece(qMin(size, kPieceSize), Qt::Uninitialized);
         for (qint64 at = 0; at < size;) {
@@ -41,7 +44,7 @@ ChosenFile::Outcome ChosenFile::choose(const QString &path, const Step &step)
             const QByteArrayView bytes(piece.constData(), got);
             if (at == 0)
                 taken.header_ = bytes.first(qMin<qint64>(got, kProgramHeaderSize)).toByteArray();
-            taken.digests_.append(digestOf(bytes));
+            taken.digests_.append(taken.digestOf(bytes));
             at += got;
             if (step && !step(at, size))
                 return Outcome::Cancelled;

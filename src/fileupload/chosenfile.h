@@ -3,13 +3,20 @@
 // 1 MiB, taken in one read when it is chosen.  The transfer reads each piece
 // from disk again when it sends it and compares it with its digest, so what
 // goes is what was chosen, while the memory held stays the same whatever the
-// file's length (a piece at a time and 32 bytes per MiB of file).
+// file's length (a piece at a time and 16 bytes per MiB of file).
+//
+// The digest of a piece is 128 bits: the piece hashed under two 64-bit keys
+// drawn afresh for each file chosen, so other bytes cannot be made to match
+// without the keys, and an accidental match is out of reach.  It reads at
+// the speed of memory, where a cryptographic hash would take many seconds
+// for a large file.
 #pragma once
 
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
 #include <QVector>
+#include <array>
 #include <functional>
 
 class QFile;
@@ -62,13 +69,15 @@ private:
     // Opens the path afresh (another file put in its place is the one
     // read); Same when it opened and has the chosen length.
     Outcome open(QFile &file) const;
-    static QByteArray digestOf(QByteArrayView bytes);
+    using Digest = std::array<quint64, 2>;
+    Digest digestOf(QByteArrayView bytes) const;
 
     bool chosen_ = false;
     QString path_;
     qint64 size_ = 0;
     QByteArray header_;
-    QVector<QByteArray> digests_;
+    Digest keys_{};
+    QVector<Digest> digests_;
 };
 
 } // namespace dravin::fileupload
