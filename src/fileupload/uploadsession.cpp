@@ -40,10 +40,10 @@ constexpr int kFileChangedText = 32753;
 // Texts of a chosen file that the exchange could not take or the tool could
 // not read: longer than a start message announces, unreadable, or its read
 // short of memory; and the progress line of a long read.
-constexpr int kFileTooLargeText = 32776;
-constexpr int kFileUnreadableText = 32777;
-constexpr int kNoMemoryText = 32778;
-constexpr int kReadingText = 32779;
+constexpr int kFileTooLargeText = 32762;
+constexpr int kFileUnreadableText = 32763;
+constexpr int kNoMemoryText = 32764;
+constexpr int kReadingText = 32765;
 
 // A read of the chosen file longer than this shows its progress.
 constexpr qint64 kShowReadFrom = 8 * ChosenFile::kPieceSize;

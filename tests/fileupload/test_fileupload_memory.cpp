@@ -110,7 +110,7 @@ TEST_F(FileUploadMemory, ChoosingALargeFileWithTheAddressSpaceCappedEndsNormally
     };
     const Case cases[] = {
         {"1 GiB", qint64(1) << 30, true, {}},
-        {"over 4 GiB", fileupload::kLargestProgramFile + 1, false, {app::GetLangText(32776)}},
+        {"over 4 GiB", fileupload::kLargestProgramFile + 1, false, {app::GetLangText(32762)}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);

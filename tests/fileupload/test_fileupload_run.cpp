@@ -499,8 +499,8 @@ TEST_F(FileUpload, AFileThatCannotBeTakenIsRefusedWhenChosen)
         int text;
     };
     const Case cases[] = {
-        {"over 4 GiB", huge, 32776},
-        {"unreadable", locked, 32777},
+        {"over 4 GiB", huge, 32762},
+        {"unreadable", locked, 32763},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -510,7 +510,7 @@ TEST_F(FileUpload, AFileThatCannotBeTakenIsRefusedWhenChosen)
         s->DispFileListIntoGrid();
         ASSERT_TRUE(s->OpenFile(before));
         std::optional<UnreadableFile> lock;
-        if (c.text == 32777) {
+        if (c.text == 32763) {
             lock.emplace(c.path);
             if (!lock->works) {
                 ADD_FAILURE() << "mode 000 does not stop this process reading the file";
@@ -548,7 +548,7 @@ TEST_F(FileUpload, AFileUnreadableAfterItWasChosenIsRefusedForThat)
             ADD_FAILURE() << "mode 000 does not stop this process reading the file";
             continue;
         }
-        ExpectStoppedForChange(moment, end, *dialogs, files, before, chosen, 32777);
+        ExpectStoppedForChange(moment, end, *dialogs, files, before, chosen, 32763);
     }
 }
 
@@ -600,7 +600,7 @@ TEST_F(FileUpload, ALongReadShowsItsProgressAndMayBeCancelled)
 {
     const QString small = programFile(5000, "Zentra 500-KVX");
     const QString big = programFile(9 * (1 << 20) + 700, "Zentra 500-KVX", QStringLiteral("KVX_BIG.PGM"));
-    const QString reading = text(32779);
+    const QString reading = text(32765);
 
     auto s = session();
     ASSERT_TRUE(s->RequestFileUploadConnect());
