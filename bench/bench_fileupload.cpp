@@ -18,6 +18,7 @@
 #include "link/clock.h"
 #include "link/linkstate.h"
 #include "platform/dialogs/scripted.h"
+#include "support/procstatus.h"
 #include "support/testsupport.h"
 
 #include <QFile>
@@ -33,18 +34,6 @@ using namespace dravin;
 
 namespace {
 
-long statusKiB(const char *field)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    const QByteArray key = QByteArray(field) + ':';
-    for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith(key))
-            return line.mid(key.size()).trimmed().split(' ').value(0).toLong();
-    return -1;
-}
-
 struct Measure {
     double ms = 0;
     double peakMiB = 0;
@@ -58,10 +47,10 @@ Measure MeasureOf(Work &&work)
     if (clear.open(QIODevice::WriteOnly))
         clear.write("5");   // resets the peak to what is resident now
     clear.close();
-    const long before = statusKiB("VmRSS");
+    const long before = test::ProcessStatusKiB("VmRSS");
     Measure m;
     m.ms = bench::NsOf(std::forward<Work>(work)) / 1e6;
-    m.peakMiB = double(statusKiB("VmHWM") - before) / 1024.0;
+    m.peakMiB = double(test::ProcessStatusKiB("VmHWM") - before) / 1024.0;
     return m;
 }
 

@@ -17,32 +17,15 @@
 #include "link/clock.h"
 #include "link/linkstate.h"
 #include "platform/dialogs/scripted.h"
+#include "support/procstatus.h"
 #include "support/testsupport.h"
 
 #include <QCoreApplication>
-#include <QFile>
 
 #include <cstdio>
 #include <sys/resource.h>
 
 using namespace dravin;
-
-namespace {
-
-// A field of /proc/self/status in KiB ("VmRSS", "VmHWM", "VmSize").
-long statusKiB(const char *field)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    const QByteArray key = QByteArray(field) + ':';
-    for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith(key))
-            return line.mid(key.size()).trimmed().split(' ').value(0).toLong();
-    return -1;
-}
-
-} // namespace
 
 int main(int argc, char **argv)
 {
@@ -72,16 +55,16 @@ int main(int argc, char **argv)
         session.DispFileListIntoGrid();
 
     if (headroomMiB > 0) {
-        const rlim_t cap = rlim_t(statusKiB("VmSize") + headroomMiB * 1024) * 1024;
+        const rlim_t cap = rlim_t(test::ProcessStatusKiB("VmSize") + headroomMiB * 1024) * 1024;
         const rlimit limit{cap, cap};
         if (setrlimit(RLIMIT_AS, &limit) != 0)
             return 3;
     }
-    const long before = statusKiB("VmRSS");
+    const long before = test::ProcessStatusKiB("VmRSS");
     const bool taken = session.OpenFile(path);
     if (taken && port != 0)
         session.Upload();
-    const long peak = statusKiB("VmHWM");
+    const long peak = test::ProcessStatusKiB("VmHWM");
     std::printf("%ld\n%d\n", peak - before, taken ? 1 : 0);
     for (const auto &m : dialogs->messages)
         std::printf("%s\n", m.text.toUtf8().constData());
