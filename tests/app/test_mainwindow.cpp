@@ -1672,7 +1672,7 @@ TEST_P(SaveAsWithoutACopy, SaysWhyAndChangesNothing)
     QStringList said;
     for (const int16_t id : c.said)
         said << GetLangText(id);
-    EXPECT_EQ(messages(), QStringList{said.join(u'\n')});
+    EXPECT_EQ(messages(), QStringList{said.join(u'\n')}) << messages().join(u'|').toStdString();
     if (c.kind != NoCopy::TheOpenFilesName)
         EXPECT_FALSE(QFileInfo::exists(target));
     ASSERT_TRUE(st->ProgramDb);

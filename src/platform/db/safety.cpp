@@ -457,6 +457,19 @@ void BackupDatabaseTo(Database &db, const QString &path)
     QFile::remove(path);
     sqlite3 *copy = nullptr;
     int rc = sqlite3_open_v2(path.toUtf8().constData(), &copy, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    // Why the copy could not be made where it goes, the engine keeping no
+    // system error for a file it could not create: the file is created
+    // (and removed again) as the engine would.
+    int systemError = 0;
+    if (rc != SQLITE_OK) {
+        const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd >= 0) {
+            ::close(fd);
+            ::unlink(QFile::encodeName(path).constData());
+        } else {
+            systemError = errno;
+        }
+    }
     if (rc == SQLITE_OK) {
         ApplyDefensiveSettings(copy);
         if (g_backupPageLimit > 0)
@@ -465,7 +478,8 @@ void BackupDatabaseTo(Database &db, const QString &path)
         rc = backupWhole(db.handle(), copy);
     }
     const QString why = copy ? QString::fromUtf8(sqlite3_errmsg(copy)) : QString();
-    const int systemError = copy ? sqlite3_system_errno(copy) : 0;
+    if (systemError == 0 && copy)
+        systemError = sqlite3_system_errno(copy);
     sqlite3_close_v2(copy);
     if (rc != SQLITE_OK) {
         QFile::remove(path);
