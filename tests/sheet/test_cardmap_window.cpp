@@ -54,7 +54,7 @@ TEST(CardMapWindow, SaveStopsWhileThePortMapIsKeptOpen)
     site.open(999);
     sheet::frmChild *cards = site.windowOf(999);
     ASSERT_NE(cards, nullptr);
-    const int slots = site.program().scalar(QStringLiteral("SELECT count(*) FROM [999]")).toInt();
+    const int slotRows = site.program().scalar(QStringLiteral("SELECT count(*) FROM [999]")).toInt();
     map->doc().env.portMap[40].tenant1No = QStringLiteral("2999");
     map->doc().setModified(true);
     cards->doc().setModified(true);
@@ -71,7 +71,7 @@ TEST(CardMapWindow, SaveStopsWhileThePortMapIsKeptOpen)
     EXPECT_TRUE(cards->doc().modified());
     EXPECT_EQ(site.program().scalar(QStringLiteral("SELECT tenant1_no FROM [724] WHERE port_no = 40")).toString(),
               QStringLiteral("2040"));
-    EXPECT_EQ(site.program().scalar(QStringLiteral("SELECT count(*) FROM [999]")).toInt(), slots);
+    EXPECT_EQ(site.program().scalar(QStringLiteral("SELECT count(*) FROM [999]")).toInt(), slotRows);
 }
 
 } // namespace
