@@ -19,6 +19,7 @@
 #include "platform/dialogs/dialogs.h"
 #include "platform/settings/numeric.h"
 #include "platform/system/paths.h"
+#include "sheetwindow/frmChild.h"
 #include "widgets/mdiarrange.h"
 #include "widgets/menukeys.h"
 
@@ -47,6 +48,8 @@ namespace {
 // Twips per pixel at the usual 96 dots per inch; the layout rules are
 // written in twips.
 constexpr int kTwipsPerPixel = 15;
+// "The sheet "%1" could not be saved. ..." after a close that stopped there.
+constexpr int16_t kTextSheetStaysOpen = 32296;
 
 int toPixels(int twips) { return twips / kTwipsPerPixel; }
 int toTwips(int pixels) { return pixels * kTwipsPerPixel; }
@@ -191,7 +194,9 @@ bool mdiDravin::eventFilter(QObject *watched, QEvent *event)
 
 void mdiDravin::CloseAllChild()
 {
-    // No save question here: every child window is closed as it stands.
+    // Every child window closes, whatever a sheet's save does: the commands
+    // of the user have closed the sheets, asking, before they come here.
+    const sheet::frmChild::ClosingRegardless regardless;
     for (QMdiSubWindow *w : mdiArea_->subWindowList())
         w->close();
     state().ChildCount = 0;
@@ -202,6 +207,26 @@ void mdiDravin::closeChildrenIfAny()
     if (state().ChildCount > 0 || !mdiArea_->subWindowList().isEmpty())
         CloseAllChild();
 }
+
+bool mdiDravin::closeChildrenAsking()
+{
+    for (QMdiSubWindow *sub : mdiArea_->subWindowList()) {
+        auto *child = qobject_cast<sheet::frmChild *>(sub->widget());
+        // The user sees the sheet the question is about.
+        if (child && child->doc().modified())
+            mdiArea_->setActiveSubWindow(sub);
+        if (sub->close())
+            continue;
+        if (child && child->lastClose() == sheet::DropAnswer::SaveFailed)
+            dialogs::MsgBox(GetLangText(kTextSheetStaysOpen).arg(child->windowTitle()), dialogs::Icon::Information,
+                            dialogs::Buttons::Ok, {}, {}, this);
+        return false;
+    }
+    state().ChildCount = 0;
+    return true;
+}
+
+bool mdiDravin::CloseAllChildAsking() { return closeChildrenAsking(); }
 
 void mdiDravin::Arrange(int kind)
 {
@@ -221,7 +246,10 @@ void mdiDravin::File_Menu_Click(int index)
     case 0: files::FileNew(this); break;
     case 1: files::FileOpen(this); break;
     case 3: files::FileSaveAs(this); break;
-    case 2: SetMainMode(ModeFileClosed); break;
+    case 2:
+        if (closeChildrenAsking())
+            SetMainMode(ModeFileClosed);
+        break;
     case 5: RunOrSayNotAvailable(mainHooks().ShowTextDump, commandName(Menu::File, 5), this, this); break;
     case 7: close(); break;
     default: break;
@@ -230,9 +258,11 @@ void mdiDravin::File_Menu_Click(int index)
 
 void mdiDravin::Link_Menu_Click(int index)
 {
-    // Every Link command starts with no transfer pending and no sheet open.
+    // Every Link command starts with no transfer pending and no sheet open;
+    // a sheet that stays open (Cancel, a failed save) stops it.
     state().TransferMode = 0;
-    closeChildrenIfAny();
+    if (!closeChildrenAsking())
+        return;
     if (mainHooks().LinkCommand)
         mainHooks().LinkCommand(index);
 }
@@ -259,9 +289,10 @@ void mdiDravin::Card_Menu_Click(int index)
     }
 }
 
-void mdiDravin::Opt_Menu_Click(int index)
+bool mdiDravin::Opt_Menu_Click(int index)
 {
-    closeChildrenIfAny();
+    if (!closeChildrenAsking())
+        return false;
     const State &s = state();
     switch (index) {
     case 1:
@@ -269,7 +300,7 @@ void mdiDravin::Opt_Menu_Click(int index)
         // Program files travel on line, or over the LAN without a log-in.
         if (!s.OnLine && s.LinkKind != 2) {
             dialogs::MsgBox(GetLangText(2281), dialogs::Icon::Information, dialogs::Buttons::Ok, {}, {}, this);
-            return;
+            return true;
         }
         fileupload::OpenFileUploadWindow(index == 1, this);
         break;
@@ -280,6 +311,7 @@ void mdiDravin::Opt_Menu_Click(int index)
         // and the language entry's own handler does the rest.
         break;
     }
+    return true;
 }
 
 bool mdiDravin::mnuLang_Click(int index)
@@ -318,7 +350,7 @@ void mdiDravin::Window_Menu_Click(int index)
         widgets::ArrangeSubWindows(mdiArea_, widgets::Arrangement::Icons);
         break;
     case 7:
-        closeChildrenIfAny();
+        closeChildrenAsking();
         break;
     case 0: {
         frmDisplay display(this);
@@ -442,6 +474,11 @@ bool mdiDravin::QueryUnload()
                                         GetLangText(2276), {}, this);
     if (answer != dialogs::Answer::Yes)
         return false;
+    // Each sheet's edits are saved (on line, uploaded too) or dropped as the
+    // user says, while the file and the link are still there; one that
+    // stays open keeps the tool running.
+    if (!closeChildrenAsking())
+        return false;
     if (state().OnLine && mainHooks().DisconnectFromSystem)
         mainHooks().DisconnectFromSystem();
     return true;
@@ -453,8 +490,8 @@ void mdiDravin::closeEvent(QCloseEvent *event)
         event->ignore();
         return;
     }
-    // Open sheets close first, each asking about its unsaved edits while its
-    // database is still open.
+    // The sheets have closed, asked, in QueryUnload; a language change
+    // closed them before it ended the tool.
     CloseAllChild();
     // Unload: the link closes now; the databases close with the window.
     if (mainHooks().CloseLink)

@@ -43,6 +43,7 @@ public:
     void SetMainMode(int mode) override;
     void SetTreeDisplay() override;
     void CloseAllChild() override;
+    bool CloseAllChildAsking() override;
     void GoOnInCopy(const QString &previous) override;
     QWidget *window() override { return this; }
     using QWidget::window;
@@ -66,7 +67,9 @@ public:
     void File_Menu_Click(int index);
     void Link_Menu_Click(int index);
     void Card_Menu_Click(int index);
-    void Opt_Menu_Click(int index);
+    // False when a sheet stayed open (Cancel or a failed save) and the
+    // command was not done.
+    bool Opt_Menu_Click(int index);
     // Returns true when the language changed and the tool ends.
     bool mnuLang_Click(int index);
     void Window_Menu_Click(int index);
@@ -82,7 +85,8 @@ public:
     // Starts the customer utility; false (after a message) when it is
     // missing or does not start.
     bool StartCustomerUtility();
-    // The closing question; true when the window may close.
+    // The closing question, then the open sheets close, each asking about
+    // its edits; true when the window may close (no sheet stayed open).
     bool QueryUnload();
     // Arranges the child windows: 0 cascade, 1 tile horizontally (one above
     // the other), 2 tile vertically (side by side).
@@ -118,6 +122,12 @@ private:
     bool enterState(int mode);
     void tickLanguage(int index);
     void closeChildrenIfAny();
+    // Closes the child windows as each one's close box does: a sheet with
+    // edits comes to the front and asks Yes, No or Cancel.  False when one
+    // stays open (Cancel, or its save failed: then the user is told which
+    // sheet could not be saved); the windows after it stay open too, and
+    // the caller does not go on.
+    bool closeChildrenAsking();
     void fillWindowList();
     void updateClock();
     std::vector<QAction *> &menuVector(Menu menu);

@@ -234,10 +234,11 @@ void mdiDravin::buildMenus()
         }
         // The sheets close when a language is chosen, not while the menu
         // pops up: a question asked from inside the popping-up menu would
-        // run while the menu is still being shown.
+        // run while the menu is still being shown.  A sheet that stays
+        // open (Cancel, a failed save) keeps the language as it is.
         connect(a, &QAction::triggered, this, [this, i] {
-            Opt_Menu_Click(4);
-            mnuLang_Click(i);
+            if (Opt_Menu_Click(4))
+                mnuLang_Click(i);
             tickLanguage(state().LangIndex);   // a refused change keeps the tick where it was
         });
         langs.push_back(a);

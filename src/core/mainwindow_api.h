@@ -20,8 +20,17 @@ public:
     virtual void SetMainMode(int mode) = 0;
     // Shows the program list as the tree in the chosen layout.
     virtual void SetTreeDisplay() = 0;
-    // Closes every child window (sheets and the dump window), no questions.
+    // Closes every child window (sheets and the dump window), whatever a
+    // sheet's save does.
     virtual void CloseAllChild() = 0;
+    // Closes every child window as its close box does: a sheet with edits
+    // asks Yes, No or Cancel.  False when one stays open (Cancel, or its
+    // save failed, which the user is told): the caller stops there.
+    virtual bool CloseAllChildAsking()
+    {
+        CloseAllChild();
+        return true;
+    }
     // Save As has opened the copy of the file that was open at `previous`
     // (ProgramDb and DbFilePath name the copy): the sheets read from that
     // file go on in the copy, and the window shows the copy.  Without

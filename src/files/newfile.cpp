@@ -16,6 +16,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <cerrno>
 
 namespace dravin::files {
 
@@ -27,6 +28,10 @@ constexpr int kLastCountryCode = 46;
 constexpr int16_t kDefaultCountryCode = 1;
 // "The new file could not be created."
 constexpr int16_t kTextCreateFailed = 9338;
+// The causes a failed write gives the user: a place that cannot be written,
+// a file another program holds.
+constexpr int16_t kTextNotWritable = 32277;
+constexpr int16_t kTextFileBusy = 32279;
 
 std::unique_ptr<db::Recordset> itemRows(int mmcNo)
 {
@@ -155,15 +160,18 @@ std::optional<int16_t> BuildNewFile(const QString &path, const QString &countryN
     }
 }
 
-bool CopyOpenFileTo(db::Database &open, const QString &path)
+bool CopyOpenFileTo(db::Database &open, const QString &path, QString *why)
 {
     // Neither the file itself, nor the template, nor a file another tool
     // has open is written.
     if (SamePath(open.path(), path) || SamePath(TemplatePath(), path))
         return false;
     const SiteLock lock = LockSiteFile(path);
-    if (lock.heldElsewhere)
+    if (lock.heldElsewhere) {
+        if (why)
+            *why = app::GetLangText(kTextFileBusy);
         return false;
+    }
     RemoveStaleLeftovers(QFileInfo(path).absolutePath());
     StagingGuard staging{StagingPathFor(path)};
     try {
@@ -171,10 +179,18 @@ bool CopyOpenFileTo(db::Database &open, const QString &path)
         // page: committed pages of a log included, never a write caught
         // half done.
         db::BackupDatabaseTo(open, staging.path);
-    } catch (const db::DbError &) {
+    } catch (const db::DbError &e) {
+        if (why && db::CauseOf(e) != db::ErrorCause::Other)
+            *why = app::DbErrorText(e);
         return false;
     }
-    return ReplaceWithStaged(staging, path);
+    errno = 0;
+    if (ReplaceWithStaged(staging, path))
+        return true;
+    // The rename into the place of a file of that name.
+    if (why && (errno == EACCES || errno == EPERM || errno == EROFS))
+        *why = app::GetLangText(kTextNotWritable);
+    return false;
 }
 
 NewFileForm::NewFileForm()
@@ -254,6 +270,11 @@ NewFileForm::Outcome NewFileForm::ok(const QString &countryText, const QString &
         return Outcome::ConfirmDiffers;
     }
 
+    // The sheets of the open file close before anything is made: one kept
+    // open with its edits (Cancel, a failed save) keeps the file open, and
+    // no new file is made.
+    if (!CloseSheetsOfOpenFile())
+        return Outcome::Failed;
     const int16_t previousCountry = st.CountryCode;
     const int16_t previousKind = st.SystemKind;
     if (!st.OnLine) {
@@ -282,7 +303,6 @@ NewFileForm::Outcome NewFileForm::ok(const QString &countryText, const QString &
         MsgBox(app::GetLangText(kTextCreateFailed), Icon::Critical, Buttons::Ok, app::GetLangText(2024));
         return Outcome::Failed;
     }
-    CloseSheetsOfOpenFile();
     st.ProgramDb = std::move(file);
 
     if (st.OnLine) {

@@ -44,7 +44,8 @@ public:
         PassCodeLength,      // message 2202: clear both boxes, focus the first
         ConfirmDiffers,      // message 2204: clear the confirmation and focus it
         Created,             // the file is made and open: close the window
-        Failed,              // nothing changed (the user was told): close the window
+        Failed,              // nothing changed (the user was told, or kept a sheet
+                             // open with its edits): close the window
     };
     // cmdOk_Click with the texts of the controls.
     Outcome ok(const QString &countryText, const QString &systemText, const QString &password,
@@ -85,7 +86,10 @@ std::optional<int16_t> BuildNewFile(const QString &path, const QString &countryN
 // another tool has open, the leftovers of crashed runs beside it removed).
 // The copy is built beside `path` and moved into place in one step, so a
 // failure leaves `path` as it was and never half a file.  False when it
-// failed or `path` is the open file itself.
-bool CopyOpenFileTo(db::Database &open, const QString &path);
+// failed or `path` is the open file itself; then `why`, when given, holds
+// the cause the user can act on (the texts a failed save gives: a place
+// that cannot be written, a full disk, a file another program holds), or
+// stays empty.
+bool CopyOpenFileTo(db::Database &open, const QString &path, QString *why = nullptr);
 
 } // namespace dravin::files

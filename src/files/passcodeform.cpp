@@ -185,7 +185,9 @@ PassCodeForm::Outcome PassCodeForm::ok(const QString &typed)
             MsgBox(SiteFileErrorText(e), Icon::Critical, Buttons::Ok);
             return Outcome::TurnedBack;
         }
-        CloseSheetsOfOpenFile();
+        // A sheet kept open with its edits keeps its file the open one.
+        if (!CloseSheetsOfOpenFile())
+            return Outcome::TurnedBack;
         st.ProgramDb = std::move(file);
         st.CountryCode = FileCountry;
         st.SystemKind = FileSystemKind;

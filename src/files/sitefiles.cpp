@@ -29,6 +29,8 @@ constexpr qint64 kCopyBlock = 0x100000;
 // "The new file could not be created.  The open file and any file of that
 // name are unchanged."
 constexpr int16_t kTextCopyFailed = 9338;
+// "This is the file that is open. ..." when Save As names the open file.
+constexpr int16_t kTextSaveAsOpenFile = 32297;
 
 FileWindowHooks &hooksInForce()
 {
@@ -56,7 +58,13 @@ void SaveOpenFileAs(const QString &path, QWidget *parent)
     // they were.
     std::unique_ptr<db::Database> copy;
     QString why = app::GetLangText(kTextCopyFailed);
-    if (CopyOpenFileTo(*st.ProgramDb, path)) {
+    QString cause;
+    if (!CopyOpenFileTo(*st.ProgramDb, path, &cause)) {
+        // Why, where the user can do something about it, as a failed save
+        // says.
+        if (!cause.isEmpty())
+            why += u'\n' + cause;
+    } else {
         try {
             copy = OpenSiteFile(path);
         } catch (const db::DbError &e) {
@@ -179,10 +187,10 @@ std::unique_ptr<db::Database> CopyTemplate(const QString &path, bool scratch)
     }
 }
 
-void CloseSheetsOfOpenFile()
+bool CloseSheetsOfOpenFile()
 {
-    if (app::MainWindowApi *main = app::mainWindow())
-        main->CloseAllChild();
+    app::MainWindowApi *main = app::mainWindow();
+    return !main || main->CloseAllChildAsking();
 }
 
 bool CreateDbFromTemplate(const QString &path)
@@ -290,9 +298,13 @@ void SelectDbFile(int16_t index, QWidget *parent)
             if (MsgBox(text, Icon::Question, Buttons::YesNo, app::GetLangText(2132), std::nullopt, parent) == Answer::Yes)
                 fileWindowHooks().showNewFileWindow(parent);
         }
-    } else if (index == FileItemSaveAs && (!st.ProgramDb || SamePath(st.ProgramDb->path(), st.DbFilePath))) {
-        // Saved under its own name the file is that already; with no file
-        // open there is nothing to save.
+    } else if (index == FileItemSaveAs && !st.ProgramDb) {
+        // With no file open there is nothing to save.
+    } else if (index == FileItemSaveAs && SamePath(st.ProgramDb->path(), st.DbFilePath)) {
+        // The open file holds every saved sheet already; a copy needs
+        // another name.
+        MsgBox(app::GetLangText(kTextSaveAsOpenFile), Icon::Information, Buttons::Ok, app::GetLangText(2024),
+               std::nullopt, parent);
     } else if (!exists
                || MsgBox(app::GetLangText(2110), Icon::Question, Buttons::YesNo, app::GetLangText(2111), Answer::No,
                          parent) == Answer::Yes) {

@@ -60,8 +60,10 @@ bool SyncFile(const QString &path);
 
 // Closes the sheet windows while the database they were read from is still
 // the open one, so that a sheet saved on closing goes into its own file and
-// never into the file that is about to replace it.
-void CloseSheetsOfOpenFile();
+// never into the file that is about to replace it.  Each sheet with edits
+// asks Yes, No or Cancel; false when one stays open (Cancel, or its save
+// failed): the file must then not be replaced.
+bool CloseSheetsOfOpenFile();
 
 // CopyTemplate, and the copy becomes ProgramDb.  False when it failed;
 // ProgramDb then stays as it was.

@@ -471,7 +471,11 @@ void SetPlaceHook(std::function<void(const QString &)> hook) { placeHook() = std
 bool PlaceSiteFile(const QString &staging, const QString &path)
 {
     if (QFileInfo::exists(path)) {
-        if (!QFile::setPermissions(staging, QFile::permissions(path)))
+        // The new file is the user's own: whoever may read the replaced
+        // one may read it, and the user may write it (a copy made to go on
+        // in, over a file the user could only read, must take the next
+        // save).
+        if (!QFile::setPermissions(staging, QFile::permissions(path) | QFile::WriteOwner))
             return false;
         // A log that is not the file's would be replayed onto either file.
         if (db::HasForeignWriteAheadLog(path))

@@ -97,7 +97,7 @@ std::unique_ptr<db::Database> OpenSiteFileCopy(const QString &path, const QStrin
 // of `path` in one step: a rename over it, so that `path` stays as it was
 // until the new file takes its place, and a crash at any moment leaves the
 // one or the other.  A file that is replaced keeps who may read and write
-// it; what its own journal or log holds goes into it first (a crash before
+// it, and the user who replaced it may write it; what its own journal or log holds goes into it first (a crash before
 // the rename leaves it whole), and then the journal and log go, since the
 // engine would read them as the new file's; a log that is not its own goes
 // at once.  False when `path` could not be replaced: it is then as it was,

@@ -617,9 +617,15 @@ void frmChild::closeWithoutQuestion()
 
 void frmChild::closeEvent(QCloseEvent *event)
 {
-    // Closed through its frame or with all child windows: the edits are
-    // saved or dropped as the user says; the caller goes on either way.
-    doc_.confirmDrop(false);
+    // Closed through its frame, with all child windows or with the tool:
+    // the edits are saved or dropped as the user says; Cancel, or a save
+    // that fails, keeps the window open with its edits, and the caller
+    // stops there.
+    lastClose_ = doc_.confirmDrop(regardless_ == 0);
+    if (KeptOpen(lastClose_)) {
+        event->ignore();
+        return;
+    }
     Form_Unload();
     event->accept();
 }

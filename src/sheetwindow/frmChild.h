@@ -85,6 +85,20 @@ public:
     // Closes the window without the save question (the caller has dealt
     // with the edits).
     void closeWithoutQuestion();
+    // How the last close of the window through its frame (close box,
+    // Ctrl+W, Close All, the end of the tool) went: Kept (Cancel) or
+    // SaveFailed when the window stayed open with its edits.
+    DropAnswer lastClose() const { return lastClose_; }
+    // While one lives, a window that closes through its frame closes
+    // whatever its save does: the question offers Yes and No only.  For
+    // the closes that cannot stop, such as the link lost on line.
+    class ClosingRegardless {
+    public:
+        ClosingRegardless() { ++regardless_; }
+        ~ClosingRegardless() { --regardless_; }
+        ClosingRegardless(const ClosingRegardless &) = delete;
+        ClosingRegardless &operator=(const ClosingRegardless &) = delete;
+    };
     // Whether the wheel hook is installed on this window.
     bool wheelHooked() const { return wheelHooked_; }
 
@@ -127,6 +141,8 @@ private:
     int leastWidth() const;
 
     SheetDoc doc_;
+    DropAnswer lastClose_ = DropAnswer::Dropped;
+    static inline int regardless_ = 0;
     std::array<QAction *, kToolbarPositions + 1> buttons_{};
     // Whether the second grid had the keyboard last, and the shown data cell
     // each grid (sheet grid, second grid) had current last (-1 for none).

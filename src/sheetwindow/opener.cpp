@@ -158,7 +158,7 @@ bool SheetsFollowCopy(const QString &previous)
         auto *sub = qobject_cast<QMdiSubWindow *>(w->parentWidget());
         if (sub && w->doc().modified())
             sheetArea()->setActiveSubWindow(sub);
-        if (w->doc().confirmDrop(true) == DropAnswer::Kept)
+        if (KeptOpen(w->doc().confirmDrop(true)))
             kept = true;
         else
             w->closeWithoutQuestion();
@@ -191,7 +191,7 @@ void OpenMmcSheet()
             continue;
         if (auto *sub = qobject_cast<QMdiSubWindow *>(w->parentWidget()))
             area->setActiveSubWindow(sub);
-        if (w->doc().confirmDrop(true) == DropAnswer::Kept)
+        if (KeptOpen(w->doc().confirmDrop(true)))
             return;
         w->closeWithoutQuestion();
         break;

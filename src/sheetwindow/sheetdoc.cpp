@@ -203,7 +203,7 @@ DropAnswer SheetDoc::confirmDrop(bool canKeep)
         closing.emplace();
     if (Save())
         return DropAnswer::Saved;
-    return canKeep ? DropAnswer::Kept : DropAnswer::Dropped;
+    return canKeep ? DropAnswer::SaveFailed : DropAnswer::Dropped;
 }
 
 // --- Creation -----------------------------------------------------------------
@@ -377,13 +377,16 @@ bool SheetDoc::Save()
     // port and device map, the slot list of 803) are saved or dropped as the
     // user says and closed first, so none keeps a stale map or writes it
     // back over the card map.  The fixed ports of 218 write the same
-    // devices and station numbers.
+    // devices and station numbers.  One the user keeps (Cancel), or whose
+    // own save failed, stays open with its edits, and this save stops
+    // there: nothing is written.
     if (facts.closesMapSheets) {
         for (frmChild *w : SheetWindows()) {
             const kit::ProgramRules *other = kit::ProgramRulesOf(w->doc().program());
             if (&w->doc() == this || !(other && other->window.holdsMap))
                 continue;
-            w->doc().confirmDrop(false);
+            if (KeptOpen(w->doc().confirmDrop(true)))
+                return false;
             w->closeWithoutQuestion();
         }
     }

@@ -36,8 +36,12 @@
 namespace dravin::sheet {
 
 // The answer to the question asked before a sheet's unsaved edits would be
-// dropped.
-enum class DropAnswer { Saved, Dropped, Kept };
+// dropped: saved, dropped (No), kept by the user (Cancel), or kept because
+// the save failed.
+enum class DropAnswer { Saved, Dropped, Kept, SaveFailed };
+
+// Whether the sheet stays open with its edits after that answer.
+inline bool KeptOpen(DropAnswer a) { return a == DropAnswer::Kept || a == DropAnswer::SaveFailed; }
 
 class SheetDoc : public QObject {
     Q_OBJECT
@@ -119,8 +123,8 @@ public:
     // Before the sheet's edits would be dropped (closing, reloading,
     // replacing it): when it is modified, asks whether to save.  With
     // `canKeep` the question offers Cancel, and a failed save keeps the
-    // sheet too; without, the edits are saved or dropped (a failed save
-    // then advises no Save As).  An unmodified
+    // sheet too (SaveFailed); without, the edits are saved or dropped (a
+    // failed save then advises no Save As).  An unmodified
     // sheet gives Dropped without a question.
     DropAnswer confirmDrop(bool canKeep);
 

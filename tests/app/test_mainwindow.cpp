@@ -21,11 +21,13 @@
 #include "files/siteguard.h"
 #include "files/sitefiles.h"
 #include "platform/db/dbtext.h"
+#include "platform/db/safety.h"
 #include "platform/dialogs/scripted.h"
 #include "platform/settings/settings.h"
 #include "platform/system/paths.h"
 #include "support/mayonlyread.h"
 #include "support/testsupport.h"
+#include "closebox.h"
 #include "sheetwindow/frmChild.h"
 #include "sheetwindow/opener.h"
 #include "sheet/sheetsite.h"
@@ -1261,7 +1263,7 @@ void fill101ToItsLastPage(db::Database &file)
 }
 
 // The ways of following the advice of a refused save (below).
-enum class CopyTarget { New, Unwritable, Fails };
+enum class CopyTarget { New, OverReadOnly, Fails };
 struct AdviceCase {
     const char *name;
     bool fullDisk;                        // the file's disk is full (else the user may only read the file)
@@ -1283,21 +1285,25 @@ const std::vector<AdviceCase> &adviceCases()
         {"BothSavedIntoTheCopy", false, CopyTarget::New, {Answer::Yes, Answer::Yes}, {kTypedCode, kTypedName}, {}},
         {"OneSavedOneDropped", false, CopyTarget::New, {Answer::Yes, Answer::No}, {kTypedCode, QString()}, {}},
         {"OneKeptOpenOneSaved", false, CopyTarget::New, {Answer::Cancel, Answer::Yes}, {kKeptCode, kTypedName}, {101}},
-        {"ACopyThatCannotBeWritten", false, CopyTarget::Unwritable,
-         {Answer::Yes, Answer::Yes, Answer::Ok, Answer::Yes, Answer::Ok}, {kKeptCode, QString()}, {101, 104}},
+        {"ACopyOverAFileTheUserMayOnlyRead", false, CopyTarget::OverReadOnly, {Answer::Yes, Answer::Yes, Answer::Yes},
+         {kTypedCode, kTypedName}, {}},
         {"ACopyThatCannotBeMade", false, CopyTarget::Fails, {Answer::Ok}, {}, {100, 101, 104}},
         {"AFullDisk", true, CopyTarget::New, {Answer::Yes, Answer::Yes}, {kTypedCode, kTypedName}, {}},
     };
     return cases;
 }
 
-class SaveAsAdvice : public MainWindow, public ::testing::WithParamInterface<AdviceCase> {
+// How the site file of SheetsWithEdits takes a save.
+enum class SiteFile { MayOnlyRead, FullDisk, Writable };
+
+class SheetsWithEdits : public MainWindow {
 protected:
     // The site file open off line in the main window, for a user who may
-    // only read it (or on a full disk), with a clean sheet of 100 and the
-    // sheets of 101 and 104 each holding an edit.
-    void openSheetsWithEdits(bool fullDisk)
+    // only read it, on a full disk, or writable, with a clean sheet of 100
+    // and the sheets of 101 and 104 each holding an edit (104 in front).
+    void openSheetsWithEdits(SiteFile kind)
     {
+        const bool fullDisk = kind == SiteFile::FullDisk;
         start(SUPER);
         hooks->OpenMmcSheet = [] { sheet::OpenMmcSheet(); };
         sheet::setSheetArea(w->mdiArea());
@@ -1316,7 +1322,7 @@ protected:
         }
         QFile(original).setPermissions(kReadable | QFile::WriteOwner);
         before = test::FileBytes(original);
-        if (!fullDisk)
+        if (kind == SiteFile::MayOnlyRead)
             user.emplace(files.path());
         st->ProgramDb = db::Database::open(original);
         w->SetMainMode(ModeFileOpen);
@@ -1353,6 +1359,8 @@ protected:
     std::optional<test::UserWhoMayNotWrite> user;
 };
 
+class SaveAsAdvice : public SheetsWithEdits, public ::testing::WithParamInterface<AdviceCase> {};
+
 // A sheet's save that the file refuses, for a user who may only read it or
 // on a full disk, advises Save As to keep the changes.  Followed from the
 // File menu, the advice holds whatever the user answers and wherever the
@@ -1364,7 +1372,7 @@ TEST_P(SaveAsAdvice, KeepsTheEditsThatTheFileRefused)
 {
     using dialogs::Answer;
     const AdviceCase &c = GetParam();
-    openSheetsWithEdits(c.fullDisk);
+    openSheetsWithEdits(c.fullDisk ? SiteFile::FullDisk : SiteFile::MayOnlyRead);
     if (HasFatalFailure())
         return;
     const QString refused = GetLangText(c.fullDisk ? 32278 : 32277) + u'\n' + GetLangText(32280);
@@ -1375,19 +1383,14 @@ TEST_P(SaveAsAdvice, KeepsTheEditsThatTheFileRefused)
     EXPECT_TRUE(codes->doc().modified());
 
     const QString copy = QDir(files.path()).filePath(QStringLiteral("copy.qzd"));
-    if (c.target == CopyTarget::Unwritable) {
+    if (c.target == CopyTarget::OverReadOnly) {
+        // A file of that name the user may only read (replaced after the
+        // question).
+        user.reset();
         ASSERT_TRUE(QFile::copy(original, copy));
         QFile(copy).setPermissions(kReadable);
-        // The copy that replaces it keeps its mode.  The tool reads a file's
-        // mode with the rights of the real user, which for root lets the
-        // copy's owner write it: the copy built beside it is given the
-        // replaced file's mode here, as any other user's is.
-        files::SetPlaceHook([](const QString &path) {
-            const QFileInfo target(path);
-            const QString built = QStringLiteral(".%1.*.part").arg(target.fileName());
-            for (const QFileInfo &f : target.dir().entryInfoList({built}, QDir::Files | QDir::Hidden))
-                QFile(f.filePath()).setPermissions(kReadable);
-        });
+        user.emplace(files.path());
+        ASSERT_FALSE(test::UserWhoMayNotWrite::mayWrite(copy));
     }
 
     // The advice followed.
@@ -1416,14 +1419,11 @@ TEST_P(SaveAsAdvice, KeepsTheEditsThatTheFileRefused)
     const QStringList asked{GetLangText(2010), GetLangText(2010)};
     if (c.target == CopyTarget::New) {
         EXPECT_EQ(messages(), asked);
-    } else if (c.target == CopyTarget::Unwritable) {
-        // Asked before the file is replaced; then each save into the copy is
-        // refused as the first was, and the advice holds again.
-        ASSERT_EQ(messages().size(), 5);
-        EXPECT_EQ(messages()[0], GetLangText(2110));
-        for (int i = 1; i < 5; ++i)
-            EXPECT_TRUE(i % 2 == 1 ? messages()[i] == GetLangText(2010) : messages()[i].endsWith(refused))
-                << messages()[i].toStdString();
+    } else if (c.target == CopyTarget::OverReadOnly) {
+        // Asked before the file is replaced; the copy that replaced it is
+        // the user's to write, and takes each sheet's save.
+        EXPECT_EQ(messages(), QStringList{GetLangText(2110)} + asked);
+        EXPECT_TRUE(test::UserWhoMayNotWrite::mayWrite(copy));
     }
 
     // The sheets left open are saved where the tool goes on now, or, where
@@ -1445,26 +1445,276 @@ TEST_P(SaveAsAdvice, KeepsTheEditsThatTheFileRefused)
     EXPECT_EQ(test::FileBytes(original), before);
 }
 
-// A sheet whose save the file refuses while the sheet closes whatever the
-// save does (Window > Close All) has no edits left to keep: the refusal
-// advises no Save As.
-TEST_F(SaveAsAdvice, ARefusedSaveOfASheetThatClosesAnywayAdvisesNothing)
+// What a sheet shows in column 2 of the row of port `key`.
+QString shownAt(sheet::frmChild *sheet, const QString &key)
+{
+    const grid::SheetGrid &g = *sheet->grdForm->grid();
+    for (int row = g.fixedRows(); row < g.rows(); ++row)
+        if (g.textMatrix(row, 0) == key)
+            return g.textMatrix(row, 2);
+    return QStringLiteral("(no row %1)").arg(key);
+}
+
+// A sheet whose save the file refuses while Window > Close All closes the
+// sheets stays open with its edits, and the refusal advises Save As; the
+// sheets after it stay open too, and the user is told which sheet could
+// not be saved.
+TEST_F(SaveAsAdvice, ARefusedSaveOnCloseAllKeepsTheSheetAndAdvisesSaveAs)
 {
     using dialogs::Answer;
-    openSheetsWithEdits(false);
+    openSheetsWithEdits(SiteFile::MayOnlyRead);
     if (HasFatalFailure())
         return;
-    script->answers.assign({Answer::Yes, Answer::Ok, Answer::No});
+    const QString caption = codes->windowTitle();
+    script->answers.assign({Answer::Yes, Answer::Ok, Answer::Ok});
     w->entry(mdiDravin::Menu::Window, 7)->trigger();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     ASSERT_EQ(messages().size(), 3) << messages().join(u'|').toStdString();
     EXPECT_EQ(messages()[0], GetLangText(2010));
-    EXPECT_TRUE(messages()[1].endsWith(GetLangText(32277))) << messages()[1].toStdString();
-    EXPECT_FALSE(messages()[1].contains(GetLangText(32280)));
-    EXPECT_EQ(messages()[2], GetLangText(2010));
-    EXPECT_TRUE(sheet::SheetWindows().isEmpty());
+    EXPECT_TRUE(messages()[1].endsWith(GetLangText(32277) + u'\n' + GetLangText(32280))) << messages()[1].toStdString();
+    EXPECT_EQ(messages()[2], GetLangText(32296).arg(caption));
+    ASSERT_TRUE(codes && names);
+    EXPECT_EQ(sheet::SheetWindows(), (QList<sheet::frmChild *>{codes.data(), names.data()}));
+    EXPECT_EQ(st->ChildCount, 2);
+    EXPECT_TRUE(codes->doc().modified());
+    EXPECT_TRUE(names->doc().modified());
+    EXPECT_EQ(shownAt(codes, QStringLiteral("1")), kTypedCode);
+    EXPECT_EQ(shownAt(names, QStringLiteral("0")), kTypedName);
     EXPECT_EQ(test::FileBytes(original), before);
 }
+
+// Every way of closing a sheet, and of ending the tool, with the sheet of
+// 104 in front and the sheets of 100 (clean) and 101 and 104 (each with an
+// edit) open.
+enum class CloseWay {
+    CloseBox,       // the close box of 104's frame
+    CtrlW,          // the frame's own key
+    CtrlF4,
+    CloseButton,    // the sheet's Close
+    FileClose,      // File > Close: every sheet, then the file
+    CloseAll,       // Window > Close All
+    Exit,           // File > Exit: every sheet, then the tool
+    MainCloseBox,   // the main window's close box, as Exit
+};
+// What the user answers, and what the save does.
+enum class CloseAnswer { YesSaveRefused, YesSaved, No, Cancel };
+
+struct CloseWayCase {
+    CloseWay way;
+    CloseAnswer answer;
+};
+void PrintTo(const CloseWayCase &c, std::ostream *os) { *os << int(c.way) << '/' << int(c.answer); }
+
+class SheetClosingWays : public SheetsWithEdits, public ::testing::WithParamInterface<CloseWayCase> {
+protected:
+    void closeAsTheCaseSays(CloseWay way)
+    {
+        QMdiSubWindow *front = w->mdiArea()->activeSubWindow();
+        ASSERT_TRUE(front && front->widget() == names.data());
+        const auto pressOnTheGrid = [this](Qt::Key key) {
+            w->activateWindow();
+            test::WaitFor([this] { return QApplication::activeWindow() == w.get(); }, 2000);
+            names->grdForm->setFocus();
+            QTest::keyClick(names->grdForm, key, Qt::ControlModifier);
+        };
+        switch (way) {
+        case CloseWay::CloseBox: test::ClickCloseBox(w->menuBar(), front); break;
+        case CloseWay::CtrlW: pressOnTheGrid(Qt::Key_W); break;
+        case CloseWay::CtrlF4: pressOnTheGrid(Qt::Key_F4); break;
+        case CloseWay::CloseButton: {
+            QWidget *button = names->tbrChild->widgetForAction(names->button(sheet::FnClose));
+            ASSERT_NE(button, nullptr);
+            QTest::mouseClick(button, Qt::LeftButton);
+            break;
+        }
+        case CloseWay::FileClose: w->entry(Menu::File, 2)->trigger(); break;
+        case CloseWay::CloseAll: w->entry(Menu::Window, 7)->trigger(); break;
+        case CloseWay::Exit: w->entry(Menu::File, 7)->trigger(); break;
+        case CloseWay::MainCloseBox: w->windowHandle()->close(); break;
+        }
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+};
+
+// However a sheet closes, and however the tool ends, the save question
+// offers Cancel, and nothing is dropped unless the user answers No: a
+// save that fails keeps the sheet open with its edits (and the advice to
+// use Save As), and a close of every sheet, of the file or of the tool
+// stops at that sheet and says which one could not be saved; the file and
+// the tool stay open.
+TEST_P(SheetClosingWays, NothingIsDroppedUnlessTheUserSaysNo)
+{
+    using dialogs::Answer;
+    const CloseWayCase &c = GetParam();
+    const bool refused = c.answer == CloseAnswer::YesSaveRefused;
+    openSheetsWithEdits(refused ? SiteFile::MayOnlyRead : SiteFile::Writable);
+    if (HasFatalFailure())
+        return;
+    const bool ending = c.way == CloseWay::Exit || c.way == CloseWay::MainCloseBox;
+    const bool every = ending || c.way == CloseWay::FileClose || c.way == CloseWay::CloseAll;
+    const bool kept = refused || c.answer == CloseAnswer::Cancel;
+    const QString codesCaption = codes->windowTitle();
+
+    // The questions: the tool's closing question first when it ends; then
+    // 104's alone, or, closing every sheet in the order they opened, 101's
+    // and (unless 101 stays open) 104's.
+    QStringList asked;
+    if (ending) {
+        script->answers.push_back(Answer::Yes);
+        asked << GetLangText(2275);
+    }
+    const int questions = every && !kept ? 2 : 1;
+    for (int i = 0; i < questions; ++i) {
+        asked << GetLangText(2010);
+        switch (c.answer) {
+        case CloseAnswer::YesSaveRefused: script->answers.push_back(Answer::Yes); break;
+        case CloseAnswer::YesSaved: script->answers.push_back(Answer::Yes); break;
+        case CloseAnswer::No: script->answers.push_back(Answer::No); break;
+        case CloseAnswer::Cancel: script->answers.push_back(Answer::Cancel); break;
+        }
+    }
+    if (refused) {
+        script->answers.push_back(Answer::Ok);
+        asked << GetLangText(32277) + u'\n' + GetLangText(32280);
+        if (every) {
+            script->answers.push_back(Answer::Ok);
+            asked << GetLangText(32296).arg(codesCaption);
+        }
+    }
+
+    closeAsTheCaseSays(c.way);
+    if (HasFatalFailure())
+        return;
+    EXPECT_TRUE(script->answers.empty()) << messages().join(u'|').toStdString();
+    ASSERT_EQ(messages().size(), asked.size()) << messages().join(u'|').toStdString();
+    for (int i = 0; i < asked.size(); ++i)
+        EXPECT_TRUE(messages()[i].endsWith(asked[i])) << i << ": " << messages()[i].toStdString();
+    for (const dialogs::MessageRequest &m : script->messages)
+        if (m.text == GetLangText(2010))
+            EXPECT_EQ(m.buttons, dialogs::Buttons::YesNoCancel);
+
+    // The sheets still open, each showing its edit while it holds one.
+    QList<sheet::frmChild *> open;
+    if (!every || kept) {
+        if (!every)
+            open << clean.data();
+        open << codes.data();
+        if (kept)
+            open << names.data();
+    }
+    EXPECT_EQ(sheet::SheetWindows(), open);
+    EXPECT_EQ(st->ChildCount, open.size());
+    if (codes) {
+        EXPECT_TRUE(codes->doc().modified());
+        EXPECT_EQ(shownAt(codes, QStringLiteral("1")), kTypedCode);
+    }
+    if (names) {
+        EXPECT_TRUE(names->doc().modified());
+        EXPECT_EQ(shownAt(names, QStringLiteral("0")), kTypedName);
+    }
+
+    // The file, and the tool.
+    const bool closed = every && !kept;
+    EXPECT_EQ(w->isVisible(), !(ending && closed));
+    if (c.way == CloseWay::FileClose && closed)
+        EXPECT_FALSE(st->ProgramDb);
+    else if (!(ending && closed))
+        EXPECT_TRUE(st->ProgramDb && st->ProgramDb->path() == original);
+    st->ProgramDb.reset();
+    user.reset();
+    const QString name = c.answer == CloseAnswer::YesSaved ? kTypedName : QString();
+    const QString code = c.answer == CloseAnswer::YesSaved && every ? kTypedCode : kKeptCode;
+    EXPECT_EQ(storedEdits(original), (QStringList{code, name}));
+    if (c.answer != CloseAnswer::YesSaved)
+        EXPECT_EQ(test::FileBytes(original), before);
+}
+
+// Save As that makes no copy, chosen from the File menu: it says why, in
+// the words a failed save uses where the user can act, and leaves the open
+// file, its sheets and their edits as they were.
+enum class NoCopy { TheOpenFilesName, AFolderTheUserMayNotWrite, AFullDisk };
+struct NoCopyCase {
+    const char *name;
+    NoCopy kind;
+    std::vector<int16_t> said;   // the texts of the message, one a line
+};
+void PrintTo(const NoCopyCase &c, std::ostream *os) { *os << c.name; }
+
+class SaveAsWithoutACopy : public SheetsWithEdits, public ::testing::WithParamInterface<NoCopyCase> {
+protected:
+    void TearDown() override
+    {
+        db::SetBackupPageLimit(0);
+        QFile::setPermissions(locked(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        SheetsWithEdits::TearDown();
+    }
+    QString locked() const { return QDir(files.path()).filePath(QStringLiteral("locked")); }
+};
+
+TEST_P(SaveAsWithoutACopy, SaysWhyAndChangesNothing)
+{
+    const NoCopyCase &c = GetParam();
+    openSheetsWithEdits(c.kind == NoCopy::AFullDisk ? SiteFile::Writable : SiteFile::MayOnlyRead);
+    if (HasFatalFailure())
+        return;
+    QString target = QDir(files.path()).filePath(QStringLiteral("copy.qzd"));
+    switch (c.kind) {
+    case NoCopy::TheOpenFilesName: target = original; break;
+    case NoCopy::AFolderTheUserMayNotWrite:
+        ASSERT_TRUE(QDir(files.path()).mkdir(QStringLiteral("locked")));
+        QFile::setPermissions(locked(), QFile::ReadOwner | QFile::ExeOwner | QFile::ReadOther | QFile::ExeOther);
+        target = QDir(locked()).filePath(QStringLiteral("copy.qzd"));
+        break;
+    case NoCopy::AFullDisk: db::SetBackupPageLimit(2); break;
+    }
+    script->messages.clear();
+    saveAsFromTheMenu(*w, *script, target);
+    QStringList said;
+    for (const int16_t id : c.said)
+        said << GetLangText(id);
+    EXPECT_EQ(messages(), QStringList{said.join(u'\n')}) << messages().join(u'|').toStdString();
+    if (c.kind != NoCopy::TheOpenFilesName)
+        EXPECT_FALSE(QFileInfo::exists(target));
+    ASSERT_TRUE(st->ProgramDb);
+    EXPECT_EQ(st->ProgramDb->path(), original);
+    EXPECT_EQ(st->DbFilePath, original);
+    ASSERT_TRUE(clean && codes && names);
+    EXPECT_EQ(sheet::SheetWindows(), (QList<sheet::frmChild *>{clean.data(), codes.data(), names.data()}));
+    EXPECT_EQ(shownAt(codes, QStringLiteral("1")), kTypedCode);
+    EXPECT_EQ(shownAt(names, QStringLiteral("0")), kTypedName);
+    EXPECT_TRUE(codes->doc().modified() && names->doc().modified());
+    EXPECT_EQ(test::FileBytes(original), before);
+}
+
+const NoCopyCase kNoCopies[] = {
+    {"TheOpenFilesName", NoCopy::TheOpenFilesName, {32297}},
+    {"AFolderTheUserMayNotWrite", NoCopy::AFolderTheUserMayNotWrite, {9338, 32277}},
+    {"AFullDisk", NoCopy::AFullDisk, {9338, 32278}},
+};
+
+std::vector<CloseWayCase> closeWayCases()
+{
+    std::vector<CloseWayCase> cases;
+    for (CloseWay way : {CloseWay::CloseBox, CloseWay::CtrlW, CloseWay::CtrlF4, CloseWay::CloseButton,
+                         CloseWay::FileClose, CloseWay::CloseAll, CloseWay::Exit, CloseWay::MainCloseBox})
+        for (CloseAnswer answer : {CloseAnswer::YesSaveRefused, CloseAnswer::YesSaved, CloseAnswer::No,
+                                   CloseAnswer::Cancel})
+            cases.push_back({way, answer});
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Each, SaveAsWithoutACopy, ::testing::ValuesIn(kNoCopies),
+                         [](const ::testing::TestParamInfo<NoCopyCase> &info) { return std::string(info.param.name); });
+
+std::string closeWayName(const ::testing::TestParamInfo<CloseWayCase> &info)
+{
+    static const char *const ways[] = {"CloseBox",  "CtrlW",    "CtrlF4", "CloseButton",
+                                       "FileClose", "CloseAll", "Exit",   "MainCloseBox"};
+    static const char *const answers[] = {"YesSaveRefused", "YesSaved", "No", "Cancel"};
+    return std::string(ways[int(info.param.way)]) + '_' + answers[int(info.param.answer)];
+}
+
+INSTANTIATE_TEST_SUITE_P(Each, SheetClosingWays, ::testing::ValuesIn(closeWayCases()), closeWayName);
 
 INSTANTIATE_TEST_SUITE_P(Paths, SaveAsAdvice, ::testing::ValuesIn(adviceCases()),
                          [](const ::testing::TestParamInfo<AdviceCase> &info) { return std::string(info.param.name); });

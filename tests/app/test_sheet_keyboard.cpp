@@ -6,6 +6,7 @@
 // to the grid's current cell again; a sheet that comes to the front takes
 // them at the cell the user left there.
 #include "windowdriver.h"
+#include "closebox.h"
 
 #include "app/frmTrace.h"
 #include "app/mdiDravin.h"
@@ -706,42 +707,6 @@ protected:
         ASSERT_EQ(sheet::ActiveSheetWindow()->doc().program(), program);
     }
 
-    // Clicks the close box of a child window's frame: in its title bar, or
-    // among the frame's controls at the end of the menu bar while it is
-    // maximised and draws no title bar of its own.
-    void clickCloseBox(QMdiSubWindow *sub)
-    {
-        QWidget *corner = w->menuBar()->cornerWidget(Qt::TopRightCorner);
-        if (sub->isMaximized() && corner && corner->isVisible()) {
-            QWidget *controls = nullptr;
-            for (QWidget *c : corner->findChildren<QWidget *>())
-                if (QString::fromLatin1(c->metaObject()->className()).endsWith(QLatin1String("ControllerWidget")))
-                    controls = c;
-            if (!controls && QString::fromLatin1(corner->metaObject()->className()).endsWith(QLatin1String("ControllerWidget")))
-                controls = corner;
-            ASSERT_NE(controls, nullptr);
-            QStyleOptionComplex opt;
-            opt.initFrom(controls);
-            opt.subControls = QStyle::SC_MdiMinButton | QStyle::SC_MdiNormalButton | QStyle::SC_MdiCloseButton;
-            const QRect box = controls->style()->subControlRect(QStyle::CC_MdiControls, &opt, QStyle::SC_MdiCloseButton,
-                                                               controls);
-            ASSERT_FALSE(box.isEmpty());
-            QTest::mouseClick(controls, Qt::LeftButton, {}, box.center());
-            return;
-        }
-        QStyleOptionTitleBar opt;
-        opt.initFrom(sub);
-        const int height = sub->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, sub);
-        opt.rect = QRect(0, 0, sub->width(), height);
-        opt.titleBarFlags = sub->windowFlags();
-        opt.titleBarState = sub->windowState() | Qt::WindowActive;
-        opt.subControls = QStyle::SC_All;
-        const QRect box = sub->style()->subControlRect(QStyle::CC_TitleBar, &opt, QStyle::SC_TitleBarCloseButton, sub);
-        ASSERT_FALSE(box.isEmpty());
-        QTest::mouseMove(sub, box.center());
-        QTest::mouseClick(sub, Qt::LeftButton, {}, box.center());
-    }
-
     // Closes the child window on top as the case says.
     void closeTop(Closing how)
     {
@@ -756,7 +721,7 @@ protected:
             ASSERT_NE(sheet, nullptr);
             click(sheet, sheet::FnClose);
             break;
-        case Closing::CloseBox: clickCloseBox(top); break;
+        case Closing::CloseBox: test::ClickCloseBox(w->menuBar(), top); break;
         }
         if (HasFatalFailure())
             return;

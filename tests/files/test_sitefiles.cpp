@@ -214,7 +214,8 @@ TEST_F(SiteFiles, NewOrSaveAsOverAnExistingNameAsksFirst)
 
 // Save As writes a copy of the open file under the chosen name, its tables
 // whole, and the tool goes on in the copy; the open file is left as it was.
-// Under its own name nothing happens; a copy that cannot be written says so
+// Under its own name it says that this is the open file and writes nothing;
+// a copy that cannot be written says so
 // and leaves the open file in use and no half file behind.
 TEST_F(SiteFiles, SaveAsWritesACopyOfTheOpenFileAndGoesOnInIt)
 {
@@ -253,11 +254,13 @@ TEST_F(SiteFiles, SaveAsWritesACopyOfTheOpenFileAndGoesOnInIt)
     EXPECT_EQ(QDir(sites.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name),
               (QStringList{QStringLiteral("copy.qzd"), QStringLiteral("copy.qzd.lock"), QStringLiteral("open.qzd")}));
 
-    // Under its own name: nothing asked, nothing written.
+    // Under its own name: nothing written, and the user is told that this
+    // is the open file.
     const QByteArray kept = test::FileBytes(copy);
     dialogs->files.push_back(copy);
     SelectDbFile(FileItemSaveAs);
-    EXPECT_TRUE(dialogs->messages.isEmpty()) << messageTexts().join(u'|').toStdString();
+    EXPECT_EQ(messageTexts(), QStringList{text(32297)});
+    dialogs->messages.clear();
     EXPECT_EQ(test::FileBytes(copy), kept);
     EXPECT_EQ(st->ProgramDb->path(), copy);
 

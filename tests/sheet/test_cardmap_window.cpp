@@ -41,6 +41,39 @@ TEST(CardMapWindow, SaveClosesTheOpenPortMapAfterItsQuestion)
     EXPECT_FALSE(cards->doc().modified());
 }
 
+// A port map the user keeps open (Cancel) stays open with its edits, and
+// the card map's save stops there: nothing is written, and the card map
+// keeps its own edits for a later save.
+TEST(CardMapWindow, SaveStopsWhileThePortMapIsKeptOpen)
+{
+    SheetWindowSite site;
+    AddRows(site.program(), QStringLiteral("724"), QStringLiteral("0|59|2001|\\N\n40|5|2040|\\N\n"));
+    site.open(724);
+    sheet::frmChild *map = site.windowOf(724);
+    ASSERT_NE(map, nullptr);
+    site.open(999);
+    sheet::frmChild *cards = site.windowOf(999);
+    ASSERT_NE(cards, nullptr);
+    const int slotRows = site.program().scalar(QStringLiteral("SELECT count(*) FROM [999]")).toInt();
+    map->doc().env.portMap[40].tenant1No = QStringLiteral("2999");
+    map->doc().setModified(true);
+    cards->doc().setModified(true);
+
+    site.dialogs->answers = {Answer::Cancel};
+    site.dialogs->messages.clear();
+    EXPECT_FALSE(cards->doc().Save());
+    site.settle();
+    ASSERT_EQ(site.dialogs->messages.size(), 1);
+    EXPECT_EQ(site.dialogs->messages[0].buttons, dialogs::Buttons::YesNoCancel);
+    EXPECT_EQ(site.windowOf(724), map);
+    EXPECT_TRUE(map->doc().modified());
+    EXPECT_EQ(map->doc().env.portMap[40].tenant1No, QStringLiteral("2999"));
+    EXPECT_TRUE(cards->doc().modified());
+    EXPECT_EQ(site.program().scalar(QStringLiteral("SELECT tenant1_no FROM [724] WHERE port_no = 40")).toString(),
+              QStringLiteral("2040"));
+    EXPECT_EQ(site.program().scalar(QStringLiteral("SELECT count(*) FROM [999]")).toInt(), slotRows);
+}
+
 } // namespace
 
 namespace {

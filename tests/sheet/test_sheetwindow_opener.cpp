@@ -152,7 +152,7 @@ TEST_F(Opener, EachSheetKeepsItsOwnModifiedFlag)
     EXPECT_TRUE(map->doc().modified());
 
     // Closing all child windows asks about the modified sheet only, with
-    // Yes and No: the caller goes on either way.
+    // Yes, No and Cancel.
     site.dialogs->messages.clear();
     site.dialogs->answers = {Answer::No};
     for (QMdiSubWindow *sub : site.area.subWindowList())
@@ -160,7 +160,7 @@ TEST_F(Opener, EachSheetKeepsItsOwnModifiedFlag)
     site.settle();
     ASSERT_EQ(site.dialogs->messages.size(), 1);
     EXPECT_EQ(site.dialogs->messages[0].text, app::GetLangText(2010));
-    EXPECT_EQ(site.dialogs->messages[0].buttons, dialogs::Buttons::YesNo);
+    EXPECT_EQ(site.dialogs->messages[0].buttons, dialogs::Buttons::YesNoCancel);
     EXPECT_TRUE(site.windows().isEmpty());
     EXPECT_EQ(site.st->ChildCount, 0);
 }

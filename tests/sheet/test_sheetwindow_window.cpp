@@ -422,7 +422,7 @@ TEST_F(SheetWindow, ClosingThroughTheFrameAsksAboutUnsavedEdits)
     EXPECT_TRUE(site.windows().isEmpty());
     EXPECT_EQ(site.st->ChildCount, 0);
     ASSERT_EQ(site.dialogs->messages.size(), 1);
-    EXPECT_EQ(site.dialogs->messages[0].buttons, dialogs::Buttons::YesNo);
+    EXPECT_EQ(site.dialogs->messages[0].buttons, dialogs::Buttons::YesNoCancel);
     EXPECT_EQ(site.program().scalar(QStringLiteral("SELECT tenant1_no FROM [724] WHERE port_no = 3")).toString(),
               QStringLiteral("2888"));
 }

@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <sqlite3.h>
 
+#include <cerrno>
 #include <memory>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -443,6 +444,12 @@ void KeepReadLock(Database &db)
     db.keepReadLock();
 }
 
+namespace {
+int g_backupPageLimit = 0;
+} // namespace
+
+void SetBackupPageLimit(int pages) { g_backupPageLimit = pages; }
+
 void BackupDatabaseTo(Database &db, const QString &path)
 {
     if (!db.handle())
@@ -450,16 +457,42 @@ void BackupDatabaseTo(Database &db, const QString &path)
     QFile::remove(path);
     sqlite3 *copy = nullptr;
     int rc = sqlite3_open_v2(path.toUtf8().constData(), &copy, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    // Why the copy could not be made where it goes, the engine keeping no
+    // system error for a file it could not create: the file is created
+    // (and removed again) as the engine would.
+    int systemError = 0;
+    if (rc != SQLITE_OK) {
+        const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd >= 0) {
+            ::close(fd);
+            ::unlink(QFile::encodeName(path).constData());
+        } else {
+            systemError = errno;
+        }
+    }
     if (rc == SQLITE_OK) {
         ApplyDefensiveSettings(copy);
+        if (g_backupPageLimit > 0)
+            sqlite3_exec(copy, QStringLiteral("PRAGMA max_page_count = %1").arg(g_backupPageLimit).toUtf8().constData(),
+                         nullptr, nullptr, nullptr);
         rc = backupWhole(db.handle(), copy);
     }
     const QString why = copy ? QString::fromUtf8(sqlite3_errmsg(copy)) : QString();
+    if (systemError == 0 && copy)
+        systemError = sqlite3_system_errno(copy);
     sqlite3_close_v2(copy);
     if (rc != SQLITE_OK) {
         QFile::remove(path);
         QFile::remove(JournalPathOf(path));
-        throw DbError(3051, QStringLiteral("Could not copy '%1' to '%2': %3").arg(db.path(), path, why));
+        // A full disk and a place the user may not write are told as such
+        // (ErrorCause), as a failed write of the file itself is.
+        int number = 3051;
+        if ((rc & 0xff) == SQLITE_FULL || systemError == ENOSPC || systemError == EDQUOT)
+            number = SQLITE_FULL;
+        else if ((rc & 0xff) == SQLITE_READONLY || systemError == EACCES || systemError == EPERM
+                 || systemError == EROFS)
+            number = SQLITE_READONLY;
+        throw DbError(number, QStringLiteral("Could not copy '%1' to '%2': %3").arg(db.path(), path, why));
     }
 }
 

@@ -96,6 +96,9 @@ bool HasForeignWriteAheadLog(const QString &path);
 // copy holds what the connection reads, committed pages of a log included,
 // and never a file caught in the middle of a write.  Throws DbError.
 void BackupDatabaseTo(Database &db, const QString &path);
+// For tests: the copies BackupDatabaseTo makes take at most `pages` pages,
+// as on a disk with room for no more; 0 lifts the limit.
+void SetBackupPageLimit(int pages);
 
 // Copies the database at `path`, as its next reader would see it, into
 // `copyPath` (replaced if it exists) without writing `path` or anything
