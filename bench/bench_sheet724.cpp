@@ -1,6 +1,7 @@
 // The port and device map sheet on the largest port layout of system kind
 // 38 (ports 0 to 329, every one with a row in table 724): its set-up and the
-// fill of every port group, and its save in one transaction, each timed in
+// fill of every port group on the unchanged file and right after a save, and
+// its save in one transaction (alone and with the fill after it), each timed in
 // the same iteration as its floor, a raw SQLite read or write of the same
 // rows, the floor first in every other iteration.  Each reports ratio_min,
 // ratio_med and ratio_max of the paired ratios (sheet over raw) and the
@@ -161,6 +162,72 @@ void BM_Fill724AllGroups(benchmark::State &state)
     pairs.report(state, "fill_ms", "raw_read_ms");
 }
 BENCHMARK(BM_Fill724AllGroups)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(4000);
+
+// The fill as the user meets it: right after a save that changed the map
+// (one station number, another in every iteration, written untimed), the
+// set-up and the fill of every group, timed against the raw read.
+void BM_Fill724AfterSave(benchmark::State &state)
+{
+    Site &s = site();
+    RawRead raw(s.programPath());
+    sheet::SheetSelection sel{724, 0, 0};
+    sheet::SetGroupCombo(s.env, sel);
+    int64_t rowsPerPass = 0;
+    int64_t round = 0;
+    auto fill = [&] {
+        rowsPerPass = 0;
+        sheet::SheetSelection groups{724, 0, 0};
+        sheet::SetGroupCombo(s.env, groups);
+        for (int16_t g = 0; g < s.env.cboGroup.listCount(); ++g) {
+            groups.group = g;
+            programs::SetDataForEachMMC(s.env, groups);
+            rowsPerPass += s.grdForm.rows() - s.grdForm.fixedRows();
+        }
+    };
+    auto saveThenFill = [&] {
+        s.env.portMap[0].tenant1No = QString::number(3000 + (++round % 2));
+        if (!programs::SaveDataForEachMMC(s.env, sel))
+            throw std::runtime_error("save failed");
+        return bench::NsOf(fill);
+    };
+    const bench::PairedRatios pairs = bench::RunPairs(state, saveThenFill, [&] { return bench::NsOf(raw); });
+    state.SetItemsProcessed(state.iterations() * rowsPerPass);
+    pairs.report(state, "fill_ms", "raw_read_ms");
+}
+BENCHMARK(BM_Fill724AfterSave)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1200);
+
+// The save and the fill after it, as one: every port of the map written
+// back (one station number changed) and every group filled again, timed
+// against the raw write and the raw read.
+void BM_Save724ThenFill(benchmark::State &state)
+{
+    Site &s = site();
+    sheet::SheetSelection sel{724, 0, 0};
+    sheet::SetGroupCombo(s.env, sel);
+    RawWrite rawWrite(s.programPath(), s.env.portMap);
+    RawRead rawRead(s.programPath());
+    int64_t round = 0;
+    auto saveAndFill = [&] {
+        s.env.portMap[0].tenant1No = QString::number(3000 + (++round % 2));
+        if (!programs::SaveDataForEachMMC(s.env, sel))
+            throw std::runtime_error("save failed");
+        sheet::SheetSelection groups{724, 0, 0};
+        sheet::SetGroupCombo(s.env, groups);
+        for (int16_t g = 0; g < s.env.cboGroup.listCount(); ++g) {
+            groups.group = g;
+            programs::SetDataForEachMMC(s.env, groups);
+        }
+    };
+    auto rawBoth = [&] {
+        rawWrite();
+        rawRead();
+    };
+    const bench::PairedRatios pairs =
+        bench::RunPairs(state, [&] { return bench::NsOf(saveAndFill); }, [&] { return bench::NsOf(rawBoth); });
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(s.env.portMap.size()));
+    pairs.report(state, "save_fill_ms", "raw_write_read_ms");
+}
+BENCHMARK(BM_Save724ThenFill)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1200);
 
 // The save: every port of the map written back in one transaction.
 void BM_Save724(benchmark::State &state)

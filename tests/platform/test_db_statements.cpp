@@ -9,6 +9,9 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <functional>
+#include <string>
+
 using namespace dravin::db;
 using dravin::test::StatementTrace;
 
@@ -864,4 +867,149 @@ TEST_F(DbStatements, ARowAddedToATableWithATriggerHoldsWhatTheTriggerWrote)
     EXPECT_EQ(added(QStringLiteral("601"), 3), QStringLiteral("none"));
     db->execute(QStringLiteral("DROP TRIGGER marked"));
     EXPECT_EQ(added(QStringLiteral("Marks"), 4), QStringLiteral("none"));
+}
+
+namespace {
+
+// The names of a table in row order, read through the engine on the
+// connection itself: what a query of the connection gives now.
+QString namesNow(Database &db, const QString &table)
+{
+    const QByteArray sql =
+        QStringLiteral("SELECT group_concat(name, ',') FROM (SELECT name FROM %1 ORDER BY rowid)").arg(table).toUtf8();
+    sqlite3_stmt *st = nullptr;
+    if (sqlite3_prepare_v2(db.handle(), sql.constData(), -1, &st, nullptr) != SQLITE_OK) {
+        ADD_FAILURE() << sqlite3_errmsg(db.handle());
+        sqlite3_finalize(st);
+        return {};
+    }
+    QString names;
+    if (sqlite3_step(st) == SQLITE_ROW && sqlite3_column_text(st, 0))
+        names = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)));
+    sqlite3_finalize(st);
+    return names;
+}
+
+// Runs SQL on the connection's engine directly, past the layer.
+void engineRun(Database &db, const char *sql)
+{
+    char *error = nullptr;
+    const int rc = sqlite3_exec(db.handle(), sql, nullptr, nullptr, &error);
+    const std::string text = error ? error : "";
+    sqlite3_free(error);
+    ASSERT_EQ(rc, SQLITE_OK) << sql << ": " << text;
+}
+
+} // namespace
+
+// An object kept by the connection is made again after each kind of change
+// to what it was made from, whichever way the change came: here each comes
+// past the layer (the engine on the connection itself, or another
+// connection), so that only what the connection keeps the object by can
+// tell.  Each step that reads compares the kept object with what a query of
+// the connection gives at that moment.
+TEST_F(DbStatements, AKeptObjectIsMadeAgainAfterEveryKindOfChange)
+{
+    struct Case {
+        const char *name;
+        bool attached;       // another file attached as aux before the first read
+        const char *table;   // what the object is made from
+        std::function<void(const std::function<void()> &check)> steps;
+    };
+    const Case cases[] = {
+        {"a row changed by the engine", false, "\"601\"",
+         [this](const std::function<void()> &check) {
+             engineRun(*db, "UPDATE \"601\" SET name = 'x' WHERE name = 'a'");
+             check();
+         }},
+        {"the table made anew by the engine, no row changed", false, "\"601\"",
+         [this](const std::function<void()> &check) {
+             engineRun(*db, "CREATE TABLE spare AS SELECT tenant_no, grp_no, type, 'y' || name AS name FROM \"601\"; "
+                            "DROP TABLE \"601\"; ALTER TABLE spare RENAME TO \"601\"");
+             check();
+         }},
+        {"a row changed by the engine inside a transaction of the layer", false, "\"601\"",
+         [this](const std::function<void()> &check) {
+             Transaction trans(*db);
+             check();
+             engineRun(*db, "UPDATE \"601\" SET name = 'x' WHERE name = 'a'");
+             check();
+             trans.commit();
+             check();
+         }},
+        {"the table made anew by the engine inside a transaction, no row changed", false, "\"601\"",
+         [this](const std::function<void()> &check) {
+             engineRun(*db, "CREATE TABLE spare AS SELECT tenant_no, grp_no, type, 'y' || name AS name FROM \"601\"");
+             check();
+             engineRun(*db, "BEGIN; DROP TABLE \"601\"; ALTER TABLE spare RENAME TO \"601\"");
+             check();
+             engineRun(*db, "COMMIT");
+             check();
+         }},
+        {"a change rolled back to a savepoint by the engine", false, "\"601\"",
+         [this](const std::function<void()> &check) {
+             engineRun(*db, "SAVEPOINT a; UPDATE \"601\" SET name = 'x' WHERE name = 'a'");
+             check();
+             engineRun(*db, "ROLLBACK TO a; RELEASE a");
+             check();
+         }},
+        {"a transaction rolled back by the engine", false, "\"601\"",
+         [this](const std::function<void()> &check) {
+             engineRun(*db, "BEGIN; UPDATE \"601\" SET name = 'x' WHERE name = 'a'");
+             check();
+             engineRun(*db, "ROLLBACK");
+             check();
+         }},
+        {"a table of the connection's own put in front of it by the engine", false, "\"601\"",
+         [this](const std::function<void()> &check) {
+             engineRun(*db, "CREATE TEMP TABLE \"601\" AS SELECT 't' || name AS name FROM main.\"601\"");
+             check();
+         }},
+        {"a commit of another connection", false, "\"601\"",
+         [this](const std::function<void()> &check) {
+             engineRun(*Database::open(path), "UPDATE \"601\" SET name = 'x' WHERE name = 'a'");
+             check();
+         }},
+        {"a commit of another connection to an attached file", true, "aux.\"601\"",
+         [this](const std::function<void()> &check) {
+             engineRun(*Database::open(dir.filePath(QStringLiteral("aux.qzd"))),
+                       "UPDATE \"601\" SET name = 'x' WHERE name = 'a'");
+             check();
+         }},
+        {"another file attached in the place of one", true, "aux.\"601\"",
+         [this](const std::function<void()> &check) {
+             const QString copy = dir.filePath(QStringLiteral("copy.qzd"));
+             ASSERT_TRUE(QFile::copy(dir.filePath(QStringLiteral("aux.qzd")), copy));
+             engineRun(*Database::open(copy), "UPDATE \"601\" SET name = 'x' WHERE name = 'a'");
+             engineRun(*db, QStringLiteral("DETACH aux; ATTACH '%1' AS aux").arg(copy).toUtf8().constData());
+             check();
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        // A fresh file each time, and a copy of it.
+        db.reset();
+        for (const QString &f : {path, dir.filePath(QStringLiteral("aux.qzd")), dir.filePath(QStringLiteral("copy.qzd"))})
+            QFile::remove(f);
+        SetUp();
+        ASSERT_TRUE(QFile::copy(path, dir.filePath(QStringLiteral("aux.qzd"))));
+        if (c.attached)
+            engineRun(*db,
+                      QStringLiteral("ATTACH '%1' AS aux").arg(dir.filePath(QStringLiteral("aux.qzd"))).toUtf8().constData());
+        const QString table = QString::fromLatin1(c.table);
+        int made = 0;
+        auto check = [&] {
+            const auto object = db->kept<QString>(QStringLiteral("names"), [&] {
+                ++made;
+                return std::make_shared<const QString>(namesNow(*db, table));
+            });
+            EXPECT_EQ(*object, namesNow(*db, table)) << "made " << made << " times";
+        };
+        check();
+        check();
+        // Unchanged, the object made first serves again; while another file
+        // is attached, none is kept.
+        EXPECT_EQ(made, c.attached ? 2 : 1);
+        c.steps(check);
+    }
 }

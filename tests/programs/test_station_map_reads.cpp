@@ -1,9 +1,9 @@
 // Table 724 is read once while the file is unchanged: the sheets, selectors
 // and port lists share one read, and every kind of change to the file (the
-// tool's own saves and writes, a rolled-back save, another connection or
-// program, a stored download reply, another file in the same place) is
-// seen by the next sheet, which shows what a fresh connection to the file
-// shows.
+// tool's own saves and writes, a rolled-back save, changes and rollbacks
+// made through the engine directly, another connection or program, a stored
+// download reply, another file in the same place) is seen by the next
+// sheet, which shows what a fresh connection to the file shows.
 #include "programs/dispatch.h"
 #include "sheet/kit/context.h"
 #include "sheet/selectors.h"
@@ -219,6 +219,31 @@ TEST(StationMapReads, EveryKindOfChangeIsShownByTheNextSheet)
              ASSERT_TRUE(sheet::kit::RunSave(site.program(), 724, [&] {
                  EXPECT_EQ(sheet::kit::StationsOf(site.program())->stationOf(3, 0), QStringLiteral("203"));
                  engineExec(site.program(), QStringLiteral("UPDATE [724] SET tenant1_no = '7777' WHERE port_no = 3"));
+                 EXPECT_EQ(sheet::kit::StationsOf(site.program())->stationOf(3, 0), QStringLiteral("7777"));
+             }));
+         }},
+        {"a change rolled back by the engine to a savepoint, the map read before the rollback", QStringLiteral("203"),
+         [](SheetSite &site) {
+             engineExec(site.program(),
+                        QStringLiteral("SAVEPOINT a; UPDATE [724] SET tenant1_no = '9999' WHERE port_no = 3"));
+             EXPECT_EQ(sheet::kit::StationsOf(site.program())->stationOf(3, 0), QStringLiteral("9999"));
+             engineExec(site.program(), QStringLiteral("ROLLBACK TO a; RELEASE a"));
+         }},
+        {"a transaction rolled back by the engine, the map read before the rollback", QStringLiteral("203"),
+         [](SheetSite &site) {
+             engineExec(site.program(), QStringLiteral("BEGIN; UPDATE [724] SET tenant1_no = '9999' WHERE port_no = 3"));
+             EXPECT_EQ(sheet::kit::StationsOf(site.program())->stationOf(3, 0), QStringLiteral("9999"));
+             engineExec(site.program(), QStringLiteral("ROLLBACK"));
+         }},
+        {"the table put in place anew by the engine inside a save, no row changed, the map read before and after",
+         QStringLiteral("7777"),
+         [](SheetSite &site) {
+             engineExec(site.program(), QStringLiteral("CREATE TABLE spare AS SELECT port_no, device, "
+                                                       "CASE WHEN port_no = 3 THEN '7777' ELSE tenant1_no END "
+                                                       "AS tenant1_no, tenant2_no FROM [724]"));
+             ASSERT_TRUE(sheet::kit::RunSave(site.program(), 724, [&] {
+                 EXPECT_EQ(sheet::kit::StationsOf(site.program())->stationOf(3, 0), QStringLiteral("203"));
+                 engineExec(site.program(), QStringLiteral("DROP TABLE [724]; ALTER TABLE spare RENAME TO [724]"));
                  EXPECT_EQ(sheet::kit::StationsOf(site.program())->stationOf(3, 0), QStringLiteral("7777"));
              }));
          }},

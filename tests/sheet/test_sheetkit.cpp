@@ -11,6 +11,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <optional>
+
 using namespace dravin;
 using namespace dravin::sheet;
 using namespace dravin::sheet::kit;
@@ -225,6 +229,65 @@ TEST_F(Kit, AStationNumberFindsTheFirstPortThatHasIt)
     EXPECT_EQ(stations.stationOf(5, 0, true), QString());
     ASSERT_NE(stations.find(21), nullptr);
     EXPECT_EQ(stations.find(21)->device, 19);
+}
+
+// The index takes a device and a station number in whatever form the
+// engine holds them, as a file from outside may store them: a device is a
+// device of a list when it is a whole number (stored as one or as bytes that
+// read as one; the field's numeric affinity makes a whole text or real an
+// integer), a number is listed trimmed as stored (a declared text field's
+// long value as far as it is read) and looked up trimmed and cut to its
+// width.
+TEST_F(Kit, TheStationIndexTakesEachStoredFormOfADeviceAndANumber)
+{
+    const QString longText = QStringLiteral("  ") + QString(5000, u'7');
+    struct Case {
+        int port;
+        const char *device;    // as SQL
+        QString station;       // tenant 1, bound as a text; a null text stores an integer 1234
+        std::optional<QString> listed;   // under device 19, tenant 1
+        QString lookedUp;
+    };
+    const Case cases[] = {
+        {30, "19", QStringLiteral("ab"), QStringLiteral("ab"), QStringLiteral("ab")},
+        {31, "x'3139'", QStringLiteral(" cd "), QStringLiteral("cd"), QStringLiteral("cd")},
+        {32, "19.0", QStringLiteral("ef"), QStringLiteral("ef"), QStringLiteral("ef")},
+        {33, "19.5", QStringLiteral("gh"), std::nullopt, QStringLiteral("gh")},
+        {34, "NULL", QStringLiteral("ij"), std::nullopt, QStringLiteral("ij")},
+        {35, "3000000000", QStringLiteral("kl"), std::nullopt, QStringLiteral("kl")},
+        {36, "'x'", QStringLiteral("mn"), std::nullopt, QStringLiteral("mn")},
+        {37, "19", QString(), QStringLiteral("1234"), QStringLiteral("1234")},
+        {38, "19", QStringLiteral("   "), std::nullopt, QString()},
+        {39, "19", longText, QString(4094, u'7'), QStringLiteral("7777")},
+    };
+    db::Database &db = site.program();
+    db.execute(QStringLiteral("PRAGMA ignore_check_constraints = ON"));
+    for (const Case &c : cases)
+        db.execute(QStringLiteral("INSERT INTO [724] (port_no, device, tenant1_no) VALUES (?, %1, ?)")
+                       .arg(QLatin1String(c.device)),
+                   {c.port, c.station.isNull() ? QVariant(1234) : QVariant(c.station)});
+    db.execute(QStringLiteral("PRAGMA ignore_check_constraints = OFF"));
+    const std::array<int, 2> widths = StationWidths(db);
+    ASSERT_EQ(widths[0], 4);
+    const StationIndex stations(db);
+    const std::vector<StationIndex::Listed> listed = stations.listed(19, 0);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.port);
+        const auto it = std::find_if(listed.begin(), listed.end(), [&](const auto &l) { return l.port == c.port; });
+        EXPECT_EQ(it == listed.end() ? std::nullopt : std::optional<QString>(it->station), c.listed);
+        EXPECT_EQ(stations.stationOf(static_cast<int16_t>(c.port), 0), c.lookedUp);
+    }
+    // A device given as bytes is listed as stored, one stored as a whole
+    // number as that number.
+    const auto bytes = std::find_if(listed.begin(), listed.end(), [](const auto &l) { return l.port == 31; });
+    ASSERT_NE(bytes, listed.end());
+    EXPECT_EQ(bytes->device, QVariant(QByteArray("19")));
+    const auto whole = std::find_if(listed.begin(), listed.end(), [](const auto &l) { return l.port == 30; });
+    ASSERT_NE(whole, listed.end());
+    EXPECT_EQ(whole->device, QVariant(19));
+    ASSERT_NE(stations.find(30), nullptr);
+    EXPECT_EQ(stations.find(30)->device, 19);
+    EXPECT_TRUE(stations.onePerPort());
 }
 
 // A station number is its stored value with the blanks at both ends taken

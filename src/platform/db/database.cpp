@@ -280,19 +280,68 @@ Database::Stamp Database::stamp()
 {
     Stamp s;
     // The data version first: reading it begins a read of the file, which
-    // is when the engine notices another connection's commit, so that the
-    // count of changes read next includes it.
+    // is when the engine notices another connection's commit.
     s.version = dataVersion();
     sqlite3_file_control(db_, "main", SQLITE_FCNTL_DATA_VERSION, &s.fileChanges);
-    s.writes = writes_;
-    s.changes = sqlite3_total_changes64(db_);
     return s;
 }
 
-std::shared_ptr<const void> Database::keptObject(const QString &key, const std::type_info &type, const Stamp &now)
+namespace {
+
+// Whether an object made from the file can be kept for the callers that
+// come next, and one kept before be given them.  Not while the connection
+// holds a write transaction: the stamp sees what the connection changed
+// there (through the layer or the engine directly) only once it commits,
+// and a rollback, to a savepoint too, may undo it without a trace; an
+// object kept from before the transaction serves again once it ended, if
+// its stamp still holds.  Nor while the connection uses a
+// database besides its main file (a temporary table, which may stand in
+// front of a table of the file, or another file attached), whose changes
+// the stamp does not follow.
+bool keepsObjects(sqlite3 *db)
+{
+    if (sqlite3_txn_state(db, nullptr) == SQLITE_TXN_WRITE)
+        return false;
+    sqlite3_stmt *st = nullptr;
+    if (sqlite3_prepare_v2(db, "PRAGMA database_list", -1, &st, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(st);
+        return false;
+    }
+    int attached = 0;
+    bool temp = false;
+    int rc;
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+        const auto *name = reinterpret_cast<const char *>(sqlite3_column_text(st, 1));
+        if (qstrcmp(name, "temp") == 0)
+            temp = true;
+        else if (qstrcmp(name, "main") != 0)
+            ++attached;
+    }
+    sqlite3_finalize(st);
+    if (rc != SQLITE_DONE || attached > 0)
+        return false;
+    if (!temp)
+        return true;
+    // The engine opens the temporary database for its own use too (to
+    // rename a table, say): only a table, view or trigger in it counts.
+    st = nullptr;
+    if (sqlite3_prepare_v2(db, "SELECT 1 FROM temp.sqlite_master LIMIT 1", -1, &st, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(st);
+        return false;
+    }
+    rc = sqlite3_step(st);
+    sqlite3_finalize(st);
+    return rc == SQLITE_DONE;
+}
+
+} // namespace
+
+std::shared_ptr<const void> Database::findKept(const QString &key, const std::type_info &type, const Stamp &now)
 {
     const auto it = objects_.constFind(key);
     if (it == objects_.constEnd())
+        return nullptr;
+    if (!keepsObjects(db_))
         return nullptr;
     if (*it->type != type || !(it->made == now)) {
         objects_.erase(it);
@@ -304,9 +353,11 @@ std::shared_ptr<const void> Database::keptObject(const QString &key, const std::
 void Database::keepObject(const QString &key, const std::type_info &type, const Stamp &made,
                           std::shared_ptr<const void> object)
 {
+    if (!keepsObjects(db_))
+        return;
     // Stamped with where the file stood before the object was made: a
     // change while it was made shows as a change at the next use.
-    objects_.insert(key, KeptObject{std::move(object), &type, made});
+    objects_.insert(key, KeptEntry{std::move(object), &type, made});
 }
 
 std::shared_ptr<const Database::Result> Database::keptResult(const QString &key)

@@ -310,16 +310,20 @@ public:
 
     // Something made from what the file holds (an index of a table's rows,
     // say), shared by every caller until the file changes: kept(key) gives
-    // the object `make` made before while nothing has changed since it
-    // began (no statement of this connection wrote, changed the schema or
-    // rolled back, no row changed through it, and no connection of this or
-    // another process committed); otherwise `make` runs now and its object
-    // is kept.  An error `make` throws reaches the caller and keeps nothing.
+    // the object `make` made before while the main file stands as it stood
+    // when that began (nothing committed to it since, by this connection or
+    // another, whatever made the change: this layer, the engine directly or
+    // another program); otherwise `make` runs now and its object is kept.
+    // While the connection holds a write transaction (whose changes a
+    // rollback, to a savepoint too, may undo without a trace) or uses a
+    // database besides its main file (a temporary table, another file
+    // attached), nothing is kept or given: `make` runs each time.  An error
+    // `make` throws reaches the caller and keeps nothing.
     template <typename T, typename Make>
     std::shared_ptr<const T> kept(const QString &key, Make &&make)
     {
         const Stamp now = stamp();
-        if (std::shared_ptr<const void> object = keptObject(key, typeid(T), now))
+        if (std::shared_ptr<const void> object = findKept(key, typeid(T), now))
             return std::static_pointer_cast<const T>(object);
         std::shared_ptr<const T> made = std::forward<Make>(make)();
         keepObject(key, typeid(T), now, made);
@@ -328,24 +332,25 @@ public:
 
 private:
     friend class CachedStatement;
-    // Where the file stands for this connection: its own writes, schema
-    // changes and rollbacks (writes_), the rows it changed, another
-    // connection's commits (the data version) and any commit to the file,
-    // this connection's own included (the engine's count of changes to it).
+    // Where the main file stands for this connection: the commits of other
+    // connections to it (the data version) and every commit to it, this
+    // connection's own included (the engine's count of changes to it).
     struct Stamp {
-        qint64 writes = 0;
-        qint64 changes = 0;
         qint64 version = 0;
         unsigned int fileChanges = 0;
         bool operator==(const Stamp &) const = default;
     };
     Stamp stamp();
-    struct KeptObject {
+    // An object kept for a key: what it is, its type and where the file
+    // stood when it was made.
+    struct KeptEntry {
         std::shared_ptr<const void> object;
         const std::type_info *type = nullptr;
         Stamp made;
     };
-    std::shared_ptr<const void> keptObject(const QString &key, const std::type_info &type, const Stamp &now);
+    // The object kept for `key` when it is of `type`, its stamp is `now`
+    // and it may be given now; null otherwise.
+    std::shared_ptr<const void> findKept(const QString &key, const std::type_info &type, const Stamp &now);
     void keepObject(const QString &key, const std::type_info &type, const Stamp &made,
                     std::shared_ptr<const void> object);
 
@@ -415,7 +420,7 @@ private:
     QHash<QString, std::shared_ptr<const Result>> results_;
     int resultRows_ = 0;
     bool keepResults_ = true;
-    QHash<QString, KeptObject> objects_;
+    QHash<QString, KeptEntry> objects_;
 };
 
 // A forward-only reader of the rows a query gives, for code that only reads:

@@ -109,6 +109,29 @@ QString StationNumber(const db::RowReader &rows, int column, int width)
     return QString::fromUtf8(StationNumberPart(rows.utf8(column), width));
 }
 
+namespace {
+
+// Whether `text` is the UTF-8 text `utf8`.  A text of ASCII characters only
+// (as station numbers are) is compared character by character, each byte a
+// character; any other is decoded as it is compared.
+bool sameText(const QString &text, QByteArrayView utf8)
+{
+    if (text.size() == utf8.size()) {
+        const QChar *chars = text.constData();
+        for (qsizetype i = 0; i < utf8.size(); ++i) {
+            const auto byte = static_cast<unsigned char>(utf8[i]);
+            if (byte >= 0x80)
+                return QAnyStringView::equal(text, QUtf8StringView(utf8));
+            if (chars[i].unicode() != byte)
+                return false;
+        }
+        return true;
+    }
+    return QAnyStringView::equal(text, QUtf8StringView(utf8));
+}
+
+} // namespace
+
 StationIndex::StationIndex(db::Database &program)
 {
     if (!program.tableExists(QStringLiteral("724")))
@@ -123,12 +146,19 @@ StationIndex::StationIndex(db::Database &program)
     onePerPort_ = true;
     while (rows.next()) {
         // The device as the lists by device kind take it: a whole number.
+        // A device the engine holds as a whole number (as the tool stores
+        // it) reads as an int, taken as it is; any other value as its
+        // number, if whole.
         std::optional<int> device;
         const QVariant deviceValue = rows.value(1);
-        bool numeric = false;
-        const double d = deviceValue.toDouble(&numeric);
-        if (!deviceValue.isNull() && numeric && d == std::floor(d) && d >= INT_MIN && d <= INT_MAX)
-            device = int(d);
+        if (deviceValue.typeId() == QMetaType::Int) {
+            device = deviceValue.toInt();
+        } else {
+            bool numeric = false;
+            const double d = deviceValue.toDouble(&numeric);
+            if (!deviceValue.isNull() && numeric && d == std::floor(d) && d >= INT_MIN && d <= INT_MAX)
+                device = int(d);
+        }
 
         // Each station number as looked up (trimmed, cut to its width) and
         // as listed (the stored text, trimmed); the one text serves both
@@ -143,7 +173,7 @@ StationIndex::StationIndex(db::Database &program)
             // made by utf8, and read last.
             const QString stored = rows.toString(column);
             const QByteArrayView part = StationNumberPart(rows.utf8(column), widths[static_cast<size_t>(t)]);
-            const bool same = QAnyStringView::equal(stored, QUtf8StringView(part));
+            const bool same = sameText(stored, part);
             QString &number = numbers[static_cast<size_t>(t)];
             number = same ? stored.trimmed() : QString::fromUtf8(part).trimmed();
             // A number of spaces only is no number in a list.
