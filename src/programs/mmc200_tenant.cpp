@@ -6,6 +6,7 @@
 #include "programs/mmc200_codecs.h"
 
 #include "sheet/kit/cellrules.h"
+#include "sheet/kit/cells.h"
 #include "sheet/kit/cellstore.h"
 #include "sheet/kit/fieldcodecs.h"
 #include "sheet/kit/keyed.h"
@@ -271,7 +272,12 @@ void SaveTenantSheet(RangeContext &ctx, const TenantSheet &sheet)
     const bool existing = rs.recordCount() > 0;
     if (existing)
         rs.moveFirst();
-    std::vector<std::pair<int, QVariant>> writes;
+    struct Write {
+        int pos;
+        QVariant value;
+        const TenantCell *cell;
+    };
+    std::vector<Write> writes;
     // A blank cell whose codec resets its field (a pass code) is written
     // even where it shows what the field shows.
     const auto resets = [&](const TenantCell &cell, const QString &text) {
@@ -306,16 +312,26 @@ void SaveTenantSheet(RangeContext &ctx, const TenantSheet &sheet)
                 continue;
         }
         if (const auto v = cell.codec->store(ref, text))
-            writes.emplace_back(pos, *v);
+            writes.push_back({pos, *v, &cell});
     }
     // Nothing to write: an existing record stays as it is, and a tenant
     // without one gets none.
     if (writes.empty())
         return;
     table->editOrAdd({ctx.tenant()});
-    for (const auto &[pos, v] : writes)
-        rs.setValue(pos, v);
+    for (const Write &w : writes)
+        rs.setValue(w.pos, w.value);
     table->update();
+    // A code written shows as the mask its codec keeps (a pass code), as
+    // the sheet reopened shows it.
+    for (const Write &w : writes) {
+        const CellRef ref{ctx, w.cell->col};
+        const QString shown = ShownText(ref, *w.cell->codec, w.value);
+        if (!shown.isEmpty() && w.cell->codec->keeps(ref, shown.trimmed()))
+            ctx.onCommitted([&g, row = w.cell->row, col = w.cell->col, shown] {
+                Try([&] { g.setTextMatrix(row, col, shown); });
+            });
+    }
 }
 
 } // namespace dravin::programs

@@ -199,11 +199,17 @@ void ArrangeSubWindows(QMdiArea *area, Arrangement how)
         if (w->isVisible() && !w->isMinimized())
             windows.append(w);
     if (!windows.isEmpty()) {
+        QMdiSubWindow *active = area->activeSubWindow();
+        // Cascaded in the order they were opened, the active window last:
+        // each window's title shows above the ones after it, and the active
+        // one, in front, covers none.
+        if (how == Arrangement::Cascade && active && windows.removeOne(active))
+            windows.append(active);
         if (how == Arrangement::Cascade)
             cascade(windows, room);
         else
             tile(windows, room, how == Arrangement::TileHorizontally);
-        if (QMdiSubWindow *active = area->activeSubWindow())
+        if (active)
             active->raise();
     }
     if (keyboard && keyboard != QApplication::focusWidget() && area->isAncestorOf(keyboard) && keyboard->isVisible())

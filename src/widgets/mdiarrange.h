@@ -11,8 +11,9 @@ namespace dravin::widgets {
 enum class Arrangement { Cascade, TileHorizontally, TileVertically, Icons };
 
 // Cascade and the tilings restore maximised windows first, then arrange the
-// shown, not minimised windows: Cascade overlaps them, each offset by a
-// title bar from the one before; the tilings share the area among them
+// shown, not minimised windows: Cascade overlaps them in the order they
+// were opened, the active window last and in front, each offset by a title
+// bar from the one before, so that every title shows; the tilings share the area among them
 // without overlapping, in rows and columns that leave every window at least
 // its minimum size: TileHorizontally puts them one above the other (in more
 // columns when the area is too low for them all), as wide as their titles

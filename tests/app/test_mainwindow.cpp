@@ -906,6 +906,237 @@ TEST_F(MainWindow, TileAndCascadeRestoreMaximisedSheetsAndTheListShowsTitlesAsTh
     }
 }
 
+// Window > Cascade with the first sheet opened active, among sheets opened
+// from the tree: every window's title bar shows, under no window in front of
+// it, and the active sheet is in front and stays active.
+TEST_F(MainWindow, CascadeLeavesEveryTitleInSightAndTheActiveSheetInFront)
+{
+    start(SUPER);
+    hooks->OpenMmcSheet = [] { sheet::OpenMmcSheet(); };
+    sheet::setSheetArea(w->mdiArea());
+    openFile();
+    w->setWindowState(Qt::WindowNoState);
+    w->resize(1200, 900);
+    w->show();
+    QCoreApplication::processEvents();
+    for (int16_t program : {104, 105, 100, 103})
+        ASSERT_NE(openSheet(program), nullptr) << program;
+    for (const int16_t first : {104, 100}) {   // the first opened, then one in the middle
+        SCOPED_TRACE(first);
+        QMdiSubWindow *active = nullptr;
+        for (QMdiSubWindow *sub : w->mdiArea()->subWindowList())
+            if (qobject_cast<sheet::frmChild *>(sub->widget())->doc().program() == first)
+                active = sub;
+        ASSERT_NE(active, nullptr);
+        w->mdiArea()->setActiveSubWindow(active);
+        w->entry(Menu::Window, 2)->trigger();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(w->mdiArea()->activeSubWindow(), active);
+        const QList<QMdiSubWindow *> stack = w->mdiArea()->subWindowList(QMdiArea::StackingOrder);
+        ASSERT_EQ(stack.size(), 4);
+        EXPECT_EQ(stack.last(), active);
+        for (qsizetype i = 0; i < stack.size(); ++i) {
+            QMdiSubWindow *sub = stack[i];
+            const QRect titleBar(sub->geometry().topLeft(), QSize(sub->width(), sub->contentsRect().top()));
+            ASSERT_GT(titleBar.height(), 0);
+            EXPECT_TRUE(w->mdiArea()->viewport()->rect().contains(titleBar)) << sub->windowTitle().toStdString();
+            for (qsizetype above = i + 1; above < stack.size(); ++above)
+                EXPECT_FALSE(stack[above]->geometry().intersects(titleBar))
+                    << sub->windowTitle().toStdString() << " under " << stack[above]->windowTitle().toStdString();
+        }
+    }
+    w->CloseAllChild();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    sheet::setSheetArea(nullptr);
+}
+
+// The rows of a table of the open file, fields joined by "|", Null as \N.
+QStringList tableRows(const QString &table, const QString &order)
+{
+    QStringList out;
+    auto rs = state().ProgramDb->openRecordset(
+        QStringLiteral("SELECT * FROM %1 ORDER BY %2").arg(db::Database::quoteName(table), order));
+    for (; !rs->eof(); rs->moveNext()) {
+        QStringList f;
+        for (int i = 0; i < rs->fieldCount(); ++i)
+            f << (rs->value(i).isNull() ? QStringLiteral("\\N") : rs->value(i).toString());
+        out << f.join(u'|');
+    }
+    return out;
+}
+
+// The texts of column `col` of a sheet's data rows.
+QStringList columnTexts(sheet::frmChild *sheet, int col)
+{
+    const grid::SheetGrid &g = *sheet->grdForm->grid();
+    QStringList out;
+    for (int r = g.fixedRows(); r < g.rows(); ++r)
+        out << g.textMatrix(r, col);
+    return out;
+}
+
+// Types `text` into the cell (row, col) of a sheet's grid as the user does
+// and ends the edit with Enter (a blank: clears the cell).
+void typeAt(sheet::frmChild *sheet, int row, int col, const QString &text)
+{
+    grid::GridView *view = sheet->grdForm;
+    view->grid()->select(row, col);
+    QTest::keyClick(view, text.at(0).toLatin1());
+    QWidget *editor = view->editor();
+    ASSERT_NE(editor, nullptr);
+    QTest::keyClicks(editor, text.mid(1));
+    if (text.trimmed().isEmpty())
+        if (auto *line = qobject_cast<QLineEdit *>(editor))
+            line->clear();
+    QTest::keyClick(editor, Qt::Key_Return);
+}
+
+// The pass-code sheets of the stations (101), the tenants (201) and the
+// system (801), opened from the tree of a file whose ports 0-3 belong to
+// tenant 1.
+struct PassCodeSheet {
+    int16_t mmc;
+    const char *stored;      // the table's rows before
+    int col;                 // the pass code column
+    const char *order;       // how the table's rows are listed
+    const char *valueName;   // OPTION's value of the default code
+    const char *builtIn;     // the default code without that setting
+    const char *typedSaved;  // the table once 1111 is typed into the first row and saved
+};
+void PrintTo(const PassCodeSheet &c, std::ostream *os) { *os << c.mmc; }
+
+const PassCodeSheet kPassCodeSheets[] = {
+    {101, "2|4321", 2, "port_no", "STATION_PASS_CODE_DEFAULT", "6817", "0|1111,1|6817,2|4321,3|6817"},
+    {201, "", 0, "tenant_no", "TENANT_PASS_CODE_DEFAULT", "6817", "0|1111"},
+    {801, "", 0, "rowid", "SYSTEM_PASS_CODE_DEFAULT", "6283", "1111"},
+};
+
+class PassCodeSheets : public MainWindow {
+protected:
+    sheet::frmChild *openWith(const PassCodeSheet &c)
+    {
+        start(SUPER);
+        hooks->OpenMmcSheet = [] { sheet::OpenMmcSheet(); };
+        sheet::setSheetArea(w->mdiArea());
+        openFile();
+        test::AddRows(*st->ProgramDb, QStringLiteral("724"),
+                      QStringLiteral("0|59|2000|\\N\n1|59|2001|\\N\n2|59|2002|\\N\n3|59|2003|\\N"));
+        const QString table = QString::number(c.mmc);
+        st->ProgramDb->execute(QStringLiteral("DELETE FROM %1").arg(db::Database::quoteName(table)));
+        if (*c.stored)
+            test::AddRows(*st->ProgramDb, table, QString::fromLatin1(c.stored));
+        w->show();
+        QCoreApplication::processEvents();
+        return openSheet(c.mmc);
+    }
+
+    // Save, as the sheet's Save button does.
+    void save(sheet::frmChild *sheet)
+    {
+        script->messages.clear();
+        sheet->button(sheet::FnSave)->trigger();
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(sheet->doc().modified()) << messages().join(u'\n').toStdString();
+    }
+
+    QStringList stored(const PassCodeSheet &c)
+    {
+        return tableRows(QString::number(c.mmc), QString::fromLatin1(c.order));
+    }
+
+    void TearDown() override
+    {
+        for (sheet::frmChild *sheet : sheet::SheetWindows())
+            sheet->closeWithoutQuestion();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        sheet::setSheetArea(nullptr);
+    }
+};
+
+class PassCodeSheet1 : public PassCodeSheets, public ::testing::WithParamInterface<PassCodeSheet> {};
+
+// A code typed into the first row and saved: the sheet shows what the file
+// then holds, the mask in every row (a blank row stored the default code),
+// as it does once reopened.
+TEST_P(PassCodeSheet1, ASavedSheetShowsTheMaskInEveryRowAsReopened)
+{
+    const PassCodeSheet &c = GetParam();
+    sheet::frmChild *sheet = openWith(c);
+    ASSERT_NE(sheet, nullptr);
+    const int first = sheet->grdForm->grid()->fixedRows();
+    typeAt(sheet, first, c.col, QStringLiteral("1111"));
+    ASSERT_EQ(sheet->grdForm->grid()->textMatrix(first, c.col), QStringLiteral("1111"));
+    save(sheet);
+    const QStringList shown = columnTexts(sheet, c.col);
+    EXPECT_EQ(shown, QStringList(shown.size(), QStringLiteral("****")));
+    EXPECT_EQ(stored(c), QString::fromLatin1(c.typedSaved).split(u','));
+    sheet->closeWithoutQuestion();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    sheet = openSheet(c.mmc);
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_EQ(columnTexts(sheet, c.col), shown);
+}
+
+// The mask typed into the empty cell of a system without a code says the
+// code is not changed: the save writes nothing for it, and the sheet reopens
+// with the cell empty.  (The station codes' cells take no "*" key.)
+TEST_F(PassCodeSheets, TheMaskTypedIntoAnEmptyCellWritesNothing)
+{
+    const PassCodeSheet &c = kPassCodeSheets[2];
+    ASSERT_EQ(c.mmc, 801);
+    sheet::frmChild *sheet = openWith(c);
+    ASSERT_NE(sheet, nullptr);
+    ASSERT_EQ(sheet->grdForm->grid()->textMatrix(1, 0), QString());
+    typeAt(sheet, 1, 0, QStringLiteral("****"));
+    save(sheet);
+    EXPECT_EQ(stored(c), QStringList());
+    sheet->closeWithoutQuestion();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    sheet = openSheet(c.mmc);
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_EQ(sheet->grdForm->grid()->textMatrix(1, 0), QString());
+}
+
+INSTANTIATE_TEST_SUITE_P(Each, PassCodeSheet1, ::testing::ValuesIn(kPassCodeSheets),
+                         [](const ::testing::TestParamInfo<PassCodeSheet> &info) {
+                             return std::to_string(info.param.mmc);
+                         });
+
+// A default-code setting that is no pass code (the mask, blanks around two
+// characters, too short, too long, blanks only): a blank cell stores the
+// built-in default, which the sheet then shows masked.
+class PassCodeDefaultSetting : public PassCodeSheets,
+                               public ::testing::WithParamInterface<std::tuple<PassCodeSheet, const char *>> {};
+
+TEST_P(PassCodeDefaultSetting, ThatIsNoCodeLeavesTheBuiltInOne)
+{
+    const auto &[c, setting] = GetParam();
+    set::set(QStringLiteral("OPTION"), QString::fromLatin1(c.valueName), QString::fromLatin1(setting));
+    sheet::frmChild *sheet = openWith(c);
+    ASSERT_NE(sheet, nullptr);
+    const grid::SheetGrid &g = *sheet->grdForm->grid();
+    const int row = g.fixedRows();
+    if (!g.textMatrix(row, c.col).isEmpty())
+        typeAt(sheet, row, c.col, QStringLiteral(" "));
+    ASSERT_EQ(g.textMatrix(row, c.col).trimmed(), QString());
+    save(sheet);
+    const QStringList rows = stored(c);
+    ASSERT_FALSE(rows.isEmpty());
+    EXPECT_EQ(rows.first().section(u'|', -1), QString::fromLatin1(c.builtIn));
+    EXPECT_EQ(g.textMatrix(row, c.col), QStringLiteral("****"));
+}
+
+std::string settingCaseName(const ::testing::TestParamInfo<std::tuple<PassCodeSheet, const char *>> &info)
+{
+    static const char *const names[] = {"Mask", "BlanksAroundTwo", "Three", "Five", "Blanks"};
+    return std::to_string(std::get<0>(info.param).mmc) + names[info.index % 5];
+}
+
+INSTANTIATE_TEST_SUITE_P(Each, PassCodeDefaultSetting,
+                         ::testing::Combine(::testing::ValuesIn(kPassCodeSheets),
+                                            ::testing::Values("****", " ab ", "123", "12345", "    ")),
+                         settingCaseName);
+
 TEST_F(MainWindow, TreeInTheWindowOpensTheClickedProgram)
 {
     start(SUPER);

@@ -139,8 +139,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, Mends100, ::testing::ValuesIn(kMends),
 
 // The default pass codes a cleared cell stores are settings: without one the
 // station and tenant codes are 6817 (the system code 6283), a site that set
-// another one stores it, and a setting that is no code (blank, over four
-// characters) leaves the built-in one.
+// another one stores it, and a setting that is no code (blank, not four
+// characters without the blanks around it, the mask) leaves the built-in one.
 TEST(PassCodeDefaults, ClearedCellStoresTheSetting)
 {
     struct Case {
@@ -154,7 +154,7 @@ TEST(PassCodeDefaults, ClearedCellStoresTheSetting)
                           {201, "0|1234", 0, "TENANT_PASS_CODE_DEFAULT", "6817"},
                           {801, "1234", 0, "SYSTEM_PASS_CODE_DEFAULT", "6283"}};
     for (const Case &c : cases)
-        for (const char *set : {static_cast<const char *>(nullptr), "9051", "  ", "12345"}) {
+        for (const char *set : {static_cast<const char *>(nullptr), "9051", "  ", "12345", "123", " ab ", "****"}) {
             SCOPED_TRACE(std::to_string(c.mmc) + " setting " + (set ? set : "absent"));
             ScopedSettingsFile settingsFile;
             if (set)

@@ -104,6 +104,24 @@ std::optional<QVariant> CellValue(RangeContext &ctx, int row, int col, const Fie
     return memo ? memo->store(cell, codec, text) : codec.store(cell, text);
 }
 
+namespace {
+
+// A value written that the cell shows only as a mask the codec keeps (a
+// pass code shows "****"): once the save is in the file, the cell shows
+// that mask, as the sheet reopened does, instead of the code typed or the
+// blank that stored the default code.  Other values leave the cell as it is.
+void ShowMaskOnceSaved(RangeContext &ctx, int row, int col, const FieldCodec &codec, const QVariant &stored,
+                       CodecMemo *memo)
+{
+    const CellRef cell{ctx, col};
+    const QString shown = ShownText(cell, codec, stored, memo);
+    if (shown.isEmpty() || !codec.keeps(cell, shown.trimmed()))
+        return;
+    ctx.onCommitted([&g = ctx.grid, row, col, shown] { Try([&] { g.setTextMatrix(row, col, shown); }); });
+}
+
+} // namespace
+
 void RefuseFieldTheTableLacks(const QString &table)
 {
     throw db::DbError(3265, app::GetLangText(kTextFieldTheTableLacks).arg(table));
@@ -125,8 +143,10 @@ void StoreCell(RangeContext &ctx, db::Recordset &rs, bool existing, int pos, int
         return;
     }
     const QVariant loaded = existing ? rs.value(pos) : QVariant();
-    if (const auto v = CellValue(ctx, row, col, codec, existing ? &loaded : nullptr, memo))
+    if (const auto v = CellValue(ctx, row, col, codec, existing ? &loaded : nullptr, memo)) {
         rs.setValue(pos, *v);
+        ShowMaskOnceSaved(ctx, row, col, codec, *v, memo);
+    }
 }
 
 } // namespace dravin::sheet::kit

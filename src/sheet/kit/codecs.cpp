@@ -112,10 +112,24 @@ QVariant TextWord(const QString &text)
     return QVariant(static_cast<int>(app::LongToWord(static_cast<int32_t>(NumericValueRounded(t, INT32_MIN, INT32_MAX)))));
 }
 
+namespace {
+
+// A pass code the sheets store: four characters without blanks around them,
+// and not the mask "****" a sheet shows for a stored code.  A default of
+// another length, of blanks, or the mask would be no code the sheet's own
+// rules take from the user, and the mask could not be told from an unchanged
+// cell.
+bool IsPassCode(const QString &code)
+{
+    return code.size() == 4 && code == code.trimmed() && code != QLatin1String("****");
+}
+
+} // namespace
+
 QString DefaultPassCode(const QString &valueName, const QString &builtIn)
 {
     const QString set = settings::get(QStringLiteral("OPTION"), valueName).value_or(QString()).trimmed();
-    return set.isEmpty() || set.size() > 4 ? builtIn : set;
+    return IsPassCode(set) ? set : builtIn;
 }
 
 QString CutText(const QString &text, int maxBytes)

@@ -41,7 +41,8 @@ QString WordText(const QVariant &held);
 QVariant TextWord(const QString &text);
 
 // The pass code a blank pass code cell stores: the setting OPTION\`valueName`
-// when it holds one of one to four characters, else `builtIn`.
+// when, without blanks around it, it is a code of four characters other than
+// the mask "****", else `builtIn`.
 QString DefaultPassCode(const QString &valueName, const QString &builtIn);
 
 // Text cut to the field's byte length in the language's code page.

@@ -75,6 +75,7 @@ void SaveOneRecord(RangeContext &ctx, const OneRecordSheet &sheet)
             rs->setValue(rs->fieldIndex(sheet.keyField), keyValue(ctx, sheet));
     }
     CodecMemo memo;
+    bool wrote = false;
     for (const RecordCell &c : sheet.cells) {
         if (!applies(ctx, c))
             continue;
@@ -83,12 +84,24 @@ void SaveOneRecord(RangeContext &ctx, const OneRecordSheet &sheet)
             if (c.pos < 0 || c.pos + width > rs->fieldCount())
                 continue;
             const QVariantList loaded = existing ? runValues(rs.get(), c.pos, width) : QVariantList();
-            if (const auto v = RunValues(ctx, c.row, c.col, *c.run, existing ? &loaded : nullptr))
+            if (const auto v = RunValues(ctx, c.row, c.col, *c.run, existing ? &loaded : nullptr)) {
                 for (int i = 0; i < width; ++i)
                     rs->setValue(c.pos + i, v->value(i));
+                wrote = true;
+            }
         } else if (c.codec) {
+            if (!existing && c.pos >= 0 && c.pos < rs->fieldCount() && CellValue(ctx, c.row, c.col, *c.codec, nullptr, &memo))
+                wrote = true;
             StoreCell(ctx, *rs, existing, c.pos, c.row, c.col, *c.codec, &memo);
         }
+    }
+    // A table without the record gets none when no cell has a value for
+    // it (every cell keeps what the field holds, such as a pass code's
+    // mask): a record of nothing but Nulls would stand for what was never
+    // typed.
+    if (!existing && !wrote) {
+        rs->cancelUpdate();
+        return;
     }
     rs->update();
 }
