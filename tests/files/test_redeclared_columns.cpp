@@ -56,8 +56,9 @@ void saveEverySheet(SheetSite &site, const std::vector<int16_t> &programs)
             site.dialogs->messages.clear();
             programs::SheetSelection sel{mmc, tenant, 0};
             programs::BuildSheet(site.env, sel);
-            if (programs::HasSaver(mmc))
+            if (programs::HasSaver(mmc)) {
                 EXPECT_TRUE(programs::SaveDataForEachMMC(site.env, sel)) << site.messages().join(u'\n').toStdString();
+            }
         }
     }
 }
@@ -99,7 +100,7 @@ std::vector<Redeclaration> redeclarationsOf(const QString &declared)
 // with no edit changes no row of any table.  By default each table has one
 // of its columns declared anew in one way (a column and a way that turn
 // with the table), table 724 every column in every way, and the sheets are
-// saved on the files of 724 that open and on the first of another table;
+// saved on the first file of 724 that opens and the first of another table;
 // DRAVIN_EVERY_REDECLARATION=1 declares every column in every way and saves
 // the sheets on every file that opens.
 TEST(RedeclaredColumns, EachFileIsRefusedNamingItsTableOrItsSheetsSaveUnchanged)
@@ -160,7 +161,7 @@ TEST(RedeclaredColumns, EachFileIsRefusedNamingItsTableOrItsSheetsSaveUnchanged)
     }
 
     int built = 0, refused = 0, opened = 0, saved = 0;
-    bool savedAnother = false;
+    bool saved724 = false, savedAnother = false;
     const QString path = site.dir.filePath(QStringLiteral("redeclared.qzd"));
     for (const Case &c : cases) {
         SCOPED_TRACE(QStringLiteral("%1.%2 %3 -> %4 (%5)")
@@ -186,10 +187,10 @@ TEST(RedeclaredColumns, EachFileIsRefusedNamingItsTableOrItsSheetsSaveUnchanged)
             continue;
         }
         ++opened;
-        const bool save = every || c.column.table == QLatin1String("724") || !savedAnother;
-        if (!save)
+        bool &sampled = c.column.table == QLatin1String("724") ? saved724 : savedAnother;
+        if (!every && sampled)
             continue;
-        savedAnother = savedAnother || c.column.table != QLatin1String("724");
+        sampled = true;
         ++saved;
         const auto rows = tablesOf(site, path);
         site.st->ProgramDb = files::OpenSiteFile(path);

@@ -469,42 +469,6 @@ TEST_F(SiteFiles, OpenRefusesAFileWhoseTablesLackOrReorderColumns)
     EXPECT_TRUE(FileIsOwnSystem(renamed, &why)) << why.toStdString();
 }
 
-// The row in force of file_info is the first whose use is true: -1 as this
-// tool writes it, or any other value but 0 (another program may write 1).
-// A file with none is not of the system kind.  In the current form and in
-// the form of ten columns.
-TEST_F(SiteFiles, AnyTrueUseMarksTheRowInForce)
-{
-    const QString good = makeSite(QStringLiteral("good"), QStringLiteral("ab12"));
-    st->ProgramDb.reset();
-    const QStringList current = CurrentFileInfo();
-    // The form of ten columns: the system kind first, no version_head.
-    QStringList ten = current.mid(1);
-    ten.removeAll(QStringLiteral("System_id BYTE"));
-    ten.prepend(QStringLiteral("System_id BYTE"));
-    ASSERT_EQ(ten.size(), 10);
-    const struct {
-        const char *use;
-        bool opens;
-    } uses[] = {{"-1", true}, {"1", true}, {"2", true}, {"0", false}, {"NULL", false}};
-    for (const QStringList &form : {current, ten}) {
-        for (const auto &u : uses) {
-            SCOPED_TRACE(testing::Message() << form.size() << " columns, use " << u.use);
-            const QString path = sitePath(QStringLiteral("use.qzd"));
-            QFile::remove(path);
-            ASSERT_TRUE(QFile::copy(good, path));
-            ReshapeFileInfo(path, form);
-            db::Database::open(path)->execute(QStringLiteral("UPDATE file_info SET use = %1").arg(QLatin1String(u.use)));
-            const int windowsBefore = passWindows;
-            dialogs->messages.clear();
-            dialogs->files.push_back(path);
-            SelectDbFile(FileItemOpen);
-            EXPECT_EQ(messageTexts(), u.opens ? QStringList() : QStringList{text(9337)});
-            EXPECT_EQ(passWindows, windowsBefore + (u.opens ? 1 : 0));
-        }
-    }
-}
-
 // The columns of the current form of file_info, "name TYPE" each.
 QStringList CurrentFileInfo()
 {
@@ -630,6 +594,42 @@ TEST_F(SiteFiles, EveryFormOfFileInfoOpensAndNoOtherDoes)
             EXPECT_EQ(passWindows, windowsBefore);
         }
         EXPECT_EQ(test::FileBytes(path), before);
+    }
+}
+
+// The row in force of file_info is the first whose use is true: -1 as this
+// tool writes it, or any other value but 0 (another program may write 1).
+// A file with none is not of the system kind.  In the current form and in
+// the form of ten columns.
+TEST_F(SiteFiles, AnyTrueUseMarksTheRowInForce)
+{
+    const QString good = makeSite(QStringLiteral("good"), QStringLiteral("ab12"));
+    st->ProgramDb.reset();
+    const QStringList current = CurrentFileInfo();
+    // The form of ten columns: the system kind first, no version_head.
+    QStringList ten = current.mid(1);
+    ten.removeAll(QStringLiteral("System_id BYTE"));
+    ten.prepend(QStringLiteral("System_id BYTE"));
+    ASSERT_EQ(ten.size(), 10);
+    const struct {
+        const char *use;
+        bool opens;
+    } uses[] = {{"-1", true}, {"1", true}, {"2", true}, {"0", false}, {"NULL", false}};
+    for (const QStringList &form : {current, ten}) {
+        for (const auto &u : uses) {
+            SCOPED_TRACE(testing::Message() << form.size() << " columns, use " << u.use);
+            const QString path = sitePath(QStringLiteral("use.qzd"));
+            QFile::remove(path);
+            ASSERT_TRUE(QFile::copy(good, path));
+            ReshapeFileInfo(path, form);
+            db::Database::open(path)->execute(QStringLiteral("UPDATE file_info SET use = %1").arg(QLatin1String(u.use)));
+            const int windowsBefore = passWindows;
+            dialogs->messages.clear();
+            dialogs->files.push_back(path);
+            SelectDbFile(FileItemOpen);
+            EXPECT_EQ(messageTexts(), u.opens ? QStringList() : QStringList{text(9337)});
+            EXPECT_EQ(passWindows, windowsBefore + (u.opens ? 1 : 0));
+        }
     }
 }
 
