@@ -244,11 +244,29 @@ TEST(RedeclaredColumns, EveryFileTheToolWritesPassesTheCheck)
 
     for (const int version : {210, 300, 301, 302, 303, 304, 305, 306, 307}) {
         SCOPED_TRACE(version);
+        // A file as that release made it: the template's tables, those of
+        // the fixture of the version as it declares them, without the
+        // tables the version-up makes that the fixture lacks.
         const QString older = site.dir.filePath(QStringLiteral("v%1.qzd").arg(version));
+        ASSERT_TRUE(QFile::copy(files::TemplatePath(), older));
+        QFile(older).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
         {
-            auto file = db::Database::create(older);
-            db::loadTextTables(*file, db::parseDbtFile(sourceDir() + QStringLiteral("/tests/files/fixtures/schema_v%1.dbt")
-                                                                     .arg(version)));
+            const QVector<db::TextTable> fixture = db::parseDbtFile(
+                sourceDir() + QStringLiteral("/tests/files/fixtures/schema_v%1.dbt").arg(version));
+            auto file = db::Database::open(older);
+            db::Transaction trans(*file);
+            QStringList declared;
+            for (const db::TextTable &t : fixture) {
+                declared << t.def.name;
+                if (file->tableExists(t.def.name))
+                    file->dropTable(t.def.name);
+            }
+            for (const char *made : {"8362", "890", "864", "763", "844", "764", "8391", "863", "8411", "8051"})
+                if (!declared.contains(QLatin1String(made)))
+                    file->dropTable(QLatin1String(made));
+            db::loadTextTables(*file, fixture);
+            file->execute(QStringLiteral("DELETE FROM file_info WHERE System_id IS NOT 38"));
+            trans.commit();
         }
         site.st->DbFilePath = older;
         site.st->DbVersion = int16_t(version);
@@ -261,27 +279,40 @@ TEST(RedeclaredColumns, EveryFileTheToolWritesPassesTheCheck)
     std::printf("[ written ] %d files the tool wrote passed the check\n", checked);
 }
 
-// Table 724 holds station numbers longer than the width its column
-// declares (another program wrote them; the engine keeps them whole).  The
-// sheet shows each cut to that width; saved with no edit, it writes
-// nothing over them.  A number edited on the sheet is stored as typed.
+// Table 724 holds station numbers longer than the width its columns
+// declare: another program declared them as the tool does but without the
+// check of their length, and wrote them.  The sheet shows each cut to that
+// width; saved with no edit, it writes nothing over them.
 TEST(RedeclaredColumns, AStationNumberPastItsWidthStaysWhenTheSheetIsSavedUnedited)
 {
     SheetSite site{38};
     ScopedProgramFolder folder;
     const QString path = site.dir.filePath(QStringLiteral("long.qzd"));
     ASSERT_TRUE(files::BuildNewFile(path, QStringLiteral("Korea"), QStringLiteral("1234")));
+    {
+        auto file = db::Database::open(path);
+        test::RedeclareColumns(*file, QStringLiteral("724"), {{QStringLiteral("tenant1_no"), QStringLiteral("TEXT(4)")},
+                                                              {QStringLiteral("tenant2_no"), QStringLiteral("TEXT(4)")}});
+    }
+    QString why;
+    ASSERT_TRUE(files::FileIsOwnSystem(path, &why)) << why.toStdString();
     site.st->ProgramDb = files::OpenSiteFile(path);
     db::Database &db = site.program();
+    // Saved once, the table has a row for every port of the map.
+    programs::SheetSelection sel{724, 0, 0};
+    programs::BuildSheet(site.env, sel);
+    ASSERT_TRUE(programs::SaveDataForEachMMC(site.env, sel)) << site.messages().join(u'\n').toStdString();
     db.execute(QStringLiteral("UPDATE [724] SET tenant1_no = CAST(10000 + port_no AS TEXT), "
                               "tenant2_no = CAST(50000 + port_no AS TEXT) WHERE port_no < 200"));
     const QStringList before = site.rowsOf(db, QStringLiteral("724"), QStringLiteral("port_no"));
     ASSERT_EQ(sheet::kit::StationWidths(db), (std::array<int, 2>{4, 4}));
 
-    programs::SheetSelection sel{724, 0, 0};
     programs::BuildSheet(site.env, sel);
     ASSERT_TRUE(programs::SaveDataForEachMMC(site.env, sel)) << site.messages().join(u'\n').toStdString();
-    EXPECT_EQ(site.rowsOf(db, QStringLiteral("724"), QStringLiteral("port_no")), before);
+    const QStringList after = site.rowsOf(db, QStringLiteral("724"), QStringLiteral("port_no"));
+    ASSERT_EQ(after.size(), before.size());
+    for (qsizetype i = 0; i < after.size(); ++i)
+        EXPECT_EQ(after[i], before[i]);
 }
 
 // A port number the column of 724 cannot hold (the file declares port_no

@@ -736,8 +736,8 @@ TEST_F(SiteFiles, TheOldestFormKeepsTheTablesOfBeforeTheSteps)
 // table, for every key column of every table and each type (TEXT, NUMERIC,
 // INTEGER, REAL, BLOB, none), before its pass code, the file as it was.  A
 // column the template declares as a text of a width declared TEXT, a text
-// of no width, is refused as well: the sheets show and check it by that
-// width.
+// of no width, is refused as well (the sheets show and check it by that
+// width); one the template declares as a text of no width opens.
 TEST_F(SiteFiles, KeyColumnsOfAnotherDeclaredTypeAreRefusedNamingTheTable)
 {
     const QString good = makeSite(QStringLiteral("good"), QStringLiteral("ab12"));
@@ -749,6 +749,7 @@ TEST_F(SiteFiles, KeyColumnsOfAnotherDeclaredTypeAreRefusedNamingTheTable)
     struct KeyColumn {
         int position;
         QString name;
+        QString declared;
     };
     QMap<QString, QVector<KeyColumn>> keys;
     {
@@ -757,10 +758,10 @@ TEST_F(SiteFiles, KeyColumnsOfAnotherDeclaredTypeAreRefusedNamingTheTable)
             if (table == QLatin1String("file_info"))
                 continue;
             QVector<KeyColumn> columns, first;
-            db::RowReader r(*templ, QStringLiteral("SELECT cid, name, pk FROM pragma_table_info(?) ORDER BY pk"),
+            db::RowReader r(*templ, QStringLiteral("SELECT cid, name, pk, type FROM pragma_table_info(?) ORDER BY pk"),
                             {table});
             while (r.next()) {
-                const KeyColumn k{r.toString(0).toInt(), r.toString(1)};
+                const KeyColumn k{r.toString(0).toInt(), r.toString(1), r.toString(3)};
                 if (r.toString(2).toInt() > 0)
                     columns << k;
                 else if (k.position == 0)
@@ -804,8 +805,9 @@ TEST_F(SiteFiles, KeyColumnsOfAnotherDeclaredTypeAreRefusedNamingTheTable)
                 TableColumns mixed = wanted.columns;
                 ASSERT_LT(k.position, have.value(table).size());
                 mixed[table][k.position] = have.value(table)[k.position];
-                EXPECT_EQ(TableUnlikeTemplate(mixed, wanted.columns), table);
-                if (firstRefused.isEmpty() || table < firstRefused)
+                const bool opens = ColumnTypeOf(type) == ColumnTypeOf(k.declared);
+                EXPECT_EQ(TableUnlikeTemplate(mixed, wanted.columns), opens ? QString() : table);
+                if (!opens && (firstRefused.isEmpty() || table < firstRefused))
                     firstRefused = table;
             }
         }
