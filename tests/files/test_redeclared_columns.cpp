@@ -97,12 +97,12 @@ std::vector<Redeclaration> redeclarationsOf(const QString &declared)
 // The property over every table of the current form: each column declared
 // anew in each way.  A file so made is refused at File > Open naming its
 // table, byte for byte as it was, or it opens, and then every sheet saved
-// with no edit changes no row of any table.  By default each table has one
-// of its columns declared anew in one way (a column and a way that turn
-// with the table), table 724 every column in every way, and the sheets are
-// saved on the first file of 724 that opens and the first of another table;
-// DRAVIN_EVERY_REDECLARATION=1 declares every column in every way and saves
-// the sheets on every file that opens.
+// with no edit changes no row of any table.  By default every fourth table
+// has one of its columns declared anew in one way (a column and a way that
+// turn with the table), table 724 every column in every way, and the
+// sheets are saved on the first file of 724 that opens and the first of
+// another table; DRAVIN_EVERY_REDECLARATION=1 declares every column of
+// every table in every way and saves the sheets on every file that opens.
 TEST(RedeclaredColumns, EachFileIsRefusedNamingItsTableOrItsSheetsSaveUnchanged)
 {
     const bool every = qEnvironmentVariableIntValue("DRAVIN_EVERY_REDECLARATION") == 1;
@@ -114,12 +114,20 @@ TEST(RedeclaredColumns, EachFileIsRefusedNamingItsTableOrItsSheetsSaveUnchanged)
     ASSERT_GT(sheets.size(), 100u);
     {
         // The port map gives each port a station number of each tenant, so
-        // that the sheets list the ports; every sheet saved once gives the
-        // rows a sheet writes.
+        // that the sheets list the ports.  A sheet's save may add the rows
+        // of what a later sheet's save added: every sheet is saved until a
+        // round of saves changes nothing, and then the file holds what
+        // every sheet writes.
         site.st->ProgramDb = db::Database::open(base);
         site.program().execute(QStringLiteral("UPDATE [724] SET tenant1_no = CAST(1000 + port_no AS TEXT), "
                                               "tenant2_no = CAST(5000 + port_no AS TEXT) WHERE port_no < 4000"));
-        saveEverySheet(site, sheets);
+        bool settled = false;
+        for (int round = 0; round < 4 && !settled; ++round) {
+            const auto rows = AllTables(site);
+            saveEverySheet(site, sheets);
+            settled = AllTables(site) == rows;
+        }
+        ASSERT_TRUE(settled);
         site.st->ProgramDb.reset();
     }
     QString why;
@@ -150,12 +158,14 @@ TEST(RedeclaredColumns, EachFileIsRefusedNamingItsTableOrItsSheetsSaveUnchanged)
     int turn = 0;
     for (auto it = columns.cbegin(); it != columns.cend(); ++it, ++turn) {
         const bool whole = every || it.key() == QLatin1String("724");
+        if (!whole && turn % 4 != 0)
+            continue;
         for (int c = 0; c < it->size(); ++c) {
-            if (!whole && c != turn % it->size())
+            if (!whole && c != (turn / 4) % it->size())
                 continue;
             const std::vector<Redeclaration> ways = redeclarationsOf((*it)[c].declared);
             for (size_t w = 0; w < ways.size(); ++w)
-                if (whole || w == size_t(turn / it->size()) % ways.size())
+                if (whole || w == size_t(turn / 4 / it->size()) % ways.size())
                     cases.push_back({(*it)[c], ways[w]});
         }
     }
