@@ -322,7 +322,7 @@ TEST(RedeclaredColumns, AStationNumberPastItsWidthStaysWhenTheSheetIsSavedUnedit
     const QStringList after = site.rowsOf(db, QStringLiteral("724"), QStringLiteral("port_no"));
     ASSERT_EQ(after.size(), before.size());
     for (qsizetype i = 0; i < after.size(); ++i)
-        EXPECT_EQ(after[i], before[i]);
+        EXPECT_EQ(after[i].toStdString(), before[i].toStdString());
 }
 
 // A port number the column of 724 cannot hold (the file declares port_no
