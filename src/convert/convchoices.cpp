@@ -139,7 +139,7 @@ int16_t ConvChoices::Accept(const QString &typed)
         return refuse(files::SiteFileProblemText(problem, detail));
     QVariantList row;
     try {
-        db::RowReader r(*file, QStringLiteral("SELECT * FROM file_info WHERE use = true"));
+        db::RowReader r(*file, QStringLiteral("SELECT * FROM file_info WHERE use <> 0"));
         if (r.next())
             for (int i = 0; i < r.fieldCount(); ++i)
                 row << r.value(i);

@@ -1,6 +1,7 @@
 #include "core/language.h"
 
 #include "platform/db/dbtext.h"
+#include "platform/db/fielderror.h"
 
 #include "core/state.h"
 #include "platform/settings/numeric.h"
@@ -33,6 +34,13 @@ QString GetLangText(int16_t id)
 
 QString DbErrorText(const db::DbError &e)
 {
+    // A value a table of the file cannot hold, as its column declares it:
+    // named with the table, never taken for one of the engine's causes.
+    if (const auto *field = dynamic_cast<const db::FieldValueError *>(&e); field && !field->table().isEmpty()) {
+        if (const QString text = GetLangText(32340); !text.isEmpty())
+            return text.arg(field->table());
+        return e.text();
+    }
     int16_t id = 0;
     switch (db::CauseOf(e)) {
     case db::ErrorCause::ReadOnly: id = 32277; break;

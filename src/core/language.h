@@ -17,7 +17,8 @@ QString GetLangText(int16_t id);
 
 // The user's words for a database error whose cause the user can act on
 // (db::CauseOf: the file cannot be written where it is, the disk is full,
-// another program holds the file), in the language in use; the error's own
+// another program holds the file), and for a value that a table of the file
+// cannot hold (naming the table), in the language in use; the error's own
 // text for any other error.
 QString DbErrorText(const db::DbError &e);
 

@@ -163,7 +163,7 @@ QString FileInfoHeader(db::Database &program, const QDateTime &now)
 {
     QString values[4];
     try {
-        auto info = program.openRecordset(QStringLiteral("SELECT * FROM file_info WHERE use = true"));
+        auto info = program.openRecordset(QStringLiteral("SELECT * FROM file_info WHERE use <> 0"));
         if (info->recordCount() > 0) {
             info->moveFirst();
             values[0] = FieldText(*info, 7);

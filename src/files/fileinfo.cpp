@@ -70,7 +70,7 @@ bool FindRowInForce(db::Recordset &rs)
     if (rs.recordCount() == 0)
         return false;
     if (rs.fieldCount() == 10 || rs.fieldCount() == 11)
-        return rs.findFirst(QStringLiteral("use = true"));
+        return rs.findFirst(QStringLiteral("use <> 0"));
     rs.moveFirst();
     return true;
 }

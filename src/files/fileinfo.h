@@ -5,8 +5,9 @@
 // version_minor, version_tail, country_id, country_name, country_mask,
 // system_name, System_id, passcode, use); an older one has 10, with the
 // system kind in column 0; any other count is older still, and its first row
-// counts.  In the 10- and 11-column forms the row in force is the first with
-// use = true.
+// counts.  In the 10- and 11-column forms the row in force is the first
+// whose use is true: any value but 0 (this tool writes -1, other programs
+// may write 1).
 #pragma once
 
 #include "platform/db/database.h"

@@ -319,13 +319,14 @@ bool holdsSiteTables(db::Database &file)
                                       "AND name <> '' AND name NOT GLOB '*[^0-9]*'")).toInt() > 0;
 }
 
-// The first table of the open file that is not as the template declares it
-// (sitetables.h); empty when all are.  A file of an older version is
+// The table for which File > Open refuses the open file: the first that is
+// not as the template declares it (TableUnlikeTemplate, sitetables.h);
+// empty when all are.  A file of an older version is
 // checked on its file_info only: the version-up brings its other tables to
 // the current version and checks them then.  Without a template there is
 // nothing to check against (New and the version-up need it as well, and
 // say so).
-QString tableUnlikeTemplate(db::Database &file)
+QString tableTheOpenRefuses(db::Database &file)
 {
     const std::optional<SchemaTables> wanted = TemplateTables();
     if (!wanted)
@@ -362,7 +363,7 @@ std::unique_ptr<db::Database> openChecked(const QString &path, int timeLimitMs, 
             return nullptr;
         }
         if (checkTables) {
-            if (QString table = tableUnlikeTemplate(*file); !table.isEmpty()) {
+            if (QString table = tableTheOpenRefuses(*file); !table.isEmpty()) {
                 why = {SiteFileProblem::TablesUnlike, table};
                 return nullptr;
             }
@@ -375,8 +376,8 @@ std::unique_ptr<db::Database> openChecked(const QString &path, int timeLimitMs, 
 }
 
 // Rolls back a crash's journal beside the file and folds in its own log;
-// the refusal when either is left.
-Refusal recoverBeside(const QString &path)
+// the refusal of the file when either is left (RecoverBeside throws it).
+Refusal recoveryRefusal(const QString &path)
 {
     switch (db::RollBackJournal(path)) {
     case db::Recovery::Done: break;
@@ -426,7 +427,7 @@ std::unique_ptr<db::Database> OpenSiteFileForCheck(const QString &path, SiteFile
     // crash's: it is left as it is, its journal too.
     if (db::FileInUseByAnotherProgram(path))
         return refused({SiteFileProblem::Busy, {}}, problem, detail);
-    if (const Refusal beside = recoverBeside(path); beside.problem != SiteFileProblem::None)
+    if (const Refusal beside = recoveryRefusal(path); beside.problem != SiteFileProblem::None)
         return refused(beside, problem, detail);
     Refusal why;
     auto file = openChecked(path, timeLimitMs, why, true, true);
@@ -535,7 +536,7 @@ QString SiteFileErrorText(const db::DbError &e)
 
 void RecoverBeside(const QString &path)
 {
-    const Refusal why = recoverBeside(path);
+    const Refusal why = recoveryRefusal(path);
     if (why.problem != SiteFileProblem::None)
         throw db::DbError(why.problem == SiteFileProblem::Busy ? kErrorBusy : 3051,
                           SiteFileProblemText(why.problem, why.detail));

@@ -41,23 +41,26 @@ QLatin1String affinityOf(const QString &declared)
 }
 
 // The kind of value the database layer reads and writes for a declared
-// type; a type it does not know it takes as long text.
-QLatin1String valueKindOf(const QString &declared)
+// type, with what bounds it: the range of a whole number (a byte, 16 or 32
+// bits), the width of a text (the sheets show a text cut to the width its
+// column declares, and refuse a longer one), a text of no width; a type it
+// does not know it takes as a text of no width.
+QString valueKindOf(const QString &declared)
 {
     const std::optional<db::FieldDef> f = db::FieldDef::fromDeclared(QString(), declared);
     switch (f ? f->type : db::FieldType::Memo) {
-    case db::FieldType::Boolean: return QLatin1String("yes/no");
-    case db::FieldType::Byte:
-    case db::FieldType::Integer:
-    case db::FieldType::Long: return QLatin1String("whole");
-    case db::FieldType::Single: return QLatin1String("single");
-    case db::FieldType::Double: return QLatin1String("double");
-    case db::FieldType::Currency: return QLatin1String("currency");
-    case db::FieldType::DateTime: return QLatin1String("date");
-    case db::FieldType::Text:
-    case db::FieldType::Memo: return QLatin1String("text");
+    case db::FieldType::Boolean: return QStringLiteral("yes/no");
+    case db::FieldType::Byte: return QStringLiteral("whole 0..255");
+    case db::FieldType::Integer: return QStringLiteral("whole 16 bits");
+    case db::FieldType::Long: return QStringLiteral("whole 32 bits");
+    case db::FieldType::Single: return QStringLiteral("single");
+    case db::FieldType::Double: return QStringLiteral("double");
+    case db::FieldType::Currency: return QStringLiteral("currency");
+    case db::FieldType::DateTime: return QStringLiteral("date");
+    case db::FieldType::Text: return QStringLiteral("text of %1").arg(f->size);
+    case db::FieldType::Memo: return QStringLiteral("text of no width");
     }
-    return QLatin1String("text");
+    return QStringLiteral("text of no width");
 }
 
 // Whether `have` is the first columns of `wanted`, no more than `most` of

@@ -4,9 +4,13 @@
 // as their declared types make the engine and the database layer do: a
 // file whose table lacks a column, has one more, holds them in another
 // order or declares one of another type is read wrongly, written past its
-// rows, or has rows matched by text where the tool compares numbers.  So a
-// file is opened only when each table the template declares is there with
-// the template's columns (names in order, each of the template's type), and
+// rows, or has rows matched by text where the tool compares numbers.  The
+// width a column declares is read too: a text is shown cut to it and a
+// longer one refused, a whole number outside its range refused.  So a file
+// is opened only when each table the template declares is there with the
+// template's columns (names in order, each of the template's type and
+// width; another name of the same type, such as VARCHAR(4) for TEXT(4), is
+// the same column), and
 // file_info is in one of the forms the tool's releases wrote (its readers
 // take its values as numbers or texts, whatever their columns' types).  A
 // file of the oldest form, which no version-up step has ever converted, may
@@ -41,9 +45,9 @@ using TableColumns = QHash<QString, ColumnShapes>;
 
 // The type of a column declared `declared`: the engine's type affinity of the
 // declaration (INTEGER, TEXT, BLOB, REAL or NUMERIC, by the engine's rules),
-// and the kind of value the database layer makes of it (whole number, text,
-// yes/no, ...; a whole number of any width is one kind, and so is a text of
-// any length).
+// and the kind of value the database layer makes of it with its bounds
+// (a whole number of 8, 16 or 32 bits, a text of its declared width or of
+// none, yes/no, ...).
 QString ColumnTypeOf(const QString &declared);
 
 // The tables of a schema: their columns, and the statements that made them.

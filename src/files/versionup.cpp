@@ -21,6 +21,7 @@
 #include <QTemporaryFile>
 
 #include <cstdio>
+#include <fcntl.h>
 #include <unistd.h>
 #include <memory>
 
@@ -39,6 +40,28 @@ constexpr int kErrorDamaged = 3049;
 constexpr int kErrorInUse = 3045;
 // A converted copy that still lacks a table or column of the template.
 constexpr int kErrorTablesUnlike = 3063;
+// A file that this user may not replace: the file or its folder may not be
+// written.
+constexpr int kErrorMayNotWrite = 3064;
+// "... the file must be brought up to the current version by a user who may
+// write it ..."
+constexpr int16_t TextMayNotWrite = 32341;
+
+[[noreturn]] void refuseUserWhoMayNotWrite()
+{
+    throw db::DbError(kErrorMayNotWrite, app::GetLangText(TextMayNotWrite));
+}
+
+// Whether this user may write the file: it opens for writing (as the system
+// judges this process, whoever it runs as).
+bool mayWriteFile(const QString &path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    ::close(fd);
+    return true;
+}
 
 std::function<void(const QString &)> &stepHook()
 {
@@ -75,9 +98,10 @@ public:
             throw db::DbError(3044, QStringLiteral("Cannot read '%1': %2").arg(original_, source.errorString()));
         QTemporaryFile copy(WorkCopyTemplateFor(original_));
         copy.setAutoRemove(false);
+        // The copy takes the file's place by a rename in its folder: a user
+        // who may not make a file there may not replace the file either.
         if (!copy.open())
-            throw db::DbError(3051, QStringLiteral("Cannot make a copy of '%1' in its folder: %2")
-                                        .arg(original_, copy.errorString()));
+            refuseUserWhoMayNotWrite();
         path_ = copy.fileName();
         while (!source.atEnd()) {
             const QByteArray chunk = source.read(1 << 20);
@@ -142,6 +166,11 @@ Outcome runVersionUp(const QString &filePath, int16_t version, bool stampFileInf
     try {
         if (filePath.isEmpty() || !QFileInfo::exists(filePath))
             throw db::DbError(3024, QStringLiteral("Could not find file '%1'.").arg(filePath));
+        // The converted copy replaces the file by a rename, which a folder
+        // that may be written allows whoever owns the file: a user who may
+        // only read the file leaves it as it is.
+        if (!mayWriteFile(filePath))
+            refuseUserWhoMayNotWrite();
         // The copy is of the file's bytes alone: what a crash left in its
         // journal goes back into the file first, and so does what a file in
         // WAL mode holds in its log.
@@ -338,6 +367,8 @@ bool VersionUpDatabase(int16_t version, bool checkTables)
         QWidget *parent = main ? main->window() : nullptr;
         if (out.errorNumber == kErrorInUse)
             ShowSiteFileInUse(out.error, parent);
+        else if (out.errorNumber == kErrorMayNotWrite)
+            dialogs::MsgBox(out.error, dialogs::Icon::Critical, dialogs::Buttons::Ok, QString(), std::nullopt, parent);
         else if (out.errorNumber == versionup::kErrorWrongShape)
             dialogs::MsgBox(app::GetLangText(TextWrongShape).arg(QStringLiteral("%1.%2").arg(version / 100).arg(
                                                                   version % 100, 2, 10, QLatin1Char('0')))

@@ -362,9 +362,10 @@ void CopyTableDefinitionAs(Context &ctx, const QString &source, const QString &t
 
 namespace {
 
-// The file_info row in force: the first with use = true where the table has
-// a use column (the first row when none is set), else the first row.  The
-// values come by name, so every form of the table gives the same header.
+// The file_info row in force: the first whose use is true (not 0) where the
+// table has a use column (the first row when none is set), else the first
+// row.  The values come by name, so every form of the table gives the same
+// header.
 struct FileInfoRow {
     db::TableDef def;
     qint64 rowid = 0;
@@ -384,7 +385,7 @@ std::optional<FileInfoRow> fileInfoRow(db::Database &file)
     Context reader(file, 0, 0);
     QVector<QVariantList> rows;
     if (fieldIndex(*def, QStringLiteral("use")) >= 0)
-        rows = reader.rows(QStringLiteral("SELECT rowid, * FROM file_info WHERE \"use\" = -1 ORDER BY rowid LIMIT 1"));
+        rows = reader.rows(QStringLiteral("SELECT rowid, * FROM file_info WHERE \"use\" <> 0 ORDER BY rowid LIMIT 1"));
     if (rows.isEmpty())
         rows = reader.rows(QStringLiteral("SELECT rowid, * FROM file_info ORDER BY rowid LIMIT 1"));
     if (rows.isEmpty())

@@ -5,6 +5,7 @@
 #include "programs/mmc722.h"
 #include "programs/mmc725.h"
 
+#include "sheet/kit/context.h"
 #include "sheet/kit/keyed.h"
 #include "sheet/selectors.h"
 
@@ -291,10 +292,15 @@ void load724(RangeContext &ctx)
 
 // Table 724 from the port map: every port of the map gets a row (added when
 // missing, with the map's device); a stored device is kept; station numbers
-// are stored trimmed, an empty one as Null.  No row is ever deleted.
+// are stored trimmed, an empty one as Null.  A stored station number that
+// the map still holds as the file showed it (trimmed, cut to the width its
+// column declares) was not edited and stays as stored, whatever its length.
+// No row is ever deleted.
 void save724(RangeContext &ctx)
 {
     const sheet::PortMap &map = ctx.env.portMap;
+    // The numbers as the file showed them before this save writes a row.
+    const std::shared_ptr<const sheet::kit::StationIndex> shown = sheet::kit::StationsOf(ctx.program);
     sheet::kit::KeyedTable table(ctx.program, QStringLiteral("724"), {QStringLiteral("port_no")});
     auto station = [](const QString &text) -> QVariant {
         const QString t = text.trimmed();
@@ -303,10 +309,14 @@ void save724(RangeContext &ctx)
     for (size_t i = 0; i < map.size(); ++i) {
         const sheet::PortMapEntry &e = map[i];
         const int port = static_cast<int>(i);
-        if (!table.editOrAdd({port}))
+        const bool existing = table.editOrAdd({port});
+        if (!existing)
             table.rs().setValue(1, e.device);
-        table.rs().setValue(2, station(e.tenant1No));
-        table.rs().setValue(3, station(e.tenant2No));
+        const sheet::kit::StationIndex::Port *was = existing ? shown->find(static_cast<int16_t>(port)) : nullptr;
+        if (!was || was->tenant1 != e.tenant1No.trimmed())
+            table.rs().setValue(2, station(e.tenant1No));
+        if (!was || was->tenant2 != e.tenant2No.trimmed())
+            table.rs().setValue(3, station(e.tenant2No));
         table.update();
     }
 }

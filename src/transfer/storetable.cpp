@@ -1,5 +1,7 @@
 #include "transfer/storetable.h"
 
+#include "platform/db/fielderror.h"
+
 #include "transfer/portmapdevices.h"
 #include "transfer/tablelayouts.h"
 
@@ -40,8 +42,8 @@ bool isConstraintFailure(const db::DbError &e)
     // A value the column refuses or a duplicate key: the record is lost, the
     // others are stored.  Anything else (I/O, a locked or damaged file) is a
     // failure of the whole reply.
-    return (e.number() & 0xFF) == SQLITE_CONSTRAINT || e.number() == 6 || e.number() == 3421
-           || e.number() == 3163;
+    return (e.number() & 0xFF) == SQLITE_CONSTRAINT || e.number() == db::kOutOfRangeError || e.number() == 3421
+           || e.number() == db::kTooLongError;
 }
 
 // The layouts remembered while a MsgLayoutScope lives, for one site and

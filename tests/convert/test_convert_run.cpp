@@ -8,6 +8,7 @@
 #include "core/state.h"
 #include "files/siteguard.h"
 #include "files/sitefiles.h"
+#include "files/sitetables.h"
 
 #include <QDir>
 #include <QFile>
@@ -170,8 +171,14 @@ TEST_F(ConvertRun, SameFamilyCopyBuildsTheTargetAndLeavesTheSource)
     EXPECT_EQ(progress, (QList<int>{0, 1, 2, 3}));
 
     {
+        // Whole, and holding the tool's tables as the open check wants them.
         auto t = db::Database::open(target);
         EXPECT_TRUE(t->integrityOk());
+        const std::optional<files::SchemaTables> wanted = files::TemplateTables();
+        ASSERT_TRUE(wanted);
+        EXPECT_EQ(files::TableUnlikeTemplate(files::ReadSchemaTables(*t, QStringLiteral("main"), &*wanted).columns,
+                                             wanted->columns),
+                  QString());
     }
     const auto ports = rows(target, QStringLiteral("SELECT port_no FROM [724] ORDER BY port_no"));
     QList<int> got;

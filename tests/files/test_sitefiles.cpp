@@ -405,6 +405,34 @@ TEST_F(SiteFiles, OpenRefusesAFileWhoseTablesLackOrReorderColumns)
          QStringLiteral("841")},
         {"fileinfo.qzd", [](db::Database &d) { d.execute(QStringLiteral("ALTER TABLE file_info ADD COLUMN extra text")); },
          QStringLiteral("file_info")},
+        // Declarations the sheets read: the width a station number is shown
+        // cut to, the range a port number is refused outside of.
+        {"narrower.qzd",
+         [](db::Database &d) {
+             test::RedeclareColumns(d, QStringLiteral("724"), {{QStringLiteral("tenant1_no"), QStringLiteral("TEXT(1)")},
+                                                               {QStringLiteral("tenant2_no"), QStringLiteral("TEXT(1)")}});
+         },
+         QStringLiteral("724")},
+        {"wider.qzd",
+         [](db::Database &d) {
+             test::RedeclareColumns(d, QStringLiteral("724"), {{QStringLiteral("tenant2_no"), QStringLiteral("TEXT(40)")}});
+         },
+         QStringLiteral("724")},
+        {"nowidth.qzd",
+         [](db::Database &d) {
+             test::RedeclareColumns(d, QStringLiteral("724"), {{QStringLiteral("tenant1_no"), QStringLiteral("TEXT")}});
+         },
+         QStringLiteral("724")},
+        {"byteport.qzd",
+         [](db::Database &d) {
+             test::RedeclareColumns(d, QStringLiteral("724"), {{QStringLiteral("port_no"), QStringLiteral("BYTE")}});
+         },
+         QStringLiteral("724")},
+        {"longdevice.qzd",
+         [](db::Database &d) {
+             test::RedeclareColumns(d, QStringLiteral("724"), {{QStringLiteral("device"), QStringLiteral("LONG")}});
+         },
+         QStringLiteral("724")},
         {"two.qzd",
          [](db::Database &d) {
              for (const QString &t : d.tableNames())
@@ -430,8 +458,18 @@ TEST_F(SiteFiles, OpenRefusesAFileWhoseTablesLackOrReorderColumns)
         EXPECT_FALSE(st->ProgramDb);
         EXPECT_EQ(test::FileBytes(path), before);
     }
-    // The file they were made from opens.
+    // The file they were made from opens, and so does one whose columns
+    // are declared under other names of the same types and widths.
     EXPECT_TRUE(FileIsOwnSystem(good));
+    const QString renamed = sitePath(QStringLiteral("renamed.qzd"));
+    QFile::copy(good, renamed);
+    {
+        auto d = db::Database::open(renamed);
+        test::RedeclareColumns(*d, QStringLiteral("724"), {{QStringLiteral("tenant1_no"), QStringLiteral("VARCHAR(4)")},
+                                                           {QStringLiteral("tenant2_no"), QStringLiteral("char (4)")}});
+    }
+    QString why;
+    EXPECT_TRUE(FileIsOwnSystem(renamed, &why)) << why.toStdString();
 }
 
 // The columns of the current form of file_info, "name TYPE" each.
@@ -562,6 +600,42 @@ TEST_F(SiteFiles, EveryFormOfFileInfoOpensAndNoOtherDoes)
     }
 }
 
+// The row in force of file_info is the first whose use is true: -1 as this
+// tool writes it, or any other value but 0 (another program may write 1).
+// A file with none is not of the system kind.  In the current form and in
+// the form of ten columns.
+TEST_F(SiteFiles, AnyTrueUseMarksTheRowInForce)
+{
+    const QString good = makeSite(QStringLiteral("good"), QStringLiteral("ab12"));
+    st->ProgramDb.reset();
+    const QStringList current = CurrentFileInfo();
+    // The form of ten columns: the system kind first, no version_head.
+    QStringList ten = current.mid(1);
+    ten.removeAll(QStringLiteral("System_id BYTE"));
+    ten.prepend(QStringLiteral("System_id BYTE"));
+    ASSERT_EQ(ten.size(), 10);
+    const struct {
+        const char *use;
+        bool opens;
+    } uses[] = {{"-1", true}, {"1", true}, {"2", true}, {"0", false}, {"NULL", false}};
+    for (const QStringList &form : {current, ten}) {
+        for (const auto &u : uses) {
+            SCOPED_TRACE(testing::Message() << form.size() << " columns, use " << u.use);
+            const QString path = sitePath(QStringLiteral("use.qzd"));
+            QFile::remove(path);
+            ASSERT_TRUE(QFile::copy(good, path));
+            ReshapeFileInfo(path, form);
+            db::Database::open(path)->execute(QStringLiteral("UPDATE file_info SET use = %1").arg(QLatin1String(u.use)));
+            const int windowsBefore = passWindows;
+            dialogs->messages.clear();
+            dialogs->files.push_back(path);
+            SelectDbFile(FileItemOpen);
+            EXPECT_EQ(messageTexts(), u.opens ? QStringList() : QStringList{text(9337)});
+            EXPECT_EQ(passWindows, windowsBefore + (u.opens ? 1 : 0));
+        }
+    }
+}
+
 // A file whose file_info has no row in force (the oldest form, of files no
 // version-up step converts) may hold the tables the steps rebuild with as
 // many of their first columns as before the first step, or fewer, and may
@@ -664,8 +738,9 @@ TEST_F(SiteFiles, TheOldestFormKeepsTheTablesOfBeforeTheSteps)
 // values otherwise ('4' >= '24' between texts): it is refused naming the
 // table, for every key column of every table and each type (TEXT, NUMERIC,
 // INTEGER, REAL, BLOB, none), before its pass code, the file as it was.  A
-// column the template declares as text stays text when it is declared
-// TEXT: such a file opens (its saves: the programs' tests).
+// column the template declares as a text of a width declared TEXT, a text
+// of no width, is refused as well (the sheets show and check it by that
+// width); one the template declares as a text of no width opens.
 TEST_F(SiteFiles, KeyColumnsOfAnotherDeclaredTypeAreRefusedNamingTheTable)
 {
     const QString good = makeSite(QStringLiteral("good"), QStringLiteral("ab12"));
@@ -673,11 +748,11 @@ TEST_F(SiteFiles, KeyColumnsOfAnotherDeclaredTypeAreRefusedNamingTheTable)
     const SchemaTables wanted = *TemplateTables();
 
     // The key columns of each table (its first column when it has no key),
-    // by position, and whether the template declares them as text.
+    // by position.
     struct KeyColumn {
         int position;
         QString name;
-        bool text;
+        QString declared;
     };
     QMap<QString, QVector<KeyColumn>> keys;
     {
@@ -686,11 +761,11 @@ TEST_F(SiteFiles, KeyColumnsOfAnotherDeclaredTypeAreRefusedNamingTheTable)
             if (table == QLatin1String("file_info"))
                 continue;
             QVector<KeyColumn> columns, first;
-            db::RowReader r(*templ, QStringLiteral("SELECT cid, name, upper(type), pk FROM pragma_table_info(?) ORDER BY pk"),
+            db::RowReader r(*templ, QStringLiteral("SELECT cid, name, pk, type FROM pragma_table_info(?) ORDER BY pk"),
                             {table});
             while (r.next()) {
-                const KeyColumn k{r.toString(0).toInt(), r.toString(1), r.toString(2).contains(QLatin1String("TEXT"))};
-                if (r.toString(3).toInt() > 0)
+                const KeyColumn k{r.toString(0).toInt(), r.toString(1), r.toString(3)};
+                if (r.toString(2).toInt() > 0)
                     columns << k;
                 else if (k.position == 0)
                     first << k;
@@ -733,7 +808,7 @@ TEST_F(SiteFiles, KeyColumnsOfAnotherDeclaredTypeAreRefusedNamingTheTable)
                 TableColumns mixed = wanted.columns;
                 ASSERT_LT(k.position, have.value(table).size());
                 mixed[table][k.position] = have.value(table)[k.position];
-                const bool opens = k.text && type == QLatin1String("TEXT");
+                const bool opens = ColumnTypeOf(type) == ColumnTypeOf(k.declared);
                 EXPECT_EQ(TableUnlikeTemplate(mixed, wanted.columns), opens ? QString() : table);
                 if (!opens && (firstRefused.isEmpty() || table < firstRefused))
                     firstRefused = table;

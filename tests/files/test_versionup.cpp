@@ -9,10 +9,12 @@
 #include "core/language.h"
 #include "platform/dialogs/scripted.h"
 #include "platform/system/paths.h"
+#include "support/mayonlyread.h"
 #include "support/testsupport.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -20,6 +22,10 @@
 #include <map>
 #include <optional>
 #include <stdexcept>
+
+#include <sys/fsuid.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace dravin;
 using dravin::files::VersionUpDatabase;
@@ -697,6 +703,67 @@ TEST(VersionUpFailure, AnAlteredTableIsNamedAsTheOpenCheckNamesIt)
                   (app::GetLangText(32288) + u'\n' + QLatin1String(c.table)).toStdString());
         EXPECT_EQ(test::FileBytes(site.path), before);
         EXPECT_EQ(site.filesInFolder(), QStringList{QStringLiteral("site.qzd")});
+    }
+}
+
+// While it lives, the tool works as a user who may write the site file but
+// not make a file in its folder (as the user "nobody" where the tests run
+// as root, whom modes do not bind).
+class UserWhoMayNotWriteTheFolder {
+public:
+    UserWhoMayNotWriteTheFolder(const QString &folder, const QString &file) : folder_(folder)
+    {
+        ::chmod(QFile::encodeName(file).constData(), 0666);
+        ::chmod(QFile::encodeName(folder_).constData(), 0555);
+        if (::geteuid() == 0) {
+            ::setfsuid(kNobody);
+            asNobody_ = ::setfsuid(kNobody) == int(kNobody);
+        }
+    }
+    ~UserWhoMayNotWriteTheFolder()
+    {
+        if (asNobody_)
+            ::setfsuid(0);
+        ::chmod(QFile::encodeName(folder_).constData(), 0700);
+    }
+
+private:
+    static constexpr uid_t kNobody = 65534;
+    QString folder_;
+    bool asNobody_ = false;
+};
+
+// A file of an older version that this user may only read, in a folder the
+// user may write (the converted copy could take its place by a rename, and
+// be the reader's), or that the user may write in a folder the user may
+// not: the version-up is refused in the user's words, naming no step, and
+// the file and its folder stay as they were.
+TEST(VersionUpFailure, AUserWhoMayNotReplaceTheFileLeavesItAsItWas)
+{
+    for (const bool mayWriteTheFile : {false, true}) {
+        SCOPED_TRACE(mayWriteTheFile ? "a folder the user may not write" : "a file the user may not write");
+        Site site(300);
+        const QByteArray before = test::FileBytes(site.path);
+        const QFileInfo was(site.path);
+        bool converted = true;
+        {
+            std::unique_ptr<test::UserWhoMayNotWrite> reader;
+            std::unique_ptr<UserWhoMayNotWriteTheFolder> writer;
+            if (mayWriteTheFile)
+                writer = std::make_unique<UserWhoMayNotWriteTheFolder>(site.dir.path(), site.path);
+            else
+                reader = std::make_unique<test::UserWhoMayNotWrite>(site.dir.path());
+            ASSERT_EQ(test::UserWhoMayNotWrite::mayWrite(site.path), mayWriteTheFile);
+            converted = VersionUpDatabase(300, true);
+        }
+        EXPECT_FALSE(converted);
+        ASSERT_EQ(site.dialogs->messages.size(), 1);
+        EXPECT_EQ(site.dialogs->messages[0].text.toStdString(), app::GetLangText(32341).toStdString());
+        EXPECT_EQ(test::FileBytes(site.path), before);
+        const QFileInfo is(site.path);
+        EXPECT_EQ(is.ownerId(), was.ownerId());
+        EXPECT_EQ(site.filesInFolder(), QStringList{QStringLiteral("site.qzd")});
+        EXPECT_EQ(site.st->DbVersion, 300);
     }
 }
 

@@ -1,6 +1,7 @@
 // The database layer's statement cache, its finds answered from the rows it
 // holds, rows added without reading them back, and read transactions.
 #include "platform/db/database.h"
+#include "platform/db/fielderror.h"
 #include "platform/db/safety.h"
 #include "support/testsupport.h"
 
@@ -237,7 +238,13 @@ TEST_F(DbStatements, RowsAddedWithoutKeepingThemAreWrittenWithTheirDefaults)
                 rs->setValue(field, value);
                 ADD_FAILURE() << "field " << field << " took " << value;
             } catch (const DbError &e) {
-                EXPECT_EQ(e.number(), 6);
+                // A value the table cannot hold, naming the table: never
+                // one of the engine's causes (6 is the engine's "locked").
+                EXPECT_EQ(e.number(), kOutOfRangeError);
+                EXPECT_EQ(CauseOf(e), ErrorCause::Other);
+                const auto *field = dynamic_cast<const FieldValueError *>(&e);
+                ASSERT_NE(field, nullptr);
+                EXPECT_EQ(field->table(), QStringLiteral("601"));
             }
         }
         rs->cancelUpdate();

@@ -1,6 +1,7 @@
 // Field types of the program databases and the checks that keep a value
 // inside its field.
 #include "platform/db/database.h"
+#include "platform/db/fielderror.h"
 
 #include <QDateTime>
 #include <QRegularExpression>
@@ -147,7 +148,7 @@ QVariant coerceForField(const FieldDef &field, const QVariant &value)
         if (!n)
             refuse(3421, field, QStringLiteral("'%1' is not a number").arg(value.toString()));
         if (*n < lo || *n > hi)
-            refuse(6, field, QStringLiteral("%1 is outside %2 to %3").arg(*n).arg(lo).arg(hi));
+            refuse(kOutOfRangeError, field, QStringLiteral("%1 is outside %2 to %3").arg(*n).arg(lo).arg(hi));
         return QVariant(static_cast<int>(*n));
     };
     switch (field.type) {
@@ -188,7 +189,7 @@ QVariant coerceForField(const FieldDef &field, const QVariant &value)
         const QString s = value.toString();
         const int limit = field.size > 0 ? field.size : 255;
         if (s.size() > limit)
-            refuse(3163, field, QStringLiteral("%1 characters, at most %2").arg(s.size()).arg(limit));
+            refuse(kTooLongError, field, QStringLiteral("%1 characters, at most %2").arg(s.size()).arg(limit));
         return QVariant(s);
     }
     case FieldType::Memo:

@@ -1,4 +1,5 @@
 #include "platform/db/database.h"
+#include "platform/db/fielderror.h"
 
 #include <QRegularExpression>
 #include <QVarLengthArray>
@@ -550,7 +551,15 @@ void Recordset::setValue(int index, const QVariant &value)
     if (index < 0 || index >= names_.size())
         throw DbError(3265, QStringLiteral("Item not found in this collection (field %1).").arg(index));
     const FieldDef *fd = fields_[index];
-    const QVariant stored = fd ? coerceForField(*fd, value) : value;
+    const auto coerced = [&] {
+        try {
+            return coerceForField(*fd, value);
+        } catch (const DbError &e) {
+            // A value the field cannot hold is told naming its table.
+            throw FieldValueError(e, table_);
+        }
+    };
+    const QVariant stored = fd ? coerced() : value;
     buffer_[index] = fd && fd->type == FieldType::Boolean && !stored.isNull() ? QVariant(stored.toInt() != 0) : stored;
     touched_[index] = true;
 }
