@@ -62,6 +62,8 @@
 #include <QUrl>
 #include <gtest/gtest.h>
 
+#include <iostream>
+#include <map>
 #include <optional>
 
 using namespace dravin;
@@ -722,10 +724,10 @@ QString MakeOlderSiteFile(const QString &folder, const QString &dbDir, int versi
 // Every older form of a site file (each older version the fixtures give,
 // with file_info of 9, 10, 11 and 12 columns) goes through File > Open with
 // its tables checked: it is brought up to the current version (one older
-// than 3.00 runs no step and is stamped only), opens again as it is then,
-// and every sheet of the tree builds.  On the file that keeps older tables
-// (2.10: a narrower 300, no tables of the later programs) each save either
-// stores or says why.
+// than 3.00 runs no step: it is given the tables and columns of the current
+// form and stamped), opens again as it is then, and every sheet of the tree
+// builds.  On the file of the oldest form (2.10: a narrower 300, no tables
+// of the later programs) every sheet saves.
 class OlderSiteForms : public MainWindow, public ::testing::WithParamInterface<int> {};
 
 TEST_P(OlderSiteForms, OpenAtTheCurrentVersionAndEverySheetBuilds)
@@ -764,13 +766,121 @@ TEST_P(OlderSiteForms, OpenAtTheCurrentVersionAndEverySheetBuilds)
         if (version >= 300 || !programs::HasSaver(e.mmc_no))
             continue;
         script->messages.clear();
-        if (!programs::SaveDataForEachMMC(env, sel)) {
-            EXPECT_FALSE(messages().isEmpty());
-        }
+        EXPECT_TRUE(programs::SaveDataForEachMMC(env, sel)) << messages().join(u'|').toStdString();
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(Versions, OlderSiteForms, ::testing::Values(210, 300, 301, 302, 303, 304, 305, 306, 307));
+
+// Every row of every table of the file at `path`, by table, in stored order.
+std::map<QString, QStringList> AllRowsOf(const QString &path)
+{
+    std::map<QString, QStringList> out;
+    auto d = db::Database::open(path, db::Database::OpenMode::ReadOnly);
+    for (const QString &table : d->tableNames()) {
+        QStringList &rows = out[table];
+        auto rs = d->openRecordset(QStringLiteral("SELECT * FROM %1 ORDER BY rowid").arg(db::Database::quoteName(table)));
+        for (rs->moveFirst(); !rs->eof(); rs->moveNext()) {
+            QStringList cells;
+            for (int i = 0; i < rs->fieldCount(); ++i)
+                cells << (rs->value(i).isNull() ? QStringLiteral("\\N") : rs->value(i).toString());
+            rows << cells.join(u'|');
+        }
+    }
+    return out;
+}
+
+// The columns of a table of `columns` left out in turn: all of them when
+// DRAVIN_OLDER_FORMS_ALL is set, else its first, one in the middle and its
+// last (the check before the steps is taken over every column of every
+// table in the files tests).
+QVector<int> ColumnsLeftOut(int columns)
+{
+    QVector<int> out;
+    if (!qEnvironmentVariableIsEmpty("DRAVIN_OLDER_FORMS_ALL")) {
+        for (int c = 0; c < columns; ++c)
+            out << c;
+        return out;
+    }
+    for (const int c : {0, columns / 2, columns - 1})
+        if (c >= 0 && !out.contains(c))
+            out << c;
+    return out;
+}
+
+// Each older version's file as its release wrote it, and the same with each
+// column of each of its fixture's tables left out in turn, through File >
+// Open: a file is refused naming the table, left as it was to the byte, or
+// it opens; every file that opens has every sheet saved with no edit, and
+// no row of any table changes.  The file as its release wrote it opens.
+class OlderFormsLeftOut : public MainWindow, public ::testing::WithParamInterface<int> {};
+
+TEST_P(OlderFormsLeftOut, EachFileIsRefusedNamingItsTableOrOpensAndSavesNoChange)
+{
+    const int version = GetParam();
+    files::ScopedFileWindowHooks windows({[](QWidget *) {}, files::fileWindowHooks().showPassCodeWindow});
+    start(SUPER);
+    const QString base = MakeOlderSiteFile(files.path(), folder.dbDir(), version);
+    ASSERT_FALSE(base.isEmpty());
+    struct LeftOut {
+        QString table;
+        int column = -1;   // -1: the file as its release wrote it
+    };
+    QVector<LeftOut> cases{{}};
+    for (const db::TextTable &t : db::parseDbtFile(
+             test::sourceDir() + QStringLiteral("/tests/files/fixtures/schema_v%1.dbt").arg(version)))
+        if (t.def.name != QLatin1String("file_info"))
+            for (const int column : ColumnsLeftOut(int(t.def.fields.size())))
+                cases << LeftOut{t.def.name, column};
+
+    grid::SheetGrid grdForm, grdToll;
+    sheet::SheetEnv env;
+    env.grdForm = &grdForm;
+    env.grdToll = &grdToll;
+    int built = 0, refused = 0, compared = 0;
+    for (const LeftOut &c : cases) {
+        SCOPED_TRACE(c.column < 0 ? std::string("as written")
+                                  : QStringLiteral("%1 without column %2").arg(c.table).arg(c.column).toStdString());
+        const QString path = QDir(files.path()).filePath(QStringLiteral("leftout.qzd"));
+        QFile::remove(path);
+        ASSERT_TRUE(QFile::copy(base, path));
+        if (c.column >= 0) {
+            auto d = db::Database::open(path);
+            test::RebuildTable(*d, c.table, [&](db::TableDef &t) { t.fields.removeAt(c.column); });
+        }
+        ++built;
+        const QByteArray before = test::FileBytes(path);
+        openByMenu(path);
+        if (!st->ProgramDb) {
+            ++refused;
+            EXPECT_GE(c.column, 0) << "the file as its release wrote it opens";
+            EXPECT_EQ(messages(), QStringList{GetLangText(32288) + u'\n' + c.table});
+            EXPECT_EQ(test::FileBytes(path), before);
+            continue;
+        }
+        ASSERT_EQ(messages(), QStringList());
+        const auto rowsBefore = AllRowsOf(path);
+        for (const MmcListEntry &e : st->MmcList) {
+            if (!programs::HasSaver(e.mmc_no))
+                continue;
+            SCOPED_TRACE(e.mmc_no);
+            sheet::SheetSelection sel{e.mmc_no, 0, 0};
+            programs::BuildSheet(env, sel);
+            script->messages.clear();
+            EXPECT_TRUE(programs::SaveDataForEachMMC(env, sel)) << messages().join(u'|').toStdString();
+        }
+        const auto rowsAfter = AllRowsOf(path);
+        for (const auto &[table, rows] : rowsBefore)
+            EXPECT_EQ(rowsAfter.at(table), rows) << "table " << table.toStdString();
+        ++compared;
+        w->entry(Menu::File, 2)->trigger();   // Close
+    }
+    std::cout << "version " << version << ": " << built << " files built, " << refused
+              << " refused naming the table, " << compared << " opened with every sheet saved and compared\n";
+    EXPECT_EQ(built, cases.size());
+}
+
+INSTANTIATE_TEST_SUITE_P(Versions, OlderFormsLeftOut, ::testing::Values(210, 300, 301, 302, 303, 304, 305, 306, 307));
 
 TEST_F(MainWindow, ArrangeIconsLinesUpTheMinimisedAndTheTilingRestoresFirst)
 {
