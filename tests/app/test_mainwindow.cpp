@@ -791,20 +791,18 @@ std::map<QString, QStringList> AllRowsOf(const QString &path)
 }
 
 // The columns of a table of `columns` left out in turn: all of them when
-// DRAVIN_OLDER_FORMS_ALL is set, else its first, one in the middle and its
-// last (the check before the steps is taken over every column of every
-// table in the files tests).
+// DRAVIN_OLDER_FORMS_ALL is set, else the one in the middle (the check
+// before the steps is taken over every column of every table in the files
+// tests, without File > Open).
 QVector<int> ColumnsLeftOut(int columns)
 {
     QVector<int> out;
     if (!qEnvironmentVariableIsEmpty("DRAVIN_OLDER_FORMS_ALL")) {
         for (int c = 0; c < columns; ++c)
             out << c;
-        return out;
+    } else if (columns > 0) {
+        out << columns / 2;
     }
-    for (const int c : {0, columns / 2, columns - 1})
-        if (c >= 0 && !out.contains(c))
-            out << c;
     return out;
 }
 

@@ -714,9 +714,11 @@ TEST(OlderForms, TheOldestFormIsBroughtUpWhole)
         ASSERT_TRUE(file->tableExists(it.key())) << it.key().toStdString();
         EXPECT_EQ(shape(*file->tableDef(it.key())), shape(*templ->tableDef(it.key()))) << it.key().toStdString();
     }
-    for (const db::TextTable &t : fixture)
-        if (t.def.name != QLatin1String("file_info"))
+    for (const db::TextTable &t : fixture) {
+        if (t.def.name != QLatin1String("file_info")) {
             EXPECT_EQ(valuesOf(*file, t), before[t.def.name]) << t.def.name.toStdString();
+        }
+    }
     // A made table holds the template's rows.
     EXPECT_EQ(rowsOf(*file, QStringLiteral("SELECT * FROM [763]")), rowsOf(*templ, QStringLiteral("SELECT * FROM [763]")));
 }
