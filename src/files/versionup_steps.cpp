@@ -367,6 +367,26 @@ constexpr ReleaseWidth kReleaseWidths[] = {
     {"8301", 302, 55},
 };
 
+// Tables that the releases before their first rebuild wrote with fewer
+// columns than that rebuild carries over (the rebuild takes one column
+// more than there was): the width they wrote.
+struct WrittenWidth {
+    const char *table;
+    int width;
+};
+constexpr WrittenWidth kWrittenWidths[] = {
+    {"825", 23},
+};
+
+// The width a file holds a table in before the step `t`, its first rebuild.
+int widthBefore(const StepTable &t)
+{
+    for (const WrittenWidth &w : kWrittenWidths)
+        if (qstrcmp(w.table, t.table) == 0)
+            return w.width;
+    return t.last + 1;
+}
+
 bool sameKind(const db::FieldDef &a, const db::FieldDef &b)
 {
     const auto text = [](const db::FieldDef &f) { return f.type == db::FieldType::Text || f.type == db::FieldType::Memo; };
@@ -400,7 +420,7 @@ QHash<QString, TableForm> FormsOfVersion(int16_t version)
         // missing (the version-up makes it).
         for (const StepTable &t : StepTables())
             if (!forms.contains(QLatin1String(t.table)))
-                forms.insert(QLatin1String(t.table), TableForm{t.makes ? 0 : t.last + 1, true, true});
+                forms.insert(QLatin1String(t.table), TableForm{t.makes ? 0 : widthBefore(t), true, true});
         return forms;
     }
     // The tables the version-up reads by position or widens: in the
@@ -422,7 +442,7 @@ QHash<QString, TableForm> FormsOfVersion(int16_t version)
             if (t.step != step.version || decided.contains(name))
                 continue;
             decided.insert(name);
-            forms.insert(name, t.makes ? TableForm{0, true, true} : TableForm{t.last + 1, false, false});
+            forms.insert(name, t.makes ? TableForm{0, true, true} : TableForm{widthBefore(t), false, false});
         }
     return forms;
 }

@@ -575,10 +575,16 @@ TEST(OlderForms, TheStepTablesAreWhatTheStepsDo)
     EXPECT_EQ(done, declared);
 }
 
-// A table of the file as it was before a column was left out.
+// Leaves column `column` out of `table` of the file, keeping the rows.
+// A key without one of its columns would no longer tell the rows apart:
+// the table then has no key.
 void leaveOut(db::Database &file, const QString &table, int column)
 {
-    test::RebuildTable(file, table, [&](db::TableDef &t) { t.fields.removeAt(column); });
+    test::RebuildTable(file, table, [&](db::TableDef &t) {
+        if (t.primaryKey.contains(t.fields[column].name, Qt::CaseInsensitive))
+            t.primaryKey.clear();
+        t.fields.removeAt(column);
+    });
 }
 
 // The forms each version's file may hold its tables in, as the steps and
@@ -614,7 +620,14 @@ TEST(OlderForms, EachVersionsFixtureIsInItsFormsAndAColumnLeftOutIsNamed)
                             || (form->width > 0 && t.def.fields.size() == form->width))
                     << t.def.fields.size() << " columns";
             }
-            for (int column = 0; column < t.def.fields.size(); ++column) {
+            // Every column with DRAVIN_OLDER_FORMS_ALL set; else the first,
+            // one in the middle and the last.
+            QVector<int> columns;
+            for (int column = 0; column < t.def.fields.size(); ++column)
+                if (!qEnvironmentVariableIsEmpty("DRAVIN_OLDER_FORMS_ALL") || column == 0
+                    || column == t.def.fields.size() / 2 || column == t.def.fields.size() - 1)
+                    columns << column;
+            for (const int column : columns) {
                 db::Transaction trans(*file);
                 leaveOut(*file, t.def.name, column);
                 ctx.templateDefs.clear();

@@ -175,7 +175,10 @@ TEST_F(StoreTable, AFieldTheTableCannotHoldFailsTheReplyNamingTheTable)
         test::LoadDbtText(*st->ProgramDb, QStringLiteral("table 301\ncol port_no integer\ncol a integer\n"
                                                          "key port_no\nrows\n900|9\nend\n"));
         addLayout(57, 301, 3, c.recordSize, c.sizes, kOwnKind);
-        receive(QByteArray(c.recordSize * 2, '\x01'));
+        // Two records, keys 1 and 2.
+        QByteArray data(c.recordSize * 2, '\x01');
+        data[c.recordSize] = '\x02';
+        receive(data);
         EXPECT_EQ(StoreRxMmcData(57, c.recordSize * 2), c.outcome);
         if (c.outcome == StoreOutcome::Failed) {
             EXPECT_EQ(StoreRefusal(), QStringLiteral("No column in table 301."));
