@@ -1,7 +1,6 @@
 #include "files/sitetables.h"
 
 #include "files/sitefiles.h"
-#include "files/versionup.h"
 
 #include <QDateTime>
 #include <QFileInfo>
@@ -18,11 +17,6 @@ const QString kUse = QStringLiteral("use");
 const QString kSystemId = QStringLiteral("system_id");
 // The text column of the older forms of file_info with the system's name.
 const QString kSystemName = QStringLiteral("system");
-
-bool hasColumn(const ColumnShapes &columns, const QString &name)
-{
-    return std::any_of(columns.begin(), columns.end(), [&](const ColumnShape &c) { return c.name == name; });
-}
 
 // The engine's type affinity of a declared type, by its rules in their
 // order.
@@ -61,15 +55,6 @@ QString valueKindOf(const QString &declared)
     case db::FieldType::Memo: return QStringLiteral("text of no width");
     }
     return QStringLiteral("text of no width");
-}
-
-// Whether `have` is the first columns of `wanted`, no more than `most` of
-// them.
-bool firstColumnsOf(const ColumnShapes &have, const ColumnShapes &wanted, int most)
-{
-    if (have.isEmpty() || have.size() > std::min<qsizetype>(wanted.size(), most))
-        return false;
-    return std::equal(have.begin(), have.end(), wanted.begin());
 }
 
 // The template's tables as last read, and the file they were read from.
@@ -187,29 +172,14 @@ QString TableUnlikeTemplate(const TableColumns &file, const TableColumns &wanted
 {
     if (const QString problem = FileInfoFormProblem(file, wanted); !problem.isEmpty())
         return problem;
-    // A file_info without a row in force is of the oldest form: no step of
-    // the version-up runs for such a file, so the tables the steps make or
-    // rebuild stay as they were before the first step.
-    const bool beforeTheSteps = !hasColumn(file.value(kFileInfo), kUse);
-    const QHash<QString, int> &earlier = TablesBeforeTheSteps();
     QStringList tables = wanted.keys();
     std::sort(tables.begin(), tables.end());
     for (const QString &table : tables) {
         if (table == kFileInfo)
             continue;
-        const bool older = beforeTheSteps && earlier.contains(table);
         const auto it = file.constFind(table);
-        if (it == file.constEnd()) {
-            if (older)
-                continue;
+        if (it == file.constEnd() || *it != wanted.value(table))
             return table;
-        }
-        const ColumnShapes &columns = wanted.value(table);
-        if (*it == columns)
-            continue;
-        if (older && earlier.value(table) > 0 && firstColumnsOf(*it, columns, earlier.value(table)))
-            continue;
-        return table;
     }
     return {};
 }

@@ -13,9 +13,9 @@
 // the same column), and
 // file_info is in one of the forms the tool's releases wrote (its readers
 // take its values as numbers or texts, whatever their columns' types).  A
-// file of the oldest form, which no version-up step has ever converted, may
-// hold the tables the steps rebuild or add as they were before the first
-// step.
+// file of an older version is checked against the forms of its version
+// before the version-up converts it (versionup_internal.h), and against the
+// template after.
 #pragma once
 
 #include "platform/db/database.h"
@@ -72,10 +72,7 @@ std::optional<SchemaTables> TemplateTables(const QString &templatePath = QString
 // declares it: a program table that is missing or has other columns or
 // column types, or a file_info that is in none of the forms of file_info.
 // Empty when every table is as it should be.  The name of the table is the
-// answer (the detail of SiteFileProblem::TablesUnlike).  A file whose
-// file_info has no row-in-force column (the oldest form) may lack a table
-// the version-up steps make or rebuild, or hold such a table with as many of
-// the template's first columns as it had before the first step, or fewer.
+// answer (the detail of SiteFileProblem::TablesUnlike).
 QString TableUnlikeTemplate(const TableColumns &file, const TableColumns &wanted);
 
 // Only file_info, as TableUnlikeTemplate checks it: empty when it is in one

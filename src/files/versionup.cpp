@@ -210,6 +210,11 @@ Outcome runVersionUp(const QString &filePath, int16_t version, bool stampFileInf
                 db::Transaction trans(*file);
                 WriteWatch watch(ctx);
                 try {
+                    // A table of another form than its version wrote would
+                    // have its columns carried into the wrong fields.
+                    current = QStringLiteral("VersionUpDatabase");
+                    if (const QString table = TableUnlikeItsVersion(ctx, version); !table.isEmpty())
+                        throw db::DbError(kErrorTablesUnlike, table);
                     for (const Step &step : StepsFor(version)) {
                         current = QLatin1String(step.name);
                         ctx.tableAtWork.clear();
@@ -220,6 +225,15 @@ Outcome runVersionUp(const QString &filePath, int16_t version, bool stampFileInf
                         current = QStringLiteral("WidenToTemplate");
                         ctx.tableAtWork.clear();
                         WidenToTemplate(ctx);
+                    } else {
+                        // No step converts the oldest form: the file gets
+                        // the tables and columns of the current form with
+                        // the stamp, so that every sheet, download and
+                        // import stores all it has.
+                        current = QStringLiteral("BringUpTheOldestForm");
+                        ctx.tableAtWork.clear();
+                        BringUpTheOldestForm(ctx);
+                        RunStepHook(current);
                     }
                     if (stampFileInfo) {
                         current = QStringLiteral("UpdateFileInfo");

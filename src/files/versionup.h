@@ -16,7 +16,7 @@ inline constexpr int16_t kCurrentSchemaVersion = 375;
 // most columns a file older than the first step holds of it (the last
 // column the first rebuild of it carries over, plus one), or 0 for a table
 // the steps add (such a file lacks it, or holds it as the template does).
-// Such a file may lack any of them: a step makes the table it lacks.
+// Such a file may lack any of them: the version-up makes the table it lacks.
 const QHash<QString, int> &TablesBeforeTheSteps();
 
 // The schema version of the sheets for an exchange's software version
@@ -36,7 +36,11 @@ void SetDbVersion();
 // is closed for the run and opened again afterwards.  With `checkTables`
 // (a file being opened) the converted copy must hold every table of the
 // template with its columns (sitetables.h); a file that does not is refused
-// with that reason and left as it was.
+// with that reason and left as it was.  Before any step, each table the
+// version-up rebuilds, makes, widens or reads by position must be in a form
+// its version wrote: a file with one that is not is refused naming it and
+// left as it was.  A file of the oldest form (before the first step) is
+// given every table and column of the current form.
 bool VersionUpDatabase(int16_t version, bool checkTables = false);
 // The same for the version in state().DbVersion.
 bool VersionUpDatabase();

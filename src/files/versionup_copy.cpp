@@ -75,24 +75,29 @@ void createIndexes(Context &ctx, const db::TableDef &def)
     }
 }
 
-// Adds to `to` one row for each row of `fromSql` (a quoted table), in its order, columns first to
-// last by position.  Only the columns both tables have are taken.  Where the
-// new table has a key and a row with the same key is there already (one of
-// the template's rows), the copied columns replace that row's values instead
-// of adding a second row with the key.
-void appendRowsByPosition(Context &ctx, const QString &fromSql, const db::TableDef &fromDef, const QString &to,
-                          const db::TableDef &toDef, int first, int last)
+// Adds to `to` one row for each row of `fromSql` (a quoted table), in its
+// order: the new table's columns first to last (by position) each take the
+// old table's column of the same name, so that no value moves into another
+// field; a column the old table lacks keeps its default.  Where the new
+// table has a key and a row with the same key is there already (one of the
+// template's rows), the copied columns replace that row's values instead of
+// adding a second row with the key.
+void appendRowsByName(Context &ctx, const QString &fromSql, const db::TableDef &fromDef, const QString &to,
+                      const db::TableDef &toDef, int first, int last)
 {
-    const int end = std::min({last, int(fromDef.fields.size()) - 1, int(toDef.fields.size()) - 1});
-    if (end < first)
-        return;
+    const int end = std::min(last, int(toDef.fields.size()) - 1);
     QStringList src, dst, sets;
     for (int i = first; i <= end; ++i) {
-        src << q(fromDef.fields[i].name);
+        const int from = fieldIndex(fromDef, toDef.fields[i].name);
+        if (from < 0)
+            continue;
+        src << q(fromDef.fields[from].name);
         dst << q(toDef.fields[i].name);
         if (!toDef.primaryKey.contains(toDef.fields[i].name, Qt::CaseInsensitive))
             sets << QStringLiteral("%1 = excluded.%1").arg(q(toDef.fields[i].name));
     }
+    if (src.isEmpty())
+        return;
     QString sql = QStringLiteral("INSERT INTO %1 (%2) SELECT %3 FROM %4 WHERE true ORDER BY rowid")
                       .arg(q(to), dst.join(QLatin1String(", ")), src.join(QLatin1String(", ")), fromSql);
     if (!toDef.primaryKey.isEmpty()) {
@@ -307,6 +312,7 @@ void CopyTableDefinition(Context &ctx, int16_t table, uint8_t first, uint8_t las
 {
     const QString name = QString::number(table);
     ctx.tableAtWork = name;
+    ctx.copies.append({name, int(last)});
     if (!ctx.reshaped.contains(name)) {
         if (const auto def = ctx.file.tableDef(name); def && def->fields.size() > int(last) + 1)
             throw db::DbError(kErrorWrongShape, QStringLiteral("Table '%1' has %2 columns; its version has at most %3.")
@@ -335,7 +341,7 @@ void CopyTableDefinition(Context &ctx, int16_t table, uint8_t first, uint8_t las
     const db::TableDef def = createFromTemplate(ctx, name);
     ctx.file.forgetDef(name);
     if (rows) {
-        appendRowsByPosition(ctx, held, *old, name, def, first, last);
+        appendRowsByName(ctx, held, *old, name, def, first, last);
         ctx.exec(QStringLiteral("DROP TABLE %1").arg(held));
     }
     createIndexes(ctx, def);
@@ -346,6 +352,7 @@ void CopyTableDefinition(Context &ctx, int16_t table, uint8_t first, uint8_t las
 void CopyTableDefinitionAs(Context &ctx, const QString &source, const QString &target, uint8_t first,
                            uint8_t last)
 {
+    ctx.copies.append({target, int(last)});
     if (ctx.file.tableExists(target))
         return;
     ctx.tableAtWork = target;
@@ -355,7 +362,7 @@ void CopyTableDefinitionAs(Context &ctx, const QString &source, const QString &t
     // A file without the source table has no rows to carry over.
     ctx.tableAtWork = source;
     if (const auto from = ctx.file.tableDef(source))
-        appendRowsByPosition(ctx, QStringLiteral("main.") + q(source), *from, target, def, first, last);
+        appendRowsByName(ctx, QStringLiteral("main.") + q(source), *from, target, def, first, last);
 }
 
 // --- Log header -----------------------------------------------------------------

@@ -55,6 +55,9 @@ public:
     // Tables this run has brought to the template's definition.
     QSet<QString> reshaped;
     QHash<QString, std::optional<db::TableDef>> templateDefs;
+    // Every table rebuild or make of this run, in order: the table and the
+    // last column carried over (tests compare them with StepTables()).
+    QVector<std::pair<QString, int>> copies;
 
     // Log forms.
     void heading(const QString &text);
@@ -112,7 +115,9 @@ bool FromTableForm(const db::DbError &e);
 
 // Brings table `table` of the file to the template's definition: the new
 // table gets the template's rows, then one row for each row the file's table
-// held, columns first to last (by position) taken from it.  A table the file
+// held: its columns first to last (by position) each take the value of the
+// old table's column of the same name (a column the old table lacks keeps
+// its default).  A table the file
 // lacks is created with the template's rows only.  A table with columns
 // beyond `last` before this run reshaped it is of a later version than the
 // file claims: its cells would be lost, so the run stops (kErrorWrongShape).
@@ -121,12 +126,13 @@ void CopyTableDefinition(Context &ctx, int16_t table, uint8_t first, uint8_t las
 // Tables whose template has a column, of the width the link carries, for
 // every field of their message (701, 834, 840, 841, 8411, 864, 997, 8301): a
 // file's table of another definition is made anew from the template and its
-// columns carried over by position, so a download keeps every byte the
-// exchange sends.  A table already like the template is left alone.
+// columns carried over by name, so a download keeps every byte the exchange
+// sends.  A table already like the template is left alone.
 void WidenToTemplate(Context &ctx);
 // Creates table `target` in the file from the template and adds one row for
-// each row of the file's table `source` (columns first to last); nothing when
-// the file has `target` already.
+// each row of the file's table `source` (the target's columns first to last,
+// each from the source's column of its name); nothing when the file has
+// `target` already.
 void CopyTableDefinitionAs(Context &ctx, const QString &source, const QString &target, uint8_t first,
                            uint8_t last);
 
@@ -140,6 +146,42 @@ struct FileInfoStamp {
 };
 // Stamps the file's file_info row from the template's row of the site.
 FileInfoStamp UpdateFileInfo(Context &ctx);
+
+// What a step does to the form of a table: `step` is the version the step
+// starts from; it rebuilds `table` from the template carrying its columns 0
+// to `last` over, or (`makes`) makes the table, which a file of that
+// version lacks.
+struct StepTable {
+    int16_t step;
+    const char *table;
+    int last;
+    bool makes;
+};
+// Every such action of the steps, in the order they take them.
+const QVector<StepTable> &StepTables();
+
+// The form of a table in a file of an older version, before the steps run:
+// the template's first `width` columns (0: no such form), the template's
+// own columns when `templateForm`, and whether the file may lack it.
+struct TableForm {
+    int width = 0;
+    bool mayLack = false;
+    bool templateForm = false;
+};
+// The forms of the tables a file of `version` holds that the version-up
+// rebuilds, makes, widens or reads by position; empty for the current
+// version and later ones.  The column names count, and whether a column is
+// a text.
+QHash<QString, TableForm> FormsOfVersion(int16_t version);
+// The first table of the file (sorted by name) that is in none of the
+// forms of `version`; empty when all are.  Run before any step: a step
+// would carry the columns of another form into the wrong fields.
+QString TableUnlikeItsVersion(Context &ctx, int16_t version);
+// Gives a file of the oldest form (before the first step) every table the
+// steps rebuild or make, in the template's form: a missing table as the
+// template makes it, a narrower one widened with the template's defaults,
+// its values kept in their columns.
+void BringUpTheOldestForm(Context &ctx);
 
 // The steps, in the order they run.
 void VersionUpFrom300(Context &ctx);

@@ -131,9 +131,16 @@ bool sameFields(const db::TableDef &a, const db::TableDef &b)
 
 } // namespace
 
+namespace {
+
+// The tables WidenToTemplate brings to the template's form.
+constexpr const char *kWidened[] = {"701", "834", "840", "841", "8411", "864", "997", "8301"};
+
+} // namespace
+
 void WidenToTemplate(Context &ctx)
 {
-    for (const char *table : {"701", "834", "840", "841", "8411", "864", "997", "8301"}) {
+    for (const char *table : kWidened) {
         const QString name = QLatin1String(table);
         const std::optional<db::TableDef> had = ctx.file.tableDef(name);
         const db::TableDef *wanted = ctx.templateDef(name);
@@ -323,6 +330,175 @@ void VersionUpFrom375(Context &ctx)
     ctx.entry(QStringLiteral("01 : Add a new item [Rx Level] on MMC805"));
 }
 
+const QVector<StepTable> &StepTables()
+{
+    // In the order the steps above act on them (a test runs the steps and
+    // compares what they do with this list).
+    static const QVector<StepTable> tables = {
+        {300, "8362", 129, true},  {300, "300", 18, false},  {300, "408", 1, false},   {300, "840", 29, false},
+        {301, "300", 19, false},   {301, "8301", 48, false}, {301, "890", 2, true},    {301, "825", 23, false},
+        {301, "834", 22, false},   {301, "864", 180, true},  {301, "8351", 35, false}, {302, "763", 0, true},
+        {303, "425", 23, false},   {303, "844", 0, true},    {303, "300", 22, false},  {303, "601", 60, false},
+        {303, "861", 40, false},   {304, "400", 10, false},  {304, "717", 2, false},   {304, "764", 0, true},
+        {304, "8391", 0, true},    {304, "841", 77, false},  {304, "601", 62, false},  {304, "425", 26, false},
+        {305, "425", 27, false},   {305, "8202", 8, false},  {305, "841", 84, false},  {305, "867", 26, false},
+        {305, "863", 0, true},     {306, "8411", 87, true},  {306, "300", 24, false},  {375, "8051", 75, true},
+    };
+    return tables;
+}
+
+namespace {
+
+// Tables the steps read or write by position without rebuilding them: a
+// file holds them in the template's form.
+constexpr const char *kReadByPosition[] = {"210", "501", "701", "724", "805", "8361", "8455"};
+
+// Tables WidenToTemplate brings to the template's form that a release after
+// the last step that rebuilds them wrote with fewer columns than the
+// template: the first version that wrote each width.
+struct ReleaseWidth {
+    const char *table;
+    int16_t from;
+    int width;
+};
+constexpr ReleaseWidth kReleaseWidths[] = {
+    {"840", 301, 35},
+    {"834", 302, 28},
+    {"8301", 302, 55},
+};
+
+// Tables that the releases before their first rebuild wrote with fewer
+// columns than that rebuild carries over (the rebuild takes one column
+// more than there was): the width they wrote.
+struct WrittenWidth {
+    const char *table;
+    int width;
+};
+constexpr WrittenWidth kWrittenWidths[] = {
+    {"825", 23},
+};
+
+// The width a file holds a table in before the step `t`, its first rebuild.
+int widthBefore(const StepTable &t)
+{
+    for (const WrittenWidth &w : kWrittenWidths)
+        if (qstrcmp(w.table, t.table) == 0)
+            return w.width;
+    return t.last + 1;
+}
+
+bool sameKind(const db::FieldDef &a, const db::FieldDef &b)
+{
+    const auto text = [](const db::FieldDef &f) { return f.type == db::FieldType::Text || f.type == db::FieldType::Memo; };
+    return text(a) == text(b);
+}
+
+// Whether `have` holds the first `width` columns of `wanted` and no other:
+// the same names in the same order, each a text where the template's is.
+bool firstColumnsOf(const db::TableDef &have, const db::TableDef &wanted, int width)
+{
+    if (have.fields.size() != width || width > wanted.fields.size())
+        return false;
+    for (int i = 0; i < width; ++i)
+        if (have.fields[i].name.compare(wanted.fields[i].name, Qt::CaseInsensitive) != 0
+            || !sameKind(have.fields[i], wanted.fields[i]))
+            return false;
+    return true;
+}
+
+} // namespace
+
+QHash<QString, TableForm> FormsOfVersion(int16_t version)
+{
+    QHash<QString, TableForm> forms;
+    // A file of the current version or a later one has no older form.
+    if (version > kCurrentSchemaVersion)
+        return forms;
+    if (version < 300) {
+        // Before the first step: each table the steps rebuild or make as it
+        // was before them, or as the template has it; any of them may be
+        // missing (the version-up makes it).
+        for (const StepTable &t : StepTables())
+            if (!forms.contains(QLatin1String(t.table)))
+                forms.insert(QLatin1String(t.table), TableForm{t.makes ? 0 : widthBefore(t), true, true});
+        return forms;
+    }
+    // The tables the version-up reads by position or widens: in the
+    // template's form (with the names of its columns, whatever their
+    // widths), or of the width their release wrote.  A missing one is named
+    // where it is needed.
+    for (const char *table : kReadByPosition)
+        forms.insert(QLatin1String(table), TableForm{0, true, true});
+    for (const char *table : kWidened)
+        forms.insert(QLatin1String(table), TableForm{0, true, true});
+    for (const ReleaseWidth &w : kReleaseWidths)
+        if (w.from <= version)
+            forms.insert(QLatin1String(w.table), TableForm{w.width, true, true});
+    // The first action of the steps the file goes through decides.
+    QSet<QString> decided;
+    for (const Step &step : StepsFor(version))
+        for (const StepTable &t : StepTables()) {
+            const QString name = QLatin1String(t.table);
+            if (t.step != step.version || decided.contains(name))
+                continue;
+            decided.insert(name);
+            forms.insert(name, t.makes ? TableForm{0, true, true} : TableForm{widthBefore(t), false, false});
+        }
+    return forms;
+}
+
+QString TableUnlikeItsVersion(Context &ctx, int16_t version)
+{
+    const QHash<QString, TableForm> forms = FormsOfVersion(version);
+    QStringList tables = forms.keys();
+    std::sort(tables.begin(), tables.end());
+    for (const QString &table : tables) {
+        const TableForm form = forms.value(table);
+        const std::optional<db::TableDef> had = ctx.file.tableDef(table);
+        if (!had) {
+            if (form.mayLack)
+                continue;
+            return table;
+        }
+        const db::TableDef *wanted = ctx.templateDef(table);
+        if (!wanted)
+            continue;
+        if (form.width > 0 && firstColumnsOf(*had, *wanted, form.width))
+            continue;
+        if (form.templateForm && firstColumnsOf(*had, *wanted, int(wanted->fields.size())))
+            continue;
+        // A table the step rebuilds that holds more columns than its
+        // version wrote, the first of them as that version wrote them, is
+        // of a later version than the file says: the step refuses it as
+        // such.
+        if (!form.templateForm && had->fields.size() > form.width) {
+            db::TableDef first = *had;
+            first.fields.resize(form.width);
+            if (firstColumnsOf(first, *wanted, form.width))
+                continue;
+        }
+        return table;
+    }
+    return {};
+}
+
+void BringUpTheOldestForm(Context &ctx)
+{
+    QStringList tables = TablesBeforeTheSteps().keys();
+    std::sort(tables.begin(), tables.end());
+    for (const QString &table : tables) {
+        const std::optional<db::TableDef> had = ctx.file.tableDef(table);
+        const db::TableDef *wanted = ctx.templateDef(table);
+        if (had && (!wanted || sameFields(*had, *wanted)))
+            continue;
+        // A missing table is made as the template makes it; a narrower one
+        // is made anew with its columns carried over by name, the others
+        // taking the template's defaults.
+        CopyTableDefinition(ctx, static_cast<int16_t>(table.toInt()), 0,
+                            static_cast<uint8_t>(had ? qMin<qsizetype>(had->fields.size(), 256) - 1 : 0));
+    }
+}
+
 QVector<Step> StepsFor(int16_t version)
 {
     static const QVector<Step> chain = {
@@ -345,23 +521,12 @@ namespace dravin::files {
 const QHash<QString, int> &TablesBeforeTheSteps()
 {
     static const QHash<QString, int> tables = [] {
-        // The first rebuild of each table that a file before the steps
-        // holds, in the steps above: CopyTableDefinition(table, 0, last)
-        // carries last + 1 columns over.
-        const std::pair<int, int> rebuilt[] = {
-            {300, 18}, {408, 1}, {840, 29},                          // from 300
-            {8301, 48}, {825, 23}, {834, 22}, {8351, 35},            // from 301
-            {425, 23}, {601, 60}, {861, 40},                         // from 303
-            {400, 10}, {717, 2}, {841, 77},                          // from 304
-            {8202, 8}, {867, 26},                                    // from 305
-        };
+        // The first action of the steps from 3.00 on each table: a rebuild
+        // that carries `last` + 1 columns over, or the table made anew.
         QHash<QString, int> out;
-        for (const auto &[table, last] : rebuilt)
-            out.insert(QString::number(table), last + 1);
-        // The tables the steps add to the file: new programs' tables and
-        // the tables made from 841 and 805.
-        for (const char *made : {"8362", "890", "864", "763", "844", "764", "8391", "863", "8411", "8051"})
-            out.insert(QLatin1String(made), 0);
+        for (const versionup::StepTable &t : versionup::StepTables())
+            if (!out.contains(QLatin1String(t.table)))
+                out.insert(QLatin1String(t.table), t.makes ? 0 : t.last + 1);
         return out;
     }();
     return tables;

@@ -488,6 +488,10 @@ BulkRun RunBulkDownload(const QVector<LoadMessage> &messages, TransferView &view
         stored = j + 1;
         ctx.runPauseWork();
         MessageOutcome outcome = outcomeOf(st.LinkState);
+        // A reply its table could not hold whole was not stored: the run
+        // stops and names the table.
+        if (outcome == MessageOutcome::Failed && run.error.isEmpty())
+            run.error = transfer::StoreRefusal();
         if (outcome == MessageOutcome::Done) {
             const int16_t table = transfer::GetMmcNoOfMsgId(id);
             if (table == 0)

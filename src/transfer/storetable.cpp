@@ -17,6 +17,8 @@ namespace {
 
 // Position of the first field size in a db_info row.
 constexpr int kFirstSizeColumn = 4;
+// The refusal of a reply that its table has no column for.
+constexpr int16_t kTextTableTooNarrow = 32298;
 
 int sizeAt(const db::Recordset &rs, int column)
 {
@@ -143,7 +145,34 @@ bool readAllMsgLayouts(LayoutMemory &memory)
     return true;
 }
 
+// The number of columns the records of a reply of `layout` into `table`
+// fill: one past the last column a field of the record is stored in.
+int columnsTheReplyFills(int16_t table, const MsgLayout &layout, const TableCoding &coding)
+{
+    if (coding.decodeRecord) {
+        if (const auto runs = FixedLayoutOf(table, layout, CurrentLayoutSite(), Direction::Download)) {
+            int end = 0;
+            for (const LayoutRun &run : *runs)
+                end = std::max(end, run.firstColumn + run.columns());
+            return end;
+        }
+    }
+    int end = 0;
+    for (int c = 0; c < layout.fieldCount; ++c)
+        if (layout.fieldSize(c) > 0)
+            end = c + 1;
+    return end;
+}
+
+QString &lastRefusal()
+{
+    static QString text;
+    return text;
+}
+
 } // namespace
+
+QString StoreRefusal() { return lastRefusal(); }
 
 MsgLayoutScope::MsgLayoutScope() { ++layoutMemory().scopes; }
 
@@ -288,6 +317,7 @@ int32_t DecodeGenericRecord(db::Recordset &row, const QByteArray &rx, int32_t st
 StoreOutcome StoreRxMmcData(int16_t msgId, int32_t byteCount)
 {
     app::State &st = app::state();
+    lastRefusal().clear();
     const std::optional<MsgLayout> layout = FindMsgLayout(msgId);
     if (!layout)
         return StoreOutcome::NoLayout;
@@ -307,6 +337,12 @@ StoreOutcome StoreRxMmcData(int16_t msgId, int32_t byteCount)
     if (!db.tableExists(name))
         return StoreOutcome::NoTable;
     try {
+        // A table without a column for a field of the reply would drop that
+        // field: nothing of the reply is stored, and the table is named.
+        if (!systemInfo && db.tableInfo(name)->def.fields.size() < columnsTheReplyFills(table, *layout, coding)) {
+            lastRefusal() = app::GetLangText(kTextTableTooNarrow).arg(name);
+            return StoreOutcome::Failed;
+        }
         db::Transaction trans(db);
         // The old rows go first, so that the row set the records are added
         // to starts empty instead of holding rows about to be deleted.

@@ -15,6 +15,7 @@
 
 #include <QByteArray>
 #include <QHash>
+#include <QString>
 #include <QSet>
 #include <QVector>
 #include <cstdint>
@@ -96,7 +97,13 @@ enum class StoreOutcome {
 // others are stored, but any other failure of the database rolls the whole
 // reply back and the table keeps its old rows.  For table 20000 the record is
 // the whole data and it has byteCount - 3 fields.
+// A table with no column for a field the records carry (a file an older
+// release or another program wrote) is not touched: the reply Failed, and
+// StoreRefusal() names the table.
 StoreOutcome StoreRxMmcData(int16_t msgId, int32_t byteCount);
+// Why the last StoreRxMmcData failed, in the user's words, when it refused
+// the reply for its table (empty otherwise).
+QString StoreRefusal();
 
 // The generic decoder of one record: fields by their sizes from `start`;
 // returns the position after the record's last field.  Fields in

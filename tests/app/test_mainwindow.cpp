@@ -64,6 +64,8 @@
 #include <QUrl>
 #include <gtest/gtest.h>
 
+#include <iostream>
+#include <map>
 #include <optional>
 
 using namespace dravin;
@@ -724,10 +726,10 @@ QString MakeOlderSiteFile(const QString &folder, const QString &dbDir, int versi
 // Every older form of a site file (each older version the fixtures give,
 // with file_info of 9, 10, 11 and 12 columns) goes through File > Open with
 // its tables checked: it is brought up to the current version (one older
-// than 3.00 runs no step and is stamped only), opens again as it is then,
-// and every sheet of the tree builds.  On the file that keeps older tables
-// (2.10: a narrower 300, no tables of the later programs) each save either
-// stores or says why.
+// than 3.00 runs no step: it is given the tables and columns of the current
+// form and stamped), opens again as it is then, and every sheet of the tree
+// builds.  On the file of the oldest form (2.10: a narrower 300, no tables
+// of the later programs) every sheet saves.
 class OlderSiteForms : public MainWindow, public ::testing::WithParamInterface<int> {};
 
 TEST_P(OlderSiteForms, OpenAtTheCurrentVersionAndEverySheetBuilds)
@@ -766,13 +768,12 @@ TEST_P(OlderSiteForms, OpenAtTheCurrentVersionAndEverySheetBuilds)
         if (version >= 300 || !programs::HasSaver(e.mmc_no))
             continue;
         script->messages.clear();
-        if (!programs::SaveDataForEachMMC(env, sel)) {
-            EXPECT_FALSE(messages().isEmpty());
-        }
+        EXPECT_TRUE(programs::SaveDataForEachMMC(env, sel)) << messages().join(u'|').toStdString();
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(Versions, OlderSiteForms, ::testing::Values(210, 300, 301, 302, 303, 304, 305, 306, 307));
+
 
 TEST_F(MainWindow, ArrangeIconsLinesUpTheMinimisedAndTheTilingRestoresFirst)
 {

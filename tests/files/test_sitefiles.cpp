@@ -636,14 +636,14 @@ TEST_F(SiteFiles, AnyTrueUseMarksTheRowInForce)
     }
 }
 
-// A file whose file_info has no row in force (the oldest form, of files no
-// version-up step converts) may hold the tables the steps rebuild with as
-// many of their first columns as before the first step, or fewer, and may
-// lack the tables the steps add; any other table of it is as the template
-// declares it.  A file of a later form holds every table as the template
-// does.  Each case named by the check alone, and the first two through
-// File > Open.
-TEST_F(SiteFiles, TheOldestFormKeepsTheTablesOfBeforeTheSteps)
+// The check of a file of the current version makes no exception for the
+// oldest form of file_info (no row in force): the version-up gives a file
+// of the oldest version every table of the template before it is checked,
+// so a file whose tables are still as they were before the steps, or
+// narrower, is refused naming the table whatever the form of its
+// file_info.  Each case named by the check alone, and the first two
+// through File > Open, before the pass code, the file as it was.
+TEST_F(SiteFiles, TheCheckMakesNoExceptionForTheOldestForm)
 {
     const QString good = makeSite(QStringLiteral("good"), QStringLiteral("ab12"));
     st->ProgramDb.reset();
@@ -666,12 +666,13 @@ TEST_F(SiteFiles, TheOldestFormKeepsTheTablesOfBeforeTheSteps)
         bool throughOpen = false;   // also at File > Open, with 300 cut to its first 19 columns
     } cases[] = {
         {"oldest, 300 as before the steps", oldest,
-         [&](TableColumns &t) { t[QStringLiteral("300")] = first(QStringLiteral("300"), 19); }, QString(), true},
+         [&](TableColumns &t) { t[QStringLiteral("300")] = first(QStringLiteral("300"), 19); }, QStringLiteral("300"),
+         true},
         {"current, 300 as before the steps", current,
          [&](TableColumns &t) { t[QStringLiteral("300")] = first(QStringLiteral("300"), 19); }, QStringLiteral("300"),
          true},
         {"oldest, 300 narrower still", oldest,
-         [&](TableColumns &t) { t[QStringLiteral("300")] = first(QStringLiteral("300"), 1); }, QString()},
+         [&](TableColumns &t) { t[QStringLiteral("300")] = first(QStringLiteral("300"), 1); }, QStringLiteral("300")},
         {"oldest, the steps' tables as before them", oldest,
          [&](TableColumns &t) {
              const QHash<QString, int> &before = TablesBeforeTheSteps();
@@ -682,7 +683,7 @@ TEST_F(SiteFiles, TheOldestFormKeepsTheTablesOfBeforeTheSteps)
                      t.remove(it.key());
              }
          },
-         QString()},
+         QStringLiteral("300")},
         {"oldest, 300 wider than before the steps", oldest,
          [&](TableColumns &t) { t[QStringLiteral("300")] = first(QStringLiteral("300"), 20); }, QStringLiteral("300")},
         {"oldest, 300 as before the steps with another type", oldest,
@@ -699,6 +700,8 @@ TEST_F(SiteFiles, TheOldestFormKeepsTheTablesOfBeforeTheSteps)
          [&](TableColumns &t) { t[QStringLiteral("8051")].removeLast(); }, QStringLiteral("8051")},
         {"twelve, 300 as before the steps", twelve,
          [&](TableColumns &t) { t[QStringLiteral("300")] = first(QStringLiteral("300"), 19); }, QStringLiteral("300")},
+        {"oldest, without 8362", oldest, [&](TableColumns &t) { t.remove(QStringLiteral("8362")); },
+         QStringLiteral("8362")},
         {"twelve, without 8362", twelve, [&](TableColumns &t) { t.remove(QStringLiteral("8362")); },
          QStringLiteral("8362")},
     };

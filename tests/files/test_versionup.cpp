@@ -19,6 +19,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <iostream>
 #include <map>
 #include <optional>
 #include <stdexcept>
@@ -558,6 +559,189 @@ TEST(VersionUpSteps, TheTablesBeforeTheStepsAreThoseTheStepsRebuildAndAdd)
     }
 }
 
+// What the forms of each version take from the steps is what the steps do:
+// run from 3.00 on its fixture, they rebuild and make the tables StepTables
+// lists, in its order, with the columns it gives.
+TEST(OlderForms, TheStepTablesAreWhatTheStepsDo)
+{
+    using namespace files::versionup;
+    Site site(300);
+    auto file = site.open();
+    Context ctx(*file, 0, 38);
+    ctx.exec(QStringLiteral("ATTACH DATABASE ? AS %1").arg(QLatin1String(TemplateSchema)),
+             {QDir(site.program.dbDir()).filePath(QStringLiteral("morvikplus.mdb"))});
+    db::Transaction trans(*file);
+    for (const Step &step : StepsFor(300))
+        step.run(ctx);
+    QStringList done, declared;
+    for (const auto &[table, last] : ctx.copies)
+        done << QStringLiteral("%1:%2").arg(table).arg(last);
+    for (const StepTable &t : StepTables())
+        declared << QStringLiteral("%1:%2").arg(QLatin1String(t.table)).arg(t.last);
+    EXPECT_EQ(done, declared);
+}
+
+// Leaves column `column` out of `table` of the file, keeping the rows.
+// A key without one of its columns would no longer tell the rows apart:
+// the table then has no key.
+void leaveOut(db::Database &file, const QString &table, int column)
+{
+    test::RebuildTable(file, table, [&](db::TableDef &t) {
+        if (t.primaryKey.contains(t.fields[column].name, Qt::CaseInsensitive))
+            t.primaryKey.clear();
+        t.fields.removeAt(column);
+    });
+}
+
+// The forms each version's file may hold its tables in, as the steps and
+// the widths of the releases give them, are those of the fixture of that
+// version: every fixture passes, each table with a width of its version
+// has that many columns there, and the fixture with any one column of any
+// such table left out is refused naming that table (a step would carry the
+// columns after the gap into the wrong fields).
+TEST(OlderForms, EachVersionsFixtureIsInItsFormsAndAColumnLeftOutIsNamed)
+{
+    using namespace files::versionup;
+    int files = 0;
+    for (const int version : {210, 300, 301, 302, 303, 304, 305, 306, 307}) {
+        SCOPED_TRACE(version);
+        Site site(version);
+        auto file = site.open();
+        Context ctx(*file, 0, 38);
+        ctx.exec(QStringLiteral("ATTACH DATABASE ? AS %1").arg(QLatin1String(TemplateSchema)),
+                 {QDir(site.program.dbDir()).filePath(QStringLiteral("morvikplus.mdb"))});
+        EXPECT_EQ(TableUnlikeItsVersion(ctx, int16_t(version)), QString());
+        const QHash<QString, TableForm> forms = FormsOfVersion(int16_t(version));
+        ASSERT_FALSE(forms.isEmpty());
+        for (const db::TextTable &t : db::parseDbtFile(fixturesDir() + QStringLiteral("/schema_v%1.dbt").arg(version))) {
+            const auto form = forms.constFind(t.def.name);
+            if (form == forms.constEnd())
+                continue;
+            SCOPED_TRACE(t.def.name.toStdString());
+            const int templateWidth = int(ctx.templateDef(t.def.name)->fields.size());
+            if (form->width > 0 && !form->templateForm) {
+                EXPECT_EQ(t.def.fields.size(), form->width);
+            } else {
+                EXPECT_TRUE(t.def.fields.size() == templateWidth
+                            || (form->width > 0 && t.def.fields.size() == form->width))
+                    << t.def.fields.size() << " columns";
+            }
+            // Every column with DRAVIN_OLDER_FORMS_ALL set; else the first,
+            // one in the middle and the last.
+            QVector<int> columns;
+            for (int column = 0; column < t.def.fields.size(); ++column)
+                if (!qEnvironmentVariableIsEmpty("DRAVIN_OLDER_FORMS_ALL") || column == 0
+                    || column == t.def.fields.size() / 2 || column == t.def.fields.size() - 1)
+                    columns << column;
+            for (const int column : columns) {
+                db::Transaction trans(*file);
+                leaveOut(*file, t.def.name, column);
+                ctx.templateDefs.clear();
+                EXPECT_EQ(TableUnlikeItsVersion(ctx, int16_t(version)), t.def.name) << "column " << column;
+                ++files;
+            }
+        }
+    }
+    std::cout << "older forms: " << files << " tables with a column left out, each named\n";
+}
+
+// A file of an older version with a table unlike the one its version wrote
+// (a column left out, another width, no more than the first column) is
+// refused naming that table before any step runs: the file keeps its
+// bytes.  The cases of tables that the steps rebuild, widen or read, of
+// each version, the oldest among them.
+TEST(OlderForms, ATableUnlikeItsVersionIsRefusedBeforeAnyStep)
+{
+    const struct {
+        int version;
+        const char *table;
+        int keep;         // the first columns kept, or 0
+        int leaveOut;     // the column left out, or -1
+    } cases[] = {
+        {300, "300", 0, 9},  {300, "408", 0, 1},  {300, "840", 0, 9},   {300, "8301", 0, 9}, {301, "834", 0, 9},
+        {301, "8351", 0, 9}, {303, "425", 0, 9},  {303, "861", 0, 9},   {304, "400", 0, 9},  {304, "717", 0, 1},
+        {305, "8202", 0, 5}, {305, "867", 0, 9},  {307, "840", 30, -1}, {302, "8301", 49, -1},
+        {306, "841", 0, 1},  {300, "8455", 0, 9}, {210, "300", 1, -1},  {210, "300", 18, -1},
+        {210, "300", 0, 9},  {210, "8051", 0, 3},
+    };
+    Site site(300);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.version << " " << c.table << " keep " << c.keep << " leave out "
+                                        << c.leaveOut);
+        site.load(c.version);
+        {
+            auto file = site.open();
+            if (c.leaveOut >= 0)
+                leaveOut(*file, QLatin1String(c.table), c.leaveOut);
+            else
+                test::RebuildTable(*file, QLatin1String(c.table), [&](db::TableDef &t) { t.fields.resize(c.keep); });
+        }
+        const QByteArray before = test::FileBytes(site.path);
+        site.dialogs->messages.clear();
+        EXPECT_FALSE(VersionUpDatabase(int16_t(c.version), true));
+        ASSERT_EQ(site.dialogs->messages.size(), 1);
+        EXPECT_EQ(site.dialogs->messages[0].text.toStdString(),
+                  (app::GetLangText(32288) + u'\n' + QLatin1String(c.table)).toStdString());
+        EXPECT_EQ(test::FileBytes(site.path), before);
+        EXPECT_EQ(site.filesInFolder(), QStringList{QStringLiteral("site.qzd")});
+    }
+}
+
+// A step that rebuilds a table takes each column by its name: a table that
+// lacks a column (run here without the check before the steps) keeps every
+// other value in its own field, the missing one at its default.
+TEST(OlderForms, ARebuildCarriesEachColumnByName)
+{
+    using namespace files::versionup;
+    Site site(300);
+    auto file = site.open();
+    const QStringList before = rowsOf(*file, QStringLiteral("SELECT port_no, f8, f10, f18 FROM [300] ORDER BY port_no"));
+    leaveOut(*file, QStringLiteral("300"), 9);
+    Context ctx(*file, 0, 38);
+    ctx.exec(QStringLiteral("ATTACH DATABASE ? AS %1").arg(QLatin1String(TemplateSchema)),
+             {QDir(site.program.dbDir()).filePath(QStringLiteral("morvikplus.mdb"))});
+    CopyTableDefinition(ctx, 300, 0, 18);
+    EXPECT_EQ(rowsOf(*file, QStringLiteral("SELECT port_no, f8, f10, f18 FROM [300] ORDER BY port_no")), before);
+    EXPECT_EQ(rowsOf(*file, QStringLiteral("SELECT DISTINCT f9 FROM [300]")), QStringList{QStringLiteral("\\N")});
+}
+
+// A file of the oldest form is brought up whole: every table the steps
+// rebuild or make is then as the template declares it, in the same run as
+// the stamp, and every value of the file stays in the column of its name.
+TEST(OlderForms, TheOldestFormIsBroughtUpWhole)
+{
+    Site site(210);
+    const QVector<db::TextTable> fixture = db::parseDbtFile(fixturesDir() + QStringLiteral("/schema_v210.dbt"));
+    const auto valuesOf = [](db::Database &file, const db::TextTable &t) {
+        QStringList names;
+        for (const db::FieldDef &f : t.def.fields)
+            names << db::Database::quoteName(f.name);
+        return rowsOf(file, QStringLiteral("SELECT %1 FROM [%2] ORDER BY rowid").arg(names.join(u','), t.def.name));
+    };
+    std::map<QString, QStringList> before;
+    {
+        auto file = site.open();
+        for (const db::TextTable &t : fixture)
+            if (t.def.name != QLatin1String("file_info"))
+                before[t.def.name] = valuesOf(*file, t);
+    }
+    ASSERT_TRUE(VersionUpDatabase(210)) << site.dialogs->messages.value(0).text.toStdString();
+    auto file = site.open();
+    auto templ = db::Database::open(QDir(site.program.dbDir()).filePath(QStringLiteral("morvikplus.mdb")),
+                                    db::Database::OpenMode::ReadOnly);
+    for (auto it = files::TablesBeforeTheSteps().begin(); it != files::TablesBeforeTheSteps().end(); ++it) {
+        ASSERT_TRUE(file->tableExists(it.key())) << it.key().toStdString();
+        EXPECT_EQ(shape(*file->tableDef(it.key())), shape(*templ->tableDef(it.key()))) << it.key().toStdString();
+    }
+    for (const db::TextTable &t : fixture) {
+        if (t.def.name != QLatin1String("file_info")) {
+            EXPECT_EQ(valuesOf(*file, t), before[t.def.name]) << t.def.name.toStdString();
+        }
+    }
+    // A made table holds the template's rows.
+    EXPECT_EQ(rowsOf(*file, QStringLiteral("SELECT * FROM [763]")), rowsOf(*templ, QStringLiteral("SELECT * FROM [763]")));
+}
+
 TEST(VersionUpFileInfo, OnLineWithoutATransferLeavesTheStampAlone)
 {
     Site site(305);
@@ -643,7 +827,8 @@ TEST(VersionUpFailure, AValueTheNewColumnCannotHoldStopsTheRun)
         auto file = site.open();
         file->dropTable(QStringLiteral("400"));
         test::LoadDbtText(*file, QStringLiteral("table 400\ncol port_no integer\ncol f1 byte\ncol f2 byte\ncol f3 byte\n"
-                                                "col f4 byte\ncol f5 integer\nkey port_no\nrows\n1|1|2|3|4|300\nend\n"));
+                                                "col f4 byte\ncol f5 integer\ncol f6 byte\ncol f7 byte\ncol f8 byte\n"
+                                                "col f9 byte\ncol f10 byte\nkey port_no\nrows\n1|1|2|3|4|300\nend\n"));
     }
     const QByteArray before = test::FileBytes(site.path);
     EXPECT_FALSE(VersionUpDatabase(304));

@@ -5,6 +5,12 @@
 // and an upload whose settings restart the exchange.
 #include "bulkfixture.h"
 
+#include "files/sitefiles.h"
+#include "files/versionup.h"
+#include "transfer/comparequeries.h"
+
+#include <QFile>
+
 #include <iostream>
 
 using namespace dravin;
@@ -469,3 +475,138 @@ TEST_F(BulkRuns, AnUploadThatRestartsTheExchangeDropsTheLink)
 }
 
 } // namespace
+
+namespace {
+
+// A site file of an older version as that release made it: the template's
+// tables, those of the version's fixture as the fixture declares them,
+// without the tables the steps make that the fixture lacks, and the site's
+// own row alone in file_info.
+QString olderSiteFile(const QString &path, int version)
+{
+    QFile::remove(path);
+    if (!QFile::copy(files::TemplatePath(), path))
+        return {};
+    QFile(path).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    const QVector<db::TextTable> fixture = db::parseDbtFile(
+        sourceDir() + QStringLiteral("/tests/files/fixtures/schema_v%1.dbt").arg(version));
+    auto site = db::Database::open(path);
+    db::Transaction trans(*site);
+    QStringList declared;
+    for (const db::TextTable &t : fixture) {
+        declared << t.def.name;
+        if (site->tableExists(t.def.name))
+            site->dropTable(t.def.name);
+    }
+    for (auto it = files::TablesBeforeTheSteps().begin(); it != files::TablesBeforeTheSteps().end(); ++it)
+        if (it.value() == 0 && !declared.contains(it.key()))
+            site->dropTable(it.key());
+    db::loadTextTables(*site, fixture);
+    site->execute(QStringLiteral("DELETE FROM file_info WHERE System_id IS NOT 38"));
+    trans.commit();
+    return path;
+}
+
+} // namespace
+
+// A file of each older version, brought up when a download into it begins
+// (the oldest form given every table and column of the current one): a
+// download stores into it what it stores into a file of the current form,
+// every table the run fills row for row, with the same outcome of every
+// message and the same report: the whole site into the oldest form, the
+// tables each later version holds in a form of its own into the others.
+class OlderFormDownloads : public BulkRuns, public ::testing::WithParamInterface<int> {};
+
+TEST_P(OlderFormDownloads, AWholeSiteDownloadStoresWhatTheExchangeSent)
+{
+    const int version = GetParam();
+    const QString current = newSite(QStringLiteral("current"));
+    const QString older = olderSiteFile(tmp.filePath(QStringLiteral("older.qzd")), version);
+    ASSERT_FALSE(older.isEmpty());
+    // The whole site into the oldest form; into the others, the messages of
+    // the tables their version holds in a form of its own (those of its
+    // fixture, and those the steps rebuild or make).
+    QVector<LoadMessage> list = link::BuildDownloadList(allItems(2));
+    if (version != 210) {
+        QSet<QString> tables;
+        for (const db::TextTable &t : db::parseDbtFile(
+                 sourceDir() + QStringLiteral("/tests/files/fixtures/schema_v%1.dbt").arg(version)))
+            tables.insert(t.def.name);
+        for (auto it = files::TablesBeforeTheSteps().begin(); it != files::TablesBeforeTheSteps().end(); ++it)
+            tables.insert(it.key());
+        list.removeIf([&](const LoadMessage &m) {
+            return !tables.contains(QString::number(transfer::GetMmcNoOfMsgId(m.msgId)));
+        });
+    }
+    QMap<QString, link::BulkRun> runs;
+    for (const QString &path : {current, older}) {
+        SCOPED_TRACE(path.toStdString());
+        if (!st->OnLine) {
+            goOnLine();
+            ASSERT_TRUE(onLine());
+        }
+        st->ProgramDb.reset();
+        st->DbFilePath = path;
+        st->TransferMode = 2;
+        if (path == older) {
+            ASSERT_TRUE(files::VersionUpDatabase(int16_t(version), true)) << lastMessage().toStdString();
+        }
+        beginTransfer(2, path);
+        RecordingView view;
+        runs[path] = link::RunBulkDownload(list, view);
+        link::FinishBulkTransfer();
+        EXPECT_TRUE(runs[path].finished) << link::RunReport(runs[path]).toStdString();
+    }
+    EXPECT_EQ(runs[older].outcomes, runs[current].outcomes);
+    EXPECT_EQ(link::FinishedRunHeadline(runs[older]), link::FinishedRunHeadline(runs[current]));
+    EXPECT_EQ(link::RunReport(runs[older]), link::RunReport(runs[current]));
+    // The tables of the messages the exchange sent (a message it has no
+    // data for leaves its table as it was, in either file).
+    QSet<QString> filled;
+    for (int j = 0; j < list.size(); ++j)
+        if (const int16_t table = transfer::GetMmcNoOfMsgId(list[j].msgId);
+            table != 0 && runs[current].outcomes.value(j) == MessageOutcome::Done)
+            filled.insert(QString::number(table));
+    ASSERT_GT(filled.size(), 0);
+    int compared = 0;
+    for (const QString &table : filled) {
+        SCOPED_TRACE(table.toStdString());
+        const QStringList want = tableRows(current, table);
+        EXPECT_EQ(tableRows(older, table), want);
+        compared += int(want.size());
+    }
+    std::cout << "version " << version << ": " << filled.size() << " tables, " << compared
+              << " rows as in the current form\n";
+}
+
+INSTANTIATE_TEST_SUITE_P(Versions, OlderFormDownloads, ::testing::Values(210, 300, 301, 302, 303, 304, 305, 306, 307));
+
+// A download into a table that has no column for a field of its reply
+// (here the card map's ports, 9991, with three of its five columns) stops
+// the run at that message, names the table, and leaves the table's rows as
+// they were; it is never reported complete.
+TEST_F(BulkRuns, ADownloadIntoATableThatCannotHoldItsReplyStopsNamingTheTable)
+{
+    const QString site = newSite(QStringLiteral("narrow"));
+    {
+        auto file = db::Database::open(site);
+        RebuildTable(*file, QStringLiteral("9991"), [](db::TableDef &t) { t.fields.resize(3); });
+    }
+    const QStringList before = tableRows(site, QStringLiteral("9991"));
+    const QVector<LoadMessage> list = link::BuildDownloadList(allItems(2));
+    int at = -1;
+    for (int j = 0; j < list.size() && at < 0; ++j)
+        if (transfer::GetMmcNoOfMsgId(list[j].msgId) == 9991)
+            at = j;
+    ASSERT_GE(at, 0);
+    beginTransfer(2, site);
+    RecordingView view;
+    const link::BulkRun run = link::RunBulkDownload(list, view);
+    link::FinishBulkTransfer();
+    EXPECT_NE(link::FinishedRunHeadline(run), 2262);
+    EXPECT_EQ(run.stoppedAt, at);
+    EXPECT_EQ(run.outcomes.value(at), MessageOutcome::Failed);
+    EXPECT_EQ(run.error, text(32298).arg(QStringLiteral("9991")));
+    EXPECT_TRUE(link::RunReport(run).contains(text(32298).arg(QStringLiteral("9991"))));
+    EXPECT_EQ(tableRows(site, QStringLiteral("9991")), before);
+}

@@ -148,6 +148,51 @@ TEST_F(StoreTable, AFailingDatabaseKeepsTheOldRows)
     EXPECT_EQ(r[0][0].toInt(), 900);
 }
 
+// A reply with a field its table has no column for (the table of a file
+// that another program or an older release wrote) is not stored: the
+// table keeps its rows and the refusal names it.  A field the layout does
+// not carry (size 0) needs no column.
+TEST_F(StoreTable, AFieldTheTableCannotHoldFailsTheReplyNamingTheTable)
+{
+    const struct {
+        const char *name;
+        QVariantList sizes;
+        int recordSize;
+        StoreOutcome outcome;
+    } cases[] = {
+        {"a carried field beyond the table's columns", {1, 2, 1}, 4, StoreOutcome::Failed},
+        {"the last field not carried", {1, 2, 0}, 3, StoreOutcome::Stored},
+        {"a text beyond the table's columns", {1, 1, 4}, 6, StoreOutcome::Failed},
+    };
+    auto lang = db::Database::create(dir.filePath(QStringLiteral("lang.mdb")));
+    test::LoadDbtText(*lang, QStringLiteral("table lang_table\ncol lang_id integer\ncol english memo\n"
+                                            "rows\n32298|No column in table %1.\nend\n"));
+    st->LangRecordset = lang->openRecordset(QStringLiteral("SELECT * FROM lang_table"));
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        st->SheetInfoDb->execute(QStringLiteral("DELETE FROM db_info"));
+        st->ProgramDb->execute(QStringLiteral("DROP TABLE IF EXISTS [301]"));
+        test::LoadDbtText(*st->ProgramDb, QStringLiteral("table 301\ncol port_no integer\ncol a integer\n"
+                                                         "key port_no\nrows\n900|9\nend\n"));
+        addLayout(57, 301, 3, c.recordSize, c.sizes, kOwnKind);
+        // Two records, keys 1 and 2.
+        QByteArray data(c.recordSize * 2, '\x01');
+        data[c.recordSize] = '\x02';
+        receive(data);
+        EXPECT_EQ(StoreRxMmcData(57, c.recordSize * 2), c.outcome);
+        if (c.outcome == StoreOutcome::Failed) {
+            EXPECT_EQ(StoreRefusal(), QStringLiteral("No column in table 301."));
+            const auto r = rows(QStringLiteral("301"));
+            EXPECT_EQ(r.size(), 1);
+            EXPECT_EQ(r.value(0).value(0).toInt(), 900);
+        } else {
+            EXPECT_EQ(StoreRefusal(), QString());
+            EXPECT_EQ(rows(QStringLiteral("301")).size(), 2);
+        }
+    }
+    st->LangRecordset.reset();
+}
+
 TEST_F(StoreTable, TheLogInRecordBecomesTable20000)
 {
     addLayout(254, 20000, 9, 12, {1, 1, 1}, kOwnKind);   // sizes beyond f2 are Null: 1
