@@ -30,6 +30,10 @@
 #include "closebox.h"
 #include "sheetwindow/frmChild.h"
 #include "sheetwindow/opener.h"
+#include "sheetwindow/cellhooks.h"
+#include "sheetwindow/sheetdoc.h"
+#include "sheet/edit/celledit.h"
+#include "sheet/edit/edithooks.h"
 #include "sheet/sheetsite.h"
 #include "programs/dispatch.h"
 #include "widgets/gridview.h"
@@ -64,6 +68,8 @@
 #include <QUrl>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <iostream>
 #include <map>
 #include <optional>
@@ -723,16 +729,127 @@ QString MakeOlderSiteFile(const QString &folder, const QString &dbDir, int versi
     return path;
 }
 
+// The texts the shown data rows of a sheet show, trimmed, by grid row.
+std::map<int, QStringList> ShownRows(const grid::SheetGrid &g)
+{
+    std::map<int, QStringList> out;
+    for (int r = g.fixedRows(); r < g.rows(); ++r) {
+        if (!g.rowIsShown(r))
+            continue;
+        QStringList texts;
+        for (int c = 0; c < g.cols(); ++c)
+            texts << (g.colIsShown(c) ? g.textMatrix(r, c).trimmed() : QString());
+        out.emplace(r, texts);
+    }
+    return out;
+}
+
+// Opens the sheet of a tree entry as the tree does: the window's sheet,
+// without its widgets.
+std::unique_ptr<sheet::SheetDoc> OpenTreeSheet(const MmcListEntry &e)
+{
+    auto doc = std::make_unique<sheet::SheetDoc>();
+    state().SelectedMmc = QString::number(e.index);
+    doc->Form_Initialize();
+    state().SelectedMmc.clear();
+    return doc;
+}
+
+sheet::EditContext &EditContextOf(sheet::SheetDoc &doc)
+{
+    doc.editContext.env = &doc.env;
+    doc.editContext.mmc = doc.program();
+    doc.editContext.window = nullptr;
+    return doc.editContext;
+}
+
+// One edit the sheet took: the cell and the text it shows then.
+struct TakenEdit {
+    int row = -1;
+    int col = -1;
+    QString text;
+};
+
+// Types into the sheet, as Paste writes a cell, until one edit is taken
+// without a word and changes its cell to a text that is not blank: from the
+// first shown rows down, into each cell that takes an edit, an entry of its
+// list, else a text another row of its column shows.  None when no cell of
+// the first rows takes one.
+std::optional<TakenEdit> EditOneCell(sheet::SheetDoc &doc, dialogs::ScriptedDialogs &dialogs)
+{
+    grid::SheetGrid &g = doc.grdForm;
+    sheet::EditContext &ctx = EditContextOf(doc);
+    const QString none = sheet::edit::NoneText().trimmed();
+    int tries = 0;
+    for (int r = g.fixedRows(); r < g.rows() && tries < 40; ++r) {
+        if (!g.rowIsShown(r))
+            continue;
+        for (int c = g.fixedCols(); c < g.cols() && tries < 40; ++c) {
+            if (!g.colIsShown(c))
+                continue;
+            g.select(r, c);
+            sheet::cell::FormCellEnter(ctx);
+            if (g.editable() == grid::Editable::None)
+                continue;
+            const QString own = g.textMatrix(r, c).trimmed();
+            QStringList texts;
+            sheet::cell::FormBeforeEdit(ctx, r, c);
+            for (const QString &e : grid::SheetGrid::parseComboList(g.comboList()).entries)
+                if (const QString t = e.trimmed(); !t.isEmpty() && t != none && t != own && !texts.contains(e))
+                    texts << e;
+            for (int other = g.fixedRows(); other < g.rows() && texts.size() < 4; ++other)
+                if (const QString t = g.textMatrix(other, c).trimmed();
+                    other != r && g.rowIsShown(other) && !t.isEmpty() && t != own && !texts.contains(t))
+                    texts << t;
+            for (const QString &t : texts.mid(0, 4)) {
+                ++tries;
+                dialogs.messages.clear();
+                const auto result = sheet::cell::FormApplyText(ctx, r, c, t);
+                const QString now = g.textMatrix(r, c).trimmed();
+                if (result == sheet::CellTextResult::Accepted && dialogs.messages.isEmpty() && now != own &&
+                    !now.isEmpty())
+                    return TakenEdit{r, c, now};
+            }
+        }
+    }
+    return std::nullopt;
+}
+
+// Sheets whose save changes what they show by design, each group with
+// why: on them the save must store or say why, and nothing is compared.
+struct ChangedBySave {
+    std::vector<int16_t> mmcs;
+    const char *why;
+};
+
+const ChangedBySave kChangedBySave[] = {
+    {{101, 201, 801}, "a stored pass code reopens as its mask"},
+    {{740, 811, 840, 845, 847, 8471, 849, 997}, "a command: every load shows its first choice"},
+    {{505}, "an empty table shows the clock in two digits, a stored number as its value"},
+    {{115, 1151, 8411}, "a blank number is stored as 0"},
+    {{303, 512, 515, 702, 703, 707, 709, 7091, 7092, 710, 714, 728, 730, 732, 759, 765, 820, 8201, 8202, 833},
+     "a list that closes up: a row left without its name is not stored, and the rows below the list's end reopen "
+     "showing an empty entry's values"},
+};
+
+bool ChangedBySaveByDesign(int16_t mmc)
+{
+    return std::any_of(std::begin(kChangedBySave), std::end(kChangedBySave), [mmc](const ChangedBySave &c) {
+        return std::find(c.mmcs.begin(), c.mmcs.end(), mmc) != c.mmcs.end();
+    });
+}
+
 // Every older form of a site file (each older version the fixtures give,
 // with file_info of 9, 10, 11 and 12 columns) goes through File > Open with
 // its tables checked: it is brought up to the current version (one older
 // than 3.00 runs no step: it is given the tables and columns of the current
-// form and stamped), opens again as it is then, and every sheet of the tree
-// builds.  On the file of the oldest form (2.10: a narrower 300, no tables
-// of the later programs) every sheet saves.
+// form and stamped) and opens again as it is then.  Every sheet of the tree
+// builds on it and takes an edit, and its save either stores or says why: a
+// sheet stored opens again showing what it showed before the save, the edit
+// included (kChangedBySave aside).
 class OlderSiteForms : public MainWindow, public ::testing::WithParamInterface<int> {};
 
-TEST_P(OlderSiteForms, OpenAtTheCurrentVersionAndEverySheetBuilds)
+TEST_P(OlderSiteForms, OpenAtTheCurrentVersionAndEverySheetKeepsAnEdit)
 {
     const int version = GetParam();
     files::ScopedFileWindowHooks windows({[](QWidget *) {}, files::fileWindowHooks().showPassCodeWindow});
@@ -755,21 +872,59 @@ TEST_P(OlderSiteForms, OpenAtTheCurrentVersionAndEverySheetBuilds)
         }
     }
 
-    grid::SheetGrid grdForm, grdToll;
-    sheet::SheetEnv env;
-    env.grdForm = &grdForm;
-    env.grdToll = &grdToll;
+    // The lists and questions the rules offer are closed, as a user who
+    // picks nothing closes them.
+    sheet::ScopedEditHooks editHooks;
+    editHooks->pickList = [](const QStringList &, QWidget *) { return QString(); };
+    editHooks->duplicates = [](sheet::DuplicateList &, const sheet::PortMap &, QWidget *) {
+        return sheet::DuplicateChoice::Cancel;
+    };
     ASSERT_GT(st->MmcList.size(), 100u);
-    for (const MmcListEntry &e : st->MmcList) {
+    QStringList edited;
+    for (const MmcListEntry &e : QVector<MmcListEntry>(st->MmcList)) {
         SCOPED_TRACE(e.mmc_no);
-        sheet::SheetSelection sel{e.mmc_no, 0, 0};
-        programs::BuildSheet(env, sel);
-        EXPECT_GT(grdForm.cols(), 0);
-        if (version >= 300 || !programs::HasSaver(e.mmc_no))
+        {
+            grid::SheetGrid grdForm, grdToll;
+            sheet::SheetEnv env;
+            env.grdForm = &grdForm;
+            env.grdToll = &grdToll;
+            sheet::SheetSelection sel{e.mmc_no, 0, 0};
+            programs::BuildSheet(env, sel);
+            EXPECT_GT(grdForm.cols(), 0);
+        }
+        auto doc = OpenTreeSheet(e);
+        if (!doc->built() || !doc->buttonEnabled(sheet::FnSave) || !doc->grdForm.visible())
+            continue;
+        doc->makeCurrent();
+        const std::optional<TakenEdit> edit = EditOneCell(*doc, *script);
+        const std::map<int, QStringList> shown = ShownRows(doc->grdForm);
+        script->messages.clear();
+        if (!doc->Save()) {
+            EXPECT_FALSE(messages().isEmpty());
+            continue;
+        }
+        doc.reset();
+        if (ChangedBySaveByDesign(e.mmc_no))
             continue;
         script->messages.clear();
-        EXPECT_TRUE(programs::SaveDataForEachMMC(env, sel)) << messages().join(u'|').toStdString();
+        const auto reopened = OpenTreeSheet(e);
+        const std::map<int, QStringList> now = ShownRows(reopened->grdForm);
+        if (edit) {
+            edited << QString::number(e.mmc_no);
+            EXPECT_EQ(now.count(edit->row) ? now.at(edit->row).value(edit->col) : QString(), edit->text)
+                << "row " << edit->row << " col " << edit->col;
+        }
+        for (const auto &[row, texts] : shown)
+            EXPECT_EQ(now.count(row) ? now.at(row) : QStringList(), texts)
+                << "row " << row << (edit ? QStringLiteral(" (edited: row %1 col %2 \"%3\")")
+                                                .arg(edit->row)
+                                                .arg(edit->col)
+                                                .arg(edit->text)
+                                                .toStdString()
+                                          : std::string(" (unedited)"));
     }
+    std::printf("[ edited   ] %d sheets: %s\n", int(edited.size()), qPrintable(edited.join(u' ')));
+    EXPECT_FALSE(edited.isEmpty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Versions, OlderSiteForms, ::testing::Values(210, 300, 301, 302, 303, 304, 305, 306, 307));

@@ -226,13 +226,22 @@ const ByDesign kByDesign[] = {
 //
 // Every sheet the tree offers must be edited, saved, reopened and compared
 // in one of the seeds of a run at least, with an edit accepted and a cell
-// compared, except the sheets named here, each with why: sheets that store
-// nothing or compare nothing by design, and sheets whose rows or values the
-// random sites seldom or never give.
+// compared, except where an entry here names it, each with why: sheets that
+// store nothing or compare nothing by design, on every site kind, and
+// sheets whose rows or values the random sites of some kinds never give, or
+// give so seldom that a run of a few seeds may miss them.  Such an entry
+// holds on the kinds it names only, and a sheet the sites seldom reach is
+// passed over only in runs of fewer seeds than a run takes to reach it.
 
 struct PassedOver {
     int16_t mmc;
     const char *why;
+    // The site kinds the reason holds on, kSiteKinds' names separated by
+    // blanks; null: every kind.
+    const char *kinds = nullptr;
+    // For a sheet the sites seldom reach: the runs of fewer seeds than this
+    // pass it over; 0: runs of any number of seeds.
+    int seedsBelow = 0;
 };
 
 const PassedOver kPassedOver[] = {
@@ -249,36 +258,64 @@ const PassedOver kPassedOver[] = {
     {9901, "the tree opens the trace window for it, not a sheet"},
     {740, "a command: every load shows its first choice, so nothing it showed is compared"},
     {811, "a command: every load shows its first choice, so nothing it showed is compared"},
-    {117, "lists the stations its assignment table gives the chosen group; the random tables seldom give one"},
-    {118, "lists the stations its assignment table gives the chosen group; the random tables seldom give one"},
+    {117, "lists the stations its assignment table gives the chosen group; the random tables seldom give one", "38 1 5 30", 100},
+    {117, "lists the stations its assignment table gives the chosen group; the random tables seldom give one", "38v300"},
+    {118, "lists the stations its assignment table gives the chosen group; the random tables seldom give one", "38 1 5 30 38v300", 100},
     {315, "its cells take the entries of lists of stations of certain device kinds, which the random port maps "
-          "seldom hold"},
-    {425, "lists the pairs of ports of its device kind, which the random port maps hold on every other seed"},
-    {4251, "lists the pairs of ports of its device kind, which the random port maps hold on every other seed"},
-    {429, "lists the cards of its types, which the random card maps seldom hold and some kinds have none of"},
-    {431, "lists the cards of its types, which the random card maps seldom hold and some kinds have none of"},
-    {436, "lists its ports only with a card of one type, which the random card maps seldom hold"},
+          "seldom hold", "38 1 5 30 38v300"},
+    {425, "lists the pairs of ports of its device kind, which the random port maps hold on every other seed", "38 1 5 30", 20},
+    {425, "lists the pairs of ports of its device kind, which the random port maps hold on every other seed", "38v300", 100},
+    {4251, "lists the pairs of ports of its device kind, which the random port maps hold on every other seed", "38 1 5 30", 20},
+    {4251, "lists the pairs of ports of its device kind, which the random port maps hold on every other seed", "38v300", 100},
+    {429, "lists the cards of its types, which the random card maps seldom hold and some kinds have none of", "38 38v300"},
+    {429, "lists the cards of its types, which the random card maps seldom hold and some kinds have none of", "1 5 30", 20},
+    {431, "lists the cards of its types, which the random card maps seldom hold and some kinds have none of", "38 38v300"},
+    {431, "lists the cards of its types, which the random card maps seldom hold and some kinds have none of", "1", 20},
+    {431, "lists the cards of its types, which the random card maps seldom hold and some kinds have none of", "5 30", 100},
+    {436, "lists its ports only with a card of one type, which the random card maps seldom hold", "38 5 30", 100},
+    {436, "lists its ports only with a card of one type, which the random card maps seldom hold", "1 38v300"},
     {736, "lists the cards of the site's card type, which the random card maps seldom hold and some kinds have "
-          "none of"},
+          "none of", "38 1 5 30 38v300"},
     {737, "lists the cards of the site's card type, which the random card maps seldom hold and some kinds have "
-          "none of"},
-    {751, "lists the slots of the slot cards of the kind, which the random card maps seldom hold"},
-    {803, "shows the ports of the card in the chosen slot, which the random card maps seldom hold"},
-    {808, "lists the cards of its type, which the random card maps seldom hold"},
-    {831, "lists the network cards, which the random card maps seldom hold"},
-    {8311, "lists the network cards, which the random card maps seldom hold"},
-    {836, "lists the cards of its type, which the random card maps seldom hold"},
-    {607, "lists the type-2 station groups, which the random sites seldom hold"},
+          "none of", "38 30", 100},
+    {737, "lists the cards of the site's card type, which the random card maps seldom hold and some kinds have "
+          "none of", "1 5", 20},
+    {737, "lists the cards of the site's card type, which the random card maps seldom hold and some kinds have "
+          "none of", "38v300"},
+    {751, "lists the slots of the slot cards of the kind, which the random card maps seldom hold", "1"},
+    {751, "lists the slots of the slot cards of the kind, which the random card maps seldom hold", "5 30 38v300", 100},
+    {803, "shows the ports of the card in the chosen slot, which the random card maps seldom hold", "38", 20},
+    {803, "shows the ports of the card in the chosen slot, which the random card maps seldom hold", "1 5 30 38v300"},
+    {808, "lists the cards of its type, which the random card maps seldom hold", "1 5 38v300", 100},
+    {808, "lists the cards of its type, which the random card maps seldom hold", "30"},
+    {831, "lists the network cards, which the random card maps seldom hold", "1 5", 20},
+    {831, "lists the network cards, which the random card maps seldom hold", "30"},
+    {831, "lists the network cards, which the random card maps seldom hold", "38v300", 100},
+    {8311, "lists the network cards, which the random card maps seldom hold", "1", 20},
+    {8311, "lists the network cards, which the random card maps seldom hold", "5 30 38v300", 100},
+    {836, "lists the cards of its type, which the random card maps seldom hold", "1 5", 20},
+    {836, "lists the cards of its type, which the random card maps seldom hold", "30"},
+    {836, "lists the cards of its type, which the random card maps seldom hold", "38v300", 100},
+    {607, "lists the type-2 station groups, which the random sites seldom hold", "38 1 5", 100},
+    {607, "lists the type-2 station groups, which the random sites seldom hold", "30 38v300"},
     {724, "lists the ports of the layout's port groups of the kind, which the random port maps fill on kind 38 "
-          "only"},
-    {731, "lists the marked slots, which the random sites seldom hold"},
-    {8480, "few of its cells take an edit on kinds other than 38, and the random edits seldom find one"},
+          "only", "1 5 30"},
+    {724, "lists the ports of the layout's port groups of the kind, which the random port maps fill on kind 38 "
+          "only", "38v300", 100},
+    {731, "lists the marked slots, which the random sites seldom hold", "30", 100},
+    {731, "lists the marked slots, which the random sites seldom hold", "38v300"},
+    {8480, "few of its cells take an edit on kinds other than 38, and the random edits seldom find one", "5", 100},
+    {8480, "few of its cells take an edit on kinds other than 38, and the random edits seldom find one", "30 38v300"},
 };
 
-const PassedOver *PassedOverOf(int16_t mmc)
+// The entry that passes `mmc` over in a run of `seeds` seeds on sites of
+// the kind named `kind`; null when the run must compare it.
+const PassedOver *PassedOverOf(int16_t mmc, const char *kind, size_t seeds)
 {
     for (const PassedOver &p : kPassedOver)
-        if (p.mmc == mmc)
+        if (p.mmc == mmc &&
+            (!p.kinds || QString::fromLatin1(p.kinds).split(u' ', Qt::SkipEmptyParts).contains(QLatin1String(kind))) &&
+            (p.seedsBelow == 0 || seeds < size_t(p.seedsBelow)))
             return &p;
     return nullptr;
 }
@@ -1456,10 +1493,11 @@ std::vector<quint32> Seeds()
 
 // Every sheet the tree offers was edited, saved, reopened and compared in
 // one of the seeds at least, with edits accepted and cells compared.
-void CheckCoverage(Tally &tally, const std::set<int16_t> &offered, const QString &where)
+void CheckCoverage(Tally &tally, const std::set<int16_t> &offered, const char *kind, size_t seeds,
+                   const QString &where)
 {
     for (int16_t mmc : offered) {
-        if (PassedOverOf(mmc))
+        if (PassedOverOf(mmc, kind, seeds))
             continue;
         const Coverage &c = tally.bySheet[mmc];
         const auto fault = [&](const QString &what) {
@@ -1518,8 +1556,8 @@ Tally RunEdits(const SiteKind &kind, const std::function<bool(int)> &inRange, co
     }
     // (One or two seeds give too few sites to reach every sheet.)
     if (seeds.size() >= 3)
-        CheckCoverage(tally, offered,
-                  QStringLiteral("kind %1 seeds %2-%3").arg(QLatin1String(kind.name)).arg(seeds.front()).arg(seeds.back()));
+        CheckCoverage(tally, offered, kind.name, seeds.size(),
+                      QStringLiteral("kind %1 seeds %2-%3").arg(QLatin1String(kind.name)).arg(seeds.front()).arg(seeds.back()));
     return tally;
 }
 
@@ -1543,9 +1581,10 @@ TEST_P(EditsSurvive, SaveAndReopenShowWhatTheSheetShowed)
 }
 
 // The checks find what they are there for: a sheet on which no cell takes
-// an edit, a save that stores none of the edits of a sheet or of a list, and
-// one that stores another pass code than the cell gave.  One run over a few
-// sheets, each with its own fault, and one without.
+// an edit (one of them a sheet passed over on other kinds only), a save
+// that stores none of the edits of a sheet or of a list, and one that
+// stores another pass code than the cell gave.  One run over a few sheets,
+// each with its own fault, and one without.
 TEST(EditsSurviveChecks, ReportTheFaultsPutIntoASheet)
 {
     struct Case {
@@ -1553,15 +1592,18 @@ TEST(EditsSurviveChecks, ReportTheFaultsPutIntoASheet)
         const char *reported;   // null: no fault is put in, none is reported
     };
     const Case cases[] = {{111, "never edited, saved and reopened"},
+                          // Passed over on the kinds whose port maps give it
+                          // no rows, not on this one.
+                          {724, "never edited, saved and reopened"},
                           {110, "reopens"},
                           {702, "after Save and reopen"},
                           {201, "the save stored \"zz\""},
                           {120, nullptr}};
-    // No cell of 111 takes an edit.
+    // No cell of 111 or 724 takes an edit.
     sheet::ScopedCellRuleHooks cellHooks;
     cellHooks->FormCellEnter = [](sheet::EditContext &ctx) {
         sheet::CellEnterEntry(ctx);
-        if (ctx.mmc == 111)
+        if (ctx.mmc == 111 || ctx.mmc == 724)
             ctx.grid().setEditable(grid::Editable::None);
     };
     // The saves of 110 and 702 store nothing: their tables are put back as

@@ -79,6 +79,8 @@ const TextField kFields[] = {
     // A name typed below the first empty row moves up to it.
     {"759 name moved up", 38, 759, 3, 1, 16, false, "759",
      "append 759\nrows\n0|Alpha|-32768|-32768|-32768|-32768|-32768|-32768|0|0|0|0|0|0|0|0|0|0\nend\n", "", 2},
+    // A run of one byte a character in a record of settings.
+    {"837 text", 38, 837, 1, 1, 14, true, "837", ""},
 };
 
 const Text kTexts[] = {
@@ -98,6 +100,8 @@ const Text kTexts[] = {
     {u"\uac00\t\ub098\x04\ub2e4\r\ub77c\u00a7\ub9c8\ubc14\uc0ac\uc544", kKorean},
     {u"\u00a7\u00a7\u00a7\u00a7\u00a7\u00a7\u00a7\u00a7\u00a7", kKorean},
     {u"\uac00", kKorean},
+    // Control characters whose cut ends in a tab.
+    {u"\x01\x02\x03\x04\x05\x06\x07\x08\x0e\x0f\x10\x11\x12\t\x13"},
 };
 
 struct ScopedCodePage {
@@ -224,6 +228,15 @@ void check(SheetSite &site, const TextField &f, Way way, const Text &c)
     if (!longer && way != Way::Typed) {
         EXPECT_EQ(shown.trimmed(), t);
     }
+    // It shows at once what the save stores for it, to the last character
+    // (a cut that ends in a tab shows without it).
+    sheet::EditContext edit;
+    edit.env = &site.env;
+    edit.mmc = f.mmc;
+    const auto verdict = sheet::StoreVerdictOfCell(edit, at, f.col, shown);
+    ASSERT_TRUE(verdict);
+    EXPECT_FALSE(verdict->refused);
+    EXPECT_EQ(verdict->shown, shown);
 
     programs::SheetSelection sel{f.mmc, 0, 0};
     ASSERT_TRUE(programs::SaveDataForEachMMC(site.env, sel)) << site.messages().join(u'\n').toStdString();

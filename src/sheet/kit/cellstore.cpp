@@ -189,9 +189,10 @@ StoreVerdict CheckCodecText(const CellRef &cell, const FieldCodec &codec, const 
         if (const auto why = reserved(t))
             return StoreVerdict::refuse(*why);
         // Cut to fit just after blanks the cell does not show: it shows
-        // the cut.
+        // the cut without them, as the save of the cell's text (trimmed)
+        // stores it.
         if (cutAfterBlanks(t, shown, store, sameAsTyped))
-            return StoreVerdict::kept(shown);
+            return StoreVerdict::kept(WithoutTrailingBlanks(shown));
         break;
     case ShownStores::Nothing: break;
     }
@@ -243,7 +244,7 @@ StoreVerdict CheckRunText(const CellRef &cell, const RunCodec &codec, const QStr
         if (const auto why = reserved(t))
             return StoreVerdict::refuse(*why);
         if (cutAfterBlanks(t, shown, store, sameAsTyped))
-            return StoreVerdict::kept(shown);
+            return StoreVerdict::kept(WithoutTrailingBlanks(shown));
         break;
     case ShownStores::Nothing: break;
     }
