@@ -292,10 +292,11 @@ void load724(RangeContext &ctx)
 
 // Table 724 from the port map: every port of the map gets a row (added when
 // missing, with the map's device); a stored device is kept; station numbers
-// are stored trimmed, an empty one as Null.  A stored station number that
-// the map still holds as the file showed it (trimmed, cut to the width its
-// column declares) was not edited and stays as stored, whatever its length.
-// No row is ever deleted.
+// are stored trimmed, an empty one as Null.  A stored station number longer
+// than the width its column declares, which the sheet showed cut to that
+// width and the map still holds as shown, was not edited: it stays as
+// stored, so that a save without an edit never cuts it.  No row is ever
+// deleted.
 void save724(RangeContext &ctx)
 {
     const sheet::PortMap &map = ctx.env.portMap;
@@ -313,9 +314,15 @@ void save724(RangeContext &ctx)
         if (!existing)
             table.rs().setValue(1, e.device);
         const sheet::kit::StationIndex::Port *was = existing ? shown->find(static_cast<int16_t>(port)) : nullptr;
-        if (!was || was->tenant1 != e.tenant1No.trimmed())
+        const auto keptCut = [&](int field, const QString &shownNumber, const QString &mapNumber) {
+            if (!was || shownNumber != mapNumber.trimmed())
+                return false;
+            const QVariant stored = table.rs().value(field);
+            return !stored.isNull() && stored.toString().trimmed().size() > shownNumber.size();
+        };
+        if (!keptCut(2, was ? was->tenant1 : QString(), e.tenant1No))
             table.rs().setValue(2, station(e.tenant1No));
-        if (!was || was->tenant2 != e.tenant2No.trimmed())
+        if (!keptCut(3, was ? was->tenant2 : QString(), e.tenant2No))
             table.rs().setValue(3, station(e.tenant2No));
         table.update();
     }

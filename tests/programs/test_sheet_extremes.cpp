@@ -293,11 +293,13 @@ INSTANTIATE_TEST_SUITE_P(
 
 // A station text of 100 MB in table 724, as a file from outside may hold:
 // the port map, the station lookups and the 724 sheet read it only as far as
-// its field's width (four characters), and the sheet shows and saves that.
+// its field's width (four characters), and the sheet shows that; saved
+// without an edit, it leaves the text as stored, while the numbers it
+// stores for the other rows are trimmed.
 TEST(SheetStationText, ATextPastItsWidthIsReadToTheWidth)
 {
     SheetSite site(38, 375);
-    LoadSiteText(site, "append 724\nrows\n0|59|200|\\N\n1|59|201|301\nend\n");
+    LoadSiteText(site, "append 724\nrows\n0|59|200|\\N\n1|59| 201|301\nend\n");
     programs::SheetSelection sel{724, 0, 0};
     programs::BuildSheet(site.env, sel);
     ASSERT_GT(site.grdForm.rows(), site.grdForm.fixedRows());
@@ -315,8 +317,15 @@ TEST(SheetStationText, ATextPastItsWidthIsReadToTheWidth)
               QStringLiteral("4321"));
 
     ASSERT_TRUE(programs::SaveDataForEachMMC(site.env, sel)) << site.messages().join(u'\n').toStdString();
-    EXPECT_EQ(site.program().scalar(QStringLiteral("SELECT tenant1_no FROM [724] WHERE port_no = ?"), {port}).toString(),
-              QStringLiteral("4321"));
+    // Compared by its length and its ends: a failure prints no 100 MB text.
+    const QString stored =
+        site.program().scalar(QStringLiteral("SELECT tenant1_no FROM [724] WHERE port_no = ?"), {port}).toString();
+    EXPECT_EQ(stored.size(), 6 + 100'000'000);
+    EXPECT_EQ(stored.left(8), QStringLiteral("  432177"));
+    EXPECT_EQ(stored.right(2), QStringLiteral("77"));
+    ASSERT_NE(port, 1);
+    EXPECT_EQ(site.program().scalar(QStringLiteral("SELECT tenant1_no FROM [724] WHERE port_no = 1")).toString(),
+              QStringLiteral("201"));
 }
 
 // Numbers at the top of 32 and 64 bits in the fields a sheet adds to (a
