@@ -4,6 +4,14 @@
 // made through the engine directly, another connection or program, a stored
 // download reply, another file in the same place) is seen by the next
 // sheet, which shows what a fresh connection to the file shows.
+//
+// What keeps the shared read in step, and the changes that fail when it is
+// taken out: the count of the file's changes (the engine's writes on the
+// tool's connection, the table made anew by the engine, a trigger's write);
+// the read begun before the count is taken (another connection, another
+// program); nothing kept or given inside a write transaction (the rolled
+// back changes, the failed save).  The read lives with its connection: a
+// file opened in place of another starts without one.
 #include "programs/dispatch.h"
 #include "sheet/kit/context.h"
 #include "sheet/selectors.h"
@@ -247,8 +255,14 @@ TEST(StationMapReads, EveryKindOfChangeIsShownByTheNextSheet)
                  EXPECT_EQ(sheet::kit::StationsOf(site.program())->stationOf(3, 0), QStringLiteral("7777"));
              }));
          }},
-        {"another table written through the tool's connection", QStringLiteral("203"),
+        {"another table written through the tool's connection, a trigger of the engine renumbering port 3",
+         QStringLiteral("7777"),
          [](SheetSite &site) {
+             engineExec(site.program(), QStringLiteral("CREATE TRIGGER renumber AFTER INSERT ON [300] BEGIN "
+                                                       "UPDATE [724] SET tenant1_no = '7777' WHERE port_no = 3; END"));
+             // The map read again after the trigger was made: only the
+             // row below changes it.
+             EXPECT_EQ(sheet::kit::StationsOf(site.program())->stationOf(3, 0), QStringLiteral("203"));
              AddRows(site.program(), QStringLiteral("300"), QStringLiteral("3|1\n"));
          }},
         {"a row written by the engine directly on the tool's connection", QStringLiteral("7777"),

@@ -279,9 +279,11 @@ void Database::wrote()
 Database::Stamp Database::stamp()
 {
     Stamp s;
-    // The data version first: reading it begins a read of the file, which
-    // is when the engine notices another connection's commit.
-    s.version = dataVersion();
+    // Reading the data version begins a read of the file: only then does
+    // the engine notice another connection's commit and count it with the
+    // file's changes.  The count itself covers this connection's own
+    // commits too, which the data version leaves out.
+    dataVersion();
     sqlite3_file_control(db_, "main", SQLITE_FCNTL_DATA_VERSION, &s.fileChanges);
     return s;
 }

@@ -332,11 +332,12 @@ public:
 
 private:
     friend class CachedStatement;
-    // Where the main file stands for this connection: the commits of other
-    // connections to it (the data version) and every commit to it, this
-    // connection's own included (the engine's count of changes to it).
+    // Where the main file stands for this connection: the engine's count of
+    // the changes to its content, whoever made them (this connection
+    // through the layer or directly, another connection, another program),
+    // taken once a read of the file has begun, which is when the engine
+    // notices a commit of another connection.
     struct Stamp {
-        qint64 version = 0;
         unsigned int fileChanges = 0;
         bool operator==(const Stamp &) const = default;
     };
