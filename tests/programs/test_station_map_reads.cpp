@@ -6,12 +6,14 @@
 // sheet, which shows what a fresh connection to the file shows.
 //
 // What keeps the shared read in step, and the changes that fail when it is
-// taken out: the count of the file's changes (the engine's writes on the
-// tool's connection, the table made anew by the engine, a trigger's write);
-// the read begun before the count is taken (another connection, another
-// program); nothing kept or given inside a write transaction (the rolled
-// back changes, the failed save).  The read lives with its connection: a
-// file opened in place of another starts without one.
+// taken out: the count of the file's changes (a row written and the table
+// made anew by the engine on the tool's connection); the read begun before
+// the count is taken (another connection, another program); nothing kept or
+// given inside a write transaction (the changes rolled back by the engine,
+// the writes and the table put in place inside a save).  A write to another
+// table whose trigger changes 724 is seen because the count is the whole
+// file's, not one table's.  The read lives with its connection: a file
+// opened in place of another starts without one.
 #include "programs/dispatch.h"
 #include "sheet/kit/context.h"
 #include "sheet/selectors.h"

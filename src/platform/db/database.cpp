@@ -272,7 +272,8 @@ void Database::wrote()
     ++writes_;
     results_.clear();
     resultRows_ = 0;
-    // What was made from the file is stale from here on.
+    // What was made from the file is stale from here on; the stamp would
+    // refuse it at its next use as well, but it need not be held until then.
     objects_.clear();
 }
 
