@@ -127,9 +127,9 @@ void completeCardMap(int16_t k)
         // save without an edit writes the device back as it was.
         QHash<int, int> mapDevices;   // port_no -> device
         if (hasMap) {
-            auto map = db.openRecordset(QStringLiteral("SELECT port_no, device FROM [724] WHERE port_no BETWEEN 0 AND ? "
-                                                       "ORDER BY port_no"),
-                                        {family->lastSavedPort});
+            auto map = db.openRecordset(
+                QStringLiteral("SELECT port_no, device FROM [724] WHERE port_no BETWEEN 0 AND ? ORDER BY port_no"),
+                {family->lastSavedPort});
             for (; !map->eof(); map->moveNext()) {
                 if (map->value(0).isNull() || map->value(1).isNull())
                     continue;

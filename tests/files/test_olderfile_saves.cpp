@@ -156,8 +156,9 @@ TEST_P(OlderFileSaves, EverySheetSavedWithoutAnEditKeepsEveryStoredRow)
         }
         rows = now;
     });
-    std::printf("[ version %d ] %zu sheets saved twice, %d rows changed as the rules of their programs make "
-                "them\n", version, sheets.size(), changedByRule);
+    std::printf("[ version %d ] %zu sheets saved under both tenants, %d stored rows changed as the rules of "
+                "their programs make them\n",
+                version, sheets.size(), changedByRule);
 }
 
 INSTANTIATE_TEST_SUITE_P(Versions, OlderFileSaves, ::testing::ValuesIn(kOlderVersions));

@@ -119,8 +119,8 @@ TEST_F(NewSite38, AddedPortRowsTakeTheDeviceTheMapGivesAndAnUneditedSaveKeepsIt)
         {100, "69", "100|65|0|9|6", 65, "100|69||"},     // past port 63: the save leaves 724 alone
     };
     for (const Case &c : cases)
-        site.program().execute(QStringLiteral("UPDATE [724] SET device = %1 WHERE port_no = ?").arg(QLatin1String(c.stored)),
-                               {c.port});
+        site.program().execute(
+            QStringLiteral("UPDATE [724] SET device = %1 WHERE port_no = ?").arg(QLatin1String(c.stored)), {c.port});
     build(999);
     for (const Case &c : cases) {
         SCOPED_TRACE(c.port);
