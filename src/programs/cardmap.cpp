@@ -120,6 +120,25 @@ void completeCardMap(int16_t k)
             if (!rs->value(0).isNull() && !stored.contains(rs->value(0).toInt()))
                 stored.insert(rs->value(0).toInt(), rs->value(1));
         const bool hasMap = db.tableExists(QStringLiteral("724"));
+        // The devices the port and device map already gives the ports whose
+        // device the card map sheet saves into it (a device other than none,
+        // Null or 255): a row added for such a port takes that device, not
+        // the family's default, so the map and the card map agree and a
+        // save without an edit writes the device back as it was.
+        QHash<int, int> mapDevices;   // port_no -> device
+        if (hasMap) {
+            auto map = db.openRecordset(
+                QStringLiteral("SELECT port_no, device FROM [724] WHERE port_no BETWEEN 0 AND ? ORDER BY port_no"),
+                {family->lastSavedPort});
+            for (; !map->eof(); map->moveNext()) {
+                if (map->value(0).isNull() || map->value(1).isNull())
+                    continue;
+                const auto port = StoredNumber(map->value(0)).to<int16_t>();
+                const auto device = StoredNumber(map->value(1)).to<uint8_t>();
+                if (port && device && *device != 255 && !mapDevices.contains(*port))
+                    mapDevices.insert(*port, *device);
+            }
+        }
         auto add = [&](int port, int device, const PortPlace &place) {
             db.execute(QStringLiteral("INSERT INTO [9991] (port_no, device_id, cabinet, slot, port) VALUES (?, ?, ?, ?, ?)"),
                        {port, device, place.cabinet, place.slot, place.circuit});
@@ -131,7 +150,7 @@ void completeCardMap(int16_t k)
             int device;
             const auto it = stored.constFind(p);
             if (it == stored.constEnd()) {
-                device = DefaultDeviceOf(k, p);
+                device = mapDevices.value(p, DefaultDeviceOf(k, p));
                 add(p, device, PlaceOf(k, p));
             } else if (it->isNull()) {
                 device = NullDeviceOf(k, p);

@@ -71,7 +71,10 @@ std::vector<ExtraPort> ExtraPortsOf(int16_t systemKind);
 // card takes the default card), loads SlotCardId and PortCardKind from the
 // tables, and gives the port rows it adds their device in table 724 where
 // that row has none yet (Null or 255), so the port and device map shows the
-// ports of the card map.  The whole completion is one transaction: a
+// ports of the card map.  A port row added for a port the sheet saves into
+// 724 whose row there has a device takes that device instead of the
+// default: the save writes the card map's devices into 724, and must not
+// put a made-up default over what the file holds.  The whole completion is one transaction: a
 // failure adds nothing and reaches the caller.
 void InitCardMapOfSystem_1();
 void InitCardMapOfSystem_5();

@@ -18,6 +18,7 @@
 #include "import/windows/frmImport.h"
 #include "app/frmPW.h"
 #include "files/fileinfo.h"
+#include "files/oldersitefile.h"
 #include "files/siteguard.h"
 #include "files/sitefiles.h"
 #include "platform/db/dbtext.h"
@@ -697,38 +698,6 @@ TEST_F(MainWindow, AnOlderFileHasItsTablesCheckedWhenItIsBroughtUp)
     }
 }
 
-// A site file of an older version as that release made it: the template's
-// tables, those the version-up reads or changes as the fixture of the
-// version declares them, without the tables the version-up makes that the
-// fixture lacks, and with the site's own row (pass code "ab12") alone in
-// file_info.
-QString MakeOlderSiteFile(const QString &folder, const QString &dbDir, int version)
-{
-    const QString path = QDir(folder).filePath(QStringLiteral("site%1.qzd").arg(version));
-    QFile::remove(path);
-    if (!QFile::copy(QDir(dbDir).filePath(QStringLiteral("morvikplus.mdb")), path))
-        return {};
-    QFile(path).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
-    const QVector<db::TextTable> fixture = db::parseDbtFile(
-        test::sourceDir() + QStringLiteral("/tests/files/fixtures/schema_v%1.dbt").arg(version));
-    auto site = db::Database::open(path);
-    db::Transaction trans(*site);
-    QStringList declared;
-    for (const db::TextTable &t : fixture) {
-        declared << t.def.name;
-        if (site->tableExists(t.def.name))
-            site->dropTable(t.def.name);
-    }
-    for (const char *made : {"8362", "890", "864", "763", "844", "764", "8391", "863", "8411", "8051"})
-        if (!declared.contains(QLatin1String(made)))
-            site->dropTable(QLatin1String(made));
-    db::loadTextTables(*site, fixture);
-    site->execute(QStringLiteral("DELETE FROM file_info WHERE System_id IS NOT 38"));
-    site->execute(QStringLiteral("UPDATE file_info SET passcode = 'ab12'"));
-    trans.commit();
-    return path;
-}
-
 // The texts the shown data rows of a sheet show, trimmed, by grid row.
 std::map<int, QStringList> ShownRows(const grid::SheetGrid &g)
 {
@@ -854,7 +823,8 @@ TEST_P(OlderSiteForms, OpenAtTheCurrentVersionAndEverySheetKeepsAnEdit)
     const int version = GetParam();
     files::ScopedFileWindowHooks windows({[](QWidget *) {}, files::fileWindowHooks().showPassCodeWindow});
     start(SUPER);
-    const QString path = MakeOlderSiteFile(files.path(), folder.dbDir(), version);
+    const QString path =
+        test::MakeOlderSiteFile(files.path(), QDir(folder.dbDir()).filePath(QStringLiteral("morvikplus.mdb")), version);
     ASSERT_FALSE(path.isEmpty());
     for (const bool again : {false, true}) {
         SCOPED_TRACE(again ? "opened again" : "opened first");
@@ -927,7 +897,7 @@ TEST_P(OlderSiteForms, OpenAtTheCurrentVersionAndEverySheetKeepsAnEdit)
     EXPECT_FALSE(edited.isEmpty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Versions, OlderSiteForms, ::testing::Values(210, 300, 301, 302, 303, 304, 305, 306, 307));
+INSTANTIATE_TEST_SUITE_P(Versions, OlderSiteForms, ::testing::ValuesIn(test::kOlderVersions));
 
 
 TEST_F(MainWindow, ArrangeIconsLinesUpTheMinimisedAndTheTilingRestoresFirst)

@@ -10,6 +10,7 @@
 #include "programs/rangetest.h"
 
 #include "files/fileinfo.h"
+#include "files/oldersitefile.h"
 #include "files/newfile.h"
 #include "files/sitefiles.h"
 #include "files/siteguard.h"
@@ -44,23 +45,6 @@ QMap<QString, QStringList> tablesOf(SheetSite &site, const QString &path)
     for (const QString &table : file->tableNames())
         out.insert(table, site.rowsOf(*file, table));
     return out;
-}
-
-// Builds and saves every sheet of `programs` on the site's open file, under
-// both tenants; each save must store.
-void saveEverySheet(SheetSite &site, const std::vector<int16_t> &programs)
-{
-    for (const int16_t mmc : programs) {
-        for (const int16_t tenant : {0, 1}) {
-            SCOPED_TRACE(QStringLiteral("%1 tenant %2").arg(mmc).arg(tenant + 1).toStdString());
-            site.dialogs->messages.clear();
-            programs::SheetSelection sel{mmc, tenant, 0};
-            programs::BuildSheet(site.env, sel);
-            if (programs::HasSaver(mmc)) {
-                EXPECT_TRUE(programs::SaveDataForEachMMC(site.env, sel)) << site.messages().join(u'\n').toStdString();
-            }
-        }
-    }
 }
 
 // The ways another program may declare a column the template declares as
@@ -124,7 +108,7 @@ TEST(RedeclaredColumns, EachFileIsRefusedNamingItsTableOrItsSheetsSaveUnchanged)
         bool settled = false;
         for (int round = 0; round < 4 && !settled; ++round) {
             const auto rows = AllTables(site);
-            saveEverySheet(site, sheets);
+            SaveEverySheet(site, sheets);
             settled = AllTables(site) == rows;
         }
         ASSERT_TRUE(settled);
@@ -204,7 +188,7 @@ TEST(RedeclaredColumns, EachFileIsRefusedNamingItsTableOrItsSheetsSaveUnchanged)
         ++saved;
         const auto rows = tablesOf(site, path);
         site.st->ProgramDb = files::OpenSiteFile(path);
-        saveEverySheet(site, sheets);
+        SaveEverySheet(site, sheets);
         site.st->ProgramDb.reset();
         const auto after = tablesOf(site, path);
         for (auto it = rows.cbegin(); it != rows.cend(); ++it)
@@ -252,32 +236,10 @@ TEST(RedeclaredColumns, EveryFileTheToolWritesPassesTheCheck)
     EXPECT_EQ(unlike(copy), QString());
     ++checked;
 
-    for (const int version : {210, 300, 301, 302, 303, 304, 305, 306, 307}) {
+    for (const int version : kOlderVersions) {
         SCOPED_TRACE(version);
-        // A file as that release made it: the template's tables, those of
-        // the fixture of the version as it declares them, without the
-        // tables the version-up makes that the fixture lacks.
-        const QString older = site.dir.filePath(QStringLiteral("v%1.qzd").arg(version));
-        ASSERT_TRUE(QFile::copy(files::TemplatePath(), older));
-        QFile(older).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
-        {
-            const QVector<db::TextTable> fixture = db::parseDbtFile(
-                sourceDir() + QStringLiteral("/tests/files/fixtures/schema_v%1.dbt").arg(version));
-            auto file = db::Database::open(older);
-            db::Transaction trans(*file);
-            QStringList declared;
-            for (const db::TextTable &t : fixture) {
-                declared << t.def.name;
-                if (file->tableExists(t.def.name))
-                    file->dropTable(t.def.name);
-            }
-            for (const char *made : {"8362", "890", "864", "763", "844", "764", "8391", "863", "8411", "8051"})
-                if (!declared.contains(QLatin1String(made)))
-                    file->dropTable(QLatin1String(made));
-            db::loadTextTables(*file, fixture);
-            file->execute(QStringLiteral("DELETE FROM file_info WHERE System_id IS NOT 38"));
-            trans.commit();
-        }
+        const QString older = MakeOlderSiteFile(site.dir.path(), files::TemplatePath(), version);
+        ASSERT_FALSE(older.isEmpty());
         site.st->DbFilePath = older;
         site.st->DbVersion = int16_t(version);
         site.st->SourceVersion = int16_t(version);

@@ -48,6 +48,27 @@ inline QMap<QString, QStringList> AllTables(SheetSite &site)
     return out;
 }
 
+// Builds and saves every sheet of `programs` on the site's open file, under
+// both tenants; each save must store.  `afterSave`, when given, runs after
+// each save with the program and the tenant index.
+inline void SaveEverySheet(SheetSite &site, const std::vector<int16_t> &programs,
+                           const std::function<void(int16_t, int16_t)> &afterSave = {})
+{
+    for (const int16_t mmc : programs) {
+        for (const int16_t tenant : {0, 1}) {
+            SCOPED_TRACE(QStringLiteral("%1 tenant %2").arg(mmc).arg(tenant + 1).toStdString());
+            site.dialogs->messages.clear();
+            programs::SheetSelection sel{mmc, tenant, 0};
+            programs::BuildSheet(site.env, sel);
+            if (programs::HasSaver(mmc)) {
+                EXPECT_TRUE(programs::SaveDataForEachMMC(site.env, sel)) << site.messages().join(u'\n').toStdString();
+            }
+            if (afterSave)
+                afterSave(mmc, tenant);
+        }
+    }
+}
+
 // Loads and saves each program under both tenants and requires every table
 // of the site unchanged after each save.
 inline void ExpectSavedUnchanged(SheetSite &site, const std::vector<int16_t> &list)

@@ -96,6 +96,46 @@ TEST_F(NewSite38, FirstBuildAddsTheDefaultsAndTheSecondNothing)
     EXPECT_TRUE(site.dialogs->messages.isEmpty());
 }
 
+// A file whose port and device map gives ports their devices before the
+// card map has rows for them (a file of an older release, or of another
+// program): a port row the builder adds takes the device the map gives a
+// port the sheet saves, and the save without an edit writes every device
+// back as it was; a port without a device takes the family's default in
+// both tables, a port past the saved ones the default in the card map only.
+TEST_F(NewSite38, AddedPortRowsTakeTheDeviceTheMapGivesAndAnUneditedSaveKeepsIt)
+{
+    struct Case {
+        int port;
+        const char *stored;     // device of the 724 row before the builder runs
+        QString cardMapRow;     // the 9991 row the builder adds
+        int cached;             // PortCardKind
+        QString mapAfterSave;   // the 724 row after the save
+    };
+    const Case cases[] = {
+        {0, "1", "0|1|0|0|0", 1, "0|1||"},               // a device the layout does not name
+        {16, "59", "16|59|0|2|0", 59, "16|59||"},        // another device than the default 19
+        {4, "255", "4|59|0|0|4", 59, "4|59||"},          // no device: the default
+        {3, "NULL", "3|255|0|0|3", 255, "3|255||"},      // no device, and none by default
+        {100, "69", "100|65|0|9|6", 65, "100|69||"},     // past port 63: the save leaves 724 alone
+    };
+    for (const Case &c : cases)
+        site.program().execute(
+            QStringLiteral("UPDATE [724] SET device = %1 WHERE port_no = ?").arg(QLatin1String(c.stored)), {c.port});
+    build(999);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.port);
+        EXPECT_EQ(portRow(site, c.port), c.cardMapRow);
+        EXPECT_EQ(int(app::state().PortCardKind[c.port]), c.cached);
+    }
+    SheetSelection save{999, 0, 0};
+    ASSERT_TRUE(SaveDataForEachMMC(site.env, save));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.port);
+        EXPECT_EQ(rowOf(mapTable(site), c.port), c.mapAfterSave);
+        EXPECT_EQ(portRow(site, c.port), c.cardMapRow);
+    }
+}
+
 TEST_F(NewSite38, SheetShowsSlotsAndThePortsOfTheFirstSlot)
 {
     build(999);

@@ -1,0 +1,50 @@
+// Site files as the older releases made them, from the fixtures of each
+// older schema version, for the tests of what File > Open makes of them.
+#pragma once
+
+#include "platform/db/database.h"
+#include "platform/db/dbtext.h"
+#include "support/testsupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QStringList>
+
+namespace dravin::test {
+
+// The older schema versions the fixtures give.
+inline constexpr int kOlderVersions[] = {210, 300, 301, 302, 303, 304, 305, 306, 307};
+
+// A site file of an older version as that release made it: a copy of the
+// template `templatePath`, with the tables the version-up reads or changes
+// as the fixture of the version declares them, without the tables the
+// version-up makes that the fixture lacks, and with the site's own row
+// (pass code "ab12") alone in file_info.  Empty when the copy fails.
+inline QString MakeOlderSiteFile(const QString &folder, const QString &templatePath, int version)
+{
+    const QString path = QDir(folder).filePath(QStringLiteral("site%1.qzd").arg(version));
+    QFile::remove(path);
+    if (!QFile::copy(templatePath, path))
+        return {};
+    QFile(path).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    const QVector<db::TextTable> fixture =
+        db::parseDbtFile(sourceDir() + QStringLiteral("/tests/files/fixtures/schema_v%1.dbt").arg(version));
+    auto site = db::Database::open(path);
+    db::Transaction trans(*site);
+    QStringList declared;
+    for (const db::TextTable &t : fixture) {
+        declared << t.def.name;
+        if (site->tableExists(t.def.name))
+            site->dropTable(t.def.name);
+    }
+    for (const char *made : {"8362", "890", "864", "763", "844", "764", "8391", "863", "8411", "8051"})
+        if (!declared.contains(QLatin1String(made)))
+            site->dropTable(QLatin1String(made));
+    db::loadTextTables(*site, fixture);
+    site->execute(QStringLiteral("DELETE FROM file_info WHERE System_id IS NOT 38"));
+    site->execute(QStringLiteral("UPDATE file_info SET passcode = 'ab12'"));
+    trans.commit();
+    return path;
+}
+
+} // namespace dravin::test
