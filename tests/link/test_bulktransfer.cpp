@@ -4,6 +4,7 @@
 // where the tool stands), refused and empty messages reported at the end,
 // and an upload whose settings restart the exchange.
 #include "bulkfixture.h"
+#include "files/oldersitefile.h"
 
 #include "files/sitefiles.h"
 #include "files/versionup.h"
@@ -478,35 +479,6 @@ TEST_F(BulkRuns, AnUploadThatRestartsTheExchangeDropsTheLink)
 
 namespace {
 
-// A site file of an older version as that release made it: the template's
-// tables, those of the version's fixture as the fixture declares them,
-// without the tables the steps make that the fixture lacks, and the site's
-// own row alone in file_info.
-QString olderSiteFile(const QString &path, int version)
-{
-    QFile::remove(path);
-    if (!QFile::copy(files::TemplatePath(), path))
-        return {};
-    QFile(path).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
-    const QVector<db::TextTable> fixture = db::parseDbtFile(
-        sourceDir() + QStringLiteral("/tests/files/fixtures/schema_v%1.dbt").arg(version));
-    auto site = db::Database::open(path);
-    db::Transaction trans(*site);
-    QStringList declared;
-    for (const db::TextTable &t : fixture) {
-        declared << t.def.name;
-        if (site->tableExists(t.def.name))
-            site->dropTable(t.def.name);
-    }
-    for (auto it = files::TablesBeforeTheSteps().begin(); it != files::TablesBeforeTheSteps().end(); ++it)
-        if (it.value() == 0 && !declared.contains(it.key()))
-            site->dropTable(it.key());
-    db::loadTextTables(*site, fixture);
-    site->execute(QStringLiteral("DELETE FROM file_info WHERE System_id IS NOT 38"));
-    trans.commit();
-    return path;
-}
-
 } // namespace
 
 // A file of each older version, brought up when a download into it begins
@@ -521,7 +493,7 @@ TEST_P(OlderFormDownloads, AWholeSiteDownloadStoresWhatTheExchangeSent)
 {
     const int version = GetParam();
     const QString current = newSite(QStringLiteral("current"));
-    const QString older = olderSiteFile(tmp.filePath(QStringLiteral("older.qzd")), version);
+    const QString older = test::MakeOlderSiteFile(tmp.path(), files::TemplatePath(), version);
     ASSERT_FALSE(older.isEmpty());
     // The whole site into the oldest form; into the others, the messages of
     // the tables their version holds in a form of its own (those of its
