@@ -14,6 +14,9 @@
 #include "core/language.h"
 #include "core/numformat.h"
 
+#include <algorithm>
+#include <climits>
+
 namespace dravin::programs::f600 {
 
 using namespace sheet::kit;
@@ -26,9 +29,19 @@ QString storedStation(RangeContext &ctx, const QVariant &port, int16_t tenant)
 {
     if (port.isNull() || port.toInt() == kNone)
         return {};
+    const int p = port.toInt();
     QString text;
     Try([&] {
-        auto rs = ctx.program.openRecordset(QStringLiteral("SELECT * FROM [724] WHERE port_no = ?"), {port.toInt()});
+        // The shared read of the table holds each port's row as stored where
+        // each port has one row (as the table's key keeps it).
+        const StationIndex &map = ctx.stations();
+        if (map.onePerPort()) {
+            const StationIndex::Port *row = p >= INT16_MIN && p <= INT16_MAX ? map.find(static_cast<int16_t>(p)) : nullptr;
+            if (row && (tenant == 0 || tenant == 1))
+                text = row->stored[static_cast<size_t>(tenant)];
+            return;
+        }
+        auto rs = ctx.program.openRecordset(QStringLiteral("SELECT * FROM [724] WHERE port_no = ?"), {p});
         if (!rs->eof())
             text = rs->value(tenant + 2).toString();
     });
@@ -103,6 +116,8 @@ void storeCompacted(RangeContext &ctx, db::Recordset &rs, bool existing, int fir
 
 // Ports of a device kind in table 724 (the group pseudo-ports), in port
 // order, with their station number in the tenant (trimmed; empty for none).
+// The callers show only the ports with a number: where each port has one
+// row, the shared read of the table gives those, sorted by port.
 struct Pilot {
     int port;
     QString station;
@@ -111,6 +126,13 @@ std::vector<Pilot> pilots(RangeContext &ctx, int device)
 {
     std::vector<Pilot> out;
     Try([&] {
+        const StationIndex &map = ctx.stations();
+        if (map.onePerPort()) {
+            for (const StationIndex::Listed &l : map.listed(device, ctx.tenant()))
+                out.push_back(Pilot{l.port, l.station});
+            std::sort(out.begin(), out.end(), [](const Pilot &a, const Pilot &b) { return a.port < b.port; });
+            return;
+        }
         auto rs = ctx.program.openRecordset(QStringLiteral("SELECT * FROM [724] WHERE device = ? ORDER BY port_no"),
                                             {device});
         for (; !rs->eof(); rs->moveNext()) {
@@ -199,6 +221,24 @@ void load6000(RangeContext &ctx)
 
     QString header;
     Try([&] {
+        // The number of the given port, or of the lowest port, as stored.
+        const StationIndex &map = ctx.stations();
+        if (map.onePerPort()) {
+            const StationIndex::Port *row = nullptr;
+            if (kind17or18(kind) || (kind >= 19 && kind <= 21)) {
+                row = map.find(kind17or18(kind) ? 32 : 39);
+            } else {
+                const StationIndex::Row *lowest = nullptr;
+                for (const StationIndex::Row &r : map.rows())
+                    if (!lowest || r.port < lowest->port)
+                        lowest = &r;
+                if (lowest)
+                    row = &lowest->values;
+            }
+            if (row)
+                header = row->stored[0];
+            return;
+        }
         std::unique_ptr<db::Recordset> rs;
         if (kind17or18(kind) || (kind >= 19 && kind <= 21))
             rs = ctx.program.openRecordset(QStringLiteral("SELECT * FROM [724] WHERE port_no = ?"),

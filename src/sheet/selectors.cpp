@@ -234,17 +234,30 @@ void FillDefault701()
 KeyOwnerList KeyStationsOf(const QStringList &stations, int16_t tenant)
 {
     KeyOwnerList list;
-    auto ports = programDb().openRecordset(QStringLiteral("SELECT * FROM [724]"));
-    auto devices = layoutDb().openRecordset(QStringLiteral("SELECT * FROM device_define"));
+    db::Database &program = programDb();
     const int col = 2 + (tenant == 0 ? 0 : 1);
     // The first port (table order) of each station, trimmed and without
     // regard to case, read in one pass instead of one pass per station.
+    // A Null device counts as 0.
     QHash<QString, std::pair<int16_t, uint8_t>> firstPort;
-    for (ports->moveFirst(); !ports->eof(); ports->moveNext()) {
-        const QString key = ports->value(col).toString().trimmed().toCaseFolded();
-        if (!firstPort.contains(key))
-            firstPort.insert(key, {static_cast<int16_t>(ports->value(0).toInt()), static_cast<uint8_t>(ports->value(1).toInt())});
+    const std::shared_ptr<const kit::StationIndex> map = StationIndexOf(program);
+    if (map->onePerPort()) {
+        // The shared read holds every row as stored, in table order.
+        for (const kit::StationIndex::Row &r : map->rows()) {
+            const QString key = r.values.stored[static_cast<size_t>(col - 2)].trimmed().toCaseFolded();
+            if (!firstPort.contains(key))
+                firstPort.insert(key, {r.port, r.values.device});
+        }
+    } else {
+        auto ports = program.openRecordset(QStringLiteral("SELECT * FROM [724]"));
+        for (ports->moveFirst(); !ports->eof(); ports->moveNext()) {
+            const QString key = ports->value(col).toString().trimmed().toCaseFolded();
+            if (!firstPort.contains(key))
+                firstPort.insert(key, {static_cast<int16_t>(ports->value(0).toInt()),
+                                       static_cast<uint8_t>(ports->value(1).toInt())});
+        }
     }
+    auto devices = layoutDb().openRecordset(QStringLiteral("SELECT * FROM device_define"));
     // The keys of each device, looked up once per device.
     QHash<uint8_t, uint8_t> keysOfDevice;
     for (const QString &station : stations) {
@@ -253,6 +266,11 @@ KeyOwnerList KeyStationsOf(const QStringList &stations, int16_t tenant)
         if (port != firstPort.constEnd()) {
             e.id = port->first;
             e.kind = port->second;
+            // The shared read gives a Null device as 255 too; the file
+            // tells the two apart for the few ports that have none.
+            if (e.kind == 255 && map->onePerPort() &&
+                program.scalar(QStringLiteral("SELECT device FROM [724] WHERE port_no = ?"), {e.id}).isNull())
+                e.kind = 0;
         }
         auto keys = keysOfDevice.constFind(e.kind);
         if (keys == keysOfDevice.constEnd())
@@ -345,20 +363,35 @@ void tableDriven(SheetEnv &env, const SheetSelection &sel, db::Recordset &items)
 QStringList StationsMarkedIn(const QStringList &stations, int16_t tenant, const QString &table)
 {
     QStringList marked;
-    auto ports = programDb().openRecordset(QStringLiteral("SELECT * FROM [724]"));
-    auto assigned = programDb().openRecordset(QStringLiteral("SELECT * FROM [%1]").arg(table));
-    const int column = ports->fieldIndex(tenantColumn(tenant));
+    db::Database &program = programDb();
     // The port of the first row (table order) holding each station as
     // stored, compared as the column's collation compares (ASCII letters
-    // without regard to case): one pass over the map.
+    // without regard to case): one pass over the map, the shared read of
+    // it where that holds every row as stored.
     QHash<QString, QVariant> portOfStation;
-    for (ports->moveFirst(); column >= 0 && !ports->eof(); ports->moveNext()) {
-        const QVariant stored = ports->value(column);
-        if (stored.isNull())
-            continue;
-        const QString key = asciiFolded(stored.toString());
-        if (!portOfStation.contains(key))
-            portOfStation.insert(key, ports->value(0));
+    const std::shared_ptr<const kit::StationIndex> map = StationIndexOf(program);
+    auto assigned = program.openRecordset(QStringLiteral("SELECT * FROM [%1]").arg(table));
+    if (map->onePerPort()) {
+        const size_t column = tenant == 0 ? 0 : 1;
+        for (const kit::StationIndex::Row &r : map->rows()) {
+            const QString &stored = r.values.stored[column];
+            if (stored.isNull())
+                continue;
+            const QString key = asciiFolded(stored);
+            if (!portOfStation.contains(key))
+                portOfStation.insert(key, int(r.port));
+        }
+    } else {
+        auto ports = program.openRecordset(QStringLiteral("SELECT * FROM [724]"));
+        const int column = ports->fieldIndex(tenantColumn(tenant));
+        for (ports->moveFirst(); column >= 0 && !ports->eof(); ports->moveNext()) {
+            const QVariant stored = ports->value(column);
+            if (stored.isNull())
+                continue;
+            const QString key = asciiFolded(stored.toString());
+            if (!portOfStation.contains(key))
+                portOfStation.insert(key, ports->value(0));
+        }
     }
     for (const QString &station : stations) {
         const auto found = portOfStation.constFind(asciiFolded(station));

@@ -15,6 +15,8 @@
 // file's, not one table's.  The read lives with its connection: a file
 // opened in place of another starts without one.
 #include "programs/dispatch.h"
+#include "sheet/edit/celledit.h"
+#include "sheet/edit/editcontext.h"
 #include "sheet/kit/context.h"
 #include "sheet/selectors.h"
 #include "sheet/sheetsite.h"
@@ -22,11 +24,13 @@
 
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
 #include <functional>
 #include <stdexcept>
+#include <utility>
 
 using namespace dravin;
 using dravin::test::AddRows;
@@ -51,6 +55,35 @@ int wholeReads(const test::StatementTrace &trace)
     return trace.count(query) + trace.count(query + QStringLiteral(" ORDER BY port_no"));
 }
 
+// The statements run on a connection that name table 724, each as often as
+// it ran.
+class MapStatements {
+public:
+    explicit MapStatements(db::Database &db) : handle_(db.handle())
+    {
+        sqlite3_trace_v2(handle_, SQLITE_TRACE_STMT, &MapStatements::seen, this);
+    }
+    ~MapStatements() { sqlite3_trace_v2(handle_, 0, nullptr, nullptr); }
+    MapStatements(const MapStatements &) = delete;
+    MapStatements &operator=(const MapStatements &) = delete;
+    // The statements seen since the last take, and a fresh start.
+    QStringList take() { return std::exchange(runs_, {}); }
+
+private:
+    static int seen(unsigned, void *self, void *statement, void *)
+    {
+        static const QRegularExpression table(QStringLiteral(R"(\b(FROM|JOIN|UPDATE|INTO)\s+\[?724\]?(\s|$))"),
+                                              QRegularExpression::CaseInsensitiveOption);
+        const char *sql = sqlite3_sql(static_cast<sqlite3_stmt *>(statement));
+        const QString text = QString::fromUtf8(sql ? sql : "");
+        if (table.match(text).hasMatch())
+            static_cast<MapStatements *>(self)->runs_ << text;
+        return 0;
+    }
+    sqlite3 *handle_;
+    QStringList runs_;
+};
+
 // The program connection opened again, as when the tool opens the file.
 void reopen(SheetSite &site)
 {
@@ -62,7 +95,8 @@ void reopen(SheetSite &site)
 // Sheets whose set-up or fill reads table 724: port lists by device kind
 // (selectors of stations, port rows, listed-port flags), look-ups of
 // stations by port and of ports by station, the port and device map.
-const int16_t kMapSheets[] = {433, 117, 118, 304, 314, 100, 410, 606, 735, 724};
+const int16_t kMapSheets[] = {433, 117, 118, 304, 314, 100, 410, 606, 735, 724,
+                               600, 6000, 601, 6011, 603, 6031, 604, 605, 607, 722};
 
 TEST(StationMapReads, AnOpenReadsTheMapOnceAndTheNextSheetsNotAgain)
 {
@@ -380,6 +414,199 @@ TEST(StationMapReads, TheMapTakesTheRowsInPortOrderWhereAPortIsNotPlain)
             ASSERT_GT(site.env.portMap.size(), size_t(c.port));
             EXPECT_EQ(site.env.portMap[size_t(c.port)].tenant1No, expected) << pass;
         }
+    }
+}
+
+// A site whose table 724 holds ports of several kinds in both tenants:
+// stations (one number stored with a blank after it, one in tenant 2 only,
+// one with none), stations of other kinds, key phones, station and trunk
+// group pilots; and the member lists of the station list, the station and trunk
+// groups and the page zones naming them.  With `nullPort`, one more row
+// without a port, device or number, as a file from outside may hold: the
+// sheets then read the table with their own queries.
+void addMixedSite(SheetSite &site, bool nullPort)
+{
+    test::RebuildTable(site.program(), QStringLiteral("724"), [](db::TableDef &def) { def.primaryKey.clear(); });
+    QString rows = QStringLiteral("(0, 19, '200', '500'), (1, 19, '201', '501'), (2, 19, '202', NULL), "
+                                  "(3, 19, '203 ', '503'), (4, 19, '204', '504'), (5, 19, NULL, '505'), "
+                                  "(6, 19, NULL, NULL), (7, 19, ' 207', '507'), (10, 5, '210', NULL), "
+                                  "(11, 5, '211', '511'), (148, 102, '700', '900'), (149, 102, '701', NULL), "
+                                  "(150, 102, NULL, '902'), (158, 103, '800', NULL), (159, 103, '801', '901'), (20, 59, '220', '520'), "
+                                  "(21, 65, '221', NULL), (22, 59, '222 ', '522'), (23, 65, NULL, '523')");
+    if (nullPort)
+        rows += QStringLiteral(", (NULL, NULL, NULL, NULL)");
+    engineExec(site.program(), QStringLiteral("PRAGMA ignore_check_constraints = 1; INSERT INTO [724] "
+                                              "(port_no, device, tenant1_no, tenant2_no) VALUES %1; "
+                                              "PRAGMA ignore_check_constraints = 0")
+                                   .arg(rows));
+    // One row of `table` with the given fields set, the others as declared.
+    const auto add = [&](const QString &table, const std::vector<std::pair<int, int>> &fields) {
+        const auto def = site.program().tableDef(table);
+        ASSERT_TRUE(def);
+        QStringList names;
+        QStringList marks;
+        QVariantList values;
+        for (const auto &[field, value] : fields) {
+            names << db::Database::quoteName(def->fields[field].name);
+            marks << QStringLiteral("?");
+            values << value;
+        }
+        site.program().execute(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                   .arg(db::Database::quoteName(table), names.join(u','), marks.join(u',')),
+                               values);
+    };
+    add(QStringLiteral("600"), {{6, 0}, {0, 3}, {1, 5}, {2, 148}, {3, 7}});
+    add(QStringLiteral("600"), {{6, 1}, {0, 5}, {1, 2}, {2, 159}});
+    add(QStringLiteral("601"), {{0, 0}, {1, 0}, {7, 3}, {8, 4}, {9, 6}});
+    add(QStringLiteral("601"), {{0, 1}, {1, 2}, {7, 5}, {8, 1}});
+    add(QStringLiteral("603"), {{0, 0}, {1, 0}, {2, 10}, {3, 3}});
+    add(QStringLiteral("603"), {{0, 1}, {1, 1}, {2, 11}, {3, 5}});
+    add(QStringLiteral("604"), {{0, 0}, {1, 0}, {2, 3}, {3, 7}});
+    add(QStringLiteral("604"), {{0, 1}, {1, 1}, {2, 5}});
+    add(QStringLiteral("605"), {{0, 0}, {1, 5}, {2, 3}, {3, 1}});
+    // Stations offered to 117: one stored with a blank after its number.
+    for (const int port : {0, 5, 20, 22})
+        add(QStringLiteral("611"), {{0, port}, {1, 1}});
+    add(QStringLiteral("722"), {{0, 20}, {1, 1}, {2, 5}});
+    add(QStringLiteral("722"), {{0, 21}, {1, 2}, {2, 7}});
+}
+
+// Every cell of the sheet's grid, row by row.
+QStringList gridTexts(const grid::SheetGrid &g)
+{
+    QStringList out;
+    for (int r = 0; r < g.rows(); ++r) {
+        QStringList row;
+        for (int c = 0; c < g.cols(); ++c)
+            row << g.textMatrix(r, c);
+        out << row.join(u'|');
+    }
+    return out;
+}
+
+// The member lists, the key sheets and the station sheets, built and filled
+// in both tenants on the file as it is, and the cells of their first rows
+// edited as the user does (the own text typed again, then another entry of
+// the cell's pick list chosen): none runs a query of its own on table 724;
+// each takes the read the sheets share.
+TEST(StationMapReads, TheSheetsBuildFillAndEditWithoutQueriesOfTheirOwn)
+{
+    SheetSite site{38};
+    addMixedSite(site, false);
+    sheet::SheetSelection first{kMapSheets[0], 0, 0};
+    programs::BuildSheet(site.env, first);
+    MapStatements trace(site.program());
+    const QString shared = sheet::kit::PortMapQuery();
+    const auto own = [&] {
+        QStringList runs = trace.take();
+        runs.removeIf([&](const QString &sql) { return sql.startsWith(shared); });
+        return runs;
+    };
+    for (const int16_t mmc : kMapSheets)
+        for (int16_t tenant = 0; tenant < 2; ++tenant) {
+            SCOPED_TRACE(testing::Message() << mmc << " tenant " << tenant);
+            sheet::SheetSelection sel{mmc, tenant, 0};
+            programs::BuildSheet(site.env, sel);
+            EXPECT_EQ(own(), QStringList()) << "build";
+            // The next groups of the selector filled, as choosing them does.
+            const int groups = std::min(site.env.cboGroup.listCount(), 4);
+            for (int16_t group = 1; group < groups; ++group) {
+                sheet::SheetSelection next{mmc, tenant, group};
+                programs::SetDataForEachMMC(site.env, next);
+                EXPECT_EQ(own(), QStringList()) << "fill of group " << group;
+            }
+            programs::SetDataForEachMMC(site.env, sel);
+            own();
+            grid::SheetGrid &g = *site.env.grdForm;
+            sheet::EditContext edit;
+            edit.env = &site.env;
+            edit.mmc = mmc;
+            for (int r = g.fixedRows(); r < std::min(g.rows(), g.fixedRows() + 12); ++r)
+                for (int c = g.fixedCols(); c < g.cols(); ++c) {
+                    const QString was = g.textMatrix(r, c);
+                    sheet::ApplyCellText(edit, r, c, was);
+                    EXPECT_EQ(own(), QStringList()) << "edit of " << r << "," << c;
+                    // Another entry of its list chosen, where it has one.
+                    QStringList entries = grid::SheetGrid::parseComboList(g.comboList()).entries;
+                    entries.removeAll(was);
+                    if (entries.isEmpty())
+                        continue;
+                    sheet::ApplyCellText(edit, r, c, entries.first());
+                    EXPECT_EQ(own(), QStringList()) << "choice of " << entries.first().toStdString() << " in " << r << ","
+                                                    << c;
+                }
+        }
+}
+
+// The same sheets show the same, cell for cell, whether they take the
+// shared read of the table or read it with their own queries (a file whose
+// table holds a row without a port); and they show the numbers as before:
+// the station list as stored, blanks and all; the groups by their pilots'
+// numbers in port order.
+TEST(StationMapReads, TheSheetsShowTheSameFromTheSharedReadAsFromTheirOwnQueries)
+{
+    SheetSite shared{38};
+    addMixedSite(shared, false);
+    ASSERT_TRUE(sheet::kit::StationsOf(shared.program())->onePerPort());
+    SheetSite own{38};
+    addMixedSite(own, true);
+    ASSERT_FALSE(sheet::kit::StationsOf(own.program())->onePerPort());
+    // The sheet's selector and each of its first groups as filled.
+    const auto shownOn = [](SheetSite &site, int16_t mmc, int16_t tenant) {
+        sheet::SheetSelection sel{mmc, tenant, 0};
+        programs::BuildSheet(site.env, sel);
+        QStringList shown = gridTexts(*site.env.grdForm);
+        QStringList groups;
+        for (int i = 0; i < site.env.cboGroup.listCount(); ++i)
+            groups << site.env.cboGroup.list(i);
+        shown << groups.join(u',');
+        for (int16_t group = 1; group < std::min(site.env.cboGroup.listCount(), 4); ++group) {
+            sheet::SheetSelection next{mmc, tenant, group};
+            programs::SetDataForEachMMC(site.env, next);
+            shown << gridTexts(*site.env.grdForm);
+        }
+        return shown;
+    };
+    for (const int16_t mmc : kMapSheets)
+        for (int16_t tenant = 0; tenant < 2; ++tenant) {
+            SCOPED_TRACE(testing::Message() << mmc << " tenant " << tenant);
+            EXPECT_EQ(shownOn(shared, mmc, tenant), shownOn(own, mmc, tenant));
+        }
+    struct Expected {
+        int16_t mmc;
+        int16_t tenant;
+        int row;
+        QStringList cells;   // the row's cells from column 1 on
+    };
+    const Expected expected[] = {
+        {600, 0, 1, {QStringLiteral("203 ")}},
+        {600, 0, 2, {QString()}},
+        {600, 0, 3, {QStringLiteral("700")}},
+        {600, 0, 4, {QStringLiteral(" 207")}},
+        {600, 1, 1, {QStringLiteral("505")}},
+        {600, 1, 3, {QStringLiteral("901")}},
+        {601, 0, 1, {QStringLiteral("700"), QStringLiteral("701")}},
+        {601, 1, 1, {QStringLiteral("900"), QStringLiteral("902")}},
+        {603, 0, 1, {QStringLiteral("800"), QStringLiteral("801")}},
+        {603, 1, 1, {QStringLiteral("901")}},
+        {6011, 0, 1, {QStringLiteral("700"), QStringLiteral("701")}},
+    };
+    for (const Expected &e : expected) {
+        SCOPED_TRACE(testing::Message() << e.mmc << " tenant " << e.tenant << " row " << e.row);
+        for (SheetSite *site : {&shared, &own}) {
+            const QStringList rows = shownOn(*site, e.mmc, e.tenant);
+            ASSERT_GT(rows.size(), e.row);
+            EXPECT_EQ(rows[e.row].split(u'|').mid(1), e.cells);
+        }
+    }
+    // 117 offers the stations 611 marks whose number is stored as listed.
+    for (SheetSite *site : {&shared, &own}) {
+        sheet::SheetSelection sel{117, 0, 0};
+        programs::BuildSheet(site->env, sel);
+        QStringList offered;
+        for (int i = 0; i < site->env.cboGroup.listCount(); ++i)
+            offered << site->env.cboGroup.list(i);
+        EXPECT_EQ(offered, (QStringList{QStringLiteral("200"), QStringLiteral("220")}));
     }
 }
 

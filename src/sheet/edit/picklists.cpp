@@ -103,14 +103,13 @@ QString stationList(const EditContext &ctx, int16_t p, const QString &parameter,
     if (!s.ProgramDb)
         return list;
     const int16_t tenant = edit::TenantIndex(ctx);
-    for (int16_t kind : LineTypeKinds(key, true)) {
-        auto rs = s.ProgramDb->openRecordset(QStringLiteral("SELECT * FROM 724 WHERE device = ?"), {kind});
-        for (rs->moveFirst(); !rs->eof(); rs->moveNext()) {
-            const QString station = rs->value(tenant == 1 ? 3 : 2).toString().trimmed();
-            if (!station.isEmpty())
-                list += u'|' + station;
-        }
-    }
+    // The stations of each kind in table order, from the read of table 724
+    // the sheets share.
+    const std::shared_ptr<const kit::StationIndex> map = StationIndexOf(*s.ProgramDb);
+    for (int16_t kind : LineTypeKinds(key, true))
+        for (const kit::StationIndex::Listed &port : map->listed(kind, tenant == 1 ? 1 : 0))
+            if (!port.station.isEmpty())
+                list += u'|' + port.station;
     return list;
 }
 

@@ -164,6 +164,7 @@ StationIndex::StationIndex(db::Database &program)
         // as listed (the stored text, trimmed); the one text serves both
         // where they agree, as they do for a number stored plainly.
         std::array<QString, 2> numbers;
+        std::array<QString, 2> stored;
         std::array<std::optional<QString>, 2> listed;
         for (int t = 0; t < 2; ++t) {
             const int column = 2 + t;
@@ -171,25 +172,32 @@ StationIndex::StationIndex(db::Database &program)
                 continue;
             // The text first: the engine's text of a value of another kind is
             // made by utf8, and read last.
-            const QString stored = rows.toString(column);
+            // A text that needs no trimming is shared by the number, the
+            // stored text and the listed one, and kept once.
+            QString &text = stored[static_cast<size_t>(t)] = rows.toString(column);
+            if (text.isNull())
+                text = QStringLiteral("");   // an empty text, told apart from Null
             const QByteArrayView part = StationNumberPart(rows.utf8(column), widths[static_cast<size_t>(t)]);
-            const bool same = sameText(stored, part);
+            const bool same = sameText(text, part);
             QString &number = numbers[static_cast<size_t>(t)];
-            number = same ? stored.trimmed() : QString::fromUtf8(part).trimmed();
+            number = same ? text.trimmed() : QString::fromUtf8(part).trimmed();
             // A number of spaces only is no number in a list.
-            if (device && !std::all_of(stored.cbegin(), stored.cend(), [](QChar c) { return c == u' '; }))
-                listed[static_cast<size_t>(t)] = same ? number : stored.trimmed();
+            if (device && !std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c == u' '; }))
+                listed[static_cast<size_t>(t)] = same ? number : text.trimmed();
         }
         if (listed[0] || listed[1])
             listed_.push_back(ListedRow{rows.toInt(0), *device, deviceValue, std::move(listed)});
 
-        if (rows.isNull(0))
+        if (rows.isNull(0)) {
+            onePerPort_ = false;
             continue;
+        }
         const auto port = static_cast<int16_t>(rows.toInt(0));
         Port p;
         p.device = rows.isNull(1) ? 255 : static_cast<uint8_t>(rows.toInt(1));
         p.tenant1 = std::move(numbers[0]);
         p.tenant2 = std::move(numbers[1]);
+        p.stored = std::move(stored);
         // The first row of a port is the one found by its number.
         if (!ports_.contains(port))
             ports_.insert(port, static_cast<int>(rows_.size()));

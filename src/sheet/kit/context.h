@@ -72,6 +72,9 @@ public:
         uint8_t device = 255;      // 255 also for a Null device
         QString tenant1;           // trimmed and cut to its width; empty for Null or blank
         QString tenant2;
+        // The two numbers as stored, blanks and all (a null text for Null):
+        // the sheets that show a number as the file holds it take these.
+        std::array<QString, 2> stored;
     };
     // A row whose port is not Null: the port as find takes it (cut to 16
     // bits) and its device and numbers.
@@ -105,9 +108,10 @@ public:
     std::vector<Listed> listed(int device, int16_t tenant) const;
 
     // Whether the table was read and each of its ports is a whole number of
-    // 16 bits that no other row holds, as the table's key keeps them in a
-    // file of the tool's: then rows() holds each port once, exactly as
-    // stored, and the order of the rows decides nothing.
+    // 16 bits (none Null) that no other row holds, as the table's key keeps
+    // them in a file of the tool's: then rows() holds every row of the
+    // table, each port once, exactly as stored, and the order of the rows
+    // decides nothing.
     bool onePerPort() const { return onePerPort_; }
     // The rows whose port is not Null, in table order.
     const std::vector<Row> &rows() const { return rows_; }
