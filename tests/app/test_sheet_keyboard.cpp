@@ -54,6 +54,7 @@
 
 #include <functional>
 #include <map>
+#include <optional>
 
 using namespace dravin;
 using namespace dravin::app;
@@ -714,6 +715,8 @@ protected:
         QMdiSubWindow *top = w->mdiArea()->activeSubWindow();
         ASSERT_NE(top, nullptr);
         auto *sheet = qobject_cast<sheet::frmChild *>(top->widget());
+        // Read before the close: the closed sheet is deleted with its frame.
+        const std::optional<int16_t> program = sheet ? std::optional<int16_t>(sheet->doc().program()) : std::nullopt;
         const QPointer<QMdiSubWindow> closing = top;
         switch (how) {
         case Closing::CtrlF4: press(Qt::Key_F4, Qt::ControlModifier); break;
@@ -727,8 +730,8 @@ protected:
             return;
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         ASSERT_TRUE(closing.isNull() || !closing->isVisible()) << "the child window on top did not close";
-        if (sheet)
-            left.erase(sheet->doc().program());
+        if (program)
+            left.erase(*program);
     }
 
     // Clicks the Next or Previous button of the sheet on top, which opens
