@@ -645,6 +645,19 @@ TEST(OlderForms, EachVersionsFixtureIsInItsFormsAndAColumnLeftOutIsNamed)
     std::cout << "older forms: " << files << " tables with a column left out, each named\n";
 }
 
+// The version-up of the site's file, of `version`, is refused naming
+// `table`: one message, the file byte for byte as it was, no work copy left.
+void ExpectVersionUpRefusedNaming(Site &site, int version, const QString &table)
+{
+    const QByteArray before = test::FileBytes(site.path);
+    site.dialogs->messages.clear();
+    EXPECT_FALSE(VersionUpDatabase(int16_t(version), true));
+    ASSERT_EQ(site.dialogs->messages.size(), 1);
+    EXPECT_EQ(site.dialogs->messages[0].text.toStdString(), (app::GetLangText(32288) + u'\n' + table).toStdString());
+    EXPECT_EQ(test::FileBytes(site.path), before);
+    EXPECT_EQ(site.filesInFolder(), QStringList{QStringLiteral("site.qzd")});
+}
+
 // A file of an older version with a table unlike the one its version wrote
 // (a column left out, another width, no more than the first column) is
 // refused naming that table before any step runs: the file keeps its
@@ -676,14 +689,7 @@ TEST(OlderForms, ATableUnlikeItsVersionIsRefusedBeforeAnyStep)
             else
                 test::RebuildTable(*file, QLatin1String(c.table), [&](db::TableDef &t) { t.fields.resize(c.keep); });
         }
-        const QByteArray before = test::FileBytes(site.path);
-        site.dialogs->messages.clear();
-        EXPECT_FALSE(VersionUpDatabase(int16_t(c.version), true));
-        ASSERT_EQ(site.dialogs->messages.size(), 1);
-        EXPECT_EQ(site.dialogs->messages[0].text.toStdString(),
-                  (app::GetLangText(32288) + u'\n' + QLatin1String(c.table)).toStdString());
-        EXPECT_EQ(test::FileBytes(site.path), before);
-        EXPECT_EQ(site.filesInFolder(), QStringList{QStringLiteral("site.qzd")});
+        ExpectVersionUpRefusedNaming(site, c.version, QLatin1String(c.table));
     }
 }
 
@@ -880,14 +886,7 @@ TEST(VersionUpFailure, AnAlteredTableIsNamedAsTheOpenCheckNamesIt)
                     t.fields.removeIf([&](const db::FieldDef &f) { return f.name == QLatin1String(c.column); });
                 });
         }
-        const QByteArray before = test::FileBytes(site.path);
-        site.dialogs->messages.clear();
-        EXPECT_FALSE(VersionUpDatabase(int16_t(c.version), true));
-        ASSERT_EQ(site.dialogs->messages.size(), 1);
-        EXPECT_EQ(site.dialogs->messages[0].text.toStdString(),
-                  (app::GetLangText(32288) + u'\n' + QLatin1String(c.table)).toStdString());
-        EXPECT_EQ(test::FileBytes(site.path), before);
-        EXPECT_EQ(site.filesInFolder(), QStringList{QStringLiteral("site.qzd")});
+        ExpectVersionUpRefusedNaming(site, c.version, QLatin1String(c.table));
     }
 }
 
