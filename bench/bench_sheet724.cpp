@@ -1,13 +1,15 @@
 // The port and device map sheet on the largest port layout of system kind
 // 38 (ports 0 to 329, every one with a row in table 724): its set-up and the
 // fill of every port group on the unchanged file and right after a save, and
-// its save in one transaction (alone and with the fill after it), each timed in
+// its save in one transaction (alone and with the fill after it), and the
+// whole read of the table into the index the sheets share, each timed in
 // the same iteration as its floor, a raw SQLite read or write of the same
 // rows, the floor first in every other iteration.  Each reports ratio_min,
 // ratio_med and ratio_max of the paired ratios (sheet over raw) and the
 // median times of the sheet and of the floor; the Time column is the
 // sheet's own time.
 #include "programs/dispatch.h"
+#include "sheet/kit/context.h"
 #include "sheet/selectors.h"
 
 #include "core/state.h"
@@ -228,6 +230,25 @@ void BM_Save724ThenFill(benchmark::State &state)
     pairs.report(state, "save_fill_ms", "raw_write_read_ms");
 }
 BENCHMARK(BM_Save724ThenFill)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1200);
+
+// The shared index of table 724 built from the file, as each sheet that
+// lists stations builds it once after every change of the file, against
+// the raw read of the same rows.
+void BM_StationIndexBuild(benchmark::State &state)
+{
+    Site &s = site();
+    RawRead raw(s.programPath());
+    db::Database &program = *app::state().ProgramDb;
+    auto build = [&] {
+        const sheet::kit::StationIndex index(program);
+        benchmark::DoNotOptimize(index.rows().data());
+    };
+    const bench::PairedRatios pairs =
+        bench::RunPairs(state, [&] { return bench::NsOf(build); }, [&] { return bench::NsOf(raw); });
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(s.env.portMap.size()));
+    pairs.report(state, "build_ms", "raw_read_ms");
+}
+BENCHMARK(BM_StationIndexBuild)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(4000);
 
 // The save: every port of the map written back in one transaction.
 void BM_Save724(benchmark::State &state)

@@ -8,12 +8,16 @@
 // What keeps the shared read in step, and the changes that fail when it is
 // taken out: the count of the file's changes (a row written and the table
 // made anew by the engine on the tool's connection); the read begun before
-// the count is taken (another connection, another program); nothing kept or
-// given inside a write transaction (the changes rolled back by the engine,
-// the writes and the table put in place inside a save).  A write to another
+// the count is taken (another connection, another program); nothing kept
+// inside a write transaction, and nothing given there once it changed a row
+// (the changes rolled back by the engine, the rows written inside a save)
+// or the schema (the table put in place inside a save).  A write to another
 // table whose trigger changes 724 is seen because the count is the whole
-// file's, not one table's.  The read lives with its connection: a file
-// opened in place of another starts without one.
+// file's, not one table's.  The port and device map's save brings the read
+// up to date itself, only when its transaction changed no row but its own
+// (a trigger of the engine on 724 changing another row).  The read lives
+// with its connection: a file opened in place of another starts without
+// one.
 #include "programs/dispatch.h"
 #include "sheet/edit/celledit.h"
 #include "sheet/edit/editcontext.h"
@@ -29,6 +33,7 @@
 #include <sqlite3.h>
 
 #include <functional>
+#include <random>
 #include <stdexcept>
 #include <utility>
 
@@ -223,6 +228,15 @@ const QString kRebuilt = QStringLiteral(
     "CASE WHEN port_no = 3 THEN '7777' ELSE tenant1_no END AS tenant1_no, tenant2_no FROM old724; "
     "DROP TABLE old724");
 
+// The port and device map saved once as it stands, which gives every port
+// of the layout a row: a save after it changes rows and adds none.
+void saveMapWithEveryPort(SheetSite &site)
+{
+    sheet::SheetSelection sel{724, 0, 0};
+    ASSERT_TRUE(sheet::SetGroupCombo(site.env, sel));
+    ASSERT_TRUE(programs::SaveDataForEachMMC(site.env, sel));
+}
+
 struct Change {
     const char *name;
     QString station;   // port 3's number in tenant 1 after the change
@@ -238,6 +252,30 @@ TEST(StationMapReads, EveryKindOfChangeIsShownByTheNextSheet)
              ASSERT_TRUE(sheet::SetGroupCombo(site.env, sel));
              site.env.portMap[3].tenant1No = QStringLiteral("7777");
              ASSERT_TRUE(programs::SaveDataForEachMMC(site.env, sel));
+         }},
+        {"the port and device map's own save, a trigger of the engine on the table renumbering port 2",
+         QStringLiteral("7777"),
+         [](SheetSite &site) {
+             // Port 2 is written by the save before port 3: the trigger's
+             // change stays.
+             saveMapWithEveryPort(site);
+             engineExec(site.program(), QStringLiteral("CREATE TRIGGER renumber AFTER UPDATE ON [724] "
+                                                       "WHEN NEW.port_no = 3 BEGIN UPDATE [724] "
+                                                       "SET tenant1_no = '8888' WHERE port_no = 2; END"));
+             sheet::SheetSelection sel{724, 0, 0};
+             ASSERT_TRUE(sheet::SetGroupCombo(site.env, sel));
+             site.env.portMap[3].tenant1No = QStringLiteral("7777");
+             ASSERT_TRUE(programs::SaveDataForEachMMC(site.env, sel));
+         }},
+        {"the port and device map's own save, another connection writing right after it", QStringLiteral("7777"),
+         [](SheetSite &site) {
+             saveMapWithEveryPort(site);
+             sheet::SheetSelection sel{724, 0, 0};
+             ASSERT_TRUE(sheet::SetGroupCombo(site.env, sel));
+             site.env.portMap[3].tenant1No = QStringLiteral("7777");
+             ASSERT_TRUE(programs::SaveDataForEachMMC(site.env, sel));
+             db::Database::open(site.program().path())
+                 ->execute(QStringLiteral("UPDATE [724] SET tenant1_no = '8888' WHERE port_no = 4"));
          }},
         {"a write through the tool's connection", QStringLiteral("7777"),
          [](SheetSite &site) { setPort3(site.program(), QStringLiteral("7777")); }},
@@ -285,6 +323,9 @@ TEST(StationMapReads, EveryKindOfChangeIsShownByTheNextSheet)
              engineExec(site.program(), QStringLiteral("CREATE TABLE spare AS SELECT port_no, device, "
                                                        "CASE WHEN port_no = 3 THEN '7777' ELSE tenant1_no END "
                                                        "AS tenant1_no, tenant2_no FROM [724]"));
+             // The map read again after that write, so that the save
+             // begins with it as the file stands.
+             EXPECT_EQ(sheet::kit::StationsOf(site.program())->stationOf(3, 0), QStringLiteral("203"));
              ASSERT_TRUE(sheet::kit::RunSave(site.program(), 724, [&] {
                  EXPECT_EQ(sheet::kit::StationsOf(site.program())->stationOf(3, 0), QStringLiteral("203"));
                  engineExec(site.program(), QStringLiteral("DROP TABLE [724]; ALTER TABLE spare RENAME TO [724]"));
@@ -367,6 +408,97 @@ TEST(StationMapReads, EveryKindOfChangeIsShownByTheNextSheet)
         const Shown fresh = shownFresh(site);
         EXPECT_EQ(fresh.station, c.station);
         EXPECT_EQ(shownNow(site), fresh);
+    }
+}
+
+// The port and device map's save brings the shared read up to date itself
+// (the rows whose numbers it changed read again), so the sheets after it
+// read the table no more: over random edits of the map on sites whose
+// table also holds numbers as another program stores them (blanks around
+// them, past their width, whole numbers, Null devices, letters and other
+// scripts), after each save the shared read is exactly what a read of the
+// whole table on a fresh connection gives, and it was not read whole again.
+TEST(StationMapReads, TheMapsSaveBringsTheSharedReadUpToDate)
+{
+    using sheet::kit::StationIndex;
+    const auto expectSame = [](const StationIndex &kept, const StationIndex &fresh) {
+        ASSERT_EQ(kept.onePerPort(), fresh.onePerPort());
+        ASSERT_EQ(kept.rows().size(), fresh.rows().size());
+        for (size_t i = 0; i < fresh.rows().size(); ++i) {
+            const StationIndex::Row &k = kept.rows()[i];
+            const StationIndex::Row &f = fresh.rows()[i];
+            SCOPED_TRACE(f.port);
+            EXPECT_EQ(k.port, f.port);
+            EXPECT_EQ(k.values.device, f.values.device);
+            EXPECT_EQ(k.values.tenant1, f.values.tenant1);
+            EXPECT_EQ(k.values.tenant2, f.values.tenant2);
+            for (size_t t = 0; t < 2; ++t) {
+                EXPECT_EQ(k.values.stored[t], f.values.stored[t]);
+                EXPECT_EQ(k.values.stored[t].isNull(), f.values.stored[t].isNull());
+            }
+            for (int16_t t = 0; t < 2; ++t) {
+                const QString number = fresh.stationOf(f.port, t);
+                EXPECT_EQ(kept.portOf(number, t), fresh.portOf(number, t)) << number.toStdString();
+            }
+        }
+        for (const int device : {0, 1, 19, 27, 59, 104, 255})
+            for (int16_t t = 0; t < 2; ++t) {
+                const auto k = kept.listed(device, t);
+                const auto f = fresh.listed(device, t);
+                ASSERT_EQ(k.size(), f.size()) << device;
+                for (size_t i = 0; i < f.size(); ++i) {
+                    EXPECT_EQ(k[i].port, f[i].port);
+                    EXPECT_EQ(k[i].station, f[i].station);
+                    EXPECT_EQ(k[i].device, f[i].device);
+                }
+            }
+    };
+    const QString numbers[] = {QString(), QStringLiteral("  "), QStringLiteral("301"), QStringLiteral(" 302 "),
+                               QStringLiteral("3a"), QStringLiteral("\u0663\u0660\u0664"), QStringLiteral("30\t5")};
+    // The port and device map is a sheet of system kind 38.
+    {
+        for (unsigned seed = 1; seed <= 6; ++seed) {
+            SCOPED_TRACE(QStringLiteral("seed %1").arg(seed).toStdString());
+            SheetSite site{38};
+            sheet::SheetSelection sel{724, 0, 0};
+            ASSERT_TRUE(sheet::SetGroupCombo(site.env, sel));
+            // Every port of the map saved once (the rows the new file lacks
+            // added), then numbers stored as another program stores them.
+            for (size_t p = 0; p < site.env.portMap.size(); ++p) {
+                site.env.portMap[p].tenant1No = QString::number(1000 + p % 9000);
+                site.env.portMap[p].tenant2No = p % 3 ? QString::number(1000 + (p * 7) % 9000) : QString();
+            }
+            ASSERT_TRUE(programs::SaveDataForEachMMC(site.env, sel));
+            engineExec(site.program(),
+                       QStringLiteral("PRAGMA ignore_check_constraints = 1; "
+                                      "UPDATE [724] SET tenant1_no = ' 2001 ' WHERE port_no = 1; "
+                                      "UPDATE [724] SET tenant1_no = '2002' || hex(zeroblob(40)) WHERE port_no = 2; "
+                                      "UPDATE [724] SET tenant1_no = 2003 WHERE port_no = 3; "
+                                      "UPDATE [724] SET device = NULL WHERE port_no = 4; "
+                                      "UPDATE [724] SET device = 19.0 WHERE port_no = 5; "
+                                      "UPDATE [724] SET tenant2_no = '' WHERE port_no = 6; "
+                                      "PRAGMA ignore_check_constraints = 0"));
+            std::mt19937 random(seed);
+            for (int round = 0; round < 12; ++round) {
+                ASSERT_TRUE(sheet::SetGroupCombo(site.env, sel));
+                sheet::kit::StationsOf(site.program());
+                const int edits = std::uniform_int_distribution<int>(0, 4)(random);
+                for (int e = 0; e < edits; ++e) {
+                    const size_t port = std::uniform_int_distribution<size_t>(0, 9)(random);
+                    QString &number = std::uniform_int_distribution<int>(0, 1)(random) ? site.env.portMap[port].tenant1No
+                                                                                        : site.env.portMap[port].tenant2No;
+                    const int pick = std::uniform_int_distribution<int>(0, int(std::size(numbers)))(random);
+                    number = pick == int(std::size(numbers)) ? number.left(3) + u'7' : numbers[pick];
+                }
+                test::StatementTrace trace(site.program());
+                ASSERT_TRUE(programs::SaveDataForEachMMC(site.env, sel)) << site.messages().join(u'\n').toStdString();
+                const auto kept = sheet::kit::StationsOf(site.program());
+                EXPECT_EQ(wholeReads(trace), 0);
+                const auto fresh = db::Database::open(site.program().path());
+                SCOPED_TRACE(round);
+                expectSame(*kept, StationIndex(*fresh));
+            }
+        }
     }
 }
 

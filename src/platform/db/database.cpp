@@ -129,6 +129,8 @@ void Database::close()
     editableTables_.clear();
     results_.clear();
     objects_.clear();
+    lastCommit_ = {};
+    txnChangesAtBegin_ = -1;
     sqlite3_finalize(dataVersion_);
     dataVersion_ = nullptr;
     sqlite3_finalize(schemaVersion_);
@@ -272,9 +274,10 @@ void Database::wrote()
     ++writes_;
     results_.clear();
     resultRows_ = 0;
-    // What was made from the file is stale from here on; the stamp would
-    // refuse it at its next use as well, but it need not be held until then.
-    objects_.clear();
+    // Objects made from the file are not dropped here: each is refused by
+    // its stamp at its next use if the file changed, and one kept from
+    // before a write transaction serves that transaction until it changes
+    // something.
 }
 
 Database::Stamp Database::stamp()
@@ -291,20 +294,12 @@ Database::Stamp Database::stamp()
 
 namespace {
 
-// Whether an object made from the file can be kept for the callers that
-// come next, and one kept before be given them.  Not while the connection
-// holds a write transaction: the stamp sees what the connection changed
-// there (through the layer or the engine directly) only once it commits,
-// and a rollback, to a savepoint too, may undo it without a trace; an
-// object kept from before the transaction serves again once it ended, if
-// its stamp still holds.  Nor while the connection uses a
-// database besides its main file (a temporary table, which may stand in
-// front of a table of the file, or another file attached), whose changes
-// the stamp does not follow.
-bool keepsObjects(sqlite3 *db)
+// Whether the connection uses no database besides its main file: a
+// temporary table may stand in front of a table of the file, and the
+// changes of another file attached are not the main file's, so the stamp
+// does not follow them.
+bool usesOnlyMainFile(sqlite3 *db)
 {
-    if (sqlite3_txn_state(db, nullptr) == SQLITE_TXN_WRITE)
-        return false;
     sqlite3_stmt *st = nullptr;
     if (sqlite3_prepare_v2(db, "PRAGMA database_list", -1, &st, nullptr) != SQLITE_OK) {
         sqlite3_finalize(st);
@@ -337,14 +332,43 @@ bool keepsObjects(sqlite3 *db)
     return rc == SQLITE_DONE;
 }
 
+// Whether an object made from the file can be kept for the callers that
+// come next.  Not while the connection holds a write transaction: the
+// stamp sees what the connection changed there (through the layer or the
+// engine directly) only once it commits, and a rollback, to a savepoint
+// too, may undo it without a trace; an object kept from before the
+// transaction serves again once it ended, if its stamp still holds.  Nor
+// while the connection uses a database besides its main file.
+bool keepsObjects(sqlite3 *db)
+{
+    return sqlite3_txn_state(db, nullptr) != SQLITE_TXN_WRITE && usesOnlyMainFile(db);
+}
+
 } // namespace
+
+bool Database::givesObjects()
+{
+    if (sqlite3_txn_state(db_, nullptr) != SQLITE_TXN_WRITE)
+        return keepsObjects(db_);
+    // Inside a write transaction of this layer that has changed nothing yet
+    // the file stands as it stood when the transaction began (the engine
+    // noticed any other connection's commit then, and the stamp counts
+    // it); a change of a row counts in the engine's total even if a
+    // rollback to a savepoint undid it, and a change of the schema moves
+    // its version.
+    if (txnChangesAtBegin_ < 0 || batch_ || sqlite3_total_changes64(db_) != txnChangesAtBegin_)
+        return false;
+    if (schemaVersion() != txnSchemaAtBegin_)
+        return false;
+    return usesOnlyMainFile(db_);
+}
 
 std::shared_ptr<const void> Database::findKept(const QString &key, const std::type_info &type, const Stamp &now)
 {
     const auto it = objects_.constFind(key);
     if (it == objects_.constEnd())
         return nullptr;
-    if (!keepsObjects(db_))
+    if (!givesObjects())
         return nullptr;
     if (*it->type != type || !(it->made == now)) {
         objects_.erase(it);
@@ -361,6 +385,26 @@ void Database::keepObject(const QString &key, const std::type_info &type, const 
     // Stamped with where the file stood before the object was made: a
     // change while it was made shows as a change at the next use.
     objects_.insert(key, KeptEntry{std::move(object), &type, made});
+}
+
+bool Database::keepCommittedObject(const QString &key, const std::type_info &type, std::shared_ptr<const void> object,
+                                   qint64 changes)
+{
+    const LastCommit last = lastCommit_;
+    lastCommit_.valid = false;
+    if (!db_ || !last.valid || !last.schemaStood || last.changes != changes)
+        return false;
+    if (sqlite3_txn_state(db_, nullptr) == SQLITE_TXN_WRITE || !keepsObjects(db_))
+        return false;
+    // The count as the commit left it: a read begun since would have
+    // counted another connection's commit, and the object would not show
+    // it.
+    unsigned int now = 0;
+    sqlite3_file_control(db_, "main", SQLITE_FCNTL_DATA_VERSION, &now);
+    if (now != last.fileChanges)
+        return false;
+    objects_.insert(key, KeptEntry{std::move(object), &type, Stamp{now}});
+    return true;
 }
 
 std::shared_ptr<const Database::Result> Database::keptResult(const QString &key)
@@ -717,9 +761,13 @@ void Database::beginTrans()
     }
     // A read ended by a write begins again when this transaction ends.
     readPaused_ = false;
-    if (transDepth_ == 0)
+    if (transDepth_ == 0) {
+        lastCommit_.valid = false;
+        txnChangesAtBegin_ = -1;
         execute(QStringLiteral("BEGIN IMMEDIATE"));
-    else
+        txnSchemaAtBegin_ = schemaVersion();
+        txnChangesAtBegin_ = sqlite3_total_changes64(db_);
+    } else
         execute(QStringLiteral("SAVEPOINT dravin_sp%1").arg(transDepth_));
     ++transDepth_;
 }
@@ -752,6 +800,8 @@ void Database::finishBatch(bool goOn)
     // A transaction left open inside the batch is not part of what it keeps.
     while (transDepth_ > 1)
         rollback();
+    txnChangesAtBegin_ = -1;
+    lastCommit_.valid = false;
     try {
         execute(QStringLiteral("COMMIT"));
         if (goOn) {
@@ -790,10 +840,22 @@ void Database::commitTrans()
 {
     if (transDepth_ <= (batch_ ? 1 : 0) || readOwnsTrans_)
         throw DbError(3034, QStringLiteral("Commit without a transaction."));
-    if (transDepth_ == 1)
+    if (transDepth_ == 1) {
+        LastCommit done;
+        if (txnChangesAtBegin_ >= 0 && !batch_) {
+            done.changes = sqlite3_total_changes64(db_) - txnChangesAtBegin_;
+            done.schemaStood = schemaVersion() == txnSchemaAtBegin_;
+        }
+        txnChangesAtBegin_ = -1;
         execute(QStringLiteral("COMMIT"));
-    else
+        if (done.schemaStood) {
+            sqlite3_file_control(db_, "main", SQLITE_FCNTL_DATA_VERSION, &done.fileChanges);
+            done.valid = true;
+        }
+        lastCommit_ = done;
+    } else {
         execute(QStringLiteral("RELEASE dravin_sp%1").arg(transDepth_ - 1));
+    }
     --transDepth_;
     if (transDepth_ == 0)
         resumeRead();
@@ -804,6 +866,8 @@ void Database::rollback()
     if (transDepth_ <= (batch_ ? 1 : 0) || readOwnsTrans_)
         throw DbError(3034, QStringLiteral("Rollback without a transaction."));
     --transDepth_;
+    if (transDepth_ == 0)
+        txnChangesAtBegin_ = -1;
     // Table definitions may have changed inside the transaction.
     defs_.clear();
     editableTables_.clear();

@@ -315,10 +315,13 @@ public:
     // another, whatever made the change: this layer, the engine directly or
     // another program); otherwise `make` runs now and its object is kept.
     // While the connection holds a write transaction (whose changes a
-    // rollback, to a savepoint too, may undo without a trace) or uses a
-    // database besides its main file (a temporary table, another file
-    // attached), nothing is kept or given: `make` runs each time.  An error
-    // `make` throws reaches the caller and keeps nothing.
+    // rollback, to a savepoint too, may undo without a trace) nothing is
+    // kept, and an object kept before is given only while the transaction,
+    // begun by this layer, has changed nothing yet (no row, no schema).
+    // While the connection uses a database besides its main file (a
+    // temporary table, another file attached), nothing is kept or given:
+    // `make` runs each time.  An error `make` throws reaches the caller and
+    // keeps nothing.
     template <typename T, typename Make>
     std::shared_ptr<const T> kept(const QString &key, Make &&make)
     {
@@ -328,6 +331,21 @@ public:
         std::shared_ptr<const T> made = std::forward<Make>(make)();
         keepObject(key, typeid(T), now, made);
         return made;
+    }
+
+    // Keeps `object` for `key` as made from the file as the last write
+    // transaction of this connection left it, for the callers that come
+    // next, as kept() would have kept it: the caller made it from what the
+    // file held when that transaction began and from the rows it wrote
+    // there.  Kept only when that transaction was begun and committed by
+    // this layer (not nested in another), changed exactly `changes` rows
+    // in all (its own statements, the engine's triggers and every other
+    // write included), changed no schema, and nothing has been read or
+    // written since its commit; false otherwise, and nothing is kept.
+    template <typename T>
+    bool keepCommitted(const QString &key, std::shared_ptr<const T> object, qint64 changes)
+    {
+        return keepCommittedObject(key, typeid(T), std::move(object), changes);
     }
 
 private:
@@ -354,6 +372,11 @@ private:
     std::shared_ptr<const void> findKept(const QString &key, const std::type_info &type, const Stamp &now);
     void keepObject(const QString &key, const std::type_info &type, const Stamp &made,
                     std::shared_ptr<const void> object);
+    bool keepCommittedObject(const QString &key, const std::type_info &type, std::shared_ptr<const void> object,
+                             qint64 changes);
+    // Whether a kept object may be given now: outside a write transaction,
+    // or inside one this layer began that has changed nothing yet.
+    bool givesObjects();
 
     struct CacheEntry {
         sqlite3_stmt *st = nullptr;
@@ -422,6 +445,21 @@ private:
     int resultRows_ = 0;
     bool keepResults_ = true;
     QHash<QString, KeptEntry> objects_;
+    // The write transaction this layer began (outermost, not a batch): the
+    // engine's count of changed rows and the schema version when it began;
+    // -1 when there is none.
+    qint64 txnChangesAtBegin_ = -1;
+    qint64 txnSchemaAtBegin_ = -1;
+    // The last such transaction once committed: the rows it changed,
+    // whether its schema stood, and the file's count of changes right after
+    // its commit.  `valid` only until the next transaction begins.
+    struct LastCommit {
+        bool valid = false;
+        qint64 changes = 0;
+        bool schemaStood = false;
+        unsigned int fileChanges = 0;
+    };
+    LastCommit lastCommit_;
 };
 
 // A forward-only reader of the rows a query gives, for code that only reads:

@@ -132,6 +132,78 @@ bool sameText(const QString &text, QByteArrayView utf8)
 
 } // namespace
 
+// One row of PortMapQuery as the index takes it: its port (unless Null),
+// the port as the lists give it, the device and numbers, and the listing
+// it gives, if any.
+struct StationIndex::ReadRow {
+    bool portNull = false;
+    int16_t port = 0;
+    bool portAsStored = false;   // the stored port is the whole number `port`
+    Port values;
+    std::optional<ListedRow> listing;
+};
+
+StationIndex::ReadRow StationIndex::readRow(const db::RowReader &rows, const std::array<int, 2> &widths)
+{
+    ReadRow out;
+    // The device as the lists by device kind take it: a whole number.
+    // A device the engine holds as a whole number (as the tool stores
+    // it) reads as an int, taken as it is; any other value as its
+    // number, if whole.
+    std::optional<int> device;
+    const QVariant deviceValue = rows.value(1);
+    if (deviceValue.typeId() == QMetaType::Int) {
+        device = deviceValue.toInt();
+    } else {
+        bool numeric = false;
+        const double d = deviceValue.toDouble(&numeric);
+        if (!deviceValue.isNull() && numeric && d == std::floor(d) && d >= INT_MIN && d <= INT_MAX)
+            device = int(d);
+    }
+
+    // Each station number as looked up (trimmed, cut to its width) and
+    // as listed (the stored text, trimmed); the one text serves both
+    // where they agree, as they do for a number stored plainly.
+    std::array<QString, 2> numbers;
+    std::array<QString, 2> stored;
+    std::array<std::optional<QString>, 2> listed;
+    for (int t = 0; t < 2; ++t) {
+        const int column = 2 + t;
+        if (rows.isNull(column))
+            continue;
+        // The text first: the engine's text of a value of another kind is
+        // made by utf8, and read last.
+        // A text that needs no trimming is shared by the number, the
+        // stored text and the listed one, and kept once.
+        QString &text = stored[static_cast<size_t>(t)] = rows.toString(column);
+        if (text.isNull())
+            text = QStringLiteral("");   // an empty text, told apart from Null
+        const QByteArrayView part = StationNumberPart(rows.utf8(column), widths[static_cast<size_t>(t)]);
+        const bool same = sameText(text, part);
+        QString &number = numbers[static_cast<size_t>(t)];
+        number = same ? text.trimmed() : QString::fromUtf8(part).trimmed();
+        // A number of spaces only is no number in a list.
+        if (device && !std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c == u' '; }))
+            listed[static_cast<size_t>(t)] = same ? number : text.trimmed();
+    }
+    if (listed[0] || listed[1])
+        out.listing = ListedRow{rows.toInt(0), *device, deviceValue, std::move(listed)};
+
+    if (rows.isNull(0)) {
+        out.portNull = true;
+        return out;
+    }
+    out.port = static_cast<int16_t>(rows.toInt(0));
+    Port &p = out.values;
+    p.device = rows.isNull(1) ? 255 : static_cast<uint8_t>(rows.toInt(1));
+    p.tenant1 = std::move(numbers[0]);
+    p.tenant2 = std::move(numbers[1]);
+    p.stored = std::move(stored);
+    const std::optional<qint64> storedPort = db::wholeNumberOf(rows.value(0));
+    out.portAsStored = storedPort && *storedPort == out.port;
+    return out;
+}
+
 StationIndex::StationIndex(db::Database &program)
 {
     if (!program.tableExists(QStringLiteral("724")))
@@ -140,75 +212,62 @@ StationIndex::StationIndex(db::Database &program)
     // Read once, forward only, the values taken without a QVariant in
     // between where they can be: the table has a row per port.
     db::RowReader rows(program, PortMapQuery());
-    rows_.reserve(1024);
-    ports_.reserve(1024);
-    listed_.reserve(1024);
     onePerPort_ = true;
     while (rows.next()) {
-        // The device as the lists by device kind take it: a whole number.
-        // A device the engine holds as a whole number (as the tool stores
-        // it) reads as an int, taken as it is; any other value as its
-        // number, if whole.
-        std::optional<int> device;
-        const QVariant deviceValue = rows.value(1);
-        if (deviceValue.typeId() == QMetaType::Int) {
-            device = deviceValue.toInt();
-        } else {
-            bool numeric = false;
-            const double d = deviceValue.toDouble(&numeric);
-            if (!deviceValue.isNull() && numeric && d == std::floor(d) && d >= INT_MIN && d <= INT_MAX)
-                device = int(d);
-        }
-
-        // Each station number as looked up (trimmed, cut to its width) and
-        // as listed (the stored text, trimmed); the one text serves both
-        // where they agree, as they do for a number stored plainly.
-        std::array<QString, 2> numbers;
-        std::array<QString, 2> stored;
-        std::array<std::optional<QString>, 2> listed;
-        for (int t = 0; t < 2; ++t) {
-            const int column = 2 + t;
-            if (rows.isNull(column))
-                continue;
-            // The text first: the engine's text of a value of another kind is
-            // made by utf8, and read last.
-            // A text that needs no trimming is shared by the number, the
-            // stored text and the listed one, and kept once.
-            QString &text = stored[static_cast<size_t>(t)] = rows.toString(column);
-            if (text.isNull())
-                text = QStringLiteral("");   // an empty text, told apart from Null
-            const QByteArrayView part = StationNumberPart(rows.utf8(column), widths[static_cast<size_t>(t)]);
-            const bool same = sameText(text, part);
-            QString &number = numbers[static_cast<size_t>(t)];
-            number = same ? text.trimmed() : QString::fromUtf8(part).trimmed();
-            // A number of spaces only is no number in a list.
-            if (device && !std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c == u' '; }))
-                listed[static_cast<size_t>(t)] = same ? number : text.trimmed();
-        }
-        if (listed[0] || listed[1])
-            listed_.push_back(ListedRow{rows.toInt(0), *device, deviceValue, std::move(listed)});
-
-        if (rows.isNull(0)) {
+        ReadRow row = readRow(rows, widths);
+        if (row.listing)
+            listed_.push_back(std::move(*row.listing));
+        if (row.portNull) {
             onePerPort_ = false;
             continue;
         }
-        const auto port = static_cast<int16_t>(rows.toInt(0));
-        Port p;
-        p.device = rows.isNull(1) ? 255 : static_cast<uint8_t>(rows.toInt(1));
-        p.tenant1 = std::move(numbers[0]);
-        p.tenant2 = std::move(numbers[1]);
-        p.stored = std::move(stored);
         // The first row of a port is the one found by its number.
-        if (!ports_.contains(port))
-            ports_.insert(port, static_cast<int>(rows_.size()));
+        if (!ports_.contains(row.port))
+            ports_.insert(row.port, static_cast<int>(rows_.size()));
         else
             onePerPort_ = false;
-        if (onePerPort_) {
-            const std::optional<qint64> stored = db::wholeNumberOf(rows.value(0));
-            onePerPort_ = stored && *stored == port;
-        }
-        rows_.push_back(Row{port, std::move(p)});
+        onePerPort_ = onePerPort_ && row.portAsStored;
+        rows_.push_back(Row{row.port, std::move(row.values)});
     }
+}
+
+StationIndex::StationIndex(const StationIndex &other)
+    : rows_(other.rows_), ports_(other.ports_), listed_(other.listed_), onePerPort_(other.onePerPort_)
+{
+}
+
+std::shared_ptr<const StationIndex> StationIndex::withPortsReadAgain(db::Database &program,
+                                                                     const std::vector<int16_t> &ports) const
+{
+    // Only where each port has one row: a row read again is then the one
+    // row of its port, found by its number, and keeps its place.
+    if (!onePerPort_)
+        return nullptr;
+    auto next = std::shared_ptr<StationIndex>(new StationIndex(*this));
+    const std::array<int, 2> widths = StationWidths(program);
+    for (const int16_t port : ports) {
+        const auto at = ports_.constFind(port);
+        if (at == ports_.constEnd())
+            return nullptr;
+        db::RowReader rows(program, PortMapQuery() + QStringLiteral(" WHERE port_no = ?"), {int(port)});
+        if (!rows.next())
+            return nullptr;
+        ReadRow row = readRow(rows, widths);
+        if (rows.next() || row.portNull || row.port != port || !row.portAsStored)
+            return nullptr;
+        next->rows_[static_cast<size_t>(*at)].values = std::move(row.values);
+        // The port's listing, in its row's place in table order: the
+        // listings are in the order of the rows they come from.
+        std::vector<ListedRow> &listed = next->listed_;
+        const auto rowOf = [&](const ListedRow &l) { return ports_.value(static_cast<int16_t>(l.port)); };
+        auto place = std::lower_bound(listed.begin(), listed.end(), *at,
+                                      [&](const ListedRow &l, int rowIndex) { return rowOf(l) < rowIndex; });
+        if (place != listed.end() && rowOf(*place) == *at)
+            place = listed.erase(place);
+        if (row.listing)
+            listed.insert(place, std::move(*row.listing));
+    }
+    return next;
 }
 
 std::vector<StationIndex::Listed> StationIndex::listed(int device, int16_t tenant) const
@@ -268,9 +327,11 @@ std::optional<int16_t> StationIndex::portOf(const QString &station, int16_t tena
     return *it;
 }
 
+QString StationIndexKey() { return QStringLiteral("stations of 724"); }
+
 std::shared_ptr<const StationIndex> StationsOf(db::Database &program)
 {
-    return program.kept<StationIndex>(QStringLiteral("stations of 724"),
+    return program.kept<StationIndex>(StationIndexKey(),
                                       [&program] { return std::make_shared<const StationIndex>(program); });
 }
 

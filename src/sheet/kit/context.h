@@ -93,6 +93,17 @@ public:
 
     // Reads table 724 of `program`; a missing table gives an empty index.
     explicit StationIndex(db::Database &program);
+    StationIndex(const StationIndex &other);   // the station look-up is made again when needed
+    StationIndex &operator=(const StationIndex &) = delete;
+
+    // This index with the rows of `ports` read again from `program` (the
+    // rest as they are): what a read of the whole table would give when
+    // only those rows changed since this one was read.  Null where that
+    // cannot be told from those rows alone: the index does not hold one
+    // row a port (onePerPort), or a port is not in it, has no row now or
+    // more than one, or is no longer stored as its number.
+    std::shared_ptr<const StationIndex> withPortsReadAgain(db::Database &program,
+                                                           const std::vector<int16_t> &ports) const;
 
     // The station number of `port` in tenant index 0 or 1; empty for a port
     // not in the map, a number that is empty, or another tenant.  With
@@ -124,6 +135,9 @@ private:
         QVariant deviceValue;
         std::array<std::optional<QString>, 2> station;   // nullopt: not listed in that tenant
     };
+    struct ReadRow;
+    static ReadRow readRow(const db::RowReader &rows, const std::array<int, 2> &widths);
+
     std::vector<Row> rows_;         // table order
     QHash<int16_t, int> ports_;     // port -> its first row
     std::vector<ListedRow> listed_; // table order
@@ -139,6 +153,9 @@ private:
 // sheets, selectors and lists opened meanwhile read it only once.  A
 // missing table gives an empty index.  A read that fails throws its error.
 std::shared_ptr<const StationIndex> StationsOf(db::Database &program);
+// The key StationsOf keeps the index under in the connection (for a save
+// that brings the index up to date itself: db::Database::keepCommitted).
+QString StationIndexKey();
 
 // What a range procedure is given.
 class RangeContext {
