@@ -26,6 +26,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <set>
 
 using namespace dravin;
@@ -51,13 +52,14 @@ constexpr int kProbedRows = 24;
 constexpr int kMostProbed = 32;
 constexpr int kMostCompared = 8;
 
-// Copies every row of every table of `from` into `to` (emptied first),
-// column by column by name, except file_info, which stays the file's own.
-void CopyRows(db::Database &from, db::Database &to)
+// Copies every row of the tables of `from` that `take` takes (all when it
+// is empty) into `to` (emptied first), column by column by name; file_info
+// stays the file's own.
+void CopyRows(db::Database &from, db::Database &to, const std::function<bool(const QString &)> &take = {})
 {
     db::Transaction trans(to);
     for (const QString &table : from.tableNames()) {
-        if (table.compare(QLatin1String("file_info"), Qt::CaseInsensitive) == 0)
+        if (table.compare(QLatin1String("file_info"), Qt::CaseInsensitive) == 0 || (take && !take(table)))
             continue;
         const std::optional<db::TableDef> src = from.tableDef(table);
         const std::optional<db::TableDef> dst = to.tableDef(table);
@@ -142,24 +144,56 @@ TEST_P(OldestFormWriters, EveryFieldIsStoredAsOnANewFile)
         return had ? int(had->fields.size()) : 0;
     }();
     ASSERT_LT(width, int(db::Database::open(current)->tableDef(table)->fields.size()));
+    const QString golden = sourceDir() + QStringLiteral("/tests/programs/%1/site.dbt").arg(c.mmc);
+    const QString full = site.dir.filePath(QStringLiteral("full.qzd"));
+
+    // The same rows in both: those of the current file and the program's
+    // golden site, the older file holding of the table the fields its form
+    // has before it is brought up.  The version-up keeps those values in
+    // their columns and gives the fields the form lacked the template's
+    // defaults: the current file's rows take those defaults in them too.
+    {
+        auto from = db::Database::open(current);
+        auto to = db::Database::open(older);
+        CopyRows(*from, *to);
+        if (QFile::exists(golden)) {
+            LoadSiteRows(*from, golden);
+            QStringList held;
+            for (const db::TextTable &t : db::parseDbtFile(golden))
+                if (to->tableExists(t.def.name))
+                    held << t.def.name;
+            if (!held.isEmpty())
+                LoadSiteRows(*to, golden, held);
+        }
+        // The rows as the sheet is then given them, the fields the oldest
+        // form lacked as the golden site has them.
+        from.reset();
+        ASSERT_TRUE(QFile::copy(current, full));
+        from = db::Database::open(current);
+        if (width > 0)
+            for (const db::FieldDef &f : from->tableDef(table)->fields.mid(width))
+                from->execute(QStringLiteral("UPDATE %1 SET %2 = ?")
+                                  .arg(db::Database::quoteName(table), db::Database::quoteName(f.name)),
+                              {f.defaultValue});
+    }
     site.st->DbFilePath = older;
     site.st->DbVersion = 210;
     site.st->SourceVersion = 210;
     ASSERT_TRUE(files::VersionUpDatabase(210, true)) << site.messages().join(u'\n').toStdString();
     site.st->ProgramDb.reset();
     site.st->DbVersion = c.version;
-
-    // The same rows in both.
     {
-        auto from = files::OpenSiteFile(current);
-        auto to = files::OpenSiteFile(older);
-        ASSERT_TRUE(from && to);
-        CopyRows(*from, *to);
-        const QString golden = sourceDir() + QStringLiteral("/tests/programs/%1/site.dbt").arg(c.mmc);
-        if (QFile::exists(golden)) {
-            LoadSiteRows(*from, golden);
-            LoadSiteRows(*to, golden);
-        }
+        // The rows of the other tables (and of a table the oldest form
+        // lacked) as the current file holds them; the table's own rows as
+        // the version-up brought them up, which must be the current file's.
+        auto from = db::Database::open(current);
+        auto to = db::Database::open(older);
+        CopyRows(*from, *to, [&](const QString &t) { return width == 0 || t != table; });
+        EXPECT_EQ(site.rowsOf(*to, table), site.rowsOf(*from, table)) << "the rows as the version-up brought them up";
+        auto given = db::Database::open(full);
+        const auto only = [&](const QString &t) { return t == table; };
+        CopyRows(*given, *from, only);
+        CopyRows(*given, *to, only);
     }
 
     // A fresh copy of `path` to work on (the copy before it closed).
