@@ -3,12 +3,15 @@
 // make; File > Open brings it up whole.  On such a file, every sheet that
 // writes one of those tables stores each field of it exactly as it does on
 // a file of the current version (a copy of the template new files are made
-// from): both files are given the same rows (those of the current file,
-// then the program's golden site), the sheet is saved unchanged, and each
-// editable cell whose edit reaches a field the oldest form lacked is typed
-// with a value the cell takes, the same on both, and the sheet saved; the
-// table's rows must be equal in both files, every field, and both saves
-// end alike.
+// from).  Both files are given the same rows (those of the current file,
+// then the program's golden site), the older one in its narrow tables
+// before it is brought up: the brought-up table must hold the current
+// file's rows, its values kept in their columns and the fields it lacked
+// given the template's defaults.  Then, on the same full rows, the sheet is
+// saved unchanged, and each editable cell whose edit reaches a field the
+// oldest form lacked is typed with a value the cell takes, the same on
+// both, and the sheet saved; the table's rows must be equal in both files,
+// every field, and both saves end alike.
 //
 // The spreadsheet import writes none of these tables (its programs write
 // 104, 105, 404, 405, 705, 707, 708, 714 and 728); the download of their
