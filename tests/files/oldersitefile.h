@@ -2,6 +2,7 @@
 // older schema version, for the tests of what File > Open makes of them.
 #pragma once
 
+#include "files/versionup_internal.h"
 #include "platform/db/database.h"
 #include "platform/db/dbtext.h"
 #include "support/testsupport.h"
@@ -44,6 +45,25 @@ inline QString MakeOlderSiteFile(const QString &folder, const QString &templateP
     site->execute(QStringLiteral("DELETE FROM file_info WHERE System_id IS NOT 38"));
     site->execute(QStringLiteral("UPDATE file_info SET passcode = 'ab12'"));
     trans.commit();
+    return path;
+}
+
+// A site file of the oldest form (before the first version-up step) as its
+// release made it: that of version 2.10, with every table the steps rebuild
+// cut to the columns that form held of it.
+inline QString MakeOldestSiteFile(const QString &folder, const QString &templatePath)
+{
+    const QString path = MakeOlderSiteFile(folder, templatePath, 210);
+    if (path.isEmpty())
+        return {};
+    const QHash<QString, files::versionup::TableForm> forms = files::versionup::FormsOfVersion(210);
+    auto site = db::Database::open(path);
+    for (auto it = forms.begin(); it != forms.end(); ++it) {
+        const int width = it.value().width;
+        const std::optional<db::TableDef> def = site->tableDef(it.key());
+        if (width > 0 && def && def->fields.size() > width)
+            RebuildTable(*site, it.key(), [width](db::TableDef &t) { t.fields.resize(width); });
+    }
     return path;
 }
 

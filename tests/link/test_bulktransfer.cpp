@@ -482,7 +482,8 @@ namespace {
 } // namespace
 
 // A file of each older version, brought up when a download into it begins
-// (the oldest form given every table and column of the current one): a
+// (the oldest form, its tables as narrow as it held them, given every table
+// and column of the current one): a
 // download stores into it what it stores into a file of the current form,
 // every table the run fills row for row, with the same outcome of every
 // message and the same report: the whole site into the oldest form, the
@@ -492,8 +493,25 @@ class OlderFormDownloads : public BulkRuns, public ::testing::WithParamInterface
 TEST_P(OlderFormDownloads, AWholeSiteDownloadStoresWhatTheExchangeSent)
 {
     const int version = GetParam();
+    // For the oldest form, the exchange holds a populated site: the
+    // round-trip rows of every range, which fill the fields that form
+    // lacked too.
+    if (version == 210) {
+        const QString source = newSite(QStringLiteral("source"));
+        {
+            auto file = files::OpenSiteFile(source);
+            populate(*file);
+        }
+        beginTransfer(1, source);
+        RecordingView upView;
+        ASSERT_TRUE(link::RunBulkUpload(link::BuildUploadList(allItems(1)), upView).finished) << lastMessage().toStdString();
+        link::FinishBulkTransfer();
+    }
     const QString current = newSite(QStringLiteral("current"));
-    const QString older = test::MakeOlderSiteFile(tmp.path(), files::TemplatePath(), version);
+    // The oldest form with every table the steps rebuild cut to the columns
+    // it held then.
+    const QString older = version == 210 ? test::MakeOldestSiteFile(tmp.path(), files::TemplatePath())
+                                         : test::MakeOlderSiteFile(tmp.path(), files::TemplatePath(), version);
     ASSERT_FALSE(older.isEmpty());
     // The whole site into the oldest form; into the others, the messages of
     // the tables their version holds in a form of its own (those of its
@@ -546,6 +564,17 @@ TEST_P(OlderFormDownloads, AWholeSiteDownloadStoresWhatTheExchangeSent)
         const QStringList want = tableRows(current, table);
         EXPECT_EQ(tableRows(older, table), want);
         compared += int(want.size());
+    }
+    // Into the oldest form, the download reaches the tables it held narrower
+    // or lacked: those its messages fill are among the tables compared.
+    if (version == 210) {
+        QStringList reached;
+        for (auto it = files::TablesBeforeTheSteps().begin(); it != files::TablesBeforeTheSteps().end(); ++it)
+            if (filled.contains(it.key()))
+                reached << it.key();
+        reached.sort();
+        std::cout << "oldest form: tables it held narrower or lacked, filled and compared: "
+                  << reached.join(u' ').toStdString() << "\n";
     }
     std::cout << "version " << version << ": " << filled.size() << " tables, " << compared
               << " rows as in the current form\n";
