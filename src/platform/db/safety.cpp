@@ -127,6 +127,29 @@ bool walConnectionOpen(const QString &path)
     return held;
 }
 
+// The first bytes of a database file: its header.
+QByteArray headerOf(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return file.read(100);
+}
+
+// A file as the system sees it at one moment: any write or removal changes
+// the stamp (the first bytes, the size, the file itself, its times).
+QByteArray stampOf(const QString &path)
+{
+    struct stat info {};
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
+        return {};
+    QByteArray stamp = headerOf(path).leftJustified(100, '\0');
+    for (const auto n : {qint64(info.st_dev), qint64(info.st_ino), qint64(info.st_size), qint64(info.st_mtim.tv_sec),
+                         qint64(info.st_mtim.tv_nsec), qint64(info.st_ctim.tv_sec), qint64(info.st_ctim.tv_nsec)})
+        stamp.append(reinterpret_cast<const char *>(&n), sizeof n);
+    return stamp;
+}
+
 } // namespace
 
 Recovery RollBackJournal(const QString &path)
@@ -147,7 +170,13 @@ Recovery RollBackJournal(const QString &path)
     } else if (rc != SQLITE_OK) {
         result = !mayWrite(db) && (rc & 0xff) == SQLITE_READONLY && HasJournal(path) ? Recovery::NeedsWriter
                                                                                        : Recovery::Failed;
-    } else if (HasJournal(path) && !mayWrite(db)) {
+    } else if (!mayWrite(db)) {
+        // A connection that may only read never goes on to the removal
+        // below: its "BEGIN EXCLUSIVE" takes only the shared lock (the
+        // engine begins no write on a file it may not write), which keeps
+        // no writer out, so the journal there may be that of a write under
+        // way that began since the read.
+        //
         // The engine found the journal of no use to a reader: another
         // connection's, which is writing the file, or one that holds
         // nothing to roll back.  A connection that may only read takes no
@@ -156,11 +185,18 @@ Recovery RollBackJournal(const QString &path)
         // header zeroed: another program's in TRUNCATE or PERSIST mode, or
         // one a crash left before its header was written) leaves the file
         // as its last commit left it; one that has come to hold something
-        // since the read is a writer's that died meanwhile.
-        if (writerHolds(db))
+        // since the read is a writer's that died meanwhile.  A writer keeps
+        // its lock for as long as its journal holds its write, so a journal
+        // that is the same before and after a look that found no writer is
+        // no live writer's; one that changed meanwhile is (a writer
+        // committed and began its next write between the looks).
+        const QByteArray journal = stampOf(JournalPathOf(path));
+        if (journal.isEmpty())
+            result = Recovery::Done;
+        else if (writerHolds(db))
             result = Recovery::InUse;
-        else if (HasJournal(path) && journalMayBeHot(path))
-            result = Recovery::NeedsWriter;
+        else if (journalMayBeHot(path))
+            result = stampOf(JournalPathOf(path)) == journal ? Recovery::NeedsWriter : Recovery::InUse;
     } else if (HasJournal(path)) {
         // A journal still there on a connection that may write is one the
         // engine does not count as hot: the journal of another connection
@@ -231,15 +267,6 @@ bool RemoveWriteAheadLog(const QString &path)
 }
 
 namespace {
-
-// The first bytes of a database file: its header.
-QByteArray headerOf(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return file.read(100);
-}
 
 // Whether a database header says WAL mode: its write and read versions
 // (bytes 18 and 19) are 2.
@@ -325,20 +352,6 @@ Snapshot backupSnapshot(const QString &path, const QString &copyPath)
     if ((rc & 0xff) == SQLITE_READONLY && HasJournal(path))
         return Snapshot::NeedsRecovery;
     throw DbError(3044, QStringLiteral("Could not read '%1': %2").arg(path, why));
-}
-
-// A file as the system sees it at one moment: any write or removal changes
-// the stamp (the first bytes, the size, the file itself, its times).
-QByteArray stampOf(const QString &path)
-{
-    struct stat info {};
-    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
-        return {};
-    QByteArray stamp = headerOf(path).leftJustified(100, '\0');
-    for (const auto n : {qint64(info.st_dev), qint64(info.st_ino), qint64(info.st_size), qint64(info.st_mtim.tv_sec),
-                         qint64(info.st_mtim.tv_nsec), qint64(info.st_ctim.tv_sec), qint64(info.st_ctim.tv_nsec)})
-        stamp.append(reinterpret_cast<const char *>(&n), sizeof n);
-    return stamp;
 }
 
 // The byte copy of a file whose journal a crash left: no program writes
