@@ -308,10 +308,11 @@ TEST_F(OtherPrograms, EachOpenUnderAWriterOpensOrSaysInUseForAUserWhoMayNotWrite
 // A user who may not write the file looks for a crash's journal beside it
 // again and again, while a journal comes and goes beside it as that of a
 // program in DELETE journal mode does with each of its writes: whatever
-// moment a look falls on, it takes no journal away.  The journal holds
-// nothing to roll back (its header is zeroed), so each look reads the file
-// as it is; the program that puts the journal there finds it gone when it
-// comes to remove it if a look took it.
+// moment a look falls on, it takes no journal away (the program that puts
+// the journal there finds it gone when it comes to remove it if a look
+// took it).  The journal holds nothing to roll back (its header is
+// zeroed): each look finds the file free or in use, never one that needs a
+// writer to roll it back, nor one that cannot be read.
 TEST_F(OtherPrograms, ALookForACrashsJournalTakesNoJournalThatComesAndGoesForAUserWhoMayNotWrite)
 {
     const QString site = makeSite();
@@ -342,16 +343,19 @@ TEST_F(OtherPrograms, ALookForACrashsJournalTakesNoJournalThatComesAndGoesForAUs
     constexpr int kLooks = 1000;
     constexpr int kMostLooks = 5000;
     constexpr int kJournalsShown = 200000;
+    QMap<int, int> found;   // looks by what they found
     if (began) {
         UserWhoMayNotWrite user(sites.path());
         EXPECT_FALSE(user.mayWrite(site));
         for (int i = 0; i < kMostLooks && (i < kLooks || shown < kJournalsShown); ++i)
-            db::RollBackJournal(site);
+            ++found[int(db::RollBackJournal(site))];
     }
     stop = true;
     other.join();
     ASSERT_TRUE(began) << "the journal never came";
     EXPECT_EQ(taken, 0) << "of " << shown << " journals";
+    EXPECT_EQ(found.value(int(db::Recovery::NeedsWriter)), 0);
+    EXPECT_EQ(found.value(int(db::Recovery::Failed)), 0);
     EXPECT_TRUE(QFileInfo::exists(QString::fromLocal8Bit(kept)));
 }
 

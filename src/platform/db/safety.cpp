@@ -150,6 +150,36 @@ QByteArray stampOf(const QString &path)
     return stamp;
 }
 
+// What a connection that may only read the file at `path` finds beside
+// it, after the engine read it (`refused` false) or refused to read it for
+// a journal it took for a crash's, which a reader may not roll back
+// (`refused` true).  The engine finds a journal of no use to a reader when
+// it is another connection's, which is writing the file, or when it holds
+// nothing to roll back.  Such a connection takes no lock that would keep a
+// writer out, so the journal stays whatever it is.  With no writer there, a
+// journal that holds nothing (empty, or its header zeroed: another
+// program's in TRUNCATE or PERSIST mode, or one a crash left before its
+// header was written) leaves the file as its last commit left it; one that
+// holds something is a crash's, which only a connection that may write can
+// roll back.  A writer keeps its lock for as long as its journal holds its
+// write, so a journal that is the same before and after a look that found
+// no writer is no live writer's; one that changed meanwhile is (a writer
+// committed and began its next write between the looks), and so is a
+// refusal whose journal is gone or holds nothing by the time it is looked
+// at: the engine looked while another program was at work on the file.
+Recovery readerFinds(sqlite3 *db, const QString &path, bool refused)
+{
+    const Recovery free = refused ? Recovery::InUse : Recovery::Done;
+    const QByteArray journal = stampOf(JournalPathOf(path));
+    if (journal.isEmpty())
+        return free;
+    if (writerHolds(db))
+        return Recovery::InUse;
+    if (!journalMayBeHot(path))
+        return free;
+    return stampOf(JournalPathOf(path)) == journal ? Recovery::NeedsWriter : Recovery::InUse;
+}
+
 } // namespace
 
 Recovery RollBackJournal(const QString &path)
@@ -167,6 +197,8 @@ Recovery RollBackJournal(const QString &path)
     Recovery result = Recovery::Done;
     if (isBusy(rc)) {
         result = Recovery::InUse;
+    } else if (rc != SQLITE_OK && !mayWrite(db) && sqlite3_extended_errcode(db) == SQLITE_READONLY_ROLLBACK) {
+        result = readerFinds(db, path, true);
     } else if (rc != SQLITE_OK) {
         result = !mayWrite(db) && (rc & 0xff) == SQLITE_READONLY && HasJournal(path) ? Recovery::NeedsWriter
                                                                                        : Recovery::Failed;
@@ -176,27 +208,7 @@ Recovery RollBackJournal(const QString &path)
         // engine begins no write on a file it may not write), which keeps
         // no writer out, so the journal there may be that of a write under
         // way that began since the read.
-        //
-        // The engine found the journal of no use to a reader: another
-        // connection's, which is writing the file, or one that holds
-        // nothing to roll back.  A connection that may only read takes no
-        // lock that would keep a writer out, so the journal stays either
-        // way.  With no writer there, one that holds nothing (empty, or its
-        // header zeroed: another program's in TRUNCATE or PERSIST mode, or
-        // one a crash left before its header was written) leaves the file
-        // as its last commit left it; one that has come to hold something
-        // since the read is a writer's that died meanwhile.  A writer keeps
-        // its lock for as long as its journal holds its write, so a journal
-        // that is the same before and after a look that found no writer is
-        // no live writer's; one that changed meanwhile is (a writer
-        // committed and began its next write between the looks).
-        const QByteArray journal = stampOf(JournalPathOf(path));
-        if (journal.isEmpty())
-            result = Recovery::Done;
-        else if (writerHolds(db))
-            result = Recovery::InUse;
-        else if (journalMayBeHot(path))
-            result = stampOf(JournalPathOf(path)) == journal ? Recovery::NeedsWriter : Recovery::InUse;
+        result = readerFinds(db, path, false);
     } else if (HasJournal(path)) {
         // A journal still there on a connection that may write is one the
         // engine does not count as hot: the journal of another connection
