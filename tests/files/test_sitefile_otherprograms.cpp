@@ -22,8 +22,12 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <atomic>
+#include <chrono>
 #include <fcntl.h>
+#include <future>
 #include <optional>
+#include <thread>
 #include <sys/fsuid.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -299,6 +303,60 @@ TEST_F(OtherPrograms, EachOpenUnderAWriterOpensOrSaysInUseForAUserWhoMayNotWrite
     auto db = db::Database::open(site);
     EXPECT_TRUE(db->integrityOk());
     EXPECT_GE(oneCommitValue(*db), 0);
+}
+
+// A user who may not write the file looks for a crash's journal beside it
+// again and again, while a journal comes and goes beside it as that of a
+// program in DELETE journal mode does with each of its writes: whatever
+// moment a look falls on, it takes no journal away (the program that puts
+// the journal there finds it gone when it comes to remove it if a look
+// took it).  The journal holds nothing to roll back (its header is
+// zeroed): each look finds the file free or in use, never one that needs a
+// writer to roll it back, nor one that cannot be read.
+TEST_F(OtherPrograms, ALookForACrashsJournalTakesNoJournalThatComesAndGoesForAUserWhoMayNotWrite)
+{
+    const QString site = makeSite();
+    const QByteArray journal = QFile::encodeName(db::JournalPathOf(site));
+    const QByteArray kept = QFile::encodeName(sitePath(QStringLiteral("kept")));
+    {
+        QFile file(QString::fromLocal8Bit(kept));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(512, '\0'));
+    }
+    std::atomic<bool> stop{false};
+    std::atomic<int> taken{0};
+    std::atomic<int> shown{0};
+    std::promise<void> showing;
+    std::thread other([&] {
+        while (!stop) {
+            if (::link(kept.constData(), journal.constData()) != 0)
+                continue;
+            if (++shown == 1)
+                showing.set_value();
+            if (::unlink(journal.constData()) != 0)
+                ++taken;
+        }
+    });
+    // The looks begin once the journal has begun to come and go.
+    const bool began = showing.get_future().wait_for(std::chrono::seconds(30)) == std::future_status::ready;
+    // So many looks that the journal comes and goes many times over them.
+    constexpr int kLooks = 1000;
+    constexpr int kMostLooks = 5000;
+    constexpr int kJournalsShown = 200000;
+    QMap<int, int> found;   // looks by what they found
+    if (began) {
+        UserWhoMayNotWrite user(sites.path());
+        EXPECT_FALSE(user.mayWrite(site));
+        for (int i = 0; i < kMostLooks && (i < kLooks || shown < kJournalsShown); ++i)
+            ++found[int(db::RollBackJournal(site))];
+    }
+    stop = true;
+    other.join();
+    ASSERT_TRUE(began) << "the journal never came";
+    EXPECT_EQ(taken, 0) << "of " << shown << " journals";
+    EXPECT_EQ(found.value(int(db::Recovery::NeedsWriter)), 0);
+    EXPECT_EQ(found.value(int(db::Recovery::Failed)), 0);
+    EXPECT_TRUE(QFileInfo::exists(QString::fromLocal8Bit(kept)));
 }
 
 // Another program that keeps its journal in TRUNCATE or PERSIST mode leaves

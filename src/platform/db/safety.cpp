@@ -127,6 +127,59 @@ bool walConnectionOpen(const QString &path)
     return held;
 }
 
+// The first bytes of a database file: its header.
+QByteArray headerOf(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return file.read(100);
+}
+
+// A file as the system sees it at one moment: any write or removal changes
+// the stamp (the first bytes, the size, the file itself, its times).
+QByteArray stampOf(const QString &path)
+{
+    struct stat info {};
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
+        return {};
+    QByteArray stamp = headerOf(path).leftJustified(100, '\0');
+    for (const auto n : {qint64(info.st_dev), qint64(info.st_ino), qint64(info.st_size), qint64(info.st_mtim.tv_sec),
+                         qint64(info.st_mtim.tv_nsec), qint64(info.st_ctim.tv_sec), qint64(info.st_ctim.tv_nsec)})
+        stamp.append(reinterpret_cast<const char *>(&n), sizeof n);
+    return stamp;
+}
+
+// What a connection that may only read the file at `path` finds beside
+// it, after the engine read it (`refused` false) or refused to read it for
+// a journal it took for a crash's, which a reader may not roll back
+// (`refused` true).  The engine finds a journal of no use to a reader when
+// it is another connection's, which is writing the file, or when it holds
+// nothing to roll back.  Such a connection takes no lock that would keep a
+// writer out, so the journal stays whatever it is.  With no writer there, a
+// journal that holds nothing (empty, or its header zeroed: another
+// program's in TRUNCATE or PERSIST mode, or one a crash left before its
+// header was written) leaves the file as its last commit left it; one that
+// holds something is a crash's, which only a connection that may write can
+// roll back.  A writer keeps its lock for as long as its journal holds its
+// write, so a journal that is the same before and after a look that found
+// no writer is no live writer's; one that changed meanwhile is (a writer
+// committed and began its next write between the looks), and so is a
+// refusal whose journal is gone or holds nothing by the time it is looked
+// at: the engine looked while another program was at work on the file.
+Recovery readerFinds(sqlite3 *db, const QString &path, bool refused)
+{
+    const Recovery free = refused ? Recovery::InUse : Recovery::Done;
+    const QByteArray journal = stampOf(JournalPathOf(path));
+    if (journal.isEmpty())
+        return free;
+    if (writerHolds(db))
+        return Recovery::InUse;
+    if (!journalMayBeHot(path))
+        return free;
+    return stampOf(JournalPathOf(path)) == journal ? Recovery::NeedsWriter : Recovery::InUse;
+}
+
 } // namespace
 
 Recovery RollBackJournal(const QString &path)
@@ -144,23 +197,18 @@ Recovery RollBackJournal(const QString &path)
     Recovery result = Recovery::Done;
     if (isBusy(rc)) {
         result = Recovery::InUse;
+    } else if (rc != SQLITE_OK && !mayWrite(db) && sqlite3_extended_errcode(db) == SQLITE_READONLY_ROLLBACK) {
+        result = readerFinds(db, path, true);
     } else if (rc != SQLITE_OK) {
         result = !mayWrite(db) && (rc & 0xff) == SQLITE_READONLY && HasJournal(path) ? Recovery::NeedsWriter
                                                                                        : Recovery::Failed;
-    } else if (HasJournal(path) && !mayWrite(db)) {
-        // The engine found the journal of no use to a reader: another
-        // connection's, which is writing the file, or one that holds
-        // nothing to roll back.  A connection that may only read takes no
-        // lock that would keep a writer out, so the journal stays either
-        // way.  With no writer there, one that holds nothing (empty, or its
-        // header zeroed: another program's in TRUNCATE or PERSIST mode, or
-        // one a crash left before its header was written) leaves the file
-        // as its last commit left it; one that has come to hold something
-        // since the read is a writer's that died meanwhile.
-        if (writerHolds(db))
-            result = Recovery::InUse;
-        else if (HasJournal(path) && journalMayBeHot(path))
-            result = Recovery::NeedsWriter;
+    } else if (!mayWrite(db)) {
+        // A connection that may only read never goes on to the removal
+        // below: its "BEGIN EXCLUSIVE" takes only the shared lock (the
+        // engine begins no write on a file it may not write), which keeps
+        // no writer out, so the journal there may be that of a write under
+        // way that began since the read.
+        result = readerFinds(db, path, false);
     } else if (HasJournal(path)) {
         // A journal still there on a connection that may write is one the
         // engine does not count as hot: the journal of another connection
@@ -231,15 +279,6 @@ bool RemoveWriteAheadLog(const QString &path)
 }
 
 namespace {
-
-// The first bytes of a database file: its header.
-QByteArray headerOf(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return file.read(100);
-}
 
 // Whether a database header says WAL mode: its write and read versions
 // (bytes 18 and 19) are 2.
@@ -325,20 +364,6 @@ Snapshot backupSnapshot(const QString &path, const QString &copyPath)
     if ((rc & 0xff) == SQLITE_READONLY && HasJournal(path))
         return Snapshot::NeedsRecovery;
     throw DbError(3044, QStringLiteral("Could not read '%1': %2").arg(path, why));
-}
-
-// A file as the system sees it at one moment: any write or removal changes
-// the stamp (the first bytes, the size, the file itself, its times).
-QByteArray stampOf(const QString &path)
-{
-    struct stat info {};
-    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
-        return {};
-    QByteArray stamp = headerOf(path).leftJustified(100, '\0');
-    for (const auto n : {qint64(info.st_dev), qint64(info.st_ino), qint64(info.st_size), qint64(info.st_mtim.tv_sec),
-                         qint64(info.st_mtim.tv_nsec), qint64(info.st_ctim.tv_sec), qint64(info.st_ctim.tv_nsec)})
-        stamp.append(reinterpret_cast<const char *>(&n), sizeof n);
-    return stamp;
 }
 
 // The byte copy of a file whose journal a crash left: no program writes
