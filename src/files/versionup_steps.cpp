@@ -532,4 +532,35 @@ const QHash<QString, int> &TablesBeforeTheSteps()
     return tables;
 }
 
+QString TableUnlikeTemplateOrTheOldestForm(const TableColumns &file, const TableColumns &wanted)
+{
+    if (const QString problem = FileInfoFormProblem(file, wanted); !problem.isEmpty())
+        return problem;
+    // The forms before the first step: a width of the template's first
+    // columns for a table the steps rebuild, none for one they make.
+    const QHash<QString, versionup::TableForm> forms = versionup::FormsOfVersion(210);
+    QStringList tables = wanted.keys();
+    std::sort(tables.begin(), tables.end());
+    for (const QString &table : tables) {
+        if (table == QLatin1String("file_info"))
+            continue;
+        const ColumnShapes &want = wanted.value(table);
+        const auto have = file.constFind(table);
+        if (have != file.constEnd() && *have == want)
+            continue;
+        const auto form = forms.constFind(table);
+        if (form == forms.constEnd())
+            return table;
+        if (have == file.constEnd()) {
+            if (form->width == 0)
+                continue;
+            return table;
+        }
+        if (form->width > 0 && form->width < want.size() && *have == want.mid(0, form->width))
+            continue;
+        return table;
+    }
+    return {};
+}
+
 } // namespace dravin::files
