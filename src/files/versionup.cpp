@@ -447,8 +447,8 @@ bool BringUpTheOldestFormStampedCurrent()
         if (!wanted)
             return true;
         auto file = db::Database::open(app::state().DbFilePath, db::Database::OpenMode::ReadOnly);
-        if (TableUnlikeTemplate(ReadSchemaTables(*file, QStringLiteral("main"), &*wanted).columns, wanted->columns)
-                .isEmpty())
+        const TableColumns have = ReadSchemaTables(*file, QStringLiteral("main"), &*wanted).columns;
+        if (!HoldsTablesOfTheOldestForm(have, wanted->columns))
             return true;
     } catch (const db::DbError &) {
         return true;

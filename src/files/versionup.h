@@ -30,6 +30,9 @@ const QHash<QString, int> &TablesBeforeTheSteps();
 // neither like the template nor in that form; empty when there is none.
 // file_info is checked as TableUnlikeTemplate checks it.
 QString TableUnlikeTemplateOrTheOldestForm(const TableColumns &file, const TableColumns &wanted);
+// Whether a table of `file` unlike the template is in the oldest form (as
+// above): the file shows the oldest form somewhere.
+bool HoldsTablesOfTheOldestForm(const TableColumns &file, const TableColumns &wanted);
 
 // The schema version of the sheets for an exchange's software version
 // (compared as a signed 16-bit number).
@@ -57,15 +60,16 @@ bool VersionUpDatabase(int16_t version, bool checkTables = false);
 // The same for the version in state().DbVersion.
 bool VersionUpDatabase();
 
-// The file at state().DbFilePath, of the current version: when a table is
-// not as the template declares it and each such table is in the oldest
-// form (TableUnlikeTemplateOrTheOldestForm), the file is brought up whole
-// as a file of the oldest form is, under the rules of VersionUpDatabase
-// (the copy, the user who may write the file, the refusals and their
-// messages), its file_info left as it is.  A file with any other table
-// unlike the template is refused naming it.  True when the file is like
-// the template, before or after; false (the user told why, the file as it
-// was) otherwise.
+// The file at state().DbFilePath, of the current version: when a table of
+// it is in the oldest form (HoldsTablesOfTheOldestForm) and each table not
+// as the template declares it is (TableUnlikeTemplateOrTheOldestForm), the
+// file is brought up whole as a file of the oldest form is, under the rules
+// of VersionUpDatabase (the copy, the user who may write the file, the
+// refusals and their messages), its file_info left as it is; with another
+// table unlike the template besides, it is refused naming that table.  A
+// file with no table of the oldest form is left as it is (File > Open has
+// checked it against the template).  False when it was refused (the user
+// told why, the file as it was); true otherwise.
 bool BringUpTheOldestFormStampedCurrent();
 
 } // namespace dravin::files

@@ -532,6 +532,36 @@ const QHash<QString, int> &TablesBeforeTheSteps()
     return tables;
 }
 
+namespace {
+
+// Whether `table`, unlike the template's `want` (`have` null when the file
+// lacks it), is as the oldest form wrote it.
+bool inTheOldestForm(const QHash<QString, versionup::TableForm> &forms, const QString &table, const ColumnShapes *have,
+                     const ColumnShapes &want)
+{
+    const auto form = forms.constFind(table);
+    if (form == forms.constEnd())
+        return false;
+    if (!have)
+        return form->width == 0;
+    return form->width > 0 && form->width < want.size() && *have == want.mid(0, form->width);
+}
+
+} // namespace
+
+bool HoldsTablesOfTheOldestForm(const TableColumns &file, const TableColumns &wanted)
+{
+    const QHash<QString, versionup::TableForm> forms = versionup::FormsOfVersion(210);
+    for (auto it = wanted.cbegin(); it != wanted.cend(); ++it) {
+        const auto have = file.constFind(it.key());
+        if (have != file.constEnd() && *have == *it)
+            continue;
+        if (inTheOldestForm(forms, it.key(), have != file.constEnd() ? &*have : nullptr, *it))
+            return true;
+    }
+    return false;
+}
+
 QString TableUnlikeTemplateOrTheOldestForm(const TableColumns &file, const TableColumns &wanted)
 {
     if (const QString problem = FileInfoFormProblem(file, wanted); !problem.isEmpty())
@@ -548,17 +578,8 @@ QString TableUnlikeTemplateOrTheOldestForm(const TableColumns &file, const Table
         const auto have = file.constFind(table);
         if (have != file.constEnd() && *have == want)
             continue;
-        const auto form = forms.constFind(table);
-        if (form == forms.constEnd())
+        if (!inTheOldestForm(forms, table, have != file.constEnd() ? &*have : nullptr, want))
             return table;
-        if (have == file.constEnd()) {
-            if (form->width == 0)
-                continue;
-            return table;
-        }
-        if (form->width > 0 && form->width < want.size() && *have == want.mid(0, form->width))
-            continue;
-        return table;
     }
     return {};
 }
