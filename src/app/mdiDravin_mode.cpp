@@ -28,6 +28,19 @@ namespace dravin::app {
 namespace {
 // The schema version of this release; older files are brought up to it.
 constexpr int kCurrentSchema = files::kCurrentSchemaVersion;
+
+// Brings the file just opened, of schema `version`, up to the current
+// schema: an older one by the version-up, a current one whose tables are
+// still those of the oldest form whole.  False when it was refused (the
+// user has been told why).
+bool bringUpOpenFile(int16_t version)
+{
+    if (version < kCurrentSchema)
+        return files::VersionUpDatabase(version, true);
+    if (version == kCurrentSchema)
+        return files::BringUpTheOldestFormStampedCurrent();
+    return true;
+}
 } // namespace
 
 void mdiDravin::SetMainMode(int mode)
@@ -117,10 +130,10 @@ bool mdiDravin::enterState(int mode)
             // The file is closed while an older one is brought to the
             // current schema, then opened again.
             s.ProgramDb.reset();
-            if (s.DbVersion < kCurrentSchema && !files::VersionUpDatabase(s.DbVersion, true))
+            if (!bringUpOpenFile(s.DbVersion))
                 return false;
             s.ProgramDb = files::OpenSiteFile(s.DbFilePath);
-        } else if (s.DbVersion < kCurrentSchema && !files::VersionUpDatabase(s.DbVersion, true)) {
+        } else if (!bringUpOpenFile(s.DbVersion)) {
             // A file the version-up refused is not used as it is.
             s.ProgramDb.reset();
             return false;

@@ -325,7 +325,9 @@ bool holdsSiteTables(db::Database &file)
 // checked on its file_info only: the version-up brings its other tables to
 // the current version and checks them then.  Without a template there is
 // nothing to check against (New and the version-up need it as well, and
-// say so).
+// say so).  A file of the current version whose tables unlike the template
+// are all in the oldest form is not refused: it is brought up whole once
+// its pass code is accepted (BringUpTheOldestFormStampedCurrent).
 QString tableTheOpenRefuses(db::Database &file)
 {
     const std::optional<SchemaTables> wanted = TemplateTables();
@@ -336,8 +338,11 @@ QString tableTheOpenRefuses(db::Database &file)
         return table;
     // A file whose version fields cannot be read is refused for them, with
     // their own reason, when its facts are read.
-    if (const auto version = FileVersionOf(file); !version || *version < kCurrentSchemaVersion)
+    const auto version = FileVersionOf(file);
+    if (!version || *version < kCurrentSchemaVersion)
         return {};
+    if (*version == kCurrentSchemaVersion)
+        return TableUnlikeTemplateOrTheOldestForm(have, wanted->columns);
     return TableUnlikeTemplate(have, wanted->columns);
 }
 

@@ -151,7 +151,12 @@ struct Outcome {
     QStringList log;
 };
 
-Outcome runVersionUp(const QString &filePath, int16_t version, bool stampFileInfo, bool checkTables)
+// What a run brings up: a file of an older version from that version, or
+// a file of the current version whose tables are still those of the oldest
+// form (stamped current by an earlier release without bringing them up).
+enum class Run { FromItsVersion, StampedOldestForm };
+
+Outcome runVersionUp(const QString &filePath, int16_t version, bool stampFileInfo, bool checkTables, Run run)
 {
     using namespace versionup;
     Outcome out;
@@ -213,8 +218,18 @@ Outcome runVersionUp(const QString &filePath, int16_t version, bool stampFileInf
                     // A table of another form than its version wrote would
                     // have its columns carried into the wrong fields.
                     current = QStringLiteral("VersionUpDatabase");
-                    if (const QString table = TableUnlikeItsVersion(ctx, version); !table.isEmpty())
+                    if (run == Run::StampedOldestForm) {
+                        // Each table unlike the template must be as the
+                        // oldest form wrote it: it is then brought up as a
+                        // file of that form is.
+                        const SchemaTables wanted = ReadSchemaTables(*file, QLatin1String(TemplateSchema));
+                        const QString table = TableUnlikeTemplateOrTheOldestForm(
+                            ReadSchemaTables(*file, QStringLiteral("main"), &wanted).columns, wanted.columns);
+                        if (!table.isEmpty())
+                            throw db::DbError(kErrorTablesUnlike, table);
+                    } else if (const QString table = TableUnlikeItsVersion(ctx, version); !table.isEmpty()) {
                         throw db::DbError(kErrorTablesUnlike, table);
+                    }
                     for (const Step &step : StepsFor(version)) {
                         current = QLatin1String(step.name);
                         ctx.tableAtWork.clear();
@@ -342,11 +357,16 @@ void SetDbVersion()
 
 bool VersionUpDatabase() { return VersionUpDatabase(app::state().DbVersion); }
 
-bool VersionUpDatabase(int16_t version, bool checkTables)
+namespace {
+
+// The run on state().DbFilePath with the file closed and locked, and what
+// the user is told when it fails.
+bool versionUp(int16_t version, bool checkTables, Run run)
 {
     app::State &st = app::state();
     const QString path = st.DbFilePath;
-    const bool stamp = !st.OnLine || st.TransferMode != 0;
+    // A file stamped current keeps its stamp.
+    const bool stamp = run == Run::FromItsVersion && (!st.OnLine || st.TransferMode != 0);
 
     // The file is replaced by its converted copy: a connection left open on it
     // would go on reading the old file, so it is closed for the run.
@@ -364,7 +384,7 @@ bool VersionUpDatabase(int16_t version, bool checkTables)
     } else {
         app::ShowDispMsg(QStringLiteral("Doing database conversion to final version..."),
                          QStringLiteral("Wait a minute ..."));
-        out = runVersionUp(path, version, stamp, checkTables);
+        out = runVersionUp(path, version, stamp, checkTables, run);
         app::HideDispMsg();
     }
 
@@ -411,6 +431,29 @@ bool VersionUpDatabase(int16_t version, bool checkTables)
         st.SourceVersion = out.stamp->sourceVersion;
     }
     return true;
+}
+
+} // namespace
+
+bool VersionUpDatabase(int16_t version, bool checkTables) { return versionUp(version, checkTables, Run::FromItsVersion); }
+
+bool BringUpTheOldestFormStampedCurrent()
+{
+    // Most files are like the template: they are only read, not copied.
+    // Nothing to compare with (no template), or a file whose tables cannot
+    // be read, is left to the open, which says what is wrong.
+    try {
+        const std::optional<SchemaTables> wanted = TemplateTables();
+        if (!wanted)
+            return true;
+        auto file = db::Database::open(app::state().DbFilePath, db::Database::OpenMode::ReadOnly);
+        const TableColumns have = ReadSchemaTables(*file, QStringLiteral("main"), &*wanted).columns;
+        if (!HoldsTablesOfTheOldestForm(have, wanted->columns))
+            return true;
+    } catch (const db::DbError &) {
+        return true;
+    }
+    return versionUp(210, true, Run::StampedOldestForm);
 }
 
 } // namespace dravin::files

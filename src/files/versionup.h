@@ -2,6 +2,8 @@
 // schema version the sheets use for an exchange's software version.
 #pragma once
 
+#include "files/sitetables.h"
+
 #include <QHash>
 #include <QString>
 #include <cstdint>
@@ -18,6 +20,19 @@ inline constexpr int16_t kCurrentSchemaVersion = 375;
 // the steps add (such a file lacks it, or holds it as the template does).
 // Such a file may lack any of them: the version-up makes the table it lacks.
 const QHash<QString, int> &TablesBeforeTheSteps();
+
+// A file of the current version whose tables are those of the oldest form:
+// an earlier release stamped it current without bringing its tables up.
+// Each table of `file` that is not as the template (`wanted`) declares it
+// must be as the oldest form wrote it: one the steps rebuild, holding the
+// template's first columns that a file older than the first step holds,
+// or one the steps make, missing.  The first table (sorted by name) that is
+// neither like the template nor in that form; empty when there is none.
+// file_info is checked as TableUnlikeTemplate checks it.
+QString TableUnlikeTemplateOrTheOldestForm(const TableColumns &file, const TableColumns &wanted);
+// Whether a table of `file` unlike the template is in the oldest form (as
+// above): the file shows the oldest form somewhere.
+bool HoldsTablesOfTheOldestForm(const TableColumns &file, const TableColumns &wanted);
 
 // The schema version of the sheets for an exchange's software version
 // (compared as a signed 16-bit number).
@@ -44,5 +59,17 @@ void SetDbVersion();
 bool VersionUpDatabase(int16_t version, bool checkTables = false);
 // The same for the version in state().DbVersion.
 bool VersionUpDatabase();
+
+// The file at state().DbFilePath, of the current version: when a table of
+// it is in the oldest form (HoldsTablesOfTheOldestForm) and each table not
+// as the template declares it is (TableUnlikeTemplateOrTheOldestForm), the
+// file is brought up whole as a file of the oldest form is, under the rules
+// of VersionUpDatabase (the copy, the user who may write the file, the
+// refusals and their messages), its file_info left as it is; with another
+// table unlike the template besides, it is refused naming that table.  A
+// file with no table of the oldest form is left as it is (File > Open has
+// checked it against the template).  False when it was refused (the user
+// told why, the file as it was); true otherwise.
+bool BringUpTheOldestFormStampedCurrent();
 
 } // namespace dravin::files

@@ -532,4 +532,56 @@ const QHash<QString, int> &TablesBeforeTheSteps()
     return tables;
 }
 
+namespace {
+
+// Whether `table`, unlike the template's `want` (`have` null when the file
+// lacks it), is as the oldest form wrote it.
+bool inTheOldestForm(const QHash<QString, versionup::TableForm> &forms, const QString &table, const ColumnShapes *have,
+                     const ColumnShapes &want)
+{
+    const auto form = forms.constFind(table);
+    if (form == forms.constEnd())
+        return false;
+    if (!have)
+        return form->width == 0;
+    return form->width > 0 && form->width < want.size() && *have == want.mid(0, form->width);
+}
+
+} // namespace
+
+bool HoldsTablesOfTheOldestForm(const TableColumns &file, const TableColumns &wanted)
+{
+    const QHash<QString, versionup::TableForm> forms = versionup::FormsOfVersion(210);
+    for (auto it = wanted.cbegin(); it != wanted.cend(); ++it) {
+        const auto have = file.constFind(it.key());
+        if (have != file.constEnd() && *have == *it)
+            continue;
+        if (inTheOldestForm(forms, it.key(), have != file.constEnd() ? &*have : nullptr, *it))
+            return true;
+    }
+    return false;
+}
+
+QString TableUnlikeTemplateOrTheOldestForm(const TableColumns &file, const TableColumns &wanted)
+{
+    if (const QString problem = FileInfoFormProblem(file, wanted); !problem.isEmpty())
+        return problem;
+    // The forms before the first step: a width of the template's first
+    // columns for a table the steps rebuild, none for one they make.
+    const QHash<QString, versionup::TableForm> forms = versionup::FormsOfVersion(210);
+    QStringList tables = wanted.keys();
+    std::sort(tables.begin(), tables.end());
+    for (const QString &table : tables) {
+        if (table == QLatin1String("file_info"))
+            continue;
+        const ColumnShapes &want = wanted.value(table);
+        const auto have = file.constFind(table);
+        if (have != file.constEnd() && *have == want)
+            continue;
+        if (!inTheOldestForm(forms, table, have != file.constEnd() ? &*have : nullptr, want))
+            return table;
+    }
+    return {};
+}
+
 } // namespace dravin::files

@@ -308,7 +308,7 @@ void TransferPassCodeAccepted(files::PassCodeForm &form)
         matches = false;
     }
     if (matches) {
-        if (form.FileVersion < kNewestKnownVersion && services.versionUpDatabase) {
+        if (form.FileVersion <= kNewestKnownVersion && services.versionUpDatabase) {
             st.VersionUpRunning = true;
             // A file that could not be converted (damaged, or in use) is not
             // transferred; the user has been told why.

@@ -30,7 +30,9 @@ struct OnLineServices {
     std::function<void()> showPassCodeWindow;
     // DbVersion from SourceVersion.
     std::function<void()> setDbVersion;
-    // Brings the file at DbFilePath from `version` to the current schema.
+    // Brings the file at DbFilePath from `version` to the current schema
+    // (a file of the current version whose tables are still those of the
+    // oldest form too).
     std::function<bool(int16_t version)> versionUpDatabase;
     // The same-family rule of a transfer.
     std::function<bool(int exchangeKind, int fileKind)> systemFamilyMatch;

@@ -359,8 +359,23 @@ void SaveCardMap(db::Database &program, int16_t k, const std::set<int> &clearedP
                             {c, slot, s.SlotCardId[static_cast<size_t>(SlotCacheIndex(c, pos))]});
         }
     const bool hasMap = program.tableExists(QStringLiteral("724"));
+    // The ports whose card-map row holds no device: the sheet shows the
+    // family's device for them (NullDeviceOf).  One that still has that
+    // device, and that no card change cleared, was not edited: its row
+    // stays without a device and the port map keeps the device it has.
+    QSet<int> nullDevices;
+    {
+        auto rs = program.openRecordset(QStringLiteral("SELECT port_no FROM [9991] WHERE device_id IS NULL "
+                                                       "AND port_no BETWEEN 0 AND ?"),
+                                        {family->lastSavedPort});
+        for (; !rs->eof(); rs->moveNext())
+            if (const auto port = StoredNumber(rs->value(0)).to<int16_t>())
+                nullDevices.insert(*port);
+    }
     for (int p = 0; p <= family->lastSavedPort && p < static_cast<int>(s.PortCardKind.size()); ++p) {
         const int device = s.PortCardKind[static_cast<size_t>(p)];
+        if (nullDevices.contains(p) && device == NullDeviceOf(k, p) && !clearedPorts.count(p))
+            continue;
         program.execute(QStringLiteral("UPDATE [9991] SET device_id = ? WHERE port_no = ?"), {device, p});
         if (hasMap)
             program.execute(QStringLiteral("UPDATE [724] SET device = ? WHERE port_no = ?"), {device, p});

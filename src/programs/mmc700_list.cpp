@@ -437,10 +437,22 @@ void SaveList(RangeContext &ctx, const EntryList &list)
         if (const int p = fieldPos(list.entryField); p >= 0)
             row[p] = entry;
     };
-    auto write = [&](Row row) {
+    // A field's value as the save writes it: a value the record the row
+    // came from holds as it is (nothing changed it) is written back as
+    // stored, even one its field's declaration would not take (a text
+    // longer than its width that another program wrote, which the sheet
+    // shows and the user did not edit); any other in the form its field
+    // stores, or the save fails.
+    auto valueOf = [&def](int i, const Row &row, const Row *stored) {
+        const QVariant v = row.value(i);
+        if (stored && i < stored->size() && v == stored->value(i) && v.isNull() == stored->value(i).isNull())
+            return v;
+        return db::coerceForField(def->fields[i], v);
+    };
+    auto write = [&](const Row &row, const Row *stored) {
         QVariantList values;
         for (int i = 0; i < def->fields.size(); ++i)
-            values << db::coerceForField(def->fields[i], row.value(i));
+            values << valueOf(i, row, stored);
         ctx.program.execute(insert, values);
     };
 
@@ -467,8 +479,14 @@ void SaveList(RangeContext &ctx, const EntryList &list)
         if (cell.col == list.keyCol)
             keyCell = &cell;
 
-    // The rows the sheet gives, by entry, in sheet order.
-    std::vector<std::pair<int, Row>> rows;
+    // The rows the sheet gives, by entry, in sheet order, with the record
+    // each came from.
+    struct Given {
+        int entry;
+        Row row;
+        std::optional<Row> stored;
+    };
+    std::vector<Given> rows;
     int counter = 0;
     for (int r = g.fixedRows(); r < g.rows(); ++r) {
         const int loadedEntry = list.packed ? r - g.fixedRows() : entryOfRow(g, list, r);
@@ -507,31 +525,32 @@ void SaveList(RangeContext &ctx, const EntryList &list)
         }
         const int entry = list.packed ? counter : loadedEntry;
         keyed(row, entry);
-        rows.emplace_back(entry, row);
+        rows.push_back({entry, row, stored ? std::optional<Row>(*it) : std::nullopt});
         ++counter;
     }
     if (list.packed && counter == 0 && list.placeholder) {
         Row row = blankRow;
         list.placeholder(ctx, row);
         keyed(row, 0);
-        rows.emplace_back(0, row);
+        rows.push_back({0, row, std::nullopt});
     }
 
     // An entry whose one record is written as it stands is left in place;
     // the records of every other entry the sheet shows are replaced.
-    auto same = [&def](const Row &a, const Row &b) {
+    auto same = [&](const Row &a, const Row &b, const Row *stored) {
         for (int i = 0; i < def->fields.size(); ++i) {
-            const QVariant x = a.value(i), y = db::coerceForField(def->fields[i], b.value(i));
+            const QVariant x = a.value(i), y = valueOf(i, b, stored);
             if (x.isNull() != y.isNull() || (!x.isNull() && x.toString() != y.toString()))
                 return false;
         }
         return true;
     };
     QSet<int> kept;
-    for (const auto &[entry, row] : rows) {
-        const auto it = old.byEntry.constFind(entry);
-        if (it != old.byEntry.constEnd() && old.counts.value(entry) == 1 && same(*it, row))
-            kept.insert(entry);
+    for (const Given &given : rows) {
+        const auto it = old.byEntry.constFind(given.entry);
+        if (it != old.byEntry.constEnd() && old.counts.value(given.entry) == 1
+            && same(*it, given.row, given.stored ? &*given.stored : nullptr))
+            kept.insert(given.entry);
     }
     QStringList tests;
     for (const QString &f : list.scopeFields)
@@ -539,8 +558,8 @@ void SaveList(RangeContext &ctx, const EntryList &list)
     tests << db::Database::quoteName(list.entryField) + QStringLiteral(" = ?");
     const QString remove = QStringLiteral("DELETE FROM ") + table + QStringLiteral(" WHERE ") + tests.join(QStringLiteral(" AND "));
     QSet<int> written;
-    for (const auto &[entry, row] : rows)
-        written.insert(entry);
+    for (const Given &given : rows)
+        written.insert(given.entry);
     for (int e : old.allEntries) {
         if (kept.contains(e) || !(shown.contains(e) || written.contains(e)))
             continue;
@@ -548,9 +567,9 @@ void SaveList(RangeContext &ctx, const EntryList &list)
         params << e;
         ctx.program.execute(remove, params);
     }
-    for (const auto &[entry, row] : rows)
-        if (!kept.contains(entry))
-            write(row);
+    for (const Given &given : rows)
+        if (!kept.contains(given.entry))
+            write(given.row, given.stored ? &*given.stored : nullptr);
 }
 
 } // namespace dravin::programs::list700

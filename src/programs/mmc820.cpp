@@ -72,42 +72,64 @@ TableRows readTable(db::Database &program, const QString &table, const QString &
     return out;
 }
 
+// Whether `value` is the stored value itself: nothing changed it.
+bool unchanged(const QVariant &stored, const QVariant &value)
+{
+    return value.isNull() == stored.isNull() && value == stored;
+}
+
+// A field's value as the save writes it: the stored value when nothing
+// changed it, even one its field's declaration would not take (a text
+// longer than its width that another program wrote, which the sheet shows
+// and the user did not edit); any other in the form its field stores, or
+// the save fails.
+QVariant writtenValue(const db::FieldDef &field, const QVariant *stored, const QVariant &value)
+{
+    if (stored && unchanged(*stored, value))
+        return value;
+    return db::coerceForField(field, value);
+}
+
 // Whether a record would be written as it is stored (each field compared as
 // the table keeps it).
 bool sameValue(const db::FieldDef &field, const QVariant &stored, const QVariant &value)
 {
+    if (unchanged(stored, value))
+        return true;
     const QVariant y = db::coerceForField(field, value);
     return stored.isNull() == y.isNull() && (stored.isNull() || stored.toString() == y.toString());
 }
 
-bool sameRow(const db::TableDef &def, const Row &stored, const Row &row)
-{
-    for (int i = 0; i < def.fields.size(); ++i)
-        if (!sameValue(def.fields[i], stored.value(i), row.value(i)))
-            return false;
-    return true;
-}
-
 // Replaces the records of `key` by `row`, unless its one record already
-// holds it.  Values are bound; a failed write throws.
+// holds it.  `source` is the stored record the row was made from (null for
+// a new one): a value it holds unchanged is written as stored.  Values are
+// bound; a failed write throws.
 void writeRow(RangeContext &ctx, const QString &table, const TableRows &old, const QString &keyField, int key,
-              const Row &row)
+              const Row &row, const Row *source)
 {
     const db::TableDef &def = *old.def;
-    const auto it = old.byKey.constFind(key);
-    if (it != old.byKey.constEnd() && old.counts.value(key) == 1 && sameRow(def, *it, row))
-        return;
-    if (it != old.byKey.constEnd())
-        ctx.program.execute(QStringLiteral("DELETE FROM ") + quoted(table) + QStringLiteral(" WHERE ") + quoted(keyField)
-                                + QStringLiteral(" = ?"),
-                            {key});
     QStringList names, marks;
     QVariantList values;
     for (int i = 0; i < def.fields.size(); ++i) {
         names << quoted(def.fields[i].name);
         marks << QStringLiteral("?");
-        values << db::coerceForField(def.fields[i], row.value(i));
+        const QVariant stored = source ? source->value(i) : QVariant();
+        values << writtenValue(def.fields[i], source ? &stored : nullptr, row.value(i));
     }
+    const auto it = old.byKey.constFind(key);
+    if (it != old.byKey.constEnd() && old.counts.value(key) == 1) {
+        bool same = true;
+        for (int i = 0; i < def.fields.size() && same; ++i) {
+            const QVariant x = it->value(i), &y = values[i];
+            same = x.isNull() == y.isNull() && (x.isNull() || x.toString() == y.toString());
+        }
+        if (same)
+            return;
+    }
+    if (it != old.byKey.constEnd())
+        ctx.program.execute(QStringLiteral("DELETE FROM ") + quoted(table) + QStringLiteral(" WHERE ") + quoted(keyField)
+                                + QStringLiteral(" = ?"),
+                            {key});
     ctx.program.execute(QStringLiteral("INSERT INTO ") + quoted(table) + QStringLiteral(" (") + names.join(u',')
                             + QStringLiteral(") VALUES (") + marks.join(u',') + u')',
                         values);
@@ -262,7 +284,9 @@ void saveEntries(RangeContext &ctx)
         return false;
     };
 
+    // The rows kept, each with the stored record it was made from.
     std::vector<Row> kept;
+    std::vector<std::optional<Row>> sources;
     const int first = g.fixedRows();
     for (int r = first; r < g.rows(); ++r) {
         const auto it = old.byKey.constFind(r - first);
@@ -289,16 +313,18 @@ void saveEntries(RangeContext &ctx)
             continue;
         row[kEntryPos] = static_cast<int>(kept.size());
         kept.push_back(row);
+        sources.push_back(stored ? std::optional<Row>(*it) : std::nullopt);
     }
     // The entries below the compacted ones are empty.  An entry that had no
     // record and gets nothing is not added.
     const int entries = g.rows() - first;
     for (int e = 0; e < entries; ++e) {
-        Row row = e < static_cast<int>(kept.size()) ? kept[e] : emptyRow;
+        const bool given = e < static_cast<int>(kept.size());
+        Row row = given ? kept[e] : emptyRow;
         row[kEntryPos] = e;
         if (!old.byKey.contains(e) && !holdsSomething(row) && Blank(row.value(0)))
             continue;
-        writeRow(ctx, s.table, old, key, e, row);
+        writeRow(ctx, s.table, old, key, e, row, given && sources[e] ? &*sources[e] : nullptr);
     }
 }
 

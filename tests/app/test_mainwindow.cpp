@@ -21,6 +21,8 @@
 #include "files/oldersitefile.h"
 #include "files/siteguard.h"
 #include "files/sitefiles.h"
+#include "files/sitetables.h"
+#include "files/versionup.h"
 #include "platform/db/dbtext.h"
 #include "platform/db/safety.h"
 #include "platform/dialogs/scripted.h"
@@ -694,6 +696,64 @@ TEST_F(MainWindow, AnOlderFileHasItsTablesCheckedWhenItIsBroughtUp)
             EXPECT_FALSE(st->ProgramDb);
             EXPECT_EQ(test::FileBytes(path), before);
             EXPECT_EQ(w->statusPanel(2)->text(), QStringLiteral("No file open"));
+        }
+    }
+}
+
+// A file of the oldest form that an earlier release stamped with the
+// current version without bringing its tables up goes through File > Open:
+// as that form wrote its tables, it is brought up whole and opens at the
+// current version with every table like the template; with a table of
+// another width it is refused naming the table before its pass code is
+// asked, and stays as it was.  Under both user modes (the open file is
+// closed for the bring-up, or never opened before it).
+TEST_F(MainWindow, AnOldestFormFileStampedCurrentIsBroughtUpWhenItIsOpened)
+{
+    files::ScopedFileWindowHooks windows({[](QWidget *) {}, files::fileWindowHooks().showPassCodeWindow});
+    const QString templPath = QDir(folder.dbDir()).filePath(QStringLiteral("morvikplus.mdb"));
+    const int width300 = files::TablesBeforeTheSteps().value(QStringLiteral("300"));
+    for (uint8_t mode : {uint8_t(SUPER), uint8_t(ADMIN)}) {
+        for (const bool sound : {true, false}) {
+            SCOPED_TRACE(std::string(mode == SUPER ? "SUPER " : "ADMIN ") + (sound ? "sound" : "300 narrower"));
+            w.reset();
+            st->ProgramDb.reset();
+            start(mode);
+            const QString path = test::MakeOlderSiteFile(files.path(), templPath, 210);
+            ASSERT_FALSE(path.isEmpty());
+            {
+                auto site = db::Database::open(path);
+                site->execute(QStringLiteral("UPDATE file_info SET version_major = '3', version_minor = '75'"));
+                // The administrator's programs, so that the file opens for
+                // that user too.
+                site->execute(QStringLiteral("DELETE FROM [802]"));
+                for (const char *mmc : {"100", "102", "301", "999"})
+                    site->execute(QStringLiteral("INSERT INTO [802] (mmc_no, tenant1, tenant2) VALUES (?, 1, 0)"),
+                                  {QLatin1String(mmc)});
+                if (!sound)
+                    test::RebuildTable(*site, QStringLiteral("300"), [&](db::TableDef &t) {
+                        t.primaryKey.clear();
+                        t.fields.resize(width300 - 1);
+                    });
+            }
+            const QByteArray before = test::FileBytes(path);
+            EXPECT_EQ(openByMenu(path), sound) << messages().join(u'|').toStdString();
+            if (sound) {
+                EXPECT_EQ(messages(), QStringList());
+                ASSERT_TRUE(st->ProgramDb);
+                EXPECT_EQ(st->DbVersion, 375);
+                EXPECT_EQ(files::ReadFileFacts(*st->ProgramDb).version, 375);
+                const std::optional<files::SchemaTables> wanted = files::TemplateTables();
+                ASSERT_TRUE(wanted);
+                EXPECT_EQ(files::TableUnlikeTemplate(
+                              files::ReadSchemaTables(*st->ProgramDb, QStringLiteral("main"), &*wanted).columns,
+                              wanted->columns),
+                          QString());
+                EXPECT_GT(w->tvTreeView()->topLevelItemCount(), 0);
+            } else {
+                EXPECT_EQ(messages(), QStringList{GetLangText(32288) + QStringLiteral("\n300")});
+                EXPECT_FALSE(st->ProgramDb);
+                EXPECT_EQ(test::FileBytes(path), before);
+            }
         }
     }
 }

@@ -11,6 +11,7 @@
 
 #include "files/fileinfo.h"
 #include "files/oldersitefile.h"
+#include "files/redeclarations.h"
 #include "files/newfile.h"
 #include "files/sitefiles.h"
 #include "files/siteguard.h"
@@ -45,37 +46,6 @@ QMap<QString, QStringList> tablesOf(SheetSite &site, const QString &path)
     for (const QString &table : file->tableNames())
         out.insert(table, site.rowsOf(*file, table));
     return out;
-}
-
-// The ways another program may declare a column the template declares as
-// `declared`: another name of the same type, another width, no width.
-struct Redeclaration {
-    const char *way;
-    QString declared;
-};
-std::vector<Redeclaration> redeclarationsOf(const QString &declared)
-{
-    const QString t = declared.toUpper();
-    if (t.startsWith(QLatin1String("TEXT("))) {
-        const int width = t.mid(5, t.size() - 6).toInt();
-        std::vector<Redeclaration> out{{"another name", QStringLiteral("VARCHAR(%1)").arg(width)},
-                                       {"another name", QStringLiteral("char (%1)").arg(width)},
-                                       {"wider", QStringLiteral("TEXT(%1)").arg(width + 1)},
-                                       {"no width", QStringLiteral("TEXT")}};
-        if (width > 1)
-            out.push_back({"narrower", QStringLiteral("TEXT(1)")});
-        return out;
-    }
-    if (t == QLatin1String("BYTE"))
-        return {{"wider", QStringLiteral("SHORT")}, {"wider", QStringLiteral("LONG")}, {"no width", QStringLiteral("INTEGER")}};
-    if (t == QLatin1String("SHORT"))
-        return {{"another name", QStringLiteral("SMALLINT")}, {"narrower", QStringLiteral("BYTE")},
-                {"wider", QStringLiteral("LONG")}, {"no width", QStringLiteral("INTEGER")}};
-    if (t == QLatin1String("BIT"))
-        return {{"another name", QStringLiteral("BOOLEAN")}, {"another name", QStringLiteral("YESNO")}};
-    if (t == QLatin1String("LONGTEXT"))
-        return {{"another name", QStringLiteral("TEXT")}, {"another name", QStringLiteral("MEMO")}};
-    return {{"no width", QString()}};
 }
 
 // The property over every table of the current form: each column declared
@@ -147,7 +117,7 @@ TEST(RedeclaredColumns, EachFileIsRefusedNamingItsTableOrItsSheetsSaveUnchanged)
         for (int c = 0; c < it->size(); ++c) {
             if (!whole && c != (turn / 4) % it->size())
                 continue;
-            const std::vector<Redeclaration> ways = redeclarationsOf((*it)[c].declared);
+            const std::vector<Redeclaration> ways = RedeclarationsOf((*it)[c].declared);
             for (size_t w = 0; w < ways.size(); ++w)
                 if (whole || w == size_t(turn / 4 / it->size()) % ways.size())
                     cases.push_back({(*it)[c], ways[w]});

@@ -636,13 +636,17 @@ TEST_F(SiteFiles, AnyTrueUseMarksTheRowInForce)
     }
 }
 
-// The check of a file of the current version makes no exception for the
-// oldest form of file_info (no row in force): the version-up gives a file
-// of the oldest version every table of the template before it is checked,
-// so a file whose tables are still as they were before the steps, or
-// narrower, is refused naming the table whatever the form of its
-// file_info.  Each case named by the check alone, and the first two
-// through File > Open, before the pass code, the file as it was.
+// The check against the template makes no exception for the oldest form
+// of file_info (no row in force): the version-up gives a file of the
+// oldest version every table of the template before it is checked, so a
+// file whose tables are still as they were before the steps, or narrower,
+// is named by it whatever the form of its file_info.  File > Open takes a
+// file of the current version whose tables unlike the template are each
+// as the oldest form wrote it (an earlier release stamped it without
+// bringing them up): it is brought up whole once its pass code is given.
+// Any other table unlike the template is refused naming it.  Each case
+// named by both checks alone, and the first two through File > Open, the
+// file as it was.
 TEST_F(SiteFiles, TheCheckMakesNoExceptionForTheOldestForm)
 {
     const QString good = makeSite(QStringLiteral("good"), QStringLiteral("ab12"));
@@ -662,17 +666,19 @@ TEST_F(SiteFiles, TheCheckMakesNoExceptionForTheOldestForm)
         const char *name;
         QStringList fileInfo;
         std::function<void(TableColumns &)> change;
-        QString refused;            // the table named, or empty: opens
+        QString refused;            // the table the template's check names, or empty
+        QString refusedAtOpen;      // the table File > Open names, or empty: opens
         bool throughOpen = false;   // also at File > Open, with 300 cut to its first 19 columns
     } cases[] = {
         {"oldest, 300 as before the steps", oldest,
          [&](TableColumns &t) { t[QStringLiteral("300")] = first(QStringLiteral("300"), 19); }, QStringLiteral("300"),
-         true},
+         QString(), true},
         {"current, 300 as before the steps", current,
          [&](TableColumns &t) { t[QStringLiteral("300")] = first(QStringLiteral("300"), 19); }, QStringLiteral("300"),
-         true},
+         QString(), true},
         {"oldest, 300 narrower still", oldest,
-         [&](TableColumns &t) { t[QStringLiteral("300")] = first(QStringLiteral("300"), 1); }, QStringLiteral("300")},
+         [&](TableColumns &t) { t[QStringLiteral("300")] = first(QStringLiteral("300"), 1); }, QStringLiteral("300"),
+         QStringLiteral("300")},
         {"oldest, the steps' tables as before them", oldest,
          [&](TableColumns &t) {
              const QHash<QString, int> &before = TablesBeforeTheSteps();
@@ -683,27 +689,31 @@ TEST_F(SiteFiles, TheCheckMakesNoExceptionForTheOldestForm)
                      t.remove(it.key());
              }
          },
-         QStringLiteral("300")},
+         QStringLiteral("300"), QString()},
         {"oldest, 300 wider than before the steps", oldest,
-         [&](TableColumns &t) { t[QStringLiteral("300")] = first(QStringLiteral("300"), 20); }, QStringLiteral("300")},
+         [&](TableColumns &t) { t[QStringLiteral("300")] = first(QStringLiteral("300"), 20); }, QStringLiteral("300"),
+         QStringLiteral("300")},
         {"oldest, 300 as before the steps with another type", oldest,
          [&](TableColumns &t) {
              t[QStringLiteral("300")] = first(QStringLiteral("300"), 19);
              t[QStringLiteral("300")][0].type = ColumnTypeOf(QStringLiteral("TEXT"));
          },
-         QStringLiteral("300")},
+         QStringLiteral("300"), QStringLiteral("300")},
         {"oldest, 707 without its last column", oldest,
-         [&](TableColumns &t) { t[QStringLiteral("707")].removeLast(); }, QStringLiteral("707")},
-        {"oldest, without 707", oldest, [&](TableColumns &t) { t.remove(QStringLiteral("707")); },
+         [&](TableColumns &t) { t[QStringLiteral("707")].removeLast(); }, QStringLiteral("707"),
          QStringLiteral("707")},
+        {"oldest, without 707", oldest, [&](TableColumns &t) { t.remove(QStringLiteral("707")); },
+         QStringLiteral("707"), QStringLiteral("707")},
         {"oldest, 8051 without its last column", oldest,
-         [&](TableColumns &t) { t[QStringLiteral("8051")].removeLast(); }, QStringLiteral("8051")},
+         [&](TableColumns &t) { t[QStringLiteral("8051")].removeLast(); }, QStringLiteral("8051"),
+         QStringLiteral("8051")},
         {"twelve, 300 as before the steps", twelve,
-         [&](TableColumns &t) { t[QStringLiteral("300")] = first(QStringLiteral("300"), 19); }, QStringLiteral("300")},
+         [&](TableColumns &t) { t[QStringLiteral("300")] = first(QStringLiteral("300"), 19); }, QStringLiteral("300"),
+         QString()},
         {"oldest, without 8362", oldest, [&](TableColumns &t) { t.remove(QStringLiteral("8362")); },
-         QStringLiteral("8362")},
+         QStringLiteral("8362"), QString()},
         {"twelve, without 8362", twelve, [&](TableColumns &t) { t.remove(QStringLiteral("8362")); },
-         QStringLiteral("8362")},
+         QStringLiteral("8362"), QString()},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -714,6 +724,7 @@ TEST_F(SiteFiles, TheCheckMakesNoExceptionForTheOldestForm)
             info.append({column.section(u' ', 0, 0).toLower(), ColumnTypeOf(column.section(u' ', 1))});
         c.change(have);
         EXPECT_EQ(TableUnlikeTemplate(have, wanted.columns), c.refused);
+        EXPECT_EQ(TableUnlikeTemplateOrTheOldestForm(have, wanted.columns), c.refusedAtOpen);
         if (!c.throughOpen)
             continue;
         const QString path = sitePath(QStringLiteral("older.qzd"));
@@ -729,8 +740,9 @@ TEST_F(SiteFiles, TheCheckMakesNoExceptionForTheOldestForm)
         dialogs->messages.clear();
         dialogs->files.push_back(path);
         SelectDbFile(FileItemOpen);
-        EXPECT_EQ(messageTexts(), c.refused.isEmpty() ? QStringList() : QStringList{text(32288) + u'\n' + c.refused});
-        EXPECT_EQ(passWindows, windowsBefore + (c.refused.isEmpty() ? 1 : 0));
+        EXPECT_EQ(messageTexts(),
+                  c.refusedAtOpen.isEmpty() ? QStringList() : QStringList{text(32288) + u'\n' + c.refusedAtOpen});
+        EXPECT_EQ(passWindows, windowsBefore + (c.refusedAtOpen.isEmpty() ? 1 : 0));
         EXPECT_EQ(test::FileBytes(path), before);
     }
 }

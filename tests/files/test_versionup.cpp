@@ -3,6 +3,10 @@
 // rows the steps add, and a failed run that leaves the file as it was.
 #include "files/versionup.h"
 #include "files/versionup_internal.h"
+#include "files/fileinfo.h"
+#include "files/oldersitefile.h"
+#include "files/sitefiles.h"
+#include "files/sitetables.h"
 
 #include "core/state.h"
 #include "platform/db/dbtext.h"
@@ -746,6 +750,124 @@ TEST(OlderForms, TheOldestFormIsBroughtUpWhole)
     }
     // A made table holds the template's rows.
     EXPECT_EQ(rowsOf(*file, QStringLiteral("SELECT * FROM [763]")), rowsOf(*templ, QStringLiteral("SELECT * FROM [763]")));
+}
+
+// A file of the oldest form that an earlier release stamped with the
+// current version without bringing its tables up.  With its tables as the
+// oldest form wrote them it passes the open check and is brought up whole:
+// every table like the template, every value in the column of its name,
+// the stamp as it was, and a second open changes nothing.  With any other
+// table unlike the template it is refused naming that table, at the open
+// check and at the bring-up, the file byte for byte as it was.
+TEST(OlderForms, AnOldestFormFileStampedCurrentIsBroughtUpWholeOrRefusedNamingItsTable)
+{
+    using files::versionup::FormsOfVersion;
+    const int width300 = FormsOfVersion(210).value(QStringLiteral("300")).width;
+    ASSERT_GT(width300, 1);
+    const struct {
+        const char *what;
+        const char *table;     // the table altered, or nullptr
+        int keep;              // its first columns kept, or 0
+        int leaveOut;          // a column left out, or -1
+        bool drop;             // the table dropped
+        const char *refused;   // the table named, or nullptr: brought up
+    } cases[] = {
+        {"every table as the oldest form wrote it", nullptr, 0, -1, false, nullptr},
+        {"a rebuilt table narrower than the oldest form", "300", width300 - 1, -1, false, "300"},
+        {"a rebuilt table wider than the oldest form, narrower than the template", "300", width300 + 1, -1, false,
+         "300"},
+        {"a rebuilt table with a column left out", "300", 0, 3, false, "300"},
+        {"a rebuilt table missing", "300", 0, -1, true, "300"},
+        {"a table the steps make, present in another form", "8362", 1, -1, false, "8362"},
+        {"a table the steps neither make nor rebuild, a column left out", "724", 0, 3, false, "724"},
+        {"a table the steps neither make nor rebuild, missing", "701", 0, -1, true, "701"},
+    };
+    Site site(210);
+    const QString templPath = QDir(site.program.dbDir()).filePath(QStringLiteral("morvikplus.mdb"));
+    const QVector<db::TextTable> fixture = db::parseDbtFile(fixturesDir() + QStringLiteral("/schema_v210.dbt"));
+    const auto valuesOf = [](db::Database &file, const db::TextTable &t) {
+        QStringList names;
+        for (const db::FieldDef &f : t.def.fields)
+            names << db::Database::quoteName(f.name);
+        return rowsOf(file, QStringLiteral("SELECT %1 FROM [%2] ORDER BY rowid").arg(names.join(u','), t.def.name));
+    };
+    const std::optional<files::SchemaTables> wanted = files::TemplateTables(templPath);
+    ASSERT_TRUE(wanted);
+    const auto unlike = [&](const QString &path) {
+        auto file = db::Database::open(path, db::Database::OpenMode::ReadOnly);
+        return files::TableUnlikeTemplate(files::ReadSchemaTables(*file, QStringLiteral("main"), &*wanted).columns,
+                                          wanted->columns);
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString path = test::MakeOlderSiteFile(site.dir.path(), templPath, 210);
+        ASSERT_FALSE(path.isEmpty());
+        {
+            auto file = db::Database::open(path);
+            file->execute(QStringLiteral("UPDATE file_info SET version_major = '3', version_minor = '75'"));
+            if (c.table && c.drop)
+                file->dropTable(QLatin1String(c.table));
+            else if (c.table && c.leaveOut >= 0)
+                leaveOut(*file, QLatin1String(c.table), c.leaveOut);
+            else if (c.table && file->tableExists(QLatin1String(c.table)))
+                test::RebuildTable(*file, QLatin1String(c.table), [&](db::TableDef &t) {
+                    t.primaryKey.clear();
+                    t.fields.resize(c.keep);
+                });
+            else if (c.table) {
+                // A table the file lacks is made with the template's first
+                // columns.
+                auto templ = db::Database::open(templPath, db::Database::OpenMode::ReadOnly);
+                db::TableDef def = *templ->tableDef(QLatin1String(c.table));
+                def.primaryKey.clear();
+                def.indexes.clear();
+                def.fields.resize(c.keep);
+                file->createTable(def);
+            }
+            ASSERT_EQ(*files::FileVersionOf(*file), files::kCurrentSchemaVersion);
+        }
+        ASSERT_NE(unlike(path), QString());
+        site.st->DbFilePath = path;
+        site.st->DbVersion = files::kCurrentSchemaVersion;
+        site.st->SourceVersion = files::kCurrentSchemaVersion;
+        site.dialogs->messages.clear();
+        const QByteArray before = test::FileBytes(path);
+        const QStringList filesBefore = site.filesInFolder();
+        QString why;
+        const bool opens = files::FileIsOwnSystem(path, &why);
+        if (c.refused) {
+            const QString refusal = app::GetLangText(32288) + u'\n' + QLatin1String(c.refused);
+            EXPECT_FALSE(opens);
+            EXPECT_EQ(why.toStdString(), refusal.toStdString());
+            EXPECT_FALSE(files::BringUpTheOldestFormStampedCurrent());
+            ASSERT_EQ(site.dialogs->messages.size(), 1);
+            EXPECT_EQ(site.dialogs->messages[0].text.toStdString(), refusal.toStdString());
+            EXPECT_EQ(test::FileBytes(path), before);
+            EXPECT_EQ(site.filesInFolder(), filesBefore);
+            continue;
+        }
+        ASSERT_TRUE(opens) << why.toStdString();
+        std::map<QString, QStringList> values;
+        {
+            auto file = db::Database::open(path, db::Database::OpenMode::ReadOnly);
+            for (const db::TextTable &t : fixture)
+                values[t.def.name] = valuesOf(*file, t);
+        }
+        ASSERT_TRUE(files::BringUpTheOldestFormStampedCurrent()) << site.dialogs->messages.value(0).text.toStdString();
+        EXPECT_TRUE(site.dialogs->messages.isEmpty());
+        EXPECT_EQ(unlike(path), QString());
+        EXPECT_EQ(site.st->DbVersion, files::kCurrentSchemaVersion);
+        {
+            auto file = db::Database::open(path, db::Database::OpenMode::ReadOnly);
+            for (const db::TextTable &t : fixture)
+                EXPECT_EQ(valuesOf(*file, t), values[t.def.name]) << t.def.name.toStdString();
+        }
+        EXPECT_TRUE(files::FileIsOwnSystem(path, &why)) << why.toStdString();
+        const QByteArray brought = test::FileBytes(path);
+        EXPECT_TRUE(files::BringUpTheOldestFormStampedCurrent());
+        EXPECT_EQ(test::FileBytes(path), brought);
+        EXPECT_EQ(site.filesInFolder(), filesBefore);
+    }
 }
 
 TEST(VersionUpFileInfo, OnLineWithoutATransferLeavesTheStampAlone)

@@ -5,6 +5,9 @@
 #include "linkfixture.h"
 
 #include "link/linksystem.h"
+#include "files/oldersitefile.h"
+#include "files/sitefiles.h"
+#include "files/sitetables.h"
 
 #include <QTextStream>
 
@@ -310,6 +313,65 @@ TEST_F(OnLine, ATransferFileIsCheckedAgainstTheExchange)
             EXPECT_EQ(st->TransferMode, c.transferMode);
             EXPECT_EQ(QFileInfo(st->ProgramDb->path()), QFileInfo(site));
         }
+    }
+}
+
+// A file of the oldest form that an earlier release stamped with the
+// current version, chosen for a download: as that form wrote its tables,
+// it is brought up whole before the item selection opens on it; with a
+// table of another width it is refused naming the table, the file as it
+// was, no transfer pending.
+TEST_F(OnLine, ATransferFileOfTheOldestFormStampedCurrentIsBroughtUpFirst)
+{
+    QString shown;
+    link::onLineServices().showSelectItemWindow = [&] { shown = QStringLiteral("select"); };
+    const int width300 = files::TablesBeforeTheSteps().value(QStringLiteral("300"));
+    for (const bool sound : {true, false}) {
+        SCOPED_TRACE(sound ? "sound" : "300 narrower");
+        ASSERT_TRUE(link::onLineServices().createDbFromTemplate(link::WorkDbPath()));
+        const QString site = test::MakeOlderSiteFile(tmp.path(), files::TemplatePath(), 210);
+        ASSERT_FALSE(site.isEmpty());
+        {
+            auto file = db::Database::open(site);
+            file->execute(QStringLiteral("UPDATE file_info SET version_major = '3', version_minor = '75'"));
+            if (!sound)
+                test::RebuildTable(*file, QStringLiteral("300"), [&](db::TableDef &t) {
+                    t.primaryKey.clear();
+                    t.fields.resize(width300 - 1);
+                });
+        }
+        const QByteArray before = test::FileBytes(site);
+        dialogs->messages.clear();
+        shown.clear();
+        st->OnLine = true;
+        st->TransferMode = 2;
+        st->DbFilePath = site;
+        st->CountryCode = 1;
+        st->SystemKind = 38;
+        files::PassCodeForm form;
+        ASSERT_EQ(form.situation(), files::PassCodeForm::Situation::Transfer);
+        form.FileCountry = 1;
+        form.FileSystemKind = 38;
+        form.FileVersion = 375;
+        link::TransferPassCodeAccepted(form);
+        if (sound) {
+            EXPECT_EQ(shown, QStringLiteral("select"));
+            EXPECT_TRUE(dialogs->messages.isEmpty()) << lastMessage().toStdString();
+            ASSERT_TRUE(st->ProgramDb);
+            EXPECT_EQ(QFileInfo(st->ProgramDb->path()), QFileInfo(site));
+            const std::optional<files::SchemaTables> wanted = files::TemplateTables();
+            ASSERT_TRUE(wanted);
+            EXPECT_EQ(files::TableUnlikeTemplate(
+                          files::ReadSchemaTables(*st->ProgramDb, QStringLiteral("main"), &*wanted).columns,
+                          wanted->columns),
+                      QString());
+        } else {
+            EXPECT_EQ(shown, QString());
+            EXPECT_EQ(lastMessage(), text(32288) + QStringLiteral("\n300"));
+            EXPECT_EQ(st->TransferMode, 0);
+            EXPECT_EQ(test::FileBytes(site), before);
+        }
+        st->ProgramDb.reset();
     }
 }
 

@@ -136,6 +136,46 @@ TEST_F(NewSite38, AddedPortRowsTakeTheDeviceTheMapGivesAndAnUneditedSaveKeepsIt)
     }
 }
 
+// Card-map rows that hold no device (written by another program or an
+// older release): the sheet shows the family's device for such a port
+// (none, or the default of a port that has one).  Saved without an edit,
+// the row stays without a device and the port and device map keeps the
+// device it gives the port, whatever that is.
+TEST_F(NewSite38, ANullDeviceAnUneditedSaveLeavesInBothTables)
+{
+    const struct {
+        int port;
+        const char *mapDevice;   // device of the 724 row
+        int shown;               // PortCardKind
+    } cases[] = {
+        {0, "59", 255},     // a device in the map, none in the card map
+        {3, "NULL", 255},   // none in either
+        {4, "255", 255},    // none, as the map writes it
+        {18, "7", 19},      // the family's default shown, another device in the map
+        {20, "NULL", 19},   // the family's default shown, none in the map
+    };
+    for (const auto &c : cases) {
+        AddRows(site.program(), QStringLiteral("9991"), QStringLiteral("%1|\\N|0|0|0").arg(c.port));
+        site.program().execute(
+            QStringLiteral("UPDATE [724] SET device = %1 WHERE port_no = ?").arg(QLatin1String(c.mapDevice)), {c.port});
+    }
+    build(999);
+    QStringList cardRows, mapRows;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.port);
+        EXPECT_EQ(int(app::state().PortCardKind[c.port]), c.shown);
+        cardRows << portRow(site, c.port);
+        mapRows << rowOf(mapTable(site), c.port);
+    }
+    SheetSelection save{999, 0, 0};
+    ASSERT_TRUE(SaveDataForEachMMC(site.env, save)) << site.messages().join(u'\n').toStdString();
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].port);
+        EXPECT_EQ(portRow(site, cases[i].port), cardRows[qsizetype(i)]);
+        EXPECT_EQ(rowOf(mapTable(site), cases[i].port), mapRows[qsizetype(i)]);
+    }
+}
+
 TEST_F(NewSite38, SheetShowsSlotsAndThePortsOfTheFirstSlot)
 {
     build(999);
@@ -253,6 +293,20 @@ TEST_F(CardChange, EditChangesTheCachesOnlyAndSaveWritesTheThreeTables)
     EXPECT_EQ(mapRow(42), QStringLiteral("42|255|\\N|\\N"));
     EXPECT_EQ(mapRow(0), QStringLiteral("0|59||"));
     EXPECT_TRUE(site.env.cardMapClearedPorts.empty());
+}
+
+// Ports without a device in the card map that the card change reaches are
+// edited: the save writes the device the change gives them, a port the
+// change clears none, a port it keeps its card's device.
+TEST_F(CardChange, PortsWithoutADeviceThatTheChangeReachesAreWritten)
+{
+    site.program().execute(QStringLiteral("UPDATE [9991] SET device_id = NULL WHERE port_no IN (41, 43)"));
+    SheetSelection save{999, 0, 0};
+    ASSERT_TRUE(SaveDataForEachMMC(site.env, save)) << site.messages().join(u'\n').toStdString();
+    EXPECT_EQ(portRow(site, 41), QStringLiteral("41|5|0|5|1"));
+    EXPECT_EQ(portRow(site, 43), QStringLiteral("43|255|0|5|3"));
+    EXPECT_EQ(mapRow(41).section(u'|', 1, 1), QStringLiteral("5"));
+    EXPECT_EQ(mapRow(43).section(u'|', 1, 1), QStringLiteral("255"));
 }
 
 TEST_F(CardChange, FailureInTheMiddleLeavesAllThreeTables)
