@@ -102,7 +102,7 @@ TEST_F(SiteFiles, NewSiteInADottedFolderIsStampedAndMapped)
     QDir(sites.path()).mkpath(QStringLiteral("plans.v2"));
     QElapsedTimer timer;
     timer.start();
-    const QString path = makeSite(QStringLiteral("plans.v2/site"), QStringLiteral("ab12"));
+    const QString path = makeSite(QStringLiteral("plans.v2/site"), QStringLiteral("pq12"));
     std::printf("[ measure  ] File New of a site: %lld ms\n", static_cast<long long>(timer.elapsed()));
 
     ASSERT_EQ(path, sitePath(QStringLiteral("plans.v2/site.qzd")));
@@ -132,7 +132,7 @@ TEST_F(SiteFiles, NewSiteInADottedFolderIsStampedAndMapped)
     EXPECT_EQ(info->text(QStringLiteral("version_minor")), QStringLiteral("75"));
     const QString stored = info->text(QStringLiteral("passcode"));
     EXPECT_TRUE(IsPassCodeHash(stored)) << stored.toStdString();
-    EXPECT_TRUE(PassCodeMatches(QStringLiteral("ab12"), stored));
+    EXPECT_TRUE(PassCodeMatches(QStringLiteral("pq12"), stored));
 
     // The port and device map of kind 38: device by port range.
     struct Range { int first, last, device; };
@@ -170,8 +170,9 @@ TEST_F(SiteFiles, NewSiteInADottedFolderIsStampedAndMapped)
     EXPECT_EQ(file.scalar(QStringLiteral("SELECT count(*) FROM 999")).toInt(), 0);
     EXPECT_EQ(file.scalar(QStringLiteral("SELECT count(*) FROM 9991")).toInt(), 0);
 
-    // The code itself is nowhere in the file.
-    EXPECT_FALSE(test::FileBytes(path).contains("ab12"));
+    // The code itself is nowhere in the file (letters no hex digit has, so
+    // that the hashed code's own hex text cannot hold them by chance).
+    EXPECT_FALSE(test::FileBytes(path).contains("pq12"));
 }
 
 TEST_F(SiteFiles, NewOrSaveAsOverAnExistingNameAsksFirst)
