@@ -765,11 +765,17 @@ void Database::beginTrans()
         lastCommit_.valid = false;
         txnChangesAtBegin_ = -1;
         execute(QStringLiteral("BEGIN IMMEDIATE"));
-        txnSchemaAtBegin_ = schemaVersion();
-        txnChangesAtBegin_ = sqlite3_total_changes64(db_);
     } else
         execute(QStringLiteral("SAVEPOINT dravin_sp%1").arg(transDepth_));
     ++transDepth_;
+}
+
+void Database::watchChanges()
+{
+    if (!db_ || transDepth_ != 1 || batch_ || readOwnsTrans_ || sqlite3_txn_state(db_, nullptr) != SQLITE_TXN_WRITE)
+        return;
+    txnSchemaAtBegin_ = schemaVersion();
+    txnChangesAtBegin_ = sqlite3_total_changes64(db_);
 }
 
 bool Database::beginBatch()

@@ -317,7 +317,8 @@ public:
     // While the connection holds a write transaction (whose changes a
     // rollback, to a savepoint too, may undo without a trace) nothing is
     // kept, and an object kept before is given only while the transaction,
-    // begun by this layer, has changed nothing yet (no row, no schema).
+    // begun by this layer and marked by watchChanges, has changed nothing
+    // yet (no row, no schema).
     // While the connection uses a database besides its main file (a
     // temporary table, another file attached), nothing is kept or given:
     // `make` runs each time.  An error `make` throws reaches the caller and
@@ -333,15 +334,24 @@ public:
         return made;
     }
 
+    // Marks the write transaction this layer has just begun (outermost, not
+    // a batch, nothing run in it yet) as one whose changes are counted: an
+    // object kept before it may then be given inside it while it changes
+    // nothing, and one made by it may be kept after its commit
+    // (keepCommitted).  Costs a read of the schema version now and at the
+    // commit; a transaction not marked keeps and gives nothing inside it.
+    void watchChanges();
+
     // Keeps `object` for `key` as made from the file as the last write
     // transaction of this connection left it, for the callers that come
     // next, as kept() would have kept it: the caller made it from what the
     // file held when that transaction began and from the rows it wrote
     // there.  Kept only when that transaction was begun and committed by
-    // this layer (not nested in another), changed exactly `changes` rows
-    // in all (its own statements, the engine's triggers and every other
-    // write included), changed no schema, and nothing has been read or
-    // written since its commit; false otherwise, and nothing is kept.
+    // this layer (not nested in another) and marked by watchChanges,
+    // changed exactly `changes` rows in all (its own statements, the
+    // engine's triggers and every other write included), changed no schema,
+    // and nothing has been read or written since its commit; false
+    // otherwise, and nothing is kept.
     template <typename T>
     bool keepCommitted(const QString &key, std::shared_ptr<const T> object, qint64 changes)
     {
@@ -445,9 +455,9 @@ private:
     int resultRows_ = 0;
     bool keepResults_ = true;
     QHash<QString, KeptEntry> objects_;
-    // The write transaction this layer began (outermost, not a batch): the
-    // engine's count of changed rows and the schema version when it began;
-    // -1 when there is none.
+    // The write transaction this layer began (outermost, not a batch) and
+    // watchChanges marked: the engine's count of changed rows and the
+    // schema version when it began; -1 when there is none.
     qint64 txnChangesAtBegin_ = -1;
     qint64 txnSchemaAtBegin_ = -1;
     // The last such transaction once committed: the rows it changed,

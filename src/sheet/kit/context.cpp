@@ -390,6 +390,9 @@ bool RunSave(db::Database &program, int16_t mmc, const std::function<void()> &sa
     bool elsewhere = false;
     try {
         db::Transaction trans(program);
+        // The save's changes are counted: it may start from what was kept
+        // of the file and keep what it brought up to date.
+        program.watchChanges();
         saver();
         trans.commit();
         return true;
