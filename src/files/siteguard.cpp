@@ -245,6 +245,9 @@ Refusal checkContentsNow(const QString &path, int timeLimitMs)
 // A file as the system sees it: any write changes it (its change time
 // cannot be set back), and so does another file put in its place; and its
 // header, whose change counter every commit of the engine moves on.
+// The header is read through a handle of its own, whose close drops every
+// POSIX lock of this process on the file: the stamp is taken only while no
+// connection of this process holds the file in a transaction.
 struct FileStamp {
     QString path;
     QByteArray header;

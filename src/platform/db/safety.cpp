@@ -108,6 +108,14 @@ bool journalMayBeHot(const QString &path)
     return journal.read(&first, 1) == 1 && first != 0;
 }
 
+// The looks below (walConnectionOpen, headerOf, stampOf, copyBytes) open and
+// close the file with a handle of their own.  Closing any handle of a file
+// drops every POSIX lock this process holds on it, the engine's included, so
+// they are used only while no connection of this process holds the file:
+// before it is opened, on a copy, or while its connection is between
+// transactions (a connection in rollback mode then holds no lock).  Never on
+// a file a connection keeps its read lock on (KeepReadLock).
+//
 // Whether a connection, of another process, has the WAL-mode file at `path`
 // open: the engine's connection holds a read lock on one byte of the
 // file's index ("-shm", byte 128) for as long as it is open.  The lock is
