@@ -48,6 +48,18 @@ inline QString MakeOlderSiteFile(const QString &folder, const QString &templateP
     return path;
 }
 
+// Leaves column `column` out of `table` of the file, keeping the rows, as
+// another program that dropped it would.  A key without one of its columns
+// would no longer tell the rows apart: the table then has no key.
+inline void LeaveColumnOut(db::Database &file, const QString &table, int column)
+{
+    RebuildTable(file, table, [&](db::TableDef &t) {
+        if (t.primaryKey.contains(t.fields[column].name, Qt::CaseInsensitive))
+            t.primaryKey.clear();
+        t.fields.removeAt(column);
+    });
+}
+
 // A site file of the oldest form (before the first version-up step) as its
 // release made it: that of version 2.10, with every table the steps rebuild
 // cut to the columns that form held of it.

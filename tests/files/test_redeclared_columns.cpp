@@ -7,7 +7,7 @@
 // not allow: a station number longer than its column's width stays as
 // stored when the sheet is saved without an edit, and a port number its
 // column cannot hold stops the save naming the table.
-#include "programs/rangetest.h"
+#include "files/unchangedsaves.h"
 
 #include "files/fileinfo.h"
 #include "files/oldersitefile.h"
@@ -63,27 +63,9 @@ TEST(RedeclaredColumns, EachFileIsRefusedNamingItsTableOrItsSheetsSaveUnchanged)
     SheetSite site{38};
     ScopedProgramFolder folder;
     const QString base = site.dir.filePath(QStringLiteral("base.qzd"));
-    ASSERT_TRUE(files::BuildNewFile(base, QStringLiteral("Korea"), QStringLiteral("1234")));
     const std::vector<int16_t> sheets = TreePrograms(site.layout(), [](int) { return true; });
     ASSERT_GT(sheets.size(), 100u);
-    {
-        // The port map gives each port a station number of each tenant, so
-        // that the sheets list the ports.  A sheet's save may add the rows
-        // of what a later sheet's save added: every sheet is saved until a
-        // round of saves changes nothing, and then the file holds what
-        // every sheet writes.
-        site.st->ProgramDb = db::Database::open(base);
-        site.program().execute(QStringLiteral("UPDATE [724] SET tenant1_no = CAST(1000 + port_no AS TEXT), "
-                                              "tenant2_no = CAST(5000 + port_no AS TEXT) WHERE port_no < 4000"));
-        bool settled = false;
-        for (int round = 0; round < 4 && !settled; ++round) {
-            const auto rows = AllTables(site);
-            SaveEverySheet(site, sheets);
-            settled = AllTables(site) == rows;
-        }
-        ASSERT_TRUE(settled);
-        site.st->ProgramDb.reset();
-    }
+    ASSERT_TRUE(BuildSettledSite(site, base, sheets));
     QString why;
     ASSERT_TRUE(files::FileIsOwnSystem(base, &why)) << why.toStdString();
 

@@ -585,18 +585,6 @@ TEST(OlderForms, TheStepTablesAreWhatTheStepsDo)
     EXPECT_EQ(done, declared);
 }
 
-// Leaves column `column` out of `table` of the file, keeping the rows.
-// A key without one of its columns would no longer tell the rows apart:
-// the table then has no key.
-void leaveOut(db::Database &file, const QString &table, int column)
-{
-    test::RebuildTable(file, table, [&](db::TableDef &t) {
-        if (t.primaryKey.contains(t.fields[column].name, Qt::CaseInsensitive))
-            t.primaryKey.clear();
-        t.fields.removeAt(column);
-    });
-}
-
 // The forms each version's file may hold its tables in, as the steps and
 // the widths of the releases give them, are those of the fixture of that
 // version: every fixture passes, each table with a width of its version
@@ -639,7 +627,7 @@ TEST(OlderForms, EachVersionsFixtureIsInItsFormsAndAColumnLeftOutIsNamed)
                     columns << column;
             for (const int column : columns) {
                 db::Transaction trans(*file);
-                leaveOut(*file, t.def.name, column);
+                test::LeaveColumnOut(*file, t.def.name, column);
                 ctx.templateDefs.clear();
                 EXPECT_EQ(TableUnlikeItsVersion(ctx, int16_t(version)), t.def.name) << "column " << column;
                 ++files;
@@ -689,7 +677,7 @@ TEST(OlderForms, ATableUnlikeItsVersionIsRefusedBeforeAnyStep)
         {
             auto file = site.open();
             if (c.leaveOut >= 0)
-                leaveOut(*file, QLatin1String(c.table), c.leaveOut);
+                test::LeaveColumnOut(*file, QLatin1String(c.table), c.leaveOut);
             else
                 test::RebuildTable(*file, QLatin1String(c.table), [&](db::TableDef &t) { t.fields.resize(c.keep); });
         }
@@ -706,7 +694,7 @@ TEST(OlderForms, ARebuildCarriesEachColumnByName)
     Site site(300);
     auto file = site.open();
     const QStringList before = rowsOf(*file, QStringLiteral("SELECT port_no, f8, f10, f18 FROM [300] ORDER BY port_no"));
-    leaveOut(*file, QStringLiteral("300"), 9);
+    test::LeaveColumnOut(*file, QStringLiteral("300"), 9);
     Context ctx(*file, 0, 38);
     ctx.exec(QStringLiteral("ATTACH DATABASE ? AS %1").arg(QLatin1String(TemplateSchema)),
              {QDir(site.program.dbDir()).filePath(QStringLiteral("morvikplus.mdb"))});
@@ -808,7 +796,7 @@ TEST(OlderForms, AnOldestFormFileStampedCurrentIsBroughtUpWholeOrRefusedNamingIt
             if (c.table && c.drop)
                 file->dropTable(QLatin1String(c.table));
             else if (c.table && c.leaveOut >= 0)
-                leaveOut(*file, QLatin1String(c.table), c.leaveOut);
+                test::LeaveColumnOut(*file, QLatin1String(c.table), c.leaveOut);
             else if (c.table && file->tableExists(QLatin1String(c.table)))
                 test::RebuildTable(*file, QLatin1String(c.table), [&](db::TableDef &t) {
                     t.primaryKey.clear();

@@ -1,0 +1,179 @@
+// Every sheet of the tree saved with no edit on an open site file, and what
+// such saves may do to the stored rows: a save may add the rows its tables
+// lack, but a stored row changes only where the exchange's rules make the
+// save or the sheet's set-up write it, each such change allowed for its
+// program, its table and its column alone.
+#pragma once
+
+#include "programs/rangetest.h"
+
+#include "files/newfile.h"
+
+#include <QHash>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <utility>
+#include <vector>
+
+namespace dravin::test {
+
+// A stored row that an unedited save may change by design: on the save of
+// one of `mmcs`, a row of `table` may become a row equal to it but in
+// `columns`, when `allowed` holds of the two values (texts as rowsOf gives
+// them) of each column that changed, on the file as the save left it.
+struct ChangeByDesign {
+    std::vector<int16_t> mmcs;
+    const char *table;
+    std::vector<int> columns;
+    const char *why;
+    std::function<bool(const QString &was, const QString &now, SheetSite &site, const QStringList &row)> allowed;
+};
+
+inline const ChangeByDesign kChangesByDesign[] = {
+    {{830, 8301}, "830", {16}, "position 16 is the answer to the save's restart question: 0 off line",
+     [](const QString &, const QString &now, SheetSite &, const QStringList &) { return now == QLatin1String("0"); }},
+    {{830, 8301}, "8301", {16}, "position 16 is the answer to the save's restart question: 0 off line",
+     [](const QString &, const QString &now, SheetSite &, const QStringList &) { return now == QLatin1String("0"); }},
+    {{999}, "724", {1},
+     "the card map's builder gives a port without a device (Null or 255) the device of the port's card map row",
+     [](const QString &was, const QString &now, SheetSite &site, const QStringList &row) {
+         if (was != QLatin1String("\\N") && was != QLatin1String("255"))
+             return false;
+         const QVariant device = site.program().scalar(
+             QStringLiteral("SELECT device_id FROM [9991] WHERE port_no = ?"), {row.value(0).toInt()});
+         return !device.isNull() && device.toString() == now;
+     }},
+    {{724}, "724", {2, 3}, "the map's save stores a station number that is empty or blank as Null",
+     [](const QString &was, const QString &now, SheetSite &, const QStringList &) {
+         return was != QLatin1String("\\N") && was.trimmed().isEmpty() && now == QLatin1String("\\N");
+     }},
+};
+
+// Whether the stored row `was` of `table` may have become `now` on the
+// save of `mmc`.
+inline bool ChangedByDesign(int16_t mmc, const QString &table, const QString &was, const QString &now,
+                            SheetSite &site)
+{
+    const QStringList a = was.split(u'|'), b = now.split(u'|');
+    if (a.size() != b.size())
+        return false;
+    for (const ChangeByDesign &c : kChangesByDesign) {
+        if (table != QLatin1String(c.table) || std::find(c.mmcs.begin(), c.mmcs.end(), mmc) == c.mmcs.end())
+            continue;
+        bool allowed = true;
+        for (qsizetype i = 0; i < a.size() && allowed; ++i) {
+            if (a[i] == b[i])
+                continue;
+            allowed = std::find(c.columns.begin(), c.columns.end(), int(i)) != c.columns.end()
+                      && c.allowed(a[i], b[i], site, b);
+        }
+        if (allowed)
+            return true;
+    }
+    return false;
+}
+
+// The rows of `before` that `after` no longer holds, each as many times as
+// it went; and the rows of `after` that are new, likewise.
+inline std::pair<QStringList, QStringList> RowsGoneAndNew(const QStringList &before, const QStringList &after)
+{
+    QHash<QString, int> count;
+    for (const QString &r : after)
+        ++count[r];
+    QStringList gone;
+    for (const QString &r : before)
+        if (count.value(r) > 0)
+            --count[r];
+        else
+            gone << r;
+    QHash<QString, int> had;
+    for (const QString &r : before)
+        ++had[r];
+    QStringList added;
+    for (const QString &r : after)
+        if (had.value(r) > 0)
+            --had[r];
+        else
+            added << r;
+    return {gone, added};
+}
+
+// What the unedited saves of a file did to its stored rows.
+struct UneditedSaves {
+    int changedByRule = 0;   // stored rows changed as the rules of their programs make them
+    int added = 0;           // rows the saves added
+    int faults = 0;          // stored rows changed or gone otherwise (each a failure of the test)
+};
+
+// Saves every sheet of `sheets` with no edit under both tenants on the
+// site's open file; each save must store, and each stored row a save
+// changes or removes other than by design is a failure naming its table.
+// The tables are read again only after a save that wrote a row: the count
+// of rows the open file's connection has written, and the file's data
+// version for a write of another connection, tell.
+inline UneditedSaves SaveEverySheetKeepingStoredRows(SheetSite &site, const std::vector<int16_t> &sheets)
+{
+    const auto written = [&site] {
+        return std::pair{site.program().scalar(QStringLiteral("SELECT total_changes()")).toLongLong(),
+                         site.program().dataVersion()};
+    };
+    UneditedSaves out;
+    QMap<QString, QStringList> rows = AllTables(site);
+    auto writtenBefore = written();
+    SaveEverySheet(site, sheets, [&](int16_t mmc, int16_t) {
+        if (written() == writtenBefore)
+            return;
+        writtenBefore = written();
+        const QMap<QString, QStringList> now = AllTables(site);
+        for (auto it = rows.cbegin(); it != rows.cend(); ++it) {
+            const QStringList after = now.value(it.key());
+            if (after == it.value())
+                continue;
+            auto [gone, added] = RowsGoneAndNew(it.value(), after);
+            for (const QString &was : gone) {
+                const auto match = std::find_if(added.begin(), added.end(), [&](const QString &row) {
+                    return ChangedByDesign(mmc, it.key(), was, row, site);
+                });
+                if (match != added.end()) {
+                    added.erase(match);
+                    ++out.changedByRule;
+                    continue;
+                }
+                ++out.faults;
+                ADD_FAILURE() << "table " << it.key().toStdString() << ": the stored row " << was.toStdString()
+                              << " is changed or gone; new rows of the table: "
+                              << added.mid(0, 4).join(QStringLiteral(", ")).toStdString();
+            }
+            out.added += int(added.size());
+        }
+        rows = now;
+    });
+    return out;
+}
+
+// A new site file at `path` that holds what every sheet of `sheets`
+// writes: the port map gives each port a station number of each tenant,
+// so that the sheets list the ports, and every sheet is saved until a round
+// of saves changes nothing (a sheet's save may add the rows of what a later
+// sheet's save added).  The site's open file is closed after.  False when
+// four rounds did not settle it.
+inline bool BuildSettledSite(SheetSite &site, const QString &path, const std::vector<int16_t> &sheets)
+{
+    if (!files::BuildNewFile(path, QStringLiteral("Korea"), QStringLiteral("1234")))
+        return false;
+    site.st->ProgramDb = db::Database::open(path);
+    site.program().execute(QStringLiteral("UPDATE [724] SET tenant1_no = CAST(1000 + port_no AS TEXT), "
+                                          "tenant2_no = CAST(5000 + port_no AS TEXT) WHERE port_no < 4000"));
+    bool settled = false;
+    for (int round = 0; round < 4 && !settled; ++round) {
+        const auto rows = AllTables(site);
+        SaveEverySheet(site, sheets);
+        settled = AllTables(site) == rows;
+    }
+    site.st->ProgramDb.reset();
+    return settled;
+}
+
+} // namespace dravin::test

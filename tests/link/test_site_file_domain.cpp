@@ -1,0 +1,393 @@
+// One property over the site files other programs and older releases
+// wrote, and over those the tool writes itself.  The domain:
+// - every file the tool writes: a new file, a copy by Save As, the file a
+//   download into a new file makes, each older version's file as its
+//   release wrote it (brought up at the open), the oldest form with its
+//   tables as narrow as that release held them, and the same file stamped
+//   current by an earlier release without its tables brought up;
+// - for each older version, each table its version holds in a form of its
+//   own with each of its columns left out in turn;
+// - for each table of the current form, each column declared anew in each
+//   way (another name of the same type, another width, no width).
+// Each file is opened as File > Open opens it (the check, then the
+// version-up or the bring-up of the oldest form).  It is refused naming its
+// table, byte for byte as it was and with nothing left beside it (a file
+// the tool writes is never refused); or it opens, and then every sheet
+// saved with no edit changes no stored row of any table (but where the
+// rules of its program make the save write it), and a download of every
+// message of the whole site stores every field as it does into a file of
+// the template, or stops naming the file's own altered table, whose rows
+// it leaves as they were.
+//
+// By default the domain is sampled: each older table has one of its
+// columns left out and each current table one column declared anew in one
+// way, turning with the table, and the saves and the download run on the
+// first file that opens of each part of the domain and on every sixth
+// after it.  DRAVIN_WHOLE_FILE_DOMAIN=1 runs the whole domain;
+// DRAVIN_FILE_DOMAIN_SHARE=k/n runs the k-th of n shares of it (the files
+// whose number in the domain is k-1 modulo n), for runs side by side.
+#include "bulkfixture.h"
+
+#include "files/fileinfo.h"
+#include "files/oldersitefile.h"
+#include "files/redeclarations.h"
+#include "files/unchangedsaves.h"
+
+#include "files/sitefiles.h"
+#include "files/sitetables.h"
+#include "files/versionup.h"
+#include "files/versionup_internal.h"
+#include "transfer/comparequeries.h"
+
+#include <QDir>
+#include <QFile>
+#include <QMap>
+
+#include <cstdio>
+#include <functional>
+#include <vector>
+
+using namespace dravin;
+using namespace dravin::test;
+using link::LoadMessage;
+
+namespace {
+
+// One file of the domain.
+struct DomainFile {
+    int part = 0;              // index into kParts
+    QString what;              // for the failure messages
+    QString table;             // the table altered (a refusal must name it); empty: the file must open
+    // Makes the file in the (empty) folder; its path, or empty when it
+    // could not be made.  May throw db::DbError.
+    std::function<QString(const QString &folder)> make;
+};
+
+const char *const kParts[] = {"written by the tool", "older, a column left out", "current, a column declared anew"};
+
+// What the domain gave, part by part.
+struct Counts {
+    int built = 0, refused = 0, opened = 0, saved = 0, downloaded = 0, stopped = 0;
+    int changedByRule = 0, rowsAdded = 0, tablesCompared = 0;
+};
+
+class SiteFileDomain : public BulkFixture {
+protected:
+    // The run of `list` into the file at `path`, finished.
+    link::BulkRun download(const QString &path, const QVector<LoadMessage> &list)
+    {
+        if (!onLine())
+            goOnLine();
+        beginTransfer(2, path);
+        RecordingView view;
+        link::BulkRun run = link::RunBulkDownload(list, view);
+        link::FinishBulkTransfer();
+        st->ProgramDb.reset();
+        return run;
+    }
+
+    // File > Open of the file at `path` off line, as the main window runs
+    // it: the check, then the version-up of an older file or the bring-up
+    // of a current file whose tables are still those of the oldest form.
+    // Empty when it opens; else what the user was told.
+    QString openAsTheUserDoes(const QString &path)
+    {
+        const bool wasOnLine = st->OnLine;
+        st->OnLine = false;
+        st->ProgramDb.reset();
+        dialogs->messages.clear();
+        QString why;
+        bool opens = files::FileIsOwnSystem(path, &why);
+        if (opens) {
+            int16_t version = 0;
+            {
+                auto file = db::Database::open(path, db::Database::OpenMode::ReadOnly);
+                version = files::FileVersionOf(*file).value_or(0);
+            }
+            st->DbFilePath = path;
+            st->DbVersion = version;
+            st->SourceVersion = version;
+            st->TransferMode = 0;
+            opens = version < files::kCurrentSchemaVersion ? files::VersionUpDatabase(version, true)
+                                                            : files::BringUpTheOldestFormStampedCurrent();
+            if (!opens)
+                why = dialogs->messages.isEmpty() ? QStringLiteral("(refused without a word)")
+                                                  : dialogs->messages.last().text;
+        }
+        st->ProgramDb.reset();
+        st->OnLine = wasOnLine;
+        return opens ? QString() : why;
+    }
+};
+
+TEST_F(SiteFileDomain, EachFileIsRefusedNamingItsTableOrOpensKeepsItsRowsAndStoresEveryField)
+{
+    const bool whole = qEnvironmentVariableIntValue("DRAVIN_WHOLE_FILE_DOMAIN") == 1;
+    int share = 0, shares = 1;
+    if (const QStringList s = qEnvironmentVariable("DRAVIN_FILE_DOMAIN_SHARE").split(u'/'); s.size() == 2) {
+        share = s[0].toInt() - 1;
+        shares = s[1].toInt();
+        ASSERT_TRUE(shares >= 1 && share >= 0 && share < shares) << "DRAVIN_FILE_DOMAIN_SHARE is k/n, 1 <= k <= n";
+    }
+    const QString templ = files::TemplatePath();
+
+    // The exchange holds a populated site, which fills the fields the older
+    // forms lacked too; the file of the template's declarations that takes
+    // the whole site's messages gives what every other file must store.
+    {
+        const QString source = newSite(QStringLiteral("source"));
+        {
+            auto file = files::OpenSiteFile(source);
+            populate(*file);
+        }
+        beginTransfer(1, source);
+        RecordingView upView;
+        ASSERT_TRUE(link::RunBulkUpload(link::BuildUploadList(allItems(1)), upView).finished) << lastMessage().toStdString();
+        link::FinishBulkTransfer();
+    }
+    const QVector<LoadMessage> list = link::BuildDownloadList(allItems(2));
+    QHash<QString, QVector<int>> messagesOf;   // the messages of each table, by index
+    for (int j = 0; j < list.size(); ++j)
+        if (const int16_t table = transfer::GetMmcNoOfMsgId(list[j].msgId); table != 0)
+            messagesOf[QString::number(table)].append(j);
+    const QString plain = newSite(QStringLiteral("plain"));
+    st->ProgramDb.reset();
+    const link::BulkRun plainRun = download(plain, list);
+    ASSERT_TRUE(plainRun.finished && plainRun.error.isEmpty()) << link::RunReport(plainRun).toStdString();
+    QMap<QString, QStringList> wanted;   // the rows of each table a message filled
+    for (auto it = messagesOf.cbegin(); it != messagesOf.cend(); ++it)
+        for (const int j : *it)
+            if (plainRun.outcomes.value(j) == link::MessageOutcome::Done) {
+                wanted.insert(it.key(), tableRows(plain, it.key()));
+                break;
+            }
+    ASSERT_GT(wanted.size(), 100);
+
+    // The current form's base: a new file that holds what every sheet
+    // writes, so that an unedited save adds nothing to it.
+    const QString base = tmp.filePath(QStringLiteral("base.qzd"));
+    {
+        SheetSite site{38};
+        const std::vector<int16_t> sheets = TreePrograms(site.layout(), [](int) { return true; });
+        ASSERT_TRUE(BuildSettledSite(site, base, sheets));
+    }
+
+    // The domain.
+    std::vector<DomainFile> domain;
+    const auto copyOf = [](const QString &from) {
+        return [from](const QString &folder) {
+            const QString path = QDir(folder).filePath(QStringLiteral("site.qzd"));
+            return QFile::copy(from, path) ? path : QString();
+        };
+    };
+    domain.push_back({0, QStringLiteral("a new file"), {}, [](const QString &folder) {
+                          const QString path = QDir(folder).filePath(QStringLiteral("new.qzd"));
+                          return files::BuildNewFile(path, QStringLiteral("Korea"), QStringLiteral("1234")) ? path
+                                                                                                        : QString();
+                      }});
+    domain.push_back({0, QStringLiteral("a copy by Save As"), {}, [&](const QString &folder) {
+                          SheetSite site{38};
+                          site.st->DbFilePath = base;
+                          site.st->ProgramDb = files::OpenSiteFile(base);
+                          const QString path = QDir(folder).filePath(QStringLiteral("copy.qzd"));
+                          site.dialogs->files.push_back(path);
+                          files::SelectDbFile(files::FileItemSaveAs);
+                          site.st->ProgramDb.reset();
+                          return site.dialogs->messages.isEmpty() && QFile::exists(path) ? path : QString();
+                      }});
+    domain.push_back({0, QStringLiteral("the file a download into a new file makes"), {},
+                      copyOf(plain)});
+    for (const int version : kOlderVersions)
+        domain.push_back({0, QStringLiteral("the file of %1 as its release wrote it").arg(version), {},
+                          [&templ, version](const QString &folder) {
+                              return version == 210 ? MakeOldestSiteFile(folder, templ)
+                                                    : MakeOlderSiteFile(folder, templ, version);
+                          }});
+    domain.push_back({0, QStringLiteral("the oldest form stamped current"), {}, [&templ](const QString &folder) {
+                          const QString path = MakeOldestSiteFile(folder, templ);
+                          if (!path.isEmpty()) {
+                              auto file = db::Database::open(path);
+                              file->execute(QStringLiteral("UPDATE file_info SET version_major = '3', "
+                                                           "version_minor = '75'"));
+                          }
+                          return path;
+                      }});
+
+    int turn = 0;
+    for (const int version : kOlderVersions) {
+        const QHash<QString, files::versionup::TableForm> forms = files::versionup::FormsOfVersion(int16_t(version));
+        ASSERT_FALSE(forms.isEmpty()) << version;
+        const QVector<db::TextTable> fixture =
+            db::parseDbtFile(sourceDir() + QStringLiteral("/tests/files/fixtures/schema_v%1.dbt").arg(version));
+        ASSERT_FALSE(fixture.isEmpty()) << version;
+        for (const db::TextTable &t : fixture) {
+            if (!forms.contains(t.def.name))
+                continue;
+            const int width = int(t.def.fields.size());
+            for (int column = 0; column < width; ++column) {
+                if (!whole && column != turn % width)
+                    continue;
+                domain.push_back({1,
+                                  QStringLiteral("%1: table %2 without its column %3 (%4)")
+                                      .arg(version)
+                                      .arg(t.def.name)
+                                      .arg(column)
+                                      .arg(t.def.fields[column].name),
+                                  t.def.name, [&templ, version, table = t.def.name, column](const QString &folder) {
+                                      const QString path = version == 210 ? MakeOldestSiteFile(folder, templ)
+                                                                          : MakeOlderSiteFile(folder, templ, version);
+                                      if (!path.isEmpty()) {
+                                          auto file = db::Database::open(path);
+                                          LeaveColumnOut(*file, table, column);
+                                      }
+                                      return path;
+                                  }});
+            }
+            ++turn;
+        }
+    }
+
+    {
+        auto file = db::Database::open(templ, db::Database::OpenMode::ReadOnly);
+        turn = 0;
+        for (const QString &table : file->tableNames()) {
+            QVector<std::pair<QString, QString>> columns;   // name, declared
+            db::RowReader r(*file, QStringLiteral("SELECT name, type FROM pragma_table_info(?) ORDER BY cid"), {table});
+            while (r.next())
+                columns.append({r.toString(0), r.toString(1)});
+            for (int c = 0; c < columns.size(); ++c) {
+                if (!whole && c != turn % columns.size())
+                    continue;
+                const std::vector<Redeclaration> ways = RedeclarationsOf(columns[c].second);
+                for (size_t w = 0; w < ways.size(); ++w) {
+                    if (!whole && w != size_t(turn / columns.size()) % ways.size())
+                        continue;
+                    const Redeclaration how = ways[w];
+                    const QString name = columns[c].first;
+                    domain.push_back({2,
+                                      QStringLiteral("%1.%2 %3 -> %4 (%5)")
+                                          .arg(table, name, columns[c].second, how.declared, QLatin1String(how.way)),
+                                      table, [&base, table, name, how](const QString &folder) {
+                                          const QString path = QDir(folder).filePath(QStringLiteral("site.qzd"));
+                                          if (!QFile::copy(base, path))
+                                              return QString();
+                                          auto file = db::Database::open(path);
+                                          RedeclareColumns(*file, table, {{name, how.declared}});
+                                          return path;
+                                      }});
+                }
+            }
+            ++turn;
+        }
+    }
+
+    // Each file of the domain (of this share).
+    Counts counts[std::size(kParts)];
+    int openedInPart[std::size(kParts)] = {};
+    const QString folder = tmp.filePath(QStringLiteral("domain"));
+    for (size_t n = 0; n < domain.size(); ++n) {
+        if (int(n % size_t(shares)) != share)
+            continue;
+        const DomainFile &f = domain[n];
+        Counts &count = counts[f.part];
+        SCOPED_TRACE(f.what.toStdString());
+        QDir(folder).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(folder));
+        QString path;
+        try {
+            path = f.make(folder);
+        } catch (const db::DbError &e) {
+            ADD_FAILURE() << "could not make the file: " << e.text().toStdString();
+            continue;
+        }
+        if (path.isEmpty()) {
+            ADD_FAILURE() << "could not make the file";
+            continue;
+        }
+        ++count.built;
+        const QByteArray before = FileBytes(path);
+        const QStringList inFolder = QDir(folder).entryList(QDir::Files | QDir::Hidden);
+        const QString refusal = openAsTheUserDoes(path);
+        if (!refusal.isEmpty()) {
+            ++count.refused;
+            if (f.table.isEmpty()) {
+                ADD_FAILURE() << "a file the tool writes is refused: " << refusal.toStdString();
+            } else {
+                EXPECT_EQ(refusal.toStdString(), (app::GetLangText(32288) + u'\n' + f.table).toStdString());
+            }
+            EXPECT_TRUE(FileBytes(path) == before) << "the refused file was changed";
+            EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), inFolder);
+            continue;
+        }
+        ++count.opened;
+        if (!whole && openedInPart[f.part]++ % 6 != 0)
+            continue;
+
+        // Every sheet saved with no edit.
+        {
+            SheetSite site{38};
+            site.st->DbFilePath = path;
+            site.st->ProgramDb = files::OpenSiteFile(path);
+            const std::vector<int16_t> sheets = TreePrograms(site.layout(), [](int) { return true; });
+            ASSERT_GT(sheets.size(), 100u);
+            const UneditedSaves saves = SaveEverySheetKeepingStoredRows(site, sheets);
+            site.st->ProgramDb.reset();
+            ++count.saved;
+            count.changedByRule += saves.changedByRule;
+            count.rowsAdded += saves.added;
+        }
+
+        // A download of every message of the whole site.
+        const QStringList ownRows = f.table.isEmpty() ? QStringList() : tableRows(path, f.table);
+        const link::BulkRun run = download(path, list);
+        int last = int(list.size()) - 1;   // the last message the run went through
+        if (run.finished && run.error.isEmpty()) {
+            ++count.downloaded;
+            EXPECT_EQ(run.outcomes, plainRun.outcomes);
+        } else {
+            ++count.stopped;
+            EXPECT_FALSE(f.table.isEmpty()) << "a download into a file the tool writes stopped: "
+                                            << link::RunReport(run).toStdString();
+            EXPECT_EQ(run.error, app::GetLangText(32298).arg(f.table)) << link::RunReport(run).toStdString();
+            if (!f.table.isEmpty()) {
+                EXPECT_EQ(tableRows(path, f.table), ownRows) << "the table the run named was changed";
+            }
+            last = run.stoppedAt - 1;
+            for (int j = 0; j <= last; ++j)
+                EXPECT_EQ(run.outcomes.value(j), plainRun.outcomes.value(j)) << "message " << j;
+        }
+        // Each table whose messages the run went through, field for field.
+        for (auto it = wanted.cbegin(); it != wanted.cend(); ++it) {
+            const QVector<int> &of = messagesOf[it.key()];
+            if (of.isEmpty() || of.last() > last)
+                continue;
+            EXPECT_EQ(tableRows(path, it.key()), it.value()) << "table " << it.key().toStdString();
+            ++count.tablesCompared;
+        }
+    }
+
+    for (size_t p = 0; p < std::size(kParts); ++p) {
+        const Counts &c = counts[p];
+        std::printf("[ file domain ] %s: %d files built, %d refused naming their table, %d opened; %d of them "
+                    "saved sheet by sheet (%d stored rows changed by their programs' rules, %d rows added) and "
+                    "given the whole site: %d stored every field, %d stopped naming their table; %d tables "
+                    "compared\n",
+                    kParts[p], c.built, c.refused, c.opened, c.saved, c.changedByRule, c.rowsAdded, c.downloaded,
+                    c.stopped, c.tablesCompared);
+    }
+    std::printf("[ file domain ] %zu files in the domain%s%s\n", domain.size(),
+                shares > 1 ? qPrintable(QStringLiteral(", share %1 of %2").arg(share + 1).arg(shares)) : "",
+                whole ? "" : " (a sample: DRAVIN_WHOLE_FILE_DOMAIN=1 for all)");
+    // Each part of the domain had files that opened and were checked, and
+    // the older and re-declared parts had files refused.
+    if (shares == 1) {
+        for (size_t p = 0; p < std::size(kParts); ++p)
+            EXPECT_GT(counts[p].built, 0) << kParts[p];
+        EXPECT_GT(counts[0].saved, 0);
+        EXPECT_GT(counts[1].refused, 0);
+        EXPECT_GT(counts[2].refused, 0);
+        EXPECT_GT(counts[2].saved, 0);
+    }
+}
+
+} // namespace
