@@ -742,12 +742,7 @@ TEST_F(MainWindow, AnOldestFormFileStampedCurrentIsBroughtUpWhenItIsOpened)
                 ASSERT_TRUE(st->ProgramDb);
                 EXPECT_EQ(st->DbVersion, 375);
                 EXPECT_EQ(files::ReadFileFacts(*st->ProgramDb).version, 375);
-                const std::optional<files::SchemaTables> wanted = files::TemplateTables();
-                ASSERT_TRUE(wanted);
-                EXPECT_EQ(files::TableUnlikeTemplate(
-                              files::ReadSchemaTables(*st->ProgramDb, QStringLiteral("main"), &*wanted).columns,
-                              wanted->columns),
-                          QString());
+                EXPECT_EQ(test::TableUnlikeTheTemplate(*st->ProgramDb), QString());
                 EXPECT_GT(w->tvTreeView()->topLevelItemCount(), 0);
             } else {
                 EXPECT_EQ(messages(), QStringList{GetLangText(32288) + QStringLiteral("\n300")});

@@ -174,11 +174,7 @@ TEST_F(ConvertRun, SameFamilyCopyBuildsTheTargetAndLeavesTheSource)
         // Whole, and holding the tool's tables as the open check wants them.
         auto t = db::Database::open(target);
         EXPECT_TRUE(t->integrityOk());
-        const std::optional<files::SchemaTables> wanted = files::TemplateTables();
-        ASSERT_TRUE(wanted);
-        EXPECT_EQ(files::TableUnlikeTemplate(files::ReadSchemaTables(*t, QStringLiteral("main"), &*wanted).columns,
-                                             wanted->columns),
-                  QString());
+        EXPECT_EQ(test::TableUnlikeTheTemplate(*t), QString());
     }
     const auto ports = rows(target, QStringLiteral("SELECT port_no FROM [724] ORDER BY port_no"));
     QList<int> got;

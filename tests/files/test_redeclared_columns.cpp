@@ -161,13 +161,7 @@ TEST(RedeclaredColumns, EveryFileTheToolWritesPassesTheCheck)
 {
     SheetSite site{38};
     ScopedProgramFolder folder;
-    const std::optional<files::SchemaTables> wanted = files::TemplateTables();
-    ASSERT_TRUE(wanted);
-    const auto unlike = [&](const QString &path) {
-        auto file = db::Database::open(path, db::Database::OpenMode::ReadOnly);
-        return files::TableUnlikeTemplate(files::ReadSchemaTables(*file, QStringLiteral("main"), &*wanted).columns,
-                                          wanted->columns);
-    };
+    const auto unlike = [](const QString &path) { return TableUnlikeTheTemplate(path); };
     int checked = 0;
 
     const QString made = site.dir.filePath(QStringLiteral("new.qzd"));

@@ -96,6 +96,16 @@ QStringList rowsOf(db::Database &db, const QString &sql)
     return out;
 }
 
+// The rows of the columns the fixture table `t` declares, read from the
+// table of the same name in `file`, in stored order.
+QStringList valuesOf(db::Database &file, const db::TextTable &t)
+{
+    QStringList names;
+    for (const db::FieldDef &f : t.def.fields)
+        names << db::Database::quoteName(f.name);
+    return rowsOf(file, QStringLiteral("SELECT %1 FROM [%2] ORDER BY rowid").arg(names.join(u','), t.def.name));
+}
+
 QVariant at(db::Database &db, const QString &table, int column, const QString &where = {})
 {
     auto rs = db.openRecordset(QStringLiteral("SELECT * FROM [%1] %2").arg(table, where));
@@ -710,12 +720,6 @@ TEST(OlderForms, TheOldestFormIsBroughtUpWhole)
 {
     Site site(210);
     const QVector<db::TextTable> fixture = db::parseDbtFile(fixturesDir() + QStringLiteral("/schema_v210.dbt"));
-    const auto valuesOf = [](db::Database &file, const db::TextTable &t) {
-        QStringList names;
-        for (const db::FieldDef &f : t.def.fields)
-            names << db::Database::quoteName(f.name);
-        return rowsOf(file, QStringLiteral("SELECT %1 FROM [%2] ORDER BY rowid").arg(names.join(u','), t.def.name));
-    };
     std::map<QString, QStringList> before;
     {
         auto file = site.open();
@@ -773,19 +777,7 @@ TEST(OlderForms, AnOldestFormFileStampedCurrentIsBroughtUpWholeOrRefusedNamingIt
     Site site(210);
     const QString templPath = QDir(site.program.dbDir()).filePath(QStringLiteral("morvikplus.mdb"));
     const QVector<db::TextTable> fixture = db::parseDbtFile(fixturesDir() + QStringLiteral("/schema_v210.dbt"));
-    const auto valuesOf = [](db::Database &file, const db::TextTable &t) {
-        QStringList names;
-        for (const db::FieldDef &f : t.def.fields)
-            names << db::Database::quoteName(f.name);
-        return rowsOf(file, QStringLiteral("SELECT %1 FROM [%2] ORDER BY rowid").arg(names.join(u','), t.def.name));
-    };
-    const std::optional<files::SchemaTables> wanted = files::TemplateTables(templPath);
-    ASSERT_TRUE(wanted);
-    const auto unlike = [&](const QString &path) {
-        auto file = db::Database::open(path, db::Database::OpenMode::ReadOnly);
-        return files::TableUnlikeTemplate(files::ReadSchemaTables(*file, QStringLiteral("main"), &*wanted).columns,
-                                          wanted->columns);
-    };
+    const auto unlike = [&templPath](const QString &path) { return test::TableUnlikeTheTemplate(path, templPath); };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
         const QString path = test::MakeOlderSiteFile(site.dir.path(), templPath, 210);

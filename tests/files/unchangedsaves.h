@@ -45,6 +45,27 @@ inline const ChangeByDesign kChangesByDesign[] = {
              QStringLiteral("SELECT device_id FROM [9991] WHERE port_no = ?"), {row.value(0).toInt()});
          return !device.isNull() && device.toString() == now;
      }},
+    {{105}, "105", {1},
+     "the speed-dial list's save writes the list's length, the number of entries the sheet shows: off line ten "
+     "for each block program 606 gives the port (ten when it gives none), at most fifty",
+     [](const QString &, const QString &now, SheetSite &site, const QStringList &row) {
+         int length = 10;
+         auto rs = site.program().openRecordset(QStringLiteral("SELECT * FROM [606] WHERE port_no = ?"),
+                                                {row.value(0).toInt()});
+         if (!rs->eof() && !rs->value(1).isNull() && rs->value(1).toInt() != 255 && rs->value(1).toInt() != -32768)
+             length = std::clamp(rs->value(1).toInt() * 10, 0, 50);
+         return now == QString::number(length);
+     }},
+    {{723}, "722", {2, 3},
+     "the keyset's save copies its keys to the ports of its telephones, whatever changed: a port's key becomes the "
+     "keyset's key of that number",
+     [](const QString &, const QString &, SheetSite &site, const QStringList &row) {
+         auto rs = site.program().openRecordset(
+             QStringLiteral("SELECT 1 FROM [723] WHERE key_no = ? AND feature IS ? AND feature_value IS ?"),
+             {row.value(1).toInt(), row.value(2) == QLatin1String("\\N") ? QVariant() : QVariant(row.value(2).toInt()),
+              row.value(3) == QLatin1String("\\N") ? QVariant() : QVariant(row.value(3).toInt())});
+         return !rs->eof();
+     }},
     {{724}, "724", {2, 3}, "the map's save stores a station number that is empty or blank as Null",
      [](const QString &was, const QString &now, SheetSite &, const QStringList &) {
          return was != QLatin1String("\\N") && was.trimmed().isEmpty() && now == QLatin1String("\\N");

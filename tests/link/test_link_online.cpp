@@ -359,12 +359,7 @@ TEST_F(OnLine, ATransferFileOfTheOldestFormStampedCurrentIsBroughtUpFirst)
             EXPECT_TRUE(dialogs->messages.isEmpty()) << lastMessage().toStdString();
             ASSERT_TRUE(st->ProgramDb);
             EXPECT_EQ(QFileInfo(st->ProgramDb->path()), QFileInfo(site));
-            const std::optional<files::SchemaTables> wanted = files::TemplateTables();
-            ASSERT_TRUE(wanted);
-            EXPECT_EQ(files::TableUnlikeTemplate(
-                          files::ReadSchemaTables(*st->ProgramDb, QStringLiteral("main"), &*wanted).columns,
-                          wanted->columns),
-                      QString());
+            EXPECT_EQ(TableUnlikeTheTemplate(*st->ProgramDb), QString());
         } else {
             EXPECT_EQ(shown, QString());
             EXPECT_EQ(lastMessage(), text(32288) + QStringLiteral("\n300"));

@@ -22,8 +22,9 @@
 // By default the domain is sampled: each older table has one of its
 // columns left out and each current table one column declared anew in one
 // way, turning with the table, and the saves and the download run on the
-// first file that opens of each part of the domain and on every sixth
-// after it.  DRAVIN_WHOLE_FILE_DOMAIN=1 runs the whole domain;
+// first file that opens of each part of the domain, on every sixth after
+// it, and on the new file, the file a download makes and the two files of
+// the oldest form.  DRAVIN_WHOLE_FILE_DOMAIN=1 runs the whole domain;
 // DRAVIN_FILE_DOMAIN_SHARE=k/n runs the k-th of n shares of it (the files
 // whose number in the domain is k-1 modulo n), for runs side by side.
 #include "bulkfixture.h"
@@ -61,6 +62,8 @@ struct DomainFile {
     // Makes the file in the (empty) folder; its path, or empty when it
     // could not be made.  May throw db::DbError.
     std::function<QString(const QString &folder)> make;
+    // Saved and downloaded into in the sample too.
+    bool always = false;
 };
 
 const char *const kParts[] = {"written by the tool", "older, a column left out", "current, a column declared anew"};
@@ -184,7 +187,7 @@ TEST_F(SiteFileDomain, EachFileIsRefusedNamingItsTableOrOpensKeepsItsRowsAndStor
                           const QString path = QDir(folder).filePath(QStringLiteral("new.qzd"));
                           return files::BuildNewFile(path, QStringLiteral("Korea"), QStringLiteral("1234")) ? path
                                                                                                         : QString();
-                      }});
+                      }, true});
     domain.push_back({0, QStringLiteral("a copy by Save As"), {}, [&](const QString &folder) {
                           SheetSite site{38};
                           site.st->DbFilePath = base;
@@ -195,14 +198,14 @@ TEST_F(SiteFileDomain, EachFileIsRefusedNamingItsTableOrOpensKeepsItsRowsAndStor
                           site.st->ProgramDb.reset();
                           return site.dialogs->messages.isEmpty() && QFile::exists(path) ? path : QString();
                       }});
-    domain.push_back({0, QStringLiteral("the file a download into a new file makes"), {},
-                      copyOf(plain)});
+    domain.push_back({0, QStringLiteral("the file a download into a new file makes"), {}, copyOf(plain), true});
     for (const int version : kOlderVersions)
         domain.push_back({0, QStringLiteral("the file of %1 as its release wrote it").arg(version), {},
                           [&templ, version](const QString &folder) {
                               return version == 210 ? MakeOldestSiteFile(folder, templ)
                                                     : MakeOlderSiteFile(folder, templ, version);
-                          }});
+                          },
+                          version == 210});
     domain.push_back({0, QStringLiteral("the oldest form stamped current"), {}, [&templ](const QString &folder) {
                           const QString path = MakeOldestSiteFile(folder, templ);
                           if (!path.isEmpty()) {
@@ -211,7 +214,8 @@ TEST_F(SiteFileDomain, EachFileIsRefusedNamingItsTableOrOpensKeepsItsRowsAndStor
                                                            "version_minor = '75'"));
                           }
                           return path;
-                      }});
+                      },
+                      true});
 
     int turn = 0;
     for (const int version : kOlderVersions) {
@@ -320,7 +324,7 @@ TEST_F(SiteFileDomain, EachFileIsRefusedNamingItsTableOrOpensKeepsItsRowsAndStor
             continue;
         }
         ++count.opened;
-        if (!whole && openedInPart[f.part]++ % 6 != 0)
+        if (!whole && openedInPart[f.part]++ % 6 != 0 && !f.always)
             continue;
 
         // Every sheet saved with no edit.

@@ -1,5 +1,6 @@
 #include "support/testsupport.h"
 
+#include "files/sitetables.h"
 #include "platform/db/dbtext.h"
 #include "platform/settings/settings.h"
 #include "platform/system/paths.h"
@@ -197,6 +198,21 @@ int StatementTrace::seen(unsigned, void *self, void *statement, void *)
     const char *sql = sqlite3_sql(static_cast<sqlite3_stmt *>(statement));
     static_cast<StatementTrace *>(self)->runs_[QString::fromUtf8(sql ? sql : "")]++;
     return 0;
+}
+
+QString TableUnlikeTheTemplate(db::Database &file, const QString &templatePath)
+{
+    const std::optional<files::SchemaTables> wanted = files::TemplateTables(templatePath);
+    if (!wanted)
+        return QStringLiteral("(no template)");
+    return files::TableUnlikeTemplate(files::ReadSchemaTables(file, QStringLiteral("main"), &*wanted).columns,
+                                      wanted->columns);
+}
+
+QString TableUnlikeTheTemplate(const QString &path, const QString &templatePath)
+{
+    auto file = db::Database::open(path, db::Database::OpenMode::ReadOnly);
+    return TableUnlikeTheTemplate(*file, templatePath);
 }
 
 } // namespace dravin::test

@@ -57,6 +57,12 @@ QVector<QStringList> RowsOf(const spreadsheet::CellBlock &cells);
 // written inline in a test).
 void LoadDbtText(db::Database &db, const QString &dbtText);
 
+// The first table of the site file that File > Open's check finds unlike
+// the template at `templatePath` (the tool's own when empty); empty when
+// every table is like it, "(no template)" when the template cannot be read.
+QString TableUnlikeTheTemplate(db::Database &file, const QString &templatePath = QString());
+QString TableUnlikeTheTemplate(const QString &path, const QString &templatePath = QString());
+
 // Makes `table` anew from its definition as `change` leaves it (columns
 // dropped, added or in another order), keeping the rows: the columns both
 // definitions have, by name.  A key or index over a dropped column goes.
