@@ -392,7 +392,10 @@ void LoadTranslations728(RangeContext &ctx)
 // The filled rows become entries 0, 1, 2 ... in sheet order; the entries
 // after them go.  A sheet without entries leaves entry 0 with neither
 // number nor name.  A cell that still shows its stored value keeps it
-// (blanks included).
+// (blanks included); a value the entry's record already holds is not
+// written again, so a text longer than its field's width that another
+// program wrote, which the sheet shows and the user did not edit, stays
+// as stored instead of stopping the save.
 void SaveTranslations728(RangeContext &ctx)
 {
     const grid::SheetGrid &g = ctx.grid;
@@ -407,9 +410,13 @@ void SaveTranslations728(RangeContext &ctx)
     KeyedTable rows(ctx.program, QStringLiteral("728"), {QStringLiteral("entry_no")});
     int n = 0;
     auto write = [&](const QVariant &number, const QVariant &name) {
-        rows.editOrAdd({n});
-        rows.rs().setValue(1, number);
-        rows.rs().setValue(2, name);
+        const bool existing = rows.editOrAdd({n});
+        const std::pair<int, const QVariant *> fields[] = {{1, &number}, {2, &name}};
+        for (const auto &[pos, value] : fields) {
+            const QVariant held = existing ? rows.rs().value(pos) : QVariant();
+            if (!existing || held.isNull() != value->isNull() || held != *value)
+                rows.rs().setValue(pos, *value);
+        }
         rows.update();
         ++n;
     };

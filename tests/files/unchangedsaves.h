@@ -178,15 +178,19 @@ inline UneditedSaves SaveEverySheetKeepingStoredRows(SheetSite &site, const std:
 // writes: the port map gives each port a station number of each tenant,
 // so that the sheets list the ports, and every sheet is saved until a round
 // of saves changes nothing (a sheet's save may add the rows of what a later
-// sheet's save added).  The site's open file is closed after.  False when
-// four rounds did not settle it.
-inline bool BuildSettledSite(SheetSite &site, const QString &path, const std::vector<int16_t> &sheets)
+// sheet's save added).  `fill`, when given, adds rows to the new file
+// before the first round.  The site's open file is closed after.  False
+// when four rounds did not settle it.
+inline bool BuildSettledSite(SheetSite &site, const QString &path, const std::vector<int16_t> &sheets,
+                             const std::function<void(db::Database &)> &fill = {})
 {
     if (!files::BuildNewFile(path, QStringLiteral("Korea"), QStringLiteral("1234")))
         return false;
     site.st->ProgramDb = db::Database::open(path);
     site.program().execute(QStringLiteral("UPDATE [724] SET tenant1_no = CAST(1000 + port_no AS TEXT), "
                                           "tenant2_no = CAST(5000 + port_no AS TEXT) WHERE port_no < 4000"));
+    if (fill)
+        fill(site.program());
     bool settled = false;
     for (int round = 0; round < 4 && !settled; ++round) {
         const auto rows = AllTables(site);

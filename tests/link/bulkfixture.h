@@ -100,25 +100,7 @@ protected:
 
     // Adds the round-trip rows of every range to the file's tables (a table
     // given by two files takes the first file's rows).
-    static void populate(db::Database &file)
-    {
-        QSet<QString> loaded;
-        const QDir dir(sourceDir() + QStringLiteral("/tests/programs"));
-        for (const QString &name : dir.entryList({QStringLiteral("roundtrip*.dbt")}, QDir::Files, QDir::Name)) {
-            QStringList only;
-            for (const db::TextTable &t : db::parseDbtFile(dir.filePath(name))) {
-                if (!loaded.contains(t.def.name) && !only.contains(t.def.name))
-                    only << t.def.name;
-            }
-            if (only.isEmpty())
-                continue;
-            for (const QString &t : only)
-                file.execute(QStringLiteral("DELETE FROM [") + t + QLatin1Char(']'));
-            LoadSiteRows(file, dir.filePath(name), only);
-            for (const QString &t : only)
-                loaded << t;
-        }
-    }
+    static void populate(db::Database &file) { LoadRoundTripRows(file); }
 
     // Every row of a table of the file at `path`, as text, in stored order.
     static QStringList tableRows(const QString &path, const QString &table)

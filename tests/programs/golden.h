@@ -80,6 +80,29 @@ inline void LoadSiteRows(db::Database &db, const QString &path, const QStringLis
     }
 }
 
+// Adds the round-trip rows of every range (tests/programs/roundtrip*.dbt)
+// to the file's tables: each table named in a file is emptied first and
+// takes that file's rows; a table given by two files takes the first
+// file's rows.
+inline void LoadRoundTripRows(db::Database &file)
+{
+    QStringList loaded;
+    const QDir dir(sourceDir() + QStringLiteral("/tests/programs"));
+    for (const QString &name : dir.entryList({QStringLiteral("roundtrip*.dbt")}, QDir::Files, QDir::Name)) {
+        QStringList only;
+        for (const db::TextTable &t : db::parseDbtFile(dir.filePath(name))) {
+            if (!loaded.contains(t.def.name) && !only.contains(t.def.name))
+                only << t.def.name;
+        }
+        if (only.isEmpty())
+            continue;
+        for (const QString &t : only)
+            file.execute(QStringLiteral("DELETE FROM [") + t + QLatin1Char(']'));
+        LoadSiteRows(file, dir.filePath(name), only);
+        loaded << only;
+    }
+}
+
 // Every row of the grid as "a|b|c".
 inline QStringList GridLines(const grid::SheetGrid &g)
 {

@@ -3,10 +3,17 @@
 // its length, and wrote them.  The sheets of the entry lists show such a
 // text; saved with no edit of its cell, the record keeps it as stored,
 // whether nothing was edited or another cell of the row was; a cell the
-// user edited stores what the sheet shows.
+// user edited stores what the sheet shows.  And every sheet of the tree,
+// saved with no edit on a site whose text columns all hold such texts,
+// stores and keeps every stored row.
 #include "rangetest.h"
 
+#include "files/siteguard.h"
+#include "files/sitefiles.h"
+#include "files/unchangedsaves.h"
 #include "programs/dispatch.h"
+
+#include <cstdio>
 
 #include <gtest/gtest.h>
 
@@ -50,6 +57,10 @@ const LongText kCases[] = {
     {"718 entry text", 718, "718", "entry_text", "TEXT(4)", "append 718\nrows\n0|0|A|0\nend\n", "ABCDEFG",
      "tenant_no = 0 AND entry_no = 0", 2, "XY",
      -1, ""},
+    {"728 number", 728, "728", "number", "TEXT(14)", "append 728\nrows\n0|0311234567|ACME\nend\n",
+     "031123456789012345", "entry_no = 0", 1, "0400", 2, "NEW NAME"},
+    {"728 name", 728, "728", "name", "TEXT(16)", "append 728\nrows\n0|0311234567|ACME\nend\n",
+     "A NAME LONGER THAN SIXTEEN", "entry_no = 0", 2, "NAME", 1, "0500"},
     {"820 name", 820, "820", "f0", "TEXT(16)", "append 820\nrows\nA|0\nB|1\nend\n", "A NAME LONGER THAN SIXTEEN",
      "entry_no = 0", 1, "NEW NAME", -1, ""},
     {"8202 name", 8202, "8202", "f0", "TEXT(16)", "append 8202\nrows\nA|0|1|2|3|4|0|0|\\N|x\nend\n",
@@ -152,5 +163,76 @@ INSTANTIATE_TEST_SUITE_P(EntryLists, LongStoredTexts, ::testing::ValuesIn(kCases
                              name.replace(u' ', u'_');
                              return name.toStdString();
                          });
+
+// Every sheet of the tree on a settled site that holds the round-trip rows
+// of every range, where each text column of a declared width of the
+// sheets' tables (declared without the check of its length) holds, in
+// every row whose text is not blank, that text lengthened past the width
+// (digits by 9s, any other text by Xs): each sheet saved with no edit
+// under both tenants stores, and changes no stored row other than by the
+// exchange's rules.
+TEST(LongStoredTextsEverySheet, AnUneditedSaveStoresAndKeepsEveryRow)
+{
+    SheetSite site{38};
+    ScopedProgramFolder folder;
+    const QString path = site.dir.filePath(QStringLiteral("long.qzd"));
+    const std::vector<int16_t> sheets = TreePrograms(site.layout(), [](int) { return true; });
+    ASSERT_GT(sheets.size(), 100u);
+    ASSERT_TRUE(BuildSettledSite(site, path, sheets, LoadRoundTripRows));
+    site.st->DbFilePath = path;
+    site.st->ProgramDb = files::OpenSiteFile(path);
+    db::Database &db = site.program();
+
+    // Each text column of a declared width declared again without the
+    // check of its length (as the tool declares it otherwise), and its
+    // texts lengthened.
+    int planted = 0, columns = 0;
+    QStringList tables;
+    for (const QString &table : db.tableNames()) {
+        // The file's own version fields say what file it is, not what the
+        // sheets show: the tables of the sheets are named by number.
+        bool number = false;
+        table.toInt(&number);
+        const std::optional<db::TableDef> def = number ? db.tableDef(table) : std::nullopt;
+        if (!def)
+            continue;
+        QHash<QString, QString> unchecked;
+        for (const db::FieldDef &f : def->fields)
+            if (f.type == db::FieldType::Text && f.size > 0)
+                unchecked.insert(f.name, QStringLiteral("TEXT(%1) COLLATE NOCASE").arg(f.size));
+        if (unchecked.isEmpty())
+            continue;
+        RedeclareColumns(db, table, unchecked);
+        bool any = false;
+        for (const db::FieldDef &f : def->fields) {
+            if (!unchecked.contains(f.name))
+                continue;
+            const int changed = db.execute(
+                QStringLiteral("UPDATE %1 SET %2 = substr(rtrim(%2) || CASE WHEN rtrim(%2) GLOB '*[^0-9]*' "
+                               "THEN ? ELSE ? END, 1, ?) WHERE trim(%2) <> ''")
+                    .arg(db::Database::quoteName(table), db::Database::quoteName(f.name)),
+                {QString(f.size + 3, u'X'), QString(f.size + 3, u'9'), f.size + 3});
+            planted += changed;
+            columns += changed > 0 ? 1 : 0;
+            any = any || changed > 0;
+        }
+        if (any)
+            tables << table;
+    }
+    ASSERT_GT(planted, 0);
+    std::printf("[ long texts ] %d texts past their width planted in %d columns of %lld tables\n", planted, columns,
+                static_cast<long long>(tables.size()));
+    // The file is one File > Open takes.
+    site.st->ProgramDb.reset();
+    QString why;
+    ASSERT_TRUE(files::FileIsOwnSystem(path, &why)) << why.toStdString();
+    site.st->ProgramDb = files::OpenSiteFile(path);
+
+    const UneditedSaves saves = SaveEverySheetKeepingStoredRows(site, sheets);
+    std::printf("[ long texts ] %zu sheets saved twice: %d stored rows changed by the rules, %d rows added, "
+                "%d stored rows changed or gone otherwise\n",
+                sheets.size(), saves.changedByRule, saves.added, saves.faults);
+    site.st->ProgramDb.reset();
+}
 
 } // namespace
