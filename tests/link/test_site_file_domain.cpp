@@ -46,6 +46,7 @@
 
 #include <cstdio>
 #include <functional>
+#include <utility>
 #include <vector>
 
 using namespace dravin;
@@ -56,6 +57,11 @@ namespace {
 
 // One file of the domain.
 struct DomainFile {
+    DomainFile(int part, QString what, QString table, std::function<QString(const QString &)> make,
+               bool always = false)
+        : part(part), what(std::move(what)), table(std::move(table)), make(std::move(make)), always(always)
+    {
+    }
     int part = 0;              // index into kParts
     QString what;              // for the failure messages
     QString table;             // the table altered (a refusal must name it); empty: the file must open
@@ -64,7 +70,39 @@ struct DomainFile {
     std::function<QString(const QString &folder)> make;
     // Saved and downloaded into in the sample too.
     bool always = false;
+    // An older file with a column left out: its version and the column.
+    int version = 0;
+    QString leftOut;
 };
+
+// The rows of `table` in the file at `path`, in stored order, of the
+// columns the table has in the file at `columnsOf` but `without`.
+// "(no table)" when the file lacks the table.  Throws db::DbError when it
+// lacks one of the columns.
+QStringList rowsByName(const QString &path, const QString &table, const QString &columnsOf, const QString &without)
+{
+    QStringList names;
+    {
+        auto file = db::Database::open(columnsOf, db::Database::OpenMode::ReadOnly);
+        db::RowReader r(*file, QStringLiteral("SELECT name FROM pragma_table_info(?) ORDER BY cid"), {table});
+        while (r.next())
+            if (r.toString(0).compare(without, Qt::CaseInsensitive) != 0)
+                names << db::Database::quoteName(r.toString(0));
+    }
+    auto file = db::Database::open(path, db::Database::OpenMode::ReadOnly);
+    if (!file->tableExists(table))
+        return {QStringLiteral("(no table)")};
+    QStringList out;
+    db::RowReader r(*file, QStringLiteral("SELECT %1 FROM %2 ORDER BY rowid")
+                               .arg(names.join(u','), db::Database::quoteName(table)));
+    while (r.next()) {
+        QStringList cells;
+        for (int i = 0; i < names.size(); ++i)
+            cells << (r.value(i).isNull() ? QStringLiteral("\\N") : r.value(i).toString());
+        out << cells.join(u'|');
+    }
+    return out;
+}
 
 const char *const kParts[] = {"written by the tool", "older, a column left out", "current, a column declared anew"};
 
@@ -231,7 +269,7 @@ TEST_F(SiteFileDomain, EachFileIsRefusedNamingItsTableOrOpensKeepsItsRowsAndStor
             for (int column = 0; column < width; ++column) {
                 if (!whole && column != turn % width)
                     continue;
-                domain.push_back({1,
+                DomainFile leftOut(1,
                                   QStringLiteral("%1: table %2 without its column %3 (%4)")
                                       .arg(version)
                                       .arg(t.def.name)
@@ -245,7 +283,10 @@ TEST_F(SiteFileDomain, EachFileIsRefusedNamingItsTableOrOpensKeepsItsRowsAndStor
                                           LeaveColumnOut(*file, table, column);
                                       }
                                       return path;
-                                  }});
+                                  });
+                leftOut.version = version;
+                leftOut.leftOut = t.def.fields[column].name;
+                domain.push_back(leftOut);
             }
             ++turn;
         }
@@ -288,6 +329,7 @@ TEST_F(SiteFileDomain, EachFileIsRefusedNamingItsTableOrOpensKeepsItsRowsAndStor
     // Each file of the domain (of this share).
     Counts counts[std::size(kParts)];
     int openedInPart[std::size(kParts)] = {};
+    QHash<int, QString> broughtUp;   // each older version's file without a gap, brought up
     const QString folder = tmp.filePath(QStringLiteral("domain"));
     for (size_t n = 0; n < domain.size(); ++n) {
         if (int(n % size_t(shares)) != share)
@@ -324,6 +366,36 @@ TEST_F(SiteFileDomain, EachFileIsRefusedNamingItsTableOrOpensKeepsItsRowsAndStor
             continue;
         }
         ++count.opened;
+
+        // What the open made of the file.  A file of the current form is
+        // only read.  An older file with a column left out that opens keeps
+        // every value in the column of its name: each of its tables is as
+        // the same version's file without the gap is once brought up, the
+        // column left out aside.
+        if (f.part == 2) {
+            EXPECT_TRUE(FileBytes(path) == before) << "the open of a file of the current form wrote it";
+        } else if (f.part == 1) {
+            if (!broughtUp.contains(f.version)) {
+                const QString at = tmp.filePath(QStringLiteral("brought%1").arg(f.version));
+                ASSERT_TRUE(QDir().mkpath(at));
+                const QString gapless = f.version == 210 ? MakeOldestSiteFile(at, templ)
+                                                       : MakeOlderSiteFile(at, templ, f.version);
+                ASSERT_FALSE(gapless.isEmpty());
+                ASSERT_EQ(openAsTheUserDoes(gapless), QString());
+                broughtUp.insert(f.version, gapless);
+            }
+            const QString gapless = broughtUp.value(f.version);
+            auto file = db::Database::open(gapless, db::Database::OpenMode::ReadOnly);
+            for (const QString &table : file->tableNames()) {
+                const QString without = table == f.table ? f.leftOut : QString();
+                try {
+                    EXPECT_EQ(rowsByName(path, table, gapless, without), rowsByName(gapless, table, gapless, without))
+                        << "table " << table.toStdString();
+                } catch (const db::DbError &e) {
+                    ADD_FAILURE() << "table " << table.toStdString() << ": " << e.text().toStdString();
+                }
+            }
+        }
         if (!whole && openedInPart[f.part]++ % 6 != 0 && !f.always)
             continue;
 
