@@ -25,8 +25,9 @@
 // first file that opens of each part of the domain, on every sixth after
 // it, and on the new file, the file a download makes and the two files of
 // the oldest form.  DRAVIN_WHOLE_FILE_DOMAIN=1 runs the whole domain;
-// DRAVIN_FILE_DOMAIN_SHARE=k/n runs the k-th of n shares of it (the files
-// whose number in the domain is k-1 modulo n), for runs side by side.
+// DRAVIN_FILE_DOMAIN_SHARE=k/n runs the k-th of n shares of each part (the
+// files whose number in the part is k-1 modulo n), for runs side by side.
+// The three parts are three cases of the one property, each run alone.
 #include "bulkfixture.h"
 
 #include "files/fileinfo.h"
@@ -112,7 +113,7 @@ struct Counts {
     int changedByRule = 0, rowsAdded = 0, tablesCompared = 0;
 };
 
-class SiteFileDomain : public BulkFixture {
+class SiteFileDomain : public BulkFixture, public ::testing::WithParamInterface<int> {
 protected:
     // The run of `list` into the file at `path`, finished.
     link::BulkRun download(const QString &path, const QVector<LoadMessage> &list)
@@ -161,8 +162,9 @@ protected:
     }
 };
 
-TEST_F(SiteFileDomain, EachFileIsRefusedNamingItsTableOrOpensKeepsItsRowsAndStoresEveryField)
+TEST_P(SiteFileDomain, EachFileIsRefusedNamingItsTableOrOpensKeepsItsRowsAndStoresEveryField)
 {
+    const int part = GetParam();
     const bool whole = qEnvironmentVariableIntValue("DRAVIN_WHOLE_FILE_DOMAIN") == 1;
     int share = 0, shares = 1;
     if (const QStringList s = qEnvironmentVariable("DRAVIN_FILE_DOMAIN_SHARE").split(u'/'); s.size() == 2) {
@@ -331,10 +333,10 @@ TEST_F(SiteFileDomain, EachFileIsRefusedNamingItsTableOrOpensKeepsItsRowsAndStor
     int openedInPart[std::size(kParts)] = {};
     QHash<int, QString> broughtUp;   // each older version's file without a gap, brought up
     const QString folder = tmp.filePath(QStringLiteral("domain"));
-    for (size_t n = 0; n < domain.size(); ++n) {
-        if (int(n % size_t(shares)) != share)
+    size_t ofPart = 0;
+    for (const DomainFile &f : domain) {
+        if (f.part != part || int(ofPart++ % size_t(shares)) != share)
             continue;
-        const DomainFile &f = domain[n];
         Counts &count = counts[f.part];
         SCOPED_TRACE(f.what.toStdString());
         QDir(folder).removeRecursively();
@@ -442,28 +444,35 @@ TEST_F(SiteFileDomain, EachFileIsRefusedNamingItsTableOrOpensKeepsItsRowsAndStor
         }
     }
 
-    for (size_t p = 0; p < std::size(kParts); ++p) {
-        const Counts &c = counts[p];
-        std::printf("[ file domain ] %s: %d files built, %d refused naming their table, %d opened; %d of them "
-                    "saved sheet by sheet (%d stored rows changed by their programs' rules, %d rows added) and "
-                    "given the whole site: %d stored every field, %d stopped naming their table; %d tables "
-                    "compared\n",
-                    kParts[p], c.built, c.refused, c.opened, c.saved, c.changedByRule, c.rowsAdded, c.downloaded,
-                    c.stopped, c.tablesCompared);
-    }
-    std::printf("[ file domain ] %zu files in the domain%s%s\n", domain.size(),
+    const Counts &c = counts[part];
+    std::printf("[ file domain ] %s: %d files built, %d refused naming their table, %d opened; %d of them "
+                "saved sheet by sheet (%d stored rows changed by their programs' rules, %d rows added) and "
+                "given the whole site: %d stored every field, %d stopped naming their table; %d tables "
+                "compared (%zu files in this part%s%s)\n",
+                kParts[part], c.built, c.refused, c.opened, c.saved, c.changedByRule, c.rowsAdded, c.downloaded,
+                c.stopped, c.tablesCompared, ofPart,
                 shares > 1 ? qPrintable(QStringLiteral(", share %1 of %2").arg(share + 1).arg(shares)) : "",
-                whole ? "" : " (a sample: DRAVIN_WHOLE_FILE_DOMAIN=1 for all)");
-    // Each part of the domain had files that opened and were checked, and
-    // the older and re-declared parts had files refused.
+                whole ? "" : "; a sample: DRAVIN_WHOLE_FILE_DOMAIN=1 for all");
+    // The part had files, and each part had what it is there for: files the
+    // tool writes saved and downloaded into, older and re-declared files
+    // refused, re-declared files that open saved and downloaded into.
     if (shares == 1) {
-        for (size_t p = 0; p < std::size(kParts); ++p)
-            EXPECT_GT(counts[p].built, 0) << kParts[p];
-        EXPECT_GT(counts[0].saved, 0);
-        EXPECT_GT(counts[1].refused, 0);
-        EXPECT_GT(counts[2].refused, 0);
-        EXPECT_GT(counts[2].saved, 0);
+        EXPECT_GT(c.built, 0);
+        if (part != 1) {
+            EXPECT_GT(c.saved, 0);
+        }
+        if (part != 0) {
+            EXPECT_GT(c.refused, 0);
+        }
     }
 }
+
+std::string partName(const ::testing::TestParamInfo<int> &info)
+{
+    static const char *const names[] = {"WrittenByTheTool", "OlderWithAColumnLeftOut", "CurrentWithAColumnDeclaredAnew"};
+    return names[info.param];
+}
+
+INSTANTIATE_TEST_SUITE_P(Parts, SiteFileDomain, ::testing::Values(0, 1, 2), partName);
 
 } // namespace
