@@ -100,25 +100,20 @@ inline bool ChangedByDesign(int16_t mmc, const QString &table, const QString &wa
 // it went; and the rows of `after` that are new, likewise.
 inline std::pair<QStringList, QStringList> RowsGoneAndNew(const QStringList &before, const QStringList &after)
 {
-    QHash<QString, int> count;
-    for (const QString &r : after)
-        ++count[r];
-    QStringList gone;
-    for (const QString &r : before)
-        if (count.value(r) > 0)
-            --count[r];
-        else
-            gone << r;
-    QHash<QString, int> had;
-    for (const QString &r : before)
-        ++had[r];
-    QStringList added;
-    for (const QString &r : after)
-        if (had.value(r) > 0)
-            --had[r];
-        else
-            added << r;
-    return {gone, added};
+    // The rows of `from` that `taken` does not hold as many times.
+    const auto minus = [](const QStringList &from, const QStringList &taken) {
+        QHash<QString, int> count;
+        for (const QString &r : taken)
+            ++count[r];
+        QStringList out;
+        for (const QString &r : from)
+            if (count.value(r) > 0)
+                --count[r];
+            else
+                out << r;
+        return out;
+    };
+    return {minus(before, after), minus(after, before)};
 }
 
 // What the unedited saves of a file did to its stored rows.

@@ -102,6 +102,37 @@ protected:
     // given by two files takes the first file's rows).
     static void populate(db::Database &file) { LoadRoundTripRows(file); }
 
+    // Gives the exchange a populated site by an upload: the round-trip rows
+    // of every range, which fill the fields older forms lacked too.  True
+    // when the upload went to its end.
+    bool giveTheExchangeAPopulatedSite()
+    {
+        const QString source = newSite(QStringLiteral("source"));
+        {
+            auto file = files::OpenSiteFile(source);
+            populate(*file);
+        }
+        beginTransfer(1, source);
+        RecordingView view;
+        const bool finished = link::RunBulkUpload(link::BuildUploadList(allItems(1)), view).finished;
+        link::FinishBulkTransfer();
+        return finished;
+    }
+
+    // The download of `list` into the file at `path`, finished, the file
+    // closed after; on line first when the link was dropped.
+    link::BulkRun downloadInto(const QString &path, const QVector<link::LoadMessage> &list)
+    {
+        if (!onLine())
+            goOnLine();
+        beginTransfer(2, path);
+        RecordingView view;
+        link::BulkRun run = link::RunBulkDownload(list, view);
+        link::FinishBulkTransfer();
+        st->ProgramDb.reset();
+        return run;
+    }
+
     // Every row of a table of the file at `path`, as text, in stored order.
     static QStringList tableRows(const QString &path, const QString &table)
     {

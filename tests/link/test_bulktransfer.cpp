@@ -497,15 +497,7 @@ TEST_P(OlderFormDownloads, AWholeSiteDownloadStoresWhatTheExchangeSent)
     // round-trip rows of every range, which fill the fields that form
     // lacked too.
     if (version == 210) {
-        const QString source = newSite(QStringLiteral("source"));
-        {
-            auto file = files::OpenSiteFile(source);
-            populate(*file);
-        }
-        beginTransfer(1, source);
-        RecordingView upView;
-        ASSERT_TRUE(link::RunBulkUpload(link::BuildUploadList(allItems(1)), upView).finished) << lastMessage().toStdString();
-        link::FinishBulkTransfer();
+        ASSERT_TRUE(giveTheExchangeAPopulatedSite()) << lastMessage().toStdString();
     }
     const QString current = newSite(QStringLiteral("current"));
     // The oldest form with every table the steps rebuild cut to the columns

@@ -20,19 +20,7 @@ using link::LoadMessage;
 
 namespace {
 
-class OlderAndRedeclaredFiles : public BulkFixture {
-protected:
-    // The run of `list` into the file at `path`, finished.
-    link::BulkRun download(const QString &path, const QVector<LoadMessage> &list)
-    {
-        beginTransfer(2, path);
-        RecordingView view;
-        link::BulkRun run = link::RunBulkDownload(list, view);
-        link::FinishBulkTransfer();
-        st->ProgramDb.reset();
-        return run;
-    }
-};
+class OlderAndRedeclaredFiles : public BulkFixture {};
 
 // By default each table the download writes has one of its columns
 // declared anew in one way (a column and a way that turn with the table;
@@ -137,12 +125,12 @@ TEST_F(OlderAndRedeclaredFiles, EachDownloadStoresEveryFieldOrStopsNamingTheTabl
         if (!wanted.contains(c.table)) {
             QFile::remove(plain);
             ASSERT_TRUE(QFile::copy(base, plain));
-            const link::BulkRun run = download(plain, list);
+            const link::BulkRun run = downloadInto(plain, list);
             ASSERT_TRUE(run.finished) << link::RunReport(run).toStdString();
             wanted.insert(c.table, tableRows(plain, c.table));
         }
         const QStringList before = tableRows(path, c.table);
-        const link::BulkRun run = download(path, list);
+        const link::BulkRun run = downloadInto(path, list);
         if (run.finished && run.error.isEmpty()) {
             ++stored;
             EXPECT_EQ(tableRows(path, c.table), wanted.value(c.table));

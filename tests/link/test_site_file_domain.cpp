@@ -115,19 +115,6 @@ struct Counts {
 
 class SiteFileDomain : public BulkFixture, public ::testing::WithParamInterface<int> {
 protected:
-    // The run of `list` into the file at `path`, finished.
-    link::BulkRun download(const QString &path, const QVector<LoadMessage> &list)
-    {
-        if (!onLine())
-            goOnLine();
-        beginTransfer(2, path);
-        RecordingView view;
-        link::BulkRun run = link::RunBulkDownload(list, view);
-        link::FinishBulkTransfer();
-        st->ProgramDb.reset();
-        return run;
-    }
-
     // File > Open of the file at `path` off line, as the main window runs
     // it: the check, then the version-up of an older file or the bring-up
     // of a current file whose tables are still those of the oldest form.
@@ -177,17 +164,7 @@ TEST_P(SiteFileDomain, EachFileIsRefusedNamingItsTableOrOpensKeepsItsRowsAndStor
     // The exchange holds a populated site, which fills the fields the older
     // forms lacked too; the file of the template's declarations that takes
     // the whole site's messages gives what every other file must store.
-    {
-        const QString source = newSite(QStringLiteral("source"));
-        {
-            auto file = files::OpenSiteFile(source);
-            populate(*file);
-        }
-        beginTransfer(1, source);
-        RecordingView upView;
-        ASSERT_TRUE(link::RunBulkUpload(link::BuildUploadList(allItems(1)), upView).finished) << lastMessage().toStdString();
-        link::FinishBulkTransfer();
-    }
+    ASSERT_TRUE(giveTheExchangeAPopulatedSite()) << lastMessage().toStdString();
     const QVector<LoadMessage> list = link::BuildDownloadList(allItems(2));
     QHash<QString, QVector<int>> messagesOf;   // the messages of each table, by index
     for (int j = 0; j < list.size(); ++j)
@@ -195,7 +172,7 @@ TEST_P(SiteFileDomain, EachFileIsRefusedNamingItsTableOrOpensKeepsItsRowsAndStor
             messagesOf[QString::number(table)].append(j);
     const QString plain = newSite(QStringLiteral("plain"));
     st->ProgramDb.reset();
-    const link::BulkRun plainRun = download(plain, list);
+    const link::BulkRun plainRun = downloadInto(plain, list);
     ASSERT_TRUE(plainRun.finished && plainRun.error.isEmpty()) << link::RunReport(plainRun).toStdString();
     QMap<QString, QStringList> wanted;   // the rows of each table a message filled
     for (auto it = messagesOf.cbegin(); it != messagesOf.cend(); ++it)
@@ -417,7 +394,7 @@ TEST_P(SiteFileDomain, EachFileIsRefusedNamingItsTableOrOpensKeepsItsRowsAndStor
 
         // A download of every message of the whole site.
         const QStringList ownRows = f.table.isEmpty() ? QStringList() : tableRows(path, f.table);
-        const link::BulkRun run = download(path, list);
+        const link::BulkRun run = downloadInto(path, list);
         int last = int(list.size()) - 1;   // the last message the run went through
         if (run.finished && run.error.isEmpty()) {
             ++count.downloaded;
