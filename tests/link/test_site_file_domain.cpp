@@ -306,15 +306,13 @@ TEST_P(SiteFileDomain, EachFileIsRefusedNamingItsTableOrOpensKeepsItsRowsAndStor
     }
 
     // Each file of the domain (of this share).
-    Counts counts[std::size(kParts)];
-    int openedInPart[std::size(kParts)] = {};
+    Counts count;
     QHash<int, QString> broughtUp;   // each older version's file without a gap, brought up
     const QString folder = tmp.filePath(QStringLiteral("domain"));
     size_t ofPart = 0;
     for (const DomainFile &f : domain) {
         if (f.part != part || int(ofPart++ % size_t(shares)) != share)
             continue;
-        Counts &count = counts[f.part];
         SCOPED_TRACE(f.what.toStdString());
         QDir(folder).removeRecursively();
         ASSERT_TRUE(QDir().mkpath(folder));
@@ -375,7 +373,7 @@ TEST_P(SiteFileDomain, EachFileIsRefusedNamingItsTableOrOpensKeepsItsRowsAndStor
                 }
             }
         }
-        if (!whole && openedInPart[f.part]++ % 6 != 0 && !f.always)
+        if (!whole && (count.opened - 1) % 6 != 0 && !f.always)
             continue;
 
         // Every sheet saved with no edit.
@@ -421,7 +419,7 @@ TEST_P(SiteFileDomain, EachFileIsRefusedNamingItsTableOrOpensKeepsItsRowsAndStor
         }
     }
 
-    const Counts &c = counts[part];
+    const Counts &c = count;
     std::printf("[ file domain ] %s: %d files built, %d refused naming their table, %d opened; %d of them "
                 "saved sheet by sheet (%d stored rows changed by their programs' rules, %d rows added) and "
                 "given the whole site: %d stored every field, %d stopped naming their table; %d tables "
