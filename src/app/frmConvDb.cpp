@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -315,7 +316,11 @@ void frmConvDb::cmdStart_Click()
     prgConv->show();
     const auto confirm = [this] {
         QApplication::restoreOverrideCursor();
-        const bool yes = dialogs::MsgBox(GetLangText(convert::kTextTargetExists1) + QStringLiteral("\r\n")
+        // The question names the file it would replace, folder and name.
+        const QString target =
+            convert::ConvTargetPath(QFileInfo(choices_.SourceFile()).absolutePath(), txtName->text());
+        const bool yes = dialogs::MsgBox(GetLangText(convert::kTextTargetExists1) + u'\n'
+                                             + QDir::toNativeSeparators(target) + QStringLiteral("\r\n")
                                              + GetLangText(convert::kTextTargetExists2),
                                          dialogs::Icon::Question, dialogs::Buttons::YesNo, {}, {}, this)
                          == dialogs::Answer::Yes;

@@ -2,6 +2,7 @@
 
 #include "core/filenames.h"
 #include "core/language.h"
+#include "core/state.h"
 #include "files/passcode.h"
 #include "platform/db/safety.h"
 #include "files/siteguard.h"
@@ -458,11 +459,24 @@ ConvResult RunConversion(ConvRun &run, const QString &targetName, const std::fun
         result.messageId = kTextTargetIsSource;
         return result;
     }
+    // The file the tool has open is not replaced under it: the tool would
+    // go on reading a file that is gone, and refuse every save.
+    if (const app::State &st = app::state(); st.ProgramDb && samePath(target, st.ProgramDb->path())) {
+        result.messageId = kTextTargetIsOpenFile;
+        return result;
+    }
     // The name typed leads where New and Save As would refuse to write: a
     // folder, a pipe, a device, a loop of links, nothing reachable.
     if (const auto problem = system::CheckFileName(target, true); problem != system::FileNameProblem::None) {
         result.messageId = kTextTargetRefused;
         result.detail = app::FileNameProblemText(problem);
+        return result;
+    }
+    // Nor under a name kept for a file beside a site file, or beside such a
+    // name holding a file that is not the tool's nor the engine's.
+    if (const QString refusal = files::CompanionRefusal(target); !refusal.isEmpty()) {
+        result.messageId = kTextTargetRefused;
+        result.detail = refusal;
         return result;
     }
     if (QFileInfo::exists(target) && !(confirmReplace && confirmReplace()))

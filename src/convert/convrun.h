@@ -216,6 +216,7 @@ inline constexpr int16_t kTextSourceNotUpdated = 32704;
 inline constexpr int16_t kTextPortsPastModel = 30300;
 inline constexpr int16_t kTextSourceRefused = 30301;
 inline constexpr int16_t kTextTargetRefused = 32275;
+inline constexpr int16_t kTextTargetIsOpenFile = 32314;
 
 // The whole run of Start: checks, template copy under a temporary name,
 // conversion, check list, rename.  `confirmReplace` is asked when the target

@@ -20,6 +20,7 @@ QString FileNameProblemText(system::FileNameProblem problem)
     case FileNameProblem::NameTooLong: return GetLangText(32271);
     case FileNameProblem::NoAccess: return GetLangText(32272);
     case FileNameProblem::Unreachable: return GetLangText(32273);
+    case FileNameProblem::NoFolder: return GetLangText(32313);
     }
     return {};
 }

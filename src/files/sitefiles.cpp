@@ -277,6 +277,15 @@ void SelectDbFile(int16_t index, QWidget *parent)
         st.TransferMode = 0;
         return;
     }
+    // Nor is a name kept for a file beside a site file, or a file beside
+    // which such a name holds a file that is not the tool's nor the
+    // engine's: the tool would take that file for its own and remove or
+    // overwrite it.
+    if (const QString refusal = CompanionRefusal(DbFilePathFor(*chosen)); !refusal.isEmpty()) {
+        MsgBox(refusal, Icon::Critical, Buttons::Ok, QString(), std::nullopt, parent);
+        st.TransferMode = 0;
+        return;
+    }
     const QString previousPath = st.DbFilePath;
     st.DbFilePath = DbFilePathFor(*chosen);
     const bool exists = QFileInfo(st.DbFilePath).isFile();
@@ -306,8 +315,9 @@ void SelectDbFile(int16_t index, QWidget *parent)
         MsgBox(app::GetLangText(kTextSaveAsOpenFile), Icon::Information, Buttons::Ok, app::GetLangText(2024),
                std::nullopt, parent);
     } else if (!exists
-               || MsgBox(app::GetLangText(2110), Icon::Question, Buttons::YesNo, app::GetLangText(2111), Answer::No,
-                         parent) == Answer::Yes) {
+               || MsgBox(app::GetLangText(2110) + u'\n' + QDir::toNativeSeparators(QFileInfo(st.DbFilePath).absoluteFilePath()),
+                         Icon::Question, Buttons::YesNo, app::GetLangText(2111), Answer::No, parent)
+                      == Answer::Yes) {
         if (index == FileItemSaveAs)
             SaveOpenFileAs(st.DbFilePath, parent);
         else

@@ -24,6 +24,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <mutex>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -38,6 +39,10 @@ constexpr int16_t kTextNeedsWriter = 32276;
 constexpr int16_t kTextNotSiteFile = 9337;
 // "The file is damaged or was made by another program: a table ... The table:"
 constexpr int16_t kTextTablesUnlike = 32288;
+// "This name is the one ... keeps for a file beside a site file ..."
+constexpr int16_t kTextCompanionName = 32311;
+// "A file that is not the tool's nor the database engine's lies beside it ..."
+constexpr int16_t kTextForeignCompanion = 32312;
 
 QString canonical(const QString &path)
 {
@@ -108,7 +113,11 @@ SiteLock LockSiteFile(const QString &path)
             QThread::msleep(50);
             named = lock->getLockInfo(&pid, &host, &appName);
         }
-        if (!named && QFileInfo::exists(LockPathOf(key)) && lock->removeStaleLockFile() && lock->tryLock(0)) {
+        // Only an empty file is taken for such a lock: anything else under
+        // that name is not a lock of this tool's and is left as it is.
+        const QFileInfo lockInfo(LockPathOf(key));
+        if (!named && lockInfo.isFile() && !lockInfo.isSymLink() && lockInfo.size() == 0
+            && lock->removeStaleLockFile() && lock->tryLock(0)) {
             locksHeld().insert(key, lock);
             out.lock = std::move(lock);
             return out;
@@ -168,23 +177,36 @@ QString ConversionTempPathFor(const QString &path)
     return candidate;
 }
 
-int RemoveStaleLeftovers(const QString &folder)
+namespace {
+
+// The names StagingPathFor, WorkCopyTemplateFor and ConversionTempPathFor
+// give, with the engine's journals of such a file taken off: the match
+// holds the host (1) and the process (2) that made the file.
+QRegularExpressionMatch leftoverMatch(const QString &name)
 {
     static const QRegularExpression staging(QStringLiteral("^\\..+\\.([0-9a-f]{8})-([0-9]+)-[0-9a-f]{8}\\.part$"));
     static const QRegularExpression workCopy(QStringLiteral("^.+\\.verup-([0-9a-f]{8})-([0-9]+)-[A-Za-z0-9]{6}$"));
     static const QRegularExpression convTarget(QStringLiteral("^.+\\.([0-9a-f]{8})-([0-9]+)-[0-9a-f]{8}\\.convtmp$"));
     // The engine's journals of such a file go with it.
     static const QRegularExpression journal(QStringLiteral("(-journal|-mj[0-9A-F]+)$"));
+    const QString base = QString(name).remove(journal);
+    QRegularExpressionMatch m = staging.match(base);
+    if (!m.hasMatch())
+        m = workCopy.match(base);
+    if (!m.hasMatch())
+        m = convTarget.match(base);
+    return m;
+}
+
+} // namespace
+
+int RemoveStaleLeftovers(const QString &folder)
+{
     int removed = 0;
     QDir dir(folder);
     const QStringList names = dir.entryList(QDir::Files | QDir::Hidden | QDir::System);
     for (const QString &name : names) {
-        const QString base = QString(name).remove(journal);
-        QRegularExpressionMatch m = staging.match(base);
-        if (!m.hasMatch())
-            m = workCopy.match(base);
-        if (!m.hasMatch())
-            m = convTarget.match(base);
+        const QRegularExpressionMatch m = leftoverMatch(name);
         if (!m.hasMatch() || m.captured(1) != hostTag())
             continue;
         if (processRunning(m.captured(2).toLongLong()))
@@ -193,6 +215,130 @@ int RemoveStaleLeftovers(const QString &folder)
             ++removed;
     }
     return removed;
+}
+
+namespace {
+
+// What lies at a companion's name, without following a last link: nothing
+// (false), or `info` filled.
+bool somethingAt(const QString &path, struct stat &info)
+{
+    return ::lstat(QFile::encodeName(path).constData(), &info) == 0;
+}
+
+// The first `count` bytes of a file; fewer when it is shorter or cannot be
+// read.
+QByteArray firstBytes(const QString &path, qint64 count)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return file.read(count);
+}
+
+// A lock file as QLockFile writes it: empty for the moment between its
+// creation and its writing, else a process, an application and a host, a
+// few dozen bytes in all.
+bool isLockFile(const QString &lockPath, const struct stat &info)
+{
+    if (!S_ISREG(info.st_mode))
+        return false;
+    if (info.st_size == 0)
+        return true;
+    constexpr off_t kLockFileMost = 4096;
+    if (info.st_size > kLockFileMost)
+        return false;
+    qint64 pid = 0;
+    QString host, appName;
+    return QLockFile(lockPath).getLockInfo(&pid, &host, &appName);
+}
+
+// A rollback journal of the engine: empty, its header zeroed (a journal
+// kept after a commit), or starting with the engine's journal header.  One
+// that cannot be read is left to the recovery, which says why.
+bool isJournal(const QString &journalPath, const struct stat &info)
+{
+    if (!S_ISREG(info.st_mode))
+        return false;
+    if (info.st_size == 0 || ::access(QFile::encodeName(journalPath).constData(), R_OK) != 0)
+        return true;
+    static const QByteArray magic("\xd9\xd5\x05\xf9\x20\xa1\x63\xd7", 8);
+    const QByteArray head = firstBytes(journalPath, magic.size());
+    return !head.isEmpty() && (head[0] == 0 || head == magic);
+}
+
+// A write-ahead log of the engine: empty, or starting with the log's magic
+// number.
+bool isWriteAheadLog(const QString &walPath, const struct stat &info)
+{
+    if (!S_ISREG(info.st_mode))
+        return false;
+    if (info.st_size == 0 || ::access(QFile::encodeName(walPath).constData(), R_OK) != 0)
+        return true;
+    const QByteArray head = firstBytes(walPath, 4);
+    return head.size() == 4 && head.left(3) == QByteArray("\x37\x7f\x06", 3)
+        && (head[3] == '\x82' || head[3] == '\x83');
+}
+
+// A log index of the engine: empty, or starting with the index's version
+// (in the machine's byte order), or zeroes before the index is first
+// written.
+bool isLogIndex(const QString &shmPath, const struct stat &info)
+{
+    if (!S_ISREG(info.st_mode))
+        return false;
+    if (info.st_size == 0 || ::access(QFile::encodeName(shmPath).constData(), R_OK) != 0)
+        return true;
+    const QByteArray head = firstBytes(shmPath, 4);
+    if (head.size() != 4)
+        return false;
+    quint32 version = 0;
+    std::memcpy(&version, head.constData(), 4);
+    constexpr quint32 kLogIndexVersion = 3007000;
+    return version == kLogIndexVersion || version == 0;
+}
+
+} // namespace
+
+SiteFileProblem CompanionProblem(const QString &path, QString *file)
+{
+    const auto found = [file](SiteFileProblem problem, const QString &name) {
+        if (file)
+            *file = name;
+        return problem;
+    };
+    const QFileInfo target(path);
+    const QString name = target.fileName();
+    // The name itself: a companion of a file that lies there, or one of
+    // this tool's leftovers, which go once their process has ended.
+    static const QRegularExpression companionEnd(QStringLiteral("(\\.lock|-journal|-wal|-shm|-mj[0-9A-F]+)$"));
+    if (const QRegularExpressionMatch m = companionEnd.match(name); m.hasMatch()) {
+        const QString owner = target.absoluteDir().filePath(name.left(m.capturedStart()));
+        if (m.capturedStart() > 0 && QFileInfo(owner).isFile())
+            return found(SiteFileProblem::CompanionName, path);
+    }
+    if (leftoverMatch(name).hasMatch())
+        return found(SiteFileProblem::CompanionName, path);
+
+    // What lies beside it under its companions' names.
+    struct stat info {};
+    if (const QString lock = LockPathOf(path); somethingAt(lock, info) && !isLockFile(lock, info))
+        return found(SiteFileProblem::ForeignCompanion, lock);
+    if (const QString journal = db::JournalPathOf(path); somethingAt(journal, info) && !isJournal(journal, info))
+        return found(SiteFileProblem::ForeignCompanion, journal);
+    if (const QString wal = db::WalPathOf(path); somethingAt(wal, info)
+        && (!isWriteAheadLog(wal, info) || (info.st_size > 0 && db::HasForeignWriteAheadLog(path))))
+        return found(SiteFileProblem::ForeignLog, wal);
+    if (const QString shm = db::ShmPathOf(path); somethingAt(shm, info) && !isLogIndex(shm, info))
+        return found(SiteFileProblem::ForeignCompanion, shm);
+    return found(SiteFileProblem::None, QString());
+}
+
+QString CompanionRefusal(const QString &path)
+{
+    QString file;
+    const SiteFileProblem problem = CompanionProblem(path, &file);
+    return SiteFileProblemText(problem, file);
 }
 
 namespace {
@@ -426,6 +572,11 @@ std::unique_ptr<db::Database> OpenSiteFileForCheck(const QString &path, SiteFile
     if (!QFileInfo(path).isFile())
         return refused({SiteFileProblem::Unreadable, {}}, problem, detail);
     RemoveStaleLeftovers(QFileInfo(path).absolutePath());
+    // Nothing beside the file is read as its lock, journal or log unless
+    // it is one: the engine would remove or overwrite it.
+    QString besideFile;
+    if (const SiteFileProblem beside = CompanionProblem(path, &besideFile); beside != SiteFileProblem::None)
+        return refused({beside, besideFile}, problem, detail);
     const SiteLock lock = LockSiteFile(path);
     if (lock.heldElsewhere)
         return refused({SiteFileProblem::InUse, {}}, problem, detail);
@@ -479,6 +630,12 @@ void SetPlaceHook(std::function<void(const QString &)> hook) { placeHook() = std
 
 bool PlaceSiteFile(const QString &staging, const QString &path)
 {
+    // A file under one of the names kept beside a site file, or beside a
+    // file whose companions hold what is not the tool's nor the engine's,
+    // is neither made nor replaced: those files are not the tool's to
+    // remove or overwrite.
+    if (CompanionProblem(path) != SiteFileProblem::None)
+        return false;
     if (QFileInfo::exists(path)) {
         // The new file is the user's own: whoever may read the replaced
         // one may read it, and the user may write it (a copy made to go on
@@ -486,9 +643,6 @@ bool PlaceSiteFile(const QString &staging, const QString &path)
         // save).
         if (!QFile::setPermissions(staging, QFile::permissions(path) | QFile::WriteOwner))
             return false;
-        // A log that is not the file's would be replayed onto either file.
-        if (db::HasForeignWriteAheadLog(path))
-            db::RemoveWriteAheadLog(path);
         // A journal that another program is writing, or that this user may
         // not roll back, is not this tool's to remove: the file stays.  One
         // beside a file that cannot be read as a database is nobody's.
@@ -527,6 +681,8 @@ QString SiteFileProblemText(SiteFileProblem problem, const QString &detail)
     case SiteFileProblem::NotSiteFile: text = app::GetLangText(kTextNotSiteFile); break;
     case SiteFileProblem::NeedsWriter: text = app::GetLangText(kTextNeedsWriter); break;
     case SiteFileProblem::TablesUnlike: text = app::GetLangText(kTextTablesUnlike); break;
+    case SiteFileProblem::ForeignCompanion: text = app::GetLangText(kTextForeignCompanion); break;
+    case SiteFileProblem::CompanionName: text = app::GetLangText(kTextCompanionName); break;
     }
     if (!detail.isEmpty())
         text += u'\n' + detail;
@@ -552,6 +708,9 @@ void RecoverBeside(const QString &path)
 
 std::unique_ptr<db::Database> OpenSiteFile(const QString &path)
 {
+    QString besideFile;
+    if (const SiteFileProblem beside = CompanionProblem(path, &besideFile); beside != SiteFileProblem::None)
+        throw db::DbError(3051, SiteFileProblemText(beside, besideFile));
     const SiteLock lock = LockSiteFile(path);
     if (lock.heldElsewhere) {
         QString text = SiteFileProblemText(SiteFileProblem::InUse);

@@ -53,6 +53,8 @@ enum class SiteFileProblem {
     NotSiteFile,  // a database, but none of this tool: no file_info table, or no program table
     NeedsWriter,  // a crash's journal beside it that only a user who may write the file can roll back
     TablesUnlike, // a table the tool reads and writes is missing or has other columns (sitetables.h)
+    ForeignCompanion, // a file beside it under the name of its lock, journal or log index that is none
+    CompanionName,    // its own name is the one kept for the lock, journal, log or work copy of a site file
 };
 // The message that tells the user why the file was refused; `detail` (what
 // the integrity check found, the log that is not the file's) follows on a
@@ -105,6 +107,29 @@ std::unique_ptr<db::Database> OpenSiteFileCopy(const QString &path, const QStrin
 bool PlaceSiteFile(const QString &staging, const QString &path);
 // For tests: called with `path` just before the rename of PlaceSiteFile.
 void SetPlaceHook(std::function<void(const QString &path)> hook);
+
+// The names the tool and the engine keep for the files they put beside a
+// site file, and what lies under them.  A file at such a name is the
+// tool's or the engine's own and is rolled back, folded in, taken over or
+// removed with the site file; so the tool never makes, opens or replaces a
+// site file under one of them, nor works on a site file beside which one
+// of them holds a file that is not what its name says.
+//
+// CompanionName: `path` itself is the lock ("<file>.lock"), journal
+// ("-journal", "-mj..."), log ("-wal") or log index ("-shm") name of a file
+// that lies there, or a work copy's, staging file's or conversion target's
+// name of this tool's, which the tool removes once its process has ended.
+// ForeignLog: a "-wal" beside `path` that is not its own (a file that is
+// not there, or keeps a rollback journal, has no log of its own).
+// ForeignCompanion: a lock that names no process and is not empty (a
+// lock is empty only for the moment between its creation and its
+// writing), a "-journal" that is no journal of the engine, or a "-shm"
+// that is no log index.  `file` is set to the name in question.
+// SiteFileProblem::None when the name may be used.
+SiteFileProblem CompanionProblem(const QString &path, QString *file = nullptr);
+// CompanionProblem as the message for the user, naming the file; empty
+// when the name may be used.
+QString CompanionRefusal(const QString &path);
 
 // The error number of a site file that another program is writing or keeps
 // locked (SiteFileProblem::Busy), as the opening steps below throw it.

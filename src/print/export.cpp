@@ -7,6 +7,7 @@
 #include "platform/system/paths.h"
 #include "print/printjob.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 namespace dravin::print {
@@ -100,7 +101,9 @@ ExportResult ExportSheetToExcel(const PrintSnapshot &snapshot, QWidget *parent, 
         return ExportResult::Failed;
     }
     if (QFileInfo::exists(path)
-        && dialogs::MsgBox(app::GetLangText(kTextFileExists), dialogs::Icon::Question, dialogs::Buttons::YesNo,
+        && dialogs::MsgBox(app::GetLangText(kTextFileExists) + u'\n'
+                               + QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath()),
+                           dialogs::Icon::Question, dialogs::Buttons::YesNo,
                            app::GetLangText(kTextFileExistsTitle), dialogs::Answer::No, parent)
                != dialogs::Answer::Yes)
         return ExportResult::Cancelled;

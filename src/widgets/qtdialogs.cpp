@@ -27,6 +27,7 @@
 #include <QHeaderView>
 #include <QInputDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QScreen>
 #include <QSpacerItem>
 #include <QList>
@@ -321,6 +322,77 @@ QString existingFolder(const QString &folder)
     return dir.path();
 }
 
+// The toolkit's own file dialog reads a double quote in its name box as
+// the start of one of several names, each between quotes, and gives back
+// only what stands between two quotes, in the folder it shows: a name typed
+// as `Branch "West".qzd` would come back as "West", another file.  Each
+// dialog here takes one file, so a name with a quote is taken whole, as
+// typed, relative to the folder shown unless it is a whole path.  A name
+// that leads to a folder opens that folder, as any name does.
+class OneNameFileDialog : public QFileDialog {
+public:
+    using QFileDialog::QFileDialog;
+
+    // The name taken as typed; empty when the toolkit's reading of the name
+    // box stands (no quote in it, or a desktop's own dialog).
+    const QString &typedPath() const { return typedPath_; }
+
+    // Keeps the dialog's OK button open to a name with quotes, which the
+    // toolkit may take for no name at all.  Called once its widgets are
+    // made, so that this runs after the toolkit's own check of the name.
+    void keepOkForQuotedNames()
+    {
+        QLineEdit *box = nameBox();
+        auto *buttons = findChild<QDialogButtonBox *>(QStringLiteral("buttonBox"));
+        if (!box || !buttons)
+            return;
+        QObject::connect(box, &QLineEdit::textChanged, this, [this, box, buttons](const QString &text) {
+            if (!text.contains(u'"'))
+                return;
+            if (QPushButton *ok = buttons->button(acceptMode() == AcceptSave ? QDialogButtonBox::Save
+                                                                             : QDialogButtonBox::Open))
+                ok->setEnabled(true);
+        });
+    }
+
+    void accept() override
+    {
+        QLineEdit *box = nameBox();
+        const QString typed = box ? box->text() : QString();
+        if (!typed.contains(u'"')) {
+            QFileDialog::accept();
+            return;
+        }
+        const QString path = directory().absoluteFilePath(typed);
+        const QFileInfo info(path);
+        if (info.isDir()) {
+            setDirectory(info.absoluteFilePath());
+            box->clear();
+            return;
+        }
+        if (fileMode() == ExistingFile && !info.exists()) {
+            QMessageBox::warning(this, windowTitle(),
+                                 QFileDialog::tr("%1\nFile not found.\nPlease verify the correct file name was given.")
+                                     .arg(QDir::toNativeSeparators(path)));
+            return;
+        }
+        if (acceptMode() == AcceptSave && info.exists() && !testOption(DontConfirmOverwrite)
+            && QMessageBox::warning(this, windowTitle(),
+                                    QFileDialog::tr("%1 already exists.\nDo you want to replace it?")
+                                        .arg(QDir::toNativeSeparators(path)),
+                                    QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
+                   != QMessageBox::Yes)
+            return;
+        typedPath_ = path;
+        QDialog::accept();
+    }
+
+private:
+    QLineEdit *nameBox() const { return findChild<QLineEdit *>(QStringLiteral("fileNameEdit")); }
+
+    QString typedPath_;
+};
+
 class QtDialogs : public DialogService {
 public:
     Answer message(const MessageRequest &request, QWidget *parent) override
@@ -383,18 +455,21 @@ public:
     std::optional<QString> file(const FileRequest &request, QWidget *parent) override
     {
         const QString folder = existingFolder(request.folder);
-        QFileDialog dialog(ownerOf(parent), request.title, folder, request.filter);
+        OneNameFileDialog dialog(ownerOf(parent), request.title, folder, request.filter);
         dialog.setAcceptMode(request.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
         dialog.setFileMode(request.save || !request.mustExist ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
         dialog.setOption(QFileDialog::DontConfirmOverwrite, !request.confirmOverwrite);
         if (!request.fileName.isEmpty())
             dialog.selectFile(request.fileName);
         sizeFileDialog(dialog, folder);
+        dialog.keepOkForQuotedNames();
         const QSize opened = dialog.size();
         const int result = dialog.exec();
         keepFileDialogSize(dialog, opened);
         if (result != QDialog::Accepted)
             return std::nullopt;
+        if (!dialog.typedPath().isEmpty())
+            return dialog.typedPath();
         const QStringList chosen = dialog.selectedFiles();
         if (chosen.isEmpty() || chosen.first().isEmpty())
             return std::nullopt;

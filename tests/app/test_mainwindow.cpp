@@ -1820,7 +1820,9 @@ TEST_P(SaveAsAdvice, KeepsTheEditsThatTheFileRefused)
     EXPECT_EQ(st->ChildCount, c.stayOpen.size());
     ASSERT_TRUE(st->ProgramDb);
     if (c.target == CopyTarget::Fails) {
-        EXPECT_EQ(messages(), QStringList{GetLangText(9338)});
+        // Refused at once, saying why.
+        EXPECT_EQ(messages(), QStringList{QDir(files.path()).filePath(QStringLiteral("gone/copy.qzd")) + u'\n'
+                                          + GetLangText(32313)});
         EXPECT_EQ(st->ProgramDb->path(), original);
     } else {
         EXPECT_EQ(st->ProgramDb->path(), copy);
@@ -1834,7 +1836,7 @@ TEST_P(SaveAsAdvice, KeepsTheEditsThatTheFileRefused)
     } else if (c.target == CopyTarget::OverReadOnly) {
         // Asked before the file is replaced; the copy that replaced it is
         // the user's to write, and takes each sheet's save.
-        EXPECT_EQ(messages(), QStringList{GetLangText(2110)} + asked);
+        EXPECT_EQ(messages(), QStringList{GetLangText(2110) + u'\n' + copy} + asked);
         EXPECT_TRUE(test::UserWhoMayNotWrite::mayWrite(copy));
     }
 

@@ -8,6 +8,8 @@
 #include "platform/db/safety.h"
 #include "core/state.h"
 #include "files/fileinfo.h"
+#include "convert/convrun.h"
+#include "files/siteguard.h"
 #include "files/sitefiles.h"
 #include "platform/dialogs/scripted.h"
 #include "print/windows/frmReport.h"
@@ -459,6 +461,71 @@ TEST_F(ConvWindow, AConversionLeavesItsSourceAsItWas)
             EXPECT_EQ(portsAdded(*target), c.portsInTarget);
         }
         EXPECT_EQ(sourceFiles(src), before);
+    }
+}
+
+} // namespace
+
+namespace {
+
+// Names typed into the box of the new database's name, Enter pressed: each
+// is used as typed, in the source's folder, or refused in words; the
+// question before a file is replaced names it whole; no other file of the
+// folder changes.  The file the tool has open is refused as the target, as
+// are the names kept for a site file's companions, and a name beside which
+// such a name holds a file that is none of the tool's.
+TEST_F(ConvWindow, TheNewDatabasesNameIsUsedAsTypedOrRefusedInWords)
+{
+    const auto text = [](int id) { return app::GetLangText(int16_t(id)); };
+    const QString src = site(QStringLiteral("m.qzd"), 2);
+    const QString openFile = site(QStringLiteral("open.qzd"), 38);
+    const QDir dir(sites.path());
+    const QString quoted = dir.filePath(QStringLiteral("Site \"N\".qzd"));
+    ASSERT_TRUE(QFile::copy(openFile, quoted));
+    ASSERT_TRUE(QFile::copy(openFile, dir.filePath(QStringLiteral("t.qzd-wal"))));
+    st->ProgramDb = db::Database::open(openFile);
+
+    const QString complete = text(convert::kTextConverted);
+    const struct {
+        QString typed;
+        QString made;         // the file made; empty: none
+        QStringList said;
+    } cases[] = {
+        {QStringLiteral("B \"West\""), dir.filePath(QStringLiteral("B \"West\".qzd")), {complete}},
+        {QStringLiteral("Site \"N\".qzd"), {},
+         {text(convert::kTextTargetExists1) + u'\n' + quoted + QStringLiteral("\r\n")
+          + text(convert::kTextTargetExists2)}},
+        {QStringLiteral("open"), {}, {text(convert::kTextTargetIsOpenFile)}},
+        {QStringLiteral("m.qzd-journal"), {},
+         {text(convert::kTextTargetRefused) + u'\n' + files::SiteFileProblemText(files::SiteFileProblem::CompanionName)
+          + u'\n' + dir.filePath(QStringLiteral("m.qzd-journal"))}},
+        {QStringLiteral("t"), {},
+         {text(convert::kTextTargetRefused) + u'\n' + files::SiteFileProblemText(files::SiteFileProblem::ForeignLog)
+          + u'\n' + dir.filePath(QStringLiteral("t.qzd-wal"))}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.typed.toStdString());
+        QMap<QString, QByteArray> before;
+        for (const QString &name : dir.entryList(QDir::Files | QDir::Hidden))
+            before.insert(dir.filePath(name), test::FileBytes(dir.filePath(name)));
+        frmConvDb w;
+        w.showCheckList = [](QWidget *) {};
+        open(w, src);
+        w.optSystem_Click(5);
+        script->messages.clear();
+        script->answers.push_back(dialogs::Answer::No);   // to a question to replace
+        w.txtName->setText(c.typed);
+        Q_EMIT w.txtName->returnPressed();
+        script->answers.clear();
+        EXPECT_EQ(messageTexts(), c.said);
+        QStringList changed;
+        for (const QString &name : dir.entryList(QDir::Files | QDir::Hidden))
+            if (before.value(dir.filePath(name), "\1none") != test::FileBytes(dir.filePath(name)))
+                changed << dir.filePath(name);
+        for (auto it = before.begin(); it != before.end(); ++it)
+            if (!QFileInfo::exists(it.key()))
+                changed << it.key();
+        EXPECT_EQ(changed, c.made.isEmpty() ? QStringList{} : QStringList{c.made});
     }
 }
 

@@ -4,7 +4,9 @@
 // mode of a file that New replaces, the leftovers of a crashed New or
 // version-up, a second tool on the same file, triggers in a file made by
 // someone else, a text field cut from the wrong end, rows that their tables'
-// constraints refuse, and a log that another database left beside a file.
+// constraints refuse, a log that another database left beside a file, and
+// files under the names of a site file's lock, journal or log index that
+// are none.
 #include "core/language.h"
 #include "core/startup.h"
 #include "core/state.h"
@@ -73,6 +75,7 @@ public:
     void rowsTheirTablesRefuseMakeADamagedFile();
     void aLogAnotherDatabaseLeftIsNeverReadIntoTheFile();
     void namesThatAreNotFilesAreRefusedAtOnce();
+    void filesBesideThatAreNotTheToolsAreLeftAndTheSiteFileRefused();
 
 protected:
     int passWindows = 0;
@@ -585,6 +588,59 @@ void SiteFaults::namesThatAreNotFilesAreRefusedAtOnce()
     EXPECT_TRUE(QFileInfo(loop).isSymLink());
 }
 
+// Files under the names of a site file's lock, journal, log and log index
+// that are none of these (a site file saved under such a name, notes): File
+// Open of the site file refuses it naming that file, every way of opening
+// it to work on is refused, New and Save As over it (PlaceSiteFile) leave
+// it as it is, and that file keeps its bytes through all of it.
+void SiteFaults::filesBesideThatAreNotTheToolsAreLeftAndTheSiteFileRefused()
+{
+    const QString other = makeSite(QStringLiteral("other.qzd"));
+    const QByteArray siteBytes = test::FileBytes(other);
+    const struct {
+        const char *what;
+        QString (*nameOf)(const QString &);
+        QByteArray bytes;
+        SiteFileProblem problem;
+    } cases[] = {
+        {"a site file as the lock", &LockPathOf, siteBytes, SiteFileProblem::ForeignCompanion},
+        {"a site file as the journal", &db::JournalPathOf, siteBytes, SiteFileProblem::ForeignCompanion},
+        {"a site file as the log", &db::WalPathOf, siteBytes, SiteFileProblem::ForeignLog},
+        {"notes as the log index", &db::ShmPathOf, "notes of the site\n", SiteFileProblem::ForeignCompanion},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString path = makeSite(QStringLiteral("%1.qzd").arg(&c - cases));
+        const QString beside = c.nameOf(path);
+        {
+            QFile f(beside);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(c.bytes);
+        }
+        const QByteArray file = test::FileBytes(path);
+
+        QString named;
+        EXPECT_EQ(CompanionProblem(path, &named), c.problem);
+        EXPECT_EQ(named, beside);
+        dialogs->messages.clear();
+        open(path);
+        EXPECT_EQ(messageTexts(), QStringList{SiteFileProblemText(c.problem) + u'\n' + beside});
+        EXPECT_EQ(passWindows, 0);
+        SiteFileProblem problem = SiteFileProblem::None;
+        EXPECT_FALSE(OpenSiteFileForCheck(path, &problem));
+        EXPECT_EQ(problem, c.problem);
+        EXPECT_THROW(OpenSiteFile(path), db::DbError);
+        // New over it, and a copy put in its place.
+        EXPECT_FALSE(BuildNewFile(path, QStringLiteral("United Kingdom"), QStringLiteral("ab12")).has_value());
+        const QString staging = sitePath(QStringLiteral("staged"));
+        ASSERT_TRUE(QFile::copy(other, staging));
+        EXPECT_FALSE(PlaceSiteFile(staging, path));
+        QFile::remove(staging);
+        EXPECT_EQ(test::FileBytes(beside), c.bytes);
+        EXPECT_EQ(test::FileBytes(path), file);
+    }
+}
+
 namespace {
 
 const FaultCase faultCases[] = {
@@ -604,6 +660,7 @@ const FaultCase faultCases[] = {
     {"RowsTheirTablesRefuse", &SiteFaults::rowsTheirTablesRefuseMakeADamagedFile},
     {"ALogAnotherDatabaseLeft", &SiteFaults::aLogAnotherDatabaseLeftIsNeverReadIntoTheFile},
     {"NamesThatAreNotFiles", &SiteFaults::namesThatAreNotFilesAreRefusedAtOnce},
+    {"FilesBesideThatAreNotTheTools", &SiteFaults::filesBesideThatAreNotTheToolsAreLeftAndTheSiteFileRefused},
 };
 
 } // namespace
@@ -619,21 +676,40 @@ INSTANTIATE_TEST_SUITE_P(SiteGuards, SiteFaults, ::testing::ValuesIn(faultCases)
 namespace {
 
 // A tool killed between creating its lock file and writing its name into it
-// leaves an empty lock file; it shuts nobody out.
-TEST(SiteLockFile, AnEmptyLockFileLeftByAKilledToolIsTakenOver)
+// leaves an empty lock file; it shuts nobody out.  Anything else under the
+// lock's name that names no process is no lock of this tool's: it is not
+// taken over, and keeps its bytes.
+TEST(SiteLockFile, OnlyAnEmptyLockFileLeftByAKilledToolIsTakenOver)
 {
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    const QString site = dir.filePath(QStringLiteral("site.qzd"));
-    QFile f(site);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.close();
-    QFile lockFile(LockPathOf(site));
-    ASSERT_TRUE(lockFile.open(QIODevice::WriteOnly));
-    lockFile.close();
-    const SiteLock lock = LockSiteFile(site);
-    EXPECT_FALSE(lock.heldElsewhere);
-    EXPECT_TRUE(lock.lock);
+    const struct {
+        const char *what;
+        QByteArray bytes;
+        bool taken;
+    } cases[] = {
+        {"empty", {}, true},
+        {"a database", QByteArray("SQLite format 3", 16) + QByteArray(4080, '\1'), false},
+        {"a line of text", "not a lock\n", false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir dir;
+        ASSERT_TRUE(dir.isValid());
+        const QString site = dir.filePath(QStringLiteral("site.qzd"));
+        QFile f(site);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.close();
+        QFile lockFile(LockPathOf(site));
+        ASSERT_TRUE(lockFile.open(QIODevice::WriteOnly));
+        lockFile.write(c.bytes);
+        lockFile.close();
+        {
+            const SiteLock lock = LockSiteFile(site);
+            EXPECT_EQ(!lock.heldElsewhere, c.taken);
+            EXPECT_EQ(bool(lock.lock), c.taken);
+        }
+        if (!c.taken)
+            EXPECT_EQ(test::FileBytes(LockPathOf(site)), c.bytes);
+    }
 }
 
 } // namespace

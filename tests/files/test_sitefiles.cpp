@@ -194,7 +194,8 @@ TEST_F(SiteFiles, NewOrSaveAsOverAnExistingNameAsksFirst)
         SelectDbFile(c.item);
         ASSERT_EQ(dialogs->messages.size(), 1) << c.item;
         const auto &asked = dialogs->messages[0];
-        EXPECT_EQ(asked.text, text(2110));
+        // The question names the file it would replace, folder and name.
+        EXPECT_EQ(asked.text, text(2110) + u'\n' + other);
         EXPECT_EQ(asked.title, text(2111));
         EXPECT_EQ(asked.buttons, dialogs::Buttons::YesNo);
         EXPECT_EQ(dialogs::defaultAnswer(asked), Answer::No);
@@ -265,11 +266,11 @@ TEST_F(SiteFiles, SaveAsWritesACopyOfTheOpenFileAndGoesOnInIt)
     EXPECT_EQ(test::FileBytes(copy), kept);
     EXPECT_EQ(st->ProgramDb->path(), copy);
 
-    // A copy that cannot be written (its folder is not there): said, the
-    // copy stays in use, and nothing is left of the attempt.
+    // A copy that cannot be written (its folder is not there): said, with
+    // why, the copy stays in use, and nothing is left of the attempt.
     dialogs->files.push_back(sitePath(QStringLiteral("gone/elsewhere.qzd")));
     SelectDbFile(FileItemSaveAs);
-    EXPECT_EQ(messageTexts(), QStringList{text(9338)});
+    EXPECT_EQ(messageTexts(), QStringList{sitePath(QStringLiteral("gone/elsewhere.qzd")) + u'\n' + text(32313)});
     EXPECT_EQ(st->ProgramDb->path(), copy);
     EXPECT_EQ(st->DbFilePath, copy);
     EXPECT_FALSE(QFileInfo::exists(sitePath(QStringLiteral("gone"))));
@@ -997,7 +998,7 @@ TEST_F(SiteFiles, AFailedNewLeavesTheOpenFileAndTheNameAlone)
     dialogs->files.push_back(existing);
     dialogs->answers.push_back(Answer::Yes);
     SelectDbFile(FileItemNew);
-    EXPECT_EQ(messageTexts(), (QStringList{text(2110), text(9338)}));
+    EXPECT_EQ(messageTexts(), (QStringList{text(2110) + u'\n' + existing, text(9338)}));
     EXPECT_EQ(test::FileBytes(existing), QByteArray("kept as it was"));
     ASSERT_TRUE(st->ProgramDb);
     EXPECT_EQ(st->ProgramDb->path(), open);

@@ -230,7 +230,7 @@ TEST_F(SpreadsheetExport, ASecondExportToTheSameNameAsksBeforeReplacingIt)
     site.dialogs->answers.push_back(dialogs::Answer::No);
     site.dialogs->files.push_back(path);
     w->doc().runFunction(sheet::FnPrint);
-    ASSERT_EQ(site.messages(), QStringList{app::GetLangText(2110)});
+    ASSERT_EQ(site.messages(), QStringList{app::GetLangText(2110) + u'\n' + path});
     EXPECT_EQ(FileBytes(path), QByteArray("kept"));
 
     // Yes: the file is replaced by the workbook.

@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -184,8 +185,9 @@ void frmPrintFile::cmdPath_Click()
     if (!chosen || chosen->trimmed().isEmpty() || !app::FileNameUsable(*chosen, true, this))
         return;
     if (QFileInfo(*chosen).isFile()
-        && dialogs::MsgBox(GetLangText(2110), dialogs::Icon::Question, dialogs::Buttons::YesNo, GetLangText(2111),
-                           dialogs::Answer::No, this)
+        && dialogs::MsgBox(GetLangText(2110) + u'\n' + QDir::toNativeSeparators(QFileInfo(*chosen).absoluteFilePath()),
+                           dialogs::Icon::Question, dialogs::Buttons::YesNo, GetLangText(2111), dialogs::Answer::No,
+                           this)
                != dialogs::Answer::Yes)
         return;
     lblPath->setText(*chosen);

@@ -1,6 +1,7 @@
 #include "platform/system/filename.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 #include <cerrno>
 #include <sys/stat.h>
@@ -25,7 +26,11 @@ FileNameProblem CheckFileName(const QString &path, bool forWriting)
         // cannot be read, nor written, by that name.
         if (path.contains(QChar::ReplacementCharacter))
             return FileNameProblem::NameNotReadable;
-        return forWriting ? FileNameProblem::None : FileNameProblem::Missing;
+        if (!forWriting)
+            return FileNameProblem::Missing;
+        // A file can be made only in a folder that is there.
+        const QFileInfo name(path);
+        return QFileInfo(name.absolutePath()).isDir() ? FileNameProblem::None : FileNameProblem::NoFolder;
     }
     if (S_ISREG(info.st_mode))
         return FileNameProblem::None;

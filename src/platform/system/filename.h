@@ -21,12 +21,14 @@ enum class FileNameProblem {
     NameTooLong,      // longer than the system takes, as a whole or in one of its parts
     NoAccess,         // a folder on the way may not be searched
     Unreachable,      // the system cannot look at it for another reason
+    NoFolder,         // for a file to be written: the folder it would go in is not there
 };
 
 // What `path` leads to, without opening it.  With `forWriting` a name that
 // leads to nothing is fine (the file is made), unless it holds the
-// replacement character (NameNotReadable); anything there but a regular
-// file is not.  A name the system refuses to look at (a loop of links, a
+// replacement character (NameNotReadable) or its folder is not there
+// (NoFolder: nothing can be made in it); anything there but a regular file
+// is not.  A name the system refuses to look at (a loop of links, a
 // name too long, a folder on the way that may not be searched) is refused
 // with that reason, for reading and writing alike: neither can reach a file
 // by it.
