@@ -186,7 +186,7 @@ TEST(SystemFileNames, OnlyARegularFileIsAFile)
         {at("file.xls"), FileNameProblem::None, FileNameProblem::None},
         {at("link.xls"), FileNameProblem::None, FileNameProblem::None},
         {at("missing.xls"), FileNameProblem::Missing, FileNameProblem::None},
-        {at("nofolder/missing.xls"), FileNameProblem::Missing, FileNameProblem::None},
+        {at("nofolder/missing.xls"), FileNameProblem::Missing, FileNameProblem::NoFolder},
         {badName, FileNameProblem::NameNotReadable, FileNameProblem::NameNotReadable},
         {dir.path(), FileNameProblem::Folder, FileNameProblem::Folder},
         {at("pipe.xls"), FileNameProblem::Pipe, FileNameProblem::Pipe},

@@ -28,9 +28,11 @@ FileNameProblem CheckFileName(const QString &path, bool forWriting)
             return FileNameProblem::NameNotReadable;
         if (!forWriting)
             return FileNameProblem::Missing;
-        // A file can be made only in a folder that is there.
-        const QFileInfo name(path);
-        return QFileInfo(name.absolutePath()).isDir() ? FileNameProblem::None : FileNameProblem::NoFolder;
+        // A file can be made only in a folder that is there; a file on the
+        // way (ENOTDIR) is left to the write to say.
+        if (why == ENOENT && !path.isEmpty() && !QFileInfo(QFileInfo(path).absolutePath()).isDir())
+            return FileNameProblem::NoFolder;
+        return FileNameProblem::None;
     }
     if (S_ISREG(info.st_mode))
         return FileNameProblem::None;
