@@ -152,7 +152,11 @@ void Save765(RangeContext &ctx)
             continue;
         }
         const auto it = stored.constFind(n);
-        const std::optional<QVariant> held = sheet::kit::HeldValue(g, r, 1, heldBy);
+        std::optional<QVariant> held = sheet::kit::HeldValue(g, r, 1, heldBy);
+        // A text that moves to another entry is stored trimmed, as a list
+        // packed anew stores its texts, but never cut.
+        if (held && g.filledRow(r) - g.fixedRows() != n)
+            held = trimmedText(*held);
         write(n, held ? *held : cellValue(cell, it != stored.constEnd() ? &*it : nullptr), held.has_value(), r);
         placed.at(r, n + g.fixedRows());
         ++n;
