@@ -37,9 +37,15 @@ QString DbErrorText(const db::DbError &e)
     // A value a table of the file cannot hold, as its column declares it:
     // named with the table, never taken for one of the engine's causes.
     if (const auto *field = dynamic_cast<const db::FieldValueError *>(&e); field && !field->table().isEmpty()) {
-        if (const QString text = GetLangText(32340); !text.isEmpty())
-            return text.arg(field->table());
-        return e.text();
+        QString text = GetLangText(32340);
+        text = text.isEmpty() ? e.text() : text.arg(field->table());
+        // A save that knows the row and field of the value names them.
+        if (field->row() > 0 && !field->field().isEmpty()) {
+            const QString place = GetLangText(32342);
+            if (!place.isEmpty())
+                text += u' ' + place.arg(field->row()).arg(field->field());
+        }
+        return text;
     }
     int16_t id = 0;
     switch (db::CauseOf(e)) {

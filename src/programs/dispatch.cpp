@@ -240,6 +240,10 @@ void SetDataForEachMMC(SheetEnv &env, SheetSelection &sel)
     const sheet::kit::FillFacts fill = sheet::kit::FillFactsOf(mmc);
     if (fill.afterLoad)
         fill.afterLoad(env, sel);
+    // Each row now shows its record: the save finds the record a row came
+    // from, and the cells nobody changed, through this mark (the sort below
+    // moves it with the rows).
+    Try([&] { g.markFilled(); });
 
     if (fill.showsForm) {
         const bool form = fill.showsForm(env, sel);
@@ -282,9 +286,12 @@ bool SaveDataForEachMMC(SheetEnv &env, SheetSelection &sel)
         ctx.afterCommit = &committed;
         saver(ctx);
     });
-    if (saved)
+    if (saved) {
         for (const auto &work : committed)
             work();
+        // What the sheet shows is stored now: the next save starts from it.
+        Try([&] { env.grdForm->markSaved(); });
+    }
     // The card map's cleared ports are forgotten once they are saved.
     if (saved && sheet::kit::FillFactsOf(sel.mmc_no).keepsClearedPorts)
         env.cardMapClearedPorts.clear();

@@ -4,6 +4,7 @@
 #include "core/numformat.h"
 #include "platform/settings/numeric.h"
 #include "core/storednumber.h"
+#include "sheet/kit/cells.h"
 #include "sheet/kit/codecs.h"
 
 #include <QHash>
@@ -443,16 +444,16 @@ void SaveList(RangeContext &ctx, const EntryList &list)
     // longer than its width that another program wrote, which the sheet
     // shows and the user did not edit); any other in the form its field
     // stores, or the save fails.
-    auto valueOf = [&def](int i, const Row &row, const Row *stored) {
+    // A value that cannot be stored stops the save naming the sheet's row.
+    auto valueOf = [&](int i, const Row &row, const Row *stored, int sheetRow) {
         const QVariant v = row.value(i);
-        if (stored && i < stored->size() && v == stored->value(i) && v.isNull() == stored->value(i).isNull())
-            return v;
-        return db::coerceForField(def->fields[i], v);
+        const bool held = stored && i < stored->size() && v == stored->value(i) && v.isNull() == stored->value(i).isNull();
+        return sheet::kit::FieldValue(def->fields[i], v, held, list.table, g, sheetRow);
     };
-    auto write = [&](const Row &row, const Row *stored) {
+    auto write = [&](const Row &row, const Row *stored, int sheetRow) {
         QVariantList values;
         for (int i = 0; i < def->fields.size(); ++i)
-            values << valueOf(i, row, stored);
+            values << valueOf(i, row, stored, sheetRow);
         ctx.program.execute(insert, values);
     };
 
@@ -485,11 +486,16 @@ void SaveList(RangeContext &ctx, const EntryList &list)
         int entry;
         Row row;
         std::optional<Row> stored;
+        int sheetRow;
     };
     std::vector<Given> rows;
+    sheet::kit::StoredRows placed(g);
     int counter = 0;
     for (int r = g.fixedRows(); r < g.rows(); ++r) {
-        const int loadedEntry = list.packed ? r - g.fixedRows() : entryOfRow(g, list, r);
+        // A packed list's row came from the entry of the row it was filled
+        // in, wherever a sort has moved it since.
+        const int filled = g.filledRow(r);
+        const int loadedEntry = list.packed ? (filled >= 0 ? filled : r) - g.fixedRows() : entryOfRow(g, list, r);
         const auto it = old.byEntry.constFind(loadedEntry);
         const bool stored = it != old.byEntry.constEnd();
         const bool had = stored && (list.emptyPos < 0 || !Blank(it->value(list.emptyPos)));
@@ -498,8 +504,10 @@ void SaveList(RangeContext &ctx, const EntryList &list)
             // key was blank when the sheet was filled, and that holds other
             // values, was not emptied by the user: it keeps its place.
             const bool keyWasBlank = stored && (!had || !keyCell || keyCell->show(ctx, *it).trimmed().isEmpty());
-            if (!keyWasBlank || !holdsSomething(*it))
+            if (!keyWasBlank || !holdsSomething(*it)) {
+                placed.at(r, -1);
                 continue;
+            }
         }
         Row row = blankRow;
         if (it != old.byEntry.constEnd())
@@ -524,22 +532,24 @@ void SaveList(RangeContext &ctx, const EntryList &list)
             cell.write(ctx, text, row);
         }
         const int entry = list.packed ? counter : loadedEntry;
+        if (list.packed)
+            placed.at(r, entry + g.fixedRows());
         keyed(row, entry);
-        rows.push_back({entry, row, stored ? std::optional<Row>(*it) : std::nullopt});
+        rows.push_back({entry, row, stored ? std::optional<Row>(*it) : std::nullopt, r});
         ++counter;
     }
     if (list.packed && counter == 0 && list.placeholder) {
         Row row = blankRow;
         list.placeholder(ctx, row);
         keyed(row, 0);
-        rows.push_back({0, row, std::nullopt});
+        rows.push_back({0, row, std::nullopt, g.fixedRows()});
     }
 
     // An entry whose one record is written as it stands is left in place;
     // the records of every other entry the sheet shows are replaced.
-    auto same = [&](const Row &a, const Row &b, const Row *stored) {
+    auto same = [&](const Row &a, const Row &b, const Row *stored, int sheetRow) {
         for (int i = 0; i < def->fields.size(); ++i) {
-            const QVariant x = a.value(i), y = valueOf(i, b, stored);
+            const QVariant x = a.value(i), y = valueOf(i, b, stored, sheetRow);
             if (x.isNull() != y.isNull() || (!x.isNull() && x.toString() != y.toString()))
                 return false;
         }
@@ -549,7 +559,7 @@ void SaveList(RangeContext &ctx, const EntryList &list)
     for (const Given &given : rows) {
         const auto it = old.byEntry.constFind(given.entry);
         if (it != old.byEntry.constEnd() && old.counts.value(given.entry) == 1
-            && same(*it, given.row, given.stored ? &*given.stored : nullptr))
+            && same(*it, given.row, given.stored ? &*given.stored : nullptr, given.sheetRow))
             kept.insert(given.entry);
     }
     QStringList tests;
@@ -569,7 +579,9 @@ void SaveList(RangeContext &ctx, const EntryList &list)
     }
     for (const Given &given : rows)
         if (!kept.contains(given.entry))
-            write(given.row, given.stored ? &*given.stored : nullptr);
+            write(given.row, given.stored ? &*given.stored : nullptr, given.sheetRow);
+    if (list.packed)
+        placed.commit(ctx);
 }
 
 } // namespace dravin::programs::list700

@@ -310,10 +310,11 @@ void CopyKeysetToPorts(RangeContext &ctx, int16_t index)
         for (int16_t port : ports) {
             sheet::kit::KeyedTable rows(ctx.program, QStringLiteral("722"), {QStringLiteral("port_no"), QStringLiteral("key_no")},
                                         QStringLiteral("port_no = ?"), {port});
+            // The keyset's records are copied as stored.
             for (const Key &k : keys) {
                 rows.editOrAdd({port, k.key});
-                rows.rs().setValue(2, k.feature);
-                rows.rs().setValue(3, k.value);
+                rows.rs().setStoredValue(2, k.feature);
+                rows.rs().setStoredValue(3, k.value);
                 rows.update();
             }
             auto old = ctx.program.openRecordset(QStringLiteral("SELECT key_no FROM 722 WHERE port_no = ?"), {port});

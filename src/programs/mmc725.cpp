@@ -2,6 +2,7 @@
 #include "programs/mmc700_rules.h"
 #include "programs/mmc700_list.h"
 
+#include "sheet/kit/cells.h"
 #include "sheet/kit/keyed.h"
 
 #include "core/language.h"
@@ -391,31 +392,36 @@ void LoadTranslations728(RangeContext &ctx)
 
 // The filled rows become entries 0, 1, 2 ... in sheet order; the entries
 // after them go.  A sheet without entries leaves entry 0 with neither
-// number nor name.  A cell that still shows its stored value keeps it
-// (blanks included); a value the entry's record already holds is not
-// written again, so a text longer than its field's width that another
-// program wrote, which the sheet shows and the user did not edit, stays
-// as stored instead of stopping the save.
+// number nor name.  A cell nobody changed since the fill keeps the value of
+// the entry its row was filled from, wherever the row's entry is now: a
+// text longer than its field's width that another program wrote moves with
+// its record as stored.  A changed cell stores what it shows, cut to its
+// width; a value already held by the entry is not written again.
 void SaveTranslations728(RangeContext &ctx)
 {
     const grid::SheetGrid &g = ctx.grid;
-    QHash<int, std::pair<QVariant, QVariant>> stored;
+    QHash<int, QVariantList> stored;
     {
         auto rs = ctx.program.openRecordset(QStringLiteral("SELECT * FROM 728"));
         for (; !rs->eof(); rs->moveNext())
             if (!stored.contains(rs->value(0).toInt()))
-                stored.insert(rs->value(0).toInt(), {rs->value(1), rs->value(2)});
+                stored.insert(rs->value(0).toInt(), {rs->value(0), rs->value(1), rs->value(2)});
     }
     auto shown = [](const QVariant &v) { return v.isNull() ? QString() : v.toString().trimmed(); };
     KeyedTable rows(ctx.program, QStringLiteral("728"), {QStringLiteral("entry_no")});
+    sheet::kit::StoredRows placed(g);
     int n = 0;
-    auto write = [&](const QVariant &number, const QVariant &name) {
+    struct Field {
+        QVariant value;
+        bool held = false;
+    };
+    auto write = [&](const Field &number, const Field &name, int r) {
         const bool existing = rows.editOrAdd({n});
-        const std::pair<int, const QVariant *> fields[] = {{1, &number}, {2, &name}};
-        for (const auto &[pos, value] : fields) {
-            const QVariant held = existing ? rows.rs().value(pos) : QVariant();
-            if (!existing || held.isNull() != value->isNull() || held != *value)
-                rows.rs().setValue(pos, *value);
+        const std::pair<int, const Field *> fields[] = {{1, &number}, {2, &name}};
+        for (const auto &[pos, field] : fields) {
+            const QVariant had = existing ? rows.rs().value(pos) : QVariant();
+            if (!existing || had.isNull() != field->value.isNull() || had != field->value)
+                sheet::kit::WriteField(rows.rs(), pos, field->value, field->held, g, r);
         }
         rows.update();
         ++n;
@@ -423,16 +429,31 @@ void SaveTranslations728(RangeContext &ctx)
     for (int r = g.fixedRows(); r < g.rows(); ++r) {
         const QString a = g.textMatrix(r, 1).trimmed();
         const QString b = g.textMatrix(r, 2).trimmed();
-        if (a.isEmpty() && b.isEmpty())
+        if (a.isEmpty() && b.isEmpty()) {
+            placed.at(r, -1);
             continue;
-        const auto it = stored.constFind(r - 1);
+        }
+        placed.at(r, n + g.fixedRows());
+        // The entry the row was filled from, wherever an earlier save of the
+        // open sheet has moved its record since.
+        const auto it = stored.constFind((g.filledRow(r) >= 0 ? g.filledRow(r) : r) - g.fixedRows());
         const bool had = it != stored.constEnd();
-        write(had && shown(it->first) == a ? it->first : a.isEmpty() ? QVariant() : QVariant(app::CutByByteLength(a, 14)),
-              had && shown(it->second) == b ? it->second
-                                            : b.isEmpty() ? QVariant() : QVariant(app::CutByByteLength(b, 16)));
+        auto field = [&](int col, const QString &text, int bytes) {
+            const std::optional<QVariant> held = sheet::kit::HeldValue(g, r, col, [&](int filled) {
+                const auto from = filled < 0 ? stored.constEnd() : stored.constFind(filled - g.fixedRows());
+                return from == stored.constEnd() ? std::nullopt : std::optional<QVariant>(from->value(col));
+            });
+            if (held)
+                return Field{*held, true};
+            if (had && shown(it->value(col)) == text)
+                return Field{it->value(col), false};
+            return Field{text.isEmpty() ? QVariant() : QVariant(app::CutByByteLength(text, bytes)), false};
+        };
+        write(field(1, a, 14), field(2, b, 16), r);
     }
+    placed.commit(ctx);
     if (n == 0)
-        write(QVariant(), QVariant());
+        write({}, {}, g.fixedRows());
     ctx.program.execute(QStringLiteral("DELETE FROM 728 WHERE entry_no < 0 OR entry_no >= ?"), {n});
 }
 

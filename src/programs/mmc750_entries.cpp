@@ -23,6 +23,7 @@
 #include "core/storednumber.h"
 
 #include <QHash>
+#include <array>
 #include <QSet>
 #include <memory>
 
@@ -123,15 +124,22 @@ void Save765(RangeContext &ctx)
     const grid::SheetGrid &g = ctx.grid;
     const QHash<int, QVariant> stored = storedEntries(ctx, 765);
     KeyedTable rows(ctx.program, QStringLiteral("765"), {QStringLiteral("entry_no")});
-    auto write = [&](int entry, const QVariant &v) {
+    // The text of the entry a row was filled from, while nobody changed it:
+    // packing moves it to its new entry as stored.
+    auto heldBy = [&](int filled) -> std::optional<QVariant> {
+        const auto it = filled < 0 ? stored.constEnd() : stored.constFind(filled - g.fixedRows());
+        return it == stored.constEnd() ? std::nullopt : std::optional<QVariant>(*it);
+    };
+    auto write = [&](int entry, const QVariant &v, bool held, int r) {
         const auto it = stored.constFind(entry);
         if (it != stored.constEnd() && v == *it && v.isNull() == it->isNull())
             return;
         rows.editOrAdd({entry});
-        rows.rs().setValue(1, v);
+        sheet::kit::WriteField(rows.rs(), 1, v, held, g, r);
         rows.update();
     };
     QSet<int> hiddenEntries;
+    sheet::kit::StoredRows placed(g);
     int n = 0;
     for (int r = g.fixedRows(); r < g.rows(); ++r) {
         if (g.rowHeight(r) == 0) {
@@ -139,16 +147,25 @@ void Save765(RangeContext &ctx)
             continue;
         }
         const QString cell = g.textMatrix(r, 1);
-        if (cell.trimmed().isEmpty())
+        if (cell.trimmed().isEmpty()) {
+            placed.at(r, -1);
             continue;
+        }
         const auto it = stored.constFind(n);
-        write(n, cellValue(cell, it != stored.constEnd() ? &*it : nullptr));
+        std::optional<QVariant> held = sheet::kit::HeldValue(g, r, 1, heldBy);
+        // A text that moves to another entry is stored trimmed, as a list
+        // packed anew stores its texts, but never cut.
+        if (held && g.filledRow(r) - g.fixedRows() != n)
+            held = trimmedText(*held);
+        write(n, held ? *held : cellValue(cell, it != stored.constEnd() ? &*it : nullptr), held.has_value(), r);
+        placed.at(r, n + g.fixedRows());
         ++n;
     }
+    placed.commit(ctx);
     if (n == 0) {
         const auto it = stored.constFind(0);
         if (it == stored.constEnd() || !trimmedText(*it).isEmpty())
-            write(0, QVariant());
+            write(0, QVariant(), false, g.fixedRows());
         n = 1;
     }
     for (auto it = stored.constBegin(); it != stored.constEnd(); ++it)
@@ -461,11 +478,17 @@ void Save761(RangeContext &ctx)
         const int e = r - 1;
         const bool existing = rows.seek({t, e});
         QVariantList values;
+        std::array<bool, 4> held{};
         bool changed = false;
         for (int c = 1; c <= 3 && c < g.cols(); ++c) {
             const auto [pos, codec] = cols761().at(c);
             const QVariant loaded = existing ? rows.rs().value(pos) : QVariant();
-            const auto v = sheet::kit::CellValue(ctx, r, c, *codec, &loaded, &memo);
+            // A cell nobody changed keeps what its record holds.
+            const std::optional<QVariant> kept = sheet::kit::HeldValue(g, r, c, [&](int filled) {
+                return existing && filled == r ? std::optional<QVariant>(loaded) : std::nullopt;
+            });
+            held[static_cast<size_t>(c)] = kept.has_value();
+            const auto v = kept ? kept : sheet::kit::CellValue(ctx, r, c, *codec, &loaded, &memo);
             const QVariant next = v ? *v : loaded;
             changed = changed || next != loaded || next.isNull() != loaded.isNull();
             values << next;
@@ -480,7 +503,7 @@ void Save761(RangeContext &ctx)
         }
         rows.editOrAdd({t, e});
         for (int c = 1; c <= values.size(); ++c)
-            rows.rs().setValue(cols761().at(c).first, values.at(c - 1));
+            sheet::kit::WriteField(rows.rs(), cols761().at(c).first, values.at(c - 1), held[static_cast<size_t>(c)], g, r);
         rows.update();
     }
 }
@@ -567,12 +590,19 @@ void Save763(RangeContext &ctx)
         const int e = r - 1;
         const bool existing = rows.seek({e});
         QVariantList values;   // positions 3 to 6
+        std::array<bool, 5> held{};
         bool changed = false;
         for (int c = 1; c <= 4; ++c) {
             const QVariant loaded = existing ? rows.rs().value(c + 2) : QVariant();
             const QString cell = g.textMatrix(r, c);
             QVariant next = loaded;
-            if (c <= 2) {
+            // A cell nobody changed keeps what its record holds.
+            held[static_cast<size_t>(c)] = sheet::kit::HeldValue(g, r, c, [&](int filled) {
+                return existing && filled == r ? std::optional<QVariant>(loaded) : std::nullopt;
+            }).has_value();
+            if (held[static_cast<size_t>(c)]) {
+                // `next` stays the loaded value.
+            } else if (c <= 2) {
                 if (cell.trimmed() != trimmedText(loaded))
                     next = app::CutByByteLength(cell.trimmed(), kText763Bytes);
             } else if (cell != portText763(ctx, loaded, noneText763(ctx, r, c))) {
@@ -601,7 +631,7 @@ void Save763(RangeContext &ctx)
             rows.rs().setValue(2, 0);
         }
         for (int i = 0; i < values.size(); ++i)
-            rows.rs().setValue(i + 3, values.at(i));
+            sheet::kit::WriteField(rows.rs(), i + 3, values.at(i), held[static_cast<size_t>(i + 1)], g, r);
         rows.update();
     }
 }
@@ -729,11 +759,18 @@ void Save759(RangeContext &ctx)
     bool named = false;
     for (int r = g.fixedRows(); r < g.rows() && !named; ++r)
         named = !g.textMatrix(r, 1).trimmed().isEmpty();
+    sheet::kit::StoredRows placed(g);
     int n = 0;
     for (int r = g.fixedRows(); r < g.rows(); ++r) {
-        if (g.textMatrix(r, 1).trimmed().isEmpty() && (named || r != g.fixedRows()))
+        if (g.textMatrix(r, 1).trimmed().isEmpty() && (named || r != g.fixedRows())) {
+            placed.at(r, -1);
             continue;
-        const auto it = stored.constFind(r - 1);
+        }
+        placed.at(r, n + g.fixedRows());
+        // The entry the row was filled from, wherever an earlier save of the
+        // open sheet has moved its record since.
+        const int from = (g.filledRow(r) >= 0 ? g.filledRow(r) : r) - g.fixedRows();
+        const auto it = stored.constFind(from);
         const bool had = it != stored.constEnd();
         // Positions 1-17 from the row's cells, against what the row loaded.
         QVariantList f(18);
@@ -763,17 +800,38 @@ void Save759(RangeContext &ctx)
         // The blank entry's name is an empty text (a Null one loaded stays).
         if (!named && f[1].isNull() && !(had && it->value(1).isNull()))
             f[1] = QString();
-        bool same = had && r - 1 == n;
+        // A field whose cells nobody changed keeps the value of the record
+        // the row was filled from, wherever the row's entry goes now; a
+        // member counts as changed with its kind.
+        std::array<bool, 18> held{};
+        auto heldBy = [&](int pos) {
+            return [&stored, &g, pos](int filled) -> std::optional<QVariant> {
+                const auto from = filled < 0 ? stored.constEnd() : stored.constFind(filled - g.fixedRows());
+                return from == stored.constEnd() ? std::nullopt : std::optional<QVariant>(from->value(pos));
+            };
+        };
+        for (int c = 1; c <= 17; ++c) {
+            const int pos = pos759(c);
+            const bool member = c >= 3 && c <= 13 && c % 2 == 1;
+            if (member && g.cellChanged(r, c - 1))
+                continue;
+            if (const std::optional<QVariant> v = sheet::kit::HeldValue(g, r, c, heldBy(pos))) {
+                f[pos] = *v;
+                held[static_cast<size_t>(pos)] = true;
+            }
+        }
+        bool same = had && from == n;
         for (int i = 1; same && i <= 17; ++i)
             same = f[i] == it->value(i) && f[i].isNull() == it->value(i).isNull();
         if (!same) {
             rows.editOrAdd({n});
             for (int i = 1; i <= 17; ++i)
-                rows.rs().setValue(i, f[i]);
+                sheet::kit::WriteField(rows.rs(), i, f[i], held[static_cast<size_t>(i)], g, r);
             rows.update();
         }
         ++n;
     }
+    placed.commit(ctx);
     // A sheet without data rows still leaves the table its blank entry.
     if (n == 0) {
         if (!stored.contains(0)) {

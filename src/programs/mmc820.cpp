@@ -8,6 +8,7 @@
 #include "sheet/edit/editcontext.h"
 #include "sheet/edit/rules.h"
 #include "sheet/kit/cellrules.h"
+#include "sheet/kit/cells.h"
 #include "sheet/kit/cellstore.h"
 #include "sheet/kit/fncodec.h"
 #include "sheet/kit/keyed.h"
@@ -287,16 +288,22 @@ void saveEntries(RangeContext &ctx)
     // The rows kept, each with the stored record it was made from.
     std::vector<Row> kept;
     std::vector<std::optional<Row>> sources;
+    sheet::kit::StoredRows placed(g);
     const int first = g.fixedRows();
     for (int r = first; r < g.rows(); ++r) {
-        const auto it = old.byKey.constFind(r - first);
+        // The record of the row the sheet filled it in, wherever a sort
+        // has moved it since.
+        const int filled = g.filledRow(r);
+        const auto it = old.byKey.constFind((filled >= 0 ? filled : r) - first);
         const bool stored = it != old.byKey.constEnd();
         // A row without a name is dropped, unless its record had no name
         // when the sheet was filled: that record keeps its place with what
         // its cells show, while it holds anything.
         const bool unnamed = r != first && g.textMatrix(r, 1).trimmed().isEmpty();
-        if (unnamed && !(stored && Blank(it->value(0))))
+        if (unnamed && !(stored && Blank(it->value(0)))) {
+            placed.at(r, -1);
             continue;
+        }
         Row row = stored ? *it : emptyRow;
         row.resize(width);
         for (const Cell &cell : s.cells) {
@@ -309,8 +316,11 @@ void saveEntries(RangeContext &ctx)
                 continue;   // as an entry without a record shows: the empty entry's value
             cell.write(ctx, text, row);
         }
-        if (unnamed && !holdsSomething(row))
+        if (unnamed && !holdsSomething(row)) {
+            placed.at(r, -1);
             continue;
+        }
+        placed.at(r, static_cast<int>(kept.size()) + first);
         row[kEntryPos] = static_cast<int>(kept.size());
         kept.push_back(row);
         sources.push_back(stored ? std::optional<Row>(*it) : std::nullopt);
@@ -326,6 +336,7 @@ void saveEntries(RangeContext &ctx)
             continue;
         writeRow(ctx, s.table, old, key, e, row, given && sources[e] ? &*sources[e] : nullptr);
     }
+    placed.commit(ctx);
 }
 
 // A typed cell of 820, 8201 or 8202: what its write stores into the row's

@@ -57,12 +57,33 @@ inline const ChangeByDesign kChangesByDesign[] = {
          return now == QString::number(length);
      }},
     {{723}, "722", {2, 3},
-     "the keyset's save copies its keys to the ports of its telephones, whatever changed: a port's key becomes the "
-     "keyset's key of that number",
+     "the keyset's save copies its keys to the ports of its telephones, whatever changed: a key of a port whose "
+     "device takes the saved keyset (the keyset's own kind for consoles and door sets, else a device with as many "
+     "keys) becomes the saved keyset's key of that number",
      [](const QString &, const QString &, SheetSite &site, const QStringList &row) {
+         // The unedited saves show each sheet at its first group: the
+         // saved keyset is the first of the sheet's list.
+         if (site.env.keysets.empty())
+             return false;
+         const sheet::KeyOwnerEntry &keyset = site.env.keysets.front();
+         const QVariant device = site.program().scalar(QStringLiteral("SELECT device FROM [724] WHERE port_no = ?"),
+                                                       {row.value(0).toInt()});
+         if (device.isNull())
+             return false;
+         const bool own = keyset.kind == 26 || keyset.kind == 39 || keyset.kind == 49 || keyset.kind == 50;
+         const bool takes = own ? device.toInt() == keyset.kind
+                                : !site.layout()
+                                       .scalar(QStringLiteral("SELECT 1 FROM device_define WHERE device_id = ? "
+                                                              "AND port = ?"),
+                                               {device.toInt(), int(keyset.extra)})
+                                       .isNull();
+         if (!takes)
+             return false;
          auto rs = site.program().openRecordset(
-             QStringLiteral("SELECT 1 FROM [723] WHERE key_no = ? AND feature IS ? AND feature_value IS ?"),
-             {row.value(1).toInt(), row.value(2) == QLatin1String("\\N") ? QVariant() : QVariant(row.value(2).toInt()),
+             QStringLiteral("SELECT 1 FROM [723] WHERE keyset = ? AND key_no = ? AND feature IS ? "
+                            "AND feature_value IS ?"),
+             {int(keyset.id), row.value(1).toInt(),
+              row.value(2) == QLatin1String("\\N") ? QVariant() : QVariant(row.value(2).toInt()),
               row.value(3) == QLatin1String("\\N") ? QVariant() : QVariant(row.value(3).toInt())});
          return !rs->eof();
      }},

@@ -127,6 +127,12 @@ enum class Design {
     // number (blank or 0, which adds none): the set reopens sorted and
     // packed.  The numbers the rows show are compared, not their rows.
     NumbersListed,
+    // Rows `firstRow` to `lastRow` of column `col` are stored as one list,
+    // the filled rows joined in order: blank rows between entries leave no
+    // mark, a blank first row followed by filled rows stays blank.  The
+    // list reopens from the first row down (from the second after a blank
+    // first row), the rows left over blank.
+    ListJoined,
 };
 
 struct ByDesign {
@@ -218,6 +224,8 @@ const ByDesign kByDesign[] = {
      "message"},
     {845, Design::NumbersListed, 1, "the WLAN page (8452) lists the numbers of its set in ascending order", 20, 25},
     {8455, Design::NumbersListed, 2, "the WLAN page lists the numbers of its set in ascending order", 9, 14},
+    {841, Design::ListJoined, 2, "rows 119-125 are stored joined in one text, blank rows between entries leaving no mark",
+     119, 125},
     {8455, Design::RowsFollowSetting, 29,
      "the YOZ type (row 29) decides which rows the WLAN page shows, and a changed type is taken over at the save"},
 };
@@ -231,7 +239,7 @@ const ByDesign kByDesign[] = {
 // sheets whose rows or values the random sites of some kinds never give, or
 // give so seldom that a run of a few seeds may miss them.  Such an entry
 // holds on the kinds it names only, and a sheet the sites seldom reach is
-// passed over only in runs of fewer seeds than a run takes to reach it.
+// passed over only in a run whose every seed is one of those that miss it.
 
 struct PassedOver {
     int16_t mmc;
@@ -239,9 +247,10 @@ struct PassedOver {
     // The site kinds the reason holds on, kSiteKinds' names separated by
     // blanks; null: every kind.
     const char *kinds = nullptr;
-    // For a sheet the sites seldom reach: the runs of fewer seeds than this
-    // pass it over; 0: runs of any number of seeds.
-    int seedsBelow = 0;
+    // For a sheet the sites seldom reach: the seeds whose sites miss it
+    // (numbers and ranges "a-b" separated by blanks); a run passes it over
+    // only when each of its seeds is one of them.  Null: runs of any seeds.
+    const char *missedBy = nullptr;
 };
 
 const PassedOver kPassedOver[] = {
@@ -258,64 +267,77 @@ const PassedOver kPassedOver[] = {
     {9901, "the tree opens the trace window for it, not a sheet"},
     {740, "a command: every load shows its first choice, so nothing it showed is compared"},
     {811, "a command: every load shows its first choice, so nothing it showed is compared"},
-    {117, "lists the stations its assignment table gives the chosen group; the random tables seldom give one", "38 1 5 30", 100},
+    {117, "lists the stations its assignment table gives the chosen group; the random tables seldom give one", "38 1 5 30", "1-3"},
     {117, "lists the stations its assignment table gives the chosen group; the random tables seldom give one", "38v300"},
-    {118, "lists the stations its assignment table gives the chosen group; the random tables seldom give one", "38 1 5 30 38v300", 100},
+    {118, "lists the stations its assignment table gives the chosen group; the random tables seldom give one", "38 1 5 30 38v300", "1-3"},
     {315, "its cells take the entries of lists of stations of certain device kinds, which the random port maps "
           "seldom hold", "38 1 5 30 38v300"},
-    {425, "lists the pairs of ports of its device kind, which the random port maps hold on every other seed", "38 1 5 30", 20},
-    {425, "lists the pairs of ports of its device kind, which the random port maps hold on every other seed", "38v300", 100},
-    {4251, "lists the pairs of ports of its device kind, which the random port maps hold on every other seed", "38 1 5 30", 20},
-    {4251, "lists the pairs of ports of its device kind, which the random port maps hold on every other seed", "38v300", 100},
+    {425, "lists the pairs of ports of its device kind, which the random port maps hold on every other seed", "38 1 5 30", "1-3"},
+    {425, "lists the pairs of ports of its device kind, which the random port maps hold on every other seed", "38v300", "1-3"},
+    {4251, "lists the pairs of ports of its device kind, which the random port maps hold on every other seed", "38 1 5 30", "1-3"},
+    {4251, "lists the pairs of ports of its device kind, which the random port maps hold on every other seed", "38v300", "1-3"},
     {429, "lists the cards of its types, which the random card maps seldom hold and some kinds have none of", "38 38v300"},
-    {429, "lists the cards of its types, which the random card maps seldom hold and some kinds have none of", "1 5 30", 20},
+    {429, "lists the cards of its types, which the random card maps seldom hold and some kinds have none of", "1 5 30", "1-3"},
     {431, "lists the cards of its types, which the random card maps seldom hold and some kinds have none of", "38 38v300"},
-    {431, "lists the cards of its types, which the random card maps seldom hold and some kinds have none of", "1", 20},
-    {431, "lists the cards of its types, which the random card maps seldom hold and some kinds have none of", "5 30", 100},
-    {436, "lists its ports only with a card of one type, which the random card maps seldom hold", "38 5 30", 100},
+    {431, "lists the cards of its types, which the random card maps seldom hold and some kinds have none of", "1", "1-3"},
+    {431, "lists the cards of its types, which the random card maps seldom hold and some kinds have none of", "5 30", "1-3"},
+    {436, "lists its ports only with a card of one type, which the random card maps seldom hold", "38 5 30", "1-3"},
     {436, "lists its ports only with a card of one type, which the random card maps seldom hold", "1 38v300"},
     {736, "lists the cards of the site's card type, which the random card maps seldom hold and some kinds have "
           "none of", "38 1 5 30 38v300"},
     {737, "lists the cards of the site's card type, which the random card maps seldom hold and some kinds have "
-          "none of", "38 30", 100},
+          "none of", "38 30", "1-3"},
     {737, "lists the cards of the site's card type, which the random card maps seldom hold and some kinds have "
-          "none of", "1 5", 20},
+          "none of", "1 5", "1-3"},
     {737, "lists the cards of the site's card type, which the random card maps seldom hold and some kinds have "
           "none of", "38v300"},
     {751, "lists the slots of the slot cards of the kind, which the random card maps seldom hold", "1"},
-    {751, "lists the slots of the slot cards of the kind, which the random card maps seldom hold", "5 30 38v300", 100},
-    {803, "shows the ports of the card in the chosen slot, which the random card maps seldom hold", "38", 20},
+    {751, "lists the slots of the slot cards of the kind, which the random card maps seldom hold", "5 30 38v300", "1-3"},
+    {803, "shows the ports of the card in the chosen slot, which the random card maps seldom hold", "38", "1-3"},
     {803, "shows the ports of the card in the chosen slot, which the random card maps seldom hold", "1 5 30 38v300"},
-    {808, "lists the cards of its type, which the random card maps seldom hold", "1 5 38v300", 100},
+    {808, "lists the cards of its type, which the random card maps seldom hold", "1 5 38v300", "1-3"},
     {808, "lists the cards of its type, which the random card maps seldom hold", "30"},
-    {831, "lists the network cards, which the random card maps seldom hold", "1 5", 20},
+    {831, "lists the network cards, which the random card maps seldom hold", "1 5", "1-3"},
     {831, "lists the network cards, which the random card maps seldom hold", "30"},
-    {831, "lists the network cards, which the random card maps seldom hold", "38v300", 100},
-    {8311, "lists the network cards, which the random card maps seldom hold", "1", 20},
-    {8311, "lists the network cards, which the random card maps seldom hold", "5 30 38v300", 100},
-    {836, "lists the cards of its type, which the random card maps seldom hold", "1 5", 20},
+    {831, "lists the network cards, which the random card maps seldom hold", "38v300", "1-3"},
+    {8311, "lists the network cards, which the random card maps seldom hold", "1", "1-3"},
+    {8311, "lists the network cards, which the random card maps seldom hold", "5 30 38v300", "1-3"},
+    {836, "lists the cards of its type, which the random card maps seldom hold", "1 5", "1-3"},
     {836, "lists the cards of its type, which the random card maps seldom hold", "30"},
-    {836, "lists the cards of its type, which the random card maps seldom hold", "38v300", 100},
-    {607, "lists the type-2 station groups, which the random sites seldom hold", "38 1 5", 100},
+    {836, "lists the cards of its type, which the random card maps seldom hold", "38v300", "1-3"},
+    {607, "lists the type-2 station groups, which the random sites seldom hold", "38 1 5", "1-3"},
     {607, "lists the type-2 station groups, which the random sites seldom hold", "30 38v300"},
     {724, "lists the ports of the layout's port groups of the kind, which the random port maps fill on kind 38 "
           "only", "1 5 30"},
     {724, "lists the ports of the layout's port groups of the kind, which the random port maps fill on kind 38 "
-          "only", "38v300", 100},
-    {731, "lists the marked slots, which the random sites seldom hold", "30", 100},
+          "only", "38v300", "1-3"},
+    {731, "lists the marked slots, which the random sites seldom hold", "30", "1-3"},
     {731, "lists the marked slots, which the random sites seldom hold", "38v300"},
-    {8480, "few of its cells take an edit on kinds other than 38, and the random edits seldom find one", "5", 100},
+    {8480, "few of its cells take an edit on kinds other than 38, and the random edits seldom find one", "5", "1-3"},
     {8480, "few of its cells take an edit on kinds other than 38, and the random edits seldom find one", "30 38v300"},
 };
 
-// The entry that passes `mmc` over in a run of `seeds` seeds on sites of
-// the kind named `kind`; null when the run must compare it.
-const PassedOver *PassedOverOf(int16_t mmc, const char *kind, size_t seeds)
+// Whether `seed` is one of the seeds `list` names ("1 3 5-9").
+bool SeedListed(const char *list, quint32 seed)
+{
+    for (const QString &part : QString::fromLatin1(list).split(u' ', Qt::SkipEmptyParts)) {
+        const qsizetype dash = part.indexOf(u'-');
+        const quint32 first = (dash > 0 ? part.left(dash) : part).toUInt();
+        const quint32 last = dash > 0 ? part.mid(dash + 1).toUInt() : first;
+        if (seed >= first && seed <= last)
+            return true;
+    }
+    return false;
+}
+
+// The entry that passes `mmc` over in a run of `seeds` on sites of the kind
+// named `kind`; null when the run must compare it.
+const PassedOver *PassedOverOf(int16_t mmc, const char *kind, const std::vector<quint32> &seeds)
 {
     for (const PassedOver &p : kPassedOver)
         if (p.mmc == mmc &&
             (!p.kinds || QString::fromLatin1(p.kinds).split(u' ', Qt::SkipEmptyParts).contains(QLatin1String(kind))) &&
-            (p.seedsBelow == 0 || seeds < size_t(p.seedsBelow)))
+            (!p.missedBy || std::all_of(seeds.begin(), seeds.end(), [&](quint32 s) { return SeedListed(p.missedBy, s); })))
             return &p;
     return nullptr;
 }
@@ -948,6 +970,30 @@ void ListInOrder(ShownSheet &s, const ByDesign &d)
             s.texts[at[k]][d.col] = k < numbers.size() ? QString::number(numbers[k]) : QString();
 }
 
+// The rows of a joined list as it reopens: its filled rows in order from
+// the first row down, after a blank first row that filled rows follow.
+void JoinList(ShownSheet &s, const ByDesign &d)
+{
+    std::vector<size_t> at;
+    QStringList filled;
+    bool blankFirst = false;
+    for (size_t i = 0; i < s.rows.size(); ++i) {
+        if (s.rows[i] < d.firstRow || s.rows[i] > d.lastRow)
+            continue;
+        at.push_back(i);
+        const QString t = s.texts[i].value(d.col);
+        if (!t.trimmed().isEmpty())
+            filled << t;
+        else if (s.rows[i] == d.firstRow)
+            blankFirst = true;
+    }
+    if (blankFirst && !filled.isEmpty())
+        filled.prepend(QString());
+    for (size_t k = 0; k < at.size(); ++k)
+        if (d.col < s.texts[at[k]].size())
+            s.texts[at[k]][d.col] = k < size_t(filled.size()) ? filled[qsizetype(k)] : QString();
+}
+
 // The pass code stored for each shown row of a masked sheet (nullopt: no
 // record).
 std::vector<std::optional<QString>> StoredCodes(const ByDesign &mask, const ShownSheet &sheet, int tenant)
@@ -1036,6 +1082,10 @@ void compareReopened(SheetRun &run, ShownSheet &shown, ShownSheet &reopened, con
     if (const ByDesign *listed = DesignOf(run.mmc, Design::NumbersListed)) {
         ListInOrder(shown, *listed);
         ListInOrder(reopened, *listed);
+    }
+    if (const ByDesign *joined = DesignOf(run.mmc, Design::ListJoined)) {
+        JoinList(shown, *joined);
+        JoinList(reopened, *joined);
     }
     // Rows the reopened sheet shows or hides by a setting the edits changed.
     if (const ByDesign *follows = DesignOf(run.mmc, Design::RowsFollowSetting); follows && history.count(follows->col)) {
@@ -1493,7 +1543,7 @@ std::vector<quint32> Seeds()
 
 // Every sheet the tree offers was edited, saved, reopened and compared in
 // one of the seeds at least, with edits accepted and cells compared.
-void CheckCoverage(Tally &tally, const std::set<int16_t> &offered, const char *kind, size_t seeds,
+void CheckCoverage(Tally &tally, const std::set<int16_t> &offered, const char *kind, const std::vector<quint32> &seeds,
                    const QString &where)
 {
     for (int16_t mmc : offered) {
@@ -1556,7 +1606,7 @@ Tally RunEdits(const SiteKind &kind, const std::function<bool(int)> &inRange, co
     }
     // (One or two seeds give too few sites to reach every sheet.)
     if (seeds.size() >= 3)
-        CheckCoverage(tally, offered, kind.name, seeds.size(),
+        CheckCoverage(tally, offered, kind.name, seeds,
                       QStringLiteral("kind %1 seeds %2-%3").arg(QLatin1String(kind.name)).arg(seeds.front()).arg(seeds.back()));
     return tally;
 }

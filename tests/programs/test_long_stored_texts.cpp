@@ -171,14 +171,29 @@ INSTANTIATE_TEST_SUITE_P(EntryLists, LongStoredTexts, ::testing::ValuesIn(kCases
 // (digits by 9s, any other text by Xs): each sheet saved with no edit
 // under both tenants stores, and changes no stored row other than by the
 // exchange's rules.
-TEST(LongStoredTextsEverySheet, AnUneditedSaveStoresAndKeepsEveryRow)
+// The same on an unsettled site: a new file that holds the round-trip rows
+// but was never saved by the sheets, so that a save that rewrites a row the
+// same way each time shows too.
+class LongStoredTextsEverySheet : public ::testing::TestWithParam<bool> {};
+
+TEST_P(LongStoredTextsEverySheet, AnUneditedSaveStoresAndKeepsEveryRow)
 {
+    const bool settled = GetParam();
     SheetSite site{38};
     ScopedProgramFolder folder;
     const QString path = site.dir.filePath(QStringLiteral("long.qzd"));
     const std::vector<int16_t> sheets = TreePrograms(site.layout(), [](int) { return true; });
     ASSERT_GT(sheets.size(), 100u);
-    ASSERT_TRUE(BuildSettledSite(site, path, sheets, LoadRoundTripRows));
+    if (settled) {
+        ASSERT_TRUE(BuildSettledSite(site, path, sheets, LoadRoundTripRows));
+    } else {
+        ASSERT_TRUE(files::BuildNewFile(path, QStringLiteral("Korea"), QStringLiteral("1234")));
+        site.st->ProgramDb = db::Database::open(path);
+        site.program().execute(QStringLiteral("UPDATE [724] SET tenant1_no = CAST(1000 + port_no AS TEXT), "
+                                              "tenant2_no = CAST(5000 + port_no AS TEXT) WHERE port_no < 4000"));
+        LoadRoundTripRows(site.program());
+        site.st->ProgramDb.reset();
+    }
     site.st->DbFilePath = path;
     site.st->ProgramDb = files::OpenSiteFile(path);
     db::Database &db = site.program();
@@ -229,10 +244,15 @@ TEST(LongStoredTextsEverySheet, AnUneditedSaveStoresAndKeepsEveryRow)
     site.st->ProgramDb = files::OpenSiteFile(path);
 
     const UneditedSaves saves = SaveEverySheetKeepingStoredRows(site, sheets);
-    std::printf("[ long texts ] %zu sheets saved twice: %d stored rows changed by the rules, %d rows added, "
-                "%d stored rows changed or gone otherwise\n",
-                sheets.size(), saves.changedByRule, saves.added, saves.faults);
+    std::printf("[ long texts ] %s site, %zu sheets saved twice: %d stored rows changed by the rules, %d rows "
+                "added, %d stored rows changed or gone otherwise\n",
+                settled ? "settled" : "unsettled", sheets.size(), saves.changedByRule, saves.added, saves.faults);
     site.st->ProgramDb.reset();
 }
+
+INSTANTIATE_TEST_SUITE_P(Sites, LongStoredTextsEverySheet, ::testing::Values(true, false),
+                         [](const ::testing::TestParamInfo<bool> &info) {
+                             return std::string(info.param ? "Settled" : "Unsettled");
+                         });
 
 } // namespace

@@ -661,6 +661,11 @@ public:
     void addNew();
     void setValue(int index, const QVariant &value);
     void setValue(const QString &name, const QVariant &value);
+    // Sets a value read from a field of the same declaration in this file,
+    // as it was read: a value the field's declaration would not take (a
+    // text longer than its width that another program wrote) is kept as it
+    // is instead of refused; the engine still checks it on update.
+    void setStoredValue(int index, const QVariant &value);
     void update();
     void cancelUpdate();
     // Rows added from here on are written to the table but not held by the

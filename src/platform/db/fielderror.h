@@ -17,9 +17,20 @@ class FieldValueError : public DbError {
 public:
     FieldValueError(const DbError &e, const QString &table) : DbError(e.number(), e.text()), table_(table) {}
     const QString &table() const { return table_; }
+    // Where the value came from, when the writer knows it: the sheet's row
+    // (as the user counts it, the first data row 1) and the field's name.
+    int row() const { return row_; }
+    const QString &field() const { return field_; }
+    void setPlace(int row, const QString &field)
+    {
+        row_ = row;
+        field_ = field;
+    }
 
 private:
     QString table_;
+    int row_ = 0;
+    QString field_;
 };
 
 } // namespace dravin::db

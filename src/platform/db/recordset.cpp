@@ -564,6 +564,18 @@ void Recordset::setValue(int index, const QVariant &value)
     touched_[index] = true;
 }
 
+void Recordset::setStoredValue(int index, const QVariant &value)
+{
+    try {
+        setValue(index, value);
+    } catch (const FieldValueError &e) {
+        if (e.number() != kTooLongError && e.number() != kOutOfRangeError)
+            throw;
+        buffer_[index] = value;
+        touched_[index] = true;
+    }
+}
+
 void Recordset::setValue(const QString &name, const QVariant &value)
 {
     const int i = fieldIndex(name);

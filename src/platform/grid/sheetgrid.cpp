@@ -268,6 +268,7 @@ void SheetGrid::setTextMatrix(int row, int col, const QString &text)
     if (c.text == text)
         return;
     c.text = text;
+    c.changed = true;
     touchMerges();
     cellsChangedIfWatched(row, col, row, col);
 }
@@ -845,8 +846,13 @@ void SheetGrid::setClip(const QString &text)
     const QStringList lines = text.split(lineEnd);
     for (int i = 0; i < lines.size() && s.top + i <= s.bottom; ++i) {
         const QStringList cells = lines[i].split(QLatin1Char('\t'));
-        for (int j = 0; j < cells.size() && s.left + j <= s.right; ++j)
-            rows_[s.top + i].cells[s.left + j].text = cells[j];
+        for (int j = 0; j < cells.size() && s.left + j <= s.right; ++j) {
+            Cell &c = rows_[s.top + i].cells[s.left + j];
+            if (c.text != cells[j]) {
+                c.text = cells[j];
+                c.changed = true;
+            }
+        }
     }
     touchMerges();
     cellsChangedIfWatched(s.top, s.left, s.bottom, s.right);
@@ -870,8 +876,10 @@ void SheetGrid::clear(ClearWhere where, ClearWhat what)
     for (int rr = r.top; rr <= r.bottom; ++rr) {
         for (int cc = r.left; cc <= r.right; ++cc) {
             Cell &c = rows_[rr].cells[cc];
-            if (what != ClearWhat::Formatting)
+            if (what != ClearWhat::Formatting && !c.text.isEmpty()) {
                 c.text.clear();
+                c.changed = true;
+            }
             if (what != ClearWhat::Text) {
                 c.align.reset();
                 c.back.reset();
@@ -882,6 +890,40 @@ void SheetGrid::clear(ClearWhere where, ClearWhat what)
     }
     touchMerges();
     cellsChangedIfWatched(r.top, r.left, r.bottom, r.right);
+}
+
+void SheetGrid::markFilled()
+{
+    for (int r = 0; r < rows(); ++r) {
+        rows_[r].filled = r >= fixedRows_ ? r : -1;
+        for (Cell &c : rows_[r].cells)
+            c.changed = false;
+    }
+}
+
+int SheetGrid::filledRow(int row) const
+{
+    checkRow(row);
+    return rows_[row].filled;
+}
+
+bool SheetGrid::cellChanged(int row, int col) const
+{
+    const Cell &c = cell(row, col);
+    return rows_[row].filled < 0 || c.changed;
+}
+
+void SheetGrid::setFilledRow(int row, int filled)
+{
+    checkRow(row);
+    rows_[row].filled = filled;
+}
+
+void SheetGrid::markSaved()
+{
+    for (RowData &r : rows_)
+        for (Cell &c : r.cells)
+            c.changed = false;
 }
 
 void SheetGrid::setVisible(bool visible)

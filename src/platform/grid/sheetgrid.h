@@ -274,6 +274,26 @@ public:
     // Empties cells; the shape, sizes and merge flags stay.
     void clear(ClearWhere where = ClearWhere::Everywhere, ClearWhat what = ClearWhat::Everything);
 
+    // --- The record of changes since the fill.  markFilled() is called when
+    // the sheet's rows have been filled from their records: each data row
+    // remembers its row at that moment, which moves with the row when rows
+    // are sorted, and every cell counts as unchanged.  From then on a cell
+    // whose text any setter changes (the user's edit, a paste, a clear, a
+    // rule of the program) counts as changed.  A save finds through them the
+    // record each row came from and the values nobody changed.
+    void markFilled();
+    // The row `row` had when the sheet was filled; -1 for a row added since,
+    // a fixed row, or a grid that was never marked filled.
+    int filledRow(int row) const;
+    // Whether the text of the cell changed since the fill (true for every
+    // cell of a row without a filled row).
+    bool cellChanged(int row, int col) const;
+    // A save has stored the sheet: the row's record is now where the fill
+    // of row `filled` would find it (-1: the row has no record now).
+    void setFilledRow(int row, int filled);
+    // A save has stored the sheet: every cell counts as unchanged again.
+    void markSaved();
+
     // --- Whether the grid's view shows.
     bool visible() const { return visible_; }
     void setVisible(bool visible);
@@ -305,11 +325,13 @@ private:
         std::optional<int32_t> back;
         std::optional<int32_t> fore;
         CheckState check = CheckState::NoCheckBox;
+        bool changed = false;   // its text changed since markFilled()
     };
     struct RowData {
         QVector<Cell> cells;
         int height = kDefaultRowHeight;
         bool hidden = false;
+        int filled = -1;        // the row it was at markFilled(); -1: none
     };
     struct ColData {
         int width = kDefaultColWidth;

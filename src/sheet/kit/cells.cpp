@@ -1,6 +1,7 @@
 #include "sheet/kit/cells.h"
 
 #include "core/language.h"
+#include "platform/db/fielderror.h"
 
 namespace dravin::sheet::kit {
 
@@ -144,9 +145,59 @@ void StoreCell(RangeContext &ctx, db::Recordset &rs, bool existing, int pos, int
     }
     const QVariant loaded = existing ? rs.value(pos) : QVariant();
     if (const auto v = CellValue(ctx, row, col, codec, existing ? &loaded : nullptr, memo)) {
-        rs.setValue(pos, *v);
+        WriteField(rs, pos, *v, false, ctx.grid, row);
         ShowMaskOnceSaved(ctx, row, col, codec, *v, memo);
     }
+}
+
+namespace {
+
+// The row as the user counts the sheet's rows: the first data row is 1.
+int userRow(const grid::SheetGrid &g, int row) { return row - g.fixedRows() + 1; }
+
+} // namespace
+
+QVariant FieldValue(const db::FieldDef &field, const QVariant &value, bool held, const QString &table,
+                    const grid::SheetGrid &g, int row)
+{
+    if (held)
+        return value;
+    try {
+        return db::coerceForField(field, value);
+    } catch (const db::DbError &e) {
+        if (e.number() != db::kTooLongError && e.number() != db::kOutOfRangeError)
+            throw;
+        db::FieldValueError error(e, table);
+        error.setPlace(userRow(g, row), field.name);
+        throw error;
+    }
+}
+
+void WriteField(db::Recordset &rs, int pos, const QVariant &value, bool held, const grid::SheetGrid &g, int row)
+{
+    try {
+        if (held)
+            rs.setStoredValue(pos, value);
+        else
+            rs.setValue(pos, value);
+    } catch (db::FieldValueError &e) {
+        e.setPlace(userRow(g, row), rs.fieldName(pos));
+        throw;
+    }
+}
+
+StoredRows::StoredRows(const grid::SheetGrid &g) : filled_(static_cast<size_t>(g.rows()), -1)
+{
+    for (int r = g.fixedRows(); r < g.rows(); ++r)
+        filled_[static_cast<size_t>(r)] = g.filledRow(r);
+}
+
+void StoredRows::commit(RangeContext &ctx)
+{
+    ctx.onCommitted([&g = ctx.grid, filled = filled_] {
+        for (int r = g.fixedRows(); r < g.rows() && r < static_cast<int>(filled.size()); ++r)
+            Try([&] { g.setFilledRow(r, filled[static_cast<size_t>(r)]); });
+    });
 }
 
 } // namespace dravin::sheet::kit

@@ -80,4 +80,54 @@ void StoreCell(RangeContext &ctx, db::Recordset &rs, bool existing, int pos, int
 void CheckFieldTheTableLacks(RangeContext &ctx, int row, int col, const FieldCodec &codec, const QString &table,
                              CodecMemo *memo = nullptr);
 
+// --- Saves that move records (packing a list, renumbering its entries,
+// copying a record to other places).  A field nobody changed since the fill
+// is written with the value the record its row came from held, wherever the
+// save puts the row; a field the user or a rule changed is written as the
+// sheet shows it.  What changed is what the sheet recorded
+// (SheetGrid::cellChanged), never a comparison of texts.
+
+// The value the record that row `row` came from held for the cell's field,
+// while nobody changed the cell (row, col) since the fill: `heldBy` is
+// asked with the row's filled row (SheetGrid::filledRow) and gives nullopt
+// where that row came from no record.  Nullopt also for a changed cell: the
+// caller writes what the sheet shows.
+template <typename HeldBy>
+std::optional<QVariant> HeldValue(const grid::SheetGrid &g, int row, int col, HeldBy &&heldBy)
+{
+    if (g.cellChanged(row, col))
+        return std::nullopt;
+    return std::forward<HeldBy>(heldBy)(g.filledRow(row));
+}
+
+// The value a save writes into `field` of `table`: a held value (HeldValue)
+// as it is, even one the field's declaration would not take; any other in
+// the form the field stores it.  A value the field cannot hold stops the
+// save (db::FieldValueError) naming the table, the sheet's row `row` and
+// the field.
+QVariant FieldValue(const db::FieldDef &field, const QVariant &value, bool held, const QString &table,
+                    const grid::SheetGrid &g, int row);
+
+// The data rows' records as a save that moves them leaves them: entry i of
+// `filled` (one per grid row) is the row whose fill would find the record
+// of grid row i now, -1 where the row has no record now.  Told to the sheet
+// once the save has committed, so that the next save finds each row's
+// record where it went.
+class StoredRows {
+public:
+    explicit StoredRows(const grid::SheetGrid &g);
+    void at(int row, int filled) { filled_[static_cast<size_t>(row)] = filled; }
+    // Hands the places to the sheet after the commit.
+    void commit(RangeContext &ctx);
+
+private:
+    std::vector<int> filled_;
+};
+
+// Writes `value` into field `pos` of the record `rs` is editing or adding,
+// in the same way: a held value as stored, any other through the field's
+// check, a value the field cannot hold stopping the save naming the sheet's
+// row `row` and the field.
+void WriteField(db::Recordset &rs, int pos, const QVariant &value, bool held, const grid::SheetGrid &g, int row);
+
 } // namespace dravin::sheet::kit
