@@ -317,6 +317,37 @@ TEST_F(ConvertRun, AFailingTableIsReportedAndTheRestConverted)
     EXPECT_TRUE(log.contains(QStringLiteral("      - 101 row 1")));
 }
 
+// A source table whose columns stand in another order, or that lacks
+// some, gives each value to the target's column of its name; a column it
+// lacks keeps the target's default.
+TEST_F(ConvertRun, EachValueGoesToTheColumnOfItsName)
+{
+    run.ConvSourceDb = db::Database::open(source);
+    test::RebuildTable(*run.ConvSourceDb, QStringLiteral("714"), [](db::TableDef &d) {
+        const auto at = [&](const char *name) {
+            for (int i = 0; i < d.fields.size(); ++i)
+                if (d.fields[i].name == QLatin1String(name))
+                    return i;
+            return -1;
+        };
+        std::swap(d.fields[at("digit_count")], d.fields[at("dest_value")]);
+        d.fields.removeAt(at("incom_digit"));
+        d.fields.removeAt(at("dest_port1"));
+    });
+    run.ConvSourceDb->execute(QStringLiteral("DELETE FROM [714]"));
+    run.ConvSourceDb->execute(QStringLiteral("INSERT INTO [714] (entry_no, tenant_no, digit_count, dest_value, "
+                                             "dest_port2) VALUES (40, 0, 10, 20, 7)"));
+    const QString target = QDir(sites.path()).filePath(QStringLiteral("t.qzd"));
+    run.ConvTargetDb = files::CopyTemplate(target);
+    ASSERT_TRUE(run.ConvTargetDb);
+    EXPECT_EQ(CopyTableRows(run, 714), 1);
+    run.ConvTargetDb.reset();
+    run.ConvSourceDb.reset();
+    EXPECT_EQ(rows(target, QStringLiteral("SELECT entry_no, digit_count, incom_digit, dest_value, dest_port1, "
+                                          "dest_port2 FROM [714]")),
+              (QVector<QVariantList>{{40, 10, QVariant(), 20, -32768, 7}}));
+}
+
 TEST_F(ConvertRun, ReplacingAnExistingTargetOnYes)
 {
     const QString target = QDir(sites.path()).filePath(QStringLiteral("b.qzd"));

@@ -653,7 +653,7 @@ void ExpectVersionUpRefusedNaming(Site &site, int version, const QString &table)
 {
     const QByteArray before = test::FileBytes(site.path);
     site.dialogs->messages.clear();
-    EXPECT_FALSE(VersionUpDatabase(int16_t(version), true));
+    EXPECT_FALSE(VersionUpDatabase(int16_t(version)));
     ASSERT_EQ(site.dialogs->messages.size(), 1);
     EXPECT_EQ(site.dialogs->messages[0].text.toStdString(), (app::GetLangText(32288) + u'\n' + table).toStdString());
     EXPECT_EQ(test::FileBytes(site.path), before);
@@ -1040,7 +1040,7 @@ TEST(VersionUpFailure, AUserWhoMayNotReplaceTheFileLeavesItAsItWas)
             else
                 reader = std::make_unique<test::UserWhoMayNotWrite>(site.dir.path());
             ASSERT_EQ(test::UserWhoMayNotWrite::mayWrite(site.path), mayWriteTheFile);
-            converted = VersionUpDatabase(300, true);
+            converted = VersionUpDatabase(300);
         }
         EXPECT_FALSE(converted);
         ASSERT_EQ(site.dialogs->messages.size(), 1);

@@ -137,8 +137,7 @@ protected:
             st->DbVersion = version;
             st->SourceVersion = version;
             st->TransferMode = 0;
-            opens = version < files::kCurrentSchemaVersion ? files::VersionUpDatabase(version, true)
-                                                            : files::BringUpTheOldestFormStampedCurrent();
+            opens = files::BringUpOpenFile(version);
             if (!opens)
                 why = dialogs->messages.isEmpty() ? QStringLiteral("(refused without a word)")
                                                   : dialogs->messages.last().text;
