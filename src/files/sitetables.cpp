@@ -479,10 +479,11 @@ QString SqlOfItsOwn(db::Database &file)
         return {};
     if (r.toString(0) == QLatin1String("trigger"))
         return r.toString(2) + QStringLiteral(": ") + r.toString(1);
-    // The first table the view's statement names, as a word of its own.
-    static const QRegularExpression word(QStringLiteral("[A-Za-z0-9_]+"));
-    for (auto it = word.globalMatch(r.toString(3)); it.hasNext();) {
-        const QString w = it.next().captured(0);
+    // The first table of the file the view's statement reads from.
+    static const QRegularExpression from(QStringLiteral("\\b(?:FROM|JOIN)\\s+[\"\\[`]?([A-Za-z0-9_]+)"),
+                                         QRegularExpression::CaseInsensitiveOption);
+    for (auto it = from.globalMatch(r.toString(3)); it.hasNext();) {
+        const QString w = it.next().captured(1);
         for (const QString &t : tables)
             if (t.compare(w, Qt::CaseInsensitive) == 0)
                 return t + QStringLiteral(": ") + r.toString(1);

@@ -296,11 +296,13 @@ TEST_F(ConvertRun, ATargetNameThatLeadsToNoFileIsRefused)
 
 TEST_F(ConvertRun, AFailingTableIsReportedAndTheRestConverted)
 {
-    // A source whose 101 holds a code too long for the target's field.
+    // A source whose 101 holds a code too long for the target's field (its
+    // column declared by another program, of the same type and width but
+    // without the check of its width).
     {
         auto src = db::Database::open(source);
-        src->execute(QStringLiteral("DROP TABLE [101]"));
-        src->execute(QStringLiteral("CREATE TABLE [101] (port_no INTEGER, pass_code TEXT)"));
+        test::RedeclareColumns(*src, QStringLiteral("101"), {{QStringLiteral("pass_code"), QStringLiteral("VARCHAR(12)")}});
+        src->execute(QStringLiteral("DELETE FROM [101]"));
         src->execute(QStringLiteral("INSERT INTO [101] VALUES (0, '12345678901234567890')"));
         src->execute(QStringLiteral("INSERT INTO [101] VALUES (1, '77')"));
     }
@@ -379,7 +381,7 @@ TEST_F(ConvertRun, TheRunRefusesASourceTheGuardsRefuse)
     } cases[] = {
         {"a view named like a program table",
          "DROP TABLE [101]; CREATE VIEW [101] AS SELECT 0 AS port_no, '1234' AS pass_code",
-         app::GetLangText(32256)},
+         app::GetLangText(32256) + QStringLiteral("\n101")},
         {"a port past the last of its model", "INSERT INTO [724] (port_no, device) VALUES (1300, 1)",
          app::GetLangText(kTextPortsPastModel).arg(1300).arg(QStringLiteral("Zentra500L")).arg(1263)},
         // A table laid out as the target's is copied whole, without its
