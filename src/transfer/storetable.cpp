@@ -19,7 +19,6 @@ namespace {
 constexpr int kFirstSizeColumn = 4;
 // The refusal of a reply that its table has no column for.
 constexpr int16_t kTextTableTooNarrow = 32298;
-constexpr int16_t kTextRecordRefused = 32360;
 
 int sizeAt(const db::Recordset &rs, int column)
 {
@@ -42,9 +41,9 @@ int intAt(const db::Recordset &rs, int column)
 
 bool isConstraintFailure(const db::DbError &e)
 {
-    // A value the column refuses or a duplicate key: the file refuses the
-    // record, and the reply is refused naming its table.  Anything else
-    // (I/O, a locked or damaged file) is a failure of the whole reply.
+    // A value the column refuses or a duplicate key: the record is lost, the
+    // others are stored.  Anything else (I/O, a locked or damaged file) is a
+    // failure of the whole reply.
     return (e.number() & 0xFF) == SQLITE_CONSTRAINT || e.number() == db::kOutOfRangeError || e.number() == 3421
            || e.number() == db::kTooLongError;
 }
@@ -361,14 +360,9 @@ StoreOutcome StoreRxMmcData(int16_t msgId, int32_t byteCount)
             try {
                 rs->update();
             } catch (const db::DbError &e) {
-                // A record the file refuses (a value its column does not
-                // take, a key it holds twice) would be lost while the run
-                // goes on: nothing of the reply is stored, and the table is
-                // named.
                 rs->cancelUpdate();
-                if (isConstraintFailure(e))
-                    lastRefusal() = app::GetLangText(kTextRecordRefused).arg(name);
-                throw;
+                if (!isConstraintFailure(e))
+                    throw;
             }
         }
         if (coding.afterStore)
