@@ -49,6 +49,7 @@
 
 #include <cstdio>
 #include <functional>
+#include <iterator>
 #include <utility>
 #include <vector>
 
@@ -273,9 +274,11 @@ TEST_P(SiteFileDomain, EachFileIsRefusedNamingItsTableOrOpensKeepsItsRowsAndStor
             // of its columns: it changes nothing that is stored or refused,
             // so the file opens and keeps every value in the column of its
             // name.
-            // The sample takes one table a version.
+            // The sample takes one table of the oldest version and of the
+            // newest older one (each file that opens is brought up with its
+            // version's file, saved and downloaded into: the suite's time).
             const int indexed = turn % width;
-            if (!whole && indexedOf.contains(version)) {
+            if (!whole && (indexedOf.contains(version) || (version != kOlderVersions[0] && version != std::end(kOlderVersions)[-1]))) {
                 ++turn;
                 continue;
             }
