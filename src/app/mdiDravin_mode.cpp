@@ -25,24 +25,6 @@
 
 namespace dravin::app {
 
-namespace {
-// The schema version of this release; older files are brought up to it.
-constexpr int kCurrentSchema = files::kCurrentSchemaVersion;
-
-// Brings the file just opened, of schema `version`, up to the current
-// schema: an older one by the version-up, a current one whose tables are
-// still those of the oldest form whole.  False when it was refused (the
-// user has been told why).
-bool bringUpOpenFile(int16_t version)
-{
-    if (version < kCurrentSchema)
-        return files::VersionUpDatabase(version, true);
-    if (version == kCurrentSchema)
-        return files::BringUpTheOldestFormStampedCurrent();
-    return true;
-}
-} // namespace
-
 void mdiDravin::SetMainMode(int mode)
 {
     closeChildrenIfAny();
@@ -130,10 +112,10 @@ bool mdiDravin::enterState(int mode)
             // The file is closed while an older one is brought to the
             // current schema, then opened again.
             s.ProgramDb.reset();
-            if (!bringUpOpenFile(s.DbVersion))
+            if (!files::BringUpOpenFile(s.DbVersion))
                 return false;
             s.ProgramDb = files::OpenSiteFile(s.DbFilePath);
-        } else if (!bringUpOpenFile(s.DbVersion)) {
+        } else if (!files::BringUpOpenFile(s.DbVersion)) {
             // A file the version-up refused is not used as it is.
             s.ProgramDb.reset();
             return false;

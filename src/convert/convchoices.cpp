@@ -67,7 +67,7 @@ ConvChoices::ConvChoices()
         const QString path = s.DbFilePath;
         const int16_t kind = s.SystemKind, source = s.SourceVersion, db = s.DbVersion;
         s.DbFilePath = copy;
-        const bool ok = files::VersionUpDatabase(version);
+        const bool ok = files::BringUpOpenFile(version);
         s.DbFilePath = path;
         s.SystemKind = kind;
         s.SourceVersion = source;

@@ -35,7 +35,7 @@ public:
     // OK with a typed pass code: 0 when the source was accepted, else the
     // text id of the message.  Cancel keeps the source accepted before.
     // `versionUp` brings a copy of an older file to the current schema (the
-    // real one is files::VersionUpDatabase; tests put in their own).
+    // real one is files::BringUpOpenFile; tests put in their own).
     // A source the file guards or the conversion refuse gives
     // kTextSourceRefused, and RefusalText() says why.
     int16_t Accept(const QString &typed);

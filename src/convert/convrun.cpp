@@ -279,6 +279,55 @@ QString sourceDamage(ConvRun &run)
 
 } // namespace
 
+namespace {
+
+// The query of the source's rows of `table` whose columns are the
+// target's fields in their order, each the source's column of its name: a
+// row copy takes the fields by position, and a table of another form
+// (columns in another order, one more or one less) must not move a value
+// into another field.  A field the source lacks takes the target's default
+// where a later field follows; the fields after the last the source has
+// are left to their defaults.
+QString selectByName(db::Database &source, db::Database &target, const QString &table)
+{
+    const auto from = source.tableDef(table);
+    const auto to = target.tableDef(table);
+    if (!from || !to)
+        return QStringLiteral("SELECT * FROM %1").arg(db::Database::quoteName(table));
+    const auto columnOf = [&](const QString &name) -> QString {
+        for (const db::FieldDef &f : from->fields)
+            if (f.name.compare(name, Qt::CaseInsensitive) == 0)
+                return db::Database::quoteName(f.name);
+        return {};
+    };
+    int last = -1;
+    for (int i = 0; i < to->fields.size(); ++i)
+        if (!columnOf(to->fields[i].name).isEmpty())
+            last = i;
+    QStringList columns;
+    for (int i = 0; i <= last; ++i) {
+        const db::FieldDef &f = to->fields[i];
+        QString column = columnOf(f.name);
+        if (column.isEmpty()) {
+            const QVariant d = f.defaultValue;
+            if (d.isNull() || !d.isValid())
+                column = QStringLiteral("NULL");
+            else if (d.typeId() == QMetaType::Bool)
+                column = d.toBool() ? QStringLiteral("-1") : QStringLiteral("0");
+            else if (d.typeId() == QMetaType::QString)
+                column = u'\'' + d.toString().replace(u'\'', QLatin1String("''")) + u'\'';
+            else
+                column = d.toString();
+        }
+        columns << column;
+    }
+    if (columns.isEmpty())
+        columns << QStringLiteral("NULL");
+    return QStringLiteral("SELECT %1 FROM %2").arg(columns.join(QLatin1String(", ")), db::Database::quoteName(table));
+}
+
+} // namespace
+
 int CopyTableRows(ConvRun &run, int mmcNo)
 {
     const QString table = QString::number(mmcNo);
@@ -291,7 +340,8 @@ int CopyTableRows(ConvRun &run, int mmcNo)
     }
     int copied = 0;
     const bool ran = run.attempt(table, [&] {
-        db::RowCopy rows(*run.ConvSourceDb, QStringLiteral("SELECT * FROM [%1]").arg(table), *run.ConvTargetDb, table);
+        db::RowCopy rows(*run.ConvSourceDb, selectByName(*run.ConvSourceDb, *run.ConvTargetDb, table),
+                         *run.ConvTargetDb, table);
         // The template's own rows go first, so that a copied row never
         // clashes with one of them on the key.
         run.ConvTargetDb->execute(QStringLiteral("DELETE FROM [%1]").arg(table));

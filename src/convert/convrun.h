@@ -146,7 +146,8 @@ void SelectConvPrograms(ConvRun &run);
 bool ConvertDatabase(ConvRun &run, const QString &targetPath);
 
 // Copies the rows of program `mmcNo` from the source into the emptied
-// target table, field by field by position.  Returns the number of rows
+// target table, each field from the source's column of its name (a field
+// the source lacks keeps its default).  Returns the number of rows
 // copied, or -1 when the table is missing on either side (skipped) or could
 // not be read.  A row the target refuses is collected as a failure.
 int CopyTableRows(ConvRun &run, int mmcNo);

@@ -468,20 +468,24 @@ bool holdsSiteTables(db::Database &file)
                                       "AND name <> '' AND name NOT GLOB '*[^0-9]*'")).toInt() > 0;
 }
 
-// The table for which File > Open refuses the open file: the first that is
-// not as the template declares it (TableUnlikeTemplate, sitetables.h);
-// empty when all are.  A file of an older version is
-// checked on its file_info only: the version-up brings its other tables to
-// the current version and checks them then.  Without a template there is
-// nothing to check against (New and the version-up need it as well, and
-// say so).  A file of the current version whose tables unlike the template
-// are all in the oldest form is not refused: it is brought up whole once
-// its pass code is accepted (BringUpTheOldestFormStampedCurrent).
+// The table for which a site file is refused before it is taken into use:
+// the first whose rules (its key, UNIQUE, NOT NULL, defaults, collations,
+// CHECKs) are not the template's (TableRulesUnlikeTemplate), or that is not
+// as the template declares it (TableUnlikeTemplate); empty when all are.
+// A file of an older version has its columns checked on its file_info
+// only: the version-up checks its other tables against the forms of its
+// version before any step, and against the template after.  Without a
+// template there is nothing to check against (New and the version-up need
+// it as well, and say so).  A file of the current version whose tables
+// unlike the template are all in the oldest form is not refused: it is
+// brought up whole once its pass code is accepted (BringUpOpenFile).
 QString tableTheOpenRefuses(db::Database &file)
 {
     const std::optional<SchemaTables> wanted = TemplateTables();
     if (!wanted)
         return {};
+    if (QString table = TableRulesUnlikeTemplate(file); !table.isEmpty())
+        return table;
     const TableColumns have = ReadSchemaTables(file, QStringLiteral("main"), &*wanted).columns;
     if (QString table = FileInfoFormProblem(have, wanted->columns); !table.isEmpty())
         return table;
@@ -496,11 +500,10 @@ QString tableTheOpenRefuses(db::Database &file)
 }
 
 // The checks of a file with no journal or log beside it, and its read-only
-// connection when it passes.  `checkRows` false leaves out the check of the
-// file's structure and rows; `checkTables` false that of the columns of its
-// tables.
-std::unique_ptr<db::Database> openChecked(const QString &path, int timeLimitMs, Refusal &why, bool checkRows = true,
-                                          bool checkTables = false)
+// connection when it passes: its structure and rows (left out with
+// `checkRows` false), SQL of its own, the tables of a site file, and the
+// form of its tables (tableTheOpenRefuses).
+std::unique_ptr<db::Database> openChecked(const QString &path, int timeLimitMs, Refusal &why, bool checkRows = true)
 {
     try {
         why = checkRows ? checkContents(path, timeLimitMs) : Refusal{};
@@ -508,19 +511,17 @@ std::unique_ptr<db::Database> openChecked(const QString &path, int timeLimitMs, 
             return nullptr;
         auto file = db::Database::open(path, db::Database::OpenMode::ReadOnly);
         db::LimitStatementTime(*file, timeLimitMs);
-        if (!db::TablesWithTriggers(*file).isEmpty() || !db::ViewsOf(*file).isEmpty()) {
-            why = {SiteFileProblem::ForeignSql, {}};
+        if (QString object = SqlOfItsOwn(*file); !object.isEmpty()) {
+            why = {SiteFileProblem::ForeignSql, object};
             return nullptr;
         }
         if (!holdsSiteTables(*file)) {
             why = {SiteFileProblem::NotSiteFile, {}};
             return nullptr;
         }
-        if (checkTables) {
-            if (QString table = tableTheOpenRefuses(*file); !table.isEmpty()) {
-                why = {SiteFileProblem::TablesUnlike, table};
-                return nullptr;
-            }
+        if (QString table = tableTheOpenRefuses(*file); !table.isEmpty()) {
+            why = {SiteFileProblem::TablesUnlike, table};
+            return nullptr;
         }
         return file;
     } catch (const db::DbError &e) {
@@ -589,7 +590,7 @@ std::unique_ptr<db::Database> OpenSiteFileForCheck(const QString &path, SiteFile
     if (const Refusal beside = recoveryRefusal(path); beside.problem != SiteFileProblem::None)
         return refused(beside, problem, detail);
     Refusal why;
-    auto file = openChecked(path, timeLimitMs, why, true, true);
+    auto file = openChecked(path, timeLimitMs, why);
     if (!file)
         return refused(why, problem, detail);
     if (lock.lock)

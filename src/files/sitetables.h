@@ -83,4 +83,25 @@ QString TableUnlikeTemplate(const TableColumns &file, const TableColumns &wanted
 // current form's, or the column System of the older forms.
 QString FileInfoFormProblem(const TableColumns &file, const TableColumns &wanted);
 
+// The first table of `file` (its schema `schema`) that the template
+// (TemplatePath()) also declares and whose rules differ from the
+// template's where they could change what is stored or refused: its key
+// (another one, or none where the template has one; an older form whose
+// table lacks a column of the template's key holds a key of the template's
+// key columns, so no two of its rows share one key of the template), a
+// UNIQUE constraint or index, NOT NULL, a default, a collation, a CHECK
+// or a reference of its own, or rows kept without row numbers (a column
+// without NOT NULL, a default, its collation or the CHECK the template
+// declares is let in: the database layer checks each value it writes).  A CHECK
+// the database layer itself declares for a column's type is the tool's
+// own.  A plain index changes neither and is let in.  Empty when every
+// table is as it should be, or there is no template to compare with.
+// Throws db::DbError.
+QString TableRulesUnlikeTemplate(db::Database &file, const QString &schema = QStringLiteral("main"));
+
+// The view or trigger `file` carries, as "<table>: <object>" (for a view,
+// the first table of the file its statement reads, or the view alone);
+// empty when it carries none.  Throws db::DbError.
+QString SqlOfItsOwn(db::Database &file);
+
 } // namespace dravin::files

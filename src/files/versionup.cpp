@@ -20,6 +20,7 @@
 #include <QSaveFile>
 #include <QTemporaryFile>
 
+#include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
 #include <unistd.h>
@@ -40,6 +41,8 @@ constexpr int kErrorDamaged = 3049;
 constexpr int kErrorInUse = 3045;
 // A converted copy that still lacks a table or column of the template.
 constexpr int kErrorTablesUnlike = 3063;
+// A file that carries a view or a trigger.
+constexpr int kErrorForeignSql = 3343;
 // A file that this user may not replace: the file or its folder may not be
 // written.
 constexpr int kErrorMayNotWrite = 3064;
@@ -130,8 +133,13 @@ public:
         if (QFileInfo::exists(db::WalPathOf(original_)) || db::HasJournal(original_))
             throw db::DbError(3051, QStringLiteral("'%1' was written while it was converted.").arg(original_));
         db::RemoveWriteAheadLog(original_);
-        if (std::rename(QFile::encodeName(path_).constData(), QFile::encodeName(original_).constData()) != 0)
+        if (std::rename(QFile::encodeName(path_).constData(), QFile::encodeName(original_).constData()) != 0) {
+            // A folder that keeps each user's files (the sticky bit) lets
+            // only the file's owner replace it, though others may write it.
+            if (errno == EACCES || errno == EPERM)
+                refuseUserWhoMayNotWrite();
             throw db::DbError(3051, QStringLiteral("Cannot replace '%1' with its converted copy.").arg(original_));
+        }
         path_.clear();
     }
 
@@ -156,7 +164,7 @@ struct Outcome {
 // form (stamped current by an earlier release without bringing them up).
 enum class Run { FromItsVersion, StampedOldestForm };
 
-Outcome runVersionUp(const QString &filePath, int16_t version, bool stampFileInfo, bool checkTables, Run run)
+Outcome runVersionUp(const QString &filePath, int16_t version, bool stampFileInfo, Run run, bool wholeFile)
 {
     using namespace versionup;
     Outcome out;
@@ -191,8 +199,15 @@ Outcome runVersionUp(const QString &filePath, int16_t version, bool stampFileInf
             auto file = db::Database::open(work.path());
             // A damaged file is not converted: the steps would carry its
             // damage into a file that looks sound.
-            if (!file->integrityOk() || !db::TablesWithTriggers(*file).isEmpty())
+            if (!file->integrityOk())
                 throw db::DbError(kErrorDamaged, QStringLiteral("'%1' is damaged.").arg(filePath));
+            // SQL of the file's own would run on the steps' writes; a table
+            // whose rules are not the template's would refuse or change
+            // what the steps carry over.  Both are refused before any step.
+            if (const QString object = SqlOfItsOwn(*file); !object.isEmpty())
+                throw db::DbError(kErrorForeignSql, object);
+            if (const QString table = TableRulesUnlikeTemplate(*file); !table.isEmpty())
+                throw db::DbError(kErrorTablesUnlike, table);
             // The copy is scratch until it replaces the user's file: the
             // rename is the commit, so its journal stays in memory and its
             // pages reach the disk once, when it is synced before the rename.
@@ -269,7 +284,7 @@ Outcome runVersionUp(const QString &filePath, int16_t version, bool stampFileInf
                 // The converted copy is the file the sheets will use: it
                 // holds every table of the template with its columns, or
                 // the user's file stays as it was.
-                if (checkTables) {
+                if (wholeFile) {
                     const SchemaTables wanted = ReadSchemaTables(*file, QLatin1String(TemplateSchema));
                     const QString table = TableUnlikeTemplate(
                         ReadSchemaTables(*file, QStringLiteral("main"), &wanted).columns, wanted.columns);
@@ -361,7 +376,7 @@ namespace {
 
 // The run on state().DbFilePath with the file closed and locked, and what
 // the user is told when it fails.
-bool versionUp(int16_t version, bool checkTables, Run run)
+bool versionUp(int16_t version, Run run, bool wholeFile = true)
 {
     app::State &st = app::state();
     const QString path = st.DbFilePath;
@@ -384,7 +399,7 @@ bool versionUp(int16_t version, bool checkTables, Run run)
     } else {
         app::ShowDispMsg(QStringLiteral("Doing database conversion to final version..."),
                          QStringLiteral("Wait a minute ..."));
-        out = runVersionUp(path, version, stamp, checkTables, run);
+        out = runVersionUp(path, version, stamp, run, wholeFile);
         app::HideDispMsg();
     }
 
@@ -411,6 +426,9 @@ bool versionUp(int16_t version, bool checkTables, Run run)
         else if (out.errorNumber == kErrorTablesUnlike)
             dialogs::MsgBox(SiteFileProblemText(SiteFileProblem::TablesUnlike, out.error), dialogs::Icon::Critical,
                             dialogs::Buttons::Ok, QString(), std::nullopt, parent);
+        else if (out.errorNumber == kErrorForeignSql)
+            dialogs::MsgBox(SiteFileProblemText(SiteFileProblem::ForeignSql, out.error), dialogs::Icon::Critical,
+                            dialogs::Buttons::Ok, QString(), std::nullopt, parent);
         else if (out.errorNumber == kErrorDamaged)
             dialogs::MsgBox(app::GetLangText(TextFileDamaged), dialogs::Icon::Critical, dialogs::Buttons::Ok,
                             QString(), std::nullopt, parent);
@@ -435,7 +453,12 @@ bool versionUp(int16_t version, bool checkTables, Run run)
 
 } // namespace
 
-bool VersionUpDatabase(int16_t version, bool checkTables) { return versionUp(version, checkTables, Run::FromItsVersion); }
+bool VersionUpDatabase(int16_t version) { return versionUp(version, Run::FromItsVersion); }
+
+bool versionup::VersionUpOfTablesTheStepsTake(int16_t version)
+{
+    return versionUp(version, Run::FromItsVersion, false);
+}
 
 bool BringUpTheOldestFormStampedCurrent()
 {
@@ -453,7 +476,65 @@ bool BringUpTheOldestFormStampedCurrent()
     } catch (const db::DbError &) {
         return true;
     }
-    return versionUp(210, true, Run::StampedOldestForm);
+    return versionUp(210, Run::StampedOldestForm);
+}
+
+namespace {
+
+// A file of the current version or a later one, before it is taken into
+// use: SQL of its own, rules unlike the template's, and (the current
+// version) a table neither like the template nor in the oldest form, or (a
+// later one) unlike the template.  Read only; the user is told why it is
+// refused.
+bool currentFormAccepted(int16_t version)
+{
+    SiteFileProblem problem = SiteFileProblem::None;
+    QString detail;
+    try {
+        const std::optional<SchemaTables> wanted = TemplateTables();
+        auto file = db::Database::open(app::state().DbFilePath, db::Database::OpenMode::ReadOnly);
+        db::LimitStatementTime(*file);
+        if (detail = SqlOfItsOwn(*file); !detail.isEmpty()) {
+            problem = SiteFileProblem::ForeignSql;
+        } else if (detail = TableRulesUnlikeTemplate(*file); !detail.isEmpty()) {
+            problem = SiteFileProblem::TablesUnlike;
+        } else if (wanted) {
+            const TableColumns have = ReadSchemaTables(*file, QStringLiteral("main"), &*wanted).columns;
+            detail = version == kCurrentSchemaVersion ? TableUnlikeTemplateOrTheOldestForm(have, wanted->columns)
+                                                      : TableUnlikeTemplate(have, wanted->columns);
+            if (!detail.isEmpty())
+                problem = SiteFileProblem::TablesUnlike;
+        }
+    } catch (const db::DbError &e) {
+        auto *main = app::mainWindow();
+        dialogs::MsgBox(SiteFileErrorText(e), dialogs::Icon::Critical, dialogs::Buttons::Ok, QString(), std::nullopt,
+                        main ? main->window() : nullptr);
+        return false;
+    }
+    if (problem == SiteFileProblem::None)
+        return true;
+    auto *main = app::mainWindow();
+    dialogs::MsgBox(SiteFileProblemText(problem, detail), dialogs::Icon::Critical, dialogs::Buttons::Ok, QString(),
+                    std::nullopt, main ? main->window() : nullptr);
+    return false;
+}
+
+} // namespace
+
+bool BringUpOpenFile(int16_t version)
+{
+    app::State &st = app::state();
+    bool ok = false;
+    if (version < kCurrentSchemaVersion)
+        ok = versionUp(version, Run::FromItsVersion);
+    else
+        ok = currentFormAccepted(version)
+             && (version != kCurrentSchemaVersion || BringUpTheOldestFormStampedCurrent());
+    // A refused file is not in use: off line, the sheets are of no file's
+    // version but the current one.
+    if (!ok && !st.OnLine)
+        st.DbVersion = kCurrentSchemaVersion;
+    return ok;
 }
 
 } // namespace dravin::files

@@ -48,15 +48,16 @@ void SetDbVersion();
 // sets DbVersion to 375, and SourceVersion to the template's version.
 // Returns false (and has told the user which step failed) when it did not
 // succeed; the file is then exactly as it was.  A ProgramDb open on the file
-// is closed for the run and opened again afterwards.  With `checkTables`
-// (a file being opened) the converted copy must hold every table of the
-// template with its columns (sitetables.h); a file that does not is refused
-// with that reason and left as it was.  Before any step, each table the
-// version-up rebuilds, makes, widens or reads by position must be in a form
-// its version wrote: a file with one that is not is refused naming it and
-// left as it was.  A file of the oldest form (before the first step) is
-// given every table and column of the current form.
-bool VersionUpDatabase(int16_t version, bool checkTables = false);
+// is closed for the run and opened again afterwards.  Before any step, a
+// file that carries a view or a trigger is refused naming it, and one
+// whose table has rules unlike the template's (TableRulesUnlikeTemplate),
+// or a table the version-up rebuilds, makes, widens or reads by position
+// that is in no form its version wrote, is refused naming that table.  A
+// file of the oldest form (before the first step) is given every table and
+// column of the current form.  The converted copy must hold every table of
+// the template with its columns (sitetables.h); a file that does not is
+// refused with that reason.  A refused file is left as it was.
+bool VersionUpDatabase(int16_t version);
 // The same for the version in state().DbVersion.
 bool VersionUpDatabase();
 
@@ -71,5 +72,19 @@ bool VersionUpDatabase();
 // checked it against the template).  False when it was refused (the user
 // told why, the file as it was); true otherwise.
 bool BringUpTheOldestFormStampedCurrent();
+
+// Takes the site file at state().DbFilePath, of schema version `version`,
+// into use: every path that opens a file another program or release wrote
+// calls it (File > Open, the on-line transfer's file, the conversion's
+// source).  A file of an older version goes through VersionUpDatabase; a
+// file of the current version or a later one is refused, read only and
+// naming the table (or the view or trigger and its table), when it carries
+// SQL of its own, a table's rules are unlike the template's, or a table is
+// unlike the template (the current version: nor in the oldest form), and a
+// current file of the oldest form is then brought up whole
+// (BringUpTheOldestFormStampedCurrent).  False when the file was refused
+// (the user told why, the file as it was; off line DbVersion is then the
+// current version's, not the refused file's); true when it may be used.
+bool BringUpOpenFile(int16_t version);
 
 } // namespace dravin::files

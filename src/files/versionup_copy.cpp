@@ -81,7 +81,8 @@ void createIndexes(Context &ctx, const db::TableDef &def)
 // field; a column the old table lacks keeps its default.  Where the new
 // table has a key and a row with the same key is there already (one of the
 // template's rows), the copied columns replace that row's values instead of
-// adding a second row with the key.
+// adding a second row with the key; two rows of the old table with one key
+// are refused (SQLITE_CONSTRAINT), not merged.
 void appendRowsByName(Context &ctx, const QString &fromSql, const db::TableDef &fromDef, const QString &to,
                       const db::TableDef &toDef, int first, int last)
 {
@@ -98,6 +99,27 @@ void appendRowsByName(Context &ctx, const QString &fromSql, const db::TableDef &
     }
     if (src.isEmpty())
         return;
+    // Two rows of the old table with one key of the new one would be
+    // merged into one, the values of the first lost: such a table is
+    // refused (its name is the error's, as a table of another form).
+    if (!toDef.primaryKey.isEmpty()) {
+        QStringList keys;
+        for (const QString &k : toDef.primaryKey) {
+            const int from = fieldIndex(fromDef, k);
+            if (from < 0) {
+                keys.clear();
+                break;
+            }
+            keys << q(fromDef.fields[from].name);
+        }
+        QStringList filled;
+        for (const QString &k : keys)
+            filled << k + QStringLiteral(" IS NOT NULL");
+        if (!keys.isEmpty()
+            && ctx.any(QStringLiteral("SELECT 1 FROM %1 WHERE %2 GROUP BY %3 HAVING count(*) > 1 LIMIT 1")
+                           .arg(fromSql, filled.join(QLatin1String(" AND ")), keys.join(QLatin1String(", ")))))
+            throw db::DbError(SQLITE_CONSTRAINT_PRIMARYKEY, QStringLiteral("Two rows of one key in %1.").arg(to));
+    }
     QString sql = QStringLiteral("INSERT INTO %1 (%2) SELECT %3 FROM %4 WHERE true ORDER BY rowid")
                       .arg(q(to), dst.join(QLatin1String(", ")), src.join(QLatin1String(", ")), fromSql);
     if (!toDef.primaryKey.isEmpty()) {

@@ -31,12 +31,7 @@ inline void InstallLinkHooks()
             files::fileWindowHooks().showPassCodeWindow(nullptr);
     };
     services.setDbVersion = [] { files::SetDbVersion(); };
-    services.versionUpDatabase = [](int16_t version) {
-        // A file of the current version is brought up only when its tables
-        // are still those of the oldest form.
-        return version < files::kCurrentSchemaVersion ? files::VersionUpDatabase(version)
-                                                      : files::BringUpTheOldestFormStampedCurrent();
-    };
+    services.versionUpDatabase = [](int16_t version) { return files::BringUpOpenFile(version); };
     services.systemFamilyMatch = [](int exchangeKind, int fileKind) {
         return files::SystemFamilyMatch(exchangeKind, fileKind);
     };

@@ -308,10 +308,12 @@ void TransferPassCodeAccepted(files::PassCodeForm &form)
         matches = false;
     }
     if (matches) {
-        if (form.FileVersion <= kNewestKnownVersion && services.versionUpDatabase) {
+        if (services.versionUpDatabase) {
             st.VersionUpRunning = true;
-            // A file that could not be converted (damaged, or in use) is not
-            // transferred; the user has been told why.
+            // Every file is checked before it is taken into use, whatever
+            // its version; one that is refused or could not be converted
+            // (damaged, or in use) is not transferred; the user has been
+            // told why.
             matches = services.versionUpDatabase(form.FileVersion);
             st.VersionUpRunning = false;
         }

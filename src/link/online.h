@@ -30,9 +30,9 @@ struct OnLineServices {
     std::function<void()> showPassCodeWindow;
     // DbVersion from SourceVersion.
     std::function<void()> setDbVersion;
-    // Brings the file at DbFilePath from `version` to the current schema
-    // (a file of the current version whose tables are still those of the
-    // oldest form too).
+    // Takes the file at DbFilePath, of `version`, into use: checked whole,
+    // then brought to the current schema (files::BringUpOpenFile); false
+    // when it was refused.
     std::function<bool(int16_t version)> versionUpDatabase;
     // The same-family rule of a transfer.
     std::function<bool(int exchangeKind, int fileKind)> systemFamilyMatch;

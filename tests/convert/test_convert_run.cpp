@@ -296,11 +296,13 @@ TEST_F(ConvertRun, ATargetNameThatLeadsToNoFileIsRefused)
 
 TEST_F(ConvertRun, AFailingTableIsReportedAndTheRestConverted)
 {
-    // A source whose 101 holds a code too long for the target's field.
+    // A source whose 101 holds a code too long for the target's field (its
+    // column declared by another program, of the same type and width but
+    // without the check of its width).
     {
         auto src = db::Database::open(source);
-        src->execute(QStringLiteral("DROP TABLE [101]"));
-        src->execute(QStringLiteral("CREATE TABLE [101] (port_no INTEGER, pass_code TEXT)"));
+        test::RedeclareColumns(*src, QStringLiteral("101"), {{QStringLiteral("pass_code"), QStringLiteral("VARCHAR(12)")}});
+        src->execute(QStringLiteral("DELETE FROM [101]"));
         src->execute(QStringLiteral("INSERT INTO [101] VALUES (0, '12345678901234567890')"));
         src->execute(QStringLiteral("INSERT INTO [101] VALUES (1, '77')"));
     }
@@ -315,6 +317,37 @@ TEST_F(ConvertRun, AFailingTableIsReportedAndTheRestConverted)
     EXPECT_EQ(rows(target, QStringLiteral("SELECT count(*) FROM [724]"))[0][0].toInt(), 4);
     const QString log = QString::fromUtf8(test::FileBytes(run.LogPath));
     EXPECT_TRUE(log.contains(QStringLiteral("      - 101 row 1")));
+}
+
+// A source table whose columns stand in another order, or that lacks
+// some, gives each value to the target's column of its name; a column it
+// lacks keeps the target's default.
+TEST_F(ConvertRun, EachValueGoesToTheColumnOfItsName)
+{
+    run.ConvSourceDb = db::Database::open(source);
+    test::RebuildTable(*run.ConvSourceDb, QStringLiteral("714"), [](db::TableDef &d) {
+        const auto at = [&](const char *name) {
+            for (int i = 0; i < d.fields.size(); ++i)
+                if (d.fields[i].name == QLatin1String(name))
+                    return i;
+            return -1;
+        };
+        std::swap(d.fields[at("digit_count")], d.fields[at("dest_value")]);
+        d.fields.removeAt(at("incom_digit"));
+        d.fields.removeAt(at("dest_port1"));
+    });
+    run.ConvSourceDb->execute(QStringLiteral("DELETE FROM [714]"));
+    run.ConvSourceDb->execute(QStringLiteral("INSERT INTO [714] (entry_no, tenant_no, digit_count, dest_value, "
+                                             "dest_port2) VALUES (40, 0, 10, 20, 7)"));
+    const QString target = QDir(sites.path()).filePath(QStringLiteral("t.qzd"));
+    run.ConvTargetDb = files::CopyTemplate(target);
+    ASSERT_TRUE(run.ConvTargetDb);
+    EXPECT_EQ(CopyTableRows(run, 714), 1);
+    run.ConvTargetDb.reset();
+    run.ConvSourceDb.reset();
+    EXPECT_EQ(rows(target, QStringLiteral("SELECT entry_no, digit_count, incom_digit, dest_value, dest_port1, "
+                                          "dest_port2 FROM [714]")),
+              (QVector<QVariantList>{{40, 10, QVariant(), 20, -32768, 7}}));
 }
 
 TEST_F(ConvertRun, ReplacingAnExistingTargetOnYes)
@@ -348,7 +381,7 @@ TEST_F(ConvertRun, TheRunRefusesASourceTheGuardsRefuse)
     } cases[] = {
         {"a view named like a program table",
          "DROP TABLE [101]; CREATE VIEW [101] AS SELECT 0 AS port_no, '1234' AS pass_code",
-         app::GetLangText(32256)},
+         app::GetLangText(32256) + QStringLiteral("\n101")},
         {"a port past the last of its model", "INSERT INTO [724] (port_no, device) VALUES (1300, 1)",
          app::GetLangText(kTextPortsPastModel).arg(1300).arg(QStringLiteral("Zentra500L")).arg(1263)},
         // A table laid out as the target's is copied whole, without its

@@ -289,14 +289,14 @@ TEST_F(ConvWindow, SourcesFromElsewhereAreRefusedWithTheirReason)
              d.execute(QStringLiteral("DROP TABLE file_info"));
              d.execute(QStringLiteral("CREATE VIEW file_info AS ") + endless);
          },
-         text(32256)},
+         text(32256) + QStringLiteral("\nfile_info")},
         {"a view named like a program table",
          [](db::Database &d) {
              d.execute(QStringLiteral("DROP TABLE [724]"));
              d.execute(QStringLiteral("CREATE VIEW [724] AS SELECT 5 AS port_no, 1 AS device, '201' AS tenant1_no, "
                                       "'' AS tenant2_no"));
          },
-         text(32256)},
+         text(32256) + QStringLiteral("\n724")},
         {"version 659.11, which would pass as 3.75", version("659", "11"), text(32258).arg(QStringLiteral("659"), QStringLiteral("11"))},
         {"version 1000.0, which would wrap", version("1000", "0"), text(32258).arg(QStringLiteral("1000"), QStringLiteral("0"))},
         {"a port past the last of its model",

@@ -39,7 +39,7 @@ TEST_P(OlderFileSaves, EverySheetSavedWithoutAnEditKeepsEveryStoredRow)
     site.st->DbFilePath = path;
     site.st->DbVersion = int16_t(version);
     site.st->SourceVersion = int16_t(version);
-    ASSERT_TRUE(files::VersionUpDatabase(int16_t(version), true)) << site.messages().join(u'\n').toStdString();
+    ASSERT_TRUE(files::VersionUpDatabase(int16_t(version))) << site.messages().join(u'\n').toStdString();
     site.st->ProgramDb = files::OpenSiteFile(path);
     ASSERT_TRUE(site.st->ProgramDb);
     site.st->DbVersion = 375;

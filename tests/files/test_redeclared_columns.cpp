@@ -190,7 +190,7 @@ TEST(RedeclaredColumns, EveryFileTheToolWritesPassesTheCheck)
         site.st->DbVersion = int16_t(version);
         site.st->SourceVersion = int16_t(version);
         site.dialogs->messages.clear();
-        ASSERT_TRUE(files::VersionUpDatabase(int16_t(version), true)) << site.messages().join(u'\n').toStdString();
+        ASSERT_TRUE(files::VersionUpDatabase(int16_t(version))) << site.messages().join(u'\n').toStdString();
         EXPECT_EQ(unlike(older), QString());
         ++checked;
     }

@@ -10,6 +10,7 @@
 #include "core/state.h"
 #include "files/fileinfo.h"
 #include "files/newfile.h"
+#include "files/oldersitefile.h"
 #include "files/passcode.h"
 #include "files/siteguard.h"
 #include "files/sitefiles.h"
@@ -135,39 +136,15 @@ TEST_F(CrashTrials, NewLeavesTheOldOrTheNewFile)
 
 TEST_F(CrashTrials, VersionUpLeavesTheOldOrTheConvertedFile)
 {
-    const QString fixture = test::sourceDir() + QStringLiteral("/tests/files/fixtures/schema_v300.dbt");
+    // A file of 3.00 as its release wrote it: the tables the version-up
+    // reads or changes as that release held them, the others as the
+    // template declares them, so that the converted file is whole.
     QByteArray original;
     {
-        auto file = db::Database::create(site());
-        db::loadTextTables(*file, db::parseDbtFile(fixture));
-    }
-    // The fixture holds the tables the version-up reads or changes.  The
-    // template's tables that a converted copy of it still lacks are added
-    // (as a file of that version holds them), so that the open check finds
-    // every table in the converted file.
-    {
-        const QString scratch = sites.filePath(QStringLiteral("scratch.qzd"));
-        ASSERT_TRUE(QFile::copy(site(), scratch));
-        st->DbFilePath = scratch;
-        ASSERT_TRUE(VersionUpDatabase(300));
-        QStringList converted = db::Database::open(scratch)->tableNames();
-        for (QString &name : converted)
-            name = name.toLower();
-        QFile::remove(scratch);
-        const QStringList templateTables =
-            db::Database::open(TemplatePath(), db::Database::OpenMode::ReadOnly)->tableNames();
-        auto file = db::Database::open(site());
-        file->execute(QStringLiteral("ATTACH DATABASE ? AS tpl"), {TemplatePath()});
-        for (const QString &name : templateTables) {
-            if (converted.contains(name.toLower()))
-                continue;
-            // Made by the template's own statement: its columns declared
-            // as the template declares them.
-            file->execute(file->scalar(QStringLiteral("SELECT sql FROM tpl.sqlite_master WHERE type = 'table' AND name = ?"),
-                                       {name}).toString());
-            file->execute(QStringLiteral("INSERT INTO main.%1 SELECT * FROM tpl.%1").arg(db::Database::quoteName(name)));
-        }
-        file->execute(QStringLiteral("DETACH DATABASE tpl"));
+        const QString made = test::MakeOlderSiteFile(QFileInfo(site()).absolutePath(), TemplatePath(), 300);
+        ASSERT_FALSE(made.isEmpty());
+        QFile::remove(site());
+        ASSERT_TRUE(QFile::rename(made, site()));
     }
     original = test::FileBytes(site());
     for (int trial = 0; trial < trials(); ++trial) {

@@ -17,6 +17,7 @@
 #include "files/siteguard.h"
 #include "files/sitefiles.h"
 #include "files/versionup.h"
+#include "files/versionup_internal.h"
 #include "platform/db/dbtext.h"
 #include "platform/db/safety.h"
 #include "platform/dialogs/scripted.h"
@@ -348,7 +349,8 @@ void SiteFaults::triggersInAFileMadeElsewhereAreRefused()
     }
     EXPECT_FALSE(FileIsOwnSystem(path));
     open(path);
-    EXPECT_EQ(messageTexts(), QStringList{text(32256)});
+    // The refusal names the trigger and its table.
+    EXPECT_EQ(messageTexts(), QStringList{text(32256) + QStringLiteral("\n300: sneaky")});
     EXPECT_THROW(OpenSiteFile(path), db::DbError);
 }
 
@@ -387,7 +389,8 @@ void SiteFaults::endlessViewsAreRefusedWithinSeconds()
         timer.start();
         dialogs->messages.clear();
         open(path);
-        EXPECT_EQ(messageTexts(), QStringList{text(32256)});
+        // The view reads no table: the refusal names the view.
+        EXPECT_EQ(messageTexts(), QStringList{text(32256) + u'\n' + table});
         EXPECT_EQ(passWindows, 0);
         EXPECT_THROW(OpenSiteFile(path), db::DbError);
         EXPECT_LT(timer.elapsed(), 30000);
@@ -437,7 +440,7 @@ void SiteFaults::aWriteAheadLogIsFoldedBeforeAVersionUpCopiesTheFile()
     st->OnLine = true;
     st->TransferMode = 1;
     dialogs->messages.clear();
-    EXPECT_TRUE(VersionUpDatabase(300)) << messageTexts().join(u'\n').toStdString();
+    EXPECT_TRUE(versionup::VersionUpOfTablesTheStepsTake(300)) << messageTexts().join(u'\n').toStdString();
     EXPECT_FALSE(QFileInfo::exists(db::WalPathOf(path)));
     EXPECT_FALSE(QFileInfo::exists(db::ShmPathOf(path)));
     auto db = db::Database::open(path, db::Database::OpenMode::ReadOnly);

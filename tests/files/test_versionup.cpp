@@ -167,7 +167,7 @@ TEST_P(EachOlderSchema, ComesUpToTheCurrentSchemaWithItsLog)
 {
     const int version = GetParam();
     Site site(version);
-    ASSERT_TRUE(VersionUpDatabase(site.st->DbVersion));
+    ASSERT_TRUE(files::versionup::VersionUpOfTablesTheStepsTake(site.st->DbVersion));
     EXPECT_TRUE(site.dialogs->messages.isEmpty());
     EXPECT_EQ(site.st->DbVersion, 375);
     EXPECT_EQ(site.st->SourceVersion, 375);
@@ -215,7 +215,7 @@ TEST_P(EachOlderSchema, ComesUpToTheCurrentSchemaWithItsLog)
 
     // Opened again: nothing left to change, the file keeps its bytes.
     const QByteArray converted = test::FileBytes(site.path);
-    ASSERT_TRUE(VersionUpDatabase(site.st->DbVersion));
+    ASSERT_TRUE(files::versionup::VersionUpOfTablesTheStepsTake(site.st->DbVersion));
     EXPECT_EQ(test::FileBytes(site.path), converted);
     EXPECT_EQ(site.filesInFolder(), QStringList{QStringLiteral("site.qzd")});
 }
@@ -225,7 +225,7 @@ INSTANTIATE_TEST_SUITE_P(Versions, EachOlderSchema, ::testing::Values(210, 300, 
 TEST(VersionUpRows, OldRowsAreKeptAndNewItemsAdded)
 {
     Site site(300);
-    ASSERT_TRUE(VersionUpDatabase(300));
+    ASSERT_TRUE(files::versionup::VersionUpOfTablesTheStepsTake(300));
     auto db = site.open();
 
     // 8361's record becomes 8362's settings record: bytes, texts as codes
@@ -304,7 +304,7 @@ TEST(VersionUpRows, CountryAndSystemKindChooseTheSiteSpecificChanges)
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << "country " << c.country << " kind " << c.kind);
         Site site(301, c.country, c.kind);
-        ASSERT_TRUE(VersionUpDatabase(301));
+        ASSERT_TRUE(files::versionup::VersionUpOfTablesTheStepsTake(301));
         auto db = site.open();
         EXPECT_EQ(rowsOf(*db, QStringLiteral("SELECT item_no FROM [210] WHERE item_no IN (71, 72)")).size(),
                   c.koreanItems ? 2 : 0);
@@ -337,7 +337,7 @@ TEST(VersionUpRows, TemplateRowsAndOldRowsMeetByKey)
         templ->execute(QStringLiteral("INSERT INTO [300] (port_no, f1, f25) VALUES (10, 99, 7), (99, 1, 7)"));
         templ->execute(QStringLiteral("INSERT INTO [8051] (f0, f79) VALUES (200, 201)"));
     }
-    ASSERT_TRUE(VersionUpDatabase(306));
+    ASSERT_TRUE(files::versionup::VersionUpOfTablesTheStepsTake(306));
     auto db = site.open();
     EXPECT_EQ(rowsOf(*db, QStringLiteral("SELECT port_no, f1, f25 FROM [300]")),
               (QStringList{"10|10|7", "99|1|7", "11|17|\\N", "12|24|\\N"}));
@@ -351,10 +351,10 @@ TEST(VersionUpRows, TemplateRowsAndOldRowsMeetByKey)
 TEST(VersionUpRows, ASecondRunOfAConvertedFileIsRefused)
 {
     Site site(306);
-    ASSERT_TRUE(VersionUpDatabase(306));
+    ASSERT_TRUE(files::versionup::VersionUpOfTablesTheStepsTake(306));
     const QByteArray converted = test::FileBytes(site.path);
     site.dialogs->messages.clear();
-    EXPECT_FALSE(VersionUpDatabase(306));
+    EXPECT_FALSE(files::versionup::VersionUpOfTablesTheStepsTake(306));
     ASSERT_EQ(site.dialogs->messages.size(), 1);
     EXPECT_TRUE(site.dialogs->messages[0].text.startsWith(app::GetLangText(32259).arg(QStringLiteral("3.06"))))
         << site.dialogs->messages[0].text.toStdString();
@@ -366,10 +366,10 @@ TEST(VersionUpRows, ASecondRunOfAConvertedFileIsRefused)
 TEST(VersionUpRows, AFileClaimingAnOlderVersionThanItsTablesIsRefused)
 {
     Site site(302);
-    ASSERT_TRUE(VersionUpDatabase(302));
+    ASSERT_TRUE(files::versionup::VersionUpOfTablesTheStepsTake(302));
     const QByteArray current = test::FileBytes(site.path);
     site.dialogs->messages.clear();
-    EXPECT_FALSE(VersionUpDatabase(302));
+    EXPECT_FALSE(files::versionup::VersionUpOfTablesTheStepsTake(302));
     ASSERT_EQ(site.dialogs->messages.size(), 1);
     EXPECT_TRUE(site.dialogs->messages[0].text.startsWith(app::GetLangText(32259).arg(QStringLiteral("3.02"))));
     EXPECT_EQ(test::FileBytes(site.path), current);
@@ -391,7 +391,7 @@ TEST(VersionUpRows, NarrowTablesOfACurrentFileAreWidenedOnce)
     }
     site.st->DbVersion = 375;
     site.st->SourceVersion = 375;
-    ASSERT_TRUE(VersionUpDatabase(375)) << site.dialogs->messages.value(0).text.toStdString();
+    ASSERT_TRUE(files::versionup::VersionUpOfTablesTheStepsTake(375)) << site.dialogs->messages.value(0).text.toStdString();
 
     auto file = site.open();
     auto templ = db::Database::open(QDir(site.program.dbDir()).filePath(QStringLiteral("morvikplus.mdb")),
@@ -405,7 +405,7 @@ TEST(VersionUpRows, NarrowTablesOfACurrentFileAreWidenedOnce)
     file.reset();
 
     const QByteArray widened = test::FileBytes(site.path);
-    ASSERT_TRUE(VersionUpDatabase(375));
+    ASSERT_TRUE(files::versionup::VersionUpOfTablesTheStepsTake(375));
     EXPECT_EQ(test::FileBytes(site.path), widened);
 }
 
@@ -653,7 +653,7 @@ void ExpectVersionUpRefusedNaming(Site &site, int version, const QString &table)
 {
     const QByteArray before = test::FileBytes(site.path);
     site.dialogs->messages.clear();
-    EXPECT_FALSE(VersionUpDatabase(int16_t(version), true));
+    EXPECT_FALSE(VersionUpDatabase(int16_t(version)));
     ASSERT_EQ(site.dialogs->messages.size(), 1);
     EXPECT_EQ(site.dialogs->messages[0].text.toStdString(), (app::GetLangText(32288) + u'\n' + table).toStdString());
     EXPECT_EQ(test::FileBytes(site.path), before);
@@ -727,7 +727,7 @@ TEST(OlderForms, TheOldestFormIsBroughtUpWhole)
             if (t.def.name != QLatin1String("file_info"))
                 before[t.def.name] = valuesOf(*file, t);
     }
-    ASSERT_TRUE(VersionUpDatabase(210)) << site.dialogs->messages.value(0).text.toStdString();
+    ASSERT_TRUE(files::versionup::VersionUpOfTablesTheStepsTake(210)) << site.dialogs->messages.value(0).text.toStdString();
     auto file = site.open();
     auto templ = db::Database::open(QDir(site.program.dbDir()).filePath(QStringLiteral("morvikplus.mdb")),
                                     db::Database::OpenMode::ReadOnly);
@@ -856,7 +856,7 @@ TEST(VersionUpFileInfo, OnLineWithoutATransferLeavesTheStampAlone)
     site.st->OnLine = true;
     site.st->TransferMode = 0;
     site.st->DbVersion = 305;
-    ASSERT_TRUE(VersionUpDatabase(305));
+    ASSERT_TRUE(files::versionup::VersionUpOfTablesTheStepsTake(305));
     EXPECT_EQ(site.st->DbVersion, 305);
     EXPECT_EQ(site.st->SourceVersion, 305);
     auto db = site.open();
@@ -868,7 +868,7 @@ TEST(VersionUpFileInfo, AnOpenProgramDbIsOpenAgainOnTheConvertedFile)
 {
     Site site(306);
     site.st->ProgramDb = db::Database::open(site.path);
-    ASSERT_TRUE(VersionUpDatabase(306));
+    ASSERT_TRUE(files::versionup::VersionUpOfTablesTheStepsTake(306));
     ASSERT_TRUE(site.st->ProgramDb && site.st->ProgramDb->isOpen());
     EXPECT_TRUE(site.st->ProgramDb->tableExists(QStringLiteral("8051")));
     site.st->ProgramDb.reset();
@@ -1040,7 +1040,7 @@ TEST(VersionUpFailure, AUserWhoMayNotReplaceTheFileLeavesItAsItWas)
             else
                 reader = std::make_unique<test::UserWhoMayNotWrite>(site.dir.path());
             ASSERT_EQ(test::UserWhoMayNotWrite::mayWrite(site.path), mayWriteTheFile);
-            converted = VersionUpDatabase(300, true);
+            converted = VersionUpDatabase(300);
         }
         EXPECT_FALSE(converted);
         ASSERT_EQ(site.dialogs->messages.size(), 1);

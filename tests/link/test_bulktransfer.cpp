@@ -531,7 +531,7 @@ TEST_P(OlderFormDownloads, AWholeSiteDownloadStoresWhatTheExchangeSent)
         st->DbFilePath = path;
         st->TransferMode = 2;
         if (path == older) {
-            ASSERT_TRUE(files::VersionUpDatabase(int16_t(version), true)) << lastMessage().toStdString();
+            ASSERT_TRUE(files::VersionUpDatabase(int16_t(version))) << lastMessage().toStdString();
         }
         beginTransfer(2, path);
         RecordingView view;

@@ -6,7 +6,8 @@
 //   tables as narrow as that release held them, and the same file stamped
 //   current by an earlier release without its tables brought up;
 // - for each older version, each table its version holds in a form of its
-//   own with each of its columns left out in turn;
+//   own with each of its columns left out in turn, and with a plain index
+//   of another program on one of its columns;
 // - for each table of the current form, each column declared anew in each
 //   way (another name of the same type, another width, no width).
 // Each file is opened as File > Open opens it (the check, then the
@@ -44,9 +45,11 @@
 #include <QDir>
 #include <QFile>
 #include <QMap>
+#include <QSet>
 
 #include <cstdio>
 #include <functional>
+#include <iterator>
 #include <utility>
 #include <vector>
 
@@ -137,8 +140,7 @@ protected:
             st->DbVersion = version;
             st->SourceVersion = version;
             st->TransferMode = 0;
-            opens = version < files::kCurrentSchemaVersion ? files::VersionUpDatabase(version, true)
-                                                            : files::BringUpTheOldestFormStampedCurrent();
+            opens = files::BringUpOpenFile(version);
             if (!opens)
                 why = dialogs->messages.isEmpty() ? QStringLiteral("(refused without a word)")
                                                   : dialogs->messages.last().text;
@@ -235,6 +237,7 @@ TEST_P(SiteFileDomain, EachFileIsRefusedNamingItsTableOrOpensKeepsItsRowsAndStor
                       true});
 
     int turn = 0;
+    QSet<int> indexedOf;   // the versions with a table given a plain index
     for (const int version : kOlderVersions) {
         const QHash<QString, files::versionup::TableForm> forms = files::versionup::FormsOfVersion(int16_t(version));
         ASSERT_FALSE(forms.isEmpty()) << version;
@@ -267,6 +270,37 @@ TEST_P(SiteFileDomain, EachFileIsRefusedNamingItsTableOrOpensKeepsItsRowsAndStor
                 leftOut.leftOut = t.def.fields[column].name;
                 domain.push_back(leftOut);
             }
+            // The same table with a plain index of another program on one
+            // of its columns: it changes nothing that is stored or refused,
+            // so the file opens and keeps every value in the column of its
+            // name.
+            // The sample takes one table of the oldest version and of the
+            // newest older one (each file that opens is brought up with its
+            // version's file, saved and downloaded into: the suite's time).
+            const int indexed = turn % width;
+            if (!whole && (indexedOf.contains(version) || (version != kOlderVersions[0] && version != std::end(kOlderVersions)[-1]))) {
+                ++turn;
+                continue;
+            }
+            indexedOf.insert(version);
+            DomainFile withIndex(1,
+                                 QStringLiteral("%1: table %2 with a plain index on its column %3")
+                                     .arg(version)
+                                     .arg(t.def.name, t.def.fields[indexed].name),
+                                 t.def.name, [&templ, version, table = t.def.name, name = t.def.fields[indexed].name](
+                                                 const QString &folder) {
+                                     const QString path = version == 210 ? MakeOldestSiteFile(folder, templ)
+                                                                         : MakeOlderSiteFile(folder, templ, version);
+                                     if (!path.isEmpty()) {
+                                         auto file = db::Database::open(path);
+                                         file->execute(QStringLiteral("CREATE INDEX other_ix ON %1 (%2)")
+                                                           .arg(db::Database::quoteName(table),
+                                                                db::Database::quoteName(name)));
+                                     }
+                                     return path;
+                                 });
+            withIndex.version = version;
+            domain.push_back(withIndex);
             ++turn;
         }
     }
@@ -433,6 +467,7 @@ TEST_P(SiteFileDomain, EachFileIsRefusedNamingItsTableOrOpensKeepsItsRowsAndStor
     // refused, re-declared files that open saved and downloaded into.
     if (shares == 1) {
         EXPECT_GT(c.built, 0);
+        EXPECT_GT(c.opened, 0) << kParts[part] << ": no file of this part opened, so nothing was checked of an open";
         if (part != 1) {
             EXPECT_GT(c.saved, 0);
         }

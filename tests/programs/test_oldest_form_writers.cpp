@@ -182,7 +182,7 @@ TEST_P(OldestFormWriters, EveryFieldIsStoredAsOnANewFile)
     site.st->DbFilePath = older;
     site.st->DbVersion = 210;
     site.st->SourceVersion = 210;
-    ASSERT_TRUE(files::VersionUpDatabase(210, true)) << site.messages().join(u'\n').toStdString();
+    ASSERT_TRUE(files::VersionUpDatabase(210)) << site.messages().join(u'\n').toStdString();
     site.st->ProgramDb.reset();
     site.st->DbVersion = c.version;
     {

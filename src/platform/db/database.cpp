@@ -1,4 +1,5 @@
 #include "platform/db/database.h"
+#include "platform/db/columncheck.h"
 #include "platform/db/safety.h"
 
 #include <QFileInfo>
@@ -98,6 +99,8 @@ QString columnSql(const FieldDef &f)
 }
 
 } // namespace
+
+QString columnCheckSql(const FieldDef &field) { return checkFor(field); }
 
 Database::~Database() { close(); }
 

@@ -75,8 +75,11 @@ int download(const QString &fixture, const QString &site)
     link::CloseLink();
     simulator.stop();
     app::CloseSharedDatabases();
-    if (!run.finished || !run.error.isEmpty())
+    if (!run.finished || !run.error.isEmpty()) {
+        // The test shows what the child wrote here when it fails.
+        std::fprintf(stderr, "%s\n", qPrintable(run.error.isEmpty() ? link::RunReport(run) : run.error));
         return 3;
+    }
     say("done");
     return 0;
 }

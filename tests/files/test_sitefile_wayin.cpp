@@ -1,0 +1,279 @@
+// The one way a site file is taken into use.  Each kind of change another
+// program may make to a file of the current version or an older one goes
+// through each check a caller runs: the check before the pass code (File >
+// Open, the transfer's pass-code window), the step every caller takes
+// after it (BringUpOpenFile: File > Open, the transfer's file, the
+// conversion's source), and the check of the conversion's private copy.
+// A change that could move, refuse or alter a stored value is refused
+// naming its table (or the view or trigger and its table), the file byte
+// for byte as it was and nothing left beside it; a change that cannot (a
+// plain index) opens.
+#include "files/fileinfo.h"
+#include "files/newfile.h"
+#include "files/oldersitefile.h"
+#include "files/siteguard.h"
+#include "files/sitefiles.h"
+#include "files/versionup.h"
+#include "sitefixture.h"
+#include "support/testsupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QMap>
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <functional>
+
+using namespace dravin;
+using namespace dravin::files;
+
+namespace {
+
+// A change another program makes to a file; `refused` is what a refusal
+// names (a table, or "<table>: <object>"), empty for a change that opens.
+struct Change {
+    const char *kind;
+    QString refused;
+    std::function<void(db::Database &)> make;
+};
+
+void swapColumns(db::Database &file, const QString &table, const QString &a, const QString &b)
+{
+    const QString t = db::Database::quoteName(table);
+    file.execute(QStringLiteral("ALTER TABLE %1 RENAME COLUMN %2 TO swap_tmp").arg(t, a));
+    file.execute(QStringLiteral("ALTER TABLE %1 RENAME COLUMN %2 TO %3").arg(t, b, a));
+    file.execute(QStringLiteral("ALTER TABLE %1 RENAME COLUMN swap_tmp TO %2").arg(t, b));
+}
+
+void changeField(db::Database &file, const QString &table, const QString &field,
+                 const std::function<void(db::FieldDef &)> &change)
+{
+    test::RebuildTable(file, table, [&](db::TableDef &t) {
+        for (db::FieldDef &f : t.fields)
+            if (f.name.compare(field, Qt::CaseInsensitive) == 0)
+                change(f);
+    });
+}
+
+// The kinds of change, on table `table` whose first two columns after the
+// key are `a` and `b` (both of one type) and whose key is `key`.
+std::vector<Change> changesOf(const QString &table, const QString &key, const QString &a, const QString &b)
+{
+    const QString t = db::Database::quoteName(table);
+    return {
+        {"a column renamed at its width", table,
+         [=](db::Database &f) {
+             f.execute(QStringLiteral("ALTER TABLE %1 RENAME COLUMN %2 TO renamed").arg(t, a));
+         }},
+        {"two columns swapped", table, [=](db::Database &f) { swapColumns(f, table, a, b); }},
+        {"two columns of different types swapped", table, [=](db::Database &f) { swapColumns(f, table, key, a); }},
+        {"a column added at the end", table,
+         [=](db::Database &f) { f.execute(QStringLiteral("ALTER TABLE %1 ADD COLUMN extra INTEGER").arg(t)); }},
+        {"a column added in the middle", table,
+         [=](db::Database &f) {
+             test::RebuildTable(f, table, [](db::TableDef &d) {
+                 d.fields.insert(1, db::FieldDef{QStringLiteral("extra"), db::FieldType::Integer, 0, {}, false});
+             });
+         }},
+        {"two columns left out", table,
+         [=](db::Database &f) {
+             test::RebuildTable(f, table, [&](db::TableDef &d) {
+                 d.fields.removeIf([&](const db::FieldDef &x) { return x.name == a || x.name == b; });
+             });
+         }},
+        {"the key dropped", table,
+         [=](db::Database &f) { test::RebuildTable(f, table, [](db::TableDef &d) { d.primaryKey.clear(); }); }},
+        {"the key dropped with a key repeated", table,
+         [=](db::Database &f) {
+             test::RebuildTable(f, table, [](db::TableDef &d) { d.primaryKey.clear(); });
+             f.execute(QStringLiteral("INSERT INTO %1 SELECT * FROM %1 LIMIT 1").arg(t));
+         }},
+        {"a plain index", QString(),
+         [=](db::Database &f) { f.execute(QStringLiteral("CREATE INDEX other_ix ON %1 (%2)").arg(t, a)); }},
+        {"a UNIQUE index", table,
+         [=](db::Database &f) {
+             f.execute(QStringLiteral("DELETE FROM %1 WHERE rowid NOT IN (SELECT min(rowid) FROM %1 GROUP BY %2)")
+                           .arg(t, a));
+             f.execute(QStringLiteral("CREATE UNIQUE INDEX other_ux ON %1 (%2)").arg(t, a));
+         }},
+        {"NOT NULL added", table,
+         [=](db::Database &f) {
+             f.execute(QStringLiteral("DELETE FROM %1 WHERE %2 IS NULL").arg(t, b));
+             changeField(f, table, b, [](db::FieldDef &x) { x.required = true; });
+         }},
+        {"a default changed", table,
+         [=](db::Database &f) { changeField(f, table, b, [](db::FieldDef &x) { x.defaultValue = 7; }); }},
+        {"a CHECK added", table,
+         [=](db::Database &f) {
+             const QString declared =
+                 f.scalar(QStringLiteral("SELECT type FROM pragma_table_info(?) WHERE name = ?"), {table, key})
+                     .toString();
+             test::RedeclareColumns(f, table, {{key, declared + QStringLiteral(" CHECK (%1 <> 30000)").arg(key)}});
+         }},
+        {"a view", table + QStringLiteral(": other_view"),
+         [=](db::Database &f) { f.execute(QStringLiteral("CREATE VIEW other_view AS SELECT * FROM %1").arg(t)); }},
+        {"a trigger that writes another table", table + QStringLiteral(": other_trigger"),
+         [=](db::Database &f) {
+             f.execute(QStringLiteral("CREATE TRIGGER other_trigger AFTER UPDATE ON %1 BEGIN "
+                                      "DELETE FROM file_info; END")
+                           .arg(t));
+         }},
+        {"a table missing", table, [=](db::Database &f) { f.dropTable(table); }},
+    };
+}
+
+class WayIn : public test::SiteFolderTest {
+public:
+    // The file as a caller takes it: the check before the pass code, then
+    // the step into use.  Empty when it may be used; else what the user was
+    // told.
+    QString openAsFileOpen(const QString &path)
+    {
+        QString why;
+        if (!FileIsOwnSystem(path, &why))
+            return why;
+        return takeIntoUse(path);
+    }
+
+    // Only the step into use, which every caller runs (the transfer's file
+    // and the conversion's source as File > Open): it refuses what the
+    // check before it refuses.
+    QString takeIntoUse(const QString &path)
+    {
+        int16_t version = 0;
+        {
+            auto file = db::Database::open(path, db::Database::OpenMode::ReadOnly);
+            version = FileVersionOf(*file).value_or(0);
+        }
+        st->OnLine = false;
+        st->DbFilePath = path;
+        st->DbVersion = version;
+        st->SourceVersion = version;
+        st->TransferMode = 0;
+        dialogs->messages.clear();
+        const bool ok = BringUpOpenFile(version);
+        st->ProgramDb.reset();
+        if (ok)
+            return {};
+        EXPECT_EQ(st->DbVersion, kCurrentSchemaVersion) << "a refused file left DbVersion at its version";
+        return dialogs->messages.isEmpty() ? QStringLiteral("(refused without a word)") : dialogs->messages.last().text;
+    }
+
+    // The conversion's source: the check of its private copy, then (an
+    // older file) the step into use on that copy.
+    QString openAsConversionSource(const QString &path)
+    {
+        QTemporaryDir copies;
+        const QString copy = copies.filePath(QStringLiteral("source.qzd"));
+        SiteFileProblem problem = SiteFileProblem::None;
+        QString detail;
+        int16_t version = 0;
+        {
+            auto file = OpenSiteFileCopy(path, copy, &problem, db::kStatementTimeLimitMs, &detail);
+            if (!file)
+                return SiteFileProblemText(problem, detail);
+            version = FileVersionOf(*file).value_or(0);
+        }
+        return version < kCurrentSchemaVersion ? takeIntoUse(copy) : QString();
+    }
+};
+
+// What a refusal of `c` says.
+QString refusalText(const Change &c)
+{
+    const bool sql = c.refused.contains(u':');
+    return SiteFileProblemText(sql ? SiteFileProblem::ForeignSql : SiteFileProblem::TablesUnlike, c.refused);
+}
+
+TEST_F(WayIn, EachKindOfChangeIsRefusedNamingItsTableByEveryCallerOrOpens)
+{
+    const QString templ = TemplatePath();
+    const QString base = sitePath(QStringLiteral("base.qzd"));
+    ASSERT_TRUE(BuildNewFile(base, QStringLiteral("Korea"), QStringLiteral("1234")).has_value());
+    {
+        auto file = db::Database::open(base);
+        file->execute(QStringLiteral("INSERT OR REPLACE INTO [724] (port_no, device, tenant1_no, tenant2_no) "
+                                     "VALUES (40, 8, '102', '103'), (41, 8, '104', '105')"));
+        file->execute(QStringLiteral("INSERT OR REPLACE INTO [714] (entry_no, tenant_no, digit_count, dest_value) "
+                                     "VALUES (40, 0, 15, 29), (41, 0, 15, 30)"));
+    }
+    // The files: each kind of change on a current file (724 and 714) and
+    // on a file of 3.00 (724, which the version-up reads, and 300, which it
+    // rebuilds).
+    struct Source {
+        const char *name;
+        std::function<QString(const QString &folder)> make;
+        QString table, key, a, b;
+    };
+    const std::vector<Source> sources = {
+        {"current", [&](const QString &folder) {
+             const QString path = QDir(folder).filePath(QStringLiteral("site.qzd"));
+             return QFile::copy(base, path) ? path : QString();
+         }, QStringLiteral("724"), QStringLiteral("port_no"), QStringLiteral("tenant1_no"), QStringLiteral("tenant2_no")},
+        {"current", [&](const QString &folder) {
+             const QString path = QDir(folder).filePath(QStringLiteral("site.qzd"));
+             return QFile::copy(base, path) ? path : QString();
+         }, QStringLiteral("714"), QStringLiteral("entry_no"), QStringLiteral("digit_count"), QStringLiteral("dest_value")},
+        {"3.00", [&](const QString &folder) { return test::MakeOlderSiteFile(folder, templ, 300); },
+         QStringLiteral("724"), QStringLiteral("port_no"), QStringLiteral("tenant1_no"), QStringLiteral("tenant2_no")},
+        // A table the version-up rebuilds, carrying its columns over by
+        // name: a column renamed at its version's width would lose its
+        // values there unless the check of its form compares names.
+        {"3.00", [&](const QString &folder) { return test::MakeOlderSiteFile(folder, templ, 300); },
+         QStringLiteral("300"), QStringLiteral("port_no"), QStringLiteral("f5"), QStringLiteral("f6")},
+    };
+    using Caller = QString (WayIn::*)(const QString &);
+    const std::pair<const char *, Caller> callers[] = {
+        {"File > Open", &WayIn::openAsFileOpen},
+        {"the step into use alone (the transfer's file, the conversion's source)", &WayIn::takeIntoUse},
+        {"the conversion's copy of its source", &WayIn::openAsConversionSource},
+    };
+    QMap<QString, std::pair<int, int>> counts;   // caller: refused, opened
+    const QString folder = sitePath(QStringLiteral("wayin"));
+    for (const Source &source : sources) {
+        for (const Change &c : changesOf(source.table, source.key, source.a, source.b)) {
+            for (const auto &[callerName, caller] : callers) {
+                SCOPED_TRACE(QStringLiteral("%1 file, %2 in %3, %4")
+                                 .arg(QLatin1String(source.name), QLatin1String(c.kind), source.table,
+                                      QLatin1String(callerName))
+                                 .toStdString());
+                QDir(folder).removeRecursively();
+                ASSERT_TRUE(QDir().mkpath(folder));
+                const QString path = source.make(folder);
+                ASSERT_FALSE(path.isEmpty());
+                {
+                    auto file = db::Database::open(path);
+                    c.make(*file);
+                }
+                const QByteArray before = test::FileBytes(path);
+                const QStringList beside = QDir(folder).entryList(QDir::Files | QDir::Hidden);
+                const QString refusal = (this->*caller)(path);
+                auto &[refused, opened] = counts[QLatin1String(callerName)];
+                if (c.refused.isEmpty()) {
+                    EXPECT_EQ(refusal, QString());
+                    ++opened;
+                    continue;
+                }
+                // A table with more columns than its version wrote is of a
+                // later version than the file claims, and is refused as such,
+                // named too.
+                const QString laterVersion = text(32259).arg(QStringLiteral("3.00")) + QStringLiteral("\r\n");
+                if (!(refusal.startsWith(laterVersion) && refusal.contains(u'\'' + c.refused + u'\''))) {
+                    EXPECT_EQ(refusal, refusalText(c));
+                }
+                EXPECT_TRUE(test::FileBytes(path) == before) << "the refused file was changed";
+                EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), beside);
+                ++refused;
+            }
+        }
+    }
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
+        std::printf("[ way in ] %s: %d refused naming their table, %d opened\n", qPrintable(it.key()),
+                    it->first, it->second);
+        EXPECT_GT(it->first, 0) << it.key().toStdString();
+        EXPECT_GT(it->second, 0) << it.key().toStdString() << " opened no file";
+    }
+}
+
+} // namespace
