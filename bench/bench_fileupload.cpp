@@ -1,4 +1,5 @@
-// Choosing and uploading a program file of 100 MB and of 1 GiB on the LAN,
+// Choosing and uploading a program file of 64 KiB, 100 MB, 1 GiB and the
+// largest a start message announces (4 GiB - 1) on the LAN,
 // on line, without a pause between blocks, to the program-file service of
 // the simulator in this process (which counts the bytes and keeps none):
 // each next to the plain read of the same file a piece at a time, the floor
@@ -9,6 +10,8 @@
 // the exchange's report of the file written): its time (ms) and how far the
 // process's peak resident memory rose above what it held before (MiB,
 // peak_MiB).  The peak is reset before each step (/proc/self/clear_refs).
+// The memory of a choice or an upload does not grow with the file: the
+// peaks of the largest file stay within a few MiB of those of the smallest.
 #include "core/language.h"
 #include "core/startup.h"
 #include "core/state.h"
@@ -118,8 +121,10 @@ void BM_ProgramFileUpload(benchmark::State &state)
     app::CloseSharedDatabases();
 }
 BENCHMARK(BM_ProgramFileUpload)
+    ->Arg(64 * 1024)
     ->Arg(100 * 1000 * 1000)
     ->Arg(qint64(1) << 30)
+    ->Arg(fileupload::kLargestProgramFile)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(1);

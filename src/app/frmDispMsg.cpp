@@ -4,6 +4,7 @@
 #include "core/mainwindow_api.h"
 #include "core/state.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QFrame>
@@ -179,12 +180,27 @@ void frmDispMsg::showLines(const QString &caption1, const QString &caption2, boo
     lblDispMsg[1]->setText(caption2);
     aniMessage->start();
 
-    // Owned by the main window at the window-system level: it stays above it
-    // and out of the task bar.
-    if (QWidget *main = mainWidget()) {
+    // Owned at the window-system level by the window it reports for: it
+    // stays above it and out of the task bar.  That is the main window, or
+    // the modal window that runs the work (an upload window, say): a modal
+    // window blocks the input of every other window, so over one the
+    // progress window is modal itself, and its Cancel can be pressed.
+    QWidget *modal = QApplication::activeModalWidget();
+    if (modal == this)
+        modal = modalOwner_;
+    QWidget *owner = modal ? modal->window() : mainWidget();
+    const Qt::WindowModality modality = modal ? Qt::ApplicationModal : Qt::NonModal;
+    if (modality != windowModality()) {
+        // The modality of a window counts from when it is shown.
+        if (isVisible())
+            hide();
+        setWindowModality(modality);
+    }
+    modalOwner_ = modal;
+    if (owner) {
         winId();
-        if (QWindow *own = windowHandle(); own && main->window()->windowHandle())
-            own->setTransientParent(main->window()->windowHandle());
+        if (QWindow *own = windowHandle(); own && owner->window()->windowHandle())
+            own->setTransientParent(owner->window()->windowHandle());
     }
     show();
     raise();

@@ -5,6 +5,7 @@
 #include "core/progress.h"
 
 #include <QDialog>
+#include <QPointer>
 #include <QString>
 #include <array>
 
@@ -72,6 +73,10 @@ public slots:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+
+private:
+    // The modal window the progress window stands above while it shows.
+    QPointer<QWidget> modalOwner_;
 };
 
 // Puts this window behind ShowDispMsg and HideDispMsg.

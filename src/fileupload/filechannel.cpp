@@ -137,7 +137,24 @@ bool LanFileChannel::send(const QByteArray &message)
     const bool written = socket_->write(message) == message.size();
     socket_->flush();
     link::linkContext().clock().linkActivity();
-    return written;
+    if (!written)
+        return false;
+    // The blocks of a file follow each other with no reply between them, so
+    // what the exchange has not taken yet waits in the socket's own buffer.
+    // Past a bound the send waits for it to drain, so that the memory an
+    // upload holds does not grow with the file; the wait is restarted by
+    // every part taken, and gives up only when nothing moves for as long as
+    // a reply may take.
+    if (socket_->bytesToWrite() > kMostUnsentBytes) {
+        auto timer = link::linkContext().clock().createTimer(kDrainWaitMs);
+        const auto moved = connect(socket_, &QTcpSocket::bytesWritten, this, [&timer] {
+            link::linkContext().clock().linkActivity();
+            timer->start();
+        });
+        waitUntil([this] { return socket_->bytesToWrite() <= kMostUnsentBytes / 2 || !isOpen(); }, *timer);
+        disconnect(moved);
+    }
+    return isOpen() && socket_->bytesToWrite() <= kMostUnsentBytes;
 }
 
 void LanFileChannel::clearReplies()

@@ -148,6 +148,11 @@ private:
     // The first reply gathered of either kind, taken off the queue.
     std::optional<Reply> take(ReplyKind kind, ReplyKind orKind);
 
+    // What may wait unsent in the socket's buffer before a send waits for
+    // the exchange to take it, and how long nothing may move meanwhile.
+    static constexpr qint64 kMostUnsentBytes = 256 * 1024;
+    static constexpr int kDrainWaitMs = 60000;
+
     QTcpSocket *socket_;
     ReplyGatherer gatherer_;
     std::deque<Reply> replies_;

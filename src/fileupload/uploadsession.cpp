@@ -44,6 +44,12 @@ constexpr int kFileTooLargeText = 32762;
 constexpr int kFileUnreadableText = 32763;
 constexpr int kNoMemoryText = 32764;
 constexpr int kReadingText = 32765;
+// Texts of a path that names no plain file on disk.
+constexpr int kFifoText = 32756;
+constexpr int kDeviceText = 32757;
+constexpr int kSocketText = 32758;
+constexpr int kSystemFileText = 32759;
+constexpr int kNoSearchText = 32766;
 
 // A read of the chosen file longer than this shows its progress.
 constexpr qint64 kShowReadFrom = 8 * ChosenFile::kPieceSize;
@@ -61,6 +67,20 @@ int OutcomeText(ChosenFile::Outcome o)
         return kFileTooLargeText;
     case ChosenFile::Outcome::NoMemory:
         return kNoMemoryText;
+    case ChosenFile::Outcome::Missing:
+        return kFileMissingText;
+    case ChosenFile::Outcome::Folder:
+        return kFileIsFolderText;
+    case ChosenFile::Outcome::Fifo:
+        return kFifoText;
+    case ChosenFile::Outcome::Device:
+        return kDeviceText;
+    case ChosenFile::Outcome::Socket:
+        return kSocketText;
+    case ChosenFile::Outcome::SystemFile:
+        return kSystemFileText;
+    case ChosenFile::Outcome::NoSearch:
+        return kNoSearchText;
     case ChosenFile::Outcome::Same:
     case ChosenFile::Outcome::Cancelled:
         break;
@@ -69,17 +89,24 @@ int OutcomeText(ChosenFile::Outcome o)
 }
 
 // Why the file at `path` cannot be uploaded whatever its contents: it is
-// missing, a folder, or empty; 0 when it is none of these.
+// missing, a folder, empty, or no plain file on disk (its path is looked
+// at, nothing is opened); 0 when it is none of these.
 int UnusableFileText(const QString &path)
 {
-    const QFileInfo info(path);
-    if (info.isDir())
-        return kFileIsFolderText;
-    if (!info.exists())
-        return kFileMissingText;
-    if (info.size() == 0)
+    const ChosenFile::Outcome kind = ChosenFile::inspect(path);
+    if (kind != ChosenFile::Outcome::Same)
+        return OutcomeText(kind);
+    if (QFileInfo(path).size() == 0)
         return kFileEmptyText;
     return 0;
+}
+
+// A file that is missing, a folder or empty is taken at Open as it is and
+// refused for what it is at Upload; any other path that names no plain
+// file is refused at Open.
+bool TakenUnread(int unusableText)
+{
+    return unusableText == kFileMissingText || unusableText == kFileIsFolderText || unusableText == kFileEmptyText;
 }
 
 } // namespace
@@ -263,8 +290,15 @@ bool FileUploadSession::RequestFileDelete(const QString &name)
 bool FileUploadSession::OpenFile(const QString &path)
 {
     // A file that is missing, a folder or empty is taken as it is and
-    // refused for what it is at Upload.  Any other is read through once.
-    if (UnusableFileText(path) == 0) {
+    // refused for what it is at Upload.  A FIFO, a device, a socket, a file
+    // the system makes up as it is read or one out of reach is refused
+    // here, without being opened.  Any other is read through once.
+    const int unusable = UnusableFileText(path);
+    if (unusable && !TakenUnread(unusable)) {
+        error(unusable, 2154);
+        return false;
+    }
+    if (unusable == 0) {
         ChosenFile taken;
         bool shown = false;
         const qint64 size = QFileInfo(path).size();
@@ -386,6 +420,23 @@ UploadEnd FileUploadSession::Upload()
 
 std::optional<UploadEnd> FileUploadSession::RefuseUpload()
 {
+    // A refused upload lets go of the file at once; one that goes on keeps
+    // the handle its check opened for the run.
+    std::optional<UploadEnd> refused = refusal();
+    if (refused)
+        chosen_.release();
+    return refused;
+}
+
+UploadEnd FileUploadSession::SendUpload()
+{
+    const UploadEnd end = run();
+    chosen_.release();
+    return end;
+}
+
+std::optional<UploadEnd> FileUploadSession::refusal()
+{
     if (lblPath.trimmed().isEmpty()) {
         error(2153, 2154);
         failureEnding();
@@ -431,7 +482,7 @@ std::optional<UploadEnd> FileUploadSession::RefuseUpload()
     return std::nullopt;
 }
 
-UploadEnd FileUploadSession::SendUpload()
+UploadEnd FileUploadSession::run()
 {
     const app::State &st = app::state();
     sentBlocks.clear();
@@ -535,8 +586,8 @@ bool FileUploadSession::UploadToSystemForProgFile()
     lastBlockProgress_.reset();
     // The file goes as it was read at Open, as the start message announced
     // it.  Each piece is read from disk when it is due and sent only when it
-    // matches its digest; each block is read again just before it goes, and
-    // the whole file once more after the last: the file must go on holding
+    // matches its digest; before each block the file is looked at again, and
+    // the whole file is read once more after the last: the file must go on holding
     // what was chosen until the exchange has taken the last block.  Changed
     // or unreadable before the first block, nothing is sent; during the
     // transfer, the transfer stops; either way the run never says the file
@@ -577,7 +628,10 @@ bool FileUploadSession::UploadToSystemForProgFile()
             data.append(QByteArrayView(piece).sliced(inPiece, take));
             at += take;
         }
-        if (const auto o = chosen_.holds(span.offset, data); o != ChosenFile::Outcome::Same)
+        // Just before the block goes, the path must still name the file the
+        // piece was read from, unchanged since (a look at its status; a
+        // file written or put in its place since is compared again).
+        if (const auto o = chosen_.stillHolds(pieceIndex); o != ChosenFile::Outcome::Same)
             return stopped(o);
         sentBytes += data.size();
         p.setLine(sending + QStringLiteral("    [") + QString::number(sentBytes) + QLatin1Char('/')

@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <utility>
 
 namespace dravin::fileupload {
 
@@ -38,6 +39,42 @@ public:
     virtual void allowCancel(bool allowed) {}
     // Cancel was pressed since it was offered.
     virtual bool cancelRequested() const { return false; }
+};
+
+// The lengths of the blocks a run sent, in order, kept as runs of equal
+// lengths: all blocks but the last have the link's block length, so what is
+// kept stays the same whatever the file's length.
+class SentBlocks {
+public:
+    void clear() { runs_.clear(); }
+    void append(int length)
+    {
+        if (!runs_.isEmpty() && runs_.last().first == length)
+            ++runs_.last().second;
+        else
+            runs_.append({length, 1});
+    }
+    qsizetype size() const
+    {
+        qsizetype n = 0;
+        for (const auto &r : runs_)
+            n += r.second;
+        return n;
+    }
+    bool isEmpty() const { return runs_.isEmpty(); }
+    // The same lengths in the same order as `lengths`.
+    bool operator==(const QVector<int> &lengths) const
+    {
+        qsizetype at = 0;
+        for (const auto &r : runs_)
+            for (qsizetype i = 0; i < r.second; ++i, ++at)
+                if (at >= lengths.size() || lengths[at] != r.first)
+                    return false;
+        return at == lengths.size();
+    }
+
+private:
+    QVector<std::pair<int, qsizetype>> runs_;
 };
 
 // One row of the stored-file list as the window shows it.
@@ -144,7 +181,7 @@ public:
     // write phase, and the lengths of the blocks sent.
     int transferSeconds = 0;
     int writeSeconds = 0;
-    QVector<int> sentBlocks;
+    SentBlocks sentBlocks;
 
     FileChannel *channel() const { return channel_.get(); }
     // Installs the channel the session talks over (tests); by default the
@@ -152,6 +189,8 @@ public:
     void setChannel(std::unique_ptr<FileChannel> channel) { channel_ = std::move(channel); }
 
 private:
+    std::optional<UploadEnd> refusal();
+    UploadEnd run();
     bool ensureChannel();
     bool fetchList(int timeoutMs, bool refresh);
     bool UploadToSystemForProgFile();

@@ -5,6 +5,7 @@
 #include "sheet/kit/codecs.h"
 #include "sheet/kit/fieldcodecs.h"
 #include "sheet/kit/keyed.h"
+#include "sheet/kit/passcode.h"
 #include "sheet/layout.h"
 
 #include "core/language.h"
@@ -52,7 +53,8 @@ public:
     std::optional<QVariant> store(const CellRef &, const QString &text) const override
     {
         if (text.isEmpty())
-            return QVariant(DefaultPassCode(QStringLiteral("STATION_PASS_CODE_DEFAULT"), QStringLiteral("6817")));
+            return QVariant(DefaultPassCode(QStringLiteral("STATION_PASS_CODE_DEFAULT"), QStringLiteral("6817"),
+                                            PassCodeKeys::Digits));
         if (text == QLatin1String("****"))
             return std::nullopt;
         return QVariant(text);

@@ -1,6 +1,7 @@
 #include "programs/mmc200_codecs.h"
 
 #include "sheet/kit/codecs.h"
+#include "sheet/kit/passcode.h"
 
 #include "core/language.h"
 #include "core/numformat.h"
@@ -137,7 +138,8 @@ public:
     std::optional<QVariant> store(const CellRef &, const QString &text) const override
     {
         if (text.isEmpty())
-            return QVariant(DefaultPassCode(QStringLiteral("TENANT_PASS_CODE_DEFAULT"), QStringLiteral("6817")));
+            return QVariant(DefaultPassCode(QStringLiteral("TENANT_PASS_CODE_DEFAULT"), QStringLiteral("6817"),
+                                            PassCodeKeys::Digits));
         if (text == kHidden)
             return std::nullopt;
         if (text.size() > 4)

@@ -14,6 +14,7 @@
 #include "sheet/kit/fieldcodecs.h"
 #include "sheet/kit/keyed.h"
 #include "sheet/kit/onerecord.h"
+#include "sheet/kit/passcode.h"
 
 #include "core/language.h"
 #include "core/storednumber.h"
@@ -47,7 +48,7 @@ std::optional<int> typedNumber(const QString &text)
 
 QString defaultPassCode801()
 {
-    return DefaultPassCode(QStringLiteral("SYSTEM_PASS_CODE_DEFAULT"), QStringLiteral("6283"));
+    return DefaultPassCode(QStringLiteral("SYSTEM_PASS_CODE_DEFAULT"), QStringLiteral("6283"), PassCodeKeys::Any);
 }
 
 class PassCodeCodec final : public FieldCodec {

@@ -567,9 +567,7 @@ void frmChild::returnKeyboard()
 {
     // A sheet that was closed, replaced or left for another leaves the
     // keyboard to the one the user now works in.
-    frmChild *shown = ActiveSheetWindow();
-    if (shown && shown->isVisible())
-        shown->focusCurrentCell();
+    FocusFrontSheet();
 }
 
 void frmChild::activated()
@@ -622,6 +620,8 @@ void frmChild::closeEvent(QCloseEvent *event)
     // that fails, keeps the window open with its edits, and the caller
     // stops there.
     lastClose_ = doc_.confirmDrop(regardless_ == 0);
+    // Kept or closed, the keys then go to the sheet in front.
+    FocusFrontSheetSoon();
     if (KeptOpen(lastClose_)) {
         event->ignore();
         return;

@@ -16,6 +16,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
+#include <QTimer>
 
 namespace dravin::sheet {
 
@@ -60,11 +61,16 @@ void selectOrigin(grid::SheetGrid &g)
         g.select(0, 0);
 }
 
+// The sheet Previous or Next has already offered for saving while it opens
+// its neighbour: the opener does not ask about it a second time (its save
+// may have failed, leaving its edits, which it keeps).
+QPointer<SheetDoc> g_offeredByNeighbourStep;
+
 // The save question of the opener and of Previous and Next about the active
 // sheet: Yes runs its Save function, No drops the flag.
 void offerSave(SheetDoc &doc)
 {
-    if (!doc.modified())
+    if (!doc.modified() || g_offeredByNeighbourStep == &doc)
         return;
     const Answer a = dialogs::MsgBox(GetLangText(2010), Icon::Question, Buttons::YesNo, GetLangText(2011), Answer::Yes,
                                      doc.dialogParent);
@@ -121,6 +127,21 @@ frmChild *ActiveSheetWindow()
     if (QMdiSubWindow *sub = activeSub(area))
         return qobject_cast<frmChild *>(sub->widget());
     return nullptr;
+}
+
+void FocusFrontSheet()
+{
+    frmChild *shown = ActiveSheetWindow();
+    if (shown && shown->isVisible())
+        shown->focusCurrentCell();
+}
+
+void FocusFrontSheetSoon()
+{
+    // Once the close and its questions are over (a message box gives the
+    // keyboard back to whatever had it before, in the main window too).
+    if (QMdiArea *area = sheetArea())
+        QTimer::singleShot(0, area, [] { FocusFrontSheet(); });
 }
 
 SheetDoc *ActiveSheet()
@@ -290,10 +311,15 @@ void MoveToNeighbourMmc(SheetDoc &doc, uint8_t direction)
         dialogs::MsgBox(GetLangText(2016) + QString::number(program) + GetLangText(2019), Icon::Information, Buttons::Ok,
                         GetLangText(2020), {}, doc.dialogParent);
         break;
-    case NeighbourStep::Open:
+    case NeighbourStep::Open: {
         s.SelectedMmc = QString::number(s.MmcList[step.index].index);
+        g_offeredByNeighbourStep = &doc;
+        struct Asked {
+            ~Asked() { g_offeredByNeighbourStep = nullptr; }
+        } asked;
         OpenMmcSheet();
         break;
+    }
     case NeighbourStep::Nothing:
         break;
     }

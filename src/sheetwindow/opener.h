@@ -42,6 +42,12 @@ QMdiArea *sheetArea();
 QList<frmChild *> SheetWindows();
 frmChild *ActiveSheetWindow();
 SheetDoc *ActiveSheet();
+// Gives the keyboard to the sheet at the front of the area (the active one)
+// at its current cell; Soon, once control is back in the event loop: after
+// a sheet's close (done, or stopped by Cancel or a failed save) the keys go
+// to the sheet the user now sees.
+void FocusFrontSheet();
+void FocusFrontSheetSoon();
 
 // Makes the sheet of the area's active child window the current sheet (the
 // one the shared edit flags describe).

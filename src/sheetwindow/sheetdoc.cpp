@@ -512,10 +512,11 @@ void SheetDoc::Close()
         // window and its edits.
         const Answer a = dialogs::MsgBox(GetLangText(2010), Icon::Question, Buttons::YesNoCancel, GetLangText(2011),
                                          Answer::Yes, dialogParent);
-        if (a == Answer::Cancel)
+        if (a == Answer::Cancel || (a == Answer::Yes && !Save())) {
+            // The sheet stays, with its edits: the keys go back to it.
+            FocusFrontSheetSoon();
             return;
-        if (a == Answer::Yes && !Save())
-            return;
+        }
         if (!self)
             return;
         setModified(false);

@@ -114,6 +114,50 @@ bool tooTallForABox(const QStringList &lines, const QFont &font, const QScreen *
     return static_cast<qint64>(lines.size()) * QFontMetrics(font).lineSpacing() > room / 2;
 }
 
+// The access key of a button's text ('&' before it), or a null character.
+QChar accessKeyOf(const QString &text)
+{
+    for (qsizetype i = 0; i + 1 < text.size(); ++i) {
+        if (text[i] != u'&')
+            continue;
+        if (text[i + 1] != u'&')
+            return text[i + 1].toUpper();
+        ++i;   // "&&" is a plain '&'
+    }
+    return {};
+}
+
+// Gives `button` an access key when its text has none (the toolkit's Cancel
+// has none in any language): the first letter of its text that no other
+// button of the box uses, else, for a text without such a letter (as in
+// Korean), the first free letter of `english` in brackets behind it, as the
+// toolkit's own Yes and No read there.
+void giveAccessKey(QAbstractButton *button, const QList<QAbstractButton *> &box, const QString &english)
+{
+    const QString text = button->text();
+    if (text.isEmpty() || !accessKeyOf(text).isNull())
+        return;
+    QList<QChar> used;
+    for (const QAbstractButton *other : box)
+        if (other != button)
+            used << accessKeyOf(other->text());
+    const auto usable = [&used](QChar c) {
+        return c.unicode() < 128 && c.isLetterOrNumber() && !used.contains(c.toUpper());
+    };
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (usable(text[i])) {
+            button->setText(text.left(i) + u'&' + text.mid(i));
+            return;
+        }
+    }
+    for (const QChar c : english) {
+        if (usable(c)) {
+            button->setText(text + QStringLiteral("(&") + c.toUpper() + u')');
+            return;
+        }
+    }
+}
+
 // A long message: its opening lines (up to the first blank line, at most
 // kHeadLines) above a scrollable details area with the whole text, in a
 // box that fits the screen.
@@ -169,6 +213,8 @@ Answer longMessage(const MessageRequest &request, const QStringList &lines, QWid
         b->setDefault(answer == preferred);
         buttons.append({b, answer});
     }
+    if (QAbstractButton *cancel = buttonBox->button(QDialogButtonBox::Cancel))
+        giveAccessKey(cancel, buttonBox->buttons(), QStringLiteral("Cancel"));
     layout->addWidget(buttonBox);
     QAbstractButton *clicked = nullptr;
     QObject::connect(buttonBox, &QDialogButtonBox::clicked, &box, [&clicked](QAbstractButton *b) { clicked = b; });
@@ -418,6 +464,11 @@ public:
         QList<QPair<QAbstractButton *, Answer>> buttons;
         for (Answer answer : offered)
             buttons.append({box.addButton(standardButton(answer)), answer});
+        QList<QAbstractButton *> all;
+        for (const auto &[button, answer] : buttons)
+            all << button;
+        if (QAbstractButton *cancel = box.button(QMessageBox::Cancel))
+            giveAccessKey(cancel, all, QStringLiteral("Cancel"));
         box.setDefaultButton(standardButton(defaultAnswer(request)));
         const Answer dismissed = dismissAnswer(request.buttons);
         box.setEscapeButton(box.button(standardButton(dismissed)));

@@ -36,6 +36,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QSet>
 #include <QPushButton>
 #include <QPointer>
 #include <QTextLayout>
@@ -379,9 +380,9 @@ TEST(ToolkitTexts, MessageBoxButtonsSpeakTheLanguage)
 {
     struct Case { int index; const char *yes; const char *no; const char *cancel; };
     const Case cases[] = {
-        {1, "\xec\x98\x88(&Y)", "\xec\x95\x84\xeb\x8b\x88\xec\x9a\x94(&N)", "\xec\xb7\xa8\xec\x86\x8c"},
-        {5, "&Ja", "&Nej", "Annuller"},
-        {0, "&Yes", "&No", "Cancel"},
+        {1, "\xec\x98\x88(&Y)", "\xec\x95\x84\xeb\x8b\x88\xec\x9a\x94(&N)", "\xec\xb7\xa8\xec\x86\x8c(&C)"},
+        {5, "&Ja", "&Nej", "&Annuller"},
+        {0, "&Yes", "&No", "&Cancel"},
     };
     test::ScopedSettingsFile settingsFile;
     test::ScopedProgramFolder folder;
@@ -407,6 +408,31 @@ TEST(ToolkitTexts, MessageBoxButtonsSpeakTheLanguage)
     }
     EXPECT_EQ(LocaleNameOf(1), QStringLiteral("ko"));
     EXPECT_EQ(LocaleNameOf(200), QStringLiteral("en"));
+}
+
+// In every offered language each button of the three-button question has
+// an access key, none shared with another button of the box.
+TEST(ToolkitTexts, EveryButtonOfTheThreeButtonQuestionHasAnAccessKeyOfItsOwn)
+{
+    InEachOfferedLanguage([](int index) {
+        // The real box, not the script the language's start answers from.
+        std::unique_ptr<dialogs::DialogService> script = dialogs::install(nullptr);
+        QStringList keys;
+        whenModalShows([&keys](QWidget *widget) {
+            auto *box = qobject_cast<QMessageBox *>(widget);
+            ASSERT_NE(box, nullptr);
+            for (auto button : {QMessageBox::Yes, QMessageBox::No, QMessageBox::Cancel})
+                keys << QKeySequence::mnemonic(box->button(button)->text()).toString();
+            box->button(QMessageBox::Cancel)->click();
+        });
+        EXPECT_EQ(dialogs::MsgBox(GetLangText(2010), dialogs::Icon::Question, dialogs::Buttons::YesNoCancel),
+                  dialogs::Answer::Cancel);
+        ASSERT_EQ(keys.size(), 3) << index;
+        for (const QString &key : keys)
+            EXPECT_FALSE(key.isEmpty()) << index << ": " << keys.join(u'|').toStdString();
+        EXPECT_EQ(QSet<QString>(keys.begin(), keys.end()).size(), 3) << index << ": " << keys.join(u'|').toStdString();
+        dialogs::install(std::move(script));
+    });
 }
 
 // Every offered language's boxes and file dialogs read in that language

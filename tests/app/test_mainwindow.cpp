@@ -2018,6 +2018,19 @@ TEST_P(SheetClosingWays, NothingIsDroppedUnlessTheUserSaysNo)
     }
     EXPECT_EQ(sheet::SheetWindows(), open);
     EXPECT_EQ(st->ChildCount, open.size());
+    // The keyboard is on the sheet now in front, not on a control of the
+    // main window (Space on the tree's hide button would hide the tree).
+    if (!open.isEmpty() && w->isVisible()) {
+        w->activateWindow();
+        test::WaitFor([this] { return QApplication::activeWindow() == w.get(); }, 2000);
+        QCoreApplication::processEvents();
+        const sheet::frmChild *front = sheet::ActiveSheetWindow();
+        const QWidget *focus = QApplication::focusWidget();
+        ASSERT_NE(front, nullptr);
+        EXPECT_TRUE(focus && front->isAncestorOf(focus))
+            << (focus ? focus->metaObject()->className() + std::string(" ") + focus->objectName().toStdString()
+                      : std::string("no focus"));
+    }
     if (codes) {
         EXPECT_TRUE(codes->doc().modified());
         EXPECT_EQ(shownAt(codes, QStringLiteral("1")), kTypedCode);

@@ -15,7 +15,9 @@
 #include <QStringList>
 #include <cstdio>
 #include <fcntl.h>
+#include <cerrno>
 #include <functional>
+#include <optional>
 #include <gtest/gtest.h>
 #include <linux/capability.h>
 #include <sys/stat.h>
@@ -179,6 +181,113 @@ private:
     __user_cap_data_struct saved_[2]{};
     bool capsRead_ = false;
 };
+
+// Makes the folder `path` one that may not be searched while it lives, the
+// calling thread bound by its mode as for UnreadableFile; then searchable
+// again.  `works` is false where it can be searched all the same.
+class UnsearchableFolder {
+public:
+    explicit UnsearchableFolder(const QString &path) : path_(path), lock_(std::in_place, path)
+    {
+        struct stat st {};
+        works = lock_->works && ::stat(QFile::encodeName(path + QStringLiteral("/x")).constData(), &st) != 0
+                && errno == EACCES;
+    }
+    ~UnsearchableFolder()
+    {
+        lock_.reset();
+        ::chmod(QFile::encodeName(path_).constData(), 0755);
+    }
+    UnsearchableFolder(const UnsearchableFolder &) = delete;
+    UnsearchableFolder &operator=(const UnsearchableFolder &) = delete;
+    bool works = false;
+
+private:
+    QString path_;
+    std::optional<UnreadableFile> lock_;
+};
+
+// What may stand at the program file's path that is no plain file on disk,
+// each with the text that refuses it.
+enum class NotAFile {
+    Fifo,              // a FIFO
+    LinkToFifo,        // a symbolic link to a FIFO
+    LinkToDevice,      // a symbolic link to /dev/zero
+    Folder,            // a folder
+    LinkToFolder,      // a symbolic link to a folder
+    LinkToSystemFile,  // a symbolic link to a file of /sys (or /proc)
+    NoSearch,          // its folder may not be searched
+};
+struct NotAFileCase {
+    NotAFile kind;
+    const char *what;
+    int text;
+};
+inline constexpr NotAFileCase kNotAFiles[] = {
+    {NotAFile::Fifo, "a FIFO", 32756},
+    {NotAFile::LinkToFifo, "a link to a FIFO", 32756},
+    {NotAFile::LinkToDevice, "a link to a character device", 32757},
+    {NotAFile::Folder, "a folder", 32751},
+    {NotAFile::LinkToFolder, "a link to a folder", 32751},
+    {NotAFile::LinkToSystemFile, "a link to a file of /sys", 32759},
+    {NotAFile::NoSearch, "a file in a folder that may not be searched", 32766},
+};
+
+// A file the kernel makes up as it is read: one of /sys, else of /proc.
+inline QString SystemFilePath()
+{
+    for (const char *p : {"/sys/kernel/notes", "/sys/kernel/mm/transparent_hugepage/enabled", "/proc/version"})
+        if (QFileInfo::exists(QLatin1String(p)))
+            return QLatin1String(p);
+    return {};
+}
+
+// Puts `kind` in place of what stands at `path` (renamed over it where it
+// can be, as another program would); NoSearch takes the search permission
+// of the path's folder away while `noSearch` lives.  False, with a failure
+// added, where this machine cannot make it.
+inline bool PutNotAFile(const QString &path, NotAFile kind, std::optional<UnsearchableFolder> &noSearch)
+{
+    const QByteArray raw = QFile::encodeName(path);
+    const QByteArray aside = QFile::encodeName(path + QStringLiteral(".aside"));
+    const QByteArray fifo = QFile::encodeName(path + QStringLiteral(".fifo"));
+    const QByteArray folder = QFile::encodeName(path + QStringLiteral(".dir"));
+    const auto linkOver = [&](const QByteArray &to) {
+        ::unlink(aside.constData());
+        return ::symlink(to.constData(), aside.constData()) == 0 && ::rename(aside.constData(), raw.constData()) == 0;
+    };
+    bool made = false;
+    switch (kind) {
+    case NotAFile::Fifo:
+        ::unlink(fifo.constData());
+        made = ::mkfifo(fifo.constData(), 0644) == 0 && ::rename(fifo.constData(), raw.constData()) == 0;
+        break;
+    case NotAFile::LinkToFifo:
+        ::unlink(fifo.constData());
+        made = ::mkfifo(fifo.constData(), 0644) == 0 && linkOver(fifo);
+        break;
+    case NotAFile::LinkToDevice:
+        made = linkOver("/dev/zero");
+        break;
+    case NotAFile::Folder:
+        made = ::unlink(raw.constData()) == 0 && ::mkdir(raw.constData(), 0755) == 0;
+        break;
+    case NotAFile::LinkToFolder:
+        ::mkdir(folder.constData(), 0755);
+        made = linkOver(folder);
+        break;
+    case NotAFile::LinkToSystemFile:
+        made = !SystemFilePath().isEmpty() && linkOver(QFile::encodeName(SystemFilePath()));
+        break;
+    case NotAFile::NoSearch:
+        noSearch.emplace(QFileInfo(path).absolutePath());
+        made = noSearch->works;
+        break;
+    }
+    if (!made)
+        ADD_FAILURE() << "could not put it in place of " << path.toStdString();
+    return made;
+}
 
 // Makes `change` happen at `moment`: at once, or when the exchange's
 // service has the start message, or `midBytes` of the file's data.

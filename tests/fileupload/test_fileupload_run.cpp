@@ -8,8 +8,13 @@
 #include "fileupload/filechanges.h"
 #include "fileupload/uploadsession.h"
 
+#include <QDir>
 #include <QEventLoop>
 #include <QTimer>
+
+#include <optional>
+#include <unistd.h>
+#include <vector>
 
 using namespace dravin;
 using namespace dravin::test;
@@ -685,6 +690,155 @@ TEST_F(FileUpload, AFileThatIsNoProgramFileIsRefusedForWhatItIs)
         EXPECT_EQ(dialogs->messages.last().title, text(2154)) << c.what;
         EXPECT_EQ(files.messages().size(), before) << c.what;
     }
+}
+
+// Removes whatever stands at `path`: a file, a link, a FIFO or an empty
+// folder (writing a fresh program file there must not open a FIFO or a
+// device).
+void ClearPath(const QString &path)
+{
+    const QByteArray raw = QFile::encodeName(path);
+    if (::unlink(raw.constData()) != 0)
+        ::rmdir(raw.constData());
+}
+
+// Lets the program-file service hear of closed connections, ending as soon
+// as it has none left; the number still open.
+int OpenConnectionsOnceSettled(const sim::ProgramFileService &files)
+{
+    QEventLoop loop;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (files.openConnections() == 0)
+            loop.quit();
+    });
+    poll.start(10);
+    QTimer::singleShot(3000, &loop, &QEventLoop::quit);
+    loop.exec();
+    return files.openConnections();
+}
+
+// A path that names no plain file on disk, chosen with Open: nothing is
+// opened that could block (a FIFO without a writer, a device) and each is
+// refused in its own words, at Open, or at Upload for a folder, which Open
+// takes as it is; the file chosen before stays, and nothing goes to the
+// exchange.
+TEST_F(FileUpload, APathThatNamesNoPlainFileIsRefusedInItsWords)
+{
+    ASSERT_TRUE(QDir(tmp.path()).mkpath(QStringLiteral("chosen")));
+    const QString path = tmp.filePath(QStringLiteral("chosen/KVX_NEW.PGM"));
+    struct Case {
+        const char *what;
+        std::function<bool(std::optional<UnsearchableFolder> &)> put;
+        int text;
+    };
+    std::vector<Case> cases;
+    for (const NotAFileCase &c : kNotAFiles)
+        cases.push_back({c.what, [&path, kind = c.kind](auto &noSearch) { return PutNotAFile(path, kind, noSearch); },
+                         c.text});
+    const QString device = QStringLiteral("/dev/zero");
+    const QString systemFile = SystemFilePath();
+    ASSERT_FALSE(systemFile.isEmpty());
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        dialogs->messages.clear();
+        auto s = session();
+        ASSERT_TRUE(s->RequestFileUploadConnect());
+        s->DispFileListIntoGrid();
+        const QString before = programFile(5000, "Zentra 500-KVX", QStringLiteral("KVX_BEFORE.PGM"));
+        ASSERT_TRUE(s->OpenFile(before));
+        ClearPath(path);
+        programFile(3000, "Zentra 500-KVX", QStringLiteral("chosen/KVX_NEW.PGM"));
+        std::optional<UnsearchableFolder> noSearch;
+        if (!c.put(noSearch))
+            continue;
+        const int sentBefore = int(files.messages().size());
+        const bool takenAsItIs = c.text == 32751;
+        EXPECT_EQ(s->OpenFile(path), takenAsItIs);
+        if (takenAsItIs) {
+            EXPECT_EQ(s->Upload(), UploadEnd::Refused);
+        } else {
+            EXPECT_EQ(s->lblPath, before);
+        }
+        EXPECT_EQ(messageTexts(), QStringList{text(c.text)});
+        EXPECT_EQ(files.messages().size(), sentBefore);
+        noSearch.reset();
+        ClearPath(path);
+    }
+    // Chosen by their own paths.
+    for (const auto &[chosen, why] : {std::pair{device, 32757}, std::pair{systemFile, 32759}}) {
+        SCOPED_TRACE(chosen.toStdString());
+        dialogs->messages.clear();
+        auto s = session();
+        EXPECT_FALSE(s->OpenFile(chosen));
+        EXPECT_EQ(messageTexts(), QStringList{text(why)});
+    }
+}
+
+// The chosen file replaced by something that is no plain file on disk
+// between Open and Upload, while the start reply is awaited, or during the
+// transfer: the run never blocks on it, refuses it or stops in its words,
+// never says the file was written, and has let go of the exchange's
+// connection before the message waits for the user.
+TEST_F(FileUpload, AFileReplacedByAnotherKindStopsInItsWords)
+{
+    ASSERT_TRUE(QDir(tmp.path()).mkpath(QStringLiteral("chosen")));
+    const QString path = tmp.filePath(QStringLiteral("chosen/KVX_NEW.PGM"));
+    for (const NotAFileCase &c : kNotAFiles) {
+        for (const auto &[moment, when] : kChangeMoments) {
+            SCOPED_TRACE(std::string(c.what) + ", " + when);
+            dialogs->messages.clear();
+            auto s = session();
+            ASSERT_TRUE(s->RequestFileUploadConnect());
+            s->DispFileListIntoGrid();
+            ClearPath(path);
+            programFile(5000, "Zentra 500-KVX", QStringLiteral("chosen/KVX_NEW.PGM"));
+            const QByteArray chosen = FileBytes(path);
+            ASSERT_TRUE(s->OpenFile(path));
+            std::optional<UnsearchableFolder> noSearch;
+            ArrangeAt(files, moment, fileupload::kLanBlockSize,
+                      [&, kind = c.kind] { PutNotAFile(path, kind, noSearch); });
+            std::optional<int> openAtMessage;
+            dialogs->onMessage = [&](const dialogs::MessageRequest &) {
+                if (!openAtMessage)
+                    openAtMessage = OpenConnectionsOnceSettled(files);
+            };
+            const int before = int(files.messages().size());
+            const UploadEnd end = s->Upload();
+            dialogs->onMessage = nullptr;
+            noSearch.reset();
+            ExpectStoppedForChange(moment, end, *dialogs, files, before, chosen, c.text);
+            if (moment != ChangeMoment::BeforeUpload) {
+                EXPECT_EQ(openAtMessage, 0);
+            }
+            ClearPath(path);
+        }
+    }
+}
+
+// A run opens the file once and reads every piece and every check of a
+// block through that one handle; another plain file put in its place is
+// opened once more, and its bytes compared.
+TEST_F(FileUpload, ARunOpensTheFileOnce)
+{
+    const QString path = programFile(3 * (1 << 20) + 100, "Zentra 500-KVX");
+    fileupload::ChosenFile chosen;
+    ASSERT_EQ(chosen.choose(path), fileupload::ChosenFile::Outcome::Same);
+    EXPECT_EQ(chosen.opens(), 1);
+    QByteArray piece;
+    for (qint64 i = 0; i < chosen.pieceCount(); ++i) {
+        ASSERT_EQ(chosen.readPiece(i, piece), fileupload::ChosenFile::Outcome::Same);
+        for (int block = 0; block < 50; ++block)
+            ASSERT_EQ(chosen.stillHolds(i), fileupload::ChosenFile::Outcome::Same);
+    }
+    EXPECT_EQ(chosen.opens(), 2);   // the choice, then this run
+    ASSERT_EQ(chosen.check(), fileupload::ChosenFile::Outcome::Same);
+    EXPECT_EQ(chosen.opens(), 2);
+    TouchProgramFile(path, NoChange::IdenticalCopy);
+    EXPECT_EQ(chosen.stillHolds(chosen.pieceCount() - 1), fileupload::ChosenFile::Outcome::Same);
+    EXPECT_EQ(chosen.opens(), 3);
+    ChangeProgramFile(path, FileChange::RenamedOver);
+    EXPECT_EQ(chosen.stillHolds(chosen.pieceCount() - 1), fileupload::ChosenFile::Outcome::Changed);
 }
 
 // A list frame that claims more files than it holds: the files it holds

@@ -10,6 +10,11 @@
 #include "fileupload/linkframeport.h"
 #include "fileupload/uploadsession.h"
 
+#include <QDir>
+
+#include <optional>
+#include <unistd.h>
+
 using namespace dravin;
 using namespace dravin::test;
 using fileupload::FileUploadSession;
@@ -41,15 +46,16 @@ protected:
         SerialFixture::TearDown();
     }
 
-    // A program file of `size` bytes for the main processor board.
-    QString programFile(qint64 size)
+    // A program file of `size` bytes for the main processor board, at
+    // `name` in the temporary folder.
+    QString programFile(qint64 size, const QString &name = QStringLiteral("KVX_NEW.PGM"))
     {
         QByteArray bytes(size, '\0');
         for (qint64 i = 0; i < size; ++i)
             bytes[i] = char(i * 7);
         const QByteArray head = QByteArray("Zentra xxx-KVX").leftJustified(14, '\0');
         bytes.replace(0, qMin<qint64>(head.size(), size), head.left(size));
-        const QString path = tmp.filePath(QStringLiteral("KVX_NEW.PGM"));
+        const QString path = tmp.filePath(name);
         QFile f(path);
         EXPECT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
         f.write(bytes);
@@ -147,6 +153,46 @@ TEST_F(FileUploadSerial, AFileChangedAfterItWasOpenedIsNeverCalledWritten)
             if (moment == ChangeMoment::MidTransfer && change != FileChange::OtherModel) {
                 EXPECT_LT(files.uploadReceived().size(), chosen.size());
             }
+        }
+    }
+}
+
+// The chosen file replaced by something that is no plain file on disk
+// (a FIFO, a device, a folder, a file of /sys, a link to each, or put out of
+// reach) at any of its moments: the run never blocks on it, and refuses it
+// or stops in its words, never saying the file was written.
+TEST_F(FileUploadSerial, AFileReplacedByAnotherKindStopsInItsWords)
+{
+    goOnLine();
+    ASSERT_TRUE(onLine()) << lastMessage().toStdString();
+    ASSERT_TRUE(QDir(tmp.path()).mkpath(QStringLiteral("chosen")));
+    const QString path = tmp.filePath(QStringLiteral("chosen/KVX_NEW.PGM"));
+    const auto clear = [&path] {
+        if (::unlink(QFile::encodeName(path).constData()) != 0)
+            ::rmdir(QFile::encodeName(path).constData());
+    };
+    for (const NotAFileCase &c : kNotAFiles) {
+        for (const auto &[moment, when] : kChangeMoments) {
+            SCOPED_TRACE(std::string(c.what) + ", " + when);
+            auto s = std::make_unique<FileUploadSession>(true, true);
+            ASSERT_TRUE(s->RequestFileUploadConnect()) << lastMessage().toStdString();
+            s->DispFileListIntoGrid();
+            clear();
+            programFile(2500, QStringLiteral("chosen/KVX_NEW.PGM"));
+            const QByteArray chosen = FileBytes(path);
+            ASSERT_TRUE(s->OpenFile(path));
+            std::optional<UnsearchableFolder> noSearch;
+            ArrangeAt(files, moment, 2 * fileupload::kSerialBlockSize,
+                      [&, kind = c.kind] { PutNotAFile(path, kind, noSearch); });
+            dialogs->messages.clear();
+            const int before = int(files.messages().size());
+            const UploadEnd end = s->Upload();
+            noSearch.reset();
+            ExpectStoppedForChange(moment, end, *dialogs, files, before, chosen, c.text);
+            if (moment == ChangeMoment::MidTransfer) {
+                EXPECT_LT(files.uploadReceived().size(), chosen.size());
+            }
+            clear();
         }
     }
 }

@@ -5,12 +5,17 @@
 #include "exchange-sim/programfileservice.h"
 #include "fileupload/filechanges.h"
 #include "fileupload/windows/frmFileUpload.h"
+#include "app/frmDispMsg.h"
 
 #include <QApplication>
+#include <QGroupBox>
+#include <QLayout>
 #include <QLabel>
 #include <QTimer>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QTest>
+#include <QWindow>
 
 using namespace dravin;
 using namespace dravin::test;
@@ -165,6 +170,132 @@ TEST_F(FileUploadWindow, ShownAgainWhenTheRunStopsBeforeTheTransfer)
     for (const auto &m : dialogs->messages)
         texts << m.text;
     EXPECT_EQ(texts, (QStringList{text(2153), text(2155)}));
+}
+
+// The upload window shows its frames whole, down to their lower edges,
+// with and without the stored-file list.
+TEST_F(FileUploadWindow, ItsFramesAreShownWhole)
+{
+    for (const bool listMode : {false, true}) {
+        SCOPED_TRACE(listMode ? "with the list" : "without the list");
+        std::unique_ptr<fileupload::frmFileUpload> w;
+        if (listMode) {
+            ASSERT_NO_FATAL_FAILURE(openListWindow(w));
+        } else {
+            w = std::make_unique<fileupload::frmFileUpload>(std::make_unique<fileupload::FileUploadSession>(false, false));
+            w->show();
+        }
+        QApplication::processEvents();
+        for (QGroupBox *frame : {w->fraInfo, w->fraList}) {
+            if (!frame->isVisible())
+                continue;
+            SCOPED_TRACE(frame->title().toStdString());
+            const QRect shown = frame->geometry();
+            EXPECT_TRUE(w->rect().contains(shown)) << "frame " << shown.bottom() << ", window " << w->height();
+            EXPECT_GE(shown.height(), frame->minimumSizeHint().height());
+            EXPECT_GE(w->height() - 1 - shown.bottom(), w->layout()->contentsMargins().bottom() - 1);
+        }
+    }
+}
+
+// A long read of the chosen file, at Open and at the check before Upload,
+// in the upload window as the Option menu shows it (modal): the progress
+// window stands above the upload window, takes input over it, shows its
+// first line whole, and a real click on its Cancel stops the read.  Nothing
+// is chosen or sent, and the upload window stays for another try.
+TEST_F(FileUploadWindow, ALongReadIsCancelledByAClickOnCancel)
+{
+    const QString small = programFile('\x5A');
+    const QString big = tmp.filePath(QStringLiteral("KVX_BIG.PGM"));
+    {
+        QFile f(big);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray("Zentra 500-KVX").leftJustified(fileupload::kProgramHeaderSize, 'h'));
+        ASSERT_TRUE(f.resize(qint64(64) << 20));   // sparse
+    }
+    struct Seen {
+        bool clicked = false;
+        bool above = false;       // its window owner is the upload window
+        bool takesInput = false;  // the modal window on top
+        bool firstLineWhole = false;
+    };
+    Seen atOpen, atUpload;
+    Seen *seeing = nullptr;
+    fileupload::frmFileUpload *upload = nullptr;
+    QTimer watch;
+    watch.setInterval(0);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        app::frmDispMsg *f = app::DispMsgDialog();
+        if (!seeing || !f || !f->isVisible() || !f->cmdCancel->isVisible() || !f->cmdCancel->isEnabled())
+            return;
+        seeing->above = f->windowHandle() && upload && f->windowHandle()->transientParent() == upload->windowHandle();
+        seeing->takesInput = QApplication::activeModalWidget() == f;
+        const QLabel *first = f->lblDispMsg[0];
+        const QRect inWindow(first->mapTo(f, QPoint(0, 0)), first->size());
+        seeing->firstLineWhole = first->isVisible() && !first->text().trimmed().isEmpty()
+                                 && first->height() >= first->heightForWidth(first->width())
+                                 && f->rect().contains(inWindow);
+        // Through the window system, as the user's click comes: a window
+        // that a modal window blocks does not get it.
+        QTest::mouseClick(f->windowHandle(), Qt::LeftButton, Qt::NoModifier,
+                          f->cmdCancel->mapTo(f, f->cmdCancel->rect().center()));
+        seeing->clicked = true;
+        seeing = nullptr;
+    });
+    watch.start();
+    QString chosenAfterCancel;
+    bool shownAfterUploadCancel = false;
+    int sentBefore = -1, sentAfter = -1;
+    bool stepDone = false;
+    std::function<void()> step = [&] {
+        upload = qobject_cast<fileupload::frmFileUpload *>(QApplication::activeModalWidget());
+        if (!upload) {
+            QTimer::singleShot(10, step);
+            return;
+        }
+        upload->openPath(small);
+        seeing = &atOpen;
+        upload->openPath(big);
+        chosenAfterCancel = upload->session().lblPath;
+        seeing = nullptr;
+        upload->openPath(big);   // read whole this time
+        seeing = &atUpload;
+        sentBefore = int(files.messages().size());
+        upload->cmdUpload->click();
+        sentAfter = int(files.messages().size());
+        shownAfterUploadCancel = upload->isVisible();
+        seeing = nullptr;
+        stepDone = true;
+        upload->cmdClose_Click();
+    };
+    // Should an upload go on where it was to be cancelled, the window comes
+    // back after its run: close it then too.
+    bool ended = false;
+    std::function<void()> closeAgain = [&] {
+        if (ended)
+            return;
+        if (auto *w = qobject_cast<fileupload::frmFileUpload *>(QApplication::activeModalWidget()); w && stepDone)
+            w->cmdClose_Click();
+        QTimer::singleShot(50, closeAgain);
+    };
+    QTimer::singleShot(0, step);
+    QTimer::singleShot(0, closeAgain);
+    fileupload::OpenFileUploadWindow(false, nullptr);
+    ended = true;
+    for (const auto &[seen, when] : {std::pair{&atOpen, "at Open"}, std::pair{&atUpload, "at Upload"}}) {
+        SCOPED_TRACE(when);
+        EXPECT_TRUE(seen->clicked) << "Cancel was never offered";
+        EXPECT_TRUE(seen->above);
+        EXPECT_TRUE(seen->takesInput);
+        EXPECT_TRUE(seen->firstLineWhole);
+    }
+    EXPECT_EQ(chosenAfterCancel, small);
+    EXPECT_TRUE(shownAfterUploadCancel);
+    EXPECT_EQ(sentAfter, sentBefore);
+    QStringList texts;
+    for (const auto &m : dialogs->messages)
+        texts << m.text;
+    EXPECT_TRUE(texts.isEmpty()) << texts.join(u'|').toStdString();
 }
 
 } // namespace

@@ -139,8 +139,10 @@ INSTANTIATE_TEST_SUITE_P(Cases, Mends100, ::testing::ValuesIn(kMends),
 
 // The default pass codes a cleared cell stores are settings: without one the
 // station and tenant codes are 6817 (the system code 6283), a site that set
-// another one stores it, and a setting that is no code (blank, not four
-// characters without the blanks around it, the mask) leaves the built-in one.
+// another one stores it, and a setting that is no code the cell would take
+// from the user (blank, not four characters without the blanks around it, a
+// blank inside, letters where the cell takes only digits, the mask) leaves
+// the built-in one.
 TEST(PassCodeDefaults, ClearedCellStoresTheSetting)
 {
     struct Case {
@@ -149,12 +151,14 @@ TEST(PassCodeDefaults, ClearedCellStoresTheSetting)
         int col;               // the pass code cell in row 1
         const char *valueName; // OPTION's value
         const char *builtIn;
+        bool takesLetters;     // the cell's key filter lets letters through
     };
-    const Case cases[] = {{101, "1|1234", 2, "STATION_PASS_CODE_DEFAULT", "6817"},
-                          {201, "0|1234", 0, "TENANT_PASS_CODE_DEFAULT", "6817"},
-                          {801, "1234", 0, "SYSTEM_PASS_CODE_DEFAULT", "6283"}};
+    const Case cases[] = {{101, "1|1234", 2, "STATION_PASS_CODE_DEFAULT", "6817", false},
+                          {201, "0|1234", 0, "TENANT_PASS_CODE_DEFAULT", "6817", false},
+                          {801, "1234", 0, "SYSTEM_PASS_CODE_DEFAULT", "6283", true}};
     for (const Case &c : cases)
-        for (const char *set : {static_cast<const char *>(nullptr), "9051", "  ", "12345", "123", " ab ", "****"}) {
+        for (const char *set : {static_cast<const char *>(nullptr), "9051", "  ", "12345", "123", " ab ", "****", "12 4",
+                                "abcd"}) {
             SCOPED_TRACE(std::to_string(c.mmc) + " setting " + (set ? set : "absent"));
             ScopedSettingsFile settingsFile;
             if (set)
@@ -168,8 +172,9 @@ TEST(PassCodeDefaults, ClearedCellStoresTheSetting)
             site.grdForm.setTextMatrix(1, c.col, QString());
             programs::SheetSelection sel{c.mmc, 0, 0};
             ASSERT_TRUE(programs::SaveDataForEachMMC(site.env, sel)) << site.messages().join(u'\n').toStdString();
-            const QString code = set && QString::fromLatin1(set) == QLatin1String("9051") ? QStringLiteral("9051")
-                                                                                          : QString::fromLatin1(c.builtIn);
+            const QString setting = QString::fromLatin1(set ? set : "");
+            const bool taken = setting == QLatin1String("9051") || (c.takesLetters && setting == QLatin1String("abcd"));
+            const QString code = taken ? setting : QString::fromLatin1(c.builtIn);
             const QString key = QString::fromLatin1(c.stored).section(u'|', 0, -2);
             EXPECT_EQ(site.rowsOf(site.program(), table), QStringList{key.isEmpty() ? code : key + u'|' + code});
         }

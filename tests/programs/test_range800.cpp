@@ -206,6 +206,23 @@ TEST(ProgramRange800, DefaultCodeOf801IsASetting)
     EXPECT_EQ(site.rowsOf(site.program(), QStringLiteral("801")), QStringList{QStringLiteral("9051")});
 }
 
+// "****" typed into the empty cell of 801 with no code stored stores
+// nothing: the table gets no record, and once saved the cell shows what the
+// sheet reopened shows (empty), not the mask that says a code is stored.
+TEST(ProgramRange800, AMaskTypedWithoutAStoredCodeShowsEmptyOnceSaved)
+{
+    SheetSite site{38};
+    OpenProgram(site, 801);
+    ASSERT_EQ(site.grdForm.textMatrix(1, 0), QString());
+    site.grdForm.setTextMatrix(1, 0, QStringLiteral("****"));
+    programs::SheetSelection sel{801, 0, 0};
+    ASSERT_TRUE(programs::SaveDataForEachMMC(site.env, sel)) << site.messages().join(u'\n').toStdString();
+    EXPECT_EQ(site.rowsOf(site.program(), QStringLiteral("801")), QStringList());
+    EXPECT_EQ(site.grdForm.textMatrix(1, 0), QString());
+    OpenProgram(site, 801);
+    EXPECT_EQ(site.grdForm.textMatrix(1, 0), QString());
+}
+
 // 816: the switch shows in the selector without a refill; a save stores
 // the entry only when the user chose another one.
 TEST(ProgramRange800, SwitchOf816InTheSelector)

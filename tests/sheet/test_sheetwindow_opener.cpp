@@ -273,6 +273,37 @@ TEST_F(Opener, PreviousAsksAboutTheModifiedSheetFirst)
     EXPECT_EQ(site.windows().size(), 2);
 }
 
+// Previous on a sheet whose save fails asks the save question once: the
+// failure is told, the sheet keeps its edit and stays open, and the
+// neighbour opens.
+TEST_F(Opener, PreviousAsksOnceWhenTheSaveFails)
+{
+    site.open(724);
+    sheet::SheetDoc &doc = site.windows().first()->doc();
+    for (const char *event : {"INSERT", "UPDATE", "DELETE"})
+        site.program().execute(QStringLiteral("CREATE TRIGGER refuse_%1 BEFORE %1 ON [724] "
+                                              "BEGIN SELECT RAISE(ABORT, 'refused'); END")
+                                   .arg(QLatin1String(event)));
+    grid::SheetGrid &g = doc.grdForm;
+    bool edited = false;
+    for (int r = g.fixedRows(); r < g.rows() && !edited; ++r)
+        for (int c = g.fixedCols(); c < g.cols() && !edited; ++c)
+            if (g.textMatrix(r, c).trimmed() == QLatin1String("2001")) {
+                g.setTextMatrix(r, c, QStringLiteral("2009"));
+                edited = true;
+            }
+    ASSERT_TRUE(edited);
+    doc.setModified(true);
+    site.dialogs->answers = {Answer::Yes};
+    uint8_t fn = sheet::FnPrevious;
+    doc.ExcutetbrChildFunction(fn);
+    site.settle();
+    EXPECT_EQ(site.messages().count(app::GetLangText(2010)), 1) << site.messages().join(u'|').toStdString();
+    EXPECT_GT(site.messages().size(), 1) << "the failure was not told";
+    EXPECT_TRUE(doc.modified());
+    EXPECT_EQ(site.windows().size(), 2);
+}
+
 // On line: the messages fetched, in order, and what a failure leaves.
 class OnLineOpener : public Opener {
 protected:

@@ -1,4 +1,5 @@
 #include "sheet/kit/codecs.h"
+#include "sheet/kit/passcode.h"
 
 #include "core/language.h"
 #include "core/numformat.h"
@@ -114,22 +115,34 @@ QVariant TextWord(const QString &text)
 
 namespace {
 
-// A pass code the sheets store: four characters without blanks around them,
-// and not the mask "****" a sheet shows for a stored code.  A default of
-// another length, of blanks, or the mask would be no code the sheet's own
-// rules take from the user, and the mask could not be told from an unchanged
-// cell.
-bool IsPassCode(const QString &code)
+// A pass code the sheets store: four characters a user could type into the
+// cell (digits only where its key filter lets only digits through; never a
+// blank, which the masked cell would hide), and not the mask "****" a sheet
+// shows for a stored code.  Anything else would be no code the sheet's own
+// rules take from the user, and the mask could not be told from an
+// unchanged cell.
+bool IsPassCode(const QString &code, PassCodeKeys keys)
 {
-    return code.size() == 4 && code == code.trimmed() && code != QLatin1String("****");
+    if (code.size() != 4 || code == QLatin1String("****"))
+        return false;
+    for (const QChar c : code) {
+        if (keys == PassCodeKeys::Digits ? !(c >= u'0' && c <= u'9') : (c.isSpace() || !c.isPrint()))
+            return false;
+    }
+    return true;
 }
 
 } // namespace
 
-QString DefaultPassCode(const QString &valueName, const QString &builtIn)
+QString DefaultPassCode(const QString &valueName, const QString &builtIn, PassCodeKeys keys)
 {
     const QString set = settings::get(QStringLiteral("OPTION"), valueName).value_or(QString()).trimmed();
-    return IsPassCode(set) ? set : builtIn;
+    return IsPassCode(set, keys) ? set : builtIn;
+}
+
+QString DefaultPassCode(const QString &valueName, const QString &builtIn)
+{
+    return DefaultPassCode(valueName, builtIn, PassCodeKeys::Any);
 }
 
 QString CutText(const QString &text, int maxBytes)

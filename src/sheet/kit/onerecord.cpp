@@ -101,6 +101,22 @@ void SaveOneRecord(RangeContext &ctx, const OneRecordSheet &sheet)
     // typed.
     if (!existing && !wrote) {
         rs->cancelUpdate();
+        // A mask typed there (a pass code's "****") stored nothing: once the
+        // save is in the file the cell shows what the sheet reopened shows
+        // for the table without the record, not a mask that says a value is
+        // stored.
+        for (const RecordCell &c : sheet.cells) {
+            if (!applies(ctx, c) || c.run || !c.codec)
+                continue;
+            const CellRef cell{ctx, c.col};
+            const QString text = ctx.grid.textMatrix(c.row, c.col).trimmed();
+            if (text.isEmpty() || !c.codec->keeps(cell, text))
+                continue;
+            const QString shown = ShownText(cell, *c.codec, QVariant(), &memo);
+            ctx.onCommitted([&g = ctx.grid, row = c.row, col = c.col, shown] {
+                Try([&] { g.setTextMatrix(row, col, shown); });
+            });
+        }
         return;
     }
     rs->update();
