@@ -300,8 +300,10 @@ void load724(RangeContext &ctx)
 void save724(RangeContext &ctx)
 {
     const sheet::PortMap &map = ctx.env.portMap;
-    // The numbers as the file showed them before this save writes a row.
-    const std::shared_ptr<const sheet::kit::StationIndex> shown = sheet::kit::StationsOf(ctx.program);
+    // A stored number as the sheet showed it: trimmed and cut to its
+    // field's width, as the shared index takes it.  Read from the row
+    // itself, so that the save does not read the whole table first.
+    const std::array<int, 2> widths = sheet::kit::StationWidths(ctx.program);
     sheet::kit::KeyedTable table(ctx.program, QStringLiteral("724"), {QStringLiteral("port_no")});
     auto station = [](const QString &text) -> QVariant {
         const QString t = text.trimmed();
@@ -313,19 +315,21 @@ void save724(RangeContext &ctx)
         const bool existing = table.editOrAdd({port});
         if (!existing)
             table.rs().setValue(1, e.device);
-        const sheet::kit::StationIndex::Port *was = existing ? shown->find(static_cast<int16_t>(port)) : nullptr;
-        const auto keptCut = [&](int field, const QString &shownNumber, const QString &mapNumber) {
-            if (!was || shownNumber != mapNumber.trimmed())
-                return false;
-            const QVariant stored = table.rs().value(field);
-            return !stored.isNull() && stored.toString().trimmed().size() > shownNumber.size();
-        };
         const QString *numbers[2] = {&e.tenant1No, &e.tenant2No};
         for (int t = 0; t < 2; ++t) {
-            const QString shownNumber = was ? (t == 0 ? was->tenant1 : was->tenant2) : QString();
-            if (keptCut(2 + t, shownNumber, *numbers[t]))
-                continue;
-            table.rs().setValue(2 + t, station(*numbers[t]));
+            const int field = 2 + t;
+            if (existing) {
+                const QVariant stored = table.rs().value(field);
+                if (!stored.isNull()) {
+                    const QString text = stored.toString();
+                    const QString shownNumber =
+                        QString::fromUtf8(sheet::kit::StationNumberPart(text.toUtf8(), widths[static_cast<size_t>(t)]))
+                            .trimmed();
+                    if (shownNumber == numbers[t]->trimmed() && text.trimmed().size() > shownNumber.size())
+                        continue;
+                }
+            }
+            table.rs().setValue(field, station(*numbers[t]));
         }
         table.update();
     }
