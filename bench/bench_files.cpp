@@ -6,9 +6,10 @@
 //
 // The open checks of File > Open on a populated site of 1000 ports (the first
 // checks every row against its table's constraints, the pass-code window's
-// finds the file unchanged), paired with the same two checks made on a
-// read-only connection, which checks the file's structure only: the pair's
-// ratio is what checking the rows costs the open.
+// finds the file unchanged), paired with the same guards and the engine's
+// own check of the file (its structure and every row against its table's
+// constraints) on a read-write connection: the pair's ratio is what the
+// open adds to the engine's check.
 #include "core/startup.h"
 #include "core/state.h"
 #include "files/newfile.h"
@@ -111,9 +112,9 @@ void BM_OpenCheck(benchmark::State &state)
         }
         return total;
     };
-    // The same guards twice, with the integrity check on a read-only
-    // connection.
-    const auto structureOnly = [&] {
+    // The same guards twice, with the engine's check on a read-write
+    // connection (a read-only one leaves the constraints unchecked).
+    const auto engineCheck = [&] {
         change();
         return bench::NsOf([&] {
             for (int i = 0; i < 2; ++i) {
@@ -121,14 +122,14 @@ void BM_OpenCheck(benchmark::State &state)
                 const files::SiteLock lock = files::LockSiteFile(path);
                 if (!db::RecoverHotJournal(path) || !db::FoldWriteAheadLog(path))
                     throw std::runtime_error("the site could not be recovered");
-                auto db = db::Database::open(path, db::Database::OpenMode::ReadOnly);
+                auto db = db::Database::open(path);
                 db::LimitStatementTime(*db);
-                if (!db->integrityOk() || !db::TablesWithTriggers(*db).isEmpty() || !db::ViewsOf(*db).isEmpty())
+                if (!db->integrityOk(true) || !db::TablesWithTriggers(*db).isEmpty() || !db::ViewsOf(*db).isEmpty())
                     throw std::runtime_error("the site was refused");
             }
         });
     };
-    bench::RunPairs(state, check, structureOnly).report(state, "open_ms", "structure_only_ms");
+    bench::RunPairs(state, check, engineCheck).report(state, "open_ms", "engine_check_ms");
     state.counters["first_check_ms"] = bench::Median(first);
     state.counters["second_check_ms"] = bench::Median(second);
 }

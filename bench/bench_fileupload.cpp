@@ -4,7 +4,9 @@
 // the simulator in this process (which counts the bytes and keeps none):
 // each next to the plain read of the same file a piece at a time, the floor
 // of any use of its bytes.  The files are sparse (their zeros take no room
-// on disk), so what is measured is the tool's own work, not the disk.
+// on disk), so what is measured is the tool's own work, not the disk; the
+// file is read once before, untimed, so that the floor and the tool read it
+// from the same cache.
 //
 // Each reports, for the floor, the choice (Open) and the upload (Upload to
 // the exchange's report of the file written): its time (ms) and how far the
@@ -84,17 +86,21 @@ void BM_ProgramFileUpload(benchmark::State &state)
         f.resize(size);
     }
 
+    const auto readWhole = [&] {
+        QFile f(path);
+        f.open(QIODevice::ReadOnly);
+        QByteArray piece(1 << 20, Qt::Uninitialized);
+        qint64 total = 0;
+        for (qint64 got; (got = f.read(piece.data(), piece.size())) > 0;)
+            total += got;
+        benchmark::DoNotOptimize(total);
+    };
+    // Read once untimed, so that the floor reads the file from the same
+    // cache the tool then reads it from, not a first, cold read.
+    readWhole();
     Measure floor, choose, upload;
     for (auto _ : state) {
-        floor = MeasureOf([&] {
-            QFile f(path);
-            f.open(QIODevice::ReadOnly);
-            QByteArray piece(1 << 20, Qt::Uninitialized);
-            qint64 total = 0;
-            for (qint64 got; (got = f.read(piece.data(), piece.size())) > 0;)
-                total += got;
-            benchmark::DoNotOptimize(total);
-        });
+        floor = MeasureOf(readWhole);
         fileupload::FileUploadSession session(true, true);
         session.filePort = *port;
         session.times.onLinePauseMs = 0;

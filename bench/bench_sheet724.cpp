@@ -1,13 +1,16 @@
 // The port and device map sheet on the largest port layout of system kind
 // 38 (ports 0 to 329, every one with a row in table 724): its set-up and the
-// fill of every port group on the unchanged file and right after a save, and
-// its save in one transaction (alone and with the fill after it), and the
-// whole read of the table into the index the sheets share, each timed in
-// the same iteration as its floor, a raw SQLite read or write of the same
-// rows, the floor first in every other iteration.  Each reports ratio_min,
-// ratio_med and ratio_max of the paired ratios (sheet over raw) and the
-// median times of the sheet and of the floor; the Time column is the
-// sheet's own time.
+// fill of every port group on the unchanged file, right after the map's own
+// save, right after the save of another sheet (a commit to table 104 through
+// the save runner) and right after another program's commit; its save in
+// one transaction (alone and with the fill after it); and the whole read of
+// the table into the index the sheets share.  Each is timed in the same
+// iteration as its floor, a raw SQLite read or write of the same rows, the
+// floor first in every other iteration.  A floor that writes works on a copy
+// of the file of its own, so that neither side's write changes the file the
+// other starts from.  Each reports ratio_min, ratio_med and ratio_max of the
+// paired ratios (sheet over raw) and the median times of the sheet and of
+// the floor; the Time column is the sheet's own time.
 #include "programs/dispatch.h"
 #include "sheet/kit/context.h"
 #include "sheet/selectors.h"
@@ -61,6 +64,26 @@ struct Site : bench::BenchSite {
         programs::BuildSheet(env, sel);
         if (grdForm.cols() != 7 || grdForm.rows() <= grdForm.fixedRows())
             throw std::runtime_error("the sheet was not laid out");
+        // The floors' own file: the site's as it stands now.
+        if (!QFile::copy(programPath(), floorPath()))
+            throw std::runtime_error("cannot copy the site file for the floors");
+    }
+
+    QString floorPath() const { return dir.filePath(QStringLiteral("floor.mdb")); }
+
+    // Every port group of the map filled in turn, after the selector
+    // set-up; the rows the sheet showed.
+    int64_t fillAllGroups()
+    {
+        int64_t shown = 0;
+        sheet::SheetSelection groups{724, 0, 0};
+        sheet::SetGroupCombo(env, groups);
+        for (int16_t g = 0; g < env.cboGroup.listCount(); ++g) {
+            groups.group = g;
+            programs::SetDataForEachMMC(env, groups);
+            shown += grdForm.rows() - grdForm.fixedRows();
+        }
+        return shown;
     }
 };
 
@@ -148,77 +171,91 @@ void BM_Fill724AllGroups(benchmark::State &state)
     Site &s = site();
     RawRead raw(s.programPath());
     int64_t rowsPerPass = 0;
-    auto fill = [&] {
-        rowsPerPass = 0;
-        sheet::SheetSelection sel{724, 0, 0};
-        sheet::SetGroupCombo(s.env, sel);
-        for (int16_t g = 0; g < s.env.cboGroup.listCount(); ++g) {
-            sel.group = g;
-            programs::SetDataForEachMMC(s.env, sel);
-            rowsPerPass += s.grdForm.rows() - s.grdForm.fixedRows();
-        }
-    };
-    const bench::PairedRatios pairs =
-        bench::RunPairs(state, [&] { return bench::NsOf(fill); }, [&] { return bench::NsOf(raw); });
+    const bench::PairedRatios pairs = bench::RunPairs(
+        state, [&] { return bench::NsOf([&] { rowsPerPass = s.fillAllGroups(); }); },
+        [&] { return bench::NsOf(raw); });
     state.SetItemsProcessed(state.iterations() * rowsPerPass);
     pairs.report(state, "fill_ms", "raw_read_ms");
 }
 BENCHMARK(BM_Fill724AllGroups)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(4000);
 
-// The fill as the user meets it: right after a save that changed the map
-// (one station number, another in every iteration, written untimed), the
+// The fill as the user meets it after a change of the file: `change` runs
+// untimed before each fill (another change in every iteration), then the
 // set-up and the fill of every group, timed against the raw read.
-void BM_Fill724AfterSave(benchmark::State &state)
+template <class Change>
+void fillAfter(benchmark::State &state, Change &&change)
 {
     Site &s = site();
     RawRead raw(s.programPath());
-    sheet::SheetSelection sel{724, 0, 0};
-    sheet::SetGroupCombo(s.env, sel);
     int64_t rowsPerPass = 0;
     int64_t round = 0;
-    auto fill = [&] {
-        rowsPerPass = 0;
-        sheet::SheetSelection groups{724, 0, 0};
-        sheet::SetGroupCombo(s.env, groups);
-        for (int16_t g = 0; g < s.env.cboGroup.listCount(); ++g) {
-            groups.group = g;
-            programs::SetDataForEachMMC(s.env, groups);
-            rowsPerPass += s.grdForm.rows() - s.grdForm.fixedRows();
-        }
+    auto changeThenFill = [&] {
+        change(s, ++round);
+        return bench::NsOf([&] { rowsPerPass = s.fillAllGroups(); });
     };
-    auto saveThenFill = [&] {
-        s.env.portMap[0].tenant1No = QString::number(3000 + (++round % 2));
-        if (!programs::SaveDataForEachMMC(s.env, sel))
-            throw std::runtime_error("save failed");
-        return bench::NsOf(fill);
-    };
-    const bench::PairedRatios pairs = bench::RunPairs(state, saveThenFill, [&] { return bench::NsOf(raw); });
+    const bench::PairedRatios pairs = bench::RunPairs(state, changeThenFill, [&] { return bench::NsOf(raw); });
     state.SetItemsProcessed(state.iterations() * rowsPerPass);
     pairs.report(state, "fill_ms", "raw_read_ms");
 }
+
+// After the map's own save, which changed one station number.
+void BM_Fill724AfterSave(benchmark::State &state)
+{
+    sheet::SheetSelection sel{724, 0, 0};
+    sheet::SetGroupCombo(site().env, sel);
+    fillAfter(state, [&sel](Site &s, int64_t round) {
+        s.env.portMap[0].tenant1No = QString::number(3000 + round % 2);
+        if (!programs::SaveDataForEachMMC(s.env, sel))
+            throw std::runtime_error("save failed");
+    });
+}
 BENCHMARK(BM_Fill724AfterSave)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1200);
+
+// After the save of another sheet: a port name of table 104 written through
+// the save runner every sheet's save takes.
+void BM_Fill724AfterOtherSave(benchmark::State &state)
+{
+    fillAfter(state, [](Site &, int64_t round) {
+        db::Database &program = *app::state().ProgramDb;
+        const bool saved = sheet::kit::RunSave(program, 104, [&] {
+            program.execute(QStringLiteral("INSERT OR REPLACE INTO [104] (port_no, name) VALUES (0, ?)"),
+                            {QStringLiteral("name %1").arg(round % 2)});
+        });
+        if (!saved)
+            throw std::runtime_error("save failed");
+    });
+}
+BENCHMARK(BM_Fill724AfterOtherSave)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1200);
+
+// After another program's commit to the file (a port name of table 104).
+void BM_Fill724AfterOtherCommit(benchmark::State &state)
+{
+    bench::RawDb other(site().programPath());
+    fillAfter(state, [&other](Site &, int64_t round) {
+        const std::string sql =
+            "INSERT OR REPLACE INTO \"104\" (port_no, name) VALUES (0, 'other " + std::to_string(round % 2) + "')";
+        if (sqlite3_exec(other, sql.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK)
+            throw std::runtime_error(sqlite3_errmsg(other));
+    });
+}
+BENCHMARK(BM_Fill724AfterOtherCommit)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1200);
 
 // The save and the fill after it, as one: every port of the map written
 // back (one station number changed) and every group filled again, timed
-// against the raw write and the raw read.
+// against the raw write and the raw read of the floor's own file.
 void BM_Save724ThenFill(benchmark::State &state)
 {
     Site &s = site();
     sheet::SheetSelection sel{724, 0, 0};
     sheet::SetGroupCombo(s.env, sel);
-    RawWrite rawWrite(s.programPath(), s.env.portMap);
-    RawRead rawRead(s.programPath());
+    RawWrite rawWrite(s.floorPath(), s.env.portMap);
+    RawRead rawRead(s.floorPath());
     int64_t round = 0;
     auto saveAndFill = [&] {
         s.env.portMap[0].tenant1No = QString::number(3000 + (++round % 2));
         if (!programs::SaveDataForEachMMC(s.env, sel))
             throw std::runtime_error("save failed");
-        sheet::SheetSelection groups{724, 0, 0};
-        sheet::SetGroupCombo(s.env, groups);
-        for (int16_t g = 0; g < s.env.cboGroup.listCount(); ++g) {
-            groups.group = g;
-            programs::SetDataForEachMMC(s.env, groups);
-        }
+        s.fillAllGroups();
     };
     auto rawBoth = [&] {
         rawWrite();
@@ -250,13 +287,14 @@ void BM_StationIndexBuild(benchmark::State &state)
 }
 BENCHMARK(BM_StationIndexBuild)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(4000);
 
-// The save: every port of the map written back in one transaction.
+// The save: every port of the map written back in one transaction, against
+// the raw write of the floor's own file.
 void BM_Save724(benchmark::State &state)
 {
     Site &s = site();
     sheet::SheetSelection sel{724, 0, 0};
     sheet::SetGroupCombo(s.env, sel);
-    RawWrite raw(s.programPath(), s.env.portMap);
+    RawWrite raw(s.floorPath(), s.env.portMap);
     auto save = [&] {
         if (!programs::SaveDataForEachMMC(s.env, sel))
             throw std::runtime_error("save failed");

@@ -18,10 +18,13 @@
 // standard error with their min, median and max.
 //
 // BM_OpenEverySheetHugeStation opens every sheet in turn on one connection,
-// as a user does after opening the file, on the same site with one station
-// number of table 724 stored 100 MB long (a file from outside may hold one):
-// the time of each open, their total, and the number over 100 ms and over
-// 1 s; the slowest ten are listed on standard error.
+// as a user does after opening the file, on the same site with station
+// numbers of table 724 stored far past their width (a file from outside may
+// hold them): one of 100 MB, or one of 100 KB at every port; each with no
+// save between the opens, and with a save of another sheet (a commit to
+// table 104 through the save runner, not timed) before each open.  It
+// reports the time of each open, their total, and the number over 100 ms
+// and over 1 s; the slowest ten are listed on standard error.
 //
 // DRAVIN_SHEETS=100,117 limits the run to the sheets listed;
 // DRAVIN_SHEETS_TEXTS=file writes what each sheet shows after its open
@@ -34,6 +37,7 @@
 #include "core/state.h"
 #include "files/siteguard.h"
 #include "platform/db/safety.h"
+#include "sheet/kit/context.h"
 #include "sheetwindow/sheetdoc.h"
 
 #include <QElapsedTimer>
@@ -161,8 +165,9 @@ struct Site : bench::BenchSite {
     int shownRows = 0;
 
     // With `hugeStation`, port 3 (a station of the kind the station sheets
-    // list) has a tenant-1 number of that many bytes.
-    explicit Site(qsizetype hugeStation = 0)
+    // list) has a tenant-1 number of that many bytes; with `everyPort`,
+    // every port has one.
+    explicit Site(qsizetype hugeStation = 0, bool everyPort = false)
     {
         st.UserMode = app::SUPER;
         test::PopulateSite(*st.ProgramDb);
@@ -176,16 +181,22 @@ struct Site : bench::BenchSite {
         if (hugeStation > 0) {
             // Written past the field's width as another program would: the
             // table's checks are not applied.
-            const QByteArray text = "2003" + QByteArray(hugeStation - 4, '7');
             bench::RawDb raw(programPath());
-            sqlite3_exec(raw, "PRAGMA ignore_check_constraints = 1", nullptr, nullptr, nullptr);
+            sqlite3_exec(raw, "PRAGMA ignore_check_constraints = 1; BEGIN", nullptr, nullptr, nullptr);
             sqlite3_stmt *update = nullptr;
-            sqlite3_prepare_v2(raw, "UPDATE \"724\" SET tenant1_no = ? WHERE port_no = 3", -1, &update, nullptr);
-            sqlite3_bind_text(update, 1, text.constData(), int(text.size()), SQLITE_STATIC);
-            const int rc = sqlite3_step(update);
+            sqlite3_prepare_v2(raw, "UPDATE \"724\" SET tenant1_no = ? WHERE port_no = ?", -1, &update, nullptr);
+            for (int port = everyPort ? 0 : 3; port <= (everyPort ? 999 : 3); ++port) {
+                const QByteArray number = QByteArray::number(2000 + port);
+                const QByteArray text = number + QByteArray(hugeStation - number.size(), '7');
+                sqlite3_bind_text(update, 1, text.constData(), int(text.size()), SQLITE_TRANSIENT);
+                sqlite3_bind_int(update, 2, port);
+                const int rc = sqlite3_step(update);
+                sqlite3_reset(update);
+                if (rc != SQLITE_DONE)
+                    throw std::runtime_error(sqlite3_errmsg(raw));
+            }
             sqlite3_finalize(update);
-            if (rc != SQLITE_DONE)
-                throw std::runtime_error(sqlite3_errmsg(raw));
+            sqlite3_exec(raw, "COMMIT", nullptr, nullptr, nullptr);
         }
     }
 
@@ -456,9 +467,23 @@ void BM_OpenEverySheet(benchmark::State &state)
 }
 BENCHMARK(BM_OpenEverySheet)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
+// Arguments: the bytes of the long station number, whether every port has
+// one (1) or port 3 only (0), and whether another sheet is saved before
+// each open (1).
 void BM_OpenEverySheetHugeStation(benchmark::State &state)
 {
-    Site site(qsizetype(100) << 20);
+    Site site(state.range(0), state.range(1) != 0);
+    const bool saveBefore = state.range(2) != 0;
+    int saves = 0;
+    const auto saveAnotherSheet = [&] {
+        db::Database &program = *site.st.ProgramDb;
+        const bool saved = sheet::kit::RunSave(program, 104, [&] {
+            program.execute(QStringLiteral("INSERT OR REPLACE INTO [104] (port_no, name) VALUES (0, ?)"),
+                            {QStringLiteral("name %1").arg(++saves % 2)});
+        });
+        if (!saved)
+            throw std::runtime_error("the save of another sheet failed");
+    };
     QSet<int> only;
     for (const QString &n : QString::fromLocal8Bit(qgetenv("DRAVIN_SHEETS")).split(u',', Qt::SkipEmptyParts))
         only.insert(n.toInt());
@@ -472,6 +497,8 @@ void BM_OpenEverySheetHugeStation(benchmark::State &state)
             if (e.mmc_no <= 0 || seen.contains(e.mmc_no) || (!only.isEmpty() && !only.contains(e.mmc_no)))
                 continue;
             seen.insert(e.mmc_no);
+            if (saveBefore)
+                saveAnotherSheet();
             opens.emplace_back(double(site.open(e.index).wall) / 1e6, e.mmc_no);
         }
     }
@@ -492,6 +519,14 @@ void BM_OpenEverySheetHugeStation(benchmark::State &state)
     state.counters["over_100ms"] = over100;
     state.counters["over_1s"] = over1000;
 }
-BENCHMARK(BM_OpenEverySheetHugeStation)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_OpenEverySheetHugeStation)
+    ->ArgNames({"bytes", "every_port", "save_before"})
+    ->Args({qsizetype(100) << 20, 0, 0})
+    ->Args({qsizetype(100) << 20, 0, 1})
+    ->Args({100 << 10, 1, 0})
+    ->Args({100 << 10, 1, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1);
 
 } // namespace

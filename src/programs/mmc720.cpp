@@ -297,77 +297,42 @@ void load724(RangeContext &ctx)
 // width and the map still holds as shown, was not edited: it stays as
 // stored, so that a save without an edit never cuts it.  No row is ever
 // deleted.
-//
-// The shared index of the table (StationsOf) is then brought up to date
-// here rather than read whole again by the next sheet: the rows whose
-// station numbers this save changed are read again, and once the save has
-// committed the index is kept as the file stands, if the save's
-// transaction changed no other row (nothing but these writes, no trigger).
 void save724(RangeContext &ctx)
 {
     const sheet::PortMap &map = ctx.env.portMap;
-    // The numbers as the file showed them before this save writes a row.
-    const std::shared_ptr<const sheet::kit::StationIndex> shown = sheet::kit::StationsOf(ctx.program);
+    // A stored number as the sheet showed it: trimmed and cut to its
+    // field's width, as the shared index takes it.  Read from the row
+    // itself, so that the save does not read the whole table first.
+    const std::array<int, 2> widths = sheet::kit::StationWidths(ctx.program);
     sheet::kit::KeyedTable table(ctx.program, QStringLiteral("724"), {QStringLiteral("port_no")});
     auto station = [](const QString &text) -> QVariant {
         const QString t = text.trimmed();
         return t.isEmpty() ? QVariant() : QVariant(t);
     };
-    // A stored number that reads as the text written now, so that writing
-    // it changes nothing the index holds: the same text, stored plainly
-    // (printable ASCII, nothing trimmed or cut when read), or Null again.
-    const auto unchanged = [](const QString &stored, const QString &number, const QVariant &written) {
-        if (written.isNull())
-            return stored.isNull();
-        if (stored.isNull() || stored != number || written.toString() != stored)
-            return false;
-        return std::all_of(stored.cbegin(), stored.cend(), [](QChar c) { return c >= u' ' && c.unicode() < 0x7F; });
-    };
-    std::vector<int16_t> changedPorts;
-    qint64 rowsWritten = 0;
-    // A row added, or one the index does not show: the index is read whole
-    // again by the next sheet.
-    bool readWhole = false;
     for (size_t i = 0; i < map.size(); ++i) {
         const sheet::PortMapEntry &e = map[i];
         const int port = static_cast<int>(i);
         const bool existing = table.editOrAdd({port});
         if (!existing)
             table.rs().setValue(1, e.device);
-        const sheet::kit::StationIndex::Port *was = existing ? shown->find(static_cast<int16_t>(port)) : nullptr;
-        const auto keptCut = [&](int field, const QString &shownNumber, const QString &mapNumber) {
-            if (!was || shownNumber != mapNumber.trimmed())
-                return false;
-            const QVariant stored = table.rs().value(field);
-            return !stored.isNull() && stored.toString().trimmed().size() > shownNumber.size();
-        };
-        bool wrote = !existing;
-        bool changed = false;
-        readWhole = readWhole || !was;
         const QString *numbers[2] = {&e.tenant1No, &e.tenant2No};
         for (int t = 0; t < 2; ++t) {
-            const QString shownNumber = was ? (t == 0 ? was->tenant1 : was->tenant2) : QString();
-            if (keptCut(2 + t, shownNumber, *numbers[t]))
-                continue;
-            const QVariant written = station(*numbers[t]);
-            table.rs().setValue(2 + t, written);
-            wrote = true;
-            changed = changed || !was || !unchanged(was->stored[static_cast<size_t>(t)], shownNumber, written);
+            const int field = 2 + t;
+            if (existing) {
+                const QVariant stored = table.rs().value(field);
+                if (!stored.isNull()) {
+                    const QString text = stored.toString();
+                    const QString shownNumber =
+                        QString::fromUtf8(sheet::kit::StationNumberPart(text.toUtf8(), widths[static_cast<size_t>(t)]))
+                            .trimmed();
+                    if (shownNumber == numbers[t]->trimmed() && text.trimmed().size() > shownNumber.size())
+                        continue;
+                }
+            }
+            table.rs().setValue(field, station(*numbers[t]));
         }
         table.update();
-        rowsWritten += wrote ? 1 : 0;
-        if (changed && was)
-            changedPorts.push_back(static_cast<int16_t>(port));
     }
-    if (readWhole)
-        return;
-    std::shared_ptr<const sheet::kit::StationIndex> next = shown->withPortsReadAgain(ctx.program, changedPorts);
-    if (!next)
-        return;
-    db::Database &program = ctx.program;
-    ctx.onCommitted([&program, next, rowsWritten] {
-        program.keepCommitted(sheet::kit::StationIndexKey(), next, rowsWritten);
-    });
 }
 
 // A station number is stored as typed (trimmed) in the port's text field of

@@ -269,6 +269,30 @@ TEST(GridModel, SortIsStableGenericAndMovesWholeDataRows)
     EXPECT_EQ(column(g, 0), before);
 }
 
+// A cell may hold a text of any length (a station number stored by another
+// program): the sort reads as a number only a text no longer than a number
+// can be written (1024 characters, blanks around it left out), so a text of
+// 100 KB is a text however many of its characters are digits.
+TEST(GridModel, SortTakesOnlyATextOfANumbersLengthAsANumber)
+{
+    const QString padded5 = QString(1023, u'0') + u'5';               // 1024 characters: 5
+    const QString longDigits = QString(100 * 1024 - 1, u'0') + u'1';  // 100 KB of digits
+    const QString longStation = QStringLiteral("2003") + QString(100 * 1024, u'7');
+    SheetGrid g;
+    fill(g, 1, 0,
+         {{QStringLiteral("Port"), QStringLiteral("Station")},
+          {QStringLiteral("a"), longStation},
+          {QStringLiteral("b"), QStringLiteral(" 201 ")},
+          {QStringLiteral("c"), longDigits},
+          {QStringLiteral("d"), QStringLiteral("1e2")},
+          {QStringLiteral("e"), QStringLiteral("  ") + padded5 + QStringLiteral("  ")},
+          {QStringLiteral("f"), QStringLiteral("Abc")}});
+    g.select(g.fixedRows(), 1, g.rows() - 1, 1);
+    g.sort(SortOrder::GenericAscending);
+    // Numbers by value (5, 100, 201), then the texts without regard to case.
+    EXPECT_EQ(column(g, 0), (QStringList{"Port", "e", "d", "b", "c", "a", "f"}));
+}
+
 TEST(GridModel, SortKeepsTheOrderOfEqualKeysInALongSheet)
 {
     // Long enough that an unstable sort would reorder equal keys.

@@ -13,11 +13,10 @@
 // (the changes rolled back by the engine, the rows written inside a save)
 // or the schema (the table put in place inside a save).  A write to another
 // table whose trigger changes 724 is seen because the count is the whole
-// file's, not one table's.  The port and device map's save brings the read
-// up to date itself, only when its transaction changed no row but its own
-// (a trigger of the engine on 724 changing another row).  The read lives
-// with its connection: a file opened in place of another starts without
-// one.
+// file's, not one table's.  The port and device map's own save is a change
+// like any other: the next sheet reads the table again, whatever triggers
+// of the engine changed or left unwritten in it.  The read lives with its
+// connection: a file opened in place of another starts without one.
 #include "programs/dispatch.h"
 #include "sheet/edit/celledit.h"
 #include "sheet/edit/editcontext.h"
@@ -267,6 +266,24 @@ TEST(StationMapReads, EveryKindOfChangeIsShownByTheNextSheet)
              site.env.portMap[3].tenant1No = QStringLiteral("7777");
              ASSERT_TRUE(programs::SaveDataForEachMMC(site.env, sel));
          }},
+        {"the port and device map's own save, triggers of the engine changing port 2 and leaving port 5 unwritten",
+         QStringLiteral("7777"),
+         [](SheetSite &site) {
+             // One row changed besides the save's and one of its writes
+             // dropped: the transaction changed as many rows as the save
+             // wrote.
+             saveMapWithEveryPort(site);
+             engineExec(site.program(), QStringLiteral("CREATE TRIGGER renumber AFTER UPDATE ON [724] "
+                                                       "WHEN NEW.port_no = 3 BEGIN UPDATE [724] "
+                                                       "SET tenant1_no = '8888' WHERE port_no = 2; END; "
+                                                       "CREATE TRIGGER keep5 BEFORE UPDATE ON [724] "
+                                                       "WHEN NEW.port_no = 5 BEGIN SELECT RAISE(IGNORE); END"));
+             sheet::SheetSelection sel{724, 0, 0};
+             ASSERT_TRUE(sheet::SetGroupCombo(site.env, sel));
+             site.env.portMap[3].tenant1No = QStringLiteral("7777");
+             site.env.portMap[5].tenant1No = QStringLiteral("7555");
+             ASSERT_TRUE(programs::SaveDataForEachMMC(site.env, sel));
+         }},
         {"the port and device map's own save, another connection writing right after it", QStringLiteral("7777"),
          [](SheetSite &site) {
              saveMapWithEveryPort(site);
@@ -411,14 +428,13 @@ TEST(StationMapReads, EveryKindOfChangeIsShownByTheNextSheet)
     }
 }
 
-// The port and device map's save brings the shared read up to date itself
-// (the rows whose numbers it changed read again), so the sheets after it
-// read the table no more: over random edits of the map on sites whose
-// table also holds numbers as another program stores them (blanks around
-// them, past their width, whole numbers, Null devices, letters and other
-// scripts), after each save the shared read is exactly what a read of the
-// whole table on a fresh connection gives, and it was not read whole again.
-TEST(StationMapReads, TheMapsSaveBringsTheSharedReadUpToDate)
+// After the port and device map's save the shared read is the file as it
+// stands: over random edits of the map on sites whose table also holds
+// numbers as another program stores them (blanks around them, past their
+// width, whole numbers, Null devices, letters and other scripts), after
+// each save the shared read is exactly what a read of the whole table on a
+// fresh connection gives, and the table was read whole at most once.
+TEST(StationMapReads, AfterTheMapsSaveTheSharedReadIsTheFile)
 {
     using sheet::kit::StationIndex;
     const auto expectSame = [](const StationIndex &kept, const StationIndex &fresh) {
@@ -493,7 +509,7 @@ TEST(StationMapReads, TheMapsSaveBringsTheSharedReadUpToDate)
                 test::StatementTrace trace(site.program());
                 ASSERT_TRUE(programs::SaveDataForEachMMC(site.env, sel)) << site.messages().join(u'\n').toStdString();
                 const auto kept = sheet::kit::StationsOf(site.program());
-                EXPECT_EQ(wholeReads(trace), 0);
+                EXPECT_LE(wholeReads(trace), 1);
                 const auto fresh = db::Database::open(site.program().path());
                 SCOPED_TRACE(round);
                 expectSame(*kept, StationIndex(*fresh));

@@ -303,34 +303,48 @@ namespace {
 // does not follow them.
 bool usesOnlyMainFile(sqlite3 *db)
 {
-    sqlite3_stmt *st = nullptr;
-    if (sqlite3_prepare_v2(db, "PRAGMA database_list", -1, &st, nullptr) != SQLITE_OK) {
-        sqlite3_finalize(st);
+    // Asked at every use of a kept object, so the engine's own list of its
+    // databases is read without a statement where the engine offers it.
+#if SQLITE_VERSION_NUMBER >= 3039000
+    // Index 0 is the main file and 1 the temporary database; any other is
+    // a file attached.  The temporary database has no file until the
+    // engine opens it.
+    if (sqlite3_db_name(db, 2) != nullptr)
         return false;
-    }
-    int attached = 0;
-    bool temp = false;
-    int rc;
-    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
-        const auto *name = reinterpret_cast<const char *>(sqlite3_column_text(st, 1));
-        if (qstrcmp(name, "temp") == 0)
-            temp = true;
-        else if (qstrcmp(name, "main") != 0)
-            ++attached;
-    }
-    sqlite3_finalize(st);
-    if (rc != SQLITE_DONE || attached > 0)
-        return false;
-    if (!temp)
+    if (sqlite3_db_filename(db, "temp") == nullptr)
         return true;
+#else
+    {
+        sqlite3_stmt *st = nullptr;
+        if (sqlite3_prepare_v2(db, "PRAGMA database_list", -1, &st, nullptr) != SQLITE_OK) {
+            sqlite3_finalize(st);
+            return false;
+        }
+        int attached = 0;
+        bool temp = false;
+        int rc;
+        while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+            const auto *name = reinterpret_cast<const char *>(sqlite3_column_text(st, 1));
+            if (qstrcmp(name, "temp") == 0)
+                temp = true;
+            else if (qstrcmp(name, "main") != 0)
+                ++attached;
+        }
+        sqlite3_finalize(st);
+        if (rc != SQLITE_DONE || attached > 0)
+            return false;
+        if (!temp)
+            return true;
+    }
+#endif
     // The engine opens the temporary database for its own use too (to
     // rename a table, say): only a table, view or trigger in it counts.
-    st = nullptr;
+    sqlite3_stmt *st = nullptr;
     if (sqlite3_prepare_v2(db, "SELECT 1 FROM temp.sqlite_master LIMIT 1", -1, &st, nullptr) != SQLITE_OK) {
         sqlite3_finalize(st);
         return false;
     }
-    rc = sqlite3_step(st);
+    const int rc = sqlite3_step(st);
     sqlite3_finalize(st);
     return rc == SQLITE_DONE;
 }

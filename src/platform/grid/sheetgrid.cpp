@@ -10,12 +10,18 @@ namespace dravin::grid {
 
 namespace {
 
+// The longest text (blanks around it left out) read as a number: longer
+// than a double's digits at their most, it is a text.  A cell may hold a
+// text of any length (a station number stored by another program, say),
+// and the sort reads of it only as much as a number can be.
+constexpr qsizetype kLongestNumberText = 1024;
+
 // The value of a text that is a number as a whole (blanks around it
 // allowed); std::nullopt for any other text.
 std::optional<double> numberOf(const QString &text)
 {
-    const QString t = text.trimmed();
-    if (t.isEmpty())
+    const QStringView t = QStringView(text).trimmed();
+    if (t.isEmpty() || t.size() > kLongestNumberText)
         return std::nullopt;
     // Plain digits, the common case, without the general number parser.
     if (t.size() <= 15) {

@@ -143,6 +143,24 @@ struct StationIndex::ReadRow {
     std::optional<ListedRow> listing;
 };
 
+namespace {
+
+// The longest stored number taken as it is stored, without the checks of a
+// number stored otherwise.
+constexpr qsizetype kPlainNumberLength = 255;
+
+// Whether a stored number reads as itself whichever way the index takes it
+// (trimmed, cut to its width, listed): printable ASCII without blanks, no
+// longer than its width.  Station numbers stored by the tool are.
+bool plainNumber(const QString &text, int width)
+{
+    if (text.size() > (width > 0 ? std::min<qsizetype>(width, kPlainNumberLength) : kPlainNumberLength))
+        return false;
+    return std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() > u' ' && c.unicode() < 0x7F; });
+}
+
+} // namespace
+
 StationIndex::ReadRow StationIndex::readRow(const db::RowReader &rows, const std::array<int, 2> &widths)
 {
     ReadRow out;
@@ -169,38 +187,68 @@ StationIndex::ReadRow StationIndex::readRow(const db::RowReader &rows, const std
     std::array<std::optional<QString>, 2> listed;
     for (int t = 0; t < 2; ++t) {
         const int column = 2 + t;
-        if (rows.isNull(column))
+        const auto at = static_cast<size_t>(t);
+        // A number the engine holds as a short text of printable ASCII
+        // without blanks (as the tool stores it) is its stored text, its
+        // number and its listing alike: it is read once and kept once.
+        QVariant value = rows.value(column);
+        if (value.isNull())
             continue;
+        if (value.typeId() == QMetaType::QString) {
+            QString text = std::move(value).toString();
+            if (plainNumber(text, widths[at])) {
+                if (text.isEmpty()) {
+                    stored[at] = QStringLiteral("");   // an empty text, told apart from Null
+                    numbers[at] = stored[at];
+                    continue;
+                }
+                numbers[at] = text;
+                if (device)
+                    listed[at] = text;
+                stored[at] = std::move(text);
+                continue;
+            }
+        }
         // The text first: the engine's text of a value of another kind is
         // made by utf8, and read last.
-        // A text that needs no trimming is shared by the number, the
-        // stored text and the listed one, and kept once.
-        QString &text = stored[static_cast<size_t>(t)] = rows.toString(column);
+        QString &text = stored[at] = rows.toString(column);
         if (text.isNull())
             text = QStringLiteral("");   // an empty text, told apart from Null
-        const QByteArrayView part = StationNumberPart(rows.utf8(column), widths[static_cast<size_t>(t)]);
+        const QByteArrayView part = StationNumberPart(rows.utf8(column), widths[at]);
         const bool same = sameText(text, part);
-        QString &number = numbers[static_cast<size_t>(t)];
+        QString &number = numbers[at];
         number = same ? text.trimmed() : QString::fromUtf8(part).trimmed();
         // A number of spaces only is no number in a list.
         if (device && !std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c == u' '; }))
-            listed[static_cast<size_t>(t)] = same ? number : text.trimmed();
+            listed[at] = same ? number : text.trimmed();
     }
-    if (listed[0] || listed[1])
-        out.listing = ListedRow{rows.toInt(0), *device, deviceValue, std::move(listed)};
 
-    if (rows.isNull(0)) {
+    const QVariant portValue = rows.value(0);
+    const bool portWhole = portValue.typeId() == QMetaType::Int;
+    if (listed[0] || listed[1])
+        out.listing =
+            ListedRow{portWhole ? portValue.toInt() : rows.toInt(0), *device, deviceValue, std::move(listed)};
+
+    if (portValue.isNull()) {
         out.portNull = true;
         return out;
     }
-    out.port = static_cast<int16_t>(rows.toInt(0));
     Port &p = out.values;
-    p.device = rows.isNull(1) ? 255 : static_cast<uint8_t>(rows.toInt(1));
+    if (deviceValue.typeId() == QMetaType::Int)
+        p.device = static_cast<uint8_t>(*device);
+    else
+        p.device = deviceValue.isNull() ? 255 : static_cast<uint8_t>(rows.toInt(1));
     p.tenant1 = std::move(numbers[0]);
     p.tenant2 = std::move(numbers[1]);
     p.stored = std::move(stored);
-    const std::optional<qint64> storedPort = db::wholeNumberOf(rows.value(0));
-    out.portAsStored = storedPort && *storedPort == out.port;
+    if (portWhole) {
+        out.port = static_cast<int16_t>(portValue.toInt());
+        out.portAsStored = portValue.toInt() == out.port;
+    } else {
+        out.port = static_cast<int16_t>(rows.toInt(0));
+        const std::optional<qint64> storedPort = db::wholeNumberOf(portValue);
+        out.portAsStored = storedPort && *storedPort == out.port;
+    }
     return out;
 }
 
@@ -212,6 +260,10 @@ StationIndex::StationIndex(db::Database &program)
     // Read once, forward only, the values taken without a QVariant in
     // between where they can be: the table has a row per port.
     db::RowReader rows(program, PortMapQuery());
+    // Room for the ports of a large layout at once.
+    rows_.reserve(256);
+    listed_.reserve(256);
+    ports_.reserve(256);
     onePerPort_ = true;
     while (rows.next()) {
         ReadRow row = readRow(rows, widths);
@@ -222,8 +274,10 @@ StationIndex::StationIndex(db::Database &program)
             continue;
         }
         // The first row of a port is the one found by its number.
-        if (!ports_.contains(row.port))
-            ports_.insert(row.port, static_cast<int>(rows_.size()));
+        const qsizetype known = ports_.size();
+        int &first = ports_[row.port];
+        if (ports_.size() != known)
+            first = static_cast<int>(rows_.size());
         else
             onePerPort_ = false;
         onePerPort_ = onePerPort_ && row.portAsStored;
