@@ -3,6 +3,9 @@
 #include "platform/dialogs/dialogs.h"
 #include "platform/preview/output.h"
 
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QPaintEvent>
 #include <QPainter>
 
@@ -87,13 +90,26 @@ PreviewWidget::SaveResult PreviewWidget::saveAsPdf(QString *writtenPath)
     dialogs::FileRequest request;
     request.save = true;
     request.filter = QStringLiteral("PDF (*.pdf)");
-    request.confirmOverwrite = true;
+    // The question before a file is replaced is asked here, once the name
+    // has its extension: the dialog's own would ask about the name without
+    // it and leave the file that is then written unasked for.
+    request.confirmOverwrite = false;
     const auto path = dialogs::service().file(request, window());
     if (!path || path->isEmpty())
         return SaveResult::Cancelled;
     QString file = *path;
     if (!file.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive))
         file += QLatin1String(".pdf");
+    if (QFileInfo::exists(file)) {
+        dialogs::MessageRequest question;
+        question.text = QFileDialog::tr("%1 already exists.\nDo you want to replace it?")
+                            .arg(QDir::toNativeSeparators(QFileInfo(file).absoluteFilePath()));
+        question.icon = dialogs::Icon::Warning;
+        question.buttons = dialogs::Buttons::YesNo;
+        question.defaultButton = dialogs::Answer::No;
+        if (dialogs::service().message(question, window()) != dialogs::Answer::Yes)
+            return SaveResult::Cancelled;
+    }
     if (writtenPath)
         *writtenPath = file;
     return WritePdf(doc_, file) ? SaveResult::Saved : SaveResult::Failed;

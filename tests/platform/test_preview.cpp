@@ -6,6 +6,7 @@
 #include "widgets/previewwidget.h"
 #include "support/testsupport.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QFontInfo>
@@ -356,6 +357,27 @@ TEST(PreviewOutput, TheWidgetPrintsThroughTheServiceAndSavesPdf)
     EXPECT_TRUE(test::FileBytes(written).startsWith("%PDF"));
     ASSERT_EQ(dialogs->fileRequests.size(), 2);
     EXPECT_TRUE(dialogs->fileRequests[0].save);
+
+    // A name that leads to a file standing there, typed with or without its
+    // extension: the question names the file the save would replace, whole,
+    // and only Yes replaces it.
+    const QByteArray before = test::FileBytes(written);
+    for (const QString &typed : {QStringLiteral("saved"), QStringLiteral("saved.pdf")}) {
+        SCOPED_TRACE(typed.toStdString());
+        dialogs->messages.clear();
+        dialogs->files.push_back(dir.filePath(typed));
+        dialogs->answers.push_back(dravin::dialogs::Answer::No);
+        EXPECT_EQ(widget.saveAsPdf(), PreviewWidget::SaveResult::Cancelled);
+        ASSERT_EQ(dialogs->messages.size(), 1);
+        EXPECT_TRUE(dialogs->messages[0].text.contains(QDir::toNativeSeparators(written)))
+            << dialogs->messages[0].text.toStdString();
+        EXPECT_EQ(test::FileBytes(written), before);
+    }
+    dialogs->files.push_back(dir.filePath(QStringLiteral("saved")));
+    dialogs->answers.push_back(dravin::dialogs::Answer::Yes);
+    EXPECT_EQ(widget.saveAsPdf(), PreviewWidget::SaveResult::Saved);
+    EXPECT_TRUE(test::FileBytes(written).startsWith("%PDF"));
+    dialogs->messages.clear();
     dialogs->files.push_back(dir.filePath(QStringLiteral("no/such/folder/x.pdf")));
     EXPECT_EQ(widget.saveAsPdf(), PreviewWidget::SaveResult::Failed);
 }
