@@ -119,8 +119,8 @@ protected:
         auto site = db::Database::open(st->DbFilePath);
         if (site->tableExists(QStringLiteral("802")))
             site->dropTable(QStringLiteral("802"));
-        test::LoadDbtText(*site, QStringLiteral("table 802\ncol mmc_no integer\ncol tenant1 byte\nrows\n"
-                                                "100|1\n102|1\n301|1\n999|1\nend\n"));
+        test::LoadDbtText(*site, QStringLiteral("table 802\ncol mmc_no text(4)\ncol tenant1 byte\ncol tenant2 byte\nkey mmc_no\nrows\n"
+                                                "100|1|0\n102|1|0\n301|1|0\n999|1|0\nend\n"));
     }
 
     // The file open off line, as the pass-code window leaves it.
