@@ -563,6 +563,22 @@ TEST_F(FileUpload, AFileUnreadableAfterItWasChosenIsRefusedForThat)
 // of the whole file after the last) ends the connection to the exchange
 // before the message that says so waits for the user, as a lost connection
 // ends a transfer: the exchange is not left waiting on an open connection.
+// Lets the program-file service hear of closed connections, ending as soon
+// as it has none left; the number still open.
+int OpenConnectionsOnceSettled(const sim::ProgramFileService &files)
+{
+    QEventLoop loop;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (files.openConnections() == 0)
+            loop.quit();
+    });
+    poll.start(10);
+    QTimer::singleShot(3000, &loop, &QEventLoop::quit);
+    loop.exec();
+    return files.openConnections();
+}
+
 TEST_F(FileUpload, AChangeFoundDuringTheTransferEndsTheConnectionFirst)
 {
     for (const FileChange change : {FileChange::LastBytes, FileChange::OtherModel}) {
@@ -578,18 +594,7 @@ TEST_F(FileUpload, AChangeFoundDuringTheTransferEndsTheConnectionFirst)
         dialogs->onMessage = [&](const dialogs::MessageRequest &) {
             if (openAtMessage)
                 return;
-            // The service hears of a close once events run: give it the
-            // time, ended as soon as it has no connection left.
-            QEventLoop loop;
-            QTimer poll;
-            QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-                if (files.openConnections() == 0)
-                    loop.quit();
-            });
-            poll.start(10);
-            QTimer::singleShot(3000, &loop, &QEventLoop::quit);
-            loop.exec();
-            openAtMessage = files.openConnections();
+            openAtMessage = OpenConnectionsOnceSettled(files);
         };
         EXPECT_EQ(s->Upload(), UploadEnd::Ended);
         dialogs->onMessage = nullptr;
@@ -702,21 +707,6 @@ void ClearPath(const QString &path)
         ::rmdir(raw.constData());
 }
 
-// Lets the program-file service hear of closed connections, ending as soon
-// as it has none left; the number still open.
-int OpenConnectionsOnceSettled(const sim::ProgramFileService &files)
-{
-    QEventLoop loop;
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-        if (files.openConnections() == 0)
-            loop.quit();
-    });
-    poll.start(10);
-    QTimer::singleShot(3000, &loop, &QEventLoop::quit);
-    loop.exec();
-    return files.openConnections();
-}
 
 // A path that names no plain file on disk, chosen with Open: nothing is
 // opened that could block (a FIFO without a writer, a device) and each is
