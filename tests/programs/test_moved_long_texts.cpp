@@ -105,10 +105,13 @@ const Saver kSavers[] = {
      false},
     {"716 codes", 716, "716", "entry_code", 12, "0|1|-32768|%1|%2|255",
      "tenant_no = 0 AND item_no = 1 AND entry_data = %1", 1, {1}, -1, "", true, 1},
-    // A sheet the fill sorts (by station number), its records written back
+    // Sheets the fill sorts (by station number), their records written back
     // by each row's port: entry e is port e.
     {"112 alarm texts", 112, "112", "text", 16, "%1|0|0|0|0|%2", "port_no = %1 AND alarm_no = 0", 5, {5}, 3, "5",
      false},
+    {"104 names", 104, "104", "name", 11, "%1|%2", "port_no = %1", 2, {2}, -1, "", false},
+    {"212 names", 212, "212", "name", 16, "%1|-32768|-32768|-32768|-32768|-32768|-32768|%2", "port_no = %1", 2, {2},
+     3, "201", false},
 };
 
 // The savers a read of the savers finds moving records or writing them
@@ -130,6 +133,16 @@ const std::pair<const char *, const char *> kWithoutTexts[] = {
     {"729", "rates renumbered: numbers only"},
     {"734", "tables of numbers per tenant"},
     {"848", "entries written anew: numbers only"},
+    {"512", "holidays compacted on save: numbers only"},
+    {"515", "dated periods compacted on save: numbers only"},
+    {"615", "members moved up, a range of them written anew: numbers only"},
+    {"209", "a port's rows written anew: numbers only"},
+    {"304", "a port's flags written anew: numbers only"},
+    {"407", "rows removed by their mark: numbers only"},
+    {"424", "a slot's rows written anew: numbers only"},
+    {"731", "a slot's rows written anew: numbers only"},
+    {"845", "sub-sheets whose rows move up on reopen: numbers only"},
+    {"8455", "rows that move up on reopen: numbers only"},
 };
 
 void PrintTo(const Saver &s, std::ostream *os) { *os << s.name; }
@@ -345,6 +358,8 @@ TEST_P(MovedLongTexts, ASaveKeepsEveryLongTextItDidNotChangeOrIsRefused)
                 g.setColSort(sortCol, grid::SortOrder::GenericDescending);
                 g.select(first, sortCol, g.rows() - 1, sortCol);
                 g.sort(grid::SortOrder::UseColSort);
+                // A sort that left the first row in place moved nothing.
+                applies = g.filledRow(first) != first;
                 break;
             }
             if (!applies)
