@@ -269,7 +269,7 @@ protected:
 
 // Per saver: the saves tried, the long texts they kept, the saves refused;
 // each change the sheet allows is tried on some site.
-TEST_P(MovedLongTexts, ASaveKeepsEveryLongTextItDidNotChangeOrIsRefused)
+TEST_P(MovedLongTexts, ASaveKeepsEveryLongTextNobodyChanged)
 {
     const Saver &s = GetParam();
     const int seeds = 6;
@@ -366,16 +366,18 @@ TEST_P(MovedLongTexts, ASaveKeepsEveryLongTextItDidNotChangeOrIsRefused)
                 continue;
             // A long text whose cell a rule of the program changed as the
             // user edited another cell (a packed list's key moved up to the
-            // first empty row takes its row's cells along) is stored as the
-            // sheet shows it, like an edit.
-            if (change != Change::Sorted)
-                for (auto it = longTexts.begin(); it != longTexts.end();)
+            // first empty row empties the other cells of the row it left) is
+            // stored as the sheet shows it, like an edit.
+            if (change != Change::Sorted) {
+                for (auto it = longTexts.begin(); it != longTexts.end();) {
                     if (g.cellChanged(first + it->first, s.col) && g.textMatrix(first + it->first, s.col) != it->second) {
                         ++byRules;
                         it = longTexts.erase(it);
                     } else {
                         ++it;
                     }
+                }
+            }
             ++applied[change];
             positions.add(site, s.width);
 
@@ -393,8 +395,9 @@ TEST_P(MovedLongTexts, ASaveKeepsEveryLongTextItDidNotChangeOrIsRefused)
                 EXPECT_EQ(countOf(text.left(s.width)), 0) << "cut: " << text.toStdString();
                 kept += countOf(text) == 1 ? 1 : 0;
             }
-            if (!typed.isEmpty())
+            if (!typed.isEmpty()) {
                 EXPECT_EQ(countOf(typed), 1) << typed.toStdString();
+            }
         }
     }
     std::printf("[ moved long texts ] %s: %d saves tried, %d long texts kept, %d refused, %d long texts a rule "
@@ -408,9 +411,11 @@ TEST_P(MovedLongTexts, ASaveKeepsEveryLongTextItDidNotChangeOrIsRefused)
                     why);
     // A change the sheet allows that no site could try hides the saver from
     // the property: that is a fault of the property.
-    for (const auto &[change, what] : kChanges)
-        if (!notAllowed.count(change))
+    for (const auto &[change, what] : kChanges) {
+        if (!notAllowed.count(change)) {
             EXPECT_GT(applied[change], 0) << "never tried: " << what;
+        }
+    }
     // Long texts stood at every position on the sites saved.
     EXPECT_GT(positions.first, 0);
     EXPECT_GT(positions.middle, 0);
