@@ -79,18 +79,6 @@ bool unchanged(const QVariant &stored, const QVariant &value)
     return value.isNull() == stored.isNull() && value == stored;
 }
 
-// A field's value as the save writes it: the stored value when nothing
-// changed it, even one its field's declaration would not take (a text
-// longer than its width that another program wrote, which the sheet shows
-// and the user did not edit); any other in the form its field stores, or
-// the save fails.
-QVariant writtenValue(const db::FieldDef &field, const QVariant *stored, const QVariant &value)
-{
-    if (stored && unchanged(*stored, value))
-        return value;
-    return db::coerceForField(field, value);
-}
-
 // Whether a record would be written as it is stored (each field compared as
 // the table keeps it).
 bool sameValue(const db::FieldDef &field, const QVariant &stored, const QVariant &value)
@@ -103,10 +91,14 @@ bool sameValue(const db::FieldDef &field, const QVariant &stored, const QVariant
 
 // Replaces the records of `key` by `row`, unless its one record already
 // holds it.  `source` is the stored record the row was made from (null for
-// a new one): a value it holds unchanged is written as stored.  Values are
-// bound; a failed write throws.
+// a new one): a value it holds unchanged is written as stored, even one its
+// field's declaration would not take (a text longer than its width that
+// another program wrote, which the sheet shows and the user did not edit);
+// any other in the form its field stores, or the save fails naming the
+// sheet's row `sheetRow` and the field.  Values are bound; a failed write
+// throws.
 void writeRow(RangeContext &ctx, const QString &table, const TableRows &old, const QString &keyField, int key,
-              const Row &row, const Row *source)
+              const Row &row, const Row *source, int sheetRow)
 {
     const db::TableDef &def = *old.def;
     QStringList names, marks;
@@ -114,8 +106,8 @@ void writeRow(RangeContext &ctx, const QString &table, const TableRows &old, con
     for (int i = 0; i < def.fields.size(); ++i) {
         names << quoted(def.fields[i].name);
         marks << QStringLiteral("?");
-        const QVariant stored = source ? source->value(i) : QVariant();
-        values << writtenValue(def.fields[i], source ? &stored : nullptr, row.value(i));
+        const bool held = source && unchanged(source->value(i), row.value(i));
+        values << sheet::kit::FieldValue(def.fields[i], row.value(i), held, table, ctx.grid, sheetRow);
     }
     const auto it = old.byKey.constFind(key);
     if (it != old.byKey.constEnd() && old.counts.value(key) == 1) {
@@ -288,6 +280,7 @@ void saveEntries(RangeContext &ctx)
     // The rows kept, each with the stored record it was made from.
     std::vector<Row> kept;
     std::vector<std::optional<Row>> sources;
+    std::vector<int> sheetRows;
     sheet::kit::StoredRows placed(g);
     const int first = g.fixedRows();
     for (int r = first; r < g.rows(); ++r) {
@@ -324,6 +317,7 @@ void saveEntries(RangeContext &ctx)
         row[kEntryPos] = static_cast<int>(kept.size());
         kept.push_back(row);
         sources.push_back(stored ? std::optional<Row>(*it) : std::nullopt);
+        sheetRows.push_back(r);
     }
     // The entries below the compacted ones are empty.  An entry that had no
     // record and gets nothing is not added.
@@ -334,7 +328,8 @@ void saveEntries(RangeContext &ctx)
         row[kEntryPos] = e;
         if (!old.byKey.contains(e) && !holdsSomething(row) && Blank(row.value(0)))
             continue;
-        writeRow(ctx, s.table, old, key, e, row, given && sources[e] ? &*sources[e] : nullptr);
+        writeRow(ctx, s.table, old, key, e, row, given && sources[e] ? &*sources[e] : nullptr,
+                 given ? sheetRows[e] : first + e);
     }
     placed.commit(ctx);
 }

@@ -1,13 +1,13 @@
 // The sheets whose save moves records (packing a list, renumbering its
-// entries) or writes each record back in place, on sites never saved by the
-// tool whose rows hold, at random entries with gaps between them, texts
-// longer than their columns' widths (another program declared the columns
-// without the check of their length and wrote them).  For each way the user
-// may change the sheet around such a text, a save either keeps every long
-// text it did not change as stored, wherever its record went, and stores
-// what the user typed; or it is refused with a message and the file is
-// byte for byte as it was.  A long text is never cut by a save that says
-// it is done.
+// entries) or writes each record back, on sites never saved by the tool
+// whose rows hold, at random entries with gaps between them, texts longer
+// than their columns' widths (another program declared the columns without
+// the check of their length and wrote them).  For each way the user may
+// change the sheet around such a text, a save keeps every long text nobody
+// changed as stored, wherever its record went, and stores what the user
+// typed.  A long text is never cut by a save that says it is done; a save
+// refused is byte for byte without effect, but here, where every typed
+// value fits its column, no save may be refused.
 #include "rangetest.h"
 
 #include "programs/dispatch.h"
@@ -15,7 +15,9 @@
 #include <QCryptographicHash>
 #include <QRandomGenerator>
 
+#include <algorithm>
 #include <cstdio>
+#include <iterator>
 #include <map>
 
 #include <gtest/gtest.h>
@@ -38,17 +40,30 @@ struct Saver {
     int otherCol;           // another cell of the record, or -1
     const char *other;      // a text typed into it
     bool digits;            // the column takes digits only
+    int16_t group = 0;      // the sheet's group (a page, a table of the tenant)
+    const char *addKey = nullptr;   // typed first into the row's key cell (the
+                                    // first of `emptied`) of a row added
 };
 
+// Every saver that moves records (packing a list, renumbering its entries)
+// or writes each record of its rows back, with a text column of a declared
+// width.  The 700 lists all share one saver, but each list has its own
+// cells and keys.
 const Saver kSavers[] = {
     {"765 texts", 765, "765", "entry_text", 32, "%1|%2", "entry_no = %1", 1, {1}, -1, "", false},
-    {"728 numbers", 728, "728", "number", 14, "%1|%2|N%1", "entry_no = %1", 1, {1, 2}, 2, "NEW", true},
-    {"728 names", 728, "728", "name", 16, "%1|0%1|%2", "entry_no = %1", 2, {1, 2}, 1, "0500", false},
+    {"728 numbers", 728, "728", "number", 14, "%1|%2|N%1", "entry_no = %1", 1, {1}, 2, "NEW", true},
+    {"728 names", 728, "728", "name", 16, "%1|0%1|%2", "entry_no = %1", 2, {1}, 1, "0500", false, 0, "0777"},
     {"759 names", 759, "759", "entry_name", 16,
      "%1|%2|-32768|-32768|-32768|-32768|-32768|-32768|0|0|0|0|0|0|0|0|0|0", "entry_no = %1", 1, {1}, -1, "", false},
     {"710 digits", 710, "710", "digits", 10, "%1|0|%2|5|1", "tenant_no = 0 AND entry_no = %1", 1, {1}, 2, "16",
      true},
     {"820 names", 820, "820", "f0", 16, "%2|%1", "entry_no = %1", 1, {1}, -1, "", false},
+    {"8201 names", 8201, "8201", "f0", 16, "%2|%1|0|0|0|0|0|0|0|0|0|0|0|0|0|0|0|0|0|0|0|0|0|0|0|0|0",
+     "entry_no = %1", 1, {1}, 2, "010001002003", false},
+    {"8202 names", 8202, "8202", "f0", 16, "%2|%1|1|2|3|4|0|0|\\N|x", "entry_no = %1", 1, {1}, 2,
+     "010001002003", false},
+    {"8202 second texts", 8202, "8202", "f9", 16, "N%1|%1|1|2|3|4|0|0|\\N|%2", "entry_no = %1", 4, {1}, 1, "NAME",
+     false, 0, "NEW"},
     {"764 texts", 764, "764", "entry_text", 32, "%1|%2", "entry_no = %1", 1, {1}, -1, "", false},
     {"760 names", 760, "760", "entry_name", 10, "0|0|%1|%2|0|0|0|0|0|0|0|0", "tenant_no = 0 AND entry_no = %1", 1,
      {1}, -1, "", false},
@@ -56,6 +71,78 @@ const Saver kSavers[] = {
      false},
     {"763 first texts", 763, "763", "first_text", 16, "%1|0|0|%2|B|-32768|-32768", "entry_no = %1", 1, {}, 2, "X",
      false},
+    {"702 texts", 702, "702", "entry_text", 12, "%1|%2|0|0|0|0", "entry_no = %1", 1, {1}, 2, "Deny", false},
+    {"703 texts", 703, "703", "entry_text", 12, "%1|%2|0|0|0|0", "entry_no = %1", 1, {1}, 2, "Deny", false},
+    {"707 codes", 707, "707", "auth_code", 10, "%1|0|%2|0", "tenant_no = 0 AND entry_no = %1", 1, {1}, 2, "3",
+     true},
+    {"709 names", 709, "709", "entry_text", 4, "0|%1|%2", "tenant_no = 0 AND entry_no = %1", 1, {1}, -1, "", true},
+    {"7091 names", 7091, "7091", "entry_text", 4, "0|%1|%2", "tenant_no = 0 AND entry_no = %1", 1, {1}, -1, "",
+     true},
+    {"7092 names", 7092, "7092", "entry_text", 14, "0|%1|%2", "tenant_no = 0 AND entry_no = %1", 1, {1}, -1, "",
+     true},
+    {"714 incoming digits", 714, "714", "incom_digit", 16,
+     "%1|0|4|%2|-32768|-32768|-32768|-32768|-32768|-32768|-32768|0|0|0|0|0|0|\\N|X|\\N|\\N|\\N|\\N",
+     "tenant_no = 0 AND entry_no = %1", 1, {1}, 14, "abc", true},
+    {"714 entry texts", 714, "714", "entry_text", 11,
+     "%1|0|4|1%1|-32768|-32768|-32768|-32768|-32768|-32768|-32768|0|0|0|0|0|0|\\N|%2|\\N|\\N|\\N|\\N",
+     "tenant_no = 0 AND entry_no = %1", 14, {1}, 1, "555", false, 0, "4321"},
+    {"7141 digits", 7141, "7141", "digits", 16, "%1|0|4|%2|-32768|-32768|0|X", "tenant_no = 0 AND entry_no = %1", 1,
+     {1}, 4, "abc", true},
+    {"7141 entry texts", 7141, "7141", "entry_text", 11, "%1|0|4|1%1|-32768|-32768|0|%2",
+     "tenant_no = 0 AND entry_no = %1", 4, {1}, 1, "555", false, 0, "4321"},
+    {"730 names", 730, "730", "entry_text", 10, "%1|0|%2|255", "tenant_no = 0 AND entry_no = %1", 1, {1}, 2, "3",
+     false},
+    {"732 names", 732, "732", "entry_text", 4, "0|0|%1|%2|255|-32768",
+     "tenant_no = 0 AND table_no = 0 AND entry_no = %1", 1, {1}, -1, "", false},
+    // Lists of one record per row, written back (records replaced) on save.
+    {"708 codes", 708, "708", "code", 12, "%1|0|%2", "tenant_no = 0 AND entry_no = %1", 1, {1}, -1, "", true},
+    {"713 texts", 713, "713", "text1", 30, "%1|0|1|%2|b", "tenant_no = 0 AND entry_no = %1", 2, {2}, 3, "zz",
+     false},
+    {"715 messages", 715, "715", "msg_text", 16, "0|%1|%2", "tenant_no = 0 AND msg_no = %1", 1, {1}, -1, "", false},
+    // 718's other cell takes the stations of a kind of station group this
+    // site has none of.
+    {"718 texts", 718, "718", "entry_text", 4, "%1|-32768|%2|0", "tenant_no = 0 AND entry_no = %1", 2, {2}, -1, "",
+     false},
+    {"716 codes", 716, "716", "entry_code", 12, "0|1|-32768|%1|%2|255",
+     "tenant_no = 0 AND item_no = 1 AND entry_data = %1", 1, {1}, -1, "", true, 1},
+    // Sheets the fill sorts (by station number), their records written back
+    // by each row's port: entry e is port e.
+    {"112 alarm texts", 112, "112", "text", 16, "%1|0|0|0|0|%2", "port_no = %1 AND alarm_no = 0", 5, {5}, 3, "5",
+     false},
+    {"104 names", 104, "104", "name", 11, "%1|%2", "port_no = %1", 2, {2}, -1, "", false},
+    {"212 names", 212, "212", "name", 16, "%1|-32768|-32768|-32768|-32768|-32768|-32768|%2", "port_no = %1", 2, {2},
+     3, "201", false},
+};
+
+// The savers a read of the savers finds moving records or writing them
+// back that hold no text column of a declared width, so no stored value
+// longer than its column: their tables are checked to be so.
+const std::pair<const char *, const char *> kWithoutTexts[] = {
+    {"722", "the keyset's copy to the ports of its telephones (723): numbers only"},
+    {"723", "the keyset's keys: numbers only"},
+    {"762", "one value per entry: numbers only"},
+    {"303", "written anew from the sheet: numbers only"},
+    {"315", "written anew from the sheet: numbers only"},
+    {"740", "written anew from the sheet: numbers only"},
+    {"902", "written anew from the sheet: numbers only"},
+    {"999", "the card map, written anew: numbers only"},
+    {"833", "a range of entries written anew: numbers only"},
+    {"752", "slot lists, rows dropped by their mark: numbers only"},
+    {"753", "slot lists, rows dropped by their mark: numbers only"},
+    {"7531", "flags: numbers only"},
+    {"729", "rates renumbered: numbers only"},
+    {"734", "tables of numbers per tenant"},
+    {"848", "entries written anew: numbers only"},
+    {"512", "holidays compacted on save: numbers only"},
+    {"515", "dated periods compacted on save: numbers only"},
+    {"615", "members moved up, a range of them written anew: numbers only"},
+    {"209", "a port's rows written anew: numbers only"},
+    {"304", "a port's flags written anew: numbers only"},
+    {"407", "rows removed by their mark: numbers only"},
+    {"424", "a slot's rows written anew: numbers only"},
+    {"731", "a slot's rows written anew: numbers only"},
+    {"845", "sub-sheets whose rows move up on reopen: numbers only"},
+    {"8455", "rows that move up on reopen: numbers only"},
 };
 
 void PrintTo(const Saver &s, std::ostream *os) { *os << s.name; }
@@ -71,35 +158,59 @@ const std::pair<Change, const char *> kChanges[] = {
 };
 
 // One random site: entries 0 .. n-1, some missing, each a short or a long
-// text; at least one long.
+// text; at least one long.  Over the seeds a long text stands at every
+// position: the first entry, the last, one between, one next to a gap.
 struct Site {
     std::map<int, QString> texts;   // entry -> text as stored
     int entries = 0;
 };
 
-Site RandomSite(const Saver &s, QRandomGenerator &random)
+Site RandomSite(const Saver &s, QRandomGenerator &random, int seed)
 {
     Site site;
-    site.entries = 3 + static_cast<int>(random.bounded(6));
-    bool anyLong = false;
+    site.entries = 4 + static_cast<int>(random.bounded(5));
+    auto longText = [&](int e) {
+        const int length = s.width + 1 + static_cast<int>(random.bounded(8));
+        QString text = s.digits ? QStringLiteral("9%1").arg(e) : QStringLiteral("L%1-").arg(e);
+        while (text.size() < length)
+            text += QChar(char16_t((s.digits ? u'0' : u'A') + text.size() % (s.digits ? 10 : 26)));
+        return text;
+    };
     for (int e = 0; e < site.entries; ++e) {
         if (random.bounded(5) == 0)
             continue;   // a gap
-        const bool isLong = random.bounded(5) < 2 || (!anyLong && e == site.entries - 1);
-        QString text = s.digits ? QStringLiteral("1%1").arg(e) : QStringLiteral("S%1").arg(e);
-        if (isLong) {
-            const int length = s.width + 1 + static_cast<int>(random.bounded(8));
-            text = (s.digits ? QStringLiteral("9%1").arg(e) : QStringLiteral("L%1-").arg(e));
-            while (text.size() < length)
-                text += QChar(char16_t((s.digits ? u'0' : u'A') + text.size() % (s.digits ? 10 : 26)));
-            anyLong = true;
-        }
-        site.texts[e] = text;
+        site.texts[e] = random.bounded(5) < 2 ? longText(e)
+                                              : (s.digits ? QStringLiteral("1%1").arg(e) : QStringLiteral("S%1").arg(e));
     }
-    if (!anyLong)
-        site.texts[site.entries - 1] = QString(s.width + 3, s.digits ? u'8' : u'Z');
+    switch (seed % 3) {
+    case 1: site.texts[0] = longText(0); break;
+    case 2:
+        site.texts.erase(1);
+        site.texts[2] = longText(2);
+        break;
+    default: site.texts[site.entries / 2] = longText(site.entries / 2); break;
+    }
+    if (seed % 2 == 0)
+        site.texts[site.entries - 1] = longText(site.entries - 1);
     return site;
 }
+
+// Where the site's long texts stand.
+struct Positions {
+    int first = 0, middle = 0, last = 0, nextToGap = 0;
+    void add(const Site &site, int width)
+    {
+        for (const auto &[entry, text] : site.texts) {
+            if (text.size() <= width)
+                continue;
+            first += entry == 0;
+            last += entry == site.entries - 1;
+            middle += entry > 0 && entry < site.entries - 1;
+            nextToGap += (entry > 0 && !site.texts.count(entry - 1))
+                         || (entry < site.entries - 1 && !site.texts.count(entry + 1));
+        }
+    }
+};
 
 QByteArray FileHash(const QString &path)
 {
@@ -116,7 +227,11 @@ protected:
     {
         const Saver &s = GetParam();
         if (!declared) {
-            LoadSiteText(sheet, "append 724\nrows\n0|59|200|\\N\n1|59|201|\\N\nend\n");
+            // Ports 0 to 11, stations 200 to 211, in the order of their ports.
+            QString ports = QStringLiteral("append 724\nrows\n");
+            for (int p = 0; p < 12; ++p)
+                ports += QStringLiteral("%1|59|%2|\\N\n").arg(p).arg(200 + p);
+            LoadSiteText(sheet, (ports + QStringLiteral("end\n")).toUtf8().constData());
             RedeclareColumns(sheet.program(), QLatin1String(s.table),
                              {{QLatin1String(s.column), QStringLiteral("TEXT(%1)").arg(s.width)}});
             declared = true;
@@ -152,21 +267,42 @@ protected:
     bool declared = false;
 };
 
-// Per saver: the saves tried, the long texts they kept, the saves refused.
-TEST_P(MovedLongTexts, ASaveKeepsEveryLongTextItDidNotChangeOrIsRefused)
+// Per saver: the saves tried, the long texts they kept, the saves refused;
+// each change the sheet allows is tried on some site.
+TEST_P(MovedLongTexts, ASaveKeepsEveryLongTextNobodyChanged)
 {
     const Saver &s = GetParam();
     const int seeds = 6;
-    int tried = 0, kept = 0, refused = 0, skipped = 0;
+    int tried = 0, kept = 0, refused = 0, byRules = 0;
+    std::map<Change, int> applied;
+    Positions positions;
     const QString path = sheet.dir.filePath(QStringLiteral("morvikplus.mdb"));
+    // The changes a sheet does not allow, and why.
+    const int sortCol = programs::SortColumnOf(s.mmc);
+    std::map<Change, const char *> notAllowed;
+    if (s.emptied.isEmpty()) {
+        notAllowed[Change::EmptiedAbove] = "no cell of the sheet empties a row";
+        notAllowed[Change::EmptiedAfterSave] = "no cell of the sheet empties a row";
+    }
+    if (s.otherCol < 0)
+        notAllowed[Change::OtherCell] = "no other cell of the record to edit";
+    if (sortCol < 0)
+        notAllowed[Change::Sorted] = "the sheet does not sort its rows";
     for (int seed = 1; seed <= seeds; ++seed) {
         for (const auto &[change, what] : kChanges) {
+            if (notAllowed.count(change))
+                continue;
             SCOPED_TRACE(testing::Message() << "seed " << seed << ", " << what);
             QRandomGenerator random(static_cast<quint32>(seed * 7919 + s.mmc));
-            const Site site = RandomSite(s, random);
+            const Site site = RandomSite(s, random, seed);
             prepare(site);
-            programs::SheetSelection sel{s.mmc, 0, 0};
+            programs::SheetSelection sel{s.mmc, 0, s.group};
             programs::BuildSheet(sheet.env, sel);
+            if (s.group != 0) {
+                // The selector on the group, as the user picks it.
+                sheet.env.cboGroup.setListIndex(s.group);
+                programs::SetDataForEachMMC(sheet.env, sel);
+            }
             grid::SheetGrid &g = sheet.grdForm;
             const int first = g.fixedRows();
 
@@ -193,7 +329,7 @@ TEST_P(MovedLongTexts, ASaveKeepsEveryLongTextItDidNotChangeOrIsRefused)
                 for (const auto &[entry, text] : site.texts)
                     if (entry < target && text.size() <= s.width)
                         above = entry;
-                if (above < 0 || s.emptied.isEmpty()) {
+                if (above < 0) {
                     applies = false;
                     break;
                 }
@@ -202,34 +338,48 @@ TEST_P(MovedLongTexts, ASaveKeepsEveryLongTextItDidNotChangeOrIsRefused)
                 break;
             }
             case Change::Added:
-                typed = s.digits ? QStringLiteral("4321") : QStringLiteral("ADDED");
-                applies = site.entries < g.rows() - first && type(first + site.entries, s.col, typed);
+                typed = (s.digits ? QStringLiteral("4321") : QStringLiteral("ADDED")).left(s.width);
+                applies = site.entries < g.rows() - first
+                          && (!s.addKey || type(first + site.entries, s.emptied.front(), QLatin1String(s.addKey)))
+                          && type(first + site.entries, s.col, typed);
                 break;
             case Change::OtherCell:
-                applies = s.otherCol >= 0 && type(first + target, s.otherCol, QLatin1String(s.other));
+                applies = type(first + target, s.otherCol, QLatin1String(s.other));
                 break;
             case Change::LongCell:
-                typed = s.digits ? QStringLiteral("5555") : QStringLiteral("EDITED");
+                typed = (s.digits ? QStringLiteral("5555") : QStringLiteral("EDITED")).left(s.width);
                 applies = type(first + target, s.col, typed);
                 if (applies)
                     longTexts.erase(target);
                 break;
-            case Change::Sorted: {
-                const int col = programs::SortColumnOf(s.mmc);
-                if (col < 0) {
-                    applies = false;
-                    break;
-                }
-                g.setColSort(col, grid::SortOrder::GenericDescending);
-                g.select(first, col, g.rows() - 1, col);
+            case Change::Sorted:
+                // The fill sorted the rows one way; the other way round moves
+                // every row away from the place it was filled in.
+                g.setColSort(sortCol, grid::SortOrder::GenericDescending);
+                g.select(first, sortCol, g.rows() - 1, sortCol);
                 g.sort(grid::SortOrder::UseColSort);
+                // A sort that left the first row in place moved nothing.
+                applies = g.filledRow(first) != first;
                 break;
             }
-            }
-            if (!applies) {
-                ++skipped;
+            if (!applies)
                 continue;
+            // A long text whose cell a rule of the program changed as the
+            // user edited another cell (a packed list's key moved up to the
+            // first empty row empties the other cells of the row it left) is
+            // stored as the sheet shows it, like an edit.
+            if (change != Change::Sorted) {
+                for (auto it = longTexts.begin(); it != longTexts.end();) {
+                    if (g.cellChanged(first + it->first, s.col) && g.textMatrix(first + it->first, s.col) != it->second) {
+                        ++byRules;
+                        it = longTexts.erase(it);
+                    } else {
+                        ++it;
+                    }
+                }
             }
+            ++applied[change];
+            positions.add(site, s.width);
 
             const QByteArray before = FileHash(path);
             sheet.dialogs->messages.clear();
@@ -245,13 +395,36 @@ TEST_P(MovedLongTexts, ASaveKeepsEveryLongTextItDidNotChangeOrIsRefused)
                 EXPECT_EQ(countOf(text.left(s.width)), 0) << "cut: " << text.toStdString();
                 kept += countOf(text) == 1 ? 1 : 0;
             }
-            if (!typed.isEmpty())
+            if (!typed.isEmpty()) {
                 EXPECT_EQ(countOf(typed), 1) << typed.toStdString();
+            }
         }
     }
-    std::printf("[ moved long texts ] %s: %d saves tried, %d long texts kept, %d refused, %d changes that do not "
-                "apply\n",
-                s.name, tried, kept, refused, skipped);
+    std::printf("[ moved long texts ] %s: %d saves tried, %d long texts kept, %d refused, %d long texts a rule "
+                "changed\n",
+                s.name, tried, kept, refused, byRules);
+    for (const auto &[change, why] : notAllowed)
+        std::printf("[ moved long texts ] %s: not tried: %s (%s)\n", s.name,
+                    std::find_if(std::begin(kChanges), std::end(kChanges), [c = change](const auto &k) {
+                        return k.first == c;
+                    })->second,
+                    why);
+    // A change the sheet allows that no site could try hides the saver from
+    // the property: that is a fault of the property.
+    for (const auto &[change, what] : kChanges) {
+        if (!notAllowed.count(change)) {
+            EXPECT_GT(applied[change], 0) << "never tried: " << what;
+        }
+    }
+    // Long texts stood at every position on the sites saved.
+    EXPECT_GT(positions.first, 0);
+    EXPECT_GT(positions.middle, 0);
+    EXPECT_GT(positions.last, 0);
+    EXPECT_GT(positions.nextToGap, 0);
+    // Every value these changes type fits its column, and every other value
+    // is held as stored: a refused save leaves the user stuck with a sheet
+    // that cannot be saved.
+    EXPECT_EQ(refused, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Savers, MovedLongTexts, ::testing::ValuesIn(kSavers),
@@ -260,5 +433,69 @@ INSTANTIATE_TEST_SUITE_P(Savers, MovedLongTexts, ::testing::ValuesIn(kSavers),
                              name.replace(u' ', u'_');
                              return name.toStdString();
                          });
+
+// The savers left out above hold no text column of a declared width, so no
+// value another program could have written past it.
+TEST(MovedLongTextsLeftOut, HoldNoTextOfADeclaredWidth)
+{
+    SheetSite site{38};
+    for (const auto &[table, why] : kWithoutTexts) {
+        SCOPED_TRACE(testing::Message() << table << ": " << why);
+        const auto def = site.program().tableDef(QLatin1String(table));
+        ASSERT_TRUE(def.has_value());
+        for (const db::FieldDef &f : def->fields)
+            EXPECT_FALSE(f.type == db::FieldType::Text && f.size > 0) << f.name.toStdString();
+    }
+}
+
+// A value the file's column cannot hold (the user typed it while the
+// column took it; the file declares the column narrower by the save) stops
+// the save before it writes anything, whichever way the saver writes: the
+// message names the table, the sheet's row and the field, and the file is
+// byte for byte as it was.  Entry 3 holds a long text the save would move
+// up to entry 2.
+TEST(MovedLongTextsRefused, AValueTheColumnCannotHoldStopsTheSaveNamingTheRowAndTheField)
+{
+    const char *const names[] = {"765 texts", "728 names", "759 names", "820 names", "8202 second texts",
+                                 "761 names", "763 first texts", "702 texts", "714 entry texts", "713 texts"};
+    for (const char *name : names) {
+        const Saver &s = *std::find_if(std::begin(kSavers), std::end(kSavers),
+                                       [name](const Saver &c) { return QLatin1String(c.name) == QLatin1String(name); });
+        SCOPED_TRACE(name);
+        SheetSite site{38};
+        LoadSiteText(site, "append 724\nrows\n0|59|200|\\N\n1|59|201|\\N\nend\n");
+        RedeclareColumns(site.program(), QLatin1String(s.table),
+                         {{QLatin1String(s.column), QStringLiteral("TEXT(%1)").arg(s.width)}});
+        const QString shortText = s.digits ? QStringLiteral("1") : QStringLiteral("S");
+        const QString longText = QString(s.width + 4, s.digits ? u'9' : u'L');
+        for (int entry : {0, 1, 3}) {
+            QString dbt = QStringLiteral("append %1\nrows\n").arg(QLatin1String(s.table));
+            dbt += QString::fromLatin1(s.row).arg(entry).arg(shortText) + QStringLiteral("\nend\n");
+            LoadSiteText(site, dbt.toUtf8().constData());
+        }
+        site.program().execute(QStringLiteral("UPDATE [%1] SET %2 = ? WHERE %3")
+                                   .arg(QLatin1String(s.table), QLatin1String(s.column),
+                                        QString::fromLatin1(s.entryKey).arg(3)),
+                               {longText});
+        programs::SheetSelection sel{s.mmc, 0, s.group};
+        programs::BuildSheet(site.env, sel);
+        const int row = site.grdForm.fixedRows() + 1;   // entry 1, the sheet's row 2
+        const QString typed = s.digits ? QStringLiteral("12345") : QStringLiteral("ABCDE");
+        ASSERT_EQ(TypeIntoCell(site, s.mmc, row, s.col, typed), sheet::CellTextResult::Accepted)
+            << site.messages().join(u'\n').toStdString();
+        RedeclareColumns(site.program(), QLatin1String(s.table),
+                         {{QLatin1String(s.column), QStringLiteral("TEXT(%1)").arg(typed.size() - 1)}});
+
+        const QString path = site.dir.filePath(QStringLiteral("morvikplus.mdb"));
+        const QByteArray before = FileHash(path);
+        site.dialogs->messages.clear();
+        EXPECT_FALSE(programs::SaveDataForEachMMC(site.env, sel));
+        EXPECT_EQ(FileHash(path), before);
+        const QString shown = site.messages().join(u'\n');
+        EXPECT_TRUE(shown.contains(app::GetLangText(32340).arg(QLatin1String(s.table)))) << shown.toStdString();
+        EXPECT_TRUE(shown.contains(app::GetLangText(32342).arg(2).arg(QLatin1String(s.column))))
+            << shown.toStdString();
+    }
+}
 
 } // namespace
