@@ -32,7 +32,8 @@
 //
 // The entries below run a few fixed seeds each.  More seeds: the variable
 // DRAVIN_EDIT_SEEDS, "first-last" (e.g. "1-200") or a count n (seeds 1 to
-// n), runs those seeds in every entry instead.
+// n), runs those seeds in every entry instead, and prints for each seed the
+// sheets it compared and those it passed over, with why.
 #include "celltyping.h"
 #include "randomsite.h"
 #include "rangetest.h"
@@ -1574,6 +1575,9 @@ Tally RunEdits(const SiteKind &kind, const std::function<bool(int)> &inRange, co
     // codes are the tool's own.
     const ScopedTypedCaseClock clock;
     const ScopedSettingsFile settingsFile;
+    // A run of chosen seeds says, per seed, which sheets it compared and
+    // which it passed over, and why: what the seeds of kPassedOver miss.
+    const bool reportSeeds = !qEnvironmentVariable("DRAVIN_EDIT_SEEDS").trimmed().isEmpty();
     for (quint32 seed : seeds) {
         SheetSite site{kind.kind, kind.version};
         VaryAtRandom(site, seed * 1000003u + quint32(kind.kind) * 1009u + quint32(kind.version));
@@ -1596,13 +1600,31 @@ Tally RunEdits(const SiteKind &kind, const std::function<bool(int)> &inRange, co
         };
         const auto family = [](int mmc) { return mmc >= 1000 ? mmc / 10 : mmc; };
         const auto list = TreePrograms(site.layout(), [&](int mmc) { return inRange(family(mmc)); });
+        QStringList compared, passedOver;   // this seed's sheets, for the report of a run of chosen seeds
         for (int16_t mmc : list) {
             offered.insert(mmc);
+            const Coverage was = tally.bySheet[mmc];
             SheetRun sheetRun{site, mmc, seed, QStringLiteral("(kind %1 seed %2)").arg(QLatin1String(kind.name)).arg(seed),
                               tally, injected};
             EditSaveAndReopen(sheetRun, seed);
+            // Reached in this seed: compared, with an edit accepted and a
+            // cell compared, as the coverage check counts a run's seeds.
+            const Coverage &now = tally.bySheet[mmc];
+            if (now.compared > was.compared && now.accepted > was.accepted && now.cells > was.cells)
+                compared << QString::number(mmc);
+            else
+                passedOver << QStringLiteral("%1 (%2)").arg(mmc).arg(
+                    now.passedOver.size() > was.passedOver.size() ? now.passedOver.last()
+                    : now.compared == was.compared               ? QStringLiteral("not compared")
+                    : now.accepted == was.accepted               ? QStringLiteral("no edit accepted")
+                                                                 : QStringLiteral("no cell compared"));
         }
         g_answers = nullptr;
+        if (reportSeeds) {
+            std::printf("[ compared ] kind %s seed %u: %s\n", kind.name, seed, qPrintable(compared.join(u' ')));
+            std::printf("[ passed   ] kind %s seed %u: %s\n", kind.name, seed,
+                        qPrintable(passedOver.join(QStringLiteral("; "))));
+        }
     }
     // (One or two seeds give too few sites to reach every sheet.)
     if (seeds.size() >= 3)
