@@ -1064,7 +1064,7 @@ struct RowHistory {
     QStringList edits;
     bool told = false;         // an edit that told the user changed the row
     std::set<int> toldCols;    // the cells such edits changed
-    std::set<int> changed;     // the cells the edits changed
+    std::set<int> changed;     // the cells whose shown text the edits changed
 };
 
 // The refusal of a text that is none of the entries of the cell's list;
@@ -1473,7 +1473,10 @@ void EditSaveAndReopen(SheetRun &run, quint32 seed)
             if (h.edits.isEmpty() || h.edits.last() != edit)
                 h.edits << edit;
             h.told = h.told || told;
-            h.changed.insert(i % g.cols());
+            // (A cell put back with its old text trimmed shows what it
+            // showed: its value is not changed.)
+            if (after[i].trimmed() != before.value(i).trimmed())
+                h.changed.insert(i % g.cols());
             if (told)
                 h.toldCols.insert(i % g.cols());
         }
