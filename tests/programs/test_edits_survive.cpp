@@ -32,7 +32,8 @@
 //
 // The entries below run a few fixed seeds each.  More seeds: the variable
 // DRAVIN_EDIT_SEEDS, "first-last" (e.g. "1-200") or a count n (seeds 1 to
-// n), runs those seeds in every entry instead.
+// n), runs those seeds in every entry instead, and prints for each seed the
+// sheets it compared and those it passed over, with why.
 #include "celltyping.h"
 #include "randomsite.h"
 #include "rangetest.h"
@@ -240,6 +241,13 @@ const ByDesign kByDesign[] = {
 // give so seldom that a run of a few seeds may miss them.  Such an entry
 // holds on the kinds it names only, and a sheet the sites seldom reach is
 // passed over only in a run whose every seed is one of those that miss it.
+//
+// The seeds an entry lists are those of seeds 1-110 whose sites were seen to
+// miss the sheet on its kinds (a run of DRAVIN_EDIT_SEEDS=1-110 prints, per
+// kind and seed, the sheets compared and passed over).  A seed it does not
+// list is taken to reach the sheet, beyond 110 too: a run of other seeds
+// must reach it or fail.  An entry without seeds names a sheet that no seed
+// of 1-110 reached on its kinds, for the reason it gives.
 
 struct PassedOver {
     int16_t mmc;
@@ -267,54 +275,184 @@ const PassedOver kPassedOver[] = {
     {9901, "the tree opens the trace window for it, not a sheet"},
     {740, "a command: every load shows its first choice, so nothing it showed is compared"},
     {811, "a command: every load shows its first choice, so nothing it showed is compared"},
-    {117, "lists the stations its assignment table gives the chosen group; the random tables seldom give one", "38 1 5 30", "1-3"},
-    {117, "lists the stations its assignment table gives the chosen group; the random tables seldom give one", "38v300"},
-    {118, "lists the stations its assignment table gives the chosen group; the random tables seldom give one", "38 1 5 30 38v300", "1-3"},
+    {117, "lists the stations its assignment table gives the chosen group; the random tables seldom give one", "38",
+     "1-6 8-27 29-43 45-49 52-57 60-70 72-85 87-102 104-110"},
+    {117, "lists the stations its assignment table gives the chosen group; the random tables seldom give one", "1",
+     "1-19 21-24 26-29 31-50 52-68 71-80 82-90 93-100 102-109"},
+    {117, "lists the stations its assignment table gives the chosen group; the random tables seldom give one", "5",
+     "2-14 16 18-28 30-51 53-65 67-81 84-102 104-106 108-110"},
+    {117, "lists the stations its assignment table gives the chosen group; the random tables seldom give one", "30",
+     "1 3-15 18-20 22-31 33-37 39-53 55-58 60-73 75-78 80-103 106-107 109"},
+    {117, "lists the stations its assignment table gives the chosen group; the random tables seldom give one", "38v300",
+     "1-3 5-26 28-36 38 40-51 53-60 62-64 66-102 104 106-107 109-110"},
+    {118, "lists the stations its assignment table gives the chosen group; the random tables seldom give one", "38",
+     "1-11 13-15 17 19 21 24-30 32-35 37-67 69-100 102-103 105-107 109-110"},
+    {118, "lists the stations its assignment table gives the chosen group; the random tables seldom give one", "1",
+     "1-2 4 6 8-12 14-16 18-45 47-48 50 52-56 60-62 64-77 79-81 84-91 93-110"},
+    {118, "lists the stations its assignment table gives the chosen group; the random tables seldom give one", "5",
+     "1-10 12-13 15-21 23-26 28 30-40 43-69 71-75 77-87 89-105 107-110"},
+    {118, "lists the stations its assignment table gives the chosen group; the random tables seldom give one", "30",
+     "1-3 5-11 13-16 18-22 24-28 31-57 59-70 73-80 82-91 93-95 97-104 106-108 110"},
+    {118, "lists the stations its assignment table gives the chosen group; the random tables seldom give one", "38v300",
+     "1-2 4-8 10-14 16-20 22-32 34-42 44-66 68-84 86-95 97-110"},
     {315, "its cells take the entries of lists of stations of certain device kinds, which the random port maps "
           "seldom hold", "38 1 5 30 38v300"},
-    {425, "lists the pairs of ports of its device kind, which the random port maps hold on every other seed", "38 1 5 30", "1-3"},
-    {425, "lists the pairs of ports of its device kind, which the random port maps hold on every other seed", "38v300", "1-3"},
-    {4251, "lists the pairs of ports of its device kind, which the random port maps hold on every other seed", "38 1 5 30", "1-3"},
-    {4251, "lists the pairs of ports of its device kind, which the random port maps hold on every other seed", "38v300", "1-3"},
-    {429, "lists the cards of its types, which the random card maps seldom hold and some kinds have none of", "38 38v300"},
-    {429, "lists the cards of its types, which the random card maps seldom hold and some kinds have none of", "1 5 30", "1-3"},
-    {431, "lists the cards of its types, which the random card maps seldom hold and some kinds have none of", "38 38v300"},
-    {431, "lists the cards of its types, which the random card maps seldom hold and some kinds have none of", "1", "1-3"},
-    {431, "lists the cards of its types, which the random card maps seldom hold and some kinds have none of", "5 30", "1-3"},
-    {436, "lists its ports only with a card of one type, which the random card maps seldom hold", "38 5 30", "1-3"},
-    {436, "lists its ports only with a card of one type, which the random card maps seldom hold", "1 38v300"},
-    {736, "lists the cards of the site's card type, which the random card maps seldom hold and some kinds have "
-          "none of", "38 1 5 30 38v300"},
-    {737, "lists the cards of the site's card type, which the random card maps seldom hold and some kinds have "
-          "none of", "38 30", "1-3"},
-    {737, "lists the cards of the site's card type, which the random card maps seldom hold and some kinds have "
-          "none of", "1 5", "1-3"},
-    {737, "lists the cards of the site's card type, which the random card maps seldom hold and some kinds have "
-          "none of", "38v300"},
-    {751, "lists the slots of the slot cards of the kind, which the random card maps seldom hold", "1"},
-    {751, "lists the slots of the slot cards of the kind, which the random card maps seldom hold", "5 30 38v300", "1-3"},
-    {803, "shows the ports of the card in the chosen slot, which the random card maps seldom hold", "38", "1-3"},
-    {803, "shows the ports of the card in the chosen slot, which the random card maps seldom hold", "1 5 30 38v300"},
-    {808, "lists the cards of its type, which the random card maps seldom hold", "1 5 38v300", "1-3"},
-    {808, "lists the cards of its type, which the random card maps seldom hold", "30"},
-    {831, "lists the network cards, which the random card maps seldom hold", "1 5", "1-3"},
-    {831, "lists the network cards, which the random card maps seldom hold", "30"},
-    {831, "lists the network cards, which the random card maps seldom hold", "38v300", "1-3"},
-    {8311, "lists the network cards, which the random card maps seldom hold", "1", "1-3"},
-    {8311, "lists the network cards, which the random card maps seldom hold", "5 30 38v300", "1-3"},
-    {836, "lists the cards of its type, which the random card maps seldom hold", "1 5", "1-3"},
-    {836, "lists the cards of its type, which the random card maps seldom hold", "30"},
-    {836, "lists the cards of its type, which the random card maps seldom hold", "38v300", "1-3"},
-    {607, "lists the type-2 station groups, which the random sites seldom hold", "38 1 5", "1-3"},
-    {607, "lists the type-2 station groups, which the random sites seldom hold", "30 38v300"},
-    {724, "lists the ports of the layout's port groups of the kind, which the random port maps fill on kind 38 "
-          "only", "1 5 30"},
-    {724, "lists the ports of the layout's port groups of the kind, which the random port maps fill on kind 38 "
-          "only", "38v300", "1-3"},
-    {731, "lists the marked slots, which the random sites seldom hold", "30", "1-3"},
-    {731, "lists the marked slots, which the random sites seldom hold", "38v300"},
-    {8480, "few of its cells take an edit on kinds other than 38, and the random edits seldom find one", "5", "1-3"},
-    {8480, "few of its cells take an edit on kinds other than 38, and the random edits seldom find one", "30 38v300"},
+    {425, "lists the pairs of ports of its device kind, which the random port maps hold on every other seed", "38",
+     "1 3 5 7 9 11 13 15 17 19-21 23 25 27-33 35-37 39 41 43 45 47 49 51 53 55 57 59 61 63 65 67 "
+     "69 71 73 75 77-79 81 83-85 87 89 91 93 95 97 99 101 103 105 107-109"},
+    {425, "lists the pairs of ports of its device kind, which the random port maps hold on every other seed", "1",
+     "2 4 6 8 10 12 14 16-18 20 22 24 26 28 30 32 34 36 38 40 42 44 46 48 50 52 54 56 58 60 62 "
+     "64 66 68 70 72 74 76 78 80 82 84 86 88 90 92 94 96-98 100 102 104 106 108 110"},
+    {425, "lists the pairs of ports of its device kind, which the random port maps hold on every other seed", "5",
+     "2 4 6 8 10 12 14 16 18 20 22-24 26 28 30 32 34 36 38 40 42-44 46 48 50 52 54 56 58 60 62 "
+     "64 66 68 70 72 74-76 78 80 82 84 86 88 90 92 94 96 98-100 102 104 106 108 110"},
+    {425, "lists the pairs of ports of its device kind, which the random port maps hold on every other seed", "30",
+     "1-3 5 7 9 11 13 15 17 19 21-23 25 27-29 31 33 35 37 39 41 43 45 47 49 51 53 55 57 59 61 63 "
+     "65 67 69 71 73-75 77 79 81 83 85 87 89 91 93 95 97 99 101 103 105 107 109-110"},
+    {425, "lists the pairs of ports of its device kind, which the random port maps hold on every other seed", "38v300",
+     "2 4 6 8 10 12 14 16 18 20 22 24 26 28 30-32 34 36 38 40-42 44 46 48 50 52 54 56-58 60 62 "
+     "64 66 68 70 72 74 76 78 80 82-84 86 88 90 92 94 96 98 100 102 104 106 108 110"},
+    {4251, "lists the pairs of ports of its device kind, which the random port maps hold on every other seed", "38",
+     "1 3 5 7 9 11 13 15-17 19 21 23 25 27 29 31 33 35 37 39 41 43 45-47 49 51 53 55 57 59 61 63 "
+     "65 67 69 71 73 75 77 79 81 83 85 87 89 91 93 95 97 99 101 103 105 107 109-110"},
+    {4251, "lists the pairs of ports of its device kind, which the random port maps hold on every other seed", "1",
+     "2 4 6 8 10 12 14 16 18 20 22 24 26 28 30 32 34 36 38 40 42 44-46 48 50 52 54 56 58-60 62 "
+     "64 66-68 70 72 74 76 78 80 82 84 86 88 90 92 94 96 98 100 102 104 106 108 110"},
+    {4251, "lists the pairs of ports of its device kind, which the random port maps hold on every other seed", "5",
+     "2 4 6 8 10-12 14 16 18 20 22 24 26 28 30 32 34-36 38 40 42 44 46 48 50 52 54 56 58 60 62 "
+     "64 66 68 70 72-74 76 78 80 82 84 86 88 90 92 94 96 98 100 102 104 106 108 110"},
+    {4251, "lists the pairs of ports of its device kind, which the random port maps hold on every other seed", "30",
+     "1 3 5 7 9 11 13 15 17 19 21 23 25 27 29 31 33 35 37-39 41 43 45 47-49 51 53 55 57 59 61 63 "
+     "65 67 69 71 73 75 77 79 81 83 85 87 89 91 93 95 97 99 101 103 105 107 109"},
+    {4251, "lists the pairs of ports of its device kind, which the random port maps hold on every other seed", "38v300",
+     "2 4 6-8 10 12 14 16 18 20 22 24 26 28 30 32 34 36 38 40 42 44 46 48 50 52 54 56 58 60 62 "
+     "64 66 68 70 72 74 76 78 80 82 84 86 88-90 92 94 96-98 100 102 104 106 108 110"},
+    {429, "lists the cards of its types, which the random card maps seldom hold and some kinds have none of",
+     "38 38v300"},
+    {429, "lists the cards of its types, which the random card maps seldom hold and some kinds have none of", "1",
+     "1 8-9 14-15 17-19 22-23 25-26 31 34-35 37-38 40-41 43-44 48 50-53 55-59 63-68 71-79 81-87 "
+     "90 92 94 96-97 99 102-109"},
+    {429, "lists the cards of its types, which the random card maps seldom hold and some kinds have none of", "5",
+     "2-5 10 12 14-18 20 22-23 25-28 30 32-36 38-40 42 44 49-54 56 58-59 61-63 65-75 78 81-83 "
+     "85-91 93 96-99 102-103 105 108-109"},
+    {429, "lists the cards of its types, which the random card maps seldom hold and some kinds have none of", "30",
+     "2-4 6-7 9-10 12-13 17 19-23 27-33 35 38 40-41 43 45-46 49 53-55 61 64 66 68-69 71 73 75 "
+     "77-79 82-83 85-87 91-107 109-110"},
+    {431, "lists the cards of its types, which the random card maps seldom hold and some kinds have none of",
+     "38 38v300"},
+    {431, "lists the cards of its types, which the random card maps seldom hold and some kinds have none of", "1",
+     "1-2 4 7-11 13-15 17-19 21-23 25-26 31-32 34-35 37-38 40-45 47-48 50-53 55-68 70-97 99 "
+     "102-109"},
+    {431, "lists the cards of its types, which the random card maps seldom hold and some kinds have none of", "5",
+     "2-6 8-10 12 14-18 20 22-28 30-40 42 44-56 58-59 61-75 78-79 81-91 93-106 108-109"},
+    {431, "lists the cards of its types, which the random card maps seldom hold and some kinds have none of", "30",
+     "1-13 15 17-24 27-35 37-41 43-46 48-49 51 53-62 64 66-69 71-75 77-80 82-88 90-107 109-110"},
+    {436, "lists its ports only with a card of one type, which the random card maps seldom hold", "38",
+     "1-8 10-28 30-48 50-66 68-77 79-84 86 88-93 95-110"},
+    {436, "lists its ports only with a card of one type, which the random card maps seldom hold", "5",
+     "2-4 6-16 18-23 26-28 30-55 57-61 63-106 108-110"},
+    {436, "lists its ports only with a card of one type, which the random card maps seldom hold", "30",
+     "2-10 12-14 16 18-35 37-57 59-92 94-110"},
+    {436, "lists its ports only with a card of one type, which the random card maps seldom hold", "1",
+     "1-16 18-30 32-48 50-53 55 57-61 63-95 97-102 104-110"},
+    {436, "lists its ports only with a card of one type, which the random card maps seldom hold", "38v300",
+     "1-8 10-12 14 16-25 27-43 45-52 54-57 59-72 74-85 87-90 92-99 101-110"},
+    {736, "lists the cards of the site's card type, which the random card maps seldom hold and some kinds have none "
+          "of", "38 1 5 30 38v300"},
+    {737, "lists the cards of the site's card type, which the random card maps seldom hold and some kinds have none "
+          "of", "38", "1-8 10-28 30-48 50-66 68-77 79-84 86 88-93 95-110"},
+    {737, "lists the cards of the site's card type, which the random card maps seldom hold and some kinds have none "
+          "of", "30",
+     "3-4 6 9 12 14 16 18-20 23 27-28 30 32-35 39-41 43 53-55 61-67 71-73 75 79 82 84 86-87 "
+     "90-91 95-97 99-101 103 106 108 110"},
+    {737, "lists the cards of the site's card type, which the random card maps seldom hold and some kinds have none "
+          "of", "1",
+     "1 4 6 12 17-18 20 22 24-26 30 33-34 38 40 42 44 46 48-50 52 54 57 59 61 66-67 69 71-72 74 "
+     "76-78 80 82 87-88 91-92 99 101 105 107 110"},
+    {737, "lists the cards of the site's card type, which the random card maps seldom hold and some kinds have none "
+          "of", "5",
+     "3 7 10 12 15-16 18 20-21 23 29-32 35-36 41-42 44-46 48-50 53-54 57 60-63 68-73 75 77 79 "
+     "81-82 84-85 87-88 97 102-103 106-108 110"},
+    {737, "lists the cards of the site's card type, which the random card maps seldom hold and some kinds have none "
+          "of", "38v300", "1-8 10-12 14 16-25 27-43 45-52 54-57 59-72 74-85 87-90 92-99 101-110"},
+    {751, "lists the slots of the slot cards of the kind, which the random card maps seldom hold", "1",
+     "1-14 16-31 33-38 41-46 48-53 55-74 76-99 101-110"},
+    {751, "lists the slots of the slot cards of the kind, which the random card maps seldom hold", "5",
+     "1-8 10-28 30-35 37-39 41-42 44 46-50 52-54 56-58 60-65 68-83 86-90 92-94 96-99 101-110"},
+    {751, "lists the slots of the slot cards of the kind, which the random card maps seldom hold", "30",
+     "2-10 12-16 18-20 22-24 26-29 31-47 49-53 55 58-61 63-75 77-85 87-93 95-105 107-110"},
+    {751, "lists the slots of the slot cards of the kind, which the random card maps seldom hold", "38v300",
+     "19-20 22 24 34 49 51 53 55 58 70 72 76 91 93 101-103 107 110"},
+    {803, "shows the ports of the card in the chosen slot, which the random card maps seldom hold", "38",
+     "2 4 7-10 12-16 18-25 30-32 35-36 38-42 45-49 51-53 55 57 59 62-66 68-70 72 74-77 81-84 88 "
+     "90 92-93 95-97 100 103-106"},
+    {803, "shows the ports of the card in the chosen slot, which the random card maps seldom hold", "1 5 30"},
+    {803, "shows the ports of the card in the chosen slot, which the random card maps seldom hold", "38v300",
+     "1-3 11-12 14 16-17 23-25 28-29 34-35 37 40 43-44 46 48-52 54 56 59 61-63 65 67 72-75 78-79 "
+     "81-82 87 89-90 93-95 98 100-102 105-107 109-110"},
+    {808, "lists the cards of its type, which the random card maps seldom hold", "1",
+     "1-4 6-11 13-15 17-19 21-26 28 30-45 47-97 99-110"},
+    {808, "lists the cards of its type, which the random card maps seldom hold", "5",
+     "2-12 14-40 42 44-56 58-79 81-91 93-106 108-110"},
+    {808, "lists the cards of its type, which the random card maps seldom hold", "38v300",
+     "5 7 24 27 41 51 57 62-63 65 79 89 94-95 102 105 108"},
+    {808, "lists the cards of its type, which the random card maps seldom hold", "30",
+     "1-35 37-41 43-49 51-62 64-69 71-75 77-80 82-110"},
+    {831, "lists the network cards, which the random card maps seldom hold", "1",
+     "1 4-6 8-11 13-14 19 21-23 25-26 29 31 34 37-38 40 42-44 46 48 50 52 54-55 57-59 61-67 "
+     "70-77 79-80 82-88 91-92 94 96-98 100-102 104-105 107-109"},
+    {831, "lists the network cards, which the random card maps seldom hold", "5",
+     "2-6 8 10-15 17-18 20-23 27-28 30-35 38-39 42 44 46-47 49-50 52-55 58 61-63 66-70 72-75 79 "
+     "81-83 86-88 93-94 96-97 99 101-105 108-110"},
+    {831, "lists the network cards, which the random card maps seldom hold", "30",
+     "1-4 6 9-13 18 20 23 25-29 31-33 35 37-38 40-41 46 49 51-55 60-61 63-65 67-68 70-73 75 "
+     "77-82 84-85 87 91-93 95-110"},
+    {831, "lists the network cards, which the random card maps seldom hold", "38v300",
+     "1 3-4 12-13 22 36 42 45 47 84 99 102 106"},
+    {8311, "lists the network cards, which the random card maps seldom hold", "1",
+     "1 3-5 8-9 11-15 17 22-23 25-27 29 31 33-34 37-39 42-44 46 48 50 52-55 57 59-61 63-68 70-87 "
+     "91-92 94 96-99 101-102 104-108"},
+    {8311, "lists the network cards, which the random card maps seldom hold", "5",
+     "1-3 7-8 10-12 14-18 20-30 32-35 37-40 42-44 47 49-50 52-55 57-62 67-68 70 72-77 79-83 "
+     "86-91 93-94 96-104 108-109"},
+    {8311, "lists the network cards, which the random card maps seldom hold", "30",
+     "1 3 5-7 9-13 19-29 31-35 37-38 40-42 46 49 52-57 59 61-65 68-69 71 73-75 77-82 84-87 89 "
+     "91-93 95-103 105 108-110"},
+    {8311, "lists the network cards, which the random card maps seldom hold", "38v300",
+     "1 6-7 16 20 28 30-31 54 70 73 83 88 91-92 97-99 106"},
+    {836, "lists the cards of its type, which the random card maps seldom hold", "1",
+     "1 4-6 8-11 13-14 19 21-23 25-26 29 31 34 37-38 40 42-44 46 48 50 52 54-55 57-59 61-67 "
+     "70-77 79-80 82-88 91-92 94 96-98 100-102 104-105 107-109"},
+    {836, "lists the cards of its type, which the random card maps seldom hold", "5",
+     "2-6 8 10-15 17-18 20-23 27-28 30-35 38-39 42 44 46-47 49-50 52-55 58 61-63 66-70 72-75 79 "
+     "81-83 86-88 93-94 96-97 99 101-105 108-110"},
+    {836, "lists the cards of its type, which the random card maps seldom hold", "30",
+     "1-4 6 9-13 18 20 23 25-29 31-33 35 37-38 40-41 46 49 51-55 60-61 63-65 67-68 70-73 75 "
+     "77-82 84-85 87 91-93 95-110"},
+    {836, "lists the cards of its type, which the random card maps seldom hold", "38v300",
+     "5-6 13 17 24 34-35 37 44 50 58 64 73 75-76 81 90 93 101 103 110"},
+    {607, "lists the type-2 station groups, which the random sites seldom hold", "38",
+     "1 3-16 18-37 39 41-53 55-65 67-79 81-91 93-99 101-110"},
+    {607, "lists the type-2 station groups, which the random sites seldom hold", "1",
+     "1-4 6-20 22-71 73-81 83-89 91-110"},
+    {607, "lists the type-2 station groups, which the random sites seldom hold", "5",
+     "1-8 10-14 16-45 47-51 53-71 73 75-110"},
+    {607, "lists the type-2 station groups, which the random sites seldom hold", "30",
+     "1-23 25-50 52-61 63-95 97-110"},
+    {607, "lists the type-2 station groups, which the random sites seldom hold", "38v300",
+     "1-15 17-24 26-34 36-42 44-51 53 55 58-75 77-78 80-89 91-96 98-102 104-110"},
+    {724, "lists the ports of the layout's port groups of the kind, which the random port maps fill on kind 38 only",
+     "1 5 30"},
+    {731, "lists the marked slots, which the random sites seldom hold", "30",
+     "4 7-8 12 14 17 21 25 28 30 33 39 43 49 54 59-60 65 78 80 86 90-92 99-100 102 105 108"},
+    {731, "lists the marked slots, which the random sites seldom hold", "38v300",
+     "1-3 5 17-18 21 26 28-29 35-36 49-51 60 62 67-70 75 78 81 87 92-96 100"},
+    {8480, "few of its cells take an edit on kinds other than 38, and the random edits seldom find one", "5",
+     "1 3-26 28-44 46-47 49-62 64-68 70-71 73-87 89-92 94-95 97-107 109-110"},
+    {8480, "few of its cells take an edit on kinds other than 38, and the random edits seldom find one", "30",
+     "1-4 6 8-28 30 32-46 48-54 56-60 62-73 75-76 78-85 87-94 98-107 109-110"},
+    {8480, "few of its cells take an edit on kinds other than 38, and the random edits seldom find one", "38v300",
+     "1-4 6 8 10 12 15 17 27-28 44-45 50-51 55 62 64 69 73 75 77 80 84 87 92 94 101 104 109"},
 };
 
 // Whether `seed` is one of the seeds `list` names ("1 3 5-9").
@@ -926,7 +1064,7 @@ struct RowHistory {
     QStringList edits;
     bool told = false;         // an edit that told the user changed the row
     std::set<int> toldCols;    // the cells such edits changed
-    std::set<int> changed;     // the cells the edits changed
+    std::set<int> changed;     // the cells whose shown text the edits changed
 };
 
 // The refusal of a text that is none of the entries of the cell's list;
@@ -1335,7 +1473,10 @@ void EditSaveAndReopen(SheetRun &run, quint32 seed)
             if (h.edits.isEmpty() || h.edits.last() != edit)
                 h.edits << edit;
             h.told = h.told || told;
-            h.changed.insert(i % g.cols());
+            // (A cell put back with its old text trimmed shows what it
+            // showed: its value is not changed.)
+            if (after[i].trimmed() != before.value(i).trimmed())
+                h.changed.insert(i % g.cols());
             if (told)
                 h.toldCols.insert(i % g.cols());
         }
@@ -1574,6 +1715,9 @@ Tally RunEdits(const SiteKind &kind, const std::function<bool(int)> &inRange, co
     // codes are the tool's own.
     const ScopedTypedCaseClock clock;
     const ScopedSettingsFile settingsFile;
+    // A run of chosen seeds says, per seed, which sheets it compared and
+    // which it passed over, and why: what the seeds of kPassedOver miss.
+    const bool reportSeeds = !qEnvironmentVariable("DRAVIN_EDIT_SEEDS").trimmed().isEmpty();
     for (quint32 seed : seeds) {
         SheetSite site{kind.kind, kind.version};
         VaryAtRandom(site, seed * 1000003u + quint32(kind.kind) * 1009u + quint32(kind.version));
@@ -1596,13 +1740,31 @@ Tally RunEdits(const SiteKind &kind, const std::function<bool(int)> &inRange, co
         };
         const auto family = [](int mmc) { return mmc >= 1000 ? mmc / 10 : mmc; };
         const auto list = TreePrograms(site.layout(), [&](int mmc) { return inRange(family(mmc)); });
+        QStringList compared, passedOver;   // this seed's sheets, for the report of a run of chosen seeds
         for (int16_t mmc : list) {
             offered.insert(mmc);
+            const Coverage was = tally.bySheet[mmc];
             SheetRun sheetRun{site, mmc, seed, QStringLiteral("(kind %1 seed %2)").arg(QLatin1String(kind.name)).arg(seed),
                               tally, injected};
             EditSaveAndReopen(sheetRun, seed);
+            // Reached in this seed: compared, with an edit accepted and a
+            // cell compared, as the coverage check counts a run's seeds.
+            const Coverage &now = tally.bySheet[mmc];
+            if (now.compared > was.compared && now.accepted > was.accepted && now.cells > was.cells)
+                compared << QString::number(mmc);
+            else
+                passedOver << QStringLiteral("%1 (%2)").arg(mmc).arg(
+                    now.passedOver.size() > was.passedOver.size() ? now.passedOver.last()
+                    : now.compared == was.compared               ? QStringLiteral("not compared")
+                    : now.accepted == was.accepted               ? QStringLiteral("no edit accepted")
+                                                                 : QStringLiteral("no cell compared"));
         }
         g_answers = nullptr;
+        if (reportSeeds) {
+            std::printf("[ compared ] kind %s seed %u: %s\n", kind.name, seed, qPrintable(compared.join(u' ')));
+            std::printf("[ passed   ] kind %s seed %u: %s\n", kind.name, seed,
+                        qPrintable(passedOver.join(QStringLiteral("; "))));
+        }
     }
     // (One or two seeds give too few sites to reach every sheet.)
     if (seeds.size() >= 3)

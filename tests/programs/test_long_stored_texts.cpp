@@ -165,7 +165,7 @@ INSTANTIATE_TEST_SUITE_P(EntryLists, LongStoredTexts, ::testing::ValuesIn(kCases
                          });
 
 // Every sheet of the tree on a settled site that holds the round-trip rows
-// of every range, where each text column of a declared width of the
+// of every range (and keys of ports no keyset reaches), where each text column of a declared width of the
 // sheets' tables (declared without the check of its length) holds, in
 // every row whose text is not blank, that text lengthened past the width
 // (digits by 9s, any other text by Xs): each sheet saved with no edit
@@ -176,6 +176,15 @@ INSTANTIATE_TEST_SUITE_P(EntryLists, LongStoredTexts, ::testing::ValuesIn(kCases
 // same way each time shows too.
 class LongStoredTextsEverySheet : public ::testing::TestWithParam<bool> {};
 
+// The round-trip rows, and keys of their own on a single-line port and a
+// trunk, which no keyset's copy to its telephones reaches: a keyset's save
+// must leave them as they are.
+void LoadRoundTripRowsAndOtherKeys(db::Database &db)
+{
+    LoadRoundTripRows(db);
+    AddRows(db, QStringLiteral("722"), QStringLiteral("16|0|0|3\n16|1|19|-32768\n64|0|0|5"));
+}
+
 TEST_P(LongStoredTextsEverySheet, AnUneditedSaveStoresAndKeepsEveryRow)
 {
     const bool settled = GetParam();
@@ -185,13 +194,13 @@ TEST_P(LongStoredTextsEverySheet, AnUneditedSaveStoresAndKeepsEveryRow)
     const std::vector<int16_t> sheets = TreePrograms(site.layout(), [](int) { return true; });
     ASSERT_GT(sheets.size(), 100u);
     if (settled) {
-        ASSERT_TRUE(BuildSettledSite(site, path, sheets, LoadRoundTripRows));
+        ASSERT_TRUE(BuildSettledSite(site, path, sheets, LoadRoundTripRowsAndOtherKeys));
     } else {
         ASSERT_TRUE(files::BuildNewFile(path, QStringLiteral("Korea"), QStringLiteral("1234")));
         site.st->ProgramDb = db::Database::open(path);
         site.program().execute(QStringLiteral("UPDATE [724] SET tenant1_no = CAST(1000 + port_no AS TEXT), "
                                               "tenant2_no = CAST(5000 + port_no AS TEXT) WHERE port_no < 4000"));
-        LoadRoundTripRows(site.program());
+        LoadRoundTripRowsAndOtherKeys(site.program());
         site.st->ProgramDb.reset();
     }
     site.st->DbFilePath = path;

@@ -1,7 +1,10 @@
 // The key values of the key sheets coded both ways, by coding class and
-// system kind; the copy of a keyset to the ports of its telephones; and a
-// keyset save that fails in the middle of the copy.
+// system kind; the copy of a keyset to the ports of its telephones, which
+// the unedited saves' check allows on those ports only; and a keyset save
+// that fails in the middle of the copy.
 #include "rangetest.h"
+
+#include "files/unchangedsaves.h"
 
 #include "programs/dispatch.h"
 #include "programs/keyvalue.h"
@@ -172,6 +175,16 @@ TEST_F(KeysetCopy, ReachesTheMatchingTelephonesOnly)
             EXPECT_EQ(keysOf(port), changed ? expected : before[port]) << "port " << port;
         }
     }
+}
+
+// The unedited saves' check on the keyset site, whose single-line port,
+// console and trunk hold keys of their own: the keyset's save rewrites the
+// keys of its telephones, which the check allows, and no other port's.
+TEST_F(KeysetCopy, TheUneditedSavesCheckAllowsTheCopyToTheTelephonesOnly)
+{
+    const UneditedSaves saves = SaveEverySheetKeepingStoredRows(site, {723});
+    EXPECT_EQ(saves.faults, 0);
+    EXPECT_EQ(saves.changedByRule, 3);   // the one key of each of ports 0, 2 and 3
 }
 
 // A keyset save whose copy fails at the second telephone leaves the keyset,
