@@ -290,6 +290,51 @@ TEST_F(Kit, TheStationIndexTakesEachStoredFormOfADeviceAndANumber)
     EXPECT_TRUE(stations.onePerPort());
 }
 
+// Each row of the index is found by its port wherever the number lies (a
+// layout's ports, one past them, a negative one, one past 16 bits taken
+// cut to 16), a port given twice by its first row, and a row without a port
+// by none; the lists by device kind keep every row's place in table order,
+// the row without a port listed as port 0.
+TEST_F(Kit, TheStationIndexFindsEachPortByItsFirstRowWhereverItsNumberLies)
+{
+    db::Database &db = site.program();
+    test::RebuildTable(db, QStringLiteral("724"), [](db::TableDef &def) { def.primaryKey.clear(); });
+    db.execute(QStringLiteral("DELETE FROM [724]"));
+    db.execute(QStringLiteral("PRAGMA ignore_check_constraints = ON"));
+    db.execute(QStringLiteral("INSERT INTO [724] (port_no, device, tenant1_no, tenant2_no) VALUES "
+                              "(4095, 19, 'a1', NULL), (4096, 19, 'a2', NULL), (-7, 19, 'a3', NULL), "
+                              "(32767, 19, 'a4', NULL), (70000, 19, 'a5', NULL), (NULL, 19, 'a6', 'b6'), "
+                              "(3, 19, 'a7', NULL), (3, 27, 'a8', NULL), (0, 19, ' a9 ', 'b9')"));
+    db.execute(QStringLiteral("PRAGMA ignore_check_constraints = OFF"));
+    const StationIndex stations(db);
+    struct Found { int16_t port; const char *station; };
+    const Found found[] = {{4095, "a1"}, {4096, "a2"}, {-7, "a3"}, {32767, "a4"}, {4464, "a5"},
+                           {3, "a7"},    {0, "a9"},    {1, nullptr}, {4094, nullptr}, {4097, nullptr},
+                           {-8, nullptr}, {-32768, nullptr}};
+    for (const Found &f : found) {
+        SCOPED_TRACE(f.port);
+        const StationIndex::Port *p = stations.find(f.port);
+        ASSERT_EQ(p != nullptr, f.station != nullptr);
+        if (p)
+            EXPECT_EQ(p->tenant1, QString::fromLatin1(f.station));
+    }
+    EXPECT_EQ(stations.find(3)->device, 19);
+    EXPECT_EQ(stations.find(0)->stored[0], QStringLiteral(" a9 "));
+    EXPECT_FALSE(stations.onePerPort());
+    EXPECT_EQ(stations.rows().size(), size_t(8));
+
+    const auto listedAs = [&](int device, int16_t tenant) {
+        QStringList out;
+        for (const StationIndex::Listed &l : stations.listed(device, tenant))
+            out << QStringLiteral("%1 %2 %3").arg(l.port).arg(l.station, l.device.toString());
+        return out.join(u',');
+    };
+    EXPECT_EQ(listedAs(19, 0), QStringLiteral("4095 a1 19,4096 a2 19,-7 a3 19,32767 a4 19,70000 a5 19,0 a6 19,"
+                                              "3 a7 19,0 a9 19"));
+    EXPECT_EQ(listedAs(19, 1), QStringLiteral("0 b6 19,0 b9 19"));
+    EXPECT_EQ(listedAs(27, 0), QStringLiteral("3 a8 27"));
+}
+
 // A station number is its stored value with the blanks at both ends taken
 // off and cut to its field's width, as the engine's trim and substr give it:
 // the values below, each stored as it may be and read at several widths,

@@ -132,7 +132,6 @@ void Database::close()
     editableTables_.clear();
     results_.clear();
     objects_.clear();
-    lastCommit_ = {};
     txnChangesAtBegin_ = -1;
     sqlite3_finalize(dataVersion_);
     dataVersion_ = nullptr;
@@ -402,26 +401,6 @@ void Database::keepObject(const QString &key, const std::type_info &type, const 
     // Stamped with where the file stood before the object was made: a
     // change while it was made shows as a change at the next use.
     objects_.insert(key, KeptEntry{std::move(object), &type, made});
-}
-
-bool Database::keepCommittedObject(const QString &key, const std::type_info &type, std::shared_ptr<const void> object,
-                                   qint64 changes)
-{
-    const LastCommit last = lastCommit_;
-    lastCommit_.valid = false;
-    if (!db_ || !last.valid || !last.schemaStood || last.changes != changes)
-        return false;
-    if (sqlite3_txn_state(db_, nullptr) == SQLITE_TXN_WRITE || !keepsObjects(db_))
-        return false;
-    // The count as the commit left it: a read begun since would have
-    // counted another connection's commit, and the object would not show
-    // it.
-    unsigned int now = 0;
-    sqlite3_file_control(db_, "main", SQLITE_FCNTL_DATA_VERSION, &now);
-    if (now != last.fileChanges)
-        return false;
-    objects_.insert(key, KeptEntry{std::move(object), &type, Stamp{now}});
-    return true;
 }
 
 std::shared_ptr<const Database::Result> Database::keptResult(const QString &key)
@@ -779,7 +758,6 @@ void Database::beginTrans()
     // A read ended by a write begins again when this transaction ends.
     readPaused_ = false;
     if (transDepth_ == 0) {
-        lastCommit_.valid = false;
         txnChangesAtBegin_ = -1;
         execute(QStringLiteral("BEGIN IMMEDIATE"));
     } else
@@ -824,7 +802,6 @@ void Database::finishBatch(bool goOn)
     while (transDepth_ > 1)
         rollback();
     txnChangesAtBegin_ = -1;
-    lastCommit_.valid = false;
     try {
         execute(QStringLiteral("COMMIT"));
         if (goOn) {
@@ -864,18 +841,8 @@ void Database::commitTrans()
     if (transDepth_ <= (batch_ ? 1 : 0) || readOwnsTrans_)
         throw DbError(3034, QStringLiteral("Commit without a transaction."));
     if (transDepth_ == 1) {
-        LastCommit done;
-        if (txnChangesAtBegin_ >= 0 && !batch_) {
-            done.changes = sqlite3_total_changes64(db_) - txnChangesAtBegin_;
-            done.schemaStood = schemaVersion() == txnSchemaAtBegin_;
-        }
         txnChangesAtBegin_ = -1;
         execute(QStringLiteral("COMMIT"));
-        if (done.schemaStood) {
-            sqlite3_file_control(db_, "main", SQLITE_FCNTL_DATA_VERSION, &done.fileChanges);
-            done.valid = true;
-        }
-        lastCommit_ = done;
     } else {
         execute(QStringLiteral("RELEASE dravin_sp%1").arg(transDepth_ - 1));
     }

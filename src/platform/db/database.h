@@ -337,26 +337,9 @@ public:
     // Marks the write transaction this layer has just begun (outermost, not
     // a batch, nothing run in it yet) as one whose changes are counted: an
     // object kept before it may then be given inside it while it changes
-    // nothing, and one made by it may be kept after its commit
-    // (keepCommitted).  Costs a read of the schema version now and at the
-    // commit; a transaction not marked keeps and gives nothing inside it.
+    // nothing.  Costs a read of the schema version now; a transaction not
+    // marked gives no kept object inside it.
     void watchChanges();
-
-    // Keeps `object` for `key` as made from the file as the last write
-    // transaction of this connection left it, for the callers that come
-    // next, as kept() would have kept it: the caller made it from what the
-    // file held when that transaction began and from the rows it wrote
-    // there.  Kept only when that transaction was begun and committed by
-    // this layer (not nested in another) and marked by watchChanges,
-    // changed exactly `changes` rows in all (its own statements, the
-    // engine's triggers and every other write included), changed no schema,
-    // and nothing has been read or written since its commit; false
-    // otherwise, and nothing is kept.
-    template <typename T>
-    bool keepCommitted(const QString &key, std::shared_ptr<const T> object, qint64 changes)
-    {
-        return keepCommittedObject(key, typeid(T), std::move(object), changes);
-    }
 
 private:
     friend class CachedStatement;
@@ -382,8 +365,6 @@ private:
     std::shared_ptr<const void> findKept(const QString &key, const std::type_info &type, const Stamp &now);
     void keepObject(const QString &key, const std::type_info &type, const Stamp &made,
                     std::shared_ptr<const void> object);
-    bool keepCommittedObject(const QString &key, const std::type_info &type, std::shared_ptr<const void> object,
-                             qint64 changes);
     // Whether a kept object may be given now: outside a write transaction,
     // or inside one this layer began that has changed nothing yet.
     bool givesObjects();
@@ -460,16 +441,6 @@ private:
     // schema version when it began; -1 when there is none.
     qint64 txnChangesAtBegin_ = -1;
     qint64 txnSchemaAtBegin_ = -1;
-    // The last such transaction once committed: the rows it changed,
-    // whether its schema stood, and the file's count of changes right after
-    // its commit.  `valid` only until the next transaction begins.
-    struct LastCommit {
-        bool valid = false;
-        qint64 changes = 0;
-        bool schemaStood = false;
-        unsigned int fileChanges = 0;
-    };
-    LastCommit lastCommit_;
 };
 
 // A forward-only reader of the rows a query gives, for code that only reads:
@@ -493,6 +464,13 @@ public:
     bool isNull(int index) const;
     int toInt(int index) const;
     QString toString(int index) const;
+    // The value when value(index) gives an int (a whole number of 32 bits
+    // that the engine holds as one, in a field that is no yes/no field);
+    // none for any other value.
+    std::optional<int> intValue(int index) const;
+    // Whether the engine holds the value as a text (then utf8 gives it as
+    // stored, without a conversion).
+    bool isText(int index) const;
     // The value as the engine gives it as text (a number in the engine's
     // own text form), in UTF-8 and whole: unlike toString, a declared text
     // field is not cut to its beginning here, for code that looks at only a

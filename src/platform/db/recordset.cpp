@@ -870,6 +870,23 @@ QString RowReader::toString(int index) const
     return value(index).toString();
 }
 
+std::optional<int> RowReader::intValue(int index) const
+{
+    requireColumn(index);
+    if (types_[index] == FieldType::Boolean || sqlite3_column_type(st_.get(), index) != SQLITE_INTEGER)
+        return std::nullopt;
+    const qint64 v = sqlite3_column_int64(st_.get(), index);
+    if (v < INT_MIN || v > INT_MAX)
+        return std::nullopt;
+    return static_cast<int>(v);
+}
+
+bool RowReader::isText(int index) const
+{
+    requireColumn(index);
+    return sqlite3_column_type(st_.get(), index) == SQLITE_TEXT;
+}
+
 QByteArrayView RowReader::utf8(int index) const
 {
     requireColumn(index);

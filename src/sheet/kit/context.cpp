@@ -132,196 +132,159 @@ bool sameText(const QString &text, QByteArrayView utf8)
 
 } // namespace
 
-// One row of PortMapQuery as the index takes it: its port (unless Null),
-// the port as the lists give it, the device and numbers, and the listing
-// it gives, if any.
-struct StationIndex::ReadRow {
-    bool portNull = false;
-    int16_t port = 0;
-    bool portAsStored = false;   // the stored port is the whole number `port`
-    Port values;
-    std::optional<ListedRow> listing;
-};
-
 namespace {
 
 // The longest stored number taken as it is stored, without the checks of a
 // number stored otherwise.
 constexpr qsizetype kPlainNumberLength = 255;
 
-// Whether a stored number reads as itself whichever way the index takes it
+// Whether a stored text reads as itself whichever way the index takes it
 // (trimmed, cut to its width, listed): printable ASCII without blanks, no
-// longer than its width.  Station numbers stored by the tool are.
-bool plainNumber(const QString &text, int width)
+// longer than its width.  Station numbers stored by the tool are.  Each
+// byte of such a text is one character.
+bool plainNumber(QByteArrayView utf8, int width)
 {
-    if (text.size() > (width > 0 ? std::min<qsizetype>(width, kPlainNumberLength) : kPlainNumberLength))
+    if (utf8.size() > (width > 0 ? std::min<qsizetype>(width, kPlainNumberLength) : kPlainNumberLength))
         return false;
-    return std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() > u' ' && c.unicode() < 0x7F; });
+    return std::all_of(utf8.cbegin(), utf8.cend(), [](char c) { return c > ' ' && c < 0x7F; });
 }
+
+// The ports from 0 up to this many are found through a table by port
+// rather than a hash: every layout's ports lie there.
+constexpr int kPortsInTable = 4096;
 
 } // namespace
 
-StationIndex::ReadRow StationIndex::readRow(const db::RowReader &rows, const std::array<int, 2> &widths)
+int &StationIndex::firstRowSlot(int16_t port)
 {
-    ReadRow out;
-    // The device as the lists by device kind take it: a whole number.
-    // A device the engine holds as a whole number (as the tool stores
-    // it) reads as an int, taken as it is; any other value as its
-    // number, if whole.
-    std::optional<int> device;
-    const QVariant deviceValue = rows.value(1);
-    if (deviceValue.typeId() == QMetaType::Int) {
-        device = deviceValue.toInt();
-    } else {
-        bool numeric = false;
-        const double d = deviceValue.toDouble(&numeric);
-        if (!deviceValue.isNull() && numeric && d == std::floor(d) && d >= INT_MIN && d <= INT_MAX)
-            device = int(d);
+    if (port >= 0 && port < kPortsInTable) {
+        const auto at = static_cast<size_t>(port);
+        if (at >= firstRowByPort_.size())
+            firstRowByPort_.resize(std::min<size_t>(std::max(at + 1, firstRowByPort_.size() * 2), kPortsInTable), -1);
+        return firstRowByPort_[at];
     }
-
-    // Each station number as looked up (trimmed, cut to its width) and
-    // as listed (the stored text, trimmed); the one text serves both
-    // where they agree, as they do for a number stored plainly.
-    std::array<QString, 2> numbers;
-    std::array<QString, 2> stored;
-    std::array<std::optional<QString>, 2> listed;
-    for (int t = 0; t < 2; ++t) {
-        const int column = 2 + t;
-        const auto at = static_cast<size_t>(t);
-        // A number the engine holds as a short text of printable ASCII
-        // without blanks (as the tool stores it) is its stored text, its
-        // number and its listing alike: it is read once and kept once.
-        QVariant value = rows.value(column);
-        if (value.isNull())
-            continue;
-        if (value.typeId() == QMetaType::QString) {
-            QString text = std::move(value).toString();
-            if (plainNumber(text, widths[at])) {
-                if (text.isEmpty()) {
-                    stored[at] = QStringLiteral("");   // an empty text, told apart from Null
-                    numbers[at] = stored[at];
-                    continue;
-                }
-                numbers[at] = text;
-                if (device)
-                    listed[at] = text;
-                stored[at] = std::move(text);
-                continue;
-            }
-        }
-        // The text first: the engine's text of a value of another kind is
-        // made by utf8, and read last.
-        QString &text = stored[at] = rows.toString(column);
-        if (text.isNull())
-            text = QStringLiteral("");   // an empty text, told apart from Null
-        const QByteArrayView part = StationNumberPart(rows.utf8(column), widths[at]);
-        const bool same = sameText(text, part);
-        QString &number = numbers[at];
-        number = same ? text.trimmed() : QString::fromUtf8(part).trimmed();
-        // A number of spaces only is no number in a list.
-        if (device && !std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c == u' '; }))
-            listed[at] = same ? number : text.trimmed();
-    }
-
-    const QVariant portValue = rows.value(0);
-    const bool portWhole = portValue.typeId() == QMetaType::Int;
-    if (listed[0] || listed[1])
-        out.listing =
-            ListedRow{portWhole ? portValue.toInt() : rows.toInt(0), *device, deviceValue, std::move(listed)};
-
-    if (portValue.isNull()) {
-        out.portNull = true;
-        return out;
-    }
-    Port &p = out.values;
-    if (deviceValue.typeId() == QMetaType::Int)
-        p.device = static_cast<uint8_t>(*device);
-    else
-        p.device = deviceValue.isNull() ? 255 : static_cast<uint8_t>(rows.toInt(1));
-    p.tenant1 = std::move(numbers[0]);
-    p.tenant2 = std::move(numbers[1]);
-    p.stored = std::move(stored);
-    if (portWhole) {
-        out.port = static_cast<int16_t>(portValue.toInt());
-        out.portAsStored = portValue.toInt() == out.port;
-    } else {
-        out.port = static_cast<int16_t>(rows.toInt(0));
-        const std::optional<qint64> storedPort = db::wholeNumberOf(portValue);
-        out.portAsStored = storedPort && *storedPort == out.port;
-    }
-    return out;
+    auto it = firstRowOther_.find(port);
+    if (it == firstRowOther_.end())
+        it = firstRowOther_.insert(port, -1);
+    return *it;
 }
 
 StationIndex::StationIndex(db::Database &program)
 {
+    // One read of the file for the table's definition and its rows.
+    const db::ReadTransaction read(&program);
     if (!program.tableExists(QStringLiteral("724")))
         return;
     const std::array<int, 2> widths = StationWidths(program);
-    // Read once, forward only, the values taken without a QVariant in
-    // between where they can be: the table has a row per port.
+    // Read once, forward only, each value taken from the engine as it
+    // holds it: the port, the device and a station number stored as the
+    // tool stores them (a whole number, a short text of printable ASCII)
+    // without a conversion, any other value through the reader's values.
     db::RowReader rows(program, PortMapQuery());
     // Room for the ports of a large layout at once.
-    rows_.reserve(256);
-    listed_.reserve(256);
-    ports_.reserve(256);
+    rows_.reserve(512);
+    listed_.reserve(512);
+    firstRowByPort_.reserve(512);
     onePerPort_ = true;
     while (rows.next()) {
-        ReadRow row = readRow(rows, widths);
-        if (row.listing)
-            listed_.push_back(std::move(*row.listing));
-        if (row.portNull) {
+        Port values;
+        // The device as the lists by device kind take it: a whole number.
+        // A device the engine holds as a whole number is taken as it is;
+        // any other value as its number, if whole.
+        std::optional<int> device = rows.intValue(1);
+        QVariant deviceValue;
+        if (device) {
+            values.device = static_cast<uint8_t>(*device);
+        } else {
+            deviceValue = rows.value(1);
+            bool numeric = false;
+            const double d = deviceValue.toDouble(&numeric);
+            if (!deviceValue.isNull() && numeric && d == std::floor(d) && d >= INT_MIN && d <= INT_MAX)
+                device = int(d);
+            values.device = deviceValue.isNull() ? 255 : static_cast<uint8_t>(rows.toInt(1));
+        }
+
+        // Each station number as stored, as looked up (trimmed, cut to its
+        // width) and whether it is listed (neither Null nor spaces only,
+        // under a whole device).  A plain number is all three alike: it is
+        // made a text once and kept once.
+        uint8_t tenants = 0;
+        for (int t = 0; t < 2; ++t) {
+            const int column = 2 + t;
+            const auto at = static_cast<size_t>(t);
+            QString &stored = values.stored[at];
+            QString &number = t == 0 ? values.tenant1 : values.tenant2;
+            if (rows.isText(column)) {
+                const QByteArrayView text = rows.utf8(column);
+                if (plainNumber(text, widths[at])) {
+                    if (text.isEmpty()) {
+                        stored = QStringLiteral("");   // an empty text, told apart from Null
+                        number = stored;
+                        continue;
+                    }
+                    stored = QString::fromLatin1(text);
+                    number = stored;
+                    if (device)
+                        tenants |= uint8_t(1u << t);
+                    continue;
+                }
+            } else if (rows.isNull(column)) {
+                continue;
+            }
+            // The text first: the engine's text of a value of another kind
+            // is made by utf8, and read last.
+            stored = rows.toString(column);
+            if (stored.isNull())
+                stored = QStringLiteral("");   // an empty text, told apart from Null
+            const QByteArrayView part = StationNumberPart(rows.utf8(column), widths[at]);
+            number = sameText(stored, part) ? stored.trimmed() : QString::fromUtf8(part).trimmed();
+            // A number of spaces only is no number in a list.
+            if (device && !std::all_of(stored.cbegin(), stored.cend(), [](QChar c) { return c == u' '; }))
+                tenants |= uint8_t(1u << t);
+        }
+
+        // The port: as find takes it (cut to 16 bits) and as the lists
+        // give it (a Null port as 0), and whether it is stored as the
+        // whole number find takes.
+        int listedPort = 0;
+        int16_t port = 0;
+        bool portAsStored = false;
+        bool portNull = false;
+        if (const std::optional<int> whole = rows.intValue(0)) {
+            listedPort = *whole;
+            port = static_cast<int16_t>(*whole);
+            portAsStored = *whole == port;
+        } else if (!(portNull = rows.isNull(0))) {
+            listedPort = rows.toInt(0);
+            port = static_cast<int16_t>(listedPort);
+            const std::optional<qint64> storedPort = db::wholeNumberOf(rows.value(0));
+            portAsStored = storedPort && *storedPort == port;
+        }
+
+        if (tenants) {
+            int deviceAt = -1;
+            if (deviceValue.isValid()) {
+                deviceAt = static_cast<int>(deviceValues_.size());
+                deviceValues_.push_back(std::move(deviceValue));
+            }
+            const int source = portNull ? -1 - static_cast<int>(unported_.size()) : static_cast<int>(rows_.size());
+            listed_.push_back(ListedRow{listedPort, *device, source, deviceAt, tenants});
+        }
+        if (portNull) {
             onePerPort_ = false;
+            if (tenants)
+                unported_.push_back(std::move(values));
             continue;
         }
         // The first row of a port is the one found by its number.
-        const qsizetype known = ports_.size();
-        int &first = ports_[row.port];
-        if (ports_.size() != known)
+        int &first = firstRowSlot(port);
+        if (first < 0)
             first = static_cast<int>(rows_.size());
         else
             onePerPort_ = false;
-        onePerPort_ = onePerPort_ && row.portAsStored;
-        rows_.push_back(Row{row.port, std::move(row.values)});
+        onePerPort_ = onePerPort_ && portAsStored;
+        rows_.push_back(Row{port, std::move(values)});
     }
-}
-
-StationIndex::StationIndex(const StationIndex &other)
-    : rows_(other.rows_), ports_(other.ports_), listed_(other.listed_), onePerPort_(other.onePerPort_)
-{
-}
-
-std::shared_ptr<const StationIndex> StationIndex::withPortsReadAgain(db::Database &program,
-                                                                     const std::vector<int16_t> &ports) const
-{
-    // Only where each port has one row: a row read again is then the one
-    // row of its port, found by its number, and keeps its place.
-    if (!onePerPort_)
-        return nullptr;
-    auto next = std::shared_ptr<StationIndex>(new StationIndex(*this));
-    const std::array<int, 2> widths = StationWidths(program);
-    for (const int16_t port : ports) {
-        const auto at = ports_.constFind(port);
-        if (at == ports_.constEnd())
-            return nullptr;
-        db::RowReader rows(program, PortMapQuery() + QStringLiteral(" WHERE port_no = ?"), {int(port)});
-        if (!rows.next())
-            return nullptr;
-        ReadRow row = readRow(rows, widths);
-        if (rows.next() || row.portNull || row.port != port || !row.portAsStored)
-            return nullptr;
-        next->rows_[static_cast<size_t>(*at)].values = std::move(row.values);
-        // The port's listing, in its row's place in table order: the
-        // listings are in the order of the rows they come from.
-        std::vector<ListedRow> &listed = next->listed_;
-        const auto rowOf = [&](const ListedRow &l) { return ports_.value(static_cast<int16_t>(l.port)); };
-        auto place = std::lower_bound(listed.begin(), listed.end(), *at,
-                                      [&](const ListedRow &l, int rowIndex) { return rowOf(l) < rowIndex; });
-        if (place != listed.end() && rowOf(*place) == *at)
-            place = listed.erase(place);
-        if (row.listing)
-            listed.insert(place, std::move(*row.listing));
-    }
-    return next;
 }
 
 std::vector<StationIndex::Listed> StationIndex::listed(int device, int16_t tenant) const
@@ -329,18 +292,28 @@ std::vector<StationIndex::Listed> StationIndex::listed(int device, int16_t tenan
     std::vector<Listed> out;
     if (tenant != 0 && tenant != 1)
         return out;
+    const auto at = static_cast<size_t>(tenant);
     for (const ListedRow &r : listed_) {
-        const std::optional<QString> &station = r.station[static_cast<size_t>(tenant)];
-        if (r.device == device && station)
-            out.push_back(Listed{r.port, *station, r.deviceValue});
+        if (r.device != device || !(r.tenants & (1u << tenant)))
+            continue;
+        const Port &values = r.source >= 0 ? rows_[static_cast<size_t>(r.source)].values
+                                           : unported_[static_cast<size_t>(-1 - r.source)];
+        out.push_back(Listed{r.port, values.stored[at].trimmed(),
+                             r.deviceValue < 0 ? QVariant(r.device) : deviceValues_[static_cast<size_t>(r.deviceValue)]});
     }
     return out;
 }
 
 const StationIndex::Port *StationIndex::find(int16_t port) const
 {
-    const auto it = ports_.constFind(port);
-    return it == ports_.constEnd() ? nullptr : &rows_[static_cast<size_t>(*it)].values;
+    int row = -1;
+    if (port >= 0 && static_cast<size_t>(port) < firstRowByPort_.size()) {
+        row = firstRowByPort_[static_cast<size_t>(port)];
+    } else if (port < 0 || port >= kPortsInTable) {
+        const auto it = firstRowOther_.constFind(port);
+        row = it == firstRowOther_.constEnd() ? -1 : *it;
+    }
+    return row < 0 ? nullptr : &rows_[static_cast<size_t>(row)].values;
 }
 
 QString StationIndex::stationOf(int16_t port, int16_t tenant, bool requireDevice) const
@@ -381,11 +354,9 @@ std::optional<int16_t> StationIndex::portOf(const QString &station, int16_t tena
     return *it;
 }
 
-QString StationIndexKey() { return QStringLiteral("stations of 724"); }
-
 std::shared_ptr<const StationIndex> StationsOf(db::Database &program)
 {
-    return program.kept<StationIndex>(StationIndexKey(),
+    return program.kept<StationIndex>(QStringLiteral("stations of 724"),
                                       [&program] { return std::make_shared<const StationIndex>(program); });
 }
 
@@ -444,8 +415,8 @@ bool RunSave(db::Database &program, int16_t mmc, const std::function<void()> &sa
     bool elsewhere = false;
     try {
         db::Transaction trans(program);
-        // The save's changes are counted: it may start from what was kept
-        // of the file and keep what it brought up to date.
+        // The save's changes are counted: until it has changed something,
+        // it may take what was kept of the file.
         program.watchChanges();
         saver();
         trans.commit();

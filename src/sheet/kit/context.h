@@ -93,17 +93,8 @@ public:
 
     // Reads table 724 of `program`; a missing table gives an empty index.
     explicit StationIndex(db::Database &program);
-    StationIndex(const StationIndex &other);   // the station look-up is made again when needed
+    StationIndex(const StationIndex &) = delete;
     StationIndex &operator=(const StationIndex &) = delete;
-
-    // This index with the rows of `ports` read again from `program` (the
-    // rest as they are): what a read of the whole table would give when
-    // only those rows changed since this one was read.  Null where that
-    // cannot be told from those rows alone: the index does not hold one
-    // row a port (onePerPort), or a port is not in it, has no row now or
-    // more than one, or is no longer stored as its number.
-    std::shared_ptr<const StationIndex> withPortsReadAgain(db::Database &program,
-                                                           const std::vector<int16_t> &ports) const;
 
     // The station number of `port` in tenant index 0 or 1; empty for a port
     // not in the map, a number that is empty, or another tenant.  With
@@ -128,19 +119,31 @@ public:
     const std::vector<Row> &rows() const { return rows_; }
 
 private:
-    // A row with a whole device and a number in either tenant, as listed.
+    // A row with a whole device and a number in either tenant, in table
+    // order: its port as listed, its device, where its numbers are
+    // (rows_[source], or unported_[-1 - source] for a row without a port),
+    // its device as stored (-1: the whole number `device`, as the tool
+    // stores it; else deviceValues_[deviceValue]) and the tenant indexes it
+    // is listed in (bit 0 and bit 1).  A listed number is the stored text
+    // trimmed, made when it is asked for.
     struct ListedRow {
         int port;
         int device;
-        QVariant deviceValue;
-        std::array<std::optional<QString>, 2> station;   // nullopt: not listed in that tenant
+        int source;
+        int deviceValue;
+        uint8_t tenants;
     };
-    struct ReadRow;
-    static ReadRow readRow(const db::RowReader &rows, const std::array<int, 2> &widths);
+    // Where the first row of `port` is kept: -1 until it has one.
+    int &firstRowSlot(int16_t port);
 
-    std::vector<Row> rows_;         // table order
-    QHash<int16_t, int> ports_;     // port -> its first row
-    std::vector<ListedRow> listed_; // table order
+    std::vector<Row> rows_;           // table order
+    // Port -> its first row: the ports from 0 up to a layout's largest in
+    // a table by port (-1: none), any other in a hash.
+    std::vector<int> firstRowByPort_;
+    QHash<int16_t, int> firstRowOther_;
+    std::vector<ListedRow> listed_;   // table order
+    std::vector<Port> unported_;      // the numbers of listed rows without a port
+    std::vector<QVariant> deviceValues_;
     bool onePerPort_ = false;
     // Lower-case station number -> port of its first row, per tenant; made
     // at the first portOf.
@@ -153,9 +156,6 @@ private:
 // sheets, selectors and lists opened meanwhile read it only once.  A
 // missing table gives an empty index.  A read that fails throws its error.
 std::shared_ptr<const StationIndex> StationsOf(db::Database &program);
-// The key StationsOf keeps the index under in the connection (for a save
-// that brings the index up to date itself: db::Database::keepCommitted).
-QString StationIndexKey();
 
 // What a range procedure is given.
 class RangeContext {
