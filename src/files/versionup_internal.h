@@ -201,13 +201,6 @@ struct Step {
 // The steps a file of `version` goes through, in order.
 QVector<Step> StepsFor(int16_t version);
 
-// Tests of the steps on a file that holds only the tables they take (the
-// fixtures of each older version): VersionUpDatabase without its last
-// check that the converted copy holds every other table of the template.
-// Every file taken into use goes through VersionUpDatabase or
-// BringUpOpenFile instead.
-bool VersionUpOfTablesTheStepsTake(int16_t version);
-
 // Tests: called with the step's name after each step has done its work; a
 // hook that throws makes that step fail.  An empty function removes it.
 void SetStepHook(std::function<void(const QString &step)> hook);

@@ -56,10 +56,13 @@ public:
     // Makes the site's file anew from the fixture of `version`.
     void load(int version, int16_t country = 0, int16_t kind = 38)
     {
+        // The whole file of that version: every table the template has, those
+        // the version held in a form of its own as its fixture declares them.
         QFile::remove(path);
-        auto file = db::Database::create(path);
-        db::loadTextTables(*file, db::parseDbtFile(fixturesDir() + QStringLiteral("/schema_v%1.dbt").arg(version)));
-        file->close();
+        const QString made = test::MakeOlderSiteFile(
+            dir.path(), QDir(program.dbDir()).filePath(QStringLiteral("morvikplus.mdb")), version);
+        if (made.isEmpty() || !QFile::rename(made, path))
+            throw std::runtime_error("the older file could not be made");
         st->DbFilePath = path;
         st->DbVersion = int16_t(version);
         st->SourceVersion = int16_t(version);
@@ -167,7 +170,7 @@ TEST_P(EachOlderSchema, ComesUpToTheCurrentSchemaWithItsLog)
 {
     const int version = GetParam();
     Site site(version);
-    ASSERT_TRUE(files::versionup::VersionUpOfTablesTheStepsTake(site.st->DbVersion));
+    ASSERT_TRUE(VersionUpDatabase(site.st->DbVersion));
     EXPECT_TRUE(site.dialogs->messages.isEmpty());
     EXPECT_EQ(site.st->DbVersion, 375);
     EXPECT_EQ(site.st->SourceVersion, 375);
@@ -215,7 +218,7 @@ TEST_P(EachOlderSchema, ComesUpToTheCurrentSchemaWithItsLog)
 
     // Opened again: nothing left to change, the file keeps its bytes.
     const QByteArray converted = test::FileBytes(site.path);
-    ASSERT_TRUE(files::versionup::VersionUpOfTablesTheStepsTake(site.st->DbVersion));
+    ASSERT_TRUE(VersionUpDatabase(site.st->DbVersion));
     EXPECT_EQ(test::FileBytes(site.path), converted);
     EXPECT_EQ(site.filesInFolder(), QStringList{QStringLiteral("site.qzd")});
 }
@@ -225,7 +228,7 @@ INSTANTIATE_TEST_SUITE_P(Versions, EachOlderSchema, ::testing::Values(210, 300, 
 TEST(VersionUpRows, OldRowsAreKeptAndNewItemsAdded)
 {
     Site site(300);
-    ASSERT_TRUE(files::versionup::VersionUpOfTablesTheStepsTake(300));
+    ASSERT_TRUE(VersionUpDatabase(300));
     auto db = site.open();
 
     // 8361's record becomes 8362's settings record: bytes, texts as codes
@@ -304,7 +307,7 @@ TEST(VersionUpRows, CountryAndSystemKindChooseTheSiteSpecificChanges)
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << "country " << c.country << " kind " << c.kind);
         Site site(301, c.country, c.kind);
-        ASSERT_TRUE(files::versionup::VersionUpOfTablesTheStepsTake(301));
+        ASSERT_TRUE(VersionUpDatabase(301));
         auto db = site.open();
         EXPECT_EQ(rowsOf(*db, QStringLiteral("SELECT item_no FROM [210] WHERE item_no IN (71, 72)")).size(),
                   c.koreanItems ? 2 : 0);
@@ -337,7 +340,7 @@ TEST(VersionUpRows, TemplateRowsAndOldRowsMeetByKey)
         templ->execute(QStringLiteral("INSERT INTO [300] (port_no, f1, f25) VALUES (10, 99, 7), (99, 1, 7)"));
         templ->execute(QStringLiteral("INSERT INTO [8051] (f0, f79) VALUES (200, 201)"));
     }
-    ASSERT_TRUE(files::versionup::VersionUpOfTablesTheStepsTake(306));
+    ASSERT_TRUE(VersionUpDatabase(306));
     auto db = site.open();
     EXPECT_EQ(rowsOf(*db, QStringLiteral("SELECT port_no, f1, f25 FROM [300]")),
               (QStringList{"10|10|7", "99|1|7", "11|17|\\N", "12|24|\\N"}));
@@ -351,10 +354,10 @@ TEST(VersionUpRows, TemplateRowsAndOldRowsMeetByKey)
 TEST(VersionUpRows, ASecondRunOfAConvertedFileIsRefused)
 {
     Site site(306);
-    ASSERT_TRUE(files::versionup::VersionUpOfTablesTheStepsTake(306));
+    ASSERT_TRUE(VersionUpDatabase(306));
     const QByteArray converted = test::FileBytes(site.path);
     site.dialogs->messages.clear();
-    EXPECT_FALSE(files::versionup::VersionUpOfTablesTheStepsTake(306));
+    EXPECT_FALSE(VersionUpDatabase(306));
     ASSERT_EQ(site.dialogs->messages.size(), 1);
     EXPECT_TRUE(site.dialogs->messages[0].text.startsWith(app::GetLangText(32259).arg(QStringLiteral("3.06"))))
         << site.dialogs->messages[0].text.toStdString();
@@ -366,10 +369,10 @@ TEST(VersionUpRows, ASecondRunOfAConvertedFileIsRefused)
 TEST(VersionUpRows, AFileClaimingAnOlderVersionThanItsTablesIsRefused)
 {
     Site site(302);
-    ASSERT_TRUE(files::versionup::VersionUpOfTablesTheStepsTake(302));
+    ASSERT_TRUE(VersionUpDatabase(302));
     const QByteArray current = test::FileBytes(site.path);
     site.dialogs->messages.clear();
-    EXPECT_FALSE(files::versionup::VersionUpOfTablesTheStepsTake(302));
+    EXPECT_FALSE(VersionUpDatabase(302));
     ASSERT_EQ(site.dialogs->messages.size(), 1);
     EXPECT_TRUE(site.dialogs->messages[0].text.startsWith(app::GetLangText(32259).arg(QStringLiteral("3.02"))));
     EXPECT_EQ(test::FileBytes(site.path), current);
@@ -391,7 +394,7 @@ TEST(VersionUpRows, NarrowTablesOfACurrentFileAreWidenedOnce)
     }
     site.st->DbVersion = 375;
     site.st->SourceVersion = 375;
-    ASSERT_TRUE(files::versionup::VersionUpOfTablesTheStepsTake(375)) << site.dialogs->messages.value(0).text.toStdString();
+    ASSERT_TRUE(VersionUpDatabase(375)) << site.dialogs->messages.value(0).text.toStdString();
 
     auto file = site.open();
     auto templ = db::Database::open(QDir(site.program.dbDir()).filePath(QStringLiteral("morvikplus.mdb")),
@@ -405,7 +408,7 @@ TEST(VersionUpRows, NarrowTablesOfACurrentFileAreWidenedOnce)
     file.reset();
 
     const QByteArray widened = test::FileBytes(site.path);
-    ASSERT_TRUE(files::versionup::VersionUpOfTablesTheStepsTake(375));
+    ASSERT_TRUE(VersionUpDatabase(375));
     EXPECT_EQ(test::FileBytes(site.path), widened);
 }
 
@@ -727,7 +730,7 @@ TEST(OlderForms, TheOldestFormIsBroughtUpWhole)
             if (t.def.name != QLatin1String("file_info"))
                 before[t.def.name] = valuesOf(*file, t);
     }
-    ASSERT_TRUE(files::versionup::VersionUpOfTablesTheStepsTake(210)) << site.dialogs->messages.value(0).text.toStdString();
+    ASSERT_TRUE(VersionUpDatabase(210)) << site.dialogs->messages.value(0).text.toStdString();
     auto file = site.open();
     auto templ = db::Database::open(QDir(site.program.dbDir()).filePath(QStringLiteral("morvikplus.mdb")),
                                     db::Database::OpenMode::ReadOnly);
@@ -856,7 +859,7 @@ TEST(VersionUpFileInfo, OnLineWithoutATransferLeavesTheStampAlone)
     site.st->OnLine = true;
     site.st->TransferMode = 0;
     site.st->DbVersion = 305;
-    ASSERT_TRUE(files::versionup::VersionUpOfTablesTheStepsTake(305));
+    ASSERT_TRUE(VersionUpDatabase(305));
     EXPECT_EQ(site.st->DbVersion, 305);
     EXPECT_EQ(site.st->SourceVersion, 305);
     auto db = site.open();
@@ -868,7 +871,7 @@ TEST(VersionUpFileInfo, AnOpenProgramDbIsOpenAgainOnTheConvertedFile)
 {
     Site site(306);
     site.st->ProgramDb = db::Database::open(site.path);
-    ASSERT_TRUE(files::versionup::VersionUpOfTablesTheStepsTake(306));
+    ASSERT_TRUE(VersionUpDatabase(306));
     ASSERT_TRUE(site.st->ProgramDb && site.st->ProgramDb->isOpen());
     EXPECT_TRUE(site.st->ProgramDb->tableExists(QStringLiteral("8051")));
     site.st->ProgramDb.reset();
