@@ -227,12 +227,13 @@ TEST_F(WayInOnLine, EachKindOfChangeIsRefusedNamingItsTableOrMovesEveryFieldByIt
                 const QByteArray before = FileBytes(path);
                 const QStringList beside = QDir(folder).entryList(QDir::Files | QDir::Hidden);
                 const QStringList got = through(mode, path, source.table, &refusal);
+                // Counted by what the caller did, not by what it should do.
                 auto &[refused, taken] = counts[QLatin1String(callerName)][QLatin1String(c.kind)];
+                ++(refusal.isEmpty() ? taken : refused);
                 EXPECT_EQ(st->TransferMode, 0);
                 if (c.refused.isEmpty()) {
                     EXPECT_EQ(refusal, QString());
                     EXPECT_EQ(got, want) << "the fields did not go by their columns' names";
-                    ++taken;
                     continue;
                 }
                 // A table with more columns than its version wrote is of a
@@ -243,14 +244,13 @@ TEST_F(WayInOnLine, EachKindOfChangeIsRefusedNamingItsTableOrMovesEveryFieldByIt
                 }
                 EXPECT_TRUE(FileBytes(path) == before) << "the refused file was changed";
                 EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), beside);
-                ++refused;
             }
         }
     }
     for (auto caller = counts.cbegin(); caller != counts.cend(); ++caller) {
         int refused = 0, taken = 0;
         for (auto kind = caller->cbegin(); kind != caller->cend(); ++kind) {
-            std::printf("[ way in  ] %s, %s: %d refused naming their table, %d taken\n", qPrintable(caller.key()),
+            std::printf("[ way in  ] %s, %s: %d refused, %d taken\n", qPrintable(caller.key()),
                         qPrintable(kind.key()), kind->first, kind->second);
             refused += kind->first;
             taken += kind->second;
