@@ -32,7 +32,7 @@ inline void swapColumns(db::Database &file, const QString &table, const QString 
 }
 
 inline void changeField(db::Database &file, const QString &table, const QString &field,
-                 const std::function<void(db::FieldDef &)> &change)
+                        const std::function<void(db::FieldDef &)> &change)
 {
     RebuildTable(file, table, [&](db::TableDef &t) {
         for (db::FieldDef &f : t.fields)

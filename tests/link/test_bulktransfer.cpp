@@ -610,7 +610,10 @@ TEST_F(BulkRuns, ADownloadIntoATableThatCannotHoldItsReplyStopsNamingTheTable)
 // says the download was completed or that the exchange did not answer,
 // and no record is left out while the others are stored.  One case for
 // each kind of decoder: the generic one (9991), the port map's own (724)
-// and a record longer than a frame (102).
+// and a record longer than a frame (102); and one where the port map's
+// devices, completed after its records are added, meet a UNIQUE index that
+// another program put on 724's device (taken here without the open's check,
+// which refuses such a file).
 TEST_F(BulkRuns, AReplyWithARecordItsTableRefusesStopsTheDownloadNamingTheTable)
 {
     // A record of 102: the port, nine destination ports none, four texts
@@ -624,17 +627,27 @@ TEST_F(BulkRuns, AReplyWithARecordItsTableRefusesStopsTheDownloadNamingTheTable)
         int msgId;
         QString table;
         QByteArray record;   // sent twice, after the exchange's own records
+        QStringList sql;     // run on the file first
     };
     const Case cases[] = {
-        {145, QStringLiteral("9991"), QByteArray::fromHex("0040050007 01")},
-        {118, QStringLiteral("724"), QByteArray::fromHex("0040 32303939 20202020")},
-        {3, QStringLiteral("102"), of102},
+        {145, QStringLiteral("9991"), QByteArray::fromHex("0040050007 01"), {}},
+        {118, QStringLiteral("724"), QByteArray::fromHex("0040 32303939 20202020"), {}},
+        {3, QStringLiteral("102"), of102, {}},
+        {118, QStringLiteral("724"), {},
+         {QStringLiteral("DELETE FROM [724]"), QStringLiteral("CREATE UNIQUE INDEX other_ux ON [724] (device)")}},
     };
+    int n = 0;
     for (const Case &c : cases) {
-        SCOPED_TRACE(c.table.toStdString());
-        const QString site = newSite(QStringLiteral("twice") + c.table);
+        SCOPED_TRACE((c.table + u' ' + c.sql.join(u';')).toStdString());
+        const QString site = newSite(QStringLiteral("refused%1").arg(++n));
+        if (!c.sql.isEmpty()) {
+            auto file = db::Database::open(site);
+            for (const QString &statement : c.sql)
+                file->execute(statement);
+        }
         const QList<QByteArray> own = sim.store(c.msgId);
-        sim.setStore(c.msgId, own + QList<QByteArray>{c.record, c.record});
+        if (!c.record.isEmpty())
+            sim.setStore(c.msgId, own + QList<QByteArray>{c.record, c.record});
         const QStringList before = tableRows(site, c.table);
         beginTransfer(2, site);
         const link::LoadItemSelection sel(2);
