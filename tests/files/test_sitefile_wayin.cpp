@@ -133,7 +133,7 @@ TEST_F(WayIn, EachKindOfChangeIsRefusedNamingItsTableByEveryCallerOrOpens)
         {"the step into use alone (the transfer's file, the conversion's source)", &WayIn::takeIntoUse},
         {"the conversion's copy of its source", &WayIn::openAsConversionSource},
     };
-    QMap<QString, std::pair<int, int>> counts;   // caller: refused, opened
+    QMap<QString, QMap<QString, std::pair<int, int>>> counts;   // caller: kind: refused, opened
     const QString folder = sitePath(QStringLiteral("wayin"));
     for (const Source &source : sources) {
         for (const Change &c : changesOf(source.table, source.key, source.a, source.b)) {
@@ -153,10 +153,11 @@ TEST_F(WayIn, EachKindOfChangeIsRefusedNamingItsTableByEveryCallerOrOpens)
                 const QByteArray before = test::FileBytes(path);
                 const QStringList beside = QDir(folder).entryList(QDir::Files | QDir::Hidden);
                 const QString refusal = (this->*caller)(path);
-                auto &[refused, opened] = counts[QLatin1String(callerName)];
+                // Counted by what the caller did, not by what it should do.
+                auto &[refused, opened] = counts[QLatin1String(callerName)][QLatin1String(c.kind)];
+                ++(refusal.isEmpty() ? opened : refused);
                 if (c.refused.isEmpty()) {
                     EXPECT_EQ(refusal, QString());
-                    ++opened;
                     continue;
                 }
                 // A table with more columns than its version wrote is of a
@@ -168,15 +169,19 @@ TEST_F(WayIn, EachKindOfChangeIsRefusedNamingItsTableByEveryCallerOrOpens)
                 }
                 EXPECT_TRUE(test::FileBytes(path) == before) << "the refused file was changed";
                 EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), beside);
-                ++refused;
             }
         }
     }
-    for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
-        std::printf("[ way in ] %s: %d refused naming their table, %d opened\n", qPrintable(it.key()),
-                    it->first, it->second);
-        EXPECT_GT(it->first, 0) << it.key().toStdString();
-        EXPECT_GT(it->second, 0) << it.key().toStdString() << " opened no file";
+    for (auto caller = counts.cbegin(); caller != counts.cend(); ++caller) {
+        int refused = 0, opened = 0;
+        for (auto kind = caller->cbegin(); kind != caller->cend(); ++kind) {
+            std::printf("[ way in ] %s, %s: %d refused, %d opened\n", qPrintable(caller.key()), qPrintable(kind.key()),
+                        kind->first, kind->second);
+            refused += kind->first;
+            opened += kind->second;
+        }
+        EXPECT_GT(refused, 0) << caller.key().toStdString() << " refused no file";
+        EXPECT_GT(opened, 0) << caller.key().toStdString() << " opened no file";
     }
 }
 
