@@ -129,6 +129,8 @@ void CopyTableDefinition(Context &ctx, int16_t table, uint8_t first, uint8_t las
 // columns carried over by name, so a download keeps every byte the exchange
 // sends.  A table already like the template is left alone.
 void WidenToTemplate(Context &ctx);
+// The tables WidenToTemplate brings to the template's form.
+QStringList WidenedTables();
 // Creates table `target` in the file from the template and adds one row for
 // each row of the file's table `source` (the target's columns first to last,
 // each from the source's column of its name); nothing when the file has

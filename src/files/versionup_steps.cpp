@@ -138,6 +138,14 @@ constexpr const char *kWidened[] = {"701", "834", "840", "841", "8411", "864", "
 
 } // namespace
 
+QStringList WidenedTables()
+{
+    QStringList out;
+    for (const char *table : kWidened)
+        out << QLatin1String(table);
+    return out;
+}
+
 void WidenToTemplate(Context &ctx)
 {
     for (const char *table : kWidened) {

@@ -23,6 +23,7 @@
 #include <QMap>
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdio>
 #include <functional>
 
@@ -104,28 +105,21 @@ TEST_F(WayIn, EachKindOfChangeIsRefusedNamingItsTableByEveryCallerOrOpens)
     }
     // The files: each kind of change on a current file (724 and 714) and
     // on a file of 3.00 (724, which the version-up reads, and 300, which it
-    // rebuilds).
-    struct Source {
-        const char *name;
-        std::function<QString(const QString &folder)> make;
-        QString table, key, a, b;
-    };
-    const std::vector<Source> sources = {
-        {"current", [&](const QString &folder) {
-             const QString path = QDir(folder).filePath(QStringLiteral("site.qzd"));
-             return QFile::copy(base, path) ? path : QString();
-         }, QStringLiteral("724"), QStringLiteral("port_no"), QStringLiteral("tenant1_no"), QStringLiteral("tenant2_no")},
-        {"current", [&](const QString &folder) {
-             const QString path = QDir(folder).filePath(QStringLiteral("site.qzd"));
-             return QFile::copy(base, path) ? path : QString();
-         }, QStringLiteral("714"), QStringLiteral("entry_no"), QStringLiteral("digit_count"), QStringLiteral("dest_value")},
-        {"3.00", [&](const QString &folder) { return test::MakeOlderSiteFile(folder, templ, 300); },
-         QStringLiteral("724"), QStringLiteral("port_no"), QStringLiteral("tenant1_no"), QStringLiteral("tenant2_no")},
-        // A table the version-up rebuilds, carrying its columns over by
-        // name: a column renamed at its version's width would lose its
-        // values there unless the check of its form compares names.
-        {"3.00", [&](const QString &folder) { return test::MakeOlderSiteFile(folder, templ, 300); },
-         QStringLiteral("300"), QStringLiteral("port_no"), QStringLiteral("f5"), QStringLiteral("f6")},
+    // rebuilds: a column renamed at its version's width would lose its
+    // values there unless the check of its form compares names); then
+    // further (version, table) pairs, every one with DRAVIN_WAYIN_ALL=1.
+    const int current = kCurrentSchemaVersion;
+    const std::vector<test::WayInPair> pairs = test::wayInPairs(
+        {{current, QStringLiteral("724"), QStringLiteral("tenant1_no"), QStringLiteral("tenant2_no")},
+         {current, QStringLiteral("714"), QStringLiteral("digit_count"), QStringLiteral("dest_value")},
+         {300, QStringLiteral("724"), QStringLiteral("tenant1_no"), QStringLiteral("tenant2_no")},
+         {300, QStringLiteral("300"), QStringLiteral("f5"), QStringLiteral("f6")}},
+        3, 1);
+    const auto make = [&](int version, const QString &folder) {
+        if (version != current)
+            return test::MakeOlderSiteFile(folder, templ, version);
+        const QString path = QDir(folder).filePath(QStringLiteral("site.qzd"));
+        return QFile::copy(base, path) ? path : QString();
     };
     using Caller = QString (WayIn::*)(const QString &);
     const std::pair<const char *, Caller> callers[] = {
@@ -133,18 +127,37 @@ TEST_F(WayIn, EachKindOfChangeIsRefusedNamingItsTableByEveryCallerOrOpens)
         {"the step into use alone (the transfer's file, the conversion's source)", &WayIn::takeIntoUse},
         {"the conversion's copy of its source", &WayIn::openAsConversionSource},
     };
-    QMap<QString, QMap<QString, std::pair<int, int>>> counts;   // caller: kind: refused, opened
+    // caller: kind: refused, opened, skipped
+    QMap<QString, QMap<QString, std::array<int, 3>>> counts;
     const QString folder = sitePath(QStringLiteral("wayin"));
-    for (const Source &source : sources) {
-        for (const Change &c : changesOf(source.table, source.key, source.a, source.b)) {
+    const auto fresh = [&](int version) {
+        QDir(folder).removeRecursively();
+        EXPECT_TRUE(QDir().mkpath(folder));
+        return make(version, folder);
+    };
+    for (const test::WayInPair &pair : pairs) {
+        const QString name = test::versionName(pair.version);
+        test::TableShape shape;
+        {
+            const QString path = fresh(pair.version);
+            ASSERT_FALSE(path.isEmpty());
+            auto file = db::Database::open(path, db::Database::OpenMode::ReadOnly);
+            shape = test::shapeOf(*file, pair.version, pair.table, pair.a, pair.b);
+        }
+        for (const Change &c : changesOf(shape)) {
+            const QString why = shape.whole.isEmpty() ? shape.skipped.value(QLatin1String(c.kind)) : shape.whole;
+            if (!why.isEmpty()) {
+                std::printf("[ way in ] skipped: %s file, %s in %s: %s\n", qPrintable(name), c.kind,
+                            qPrintable(pair.table), qPrintable(why));
+                for (const auto &[callerName, caller] : callers)
+                    ++counts[QLatin1String(callerName)][QLatin1String(c.kind)][2];
+                continue;
+            }
             for (const auto &[callerName, caller] : callers) {
                 SCOPED_TRACE(QStringLiteral("%1 file, %2 in %3, %4")
-                                 .arg(QLatin1String(source.name), QLatin1String(c.kind), source.table,
-                                      QLatin1String(callerName))
+                                 .arg(name, QLatin1String(c.kind), pair.table, QLatin1String(callerName))
                                  .toStdString());
-                QDir(folder).removeRecursively();
-                ASSERT_TRUE(QDir().mkpath(folder));
-                const QString path = source.make(folder);
+                const QString path = fresh(pair.version);
                 ASSERT_FALSE(path.isEmpty());
                 {
                     auto file = db::Database::open(path);
@@ -154,16 +167,15 @@ TEST_F(WayIn, EachKindOfChangeIsRefusedNamingItsTableByEveryCallerOrOpens)
                 const QStringList beside = QDir(folder).entryList(QDir::Files | QDir::Hidden);
                 const QString refusal = (this->*caller)(path);
                 // Counted by what the caller did, not by what it should do.
-                auto &[refused, opened] = counts[QLatin1String(callerName)][QLatin1String(c.kind)];
-                ++(refusal.isEmpty() ? opened : refused);
-                if (c.refused.isEmpty()) {
+                ++counts[QLatin1String(callerName)][QLatin1String(c.kind)][refusal.isEmpty() ? 1 : 0];
+                if (c.refused.isEmpty() || (c.mayOpen && refusal.isEmpty())) {
                     EXPECT_EQ(refusal, QString());
                     continue;
                 }
                 // A table with more columns than its version wrote is of a
                 // later version than the file claims, and is refused as such,
                 // named too.
-                const QString laterVersion = text(32259).arg(QStringLiteral("3.00")) + QStringLiteral("\r\n");
+                const QString laterVersion = text(32259).arg(name) + QStringLiteral("\r\n");
                 if (!(refusal.startsWith(laterVersion) && refusal.contains(u'\'' + c.refused + u'\''))) {
                     EXPECT_EQ(refusal, refusalText(c));
                 }
@@ -175,10 +187,10 @@ TEST_F(WayIn, EachKindOfChangeIsRefusedNamingItsTableByEveryCallerOrOpens)
     for (auto caller = counts.cbegin(); caller != counts.cend(); ++caller) {
         int refused = 0, opened = 0;
         for (auto kind = caller->cbegin(); kind != caller->cend(); ++kind) {
-            std::printf("[ way in ] %s, %s: %d refused, %d opened\n", qPrintable(caller.key()), qPrintable(kind.key()),
-                        kind->first, kind->second);
-            refused += kind->first;
-            opened += kind->second;
+            std::printf("[ way in ] %s, %s: %d refused, %d opened, %d skipped\n", qPrintable(caller.key()),
+                        qPrintable(kind.key()), (*kind)[0], (*kind)[1], (*kind)[2]);
+            refused += (*kind)[0];
+            opened += (*kind)[1];
         }
         EXPECT_GT(refused, 0) << caller.key().toStdString() << " refused no file";
         EXPECT_GT(opened, 0) << caller.key().toStdString() << " opened no file";

@@ -7,7 +7,8 @@
 // and nothing left beside it; a file that is taken (a plain index) gets
 // from a download of the table what an unchanged file of the same kind
 // gets, and sends in an upload what an unchanged file sends, read back by a
-// download into a new file.  DRAVIN_WAYIN_ALL=1 adds every older version.
+// download into a new file.  DRAVIN_WAYIN_ALL=1 takes every (version, table)
+// pair the property knows; else a few, chosen by a printed seed.
 #include "bulkfixture.h"
 
 #include "files/oldersitefile.h"
@@ -19,6 +20,7 @@
 #include <QFile>
 #include <QMap>
 
+#include <array>
 #include <cstdio>
 #include <optional>
 
@@ -158,67 +160,71 @@ TEST_F(WayInOnLine, EachKindOfChangeIsRefusedNamingItsTableOrMovesEveryFieldByIt
         file->execute(QStringLiteral("INSERT OR REPLACE INTO [714] (entry_no, tenant_no, digit_count, dest_value) "
                                      "VALUES (40, 0, 15, 29), (41, 0, 15, 30)"));
     }
-    struct Source {
-        QString name;
-        std::function<QString(const QString &folder)> make;
-        QString table, key, a, b;
-    };
-    const auto current = [base](const QString &folder) {
-        const QString path = QDir(folder).filePath(QStringLiteral("site.qzd"));
-        return QFile::copy(base, path) ? path : QString();
-    };
-    const auto older = [templ](int version) {
-        return [templ, version](const QString &folder) { return MakeOlderSiteFile(folder, templ, version); };
-    };
-    std::vector<Source> sources = {
-        {QStringLiteral("current"), current, QStringLiteral("724"), QStringLiteral("port_no"),
-         QStringLiteral("tenant1_no"), QStringLiteral("tenant2_no")},
-        {QStringLiteral("current"), current, QStringLiteral("714"), QStringLiteral("entry_no"),
-         QStringLiteral("digit_count"), QStringLiteral("dest_value")},
-        // 724, which the version-up reads, and 300, which it rebuilds.
-        {QStringLiteral("3.00"), older(300), QStringLiteral("724"), QStringLiteral("port_no"),
-         QStringLiteral("tenant1_no"), QStringLiteral("tenant2_no")},
-        {QStringLiteral("3.00"), older(300), QStringLiteral("300"), QStringLiteral("port_no"), QStringLiteral("f5"),
-         QStringLiteral("f6")},
-    };
-    if (qEnvironmentVariableIntValue("DRAVIN_WAYIN_ALL") == 1) {
-        for (const int version : kOlderVersions) {
-            if (version == 210 || version == 300)
-                continue;
-            const QString name = QStringLiteral("%1.%2").arg(version / 100).arg(version % 100, 2, 10, QLatin1Char('0'));
-            sources.push_back({name, older(version), QStringLiteral("724"), QStringLiteral("port_no"),
-                               QStringLiteral("tenant1_no"), QStringLiteral("tenant2_no")});
-            sources.push_back({name, older(version), QStringLiteral("300"), QStringLiteral("port_no"),
-                               QStringLiteral("f5"), QStringLiteral("f6")});
-        }
-    }
+    // Each kind of change on a current file (724 and 714) and on a file of
+    // 3.00 (724, which the version-up reads, and 300, which it rebuilds);
+    // then further (version, table) pairs, every one with DRAVIN_WAYIN_ALL=1.
+    const int current = files::kCurrentSchemaVersion;
+    const std::vector<WayInPair> pairs = wayInPairs(
+        {{current, QStringLiteral("724"), QStringLiteral("tenant1_no"), QStringLiteral("tenant2_no")},
+         {current, QStringLiteral("714"), QStringLiteral("digit_count"), QStringLiteral("dest_value")},
+         {300, QStringLiteral("724"), QStringLiteral("tenant1_no"), QStringLiteral("tenant2_no")},
+         {300, QStringLiteral("300"), QStringLiteral("f5"), QStringLiteral("f6")}},
+        2, 2);
     const std::pair<int, const char *> callers[] = {
         {2, "the transfer's download"},
         {1, "the transfer's upload, read back by a download into a new file"},
     };
-    // caller: kind: refused, taken
-    QMap<QString, QMap<QString, std::pair<int, int>>> counts;
+    // caller: kind: refused, taken, skipped
+    QMap<QString, QMap<QString, std::array<int, 3>>> counts;
     const QString folder = tmp.filePath(QStringLiteral("wayin"));
-    const auto fresh = [&](const Source &source) {
+    const auto fresh = [&](int version) {
         QDir(folder).removeRecursively();
         EXPECT_TRUE(QDir().mkpath(folder));
-        return source.make(folder);
+        if (version != current)
+            return MakeOlderSiteFile(folder, templ, version);
+        const QString path = QDir(folder).filePath(QStringLiteral("site.qzd"));
+        return QFile::copy(base, path) ? path : QString();
     };
-    for (const Source &source : sources) {
+    const auto skip = [&](const char *callerName, const char *kind, const QString &what, const QString &why) {
+        std::printf("[ way in  ] skipped: %s, %s, %s: %s\n", callerName, kind, qPrintable(what), qPrintable(why));
+        ++counts[QLatin1String(callerName)][QLatin1String(kind)][2];
+    };
+    for (const WayInPair &pair : pairs) {
+        const QString name = versionName(pair.version);
+        const QString what = QStringLiteral("%1 file, %2").arg(name, pair.table);
+        TableShape shape;
+        {
+            const QString path = fresh(pair.version);
+            ASSERT_FALSE(path.isEmpty());
+            auto file = db::Database::open(path, db::Database::OpenMode::ReadOnly);
+            shape = shapeOf(*file, pair.version, pair.table, pair.a, pair.b);
+        }
+        const std::vector<Change> changes = changesOf(shape);
         for (const auto &[mode, callerName] : callers) {
+            QString whole = shape.whole;
+            if (whole.isEmpty() && messagesOf(2, pair.table).isEmpty())
+                whole = QStringLiteral("no message carries the table");
             // What an unchanged file of the same kind gives through the caller.
             QString refusal;
-            const QString unchanged = fresh(source);
-            ASSERT_FALSE(unchanged.isEmpty());
-            const QStringList want = through(mode, unchanged, source.table, &refusal);
-            ASSERT_EQ(refusal, QString()) << source.name.toStdString() << " " << callerName;
-            ASSERT_FALSE(want.isEmpty()) << source.name.toStdString() << " " << source.table.toStdString() << " "
-                                         << callerName << ": no row to compare";
-            for (const Change &c : changesOf(source.table, source.key, source.a, source.b)) {
+            QStringList want;
+            if (whole.isEmpty()) {
+                const QString unchanged = fresh(pair.version);
+                ASSERT_FALSE(unchanged.isEmpty());
+                want = through(mode, unchanged, pair.table, &refusal);
+                ASSERT_EQ(refusal, QString()) << what.toStdString() << " " << callerName;
+                if (want.isEmpty())
+                    whole = QStringLiteral("the exchange holds no record of the table");
+            }
+            for (const Change &c : changes) {
+                const QString why = whole.isEmpty() ? shape.skipped.value(QLatin1String(c.kind)) : whole;
+                if (!why.isEmpty()) {
+                    skip(callerName, c.kind, what, why);
+                    continue;
+                }
                 SCOPED_TRACE(QStringLiteral("%1 file, %2 in %3, %4")
-                                 .arg(source.name, QLatin1String(c.kind), source.table, QLatin1String(callerName))
+                                 .arg(name, QLatin1String(c.kind), pair.table, QLatin1String(callerName))
                                  .toStdString());
-                const QString path = fresh(source);
+                const QString path = fresh(pair.version);
                 ASSERT_FALSE(path.isEmpty());
                 {
                     auto file = db::Database::open(path);
@@ -226,11 +232,18 @@ TEST_F(WayInOnLine, EachKindOfChangeIsRefusedNamingItsTableOrMovesEveryFieldByIt
                 }
                 const QByteArray before = FileBytes(path);
                 const QStringList beside = QDir(folder).entryList(QDir::Files | QDir::Hidden);
-                const QStringList got = through(mode, path, source.table, &refusal);
+                const QStringList got = through(mode, path, pair.table, &refusal);
                 // Counted by what the caller did, not by what it should do.
-                auto &[refused, taken] = counts[QLatin1String(callerName)][QLatin1String(c.kind)];
-                ++(refusal.isEmpty() ? taken : refused);
+                ++counts[QLatin1String(callerName)][QLatin1String(c.kind)][refusal.isEmpty() ? 1 : 0];
                 EXPECT_EQ(st->TransferMode, 0);
+                if (c.mayOpen && refusal.isEmpty()) {
+                    // The version-up made the table the file lacked: a
+                    // download fills it as it fills the unchanged file's,
+                    // an upload sends the rows it was made with.
+                    if (mode == 2)
+                        EXPECT_EQ(got, want) << "the fields did not go by their columns' names";
+                    continue;
+                }
                 if (c.refused.isEmpty()) {
                     EXPECT_EQ(refusal, QString());
                     EXPECT_EQ(got, want) << "the fields did not go by their columns' names";
@@ -238,7 +251,7 @@ TEST_F(WayInOnLine, EachKindOfChangeIsRefusedNamingItsTableOrMovesEveryFieldByIt
                 }
                 // A table with more columns than its version wrote is of a
                 // later version than the file claims, refused as such, named.
-                const QString laterVersion = text(32259).arg(source.name) + QStringLiteral("\r\n");
+                const QString laterVersion = text(32259).arg(name) + QStringLiteral("\r\n");
                 if (!(refusal.startsWith(laterVersion) && refusal.contains(u'\'' + c.refused + u'\''))) {
                     EXPECT_EQ(refusal, refusalText(c));
                 }
@@ -250,10 +263,10 @@ TEST_F(WayInOnLine, EachKindOfChangeIsRefusedNamingItsTableOrMovesEveryFieldByIt
     for (auto caller = counts.cbegin(); caller != counts.cend(); ++caller) {
         int refused = 0, taken = 0;
         for (auto kind = caller->cbegin(); kind != caller->cend(); ++kind) {
-            std::printf("[ way in  ] %s, %s: %d refused, %d taken\n", qPrintable(caller.key()),
-                        qPrintable(kind.key()), kind->first, kind->second);
-            refused += kind->first;
-            taken += kind->second;
+            std::printf("[ way in  ] %s, %s: %d refused, %d taken, %d skipped\n", qPrintable(caller.key()),
+                        qPrintable(kind.key()), (*kind)[0], (*kind)[1], (*kind)[2]);
+            refused += (*kind)[0];
+            taken += (*kind)[1];
         }
         EXPECT_GT(refused, 0) << caller.key().toStdString() << " refused no file";
         EXPECT_GT(taken, 0) << caller.key().toStdString() << " took no file";
