@@ -997,13 +997,15 @@ TEST(VersionUpFailure, AnAlteredTableIsNamedAsTheOpenCheckNamesIt)
 
 // While it lives, the tool works as a user who may write the site file but
 // not make a file in its folder (as the user "nobody" where the tests run
-// as root, whom modes do not bind).
+// as root, whom modes do not bind); `sticky`: a folder anyone may write that
+// keeps each user's files (mode 1777), where only the file's owner may
+// replace it.
 class UserWhoMayNotWriteTheFolder {
 public:
-    UserWhoMayNotWriteTheFolder(const QString &folder, const QString &file) : folder_(folder)
+    UserWhoMayNotWriteTheFolder(const QString &folder, const QString &file, bool sticky = false) : folder_(folder)
     {
         ::chmod(QFile::encodeName(file).constData(), 0666);
-        ::chmod(QFile::encodeName(folder_).constData(), 0555);
+        ::chmod(QFile::encodeName(folder_).constData(), sticky ? 01777 : 0555);
         if (::geteuid() == 0) {
             ::setfsuid(kNobody);
             asNobody_ = ::setfsuid(kNobody) == int(kNobody);
@@ -1025,24 +1027,42 @@ private:
 // A file of an older version that this user may only read, in a folder the
 // user may write (the converted copy could take its place by a rename, and
 // be the reader's), or that the user may write in a folder the user may
-// not: the version-up is refused in the user's words, naming no step, and
-// the file and its folder stay as they were.
+// not, or in a folder that keeps each user's files (another user's file,
+// where the tests run as root): the version-up is refused in the user's
+// words, naming no step, and the file and its folder stay as they were.
 TEST(VersionUpFailure, AUserWhoMayNotReplaceTheFileLeavesItAsItWas)
 {
-    for (const bool mayWriteTheFile : {false, true}) {
-        SCOPED_TRACE(mayWriteTheFile ? "a folder the user may not write" : "a file the user may not write");
+    enum class Mode { ReadOnlyFile, ReadOnlyFolder, StickyFolder };
+    const std::pair<Mode, const char *> modes[] = {
+        {Mode::ReadOnlyFile, "a file the user may not write"},
+        {Mode::ReadOnlyFolder, "a folder the user may not write"},
+        {Mode::StickyFolder, "another user's file in a folder that keeps each user's files"},
+    };
+    for (const auto &[mode, name] : modes) {
+        SCOPED_TRACE(name);
+        // Only root's files are another user's here.
+        if (mode == Mode::StickyFolder && ::geteuid() != 0)
+            continue;
         Site site(300);
+        if (mode == Mode::StickyFolder) {
+            // The other user reads the tool's template as any user does.
+            const QString db = system::dbFolder();
+            ::chmod(QFile::encodeName(QFileInfo(db).absolutePath()).constData(), 0755);
+            ::chmod(QFile::encodeName(db).constData(), 0755);
+            ::chmod(QFile::encodeName(files::TemplatePath()).constData(), 0644);
+        }
         const QByteArray before = test::FileBytes(site.path);
         const QFileInfo was(site.path);
         bool converted = true;
         {
             std::unique_ptr<test::UserWhoMayNotWrite> reader;
             std::unique_ptr<UserWhoMayNotWriteTheFolder> writer;
-            if (mayWriteTheFile)
-                writer = std::make_unique<UserWhoMayNotWriteTheFolder>(site.dir.path(), site.path);
+            if (mode != Mode::ReadOnlyFile)
+                writer = std::make_unique<UserWhoMayNotWriteTheFolder>(site.dir.path(), site.path,
+                                                                       mode == Mode::StickyFolder);
             else
                 reader = std::make_unique<test::UserWhoMayNotWrite>(site.dir.path());
-            ASSERT_EQ(test::UserWhoMayNotWrite::mayWrite(site.path), mayWriteTheFile);
+            ASSERT_EQ(test::UserWhoMayNotWrite::mayWrite(site.path), mode != Mode::ReadOnlyFile);
             converted = VersionUpDatabase(300);
         }
         EXPECT_FALSE(converted);
