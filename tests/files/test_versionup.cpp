@@ -1076,6 +1076,40 @@ TEST(VersionUpFailure, AUserWhoMayNotReplaceTheFileLeavesItAsItWas)
     }
 }
 
+// A file of the oldest form stamped with the current version that this
+// user may only read: refused in the user's words, which speak of its
+// tables' form, not of a version that made it (its stamp says the current
+// one), and the file stays as it was.
+TEST(VersionUpFailure, AnOldestFormFileStampedCurrentThatTheUserMayNotWriteIsRefusedInTheUsersWords)
+{
+    Site site(210);
+    {
+        auto file = db::Database::open(site.path);
+        file->execute(QStringLiteral("UPDATE file_info SET version_major = '3', version_minor = '75'"));
+    }
+    site.st->DbVersion = 375;
+    site.st->SourceVersion = 375;
+    // The other user reads the file and the tool's template.
+    const QString db = system::dbFolder();
+    ::chmod(QFile::encodeName(QFileInfo(db).absolutePath()).constData(), 0755);
+    ::chmod(QFile::encodeName(db).constData(), 0755);
+    ::chmod(QFile::encodeName(files::TemplatePath()).constData(), 0644);
+    ::chmod(QFile::encodeName(site.path).constData(), 0644);
+    const QByteArray before = test::FileBytes(site.path);
+    bool brought = true;
+    {
+        test::UserWhoMayNotWrite reader(site.dir.path());
+        brought = files::BringUpTheOldestFormStampedCurrent();
+    }
+    EXPECT_FALSE(brought);
+    ASSERT_EQ(site.dialogs->messages.size(), 1);
+    const QString said = site.dialogs->messages[0].text;
+    EXPECT_EQ(said.toStdString(), app::GetLangText(32341).toStdString());
+    EXPECT_FALSE(said.contains(QStringLiteral("older version"))) << said.toStdString();
+    EXPECT_EQ(test::FileBytes(site.path), before);
+    EXPECT_EQ(site.filesInFolder(), QStringList{QStringLiteral("site.qzd")});
+}
+
 TEST(VersionUpFailure, AMissingFileIsReportedNotConverted)
 {
     Site site(300);
