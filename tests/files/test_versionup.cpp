@@ -698,6 +698,30 @@ TEST(OlderForms, ATableUnlikeItsVersionIsRefusedBeforeAnyStep)
     }
 }
 
+// A table a step rebuilds with a column another program added at its end
+// is refused naming the table before any step: the rebuild would drop the
+// column's values.  825 among them, whose releases wrote one column fewer
+// than its rebuild carries, so that the added column is carried in the
+// template's last one's place unless its name is compared.
+TEST(OlderForms, AColumnAddedAtTheEndOfARebuiltTableIsRefusedNamingTheTable)
+{
+    const struct {
+        int version;
+        const char *table;
+    } cases[] = {{300, "825"}, {301, "825"}, {300, "300"}, {303, "425"}};
+    Site site(300);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.version << " " << c.table);
+        site.load(c.version);
+        {
+            auto file = site.open();
+            file->execute(QStringLiteral("ALTER TABLE [%1] ADD COLUMN added_by_other INTEGER DEFAULT 7")
+                              .arg(QLatin1String(c.table)));
+        }
+        ExpectVersionUpRefusedNaming(site, c.version, QLatin1String(c.table));
+    }
+}
+
 // A step that rebuilds a table takes each column by its name: a table that
 // lacks a column (run here without the check before the steps) keeps every
 // other value in its own field, the missing one at its default.

@@ -143,16 +143,16 @@ inline std::vector<Change> changesOf(const TableShape &s)
     return {
         {"a column renamed at its width", table,
          [=](db::Database &f) {
-             f.execute(QStringLiteral("ALTER TABLE %1 RENAME COLUMN %2 TO renamed").arg(t, a));
+             f.execute(QStringLiteral("ALTER TABLE %1 RENAME COLUMN %2 TO renamed_by_other").arg(t, a));
          }},
         {"two columns swapped", table, [=](db::Database &f) { swapColumns(f, table, a, b); }},
         {"two columns of different types swapped", table, [=](db::Database &f) { swapColumns(f, table, s.p, s.q); }},
         {"a column added at the end", table,
-         [=](db::Database &f) { f.execute(QStringLiteral("ALTER TABLE %1 ADD COLUMN extra INTEGER").arg(t)); }},
+         [=](db::Database &f) { f.execute(QStringLiteral("ALTER TABLE %1 ADD COLUMN added_by_other INTEGER").arg(t)); }},
         {"a column added in the middle", table,
          [=](db::Database &f) {
              RebuildTable(f, table, [](db::TableDef &d) {
-                 d.fields.insert(1, db::FieldDef{QStringLiteral("extra"), db::FieldType::Integer, 0, {}, false});
+                 d.fields.insert(1, db::FieldDef{QStringLiteral("added_by_other"), db::FieldType::Integer, 0, {}, false});
              });
          }},
         {"two columns left out", table,
