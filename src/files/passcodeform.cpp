@@ -89,6 +89,11 @@ PassCodeForm::PassCodeForm()
     } catch (const db::DbError &e) {
         candidate_.reset();
         refusal_ = SiteFileErrorText(e);
+        // A transfer's file refused before its code is asked for ends the
+        // transfer as a cancel does: the tool stays on line with its work
+        // database, no transfer pending.
+        if (situation_ == Situation::Transfer && passCodeOnLineHooks().cancelled)
+            passCodeOnLineHooks().cancelled(*this);
     }
 }
 

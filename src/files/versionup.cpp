@@ -164,7 +164,7 @@ struct Outcome {
 // form (stamped current by an earlier release without bringing them up).
 enum class Run { FromItsVersion, StampedOldestForm };
 
-Outcome runVersionUp(const QString &filePath, int16_t version, bool stampFileInfo, Run run, bool wholeFile)
+Outcome runVersionUp(const QString &filePath, int16_t version, bool stampFileInfo, Run run)
 {
     using namespace versionup;
     Outcome out;
@@ -284,7 +284,7 @@ Outcome runVersionUp(const QString &filePath, int16_t version, bool stampFileInf
                 // The converted copy is the file the sheets will use: it
                 // holds every table of the template with its columns, or
                 // the user's file stays as it was.
-                if (wholeFile) {
+                {
                     const SchemaTables wanted = ReadSchemaTables(*file, QLatin1String(TemplateSchema));
                     const QString table = TableUnlikeTemplate(
                         ReadSchemaTables(*file, QStringLiteral("main"), &wanted).columns, wanted.columns);
@@ -376,7 +376,7 @@ namespace {
 
 // The run on state().DbFilePath with the file closed and locked, and what
 // the user is told when it fails.
-bool versionUp(int16_t version, Run run, bool wholeFile = true)
+bool versionUp(int16_t version, Run run)
 {
     app::State &st = app::state();
     const QString path = st.DbFilePath;
@@ -399,7 +399,7 @@ bool versionUp(int16_t version, Run run, bool wholeFile = true)
     } else {
         app::ShowDispMsg(QStringLiteral("Doing database conversion to final version..."),
                          QStringLiteral("Wait a minute ..."));
-        out = runVersionUp(path, version, stamp, run, wholeFile);
+        out = runVersionUp(path, version, stamp, run);
         app::HideDispMsg();
     }
 
@@ -454,11 +454,6 @@ bool versionUp(int16_t version, Run run, bool wholeFile = true)
 } // namespace
 
 bool VersionUpDatabase(int16_t version) { return versionUp(version, Run::FromItsVersion); }
-
-bool versionup::VersionUpOfTablesTheStepsTake(int16_t version)
-{
-    return versionUp(version, Run::FromItsVersion, false);
-}
 
 bool BringUpTheOldestFormStampedCurrent()
 {

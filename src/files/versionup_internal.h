@@ -129,6 +129,8 @@ void CopyTableDefinition(Context &ctx, int16_t table, uint8_t first, uint8_t las
 // columns carried over by name, so a download keeps every byte the exchange
 // sends.  A table already like the template is left alone.
 void WidenToTemplate(Context &ctx);
+// The tables WidenToTemplate brings to the template's form.
+QStringList WidenedTables();
 // Creates table `target` in the file from the template and adds one row for
 // each row of the file's table `source` (the target's columns first to last,
 // each from the source's column of its name); nothing when the file has
@@ -200,13 +202,6 @@ struct Step {
 };
 // The steps a file of `version` goes through, in order.
 QVector<Step> StepsFor(int16_t version);
-
-// Tests of the steps on a file that holds only the tables they take (the
-// fixtures of each older version): VersionUpDatabase without its last
-// check that the converted copy holds every other table of the template.
-// Every file taken into use goes through VersionUpDatabase or
-// BringUpOpenFile instead.
-bool VersionUpOfTablesTheStepsTake(int16_t version);
 
 // Tests: called with the step's name after each step has done its work; a
 // hook that throws makes that step fail.  An empty function removes it.

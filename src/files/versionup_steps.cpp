@@ -138,6 +138,14 @@ constexpr const char *kWidened[] = {"701", "834", "840", "841", "8411", "864", "
 
 } // namespace
 
+QStringList WidenedTables()
+{
+    QStringList out;
+    for (const char *table : kWidened)
+        out << QLatin1String(table);
+    return out;
+}
+
 void WidenToTemplate(Context &ctx)
 {
     for (const char *table : kWidened) {
@@ -472,9 +480,12 @@ QString TableUnlikeItsVersion(Context &ctx, int16_t version)
         // of a later version than the file says: the step refuses it as
         // such.
         if (!form.templateForm && had->fields.size() > form.width) {
+            // Its columns are the template's as far as the template goes:
+            // a column of another name would be lost by the rebuild.
+            const int known = int(qMin(had->fields.size(), wanted->fields.size()));
             db::TableDef first = *had;
-            first.fields.resize(form.width);
-            if (firstColumnsOf(first, *wanted, form.width))
+            first.fields.resize(known);
+            if (firstColumnsOf(first, *wanted, known))
                 continue;
         }
         return table;

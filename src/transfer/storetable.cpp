@@ -19,6 +19,8 @@ namespace {
 constexpr int kFirstSizeColumn = 4;
 // The refusal of a reply that its table has no column for.
 constexpr int16_t kTextTableTooNarrow = 32298;
+// The refusal of a reply with a record its table does not take.
+constexpr int16_t kTextRecordRefused = 32360;
 
 int sizeAt(const db::Recordset &rs, int column)
 {
@@ -39,11 +41,10 @@ int intAt(const db::Recordset &rs, int column)
     return ok ? v : 0;
 }
 
+// A value a column refuses or a key the table already holds: the file
+// refuses the record itself, not the exchange.
 bool isConstraintFailure(const db::DbError &e)
 {
-    // A value the column refuses or a duplicate key: the record is lost, the
-    // others are stored.  Anything else (I/O, a locked or damaged file) is a
-    // failure of the whole reply.
     return (e.number() & 0xFF) == SQLITE_CONSTRAINT || e.number() == db::kOutOfRangeError || e.number() == 3421
            || e.number() == db::kTooLongError;
 }
@@ -359,16 +360,24 @@ StoreOutcome StoreRxMmcData(int16_t msgId, int32_t byteCount)
                 DecodeGenericRecord(*rs, rx, start, *layout, fieldCount, coding.textFields);
             try {
                 rs->update();
-            } catch (const db::DbError &e) {
+            } catch (const db::DbError &) {
+                // A record left out while the others are stored would be
+                // lost without a word: the whole reply is rolled back.
                 rs->cancelUpdate();
-                if (!isConstraintFailure(e))
-                    throw;
+                throw;
             }
         }
         if (coding.afterStore)
             coding.afterStore(db);
         trans.commit();
-    } catch (const db::DbError &) {
+    } catch (const db::DbError &e) {
+        // A record the file refuses (a key it holds twice, a value its
+        // column does not take, a rule another program added), while the
+        // records are added or completed after them, fails the reply naming
+        // the table: the table keeps its old rows, and the run says why
+        // instead of reporting that the exchange did not answer.
+        if (isConstraintFailure(e))
+            lastRefusal() = app::GetLangText(kTextRecordRefused).arg(name);
         return StoreOutcome::Failed;
     }
     return StoreOutcome::Stored;

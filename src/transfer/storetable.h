@@ -92,14 +92,14 @@ enum class StoreOutcome {
 
 // Replaces the rows of the message's table by the records of the first
 // `byteCount` bytes of state().RxData (bytes after the last whole record are
-// ignored).  The replacement runs in one transaction: a record that cannot be
-// added (a duplicate key, a value its column refuses) is left out and the
-// others are stored, but any other failure of the database rolls the whole
-// reply back and the table keeps its old rows.  For table 20000 the record is
-// the whole data and it has byteCount - 3 fields.
+// ignored).  The replacement runs in one transaction: any failure of the
+// database rolls the whole reply back and the table keeps its old rows; no
+// record is ever left out while the others are stored.  For table 20000 the
+// record is the whole data and it has byteCount - 3 fields.
 // A table with no column for a field the records carry (a file an older
-// release or another program wrote) is not touched: the reply Failed, and
-// StoreRefusal() names the table.
+// release or another program wrote) is not touched, and a table that refuses
+// a record (a key it holds twice, a value its column does not take) keeps
+// its old rows: the reply Failed, and StoreRefusal() names the table.
 StoreOutcome StoreRxMmcData(int16_t msgId, int32_t byteCount);
 // Why the last StoreRxMmcData failed, in the user's words, when it refused
 // the reply for its table (empty otherwise).

@@ -12,6 +12,7 @@
 #include "core/state.h"
 #include "files/fileinfo.h"
 #include "files/newfile.h"
+#include "files/oldersitefile.h"
 #include "files/passcode.h"
 #include "files/passcodeform.h"
 #include "files/siteguard.h"
@@ -431,16 +432,13 @@ void SiteFaults::endlessViewsAreRefusedWithinSeconds()
 void SiteFaults::aWriteAheadLogIsFoldedBeforeAVersionUpCopiesTheFile()
 {
     const QString path = sitePath(QStringLiteral("wal.qzd"));
-    {
-        auto file = db::Database::create(path);
-        db::loadTextTables(*file, db::parseDbtFile(test::sourceDir() + QStringLiteral("/tests/files/fixtures/schema_v300.dbt")));
-    }
+    ASSERT_TRUE(QFile::rename(test::MakeOlderSiteFile(sites.path(), files::TemplatePath(), 300), path));
     leaveRowsInWriteAheadLog(path, 5);
     st->DbFilePath = path;
     st->OnLine = true;
     st->TransferMode = 1;
     dialogs->messages.clear();
-    EXPECT_TRUE(versionup::VersionUpOfTablesTheStepsTake(300)) << messageTexts().join(u'\n').toStdString();
+    EXPECT_TRUE(files::BringUpOpenFile(300)) << messageTexts().join(u'\n').toStdString();
     EXPECT_FALSE(QFileInfo::exists(db::WalPathOf(path)));
     EXPECT_FALSE(QFileInfo::exists(db::ShmPathOf(path)));
     auto db = db::Database::open(path, db::Database::OpenMode::ReadOnly);

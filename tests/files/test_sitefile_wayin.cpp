@@ -9,6 +9,7 @@
 // for byte as it was and nothing left beside it; a change that cannot (a
 // plain index) opens.
 #include "files/fileinfo.h"
+#include "files/wayinchanges.h"
 #include "files/newfile.h"
 #include "files/oldersitefile.h"
 #include "files/siteguard.h"
@@ -22,106 +23,17 @@
 #include <QMap>
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdio>
 #include <functional>
 
 using namespace dravin;
 using namespace dravin::files;
+using dravin::test::Change;
+using dravin::test::changesOf;
+using dravin::test::refusalText;
 
 namespace {
-
-// A change another program makes to a file; `refused` is what a refusal
-// names (a table, or "<table>: <object>"), empty for a change that opens.
-struct Change {
-    const char *kind;
-    QString refused;
-    std::function<void(db::Database &)> make;
-};
-
-void swapColumns(db::Database &file, const QString &table, const QString &a, const QString &b)
-{
-    const QString t = db::Database::quoteName(table);
-    file.execute(QStringLiteral("ALTER TABLE %1 RENAME COLUMN %2 TO swap_tmp").arg(t, a));
-    file.execute(QStringLiteral("ALTER TABLE %1 RENAME COLUMN %2 TO %3").arg(t, b, a));
-    file.execute(QStringLiteral("ALTER TABLE %1 RENAME COLUMN swap_tmp TO %2").arg(t, b));
-}
-
-void changeField(db::Database &file, const QString &table, const QString &field,
-                 const std::function<void(db::FieldDef &)> &change)
-{
-    test::RebuildTable(file, table, [&](db::TableDef &t) {
-        for (db::FieldDef &f : t.fields)
-            if (f.name.compare(field, Qt::CaseInsensitive) == 0)
-                change(f);
-    });
-}
-
-// The kinds of change, on table `table` whose first two columns after the
-// key are `a` and `b` (both of one type) and whose key is `key`.
-std::vector<Change> changesOf(const QString &table, const QString &key, const QString &a, const QString &b)
-{
-    const QString t = db::Database::quoteName(table);
-    return {
-        {"a column renamed at its width", table,
-         [=](db::Database &f) {
-             f.execute(QStringLiteral("ALTER TABLE %1 RENAME COLUMN %2 TO renamed").arg(t, a));
-         }},
-        {"two columns swapped", table, [=](db::Database &f) { swapColumns(f, table, a, b); }},
-        {"two columns of different types swapped", table, [=](db::Database &f) { swapColumns(f, table, key, a); }},
-        {"a column added at the end", table,
-         [=](db::Database &f) { f.execute(QStringLiteral("ALTER TABLE %1 ADD COLUMN extra INTEGER").arg(t)); }},
-        {"a column added in the middle", table,
-         [=](db::Database &f) {
-             test::RebuildTable(f, table, [](db::TableDef &d) {
-                 d.fields.insert(1, db::FieldDef{QStringLiteral("extra"), db::FieldType::Integer, 0, {}, false});
-             });
-         }},
-        {"two columns left out", table,
-         [=](db::Database &f) {
-             test::RebuildTable(f, table, [&](db::TableDef &d) {
-                 d.fields.removeIf([&](const db::FieldDef &x) { return x.name == a || x.name == b; });
-             });
-         }},
-        {"the key dropped", table,
-         [=](db::Database &f) { test::RebuildTable(f, table, [](db::TableDef &d) { d.primaryKey.clear(); }); }},
-        {"the key dropped with a key repeated", table,
-         [=](db::Database &f) {
-             test::RebuildTable(f, table, [](db::TableDef &d) { d.primaryKey.clear(); });
-             f.execute(QStringLiteral("INSERT INTO %1 SELECT * FROM %1 LIMIT 1").arg(t));
-         }},
-        {"a plain index", QString(),
-         [=](db::Database &f) { f.execute(QStringLiteral("CREATE INDEX other_ix ON %1 (%2)").arg(t, a)); }},
-        {"a UNIQUE index", table,
-         [=](db::Database &f) {
-             f.execute(QStringLiteral("DELETE FROM %1 WHERE rowid NOT IN (SELECT min(rowid) FROM %1 GROUP BY %2)")
-                           .arg(t, a));
-             f.execute(QStringLiteral("CREATE UNIQUE INDEX other_ux ON %1 (%2)").arg(t, a));
-         }},
-        {"NOT NULL added", table,
-         [=](db::Database &f) {
-             f.execute(QStringLiteral("DELETE FROM %1 WHERE %2 IS NULL").arg(t, b));
-             changeField(f, table, b, [](db::FieldDef &x) { x.required = true; });
-         }},
-        {"a default changed", table,
-         [=](db::Database &f) { changeField(f, table, b, [](db::FieldDef &x) { x.defaultValue = 7; }); }},
-        {"a CHECK added", table,
-         [=](db::Database &f) {
-             const QString declared =
-                 f.scalar(QStringLiteral("SELECT type FROM pragma_table_info(?) WHERE name = ?"), {table, key})
-                     .toString();
-             test::RedeclareColumns(f, table, {{key, declared + QStringLiteral(" CHECK (%1 <> 30000)").arg(key)}});
-         }},
-        {"a view", table + QStringLiteral(": other_view"),
-         [=](db::Database &f) { f.execute(QStringLiteral("CREATE VIEW other_view AS SELECT * FROM %1").arg(t)); }},
-        {"a trigger that writes another table", table + QStringLiteral(": other_trigger"),
-         [=](db::Database &f) {
-             f.execute(QStringLiteral("CREATE TRIGGER other_trigger AFTER UPDATE ON %1 BEGIN "
-                                      "DELETE FROM file_info; END")
-                           .arg(t));
-         }},
-        {"a table missing", table, [=](db::Database &f) { f.dropTable(table); }},
-    };
-}
 
 class WayIn : public test::SiteFolderTest {
 public:
@@ -179,13 +91,6 @@ public:
     }
 };
 
-// What a refusal of `c` says.
-QString refusalText(const Change &c)
-{
-    const bool sql = c.refused.contains(u':');
-    return SiteFileProblemText(sql ? SiteFileProblem::ForeignSql : SiteFileProblem::TablesUnlike, c.refused);
-}
-
 TEST_F(WayIn, EachKindOfChangeIsRefusedNamingItsTableByEveryCallerOrOpens)
 {
     const QString templ = TemplatePath();
@@ -200,28 +105,21 @@ TEST_F(WayIn, EachKindOfChangeIsRefusedNamingItsTableByEveryCallerOrOpens)
     }
     // The files: each kind of change on a current file (724 and 714) and
     // on a file of 3.00 (724, which the version-up reads, and 300, which it
-    // rebuilds).
-    struct Source {
-        const char *name;
-        std::function<QString(const QString &folder)> make;
-        QString table, key, a, b;
-    };
-    const std::vector<Source> sources = {
-        {"current", [&](const QString &folder) {
-             const QString path = QDir(folder).filePath(QStringLiteral("site.qzd"));
-             return QFile::copy(base, path) ? path : QString();
-         }, QStringLiteral("724"), QStringLiteral("port_no"), QStringLiteral("tenant1_no"), QStringLiteral("tenant2_no")},
-        {"current", [&](const QString &folder) {
-             const QString path = QDir(folder).filePath(QStringLiteral("site.qzd"));
-             return QFile::copy(base, path) ? path : QString();
-         }, QStringLiteral("714"), QStringLiteral("entry_no"), QStringLiteral("digit_count"), QStringLiteral("dest_value")},
-        {"3.00", [&](const QString &folder) { return test::MakeOlderSiteFile(folder, templ, 300); },
-         QStringLiteral("724"), QStringLiteral("port_no"), QStringLiteral("tenant1_no"), QStringLiteral("tenant2_no")},
-        // A table the version-up rebuilds, carrying its columns over by
-        // name: a column renamed at its version's width would lose its
-        // values there unless the check of its form compares names.
-        {"3.00", [&](const QString &folder) { return test::MakeOlderSiteFile(folder, templ, 300); },
-         QStringLiteral("300"), QStringLiteral("port_no"), QStringLiteral("f5"), QStringLiteral("f6")},
+    // rebuilds: a column renamed at its version's width would lose its
+    // values there unless the check of its form compares names); then
+    // further (version, table) pairs, every one with DRAVIN_WAYIN_ALL=1.
+    const int current = kCurrentSchemaVersion;
+    const std::vector<test::WayInPair> pairs = test::wayInPairs(
+        {{current, QStringLiteral("724"), QStringLiteral("tenant1_no"), QStringLiteral("tenant2_no")},
+         {current, QStringLiteral("714"), QStringLiteral("digit_count"), QStringLiteral("dest_value")},
+         {300, QStringLiteral("724"), QStringLiteral("tenant1_no"), QStringLiteral("tenant2_no")},
+         {300, QStringLiteral("300"), QStringLiteral("f5"), QStringLiteral("f6")}},
+        3, 1);
+    const auto make = [&](int version, const QString &folder) {
+        if (version != current)
+            return test::MakeOlderSiteFile(folder, templ, version);
+        const QString path = QDir(folder).filePath(QStringLiteral("site.qzd"));
+        return QFile::copy(base, path) ? path : QString();
     };
     using Caller = QString (WayIn::*)(const QString &);
     const std::pair<const char *, Caller> callers[] = {
@@ -229,18 +127,37 @@ TEST_F(WayIn, EachKindOfChangeIsRefusedNamingItsTableByEveryCallerOrOpens)
         {"the step into use alone (the transfer's file, the conversion's source)", &WayIn::takeIntoUse},
         {"the conversion's copy of its source", &WayIn::openAsConversionSource},
     };
-    QMap<QString, std::pair<int, int>> counts;   // caller: refused, opened
+    // caller: kind: refused, opened, skipped
+    QMap<QString, QMap<QString, std::array<int, 3>>> counts;
     const QString folder = sitePath(QStringLiteral("wayin"));
-    for (const Source &source : sources) {
-        for (const Change &c : changesOf(source.table, source.key, source.a, source.b)) {
+    const auto fresh = [&](int version) {
+        QDir(folder).removeRecursively();
+        EXPECT_TRUE(QDir().mkpath(folder));
+        return make(version, folder);
+    };
+    for (const test::WayInPair &pair : pairs) {
+        const QString name = test::versionName(pair.version);
+        test::TableShape shape;
+        {
+            const QString path = fresh(pair.version);
+            ASSERT_FALSE(path.isEmpty());
+            auto file = db::Database::open(path, db::Database::OpenMode::ReadOnly);
+            shape = test::shapeOf(*file, pair.version, pair.table, pair.a, pair.b);
+        }
+        for (const Change &c : changesOf(shape)) {
+            const QString why = shape.whole.isEmpty() ? shape.skipped.value(QLatin1String(c.kind)) : shape.whole;
+            if (!why.isEmpty()) {
+                std::printf("[ way in ] skipped: %s file, %s in %s: %s\n", qPrintable(name), c.kind,
+                            qPrintable(pair.table), qPrintable(why));
+                for (const auto &[callerName, caller] : callers)
+                    ++counts[QLatin1String(callerName)][QLatin1String(c.kind)][2];
+                continue;
+            }
             for (const auto &[callerName, caller] : callers) {
                 SCOPED_TRACE(QStringLiteral("%1 file, %2 in %3, %4")
-                                 .arg(QLatin1String(source.name), QLatin1String(c.kind), source.table,
-                                      QLatin1String(callerName))
+                                 .arg(name, QLatin1String(c.kind), pair.table, QLatin1String(callerName))
                                  .toStdString());
-                QDir(folder).removeRecursively();
-                ASSERT_TRUE(QDir().mkpath(folder));
-                const QString path = source.make(folder);
+                const QString path = fresh(pair.version);
                 ASSERT_FALSE(path.isEmpty());
                 {
                     auto file = db::Database::open(path);
@@ -249,30 +166,34 @@ TEST_F(WayIn, EachKindOfChangeIsRefusedNamingItsTableByEveryCallerOrOpens)
                 const QByteArray before = test::FileBytes(path);
                 const QStringList beside = QDir(folder).entryList(QDir::Files | QDir::Hidden);
                 const QString refusal = (this->*caller)(path);
-                auto &[refused, opened] = counts[QLatin1String(callerName)];
-                if (c.refused.isEmpty()) {
+                // Counted by what the caller did, not by what it should do.
+                ++counts[QLatin1String(callerName)][QLatin1String(c.kind)][refusal.isEmpty() ? 1 : 0];
+                if (c.refused.isEmpty() || (c.mayOpen && refusal.isEmpty())) {
                     EXPECT_EQ(refusal, QString());
-                    ++opened;
                     continue;
                 }
                 // A table with more columns than its version wrote is of a
                 // later version than the file claims, and is refused as such,
                 // named too.
-                const QString laterVersion = text(32259).arg(QStringLiteral("3.00")) + QStringLiteral("\r\n");
+                const QString laterVersion = text(32259).arg(name) + QStringLiteral("\r\n");
                 if (!(refusal.startsWith(laterVersion) && refusal.contains(u'\'' + c.refused + u'\''))) {
                     EXPECT_EQ(refusal, refusalText(c));
                 }
                 EXPECT_TRUE(test::FileBytes(path) == before) << "the refused file was changed";
                 EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), beside);
-                ++refused;
             }
         }
     }
-    for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
-        std::printf("[ way in ] %s: %d refused naming their table, %d opened\n", qPrintable(it.key()),
-                    it->first, it->second);
-        EXPECT_GT(it->first, 0) << it.key().toStdString();
-        EXPECT_GT(it->second, 0) << it.key().toStdString() << " opened no file";
+    for (auto caller = counts.cbegin(); caller != counts.cend(); ++caller) {
+        int refused = 0, opened = 0;
+        for (auto kind = caller->cbegin(); kind != caller->cend(); ++kind) {
+            std::printf("[ way in ] %s, %s: %d refused, %d opened, %d skipped\n", qPrintable(caller.key()),
+                        qPrintable(kind.key()), (*kind)[0], (*kind)[1], (*kind)[2]);
+            refused += (*kind)[0];
+            opened += (*kind)[1];
+        }
+        EXPECT_GT(refused, 0) << caller.key().toStdString() << " refused no file";
+        EXPECT_GT(opened, 0) << caller.key().toStdString() << " opened no file";
     }
 }
 

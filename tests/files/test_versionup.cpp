@@ -56,10 +56,13 @@ public:
     // Makes the site's file anew from the fixture of `version`.
     void load(int version, int16_t country = 0, int16_t kind = 38)
     {
+        // The whole file of that version: every table the template has, those
+        // the version held in a form of its own as its fixture declares them.
         QFile::remove(path);
-        auto file = db::Database::create(path);
-        db::loadTextTables(*file, db::parseDbtFile(fixturesDir() + QStringLiteral("/schema_v%1.dbt").arg(version)));
-        file->close();
+        const QString made = test::MakeOlderSiteFile(
+            dir.path(), QDir(program.dbDir()).filePath(QStringLiteral("morvikplus.mdb")), version);
+        if (made.isEmpty() || !QFile::rename(made, path))
+            throw std::runtime_error("the older file could not be made");
         st->DbFilePath = path;
         st->DbVersion = int16_t(version);
         st->SourceVersion = int16_t(version);
@@ -167,7 +170,7 @@ TEST_P(EachOlderSchema, ComesUpToTheCurrentSchemaWithItsLog)
 {
     const int version = GetParam();
     Site site(version);
-    ASSERT_TRUE(files::versionup::VersionUpOfTablesTheStepsTake(site.st->DbVersion));
+    ASSERT_TRUE(VersionUpDatabase(site.st->DbVersion));
     EXPECT_TRUE(site.dialogs->messages.isEmpty());
     EXPECT_EQ(site.st->DbVersion, 375);
     EXPECT_EQ(site.st->SourceVersion, 375);
@@ -215,7 +218,7 @@ TEST_P(EachOlderSchema, ComesUpToTheCurrentSchemaWithItsLog)
 
     // Opened again: nothing left to change, the file keeps its bytes.
     const QByteArray converted = test::FileBytes(site.path);
-    ASSERT_TRUE(files::versionup::VersionUpOfTablesTheStepsTake(site.st->DbVersion));
+    ASSERT_TRUE(VersionUpDatabase(site.st->DbVersion));
     EXPECT_EQ(test::FileBytes(site.path), converted);
     EXPECT_EQ(site.filesInFolder(), QStringList{QStringLiteral("site.qzd")});
 }
@@ -225,7 +228,7 @@ INSTANTIATE_TEST_SUITE_P(Versions, EachOlderSchema, ::testing::Values(210, 300, 
 TEST(VersionUpRows, OldRowsAreKeptAndNewItemsAdded)
 {
     Site site(300);
-    ASSERT_TRUE(files::versionup::VersionUpOfTablesTheStepsTake(300));
+    ASSERT_TRUE(VersionUpDatabase(300));
     auto db = site.open();
 
     // 8361's record becomes 8362's settings record: bytes, texts as codes
@@ -304,7 +307,7 @@ TEST(VersionUpRows, CountryAndSystemKindChooseTheSiteSpecificChanges)
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << "country " << c.country << " kind " << c.kind);
         Site site(301, c.country, c.kind);
-        ASSERT_TRUE(files::versionup::VersionUpOfTablesTheStepsTake(301));
+        ASSERT_TRUE(VersionUpDatabase(301));
         auto db = site.open();
         EXPECT_EQ(rowsOf(*db, QStringLiteral("SELECT item_no FROM [210] WHERE item_no IN (71, 72)")).size(),
                   c.koreanItems ? 2 : 0);
@@ -337,7 +340,7 @@ TEST(VersionUpRows, TemplateRowsAndOldRowsMeetByKey)
         templ->execute(QStringLiteral("INSERT INTO [300] (port_no, f1, f25) VALUES (10, 99, 7), (99, 1, 7)"));
         templ->execute(QStringLiteral("INSERT INTO [8051] (f0, f79) VALUES (200, 201)"));
     }
-    ASSERT_TRUE(files::versionup::VersionUpOfTablesTheStepsTake(306));
+    ASSERT_TRUE(VersionUpDatabase(306));
     auto db = site.open();
     EXPECT_EQ(rowsOf(*db, QStringLiteral("SELECT port_no, f1, f25 FROM [300]")),
               (QStringList{"10|10|7", "99|1|7", "11|17|\\N", "12|24|\\N"}));
@@ -351,10 +354,10 @@ TEST(VersionUpRows, TemplateRowsAndOldRowsMeetByKey)
 TEST(VersionUpRows, ASecondRunOfAConvertedFileIsRefused)
 {
     Site site(306);
-    ASSERT_TRUE(files::versionup::VersionUpOfTablesTheStepsTake(306));
+    ASSERT_TRUE(VersionUpDatabase(306));
     const QByteArray converted = test::FileBytes(site.path);
     site.dialogs->messages.clear();
-    EXPECT_FALSE(files::versionup::VersionUpOfTablesTheStepsTake(306));
+    EXPECT_FALSE(VersionUpDatabase(306));
     ASSERT_EQ(site.dialogs->messages.size(), 1);
     EXPECT_TRUE(site.dialogs->messages[0].text.startsWith(app::GetLangText(32259).arg(QStringLiteral("3.06"))))
         << site.dialogs->messages[0].text.toStdString();
@@ -366,10 +369,10 @@ TEST(VersionUpRows, ASecondRunOfAConvertedFileIsRefused)
 TEST(VersionUpRows, AFileClaimingAnOlderVersionThanItsTablesIsRefused)
 {
     Site site(302);
-    ASSERT_TRUE(files::versionup::VersionUpOfTablesTheStepsTake(302));
+    ASSERT_TRUE(VersionUpDatabase(302));
     const QByteArray current = test::FileBytes(site.path);
     site.dialogs->messages.clear();
-    EXPECT_FALSE(files::versionup::VersionUpOfTablesTheStepsTake(302));
+    EXPECT_FALSE(VersionUpDatabase(302));
     ASSERT_EQ(site.dialogs->messages.size(), 1);
     EXPECT_TRUE(site.dialogs->messages[0].text.startsWith(app::GetLangText(32259).arg(QStringLiteral("3.02"))));
     EXPECT_EQ(test::FileBytes(site.path), current);
@@ -391,7 +394,7 @@ TEST(VersionUpRows, NarrowTablesOfACurrentFileAreWidenedOnce)
     }
     site.st->DbVersion = 375;
     site.st->SourceVersion = 375;
-    ASSERT_TRUE(files::versionup::VersionUpOfTablesTheStepsTake(375)) << site.dialogs->messages.value(0).text.toStdString();
+    ASSERT_TRUE(VersionUpDatabase(375)) << site.dialogs->messages.value(0).text.toStdString();
 
     auto file = site.open();
     auto templ = db::Database::open(QDir(site.program.dbDir()).filePath(QStringLiteral("morvikplus.mdb")),
@@ -405,7 +408,7 @@ TEST(VersionUpRows, NarrowTablesOfACurrentFileAreWidenedOnce)
     file.reset();
 
     const QByteArray widened = test::FileBytes(site.path);
-    ASSERT_TRUE(files::versionup::VersionUpOfTablesTheStepsTake(375));
+    ASSERT_TRUE(VersionUpDatabase(375));
     EXPECT_EQ(test::FileBytes(site.path), widened);
 }
 
@@ -695,6 +698,30 @@ TEST(OlderForms, ATableUnlikeItsVersionIsRefusedBeforeAnyStep)
     }
 }
 
+// A table a step rebuilds with a column another program added at its end
+// is refused naming the table before any step: the rebuild would drop the
+// column's values.  825 among them, whose releases wrote one column fewer
+// than its rebuild carries, so that the added column is carried in the
+// template's last one's place unless its name is compared.
+TEST(OlderForms, AColumnAddedAtTheEndOfARebuiltTableIsRefusedNamingTheTable)
+{
+    const struct {
+        int version;
+        const char *table;
+    } cases[] = {{300, "825"}, {301, "825"}, {300, "300"}, {303, "425"}};
+    Site site(300);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.version << " " << c.table);
+        site.load(c.version);
+        {
+            auto file = site.open();
+            file->execute(QStringLiteral("ALTER TABLE [%1] ADD COLUMN added_by_other INTEGER DEFAULT 7")
+                              .arg(QLatin1String(c.table)));
+        }
+        ExpectVersionUpRefusedNaming(site, c.version, QLatin1String(c.table));
+    }
+}
+
 // A step that rebuilds a table takes each column by its name: a table that
 // lacks a column (run here without the check before the steps) keeps every
 // other value in its own field, the missing one at its default.
@@ -727,7 +754,7 @@ TEST(OlderForms, TheOldestFormIsBroughtUpWhole)
             if (t.def.name != QLatin1String("file_info"))
                 before[t.def.name] = valuesOf(*file, t);
     }
-    ASSERT_TRUE(files::versionup::VersionUpOfTablesTheStepsTake(210)) << site.dialogs->messages.value(0).text.toStdString();
+    ASSERT_TRUE(VersionUpDatabase(210)) << site.dialogs->messages.value(0).text.toStdString();
     auto file = site.open();
     auto templ = db::Database::open(QDir(site.program.dbDir()).filePath(QStringLiteral("morvikplus.mdb")),
                                     db::Database::OpenMode::ReadOnly);
@@ -856,7 +883,7 @@ TEST(VersionUpFileInfo, OnLineWithoutATransferLeavesTheStampAlone)
     site.st->OnLine = true;
     site.st->TransferMode = 0;
     site.st->DbVersion = 305;
-    ASSERT_TRUE(files::versionup::VersionUpOfTablesTheStepsTake(305));
+    ASSERT_TRUE(VersionUpDatabase(305));
     EXPECT_EQ(site.st->DbVersion, 305);
     EXPECT_EQ(site.st->SourceVersion, 305);
     auto db = site.open();
@@ -868,7 +895,7 @@ TEST(VersionUpFileInfo, AnOpenProgramDbIsOpenAgainOnTheConvertedFile)
 {
     Site site(306);
     site.st->ProgramDb = db::Database::open(site.path);
-    ASSERT_TRUE(files::versionup::VersionUpOfTablesTheStepsTake(306));
+    ASSERT_TRUE(VersionUpDatabase(306));
     ASSERT_TRUE(site.st->ProgramDb && site.st->ProgramDb->isOpen());
     EXPECT_TRUE(site.st->ProgramDb->tableExists(QStringLiteral("8051")));
     site.st->ProgramDb.reset();
@@ -994,13 +1021,15 @@ TEST(VersionUpFailure, AnAlteredTableIsNamedAsTheOpenCheckNamesIt)
 
 // While it lives, the tool works as a user who may write the site file but
 // not make a file in its folder (as the user "nobody" where the tests run
-// as root, whom modes do not bind).
+// as root, whom modes do not bind); `sticky`: a folder anyone may write that
+// keeps each user's files (mode 1777), where only the file's owner may
+// replace it.
 class UserWhoMayNotWriteTheFolder {
 public:
-    UserWhoMayNotWriteTheFolder(const QString &folder, const QString &file) : folder_(folder)
+    UserWhoMayNotWriteTheFolder(const QString &folder, const QString &file, bool sticky = false) : folder_(folder)
     {
         ::chmod(QFile::encodeName(file).constData(), 0666);
-        ::chmod(QFile::encodeName(folder_).constData(), 0555);
+        ::chmod(QFile::encodeName(folder_).constData(), sticky ? 01777 : 0555);
         if (::geteuid() == 0) {
             ::setfsuid(kNobody);
             asNobody_ = ::setfsuid(kNobody) == int(kNobody);
@@ -1022,24 +1051,42 @@ private:
 // A file of an older version that this user may only read, in a folder the
 // user may write (the converted copy could take its place by a rename, and
 // be the reader's), or that the user may write in a folder the user may
-// not: the version-up is refused in the user's words, naming no step, and
-// the file and its folder stay as they were.
+// not, or in a folder that keeps each user's files (another user's file,
+// where the tests run as root): the version-up is refused in the user's
+// words, naming no step, and the file and its folder stay as they were.
 TEST(VersionUpFailure, AUserWhoMayNotReplaceTheFileLeavesItAsItWas)
 {
-    for (const bool mayWriteTheFile : {false, true}) {
-        SCOPED_TRACE(mayWriteTheFile ? "a folder the user may not write" : "a file the user may not write");
+    enum class Mode { ReadOnlyFile, ReadOnlyFolder, StickyFolder };
+    const std::pair<Mode, const char *> modes[] = {
+        {Mode::ReadOnlyFile, "a file the user may not write"},
+        {Mode::ReadOnlyFolder, "a folder the user may not write"},
+        {Mode::StickyFolder, "another user's file in a folder that keeps each user's files"},
+    };
+    for (const auto &[mode, name] : modes) {
+        SCOPED_TRACE(name);
+        // Only root's files are another user's here.
+        if (mode == Mode::StickyFolder && ::geteuid() != 0)
+            continue;
         Site site(300);
+        if (mode == Mode::StickyFolder) {
+            // The other user reads the tool's template as any user does.
+            const QString db = system::dbFolder();
+            ::chmod(QFile::encodeName(QFileInfo(db).absolutePath()).constData(), 0755);
+            ::chmod(QFile::encodeName(db).constData(), 0755);
+            ::chmod(QFile::encodeName(files::TemplatePath()).constData(), 0644);
+        }
         const QByteArray before = test::FileBytes(site.path);
         const QFileInfo was(site.path);
         bool converted = true;
         {
             std::unique_ptr<test::UserWhoMayNotWrite> reader;
             std::unique_ptr<UserWhoMayNotWriteTheFolder> writer;
-            if (mayWriteTheFile)
-                writer = std::make_unique<UserWhoMayNotWriteTheFolder>(site.dir.path(), site.path);
+            if (mode != Mode::ReadOnlyFile)
+                writer = std::make_unique<UserWhoMayNotWriteTheFolder>(site.dir.path(), site.path,
+                                                                       mode == Mode::StickyFolder);
             else
                 reader = std::make_unique<test::UserWhoMayNotWrite>(site.dir.path());
-            ASSERT_EQ(test::UserWhoMayNotWrite::mayWrite(site.path), mayWriteTheFile);
+            ASSERT_EQ(test::UserWhoMayNotWrite::mayWrite(site.path), mode != Mode::ReadOnlyFile);
             converted = VersionUpDatabase(300);
         }
         EXPECT_FALSE(converted);
@@ -1051,6 +1098,40 @@ TEST(VersionUpFailure, AUserWhoMayNotReplaceTheFileLeavesItAsItWas)
         EXPECT_EQ(site.filesInFolder(), QStringList{QStringLiteral("site.qzd")});
         EXPECT_EQ(site.st->DbVersion, 300);
     }
+}
+
+// A file of the oldest form stamped with the current version that this
+// user may only read: refused in the user's words, which speak of its
+// tables' form, not of a version that made it (its stamp says the current
+// one), and the file stays as it was.
+TEST(VersionUpFailure, AnOldestFormFileStampedCurrentThatTheUserMayNotWriteIsRefusedInTheUsersWords)
+{
+    Site site(210);
+    {
+        auto file = db::Database::open(site.path);
+        file->execute(QStringLiteral("UPDATE file_info SET version_major = '3', version_minor = '75'"));
+    }
+    site.st->DbVersion = 375;
+    site.st->SourceVersion = 375;
+    // The other user reads the file and the tool's template.
+    const QString db = system::dbFolder();
+    ::chmod(QFile::encodeName(QFileInfo(db).absolutePath()).constData(), 0755);
+    ::chmod(QFile::encodeName(db).constData(), 0755);
+    ::chmod(QFile::encodeName(files::TemplatePath()).constData(), 0644);
+    ::chmod(QFile::encodeName(site.path).constData(), 0644);
+    const QByteArray before = test::FileBytes(site.path);
+    bool brought = true;
+    {
+        test::UserWhoMayNotWrite reader(site.dir.path());
+        brought = files::BringUpTheOldestFormStampedCurrent();
+    }
+    EXPECT_FALSE(brought);
+    ASSERT_EQ(site.dialogs->messages.size(), 1);
+    const QString said = site.dialogs->messages[0].text;
+    EXPECT_EQ(said.toStdString(), app::GetLangText(32341).toStdString());
+    EXPECT_FALSE(said.contains(QStringLiteral("older version"))) << said.toStdString();
+    EXPECT_EQ(test::FileBytes(site.path), before);
+    EXPECT_EQ(site.filesInFolder(), QStringList{QStringLiteral("site.qzd")});
 }
 
 TEST(VersionUpFailure, AMissingFileIsReportedNotConverted)

@@ -63,10 +63,14 @@ protected:
                 f.write(QByteArray::number(id) + '\n');
             // A fixture line holds at most 255 bytes; the reply carries the
             // records' bytes one after another, so a longer one goes in
-            // pieces of a frame's length.
-            for (const QByteArray &r : records)
-                for (qsizetype at = 0; at < r.size(); at += 72)
-                    f.write(QByteArray::number(id) + ' ' + r.mid(at, r.size() > 255 ? 72 : r.size()).toHex(' ') + '\n');
+            // pieces of a frame's length.  A record that fits on a line is
+            // written once, whole: a piece of it written again would be
+            // sent as more records.
+            for (const QByteArray &r : records) {
+                const qsizetype piece = r.size() > 255 ? 72 : r.size();
+                for (qsizetype at = 0; at < r.size(); at += piece)
+                    f.write(QByteArray::number(id) + ' ' + r.mid(at, piece).toHex(' ') + '\n');
+            }
         }
         return path;
     }

@@ -603,3 +603,65 @@ TEST_F(BulkRuns, ADownloadIntoATableThatCannotHoldItsReplyStopsNamingTheTable)
     EXPECT_TRUE(link::RunReport(run).contains(text(32298).arg(QStringLiteral("9991"))));
     EXPECT_EQ(tableRows(site, QStringLiteral("9991")), before);
 }
+
+// A reply with a record its table refuses (here a port the exchange sends
+// twice: the table's key holds each port once) stops a whole-site download
+// at that message and names the table: the table keeps its rows, nothing
+// says the download was completed or that the exchange did not answer,
+// and no record is left out while the others are stored.  One case for
+// each kind of decoder: the generic one (9991), the port map's own (724)
+// and a record longer than a frame (102); and one where the port map's
+// devices, completed after its records are added, meet a UNIQUE index that
+// another program put on 724's device (taken here without the open's check,
+// which refuses such a file).
+TEST_F(BulkRuns, AReplyWithARecordItsTableRefusesStopsTheDownloadNamingTheTable)
+{
+    // A record of 102: the port, nine destination ports none, four texts
+    // of 18 blanks after the last four of them, the code.
+    QByteArray of102 = QByteArray::fromHex("0005") + QByteArray(12, '\xFF');
+    for (int t = 0; t < 4; ++t)
+        of102 += QByteArray(18, ' ') + (t < 3 ? QByteArray(2, '\xFF') : QByteArray());
+    of102 += '\0';
+    ASSERT_EQ(of102.size(), 93);
+    struct Case {
+        int msgId;
+        QString table;
+        QByteArray record;   // sent twice, after the exchange's own records
+        QStringList sql;     // run on the file first
+    };
+    const Case cases[] = {
+        {145, QStringLiteral("9991"), QByteArray::fromHex("0040050007 01"), {}},
+        {118, QStringLiteral("724"), QByteArray::fromHex("0040 32303939 20202020"), {}},
+        {3, QStringLiteral("102"), of102, {}},
+        {118, QStringLiteral("724"), {},
+         {QStringLiteral("DELETE FROM [724]"), QStringLiteral("CREATE UNIQUE INDEX other_ux ON [724] (device)")}},
+    };
+    int n = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE((c.table + u' ' + c.sql.join(u';')).toStdString());
+        const QString site = newSite(QStringLiteral("refused%1").arg(++n));
+        if (!c.sql.isEmpty()) {
+            auto file = db::Database::open(site);
+            for (const QString &statement : c.sql)
+                file->execute(statement);
+        }
+        const QList<QByteArray> own = sim.store(c.msgId);
+        if (!c.record.isEmpty())
+            sim.setStore(c.msgId, own + QList<QByteArray>{c.record, c.record});
+        const QStringList before = tableRows(site, c.table);
+        beginTransfer(2, site);
+        const link::LoadItemSelection sel(2);
+        RecordingView view;
+        dialogs->messages.clear();
+        link::RunLoadItems(true, sel, [&view] { return &view; }, {});
+        sim.setStore(c.msgId, own);
+        ASSERT_FALSE(dialogs->messages.isEmpty());
+        const QString end = dialogs->messages.last().text;
+        EXPECT_TRUE(end.contains(text(32360).arg(c.table))) << end.toStdString();
+        EXPECT_FALSE(end.contains(text(2262))) << end.toStdString();
+        EXPECT_FALSE(end.contains(text(2309))) << end.toStdString();
+        EXPECT_TRUE(view.ended.contains(MessageOutcome::Failed));
+        EXPECT_EQ(tableRows(site, c.table), before);
+        EXPECT_EQ(st->TransferMode, 0);
+    }
+}

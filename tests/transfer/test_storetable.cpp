@@ -123,16 +123,24 @@ TEST_F(StoreTable, ARecordSizeOfZeroEmptiesTheTable)
     EXPECT_TRUE(rows(QStringLiteral("300")).isEmpty());
 }
 
-TEST_F(StoreTable, ARecordTheTableRefusesIsLeftOut)
+// A record the table refuses is never left out while the others are
+// stored: the reply fails, the table keeps its rows, the refusal names it.
+TEST_F(StoreTable, ARecordTheTableRefusesFailsTheReplyNamingTheTable)
 {
+    auto lang = db::Database::create(dir.filePath(QStringLiteral("lang.mdb")));
+    test::LoadDbtText(*lang, QStringLiteral("table lang_table\ncol lang_id integer\ncol english memo\n"
+                                            "rows\n32360|Table %1 refused a record.\nend\n"));
+    st->LangRecordset = lang->openRecordset(QStringLiteral("SELECT * FROM lang_table"));
     addLayout(54, 300, 2, 4, {2, 2}, kOwnKind);
     // The second record repeats the first one's key.
     receive(QByteArray::fromHex("000100020001000300050006"));
-    EXPECT_EQ(StoreRxMmcData(54, 12), StoreOutcome::Stored);
+    EXPECT_EQ(StoreRxMmcData(54, 12), StoreOutcome::Failed);
+    EXPECT_EQ(StoreRefusal(), QStringLiteral("Table 300 refused a record."));
     const auto r = rows(QStringLiteral("300"));
-    ASSERT_EQ(r.size(), 2);
-    EXPECT_EQ(r[0][1].toInt(), 2);
-    EXPECT_EQ(r[1][0].toInt(), 5);
+    ASSERT_EQ(r.size(), 1);
+    EXPECT_EQ(r[0][0].toInt(), 900);
+    EXPECT_EQ(r[0][2].toString(), QStringLiteral("old"));
+    st->LangRecordset.reset();
 }
 
 TEST_F(StoreTable, AFailingDatabaseKeepsTheOldRows)

@@ -1,0 +1,276 @@
+// The one way a site file is taken into use, from the on-line transfer:
+// each kind of change another program may make to a file of the current
+// version or an older one, taken by Link > Download into an existing file
+// and by Link > Upload as the user chooses them (the file dialog, the pass
+// code, then the run).  A change the open refuses is refused naming its
+// table before anything is sent or stored, the file byte for byte as it was
+// and nothing left beside it; a file that is taken (a plain index) gets
+// from a download of the table what an unchanged file of the same kind
+// gets, and sends in an upload what an unchanged file sends, read back by a
+// download into a new file.  DRAVIN_WAYIN_ALL=1 takes every (version, table)
+// pair the property knows; else a few, chosen by a printed seed.
+#include "bulkfixture.h"
+
+#include "files/oldersitefile.h"
+#include "files/sitefiles.h"
+#include "files/wayinchanges.h"
+#include "transfer/comparequeries.h"
+
+#include <QDir>
+#include <QFile>
+#include <QMap>
+
+#include <array>
+#include <cstdio>
+#include <optional>
+
+using namespace dravin;
+using namespace dravin::test;
+using link::LoadMessage;
+
+namespace {
+
+class WayInOnLine : public BulkFixture {
+protected:
+    // The messages of `table` in a run of `mode` (1 upload, 2 download).
+    QVector<LoadMessage> messagesOf(int mode, const QString &table)
+    {
+        QVector<LoadMessage> list = mode == 2 ? link::BuildDownloadList(allItems(2))
+                                              : link::BuildUploadList(allItems(1));
+        list.removeIf([&](const LoadMessage &m) {
+            return QString::number(transfer::GetMmcNoOfMsgId(m.msgId)) != table;
+        });
+        return list;
+    }
+
+    // Link > Download into the existing file `path` (mode 2) or Link >
+    // Upload from it (mode 1), as the user chooses them; once the file is
+    // taken, the run of `list` in place of the selection or comparison
+    // window.  Empty when the file was taken and the run went to its end;
+    // else what the user was told.
+    QString transferWith(int mode, const QString &path, const QVector<LoadMessage> &list)
+    {
+        if (!onLine())
+            goOnLine();
+        link::OnLineServices &services = link::onLineServices();
+        const auto selectWindow = services.showSelectItemWindow;
+        const auto compareWindow = services.showCompareWindow;
+        bool taken = false;
+        link::BulkRun run;
+        const auto runInstead = [&] {
+            taken = true;
+            RecordingView view;
+            run = mode == 2 ? link::RunBulkDownload(list, view) : link::RunBulkUpload(list, view);
+            link::FinishBulkTransfer();
+        };
+        services.showSelectItemWindow = runInstead;
+        services.showCompareWindow = runInstead;
+        dialogs->messages.clear();
+        if (mode == 2)
+            dialogs->answers = {dialogs::Answer::No};   // into an existing file
+        dialogs->files.push_back(path);
+        // The pass-code window as the tool shows it: a file its check before
+        // the code refuses is not shown a window, the refusal is said.
+        files::FileWindowHooks hooks = files::fileWindowHooks();
+        hooks.showPassCodeWindow = [](QWidget *) {
+            files::PassCodeForm form;
+            if (form.loaded())
+                link::TransferPassCodeAccepted(form);   // the file's code taken as typed right
+            else
+                dialogs::MsgBox(form.refusal(), dialogs::Icon::Critical, dialogs::Buttons::Ok);
+        };
+        files::ScopedFileWindowHooks passCodeWindow(hooks);
+        app::mainHooks().LinkCommand(mode == 2 ? 2 : 3);
+        services.showSelectItemWindow = selectWindow;
+        services.showCompareWindow = compareWindow;
+        if (taken)
+            return run.finished ? QString() : QStringLiteral("(the run did not end) ") + link::RunReport(run);
+        return lastMessage().isEmpty() ? QStringLiteral("(refused without a word)") : lastMessage();
+    }
+
+    // The rows of `table` in the file, each as the values of the template's
+    // columns read by name, sorted.
+    static QStringList rowsByName(const QString &path, const QString &table)
+    {
+        QStringList names;
+        {
+            auto templ = db::Database::open(files::TemplatePath(), db::Database::OpenMode::ReadOnly);
+            const std::optional<db::TableDef> def = templ->tableDef(table);
+            for (const db::FieldDef &f : def->fields)
+                names << db::Database::quoteName(f.name);
+        }
+        QStringList out;
+        auto file = db::Database::open(path, db::Database::OpenMode::ReadOnly);
+        auto rs = file->openRecordset(
+            QStringLiteral("SELECT %1 FROM %2").arg(names.join(u','), db::Database::quoteName(table)));
+        for (rs->moveFirst(); !rs->eof(); rs->moveNext()) {
+            QStringList cells;
+            for (int i = 0; i < rs->fieldCount(); ++i)
+                cells << (rs->value(i).isNull() ? QStringLiteral("\\N") : rs->value(i).toString());
+            out << cells.join(u'|');
+        }
+        out.sort();
+        return out;
+    }
+
+    // What the file at `path` gives through `mode`: after a download, the
+    // table's rows in it; after an upload, the table's rows a download of
+    // what the exchange then holds stores into a new file (the exchange
+    // gets its own records back after).  Empty with `refusal` set when the
+    // file was not taken.
+    QStringList through(int mode, const QString &path, const QString &table, QString *refusal)
+    {
+        const QVector<LoadMessage> down = messagesOf(2, table);
+        if (mode == 2) {
+            *refusal = transferWith(2, path, down);
+            return refusal->isEmpty() ? rowsByName(path, table) : QStringList();
+        }
+        QMap<int, QList<QByteArray>> held;
+        for (const LoadMessage &m : down)
+            held[m.msgId] = sim.store(m.msgId);
+        *refusal = transferWith(1, path, messagesOf(1, table));
+        QStringList readBack;
+        if (refusal->isEmpty()) {
+            const QString fresh = newSite(QStringLiteral("readback"));
+            st->ProgramDb.reset();
+            const link::BulkRun run = downloadInto(fresh, down);
+            EXPECT_TRUE(run.finished) << link::RunReport(run).toStdString();
+            // The tool is on line with its work database again.
+            link::ReopenWorkDb();
+            readBack = rowsByName(fresh, table);
+            QFile::remove(fresh);
+        }
+        for (auto it = held.cbegin(); it != held.cend(); ++it)
+            sim.setStore(it.key(), *it);
+        return readBack;
+    }
+};
+
+TEST_F(WayInOnLine, EachKindOfChangeIsRefusedNamingItsTableOrMovesEveryFieldByItsName)
+{
+    // The exchange holds a populated site, so that each table's download
+    // and upload carries records.
+    ASSERT_TRUE(giveTheExchangeAPopulatedSite()) << lastMessage().toStdString();
+    const QString templ = files::TemplatePath();
+    const QString base = newSite(QStringLiteral("base"));
+    {
+        auto file = db::Database::open(base);
+        file->execute(QStringLiteral("INSERT OR REPLACE INTO [724] (port_no, device, tenant1_no, tenant2_no) "
+                                     "VALUES (40, 8, '102', '103'), (41, 8, '104', '105')"));
+        file->execute(QStringLiteral("INSERT OR REPLACE INTO [714] (entry_no, tenant_no, digit_count, dest_value) "
+                                     "VALUES (40, 0, 15, 29), (41, 0, 15, 30)"));
+    }
+    // Each kind of change on a current file (724 and 714) and on a file of
+    // 3.00 (724, which the version-up reads, and 300, which it rebuilds);
+    // then further (version, table) pairs, every one with DRAVIN_WAYIN_ALL=1.
+    const int current = files::kCurrentSchemaVersion;
+    const std::vector<WayInPair> pairs = wayInPairs(
+        {{current, QStringLiteral("724"), QStringLiteral("tenant1_no"), QStringLiteral("tenant2_no")},
+         {current, QStringLiteral("714"), QStringLiteral("digit_count"), QStringLiteral("dest_value")},
+         {300, QStringLiteral("724"), QStringLiteral("tenant1_no"), QStringLiteral("tenant2_no")},
+         {300, QStringLiteral("300"), QStringLiteral("f5"), QStringLiteral("f6")}},
+        2, 2);
+    const std::pair<int, const char *> callers[] = {
+        {2, "the transfer's download"},
+        {1, "the transfer's upload, read back by a download into a new file"},
+    };
+    // caller: kind: refused, taken, skipped
+    QMap<QString, QMap<QString, std::array<int, 3>>> counts;
+    const QString folder = tmp.filePath(QStringLiteral("wayin"));
+    const auto fresh = [&](int version) {
+        QDir(folder).removeRecursively();
+        EXPECT_TRUE(QDir().mkpath(folder));
+        if (version != current)
+            return MakeOlderSiteFile(folder, templ, version);
+        const QString path = QDir(folder).filePath(QStringLiteral("site.qzd"));
+        return QFile::copy(base, path) ? path : QString();
+    };
+    const auto skip = [&](const char *callerName, const char *kind, const QString &what, const QString &why) {
+        std::printf("[ way in  ] skipped: %s, %s, %s: %s\n", callerName, kind, qPrintable(what), qPrintable(why));
+        ++counts[QLatin1String(callerName)][QLatin1String(kind)][2];
+    };
+    for (const WayInPair &pair : pairs) {
+        const QString name = versionName(pair.version);
+        const QString what = QStringLiteral("%1 file, %2").arg(name, pair.table);
+        TableShape shape;
+        {
+            const QString path = fresh(pair.version);
+            ASSERT_FALSE(path.isEmpty());
+            auto file = db::Database::open(path, db::Database::OpenMode::ReadOnly);
+            shape = shapeOf(*file, pair.version, pair.table, pair.a, pair.b);
+        }
+        const std::vector<Change> changes = changesOf(shape);
+        for (const auto &[mode, callerName] : callers) {
+            QString whole = shape.whole;
+            if (whole.isEmpty() && messagesOf(2, pair.table).isEmpty())
+                whole = QStringLiteral("no message carries the table");
+            // What an unchanged file of the same kind gives through the caller.
+            QString refusal;
+            QStringList want;
+            if (whole.isEmpty()) {
+                const QString unchanged = fresh(pair.version);
+                ASSERT_FALSE(unchanged.isEmpty());
+                want = through(mode, unchanged, pair.table, &refusal);
+                ASSERT_EQ(refusal, QString()) << what.toStdString() << " " << callerName;
+                if (want.isEmpty())
+                    whole = QStringLiteral("the exchange holds no record of the table");
+            }
+            for (const Change &c : changes) {
+                const QString why = whole.isEmpty() ? shape.skipped.value(QLatin1String(c.kind)) : whole;
+                if (!why.isEmpty()) {
+                    skip(callerName, c.kind, what, why);
+                    continue;
+                }
+                SCOPED_TRACE(QStringLiteral("%1 file, %2 in %3, %4")
+                                 .arg(name, QLatin1String(c.kind), pair.table, QLatin1String(callerName))
+                                 .toStdString());
+                const QString path = fresh(pair.version);
+                ASSERT_FALSE(path.isEmpty());
+                {
+                    auto file = db::Database::open(path);
+                    c.make(*file);
+                }
+                const QByteArray before = FileBytes(path);
+                const QStringList beside = QDir(folder).entryList(QDir::Files | QDir::Hidden);
+                const QStringList got = through(mode, path, pair.table, &refusal);
+                // Counted by what the caller did, not by what it should do.
+                ++counts[QLatin1String(callerName)][QLatin1String(c.kind)][refusal.isEmpty() ? 1 : 0];
+                EXPECT_EQ(st->TransferMode, 0);
+                if (c.mayOpen && refusal.isEmpty()) {
+                    // The version-up made the table the file lacked: a
+                    // download fills it as it fills the unchanged file's,
+                    // an upload sends the rows it was made with.
+                    if (mode == 2)
+                        EXPECT_EQ(got, want) << "the fields did not go by their columns' names";
+                    continue;
+                }
+                if (c.refused.isEmpty()) {
+                    EXPECT_EQ(refusal, QString());
+                    EXPECT_EQ(got, want) << "the fields did not go by their columns' names";
+                    continue;
+                }
+                // A table with more columns than its version wrote is of a
+                // later version than the file claims, refused as such, named.
+                const QString laterVersion = text(32259).arg(name) + QStringLiteral("\r\n");
+                if (!(refusal.startsWith(laterVersion) && refusal.contains(u'\'' + c.refused + u'\''))) {
+                    EXPECT_EQ(refusal, refusalText(c));
+                }
+                EXPECT_TRUE(FileBytes(path) == before) << "the refused file was changed";
+                EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), beside);
+            }
+        }
+    }
+    for (auto caller = counts.cbegin(); caller != counts.cend(); ++caller) {
+        int refused = 0, taken = 0;
+        for (auto kind = caller->cbegin(); kind != caller->cend(); ++kind) {
+            std::printf("[ way in  ] %s, %s: %d refused, %d taken, %d skipped\n", qPrintable(caller.key()),
+                        qPrintable(kind.key()), (*kind)[0], (*kind)[1], (*kind)[2]);
+            refused += (*kind)[0];
+            taken += (*kind)[1];
+        }
+        EXPECT_GT(refused, 0) << caller.key().toStdString() << " refused no file";
+        EXPECT_GT(taken, 0) << caller.key().toStdString() << " took no file";
+    }
+}
+
+} // namespace
