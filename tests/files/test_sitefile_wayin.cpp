@@ -7,7 +7,7 @@
 // A change that could move, refuse or alter a stored value is refused
 // naming its table (or the view or trigger and its table), the file byte
 // for byte as it was and nothing left beside it; a change that cannot (a
-// plain index) opens.
+// plain index, a CHECK removed, a table of another program's own) opens.
 #include "files/fileinfo.h"
 #include "files/wayinchanges.h"
 #include "files/newfile.h"

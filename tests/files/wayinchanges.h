@@ -131,6 +131,11 @@ inline TableShape shapeOf(db::Database &file, int version, const QString &table,
         s.skipped.insert(QStringLiteral("the key dropped with a key repeated"),
                          QStringLiteral("the table holds no row to repeat"));
     }
+    // A column declared without a CHECK has none to remove.
+    const QString create =
+        file.scalar(QStringLiteral("SELECT sql FROM sqlite_master WHERE type = 'table' AND name = ?"), {table}).toString();
+    if (!create.contains(QStringLiteral("CHECK (\"%1\"").arg(s.b), Qt::CaseInsensitive))
+        s.skipped.insert(QStringLiteral("a CHECK removed"), QStringLiteral("the column has no CHECK"));
     return s;
 }
 
@@ -199,6 +204,18 @@ inline std::vector<Change> changesOf(const TableShape &s)
                            .arg(t));
          }},
         {"a table missing", table, [=](db::Database &f) { f.dropTable(table); }, s.mayLack},
+        {"a CHECK removed", QString(),
+         [=](db::Database &f) {
+             const QString declared =
+                 f.scalar(QStringLiteral("SELECT type FROM pragma_table_info(?) WHERE name = ?"), {table, b})
+                     .toString();
+             RedeclareColumns(f, table, {{b, declared}});
+         }},
+        {"a table the version lacked", QString(),
+         [=](db::Database &f) {
+             f.execute(QStringLiteral("CREATE TABLE other_table (entry_no SHORT, name TEXT(8), PRIMARY KEY (entry_no))"));
+             f.execute(QStringLiteral("INSERT INTO other_table VALUES (1, 'OTHER')"));
+         }},
     };
 }
 
