@@ -5,6 +5,7 @@
 // sheet's set-up write it, each such change allowed for its program, its
 // table and its column alone.
 #include "files/unchangedsaves.h"
+#include "files/wayinchanges.h"
 
 #include "files/oldersitefile.h"
 #include "files/siteguard.h"
@@ -51,5 +52,88 @@ TEST_P(OlderFileSaves, EverySheetSavedWithoutAnEditKeepsEveryStoredRow)
 }
 
 INSTANTIATE_TEST_SUITE_P(Versions, OlderFileSaves, ::testing::ValuesIn(kOlderVersions));
+
+// A file another program changed in a way the way in lets through (a plain
+// index, a column's CHECK removed, a table of its own) keeps its rows too
+// when every sheet is saved with no edit.  `brought` changes the file after
+// it was brought up to the current version, so that the change meets the
+// current form, not the version-up.
+struct TakenChange {
+    int version;
+    const char *table;
+    bool brought;
+};
+
+void PrintTo(const TakenChange &t, std::ostream *os)
+{
+    *os << t.version << "_" << t.table << (t.brought ? "_current" : "");
+}
+
+class TakenFileSaves : public ::testing::TestWithParam<TakenChange> {};
+
+TEST_P(TakenFileSaves, EverySheetSavedWithoutAnEditKeepsEveryStoredRow)
+{
+    const TakenChange &param = GetParam();
+    SheetSite site{38};
+    ScopedProgramFolder folder;
+    const std::vector<int16_t> sheets = TreePrograms(site.layout(), [](int) { return true; });
+    const QString table = QLatin1String(param.table);
+    int taken = 0;
+    for (int k = 0;; ++k) {
+        const QString dir = site.dir.filePath(QStringLiteral("taken%1").arg(k));
+        ASSERT_TRUE(QDir().mkpath(dir));
+        const QString path = MakeOlderSiteFile(dir, files::TemplatePath(), param.version);
+        ASSERT_FALSE(path.isEmpty());
+        site.st->ProgramDb.reset();
+        site.st->OnLine = false;
+        site.st->DbFilePath = path;
+        int16_t version = int16_t(param.version);
+        if (param.brought) {
+            site.st->DbVersion = version;
+            ASSERT_TRUE(files::BringUpOpenFile(version)) << site.messages().join(u'\n').toStdString();
+            version = files::kCurrentSchemaVersion;
+        }
+        std::vector<Change> opening;
+        {
+            auto file = db::Database::open(path);
+            const TableShape shape = shapeOf(*file, version, table);
+            ASSERT_TRUE(shape.whole.isEmpty()) << shape.whole.toStdString();
+            for (Change &c : changesOf(shape))
+                if (c.refused.isEmpty() && shape.skipped.value(QLatin1String(c.kind)).isEmpty())
+                    opening.push_back(std::move(c));
+            ASSERT_FALSE(opening.empty());
+            if (k >= int(opening.size()))
+                break;
+            SCOPED_TRACE(opening[k].kind);
+            opening[k].make(*file);
+        }
+        SCOPED_TRACE(opening[k].kind);
+        site.st->DbVersion = version;
+        site.st->SourceVersion = version;
+        ASSERT_TRUE(files::BringUpOpenFile(version)) << site.messages().join(u'\n').toStdString();
+        site.st->ProgramDb = files::OpenSiteFile(path);
+        ASSERT_TRUE(site.st->ProgramDb);
+        site.st->DbVersion = files::kCurrentSchemaVersion;
+        const UneditedSaves saves = SaveEverySheetKeepingStoredRows(site, sheets);
+        std::printf("[ taken ] %s file, %s in %s: %zu sheets saved, %d stored rows changed by rule, %d faults\n",
+                    qPrintable(versionName(param.version)), opening[k].kind, param.table, sheets.size(),
+                    saves.changedByRule, saves.faults);
+        ++taken;
+    }
+    EXPECT_GT(taken, 0);
+}
+
+const TakenChange kTakenChanges[] = {
+    {300, "724", false},
+    {300, "300", false},
+    {307, "714", false},
+    {307, "724", true},
+};
+
+INSTANTIATE_TEST_SUITE_P(Kinds, TakenFileSaves, ::testing::ValuesIn(kTakenChanges),
+                         [](const ::testing::TestParamInfo<TakenChange> &info) {
+                             return std::to_string(info.param.version) + "_" + info.param.table
+                                    + (info.param.brought ? "_current" : "");
+                         });
 
 } // namespace
