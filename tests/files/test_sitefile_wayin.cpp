@@ -128,7 +128,7 @@ TEST_F(WayIn, EachKindOfChangeIsRefusedNamingItsTableByEveryCallerOrOpens)
         {"the conversion's copy of its source", &WayIn::openAsConversionSource},
     };
     // caller: kind: refused, opened, skipped
-    QMap<QString, QMap<QString, std::array<int, 3>>> counts;
+    test::WayInCounts counts;
     const QString folder = sitePath(QStringLiteral("wayin"));
     const auto fresh = [&](int version) {
         QDir(folder).removeRecursively();
@@ -172,29 +172,12 @@ TEST_F(WayIn, EachKindOfChangeIsRefusedNamingItsTableByEveryCallerOrOpens)
                     EXPECT_EQ(refusal, QString());
                     continue;
                 }
-                // A table with more columns than its version wrote is of a
-                // later version than the file claims, and is refused as such,
-                // named too.
-                const QString laterVersion = text(32259).arg(name) + QStringLiteral("\r\n");
-                if (!(refusal.startsWith(laterVersion) && refusal.contains(u'\'' + c.refused + u'\''))) {
-                    EXPECT_EQ(refusal, refusalText(c));
-                }
-                EXPECT_TRUE(test::FileBytes(path) == before) << "the refused file was changed";
-                EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), beside);
+                test::expectRefused(c, refusal, text(32259).arg(name) + QStringLiteral("\r\n"), path, before, folder,
+                                    beside);
             }
         }
     }
-    for (auto caller = counts.cbegin(); caller != counts.cend(); ++caller) {
-        int refused = 0, opened = 0;
-        for (auto kind = caller->cbegin(); kind != caller->cend(); ++kind) {
-            std::printf("[ way in ] %s, %s: %d refused, %d opened, %d skipped\n", qPrintable(caller.key()),
-                        qPrintable(kind.key()), (*kind)[0], (*kind)[1], (*kind)[2]);
-            refused += (*kind)[0];
-            opened += (*kind)[1];
-        }
-        EXPECT_GT(refused, 0) << caller.key().toStdString() << " refused no file";
-        EXPECT_GT(opened, 0) << caller.key().toStdString() << " opened no file";
-    }
+    test::reportWayInCounts(counts, "[ way in ]", "opened");
 }
 
 } // namespace

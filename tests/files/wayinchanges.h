@@ -11,12 +11,16 @@
 #include "platform/db/database.h"
 #include "support/testsupport.h"
 
+#include <QDir>
 #include <QMap>
 #include <QDate>
 #include <QRandomGenerator>
 #include <QString>
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <functional>
 #include <vector>
@@ -307,6 +311,40 @@ inline QString refusalText(const Change &c)
 {
     const bool sql = c.refused.contains(u':');
     return files::SiteFileProblemText(sql ? files::SiteFileProblem::ForeignSql : files::SiteFileProblem::TablesUnlike, c.refused);
+}
+
+// What each caller did with each kind of change: refused, taken, skipped.
+using WayInCounts = QMap<QString, QMap<QString, std::array<int, 3>>>;
+
+// A refusal of change `c` to a file of version `name`: in its words (a
+// table with more columns than its version wrote is of a later version
+// than the file claims, refused as such, named), the file byte for byte
+// `before`, and `folder` holding no more than `beside`.
+inline void expectRefused(const Change &c, const QString &refusal, const QString &laterVersion, const QString &path,
+                          const QByteArray &before, const QString &folder, const QStringList &beside)
+{
+    if (!(refusal.startsWith(laterVersion) && refusal.contains(u'\'' + c.refused + u'\''))) {
+        EXPECT_EQ(refusal, refusalText(c));
+    }
+    EXPECT_TRUE(FileBytes(path) == before) << "the refused file was changed";
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), beside);
+}
+
+// Prints the counts per caller and kind under `label`, `took` naming a
+// file taken; a caller that refused or took no file fails.
+inline void reportWayInCounts(const WayInCounts &counts, const char *label, const char *took)
+{
+    for (auto caller = counts.cbegin(); caller != counts.cend(); ++caller) {
+        int refused = 0, taken = 0;
+        for (auto kind = caller->cbegin(); kind != caller->cend(); ++kind) {
+            std::printf("%s %s, %s: %d refused, %d %s, %d skipped\n", label, qPrintable(caller.key()),
+                        qPrintable(kind.key()), (*kind)[0], (*kind)[1], took, (*kind)[2]);
+            refused += (*kind)[0];
+            taken += (*kind)[1];
+        }
+        EXPECT_GT(refused, 0) << caller.key().toStdString() << " refused no file";
+        EXPECT_GT(taken, 0) << caller.key().toStdString() << " " << took << " no file";
+    }
 }
 
 } // namespace dravin::test

@@ -175,7 +175,7 @@ TEST_F(WayInOnLine, EachKindOfChangeIsRefusedNamingItsTableOrMovesEveryFieldByIt
         {1, "the transfer's upload, read back by a download into a new file"},
     };
     // caller: kind: refused, taken, skipped
-    QMap<QString, QMap<QString, std::array<int, 3>>> counts;
+    WayInCounts counts;
     const QString folder = tmp.filePath(QStringLiteral("wayin"));
     const auto fresh = [&](int version) {
         QDir(folder).removeRecursively();
@@ -240,8 +240,9 @@ TEST_F(WayInOnLine, EachKindOfChangeIsRefusedNamingItsTableOrMovesEveryFieldByIt
                     // The version-up made the table the file lacked: a
                     // download fills it as it fills the unchanged file's,
                     // an upload sends the rows it was made with.
-                    if (mode == 2)
+                    if (mode == 2) {
                         EXPECT_EQ(got, want) << "the fields did not go by their columns' names";
+                    }
                     continue;
                 }
                 if (c.refused.isEmpty()) {
@@ -249,28 +250,12 @@ TEST_F(WayInOnLine, EachKindOfChangeIsRefusedNamingItsTableOrMovesEveryFieldByIt
                     EXPECT_EQ(got, want) << "the fields did not go by their columns' names";
                     continue;
                 }
-                // A table with more columns than its version wrote is of a
-                // later version than the file claims, refused as such, named.
-                const QString laterVersion = text(32259).arg(name) + QStringLiteral("\r\n");
-                if (!(refusal.startsWith(laterVersion) && refusal.contains(u'\'' + c.refused + u'\''))) {
-                    EXPECT_EQ(refusal, refusalText(c));
-                }
-                EXPECT_TRUE(FileBytes(path) == before) << "the refused file was changed";
-                EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), beside);
+                expectRefused(c, refusal, text(32259).arg(name) + QStringLiteral("\r\n"), path, before, folder,
+                              beside);
             }
         }
     }
-    for (auto caller = counts.cbegin(); caller != counts.cend(); ++caller) {
-        int refused = 0, taken = 0;
-        for (auto kind = caller->cbegin(); kind != caller->cend(); ++kind) {
-            std::printf("[ way in  ] %s, %s: %d refused, %d taken, %d skipped\n", qPrintable(caller.key()),
-                        qPrintable(kind.key()), (*kind)[0], (*kind)[1], (*kind)[2]);
-            refused += (*kind)[0];
-            taken += (*kind)[1];
-        }
-        EXPECT_GT(refused, 0) << caller.key().toStdString() << " refused no file";
-        EXPECT_GT(taken, 0) << caller.key().toStdString() << " took no file";
-    }
+    reportWayInCounts(counts, "[ way in  ]", "taken");
 }
 
 } // namespace
