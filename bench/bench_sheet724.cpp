@@ -181,7 +181,9 @@ BENCHMARK(BM_Fill724AllGroups)->Unit(benchmark::kMillisecond)->UseManualTime()->
 
 // The fill as the user meets it after a change of the file: `change` runs
 // untimed before each fill (another change in every iteration), then the
-// set-up and the fill of every group, timed against the raw read.
+// set-up and the fill of every group, timed against the raw read; the raw
+// read too runs right after a change of its own, so that both start from a
+// file their connection has not read since its last commit.
 template <class Change>
 void fillAfter(benchmark::State &state, Change &&change)
 {
@@ -193,7 +195,11 @@ void fillAfter(benchmark::State &state, Change &&change)
         change(s, ++round);
         return bench::NsOf([&] { rowsPerPass = s.fillAllGroups(); });
     };
-    const bench::PairedRatios pairs = bench::RunPairs(state, changeThenFill, [&] { return bench::NsOf(raw); });
+    auto changeThenRead = [&] {
+        change(s, ++round);
+        return bench::NsOf(raw);
+    };
+    const bench::PairedRatios pairs = bench::RunPairs(state, changeThenFill, changeThenRead);
     state.SetItemsProcessed(state.iterations() * rowsPerPass);
     pairs.report(state, "fill_ms", "raw_read_ms");
 }

@@ -21,7 +21,11 @@ QString GetLangText(int16_t id)
     if (!s.LangRecordset)
         return {};
     db::Recordset &rs = *s.LangRecordset;
-    s.SqlText = QStringLiteral("lang_id = %1").arg(id);
+    // Written into the text's own buffer: sheets look language texts up
+    // at every fill.
+    s.SqlText.resize(0);
+    s.SqlText += QLatin1String("lang_id = ");
+    AppendDecimal(s.SqlText, id);
     if (!rs.findFirst(QStringLiteral("lang_id = ?"), {id}))
         return {};
     const int column = s.LangIndex + 1;

@@ -78,26 +78,46 @@ QHash<int, QString> readFeatureNames(RangeContext &ctx)
     return names;
 }
 
-// The layout look-ups of the fill: read by the first group's fill after the
-// port map was built and kept for the other groups, unless the layout
-// database or the site they were read for has changed since.
-const sheet::PortMapLookups &portLookups(RangeContext &ctx)
+// The layout look-ups of the fill, each read as far as it goes; `complete`
+// turns false when one of them failed.
+std::shared_ptr<const sheet::PortMapLookups> readPortLookups(RangeContext &ctx, bool &complete)
 {
-    sheet::PortMapLookups &l = ctx.env.portLookups;
-    const app::State &s = ctx.state;
-    if (l.read && l.owner == &ctx.layout && l.systemKind == s.SystemKind && l.countryCode == s.CountryCode &&
-        l.dbVersion == s.DbVersion)
-        return l;
-    l = {};
-    Try([&] { l.ranges = readPortRanges(ctx); });
-    Try([&] { l.devices = readDeviceNames(ctx); });
-    Try([&] { l.features = readFeatureNames(ctx); });
-    l.read = true;
-    l.owner = &ctx.layout;
-    l.systemKind = s.SystemKind;
-    l.countryCode = s.CountryCode;
-    l.dbVersion = s.DbVersion;
+    auto l = std::make_shared<sheet::PortMapLookups>();
+    auto read = [&complete](auto &&step) {
+        try {
+            step();
+        } catch (...) {
+            complete = false;
+        }
+    };
+    read([&] { l->ranges = readPortRanges(ctx); });
+    read([&] { l->devices = readDeviceNames(ctx); });
+    read([&] { l->features = readFeatureNames(ctx); });
     return l;
+}
+
+// The layout look-ups of the fill: every group's fill needs the same rows,
+// which depend on the layout file and the site's kind, country and version
+// only, so a whole read of them is kept by the layout database's connection
+// until that file changes.  A read that failed in part serves this fill
+// only.
+std::shared_ptr<const sheet::PortMapLookups> portLookups(RangeContext &ctx)
+{
+    struct Incomplete {};
+    const app::State &s = ctx.state;
+    const QString key = QLatin1String("724 fill look-ups ") + sheet::SiteKey(s);
+    try {
+        return ctx.layout.kept<sheet::PortMapLookups>(key, [&ctx] {
+            bool complete = true;
+            std::shared_ptr<const sheet::PortMapLookups> l = readPortLookups(ctx, complete);
+            if (!complete)
+                throw Incomplete{};
+            return l;
+        });
+    } catch (...) {
+    }
+    bool complete = true;
+    return readPortLookups(ctx, complete);
 }
 
 // The widths the layout gives columns of the 724 sheet (each its own width,
@@ -124,8 +144,9 @@ std::vector<int> layoutWidths(RangeContext &ctx, std::initializer_list<int> cols
 
 // The decimal text of a whole number.  The fill writes the same small
 // numbers (ports, devices, slots, row numbers) into every group; their texts
-// are made once and shared, larger or negative numbers are made each time.
-QString numberText(int n)
+// are made once and shared, larger or negative numbers are made into
+// `spare`, whose text the result is then.
+const QString &numberText(int n, QString &spare)
 {
     static const std::vector<QString> texts = [] {
         std::vector<QString> t;
@@ -134,7 +155,17 @@ QString numberText(int n)
             t.push_back(QString::number(i));
         return t;
     }();
-    return n >= 0 && n < static_cast<int>(texts.size()) ? texts[static_cast<size_t>(n)] : QString::number(n);
+    if (n >= 0 && n < static_cast<int>(texts.size()))
+        return texts[static_cast<size_t>(n)];
+    spare = QString::number(n);
+    return spare;
+}
+
+// The text `names` holds for `key`, else `none`.
+const QString &nameOr(const QHash<int, QString> &names, int key, const QString &none)
+{
+    const auto it = names.constFind(key);
+    return it == names.constEnd() ? none : *it;
 }
 
 struct CardLabel {
@@ -154,10 +185,10 @@ void load724(RangeContext &ctx)
     const int group = ctx.group();
     const sheet::PortMap &map = ctx.env.portMap;
 
-    const sheet::PortMapLookups &lookups = portLookups(ctx);
-    const std::vector<PortRange> &ranges = lookups.ranges;
-    const QHash<int, QString> &devices = lookups.devices;
-    const QHash<int, QString> &features = lookups.features;
+    const std::shared_ptr<const sheet::PortMapLookups> lookups = portLookups(ctx);
+    const std::vector<PortRange> &ranges = lookups->ranges;
+    const QHash<int, QString> &devices = lookups->devices;
+    const QHash<int, QString> &features = lookups->features;
 
     // The chosen group: the port group row named by the selector entry.
     const QString groupName = ctx.env.cboGroup.list(group).trimmed();
@@ -187,6 +218,9 @@ void load724(RangeContext &ctx)
     Try([&] { g.setRows(g.fixedRows()); });
     Try([&] { g.setRows(g.fixedRows() + count); });
     int r = g.fixedRows();
+    QString spare;
+    const QString noName;
+    const QString reserved = QStringLiteral("Reserved");
     if (chosen) {
         for (int p = chosen->start; p <= chosen->end; ++p) {
             if (!shown(p))
@@ -194,21 +228,21 @@ void load724(RangeContext &ctx)
             const sheet::PortMapEntry &e = map[static_cast<size_t>(p)];
             auto put = [&g, r](int col, const QString &text) { Try([&] { g.setTextMatrix(r, col, text); }); };
             const int d = e.device;
-            put(0, numberText(p));
-            put(1, numberText(d));
+            put(0, numberText(p, spare));
+            put(1, numberText(d, spare));
             if (d < 100 || d > 150) {
                 for (const PortRange &slot : ranges)
                     if (slot.start <= p && slot.end >= p && slot.slot != 255) {
-                        put(2, numberText(slot.slot + 1));
-                        put(3, numberText(p - slot.start + 1));
+                        put(2, numberText(slot.slot + 1, spare));
+                        put(3, numberText(p - slot.start + 1, spare));
                         break;
                     }
-                put(4, devices.value(d));
+                put(4, nameOr(devices, d, noName));
             } else {
                 put(2, QString());
                 put(3, QString());
                 if (d == 104)
-                    put(4, features.value(p - featureBase, QStringLiteral("Reserved")));
+                    put(4, nameOr(features, p - featureBase, reserved));
                 else if (d == 107)
                     put(4, QStringLiteral("Internal MOH"));
                 else if (d == 108)
@@ -236,9 +270,9 @@ void load724(RangeContext &ctx)
         });
     }
 
-    auto runningNumbers = [&g] {
+    auto runningNumbers = [&g, &spare] {
         for (int row = g.fixedRows(); row < g.rows(); ++row)
-            Try([&] { g.setTextMatrix(row, 1, numberText(row - g.fixedRows() + 1)); });
+            Try([&] { g.setTextMatrix(row, 1, numberText(row - g.fixedRows() + 1, spare)); });
     };
     if (kind == 38) {
         Try([&] { g.setFixedCols(4); });
@@ -262,7 +296,7 @@ void load724(RangeContext &ctx)
                 if (label.row >= g.rows())
                     continue;
                 Try([&] { g.setTextMatrix(label.row, 1, QString::fromLatin1(label.card)); });
-                Try([&] { g.setTextMatrix(label.row, 3, numberText(label.circuit)); });
+                Try([&] { g.setTextMatrix(label.row, 3, numberText(label.circuit, spare)); });
             }
             for (int row = 12; row < g.rows(); ++row)
                 Try([&] {

@@ -596,7 +596,6 @@ ProgramRules Rules724()
             .cleared = cleared724,
             // The port groups, with the port map built afresh.
             .selectors = [](sheet::SheetEnv &env, const sheet::SheetSelection &) {
-                env.portLookups = {};
                 for (const QString &group : sheet::BuildPortMap(env.portMap))
                     env.cboGroup.addItem(group);
                 return true;

@@ -98,20 +98,41 @@ std::shared_ptr<const kit::StationIndex> StationIndexOf(db::Database &program)
     return kit::StationsOf(program);
 }
 
+QString SiteKey(const app::State &s)
+{
+    const quint64 site = (quint64(quint16(s.SystemKind)) << 32) | (quint64(quint16(s.CountryCode)) << 16) |
+                         quint64(quint16(s.DbVersion));
+    return QString::number(site);
+}
+
 void SortStations(QStringList &stations)
 {
     std::stable_sort(stations.begin(), stations.end(),
                      [](const QString &a, const QString &b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
 }
 
-QStringList BuildPortMap(PortMap &map)
+namespace {
+
+// What the port map takes from the layout database alone: the group names,
+// the map's size and each port's device and whether the site has it.  It
+// depends on the layout file and on the site's kind, country and version
+// only, so it is read once for them and kept by the layout database's
+// connection until that file changes.
+struct PortMapLayout {
+    QStringList groups;
+    bool hasRanges = false;
+    PortMap map;   // empty when the last range ends below port 0
+};
+
+PortMapLayout readPortMapLayout()
 {
     const app::State &s = st();
+    PortMapLayout out;
     const int16_t family = PortInfoFamily(s.SystemKind);
     auto setA = layoutDb().openRecordset(
         QStringLiteral("SELECT * FROM port_info WHERE syskind = ? AND cabinet >= 200 ORDER BY cabinet"), {family});
 
-    QStringList groups;
+    QStringList &groups = out.groups;
     for (setA->moveFirst(); !setA->eof(); setA->moveNext()) {
         const QString mask = setA->value(6).toString();
         const bool here = s.CountryCode < mask.size() && NumericValue(mask.mid(s.CountryCode, 1)) == 1;
@@ -122,13 +143,14 @@ QStringList BuildPortMap(PortMap &map)
         groups << setA->value(7).toString().trimmed();
     }
 
-    map.clear();
     if (setA->recordCount() == 0)
-        throw db::DbError(3021, QStringLiteral("No port ranges for system kind %1.").arg(s.SystemKind));
+        return out;
+    out.hasRanges = true;
     setA->moveLast();
     const int lastPort = setA->value(5).toInt();
     if (lastPort < 0)
-        return groups;
+        return out;
+    PortMap &map = out.map;
     map.assign(static_cast<size_t>(lastPort) + 1, PortMapEntry{});
     auto inMap = [&map](int port) { return port >= 0 && port < static_cast<int>(map.size()); };
 
@@ -161,6 +183,25 @@ QStringList BuildPortMap(PortMap &map)
             e.listed = true;
         }
     }
+    return out;
+}
+
+} // namespace
+
+QStringList BuildPortMap(PortMap &map)
+{
+    const app::State &s = st();
+    map.clear();
+    const QString key = QLatin1String("port map layout ") + SiteKey(s);
+    const std::shared_ptr<const PortMapLayout> layout =
+        layoutDb().kept<PortMapLayout>(key, [] { return std::make_shared<const PortMapLayout>(readPortMapLayout()); });
+    if (!layout->hasRanges)
+        throw db::DbError(3021, QStringLiteral("No port ranges for system kind %1.").arg(s.SystemKind));
+    const QStringList &groups = layout->groups;
+    if (layout->map.empty())
+        return groups;
+    map = layout->map;
+    auto inMap = [&map](int port) { return port >= 0 && port < static_cast<int>(map.size()); };
 
     db::Database &program = programDb();
     // The table as the sheets share it, where each port has one row (as

@@ -43,6 +43,11 @@ int16_t PortInfoFamily(int16_t systemKind);
 // of program 724); -1 outside the families.
 int16_t FeaturePortBase(int16_t systemKind);
 
+// The site's kind, country and version, which decide which layout rows
+// apply to it, as one text: the part of a key of what is kept from the
+// layout database for the site.
+QString SiteKey(const app::State &s);
+
 // Builds env.portMap from port_info and table 724, and returns the port
 // group names for the selector (rows whose country mask has 1 at the site's
 // country; on system kind 17 without type 101).  A site without port_info

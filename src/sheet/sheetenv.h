@@ -113,9 +113,7 @@ using PortMap = std::vector<PortMapEntry>;
 
 // What the fill of program 724 reads from the layout database: the port
 // layout rows of the site's family, the name of each device code and of each
-// feature port id.  Every port group's fill needs the same rows, so the
-// first fill reads them and the others reuse them; `owner` and the site
-// fields record what they were read for, and a new port map drops them.
+// feature port id.
 struct PortMapLookups {
     struct Range {
         int cabinet = 0;
@@ -125,11 +123,6 @@ struct PortMapLookups {
         int end = -1;
         QString name;
     };
-    bool read = false;
-    const void *owner = nullptr;   // the layout database they came from
-    int systemKind = -1;
-    int countryCode = -1;
-    int dbVersion = -1;
     std::vector<Range> ranges;
     QHash<int, QString> devices;
     QHash<int, QString> features;
@@ -178,7 +171,6 @@ public:
 
     // Side tables of the open sheet.
     PortMap portMap;                 // program 724
-    PortMapLookups portLookups;      // program 724's fill
     app::PortFlagMatrix portFlags;   // programs 304, 314, 433 (and their loaders)
     KeyOwnerList keyStations;        // program 722
     KeyOwnerList keysets;            // program 723

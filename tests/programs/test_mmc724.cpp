@@ -117,6 +117,17 @@ TEST_F(Map724, OtherGroupsCountRowsAndHidePortAndCircuit)
     EXPECT_EQ(g.textMatrix(1, 0), QStringLiteral("0"));
 }
 
+// The layout's device names are read once for every group and fill, and
+// follow the layout file all the same.
+TEST_F(Map724, DeviceNamesFollowTheLayoutFile)
+{
+    build();
+    EXPECT_EQ(site.grdForm.textMatrix(1, 4), QStringLiteral("Digital Station"));
+    site.layout().execute(QStringLiteral("UPDATE device_define SET name = 'Renamed' WHERE device_id = 59"));
+    chooseGroup(0);
+    EXPECT_EQ(site.grdForm.textMatrix(1, 4), QStringLiteral("Renamed"));
+}
+
 TEST_F(Map724, FeatureGroupSortedByName)
 {
     build(6);

@@ -310,6 +310,32 @@ TEST_F(PortMapBuild, Kind17LeavesOutType101AndAnEmptyFamilyEndsTheSetUp)
     EXPECT_TRUE(site.env.portMap.empty());
 }
 
+// What the port map takes from the layout database is read once and kept;
+// it follows the site's country and the layout file all the same.
+TEST_F(PortMapBuild, TheLayoutPartFollowsTheCountryAndTheLayoutFile)
+{
+    const QStringList here{"Main", "Music", "Features"};
+    EXPECT_TRUE(SetGroupCombo(site.env, {724, 0, 0}));
+    EXPECT_EQ(site.env.cboGroup.entries(), here);
+
+    site.st->CountryCode = 1;
+    EXPECT_TRUE(SetGroupCombo(site.env, {724, 0, 0}));
+    EXPECT_EQ(site.env.cboGroup.entries(), here + QStringList{"Hidden"});
+    site.st->CountryCode = 0;
+    EXPECT_TRUE(SetGroupCombo(site.env, {724, 0, 0}));
+    EXPECT_EQ(site.env.cboGroup.entries(), here);
+
+    // A group and a device range written into the layout file meanwhile.
+    AddRows(site.layout(), QStringLiteral("port_info"),
+            QStringLiteral("9|204|255|5|174|175|%1|Added\n").arg(dravin::test::kAll50));
+    EXPECT_TRUE(SetGroupCombo(site.env, {724, 0, 0}));
+    EXPECT_EQ(site.env.cboGroup.entries(), here + QStringList{"Added"});
+    ASSERT_EQ(site.env.portMap.size(), 176u);
+    EXPECT_EQ(site.env.portMap[175], (PortMapEntry{5, "", "", true}));
+    // The stations stay the file's own.
+    EXPECT_EQ(site.env.portMap[3], (PortMapEntry{59, "201", "", true}));
+}
+
 TEST_F(Selectors, ListedPortsOfTheFlagSheets)
 {
     excep(304, 1, QStringLiteral("40"));

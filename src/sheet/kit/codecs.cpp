@@ -140,11 +140,6 @@ QString DefaultPassCode(const QString &valueName, const QString &builtIn, PassCo
     return IsPassCode(set, keys) ? set : builtIn;
 }
 
-QString DefaultPassCode(const QString &valueName, const QString &builtIn)
-{
-    return DefaultPassCode(valueName, builtIn, PassCodeKeys::Any);
-}
-
 QString CutText(const QString &text, int maxBytes)
 {
     if (maxBytes <= 0)

@@ -40,11 +40,6 @@ QString WordText(const QVariant &held);
 // Throws app::NumberOverflow outside 0 to 65535 (negative values pass as they are).
 QVariant TextWord(const QString &text);
 
-// The pass code a blank pass code cell stores: the setting OPTION\`valueName`
-// when, without blanks around it, it is a code of four characters other than
-// the mask "****", else `builtIn`.
-QString DefaultPassCode(const QString &valueName, const QString &builtIn);
-
 // Text cut to the field's byte length in the language's code page.
 QString CutText(const QString &text, int maxBytes);
 

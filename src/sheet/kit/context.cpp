@@ -393,16 +393,14 @@ ProgramTexts OpenProgramTexts(db::Database &layout, int16_t mmc)
 {
     app::State &s = app::state();
     ProgramTexts t;
-    Try([&] {
-        s.SqlText = QStringLiteral("SELECT * FROM %1 WHERE mmc_no =%2").arg(s.ItemTable).arg(mmc);
-        t.items = layout.openRecordset(
-            QStringLiteral("SELECT * FROM %1 WHERE mmc_no = ?").arg(db::Database::quoteName(s.ItemTable)), {mmc});
-    });
-    Try([&] {
-        s.SqlText = QStringLiteral("SELECT * FROM %1 WHERE mmc_no =%2").arg(s.DefaultTable).arg(mmc);
-        t.defaults = layout.openRecordset(
-            QStringLiteral("SELECT * FROM %1 WHERE mmc_no = ?").arg(db::Database::quoteName(s.DefaultTable)), {mmc});
-    });
+    // Every fill opens them: the texts are put together without a format.
+    auto open = [&](const QString &table) {
+        s.SqlText = QLatin1String("SELECT * FROM ") + table + QLatin1String(" WHERE mmc_no =") + QString::number(mmc);
+        return layout.openRecordset(
+            QLatin1String("SELECT * FROM ") + db::Database::quoteName(table) + QLatin1String(" WHERE mmc_no = ?"), {mmc});
+    };
+    Try([&] { t.items = open(s.ItemTable); });
+    Try([&] { t.defaults = open(s.DefaultTable); });
     return t;
 }
 
