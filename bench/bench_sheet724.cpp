@@ -6,7 +6,8 @@
 // one transaction (alone and with the fill after it); and the whole read of
 // the table into the index the sheets share.  Each is timed in the same
 // iteration as its floor, a raw SQLite read or write of the same rows, the
-// floor first in every other iteration.  A floor that writes works on a copy
+// floor first in every other iteration; a change before a fill is made
+// before both, so that the floor reads the file as the fill does.  A floor that writes works on a copy
 // of the file of its own, so that neither side's write changes the file the
 // other starts from.  Each reports ratio_min, ratio_med and ratio_max of the
 // paired ratios (sheet over raw) and the median times of the sheet and of
@@ -180,8 +181,9 @@ void BM_Fill724AllGroups(benchmark::State &state)
 BENCHMARK(BM_Fill724AllGroups)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(4000);
 
 // The fill as the user meets it after a change of the file: `change` runs
-// untimed before each fill (another change in every iteration), then the
-// set-up and the fill of every group, timed against the raw read.
+// untimed before each pair (another change in every iteration), then the
+// set-up and the fill of every group and the raw read, in either order,
+// both from the file as the change left it.
 template <class Change>
 void fillAfter(benchmark::State &state, Change &&change)
 {
@@ -189,11 +191,21 @@ void fillAfter(benchmark::State &state, Change &&change)
     RawRead raw(s.programPath());
     int64_t rowsPerPass = 0;
     int64_t round = 0;
-    auto changeThenFill = [&] {
-        change(s, ++round);
+    // The first of each pair to run makes the change.
+    int64_t runs = 0;
+    auto changeFirst = [&] {
+        if (runs++ % 2 == 0)
+            change(s, ++round);
+    };
+    auto fill = [&] {
+        changeFirst();
         return bench::NsOf([&] { rowsPerPass = s.fillAllGroups(); });
     };
-    const bench::PairedRatios pairs = bench::RunPairs(state, changeThenFill, [&] { return bench::NsOf(raw); });
+    auto rawRead = [&] {
+        changeFirst();
+        return bench::NsOf(raw);
+    };
+    const bench::PairedRatios pairs = bench::RunPairs(state, fill, rawRead);
     state.SetItemsProcessed(state.iterations() * rowsPerPass);
     pairs.report(state, "fill_ms", "raw_read_ms");
 }
