@@ -146,6 +146,9 @@ void Database::close()
     tableNamesVersion_ = -1;
     tableNames_.clear();
     triggeredTables_.clear();
+    // A statement still leased keeps the engine's connection past this
+    // object: its rows are reported to no one.
+    sqlite3_update_hook(db_, nullptr, nullptr);
     sqlite3_close_v2(db_);
     db_ = nullptr;
     held_.clear();
