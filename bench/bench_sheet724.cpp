@@ -6,7 +6,8 @@
 // one transaction (alone and with the fill after it); and the whole read of
 // the table into the index the sheets share.  Each is timed in the same
 // iteration as its floor, a raw SQLite read or write of the same rows, the
-// floor first in every other iteration.  A floor that writes works on a copy
+// floor first in every other iteration; after a change, each side reads
+// right after a change of its own.  A floor that writes works on a copy
 // of the file of its own, so that neither side's write changes the file the
 // other starts from.  Each reports ratio_min, ratio_med and ratio_max of the
 // paired ratios (sheet over raw) and the median times of the sheet and of

@@ -914,7 +914,8 @@ void engineRun(Database &db, const char *sql)
 // past the layer (the engine on the connection itself, or another
 // connection), so that only what the connection keeps the object by can
 // tell.  Each step that reads compares the kept object with what a query of
-// the connection gives at that moment.
+// the connection gives at that moment, for an object made from the whole
+// file and for one made from the table named.
 TEST_F(DbStatements, AKeptObjectIsMadeAgainAfterEveryKindOfChange)
 {
     struct Case {
@@ -992,8 +993,12 @@ TEST_F(DbStatements, AKeptObjectIsMadeAgainAfterEveryKindOfChange)
              check();
          }},
     };
+    // Each object made from the whole file, then from the table it reads,
+    // named.
+    for (const bool named : {false, true})
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
+        SCOPED_TRACE(named ? "made from table 601" : "made from the whole file");
         // A fresh file each time, and a copy of it.
         db.reset();
         for (const QString &f : {path, dir.filePath(QStringLiteral("aux.qzd")), dir.filePath(QStringLiteral("copy.qzd"))})
@@ -1006,10 +1011,12 @@ TEST_F(DbStatements, AKeptObjectIsMadeAgainAfterEveryKindOfChange)
         const QString table = QString::fromLatin1(c.table);
         int made = 0;
         auto check = [&] {
-            const auto object = db->kept<QString>(QStringLiteral("names"), [&] {
+            const auto make = [&] {
                 ++made;
                 return std::make_shared<const QString>(namesNow(*db, table));
-            });
+            };
+            const auto object = named ? db->kept<QString>(QStringLiteral("names"), {QStringLiteral("601")}, make)
+                                      : db->kept<QString>(QStringLiteral("names"), make);
             EXPECT_EQ(*object, namesNow(*db, table)) << "made " << made << " times";
         };
         check();
@@ -1018,5 +1025,105 @@ TEST_F(DbStatements, AKeptObjectIsMadeAgainAfterEveryKindOfChange)
         // is attached, none is kept.
         EXPECT_EQ(made, c.attached ? 2 : 1);
         c.steps(check);
+    }
+}
+
+// An object made from named tables is given again after a change of the
+// file that could not have changed them, and made again after every change
+// that could: the connection's own commits of other tables are the former;
+// a row of the table written in any way, a change the engine reports not
+// row by row, a change of the schema, another connection's commit and
+// another file attached are the latter.  Each change comes through the
+// layer or the engine on the connection directly, as named.
+TEST_F(DbStatements, AnObjectOfNamedTablesIsMadeAgainOnlyWhenTheyMayHaveChanged)
+{
+    struct Case {
+        const char *name;
+        bool given;   // the object made before is given again after the change
+        std::function<void(Database &)> change;
+    };
+    // Four rows into 601 of which the last does not fit: three rows are
+    // written, reported and undone, as many as table 724 holds.
+    const char *failing = "INSERT INTO \"601\" (tenant_no, name) VALUES (0, 'p'), (0, 'q'), (0, 'r'), "
+                          "(0, 'a name far too long')";
+    const Case cases[] = {
+        {"a commit to another table through the layer", true,
+         [](Database &d) {
+             Transaction t(d);
+             d.execute(QStringLiteral("INSERT INTO 601 (tenant_no, name) VALUES (1, 'z')"));
+             t.commit();
+         }},
+        {"a commit to another table by the engine", true,
+         [](Database &d) { engineRun(d, "UPDATE \"601\" SET name = 'y' WHERE name = 'a'"); }},
+        {"a statement of another table that changed nothing", true,
+         [](Database &d) { d.execute(QStringLiteral("DELETE FROM 601 WHERE name = 'none of them'")); }},
+        {"a row added", false,
+         [](Database &d) { d.execute(QStringLiteral("INSERT INTO [724] VALUES (3, '203')")); }},
+        {"a row changed", false,
+         [](Database &d) { d.execute(QStringLiteral("UPDATE [724] SET name = '9' WHERE port_no = 1")); }},
+        {"a row deleted", false, [](Database &d) { engineRun(d, "DELETE FROM \"724\" WHERE port_no = 2"); }},
+        {"a row replaced", false,
+         [](Database &d) { engineRun(d, "INSERT OR REPLACE INTO \"724\" VALUES (1, '7777')"); }},
+        {"the table emptied whole through the layer", false,
+         [](Database &d) { d.execute(QStringLiteral("DELETE FROM [724]")); }},
+        {"the table emptied whole by the engine", false, [](Database &d) { engineRun(d, "DELETE FROM \"724\""); }},
+        {"the table dropped and made anew", false,
+         [](Database &d) {
+             engineRun(d, "DROP TABLE \"724\"; CREATE TABLE \"724\" (port_no INTEGER UNIQUE, name TEXT); "
+                          "INSERT INTO \"724\" VALUES (0, '200'), (1, '201'), (2, '202')");
+         }},
+        {"a column added", false, [](Database &d) { engineRun(d, "ALTER TABLE \"724\" ADD COLUMN spare TEXT"); }},
+        {"the file vacuumed", false, [](Database &d) { engineRun(d, "VACUUM"); }},
+        {"a write rolled back", false,
+         [](Database &d) {
+             Transaction t(d);
+             d.execute(QStringLiteral("UPDATE [724] SET name = '9' WHERE port_no = 1"));
+         }},
+        {"a row written by a trigger of another table", false,
+         [](Database &d) {
+             engineRun(d, "CREATE TEMP TRIGGER renumber AFTER INSERT ON main.\"601\" BEGIN "
+                          "UPDATE \"724\" SET name = '8' WHERE port_no = 0; END");
+             d.execute(QStringLiteral("INSERT INTO 601 (tenant_no, name) VALUES (1, 'z')"));
+             engineRun(d, "DROP TRIGGER temp.renumber");
+         }},
+        {"a statement of another table that failed", false,
+         [&failing](Database &d) { EXPECT_NE(sqlite3_exec(d.handle(), failing, nullptr, nullptr, nullptr), SQLITE_OK); }},
+        {"a statement of another table that failed through the layer, then the table emptied whole", false,
+         [&failing](Database &d) {
+             EXPECT_THROW(d.execute(QString::fromLatin1(failing)), DbError);
+             engineRun(d, "DELETE FROM \"724\"");
+         }},
+        {"a write to a table without row ids", false,
+         [](Database &d) { engineRun(d, "INSERT INTO plain VALUES (5, 'e')"); }},
+        {"a commit of another connection to another table", false,
+         [this](Database &) { engineRun(*Database::open(path), "UPDATE \"601\" SET name = 'x' WHERE name = 'a'"); }},
+        {"another file attached", false,
+         [this](Database &d) {
+             engineRun(d, QStringLiteral("ATTACH '%1' AS aux").arg(dir.filePath(QStringLiteral("aux.qzd"))).toUtf8().constData());
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        db.reset();
+        for (const QString &f : {path, dir.filePath(QStringLiteral("aux.qzd"))})
+            QFile::remove(f);
+        SetUp();
+        engineRun(*db, "CREATE TABLE \"724\" (port_no INTEGER UNIQUE, name TEXT); "
+                       "INSERT INTO \"724\" VALUES (0, '200'), (1, '201'), (2, '202'); "
+                       "CREATE TABLE plain (k INTEGER PRIMARY KEY, v TEXT) WITHOUT ROWID");
+        int made = 0;
+        auto get = [&] {
+            return db->kept<QString>(QStringLiteral("names"), {QStringLiteral("724")}, [&] {
+                ++made;
+                return std::make_shared<const QString>(namesNow(*db, QStringLiteral("\"724\"")));
+            });
+        };
+        const auto first = get();
+        ASSERT_EQ(get(), first);
+        c.change(*db);
+        const auto after = get();
+        EXPECT_EQ(after == first, c.given);
+        EXPECT_EQ(made, c.given ? 1 : 2);
+        EXPECT_EQ(*after, namesNow(*db, QStringLiteral("\"724\"")));
     }
 }

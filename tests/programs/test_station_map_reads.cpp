@@ -1,22 +1,25 @@
-// Table 724 is read once while the file is unchanged: the sheets, selectors
-// and port lists share one read, and every kind of change to the file (the
+// Table 724 is read once while it is unchanged: the sheets, selectors and
+// port lists share one read, and every kind of change to the table (the
 // tool's own saves and writes, a rolled-back save, changes and rollbacks
 // made through the engine directly, another connection or program, a stored
 // download reply, another file in the same place) is seen by the next
-// sheet, which shows what a fresh connection to the file shows.
+// sheet, which shows what a fresh connection to the file shows; the tool's
+// saves of other tables leave the read in use.
 //
 // What keeps the shared read in step, and the changes that fail when it is
-// taken out: the count of the file's changes (a row written and the table
-// made anew by the engine on the tool's connection); the read begun before
-// the count is taken (another connection, another program); nothing kept
-// inside a write transaction, and nothing given there once it changed a row
-// (the changes rolled back by the engine, the rows written inside a save)
-// or the schema (the table put in place inside a save).  A write to another
-// table whose trigger changes 724 is seen because the count is the whole
-// file's, not one table's.  The port and device map's own save is a change
-// like any other: the next sheet reads the table again, whatever triggers
-// of the engine changed or left unwritten in it.  The read lives with its
-// connection: a file opened in place of another starts without one.
+// taken out: the rows of 724 the engine reports written on the tool's
+// connection (a row written, a trigger of another table writing one), the
+// schema version (the table made anew by the engine), the comparison of
+// the rows reported with the engine's count of changed rows (the table
+// emptied whole, a statement that failed); the data version read once the
+// read of the file has begun (another connection, another program);
+// nothing kept inside a write transaction, and nothing given there once it
+// changed a row (the changes rolled back by the engine, the rows written
+// inside a save) or the schema (the table put in place inside a save).  The
+// port and device map's own save is a change like any other: the next sheet
+// reads the table again, whatever triggers of the engine changed or left
+// unwritten in it.  The read lives with its connection: a file opened in
+// place of another starts without one.
 #include "programs/dispatch.h"
 #include "sheet/edit/celledit.h"
 #include "sheet/edit/editcontext.h"
@@ -31,6 +34,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <cstdio>
 #include <functional>
 #include <random>
 #include <stdexcept>
@@ -428,6 +432,48 @@ TEST(StationMapReads, EveryKindOfChangeIsShownByTheNextSheet)
     }
 }
 
+namespace {
+
+// The shared index `kept` holds what `fresh`, built from the file now, holds:
+// its rows by port, device and both numbers as stored, the look-ups both
+// ways and the lists by device kind, in order.
+void expectSameIndex(const sheet::kit::StationIndex &kept, const sheet::kit::StationIndex &fresh)
+{
+    using sheet::kit::StationIndex;
+    ASSERT_EQ(kept.onePerPort(), fresh.onePerPort());
+    ASSERT_EQ(kept.rows().size(), fresh.rows().size());
+    for (size_t i = 0; i < fresh.rows().size(); ++i) {
+        const StationIndex::Row &k = kept.rows()[i];
+        const StationIndex::Row &f = fresh.rows()[i];
+        SCOPED_TRACE(f.port);
+        EXPECT_EQ(k.port, f.port);
+        EXPECT_EQ(k.values.device, f.values.device);
+        EXPECT_EQ(k.values.tenant1, f.values.tenant1);
+        EXPECT_EQ(k.values.tenant2, f.values.tenant2);
+        for (size_t t = 0; t < 2; ++t) {
+            EXPECT_EQ(k.values.stored[t], f.values.stored[t]);
+            EXPECT_EQ(k.values.stored[t].isNull(), f.values.stored[t].isNull());
+        }
+        for (int16_t t = 0; t < 2; ++t) {
+            const QString number = fresh.stationOf(f.port, t);
+            EXPECT_EQ(kept.portOf(number, t), fresh.portOf(number, t)) << number.toStdString();
+        }
+    }
+    for (const int device : {0, 1, 19, 27, 59, 104, 255})
+        for (int16_t t = 0; t < 2; ++t) {
+            const auto k = kept.listed(device, t);
+            const auto f = fresh.listed(device, t);
+            ASSERT_EQ(k.size(), f.size()) << device;
+            for (size_t i = 0; i < f.size(); ++i) {
+                EXPECT_EQ(k[i].port, f[i].port);
+                EXPECT_EQ(k[i].station, f[i].station);
+                EXPECT_EQ(k[i].device, f[i].device);
+            }
+        }
+}
+
+} // namespace
+
 // After the port and device map's save the shared read is the file as it
 // stands: over random edits of the map on sites whose table also holds
 // numbers as another program stores them (blanks around them, past their
@@ -437,38 +483,6 @@ TEST(StationMapReads, EveryKindOfChangeIsShownByTheNextSheet)
 TEST(StationMapReads, AfterTheMapsSaveTheSharedReadIsTheFile)
 {
     using sheet::kit::StationIndex;
-    const auto expectSame = [](const StationIndex &kept, const StationIndex &fresh) {
-        ASSERT_EQ(kept.onePerPort(), fresh.onePerPort());
-        ASSERT_EQ(kept.rows().size(), fresh.rows().size());
-        for (size_t i = 0; i < fresh.rows().size(); ++i) {
-            const StationIndex::Row &k = kept.rows()[i];
-            const StationIndex::Row &f = fresh.rows()[i];
-            SCOPED_TRACE(f.port);
-            EXPECT_EQ(k.port, f.port);
-            EXPECT_EQ(k.values.device, f.values.device);
-            EXPECT_EQ(k.values.tenant1, f.values.tenant1);
-            EXPECT_EQ(k.values.tenant2, f.values.tenant2);
-            for (size_t t = 0; t < 2; ++t) {
-                EXPECT_EQ(k.values.stored[t], f.values.stored[t]);
-                EXPECT_EQ(k.values.stored[t].isNull(), f.values.stored[t].isNull());
-            }
-            for (int16_t t = 0; t < 2; ++t) {
-                const QString number = fresh.stationOf(f.port, t);
-                EXPECT_EQ(kept.portOf(number, t), fresh.portOf(number, t)) << number.toStdString();
-            }
-        }
-        for (const int device : {0, 1, 19, 27, 59, 104, 255})
-            for (int16_t t = 0; t < 2; ++t) {
-                const auto k = kept.listed(device, t);
-                const auto f = fresh.listed(device, t);
-                ASSERT_EQ(k.size(), f.size()) << device;
-                for (size_t i = 0; i < f.size(); ++i) {
-                    EXPECT_EQ(k[i].port, f[i].port);
-                    EXPECT_EQ(k[i].station, f[i].station);
-                    EXPECT_EQ(k[i].device, f[i].device);
-                }
-            }
-    };
     const QString numbers[] = {QString(), QStringLiteral("  "), QStringLiteral("301"), QStringLiteral(" 302 "),
                                QStringLiteral("3a"), QStringLiteral("\u0663\u0660\u0664"), QStringLiteral("30\t5")};
     // The port and device map is a sheet of system kind 38.
@@ -512,9 +526,142 @@ TEST(StationMapReads, AfterTheMapsSaveTheSharedReadIsTheFile)
                 EXPECT_LE(wholeReads(trace), 1);
                 const auto fresh = db::Database::open(site.program().path());
                 SCOPED_TRACE(round);
-                expectSame(*kept, StationIndex(*fresh));
+                expectSameIndex(*kept, StationIndex(*fresh));
             }
         }
+    }
+}
+
+// The shared index follows every change of the file that may change table
+// 724 and survives the others: over seeded random runs of changes on the
+// tool's connection (through the layer and the engine directly: rows of 724
+// written, added, deleted, the table emptied whole, saves of another table,
+// writes rolled back, statements that failed, a table without row ids
+// written, the schema changed) and commits of another connection, with the
+// index asked for after each, the index given is always what a fresh build
+// from the file holds.
+TEST(StationMapReads, TheSharedIndexIsTheFileAfterEveryRunOfChanges)
+{
+    using sheet::kit::StationIndex;
+    using Step = std::function<void(SheetSite &, std::mt19937 &)>;
+    const auto number = [](std::mt19937 &r) {
+        return QString::number(std::uniform_int_distribution<int>(100, 999)(r));
+    };
+    const auto port = [](std::mt19937 &r) { return std::uniform_int_distribution<int>(0, 12)(r); };
+    // Three names into 104 of which the last does not fit its width: two
+    // rows are written and undone.
+    const QString failing = QStringLiteral("INSERT OR REPLACE INTO [104] (port_no, name) VALUES (40, 'a'), "
+                                           "(41, 'b'), (42, 'a name far too long')");
+    const std::pair<const char *, Step> steps[] = {
+        {"a row of 724 changed through the layer",
+         [&](SheetSite &site, std::mt19937 &r) {
+             site.program().execute(QStringLiteral("UPDATE [724] SET tenant1_no = ? WHERE port_no = ?"),
+                                    {number(r), port(r)});
+         }},
+        {"a row of 724 changed by the engine",
+         [&](SheetSite &site, std::mt19937 &r) {
+             engineExec(site.program(), QStringLiteral("UPDATE [724] SET tenant2_no = '%1' WHERE port_no = %2")
+                                            .arg(number(r)).arg(port(r)));
+         }},
+        {"a row of 724 added or replaced by the engine",
+         [&](SheetSite &site, std::mt19937 &r) {
+             engineExec(site.program(), QStringLiteral("INSERT OR REPLACE INTO [724] VALUES (%1, 19, '%2', NULL)")
+                                            .arg(port(r)).arg(number(r)));
+         }},
+        {"a row of 724 deleted through the layer",
+         [&](SheetSite &site, std::mt19937 &r) {
+             site.program().execute(QStringLiteral("DELETE FROM [724] WHERE port_no = ?"), {port(r)});
+         }},
+        {"724 emptied whole and some rows added again",
+         [&](SheetSite &site, std::mt19937 &r) {
+             site.program().execute(QStringLiteral("DELETE FROM [724]"));
+             const int rows = std::uniform_int_distribution<int>(0, 3)(r);
+             for (int p = 0; p < rows; ++p)
+                 AddRows(site.program(), QStringLiteral("724"), QStringLiteral("%1|19|%2|\n").arg(p).arg(number(r)));
+         }},
+        {"a save of another sheet",
+         [&](SheetSite &site, std::mt19937 &r) {
+             ASSERT_TRUE(sheet::kit::RunSave(site.program(), 104, [&] {
+                 site.program().execute(QStringLiteral("INSERT OR REPLACE INTO [104] (port_no, name) VALUES (0, ?)"),
+                                        {number(r)});
+             }));
+         }},
+        {"another table written by the engine",
+         [&](SheetSite &site, std::mt19937 &r) {
+             engineExec(site.program(),
+                        QStringLiteral("INSERT OR REPLACE INTO [104] (port_no, name) VALUES (1, '%1')").arg(number(r)));
+         }},
+        {"a save of 724 that failed",
+         [&](SheetSite &site, std::mt19937 &r) {
+             EXPECT_FALSE(sheet::kit::RunSave(site.program(), 724, [&] {
+                 site.program().execute(QStringLiteral("UPDATE [724] SET tenant1_no = ? WHERE port_no = ?"),
+                                        {number(r), port(r)});
+                 throw db::DbError(3000, QStringLiteral("refused"));
+             }));
+         }},
+        {"a write to 724 rolled back by the engine",
+         [&](SheetSite &site, std::mt19937 &r) {
+             engineExec(site.program(), QStringLiteral("BEGIN; UPDATE [724] SET tenant1_no = '%1'; ROLLBACK")
+                                            .arg(number(r)));
+         }},
+        {"a statement that failed through the layer",
+         [&](SheetSite &site, std::mt19937 &) {
+             EXPECT_THROW(site.program().execute(failing), db::DbError);
+         }},
+        {"a statement that failed on the engine",
+         [&](SheetSite &site, std::mt19937 &) { EXPECT_THROW(engineExec(site.program(), failing), std::runtime_error); }},
+        {"a table without row ids written",
+         [&](SheetSite &site, std::mt19937 &r) {
+             engineExec(site.program(),
+                        QStringLiteral("INSERT OR REPLACE INTO plain VALUES (%1, '%2')").arg(port(r)).arg(number(r)));
+         }},
+        {"724 made anew by the engine",
+         [&](SheetSite &site, std::mt19937 &r) {
+             engineExec(site.program(),
+                        QStringLiteral("ALTER TABLE [724] RENAME TO old724; CREATE TABLE [724] AS SELECT port_no, "
+                                       "device, CASE WHEN port_no = 3 THEN '%1' ELSE tenant1_no END AS tenant1_no, "
+                                       "tenant2_no FROM old724; DROP TABLE old724")
+                            .arg(number(r)));
+         }},
+        {"a column added to 104",
+         [&](SheetSite &site, std::mt19937 &) {
+             static int added = 0;
+             engineExec(site.program(), QStringLiteral("ALTER TABLE [104] ADD COLUMN spare%1 TEXT").arg(++added));
+         }},
+        {"a commit of another connection to 724",
+         [&](SheetSite &site, std::mt19937 &r) {
+             db::Database::open(site.program().path())
+                 ->execute(QStringLiteral("UPDATE [724] SET tenant1_no = ? WHERE port_no = ?"), {number(r), port(r)});
+         }},
+        {"a commit of another connection to another table",
+         [&](SheetSite &site, std::mt19937 &r) {
+             db::Database::open(site.program().path())
+                 ->execute(QStringLiteral("INSERT OR REPLACE INTO [104] (port_no, name) VALUES (2, ?)"), {number(r)});
+         }},
+    };
+    for (unsigned seed = 1; seed <= 6; ++seed) {
+        SCOPED_TRACE(QStringLiteral("seed %1").arg(seed).toStdString());
+        SheetSite site{38};
+        addPorts(site.program());
+        engineExec(site.program(), QStringLiteral("CREATE TABLE plain (k INTEGER PRIMARY KEY, v TEXT) WITHOUT ROWID"));
+        std::mt19937 random(seed);
+        int given = 0, made = 0;
+        auto before = sheet::kit::StationsOf(site.program());
+        for (int round = 0; round < 40; ++round) {
+            const auto &[name, step] = steps[std::uniform_int_distribution<size_t>(0, std::size(steps) - 1)(random)];
+            SCOPED_TRACE(QStringLiteral("round %1: %2").arg(round).arg(QLatin1String(name)).toStdString());
+            step(site, random);
+            const auto kept = sheet::kit::StationsOf(site.program());
+            (kept == before ? given : made)++;
+            before = kept;
+            expectSameIndex(*kept, StationIndex(*db::Database::open(site.program().path())));
+            if (HasFatalFailure())
+                return;
+        }
+        std::printf("seed %u: the index given again %d times, made again %d times\n", seed, given, made);
+        // Both ways were taken: the run says something of each.
+        EXPECT_GT(given, 0);
+        EXPECT_GT(made, 0);
     }
 }
 

@@ -6,6 +6,9 @@
 #include <QRegularExpression>
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <cstring>
+
 namespace dravin::db {
 
 namespace {
@@ -133,6 +136,9 @@ void Database::close()
     results_.clear();
     objects_.clear();
     txnChangesAtBegin_ = -1;
+    followed_.clear();
+    rowsReported_ = reportedSeen_ = totalSeen_ = 0;
+    failedAfterRows_ = false;
     sqlite3_finalize(dataVersion_);
     dataVersion_ = nullptr;
     sqlite3_finalize(schemaVersion_);
@@ -140,6 +146,9 @@ void Database::close()
     tableNamesVersion_ = -1;
     tableNames_.clear();
     triggeredTables_.clear();
+    // A statement still leased keeps the engine's connection past this
+    // object: its rows are reported to no one.
+    sqlite3_update_hook(db_, nullptr, nullptr);
     sqlite3_close_v2(db_);
     db_ = nullptr;
     held_.clear();
@@ -185,6 +194,7 @@ std::unique_ptr<Database> Database::open(const QString &path, OpenMode mode)
         throw DbError(rc, QStringLiteral("Cannot open '%1': %2").arg(path, msg));
     }
     sqlite3_busy_timeout(db->db_, 2000);
+    sqlite3_update_hook(db->db_, &Database::rowChanged, db.get());
     ApplyDefensiveSettings(db->db_);
     // Reading the schema proves the file is a database and not something else.
     char *err = nullptr;
@@ -217,6 +227,7 @@ std::unique_ptr<Database> Database::create(const QString &path)
     if (rc != SQLITE_OK)
         throw DbError(rc, QStringLiteral("Cannot create '%1'.").arg(path));
     sqlite3_busy_timeout(db->db_, 2000);
+    sqlite3_update_hook(db->db_, &Database::rowChanged, db.get());
     ApplyDefensiveSettings(db->db_);
     // Write the header now, so that the file is a database from the start.
     db->execute(QStringLiteral("PRAGMA user_version = 0"));
@@ -229,6 +240,11 @@ std::unique_ptr<Database> Database::create(const QString &path)
 void Database::raise(int rc, const QString &context) const
 {
     const int code = rc ? rc : (db_ ? sqlite3_errcode(db_) : SQLITE_ERROR);
+    // A statement that failed may have had rows reported that its failure
+    // undid: the comparison of the report with the engine's count cannot
+    // tell those from rows of a change the engine did not report.
+    if (rowsReported_ != reportedSeen_)
+        failedAfterRows_ = true;
     QString msg = db_ ? QString::fromUtf8(sqlite3_errmsg(db_)) : QStringLiteral("database is closed");
     if (code == SQLITE_INTERRUPT)
         msg = QStringLiteral("The query ran longer than the time allowed for this file and was stopped");
@@ -282,16 +298,62 @@ void Database::wrote()
     // something.
 }
 
-Database::Stamp Database::stamp()
+void Database::rowChanged(void *self, int, const char *database, const char *table, long long)
+{
+    // Called for every row written: a count, and a look at the few names
+    // followed only.
+    auto *db = static_cast<Database *>(self);
+    ++db->rowsReported_;
+    for (Followed &f : db->followed_)
+        if (sqlite3_stricmp(table, f.name.constData()) == 0 && std::strcmp(database, "main") == 0)
+            ++f.changes;
+}
+
+Database::Stamp Database::stamp(const QStringList &tables)
 {
     Stamp s;
     // Reading the data version begins a read of the file: only then does
     // the engine notice another connection's commit and count it with the
     // file's changes.  The count itself covers this connection's own
     // commits too, which the data version leaves out.
-    dataVersion();
+    s.othersCommits = dataVersion();
     sqlite3_file_control(db_, "main", SQLITE_FCNTL_DATA_VERSION, &s.fileChanges);
+    // Rows the engine counted as changed but did not report one by one (a
+    // table emptied whole, a table without row ids), or reported rows of a
+    // statement that failed, since the last comparison.
+    const qint64 total = sqlite3_total_changes64(db_);
+    if (total - totalSeen_ != rowsReported_ - reportedSeen_ || failedAfterRows_)
+        ++unreported_;
+    totalSeen_ = total;
+    reportedSeen_ = rowsReported_;
+    failedAfterRows_ = false;
+    s.unreported = unreported_;
+    if (tables.isEmpty())
+        return s;
+    s.byTables = true;
+    try {
+        s.schema = schemaVersion();
+    } catch (const DbError &) {
+        s.schema = -1;
+    }
+    for (const QString &table : tables) {
+        const QByteArray name = table.toUtf8().toLower();
+        auto it = std::find_if(followed_.begin(), followed_.end(), [&](const Followed &f) { return f.name == name; });
+        if (it == followed_.end()) {
+            followed_.push_back(Followed{name, 0});
+            it = followed_.end() - 1;
+        }
+        s.tableChanges += it->changes;
+    }
     return s;
+}
+
+bool Database::Stamp::holds(const Stamp &now) const
+{
+    if (!byTables)
+        return !now.byTables && fileChanges == now.fileChanges;
+    return now.byTables && schema >= 0 && schema == now.schema && othersCommits == now.othersCommits
+           && unreported == now.unreported && tableChanges == now.tableChanges;
 }
 
 namespace {
@@ -349,12 +411,13 @@ bool usesOnlyMainFile(sqlite3 *db)
 }
 
 // Whether an object made from the file can be kept for the callers that
-// come next.  Not while the connection holds a write transaction: the
-// stamp sees what the connection changed there (through the layer or the
-// engine directly) only once it commits, and a rollback, to a savepoint
-// too, may undo it without a trace; an object kept from before the
-// transaction serves again once it ended, if its stamp still holds.  Nor
-// while the connection uses a database besides its main file.
+// come next.  Not while the connection holds a write transaction: a
+// rollback, to a savepoint too, may undo what the connection changed there
+// (through the layer or the engine directly) without a trace, and the
+// count of the file's changes sees it only once it commits; an object kept
+// from before the transaction serves again once it ended, if its stamp
+// still holds.  Nor while the connection uses a database besides its main
+// file.
 bool keepsObjects(sqlite3 *db)
 {
     return sqlite3_txn_state(db, nullptr) != SQLITE_TXN_WRITE && usesOnlyMainFile(db);
@@ -379,28 +442,29 @@ bool Database::givesObjects()
     return usesOnlyMainFile(db_);
 }
 
-std::shared_ptr<const void> Database::findKept(const QString &key, const std::type_info &type, const Stamp &now)
+std::shared_ptr<const void> Database::findKept(const QString &key, const std::type_info &type,
+                                               const QStringList &tables, const Stamp &now)
 {
     const auto it = objects_.constFind(key);
     if (it == objects_.constEnd())
         return nullptr;
     if (!givesObjects())
         return nullptr;
-    if (*it->type != type || !(it->made == now)) {
+    if (*it->type != type || it->tables != tables || !it->made.holds(now)) {
         objects_.erase(it);
         return nullptr;
     }
     return it->object;
 }
 
-void Database::keepObject(const QString &key, const std::type_info &type, const Stamp &made,
-                          std::shared_ptr<const void> object)
+void Database::keepObject(const QString &key, const std::type_info &type, const QStringList &tables,
+                          const Stamp &made, std::shared_ptr<const void> object)
 {
     if (!keepsObjects(db_))
         return;
     // Stamped with where the file stood before the object was made: a
     // change while it was made shows as a change at the next use.
-    objects_.insert(key, KeptEntry{std::move(object), &type, made});
+    objects_.insert(key, KeptEntry{std::move(object), &type, tables, made});
 }
 
 std::shared_ptr<const Database::Result> Database::keptResult(const QString &key)

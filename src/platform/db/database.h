@@ -309,11 +309,24 @@ public:
     void keepResult(const QString &key, Result result);
 
     // Something made from what the file holds (an index of a table's rows,
-    // say), shared by every caller until the file changes: kept(key) gives
-    // the object `make` made before while the main file stands as it stood
-    // when that began (nothing committed to it since, by this connection or
-    // another, whatever made the change: this layer, the engine directly or
-    // another program); otherwise `make` runs now and its object is kept.
+    // say), shared by every caller until what it was made from changes:
+    // kept(key, make) gives the object `make` made before while the main
+    // file stands as it stood when that began (nothing committed to it
+    // since, by this connection or another, whatever made the change: this
+    // layer, the engine directly or another program); otherwise `make` runs
+    // now and its object is kept.
+    // kept(key, tables, make) names the tables of the main file the object
+    // is made from: it is given again after this connection's own commits
+    // that changed none of their rows.  It is made again once another
+    // connection or program committed to the file, the schema changed
+    // (a table made, dropped or altered, the file vacuumed), this
+    // connection changed a row of one of the tables (through the layer or
+    // the engine directly, in a statement of its own or a trigger's), or
+    // this connection changed rows the engine does not report one by one
+    // (a whole table emptied at once, a table without row ids, a statement
+    // that failed after changing rows): then every kept object is made
+    // again.  A value written into a row in place through the engine's
+    // blob handle is reported by neither; the layer writes none.
     // While the connection holds a write transaction (whose changes a
     // rollback, to a savepoint too, may undo without a trace) nothing is
     // kept, and an object kept before is given only while the transaction,
@@ -326,11 +339,16 @@ public:
     template <typename T, typename Make>
     std::shared_ptr<const T> kept(const QString &key, Make &&make)
     {
-        const Stamp now = stamp();
-        if (std::shared_ptr<const void> object = findKept(key, typeid(T), now))
+        return kept<T>(key, QStringList(), std::forward<Make>(make));
+    }
+    template <typename T, typename Make>
+    std::shared_ptr<const T> kept(const QString &key, const QStringList &tables, Make &&make)
+    {
+        const Stamp now = stamp(tables);
+        if (std::shared_ptr<const void> object = findKept(key, typeid(T), tables, now))
             return std::static_pointer_cast<const T>(object);
         std::shared_ptr<const T> made = std::forward<Make>(make)();
-        keepObject(key, typeid(T), now, made);
+        keepObject(key, typeid(T), tables, now, made);
         return made;
     }
 
@@ -343,28 +361,45 @@ public:
 
 private:
     friend class CachedStatement;
-    // Where the main file stands for this connection: the engine's count of
-    // the changes to its content, whoever made them (this connection
-    // through the layer or directly, another connection, another program),
-    // taken once a read of the file has begun, which is when the engine
-    // notices a commit of another connection.
+    // Where the main file stands for this connection.  An object made from
+    // the whole file holds while the engine's count of the changes to the
+    // file's content stays (whoever made them: this connection through the
+    // layer or directly, another connection, another program), taken once
+    // a read of the file has begun, which is when the engine notices a
+    // commit of another connection.  One made from named tables holds
+    // while the commits of other connections (the data version), the
+    // schema version, the count of this connection's changes the engine
+    // did not report row by row, and the rows of those tables changed by
+    // this connection all stay.
     struct Stamp {
         unsigned int fileChanges = 0;
-        bool operator==(const Stamp &) const = default;
+        qint64 othersCommits = -1;
+        qint64 schema = -1;          // -1: could not be read, holds nothing
+        quint64 unreported = 0;
+        quint64 tableChanges = 0;    // the sum over the tables named
+        bool byTables = false;
+        bool holds(const Stamp &now) const;
     };
-    Stamp stamp();
-    // An object kept for a key: what it is, its type and where the file
-    // stood when it was made.
+    Stamp stamp(const QStringList &tables);
+    // An object kept for a key: what it is, its type, the tables it was
+    // made from (none: the whole file) and where the file stood when it was
+    // made.
     struct KeptEntry {
         std::shared_ptr<const void> object;
         const std::type_info *type = nullptr;
+        QStringList tables;
         Stamp made;
     };
-    // The object kept for `key` when it is of `type`, its stamp is `now`
-    // and it may be given now; null otherwise.
-    std::shared_ptr<const void> findKept(const QString &key, const std::type_info &type, const Stamp &now);
-    void keepObject(const QString &key, const std::type_info &type, const Stamp &made,
+    // The object kept for `key` when it is of `type`, made from `tables`,
+    // still holds at `now` and may be given now; null otherwise.
+    std::shared_ptr<const void> findKept(const QString &key, const std::type_info &type, const QStringList &tables,
+                                         const Stamp &now);
+    void keepObject(const QString &key, const std::type_info &type, const QStringList &tables, const Stamp &made,
                     std::shared_ptr<const void> object);
+    // The engine's report of each row this connection inserts, updates or
+    // deletes (installed on every connection the layer opens): counts the
+    // rows, and those of the main file's tables that kept objects follow.
+    static void rowChanged(void *self, int op, const char *database, const char *table, long long rowid);
     // Whether a kept object may be given now: outside a write transaction,
     // or inside one this layer began that has changed nothing yet.
     bool givesObjects();
@@ -441,6 +476,26 @@ private:
     // schema version when it began; -1 when there is none.
     qint64 txnChangesAtBegin_ = -1;
     qint64 txnSchemaAtBegin_ = -1;
+    // The tables of the main file that kept objects are made from, in
+    // lower case (ASCII, as the engine compares names), each with the
+    // rows of it the engine reported changed since it was first named.
+    struct Followed {
+        QByteArray name;
+        quint64 changes = 0;
+    };
+    std::vector<Followed> followed_;
+    // Rows the engine reported changed on this connection, and the
+    // report and the engine's count of changed rows when they were last
+    // compared: a difference is a change the engine did not report row by
+    // row, and moves unreported_.  A statement that fails after changing
+    // rows has them reported yet not counted; failedAfterRows_ notes an
+    // error raised while reported rows were not compared yet, so that such
+    // a failure cannot hide an unreported change of the same size.
+    qint64 rowsReported_ = 0;
+    qint64 reportedSeen_ = 0;
+    qint64 totalSeen_ = 0;
+    mutable bool failedAfterRows_ = false;
+    quint64 unreported_ = 0;
 };
 
 // A forward-only reader of the rows a query gives, for code that only reads:

@@ -356,7 +356,7 @@ std::optional<int16_t> StationIndex::portOf(const QString &station, int16_t tena
 
 std::shared_ptr<const StationIndex> StationsOf(db::Database &program)
 {
-    return program.kept<StationIndex>(QStringLiteral("stations of 724"),
+    return program.kept<StationIndex>(QStringLiteral("stations of 724"), {QStringLiteral("724")},
                                       [&program] { return std::make_shared<const StationIndex>(program); });
 }
 

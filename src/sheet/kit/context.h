@@ -65,7 +65,7 @@ QString StationNumber(const db::RowReader &rows, int column, int width);
 // them up row by row without a query each, and the lists of ports by device
 // kind (the port rows, the station selectors) take their ports from it.
 // StationsOf gives the one index of a file that every sheet, selector and
-// list shares until the file changes.
+// list shares until the table changes.
 class StationIndex {
 public:
     struct Port {
@@ -151,10 +151,12 @@ private:
 };
 
 // Table 724 of `program` as the file holds it now, shared: read once and
-// kept by the connection until the file changes (any write, schema change
-// or rollback of the connection, or a commit of another), so that the
-// sheets, selectors and lists opened meanwhile read it only once.  A
-// missing table gives an empty index.  A read that fails throws its error.
+// kept by the connection until the table may have changed (a row of it
+// written by the connection, a change of the schema, a change the engine
+// did not report row by row, or a commit of another connection), so that
+// the sheets, selectors and lists opened meanwhile read it only once, and
+// again after the tool's saves of other tables.  A missing table gives an
+// empty index.  A read that fails throws its error.
 std::shared_ptr<const StationIndex> StationsOf(db::Database &program);
 
 // What a range procedure is given.
