@@ -25,6 +25,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <mutex>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -226,76 +227,113 @@ bool somethingAt(const QString &path, struct stat &info)
     return ::lstat(QFile::encodeName(path).constData(), &info) == 0;
 }
 
-// The first `count` bytes of a file; fewer when it is shorter or cannot be
-// read.
-QByteArray firstBytes(const QString &path, qint64 count)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return file.read(count);
-}
+// The most a companion's first bytes are read for: a lock file is a few
+// dozen bytes, the others are known by their first eight.
+constexpr qint64 kCompanionHeadMost = 4096;
 
 // A lock file as QLockFile writes it: empty for the moment between its
-// creation and its writing, else a process, an application and a host, a
-// few dozen bytes in all.
-bool isLockFile(const QString &lockPath, const struct stat &info)
+// creation and its writing, else a process, an application and a host on
+// lines of their own, a few dozen bytes in all.
+bool isLockFile(const struct stat &info, const QByteArray &head)
 {
-    if (!S_ISREG(info.st_mode))
-        return false;
     if (info.st_size == 0)
         return true;
-    constexpr off_t kLockFileMost = 4096;
-    if (info.st_size > kLockFileMost)
+    if (info.st_size > kCompanionHeadMost)
         return false;
-    qint64 pid = 0;
-    QString host, appName;
-    return QLockFile(lockPath).getLockInfo(&pid, &host, &appName);
+    bool number = false;
+    const qint64 pid = head.left(head.indexOf('\n')).toLongLong(&number);
+    return number && pid > 0;
 }
 
 // A rollback journal of the engine: empty, its header zeroed (a journal
-// kept after a commit), or starting with the engine's journal header.  One
-// that cannot be read is left to the recovery, which says why.
-bool isJournal(const QString &journalPath, const struct stat &info)
+// kept after a commit), or starting with the engine's journal header.
+bool isJournal(const struct stat &info, const QByteArray &head)
 {
-    if (!S_ISREG(info.st_mode))
-        return false;
-    if (info.st_size == 0 || ::access(QFile::encodeName(journalPath).constData(), R_OK) != 0)
+    if (info.st_size == 0)
         return true;
     static const QByteArray magic("\xd9\xd5\x05\xf9\x20\xa1\x63\xd7", 8);
-    const QByteArray head = firstBytes(journalPath, magic.size());
-    return !head.isEmpty() && (head[0] == 0 || head == magic);
+    return head[0] == 0 || head.startsWith(magic);
 }
 
 // A write-ahead log of the engine: empty, or starting with the log's magic
 // number.
-bool isWriteAheadLog(const QString &walPath, const struct stat &info)
+bool isWriteAheadLog(const struct stat &info, const QByteArray &head)
 {
-    if (!S_ISREG(info.st_mode))
-        return false;
-    if (info.st_size == 0 || ::access(QFile::encodeName(walPath).constData(), R_OK) != 0)
+    if (info.st_size == 0)
         return true;
-    const QByteArray head = firstBytes(walPath, 4);
-    return head.size() == 4 && head.left(3) == QByteArray("\x37\x7f\x06", 3)
+    return head.size() >= 4 && head.startsWith(QByteArray("\x37\x7f\x06", 3))
         && (head[3] == '\x82' || head[3] == '\x83');
 }
 
 // A log index of the engine: empty, or starting with the index's version
 // (in the machine's byte order), or zeroes before the index is first
 // written.
-bool isLogIndex(const QString &shmPath, const struct stat &info)
+bool isLogIndex(const struct stat &info, const QByteArray &head)
 {
-    if (!S_ISREG(info.st_mode))
-        return false;
-    if (info.st_size == 0 || ::access(QFile::encodeName(shmPath).constData(), R_OK) != 0)
+    if (info.st_size == 0)
         return true;
-    const QByteArray head = firstBytes(shmPath, 4);
-    if (head.size() != 4)
+    if (head.size() < 4)
         return false;
     quint32 version = 0;
     std::memcpy(&version, head.constData(), 4);
     constexpr quint32 kLogIndexVersion = 3007000;
     return version == kLogIndexVersion || version == 0;
+}
+
+// Whether what lies at a companion's name is a file that `isOwn`, given the
+// file's state and its first bytes, does not take for the tool's or the
+// engine's.  Anything but a plain file is foreign.  A program at work makes,
+// writes and removes its journal or lock file while it is looked at, and a
+// name looked at, then opened, may give another file, a file made again or
+// none: so the file is held open while it is judged, and its state and its
+// bytes are both taken from what is held.  A file written or cut while it
+// is read is looked at again as it is then; one still changing after many
+// looks is a live program's, which the open that follows finds in use.  One
+// that cannot be read is left to the recovery, which says why.
+template <typename IsOwn>
+bool foreignAt(const QString &path, IsOwn isOwn)
+{
+    const QByteArray name = QFile::encodeName(path);
+    constexpr int kLooks = 64;
+    for (int look = 0; look < kLooks; ++look) {
+        struct stat info {};
+        if (!somethingAt(path, info))
+            return false;
+        if (!S_ISREG(info.st_mode)) {
+            struct stat after {};
+            if (!somethingAt(path, after))
+                return false;
+            if (after.st_ino == info.st_ino && after.st_mode == info.st_mode)
+                return true;
+            continue;
+        }
+        const int fd = ::open(name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0) {
+            if (errno == EACCES)
+                return false;
+            continue;   // gone, or something else by now
+        }
+        struct stat held {};
+        struct stat afterRead {};
+        QByteArray head(kCompanionHeadMost, Qt::Uninitialized);
+        ssize_t got = -1;
+        const bool stated = ::fstat(fd, &held) == 0;
+        if (stated) {
+            do
+                got = ::pread(fd, head.data(), head.size(), 0);
+            while (got < 0 && errno == EINTR);
+        }
+        const bool statedAfter = ::fstat(fd, &afterRead) == 0;
+        ::close(fd);
+        if (!stated || got < 0)
+            return false;
+        if (!statedAfter || !S_ISREG(held.st_mode) || afterRead.st_size != held.st_size
+            || got != std::min<qint64>(held.st_size, kCompanionHeadMost))
+            continue;
+        head.truncate(got);
+        return !isOwn(held, head);
+    }
+    return false;
 }
 
 } // namespace
@@ -321,15 +359,16 @@ SiteFileProblem CompanionProblem(const QString &path, QString *file)
         return found(SiteFileProblem::CompanionName, path);
 
     // What lies beside it under its companions' names.
-    struct stat info {};
-    if (const QString lock = LockPathOf(path); somethingAt(lock, info) && !isLockFile(lock, info))
+    if (const QString lock = LockPathOf(path); foreignAt(lock, isLockFile))
         return found(SiteFileProblem::ForeignCompanion, lock);
-    if (const QString journal = db::JournalPathOf(path); somethingAt(journal, info) && !isJournal(journal, info))
+    if (const QString journal = db::JournalPathOf(path); foreignAt(journal, isJournal))
         return found(SiteFileProblem::ForeignCompanion, journal);
-    if (const QString wal = db::WalPathOf(path); somethingAt(wal, info)
-        && (!isWriteAheadLog(wal, info) || (info.st_size > 0 && db::HasForeignWriteAheadLog(path))))
+    const auto isOwnLog = [&path](const struct stat &info, const QByteArray &head) {
+        return isWriteAheadLog(info, head) && (info.st_size == 0 || !db::HasForeignWriteAheadLog(path));
+    };
+    if (const QString wal = db::WalPathOf(path); foreignAt(wal, isOwnLog))
         return found(SiteFileProblem::ForeignLog, wal);
-    if (const QString shm = db::ShmPathOf(path); somethingAt(shm, info) && !isLogIndex(shm, info))
+    if (const QString shm = db::ShmPathOf(path); foreignAt(shm, isLogIndex))
         return found(SiteFileProblem::ForeignCompanion, shm);
     return found(SiteFileProblem::None, QString());
 }

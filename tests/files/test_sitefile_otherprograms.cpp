@@ -16,6 +16,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLockFile>
 #include <QProcess>
 #include <QSet>
 #include <QTemporaryDir>
@@ -357,6 +358,114 @@ TEST_F(OtherPrograms, ALookForACrashsJournalTakesNoJournalThatComesAndGoesForAUs
     EXPECT_EQ(found.value(int(db::Recovery::NeedsWriter)), 0);
     EXPECT_EQ(found.value(int(db::Recovery::Failed)), 0);
     EXPECT_TRUE(QFileInfo::exists(QString::fromLocal8Bit(kept)));
+}
+
+// Another program's journal or lock file comes and goes beside the file,
+// as that of a program at work does with each of its writes, while the
+// tool looks at what lies under the companions' names again and again:
+// whatever moment a look falls on (the file there, gone between the look at
+// its name and the read of its bytes, or made again and not yet written),
+// it never finds a stranger file there.  A file left there for good with
+// bytes of neither is found each time.
+TEST_F(OtherPrograms, ACompanionThatComesAndGoesIsNoStrangerFile)
+{
+    const QString site = makeSite();
+    const QByteArray journal = QFile::encodeName(db::JournalPathOf(site));
+    const QByteArray kept = QFile::encodeName(sitePath(QStringLiteral("kept")));
+    {
+        QFile file(QString::fromLocal8Bit(kept));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(512, '\0'));
+    }
+    const QByteArray zeroes(512, '\0');
+    const struct {
+        const char *what;
+        std::function<void()> comeAndGo;
+    } cases[] = {
+        {"a journal linked and removed",
+         [&] {
+             if (::link(kept.constData(), journal.constData()) == 0)
+                 ::unlink(journal.constData());
+         }},
+        {"a journal made, written and removed",
+         [&] {
+             const int fd = ::open(journal.constData(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+             if (fd < 0)
+                 return;
+             [[maybe_unused]] const ssize_t written = ::write(fd, zeroes.constData(), zeroes.size());
+             ::close(fd);
+             ::unlink(journal.constData());
+         }},
+        {"a lock file taken and given back",
+         [&] {
+             QLockFile lock(LockPathOf(site));
+             if (lock.tryLock(0))
+                 lock.unlock();
+         }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        std::atomic<bool> stop{false};
+        std::atomic<int> rounds{0};
+        std::thread other([&] {
+            while (!stop) {
+                c.comeAndGo();
+                ++rounds;
+            }
+        });
+        // So many looks that the file comes and goes many times over them.
+        constexpr int kLooks = 2000;
+        constexpr int kMostLooks = 20000;
+        constexpr int kRounds = 100000;
+        int looks = 0, strange = 0;
+        QStringList named;   // the first few a look named
+        for (; looks < kMostLooks && (looks < kLooks || rounds < kRounds); ++looks) {
+            QString file;
+            if (CompanionProblem(site, &file) == SiteFileProblem::None)
+                continue;
+            ++strange;
+            if (named.size() < 3)
+                named << file;
+        }
+        stop = true;
+        other.join();
+        EXPECT_GT(rounds, 0);
+        EXPECT_EQ(strange, 0) << "of " << looks << " looks over " << rounds << " rounds: "
+                              << named.join(u' ').toStdString();
+    }
+    // What is left there for good is judged the same at every look: a file
+    // of neither (a site file's bytes, a folder, a link even to a journal's
+    // bytes) is named, a journal kept after a commit and a lock this tool
+    // holds are not.
+    const QString journalPath = QString::fromLocal8Bit(journal);
+    const struct {
+        const char *what;
+        QString name;
+        std::function<bool()> put;
+        SiteFileProblem problem;
+    } left[] = {
+        {"a site file as the journal", journalPath, [&] { return QFile::copy(site, journalPath); },
+         SiteFileProblem::ForeignCompanion},
+        {"a folder as the lock", LockPathOf(site), [&] { return QDir().mkdir(LockPathOf(site)); },
+         SiteFileProblem::ForeignCompanion},
+        {"a link to a journal's bytes as the journal", journalPath,
+         [&] { return QFile::link(QString::fromLocal8Bit(kept), journalPath); }, SiteFileProblem::ForeignCompanion},
+        {"a journal kept after a commit", journalPath, [&] { return QFile::copy(QString::fromLocal8Bit(kept), journalPath); },
+         SiteFileProblem::None},
+    };
+    for (const auto &c : left) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(c.put());
+        for (int i = 0; i < 20; ++i) {
+            QString file;
+            ASSERT_EQ(CompanionProblem(site, &file), c.problem);
+            EXPECT_EQ(file, c.problem == SiteFileProblem::None ? QString() : c.name);
+        }
+        ASSERT_TRUE(QFile::remove(c.name) || QDir().rmdir(c.name));
+    }
+    QLockFile held(LockPathOf(site));
+    ASSERT_TRUE(held.tryLock(0));
+    EXPECT_EQ(CompanionProblem(site), SiteFileProblem::None);
 }
 
 // Another program that keeps its journal in TRUNCATE or PERSIST mode leaves
