@@ -103,6 +103,18 @@ protected:
         return out;
     }
 
+    // A file in the site folder with the bytes of a journal kept after a
+    // commit (512 bytes, its header zeroed), to be put under the journal's
+    // name; empty when it cannot be written.
+    QString keptJournal()
+    {
+        const QString path = sitePath(QStringLiteral("kept"));
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write(QByteArray(512, '\0')) != 512)
+            return {};
+        return path;
+    }
+
     // The value of one commit of the writer, or -1 when the file mixes two.
     static int oneCommitValue(db::Database &db)
     {
@@ -318,12 +330,8 @@ TEST_F(OtherPrograms, ALookForACrashsJournalTakesNoJournalThatComesAndGoesForAUs
 {
     const QString site = makeSite();
     const QByteArray journal = QFile::encodeName(db::JournalPathOf(site));
-    const QByteArray kept = QFile::encodeName(sitePath(QStringLiteral("kept")));
-    {
-        QFile file(QString::fromLocal8Bit(kept));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(QByteArray(512, '\0'));
-    }
+    const QByteArray kept = QFile::encodeName(keptJournal());
+    ASSERT_FALSE(kept.isEmpty());
     std::atomic<bool> stop{false};
     std::atomic<int> taken{0};
     std::atomic<int> shown{0};
@@ -371,12 +379,8 @@ TEST_F(OtherPrograms, ACompanionThatComesAndGoesIsNoStrangerFile)
 {
     const QString site = makeSite();
     const QByteArray journal = QFile::encodeName(db::JournalPathOf(site));
-    const QByteArray kept = QFile::encodeName(sitePath(QStringLiteral("kept")));
-    {
-        QFile file(QString::fromLocal8Bit(kept));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(QByteArray(512, '\0'));
-    }
+    const QByteArray kept = QFile::encodeName(keptJournal());
+    ASSERT_FALSE(kept.isEmpty());
     const QByteArray zeroes(512, '\0');
     const struct {
         const char *what;
