@@ -24,7 +24,24 @@ using sheet::kit::Try;
 
 namespace {
 
-using PortRange = sheet::PortMapLookups::Range;
+// A port layout row of the site's family.
+struct PortRange {
+    int cabinet = 0;
+    int slot = 255;
+    int type = 0;
+    int start = 0;
+    int end = -1;
+    QString name;
+};
+
+// What the fill of program 724 reads from the layout database: the port
+// layout rows of the site's family, the name of each device code and of each
+// feature port id.
+struct PortLookups {
+    std::vector<PortRange> ranges;
+    QHash<int, QString> devices;
+    QHash<int, QString> features;
+};
 
 // The port layout rows of the site's family.
 std::vector<PortRange> readPortRanges(RangeContext &ctx)
@@ -80,9 +97,9 @@ QHash<int, QString> readFeatureNames(RangeContext &ctx)
 
 // The layout look-ups of the fill, each read as far as it goes; `complete`
 // turns false when one of them failed.
-std::shared_ptr<const sheet::PortMapLookups> readPortLookups(RangeContext &ctx, bool &complete)
+std::shared_ptr<const PortLookups> readPortLookups(RangeContext &ctx, bool &complete)
 {
-    auto l = std::make_shared<sheet::PortMapLookups>();
+    auto l = std::make_shared<PortLookups>();
     auto read = [&complete](auto &&step) {
         try {
             step();
@@ -101,21 +118,26 @@ std::shared_ptr<const sheet::PortMapLookups> readPortLookups(RangeContext &ctx, 
 // only, so a whole read of them is kept by the layout database's connection
 // until that file changes.  A read that failed in part serves this fill
 // only.
-std::shared_ptr<const sheet::PortMapLookups> portLookups(RangeContext &ctx)
+std::shared_ptr<const PortLookups> portLookups(RangeContext &ctx)
 {
     struct Incomplete {};
     const app::State &s = ctx.state;
     const QString key = QLatin1String("724 fill look-ups ") + sheet::SiteKey(s);
+    std::shared_ptr<const PortLookups> partial;
     try {
-        return ctx.layout.kept<sheet::PortMapLookups>(key, [&ctx] {
+        return ctx.layout.kept<PortLookups>(key, [&ctx, &partial] {
             bool complete = true;
-            std::shared_ptr<const sheet::PortMapLookups> l = readPortLookups(ctx, complete);
-            if (!complete)
+            std::shared_ptr<const PortLookups> l = readPortLookups(ctx, complete);
+            if (!complete) {
+                partial = l;
                 throw Incomplete{};
+            }
             return l;
         });
     } catch (...) {
     }
+    if (partial)
+        return partial;
     bool complete = true;
     return readPortLookups(ctx, complete);
 }
@@ -185,7 +207,7 @@ void load724(RangeContext &ctx)
     const int group = ctx.group();
     const sheet::PortMap &map = ctx.env.portMap;
 
-    const std::shared_ptr<const sheet::PortMapLookups> lookups = portLookups(ctx);
+    const std::shared_ptr<const PortLookups> lookups = portLookups(ctx);
     const std::vector<PortRange> &ranges = lookups->ranges;
     const QHash<int, QString> &devices = lookups->devices;
     const QHash<int, QString> &features = lookups->features;

@@ -12,7 +12,6 @@
 #include "core/portflags.h"
 #include "platform/grid/sheetgrid.h"
 
-#include <QHash>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -110,23 +109,6 @@ struct PortMapEntry {
     bool operator==(const PortMapEntry &) const = default;
 };
 using PortMap = std::vector<PortMapEntry>;
-
-// What the fill of program 724 reads from the layout database: the port
-// layout rows of the site's family, the name of each device code and of each
-// feature port id.
-struct PortMapLookups {
-    struct Range {
-        int cabinet = 0;
-        int slot = 255;
-        int type = 0;
-        int start = 0;
-        int end = -1;
-        QString name;
-    };
-    std::vector<Range> ranges;
-    QHash<int, QString> devices;
-    QHash<int, QString> features;
-};
 
 // One entry of the key sheets' selector: a station port (722) or a keyset (723).
 struct KeyOwnerEntry {

@@ -317,7 +317,6 @@ Database::Stamp Database::stamp(const QStringList &tables)
     // file's changes.  The count itself covers this connection's own
     // commits too, which the data version leaves out.
     s.othersCommits = dataVersion();
-    sqlite3_file_control(db_, "main", SQLITE_FCNTL_DATA_VERSION, &s.fileChanges);
     // Rows the engine counted as changed but did not report one by one (a
     // table emptied whole, a table without row ids), or reported rows of a
     // statement that failed, since the last comparison.
@@ -328,8 +327,10 @@ Database::Stamp Database::stamp(const QStringList &tables)
     reportedSeen_ = rowsReported_;
     failedAfterRows_ = false;
     s.unreported = unreported_;
-    if (tables.isEmpty())
+    if (tables.isEmpty()) {
+        sqlite3_file_control(db_, "main", SQLITE_FCNTL_DATA_VERSION, &s.fileChanges);
         return s;
+    }
     s.byTables = true;
     try {
         s.schema = schemaVersion();
