@@ -128,6 +128,19 @@ TEST_F(Map724, DeviceNamesFollowTheLayoutFile)
     EXPECT_EQ(site.grdForm.textMatrix(1, 4), QStringLiteral("Renamed"));
 }
 
+// A layout table that cannot be read leaves the fill what the others give:
+// the ports and their slots without device names, which come back once
+// the table is there again.
+TEST_F(Map724, ALayoutTableThatCannotBeReadLeavesTheRestOfTheFill)
+{
+    site.layout().execute(QStringLiteral("ALTER TABLE device_define RENAME TO device_define_gone"));
+    build();
+    EXPECT_EQ(rowTexts(1), (QStringList{"0", "XUQ", "1", "1", "", "200", ""}));
+    site.layout().execute(QStringLiteral("ALTER TABLE device_define_gone RENAME TO device_define"));
+    chooseGroup(0);
+    EXPECT_EQ(site.grdForm.textMatrix(1, 4), QStringLiteral("Digital Station"));
+}
+
 TEST_F(Map724, FeatureGroupSortedByName)
 {
     build(6);
