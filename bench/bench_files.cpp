@@ -66,7 +66,7 @@ void BM_FileNew(benchmark::State &state)
         });
     });
 }
-BENCHMARK(BM_FileNew)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(11);
+BENCHMARK(BM_FileNew)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(bench::Iters(11));
 
 void BM_PassCodeCheck(benchmark::State &state)
 {
@@ -75,7 +75,7 @@ void BM_PassCodeCheck(benchmark::State &state)
         return bench::NsOf([&] { benchmark::DoNotOptimize(files::PassCodeMatches(QStringLiteral("ab13"), stored)); });
     });
 }
-BENCHMARK(BM_PassCodeCheck)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(21);
+BENCHMARK(BM_PassCodeCheck)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(bench::Iters(21));
 
 void BM_OpenCheck(benchmark::State &state)
 {
@@ -133,6 +133,6 @@ void BM_OpenCheck(benchmark::State &state)
     state.counters["first_check_ms"] = bench::Median(first);
     state.counters["second_check_ms"] = bench::Median(second);
 }
-BENCHMARK(BM_OpenCheck)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(21);
+BENCHMARK(BM_OpenCheck)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(bench::Iters(21));
 
 } // namespace

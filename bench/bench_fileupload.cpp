@@ -133,6 +133,6 @@ BENCHMARK(BM_ProgramFileUpload)
     ->Arg(fileupload::kLargestProgramFile)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
-    ->Iterations(1);
+    ->Iterations(bench::Iters(1));
 
 } // namespace

@@ -178,7 +178,7 @@ void BM_Fill724AllGroups(benchmark::State &state)
     state.SetItemsProcessed(state.iterations() * rowsPerPass);
     pairs.report(state, "fill_ms", "raw_read_ms");
 }
-BENCHMARK(BM_Fill724AllGroups)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(4000);
+BENCHMARK(BM_Fill724AllGroups)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(bench::Iters(4000));
 
 // The fill as the user meets it after a change of the file: `change` runs
 // untimed before each fill (another change in every iteration), then the
@@ -216,7 +216,7 @@ void BM_Fill724AfterSave(benchmark::State &state)
             throw std::runtime_error("save failed");
     });
 }
-BENCHMARK(BM_Fill724AfterSave)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1200);
+BENCHMARK(BM_Fill724AfterSave)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(bench::Iters(1200));
 
 // After the save of another sheet: a port name of table 104 written through
 // the save runner every sheet's save takes.
@@ -232,7 +232,7 @@ void BM_Fill724AfterOtherSave(benchmark::State &state)
             throw std::runtime_error("save failed");
     });
 }
-BENCHMARK(BM_Fill724AfterOtherSave)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1200);
+BENCHMARK(BM_Fill724AfterOtherSave)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(bench::Iters(1200));
 
 // After another program's commit to the file (a port name of table 104).
 void BM_Fill724AfterOtherCommit(benchmark::State &state)
@@ -245,7 +245,7 @@ void BM_Fill724AfterOtherCommit(benchmark::State &state)
             throw std::runtime_error(sqlite3_errmsg(other));
     });
 }
-BENCHMARK(BM_Fill724AfterOtherCommit)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1200);
+BENCHMARK(BM_Fill724AfterOtherCommit)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(bench::Iters(1200));
 
 // The save and the fill after it, as one: every port of the map written
 // back (one station number changed) and every group filled again, timed
@@ -273,7 +273,7 @@ void BM_Save724ThenFill(benchmark::State &state)
     state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(s.env.portMap.size()));
     pairs.report(state, "save_fill_ms", "raw_write_read_ms");
 }
-BENCHMARK(BM_Save724ThenFill)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1200);
+BENCHMARK(BM_Save724ThenFill)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(bench::Iters(1200));
 
 // The shared index of table 724 built from the file, as each sheet that
 // lists stations builds it once after every change of the file, against
@@ -292,7 +292,7 @@ void BM_StationIndexBuild(benchmark::State &state)
     state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(s.env.portMap.size()));
     pairs.report(state, "build_ms", "raw_read_ms");
 }
-BENCHMARK(BM_StationIndexBuild)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(4000);
+BENCHMARK(BM_StationIndexBuild)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(bench::Iters(4000));
 
 // The save: every port of the map written back in one transaction, against
 // the raw write of the floor's own file.
@@ -311,6 +311,6 @@ void BM_Save724(benchmark::State &state)
     state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(s.env.portMap.size()));
     pairs.report(state, "save_ms", "raw_write_ms");
 }
-BENCHMARK(BM_Save724)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1200);
+BENCHMARK(BM_Save724)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(bench::Iters(1200));
 
 } // namespace
