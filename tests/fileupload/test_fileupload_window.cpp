@@ -12,6 +12,7 @@
 #include <QLayout>
 #include <QLabel>
 #include <QTimer>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
@@ -296,6 +297,83 @@ TEST_F(FileUploadWindow, ALongReadIsCancelledByAClickOnCancel)
     for (const auto &m : dialogs->messages)
         texts << m.text;
     EXPECT_TRUE(texts.isEmpty()) << texts.join(u'|').toStdString();
+}
+
+// The write progress of a file over 8 MiB, in the window the Option menu
+// opens (list mode, modal): the bar follows the bytes the exchange reports
+// written, on the scale of the blocks sent, and is full only when it is
+// written (the check of the whole file after the last block, a long read,
+// shows its own progress on the bar just before).
+TEST_F(FileUploadWindow, TheWriteProgressBarFollowsTheBytesWritten)
+{
+    (*context)->lanPorts.programFiles = files.port();
+    const qint64 size = 9 * (qint64(1) << 20) + 700;
+    const QString big = tmp.filePath(QStringLiteral("KVX_BIG.PGM"));
+    {
+        QFile f(big);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray("Zentra 500-KVX").leftJustified(fileupload::kProgramHeaderSize, 'h'));
+        ASSERT_TRUE(f.resize(size));   // sparse
+    }
+    files.setProgressSteps(3);
+    // The bar as each report leaves it: its value and maximum while the
+    // progress window's first line names the writing.
+    struct Bar {
+        QString line;
+        int value, maximum;
+    };
+    QList<Bar> seen;
+    QMetaObject::Connection watching;
+    QTimer watch;
+    watch.setInterval(0);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        app::frmDispMsg *f = app::DispMsgDialog();
+        if (!f || watching)
+            return;
+        watching = QObject::connect(f->prgLoad, &QProgressBar::valueChanged, [&seen, f](int value) {
+            seen.append({f->lblDispMsg[0]->text(), value, f->prgLoad->maximum()});
+        });
+    });
+    watch.start();
+    bool uploaded = false;
+    std::function<void()> step = [&] {
+        auto *upload = qobject_cast<fileupload::frmFileUpload *>(QApplication::activeModalWidget());
+        if (!upload) {
+            QTimer::singleShot(10, step);
+            return;
+        }
+        upload->openPath(big);
+        upload->cmdUpload->click();
+        uploaded = true;
+    };
+    QTimer::singleShot(0, step);
+    fileupload::OpenFileUploadWindow(true, nullptr);
+    QObject::disconnect(watching);
+    ASSERT_TRUE(uploaded);
+    ASSERT_TRUE(watching) << "the progress window was never shown";
+    EXPECT_TRUE(files.lastUpload() == FileBytes(big));
+    QStringList texts;
+    for (const auto &m : dialogs->messages)
+        texts << m.text;
+    EXPECT_TRUE(texts.contains(text(2159))) << texts.join(u'|').toStdString();
+
+    const QString writing = text(9172);
+    const int blocks = int((size + 1023) / 1024);
+    QList<Bar> written;
+    for (const Bar &b : seen)
+        if (b.line.trimmed().startsWith(writing))
+            written << b;
+    // 0 at the start, a quarter, a half, three quarters, then full when
+    // written.
+    ASSERT_EQ(written.size(), 5) << seen.size();
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        const qint64 bytes = size * i / 4;
+        EXPECT_EQ(written[i].maximum, blocks);
+        EXPECT_EQ(written[i].value, int(qint64(blocks) * bytes / size));
+    }
+    EXPECT_EQ(written[4].maximum, blocks);
+    EXPECT_EQ(written[4].value, blocks);
 }
 
 } // namespace
