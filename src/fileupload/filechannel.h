@@ -169,6 +169,8 @@ public:
     // The most bytes the socket's own buffer held since the connection was
     // made (what the upload holds in memory for the exchange).
     qint64 mostBuffered() const { return mostBuffered_; }
+    // When (link clock) the exchange was last seen to take anything.
+    qint64 lastTakenAt() const { return lastTakenAt_; }
 
 private:
     void sckFile_DataArrival();

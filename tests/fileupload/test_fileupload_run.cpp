@@ -1130,33 +1130,72 @@ TEST_F(FileUpload, AFileChosenForTheLanIsRefusedOnASerialLink)
 
 namespace {
 
-// The exchange reads the upload at its pace on the link clock: every second
-// of it the service reads what its pace allows, and the time it last took
-// anything is kept.
+// The link clock of the paced tests: the exchange is another machine, so
+// it reads on while the tool sleeps between its blocks (when no event of
+// the tool runs).
+class ExchangeClock : public link::ManualClock {
+public:
+    using ManualClock::ManualClock;
+    std::function<void()> onTime;
+    void sleep(int ms) override
+    {
+        ManualClock::sleep(ms);
+        if (onTime)
+            onTime();
+    }
+};
+
+// The exchange reads the upload at its pace on the link clock: for every
+// second of it the service reads what its pace allows, and the time it
+// last took anything is kept.
 class FileUploadPaced : public FileUpload {
 protected:
     FileUploadPaced() { quietMs = 20; }
 
+    ExchangeClock *exchangeClock = nullptr;
     std::unique_ptr<link::LinkTimer> paceTimer;
+    qint64 pacedTo = 0;
     qint64 lastCount = 0;
     qint64 lastTakenAt = 0;
 
-    void pace(const ProgramFileService::ReadPace &p)
+    void SetUp() override
     {
-        files.setReadPace(p);
-        paceTimer = clock->createTimer(1000);
-        paceTimer->onTick([this] {
+        FileUpload::SetUp();
+        if (HasFatalFailure())
+            return;
+        auto paced = std::make_unique<ExchangeClock>(quietMs);
+        exchangeClock = paced.get();
+        clock = paced.get();
+        context.reset();
+        context = std::make_unique<link::ScopedLinkContext>(std::move(paced));
+        (*context)->lanPorts = {ports.listen, ports.takeover};
+    }
+    void catchUp()
+    {
+        while (clock->now() - pacedTo >= 1000) {
+            pacedTo += 1000;
             files.paceTick(1000);
             if (files.uploadCount() != lastCount) {
                 lastCount = files.uploadCount();
-                lastTakenAt = clock->now();
+                lastTakenAt = pacedTo;
             }
-        });
+        }
+    }
+    void pace(const ProgramFileService::ReadPace &p)
+    {
+        files.setReadPace(p);
+        pacedTo = clock->now();
+        lastCount = 0;
+        exchangeClock->onTime = [this] { catchUp(); };
+        paceTimer = clock->createTimer(1000);
+        paceTimer->onTick([this] { catchUp(); });
         paceTimer->start();
     }
     void TearDown() override
     {
         paceTimer.reset();
+        if (exchangeClock)
+            exchangeClock->onTime = nullptr;
         FileUpload::TearDown();
     }
 };
@@ -1187,20 +1226,22 @@ TEST_F(FileUploadPaced, ASlowExchangeIsWaitedForAndAStoppedOneGivenUpInTime)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         dialogs->messages.clear();
-        lastCount = 0;
         pace(c.pace);
         auto s = session();
         ASSERT_TRUE(s->RequestFileUploadConnect());
         s->DispFileListIntoGrid();
         const QString path = programFile(c.size, "Zentra 500-KVX");
         ASSERT_TRUE(s->OpenFile(path));
-        std::optional<int> openAtMessage;
+        // Whether the tool's connection was still open when the first
+        // message was shown (the exchange, which stopped reading, does not
+        // hear of the close before it reads again).
+        std::optional<bool> openAtMessage;
         qint64 messageAt = -1;
         dialogs->onMessage = [&](const dialogs::MessageRequest &) {
             if (openAtMessage)
                 return;
             messageAt = clock->now();
-            openAtMessage = OpenConnectionsOnceSettled(files);
+            openAtMessage = s->channel()->isOpen();
         };
         const qint64 started = clock->now();
         EXPECT_EQ(s->Upload(), UploadEnd::Ended);
@@ -1224,9 +1265,17 @@ TEST_F(FileUploadPaced, ASlowExchangeIsWaitedForAndAStoppedOneGivenUpInTime)
         EXPECT_EQ(messageTexts().count(text(32747)), 1);
         EXPECT_FALSE(messageTexts().contains(text(2155))) << messageTexts().join(u'|').toStdString();
         EXPECT_FALSE(messageTexts().contains(text(2159)));
-        EXPECT_EQ(openAtMessage, 0);
+        EXPECT_EQ(openAtMessage, false);
         EXPECT_EQ(files.uploadCount(), c.pace.stopAfter);
-        EXPECT_GE(messageAt - lastTakenAt, fileupload::kStallMs);
-        EXPECT_LE(messageAt - lastTakenAt, fileupload::kStallMs + 2 * fileupload::LanFileChannel::kLookMs);
+        // Never before 60 s of the exchange's program taking nothing (its
+        // pace is read in whole seconds); within a look of 60 s after the
+        // tool last saw anything taken (by the exchange's system, which
+        // may still take what fits its buffers once its program stopped).
+        EXPECT_GE(messageAt - lastTakenAt, fileupload::kStallMs - fileupload::LanFileChannel::kLookMs);
+        EXPECT_GE(messageAt - lan->lastTakenAt(), fileupload::kStallMs);
+        EXPECT_LE(messageAt - lan->lastTakenAt(), fileupload::kStallMs + fileupload::LanFileChannel::kLookMs);
+        std::printf("[ measure  ] given up %lld ms after the exchange's program last read, %lld ms after the tool "
+                    "last saw anything taken\n",
+                    messageAt - lastTakenAt, messageAt - lan->lastTakenAt());
     }
 }

@@ -348,9 +348,10 @@ TEST_F(FileUploadWindow, TheWriteProgressBarFollowsTheBytesWritten)
     };
     QTimer::singleShot(0, step);
     fileupload::OpenFileUploadWindow(true, nullptr);
+    const bool watched = bool(watching);
     QObject::disconnect(watching);
     ASSERT_TRUE(uploaded);
-    ASSERT_TRUE(watching) << "the progress window was never shown";
+    ASSERT_TRUE(watched) << "the progress window was never shown";
     EXPECT_TRUE(files.lastUpload() == FileBytes(big));
     QStringList texts;
     for (const auto &m : dialogs->messages)

@@ -131,6 +131,7 @@ struct ProgramFileService::Connection {
     QByteArray buffer;
     quint32 dataLeft = 0;       // raw file bytes still to come
     int closeAfter = -1;        // CloseMidData: data bytes until the close
+    int id = 0;
     bool paced = false;         // its upload's data is read at the pace
     qint64 allowance = 0;       // paced: data bytes it may still take now
     QTimer *idle = nullptr;     // the drop of a silent connection
@@ -206,6 +207,7 @@ void ProgramFileService::onNewConnection()
         c->socket = s;
         s->setSocketOption(QAbstractSocket::LowDelayOption, 1);
         Connection *raw = c.get();
+        raw->id = id;
         if (paced()) {
             // The socket reads no more from the system than is asked of it.
             raw->paced = true;
@@ -420,23 +422,30 @@ void ProgramFileService::onReadyRead(Connection &c)
 void ProgramFileService::pull(Connection &c)
 {
     if (c.paced && c.dataLeft > 0) {
-        const qint64 want = qMin<qint64>(c.allowance, c.dataLeft) - c.buffer.size();
+        qint64 want = qMin<qint64>(c.allowance, c.dataLeft) - c.buffer.size();
         if (want > 0)
             c.buffer += c.socket->read(want);
+        // The socket's own buffer takes from the system no more than may
+        // still be read now (at least a byte: 0 would be no limit).  A new
+        // limit also lets the socket read again once its buffer was full.
+        want = qMax<qint64>(1, qMin<qint64>(c.allowance, c.dataLeft) - c.buffer.size());
+        if (c.socket->readBufferSize() == want)
+            c.socket->setReadBufferSize(want + 1);
+        c.socket->setReadBufferSize(want);
         return;
     }
+    if (c.paced)
+        c.socket->setReadBufferSize(4096);
     c.buffer += c.socket->readAll();
 }
 
 void ProgramFileService::paceTick(int ms)
 {
-    std::vector<int> ids;
-    for (const auto &[id, c] : connections_)
-        if (c->paced && c->dataLeft > 0)
-            ids.push_back(id);
-    for (const int id : ids) {
+    // The upload under way only (a connection the tool has left may linger
+    // until the service hears of it).
+    for (const int id : {pacedUpload_}) {
         const auto it = connections_.find(id);
-        if (it == connections_.end())
+        if (it == connections_.end() || !it->second->paced || it->second->dataLeft == 0)
             continue;
         Connection &c = *it->second;
         if (!pauseTaken_ && pace_.pauseAfter >= 0 && uploadCount_ >= pace_.pauseAfter) {
@@ -504,6 +513,7 @@ void ProgramFileService::process(Connection &c)
         const QList<QByteArray> replies = answerMessage(m, false, &fault);
         if (type == 19 && !replies.isEmpty() && byteAt(replies.first(), 7) == kAck) {
             c.dataLeft = uploadSize_;
+            pacedUpload_ = c.id;
             if (auto mid = takeFault(Reply::LastBlock); mid && mid->kind == FaultKind::CloseMidData)
                 c.closeAfter = mid->value;
             else if (mid)

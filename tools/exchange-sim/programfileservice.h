@@ -186,6 +186,7 @@ private:
     ReadPace pace_;
     // The pause of the paced upload under way: taken (it comes once per
     // upload) and the milliseconds of it left.
+    int pacedUpload_ = 0;   // the connection of the upload under way
     bool pauseTaken_ = false;
     qint64 pauseLeftMs_ = 0;
 };
