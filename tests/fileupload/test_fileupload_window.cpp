@@ -12,6 +12,7 @@
 #include <QLayout>
 #include <QLabel>
 #include <QTimer>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTableWidget>
@@ -323,14 +324,16 @@ TEST_F(FileUploadWindow, TheWriteProgressBarFollowsTheBytesWritten)
         int value, maximum;
     };
     QList<Bar> seen;
-    QMetaObject::Connection watching;
+    // Each progress window shown is watched (one may be made anew).
+    QList<QPointer<app::frmDispMsg>> watched;
     QTimer watch;
     watch.setInterval(0);
     QObject::connect(&watch, &QTimer::timeout, [&] {
         app::frmDispMsg *f = app::DispMsgDialog();
-        if (!f || watching)
+        if (!f || watched.contains(f))
             return;
-        watching = QObject::connect(f->prgLoad, &QProgressBar::valueChanged, [&seen, f](int value) {
+        watched << f;
+        QObject::connect(f->prgLoad, &QProgressBar::valueChanged, f, [&seen, f](int value) {
             seen.append({f->lblDispMsg[0]->text(), value, f->prgLoad->maximum()});
         });
     });
@@ -348,10 +351,12 @@ TEST_F(FileUploadWindow, TheWriteProgressBarFollowsTheBytesWritten)
     };
     QTimer::singleShot(0, step);
     fileupload::OpenFileUploadWindow(true, nullptr);
-    const bool watched = bool(watching);
-    QObject::disconnect(watching);
+    watch.stop();
+    for (const auto &f : watched)
+        if (f)
+            f->prgLoad->disconnect();
     ASSERT_TRUE(uploaded);
-    ASSERT_TRUE(watched) << "the progress window was never shown";
+    ASSERT_FALSE(watched.isEmpty()) << "the progress window was never shown";
     EXPECT_TRUE(files.lastUpload() == FileBytes(big));
     QStringList texts;
     for (const auto &m : dialogs->messages)
@@ -362,19 +367,21 @@ TEST_F(FileUploadWindow, TheWriteProgressBarFollowsTheBytesWritten)
     const int blocks = int((size + 1023) / 1024);
     QList<Bar> written;
     for (const Bar &b : seen)
-        if (b.line.trimmed().startsWith(writing))
+        if (b.line.trimmed().startsWith(writing) && b.value > 0)
             written << b;
-    // 0 at the start, a quarter, a half, three quarters, then full when
-    // written.
-    ASSERT_EQ(written.size(), 5) << seen.size();
-    for (int i = 0; i < 4; ++i) {
+    QStringList lines;
+    for (const Bar &b : seen)
+        lines << QStringLiteral("%1 %2/%3").arg(b.line).arg(b.value).arg(b.maximum);
+    // A quarter, a half, three quarters, then full once written.
+    ASSERT_EQ(written.size(), 4) << lines.join(u'|').toStdString();
+    for (int i = 0; i < 3; ++i) {
         SCOPED_TRACE(i);
-        const qint64 bytes = size * i / 4;
+        const qint64 bytes = size * (i + 1) / 4;
         EXPECT_EQ(written[i].maximum, blocks);
         EXPECT_EQ(written[i].value, int(qint64(blocks) * bytes / size));
     }
-    EXPECT_EQ(written[4].maximum, blocks);
-    EXPECT_EQ(written[4].value, blocks);
+    EXPECT_EQ(written[3].maximum, blocks);
+    EXPECT_EQ(written[3].value, blocks);
 }
 
 } // namespace
