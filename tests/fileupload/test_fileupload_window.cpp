@@ -272,16 +272,19 @@ TEST_F(FileUploadWindow, ALongReadIsCancelledByAClickOnCancel)
     };
     // Should an upload go on where it was to be cancelled, the window comes
     // back after its run: close it then too.
+    // Its timers end with the test (a later test's events must not run
+    // them).
+    QObject guard;
     bool ended = false;
     std::function<void()> closeAgain = [&] {
         if (ended)
             return;
         if (auto *w = qobject_cast<fileupload::frmFileUpload *>(QApplication::activeModalWidget()); w && stepDone)
             w->cmdClose_Click();
-        QTimer::singleShot(50, closeAgain);
+        QTimer::singleShot(50, &guard, closeAgain);
     };
-    QTimer::singleShot(0, step);
-    QTimer::singleShot(0, closeAgain);
+    QTimer::singleShot(0, &guard, step);
+    QTimer::singleShot(0, &guard, closeAgain);
     fileupload::OpenFileUploadWindow(false, nullptr);
     ended = true;
     for (const auto &[seen, when] : {std::pair{&atOpen, "at Open"}, std::pair{&atUpload, "at Upload"}}) {
@@ -342,14 +345,14 @@ TEST_F(FileUploadWindow, TheWriteProgressBarFollowsTheBytesWritten)
     std::function<void()> step = [&] {
         auto *upload = qobject_cast<fileupload::frmFileUpload *>(QApplication::activeModalWidget());
         if (!upload) {
-            QTimer::singleShot(10, step);
+            QTimer::singleShot(10, &watch, step);
             return;
         }
         upload->openPath(big);
         upload->cmdUpload->click();
         uploaded = true;
     };
-    QTimer::singleShot(0, step);
+    QTimer::singleShot(0, &watch, step);
     fileupload::OpenFileUploadWindow(true, nullptr);
     watch.stop();
     for (const auto &f : watched)
