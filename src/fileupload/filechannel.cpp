@@ -108,8 +108,13 @@ LanFileChannel::LanFileChannel(bool listMode, QObject *parent)
     connect(socket_, &QTcpSocket::readyRead, this, &LanFileChannel::sckFile_DataArrival);
     // Blocks follow each other at once: none may wait for the peer's
     // acknowledgement of the one before.
-    connect(socket_, &QTcpSocket::connected, this,
-            [this] { socket_->setSocketOption(QAbstractSocket::LowDelayOption, 1); });
+    // The system's send buffer is kept small: what waits for the exchange
+    // waits in the socket's own buffer, whose bound the sends keep, rather
+    // than megabytes of it in the system's.
+    connect(socket_, &QTcpSocket::connected, this, [this] {
+        socket_->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+        socket_->setSocketOption(QAbstractSocket::SendBufferSizeSocketOption, int(kSystemSendBuffer));
+    });
 }
 
 LanFileChannel::~LanFileChannel() = default;

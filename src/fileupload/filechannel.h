@@ -141,6 +141,8 @@ public:
     // What may wait unsent in the socket's own buffer before a send waits
     // for the exchange to take some of it.
     static constexpr qint64 kMostUnsentBytes = 256 * 1024;
+    // The system's send buffer of the connection.
+    static constexpr qint64 kSystemSendBuffer = 64 * 1024;
     // How often a wait looks at what is still queued for the exchange.
     static constexpr int kLookMs = 1000;
 
