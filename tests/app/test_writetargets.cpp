@@ -60,6 +60,7 @@ public:
         timer_.start();
     }
     QList<Box> boxes;
+    bool dialogKept = false;
 
 private:
     void act()
@@ -67,7 +68,8 @@ private:
         QWidget *top = QApplication::activeModalWidget();
         if (auto *dialog = qobject_cast<QFileDialog *>(top)) {
             if (typedInto_ == dialog) {
-                ADD_FAILURE() << "the file dialog did not take " << typed_.toStdString();
+                // The dialog kept the name: it opened the folder named.
+                dialogKept = true;
                 dialog->reject();
                 return;
             }
@@ -219,6 +221,7 @@ protected:
     std::unique_ptr<dialogs::DialogService> scripted;
     std::unique_ptr<ScopedFileWindowHooks> hooks;
     QString folder, openPath;
+    int newWindows = 0;   // times the new-file window (and its pass code) was shown
 
     void SetUp() override
     {
@@ -226,6 +229,7 @@ protected:
         FileWindowHooks h;
         // The new-file window makes the file where File > New was pointed.
         h.showNewFileWindow = [this](QWidget *) {
+            ++newWindows;
             EXPECT_TRUE(BuildNewFile(st->DbFilePath, QStringLiteral("United Kingdom"), QStringLiteral("cd34")));
         };
         h.showPassCodeWindow = [](QWidget *) { ADD_FAILURE() << "no file is opened here"; };
@@ -308,7 +312,7 @@ protected:
     }
 
     // Runs the command `w` with the user typing `typed`; the boxes met.
-    QList<Box> run(Writer w, const QString &typed)
+    QList<Box> run(Writer w, const QString &typed, bool *kept)
     {
         User user(typed);
         switch (w) {
@@ -348,6 +352,7 @@ protected:
             break;
         }
         }
+        *kept = user.dialogKept;
         return user.boxes;
     }
 
@@ -362,7 +367,7 @@ void WriteTargets::eachName(Writer w)
     const QByteArray otherBytes = test::FileBytes(in(QStringLiteral("other") + e));
     const QByteArray openBytes = test::FileBytes(openPath);
 
-    enum class Then { Used, Refused };
+    enum class Then { Used, Refused, Kept };
     struct Case {
         const char *what;
         QString typed;
@@ -378,7 +383,8 @@ void WriteTargets::eachName(Writer w)
         {"a link to the open file", in(QStringLiteral("lopen") + e), Then::Refused, in(QStringLiteral("lopen") + e)},
         {"a link to the open file's lock", in(QStringLiteral("llock") + e), Then::Refused, in(QStringLiteral("llock") + e)},
         {"a FIFO", in(QStringLiteral("fifo") + e), Then::Refused, in(QStringLiteral("fifo") + e)},
-        {"a folder", in(QStringLiteral("dir") + e), Then::Refused, in(QStringLiteral("dir") + e)},
+        // The dialog opens a folder named, as it does in every command.
+        {"a folder", in(QStringLiteral("dir") + e), Then::Kept, in(QStringLiteral("dir") + e)},
         {"a missing folder", in(QStringLiteral("gone/x") + e), Then::Refused, in(QStringLiteral("gone/x") + e)},
         {"a folder the user may not write", in(QStringLiteral("ro/x") + e), Then::Refused, in(QStringLiteral("ro/x") + e)},
         {"a link to another site file", in(QStringLiteral("lother") + e), Then::Used, in(QStringLiteral("lother") + e)},
@@ -398,13 +404,19 @@ void WriteTargets::eachName(Writer w)
         const bool wasLink = QFileInfo(c.path).isSymLink();
         const QMap<QString, QByteArray> before = entries();
         QList<Box> boxes;
+        bool kept = false;
+        newWindows = 0;
         {
             MayNotWriteFolder readOnly(in(QStringLiteral("ro")), c.typed.contains(QLatin1String("/ro/")));
-            boxes = run(w, c.typed);
+            boxes = run(w, c.typed, &kept);
         }
+        EXPECT_EQ(kept, c.then == Then::Kept);
         QStringList changes = changed(before, entries());
         const QString shown = QDir::toNativeSeparators(c.path);
-        if (c.then == Then::Refused) {
+        if (c.then == Then::Kept) {
+            EXPECT_TRUE(boxes.isEmpty());
+            EXPECT_EQ(changes, QStringList());
+        } else if (c.then == Then::Refused) {
             // One message, no question, naming the file.
             ASSERT_EQ(boxes.size(), 1);
             EXPECT_FALSE(boxes[0].question) << boxes[0].text.toStdString();
@@ -414,6 +426,13 @@ void WriteTargets::eachName(Writer w)
                         || (w == Writer::SaveAs && boxes[0].text == app::GetLangText(32297)))
                 << boxes[0].text.toStdString();
             EXPECT_EQ(changes, QStringList());
+            // Nothing asks for a pass code for a file that cannot be made.
+            EXPECT_EQ(newWindows, 0);
+            // A folder the user may not write: the reason, as a failed
+            // write gives it.
+            if (c.typed.contains(QLatin1String("/ro/"))) {
+                EXPECT_TRUE(boxes[0].text.contains(app::GetLangText(32277))) << boxes[0].text.toStdString();
+            }
         } else {
             if (existed) {
                 // The question names the file replaced, and a link as a link.
