@@ -327,8 +327,11 @@ protected:
             e.selected = 255;
             window.PrintMmcList << e;
             window.DispMmcListIntoGrid();
+            // The window proposes a file of its own; the run writes the
+            // one the user chose, when the window took it.
+            const QString proposed = window.lblPath->text();
             window.cmdPath_Click();
-            if (!window.lblPath->text().isEmpty())
+            if (window.lblPath->text() != proposed)
                 window.cmdPrint_Click();
             break;
         }
@@ -418,7 +421,10 @@ void WriteTargets::eachName(Writer w)
             EXPECT_EQ(changes, QStringList());
         } else if (c.then == Then::Refused) {
             // One message, no question, naming the file.
-            ASSERT_EQ(boxes.size(), 1);
+            QStringList texts;
+            for (const Box &b : std::as_const(boxes))
+                texts << b.text;
+            ASSERT_EQ(boxes.size(), 1) << texts.join(QStringLiteral(" | ")).toStdString();
             EXPECT_FALSE(boxes[0].question) << boxes[0].text.toStdString();
             // Save As says of the open file under its own name that it is
             // the open file (text 32297).
