@@ -5,10 +5,11 @@
 #include "core/filenames.h"
 #include "core/language.h"
 #include "core/state.h"
+#include "files/writetarget.h"
+#include "platform/system/replacefile.h"
 
 #include <QDateTime>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStringConverter>
 
 namespace dravin::dump {
@@ -127,7 +128,9 @@ struct Run {
     std::unique_ptr<db::ReadTransaction> readTexts;
     std::unique_ptr<NoKeptResults> noKeepingProgram;
     std::unique_ptr<NoKeptResults> noKeepingLayout;
-    std::unique_ptr<QSaveFile> file;
+    // Written beside the name typed and renamed onto it when whole: a
+    // link under that name is replaced, never written through.
+    std::unique_ptr<system::ReplacingFile> file;
     std::unique_ptr<DumpContext> ctx;
 };
 std::unique_ptr<Run> g_run;
@@ -229,13 +232,16 @@ bool OpenPrintFile(const QString &path, QString *error)
             *error = QStringLiteral("no program database is open");
         return false;
     }
-    if (const auto problem = system::CheckFileName(path, true); problem != system::FileNameProblem::None) {
+    // Whatever asked for the name, nothing is written where the one check
+    // of a file the user names refuses it (the open site file under any
+    // name, a folder, a pipe, ...).
+    if (const QString refusal = files::WriteTargetRefusal(path); !refusal.isEmpty()) {
         if (error)
-            *error = app::FileNameProblemText(problem);
+            *error = refusal;
         return false;
     }
     auto run = std::make_unique<Run>();
-    run->file = std::make_unique<QSaveFile>(path);
+    run->file = std::make_unique<system::ReplacingFile>(path);
     if (!run->file->open(QIODevice::WriteOnly)) {
         if (error)
             *error = run->file->errorString();

@@ -84,6 +84,15 @@ QHash<QString, std::weak_ptr<QLockFile>> &locksHeld()
 
 QString LockPathOf(const QString &path) { return path + QStringLiteral(".lock"); }
 
+QString FileNameLeadsTo(const QString &path)
+{
+    const QFileInfo name(path);
+    if (!name.isSymLink())
+        return path;
+    const QString resolved = name.canonicalFilePath();
+    return resolved.isEmpty() ? path : resolved;
+}
+
 SiteLock LockSiteFile(const QString &path)
 {
     SiteLock out;
@@ -345,31 +354,40 @@ SiteFileProblem CompanionProblem(const QString &path, QString *file)
             *file = name;
         return problem;
     };
-    const QFileInfo target(path);
-    const QString name = target.fileName();
-    // The name itself: a companion of a file that lies there, or one of
-    // this tool's leftovers, which go once their process has ended.
-    static const QRegularExpression companionEnd(QStringLiteral("(\\.lock|-journal|-wal|-shm|-mj[0-9A-F]+)$"));
-    if (const QRegularExpressionMatch m = companionEnd.match(name); m.hasMatch()) {
-        const QString owner = target.absoluteDir().filePath(name.left(m.capturedStart()));
-        if (m.capturedStart() > 0 && QFileInfo(owner).isFile())
-            return found(SiteFileProblem::CompanionName, path);
+    // The name as given, and the file it leads to: the engine and the lock
+    // take the names beside a file from the file a link leads to, and a
+    // file placed under the name takes them from the name.
+    QStringList names{path};
+    if (const QString resolved = FileNameLeadsTo(path); resolved != path)
+        names << resolved;
+    for (const QString &name : std::as_const(names)) {
+        const QFileInfo target(name);
+        const QString fileName = target.fileName();
+        // The name itself: a companion of a file that lies there, or one
+        // of this tool's leftovers, which go once their process has ended.
+        static const QRegularExpression companionEnd(QStringLiteral("(\\.lock|-journal|-wal|-shm|-mj[0-9A-F]+)$"));
+        if (const QRegularExpressionMatch m = companionEnd.match(fileName); m.hasMatch()) {
+            const QString owner = target.absoluteDir().filePath(fileName.left(m.capturedStart()));
+            if (m.capturedStart() > 0 && QFileInfo(owner).isFile())
+                return found(SiteFileProblem::CompanionName, name);
+        }
+        if (leftoverMatch(fileName).hasMatch())
+            return found(SiteFileProblem::CompanionName, name);
     }
-    if (leftoverMatch(name).hasMatch())
-        return found(SiteFileProblem::CompanionName, path);
-
-    // What lies beside it under its companions' names.
-    if (const QString lock = LockPathOf(path); foreignAt(lock, isLockFile))
-        return found(SiteFileProblem::ForeignCompanion, lock);
-    if (const QString journal = db::JournalPathOf(path); foreignAt(journal, isJournal))
-        return found(SiteFileProblem::ForeignCompanion, journal);
-    const auto isOwnLog = [&path](const struct stat &info, const QByteArray &head) {
-        return isWriteAheadLog(info, head) && (info.st_size == 0 || !db::HasForeignWriteAheadLog(path));
-    };
-    if (const QString wal = db::WalPathOf(path); foreignAt(wal, isOwnLog))
-        return found(SiteFileProblem::ForeignLog, wal);
-    if (const QString shm = db::ShmPathOf(path); foreignAt(shm, isLogIndex))
-        return found(SiteFileProblem::ForeignCompanion, shm);
+    for (const QString &name : std::as_const(names)) {
+        // What lies beside it under its companions' names.
+        if (const QString lock = LockPathOf(name); foreignAt(lock, isLockFile))
+            return found(SiteFileProblem::ForeignCompanion, lock);
+        if (const QString journal = db::JournalPathOf(name); foreignAt(journal, isJournal))
+            return found(SiteFileProblem::ForeignCompanion, journal);
+        const auto isOwnLog = [&name](const struct stat &info, const QByteArray &head) {
+            return isWriteAheadLog(info, head) && (info.st_size == 0 || !db::HasForeignWriteAheadLog(name));
+        };
+        if (const QString wal = db::WalPathOf(name); foreignAt(wal, isOwnLog))
+            return found(SiteFileProblem::ForeignLog, wal);
+        if (const QString shm = db::ShmPathOf(name); foreignAt(shm, isLogIndex))
+            return found(SiteFileProblem::ForeignCompanion, shm);
+    }
     return found(SiteFileProblem::None, QString());
 }
 
@@ -605,9 +623,12 @@ std::function<void(const QString &)> &placeHook()
 
 } // namespace
 
-std::unique_ptr<db::Database> OpenSiteFileForCheck(const QString &path, SiteFileProblem *problem, int timeLimitMs,
+std::unique_ptr<db::Database> OpenSiteFileForCheck(const QString &given, SiteFileProblem *problem, int timeLimitMs,
                                                    QString *detail)
 {
+    // The names beside the file, its lock and its recovery are those of
+    // the file the name leads to, as the engine takes them.
+    const QString path = FileNameLeadsTo(given);
     refused({}, problem, detail);
     if (!QFileInfo(path).isFile())
         return refused({SiteFileProblem::Unreadable, {}}, problem, detail);
@@ -637,13 +658,19 @@ std::unique_ptr<db::Database> OpenSiteFileForCheck(const QString &path, SiteFile
     return file;
 }
 
-std::unique_ptr<db::Database> OpenSiteFileCopy(const QString &path, const QString &copyPath,
+std::unique_ptr<db::Database> OpenSiteFileCopy(const QString &given, const QString &copyPath,
                                                SiteFileProblem *problem, int timeLimitMs, QString *detail,
                                                bool checkRows)
 {
+    const QString path = FileNameLeadsTo(given);
     refused({}, problem, detail);
     if (!QFileInfo(path).isFile())
         return refused({SiteFileProblem::Unreadable, {}}, problem, detail);
+    // The copy opens the file through the engine, which would take a file
+    // beside it under its journal's or log's name for its own.
+    QString besideFile;
+    if (const SiteFileProblem beside = CompanionProblem(path, &besideFile); beside != SiteFileProblem::None)
+        return refused({beside, besideFile}, problem, detail);
     {
         // The lock keeps another tool from writing the file while it is
         // copied; the copy is this tool's alone.
@@ -676,7 +703,10 @@ bool PlaceSiteFile(const QString &staging, const QString &path)
     // remove or overwrite.
     if (CompanionProblem(path) != SiteFileProblem::None)
         return false;
-    if (QFileInfo::exists(path)) {
+    if (QFileInfo(path).isSymLink()) {
+        // A link under the name gives way to the new file; the file it
+        // leads to, its journal and its log are not touched.
+    } else if (QFileInfo::exists(path)) {
         // The new file is the user's own: whoever may read the replaced
         // one may read it, and the user may write it (a copy made to go on
         // in, over a file the user could only read, must take the next
@@ -740,14 +770,18 @@ QString SiteFileErrorText(const db::DbError &e)
 
 void RecoverBeside(const QString &path)
 {
-    const Refusal why = recoveryRefusal(path);
+    const Refusal why = recoveryRefusal(FileNameLeadsTo(path));
     if (why.problem != SiteFileProblem::None)
         throw db::DbError(why.problem == SiteFileProblem::Busy ? kErrorBusy : 3051,
                           SiteFileProblemText(why.problem, why.detail));
 }
 
-std::unique_ptr<db::Database> OpenSiteFile(const QString &path)
+std::unique_ptr<db::Database> OpenSiteFile(const QString &given)
 {
+    // The connection keeps the name as given (the tool goes on under it);
+    // what lies beside the file, its lock and its recovery are taken from
+    // the file the name leads to, as the engine takes them.
+    const QString path = FileNameLeadsTo(given);
     QString besideFile;
     if (const SiteFileProblem beside = CompanionProblem(path, &besideFile); beside != SiteFileProblem::None)
         throw db::DbError(3051, SiteFileProblemText(beside, besideFile));
@@ -761,7 +795,7 @@ std::unique_ptr<db::Database> OpenSiteFile(const QString &path)
     if (db::HasForeignWriteAheadLog(path))
         throw db::DbError(3051, SiteFileProblemText(SiteFileProblem::ForeignLog, db::WalPathOf(path)));
     RecoverBeside(path);
-    auto file = db::Database::open(path);
+    auto file = db::Database::open(given);
     db::LimitStatementTime(*file);
     if (const QStringList tables = db::TablesWithTriggers(*file); !tables.isEmpty())
         throw db::DbError(3343, SiteFileProblemText(SiteFileProblem::ForeignSql, tables.join(QLatin1String(", "))));

@@ -379,7 +379,9 @@ namespace {
 bool versionUp(int16_t version, Run run)
 {
     app::State &st = app::state();
-    const QString path = st.DbFilePath;
+    // The file the name leads to is brought up and replaced, never a link
+    // under the name.
+    const QString path = FileNameLeadsTo(st.DbFilePath);
     // A file stamped current keeps its stamp.
     const bool stamp = run == Run::FromItsVersion && (!st.OnLine || st.TransferMode != 0);
 
@@ -520,7 +522,14 @@ bool BringUpOpenFile(int16_t version)
 {
     app::State &st = app::state();
     bool ok = false;
-    if (version < kCurrentSchemaVersion)
+    // Nothing beside the file the name leads to is read as its journal or
+    // log unless it is one: the engine would take it for the file's own.
+    QString beside;
+    if (const SiteFileProblem problem = CompanionProblem(st.DbFilePath, &beside); problem != SiteFileProblem::None) {
+        auto *main = app::mainWindow();
+        dialogs::MsgBox(SiteFileProblemText(problem, beside), dialogs::Icon::Critical,
+                        dialogs::Buttons::Ok, QString(), std::nullopt, main ? main->window() : nullptr);
+    } else if (version < kCurrentSchemaVersion)
         ok = versionUp(version, Run::FromItsVersion);
     else
         ok = currentFormAccepted(version)

@@ -21,6 +21,7 @@
 #include "files/oldersitefile.h"
 #include "files/siteguard.h"
 #include "files/sitefiles.h"
+#include "files/writetarget.h"
 #include "files/sitetables.h"
 #include "files/versionup.h"
 #include "platform/db/dbtext.h"
@@ -1836,7 +1837,8 @@ TEST_P(SaveAsAdvice, KeepsTheEditsThatTheFileRefused)
     } else if (c.target == CopyTarget::OverReadOnly) {
         // Asked before the file is replaced; the copy that replaced it is
         // the user's to write, and takes each sheet's save.
-        EXPECT_EQ(messages(), QStringList{GetLangText(2110) + u'\n' + copy} + asked);
+        EXPECT_EQ(messages(), QStringList{files::ReplaceQuestion(copy)} + asked);
+        EXPECT_TRUE(messages().first().startsWith(GetLangText(2110) + u'\n' + copy));
         EXPECT_TRUE(test::UserWhoMayNotWrite::mayWrite(copy));
     }
 
@@ -2099,6 +2101,10 @@ TEST_P(SaveAsWithoutACopy, SaysWhyAndChangesNothing)
     QStringList said;
     for (const int16_t id : c.said)
         said << GetLangText(id);
+    // A folder the user may not write is said before anything is copied,
+    // naming the file.
+    if (c.kind == NoCopy::AFolderTheUserMayNotWrite)
+        said << target;
     EXPECT_EQ(messages(), QStringList{said.join(u'\n')}) << messages().join(u'|').toStdString();
     if (c.kind != NoCopy::TheOpenFilesName)
         EXPECT_FALSE(QFileInfo::exists(target));
@@ -2115,7 +2121,7 @@ TEST_P(SaveAsWithoutACopy, SaysWhyAndChangesNothing)
 
 const NoCopyCase kNoCopies[] = {
     {"TheOpenFilesName", NoCopy::TheOpenFilesName, {32297}},
-    {"AFolderTheUserMayNotWrite", NoCopy::AFolderTheUserMayNotWrite, {9338, 32277}},
+    {"AFolderTheUserMayNotWrite", NoCopy::AFolderTheUserMayNotWrite, {32277}},
     {"AFullDisk", NoCopy::AFullDisk, {9338, 32278}},
 };
 

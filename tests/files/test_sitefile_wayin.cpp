@@ -181,3 +181,82 @@ TEST_F(WayIn, EachKindOfChangeIsRefusedNamingItsTableByEveryCallerOrOpens)
 }
 
 } // namespace
+
+namespace {
+
+// A site file named through a link: the names beside it, its lock and its
+// recovery are those of the file the link leads to, as the engine takes
+// them.  A file of the user's under the target's journal name refuses each
+// way in, naming it, and keeps its bytes; without it the file opens through
+// the link, locked under the target's name.
+TEST_F(WayIn, ThroughALinkTheFilesBesideTheTargetAreTheOnesLookedAt)
+{
+    const QString target = sitePath(QStringLiteral("s.qzd"));
+    ASSERT_TRUE(BuildNewFile(target, QStringLiteral("Korea"), QStringLiteral("1234")).has_value());
+    const QString link = sitePath(QStringLiteral("ls.qzd"));
+    ASSERT_TRUE(QFile::link(QStringLiteral("s.qzd"), link));
+    const QString journal = db::JournalPathOf(target);
+    const QByteArray notes("the user's notes, kept beside the site\n");
+    const QByteArray siteBytes = test::FileBytes(target);
+    const QString refusal = SiteFileProblemText(SiteFileProblem::ForeignCompanion, journal);
+
+    // The step into use of a file of the current version, as the transfer's
+    // file and the conversion's source take it after its pass code.
+    const auto intoUse = [this](const QString &path) -> QString {
+        st->OnLine = false;
+        st->DbFilePath = path;
+        st->DbVersion = kCurrentSchemaVersion;
+        st->SourceVersion = kCurrentSchemaVersion;
+        st->TransferMode = 0;
+        dialogs->messages.clear();
+        const bool ok = BringUpOpenFile(kCurrentSchemaVersion);
+        st->ProgramDb.reset();
+        return ok ? QString() : dialogs->messages.isEmpty() ? QStringLiteral("(no word)") : dialogs->messages.last().text;
+    };
+    const auto fileOpenCheck = [](const QString &path) -> QString {
+        QString why;
+        return FileIsOwnSystem(path, &why) ? QString() : why;
+    };
+    const auto conversionSource = [this](const QString &path) -> QString {
+        QTemporaryDir copies;
+        SiteFileProblem problem = SiteFileProblem::None;
+        QString detail;
+        auto file = OpenSiteFileCopy(path, copies.filePath(QStringLiteral("source.qzd")), &problem,
+                                     db::kStatementTimeLimitMs, &detail);
+        return file ? QString() : SiteFileProblemText(problem, detail);
+    };
+    const auto fileOpenMenu = [this](const QString &path) -> QString {
+        dialogs->messages.clear();
+        dialogs->files.push_back(path);
+        SelectDbFile(FileItemOpen);
+        return dialogs->messages.isEmpty() ? QString() : dialogs->messages.last().text;
+    };
+    const std::pair<const char *, std::function<QString(const QString &)>> ways[] = {
+        {"File > Open", fileOpenMenu},
+        {"the check before the pass code", fileOpenCheck},
+        {"the step into use (the transfer's file, the conversion's source)", intoUse},
+        {"the conversion's copy of its source", conversionSource},
+    };
+    for (const auto &[what, way] : ways) {
+        SCOPED_TRACE(what);
+        {
+            QFile file(journal);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(notes);
+        }
+        for (const QString &name : {link, target})
+            EXPECT_EQ(way(name), refusal) << name.toStdString();
+        EXPECT_EQ(test::FileBytes(journal), notes);
+        EXPECT_EQ(test::FileBytes(target), siteBytes);
+        EXPECT_TRUE(QFileInfo(link).isSymLink());
+        ASSERT_TRUE(QFile::remove(journal));
+    }
+    // Without it the file opens through the link, its lock beside the target.
+    auto file = OpenSiteFile(link);
+    ASSERT_TRUE(file);
+    EXPECT_TRUE(QFileInfo::exists(LockPathOf(target)));
+    EXPECT_FALSE(QFileInfo::exists(LockPathOf(link)));
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+}
+
+} // namespace
