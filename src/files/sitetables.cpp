@@ -358,7 +358,7 @@ TableRules rulesOf(db::Database &db, const QString &schema, const QString &table
         return rules;
     }
     {
-        db::RowReader r(db, QStringLiteral("SELECT wr, strict FROM pragma_table_list(?, ?)"), {table, schema});
+        db::RowReader r(db, QStringLiteral("SELECT wr, strict FROM pragma_table_list(?) WHERE schema = ?"), {table, schema});
         if (r.next()) {
             rules.withoutRowid = r.value(0).toInt() != 0;
             rules.strict = r.value(1).toInt() != 0;

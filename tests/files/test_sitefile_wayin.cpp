@@ -150,7 +150,7 @@ void WayIn::runShare(int share, int shares)
         }
         const std::vector<Change> changes = changesOf(shape);
         for (std::size_t i = 0; i < changes.size(); ++i) {
-            if (int(i % std::size_t(shares)) != share)
+            if (!test::inShare(changes, i, share, shares))
                 continue;
             const Change &c = changes[i];
             const QString why = shape.whole.isEmpty() ? shape.skipped.value(QLatin1String(c.kind)) : shape.whole;
@@ -188,8 +188,22 @@ void WayIn::runShare(int share, int shares)
     test::reportWayInCounts(counts, "[ way in ]", "opened");
 }
 
-TEST_F(WayIn, EachKindOfChangeIsRefusedNamingItsTableByEveryCallerOrOpensShare1of2) { runShare(0, 2); }
+TEST_F(WayIn, EachKindOfChangeIsRefusedNamingItsTableByEveryCallerOrOpensShare1of9) { runShare(0, 9); }
 
-TEST_F(WayIn, EachKindOfChangeIsRefusedNamingItsTableByEveryCallerOrOpensShare2of2) { runShare(1, 2); }
+TEST_F(WayIn, EachKindOfChangeIsRefusedNamingItsTableByEveryCallerOrOpensShare2of9) { runShare(1, 9); }
+
+TEST_F(WayIn, EachKindOfChangeIsRefusedNamingItsTableByEveryCallerOrOpensShare3of9) { runShare(2, 9); }
+
+TEST_F(WayIn, EachKindOfChangeIsRefusedNamingItsTableByEveryCallerOrOpensShare4of9) { runShare(3, 9); }
+
+TEST_F(WayIn, EachKindOfChangeIsRefusedNamingItsTableByEveryCallerOrOpensShare5of9) { runShare(4, 9); }
+
+TEST_F(WayIn, EachKindOfChangeIsRefusedNamingItsTableByEveryCallerOrOpensShare6of9) { runShare(5, 9); }
+
+TEST_F(WayIn, EachKindOfChangeIsRefusedNamingItsTableByEveryCallerOrOpensShare7of9) { runShare(6, 9); }
+
+TEST_F(WayIn, EachKindOfChangeIsRefusedNamingItsTableByEveryCallerOrOpensShare8of9) { runShare(7, 9); }
+
+TEST_F(WayIn, EachKindOfChangeIsRefusedNamingItsTableByEveryCallerOrOpensShare9of9) { runShare(8, 9); }
 
 } // namespace

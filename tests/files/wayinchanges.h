@@ -119,8 +119,17 @@ inline void remakeTable(db::Database &f, const QString &table, const std::functi
     }
     f.execute(QStringLiteral("CREATE TEMP TABLE remade_rows AS SELECT * FROM %1").arg(q));
     f.dropTable(table);
-    f.execute((head.isEmpty() ? QStringLiteral("CREATE TABLE %1 (%2)") : head + QStringLiteral(" (%2)"))
-                  .arg(q, parts.join(QLatin1String(", "))));
+    // Run by the engine itself, as another program runs it: comments and
+    // all.
+    const QByteArray create2 = (head.isEmpty() ? QStringLiteral("CREATE TABLE %1 (%2)") : head + QStringLiteral(" (%2)"))
+                                   .arg(q, parts.join(QLatin1String(", ")))
+                                   .toUtf8();
+    char *err = nullptr;
+    if (sqlite3_exec(f.handle(), create2.constData(), nullptr, nullptr, &err) != SQLITE_OK) {
+        const std::string why = err ? err : "";
+        sqlite3_free(err);
+        throw db::DbError(1, QString::fromStdString(why));
+    }
     {
         db::RowReader r(f, QStringLiteral("SELECT name FROM pragma_table_xinfo(?) WHERE hidden = 0 AND name IN "
                                           "(SELECT name FROM pragma_table_info('remade_rows', 'temp'))"), {table});
@@ -422,7 +431,7 @@ inline std::vector<Change> changesOf(const TableShape &s)
          [=](db::Database &f) {
              remakeTable(f, table, [&](QStringList &p) {
                  addColumnPart(p, QStringLiteral("g_other INTEGER NOT NULL GENERATED ALWAYS AS (coalesce(%1, 0) + 1000) "
-                                                 "STORED CHECK (g_other < 1255)").arg(key), false);
+                                                 "STORED CHECK (g_other <> 1)").arg(key), false);
              });
          }},
         // A virtual table in the table's place: its columns are the
@@ -444,11 +453,12 @@ inline std::vector<Change> changesOf(const TableShape &s)
         // it, which a scan of the text for quotes takes for a text.
         {"a CHECK behind a comment with an apostrophe", table,
          [=](db::Database &f) {
-             const QString declared =
-                 f.scalar(QStringLiteral("SELECT type FROM pragma_table_info(?) WHERE name = ?"), {table, key})
-                     .toString();
-             RedeclareColumns(f, table, {{key, declared + QStringLiteral(" -- the other program's rule\n"
-                                                                         " CHECK (%1 <> 30000)").arg(key)}});
+             remakeTable(f, table, [&](QStringList &p) {
+                 for (QString &part : p)
+                     if (!isTableConstraint(part)
+                         && part.section(u' ', 0, 0).remove(u'"').compare(key, Qt::CaseInsensitive) == 0)
+                         part += QStringLiteral(" -- the other program's rule\n CHECK (%1 <> 30000)").arg(key);
+             });
          }},
         // An index on an expression that fails for one value (the absolute
         // value of the smallest whole number: a key of 1), none held now.
@@ -629,6 +639,17 @@ inline std::vector<WayInPair> wayInPairs(std::vector<WayInPair> fixed, int sampl
     }
     fixed.insert(fixed.end(), rest.begin(), rest.end());
     return fixed;
+}
+
+// Whether the `i`-th of `changes` is in the `share`-th of `shares` shares:
+// the kinds refused and the kinds taken are each dealt out in turn, so that
+// every share holds some of both.
+inline bool inShare(const std::vector<Change> &changes, std::size_t i, int share, int shares)
+{
+    int at = 0;
+    for (std::size_t j = 0; j < i; ++j)
+        at += changes[j].refused.isEmpty() == changes[i].refused.isEmpty() ? 1 : 0;
+    return at % shares == share;
 }
 
 // What a refusal of `c` says.

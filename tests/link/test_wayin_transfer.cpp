@@ -221,7 +221,7 @@ void WayInOnLine::runShare(int share, int shares)
                     whole = QStringLiteral("the exchange holds no record of the table");
             }
             for (std::size_t i = 0; i < changes.size(); ++i) {
-                if (int(i % std::size_t(shares)) != share)
+                if (!inShare(changes, i, share, shares))
                     continue;
                 const Change &c = changes[i];
                 const QString why = whole.isEmpty() ? shape.skipped.value(QLatin1String(c.kind)) : whole;
@@ -266,8 +266,22 @@ void WayInOnLine::runShare(int share, int shares)
     reportWayInCounts(counts, "[ way in  ]", "taken");
 }
 
-TEST_F(WayInOnLine, EachKindOfChangeIsRefusedNamingItsTableOrMovesEveryFieldByItsNameShare1of2) { runShare(0, 2); }
+TEST_F(WayInOnLine, EachKindOfChangeIsRefusedNamingItsTableOrMovesEveryFieldByItsNameShare1of9) { runShare(0, 9); }
 
-TEST_F(WayInOnLine, EachKindOfChangeIsRefusedNamingItsTableOrMovesEveryFieldByItsNameShare2of2) { runShare(1, 2); }
+TEST_F(WayInOnLine, EachKindOfChangeIsRefusedNamingItsTableOrMovesEveryFieldByItsNameShare2of9) { runShare(1, 9); }
+
+TEST_F(WayInOnLine, EachKindOfChangeIsRefusedNamingItsTableOrMovesEveryFieldByItsNameShare3of9) { runShare(2, 9); }
+
+TEST_F(WayInOnLine, EachKindOfChangeIsRefusedNamingItsTableOrMovesEveryFieldByItsNameShare4of9) { runShare(3, 9); }
+
+TEST_F(WayInOnLine, EachKindOfChangeIsRefusedNamingItsTableOrMovesEveryFieldByItsNameShare5of9) { runShare(4, 9); }
+
+TEST_F(WayInOnLine, EachKindOfChangeIsRefusedNamingItsTableOrMovesEveryFieldByItsNameShare6of9) { runShare(5, 9); }
+
+TEST_F(WayInOnLine, EachKindOfChangeIsRefusedNamingItsTableOrMovesEveryFieldByItsNameShare7of9) { runShare(6, 9); }
+
+TEST_F(WayInOnLine, EachKindOfChangeIsRefusedNamingItsTableOrMovesEveryFieldByItsNameShare8of9) { runShare(7, 9); }
+
+TEST_F(WayInOnLine, EachKindOfChangeIsRefusedNamingItsTableOrMovesEveryFieldByItsNameShare9of9) { runShare(8, 9); }
 
 } // namespace
