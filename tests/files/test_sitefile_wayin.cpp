@@ -89,9 +89,13 @@ public:
         }
         return version < kCurrentSchemaVersion ? takeIntoUse(copy) : QString();
     }
+
+    void runShare(int share, int shares);
 };
 
-TEST_F(WayIn, EachKindOfChangeIsRefusedNamingItsTableByEveryCallerOrOpens)
+// The kinds of change run in shares (the k-th of every `shares` kinds), one
+// test each, so that each ends in a small part of a test's time limit.
+void WayIn::runShare(int share, int shares)
 {
     const QString templ = TemplatePath();
     const QString base = sitePath(QStringLiteral("base.qzd"));
@@ -144,7 +148,11 @@ TEST_F(WayIn, EachKindOfChangeIsRefusedNamingItsTableByEveryCallerOrOpens)
             auto file = db::Database::open(path, db::Database::OpenMode::ReadOnly);
             shape = test::shapeOf(*file, pair.version, pair.table, pair.a, pair.b);
         }
-        for (const Change &c : changesOf(shape)) {
+        const std::vector<Change> changes = changesOf(shape);
+        for (std::size_t i = 0; i < changes.size(); ++i) {
+            if (!test::inShare(changes, i, share, shares))
+                continue;
+            const Change &c = changes[i];
             const QString why = shape.whole.isEmpty() ? shape.skipped.value(QLatin1String(c.kind)) : shape.whole;
             if (!why.isEmpty()) {
                 std::printf("[ way in ] skipped: %s file, %s in %s: %s\n", qPrintable(name), c.kind,
@@ -179,6 +187,24 @@ TEST_F(WayIn, EachKindOfChangeIsRefusedNamingItsTableByEveryCallerOrOpens)
     }
     test::reportWayInCounts(counts, "[ way in ]", "opened");
 }
+
+TEST_F(WayIn, EachKindOfChangeIsRefusedNamingItsTableByEveryCallerOrOpensShare1of9) { runShare(0, 9); }
+
+TEST_F(WayIn, EachKindOfChangeIsRefusedNamingItsTableByEveryCallerOrOpensShare2of9) { runShare(1, 9); }
+
+TEST_F(WayIn, EachKindOfChangeIsRefusedNamingItsTableByEveryCallerOrOpensShare3of9) { runShare(2, 9); }
+
+TEST_F(WayIn, EachKindOfChangeIsRefusedNamingItsTableByEveryCallerOrOpensShare4of9) { runShare(3, 9); }
+
+TEST_F(WayIn, EachKindOfChangeIsRefusedNamingItsTableByEveryCallerOrOpensShare5of9) { runShare(4, 9); }
+
+TEST_F(WayIn, EachKindOfChangeIsRefusedNamingItsTableByEveryCallerOrOpensShare6of9) { runShare(5, 9); }
+
+TEST_F(WayIn, EachKindOfChangeIsRefusedNamingItsTableByEveryCallerOrOpensShare7of9) { runShare(6, 9); }
+
+TEST_F(WayIn, EachKindOfChangeIsRefusedNamingItsTableByEveryCallerOrOpensShare8of9) { runShare(7, 9); }
+
+TEST_F(WayIn, EachKindOfChangeIsRefusedNamingItsTableByEveryCallerOrOpensShare9of9) { runShare(8, 9); }
 
 } // namespace
 

@@ -144,9 +144,14 @@ protected:
             sim.setStore(it.key(), *it);
         return readBack;
     }
+
+public:
+    void runShare(int share, int shares);
 };
 
-TEST_F(WayInOnLine, EachKindOfChangeIsRefusedNamingItsTableOrMovesEveryFieldByItsName)
+// The kinds of change run in shares (the k-th of every `shares` kinds), one
+// test each, so that each ends in a small part of a test's time limit.
+void WayInOnLine::runShare(int share, int shares)
 {
     // The exchange holds a populated site, so that each table's download
     // and upload carries records.
@@ -215,7 +220,10 @@ TEST_F(WayInOnLine, EachKindOfChangeIsRefusedNamingItsTableOrMovesEveryFieldByIt
                 if (want.isEmpty())
                     whole = QStringLiteral("the exchange holds no record of the table");
             }
-            for (const Change &c : changes) {
+            for (std::size_t i = 0; i < changes.size(); ++i) {
+                if (!inShare(changes, i, share, shares))
+                    continue;
+                const Change &c = changes[i];
                 const QString why = whole.isEmpty() ? shape.skipped.value(QLatin1String(c.kind)) : whole;
                 if (!why.isEmpty()) {
                     skip(callerName, c.kind, what, why);
@@ -257,5 +265,23 @@ TEST_F(WayInOnLine, EachKindOfChangeIsRefusedNamingItsTableOrMovesEveryFieldByIt
     }
     reportWayInCounts(counts, "[ way in  ]", "taken");
 }
+
+TEST_F(WayInOnLine, EachKindOfChangeIsRefusedNamingItsTableOrMovesEveryFieldByItsNameShare1of9) { runShare(0, 9); }
+
+TEST_F(WayInOnLine, EachKindOfChangeIsRefusedNamingItsTableOrMovesEveryFieldByItsNameShare2of9) { runShare(1, 9); }
+
+TEST_F(WayInOnLine, EachKindOfChangeIsRefusedNamingItsTableOrMovesEveryFieldByItsNameShare3of9) { runShare(2, 9); }
+
+TEST_F(WayInOnLine, EachKindOfChangeIsRefusedNamingItsTableOrMovesEveryFieldByItsNameShare4of9) { runShare(3, 9); }
+
+TEST_F(WayInOnLine, EachKindOfChangeIsRefusedNamingItsTableOrMovesEveryFieldByItsNameShare5of9) { runShare(4, 9); }
+
+TEST_F(WayInOnLine, EachKindOfChangeIsRefusedNamingItsTableOrMovesEveryFieldByItsNameShare6of9) { runShare(5, 9); }
+
+TEST_F(WayInOnLine, EachKindOfChangeIsRefusedNamingItsTableOrMovesEveryFieldByItsNameShare7of9) { runShare(6, 9); }
+
+TEST_F(WayInOnLine, EachKindOfChangeIsRefusedNamingItsTableOrMovesEveryFieldByItsNameShare8of9) { runShare(7, 9); }
+
+TEST_F(WayInOnLine, EachKindOfChangeIsRefusedNamingItsTableOrMovesEveryFieldByItsNameShare9of9) { runShare(8, 9); }
 
 } // namespace

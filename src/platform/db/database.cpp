@@ -994,7 +994,7 @@ bool Database::tableExistsAt(const QString &table, qint64 version)
             const QString name = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, column)),
                                                    sqlite3_column_bytes(st, column));
             if (table)
-                names.insert(name);
+                names.insert(asciiLower(name));
             else
                 triggered.insert(asciiLower(name));
         }
@@ -1004,8 +1004,8 @@ bool Database::tableExistsAt(const QString &table, qint64 version)
         triggeredTables_ = std::move(triggered);
         tableNamesVersion_ = version;
     }
-    // Exact name, as the table definitions are searched.
-    return tableNames_.contains(table);
+    // Without regard to case, as the engine finds a table by its name.
+    return tableNames_.contains(asciiLower(table));
 }
 
 std::optional<TableDef> Database::tableDef(const QString &table, const QString &schema)
@@ -1023,7 +1023,7 @@ std::optional<Database::TableInfo> Database::readTableInfo(const QString &table,
     const QString in = schema.isEmpty() ? QString() : quoteName(schema) + u'.';
     if (schema.isEmpty() ? !(version >= 0 ? tableExistsAt(table, version) : tableExists(table))
                          : scalar(QStringLiteral("SELECT count(*) FROM %1sqlite_master WHERE type = 'table' AND name = ? "
-                                                 "COLLATE BINARY")
+                                                 "COLLATE NOCASE")
                                       .arg(in),
                                   {table}).toInt() == 0)
         return std::nullopt;

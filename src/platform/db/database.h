@@ -453,6 +453,8 @@ private:
     // them, since a version number can come back with another schema.
     sqlite3_stmt *schemaVersion_ = nullptr;
     qint64 tableNamesVersion_ = -1;
+    // In lower case (ASCII, as SQLite's NOCASE): a table is found by its
+    // name without regard to case, as the engine finds it.
     QSet<QString> tableNames_;
     // Names of the tables with a trigger, in lower case (ASCII, as SQLite's
     // NOCASE), read with tableNames_.
