@@ -598,6 +598,10 @@ TEST_F(ConvWindow, AFilePutAtTheSourcesPathAfterThePassCodeIsNotConverted)
                 addPorts(*d);
         }
         frmConvDb w;
+        // A copy of the template stamped 3.00 is of no release's 3.00 form:
+        // its copy is taken as it is.
+        if (older)
+            w.choices().versionUp = [](const QString &, int16_t) { return true; };
         script->messages.clear();
         open(w, src);
         ASSERT_TRUE(w.choices().HasSource()) << messageTexts().join(u'|').toStdString();

@@ -11,7 +11,10 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QHash>
 #include <QSet>
+#include <QTemporaryDir>
 #include <QStringList>
 
 namespace dravin::test {
@@ -58,27 +61,37 @@ inline QVector<db::TextTable> TablesOfVersion(int version)
 }
 
 // A site file of `version` as its release wrote it, at `path` (replaced):
-// made anew from the tables of that version's form (TablesOfVersion), with
-// the site's own row (system kind 38, pass code "ab12") alone in file_info
-// of an older version, and that row stamped for country 1 among the rows of
-// every system in a current one (as File > New leaves them).  Empty when
-// it cannot be made.
+// made from the tables of that version's form (TablesOfVersion), with the
+// site's own row (system kind 38, pass code "ab12") alone in file_info of an
+// older version, and that row stamped for country 1 among the rows of every
+// system in a current one (as File > New leaves them).  Each version's file
+// is made once in a run and copied after.  Empty when it cannot be made.
 inline QString MakeSiteFileOfVersion(const QString &path, int version)
 {
-    QFile::remove(path);
-    {
-        auto site = db::Database::create(path);
-        db::Transaction trans(*site);
-        db::loadTextTables(*site, TablesOfVersion(version));
-        if (version >= files::kCurrentSchemaVersion) {
-            if (!files::StampFileInfo(*site, 38, 1, QStringLiteral("United Kingdom"), QStringLiteral("ab12")))
-                return {};
-        } else {
-            site->execute(QStringLiteral("DELETE FROM file_info WHERE System_id IS NOT 38"));
-            site->execute(QStringLiteral("UPDATE file_info SET passcode = 'ab12'"));
+    static QTemporaryDir made;
+    static QHash<int, QString> madeOf;
+    QString &first = madeOf[version];
+    if (first.isEmpty() || !QFileInfo::exists(first)) {
+        const QString at = made.filePath(QStringLiteral("site%1.qzd").arg(version));
+        QFile::remove(at);
+        {
+            auto site = db::Database::create(at);
+            db::Transaction trans(*site);
+            db::loadTextTables(*site, TablesOfVersion(version));
+            if (version >= files::kCurrentSchemaVersion) {
+                if (!files::StampFileInfo(*site, 38, 1, QStringLiteral("United Kingdom"), QStringLiteral("ab12")))
+                    return {};
+            } else {
+                site->execute(QStringLiteral("DELETE FROM file_info WHERE System_id IS NOT 38"));
+                site->execute(QStringLiteral("UPDATE file_info SET passcode = 'ab12'"));
+            }
+            trans.commit();
         }
-        trans.commit();
+        first = at;
     }
+    QFile::remove(path);
+    if (!QFile::copy(first, path))
+        return {};
     QFile(path).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
     return path;
 }

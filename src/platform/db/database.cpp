@@ -213,8 +213,10 @@ std::unique_ptr<Database> Database::open(const QString &path, OpenMode mode)
     // closes.  It is opened as one that may write, which writes nothing
     // (query_only) and, the last to close, takes its empty log and index
     // away: the file is left as it was found.
+    // With a journal beside it, the file is left to the connection that
+    // only reads: one that may write would roll the journal back.
     if (rc == SQLITE_OK && db->readOnly_ && !QFileInfo::exists(WalPathOf(path)) && !QFileInfo::exists(ShmPathOf(path))
-        && walHeader(db->db_)) {
+        && !QFileInfo::exists(JournalPathOf(path)) && walHeader(db->db_)) {
         sqlite3_close_v2(db->db_);
         db->db_ = nullptr;
         flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX;
