@@ -281,10 +281,13 @@ TEST_P(OwnFormOnLine, EachVersionsFileIsTakenByTheDownloadAndTheUploadWithEveryR
         const QString path = v == 210 ? MakeOldestSiteFile(folder, QString())
                              : v == files::kCurrentSchemaVersion ? MakeCurrentSiteFile(folder)
                                                                  : MakeOlderSiteFile(folder, v);
-        if (wal && !path.isEmpty()) {
-            auto file = db::Database::open(path);
+        if (path.isEmpty())
+            return path;
+        auto file = db::Database::open(path);
+        // The site's row is of the exchange's system kind.
+        file->execute(QStringLiteral("UPDATE file_info SET System_id = ? WHERE System_id = 38"), {st->SystemKind});
+        if (wal)
             EXPECT_EQ(file->scalar(QStringLiteral("PRAGMA journal_mode = WAL")).toString(), QStringLiteral("wal"));
-        }
         return path;
     };
     const auto beside = [&](const QString &path) {
