@@ -267,10 +267,9 @@ TEST_F(WayInOnLine, EachKindOfChangeIsRefusedNamingItsTableOrMovesEveryFieldByIt
 // holds, read back by a download into a new file; and nothing is left
 // beside the file.
 //
-// Not run yet: the upload refuses these files as of another system kind
-// (their site's row is stamped with the tool's kind), and a download into
-// the current file in WAL mode reads back no row of 724; both are still to
-// be looked into.
+// Not run yet: the upload refuses these files as not of the exchange's
+// system kind, and a download into the current file in WAL mode reads back
+// no row of 724; both are still to be looked into.
 class OwnFormOnLine : public WayInOnLine, public ::testing::WithParamInterface<int> {};
 
 TEST_P(OwnFormOnLine, DISABLED_EachVersionsFileIsTakenByTheDownloadAndTheUploadWithEveryRow)
