@@ -178,6 +178,24 @@ ErrorCause CauseOf(const DbError &e)
     }
 }
 
+namespace {
+
+// Whether the header of the connection's file says WAL mode (its write and
+// read versions, bytes 18 and 19, are 2), read through the engine's own
+// handle before anything of the file is read: a handle of this tool's own
+// would drop, as it closes, the locks other connections of this process
+// hold on the file.
+bool walHeader(sqlite3 *db)
+{
+    sqlite3_file *file = nullptr;
+    if (sqlite3_file_control(db, "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK || !file || !file->pMethods)
+        return false;
+    unsigned char header[20] = {};
+    return file->pMethods->xRead(file, header, sizeof header, 0) == SQLITE_OK && header[18] == 2 && header[19] == 2;
+}
+
+} // namespace
+
 std::unique_ptr<Database> Database::open(const QString &path, OpenMode mode)
 {
     if (!QFileInfo::exists(path))
@@ -187,8 +205,25 @@ std::unique_ptr<Database> Database::open(const QString &path, OpenMode mode)
     db->readOnly_ = mode == OpenMode::ReadOnly;
     // A connection is used by the thread that opened it only, so SQLite
     // need not lock it on every call.
-    const int flags = (db->readOnly_ ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | SQLITE_OPEN_NOMUTEX;
-    const int rc = sqlite3_open_v2(path.toUtf8().constData(), &db->db_, flags, nullptr);
+    int flags = (db->readOnly_ ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | SQLITE_OPEN_NOMUTEX;
+    int rc = sqlite3_open_v2(path.toUtf8().constData(), &db->db_, flags, nullptr);
+    // A file in WAL mode with nothing beside it (another program left it
+    // closed): a connection that may only read makes the log and its index
+    // beside the file and, unable to remove them, leaves them there when it
+    // closes.  It is opened as one that may write, which writes nothing
+    // (query_only) and, the last to close, takes its empty log and index
+    // away: the file is left as it was found.
+    // With a journal beside it, the file is left to the connection that
+    // only reads: one that may write would roll the journal back.
+    if (rc == SQLITE_OK && db->readOnly_ && !QFileInfo::exists(WalPathOf(path)) && !QFileInfo::exists(ShmPathOf(path))
+        && !QFileInfo::exists(JournalPathOf(path)) && walHeader(db->db_)) {
+        sqlite3_close_v2(db->db_);
+        db->db_ = nullptr;
+        flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX;
+        rc = sqlite3_open_v2(path.toUtf8().constData(), &db->db_, flags, nullptr);
+        if (rc == SQLITE_OK)
+            rc = sqlite3_exec(db->db_, "PRAGMA query_only = ON", nullptr, nullptr, nullptr);
+    }
     if (rc != SQLITE_OK) {
         const QString msg = db->db_ ? QString::fromUtf8(sqlite3_errmsg(db->db_)) : QStringLiteral("cannot open");
         throw DbError(rc, QStringLiteral("Cannot open '%1': %2").arg(path, msg));
@@ -792,13 +827,17 @@ bool Database::keepReadLock()
         return false;
     if (fixed_)
         return true;
-    execute(QStringLiteral("PRAGMA locking_mode = EXCLUSIVE"));
     try {
-        // The first read takes the shared lock, which stays from here on.
         // Readers of a write-ahead log do not keep writers out.
         if (scalar(QStringLiteral("PRAGMA journal_mode")).toString().compare(QLatin1String("wal"), Qt::CaseInsensitive)
             == 0)
             return false;
+    } catch (const DbError &) {
+        return false;
+    }
+    execute(QStringLiteral("PRAGMA locking_mode = EXCLUSIVE"));
+    try {
+        // The first read takes the shared lock, which stays from here on.
         const qint64 schema = schemaVersion();
         fixed_ = true;
         schemaInRead_ = schema;
