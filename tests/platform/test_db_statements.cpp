@@ -2,6 +2,7 @@
 // holds, rows added without reading them back, and read transactions.
 #include "platform/db/database.h"
 #include "platform/db/fielderror.h"
+#include "platform/db/statementerror.h"
 #include "platform/db/safety.h"
 #include "support/testsupport.h"
 

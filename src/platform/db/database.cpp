@@ -1,6 +1,7 @@
 #include "platform/db/database.h"
 #include "platform/db/columncheck.h"
 #include "platform/db/safety.h"
+#include "platform/db/statementerror.h"
 
 #include <QFileInfo>
 #include <QRegularExpression>
