@@ -2,7 +2,6 @@
 // holds, rows added without reading them back, and read transactions.
 #include "platform/db/database.h"
 #include "platform/db/fielderror.h"
-#include "platform/db/statementerror.h"
 #include "platform/db/safety.h"
 #include "support/testsupport.h"
 

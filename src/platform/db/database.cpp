@@ -1,7 +1,6 @@
 #include "platform/db/database.h"
 #include "platform/db/columncheck.h"
 #include "platform/db/safety.h"
-#include "platform/db/statementerror.h"
 
 #include <QFileInfo>
 #include <QRegularExpression>
