@@ -42,7 +42,8 @@ const Table kTables[] = {
 QString declaredList(db::Database &templ, const QString &table)
 {
     QStringList names;
-    for (const db::FieldDef &f : templ.tableDef(table)->fields)
+    const auto def = templ.tableDef(table);
+    for (const db::FieldDef &f : def->fields)
         names << db::Database::quoteName(f.name);
     return names.join(QStringLiteral(", "));
 }
