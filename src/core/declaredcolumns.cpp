@@ -78,17 +78,16 @@ QString columnList(db::Database &file, const QString &table, MissingColumns miss
     QSet<QString> has;
     for (const db::FieldDef &f : def->fields)
         has.insert(f.name.toLower());
+    // A table that lacks a declared column is of another shape than the
+    // template's (a form the open refuses, or one a caller made of its own):
+    // its columns are read as it holds them.
     QStringList columns;
-    qsizetype kept = 0;   // columns up to the last one the file has
     for (const QString &name : declared) {
-        if (has.contains(name.toLower())) {
-            columns << db::Database::quoteName(name);
-            kept = columns.size();
-        } else if (missing == MissingColumns::Null) {
-            columns << QStringLiteral("NULL AS ") + db::Database::quoteName(name);
-        }
+        if (!has.contains(name.toLower()))
+            return {};
+        columns << db::Database::quoteName(name);
     }
-    columns.resize(kept);
+    Q_UNUSED(missing);
     return columns.join(QStringLiteral(", "));
 }
 

@@ -18,18 +18,20 @@ namespace dravin::app {
 // cannot be read.  The template is read once while it stays the same file.
 QStringList DeclaredColumns(const QString &table);
 
-// How a column the template declares and `file`'s table lacks is read.
+// How a column the template declares and `file`'s table lacks is read.  A
+// table that lacks one is of another shape (a form the open refuses, or one
+// a caller made of its own) and is read as it holds its columns, whichever
+// is asked for.
 enum class MissingColumns {
-    Null,   // as Null, so that every later column keeps its place (for readers only)
-    Left,   // left out (for a row set that writes: a column of another name is no column it may write)
+    Null,   // a reader
+    Left,   // a row set that writes
 };
 
-// "SELECT <columns> FROM <table>": the template's columns of `table` that
-// `file`'s table has, by name, in the template's order; a declared column
-// the file lacks is read as `missing` says, and declared columns after the
-// last one it has are left out.  "SELECT * FROM <table>" when the template
-// does not declare the table or the file has no such table (the engine then
-// says what is wrong).  Throws db::DbError when the file cannot be read.
+// "SELECT <columns> FROM <table>": the template's columns of `table`, by
+// name, in the template's order, when `file`'s table has each of them (and
+// maybe others of its own).  "SELECT * FROM <table>" when the template does
+// not declare the table, the file has no such table or its table lacks a
+// declared column.  Throws db::DbError when the file cannot be read.
 QString DeclaredSelect(db::Database &file, const QString &table, MissingColumns missing = MissingColumns::Null);
 
 // `sql` with the columns of a "SELECT * FROM <table> ..." (the table named
