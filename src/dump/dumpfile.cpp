@@ -2,6 +2,7 @@
 #include "dump/dump7xx.h"
 #include "dump/dump8xx.h"
 
+#include "core/declaredcolumns.h"
 #include "core/filenames.h"
 #include "core/language.h"
 #include "core/state.h"
@@ -166,7 +167,8 @@ QString FileInfoHeader(db::Database &program, const QDateTime &now)
 {
     QString values[4];
     try {
-        auto info = program.openRecordset(QStringLiteral("SELECT * FROM file_info WHERE use <> 0"));
+        auto info = program.openRecordset(app::DeclaredSelect(program, QStringLiteral("file_info"))
+                                          + QStringLiteral(" WHERE use <> 0"));
         if (info->recordCount() > 0) {
             info->moveFirst();
             values[0] = FieldText(*info, 7);
@@ -198,7 +200,9 @@ QString ProgramBlock(DumpContext &ctx, int16_t mmc, const QString &name, bool *f
         if (!ctx.program.tableExists(table)) {
             block += app::GetLangText(kTextNoTable) + kCrLf;
         } else {
-            auto rows = ctx.program.openRecordset(QStringLiteral("SELECT * FROM ") + table);
+            // The writers take the fields by position: each is read from
+            // the column of its name, in the order the table is declared.
+            auto rows = ctx.program.openRecordset(app::DeclaredSelect(ctx.program, table));
             if (rows->recordCount() == 0) {
                 block += app::GetLangText(kTextNoRow);
             } else if (Writer w = WriterFor(mmc)) {

@@ -1,4 +1,5 @@
 #include "files/siteguard.h"
+#include "files/filestamp.h"
 
 #include "files/fileinfo.h"
 #include "files/sitetables.h"
@@ -445,47 +446,28 @@ Refusal checkContentsNow(const QString &path, int timeLimitMs)
     return {};
 }
 
-// A file as the system sees it: any write changes it (its change time
-// cannot be set back), and so does another file put in its place; and its
-// header, whose change counter every commit of the engine moves on.
-// The header is read through a handle of its own, whose close drops every
-// POSIX lock of this process on the file: the stamp is taken only while no
-// connection of this process holds the file in a transaction.
-struct FileStamp {
-    QString path;
-    QByteArray header;
-    dev_t device = 0;
-    ino_t inode = 0;
-    off_t size = 0;
-    timespec modified{};
-    timespec changed{};
+} // namespace
 
-    static FileStamp of(const QString &path)
-    {
-        FileStamp stamp;
-        struct stat info {};
-        if (::stat(QFile::encodeName(path).constData(), &info) != 0)
-            return stamp;
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly))
-            return stamp;
-        stamp.header = file.read(100);
-        stamp.path = canonical(path);
-        stamp.device = info.st_dev;
-        stamp.inode = info.st_ino;
-        stamp.size = info.st_size;
-        stamp.modified = info.st_mtim;
-        stamp.changed = info.st_ctim;
+FileStamp FileStamp::of(const QString &path)
+{
+    FileStamp stamp;
+    struct stat info {};
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
         return stamp;
-    }
-    bool operator==(const FileStamp &o) const
-    {
-        return !path.isEmpty() && path == o.path && header == o.header && device == o.device && inode == o.inode
-            && size == o.size
-            && modified.tv_sec == o.modified.tv_sec && modified.tv_nsec == o.modified.tv_nsec
-            && changed.tv_sec == o.changed.tv_sec && changed.tv_nsec == o.changed.tv_nsec;
-    }
-};
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return stamp;
+    stamp.header = file.read(100);
+    stamp.path = canonical(path);
+    stamp.device = info.st_dev;
+    stamp.inode = info.st_ino;
+    stamp.size = info.st_size;
+    stamp.modified = info.st_mtim;
+    stamp.changed = info.st_ctim;
+    return stamp;
+}
+
+namespace {
 
 // The file the last integrity check found sound.  File > Open checks a file
 // twice in a row (before the pass code is asked, and when the pass-code

@@ -290,17 +290,52 @@ void Database::raise(int rc, const QString &context) const
     throw DbError(code, msg);
 }
 
+namespace {
+
+// Whether [p, end) holds nothing but blanks, comments and empty statements
+// (semicolons): what may follow the one statement of a text.
+bool onlyBlanks(const char *p, const char *end)
+{
+    while (p < end) {
+        const char c = *p;
+        if (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v' || c == ';') {
+            ++p;
+        } else if (c == '-' && p + 1 < end && p[1] == '-') {
+            while (p < end && *p != '\n')
+                ++p;
+        } else if (c == '/' && p + 1 < end && p[1] == '*') {
+            p += 2;
+            while (p < end && !(*p == '*' && p + 1 < end && p[1] == '/'))
+                ++p;
+            p = p < end ? p + 2 : end;   // an unclosed comment runs to the end, as the engine reads it
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
 sqlite3_stmt *Database::prepare(const QString &sql)
 {
     if (!db_)
         throw DbError(3420, QStringLiteral("The database is closed."));
     sqlite3_stmt *st = nullptr;
     const QByteArray utf8 = sql.toUtf8();
-    const int rc = sqlite3_prepare_v2(db_, utf8.constData(), utf8.size(), &st, nullptr);
+    const char *tail = nullptr;
+    const int rc = sqlite3_prepare_v2(db_, utf8.constData(), utf8.size(), &st, &tail);
     ++stats_.prepared;
     if (rc != SQLITE_OK) {
         sqlite3_finalize(st);
         raise(rc, sql);
+    }
+    // The engine compiles the first statement of a text only: a second one
+    // would never run while the call reported success.
+    if (tail && !onlyBlanks(tail, utf8.constData() + utf8.size())) {
+        sqlite3_finalize(st);
+        throw DbError(kSecondStatementError,
+                      QStringLiteral("Characters found after end of SQL statement. [%1]").arg(sql));
     }
     if (!onlyReads(st, sql))
         wrote();
