@@ -82,11 +82,19 @@ QString columnList(db::Database &file, const QString &table, MissingColumns miss
     // template's (a form the open refuses, or one a caller made of its own):
     // its columns are read as it holds them.
     QStringList columns;
+    QSet<QString> named;
     for (const QString &name : declared) {
         if (!has.contains(name.toLower()))
             return {};
         columns << db::Database::quoteName(name);
+        named.insert(name.toLower());
     }
+    // The file's columns of its own follow the declared ones, in the file's
+    // order: a reader that takes fields past the declared ones by position
+    // reads them as it did, and no declared field moves.
+    for (const db::FieldDef &f : def->fields)
+        if (!named.contains(f.name.toLower()))
+            columns << db::Database::quoteName(f.name);
     Q_UNUSED(missing);
     return columns.join(QStringLiteral(", "));
 }

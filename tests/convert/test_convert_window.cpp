@@ -7,6 +7,7 @@
 #include "core/language.h"
 #include "platform/db/safety.h"
 #include "core/state.h"
+#include "files/writetarget.h"
 #include "files/fileinfo.h"
 #include "convert/convrun.h"
 #include "files/siteguard.h"
@@ -494,8 +495,8 @@ TEST_F(ConvWindow, TheNewDatabasesNameIsUsedAsTypedOrRefusedInWords)
     } cases[] = {
         {QStringLiteral("B \"West\""), dir.filePath(QStringLiteral("B \"West\".qzd")), {complete}},
         {QStringLiteral("Site \"N\".qzd"), {},
-         {text(convert::kTextTargetExists1) + u'\n' + quoted + QStringLiteral("\r\n")
-          + text(convert::kTextTargetExists2)}},
+         {text(convert::kTextTargetExists1) + u'\n' + quoted + u'\n' + files::ReplacedFileNotes(quoted)
+          + QStringLiteral("\r\n") + text(convert::kTextTargetExists2)}},
         {QStringLiteral("open"), {}, {text(convert::kTextTargetIsOpenFile)}},
         {QStringLiteral("m.qzd-journal"), {},
          {text(convert::kTextTargetRefused) + u'\n' + files::SiteFileProblemText(files::SiteFileProblem::CompanionName)

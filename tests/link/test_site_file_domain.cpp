@@ -27,7 +27,8 @@
 // it, and on the new file, the file a download makes and the two files of
 // the oldest form.  DRAVIN_WHOLE_FILE_DOMAIN=1 runs the whole domain;
 // DRAVIN_FILE_DOMAIN_SHARE=k/n runs the k-th of n shares of each part (the
-// files whose number in the part is k-1 modulo n), for runs side by side.
+// files whose number in the part is k-1 modulo n, counting the files with a
+// column left out and the others each on their own), for runs side by side.
 // The three parts are cases of the one property, each run alone; the suite
 // runs a part that takes long in shares of its own, each a case (each share
 // samples its saves and download from its own first file that opens).
@@ -288,11 +289,13 @@ TEST_P(SiteFileDomain, EachFileIsRefusedNamingItsTableOrOpensKeepsItsRowsAndStor
             // of its columns: it changes nothing that is stored or refused,
             // so the file opens and keeps every value in the column of its
             // name.
-            // The sample takes one table of the oldest version and of the
-            // newest older one (each file that opens is brought up with its
+            // The sample takes one table of the oldest version, of a middle
+            // one and of the newest older one, one for each of the suite's
+            // shares of the part (each file that opens is brought up with its
             // version's file, saved and downloaded into: the suite's time).
             const int indexed = turn % width;
-            if (!whole && (indexedOf.contains(version) || (version != kOlderVersions[0] && version != std::end(kOlderVersions)[-1]))) {
+            if (!whole && (indexedOf.contains(version) || (version != kOlderVersions[0] && version != kOlderVersions[4]
+                                                           && version != std::end(kOlderVersions)[-1]))) {
                 ++turn;
                 continue;
             }
@@ -357,9 +360,15 @@ TEST_P(SiteFileDomain, EachFileIsRefusedNamingItsTableOrOpensKeepsItsRowsAndStor
     Counts count;
     QHash<int, QString> broughtUp;   // each older version's file without a gap, brought up
     const QString folder = tmp.filePath(QStringLiteral("domain"));
-    size_t ofPart = 0;
+    // The files of the part are dealt to the shares in turn, those with a
+    // column left out apart from the others (which must open), so that each
+    // share has files of both kinds where the part has enough.
+    size_t ofPart = 0, leftOutDealt = 0, othersDealt = 0;
     for (const DomainFile &f : domain) {
-        if (f.part != part || int(ofPart++ % size_t(shares)) != share)
+        if (f.part != part)
+            continue;
+        ++ofPart;
+        if (int((f.leftOut.isEmpty() ? othersDealt++ : leftOutDealt++) % size_t(shares)) != share)
             continue;
         SCOPED_TRACE(f.what.toStdString());
         QDir(folder).removeRecursively();
