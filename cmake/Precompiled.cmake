@@ -7,30 +7,13 @@
 # which shows that every file includes what it uses.
 include_guard(GLOBAL)
 include(${CMAKE_CURRENT_LIST_DIR}/LinkReach.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/LayersCheck.cmake)   # _dravin_targets_under
 
 set(_DRAVIN_PCH_STD <algorithm> <array> <cstdint> <functional> <map> <memory> <optional> <string> <utility> <vector>)
 set(_DRAVIN_PCH_CORE <QByteArray> <QDateTime> <QDir> <QFile> <QFileInfo> <QHash> <QList> <QMap> <QObject>
     <QRegularExpression> <QSet> <QString> <QStringList> <QTimer> <QVariant> <QVector>)
 set(_DRAVIN_PCH_GUI <QColor> <QFont> <QKeyEvent>)
 set(_DRAVIN_PCH_WIDGETS <QApplication> <QDialog> <QLabel> <QLineEdit> <QPushButton> <QWidget>)
-
-# Every library and executable defined in `dir` and the folders below it.
-function(_dravin_pch_targets dir out)
-  get_property(targets DIRECTORY "${dir}" PROPERTY BUILDSYSTEM_TARGETS)
-  set(found "")
-  foreach(target IN LISTS targets)
-    get_target_property(type ${target} TYPE)
-    if(type MATCHES "^(STATIC_LIBRARY|EXECUTABLE)$")
-      list(APPEND found ${target})
-    endif()
-  endforeach()
-  get_property(subdirs DIRECTORY "${dir}" PROPERTY SUBDIRECTORIES)
-  foreach(sub IN LISTS subdirs)
-    _dravin_pch_targets("${sub}" below)
-    list(APPEND found ${below})
-  endforeach()
-  set(${out} ${found} PARENT_SCOPE)
-endfunction()
 
 # Gives each C++ target of the folders named (relative to the source folder)
 # the precompiled headers it can reach.
@@ -42,8 +25,12 @@ function(dravin_precompile_headers)
     if(NOT IS_DIRECTORY "${CMAKE_SOURCE_DIR}/${dir}")
       continue()
     endif()
-    _dravin_pch_targets("${CMAKE_SOURCE_DIR}/${dir}" targets)
+    _dravin_targets_under("${CMAKE_SOURCE_DIR}/${dir}" targets)
     foreach(target IN LISTS targets)
+      get_target_property(type ${target} TYPE)
+      if(NOT type MATCHES "^(STATIC_LIBRARY|EXECUTABLE)$")
+        continue()
+      endif()
       dravin_link_reach(${target} reach)
       if(NOT "Qt6::Core" IN_LIST reach)
         continue()
