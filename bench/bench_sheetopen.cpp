@@ -404,7 +404,8 @@ void BM_OpenEverySheet(benchmark::State &state)
                 textsFile.write(QStringLiteral("=== %1\n").arg(e.mmc_no).toUtf8() + shown.toUtf8());
             }
             SheetResult r{e.mmc_no, 0, {}, {}, {}, reads.program.run + reads.layout.run + reads.texts.run};
-            for (int k = 0; k < kPairs; ++k) {
+            // A run of each benchmark once opens each sheet once, beside one raw read.
+            for (int k = 0; k < (bench::RunOnce() ? 1 : kPairs); ++k) {
                 site.reopen();
                 Span tool;
                 std::pair<Span, Span> floor;
@@ -519,12 +520,17 @@ void BM_OpenEverySheetHugeStation(benchmark::State &state)
     state.counters["over_100ms"] = over100;
     state.counters["over_1s"] = over1000;
 }
+// In a run of each benchmark once, the 100 KB stations alone (reading a
+// 100 MB station for every sheet takes most of a minute).
+void HugeStationSites(benchmark::internal::Benchmark *b)
+{
+    b->ArgNames({"bytes", "every_port", "save_before"});
+    if (!bench::RunOnce())
+        b->Args({qsizetype(100) << 20, 0, 0})->Args({qsizetype(100) << 20, 0, 1});
+    b->Args({100 << 10, 1, 0})->Args({100 << 10, 1, 1});
+}
 BENCHMARK(BM_OpenEverySheetHugeStation)
-    ->ArgNames({"bytes", "every_port", "save_before"})
-    ->Args({qsizetype(100) << 20, 0, 0})
-    ->Args({qsizetype(100) << 20, 0, 1})
-    ->Args({100 << 10, 1, 0})
-    ->Args({100 << 10, 1, 1})
+    ->Apply(HugeStationSites)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(bench::Iters(1));

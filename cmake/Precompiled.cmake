@@ -3,7 +3,8 @@
 # the tests): each target gets those it can reach precompiled once, the Qt
 # headers of the Qt libraries it links, GoogleTest's when it links
 # GoogleTest, Google Benchmark's when it links that.  A target that links no
-# Qt (the workbook reader) gets none.  DRAVIN_PCH=OFF builds without them,
+# Qt (the workbook reader) gets none, nor does one of a single file (each
+# benchmark).  DRAVIN_PCH=OFF builds without them,
 # which shows that every file includes what it uses.
 include_guard(GLOBAL)
 include(${CMAKE_CURRENT_LIST_DIR}/LinkReach.cmake)
@@ -29,6 +30,13 @@ function(dravin_precompile_headers)
     foreach(target IN LISTS targets)
       get_target_property(type ${target} TYPE)
       if(NOT type MATCHES "^(STATIC_LIBRARY|EXECUTABLE)$")
+        continue()
+      endif()
+      # A header precompiled for one file costs what including it does.
+      get_target_property(sources ${target} SOURCES)
+      list(FILTER sources INCLUDE REGEX "\\.cpp$")
+      list(LENGTH sources files)
+      if(files LESS 2)
         continue()
       endif()
       dravin_link_reach(${target} reach)
