@@ -188,23 +188,14 @@ void WayIn::runShare(int share, int shares)
     test::reportWayInCounts(counts, "[ way in ]", "opened");
 }
 
-TEST_F(WayIn, EachKindOfChangeIsRefusedNamingItsTableByEveryCallerOrOpensShare1of9) { runShare(0, 9); }
+class WayInShares : public WayIn, public ::testing::WithParamInterface<int> {};
 
-TEST_F(WayIn, EachKindOfChangeIsRefusedNamingItsTableByEveryCallerOrOpensShare2of9) { runShare(1, 9); }
+TEST_P(WayInShares, EachKindOfChangeIsRefusedNamingItsTableByEveryCallerOrOpens)
+{
+    runShare(GetParam(), test::kWayInShares);
+}
 
-TEST_F(WayIn, EachKindOfChangeIsRefusedNamingItsTableByEveryCallerOrOpensShare3of9) { runShare(2, 9); }
-
-TEST_F(WayIn, EachKindOfChangeIsRefusedNamingItsTableByEveryCallerOrOpensShare4of9) { runShare(3, 9); }
-
-TEST_F(WayIn, EachKindOfChangeIsRefusedNamingItsTableByEveryCallerOrOpensShare5of9) { runShare(4, 9); }
-
-TEST_F(WayIn, EachKindOfChangeIsRefusedNamingItsTableByEveryCallerOrOpensShare6of9) { runShare(5, 9); }
-
-TEST_F(WayIn, EachKindOfChangeIsRefusedNamingItsTableByEveryCallerOrOpensShare7of9) { runShare(6, 9); }
-
-TEST_F(WayIn, EachKindOfChangeIsRefusedNamingItsTableByEveryCallerOrOpensShare8of9) { runShare(7, 9); }
-
-TEST_F(WayIn, EachKindOfChangeIsRefusedNamingItsTableByEveryCallerOrOpensShare9of9) { runShare(8, 9); }
+INSTANTIATE_TEST_SUITE_P(Kinds, WayInShares, ::testing::Range(0, test::kWayInShares), test::WayInShareName);
 
 } // namespace
 

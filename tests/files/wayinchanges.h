@@ -26,6 +26,7 @@
 #include <array>
 #include <cstdio>
 #include <functional>
+#include <string>
 #include <vector>
 
 namespace dravin::test {
@@ -59,37 +60,6 @@ inline void changeField(db::Database &file, const QString &table, const QString 
     });
 }
 
-// The parts of a table's CREATE statement between its outer brackets (its
-// columns, then its table constraints), split where a comma stands outside
-// brackets and quotes.
-inline QStringList statementParts(const QString &create)
-{
-    const qsizetype open = create.indexOf(u'(');
-    QStringList parts;
-    QString part;
-    int depth = 0;
-    QChar quote;
-    for (const QChar c : QStringView(create).mid(open + 1, create.lastIndexOf(u')') - open - 1)) {
-        if (!quote.isNull()) {
-            if (c == quote)
-                quote = QChar();
-        } else if (c == u'"' || c == u'\'' || c == u'[' || c == u'`') {
-            quote = c == u'[' ? QChar(u']') : c;
-        } else if (c == u'(') {
-            ++depth;
-        } else if (c == u')') {
-            --depth;
-        } else if (c == u',' && depth == 0) {
-            parts << part.trimmed();
-            part.clear();
-            continue;
-        }
-        part += c;
-    }
-    parts << part.trimmed();
-    return parts;
-}
-
 // Whether a part of a statement is a table constraint, not a column.
 inline bool isTableConstraint(const QString &part)
 {
@@ -99,7 +69,7 @@ inline bool isTableConstraint(const QString &part)
 }
 
 // Makes `table` anew by the statement `create` (its parts as
-// statementParts gives them, changed by `change`, under `head`, the words
+// StatementParts gives them, changed by `change`, under `head`, the words
 // before its brackets), as another program rebuilds a table: its rows
 // carried over by the names of its stored columns, its indexes made again.
 inline void remakeTable(db::Database &f, const QString &table, const std::function<void(QStringList &)> &change,
@@ -108,7 +78,7 @@ inline void remakeTable(db::Database &f, const QString &table, const std::functi
     const QString q = db::Database::quoteName(table);
     const QString create =
         f.scalar(QStringLiteral("SELECT sql FROM sqlite_master WHERE type = 'table' AND name = ?"), {table}).toString();
-    QStringList parts = statementParts(create);
+    QStringList parts = StatementParts(create);
     change(parts);
     QStringList indexes, columns;
     {
@@ -650,6 +620,15 @@ inline bool inShare(const std::vector<Change> &changes, std::size_t i, int share
     for (std::size_t j = 0; j < i; ++j)
         at += changes[j].refused.isEmpty() == changes[i].refused.isEmpty() ? 1 : 0;
     return at % shares == share;
+}
+
+// The way-in properties run in this many shares, a test each, named
+// `Share1of9` and on, so that no test runs long beside the others.
+constexpr int kWayInShares = 9;
+
+inline std::string WayInShareName(const ::testing::TestParamInfo<int> &info)
+{
+    return "Share" + std::to_string(info.param + 1) + "of" + std::to_string(kWayInShares);
 }
 
 // What a refusal of `c` says.

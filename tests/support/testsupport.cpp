@@ -127,20 +127,14 @@ void RebuildTable(db::Database &db, const QString &table, const std::function<vo
     db.execute(QStringLiteral("DROP TABLE temp.rebuilt_rows"));
 }
 
-void RedeclareColumns(db::Database &db, const QString &table, const QHash<QString, QString> &types)
+QStringList StatementParts(const QString &create)
 {
-    const QString create =
-        db.scalar(QStringLiteral("SELECT sql FROM sqlite_master WHERE type = 'table' AND name = ?"), {table}).toString();
     const qsizetype open = create.indexOf(u'(');
-    if (open < 0 || !create.endsWith(u')'))
-        throw db::DbError(3078, QStringLiteral("no table %1").arg(table));
-    // The column and table constraints, split where a comma stands outside
-    // brackets and quotes.
     QStringList parts;
     QString part;
     int depth = 0;
     QChar quote;
-    for (const QChar c : QStringView(create).mid(open + 1, create.size() - open - 2)) {
+    for (const QChar c : QStringView(create).mid(open + 1, create.lastIndexOf(u')') - open - 1)) {
         if (!quote.isNull()) {
             if (c == quote)
                 quote = QChar();
@@ -158,6 +152,17 @@ void RedeclareColumns(db::Database &db, const QString &table, const QHash<QStrin
         part += c;
     }
     parts << part.trimmed();
+    return parts;
+}
+
+void RedeclareColumns(db::Database &db, const QString &table, const QHash<QString, QString> &types)
+{
+    const QString create =
+        db.scalar(QStringLiteral("SELECT sql FROM sqlite_master WHERE type = 'table' AND name = ?"), {table}).toString();
+    const qsizetype open = create.indexOf(u'(');
+    if (open < 0 || !create.endsWith(u')'))
+        throw db::DbError(3078, QStringLiteral("no table %1").arg(table));
+    QStringList parts = StatementParts(create);
     for (QString &p : parts) {
         // The part's first word, without its quotes, names its column.
         QString first = p.section(u' ', 0, 0);

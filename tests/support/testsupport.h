@@ -73,6 +73,10 @@ void RebuildTable(db::Database &db, const QString &table, const std::function<vo
 // program may have made it; the rest of its declaration, its rows (the
 // values converted as the engine stores them in the new declaration) and
 // its indexes stay.
+// The parts of a table's CREATE statement between its outer brackets (its
+// columns, then its table constraints), split where a comma stands outside
+// brackets and quotes.
+QStringList StatementParts(const QString &create);
 void RedeclareColumns(db::Database &db, const QString &table, const QHash<QString, QString> &types);
 
 // Counts the statements a connection runs while it lives (each time the
