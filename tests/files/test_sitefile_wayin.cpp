@@ -195,7 +195,8 @@ TEST_P(WayInShares, EachKindOfChangeIsRefusedNamingItsTableByEveryCallerOrOpens)
     runShare(GetParam(), test::kWayInShares);
 }
 
-INSTANTIATE_TEST_SUITE_P(Kinds, WayInShares, ::testing::Range(0, test::kWayInShares), test::WayInShareName);
+INSTANTIATE_TEST_SUITE_P(Kinds, WayInShares, ::testing::Range(0, test::kWayInShares),
+                         test::ShareNames(test::kWayInShares));
 
 } // namespace
 

@@ -9,6 +9,7 @@
 #include "files/versionup.h"
 #include "files/versionup_internal.h"
 #include "platform/db/database.h"
+#include "support/shares.h"
 #include "support/testsupport.h"
 
 #include <QDir>
@@ -26,7 +27,6 @@
 #include <array>
 #include <cstdio>
 #include <functional>
-#include <string>
 #include <vector>
 
 namespace dravin::test {
@@ -622,14 +622,8 @@ inline bool inShare(const std::vector<Change> &changes, std::size_t i, int share
     return at % shares == share;
 }
 
-// The way-in properties run in this many shares, a test each, named
-// `Share1of9` and on, so that no test runs long beside the others.
+// The way-in properties run in this many shares.
 constexpr int kWayInShares = 9;
-
-inline std::string WayInShareName(const ::testing::TestParamInfo<int> &info)
-{
-    return "Share" + std::to_string(info.param + 1) + "of" + std::to_string(kWayInShares);
-}
 
 // What a refusal of `c` says.
 inline QString refusalText(const Change &c)

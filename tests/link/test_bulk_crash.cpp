@@ -7,6 +7,7 @@
 #include "bulkfixture.h"
 
 #include "platform/db/safety.h"
+#include "support/shares.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -109,8 +110,17 @@ protected:
     }
 };
 
-TEST_F(BulkCrash, AKilledDownloadLeavesEachTableOldOrNew)
+// The trials run in two shares, a test each, with draws of their own, so
+// that neither runs long.
+constexpr int kShares = 2;
+
+class BulkCrashShares : public BulkCrash, public ::testing::WithParamInterface<int> {};
+
+TEST_P(BulkCrashShares, AKilledDownloadLeavesEachTableOldOrNew)
 {
+    const int share = GetParam();
+    random.seed(20261213 + share);
+    const int shareTrials = (trials() + kShares - 1 - share) / kShares;
     // The exchange holds a populated site.
     const QString source = newSite(QStringLiteral("source"));
     {
@@ -141,7 +151,7 @@ TEST_F(BulkCrash, AKilledDownloadLeavesEachTableOldOrNew)
 
     const QString site = tmp.filePath(QStringLiteral("site.qzd"));
     int killedRunning = 0, leftOld = 0, leftNew = 0;
-    for (int trial = 0; trial < trials(); ++trial) {
+    for (int trial = 0; trial < shareTrials; ++trial) {
         SCOPED_TRACE(trial);
         QFile::remove(site);
         {
@@ -172,7 +182,9 @@ TEST_F(BulkCrash, AKilledDownloadLeavesEachTableOldOrNew)
         }
     }
     std::printf("[ measure  ] whole download %lld ms; killed while running %d of %d; tables left old %d, new %d\n",
-                static_cast<long long>(runMs), killedRunning, trials(), leftOld, leftNew);
+                static_cast<long long>(runMs), killedRunning, shareTrials, leftOld, leftNew);
 }
+
+INSTANTIATE_TEST_SUITE_P(Trials, BulkCrashShares, ::testing::Range(0, kShares), ShareNames(kShares));
 
 } // namespace
