@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 
 namespace dravin::files {
 
@@ -31,6 +32,7 @@ constexpr int16_t kTextCreateFailed = 9338;
 // The causes a failed write gives the user: a place that cannot be written,
 // a file another program holds.
 constexpr int16_t kTextNotWritable = 32277;
+constexpr int16_t kTextDiskFull = 32278;
 constexpr int16_t kTextFileBusy = 32279;
 
 std::unique_ptr<db::Recordset> itemRows(int mmcNo)
@@ -124,8 +126,44 @@ NewFileOnLineHooks &newFileOnLineHooks()
     return hooks;
 }
 
-std::optional<int16_t> BuildNewFile(const QString &path, const QString &countryName, const QString &passCode)
+namespace {
+
+std::function<void(db::Database &)> &newFileFillHook()
 {
+    static std::function<void(db::Database &)> hook;
+    return hook;
+}
+
+// Why a rename into the place of `path` failed, in the user's words: a
+// name kept beside a site file, a place that cannot be written, a full
+// disk, or the system's own words.  Empty when nothing tells.
+QString placeFailure(const QString &path, int error)
+{
+    if (const QString refusal = CompanionRefusal(path); !refusal.isEmpty())
+        return refusal;
+    switch (error) {
+    case 0: return {};
+    case EACCES:
+    case EPERM:
+    case EROFS: return app::GetLangText(kTextNotWritable);
+    case ENOSPC:
+    case EDQUOT: return app::GetLangText(kTextDiskFull);
+    default: return QString::fromLocal8Bit(std::strerror(error));
+    }
+}
+
+} // namespace
+
+void SetNewFileFillHook(std::function<void(db::Database &)> hook) { newFileFillHook() = std::move(hook); }
+
+std::optional<int16_t> BuildNewFile(const QString &path, const QString &countryName, const QString &passCode,
+                                    QString *why)
+{
+    const auto failed = [why](const QString &reason) -> std::optional<int16_t> {
+        if (why)
+            *why = reason;
+        return std::nullopt;
+    };
     app::State &st = app::state();
     if (!st.SheetInfoDb)
         return std::nullopt;
@@ -133,13 +171,16 @@ std::optional<int16_t> BuildNewFile(const QString &path, const QString &countryN
     // an earlier New that crashed in this folder go first.
     const SiteLock lock = LockSiteFile(path);
     if (lock.heldElsewhere)
-        return std::nullopt;
+        return failed(SiteFileProblemText(SiteFileProblem::InUse));
     RemoveStaleLeftovers(QFileInfo(path).absolutePath());
     StagingGuard staging{StagingPathFor(path)};
     try {
-        auto file = CopyTemplate(staging.path);
+        QString reason;
+        auto file = CopyTemplate(staging.path, false, &reason);
         if (!file)
-            return std::nullopt;
+            return failed(reason);
+        if (newFileFillHook())
+            newFileFillHook()(*file);
         std::optional<int16_t> version;
         {
             db::Transaction trans(*file);
@@ -152,11 +193,12 @@ std::optional<int16_t> BuildNewFile(const QString &path, const QString &countryN
             trans.commit();
         }
         file.reset();
+        errno = 0;
         if (!ReplaceWithStaged(staging, path))
-            return std::nullopt;
+            return failed(placeFailure(path, errno));
         return version;
-    } catch (const db::DbError &) {
-        return std::nullopt;
+    } catch (const db::DbError &e) {
+        return failed(app::DbErrorText(e));
     }
 }
 
@@ -288,19 +330,26 @@ NewFileForm::Outcome NewFileForm::ok(const QString &countryText, const QString &
         st.SystemKind = kind;
     }
 
-    const std::optional<int16_t> version = BuildNewFile(st.DbFilePath, countryText.trimmed(), password.trimmed());
+    QString why;
+    const std::optional<int16_t> version =
+        BuildNewFile(st.DbFilePath, countryText.trimmed(), password.trimmed(), &why);
     std::unique_ptr<db::Database> file;
     if (version) {
         try {
             file = OpenSiteFile(st.DbFilePath);
-        } catch (const db::DbError &) {
+        } catch (const db::DbError &e) {
+            why = SiteFileErrorText(e);
         }
     }
     if (!file) {
-        // The open database and the site stay as they were.
+        // The open database and the site stay as they were.  The user is
+        // told which file could not be made, and why where that is known.
         st.CountryCode = previousCountry;
         st.SystemKind = previousKind;
-        MsgBox(app::GetLangText(kTextCreateFailed), Icon::Critical, Buttons::Ok, app::GetLangText(2024));
+        QString text = app::GetLangText(kTextCreateFailed) + u'\n' + QDir::toNativeSeparators(st.DbFilePath);
+        if (!why.isEmpty())
+            text += u'\n' + why;
+        MsgBox(text, Icon::Critical, Buttons::Ok, app::GetLangText(2024));
         return Outcome::Failed;
     }
     st.ProgramDb = std::move(file);

@@ -78,8 +78,16 @@ private:
 // beside `path` that replaces it only when complete.  Returns the stamped
 // version, or std::nullopt when anything failed (`path` unchanged).  Uses
 // SystemKind, CountryCode and DbVersion of the shared state; on line the
-// row's version is stamped from DbVersion.
-std::optional<int16_t> BuildNewFile(const QString &path, const QString &countryName, const QString &passCode);
+// row's version is stamped from DbVersion.  On failure `why`, when given,
+// holds the reason in the user's words where one is known (a place that
+// cannot be written, a full disk, a file another program or tool holds, or
+// the system's own words), else stays empty.
+std::optional<int16_t> BuildNewFile(const QString &path, const QString &countryName, const QString &passCode,
+                                    QString *why = nullptr);
+// For tests: called with the connection to the new file, beside its name,
+// before the file is filled (a write that fails there fails as on a full
+// disk or a broken medium).
+void SetNewFileFillHook(std::function<void(db::Database &file)> hook);
 
 // Save As: writes a consistent copy of the open database `open` at `path`,
 // with the checks New makes of its target (not the template, not a file

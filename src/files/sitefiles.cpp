@@ -154,37 +154,43 @@ bool copyWhole(QFile &in, QIODevice &out)
 
 } // namespace
 
-std::unique_ptr<db::Database> CopyTemplate(const QString &path, bool scratch)
+std::unique_ptr<db::Database> CopyTemplate(const QString &path, bool scratch, QString *why)
 {
+    const auto failed = [why](const QString &reason) -> std::unique_ptr<db::Database> {
+        if (why)
+            *why = reason;
+        return nullptr;
+    };
     const QString source = TemplatePath();
     // The template is never written, not even by a copy onto itself.
     if (SamePath(source, path))
         return nullptr;
     QFile in(source);
     if (!in.open(QIODevice::ReadOnly))
-        return nullptr;
+        return failed(QDir::toNativeSeparators(source) + QStringLiteral(": ") + in.errorString());
     if (scratch) {
         QFile out(path);
         if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) || !copyWhole(in, out) || !out.flush())
-            return nullptr;
+            return failed(out.error() != QFileDevice::NoError ? out.errorString() : in.errorString());
     } else {
         QSaveFile out(path);
         if (!out.open(QIODevice::WriteOnly))
-            return nullptr;
+            return failed(out.errorString());
         if (!copyWhole(in, out)) {
+            const QString reason = out.error() != QFileDevice::NoError ? out.errorString() : in.errorString();
             out.cancelWriting();
-            return nullptr;
+            return failed(reason);
         }
         if (!out.commit())
-            return nullptr;
+            return failed(out.errorString());
     }
     try {
         auto db = db::Database::open(path);
         if (scratch)
             MakeScratchConnection(*db);
         return db;
-    } catch (const db::DbError &) {
-        return nullptr;
+    } catch (const db::DbError &e) {
+        return failed(app::DbErrorText(e));
     }
 }
 

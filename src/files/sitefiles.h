@@ -47,8 +47,9 @@ void SelectDbFile(int16_t index, QWidget *parent = nullptr);
 // its name only when whole (the conversion's target): it is written
 // straight to `path`, with no wait for the disk, and its connection keeps
 // its journal in memory and does not wait for the disk either
-// (MakeScratchConnection).
-std::unique_ptr<db::Database> CopyTemplate(const QString &path, bool scratch = false);
+// (MakeScratchConnection).  On failure `why`, when given, holds the
+// system's reason, naming the template where it could not be read.
+std::unique_ptr<db::Database> CopyTemplate(const QString &path, bool scratch = false, QString *why = nullptr);
 
 // Sets a connection to a scratch file (one that is removed, not rolled
 // back, when its writer fails or is killed) to keep its journal in memory

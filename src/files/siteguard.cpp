@@ -8,9 +8,9 @@
 #include "core/language.h"
 #include "platform/db/safety.h"
 #include "platform/dialogs/dialogs.h"
+#include "platform/system/replacefile.h"
 
 #include <QCoreApplication>
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -19,7 +19,6 @@
 #include <QThread>
 #include <QRandomGenerator>
 #include <QRegularExpression>
-#include <QSysInfo>
 #include <QTemporaryDir>
 
 #include <cerrno>
@@ -52,22 +51,11 @@ QString canonical(const QString &path)
     return fi.exists() ? fi.canonicalFilePath() : QDir::cleanPath(fi.absoluteFilePath());
 }
 
-// This host, in a form fit for a file name.
-const QString &hostTag()
-{
-    static const QString tag = QString::fromLatin1(
-        QCryptographicHash::hash(QSysInfo::machineHostName().toUtf8(), QCryptographicHash::Sha1).toHex().left(8));
-    return tag;
-}
+const QString &hostTag() { return system::HostTag(); }
 
-QString ownerTag() { return QStringLiteral("%1-%2").arg(hostTag()).arg(QCoreApplication::applicationPid()); }
+QString ownerTag() { return system::OwnerTag(); }
 
-bool processRunning(qint64 pid)
-{
-    if (pid <= 0)
-        return true;   // not a process we can ask about: keep its files
-    return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
-}
+bool processRunning(qint64 pid) { return system::ProcessRunning(pid); }
 
 std::mutex &locksMutex()
 {
@@ -213,7 +201,8 @@ QRegularExpressionMatch leftoverMatch(const QString &name)
 
 int RemoveStaleLeftovers(const QString &folder)
 {
-    int removed = 0;
+    // The parts of the files the tool writes under the user's names go too.
+    int removed = system::RemoveStaleParts(folder);
     QDir dir(folder);
     const QStringList names = dir.entryList(QDir::Files | QDir::Hidden | QDir::System);
     for (const QString &name : names) {
@@ -715,7 +704,12 @@ bool PlaceSiteFile(const QString &staging, const QString &path)
     }
     if (placeHook())
         placeHook()(path);
-    return std::rename(QFile::encodeName(staging).constData(), QFile::encodeName(path).constData()) == 0;
+    if (std::rename(QFile::encodeName(staging).constData(), QFile::encodeName(path).constData()) != 0)
+        return false;
+    // The new name is in the folder's entries: written out, it survives a
+    // power loss.
+    system::SyncFolderOf(path);
+    return true;
 }
 
 QString SiteFileProblemText(SiteFileProblem problem, const QString &detail)

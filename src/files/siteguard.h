@@ -41,7 +41,9 @@ QString WorkCopyTemplateFor(const QString &path);
 // ("<target>.<owner>.convtmp", beside it).
 QString ConversionTempPathFor(const QString &path);
 // Removes the leftovers of those names in `folder` whose process has ended
-// (on this host); returns how many files went.
+// (on this host), and the parts of files written under the user's names
+// that such a process left (system::RemoveStaleParts); returns how many
+// files went.
 int RemoveStaleLeftovers(const QString &folder);
 
 // Why a site file is refused.

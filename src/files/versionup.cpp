@@ -13,6 +13,7 @@
 #include "platform/db/safety.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/system/paths.h"
+#include "platform/system/replacefile.h"
 
 #include <QDir>
 #include <QFile>
@@ -272,6 +273,9 @@ public:
             throw db::DbError(3051, QStringLiteral("Cannot replace '%1' with its converted copy.").arg(original_));
         }
         path_.clear();
+        // The new name is in the folder's entries: written out, it survives
+        // a power loss.
+        system::SyncFolderOf(original_);
     }
 
     const QString &path() const { return path_; }
@@ -543,9 +547,11 @@ bool versionUp(int16_t version, Run run)
         app::HideDispMsg();
     }
 
+    // The file opens again under the name the user gave it, as before the
+    // run (a link stays the name the tool shows and opens).
     if (reopen) {
         try {
-            st.ProgramDb = OpenSiteFile(path);
+            st.ProgramDb = OpenSiteFile(st.DbFilePath);
         } catch (const db::DbError &) {
             st.ProgramDb.reset();
         }

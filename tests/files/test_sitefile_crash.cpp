@@ -115,6 +115,60 @@ TEST_F(CrashTrials, SaveLeavesTheOldOrTheNewRows)
     std::printf("[ measure  ] saves killed while writing: %d of %d\n", killedRunning, trials());
 }
 
+// A save killed while the file was open through a link (ls.qzd -> s.qzd):
+// what the crash leaves lies beside the file the link leads to (its
+// journal, its lock), never beside the link; the next open, through the
+// link or by the target's own name, rolls it back there, the rows all of
+// one save, and leaves nothing but the file and the link.
+TEST_F(CrashTrials, ASaveKilledThroughALinkIsRecoveredAtTheTargetsNames)
+{
+    const QString target = sites.filePath(QStringLiteral("s.qzd"));
+    const QString link = sites.filePath(QStringLiteral("ls.qzd"));
+    ASSERT_TRUE(BuildNewFile(target, QStringLiteral("United Kingdom"), QStringLiteral("ab12")));
+    ASSERT_TRUE(QFile::link(QStringLiteral("s.qzd"), link));
+    {
+        auto db = OpenSiteFile(target);
+        db::Transaction trans(*db);
+        db->execute(QStringLiteral("DELETE FROM [300]"));
+        for (int port = 0; port < kSaveRows; ++port)
+            db->execute(QStringLiteral("INSERT INTO [300] (port_no, f1) VALUES (?, 0)"), {port});
+        trans.commit();
+    }
+    const auto entries = [this] {
+        return QDir(sites.path()).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+    };
+    const QStringList mayStand = {QStringLiteral("ls.qzd"), QStringLiteral("s.qzd"),
+                                  QStringLiteral("s.qzd-journal"), QStringLiteral("s.qzd.lock")};
+    int journals = 0;   // trials that left a crash's journal to roll back
+    // Trials go on, a bounded number, until one was killed in the middle of
+    // a save's transaction.
+    for (int trial = 0; trial < trials() || (journals == 0 && trial < 5 * trials()); ++trial) {
+        SCOPED_TRACE(trial);
+        runAndKill({QStringLiteral("save"), link, QString::number(kSaveRows)}, 150);
+        // What the killed tool left stands at the target's names only.
+        for (const QString &name : entries())
+            EXPECT_TRUE(mayStand.contains(name)) << name.toStdString();
+        if (db::HasJournal(target))
+            ++journals;
+        const QString reopened = trial % 2 == 0 ? link : target;
+        SCOPED_TRACE(reopened.toStdString());
+        SiteFileProblem problem = SiteFileProblem::None;
+        auto db = OpenSiteFileForCheck(reopened, &problem);
+        ASSERT_TRUE(db) << "problem " << int(problem) << " " << entries().join(u' ').toStdString();
+        EXPECT_EQ(db->scalar(QStringLiteral("SELECT count(*) FROM [300]")).toInt(), kSaveRows);
+        EXPECT_EQ(db->scalar(QStringLiteral("SELECT count(DISTINCT f1) FROM [300]")).toInt(), 1);
+        // The open holds the lock beside the target, none beside the link.
+        EXPECT_TRUE(QFileInfo::exists(LockPathOf(target)));
+        EXPECT_FALSE(QFileInfo::exists(db::JournalPathOf(target)) && db::HasJournal(target));
+        db.reset();
+        EXPECT_EQ(entries(), (QStringList{QStringLiteral("ls.qzd"), QStringLiteral("s.qzd")}));
+        EXPECT_EQ(QFileInfo(link).symLinkTarget(), QFileInfo(target).absoluteFilePath());
+    }
+    EXPECT_GT(journals, 0);
+    std::printf("[ measure  ] saves through a link killed while writing: %d, with a journal to roll back: %d\n",
+                killedRunning, journals);
+}
+
 TEST_F(CrashTrials, NewLeavesTheOldOrTheNewFile)
 {
     ASSERT_TRUE(BuildNewFile(site(), QStringLiteral("United Kingdom"), QStringLiteral("old1")));

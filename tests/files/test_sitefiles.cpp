@@ -999,7 +999,14 @@ TEST_F(SiteFiles, AFailedNewLeavesTheOpenFileAndTheNameAlone)
     dialogs->files.push_back(existing);
     dialogs->answers.push_back(Answer::Yes);
     SelectDbFile(FileItemNew);
-    EXPECT_EQ(messageTexts(), (QStringList{text(2110) + u'\n' + existing, text(9338)}));
+    // The message names the file and says why: the template that could not
+    // be read, in the system's words.
+    const QString failed = text(9338) + u'\n' + existing + u'\n' + QDir::toNativeSeparators(TemplatePath())
+        + QStringLiteral(": ");
+    const QStringList texts = messageTexts();
+    ASSERT_EQ(texts.size(), 2) << texts.join(u'|').toStdString();
+    EXPECT_EQ(texts[0], text(2110) + u'\n' + existing);
+    EXPECT_TRUE(texts[1].startsWith(failed) && texts[1].size() > failed.size()) << texts[1].toStdString();
     EXPECT_EQ(test::FileBytes(existing), QByteArray("kept as it was"));
     ASSERT_TRUE(st->ProgramDb);
     EXPECT_EQ(st->ProgramDb->path(), open);
@@ -1007,6 +1014,55 @@ TEST_F(SiteFiles, AFailedNewLeavesTheOpenFileAndTheNameAlone)
     // Nothing is left beside the name; the open file keeps its lock.
     EXPECT_EQ(QDir(sites.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name),
               (QStringList{QStringLiteral("existing.qzd"), QStringLiteral("open.qzd"), QStringLiteral("open.qzd.lock")}));
+}
+
+// File > New that fails while the new file is made, after its name was
+// accepted (a full disk, a write the medium refuses): the user is told
+// which file could not be made and why, in the words a failed save gives
+// or the system's own; the file of that name, the open file and the folder
+// stay as they were.
+TEST_F(SiteFiles, AFailedNewSaysWhyNamingTheFile)
+{
+    const QString open = makeSite(QStringLiteral("open"), QStringLiteral("zz99"));
+    const QString existing = sitePath(QStringLiteral("existing.qzd"));
+    {
+        QFile f(existing);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("kept as it was");
+    }
+    const struct {
+        const char *what;
+        std::function<void(db::Database &)> fault;
+        QString why;
+    } cases[] = {
+        // The engine's errors of a write that the disk or the medium
+        // refuses, as it throws them.
+        {"a full disk",
+         [](db::Database &) { throw db::DbError(13, QStringLiteral("database or disk is full")); },
+         text(32278)},
+        {"a write the medium refuses",
+         [](db::Database &) { throw db::DbError(778, QStringLiteral("disk I/O error")); },
+         QStringLiteral("disk I/O error")},
+    };
+    const QStringList folderBefore = QDir(sites.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        SetNewFileFillHook(c.fault);
+        dialogs->messages.clear();
+        dialogs->files.push_back(existing);
+        dialogs->answers.push_back(Answer::Yes);
+        newWindows = 0;
+        SelectDbFile(FileItemNew);
+        SetNewFileFillHook({});
+        EXPECT_EQ(newWindows, 1);
+        EXPECT_EQ(messageTexts(),
+                  (QStringList{text(2110) + u'\n' + existing, text(9338) + u'\n' + existing + u'\n' + c.why}));
+        EXPECT_EQ(test::FileBytes(existing), QByteArray("kept as it was"));
+        ASSERT_TRUE(st->ProgramDb);
+        EXPECT_EQ(st->ProgramDb->path(), open);
+        EXPECT_EQ(st->DbFilePath, open);
+        EXPECT_EQ(QDir(sites.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name), folderBefore);
+    }
 }
 
 TEST_F(SiteFiles, CreateDbFromTemplateNeverWritesTheTemplate)

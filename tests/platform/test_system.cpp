@@ -1,7 +1,9 @@
 #include "platform/system/filename.h"
 #include "platform/system/instance.h"
 #include "platform/system/paths.h"
+#include "platform/system/replacefile.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -205,4 +207,47 @@ TEST(SystemFileNames, OnlyARegularFileIsAFile)
     // The folder's removal reaches the file by its name as decoded, which is
     // not its name.
     ::unlink(rawName.constData());
+}
+
+// A file written under a name takes it by one rename, and the folder is
+// written out after it, so that the name survives a power loss; a write
+// given up renames nothing and writes out nothing.  Its part carries the
+// host and the process that write it, and stays while it is written.
+TEST(SystemReplacingFile, TheFolderIsWrittenOutAfterTheRenameOnly)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString name = dir.filePath(QStringLiteral("report.txt"));
+    {
+        QFile old(name);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("old");
+    }
+    QStringList synced;
+    sys::SetFolderSyncHook([&](const QString &folder) {
+        EXPECT_EQ(QFileInfo(name).size(), 3);   // the name holds the new file
+        QFile now(name);
+        EXPECT_TRUE(now.open(QIODevice::ReadOnly));
+        EXPECT_EQ(now.readAll(), QByteArray("new"));
+        synced << folder;
+    });
+    {
+        sys::ReplacingFile given(name);
+        ASSERT_TRUE(given.open(QIODevice::WriteOnly));
+        given.write("xyz");
+        given.cancelWriting();
+    }
+    EXPECT_EQ(synced, QStringList());
+    sys::ReplacingFile file(name);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    const QString part = QFileInfo(file.fileName()).fileName();
+    EXPECT_TRUE(part.startsWith(QStringLiteral(".dravin-%1-%2-").arg(sys::HostTag()).arg(QCoreApplication::applicationPid())))
+        << part.toStdString();
+    EXPECT_EQ(sys::RemoveStaleParts(dir.path()), 0);   // its writer runs
+    EXPECT_TRUE(QFileInfo::exists(file.fileName()));
+    ASSERT_EQ(file.write("new"), 3);
+    ASSERT_TRUE(file.commit());
+    sys::SetFolderSyncHook({});
+    EXPECT_EQ(synced, QStringList{QFileInfo(name).absolutePath()});
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("report.txt")});
 }

@@ -1,4 +1,5 @@
 #include "platform/spreadsheet/xlsxfile.h"
+#include "platform/system/replacefile.h"
 
 #include <QDir>
 #include <QFile>
@@ -100,6 +101,7 @@ bool WriteXlsx(const QString &path, const QVector<QStringList> &rows, const QStr
     if (std::rename(tempName.constData(), QFile::encodeName(target.absoluteFilePath()).constData()) != 0)
         return fail(error, QStringLiteral("The file could not be replaced."));
     temp.keep = true;
+    system::SyncFolderOf(target.absoluteFilePath());
     return true;
 }
 

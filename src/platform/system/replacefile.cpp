@@ -1,17 +1,91 @@
 #include "platform/system/replacefile.h"
 
+#include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QSysInfo>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace dravin::system {
+
+const QString &HostTag()
+{
+    static const QString tag = QString::fromLatin1(
+        QCryptographicHash::hash(QSysInfo::machineHostName().toUtf8(), QCryptographicHash::Sha1).toHex().left(8));
+    return tag;
+}
+
+QString OwnerTag() { return QStringLiteral("%1-%2").arg(HostTag()).arg(QCoreApplication::applicationPid()); }
+
+bool ProcessRunning(qint64 pid)
+{
+    if (pid <= 0)
+        return true;   // not a process we can ask about: keep its files
+    return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
+}
+
+namespace {
+
+std::function<void(const QString &)> &folderSyncHook()
+{
+    static std::function<void(const QString &)> hook;
+    return hook;
+}
+
+// The name of a part: the host (1) and the process (2) that write it.
+const QRegularExpression &partName()
+{
+    static const QRegularExpression form(QStringLiteral("^\\.dravin-([0-9a-f]{8})-([0-9]+)-[0-9]{8}\\.part$"));
+    return form;
+}
+
+} // namespace
+
+int RemoveStaleParts(const QString &folder)
+{
+    int removed = 0;
+    const QDir dir(folder);
+    const QStringList names = dir.entryList({QStringLiteral(".dravin-*.part")}, QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString &name : names) {
+        const QRegularExpressionMatch m = partName().match(name);
+        if (!m.hasMatch() || m.captured(1) != HostTag() || ProcessRunning(m.captured(2).toLongLong()))
+            continue;
+        // Only a plain file of that name is a part: a link, a folder or a
+        // pipe under it is somebody else's.
+        const QByteArray path = QFile::encodeName(dir.filePath(name));
+        struct stat info {};
+        if (::lstat(path.constData(), &info) != 0 || !S_ISREG(info.st_mode))
+            continue;
+        if (::unlink(path.constData()) == 0)
+            ++removed;
+    }
+    return removed;
+}
+
+void SetFolderSyncHook(std::function<void(const QString &)> hook) { folderSyncHook() = std::move(hook); }
+
+bool SyncFolderOf(const QString &path)
+{
+    const QString folder = QFileInfo(path).absolutePath();
+    if (folderSyncHook())
+        folderSyncHook()(folder);
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool synced = ::fsync(fd) == 0;
+    ::close(fd);
+    return synced;
+}
 
 ReplacingFile::ReplacingFile(const QString &path) : final_(path) {}
 
@@ -25,12 +99,17 @@ bool ReplacingFile::open(OpenMode mode)
     }
     // The part's name is short, so that a name as long as a folder takes
     // has room beside it, and begins with a dot, so that file lists leave
-    // it out while it is written.
+    // it out while it is written.  It carries the host and the process, so
+    // that the part a crash left can be told from one still being written
+    // (RemoveStaleParts).
     const QFileInfo name(final_);
     const QDir folder = name.absoluteDir();
+    const QString owner = OwnerTag();
     for (int attempt = 0; attempt < 100; ++attempt) {
-        const QString part = folder.filePath(
-            QStringLiteral(".dravin-%1.part").arg(QRandomGenerator::global()->generate() % 100000000u, 8, 10, QLatin1Char('0')));
+        const QString part = folder.filePath(QStringLiteral(".dravin-%1-%2.part")
+                                                 .arg(owner)
+                                                 .arg(QRandomGenerator::global()->generate() % 100000000u, 8, 10,
+                                                      QLatin1Char('0')));
         const int fd = ::open(QFile::encodeName(part).constData(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0666);
         if (fd < 0) {
             if (errno == EEXIST)
@@ -81,6 +160,9 @@ bool ReplacingFile::commit()
     if (std::rename(partName.constData(), finalName.constData()) != 0)
         return fail(systemReason());
     part_.clear();
+    // The new name is in the folder's entries: written out, it survives a
+    // power loss.
+    SyncFolderOf(final_);
     return true;
 }
 

@@ -1,0 +1,211 @@
+// What follows a site file taking its name: the folder written out after
+// the rename, by each command that puts a new file under a name (New, Save
+// As, the version-up); the parts of the files the tool writes under the
+// user's names, which a crash may leave, removed beside a site file when
+// their writer has ended, and only those; and the name a file opened
+// through a link keeps after a version-up replaced the file it leads to.
+#include "core/state.h"
+#include "files/fileinfo.h"
+#include "files/newfile.h"
+#include "files/oldersitefile.h"
+#include "files/siteguard.h"
+#include "files/sitefiles.h"
+#include "files/versionup.h"
+#include "platform/system/replacefile.h"
+#include "sitefixture.h"
+#include "support/testsupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <gtest/gtest.h>
+
+#include <functional>
+
+using namespace dravin;
+using namespace dravin::files;
+
+namespace {
+
+class Placing : public test::SiteFolderTest {
+protected:
+    void TearDown() override
+    {
+        system::SetFolderSyncHook({});
+        st->ProgramDb.reset();
+        SiteFolderTest::TearDown();
+    }
+
+    // A site file of 3.00 at `name` in the sites folder.
+    QString olderSite(const QString &name)
+    {
+        const QString path = sitePath(name);
+        const QString made = test::MakeOlderSiteFile(sites.path(), TemplatePath(), 300);
+        EXPECT_FALSE(made.isEmpty());
+        EXPECT_TRUE(QFile::rename(made, path));
+        return path;
+    }
+    void versionUp(const QString &path)
+    {
+        st->DbFilePath = path;
+        st->DbVersion = 300;
+        st->SourceVersion = 300;
+        st->OnLine = false;
+        st->TransferMode = 0;
+        dialogs->messages.clear();
+        ASSERT_TRUE(VersionUpDatabase(300)) << messageTexts().join(u'\n').toStdString();
+    }
+};
+
+// Each command that gives a new site file its name writes the folder out
+// once the name holds the new file (a power loss after it keeps the new
+// file under its name).
+TEST_F(Placing, TheFolderIsWrittenOutOnceTheNameHoldsTheNewFile)
+{
+    const QString path = sitePath(QStringLiteral("site.qzd"));
+    const struct {
+        const char *what;
+        std::function<void()> prepare;
+        std::function<void()> command;
+    } cases[] = {
+        {"New over a file",
+         [&] { ASSERT_TRUE(BuildNewFile(path, QStringLiteral("United Kingdom"), QStringLiteral("ab12"))); },
+         [&] { ASSERT_TRUE(BuildNewFile(path, QStringLiteral("United Kingdom"), QStringLiteral("cd34"))); }},
+        {"Save As onto a new name",
+         [&] {
+             const QString open = sitePath(QStringLiteral("open.qzd"));
+             QFile::remove(open);
+             ASSERT_TRUE(BuildNewFile(open, QStringLiteral("Korea"), QStringLiteral("ab12")));
+             st->ProgramDb = OpenSiteFile(open);
+         },
+         [&] {
+             ASSERT_TRUE(CopyOpenFileTo(*st->ProgramDb, path));
+             st->ProgramDb.reset();
+         }},
+        {"the version-up", [&] { olderSite(QStringLiteral("site.qzd")); }, [&] { versionUp(path); }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(path);
+        c.prepare();
+        const QByteArray before = test::FileBytes(path);
+        QStringList synced;
+        system::SetFolderSyncHook([&](const QString &folder) {
+            // Written out after the rename: the name holds the new file.
+            EXPECT_TRUE(QFileInfo(path).isFile());
+            EXPECT_NE(test::FileBytes(path), before);
+            synced << folder;
+        });
+        c.command();
+        system::SetFolderSyncHook({});
+        EXPECT_EQ(synced, QStringList{QFileInfo(path).absolutePath()});
+        EXPECT_NE(test::FileBytes(path), before);
+    }
+}
+
+// The id of a process of this host that has ended.
+qint64 endedProcess()
+{
+    QProcess child;
+    child.start(QStringLiteral("/bin/true"), {});
+    EXPECT_TRUE(child.waitForStarted());
+    const qint64 pid = child.processId();
+    child.waitForFinished();
+    return pid;
+}
+
+// A part that a killed writer of a file under a user's name left beside a
+// site file goes when the file beside it is opened, made new or saved as;
+// a part of a writer still at work, a part of another host and every file
+// that only looks like a part stay, with their bytes.
+TEST_F(Placing, TheStalePartsOfTheToolGoBesideASiteFileAndNothingElse)
+{
+    const QString site = sitePath(QStringLiteral("site.qzd"));
+    ASSERT_TRUE(BuildNewFile(site, QStringLiteral("United Kingdom"), QStringLiteral("ab12")));
+    const qint64 dead = endedProcess();
+    const QString host = system::HostTag();
+    const QString otherHost = host == QStringLiteral("00000000") ? QStringLiteral("11111111") : QStringLiteral("00000000");
+    const QString stale = QStringLiteral(".dravin-%1-%2-12345678.part").arg(host).arg(dead);
+    const QStringList lookAlikes = {
+        QStringLiteral(".dravin-12345678.part"),                                     // no writer in its name
+        QStringLiteral(".dravin-%1-%2-1234567.part").arg(host).arg(dead),            // seven digits
+        QStringLiteral(".dravin-%1-%2-12345678.part").arg(otherHost).arg(dead),      // another host's
+        QStringLiteral(".dravin-%1-%2-12345678.part.keep").arg(host).arg(dead),
+        QStringLiteral("dravin-%1-%2-12345678.part").arg(host).arg(dead),            // no dot
+        QStringLiteral(".dravin-%1-x%2-12345678.part").arg(host).arg(dead),
+    };
+    const QString linkForm = QStringLiteral(".dravin-%1-%2-87654321.part").arg(host).arg(dead);
+    const QString folderForm = QStringLiteral(".dravin-%1-%2-11223344.part").arg(host).arg(dead);
+
+    const std::pair<const char *, std::function<void()>> callers[] = {
+        {"the open check",
+         [&] {
+             SiteFileProblem problem = SiteFileProblem::None;
+             EXPECT_TRUE(OpenSiteFileForCheck(site, &problem)) << int(problem);
+         }},
+        {"New", [&] { EXPECT_TRUE(BuildNewFile(site, QStringLiteral("Korea"), QStringLiteral("cd34"))); }},
+        {"Save As",
+         [&] {
+             auto open = OpenSiteFile(site);
+             EXPECT_TRUE(CopyOpenFileTo(*open, sitePath(QStringLiteral("copy.qzd"))));
+         }},
+    };
+    for (const auto &[what, caller] : callers) {
+        SCOPED_TRACE(what);
+        const QDir dir(sites.path());
+        const auto write = [&](const QString &name) {
+            QFile f(dir.filePath(name));
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(name.toUtf8());
+        };
+        write(stale);
+        for (const QString &name : lookAlikes)
+            write(name);
+        QFile::remove(dir.filePath(linkForm));
+        ASSERT_TRUE(QFile::link(QStringLiteral("site.qzd"), dir.filePath(linkForm)));
+        ASSERT_TRUE(dir.mkpath(folderForm));
+        // A file being written under a name of the user's beside it.
+        system::ReplacingFile live(sitePath(QStringLiteral("notes.txt")));
+        ASSERT_TRUE(live.open(QIODevice::WriteOnly));
+        ASSERT_EQ(live.write("half"), 4);
+        ASSERT_TRUE(live.flush());
+        const QString livePart = live.fileName();
+        ASSERT_TRUE(QFileInfo(livePart).fileName().startsWith(QStringLiteral(".dravin-%1-").arg(host)));
+
+        caller();
+
+        EXPECT_FALSE(QFileInfo::exists(dir.filePath(stale)));
+        for (const QString &name : lookAlikes)
+            EXPECT_EQ(test::FileBytes(dir.filePath(name)), name.toUtf8()) << name.toStdString();
+        EXPECT_TRUE(QFileInfo(dir.filePath(linkForm)).isSymLink());
+        EXPECT_TRUE(QFileInfo(dir.filePath(folderForm)).isDir());
+        EXPECT_EQ(test::FileBytes(livePart), QByteArray("half"));
+        ASSERT_TRUE(live.commit());
+        EXPECT_EQ(test::FileBytes(sitePath(QStringLiteral("notes.txt"))), QByteArray("half"));
+    }
+}
+
+// A site file opened through a link keeps the link's name, the name the
+// user gave, after a version-up replaced the file the link leads to: the
+// connection, the file the tool shows and opens again, and the link itself;
+// the lock stands beside the target, and nothing beside the link.
+TEST_F(Placing, ThroughALinkTheFileKeepsTheLinksNameAfterAVersionUp)
+{
+    const QString target = olderSite(QStringLiteral("s.qzd"));
+    const QString link = sitePath(QStringLiteral("ls.qzd"));
+    ASSERT_TRUE(QFile::link(QStringLiteral("s.qzd"), link));
+    st->ProgramDb = OpenSiteFile(link);
+    EXPECT_EQ(st->ProgramDb->path(), link);
+    versionUp(link);
+    ASSERT_TRUE(st->ProgramDb);
+    EXPECT_EQ(st->ProgramDb->path(), link);
+    EXPECT_EQ(st->DbFilePath, link);
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    EXPECT_EQ(ReadFileFacts(*st->ProgramDb).version, 375);
+    EXPECT_TRUE(QFileInfo::exists(LockPathOf(target)));
+    const QStringList beside = QDir(sites.path()).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+    EXPECT_EQ(beside, (QStringList{QStringLiteral("ls.qzd"), QStringLiteral("s.qzd"), QStringLiteral("s.qzd.lock")}));
+}
+
+} // namespace
