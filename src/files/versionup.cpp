@@ -103,14 +103,9 @@ void runOn(sqlite3 *db, const QByteArray &sql)
     }
 }
 
-// The work copy at `path`, when it holds its texts in UTF-16 (as a file
-// another program wrote may), written anew in UTF-8 with every table,
-// row number, value and index as it was: the template, in UTF-8, can be
-// attached only to a file of its own text encoding.  The copy was checked
-// before (no view or trigger, the template's tables with their rules).
-// Each value goes over as the engine holds it, without a conversion
-// other than its text's encoding.
-void rewriteInUtf8(const QString &path)
+} // namespace
+
+void RewriteCopyInUtf8(const QString &path)
 {
     {
         auto file = db::Database::open(path, db::Database::OpenMode::ReadOnly);
@@ -210,6 +205,8 @@ void rewriteInUtf8(const QString &path)
         throw db::DbError(3051, QStringLiteral("Cannot write the copy of '%1'.").arg(path));
     }
 }
+
+namespace {
 
 // A copy of the user's file beside it (so that it can replace the file in one
 // rename); removed when the guard ends unless it was moved into place.
@@ -343,7 +340,7 @@ Outcome runVersionUp(const QString &filePath, int16_t version, bool stampFileInf
             // written anew in the template's encoding.
             if (file->scalar(QStringLiteral("PRAGMA encoding")).toString() != QLatin1String("UTF-8")) {
                 file->close();
-                rewriteInUtf8(work.path());
+                RewriteCopyInUtf8(work.path());
                 file = db::Database::open(work.path());
             }
             // The copy is scratch until it replaces the user's file: the
