@@ -126,7 +126,10 @@ void RewriteCopyInUtf8(const QString &path)
         auto source = db::Database::open(path, db::Database::OpenMode::ReadOnly);
         auto copy = db::Database::create(target);
         sqlite3 *from = source->handle(), *to = copy->handle();
-        runOn(to, "PRAGMA journal_mode = MEMORY; PRAGMA synchronous = OFF");
+        // The rows go over as they are, rules and all: whoever reads the
+        // copy checks them (a row its table's CHECK refuses is the file's
+        // damage, named by that check, not a copy that cannot be written).
+        runOn(to, "PRAGMA journal_mode = MEMORY; PRAGMA synchronous = OFF; PRAGMA ignore_check_constraints = ON");
         runOn(to, QStringLiteral("PRAGMA user_version = %1; PRAGMA application_id = %2")
                       .arg(source->scalar(QStringLiteral("PRAGMA user_version")).toLongLong())
                       .arg(source->scalar(QStringLiteral("PRAGMA application_id")).toLongLong())

@@ -536,12 +536,18 @@ namespace {
 // write it: each converts with every row of its ports and pass codes in the
 // columns of their names, its bytes as they were and nothing left beside it.
 // The run attaches its private copy of the source to the target, which the
-// engine allows only between files of one text encoding.
+// engine allows only between files of one text encoding: the copy of a
+// source in UTF-16 is written in UTF-8 first, so that a source holding a
+// row its table's checks refuse is refused as damaged in either encoding,
+// no target left.
 TEST_F(ConvertRun, ACurrentSourceInEitherTextEncodingConvertsWithEveryRow)
 {
+    app::ScopedState st;
+    st->LangDb = db::Database::open(QDir(folder.dbDir()).filePath(QStringLiteral("LangTable.mdb")));
+    st->LangRecordset = st->LangDb->openRecordset(QStringLiteral("SELECT * FROM lang_table"));
     const QString folderPath = QDir(sites.path()).filePath(QStringLiteral("own"));
-    for (const bool utf16 : {false, true}) {
-        SCOPED_TRACE(utf16 ? "UTF-16" : "UTF-8");
+    for (const auto &[utf16, spoiled] : {std::pair{false, false}, {true, false}, {false, true}, {true, true}}) {
+        SCOPED_TRACE(std::string(utf16 ? "UTF-16" : "UTF-8") + (spoiled ? ", a row its checks refuse" : ""));
         QDir(folderPath).removeRecursively();
         ASSERT_TRUE(QDir().mkpath(folderPath));
         const QString own = test::MakeCurrentSiteFile(folderPath);
@@ -556,6 +562,11 @@ TEST_F(ConvertRun, ACurrentSourceInEitherTextEncodingConvertsWithEveryRow)
             if (utf16)
                 test::rewriteInUtf16(*d);
         }
+        if (spoiled) {
+            auto d = db::Database::open(own);
+            d->execute(QStringLiteral("PRAGMA ignore_check_constraints = 1"));
+            d->execute(QStringLiteral("UPDATE [724] SET tenant1_no = '123456789' WHERE port_no = 119"));
+        }
         {
             auto d = db::Database::open(own, db::Database::OpenMode::ReadOnly);
             ASSERT_EQ(d->scalar(QStringLiteral("PRAGMA encoding")).toString(),
@@ -567,10 +578,18 @@ TEST_F(ConvertRun, ACurrentSourceInEitherTextEncodingConvertsWithEveryRow)
         const QString target = QDir(sites.path()).filePath(QStringLiteral("b.qzd"));
         QFile::remove(target);
         const ConvResult r = RunConversion(run, QStringLiteral("b"), {});
-        EXPECT_TRUE(r.success) << r.failures.join(u'\n').toStdString();
-        EXPECT_EQ(r.messageId, kTextConverted);
         EXPECT_EQ(test::FileBytes(own), before);
         EXPECT_EQ(QDir(folderPath).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("site.qzd")});
+        if (spoiled) {
+            EXPECT_FALSE(r.success);
+            EXPECT_EQ(r.messageId, kTextConvFailed);
+            EXPECT_EQ(r.failures, QStringList{app::GetLangText(32255) + QStringLiteral("\nCHECK constraint failed in 724")})
+                << r.failures.join(u'\n').toStdString();
+            EXPECT_FALSE(QFileInfo::exists(target));
+            continue;
+        }
+        EXPECT_TRUE(r.success) << r.failures.join(u'\n').toStdString();
+        EXPECT_EQ(r.messageId, kTextConverted);
         ASSERT_TRUE(QFileInfo::exists(target));
         EXPECT_EQ(rows(target, QStringLiteral("SELECT port_no, device, tenant1_no, tenant2_no FROM [724] "
                                               "ORDER BY port_no")),
