@@ -34,6 +34,10 @@ namespace {
 
 class WayInOnLine : public BulkFixture {
 protected:
+    // Whether the pass code is accepted by the window's own OK; else the
+    // form goes straight to the transfer as the code's acceptance.
+    bool byTheWindowsOk = true;
+
     // The messages of `table` in a run of `mode` (1 upload, 2 download).
     QVector<LoadMessage> messagesOf(int mode, const QString &table)
     {
@@ -77,10 +81,16 @@ protected:
         // closes the window's connection to the file before the transfer
         // takes it).
         files::FileWindowHooks hooks = files::fileWindowHooks();
-        hooks.showPassCodeWindow = [](QWidget *) {
+        hooks.showPassCodeWindow = [this](QWidget *) {
             files::PassCodeForm form;
             if (!form.loaded()) {
                 dialogs::MsgBox(form.refusal(), dialogs::Icon::Critical, dialogs::Buttons::Ok);
+                return;
+            }
+            if (!byTheWindowsOk) {
+                // Another caller that takes the code as right, the window's
+                // connection to the file still open.
+                link::TransferPassCodeAccepted(form);
                 return;
             }
             QString stored;
@@ -377,6 +387,42 @@ TEST_P(OwnFormOnLine, EachVersionsFileIsTakenByTheDownloadAndTheUploadWithEveryR
             EXPECT_EQ(beside(path), QStringList());
         }
     }
+}
+
+// A file in WAL mode another program closed cleanly, its code accepted by
+// the pass-code window's OK or handed to the transfer by another caller
+// with the window's connection to the file still open: the transfer closes
+// that connection before it takes the file, and the download stores in it
+// what it stores in the file in rollback mode, leaving nothing beside it.
+TEST_F(WayInOnLine, AFileInWalModeIsTakenWhoeverAcceptsItsCode)
+{
+    ASSERT_TRUE(giveTheExchangeAPopulatedSite()) << lastMessage().toStdString();
+    const QString table = QStringLiteral("724");
+    const QString folder = tmp.filePath(QStringLiteral("walcallers"));
+    const auto fresh = [&](bool wal) {
+        QDir(folder).removeRecursively();
+        EXPECT_TRUE(QDir().mkpath(folder));
+        const QString path = MakeCurrentSiteFile(folder);
+        if (wal && !path.isEmpty()) {
+            auto file = db::Database::open(path);
+            EXPECT_EQ(file->scalar(QStringLiteral("PRAGMA journal_mode = WAL")).toString(), QStringLiteral("wal"));
+        }
+        return path;
+    };
+    QString refusal;
+    const QStringList want = through(2, fresh(false), table, &refusal);
+    ASSERT_EQ(refusal, QString());
+    ASSERT_FALSE(want.isEmpty());
+    for (const bool windowsOk : {true, false}) {
+        SCOPED_TRACE(windowsOk ? "the window's OK" : "another caller");
+        byTheWindowsOk = windowsOk;
+        const QString path = fresh(true);
+        ASSERT_FALSE(path.isEmpty());
+        EXPECT_EQ(through(2, path, table, &refusal), want);
+        EXPECT_EQ(refusal, QString());
+        EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("site.qzd")});
+    }
+    byTheWindowsOk = true;
 }
 
 INSTANTIATE_TEST_SUITE_P(Versions, OwnFormOnLine,
