@@ -321,11 +321,8 @@ TEST_F(WayInOnLine, EachKindOfChangeIsRefusedNamingItsTableOrMovesEveryFieldByIt
 // taken; a download of 724 stores in it what it stores in a current file,
 // every field under its column's name; an upload sends every row the file
 // holds, read back by a download into a new file; and nothing is left
-// beside the file.
-//
-// Not run yet: the upload refuses these files as not of the exchange's
-// system kind, and a download into the current file in WAL mode reads back
-// no row of 724; both are still to be looked into.
+// beside the file.  The code is typed into the pass-code window and its
+// OK pressed, as the user does.
 class OwnFormOnLine : public WayInOnLine, public ::testing::WithParamInterface<int> {};
 
 TEST_P(OwnFormOnLine, EachVersionsFileIsTakenByTheDownloadAndTheUploadWithEveryRow)
