@@ -91,6 +91,11 @@ public:
     // transfer's windows open: the window that asked steps out of their way.
     std::function<void()> beforeTransfer;
 
+    // Closes the window's own read connection to the file it checked.  The
+    // file is taken for writing only after it: held open, a file in WAL
+    // mode keeps its log and index open, which read as another program's.
+    void closeFile() { candidate_.reset(); }
+
     // cmdCancel_Click: asks text 2200; true (the window closes) on Yes.
     bool cancel();
 

@@ -661,6 +661,21 @@ std::unique_ptr<db::Database> OpenSiteFileCopy(const QString &given, const QStri
     auto file = openChecked(copyPath, timeLimitMs, why, checkRows);
     if (!file)
         return refused(why, problem, detail);
+    // The copy is read with this tool's own databases attached (the
+    // template, the conversion's target), which the engine allows only
+    // between files of one text encoding: a copy in UTF-16 is written anew
+    // in UTF-8, as the version-up writes its own, once it passed the checks.
+    try {
+        if (file->scalar(QStringLiteral("PRAGMA encoding")).toString() != QLatin1String("UTF-8")) {
+            file.reset();
+            RewriteCopyInUtf8(copyPath);
+            file = openChecked(copyPath, timeLimitMs, why, false);
+            if (!file)
+                return refused(why, problem, detail);
+        }
+    } catch (const db::DbError &e) {
+        return refused(refusalOf(e), problem, detail);
+    }
     return file;
 }
 

@@ -95,7 +95,9 @@ std::unique_ptr<db::Database> OpenSiteFileForCheck(const QString &path, SiteFile
 // lies beside it keep their bytes.  The connection is read-only, on the
 // copy.  With `checkRows` false the copy's structure and rows are not
 // checked here: for a caller that checks all it takes of the copy where it
-// writes it (the conversion checks its target, constraints and all).
+// writes it (the conversion checks its target, constraints and all).  A
+// copy of a file in UTF-16 is written anew in UTF-8 (RewriteCopyInUtf8), so
+// that the tool's own databases can be attached to it.
 std::unique_ptr<db::Database> OpenSiteFileCopy(const QString &path, const QString &copyPath,
                                                SiteFileProblem *problem = nullptr,
                                                int timeLimitMs = db::kStatementTimeLimitMs,

@@ -104,14 +104,9 @@ void runOn(sqlite3 *db, const QByteArray &sql)
     }
 }
 
-// The work copy at `path`, when it holds its texts in UTF-16 (as a file
-// another program wrote may), written anew in UTF-8 with every table,
-// row number, value and index as it was: the template, in UTF-8, can be
-// attached only to a file of its own text encoding.  The copy was checked
-// before (no view or trigger, the template's tables with their rules).
-// Each value goes over as the engine holds it, without a conversion
-// other than its text's encoding.
-void rewriteInUtf8(const QString &path)
+} // namespace
+
+void RewriteCopyInUtf8(const QString &path)
 {
     {
         auto file = db::Database::open(path, db::Database::OpenMode::ReadOnly);
@@ -132,7 +127,10 @@ void rewriteInUtf8(const QString &path)
         auto source = db::Database::open(path, db::Database::OpenMode::ReadOnly);
         auto copy = db::Database::create(target);
         sqlite3 *from = source->handle(), *to = copy->handle();
-        runOn(to, "PRAGMA journal_mode = MEMORY; PRAGMA synchronous = OFF");
+        // The rows go over as they are, rules and all: whoever reads the
+        // copy checks them (a row its table's CHECK refuses is the file's
+        // damage, named by that check, not a copy that cannot be written).
+        runOn(to, "PRAGMA journal_mode = MEMORY; PRAGMA synchronous = OFF; PRAGMA ignore_check_constraints = ON");
         runOn(to, QStringLiteral("PRAGMA user_version = %1; PRAGMA application_id = %2")
                       .arg(source->scalar(QStringLiteral("PRAGMA user_version")).toLongLong())
                       .arg(source->scalar(QStringLiteral("PRAGMA application_id")).toLongLong())
@@ -211,6 +209,8 @@ void rewriteInUtf8(const QString &path)
         throw db::DbError(3051, QStringLiteral("Cannot write the copy of '%1'.").arg(path));
     }
 }
+
+namespace {
 
 // A copy of the user's file beside it (so that it can replace the file in one
 // rename); removed when the guard ends unless it was moved into place.
@@ -347,7 +347,7 @@ Outcome runVersionUp(const QString &filePath, int16_t version, bool stampFileInf
             // written anew in the template's encoding.
             if (file->scalar(QStringLiteral("PRAGMA encoding")).toString() != QLatin1String("UTF-8")) {
                 file->close();
-                rewriteInUtf8(work.path());
+                RewriteCopyInUtf8(work.path());
                 file = db::Database::open(work.path());
             }
             // The copy is scratch until it replaces the user's file: the

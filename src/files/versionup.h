@@ -34,6 +34,16 @@ QString TableUnlikeTemplateOrTheOldestForm(const TableColumns &file, const Table
 // above): the file shows the oldest form somewhere.
 bool HoldsTablesOfTheOldestForm(const TableColumns &file, const TableColumns &wanted);
 
+// The private copy at `path` of a user's file, when it holds its texts in
+// UTF-16 (as a file another program wrote may), written anew in UTF-8 with
+// every table, row number, value and index as it was: the template, in
+// UTF-8, and any other database of this tool can be attached only to a
+// file of its own text encoding.  A copy in UTF-8 is left as it is.  The
+// copy was checked before (no view or trigger, the template's tables with
+// their rules).  Each value goes over as the engine holds it, without a
+// conversion other than its text's encoding.  Throws db::DbError.
+void RewriteCopyInUtf8(const QString &path);
+
 // The schema version of the sheets for an exchange's software version
 // (compared as a signed 16-bit number).
 int16_t DbVersionForSource(int16_t sourceVersion);

@@ -292,6 +292,9 @@ void TransferPassCodeAccepted(files::PassCodeForm &form)
     OnLineServices &services = onLineServices();
     using namespace dialogs;
 
+    // Whoever accepted the code, the window's own connection to the file
+    // goes before the file is taken.
+    form.closeFile();
     if (!transferWindowInstalled(st.TransferMode)) {
         // Nothing would work on the file: leave it as it is, closed.
         tellTransferUnavailable();
@@ -320,7 +323,9 @@ void TransferPassCodeAccepted(files::PassCodeForm &form)
         try {
             if (matches)
                 st.ProgramDb = files::OpenSiteFile(st.DbFilePath);
-        } catch (const db::DbError &) {
+        } catch (const db::DbError &e) {
+            // The file is not taken: the user hears why.
+            MsgBox(files::SiteFileErrorText(e), Icon::Critical, Buttons::Ok);
             matches = false;
         }
     }

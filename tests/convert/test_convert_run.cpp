@@ -2,6 +2,8 @@
 // name, the program selection, the same-family copy, the check list, and the
 // refusals and failures of a run.
 #include "support/testsupport.h"
+#include "files/oldersitefile.h"
+#include "files/wayinchanges.h"
 
 #include "convert/convrun.h"
 #include "core/language.h"
@@ -523,6 +525,80 @@ TEST_F(ConvertRun, EachTargetNameIsUsedAsTypedOrRefusedInWords)
         EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("nowhere.qzd"))));
     }
     st->ProgramDb.reset();
+}
+
+} // namespace
+
+namespace {
+
+// A source of the current version as a release writes it (the current form,
+// not this build's template), in UTF-8 and in UTF-16 as another program may
+// write it: each converts with every row of its ports and pass codes in the
+// columns of their names, its bytes as they were and nothing left beside it.
+// The run attaches its private copy of the source to the target, which the
+// engine allows only between files of one text encoding: the copy of a
+// source in UTF-16 is written in UTF-8 first, so that a source holding a
+// row its table's checks refuse is refused as damaged in either encoding,
+// no target left.
+TEST_F(ConvertRun, ACurrentSourceInEitherTextEncodingConvertsWithEveryRow)
+{
+    app::ScopedState st;
+    st->LangDb = db::Database::open(QDir(folder.dbDir()).filePath(QStringLiteral("LangTable.mdb")));
+    st->LangRecordset = st->LangDb->openRecordset(QStringLiteral("SELECT * FROM lang_table"));
+    const QString folderPath = QDir(sites.path()).filePath(QStringLiteral("own"));
+    for (const auto &[utf16, spoiled] : {std::pair{false, false}, {true, false}, {false, true}, {true, true}}) {
+        SCOPED_TRACE(std::string(utf16 ? "UTF-16" : "UTF-8") + (spoiled ? ", a row its checks refuse" : ""));
+        QDir(folderPath).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(folderPath));
+        const QString own = test::MakeCurrentSiteFile(folderPath);
+        ASSERT_FALSE(own.isEmpty());
+        {
+            auto d = db::Database::open(own);
+            d->execute(QStringLiteral("DELETE FROM [724]"));
+            d->execute(QStringLiteral("DELETE FROM [101]"));
+            d->execute(QStringLiteral("INSERT INTO [724] (port_no, device, tenant1_no, tenant2_no) VALUES "
+                                      "(119, 1, NULL, NULL), (130, 1, NULL, '2001'), (200, 1, '201', '')"));
+            d->execute(QStringLiteral("INSERT INTO [101] (port_no, pass_code) VALUES (0, '1234'), (1, NULL)"));
+            if (utf16)
+                test::rewriteInUtf16(*d);
+        }
+        if (spoiled) {
+            auto d = db::Database::open(own);
+            d->execute(QStringLiteral("PRAGMA ignore_check_constraints = 1"));
+            d->execute(QStringLiteral("UPDATE [724] SET tenant1_no = '123456789' WHERE port_no = 119"));
+        }
+        {
+            auto d = db::Database::open(own, db::Database::OpenMode::ReadOnly);
+            ASSERT_EQ(d->scalar(QStringLiteral("PRAGMA encoding")).toString(),
+                      utf16 ? QStringLiteral("UTF-16le") : QStringLiteral("UTF-8"));
+        }
+        const QByteArray before = test::FileBytes(own);
+        resetRun();
+        run.ConvSourcePath = own;
+        const QString target = QDir(sites.path()).filePath(QStringLiteral("b.qzd"));
+        QFile::remove(target);
+        const ConvResult r = RunConversion(run, QStringLiteral("b"), {});
+        EXPECT_EQ(test::FileBytes(own), before);
+        EXPECT_EQ(QDir(folderPath).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("site.qzd")});
+        if (spoiled) {
+            EXPECT_FALSE(r.success);
+            EXPECT_EQ(r.messageId, kTextConvFailed);
+            EXPECT_EQ(r.failures, QStringList{app::GetLangText(32255) + QStringLiteral("\nCHECK constraint failed in 724")})
+                << r.failures.join(u'\n').toStdString();
+            EXPECT_FALSE(QFileInfo::exists(target));
+            continue;
+        }
+        EXPECT_TRUE(r.success) << r.failures.join(u'\n').toStdString();
+        EXPECT_EQ(r.messageId, kTextConverted);
+        ASSERT_TRUE(QFileInfo::exists(target));
+        EXPECT_EQ(rows(target, QStringLiteral("SELECT port_no, device, tenant1_no, tenant2_no FROM [724] "
+                                              "ORDER BY port_no")),
+                  (QVector<QVariantList>{{119, 1, QVariant(), QVariant()},
+                                         {130, 1, QVariant(), QStringLiteral("2001")},
+                                         {200, 1, QStringLiteral("201"), QString()}}));
+        EXPECT_EQ(rows(target, QStringLiteral("SELECT port_no, pass_code FROM [101] ORDER BY port_no")),
+                  (QVector<QVariantList>{{0, QStringLiteral("1234")}, {1, QVariant()}}));
+    }
 }
 
 } // namespace

@@ -12,6 +12,8 @@
 #include "bulkfixture.h"
 
 #include "files/oldersitefile.h"
+#include "files/fileinfo.h"
+#include "files/passcode.h"
 #include "files/sitefiles.h"
 #include "files/wayinchanges.h"
 #include "transfer/comparequeries.h"
@@ -32,6 +34,10 @@ namespace {
 
 class WayInOnLine : public BulkFixture {
 protected:
+    // Whether the pass code is accepted by the window's own OK; else the
+    // form goes straight to the transfer as the code's acceptance.
+    bool byTheWindowsOk = true;
+
     // The messages of `table` in a run of `mode` (1 upload, 2 download).
     QVector<LoadMessage> messagesOf(int mode, const QString &table)
     {
@@ -70,14 +76,34 @@ protected:
             dialogs->answers = {dialogs::Answer::No};   // into an existing file
         dialogs->files.push_back(path);
         // The pass-code window as the tool shows it: a file its check before
-        // the code refuses is not shown a window, the refusal is said.
+        // the code refuses is not shown a window, the refusal is said; else
+        // the file's code is typed and the window's own OK pressed (which
+        // closes the window's connection to the file before the transfer
+        // takes it).
         files::FileWindowHooks hooks = files::fileWindowHooks();
-        hooks.showPassCodeWindow = [](QWidget *) {
+        hooks.showPassCodeWindow = [this](QWidget *) {
             files::PassCodeForm form;
-            if (form.loaded())
-                link::TransferPassCodeAccepted(form);   // the file's code taken as typed right
-            else
+            if (!form.loaded()) {
                 dialogs::MsgBox(form.refusal(), dialogs::Icon::Critical, dialogs::Buttons::Ok);
+                return;
+            }
+            if (!byTheWindowsOk) {
+                // Another caller that takes the code as right, the window's
+                // connection to the file still open.
+                link::TransferPassCodeAccepted(form);
+                return;
+            }
+            QString stored;
+            {
+                auto file = db::Database::open(app::state().DbFilePath, db::Database::OpenMode::ReadOnly);
+                stored = files::ReadFileFacts(*file).storedPassCode;
+            }
+            QString typed;
+            for (const QString &code : {QStringLiteral("ab12"), QStringLiteral("1234")})
+                if (files::PassCodeMatches(code, stored))
+                    typed = code;
+            EXPECT_FALSE(typed.isEmpty()) << "the file's pass code is none the tests write";
+            EXPECT_EQ(form.ok(typed), files::PassCodeForm::Outcome::Accepted);
         };
         files::ScopedFileWindowHooks passCodeWindow(hooks);
         app::mainHooks().LinkCommand(mode == 2 ? 2 : 3);
@@ -89,15 +115,18 @@ protected:
     }
 
     // The rows of `table` in the file, each as the values of the template's
-    // columns read by name, sorted.
-    static QStringList rowsByName(const QString &path, const QString &table)
+    // columns read by name (but those `leftOut`), sorted; with `nullAsEmpty`
+    // a Null reads as empty text.
+    static QStringList rowsByName(const QString &path, const QString &table, const QStringList &leftOut = {},
+                                  bool nullAsEmpty = false)
     {
         QStringList names;
         {
             auto templ = db::Database::open(files::TemplatePath(), db::Database::OpenMode::ReadOnly);
             const std::optional<db::TableDef> def = templ->tableDef(table);
             for (const db::FieldDef &f : def->fields)
-                names << db::Database::quoteName(f.name);
+                if (!leftOut.contains(f.name, Qt::CaseInsensitive))
+                    names << db::Database::quoteName(f.name);
         }
         QStringList out;
         auto file = db::Database::open(path, db::Database::OpenMode::ReadOnly);
@@ -106,7 +135,7 @@ protected:
         for (rs->moveFirst(); !rs->eof(); rs->moveNext()) {
             QStringList cells;
             for (int i = 0; i < rs->fieldCount(); ++i)
-                cells << (rs->value(i).isNull() ? QStringLiteral("\\N") : rs->value(i).toString());
+                cells << (rs->value(i).isNull() && !nullAsEmpty ? QStringLiteral("\\N") : rs->value(i).toString());
             out << cells.join(u'|');
         }
         out.sort();
@@ -118,12 +147,13 @@ protected:
     // what the exchange then holds stores into a new file (the exchange
     // gets its own records back after).  Empty with `refusal` set when the
     // file was not taken.
-    QStringList through(int mode, const QString &path, const QString &table, QString *refusal)
+    QStringList through(int mode, const QString &path, const QString &table, QString *refusal,
+                        const QStringList &leftOut = {}, bool nullAsEmpty = false)
     {
         const QVector<LoadMessage> down = messagesOf(2, table);
         if (mode == 2) {
             *refusal = transferWith(2, path, down);
-            return refusal->isEmpty() ? rowsByName(path, table) : QStringList();
+            return refusal->isEmpty() ? rowsByName(path, table, leftOut, nullAsEmpty) : QStringList();
         }
         QMap<int, QList<QByteArray>> held;
         for (const LoadMessage &m : down)
@@ -137,7 +167,7 @@ protected:
             EXPECT_TRUE(run.finished) << link::RunReport(run).toStdString();
             // The tool is on line with its work database again.
             link::ReopenWorkDb();
-            readBack = rowsByName(fresh, table);
+            readBack = rowsByName(fresh, table, leftOut, nullAsEmpty);
             QFile::remove(fresh);
         }
         for (auto it = held.cbegin(); it != held.cend(); ++it)
@@ -291,14 +321,11 @@ TEST_F(WayInOnLine, EachKindOfChangeIsRefusedNamingItsTableOrMovesEveryFieldByIt
 // taken; a download of 724 stores in it what it stores in a current file,
 // every field under its column's name; an upload sends every row the file
 // holds, read back by a download into a new file; and nothing is left
-// beside the file.
-//
-// Not run yet: the upload refuses these files as not of the exchange's
-// system kind, and a download into the current file in WAL mode reads back
-// no row of 724; both are still to be looked into.
+// beside the file.  The code is typed into the pass-code window and its
+// OK pressed, as the user does.
 class OwnFormOnLine : public WayInOnLine, public ::testing::WithParamInterface<int> {};
 
-TEST_P(OwnFormOnLine, DISABLED_EachVersionsFileIsTakenByTheDownloadAndTheUploadWithEveryRow)
+TEST_P(OwnFormOnLine, EachVersionsFileIsTakenByTheDownloadAndTheUploadWithEveryRow)
 {
     const int version = GetParam();
     const QString name = versionName(version);
@@ -316,8 +343,9 @@ TEST_P(OwnFormOnLine, DISABLED_EachVersionsFileIsTakenByTheDownloadAndTheUploadW
         auto file = db::Database::open(path);
         // The site's row is of the exchange's system kind.
         file->execute(QStringLiteral("UPDATE file_info SET System_id = ? WHERE System_id = 38"), {st->SystemKind});
-        if (wal)
+        if (wal) {
             EXPECT_EQ(file->scalar(QStringLiteral("PRAGMA journal_mode = WAL")).toString(), QStringLiteral("wal"));
+        }
         return path;
     };
     const auto beside = [&](const QString &path) {
@@ -338,21 +366,60 @@ TEST_P(OwnFormOnLine, DISABLED_EachVersionsFileIsTakenByTheDownloadAndTheUploadW
             ASSERT_FALSE(path.isEmpty());
             EXPECT_EQ(through(2, path, table, &refusal), want) << "the download into the file";
             EXPECT_EQ(refusal, QString()) << "the download into the file";
-            st->ProgramDb.reset();
             EXPECT_EQ(beside(path), QStringList());
         }
         {
             const QString path = fresh(version, wal);
             ASSERT_FALSE(path.isEmpty());
-            const QStringList sent = through(1, path, table, &refusal);
+            // Every row the file held (as it holds it once taken) went, each
+            // field the message carries under its column's name: the
+            // device is the exchange's own (the card in the slot), and an
+            // empty station number reads back as empty text.
+            const QStringList leftOut = {QStringLiteral("device")};
+            const QStringList sent = through(1, path, table, &refusal, leftOut, true);
             EXPECT_EQ(refusal, QString()) << "the upload from the file";
-            st->ProgramDb.reset();
-            // Every row the file held (as it holds it once taken) went.
-            for (const QString &row : rowsByName(path, table))
+            EXPECT_FALSE(sent.isEmpty());
+            for (const QString &row : rowsByName(path, table, leftOut, true))
                 EXPECT_TRUE(sent.contains(row)) << "not sent: " << row.toStdString();
             EXPECT_EQ(beside(path), QStringList());
         }
     }
+}
+
+// A file in WAL mode another program closed cleanly, its code accepted by
+// the pass-code window's OK or handed to the transfer by another caller
+// with the window's connection to the file still open: the transfer closes
+// that connection before it takes the file, and the download stores in it
+// what it stores in the file in rollback mode, leaving nothing beside it.
+TEST_F(WayInOnLine, AFileInWalModeIsTakenWhoeverAcceptsItsCode)
+{
+    ASSERT_TRUE(giveTheExchangeAPopulatedSite()) << lastMessage().toStdString();
+    const QString table = QStringLiteral("724");
+    const QString folder = tmp.filePath(QStringLiteral("walcallers"));
+    const auto fresh = [&](bool wal) {
+        QDir(folder).removeRecursively();
+        EXPECT_TRUE(QDir().mkpath(folder));
+        const QString path = MakeCurrentSiteFile(folder);
+        if (wal && !path.isEmpty()) {
+            auto file = db::Database::open(path);
+            EXPECT_EQ(file->scalar(QStringLiteral("PRAGMA journal_mode = WAL")).toString(), QStringLiteral("wal"));
+        }
+        return path;
+    };
+    QString refusal;
+    const QStringList want = through(2, fresh(false), table, &refusal);
+    ASSERT_EQ(refusal, QString());
+    ASSERT_FALSE(want.isEmpty());
+    for (const bool windowsOk : {true, false}) {
+        SCOPED_TRACE(windowsOk ? "the window's OK" : "another caller");
+        byTheWindowsOk = windowsOk;
+        const QString path = fresh(true);
+        ASSERT_FALSE(path.isEmpty());
+        EXPECT_EQ(through(2, path, table, &refusal), want);
+        EXPECT_EQ(refusal, QString());
+        EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("site.qzd")});
+    }
+    byTheWindowsOk = true;
 }
 
 INSTANTIATE_TEST_SUITE_P(Versions, OwnFormOnLine,
