@@ -708,8 +708,9 @@ TEST(SiteLockFile, OnlyAnEmptyLockFileLeftByAKilledToolIsTakenOver)
             EXPECT_EQ(!lock.heldElsewhere, c.taken);
             EXPECT_EQ(bool(lock.lock), c.taken);
         }
-        if (!c.taken)
+        if (!c.taken) {
             EXPECT_EQ(test::FileBytes(LockPathOf(site)), c.bytes);
+        }
     }
 }
 

@@ -296,23 +296,15 @@ void WayInOnLine::runShare(int share, int shares)
     reportWayInCounts(counts, "[ way in  ]", "taken");
 }
 
-TEST_F(WayInOnLine, EachKindOfChangeIsRefusedNamingItsTableOrMovesEveryFieldByItsNameShare1of9) { runShare(0, 9); }
+class WayInOnLineShares : public WayInOnLine, public ::testing::WithParamInterface<int> {};
 
-TEST_F(WayInOnLine, EachKindOfChangeIsRefusedNamingItsTableOrMovesEveryFieldByItsNameShare2of9) { runShare(1, 9); }
+TEST_P(WayInOnLineShares, EachKindOfChangeIsRefusedNamingItsTableOrMovesEveryFieldByItsName)
+{
+    runShare(GetParam(), test::kWayInShares);
+}
 
-TEST_F(WayInOnLine, EachKindOfChangeIsRefusedNamingItsTableOrMovesEveryFieldByItsNameShare3of9) { runShare(2, 9); }
-
-TEST_F(WayInOnLine, EachKindOfChangeIsRefusedNamingItsTableOrMovesEveryFieldByItsNameShare4of9) { runShare(3, 9); }
-
-TEST_F(WayInOnLine, EachKindOfChangeIsRefusedNamingItsTableOrMovesEveryFieldByItsNameShare5of9) { runShare(4, 9); }
-
-TEST_F(WayInOnLine, EachKindOfChangeIsRefusedNamingItsTableOrMovesEveryFieldByItsNameShare6of9) { runShare(5, 9); }
-
-TEST_F(WayInOnLine, EachKindOfChangeIsRefusedNamingItsTableOrMovesEveryFieldByItsNameShare7of9) { runShare(6, 9); }
-
-TEST_F(WayInOnLine, EachKindOfChangeIsRefusedNamingItsTableOrMovesEveryFieldByItsNameShare8of9) { runShare(7, 9); }
-
-TEST_F(WayInOnLine, EachKindOfChangeIsRefusedNamingItsTableOrMovesEveryFieldByItsNameShare9of9) { runShare(8, 9); }
+INSTANTIATE_TEST_SUITE_P(Kinds, WayInOnLineShares, ::testing::Range(0, test::kWayInShares),
+                         test::ShareNames(test::kWayInShares));
 
 // Site files as each release writes them, made from the tables of their
 // version's own form (never a copy of this build's template), through Link
