@@ -492,10 +492,12 @@ void SaveList(RangeContext &ctx, const EntryList &list)
     sheet::kit::StoredRows placed(g);
     int counter = 0;
     for (int r = g.fixedRows(); r < g.rows(); ++r) {
-        // A packed list's row came from the entry of the row it was filled
-        // in, wherever a sort has moved it since.
-        const int filled = g.filledRow(r);
-        const int loadedEntry = list.packed ? (filled >= 0 ? filled : r) - g.fixedRows() : entryOfRow(g, list, r);
+        // A packed list's row stands for the entry a fill would show in the
+        // row its record is found at, wherever a sort or an earlier save of
+        // the open sheet has moved it since; a row that stands for no record
+        // (-1) finds none.
+        const int filled = sheet::kit::RecordRow(g, r);
+        const int loadedEntry = list.packed ? (filled >= 0 ? filled - g.fixedRows() : -1) : entryOfRow(g, list, r);
         const auto it = old.byEntry.constFind(loadedEntry);
         const bool stored = it != old.byEntry.constEnd();
         const bool had = stored && (list.emptyPos < 0 || !Blank(it->value(list.emptyPos)));

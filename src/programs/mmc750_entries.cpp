@@ -769,7 +769,8 @@ void Save759(RangeContext &ctx)
         placed.at(r, n + g.fixedRows());
         // The entry the row was filled from, wherever an earlier save of the
         // open sheet has moved its record since.
-        const int from = (g.filledRow(r) >= 0 ? g.filledRow(r) : r) - g.fixedRows();
+        const int record = sheet::kit::RecordRow(g, r);
+        const int from = record >= 0 ? record - g.fixedRows() : -1;
         const auto it = stored.constFind(from);
         const bool had = it != stored.constEnd();
         // Positions 1-17 from the row's cells, against what the row loaded.

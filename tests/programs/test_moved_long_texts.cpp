@@ -19,6 +19,7 @@
 #include <cstdio>
 #include <iterator>
 #include <map>
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -495,6 +496,59 @@ TEST(MovedLongTextsRefused, AValueTheColumnCannotHoldStopsTheSaveNamingTheRowAnd
         EXPECT_TRUE(shown.contains(app::GetLangText(32340).arg(QLatin1String(s.table)))) << shown.toStdString();
         EXPECT_TRUE(shown.contains(app::GetLangText(32342).arg(2).arg(QLatin1String(s.column))))
             << shown.toStdString();
+    }
+}
+
+// A packed list whose record of entry 2 has a blank text and other fields
+// set (the sheet shows it as an empty row, and its save keeps it), between
+// entries 0 and 4: the first save packs the list to entries 0, 1 and 2;
+// saved again with no fill between, as the user saves, edits and saves
+// again, the table holds exactly what the first save left, and so does a
+// third save.
+TEST(MovedLongTextsSavedAgain, ASecondSaveOfAPackedListStoresWhatTheFirstLeft)
+{
+    const char *const names[] = {"702 texts", "703 texts", "707 codes",  "709 names",
+                                 "710 digits", "714 incoming digits", "730 names", "732 names"};
+    for (const char *name : names) {
+        const Saver &s = *std::find_if(std::begin(kSavers), std::end(kSavers),
+                                       [name](const Saver &c) { return QLatin1String(c.name) == QLatin1String(name); });
+        SCOPED_TRACE(name);
+        SheetSite site{38};
+        LoadSiteText(site, "append 724\nrows\n0|59|200|\\N\n1|59|201|\\N\nend\n");
+        const QString table = QLatin1String(s.table);
+        site.program().execute(QStringLiteral("DELETE FROM [%1]").arg(table));
+        const QString one = s.digits ? QStringLiteral("11") : QStringLiteral("ONE");
+        const QString three = s.digits ? QStringLiteral("33") : QStringLiteral("THREE");
+        for (const auto &[entry, text] : {std::pair{0, one}, std::pair{2, QString()}, std::pair{4, three}}) {
+            QString dbt = QStringLiteral("append %1\nrows\n").arg(table);
+            dbt += QString::fromLatin1(s.row).arg(entry).arg(s.digits ? QStringLiteral("1") : QStringLiteral("S"));
+            LoadSiteText(site, (dbt + QStringLiteral("\nend\n")).toUtf8().constData());
+            site.program().execute(QStringLiteral("UPDATE [%1] SET %2 = ? WHERE %3")
+                                       .arg(table, QLatin1String(s.column), QString::fromLatin1(s.entryKey).arg(entry)),
+                                   {text});
+        }
+        // The blank entry's other whole-number fields set.
+        const auto def = site.program().tableDef(table);
+        ASSERT_TRUE(def.has_value());
+        for (const db::FieldDef &f : def->fields) {
+            const bool key = f.name == QLatin1String("entry_no") || f.name == QLatin1String("tenant_no") ||
+                             f.name == QLatin1String("table_no") || f.name == QLatin1String(s.column);
+            if (!key && f.type != db::FieldType::Text && f.type != db::FieldType::Memo)
+                site.program().execute(QStringLiteral("UPDATE [%1] SET %2 = 1 WHERE %3 AND %2 = 0")
+                                           .arg(table, db::Database::quoteName(f.name),
+                                                QString::fromLatin1(s.entryKey).arg(2)));
+        }
+        programs::SheetSelection sel{s.mmc, 0, s.group};
+        programs::BuildSheet(site.env, sel);
+        ASSERT_TRUE(programs::SaveDataForEachMMC(site.env, sel)) << site.messages().join(u'\n').toStdString();
+        const QStringList first = site.rowsOf(site.program(), table);
+        for (int again = 0; again < 2; ++again) {
+            ASSERT_TRUE(programs::SaveDataForEachMMC(site.env, sel)) << site.messages().join(u'\n').toStdString();
+            QStringList now = site.rowsOf(site.program(), table), was = first;
+            now.sort();
+            was.sort();
+            EXPECT_EQ(now, was) << "save " << again + 2;
+        }
     }
 }
 

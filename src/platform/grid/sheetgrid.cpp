@@ -900,6 +900,7 @@ void SheetGrid::clear(ClearWhere where, ClearWhat what)
 
 void SheetGrid::markFilled()
 {
+    filledMarked_ = true;
     for (int r = 0; r < rows(); ++r) {
         rows_[r].filled = r >= fixedRows_ ? r : -1;
         for (Cell &c : rows_[r].cells)
@@ -923,6 +924,7 @@ void SheetGrid::setFilledRow(int row, int filled)
 {
     checkRow(row);
     rows_[row].filled = filled;
+    filledMarked_ = true;
 }
 
 void SheetGrid::markSaved()
