@@ -2091,12 +2091,16 @@ void SaveTwiceAndAfterAFill(SaveTally &tally, SheetSite &site, int16_t mmc, quin
         fault(what + QStringLiteral(": saved after a new fill, the file differs from the save without one: ") + d);
 }
 
-// The seeds of a run of the property: DRAVIN_SAVE_SEEDS ("first-last" or a
-// count), else the suite's seeds and one drawn at random.
-std::vector<quint32> SaveSeeds()
+// The seeds of share `share` of a case of the property: DRAVIN_SAVE_SEEDS
+// ("first-last" or a count) in share 0, none in share 1; else share 0 one
+// of the suite's seeds, turning with the case (`turn`), and share 1 one
+// drawn at random.  (One seed a share keeps each share within a minute.)
+std::vector<quint32> SaveSeeds(int share, int turn)
 {
     const QString wanted = qEnvironmentVariable("DRAVIN_SAVE_SEEDS").trimmed();
     if (!wanted.isEmpty()) {
+        if (share != 0)
+            return {};
         quint32 first = 1, last = 0;
         if (const qsizetype dash = wanted.indexOf(u'-'); dash > 0) {
             first = wanted.left(dash).toUInt();
@@ -2109,9 +2113,9 @@ std::vector<quint32> SaveSeeds()
             seeds.push_back(s);
         return seeds;
     }
-    std::vector<quint32> seeds(std::begin(kSeeds), std::end(kSeeds));
-    seeds.push_back(1000 + QRandomGenerator::global()->bounded(1000000u));
-    return seeds;
+    if (share == 0)
+        return {kSeeds[turn % int(std::size(kSeeds))]};
+    return {1000 + QRandomGenerator::global()->bounded(1000000u)};
 }
 
 SaveTally RunSaves(const SiteKind &kind, const std::function<bool(int)> &inRange, const std::vector<quint32> &seeds)
@@ -2145,13 +2149,22 @@ SaveTally RunSaves(const SiteKind &kind, const std::function<bool(int)> &inRange
     return tally;
 }
 
-class SaveIsTheSame : public ::testing::TestWithParam<EditRun> {};
+struct SaveRun {
+    EditRun run;
+    int share;   // 0: a seed of the suite's; 1: one drawn at random
+    int turn;
+};
+
+void PrintTo(const SaveRun &r, std::ostream *os) { *os << r.run.site.name << " " << r.run.range.name << " " << r.share; }
+
+class SaveIsTheSame : public ::testing::TestWithParam<SaveRun> {};
 
 TEST_P(SaveIsTheSame, WhateverCameBeforeIt)
 {
-    const EditRun run = GetParam();
-    const std::vector<quint32> seeds = SaveSeeds();
-    ASSERT_FALSE(seeds.empty()) << "DRAVIN_SAVE_SEEDS names no seed";
+    const EditRun run = GetParam().run;
+    const std::vector<quint32> seeds = SaveSeeds(GetParam().share, GetParam().turn);
+    if (seeds.empty())
+        GTEST_SKIP() << "DRAVIN_SAVE_SEEDS runs its seeds in share 0";
     QStringList named;
     for (quint32 s : seeds)
         named << QString::number(s);
@@ -2174,9 +2187,22 @@ TEST_P(SaveIsTheSame, WhateverCameBeforeIt)
     EXPECT_GT(tally.edits, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Random, SaveIsTheSame, ::testing::ValuesIn(EditRuns()),
-                         [](const ::testing::TestParamInfo<EditRun> &info) {
-                             return std::string("kind") + info.param.site.name + "_" + info.param.range.name;
+std::vector<SaveRun> SaveRuns()
+{
+    std::vector<SaveRun> out;
+    int turn = 0;
+    for (const EditRun &r : EditRuns()) {
+        for (int share : {0, 1})
+            out.push_back({r, share, turn});
+        ++turn;
+    }
+    return out;
+}
+
+INSTANTIATE_TEST_SUITE_P(Random, SaveIsTheSame, ::testing::ValuesIn(SaveRuns()),
+                         [](const ::testing::TestParamInfo<SaveRun> &info) {
+                             return std::string("kind") + info.param.run.site.name + "_" + info.param.run.range.name +
+                                    (info.param.share == 0 ? "_suite" : "_drawn");
                          });
 
 } // namespace

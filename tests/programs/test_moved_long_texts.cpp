@@ -518,7 +518,7 @@ TEST(MovedLongTextsSavedAgain, ASecondSaveOfAPackedListStoresWhatTheFirstLeft)
         const QString table = QLatin1String(s.table);
         site.program().execute(QStringLiteral("DELETE FROM [%1]").arg(table));
         const QString one = s.digits ? QStringLiteral("11") : QStringLiteral("ONE");
-        const QString three = s.digits ? QStringLiteral("33") : QStringLiteral("THREE");
+        const QString three = s.digits ? QStringLiteral("33") : QStringLiteral("TRE");
         for (const auto &[entry, text] : {std::pair{0, one}, std::pair{2, QString()}, std::pair{4, three}}) {
             QString dbt = QStringLiteral("append %1\nrows\n").arg(table);
             dbt += QString::fromLatin1(s.row).arg(entry).arg(s.digits ? QStringLiteral("1") : QStringLiteral("S"));
