@@ -289,8 +289,10 @@ public:
     // or a save has told each row where its record is (setFilledRow).  Then
     // a data row without a filled row stands for no record.
     bool rowsStandForRecords() const { return filledMarked_; }
-    // Whether the text of the cell changed since the fill (true for every
-    // cell of a row without a filled row).
+    // Whether the text of the cell changed since the fill or the last save
+    // (true for every cell of a row without a filled row).  A cell whose
+    // text was changed and put back (an edit refused, an undo) shows what
+    // its record gave it and counts as unchanged.
     bool cellChanged(int row, int col) const;
     // A save has stored the sheet: the row's record is now where the fill
     // of row `filled` would find it (-1: the row has no record now).  From
@@ -331,6 +333,7 @@ private:
         std::optional<int32_t> fore;
         CheckState check = CheckState::NoCheckBox;
         bool changed = false;   // its text changed since markFilled()
+        QString held;           // its text at markFilled() or markSaved()
     };
     struct RowData {
         QVector<Cell> cells;
