@@ -152,9 +152,14 @@ void LoadMmc303(RangeContext &ctx)
 }
 
 // The table is rebuilt from the rows whose first number is filled, in row
-// order.  A row that shows nothing keeps the record it stands for when that
-// record shows nothing either (its ports have no station numbers: the sheet
-// never showed it, the user did not clear it).  Records no row stands for
+// order, and from the rows whose first cell nobody changed since the fill:
+// a record whose leading port has no station number shows an empty first
+// cell, and the user did not clear it.  Such a record is kept as it is kept
+// when no row shows it, so that a save finds the same records whether the
+// sheet was filled anew since the last save or not.  A row that shows
+// nothing keeps the record it stands for when that record shows nothing
+// either (its ports have no station numbers: the sheet never showed it, the
+// user did not clear it).  Records no row stands for
 // (more entries than rows) were never shown: they are kept, after the rows.
 // A cell nobody changed since the fill keeps its record's port as stored,
 // even one that shows no station (a port the map does not hold); a filled
@@ -195,6 +200,7 @@ void SaveMmc303(RangeContext &ctx)
             bound.insert(index);
         QVariantList rec;
         bool any = false;
+        bool leadHeld = false;
         for (int k = 0; k < kStations303; ++k) {
             const QString text = g.textMatrix(r, k).trimmed();
             any = any || !text.isEmpty();
@@ -204,6 +210,7 @@ void SaveMmc303(RangeContext &ctx)
             // A cell that still shows its record's station keeps that port:
             // two ports may share a number, and the look-up by number finds
             // only the first of them.
+            leadHeld = leadHeld || (k == 0 && held);
             if (held)
                 rec << *held;
             else if (!text.isEmpty() && from && station303(ctx, from->value(k)).trimmed() == text)
@@ -216,7 +223,7 @@ void SaveMmc303(RangeContext &ctx)
             write(r, *from);
             continue;
         }
-        if (g.textMatrix(r, 0).trimmed().isEmpty()) {
+        if (g.textMatrix(r, 0).trimmed().isEmpty() && !leadHeld) {
             placed.at(r, -1);
             continue;
         }
