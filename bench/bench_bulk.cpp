@@ -247,6 +247,6 @@ void BM_WholeSiteDownload(benchmark::State &state)
     state.counters["pause_ms"] = benchmark::Counter(double(paused), benchmark::Counter::kAvgIterations);
     ratios.report(state, "run_ms", "specified_pause_ms");
 }
-BENCHMARK(BM_WholeSiteDownload)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_WholeSiteDownload)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(bench::Iters(3));
 
 } // namespace

@@ -54,7 +54,7 @@ void BM_BuildEmptyCardMap(benchmark::State &state)
     });
     state.SetItemsProcessed(state.iterations() * 960);
 }
-BENCHMARK(BM_BuildEmptyCardMap)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(300);
+BENCHMARK(BM_BuildEmptyCardMap)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(bench::Iters(300));
 
 void BM_BuildCompleteCardMap(benchmark::State &state)
 {
@@ -62,7 +62,7 @@ void BM_BuildCompleteCardMap(benchmark::State &state)
     bench::RunSpread(state, [] { return bench::NsOf([] { programs::BuildCardMap(34); }); });
     state.SetItemsProcessed(state.iterations() * 960);
 }
-BENCHMARK(BM_BuildCompleteCardMap)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1500);
+BENCHMARK(BM_BuildCompleteCardMap)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(bench::Iters(1500));
 
 void BM_SaveCardMap(benchmark::State &state)
 {
@@ -77,6 +77,6 @@ void BM_SaveCardMap(benchmark::State &state)
     });
     state.SetItemsProcessed(state.iterations() * 600);
 }
-BENCHMARK(BM_SaveCardMap)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(350);
+BENCHMARK(BM_SaveCardMap)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(bench::Iters(350));
 
 } // namespace

@@ -162,7 +162,7 @@ BENCHMARK(BM_Conversion)
     ->Args({5, 37, 250})
     ->Args({5, 37, 500})
     ->Args({5, 37, 1000})
-    ->Iterations(1)
+    ->Iterations(bench::Iters(1))
     ->Unit(benchmark::kMillisecond);
 
 } // namespace

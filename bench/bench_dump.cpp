@@ -87,6 +87,6 @@ void BM_DumpFreshlyOpenedSite(benchmark::State &state)
         QFile::copy(out, QString::fromLocal8Bit(keep));
     }
 }
-BENCHMARK(BM_DumpFreshlyOpenedSite)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(7);
+BENCHMARK(BM_DumpFreshlyOpenedSite)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(bench::Iters(7));
 
 } // namespace

@@ -6,10 +6,11 @@
 //
 // The open checks of File > Open on a populated site of 1000 ports (the first
 // checks every row against its table's constraints, the pass-code window's
-// finds the file unchanged), paired with the same guards and the engine's
-// own check of the file (its structure and every row against its table's
-// constraints) on a read-write connection: the pair's ratio is what the
-// open adds to the engine's check.
+// finds the file unchanged), paired with the same guards twice and the
+// engine's own check of the file once (its structure and every row against
+// its table's constraints) on a read-write connection: the least the two
+// checks of a changed file need, so the pair's ratio is what the open adds
+// to it.
 #include "core/startup.h"
 #include "core/state.h"
 #include "files/newfile.h"
@@ -66,7 +67,7 @@ void BM_FileNew(benchmark::State &state)
         });
     });
 }
-BENCHMARK(BM_FileNew)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(11);
+BENCHMARK(BM_FileNew)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(bench::Iters(11));
 
 void BM_PassCodeCheck(benchmark::State &state)
 {
@@ -75,7 +76,7 @@ void BM_PassCodeCheck(benchmark::State &state)
         return bench::NsOf([&] { benchmark::DoNotOptimize(files::PassCodeMatches(QStringLiteral("ab13"), stored)); });
     });
 }
-BENCHMARK(BM_PassCodeCheck)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(21);
+BENCHMARK(BM_PassCodeCheck)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(bench::Iters(21));
 
 void BM_OpenCheck(benchmark::State &state)
 {
@@ -112,8 +113,10 @@ void BM_OpenCheck(benchmark::State &state)
         }
         return total;
     };
-    // The same guards twice, with the engine's check on a read-write
-    // connection (a read-only one leaves the constraints unchecked).
+    // The least the two checks need: the same guards twice, and the
+    // engine's check of the changed file once, on a read-write connection
+    // (a read-only one leaves the constraints unchecked); the file is
+    // unchanged by the second check, which only looks for SQL of its own.
     const auto engineCheck = [&] {
         change();
         return bench::NsOf([&] {
@@ -124,7 +127,8 @@ void BM_OpenCheck(benchmark::State &state)
                     throw std::runtime_error("the site could not be recovered");
                 auto db = db::Database::open(path);
                 db::LimitStatementTime(*db);
-                if (!db->integrityOk(true) || !db::TablesWithTriggers(*db).isEmpty() || !db::ViewsOf(*db).isEmpty())
+                if ((i == 0 && !db->integrityOk(true)) || !db::TablesWithTriggers(*db).isEmpty()
+                    || !db::ViewsOf(*db).isEmpty())
                     throw std::runtime_error("the site was refused");
             }
         });
@@ -133,6 +137,6 @@ void BM_OpenCheck(benchmark::State &state)
     state.counters["first_check_ms"] = bench::Median(first);
     state.counters["second_check_ms"] = bench::Median(second);
 }
-BENCHMARK(BM_OpenCheck)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(21);
+BENCHMARK(BM_OpenCheck)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(bench::Iters(21));
 
 } // namespace

@@ -126,13 +126,18 @@ void BM_ProgramFileUpload(benchmark::State &state)
     files.stop();
     app::CloseSharedDatabases();
 }
+// The sizes: in a run of each benchmark once, the two smallest (the
+// largest take minutes whatever the iterations).
+void UploadSizes(benchmark::internal::Benchmark *b)
+{
+    b->Arg(64 * 1024)->Arg(100 * 1000 * 1000);
+    if (!bench::RunOnce())
+        b->Arg(qint64(1) << 30)->Arg(fileupload::kLargestProgramFile);
+}
 BENCHMARK(BM_ProgramFileUpload)
-    ->Arg(64 * 1024)
-    ->Arg(100 * 1000 * 1000)
-    ->Arg(qint64(1) << 30)
-    ->Arg(fileupload::kLargestProgramFile)
+    ->Apply(UploadSizes)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
-    ->Iterations(1);
+    ->Iterations(bench::Iters(1));
 
 } // namespace

@@ -306,4 +306,4 @@ void BM_ImportInto104(benchmark::State &state)
 
 } // namespace
 
-BENCHMARK(BM_ImportInto104)->Arg(250)->Arg(500)->Arg(1000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(40);
+BENCHMARK(BM_ImportInto104)->Arg(250)->Arg(500)->Arg(1000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(bench::Iters(40));

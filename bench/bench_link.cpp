@@ -147,7 +147,7 @@ void BM_DownloadLargeTable(benchmark::State &state)
     state.counters["pause_ms"] = benchmark::Counter(double(paused), benchmark::Counter::kAvgIterations);
     ratios.report(state, "run_ms", "specified_pause_ms");
 }
-BENCHMARK(BM_DownloadLargeTable)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_DownloadLargeTable)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(bench::Iters(5));
 
 void BM_DownloadLargeTablePausesSkipped(benchmark::State &state)
 {
@@ -166,6 +166,6 @@ void BM_DownloadLargeTablePausesSkipped(benchmark::State &state)
     state.counters["virtual_ms"] = benchmark::Counter(double(virtualMs), benchmark::Counter::kAvgIterations);
     bench::ReportSpread(state, "run_ms", runMs);
 }
-BENCHMARK(BM_DownloadLargeTablePausesSkipped)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_DownloadLargeTablePausesSkipped)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(bench::Iters(5));
 
 } // namespace

@@ -60,14 +60,19 @@ void BM_WrapCellWithoutBlanks(benchmark::State &state) { Wrap(state, false); }
 double Min(const std::vector<double> &v) { return bench::SpreadOf(v).min; }
 double Max(const std::vector<double> &v) { return bench::SpreadOf(v).max; }
 
-// Sizes 16,000 to 256,000, each run five times, reported as aggregates.
+// Sizes 16,000 to 256,000, each run five times, reported as aggregates (in
+// a run of each once, one iteration of each size).
 void Sizes(benchmark::internal::Benchmark *b)
 {
     b->RangeMultiplier(2)
         ->Range(16000, 256000)
         ->Unit(benchmark::kMillisecond)
-        ->Complexity(benchmark::oN)
-        ->MinTime(0.1)
+        ->Complexity(benchmark::oN);
+    if (bench::RunOnce()) {
+        b->Iterations(1);
+        return;
+    }
+    b->MinTime(0.1)
         ->Repetitions(5)
         ->ReportAggregatesOnly(true)
         ->ComputeStatistics("min", Min)

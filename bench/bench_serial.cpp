@@ -102,9 +102,9 @@ void runDownload(benchmark::State &state, uint8_t linkKind)
 }
 
 void BM_DownloadOverSerialCable(benchmark::State &state) { runDownload(state, 0); }
-BENCHMARK(BM_DownloadOverSerialCable)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(7);
+BENCHMARK(BM_DownloadOverSerialCable)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(bench::Iters(7));
 
 void BM_DownloadOverLan(benchmark::State &state) { runDownload(state, 2); }
-BENCHMARK(BM_DownloadOverLan)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(7);
+BENCHMARK(BM_DownloadOverLan)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(bench::Iters(7));
 
 } // namespace

@@ -132,7 +132,7 @@ void BM_Fill300(benchmark::State &state)
     pairs.report(state, "fill_ms", "raw_read_ms");
     state.counters["x_raw"] = pairs.median();
 }
-BENCHMARK(BM_Fill300)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(800);
+BENCHMARK(BM_Fill300)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(bench::Iters(800));
 
 // Each pass changes one cell, outside its time, so that the save writes.
 void BM_Save300(benchmark::State &state)
@@ -154,6 +154,6 @@ void BM_Save300(benchmark::State &state)
     pairs.report(state, "save_ms", "raw_write_ms");
     state.counters["x_raw"] = pairs.median();
 }
-BENCHMARK(BM_Save300)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(250);
+BENCHMARK(BM_Save300)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(bench::Iters(250));
 
 } // namespace

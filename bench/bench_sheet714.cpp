@@ -118,7 +118,7 @@ void BM_Fill714(benchmark::State &state)
     pairs.report(state, "fill_ms", "raw_read_ms");
     state.counters["x_raw"] = pairs.median();
 }
-BENCHMARK(BM_Fill714)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(600);
+BENCHMARK(BM_Fill714)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(bench::Iters(600));
 
 void BM_Save714(benchmark::State &state)
 {
@@ -149,6 +149,6 @@ void BM_Save714(benchmark::State &state)
     pairs.report(state, "save_ms", "raw_write_ms");
     state.counters["x_raw"] = pairs.median();
 }
-BENCHMARK(BM_Save714)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(200);
+BENCHMARK(BM_Save714)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(bench::Iters(200));
 
 } // namespace

@@ -165,6 +165,32 @@ private:
     std::vector<std::pair<std::string, std::string>> stations_;
 };
 
+// The floor of a save that changed one station number: that number
+// written straight through SQLite, one UPDATE in one transaction, committed
+// to disk as the save commits it.
+class RawChange {
+public:
+    explicit RawChange(const QString &path) : db_(path) {}
+
+    void operator()(int port, const QString &tenant1No)
+    {
+        const std::string text = tenant1No.toStdString();
+        sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+        sqlite3_stmt *st = nullptr;
+        sqlite3_prepare_v2(db_, "UPDATE \"724\" SET tenant1_no = ? WHERE port_no = ?", -1, &st, nullptr);
+        sqlite3_bind_text(st, 1, text.data(), int(text.size()), SQLITE_STATIC);
+        sqlite3_bind_int(st, 2, port);
+        if (sqlite3_step(st) != SQLITE_DONE || sqlite3_changes(db_) != 1)
+            throw std::runtime_error(sqlite3_errmsg(db_));
+        sqlite3_finalize(st);
+        if (sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
+            throw std::runtime_error(sqlite3_errmsg(db_));
+    }
+
+private:
+    bench::RawDb db_;
+};
+
 // The selector set-up (the port map read from table 724) and the fill of
 // every port group in turn: each port of the map becomes a row once.
 void BM_Fill724AllGroups(benchmark::State &state)
@@ -178,7 +204,7 @@ void BM_Fill724AllGroups(benchmark::State &state)
     state.SetItemsProcessed(state.iterations() * rowsPerPass);
     pairs.report(state, "fill_ms", "raw_read_ms");
 }
-BENCHMARK(BM_Fill724AllGroups)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(4000);
+BENCHMARK(BM_Fill724AllGroups)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(bench::Iters(4000));
 
 // The fill as the user meets it after a change of the file: `change` runs
 // untimed before each fill (another change in every iteration), then the
@@ -216,7 +242,7 @@ void BM_Fill724AfterSave(benchmark::State &state)
             throw std::runtime_error("save failed");
     });
 }
-BENCHMARK(BM_Fill724AfterSave)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1200);
+BENCHMARK(BM_Fill724AfterSave)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(bench::Iters(1200));
 
 // After the save of another sheet: a port name of table 104 written through
 // the save runner every sheet's save takes.
@@ -232,7 +258,7 @@ void BM_Fill724AfterOtherSave(benchmark::State &state)
             throw std::runtime_error("save failed");
     });
 }
-BENCHMARK(BM_Fill724AfterOtherSave)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1200);
+BENCHMARK(BM_Fill724AfterOtherSave)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(bench::Iters(1200));
 
 // After another program's commit to the file (a port name of table 104).
 void BM_Fill724AfterOtherCommit(benchmark::State &state)
@@ -245,19 +271,23 @@ void BM_Fill724AfterOtherCommit(benchmark::State &state)
             throw std::runtime_error(sqlite3_errmsg(other));
     });
 }
-BENCHMARK(BM_Fill724AfterOtherCommit)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1200);
+BENCHMARK(BM_Fill724AfterOtherCommit)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(bench::Iters(1200));
 
 // The save and the fill after it, as one: every port of the map written
 // back (one station number changed) and every group filled again, timed
-// against the raw write and the raw read of the floor's own file.
+// against the least the same work needs on the floor's own file: the one
+// changed number written and committed, and the raw read.
 void BM_Save724ThenFill(benchmark::State &state)
 {
     Site &s = site();
     sheet::SheetSelection sel{724, 0, 0};
     sheet::SetGroupCombo(s.env, sel);
-    RawWrite rawWrite(s.floorPath(), s.env.portMap);
+    RawChange rawChange(s.floorPath());
     RawRead rawRead(s.floorPath());
+    // Each side changes the same station number in every round of its own
+    // (another value each time), so that each commits a real change.
     int64_t round = 0;
+    int64_t floorRound = 0;
     auto saveAndFill = [&] {
         s.env.portMap[0].tenant1No = QString::number(3000 + (++round % 2));
         if (!programs::SaveDataForEachMMC(s.env, sel))
@@ -265,7 +295,7 @@ void BM_Save724ThenFill(benchmark::State &state)
         s.fillAllGroups();
     };
     auto rawBoth = [&] {
-        rawWrite();
+        rawChange(0, QString::number(3000 + (++floorRound % 2)));
         rawRead();
     };
     const bench::PairedRatios pairs =
@@ -273,7 +303,7 @@ void BM_Save724ThenFill(benchmark::State &state)
     state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(s.env.portMap.size()));
     pairs.report(state, "save_fill_ms", "raw_write_read_ms");
 }
-BENCHMARK(BM_Save724ThenFill)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1200);
+BENCHMARK(BM_Save724ThenFill)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(bench::Iters(1200));
 
 // The shared index of table 724 built from the file, as each sheet that
 // lists stations builds it once after every change of the file, against
@@ -292,7 +322,7 @@ void BM_StationIndexBuild(benchmark::State &state)
     state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(s.env.portMap.size()));
     pairs.report(state, "build_ms", "raw_read_ms");
 }
-BENCHMARK(BM_StationIndexBuild)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(4000);
+BENCHMARK(BM_StationIndexBuild)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(bench::Iters(4000));
 
 // The save: every port of the map written back in one transaction, against
 // the raw write of the floor's own file.
@@ -311,6 +341,6 @@ void BM_Save724(benchmark::State &state)
     state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(s.env.portMap.size()));
     pairs.report(state, "save_ms", "raw_write_ms");
 }
-BENCHMARK(BM_Save724)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1200);
+BENCHMARK(BM_Save724)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(bench::Iters(1200));
 
 } // namespace

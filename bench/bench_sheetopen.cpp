@@ -465,7 +465,7 @@ void BM_OpenEverySheet(benchmark::State &state)
     bench::ReportSpread(state, "cpu_ratio", cpuMedians);
     bench::ReportSpread(state, "statements", statements);
 }
-BENCHMARK(BM_OpenEverySheet)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_OpenEverySheet)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(bench::Iters(1));
 
 // Arguments: the bytes of the long station number, whether every port has
 // one (1) or port 3 only (0), and whether another sheet is saved before
@@ -527,6 +527,6 @@ BENCHMARK(BM_OpenEverySheetHugeStation)
     ->Args({100 << 10, 1, 1})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
-    ->Iterations(1);
+    ->Iterations(bench::Iters(1));
 
 } // namespace

@@ -108,6 +108,6 @@ void BM_StartUpToMainWindow(benchmark::State &state)
     state.counters["wait_ms"] = bench::Median(waits);
     state.counters["main_window_ms"] = bench::Median(mainWindow);
 }
-BENCHMARK(BM_StartUpToMainWindow)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(7);
+BENCHMARK(BM_StartUpToMainWindow)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(bench::Iters(7));
 
 } // namespace

@@ -103,6 +103,6 @@ void BM_StoreReply300(benchmark::State &state)
     state.SetItemsProcessed(state.iterations() * kRecords);
     pairs.report(state, "store_ms", "raw_insert_ms");
 }
-BENCHMARK(BM_StoreReply300)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(50);
+BENCHMARK(BM_StoreReply300)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(bench::Iters(50));
 
 } // namespace

@@ -159,6 +159,6 @@ void BM_VersionUpFromOldestSchema(benchmark::State &bench)
     system::setProgramFolder(QString());
 }
 
-BENCHMARK(BM_VersionUpFromOldestSchema)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(7);
+BENCHMARK(BM_VersionUpFromOldestSchema)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(bench::Iters(7));
 
 } // namespace

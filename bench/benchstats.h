@@ -14,11 +14,20 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <string>
 #include <utility>
 #include <vector>
 
 namespace dravin::bench {
+
+// True when each benchmark runs once, its shortest run (DRAVIN_BENCH_ONCE
+// set): the test suite runs every benchmark that way, so that a benchmark
+// that no longer goes through to its end fails the suite.
+inline bool RunOnce() { return std::getenv("DRAVIN_BENCH_ONCE") != nullptr; }
+
+// The iterations a benchmark runs: `n`, or one in a run of each once.
+inline int Iters(int n) { return RunOnce() ? 1 : n; }
 
 struct Spread {
     double min = 0, median = 0, max = 0;

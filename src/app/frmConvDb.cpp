@@ -4,6 +4,7 @@
 #include "core/language.h"
 #include "core/state.h"
 #include "files/sitefiles.h"
+#include "files/writetarget.h"
 #include "platform/dialogs/dialogs.h"
 #include "print/windows/frmReport.h"
 #include "widgets/titlewidth.h"
@@ -319,8 +320,13 @@ void frmConvDb::cmdStart_Click()
         // The question names the file it would replace, folder and name.
         const QString target =
             convert::ConvTargetPath(QFileInfo(choices_.SourceFile()).absolutePath(), txtName->text());
+        // What it is, when a site file or a link (which is replaced, not
+        // the file it leads to).
+        QString notes = files::ReplacedFileNotes(target);
+        if (!notes.isEmpty())
+            notes.prepend(u'\n');
         const bool yes = dialogs::MsgBox(GetLangText(convert::kTextTargetExists1) + u'\n'
-                                             + QDir::toNativeSeparators(target) + QStringLiteral("\r\n")
+                                             + QDir::toNativeSeparators(target) + notes + QStringLiteral("\r\n")
                                              + GetLangText(convert::kTextTargetExists2),
                                          dialogs::Icon::Question, dialogs::Buttons::YesNo, {}, {}, this)
                          == dialogs::Answer::Yes;

@@ -288,7 +288,8 @@ void frmLink::reject()
 
 frmModem::frmModem(QWidget *parent) : QDialog(parent)
 {
-    setWindowTitle(QStringLiteral("MODEM Test"));
+    // The title is the menu entry's text, in the language in force.
+    setWindowTitle(text(42).remove(u'&').trimmed());
     setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
     txtRemote = new QLineEdit(this);
     lstResult = new QListWidget(this);

@@ -17,6 +17,7 @@
 #include "app/frmSelectItem.h"
 #include "files/newfile.h"
 #include "files/sitefiles.h"
+#include "files/writetarget.h"
 #include "link/online.h"
 #include "platform/dialogs/dialogs.h"
 #include "sheetwindow/opener.h"
@@ -31,6 +32,10 @@ void InstallWindows()
     sheet::InstallEditWindows();
     // Help pages show in the tool's own help window.
     SetHelpOpener([](const QUrl &page) { return ShowHelpPage(page); });
+
+    // Save PDF, below the site files' layer, asks their check before it
+    // writes a file the user named.
+    files::InstallWriteTargetCheck();
 
     files::FileWindowHooks &file = files::fileWindowHooks();
     file.showNewFileWindow = [](QWidget *parent) {

@@ -171,25 +171,22 @@ int16_t ConvChoices::Accept(const QString &typed)
         return refuse(app::DbErrorText(e));
     }
 
-    // An older source is brought up to date on the copy, which the run
-    // then reads; a current one is read again (copied and checked anew) when
-    // the run starts.
-    QString work = path;
-    if (version < 375) {
-        file.reset();
-        if (!versionUp || !versionUp(copy, version))
-            return kTextSourceNotUpdated;
-        // The copy is the tool's own from here on.
-        try {
-            file = db::Database::open(copy, db::Database::OpenMode::ReadOnly);
-        } catch (const db::DbError &) {
-            return kTextSourceNotUpdated;
-        }
-        work = copy;
+    // The copy is taken into use as File > Open takes a file, whatever its
+    // version (an older one brought up to date, a current or later one
+    // checked against the template), and the run reads that copy: a file
+    // put at the user's path after the pass code is never converted.
+    file.reset();
+    if (!versionUp || !versionUp(copy, version))
+        return kTextSourceNotUpdated;
+    // The copy is the tool's own from here on.
+    try {
+        file = db::Database::open(copy, db::Database::OpenMode::ReadOnly);
+    } catch (const db::DbError &) {
+        return kTextSourceNotUpdated;
     }
     accepted_ = path;
-    work_ = work;
-    copyDir_ = work == path ? nullptr : std::move(copyDir);
+    work_ = copy;
+    copyDir_ = std::move(copyDir);
     pending_.clear();
     sourceKind_ = int16_t(kind);
     country_ = int16_t(row[4].toInt());

@@ -34,8 +34,10 @@ public:
 
     // OK with a typed pass code: 0 when the source was accepted, else the
     // text id of the message.  Cancel keeps the source accepted before.
-    // `versionUp` brings a copy of an older file to the current schema (the
-    // real one is files::BringUpOpenFile; tests put in their own).
+    // `versionUp` takes the checked copy of the source into use, whatever
+    // its version, as File > Open takes a file (the real one is
+    // files::BringUpOpenFile; tests put in their own); the run reads that
+    // copy.
     // A source the file guards or the conversion refuse gives
     // kTextSourceRefused, and RefusalText() says why.
     int16_t Accept(const QString &typed);
@@ -88,7 +90,7 @@ private:
     QString pending_;
     QString refusal_;
     QString accepted_;       // the file the user chose and whose pass code was accepted
-    QString work_;           // the file the run reads: accepted_, or its brought-up copy
+    QString work_;           // the file the run reads: the copy of accepted_ taken into use
     std::unique_ptr<QTemporaryDir> copyDir_;
     int16_t sourceKind_ = 0;
     int16_t country_ = 0;

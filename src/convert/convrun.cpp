@@ -7,6 +7,7 @@
 #include "platform/db/safety.h"
 #include "files/siteguard.h"
 #include "files/sitefiles.h"
+#include "files/writetarget.h"
 #include "platform/system/filename.h"
 
 #include <QDir>
@@ -522,14 +523,18 @@ ConvResult RunConversion(ConvRun &run, const QString &targetName, const std::fun
         result.detail = app::FileNameProblemText(problem);
         return result;
     }
-    // Nor under a name kept for a file beside a site file, or beside such a
-    // name holding a file that is not the tool's nor the engine's.
-    if (const QString refusal = files::CompanionRefusal(target); !refusal.isEmpty()) {
+    // Nor where the one check of a file the user names for writing refuses
+    // it: the open site file or a file kept beside it under any name or
+    // link, a name kept for a file beside a site file or beside which such
+    // a name holds a file that is not the tool's nor the engine's, a folder
+    // this user may not write.
+    if (const QString refusal = files::WriteTargetRefusal(target, files::WriteTargetKind::SiteFile);
+        !refusal.isEmpty()) {
         result.messageId = kTextTargetRefused;
         result.detail = refusal;
         return result;
     }
-    if (QFileInfo::exists(target) && !(confirmReplace && confirmReplace()))
+    if (!files::ReplaceQuestion(target).isEmpty() && !(confirmReplace && confirmReplace()))
         return result;
 
     // The target is built beside its final place and takes the name only

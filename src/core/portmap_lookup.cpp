@@ -1,4 +1,5 @@
 #include "core/portmap_lookup.h"
+#include "core/declaredcolumns.h"
 
 #include "core/state.h"
 #include "platform/db/database.h"
@@ -17,7 +18,11 @@ constexpr int kTenant1Field = 2;
 constexpr int kTenant2Field = 3;
 constexpr int kNoDevice = 255;
 
-const QString kByPort = QStringLiteral("SELECT * FROM 724 WHERE port_no = ?");
+// The fields are taken by position: each from the column of its name.
+QString byPort(db::Database &program)
+{
+    return DeclaredSelect(program, QStringLiteral("724")) + QStringLiteral(" WHERE port_no = ?");
+}
 
 db::Database &programDb()
 {
@@ -36,8 +41,8 @@ QString stationText(const QVariant &value)
 // The first row of 724 for a port, or nullptr when the port is not in the map.
 std::unique_ptr<db::Recordset> openPort(int16_t port)
 {
-    state().SqlText = kByPort;
-    auto rs = programDb().openRecordset(kByPort, {port});
+    state().SqlText = byPort(programDb());
+    auto rs = programDb().openRecordset(state().SqlText, {port});
     if (rs->eof())
         return nullptr;
     rs->moveFirst();
@@ -102,7 +107,7 @@ int16_t GetPortOfTenantNo(const QString &number, const QString &tenant)
     else
         return NoPort;
     try {
-        const QString sql = QStringLiteral("SELECT * FROM 724 WHERE %1 = ?").arg(column);
+        const QString sql = DeclaredSelect(programDb(), QStringLiteral("724")) + QStringLiteral(" WHERE %1 = ?").arg(column);
         state().SqlText = sql;
         const auto rs = programDb().openRecordset(sql, {number});
         if (rs->eof())

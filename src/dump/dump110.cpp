@@ -1,5 +1,6 @@
 // Dump of programs 110-119 and the sub-programs 1101 and 1151.
 #include "dump/frame.h"
+#include "core/declaredcolumns.h"
 
 #include "core/state.h"
 
@@ -46,7 +47,7 @@ class Messages {
 public:
     explicit Messages(Frame &f) : f_(f)
     {
-        auto rs = f.ctx.program.openRecordset(QStringLiteral("SELECT * FROM 715"));
+        auto rs = f.ctx.program.openRecordset(app::DeclaredSelect(f.ctx.program, QStringLiteral("715")));
         for (int i = 0; i < rs->recordCount(); ++i) {
             rs->moveTo(i);
             if (StoredNumber(rs->value(QStringLiteral("tenant_no"))) != 0)

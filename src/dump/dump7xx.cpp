@@ -1,10 +1,12 @@
 #include "dump/dump7xx.h"
+#include "core/declaredcolumns.h"
 
 namespace dravin::dump::x7 {
 
 std::unique_ptr<db::Recordset> Query(Frame &f, const QString &sql, const QVariantList &params)
 {
-    auto rs = f.ctx.program.openRecordset(sql, params);
+    // The writers take the fields by position: each from the column of its name.
+    auto rs = f.ctx.program.openRecordset(app::DeclaredColumnsIn(f.ctx.program, sql), params);
     if (rs->recordCount() > 0)
         rs->moveFirst();
     return rs;

@@ -2,13 +2,15 @@
 #include "dump/dump7xx.h"
 #include "dump/dump8xx.h"
 
+#include "core/declaredcolumns.h"
 #include "core/filenames.h"
 #include "core/language.h"
 #include "core/state.h"
+#include "files/writetarget.h"
+#include "platform/system/replacefile.h"
 
 #include <QDateTime>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStringConverter>
 
 namespace dravin::dump {
@@ -127,7 +129,9 @@ struct Run {
     std::unique_ptr<db::ReadTransaction> readTexts;
     std::unique_ptr<NoKeptResults> noKeepingProgram;
     std::unique_ptr<NoKeptResults> noKeepingLayout;
-    std::unique_ptr<QSaveFile> file;
+    // Written beside the name typed and renamed onto it when whole: a
+    // link under that name is replaced, never written through.
+    std::unique_ptr<system::ReplacingFile> file;
     std::unique_ptr<DumpContext> ctx;
 };
 std::unique_ptr<Run> g_run;
@@ -163,7 +167,8 @@ QString FileInfoHeader(db::Database &program, const QDateTime &now)
 {
     QString values[4];
     try {
-        auto info = program.openRecordset(QStringLiteral("SELECT * FROM file_info WHERE use <> 0"));
+        auto info = program.openRecordset(app::DeclaredSelect(program, QStringLiteral("file_info"))
+                                          + QStringLiteral(" WHERE use <> 0"));
         if (info->recordCount() > 0) {
             info->moveFirst();
             values[0] = FieldText(*info, 7);
@@ -195,7 +200,9 @@ QString ProgramBlock(DumpContext &ctx, int16_t mmc, const QString &name, bool *f
         if (!ctx.program.tableExists(table)) {
             block += app::GetLangText(kTextNoTable) + kCrLf;
         } else {
-            auto rows = ctx.program.openRecordset(QStringLiteral("SELECT * FROM ") + table);
+            // The writers take the fields by position: each is read from
+            // the column of its name, in the order the table is declared.
+            auto rows = ctx.program.openRecordset(app::DeclaredSelect(ctx.program, table));
             if (rows->recordCount() == 0) {
                 block += app::GetLangText(kTextNoRow);
             } else if (Writer w = WriterFor(mmc)) {
@@ -229,13 +236,16 @@ bool OpenPrintFile(const QString &path, QString *error)
             *error = QStringLiteral("no program database is open");
         return false;
     }
-    if (const auto problem = system::CheckFileName(path, true); problem != system::FileNameProblem::None) {
+    // Whatever asked for the name, nothing is written where the one check
+    // of a file the user names refuses it (the open site file under any
+    // name, a folder, a pipe, ...).
+    if (const QString refusal = files::WriteTargetRefusal(path); !refusal.isEmpty()) {
         if (error)
-            *error = app::FileNameProblemText(problem);
+            *error = refusal;
         return false;
     }
     auto run = std::make_unique<Run>();
-    run->file = std::make_unique<QSaveFile>(path);
+    run->file = std::make_unique<system::ReplacingFile>(path);
     if (!run->file->open(QIODevice::WriteOnly)) {
         if (error)
             *error = run->file->errorString();

@@ -1,4 +1,5 @@
 #include "dump/frame.h"
+#include "core/declaredcolumns.h"
 
 #include "core/language.h"
 #include "core/state.h"
@@ -52,7 +53,7 @@ const DumpContext::PortEntry *DumpContext::portEntry(StoredNumber port)
         return nullptr;
     if (!storedPorts_) {
         auto ports = std::make_unique<QHash<qint64, PortEntry>>();
-        auto rs = program.openRecordset(QStringLiteral("SELECT * FROM \"724\""));
+        auto rs = program.openRecordset(app::DeclaredSelect(program, QStringLiteral("724")));
         ports->reserve(rs->recordCount());
         // A blank station shows as none; one with text keeps its blanks.
         auto shown = [](const QVariant &value) {

@@ -1,4 +1,5 @@
 #include "dump/layouts.h"
+#include "core/declaredcolumns.h"
 
 namespace dravin::dump {
 
@@ -76,7 +77,8 @@ QString ClockPiece(const QVariant &value)
 
 std::unique_ptr<db::Recordset> ProgramQuery(Frame &f, const QString &sql, const QVariantList &params)
 {
-    return f.ctx.program.openRecordset(sql, params);
+    // The writers take the fields by position: each from the column of its name.
+    return f.ctx.program.openRecordset(app::DeclaredColumnsIn(f.ctx.program, sql), params);
 }
 
 } // namespace dravin::dump

@@ -181,10 +181,13 @@ PassCodeForm::Outcome PassCodeForm::ok(const QString &typed)
             return Outcome::Accepted;
         break;
     case Situation::OffLine: {
+        // The window's own connection to the file it checked is closed
+        // first: held open, it would be taken for another program's (a file
+        // in WAL mode keeps its log open while a connection reads it).
+        candidate_.reset();
         std::unique_ptr<db::Database> file;
         try {
             file = OpenSiteFile(st.DbFilePath);
-            candidate_.reset();
         } catch (const db::DbError &e) {
             candidate_.reset();
             MsgBox(SiteFileErrorText(e), Icon::Critical, Buttons::Ok);

@@ -8,6 +8,7 @@
 #include "files/fileinfo.h"
 #include "files/newfile.h"
 #include "files/siteguard.h"
+#include "files/writetarget.h"
 #include "platform/db/safety.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/system/paths.h"
@@ -271,31 +272,33 @@ void SelectDbFile(int16_t index, QWidget *parent)
         return;
     }
 
-    // A name that leads to a folder, a pipe or a device is neither opened
-    // nor replaced.
-    if (!app::FileNameUsable(DbFilePathFor(*chosen), true, parent)) {
-        st.TransferMode = 0;
-        return;
-    }
-    // Nor is a name kept for a file beside a site file, or a file beside
-    // which such a name holds a file that is not the tool's nor the
-    // engine's: the tool would take that file for its own and remove or
-    // overwrite it.
-    if (const QString refusal = CompanionRefusal(DbFilePathFor(*chosen)); !refusal.isEmpty()) {
-        MsgBox(refusal, Icon::Critical, Buttons::Ok, QString(), std::nullopt, parent);
-        st.TransferMode = 0;
-        return;
+    const QString path = DbFilePathFor(*chosen);
+    if (index == FileItemOpen) {
+        // A name that leads to a folder, a pipe or a device is not opened.
+        if (!app::FileNameUsable(path, true, parent)) {
+            st.TransferMode = 0;
+            return;
+        }
+        // Nor is a name kept for a file beside a site file, or a file
+        // beside which such a name holds a file that is not the tool's nor
+        // the engine's: the tool would take that file for its own and
+        // remove or overwrite it.
+        if (const QString refusal = CompanionRefusal(path); !refusal.isEmpty()) {
+            MsgBox(refusal, Icon::Critical, Buttons::Ok, QString(), std::nullopt, parent);
+            st.TransferMode = 0;
+            return;
+        }
     }
     const QString previousPath = st.DbFilePath;
-    st.DbFilePath = DbFilePathFor(*chosen);
-    const bool exists = QFileInfo(st.DbFilePath).isFile();
-    QString holder;
+    st.DbFilePath = path;
 
-    if (exists && SiteFileInUse(st.DbFilePath, &holder)) {
-        // Another tool has the file open: it is neither opened nor replaced.
-        ShowSiteFileInUse(holder, parent);
-    } else if (index == FileItemOpen) {
-        if (exists) {
+    if (index == FileItemOpen) {
+        const bool exists = QFileInfo(st.DbFilePath).isFile();
+        QString holder;
+        if (exists && SiteFileInUse(st.DbFilePath, &holder)) {
+            // Another tool has the file open: it is not opened.
+            ShowSiteFileInUse(holder, parent);
+        } else if (exists) {
             QString why;
             if (CheckSystemId(&why))
                 fileWindowHooks().showPassCodeWindow(parent);
@@ -304,8 +307,16 @@ void SelectDbFile(int16_t index, QWidget *parent)
                        std::nullopt, parent);
         } else {
             const QString text = app::GetLangText(2130) + QLatin1Char('\n') + app::GetLangText(2131);
-            if (MsgBox(text, Icon::Question, Buttons::YesNo, app::GetLangText(2132), std::nullopt, parent) == Answer::Yes)
+            if (MsgBox(text, Icon::Question, Buttons::YesNo, app::GetLangText(2132), std::nullopt, parent)
+                != Answer::Yes) {
+            } else if (const QString refusal = WriteTargetRefusal(st.DbFilePath, WriteTargetKind::SiteFile);
+                       !refusal.isEmpty()) {
+                // Where the file cannot be made, the user hears why before
+                // the new-file window asks for a pass code.
+                MsgBox(refusal, Icon::Critical, Buttons::Ok, QString(), std::nullopt, parent);
+            } else {
                 fileWindowHooks().showNewFileWindow(parent);
+            }
         }
     } else if (index == FileItemSaveAs && !st.ProgramDb) {
         // With no file open there is nothing to save.
@@ -314,10 +325,12 @@ void SelectDbFile(int16_t index, QWidget *parent)
         // another name.
         MsgBox(app::GetLangText(kTextSaveAsOpenFile), Icon::Information, Buttons::Ok, app::GetLangText(2024),
                std::nullopt, parent);
-    } else if (!exists
-               || MsgBox(app::GetLangText(2110) + u'\n' + QDir::toNativeSeparators(QFileInfo(st.DbFilePath).absoluteFilePath()),
-                         Icon::Question, Buttons::YesNo, app::GetLangText(2111), Answer::No, parent)
-                      == Answer::Yes) {
+    } else if (ConfirmWriteTarget(st.DbFilePath, WriteTargetKind::SiteFile, parent)) {
+        // The one check of every file the user names for writing: the
+        // name's form, the open file and its companions under any name,
+        // a folder this user may not write (said before the new-file
+        // window asks for a pass code), another tool's file, and the
+        // question before a file is replaced.
         if (index == FileItemSaveAs)
             SaveOpenFileAs(st.DbFilePath, parent);
         else

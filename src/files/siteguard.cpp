@@ -1,4 +1,5 @@
 #include "files/siteguard.h"
+#include "files/filestamp.h"
 
 #include "files/fileinfo.h"
 #include "files/sitetables.h"
@@ -83,6 +84,15 @@ QHash<QString, std::weak_ptr<QLockFile>> &locksHeld()
 } // namespace
 
 QString LockPathOf(const QString &path) { return path + QStringLiteral(".lock"); }
+
+QString FileNameLeadsTo(const QString &path)
+{
+    const QFileInfo name(path);
+    if (!name.isSymLink())
+        return path;
+    const QString resolved = name.canonicalFilePath();
+    return resolved.isEmpty() ? path : resolved;
+}
 
 SiteLock LockSiteFile(const QString &path)
 {
@@ -345,31 +355,40 @@ SiteFileProblem CompanionProblem(const QString &path, QString *file)
             *file = name;
         return problem;
     };
-    const QFileInfo target(path);
-    const QString name = target.fileName();
-    // The name itself: a companion of a file that lies there, or one of
-    // this tool's leftovers, which go once their process has ended.
-    static const QRegularExpression companionEnd(QStringLiteral("(\\.lock|-journal|-wal|-shm|-mj[0-9A-F]+)$"));
-    if (const QRegularExpressionMatch m = companionEnd.match(name); m.hasMatch()) {
-        const QString owner = target.absoluteDir().filePath(name.left(m.capturedStart()));
-        if (m.capturedStart() > 0 && QFileInfo(owner).isFile())
-            return found(SiteFileProblem::CompanionName, path);
+    // The name as given, and the file it leads to: the engine and the lock
+    // take the names beside a file from the file a link leads to, and a
+    // file placed under the name takes them from the name.
+    QStringList names{path};
+    if (const QString resolved = FileNameLeadsTo(path); resolved != path)
+        names << resolved;
+    for (const QString &name : std::as_const(names)) {
+        const QFileInfo target(name);
+        const QString fileName = target.fileName();
+        // The name itself: a companion of a file that lies there, or one
+        // of this tool's leftovers, which go once their process has ended.
+        static const QRegularExpression companionEnd(QStringLiteral("(\\.lock|-journal|-wal|-shm|-mj[0-9A-F]+)$"));
+        if (const QRegularExpressionMatch m = companionEnd.match(fileName); m.hasMatch()) {
+            const QString owner = target.absoluteDir().filePath(fileName.left(m.capturedStart()));
+            if (m.capturedStart() > 0 && QFileInfo(owner).isFile())
+                return found(SiteFileProblem::CompanionName, name);
+        }
+        if (leftoverMatch(fileName).hasMatch())
+            return found(SiteFileProblem::CompanionName, name);
     }
-    if (leftoverMatch(name).hasMatch())
-        return found(SiteFileProblem::CompanionName, path);
-
-    // What lies beside it under its companions' names.
-    if (const QString lock = LockPathOf(path); foreignAt(lock, isLockFile))
-        return found(SiteFileProblem::ForeignCompanion, lock);
-    if (const QString journal = db::JournalPathOf(path); foreignAt(journal, isJournal))
-        return found(SiteFileProblem::ForeignCompanion, journal);
-    const auto isOwnLog = [&path](const struct stat &info, const QByteArray &head) {
-        return isWriteAheadLog(info, head) && (info.st_size == 0 || !db::HasForeignWriteAheadLog(path));
-    };
-    if (const QString wal = db::WalPathOf(path); foreignAt(wal, isOwnLog))
-        return found(SiteFileProblem::ForeignLog, wal);
-    if (const QString shm = db::ShmPathOf(path); foreignAt(shm, isLogIndex))
-        return found(SiteFileProblem::ForeignCompanion, shm);
+    for (const QString &name : std::as_const(names)) {
+        // What lies beside it under its companions' names.
+        if (const QString lock = LockPathOf(name); foreignAt(lock, isLockFile))
+            return found(SiteFileProblem::ForeignCompanion, lock);
+        if (const QString journal = db::JournalPathOf(name); foreignAt(journal, isJournal))
+            return found(SiteFileProblem::ForeignCompanion, journal);
+        const auto isOwnLog = [&name](const struct stat &info, const QByteArray &head) {
+            return isWriteAheadLog(info, head) && (info.st_size == 0 || !db::HasForeignWriteAheadLog(name));
+        };
+        if (const QString wal = db::WalPathOf(name); foreignAt(wal, isOwnLog))
+            return found(SiteFileProblem::ForeignLog, wal);
+        if (const QString shm = db::ShmPathOf(name); foreignAt(shm, isLogIndex))
+            return found(SiteFileProblem::ForeignCompanion, shm);
+    }
     return found(SiteFileProblem::None, QString());
 }
 
@@ -427,47 +446,28 @@ Refusal checkContentsNow(const QString &path, int timeLimitMs)
     return {};
 }
 
-// A file as the system sees it: any write changes it (its change time
-// cannot be set back), and so does another file put in its place; and its
-// header, whose change counter every commit of the engine moves on.
-// The header is read through a handle of its own, whose close drops every
-// POSIX lock of this process on the file: the stamp is taken only while no
-// connection of this process holds the file in a transaction.
-struct FileStamp {
-    QString path;
-    QByteArray header;
-    dev_t device = 0;
-    ino_t inode = 0;
-    off_t size = 0;
-    timespec modified{};
-    timespec changed{};
+} // namespace
 
-    static FileStamp of(const QString &path)
-    {
-        FileStamp stamp;
-        struct stat info {};
-        if (::stat(QFile::encodeName(path).constData(), &info) != 0)
-            return stamp;
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly))
-            return stamp;
-        stamp.header = file.read(100);
-        stamp.path = canonical(path);
-        stamp.device = info.st_dev;
-        stamp.inode = info.st_ino;
-        stamp.size = info.st_size;
-        stamp.modified = info.st_mtim;
-        stamp.changed = info.st_ctim;
+FileStamp FileStamp::of(const QString &path)
+{
+    FileStamp stamp;
+    struct stat info {};
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
         return stamp;
-    }
-    bool operator==(const FileStamp &o) const
-    {
-        return !path.isEmpty() && path == o.path && header == o.header && device == o.device && inode == o.inode
-            && size == o.size
-            && modified.tv_sec == o.modified.tv_sec && modified.tv_nsec == o.modified.tv_nsec
-            && changed.tv_sec == o.changed.tv_sec && changed.tv_nsec == o.changed.tv_nsec;
-    }
-};
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return stamp;
+    stamp.header = file.read(100);
+    stamp.path = canonical(path);
+    stamp.device = info.st_dev;
+    stamp.inode = info.st_ino;
+    stamp.size = info.st_size;
+    stamp.modified = info.st_mtim;
+    stamp.changed = info.st_ctim;
+    return stamp;
+}
+
+namespace {
 
 // The file the last integrity check found sound.  File > Open checks a file
 // twice in a row (before the pass code is asked, and when the pass-code
@@ -605,9 +605,12 @@ std::function<void(const QString &)> &placeHook()
 
 } // namespace
 
-std::unique_ptr<db::Database> OpenSiteFileForCheck(const QString &path, SiteFileProblem *problem, int timeLimitMs,
+std::unique_ptr<db::Database> OpenSiteFileForCheck(const QString &given, SiteFileProblem *problem, int timeLimitMs,
                                                    QString *detail)
 {
+    // The names beside the file, its lock and its recovery are those of
+    // the file the name leads to, as the engine takes them.
+    const QString path = FileNameLeadsTo(given);
     refused({}, problem, detail);
     if (!QFileInfo(path).isFile())
         return refused({SiteFileProblem::Unreadable, {}}, problem, detail);
@@ -637,13 +640,19 @@ std::unique_ptr<db::Database> OpenSiteFileForCheck(const QString &path, SiteFile
     return file;
 }
 
-std::unique_ptr<db::Database> OpenSiteFileCopy(const QString &path, const QString &copyPath,
+std::unique_ptr<db::Database> OpenSiteFileCopy(const QString &given, const QString &copyPath,
                                                SiteFileProblem *problem, int timeLimitMs, QString *detail,
                                                bool checkRows)
 {
+    const QString path = FileNameLeadsTo(given);
     refused({}, problem, detail);
     if (!QFileInfo(path).isFile())
         return refused({SiteFileProblem::Unreadable, {}}, problem, detail);
+    // The copy opens the file through the engine, which would take a file
+    // beside it under its journal's or log's name for its own.
+    QString besideFile;
+    if (const SiteFileProblem beside = CompanionProblem(path, &besideFile); beside != SiteFileProblem::None)
+        return refused({beside, besideFile}, problem, detail);
     {
         // The lock keeps another tool from writing the file while it is
         // copied; the copy is this tool's alone.
@@ -676,7 +685,10 @@ bool PlaceSiteFile(const QString &staging, const QString &path)
     // remove or overwrite.
     if (CompanionProblem(path) != SiteFileProblem::None)
         return false;
-    if (QFileInfo::exists(path)) {
+    if (QFileInfo(path).isSymLink()) {
+        // A link under the name gives way to the new file; the file it
+        // leads to, its journal and its log are not touched.
+    } else if (QFileInfo::exists(path)) {
         // The new file is the user's own: whoever may read the replaced
         // one may read it, and the user may write it (a copy made to go on
         // in, over a file the user could only read, must take the next
@@ -740,14 +752,18 @@ QString SiteFileErrorText(const db::DbError &e)
 
 void RecoverBeside(const QString &path)
 {
-    const Refusal why = recoveryRefusal(path);
+    const Refusal why = recoveryRefusal(FileNameLeadsTo(path));
     if (why.problem != SiteFileProblem::None)
         throw db::DbError(why.problem == SiteFileProblem::Busy ? kErrorBusy : 3051,
                           SiteFileProblemText(why.problem, why.detail));
 }
 
-std::unique_ptr<db::Database> OpenSiteFile(const QString &path)
+std::unique_ptr<db::Database> OpenSiteFile(const QString &given)
 {
+    // The connection keeps the name as given (the tool goes on under it);
+    // what lies beside the file, its lock and its recovery are taken from
+    // the file the name leads to, as the engine takes them.
+    const QString path = FileNameLeadsTo(given);
     QString besideFile;
     if (const SiteFileProblem beside = CompanionProblem(path, &besideFile); beside != SiteFileProblem::None)
         throw db::DbError(3051, SiteFileProblemText(beside, besideFile));
@@ -761,7 +777,7 @@ std::unique_ptr<db::Database> OpenSiteFile(const QString &path)
     if (db::HasForeignWriteAheadLog(path))
         throw db::DbError(3051, SiteFileProblemText(SiteFileProblem::ForeignLog, db::WalPathOf(path)));
     RecoverBeside(path);
-    auto file = db::Database::open(path);
+    auto file = db::Database::open(given);
     db::LimitStatementTime(*file);
     if (const QStringList tables = db::TablesWithTriggers(*file); !tables.isEmpty())
         throw db::DbError(3343, SiteFileProblemText(SiteFileProblem::ForeignSql, tables.join(QLatin1String(", "))));

@@ -26,6 +26,10 @@ struct SiteLock {
     QString holder;                    // "host, process N" of that process
 };
 QString LockPathOf(const QString &path);
+// The file a name leads to: a link's target (links and folders resolved),
+// else the name as given.  The names beside a site file, its lock and its
+// recovery are taken from it once, as the engine takes them.
+QString FileNameLeadsTo(const QString &path);
 SiteLock LockSiteFile(const QString &path);
 
 // Names of the files New and the version-up build beside a site file.  They

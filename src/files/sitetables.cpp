@@ -8,8 +8,11 @@
 #include <QRegularExpression>
 #include <QSet>
 
+#include <sqlite3.h>
+
 #include <algorithm>
 #include <mutex>
+#include <optional>
 
 namespace dravin::files {
 
@@ -103,9 +106,14 @@ SchemaTables ReadSchemaTables(db::Database &db, const QString &schema, const Sch
     }
     for (const QString &table : unknown) {
         ColumnShapes &columns = out.columns[table.toLower()];
-        db::RowReader r(db, QStringLiteral("SELECT name, type FROM pragma_table_info(?, ?)"), {table, schema});
+        // Every column the table holds, generated and hidden ones too (the
+        // engine's plain list leaves them out): each is a column the
+        // readers and writers of the table meet.
+        db::RowReader r(db, QStringLiteral("SELECT name, type, hidden FROM pragma_table_xinfo(?, ?)"), {table, schema});
         while (r.next())
-            columns.append({r.toString(0).toLower(), ColumnTypeOf(r.toString(1))});
+            columns.append({r.toString(0).toLower(), ColumnTypeOf(r.toString(1))
+                                                         + (r.value(2).toInt() != 0 ? QStringLiteral(" generated")
+                                                                                    : QString())});
     }
     return out;
 }
@@ -189,177 +197,308 @@ QString TableUnlikeTemplate(const TableColumns &file, const TableColumns &wanted
 
 namespace {
 
-// A CREATE statement's text with what stands in quotes (names, texts)
-// masked, so that a keyword inside a name or a text is not taken for one;
-// each character keeps its place.
-QString masked(const QString &sql)
+// A token of SQL text as the engine reads it; blanks and comments are not
+// tokens.  A name, quoted or not, is held unquoted in lower case (the
+// engine matches names without regard to case); a text literal as written.
+struct Token {
+    enum Kind { Word, QuotedName, Literal, Other } kind;
+    QString text;
+    bool is(QLatin1String word) const { return kind == Word && text == word; }
+};
+
+bool isWordChar(QChar c) { return c.isLetterOrNumber() || c == u'_' || c == u'$' || c.unicode() > 127; }
+
+// The tokens of `sql` by the engine's rules for blanks, comments ("--" to
+// the end of the line, "/* */" or to the end of the text), texts ('' for a
+// quote inside) and quoted names ("", `` or []).
+QVector<Token> tokensOf(const QString &sql)
 {
-    QString out = sql;
-    QChar quote;
-    for (qsizetype i = 0; i < out.size(); ++i) {
+    QVector<Token> out;
+    const qsizetype n = sql.size();
+    qsizetype i = 0;
+    while (i < n) {
         const QChar c = sql[i];
-        if (!quote.isNull()) {
-            if (c == quote)
-                quote = QChar();
+        if (c.isSpace()) {
+            ++i;
+        } else if (c == u'-' && i + 1 < n && sql[i + 1] == u'-') {
+            const qsizetype end = sql.indexOf(u'\n', i);
+            i = end < 0 ? n : end + 1;
+        } else if (c == u'/' && i + 1 < n && sql[i + 1] == u'*') {
+            const qsizetype end = sql.indexOf(QLatin1String("*/"), i + 2);
+            i = end < 0 ? n : end + 2;
+        } else if (c == u'\'' || c == u'"' || c == u'`' || c == u'[') {
+            const QChar close = c == u'[' ? QChar(u']') : c;
+            QString body;
+            qsizetype j = i + 1;
+            for (; j < n; ++j) {
+                if (sql[j] == close) {
+                    if (close != u']' && j + 1 < n && sql[j + 1] == close) {
+                        body += close;
+                        ++j;
+                        continue;
+                    }
+                    break;
+                }
+                body += sql[j];
+            }
+            if (c == u'\'')
+                out.append({Token::Literal, sql.mid(i, j + 1 - i)});
             else
-                out[i] = u'x';
-        } else if (c == u'"' || c == u'\'' || c == u'[' || c == u'`') {
-            quote = c == u'[' ? QChar(u']') : c;
+                out.append({Token::QuotedName, body.toLower()});
+            i = j + 1;
+        } else if (isWordChar(c)) {
+            qsizetype j = i;
+            while (j < n && isWordChar(sql[j]))
+                ++j;
+            out.append({Token::Word, sql.mid(i, j - i).toLower()});
+            i = j;
+        } else {
+            out.append({Token::Other, QString(c)});
+            ++i;
         }
     }
     return out;
 }
 
-// The parts of a CREATE TABLE statement between its outer brackets (its
-// columns and table constraints), as [start, end) spans, split where a
-// comma stands outside brackets and quotes; and the text after them.
-QVector<std::pair<qsizetype, qsizetype>> partsOf(const QString &bare, qsizetype *closeAt)
+// Tokens [from, to) in one spelling: names unquoted in lower case, one
+// blank between tokens.
+QString spelled(const QVector<Token> &tokens, qsizetype from, qsizetype to)
 {
-    QVector<std::pair<qsizetype, qsizetype>> parts;
-    const qsizetype open = bare.indexOf(u'(');
-    *closeAt = bare.size();
-    if (open < 0)
-        return parts;
+    QStringList words;
+    for (qsizetype i = from; i < to && i < tokens.size(); ++i)
+        words << tokens[i].text;
+    return words.join(u' ');
+}
+
+// The index just past the bracket that closes the one at `open`.
+qsizetype pastClose(const QVector<Token> &tokens, qsizetype open)
+{
     int depth = 0;
-    qsizetype start = open + 1;
-    for (qsizetype i = open + 1; i < bare.size(); ++i) {
-        const QChar c = bare[i];
-        if (c == u'(') {
+    for (qsizetype i = open; i < tokens.size(); ++i) {
+        if (tokens[i].kind != Token::Other)
+            continue;
+        if (tokens[i].text == QLatin1String("("))
             ++depth;
-        } else if (c == u')') {
-            if (depth == 0) {
-                parts.append({start, i});
-                *closeAt = i + 1;
-                break;
-            }
-            --depth;
-        } else if (c == u',' && depth == 0) {
-            parts.append({start, i});
-            start = i + 1;
-        }
+        else if (tokens[i].text == QLatin1String(")") && --depth == 0)
+            return i + 1;
     }
-    return parts;
+    return tokens.size();
 }
 
-// A name as written, without its quotes, in lower case.
-QString unquoted(QString name)
-{
-    if (name.size() > 1 && QStringLiteral("\"'[`").contains(name.front()))
-        name = name.mid(1, name.size() - 2);
-    return name.toLower();
-}
-
-// The rules of one column as a statement declares them.
+// The rules of one column.
 struct ColumnRules {
     bool notNull = false;
     QVariant dflt;            // the default's text, null for none
-    QString collate;          // lower case; empty for none
-    QStringList checks;       // each CHECK clause, in one spacing, lower case
-    bool references = false;  // a reference to another table
+    QString collate;          // lower case
+    QStringList checks;       // each CHECK clause, in one spelling
+    bool autoIncrement = false;
 };
 
-// The rules of one table.
+// The rules of one table, each read from what the engine reports of it
+// (its columns, key, indexes, references, collations), except the CHECKs
+// and conflict clauses, which the engine keeps only in the statement's
+// text and which are read from its tokens.  `unreadable` says why the
+// table holds a rule the check cannot read with certainty (a virtual
+// table, a generated or hidden column, an index on an expression or on
+// some rows only): such a table is refused, not guessed at.
 struct TableRules {
     QStringList key;                    // the key's columns, in order, lower case
+    bool rowNumberKey = false;          // the key is the row number (INTEGER PRIMARY KEY)
     QSet<QString> uniques;              // each UNIQUE constraint or index: its columns
     QHash<QString, ColumnRules> columns;
     QHash<QString, QString> types;      // declared types, by column
-    QStringList tableRules;             // table CHECK and FOREIGN KEY clauses, one spacing, lower case
+    QStringList tableRules;             // table CHECKs, conflict clauses, references: one spelling
     bool withoutRowid = false;
+    bool strict = false;
+    QString unreadable;
 };
 
-QString oneSpacing(const QString &text) { return text.simplified().toLower(); }
-
-// Each "CHECK (...)" of a part: its text, brackets balanced.
-QStringList checksIn(const QString &text, const QString &bare)
+// The columns of the index `index` as "<column> <collation> <order>", or
+// nullopt for an index with an expression among them.
+std::optional<QStringList> indexColumns(db::Database &db, const QString &schema, const QString &index)
 {
-    QStringList out;
-    static const QRegularExpression check(QStringLiteral("\\bCHECK\\s*\\("),
-                                          QRegularExpression::CaseInsensitiveOption);
-    for (auto it = check.globalMatch(bare); it.hasNext();) {
-        const QRegularExpressionMatch m = it.next();
-        int depth = 0;
-        qsizetype end = m.capturedEnd() - 1;
-        for (; end < bare.size(); ++end) {
-            if (bare[end] == u'(')
-                ++depth;
-            else if (bare[end] == u')' && --depth == 0)
-                break;
-        }
-        out << oneSpacing(text.mid(m.capturedStart(), end + 1 - m.capturedStart()));
+    QStringList columns;
+    db::RowReader c(db, QStringLiteral("SELECT cid, name, coll, \"desc\" FROM pragma_index_xinfo(?, ?) "
+                                       "WHERE key = 1 ORDER BY seqno"),
+                    {index, schema});
+    while (c.next()) {
+        if (c.value(0).toInt() < 0)
+            return std::nullopt;   // -2: an expression; -1: the row number, only in expressions' indexes
+        columns << c.toString(1).toLower() + u' ' + c.toString(2).toLower()
+                       + (c.value(3).toInt() ? QStringLiteral(" desc") : QString());
     }
-    return out;
+    return columns;
+}
+
+// Why an index of a table cannot stand where the template lacks it, or
+// empty: a plain index (of whole columns, over every row) changes nothing
+// that is stored or refused; a UNIQUE one refuses rows (compared with the
+// template's by its columns), and one over an expression or over some
+// rows only evaluates what the check cannot read with certainty on every
+// write.
+QString indexProblem(db::Database &db, const QString &schema, const QString &index, bool unique, bool partial,
+                     const QSet<QString> &wantedUniques)
+{
+    const std::optional<QStringList> columns = indexColumns(db, schema, index);
+    if (!columns)
+        return QStringLiteral("an index on an expression");
+    if (partial)
+        return QStringLiteral("an index on some rows");
+    if (unique && !wantedUniques.contains(columns->join(u',')))
+        return QStringLiteral("a UNIQUE index");
+    return {};
 }
 
 TableRules rulesOf(db::Database &db, const QString &schema, const QString &table, const QString &statement)
 {
     TableRules rules;
-    QVector<std::pair<int, QString>> key;
+    const QVector<Token> tokens = tokensOf(statement);
+    if (tokens.size() > 1 && tokens[1].is(QLatin1String("virtual"))) {
+        rules.unreadable = QStringLiteral("a virtual table");
+        return rules;
+    }
     {
-        db::RowReader r(db, QStringLiteral("SELECT name, type, \"notnull\", dflt_value, pk FROM pragma_table_info(?, ?)"),
+        db::RowReader r(db, QStringLiteral("SELECT wr, strict FROM pragma_table_list(?) WHERE schema = ?"), {table, schema});
+        if (r.next()) {
+            rules.withoutRowid = r.value(0).toInt() != 0;
+            rules.strict = r.value(1).toInt() != 0;
+        }
+    }
+    QVector<std::pair<int, QString>> key;
+    const QByteArray schemaUtf8 = schema.toUtf8(), tableUtf8 = table.toUtf8();
+    {
+        db::RowReader r(db, QStringLiteral("SELECT name, type, \"notnull\", dflt_value, pk, hidden "
+                                           "FROM pragma_table_xinfo(?, ?)"),
                         {table, schema});
         while (r.next()) {
             const QString name = r.toString(0).toLower();
+            if (r.value(5).toInt() != 0) {
+                // 1: a virtual table's hidden column; 2, 3: a generated one,
+                // which every write of the row fills from an expression.
+                rules.unreadable = r.value(5).toInt() == 1 ? QStringLiteral("a hidden column")
+                                                           : QStringLiteral("a generated column");
+                return rules;
+            }
             ColumnRules &c = rules.columns[name];
             rules.types.insert(name, r.toString(1));
             c.notNull = r.value(2).toInt() != 0;
             c.dflt = r.value(3).isNull() ? QVariant() : QVariant(r.toString(3));
             if (r.value(4).toInt() > 0)
                 key.append({r.value(4).toInt(), name});
+            // The collation and AUTOINCREMENT, as the engine holds them.
+            const char *collation = nullptr;
+            int autoInc = 0;
+            if (sqlite3_table_column_metadata(db.handle(), schemaUtf8.constData(), tableUtf8.constData(),
+                                              r.toString(0).toUtf8().constData(), nullptr, &collation, nullptr,
+                                              nullptr, &autoInc)
+                == SQLITE_OK) {
+                c.collate = QString::fromUtf8(collation ? collation : "binary").toLower();
+                c.autoIncrement = autoInc != 0;
+            } else {
+                rules.unreadable = QStringLiteral("a column whose collation cannot be read");
+                return rules;
+            }
         }
     }
     std::sort(key.begin(), key.end());
     for (const auto &k : key)
         rules.key << k.second;
     {
-        QVector<std::pair<QString, bool>> unique;   // index, partial
-        db::RowReader r(db, QStringLiteral("SELECT name, partial FROM pragma_index_list(?, ?) "
-                                           "WHERE \"unique\" = 1 AND origin <> 'pk'"),
+        struct Index {
+            QString name;
+            bool unique, partial;
+            QString origin;
+        };
+        QVector<Index> indexes;
+        db::RowReader r(db, QStringLiteral("SELECT name, \"unique\", partial, origin FROM pragma_index_list(?, ?)"),
                         {table, schema});
         while (r.next())
-            unique.append({r.toString(0), r.value(1).toInt() != 0});
-        for (const auto &[index, partial] : unique) {
-            QStringList columns;
-            db::RowReader c(db, QStringLiteral("SELECT coalesce(i.name, '(expression)'), x.coll FROM "
-                                               "pragma_index_xinfo(?, ?) x LEFT JOIN pragma_index_info(?, ?) i "
-                                               "ON i.seqno = x.seqno WHERE x.key = 1 ORDER BY x.seqno"),
-                            {index, schema, index, schema});
-            while (c.next())
-                columns << c.toString(0).toLower() + u' ' + c.toString(1).toLower();
-            rules.uniques.insert(columns.join(u',') + (partial ? QStringLiteral(" where") : QString()));
+            indexes.append({r.toString(0), r.value(1).toInt() != 0, r.value(2).toInt() != 0, r.toString(3)});
+        bool keyIndex = false;
+        for (const Index &index : indexes) {
+            if (index.origin == QLatin1String("pk")) {
+                keyIndex = true;
+                continue;
+            }
+            const std::optional<QStringList> columns = indexColumns(db, schema, index.name);
+            if (!columns) {
+                rules.unreadable = QStringLiteral("an index on an expression");
+                return rules;
+            }
+            if (index.partial) {
+                rules.unreadable = QStringLiteral("an index on some rows");
+                return rules;
+            }
+            if (index.unique)
+                rules.uniques.insert(columns->join(u','));
+        }
+        // A key of one column with no index of its own is the row number.
+        rules.rowNumberKey = !rules.withoutRowid && rules.key.size() == 1 && !keyIndex;
+    }
+    {
+        db::RowReader r(db, QStringLiteral("SELECT id, seq, \"table\", \"from\", \"to\", on_update, on_delete, \"match\" "
+                                           "FROM pragma_foreign_key_list(?, ?) ORDER BY id, seq"),
+                        {table, schema});
+        while (r.next()) {
+            QStringList parts;
+            for (int i = 0; i < 8; ++i)
+                parts << r.toString(i).toLower();
+            rules.tableRules << QStringLiteral("references ") + parts.join(u' ');
         }
     }
-    const QString bare = masked(statement);
-    qsizetype closeAt = 0;
-    for (const auto &[from, to] : partsOf(bare, &closeAt)) {
-        const QString text = statement.mid(from, to - from).trimmed();
-        const QString partBare = bare.mid(from, to - from).trimmed();
-        QString head = partBare.section(u' ', 0, 0, QString::SectionSkipEmpty).toUpper();
-        if (head == QLatin1String("CONSTRAINT"))
-            head = partBare.section(u' ', 2, 2, QString::SectionSkipEmpty).toUpper();
-        if (head.startsWith(QLatin1String("PRIMARY")) || head.startsWith(QLatin1String("UNIQUE")))
-            continue;   // read from the engine above
-        if (head.startsWith(QLatin1String("CHECK")) || head.startsWith(QLatin1String("FOREIGN"))) {
-            rules.tableRules << oneSpacing(text);
+    // The CHECKs and conflict clauses, from the statement's tokens: its
+    // parts between the outer brackets, split at the commas outside inner
+    // ones.
+    qsizetype open = 0;
+    while (open < tokens.size() && !(tokens[open].kind == Token::Other && tokens[open].text == QLatin1String("(")))
+        ++open;
+    const qsizetype close = pastClose(tokens, open) - 1;
+    qsizetype from = open + 1;
+    for (qsizetype i = open + 1; i <= close && i < tokens.size(); ++i) {
+        if (tokens[i].kind == Token::Other && tokens[i].text == QLatin1String("(")) {
+            i = pastClose(tokens, i) - 1;
             continue;
         }
-        const QString name = unquoted(text.section(QRegularExpression(QStringLiteral("\\s")), 0, 0,
-                                                   QString::SectionSkipEmpty));
-        if (!rules.columns.contains(name))
+        if (!(i == close || (tokens[i].kind == Token::Other && tokens[i].text == QLatin1String(","))))
             continue;
-        ColumnRules &c = rules.columns[name];
-        static const QRegularExpression collate(QStringLiteral("\\bCOLLATE\\s+(\\S+)"),
-                                                QRegularExpression::CaseInsensitiveOption);
-        if (const QRegularExpressionMatch m = collate.match(partBare); m.hasMatch())
-            c.collate = unquoted(text.mid(m.capturedStart(1), m.capturedLength(1)));
-        c.checks = checksIn(text, partBare);
-        static const QRegularExpression references(QStringLiteral("\\bREFERENCES\\b"),
-                                                   QRegularExpression::CaseInsensitiveOption);
-        c.references = references.match(partBare).hasMatch();
+        const qsizetype to = i;
+        qsizetype at = from;
+        from = i + 1;
+        if (at >= to)
+            continue;
+        const Token &head = tokens[at];
+        const bool constraint = head.is(QLatin1String("constraint")) || head.is(QLatin1String("primary"))
+            || head.is(QLatin1String("unique")) || head.is(QLatin1String("check")) || head.is(QLatin1String("foreign"));
+        ColumnRules *column = nullptr;
+        QString owner;
+        if (!constraint) {
+            owner = head.text;
+            column = rules.columns.contains(owner) ? &rules.columns[owner] : nullptr;
+            ++at;
+        }
+        while (at < to) {
+            if (tokens[at].kind == Token::Other && tokens[at].text == QLatin1String("(")) {
+                at = pastClose(tokens, at);
+                continue;
+            }
+            if (tokens[at].is(QLatin1String("check")) && at + 1 < to && tokens[at + 1].text == QLatin1String("(")) {
+                const qsizetype end = pastClose(tokens, at + 1);
+                const QString check = spelled(tokens, at, end);
+                if (column)
+                    column->checks << check;
+                else
+                    rules.tableRules << check;
+                at = end;
+                continue;
+            }
+            if (tokens[at].is(QLatin1String("on")) && at + 2 < to && tokens[at + 1].is(QLatin1String("conflict"))) {
+                rules.tableRules << owner + QStringLiteral(" on conflict ") + tokens[at + 2].text;
+                at += 3;
+                continue;
+            }
+            ++at;
+        }
     }
-    static const QRegularExpression withoutRowid(QStringLiteral("\\bWITHOUT\\s+ROWID\\b"),
-                                                 QRegularExpression::CaseInsensitiveOption);
-    rules.withoutRowid = withoutRowid.match(bare.mid(closeAt)).hasMatch();
     return rules;
 }
 
@@ -367,7 +506,8 @@ TableRules rulesOf(db::Database &db, const QString &schema, const QString &table
 // template declares `wanted`.
 bool rulesFit(const TableRules &have, const TableRules &wanted)
 {
-    if (have.withoutRowid && !wanted.withoutRowid)
+    if ((have.withoutRowid && !wanted.withoutRowid) || (have.strict && !wanted.strict)
+        || have.rowNumberKey != wanted.rowNumberKey)
         return false;
     // The key: the template's, or, where the table lacks one of the
     // template's key columns (an older form), a key of its key columns.
@@ -393,14 +533,18 @@ bool rulesFit(const TableRules &have, const TableRules &wanted)
         // the tool does not; a column without the template's default (as
         // older forms and other declarations of a column have it) takes
         // what the tool writes.
-        if ((c.notNull && !w->notNull) || (c.dflt.isValid() && c.dflt != w->dflt) || c.references)
+        if ((c.notNull && !w->notNull) || (c.dflt.isValid() && c.dflt != w->dflt) || (c.autoIncrement && !w->autoIncrement))
             return false;
-        if (!c.collate.isEmpty() && c.collate != QLatin1String("binary") && c.collate != w->collate)
+        if (c.collate != QLatin1String("binary") && c.collate != w->collate)
             return false;
         // The CHECK this layer declares for the column's own type (a width
         // of an older form), or one the template declares on it.
         const std::optional<db::FieldDef> own = db::FieldDef::fromDeclared(it.key(), have.types.value(it.key()));
-        const QString ownCheck = own ? oneSpacing(db::columnCheckSql(*own)) : QString();
+        const QString ownCheck = own ? [&] {
+            const QVector<Token> t = tokensOf(db::columnCheckSql(*own));
+            return spelled(t, 0, t.size());
+        }()
+                                     : QString();
         for (const QString &check : c.checks)
             if (check != ownCheck && !w->checks.contains(check))
                 return false;
@@ -408,59 +552,113 @@ bool rulesFit(const TableRules &have, const TableRules &wanted)
     return true;
 }
 
-// The names of the tables the template declares and their statements,
-// and of its own indexes, by table.
-struct TemplateSql {
-    QHash<QString, QString> tables;
-    QHash<QString, QSet<QString>> indexes;
+// The template's tables and indexes as their statements made them, and
+// the rules of each table once a file's table has been compared with it.
+struct TemplateRules {
+    QString path;
+    qint64 size = -1;
+    QDateTime modified;
+    QHash<QString, QString> tables;            // statement, by table (lower case)
+    QHash<QString, QSet<QString>> indexes;     // statements, by table
+    QHash<QString, TableRules> rules;          // by table, read when first wanted
 };
+
+std::mutex &templateRulesMutex()
+{
+    static std::mutex m;
+    return m;
+}
+
+TemplateRules &templateRules()
+{
+    static TemplateRules read;
+    return read;
+}
+
+// The statements of the tables (keyed by their names in lower case, with
+// their names as spelled in `names`) and indexes of `schema` on `db`.
+void readStatements(db::Database &db, const QString &schema, QHash<QString, QString> &tables,
+                    QHash<QString, QSet<QString>> &indexes, QHash<QString, QString> *names,
+                    QHash<QString, QVector<std::pair<QString, QString>>> *indexNames)
+{
+    db::RowReader r(db, QStringLiteral("SELECT type, name, tbl_name, sql FROM %1.sqlite_master "
+                                       "WHERE type IN ('table', 'index') AND sql IS NOT NULL")
+                            .arg(db::Database::quoteName(schema)));
+    while (r.next()) {
+        const QString table = r.toString(2).toLower();
+        if (table.startsWith(QLatin1String("sqlite_")))
+            continue;
+        if (r.toString(0) == QLatin1String("table")) {
+            tables.insert(table, r.toString(3));
+            if (names)
+                names->insert(table, r.toString(2));
+        } else {
+            indexes[table].insert(r.toString(3));
+            if (indexNames)
+                (*indexNames)[table].append({r.toString(1), r.toString(3)});
+        }
+    }
+}
 
 } // namespace
 
 QString TableRulesUnlikeTemplate(db::Database &file, const QString &schema)
 {
     const QString templPath = TemplatePath();
-    if (!QFileInfo(templPath).isFile())
+    const QFileInfo info(templPath);
+    if (!info.isFile())
         return {};
-    auto templ = db::Database::open(templPath, db::Database::OpenMode::ReadOnly);
-    const auto sqlOf = [](db::Database &db, const QString &in, TemplateSql &out, QHash<QString, QString> *names) {
-        db::RowReader r(db, QStringLiteral("SELECT type, name, tbl_name, sql FROM %1.sqlite_master "
-                                           "WHERE type IN ('table', 'index') AND sql IS NOT NULL")
-                                .arg(db::Database::quoteName(in)));
-        while (r.next()) {
-            const QString table = r.toString(2).toLower();
-            if (table.startsWith(QLatin1String("sqlite_")))
-                continue;
-            if (r.toString(0) == QLatin1String("table")) {
-                out.tables.insert(table, r.toString(3));
-                if (names)
-                    names->insert(table, r.toString(2));
-            } else {
-                out.indexes[table].insert(r.toString(3));
-            }
-        }
+    // The template does not change while the tool runs: its statements are
+    // read once, and the rules of a table when a file's table is first
+    // unlike it.
+    std::lock_guard guard(templateRulesMutex());
+    TemplateRules &templ = templateRules();
+    std::unique_ptr<db::Database> templDb;
+    const auto openTemplate = [&]() -> db::Database & {
+        if (!templDb)
+            templDb = db::Database::open(templPath, db::Database::OpenMode::ReadOnly);
+        return *templDb;
     };
-    TemplateSql wanted, have;
-    QHash<QString, QString> names;   // the file's tables as it spells them
-    sqlOf(*templ, QStringLiteral("main"), wanted, nullptr);
-    sqlOf(file, schema, have, &names);
-    QStringList tables = have.tables.keys();
+    if (templ.path != info.absoluteFilePath() || templ.size != info.size() || templ.modified != info.lastModified()) {
+        TemplateRules read{info.absoluteFilePath(), info.size(), info.lastModified(), {}, {}, {}};
+        readStatements(openTemplate(), QStringLiteral("main"), read.tables, read.indexes, nullptr, nullptr);
+        templ = std::move(read);
+    }
+    const auto wantedRules = [&](const QString &table) -> const TableRules & {
+        auto it = templ.rules.find(table);
+        if (it == templ.rules.end())
+            it = templ.rules.insert(table, rulesOf(openTemplate(), QStringLiteral("main"), table,
+                                                   templ.tables.value(table)));
+        return *it;
+    };
+    QHash<QString, QString> haveTables, names;   // the file's tables, and as it spells them
+    QHash<QString, QSet<QString>> haveIndexes;
+    QHash<QString, QVector<std::pair<QString, QString>>> indexNames;
+    readStatements(file, schema, haveTables, haveIndexes, &names, &indexNames);
+    QStringList tables = haveTables.keys();
     std::sort(tables.begin(), tables.end());
     for (const QString &table : tables) {
-        const auto w = wanted.tables.constFind(table);
-        if (w == wanted.tables.cend())
+        const auto w = templ.tables.constFind(table);
+        if (w == templ.tables.cend())
             continue;
-        // An index of the tool's own, or a plain one, changes nothing that
-        // is stored or refused; a UNIQUE one refuses rows the tool stores.
-        for (const QString &index : have.indexes.value(table))
-            if (!wanted.indexes.value(table).contains(index)
-                && masked(index).simplified().toUpper().startsWith(QLatin1String("CREATE UNIQUE")))
+        if (haveTables.value(table) != *w) {
+            const TableRules have = rulesOf(file, schema, names.value(table), haveTables.value(table));
+            if (!have.unreadable.isEmpty() || !rulesFit(have, wantedRules(table)))
                 return table;
-        if (have.tables.value(table) == *w)
-            continue;
-        if (!rulesFit(rulesOf(file, schema, names.value(table), have.tables.value(table)),
-                      rulesOf(*templ, QStringLiteral("main"), table, *w)))
-            return table;
+        }
+        // An index of the tool's own, or a plain one, changes nothing that
+        // is stored or refused; any other is read from the engine.
+        for (const auto &[index, sql] : indexNames.value(table)) {
+            if (templ.indexes.value(table).contains(sql))
+                continue;
+            db::RowReader r(file, QStringLiteral("SELECT \"unique\", partial FROM pragma_index_list(?, ?) WHERE name = ?"),
+                            {names.value(table), schema, index});
+            if (!r.next()
+                || !indexProblem(file, schema, index, r.value(0).toInt() != 0, r.value(1).toInt() != 0,
+                                 wantedRules(table).uniques)
+                        .isEmpty())
+                return table;
+        }
     }
     return {};
 }

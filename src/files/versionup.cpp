@@ -20,6 +20,8 @@
 #include <QSaveFile>
 #include <QTemporaryFile>
 
+#include <sqlite3.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
@@ -78,6 +80,135 @@ bool sameFile(const QString &a, const QString &b)
     if (fa.exists() && fb.exists())
         return fa.canonicalFilePath() == fb.canonicalFilePath();
     return QDir::cleanPath(fa.absoluteFilePath()) == QDir::cleanPath(fb.absoluteFilePath());
+}
+
+// The tables of the template at `templ`, attached to `file`: as read once
+// while the tool runs (the template does not change), else from the
+// attached copy.
+SchemaTables templateTables(db::Database &file, const QString &templ)
+{
+    if (const std::optional<SchemaTables> read = TemplateTables(templ))
+        return *read;
+    return ReadSchemaTables(file, QLatin1String(versionup::TemplateSchema));
+}
+
+// Runs `sql` on `db` (the engine's own handle), a failure thrown.
+void runOn(sqlite3 *db, const QByteArray &sql)
+{
+    char *err = nullptr;
+    if (sqlite3_exec(db, sql.constData(), nullptr, nullptr, &err) != SQLITE_OK) {
+        const QString text = QString::fromUtf8(err ? err : "");
+        sqlite3_free(err);
+        throw db::DbError(sqlite3_errcode(db), text);
+    }
+}
+
+// The work copy at `path`, when it holds its texts in UTF-16 (as a file
+// another program wrote may), written anew in UTF-8 with every table,
+// row number, value and index as it was: the template, in UTF-8, can be
+// attached only to a file of its own text encoding.  The copy was checked
+// before (no view or trigger, the template's tables with their rules).
+// Each value goes over as the engine holds it, without a conversion
+// other than its text's encoding.
+void rewriteInUtf8(const QString &path)
+{
+    {
+        auto file = db::Database::open(path, db::Database::OpenMode::ReadOnly);
+        if (file->scalar(QStringLiteral("PRAGMA encoding")).toString() == QLatin1String("UTF-8"))
+            return;
+    }
+    const QString target = path + QStringLiteral(".utf8");
+    QFile::remove(target);
+    struct Statement {
+        sqlite3_stmt *st = nullptr;
+        ~Statement() { sqlite3_finalize(st); }
+    };
+    const auto prepare = [](sqlite3 *db, const QString &sql, Statement &s) {
+        if (sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &s.st, nullptr) != SQLITE_OK)
+            throw db::DbError(sqlite3_errcode(db), QString::fromUtf8(sqlite3_errmsg(db)));
+    };
+    {
+        auto source = db::Database::open(path, db::Database::OpenMode::ReadOnly);
+        auto copy = db::Database::create(target);
+        sqlite3 *from = source->handle(), *to = copy->handle();
+        runOn(to, "PRAGMA journal_mode = MEMORY; PRAGMA synchronous = OFF");
+        runOn(to, QStringLiteral("PRAGMA user_version = %1; PRAGMA application_id = %2")
+                      .arg(source->scalar(QStringLiteral("PRAGMA user_version")).toLongLong())
+                      .arg(source->scalar(QStringLiteral("PRAGMA application_id")).toLongLong())
+                      .toUtf8());
+        runOn(to, "BEGIN");
+        // The tables first, then their rows, then the indexes (a UNIQUE
+        // one is made over rows that held to it).
+        QVector<std::pair<QString, QString>> tables;   // name, statement
+        QStringList indexes;
+        {
+            Statement s;
+            prepare(from, QStringLiteral("SELECT type, name, sql FROM sqlite_master WHERE sql IS NOT NULL "
+                                         "ORDER BY rowid"), s);
+            while (sqlite3_step(s.st) == SQLITE_ROW) {
+                const QString type = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(s.st, 0)));
+                const QString name = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(s.st, 1)));
+                const QString sql = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(s.st, 2)));
+                if (type == QLatin1String("table"))
+                    tables.append({name, sql});
+                else
+                    indexes << sql;
+            }
+        }
+        for (const auto &[name, sql] : tables)
+            if (!name.startsWith(QLatin1String("sqlite_"), Qt::CaseInsensitive))
+                runOn(to, sql.toUtf8());
+        for (const auto &[name, sql] : tables) {
+            // The engine's own tables but the counters of AUTOINCREMENT
+            // (the statistics of ANALYZE) are made anew by the engine.
+            if (name.startsWith(QLatin1String("sqlite_"), Qt::CaseInsensitive)
+                && name.compare(QLatin1String("sqlite_sequence"), Qt::CaseInsensitive) != 0)
+                continue;
+            // The columns a row is written by: every stored one, with the
+            // row number where the table has one.
+            QStringList columns;
+            {
+                Statement s;
+                prepare(from, QStringLiteral("SELECT name FROM pragma_table_xinfo(?) WHERE hidden = 0"), s);
+                const QByteArray n = name.toUtf8();
+                sqlite3_bind_text(s.st, 1, n.constData(), int(n.size()), SQLITE_TRANSIENT);
+                while (sqlite3_step(s.st) == SQLITE_ROW)
+                    columns << db::Database::quoteName(
+                        QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(s.st, 0))));
+            }
+            const bool rowid = source->scalar(QStringLiteral("SELECT wr FROM pragma_table_list(?)"), {name}).toInt() == 0
+                && !name.startsWith(QLatin1String("sqlite_"), Qt::CaseInsensitive);
+            if (rowid)
+                columns.prepend(QStringLiteral("rowid"));
+            if (columns.isEmpty())
+                continue;
+            const QString t = db::Database::quoteName(name);
+            if (name.compare(QLatin1String("sqlite_sequence"), Qt::CaseInsensitive) == 0)
+                runOn(to, "DELETE FROM sqlite_sequence");
+            Statement read, write;
+            prepare(from, QStringLiteral("SELECT %1 FROM %2").arg(columns.join(u','), t), read);
+            prepare(to, QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                            .arg(t, columns.join(u','), QStringList(columns.size(), QStringLiteral("?")).join(u',')),
+                    write);
+            int rc;
+            while ((rc = sqlite3_step(read.st)) == SQLITE_ROW) {
+                for (int i = 0; i < columns.size(); ++i)
+                    sqlite3_bind_value(write.st, i + 1, sqlite3_column_value(read.st, i));
+                if (sqlite3_step(write.st) != SQLITE_DONE)
+                    throw db::DbError(sqlite3_errcode(to), QString::fromUtf8(sqlite3_errmsg(to)));
+                sqlite3_reset(write.st);
+            }
+            if (rc != SQLITE_DONE)
+                throw db::DbError(sqlite3_errcode(from), QString::fromUtf8(sqlite3_errmsg(from)));
+        }
+        for (const QString &sql : indexes)
+            runOn(to, sql.toUtf8());
+        runOn(to, "COMMIT");
+    }
+    if (!QFile::remove(path) || !QFile::rename(target, path)) {
+        QFile::remove(target);
+        throw db::DbError(3051, QStringLiteral("Cannot write the copy of '%1'.").arg(path));
+    }
 }
 
 // A copy of the user's file beside it (so that it can replace the file in one
@@ -208,6 +339,13 @@ Outcome runVersionUp(const QString &filePath, int16_t version, bool stampFileInf
                 throw db::DbError(kErrorForeignSql, object);
             if (const QString table = TableRulesUnlikeTemplate(*file); !table.isEmpty())
                 throw db::DbError(kErrorTablesUnlike, table);
+            // The template is attached below: a copy in UTF-16 is first
+            // written anew in the template's encoding.
+            if (file->scalar(QStringLiteral("PRAGMA encoding")).toString() != QLatin1String("UTF-8")) {
+                file->close();
+                rewriteInUtf8(work.path());
+                file = db::Database::open(work.path());
+            }
             // The copy is scratch until it replaces the user's file: the
             // rename is the commit, so its journal stays in memory and its
             // pages reach the disk once, when it is synced before the rename.
@@ -237,7 +375,7 @@ Outcome runVersionUp(const QString &filePath, int16_t version, bool stampFileInf
                         // Each table unlike the template must be as the
                         // oldest form wrote it: it is then brought up as a
                         // file of that form is.
-                        const SchemaTables wanted = ReadSchemaTables(*file, QLatin1String(TemplateSchema));
+                        const SchemaTables wanted = templateTables(*file, templ);
                         const QString table = TableUnlikeTemplateOrTheOldestForm(
                             ReadSchemaTables(*file, QStringLiteral("main"), &wanted).columns, wanted.columns);
                         if (!table.isEmpty())
@@ -285,7 +423,7 @@ Outcome runVersionUp(const QString &filePath, int16_t version, bool stampFileInf
                 // holds every table of the template with its columns, or
                 // the user's file stays as it was.
                 {
-                    const SchemaTables wanted = ReadSchemaTables(*file, QLatin1String(TemplateSchema));
+                    const SchemaTables wanted = templateTables(*file, templ);
                     const QString table = TableUnlikeTemplate(
                         ReadSchemaTables(*file, QStringLiteral("main"), &wanted).columns, wanted.columns);
                     if (!table.isEmpty())
@@ -379,7 +517,9 @@ namespace {
 bool versionUp(int16_t version, Run run)
 {
     app::State &st = app::state();
-    const QString path = st.DbFilePath;
+    // The file the name leads to is brought up and replaced, never a link
+    // under the name.
+    const QString path = FileNameLeadsTo(st.DbFilePath);
     // A file stamped current keeps its stamp.
     const bool stamp = run == Run::FromItsVersion && (!st.OnLine || st.TransferMode != 0);
 
@@ -520,7 +660,14 @@ bool BringUpOpenFile(int16_t version)
 {
     app::State &st = app::state();
     bool ok = false;
-    if (version < kCurrentSchemaVersion)
+    // Nothing beside the file the name leads to is read as its journal or
+    // log unless it is one: the engine would take it for the file's own.
+    QString beside;
+    if (const SiteFileProblem problem = CompanionProblem(st.DbFilePath, &beside); problem != SiteFileProblem::None) {
+        auto *main = app::mainWindow();
+        dialogs::MsgBox(SiteFileProblemText(problem, beside), dialogs::Icon::Critical,
+                        dialogs::Buttons::Ok, QString(), std::nullopt, main ? main->window() : nullptr);
+    } else if (version < kCurrentSchemaVersion)
         ok = versionUp(version, Run::FromItsVersion);
     else
         ok = currentFormAccepted(version)

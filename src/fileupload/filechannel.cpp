@@ -5,6 +5,11 @@
 
 #include <QTcpSocket>
 
+#include <sys/ioctl.h>
+#if __has_include(<linux/sockios.h>)
+#include <linux/sockios.h>
+#endif
+
 namespace dravin::fileupload {
 
 namespace {
@@ -103,8 +108,13 @@ LanFileChannel::LanFileChannel(bool listMode, QObject *parent)
     connect(socket_, &QTcpSocket::readyRead, this, &LanFileChannel::sckFile_DataArrival);
     // Blocks follow each other at once: none may wait for the peer's
     // acknowledgement of the one before.
-    connect(socket_, &QTcpSocket::connected, this,
-            [this] { socket_->setSocketOption(QAbstractSocket::LowDelayOption, 1); });
+    // The system's send buffer is kept small: what waits for the exchange
+    // waits in the socket's own buffer, whose bound the sends keep, rather
+    // than megabytes of it in the system's.
+    connect(socket_, &QTcpSocket::connected, this, [this] {
+        socket_->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+        socket_->setSocketOption(QAbstractSocket::SendBufferSizeSocketOption, int(kSystemSendBuffer));
+    });
 }
 
 LanFileChannel::~LanFileChannel() = default;
@@ -113,12 +123,17 @@ bool LanFileChannel::connectTo(const QString &address, quint16 port, int timeout
 {
     close();
     clearReplies();
+    written_ = taken_ = mostBuffered_ = 0;
+    stalled_ = false;
     socket_->connectToHost(address, port);
-    auto timer = link::linkContext().clock().createTimer(timeoutMs);
-    return waitUntil([this] { return socket_->state() == QAbstractSocket::ConnectedState
-                                     || socket_->state() == QAbstractSocket::UnconnectedState; },
-                     *timer)
-           && socket_->state() == QAbstractSocket::ConnectedState;
+    link::Clock &clock = link::linkContext().clock();
+    auto timer = clock.createTimer(timeoutMs);
+    const bool connected = waitUntil([this] { return socket_->state() == QAbstractSocket::ConnectedState
+                                                     || socket_->state() == QAbstractSocket::UnconnectedState; },
+                                     *timer)
+                           && socket_->state() == QAbstractSocket::ConnectedState;
+    lastTakenAt_ = clock.now();
+    return connected;
 }
 
 bool LanFileChannel::isOpen() const { return socket_->state() == QAbstractSocket::ConnectedState; }
@@ -132,29 +147,87 @@ void LanFileChannel::close()
 
 bool LanFileChannel::send(const QByteArray &message)
 {
-    if (!isOpen())
+    if (!isOpen() || stalled_)
         return false;
+    // An empty queue is no stall: the time without taking counts from the
+    // bytes written now.
+    lookAtQueue(false);
     const bool written = socket_->write(message) == message.size();
+    if (written)
+        written_ += message.size();
     socket_->flush();
+    mostBuffered_ = qMax(mostBuffered_, socket_->bytesToWrite());
     link::linkContext().clock().linkActivity();
     if (!written)
         return false;
     // The blocks of a file follow each other with no reply between them, so
-    // what the exchange has not taken yet waits in the socket's own buffer.
-    // Past a bound the send waits for it to drain, so that the memory an
-    // upload holds does not grow with the file; the wait is restarted by
-    // every part taken, and gives up only when nothing moves for as long as
-    // a reply may take.
-    if (socket_->bytesToWrite() > kMostUnsentBytes) {
-        auto timer = link::linkContext().clock().createTimer(kDrainWaitMs);
-        const auto moved = connect(socket_, &QTcpSocket::bytesWritten, this, [&timer] {
-            link::linkContext().clock().linkActivity();
-            timer->start();
-        });
-        waitUntil([this] { return socket_->bytesToWrite() <= kMostUnsentBytes / 2 || !isOpen(); }, *timer);
-        disconnect(moved);
+    // what the exchange has not taken yet waits in the socket's buffer and
+    // the system's.  Past a bound of the socket's own buffer the send waits
+    // for the exchange to take some of it, so that the memory an upload
+    // holds does not grow with the file.  What is measured is what the
+    // exchange takes (what is still queued for it shrinks), not what the
+    // system makes room for: an exchange that takes anything, however
+    // slowly, is waited for; one that takes nothing for kStallMs is given
+    // up on.
+    lookAtQueue(false);
+    if (socket_->bytesToWrite() > kMostUnsentBytes)
+        waitWhileTaken([this] { return socket_->bytesToWrite() <= kMostUnsentBytes / 2; });
+    return isOpen() && !stalled_ && socket_->bytesToWrite() <= kMostUnsentBytes;
+}
+
+bool LanFileChannel::drain()
+{
+    // An answer means the exchange has taken what it needed; a lost
+    // connection ends the wait, and the wait for the answer then says so.
+    waitWhileTaken([this] { return queuedBytes() == 0 || !replies_.empty() || gatherer_.pendingBytes() > 0; });
+    return !stalled_;
+}
+
+qint64 LanFileChannel::queuedBytes() const
+{
+    qint64 queued = socket_->bytesToWrite();
+#ifdef SIOCOUTQ
+    // The bytes the system holds that the exchange has not acknowledged.
+    int held = 0;
+    const qintptr fd = socket_->socketDescriptor();
+    if (fd != -1 && ::ioctl(int(fd), SIOCOUTQ, &held) == 0 && held > 0)
+        queued += held;
+#endif
+    return queued;
+}
+
+bool LanFileChannel::lookAtQueue(bool judge)
+{
+    if (stalled_)
+        return false;
+    const qint64 now = link::linkContext().clock().now();
+    const qint64 queued = queuedBytes();
+    const qint64 taken = written_ - queued;
+    if (taken > taken_ || queued == 0)
+        lastTakenAt_ = now;
+    taken_ = qMax(taken_, taken);
+    if (judge && now - lastTakenAt_ >= kStallMs)
+        stalled_ = true;
+    return !stalled_;
+}
+
+bool LanFileChannel::waitWhileTaken(const std::function<bool()> &done)
+{
+    // The exchange's taking raises no event of its own: the wait looks at
+    // the queue on a timer of the link clock, and ends at once on any event
+    // that completes it.
+    link::Clock &clock = link::linkContext().clock();
+    auto look = clock.createTimer(kLookMs);
+    look->onTick([this] { lookAtQueue(true); });
+    look->start();
+    // What fell due while the blocks went runs before the queue is judged.
+    while (!done() && isOpen() && !stalled_) {
+        clock.runEvents();
+        lookAtQueue(true);
     }
-    return isOpen() && socket_->bytesToWrite() <= kMostUnsentBytes;
+    look->stop();
+    look->onTick({});
+    return done();
 }
 
 void LanFileChannel::clearReplies()

@@ -116,6 +116,14 @@ public:
             return Reply{kind, std::move(*bytes)};
         return std::nullopt;
     }
+    // Waits until the exchange has taken everything written, or has
+    // answered; false when it stopped taking it (stalled()).  A channel
+    // whose sends the exchange acknowledges one by one (serial) has nothing
+    // left to wait for.
+    virtual bool drain() { return true; }
+    // The last send or drain gave up because the exchange took nothing of
+    // what was queued for it for kStallMs.
+    virtual bool stalled() const { return false; }
     // Forgets replies and partial bytes not taken yet.
     virtual void clearReplies() {}
     // A write-progress reply arrived since the last clear (outside list mode).
@@ -123,9 +131,21 @@ public:
     virtual void clearWriteProgressSeen() {}
 };
 
+// An exchange that takes nothing of what is queued for it for this long is
+// given up on; one that takes anything, however slowly, is not.
+inline constexpr int kStallMs = 60000;
+
 class LanFileChannel : public QObject, public FileChannel {
     Q_OBJECT
 public:
+    // What may wait unsent in the socket's own buffer before a send waits
+    // for the exchange to take some of it.
+    static constexpr qint64 kMostUnsentBytes = 256 * 1024;
+    // The system's send buffer of the connection.
+    static constexpr qint64 kSystemSendBuffer = 64 * 1024;
+    // How often a wait looks at what is still queued for the exchange.
+    static constexpr int kLookMs = 1000;
+
     explicit LanFileChannel(bool listMode, QObject *parent = nullptr);
     ~LanFileChannel() override;
     bool isLan() const override { return true; }
@@ -133,6 +153,8 @@ public:
     bool isOpen() const override;
     void close() override;
     bool send(const QByteArray &message) override;
+    bool drain() override;
+    bool stalled() const override { return stalled_; }
     std::optional<QByteArray> await(ReplyKind kind, int timeoutMs, bool restartOnArrival = true) override;
     std::optional<Reply> awaitEither(ReplyKind kind, ReplyKind orKind, int timeoutMs,
                                      bool restartOnArrival = true) override;
@@ -142,18 +164,36 @@ public:
     void setListMode(bool listMode) { gatherer_.setListMode(listMode); }
 
     QTcpSocket &sckFile() { return *socket_; }
+    // The bytes written that the exchange has not taken yet: those in the
+    // socket's own buffer and those the system still holds for it (not
+    // yet acknowledged by the exchange).
+    qint64 queuedBytes() const;
+    // The most bytes the socket's own buffer held since the connection was
+    // made (what the upload holds in memory for the exchange).
+    qint64 mostBuffered() const { return mostBuffered_; }
+    // When (link clock) the exchange was last seen to take anything.
+    qint64 lastTakenAt() const { return lastTakenAt_; }
 
 private:
     void sckFile_DataArrival();
+    // Notes whether the exchange took anything since the last look; when
+    // `judge`, a look kStallMs after it last took anything marks the
+    // channel stalled.  False once stalled.
+    bool lookAtQueue(bool judge);
+    // Runs the link clock's events until `done` holds, the connection is
+    // lost, or the exchange stalls (false, stalled_ set).
+    bool waitWhileTaken(const std::function<bool()> &done);
     // The first reply gathered of either kind, taken off the queue.
     std::optional<Reply> take(ReplyKind kind, ReplyKind orKind);
 
-    // What may wait unsent in the socket's buffer before a send waits for
-    // the exchange to take it, and how long nothing may move meanwhile.
-    static constexpr qint64 kMostUnsentBytes = 256 * 1024;
-    static constexpr int kDrainWaitMs = 60000;
-
     QTcpSocket *socket_;
+    // What the exchange has taken of the connection's bytes so far, and
+    // when (link clock) that last grew.
+    qint64 written_ = 0;
+    qint64 taken_ = 0;
+    qint64 lastTakenAt_ = 0;
+    qint64 mostBuffered_ = 0;
+    bool stalled_ = false;
     ReplyGatherer gatherer_;
     std::deque<Reply> replies_;
     link::LinkTimer *waitTimer_ = nullptr;   // the wait in progress, restarted by arrivals

@@ -115,6 +115,14 @@ QByteArray MakeStartMessage(uint8_t boardKind, uint8_t mode, const ProgramFileHe
     return m;
 }
 
+bool StartMessageCanName(const QString &fileName)
+{
+    for (const QChar c : QStringView(fileName).left(14))
+        if (c.unicode() > 0xFF)
+            return false;
+    return true;
+}
+
 QByteArray MakeDeleteMessage(uint8_t boardKind, const QString &storedName)
 {
     QByteArray m = MakeFileMsgHeader(FileTypeDelete, boardKind, 0xFF, 1, kCtlLast);

@@ -96,6 +96,17 @@ struct BlockSpan {
 };
 BlockSpan BlockAt(qint64 fileSize, int blockSize, int number);
 
+// Serial blocks carry their number in 16 bits, and number 0 is the start
+// message: an upload numbers at most 65,535 blocks, so a serial link
+// carries a file of at most 65,535 blocks of 240 bytes.
+inline constexpr int kLastSerialBlock = 0xFFFF;
+inline constexpr qint64 kLargestSerialFile = qint64(kLastSerialBlock) * kSerialBlockSize;
+
+// The start message holds the first 14 characters of the file's name, one
+// byte each (a longer name is cut): false when one of them has no code of
+// one byte, so the exchange would store the file under another name.
+bool StartMessageCanName(const QString &fileName);
+
 // A serial data block: the header (type 19, board, 0xFF, block number,
 // 0xFF, control 0xFF or 0xEF for the last) and at most 240 data bytes.
 QByteArray MakeSerialDataBlock(uint8_t boardKind, uint16_t blockNumber, const QByteArray &data, bool last);

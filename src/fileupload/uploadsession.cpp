@@ -50,6 +50,12 @@ constexpr int kDeviceText = 32757;
 constexpr int kSocketText = 32758;
 constexpr int kSystemFileText = 32759;
 constexpr int kNoSearchText = 32766;
+// Texts of a file the chosen link cannot carry: more serial blocks than a
+// block number counts, or a name the start message cannot hold; and of an
+// exchange that stopped taking the file.
+constexpr int kSerialTooLargeText = 32745;
+constexpr int kNameNotSendableText = 32746;
+constexpr int kExchangeStoppedText = 32747;
 
 // A read of the chosen file longer than this shows its progress.
 constexpr qint64 kShowReadFrom = 8 * ChosenFile::kPieceSize;
@@ -101,6 +107,24 @@ int UnusableFileText(const QString &path)
     return 0;
 }
 
+// Why a file of `size` bytes named `fileName` cannot be sent on the link
+// (LAN when `lan`), whatever its contents; 0 when it can.  A serial block
+// carries its number in 16 bits and number 0 is the start message, so a
+// serial upload counts at most 65,535 blocks: a number past it would wrap
+// and the exchange would take the block for a new start.  The start
+// message holds the length in 32 bits (on either link) and the first 14
+// characters of the name, one byte each.
+int LinkLimitText(qint64 size, const QString &fileName, bool lan)
+{
+    if (size > kLargestProgramFile)
+        return kFileTooLargeText;
+    if (!lan && size > kLargestSerialFile)
+        return kSerialTooLargeText;
+    if (!StartMessageCanName(fileName))
+        return kNameNotSendableText;
+    return 0;
+}
+
 // A file that is missing, a folder or empty is taken at Open as it is and
 // refused for what it is at Upload; any other path that names no plain
 // file is refused at Open.
@@ -127,6 +151,11 @@ void FileUploadSession::showProgress(const QString &l1, const QString &l2)
 }
 
 void FileUploadSession::hideProgress() { (progress ? progress : &noProgress_)->hide(); }
+
+bool FileUploadSession::lanLink() const
+{
+    return channel_ ? channel_->isLan() : app::state().LinkKind == 2;
+}
 
 bool FileUploadSession::ensureChannel()
 {
@@ -309,6 +338,11 @@ bool FileUploadSession::OpenFile(const QString &path)
                 error(text, 2154);
             return false;
         }
+        // A file the link in force cannot carry is refused as it is chosen.
+        if (const int text = LinkLimitText(taken.size(), QFileInfo(path).fileName(), lanLink())) {
+            error(text, 2154);
+            return false;
+        }
         chosen_ = std::move(taken);
     } else {
         chosen_.clear();
@@ -462,6 +496,10 @@ std::optional<UploadEnd> FileUploadSession::refusal()
         error(OutcomeText(o), 2154);
         return UploadEnd::Refused;
     }
+    if (const int text = LinkLimitText(chosen_.size(), QFileInfo(chosen_.path()).fileName(), lanLink())) {
+        error(text, 2154);
+        return UploadEnd::Refused;
+    }
     const QString model = lblName.trimmed().left(10);
     if (model != QLatin1String("Zentra xxx")) {
         if (ModelKind == Model100 && model != QLatin1String("Zentra 100")) {
@@ -490,6 +528,13 @@ UploadEnd FileUploadSession::run()
     if (!ensureChannel()) {
         failureEnding();
         return UploadEnd::NotStarted;
+    }
+    // Every run passes here before anything is sent: a file the channel's
+    // link cannot carry never starts (the link may have changed since the
+    // file was chosen and checked).
+    if (const int text = LinkLimitText(chosen_.size(), QFileInfo(chosen_.path()).fileName(), channel_->isLan())) {
+        error(text, 2154);
+        return UploadEnd::Refused;
     }
 
     showProgress(GetLangText(341), GetLangText(343));
@@ -638,8 +683,11 @@ bool FileUploadSession::UploadToSystemForProgFile()
                   + QString::number(length) + QLatin1Char(']'));
         p.setValue(number);
         if (channel_->isLan()) {
+            // A lost connection is said once, after it is closed; an
+            // exchange that stopped taking the file is named as such.
             if (!channel_->isOpen() || !channel_->send(data)) {
-                error(2155, 2156);
+                if (channel_->stalled())
+                    fileStopText_ = kExchangeStoppedText;
                 return false;
             }
         } else {
@@ -657,6 +705,13 @@ bool FileUploadSession::UploadToSystemForProgFile()
     }
     p.setValue(count);
     piece = QByteArray();
+    // On the LAN the last blocks may still wait for the exchange: the
+    // answer to the last block is awaited once it has taken them all, as
+    // slowly as it takes them.
+    if (!channel_->drain()) {
+        fileStopText_ = kExchangeStoppedText;
+        return false;
+    }
     if (!FileUploadOnLine) {
         const auto o = checkChosenFile(false);
         return o == ChosenFile::Outcome::Same || stopped(o);
@@ -681,8 +736,12 @@ void FileUploadSession::ShowFileWriteProgress(std::optional<QByteArray> first)
     const QString writing = GetLangText(9172);
     const QString size = QString::number(UploadFileSize);
     showProgress(writing + QStringLiteral("     [0/") + size + QLatin1Char(']'), GetLangText(343));
-    p.setValue(0);
+    // The bar follows the bytes written on the scale of the blocks sent
+    // (the check of the whole file after the last block may have left it
+    // on another).
     const int max = BlockCount(UploadFileSize, channel_->isLan() ? kLanBlockSize : kSerialBlockSize);
+    p.setMax(max);
+    p.setValue(0);
     for (;;) {
         std::optional<QByteArray> reply = first;
         first.reset();

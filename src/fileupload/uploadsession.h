@@ -192,6 +192,9 @@ private:
     std::optional<UploadEnd> refusal();
     UploadEnd run();
     bool ensureChannel();
+    // The chosen file goes on the LAN: the channel's link, or the link in
+    // force before there is a channel.
+    bool lanLink() const;
     bool fetchList(int timeoutMs, bool refresh);
     bool UploadToSystemForProgFile();
     // Reads the whole chosen file again and compares it with what was
@@ -218,7 +221,8 @@ private:
     // sends each piece only once it is found to hold what was chosen.
     ChosenFile chosen_;
     // Why the transfer stopped for the file itself (it changed or could no
-    // longer be read): the text that says so; 0 when it did not.
+    // longer be read) or because the exchange stopped taking it: the text
+    // that says so; 0 when it did not.
     int fileStopText_ = 0;
     // The write progress with which the exchange answered the last block:
     // the first report the run shows.

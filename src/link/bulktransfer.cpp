@@ -465,6 +465,12 @@ BulkRun RunBulkDownload(const QVector<LoadMessage> &messages, TransferView &view
         LinkContext &ctx;
         ~PauseWorkGuard() { ctx.duringNextPause = nullptr; }
     } pauseWorkGuard{ctx};
+    // A reply the file refuses stops the run, whose report names the table.
+    struct RefusalsGuard {
+        LinkContext &ctx;
+        explicit RefusalsGuard(LinkContext &c) : ctx(c) { ctx.runNamesRefusals = true; }
+        ~RefusalsGuard() { ctx.runNamesRefusals = false; }
+    } refusalsGuard{ctx};
     const auto commitFailed = [&](const db::DbError &e, int end) {
         // The replies since the last commit are not in the file: the run
         // stopped at the first of them.

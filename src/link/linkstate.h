@@ -104,6 +104,9 @@ public:
     // not be read: frames that did not check, bytes that made no frame, or
     // a notice in place of the table.
     bool replyUnreadable = false;
+    // A run that names a reply the file refused in its own report (the
+    // whole-site download) is going on: a request says nothing of it.
+    bool runNamesRefusals = false;
 
 private:
     std::unique_ptr<Clock> clock_;

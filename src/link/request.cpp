@@ -7,6 +7,7 @@
 #include "link/linkstate.h"
 #include "link/linksystem.h"
 #include "platform/dialogs/dialogs.h"
+#include "transfer/storetable.h"
 
 namespace dravin::link {
 
@@ -30,6 +31,7 @@ bool RequestMmcData(int16_t msgId, uint8_t command, const QString &text)
     MakeRequestHeader(message, msgId, RequestSequence(), static_cast<uint8_t>(address.size()), RequestControl());
     SetCommandNibble(message, command);
     ResetCommState();
+    transfer::ForgetStoreRefusal();
     st.RequestedMsgId = msgId;
     if (msgId == MsgMemoryDump) {
         const int characters = qMin<int>(st.DbVersion >= 214 ? 8 : 6, address.size());
@@ -60,6 +62,14 @@ bool RequestMmcData(int16_t msgId, uint8_t command, const QString &text)
         MsgBox(app::GetLangText(kReplyIncompleteText), Icon::Critical, Buttons::Ok, app::GetLangText(2228));
     else if (st.LinkState == 0 && ctx.replyUnreadable)
         MsgBox(app::GetLangText(kReplyUnreadableText), Icon::Critical, Buttons::Ok, app::GetLangText(2228));
+    // The exchange answered and the file refused what it sent (a record
+    // its table does not take, a field it has no column for): said in those
+    // words, never as a reply that did not come.  A run that names it in its
+    // report leaves it to the report.
+    else if (st.LinkState == 0 && ReplyRefusedByFile()) {
+        if (!ctx.runNamesRefusals)
+            MsgBox(transfer::StoreRefusal(), Icon::Critical, Buttons::Ok, app::GetLangText(2228));
+    }
     else if (st.LinkState == 0)
         MsgBox(app::GetLangText(2309), Icon::Critical, Buttons::Ok, app::GetLangText(2308));
     // Another PC holds the exchange: said here, so that no caller leaves the
@@ -68,5 +78,7 @@ bool RequestMmcData(int16_t msgId, uint8_t command, const QString &text)
         ReportAnotherPc();
     return false;
 }
+
+bool ReplyRefusedByFile() { return !transfer::StoreRefusal().isEmpty(); }
 
 } // namespace dravin::link

@@ -2,6 +2,7 @@
 
 #include "core/filenames.h"
 #include "core/language.h"
+#include "files/writetarget.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/spreadsheet/xlsxfile.h"
 #include "platform/system/paths.h"
@@ -18,7 +19,6 @@ constexpr int16_t kTextExported = 32500;
 constexpr int16_t kTextExportFailed = 32501;
 constexpr int16_t kTextSpreadsheetFiles = 32502;
 constexpr int16_t kTextExportTitle = 32503;
-constexpr int16_t kTextFileExists = 2110;
 constexpr int16_t kTextFileExistsTitle = 2111;
 
 } // namespace
@@ -93,17 +93,18 @@ ExportResult ExportSheetToExcel(const PrintSnapshot &snapshot, QWidget *parent, 
     const QString path = *chosen;
     if (writtenPath)
         *writtenPath = path;
-    // A name that leads to a folder, a pipe or a device is refused at once,
-    // as a failure of the export.
-    if (const auto problem = system::CheckFileName(path, true); problem != system::FileNameProblem::None) {
-        dialogs::MsgBox(app::GetLangText(kTextExportFailed) + u'\n' + path + u'\n' + app::FileNameProblemText(problem),
-                        dialogs::Icon::Warning, dialogs::Buttons::Ok, title, {}, parent);
+    // The one check of a file the user names for writing: a name that
+    // leads to a folder, a pipe or a device, the open site file under any
+    // name, ... is refused at once, as a failure of the export.
+    if (const QString refusal = files::WriteTargetRefusal(path, files::WriteTargetKind::Document,
+                                                          app::GetLangText(kTextExportFailed));
+        !refusal.isEmpty()) {
+        dialogs::MsgBox(refusal, dialogs::Icon::Warning, dialogs::Buttons::Ok, title, {}, parent);
         return ExportResult::Failed;
     }
-    if (QFileInfo::exists(path)
-        && dialogs::MsgBox(app::GetLangText(kTextFileExists) + u'\n'
-                               + QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath()),
-                           dialogs::Icon::Question, dialogs::Buttons::YesNo,
+    if (const QString question = files::ReplaceQuestion(path);
+        !question.isEmpty()
+        && dialogs::MsgBox(question, dialogs::Icon::Question, dialogs::Buttons::YesNo,
                            app::GetLangText(kTextFileExistsTitle), dialogs::Answer::No, parent)
                != dialogs::Answer::Yes)
         return ExportResult::Cancelled;

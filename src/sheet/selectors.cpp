@@ -1,4 +1,5 @@
 #include "sheet/selectors.h"
+#include "core/declaredcolumns.h"
 #include "sheet/kit/cellrules.h"
 
 #include "core/portinfo.h"
@@ -290,7 +291,7 @@ KeyOwnerList KeyStationsOf(const QStringList &stations, int16_t tenant)
                 firstPort.insert(key, {r.port, r.values.device});
         }
     } else {
-        auto ports = program.openRecordset(QStringLiteral("SELECT * FROM [724]"));
+        auto ports = program.openRecordset(app::DeclaredSelect(program, QStringLiteral("724")));
         for (ports->moveFirst(); !ports->eof(); ports->moveNext()) {
             const QString key = ports->value(col).toString().trimmed().toCaseFolded();
             if (!firstPort.contains(key))
@@ -423,7 +424,7 @@ QStringList StationsMarkedIn(const QStringList &stations, int16_t tenant, const 
                 portOfStation.insert(key, int(r.port));
         }
     } else {
-        auto ports = program.openRecordset(QStringLiteral("SELECT * FROM [724]"));
+        auto ports = program.openRecordset(app::DeclaredSelect(program, QStringLiteral("724")));
         const int column = ports->fieldIndex(tenantColumn(tenant));
         for (ports->moveFirst(); column >= 0 && !ports->eof(); ports->moveNext()) {
             const QVariant stored = ports->value(column);

@@ -12,6 +12,7 @@
 #include "core/language.h"
 #include "core/progress.h"
 #include "core/state.h"
+#include "link/request.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/settings/numeric.h"
 #include "programs/dispatch.h"
@@ -185,8 +186,9 @@ void SheetDoc::switchSubSheet(const std::vector<std::pair<int16_t, int16_t>> &su
                                 Buttons::Ok, GetLangText(2308), {}, dialogParent);
             else if (s.LinkState == 4)
                 dialogs::MsgBox(GetLangText(2247), Icon::Critical, Buttons::Ok, {}, {}, dialogParent);
-            // Another PC holds the exchange: the request has said so.
-            else if (s.LinkState != 7)
+            // Another PC holds the exchange, or the file refused the reply:
+            // the request has said so.
+            else if (s.LinkState != 7 && !link::ReplyRefusedByFile())
                 dialogs::MsgBox(GetLangText(2309), Icon::Critical, Buttons::Ok, GetLangText(2308), {}, dialogParent);
             s.SelectedMmc.clear();
             // The grid still holds the previous sub-sheet: keep its number

@@ -1,5 +1,6 @@
 #include "transfer/encodetable.h"
 
+#include "core/declaredcolumns.h"
 #include "core/state.h"
 #include "platform/codepage/codepage.h"
 #include "transfer/fieldcodec.h"
@@ -9,15 +10,20 @@ namespace dravin::transfer {
 
 namespace {
 
-QString readingQuery(int16_t table, const UploadChoice &choice, QVariantList &params)
+// The rows of the table to send, each field read from the column of its
+// name in the order the table is declared: the encoder takes the fields by
+// position, and a file may hold a column of another program's own among
+// them.
+QString readingQuery(db::Database &file, int16_t table, const UploadChoice &choice, QVariantList &params)
 {
+    const QString select = app::DeclaredSelect(file, QString::number(table));
     switch (table) {
-    case 606: return QStringLiteral("SELECT * FROM 606 ORDER BY port_no");
-    case 714: return QStringLiteral("SELECT * FROM 714 ORDER BY tenant_no,entry_no");
+    case 606: return select + QStringLiteral(" ORDER BY port_no");
+    case 714: return select + QStringLiteral(" ORDER BY tenant_no,entry_no");
     case 997:
         params << (choice.group997 == 1 || choice.group997 < 0 ? 1 : 0);
-        return QStringLiteral("SELECT * FROM 997 WHERE (item = ? and clear = 1) ORDER BY [index]");
-    default: return QStringLiteral("SELECT * FROM ") + QString::number(table);
+        return select + QStringLiteral(" WHERE (item = ? and clear = 1) ORDER BY [index]");
+    default: return select;
     }
 }
 
@@ -100,7 +106,7 @@ std::optional<EncodedTable> EncodeTableForUpload(const MsgLayout &layout, const 
     std::unique_ptr<db::Recordset> rs;
     try {
         QVariantList params;
-        st.SqlText = readingQuery(table, choice, params);
+        st.SqlText = readingQuery(*st.ProgramDb, table, choice, params);
         rs = st.ProgramDb->openRecordset(st.SqlText, params);
     } catch (const db::DbError &) {
         return unreadable;

@@ -1,4 +1,5 @@
 #include "transfer/portmapdevices.h"
+#include "core/declaredcolumns.h"
 
 #include "core/portinfo.h"
 #include "core/state.h"
@@ -50,7 +51,7 @@ void CompletePortMapDevices(db::Database &programDb)
             cardMap.insert(rs->value(0).toInt(), rs->value(1));
     }
     const QVector<PortRange> ranges = portRanges();
-    auto rs = programDb.openRecordset(QStringLiteral("SELECT * FROM 724 ORDER BY port_no"));
+    auto rs = programDb.openRecordset(app::DeclaredSelect(programDb, QStringLiteral("724")) + QStringLiteral(" ORDER BY port_no"));
     for (; !rs->eof(); rs->moveNext()) {
         const int port = rs->value(0).toInt();
         QVariant device = 255;

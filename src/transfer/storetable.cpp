@@ -175,6 +175,8 @@ QString &lastRefusal()
 
 QString StoreRefusal() { return lastRefusal(); }
 
+void ForgetStoreRefusal() { lastRefusal().clear(); }
+
 MsgLayoutScope::MsgLayoutScope() { ++layoutMemory().scopes; }
 
 MsgLayoutScope::~MsgLayoutScope()

@@ -104,6 +104,8 @@ StoreOutcome StoreRxMmcData(int16_t msgId, int32_t byteCount);
 // Why the last StoreRxMmcData failed, in the user's words, when it refused
 // the reply for its table (empty otherwise).
 QString StoreRefusal();
+// Forgets the last refusal: a request that stores nothing then names none.
+void ForgetStoreRefusal();
 
 // The generic decoder of one record: fields by their sizes from `start`;
 // returns the position after the record's last field.  Fields in

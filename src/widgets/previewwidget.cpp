@@ -100,16 +100,11 @@ PreviewWidget::SaveResult PreviewWidget::saveAsPdf(QString *writtenPath)
     QString file = *path;
     if (!file.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive))
         file += QLatin1String(".pdf");
-    if (QFileInfo::exists(file)) {
-        dialogs::MessageRequest question;
-        question.text = QFileDialog::tr("%1 already exists.\nDo you want to replace it?")
-                            .arg(QDir::toNativeSeparators(QFileInfo(file).absoluteFilePath()));
-        question.icon = dialogs::Icon::Warning;
-        question.buttons = dialogs::Buttons::YesNo;
-        question.defaultButton = dialogs::Answer::No;
-        if (dialogs::service().message(question, window()) != dialogs::Answer::Yes)
-            return SaveResult::Cancelled;
-    }
+    // The one check of a file the user names for writing (put in at
+    // start-up): refused in words, or asked about before what stands under
+    // the name is replaced.
+    if (!dialogs::ConfirmWriteTarget(file, window()))
+        return SaveResult::Cancelled;
     if (writtenPath)
         *writtenPath = file;
     return WritePdf(doc_, file) ? SaveResult::Saved : SaveResult::Failed;

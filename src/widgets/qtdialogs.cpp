@@ -374,7 +374,11 @@ QString existingFolder(const QString &folder)
 // as `Branch "West".qzd` would come back as "West", another file.  Each
 // dialog here takes one file, so a name with a quote is taken whole, as
 // typed, relative to the folder shown unless it is a whole path.  A name
-// that leads to a folder opens that folder, as any name does.
+// that leads to a folder opens that folder, as any name does.  The toolkit
+// also reads a leading "~" as the home folder (of the user named after it)
+// when no file of the name lies in the folder shown; a name here is a file
+// name as typed, so a name that begins with "~" is taken whole the same
+// way: "~/x.qzd" is the file x.qzd in the folder "~" of the folder shown.
 class OneNameFileDialog : public QFileDialog {
 public:
     using QFileDialog::QFileDialog;
@@ -393,7 +397,7 @@ public:
         if (!box || !buttons)
             return;
         QObject::connect(box, &QLineEdit::textChanged, this, [this, box, buttons](const QString &text) {
-            if (!text.contains(u'"'))
+            if (!takenWhole(text))
                 return;
             if (QPushButton *ok = buttons->button(acceptMode() == AcceptSave ? QDialogButtonBox::Save
                                                                              : QDialogButtonBox::Open))
@@ -405,7 +409,7 @@ public:
     {
         QLineEdit *box = nameBox();
         const QString typed = box ? box->text() : QString();
-        if (!typed.contains(u'"')) {
+        if (!takenWhole(typed)) {
             QFileDialog::accept();
             return;
         }
@@ -434,6 +438,9 @@ public:
     }
 
 private:
+    // A name the toolkit would not take as typed: one with a quote, or one
+    // that begins with "~".
+    static bool takenWhole(const QString &typed) { return typed.contains(u'"') || typed.startsWith(u'~'); }
     QLineEdit *nameBox() const { return findChild<QLineEdit *>(QStringLiteral("fileNameEdit")); }
 
     QString typedPath_;

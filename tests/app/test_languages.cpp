@@ -1,6 +1,7 @@
 // The tool in the languages its menu offers: the main window's menus, a
 // message, a sheet's item texts, and the fixed windows, whose every caption
 // fits its control in the font in use.
+#include "app/frmLink.h"
 #include "app/frmAbout.h"
 #include "app/frmDisplay.h"
 #include "app/frmNewPW.h"
@@ -170,6 +171,16 @@ TEST_P(Languages, MainWindowMessagesAndFixedWindowsSpeakTheLanguage)
     ASSERT_EQ(script->messages.size(), 1);
     EXPECT_EQ(script->messages[0].text, GetLangText(9195));
     EXPECT_NE(script->messages[0].text, QStringLiteral("Dravin closes when the language is changed. Do you want to change the language?"));
+
+    // The MODEM Test window's title is its menu entry's text in the
+    // language, without the access key's mark.
+    {
+        frmModem modem;
+        EXPECT_EQ(modem.windowTitle(), GetLangText(42).remove(u'&').trimmed());
+        if (GetLangText(42) != QStringLiteral("MODEM &Test")) {
+            EXPECT_NE(modem.windowTitle(), QStringLiteral("MODEM Test"));
+        }
+    }
 
     // The fixed windows: every caption fits.
     std::vector<std::unique_ptr<QWidget>> windows;

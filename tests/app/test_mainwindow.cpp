@@ -21,8 +21,10 @@
 #include "files/oldersitefile.h"
 #include "files/siteguard.h"
 #include "files/sitefiles.h"
+#include "files/writetarget.h"
 #include "files/sitetables.h"
 #include "files/versionup.h"
+#include "files/versionup_internal.h"
 #include "platform/db/dbtext.h"
 #include "platform/db/safety.h"
 #include "platform/dialogs/scripted.h"
@@ -66,6 +68,7 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QFontMetrics>
+#include <QSet>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 #include <QUrl>
@@ -954,6 +957,166 @@ TEST_P(OlderSiteForms, OpenAtTheCurrentVersionAndEverySheetKeepsAnEdit)
 
 INSTANTIATE_TEST_SUITE_P(Versions, OlderSiteForms, ::testing::ValuesIn(test::kOlderVersions));
 
+// The tables of a site file with the rows of each, every row as its values
+// read under its columns' names.
+struct TablesByName {
+    QMap<QString, QStringList> columns;   // by table (lower case)
+    QMap<QString, QStringList> rows;      // sorted
+};
+
+QStringList RowsOf(db::Database &file, const QString &table, const QStringList &columns)
+{
+    QStringList quoted;
+    for (const QString &c : columns)
+        quoted << db::Database::quoteName(c);
+    QStringList rows;
+    db::RowReader r(file, QStringLiteral("SELECT %1 FROM %2").arg(quoted.join(u','), db::Database::quoteName(table)));
+    while (r.next()) {
+        QStringList cells;
+        for (int i = 0; i < columns.size(); ++i)
+            cells << (r.value(i).isNull() ? QStringLiteral("\\N") : r.value(i).toString());
+        rows << cells.join(u'|');
+    }
+    rows.sort();
+    return rows;
+}
+
+TablesByName ReadTablesByName(const QString &path)
+{
+    TablesByName out;
+    auto file = db::Database::open(path);
+    QStringList tables;
+    {
+        db::RowReader r(*file, QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' "
+                                              "AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\'"));
+        while (r.next())
+            tables << r.toString(0);
+    }
+    for (const QString &table : tables) {
+        QStringList columns;
+        db::RowReader r(*file, QStringLiteral("SELECT name FROM pragma_table_info(?)"), {table});
+        while (r.next())
+            columns << r.toString(0);
+        out.columns.insert(table.toLower(), columns);
+        out.rows.insert(table.toLower(), RowsOf(*file, table, columns));
+    }
+    return out;
+}
+
+// What is left beside the file at `path`: the names in its folder that
+// begin with its name, but for its own.
+QStringList LeftBeside(const QString &path)
+{
+    const QFileInfo info(path);
+    QStringList names = info.dir().entryList({info.fileName() + u'*'}, QDir::Files | QDir::Hidden | QDir::System);
+    names.removeAll(info.fileName());
+    return names;
+}
+
+// Puts the file in WAL mode, as another program that used it so leaves it
+// when it closes cleanly: the file alone, its header saying WAL mode.
+void LeaveInWalMode(const QString &path)
+{
+    auto file = db::Database::open(path);
+    ASSERT_EQ(file->scalar(QStringLiteral("PRAGMA journal_mode = WAL")).toString(), QStringLiteral("wal"));
+    file->close();
+    file.reset();
+    ASSERT_EQ(LeftBeside(path), QStringList());
+    ASSERT_EQ(test::FileBytes(path).mid(18, 2), QByteArray("\x02\x02", 2));
+}
+
+// Site files as each release writes them, made from the tables of their
+// version's own form (never a copy of this build's template), go through
+// File > Open and the pass-code window's own OK: each opens at the current
+// version, and every table the version-up neither reads nor changes keeps
+// every row, each value under its column's name (a current file: every
+// table).  The same file in WAL mode, as another program leaves it when it
+// closes cleanly, is taken the same, and once the tool has closed it
+// nothing is left beside it.
+class OwnFormFiles : public MainWindow, public ::testing::WithParamInterface<int> {};
+
+TEST_P(OwnFormFiles, OpenThroughThePassCodeWindowsOkWithEveryRowKept)
+{
+    const int version = GetParam();
+    files::ScopedFileWindowHooks windows({[](QWidget *) {}, files::fileWindowHooks().showPassCodeWindow});
+    start(SUPER);
+    // The tables the version-up reads, rebuilds, makes or widens: their
+    // rows are the steps' to change.
+    QSet<QString> changedByTheSteps{QStringLiteral("file_info")};
+    if (version < files::kCurrentSchemaVersion) {
+        for (const QString &table : files::versionup::FormsOfVersion(int16_t(version)).keys())
+            changedByTheSteps.insert(table.toLower());
+        for (const db::TextTable &t : db::parseDbtFile(
+                 test::sourceDir() + QStringLiteral("/tests/files/fixtures/schema_v%1.dbt").arg(version)))
+            changedByTheSteps.insert(t.def.name.toLower());
+        if (version < 300)
+            for (const QString &table : files::TablesBeforeTheSteps().keys())
+                changedByTheSteps.insert(table.toLower());
+    }
+    for (const bool wal : {false, true}) {
+        SCOPED_TRACE(wal ? "in WAL mode" : "in rollback mode");
+        const QString folder = QDir(files.path()).filePath(wal ? QStringLiteral("wal") : QStringLiteral("plain"));
+        ASSERT_TRUE(QDir().mkpath(folder));
+        const QString path = version == 210 ? test::MakeOldestSiteFile(folder, QString())
+                             : version == files::kCurrentSchemaVersion ? test::MakeCurrentSiteFile(folder)
+                                                                       : test::MakeOlderSiteFile(folder, version);
+        ASSERT_FALSE(path.isEmpty());
+        const TablesByName before = ReadTablesByName(path);
+        if (wal)
+            LeaveInWalMode(path);
+        EXPECT_TRUE(openByMenu(path));
+        ASSERT_EQ(messages(), QStringList());
+        ASSERT_TRUE(st->ProgramDb);
+        EXPECT_EQ(st->DbVersion, 375);
+        EXPECT_EQ(files::ReadFileFacts(*st->ProgramDb).version, 375);
+        int compared = 0;
+        for (auto it = before.rows.cbegin(); it != before.rows.cend(); ++it) {
+            if (changedByTheSteps.contains(it.key()))
+                continue;
+            ++compared;
+            EXPECT_EQ(RowsOf(*st->ProgramDb, it.key(), before.columns.value(it.key())), *it) << "table " << it.key().toStdString();
+        }
+        EXPECT_GT(compared, 100);
+        w->entry(Menu::File, 2)->trigger();   // Close
+        ASSERT_FALSE(st->ProgramDb);
+        EXPECT_EQ(LeftBeside(path), QStringList());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Versions, OwnFormFiles,
+                         ::testing::Values(int(files::kCurrentSchemaVersion), 300, 301, 302, 303, 304, 305, 306, 307, 210));
+
+// A file in WAL mode that the open refuses (a table without its last
+// column) is refused naming the table, through File > Open and the
+// pass-code window's own OK, the file byte for byte as it was and nothing
+// left beside it, at the current version (refused before its pass code)
+// and an older one (refused when the version-up checks it).
+TEST_F(MainWindow, AFileInWalModeTheOpenRefusesIsLeftAsItWasWithNothingBeside)
+{
+    files::ScopedFileWindowHooks windows({[](QWidget *) {}, files::fileWindowHooks().showPassCodeWindow});
+    start(SUPER);
+    for (const int version : {int(files::kCurrentSchemaVersion), 305}) {
+        SCOPED_TRACE(version);
+        const QString folder = QDir(files.path()).filePath(QString::number(version));
+        ASSERT_TRUE(QDir().mkpath(folder));
+        const QString path = version == files::kCurrentSchemaVersion ? test::MakeCurrentSiteFile(folder)
+                                                                     : test::MakeOlderSiteFile(folder, version);
+        ASSERT_FALSE(path.isEmpty());
+        {
+            auto site = db::Database::open(path);
+            test::RebuildTable(*site, QStringLiteral("707"), [](db::TableDef &t) { t.fields.removeLast(); });
+        }
+        LeaveInWalMode(path);
+        const QByteArray before = test::FileBytes(path);
+        openByMenu(path);
+        ASSERT_EQ(messages().size(), 1) << messages().join(u'|').toStdString();
+        EXPECT_TRUE(messages()[0].endsWith(QStringLiteral("\n707"))) << messages()[0].toStdString();
+        EXPECT_FALSE(st->ProgramDb);
+        EXPECT_EQ(test::FileBytes(path), before);
+        EXPECT_EQ(LeftBeside(path), QStringList());
+    }
+}
+
 
 TEST_F(MainWindow, ArrangeIconsLinesUpTheMinimisedAndTheTilingRestoresFirst)
 {
@@ -1836,7 +1999,8 @@ TEST_P(SaveAsAdvice, KeepsTheEditsThatTheFileRefused)
     } else if (c.target == CopyTarget::OverReadOnly) {
         // Asked before the file is replaced; the copy that replaced it is
         // the user's to write, and takes each sheet's save.
-        EXPECT_EQ(messages(), QStringList{GetLangText(2110) + u'\n' + copy} + asked);
+        EXPECT_EQ(messages(), QStringList{files::ReplaceQuestion(copy)} + asked);
+        EXPECT_TRUE(messages().first().startsWith(GetLangText(2110) + u'\n' + copy));
         EXPECT_TRUE(test::UserWhoMayNotWrite::mayWrite(copy));
     }
 
@@ -2099,6 +2263,10 @@ TEST_P(SaveAsWithoutACopy, SaysWhyAndChangesNothing)
     QStringList said;
     for (const int16_t id : c.said)
         said << GetLangText(id);
+    // A folder the user may not write is said before anything is copied,
+    // naming the file.
+    if (c.kind == NoCopy::AFolderTheUserMayNotWrite)
+        said << target;
     EXPECT_EQ(messages(), QStringList{said.join(u'\n')}) << messages().join(u'|').toStdString();
     if (c.kind != NoCopy::TheOpenFilesName)
         EXPECT_FALSE(QFileInfo::exists(target));
@@ -2115,7 +2283,7 @@ TEST_P(SaveAsWithoutACopy, SaysWhyAndChangesNothing)
 
 const NoCopyCase kNoCopies[] = {
     {"TheOpenFilesName", NoCopy::TheOpenFilesName, {32297}},
-    {"AFolderTheUserMayNotWrite", NoCopy::AFolderTheUserMayNotWrite, {9338, 32277}},
+    {"AFolderTheUserMayNotWrite", NoCopy::AFolderTheUserMayNotWrite, {32277}},
     {"AFullDisk", NoCopy::AFullDisk, {9338, 32278}},
 };
 

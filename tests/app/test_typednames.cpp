@@ -9,6 +9,7 @@
 #include "files/siteguard.h"
 #include "files/sitefiles.h"
 #include "files/sitefixture.h"
+#include "files/writetarget.h"
 #include "platform/system/paths.h"
 #include "print/export.h"
 #include "support/testsupport.h"
@@ -205,6 +206,8 @@ void TypedNames::typeEachName(int16_t item)
     site(in(QStringLiteral("North.qzd")));
     site(in(QStringLiteral("Site \"North\".qzd")));
     ASSERT_TRUE(QDir().mkpath(in(QStringLiteral("sub"))));
+    // A folder named "~": a name that begins with it is a name in it.
+    ASSERT_TRUE(QDir().mkpath(in(QStringLiteral("~"))));
     const QString odd = sitePath(QStringLiteral("odd"));
     ASSERT_TRUE(QDir().mkpath(odd));
     site(in(QStringLiteral("uote.qzd")));
@@ -268,16 +271,22 @@ void TypedNames::typeEachName(int16_t item)
         {QStringLiteral("y.qzd"), Then::Refused, in(QStringLiteral("y.qzd.lock")),
          companion(SiteFileProblem::ForeignCompanion)},
         {QStringLiteral("gone/x.qzd"), Then::Refused, in(QStringLiteral("gone/x.qzd")), newFolder},
+        // A leading "~" is a part of the name as any other character: never
+        // the home folder, with or without a quote in the name.
+        {QStringLiteral("~/t.qzd"), Then::Used, in(QStringLiteral("~/t.qzd")), {}},
+        {QStringLiteral("~/q\"t.qzd"), Then::Used, in(QStringLiteral("~/q\"t.qzd")), {}},
+        {QStringLiteral("~root/x.qzd"), Then::Refused, in(QStringLiteral("~root/x.qzd")), newFolder},
     };
     const auto text = [](int id) { return app::GetLangText(static_cast<int16_t>(id)); };
     for (const Case &c : cases) {
         const char *window = item == FileItemNew ? "New" : item == FileItemOpen ? "Open" : "Save As";
         SCOPED_TRACE(std::string(window) + ": " + c.typed.toStdString());
         const bool existed = QFileInfo(c.path).isFile();
+        // The question names the file and says when it is a site file.
+        const QString replace = ReplaceQuestion(c.path);
         const QMap<QString, QByteArray> before = allFiles();
         const Met met = run(item, c.typed, item == FileItemSaveAs);
         const QMap<QString, QByteArray> after = allFiles();
-        const QString replace = text(2110) + u'\n' + c.path;
 
         QStringList expectedBoxes;
         QStringList expectedChanges;

@@ -14,10 +14,12 @@
 #include <QFile>
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QMap>
 #include <QProcess>
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace dravin;
 using namespace dravin::convert;
@@ -447,6 +449,80 @@ TEST_F(ConvertRun, LeftoversOfAKilledConversionGoAtTheNextStartOrOpen)
     EXPECT_FALSE(exists(theirs));
     EXPECT_FALSE(exists(theirs + QStringLiteral("-journal")));
     EXPECT_TRUE(exists(ours));
+}
+
+} // namespace
+
+namespace {
+
+// The conversion's target, a name typed into its window, passes the one
+// check of a file the user names for writing: the open site file under
+// another name, a link to it or to its lock, a folder are refused in words
+// and nothing changes; a link to another site file and a dangling link are
+// replaced by the target, after the question, and what they led to stays.
+TEST_F(ConvertRun, EachTargetNameIsUsedAsTypedOrRefusedInWords)
+{
+    app::ScopedState st;
+    st->LangDb = db::Database::open(QDir(folder.dbDir()).filePath(QStringLiteral("LangTable.mdb")));
+    st->LangRecordset = st->LangDb->openRecordset(QStringLiteral("SELECT * FROM lang_table"));
+    const QDir dir(sites.path());
+    const QString open = dir.filePath(QStringLiteral("open.qzd"));
+    const QString other = dir.filePath(QStringLiteral("other.qzd"));
+    ASSERT_TRUE(files::CopyTemplate(open));
+    ASSERT_TRUE(files::CopyTemplate(other));
+    ASSERT_EQ(::link(QFile::encodeName(open).constData(), QFile::encodeName(dir.filePath(QStringLiteral("hard.qzd"))).constData()), 0);
+    ASSERT_TRUE(QFile::link(QStringLiteral("open.qzd"), dir.filePath(QStringLiteral("lopen.qzd"))));
+    ASSERT_TRUE(QFile::link(QStringLiteral("open.qzd.lock"), dir.filePath(QStringLiteral("llock.qzd"))));
+    ASSERT_TRUE(QFile::link(QStringLiteral("other.qzd"), dir.filePath(QStringLiteral("lother.qzd"))));
+    ASSERT_TRUE(QFile::link(QStringLiteral("nowhere.qzd"), dir.filePath(QStringLiteral("dangling.qzd"))));
+    ASSERT_TRUE(dir.mkpath(QStringLiteral("dir.qzd")));
+    st->ProgramDb = files::OpenSiteFile(open);
+    const QByteArray openBytes = test::FileBytes(open), otherBytes = test::FileBytes(other);
+    // What stands under each name of the folder but the run's log.
+    const auto entries = [&dir] {
+        QMap<QString, QByteArray> out;
+        for (const QFileInfo &f : dir.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
+            if (f.fileName() == QLatin1String("ResultConv.log"))
+                continue;
+            out.insert(f.fileName(), f.isSymLink() ? "link:" + QFile::encodeName(f.symLinkTarget())
+                                     : f.isFile()  ? test::FileBytes(f.filePath())
+                                                   : QByteArray("other"));
+        }
+        return out;
+    };
+    const struct {
+        const char *name;
+        bool used;
+    } cases[] = {
+        {"open", false},   {"hard", false},     {"lopen", false},    {"llock", false},
+        {"dir", false},    {"lother", true},    {"dangling", true},  {"new", true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        resetRun();
+        const QString path = dir.filePath(QString::fromLatin1(c.name) + QStringLiteral(".qzd"));
+        const bool existed = QFileInfo(path).isSymLink() || QFileInfo::exists(path);
+        QMap<QString, QByteArray> before = entries();
+        int asked = 0;
+        const ConvResult r = RunConversion(run, QString::fromLatin1(c.name), [&] { ++asked; return true; });
+        QMap<QString, QByteArray> after = entries();
+        EXPECT_EQ(r.success, c.used);
+        if (c.used) {
+            EXPECT_EQ(asked, existed ? 1 : 0);
+            EXPECT_FALSE(QFileInfo(path).isSymLink());
+            EXPECT_TRUE(test::FileBytes(path).startsWith("SQLite format 3"));
+            before.remove(QFileInfo(path).fileName());
+            after.remove(QFileInfo(path).fileName());
+        } else {
+            EXPECT_EQ(asked, 0);
+            EXPECT_NE(r.messageId, 0);
+        }
+        EXPECT_EQ(after, before);
+        EXPECT_EQ(test::FileBytes(open), openBytes);
+        EXPECT_EQ(test::FileBytes(other), otherBytes);
+        EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("nowhere.qzd"))));
+    }
+    st->ProgramDb.reset();
 }
 
 } // namespace

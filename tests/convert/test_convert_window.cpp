@@ -7,10 +7,12 @@
 #include "core/language.h"
 #include "platform/db/safety.h"
 #include "core/state.h"
+#include "files/writetarget.h"
 #include "files/fileinfo.h"
 #include "convert/convrun.h"
 #include "files/siteguard.h"
 #include "files/sitefiles.h"
+#include "files/versionup.h"
 #include "platform/dialogs/scripted.h"
 #include "print/windows/frmReport.h"
 
@@ -493,8 +495,8 @@ TEST_F(ConvWindow, TheNewDatabasesNameIsUsedAsTypedOrRefusedInWords)
     } cases[] = {
         {QStringLiteral("B \"West\""), dir.filePath(QStringLiteral("B \"West\".qzd")), {complete}},
         {QStringLiteral("Site \"N\".qzd"), {},
-         {text(convert::kTextTargetExists1) + u'\n' + quoted + QStringLiteral("\r\n")
-          + text(convert::kTextTargetExists2)}},
+         {text(convert::kTextTargetExists1) + u'\n' + quoted + u'\n' + files::ReplacedFileNotes(quoted)
+          + QStringLiteral("\r\n") + text(convert::kTextTargetExists2)}},
         {QStringLiteral("open"), {}, {text(convert::kTextTargetIsOpenFile)}},
         {QStringLiteral("m.qzd-journal"), {},
          {text(convert::kTextTargetRefused) + u'\n' + files::SiteFileProblemText(files::SiteFileProblem::CompanionName)
@@ -526,6 +528,92 @@ TEST_F(ConvWindow, TheNewDatabasesNameIsUsedAsTypedOrRefusedInWords)
             if (!QFileInfo::exists(it.key()))
                 changed << it.key();
         EXPECT_EQ(changed, c.made.isEmpty() ? QStringList{} : QStringList{c.made});
+    }
+}
+
+} // namespace
+
+namespace {
+
+// A source of the current version is taken into use as File > Open takes a
+// file, on the copy the run then reads: one whose table is still in the
+// oldest form (a release stamped it current without bringing its tables
+// up) is brought up whole before anything of it is converted, and the
+// target holds that table as the template declares it.
+TEST_F(ConvWindow, ACurrentSourceIsTakenIntoUseAsFileOpenTakesIt)
+{
+    const QString src = site(QStringLiteral("stamped.qzd"), 2);
+    const int oldest = files::TablesBeforeTheSteps().value(QStringLiteral("300"));
+    int wanted = 0;
+    {
+        auto templ = db::Database::open(files::TemplatePath(), db::Database::OpenMode::ReadOnly);
+        wanted = int(templ->tableDef(QStringLiteral("300"))->fields.size());
+    }
+    ASSERT_GT(oldest, 0);
+    ASSERT_LT(oldest, wanted);
+    {
+        auto d = db::Database::open(src);
+        test::RebuildTable(*d, QStringLiteral("300"), [&](db::TableDef &t) { t.fields.resize(oldest); });
+    }
+    const QByteArray before = test::FileBytes(src);
+    frmConvDb w;
+    const auto real = w.choices().versionUp;
+    QList<int> versions;
+    int widthOnTheCopy = -1;
+    w.choices().versionUp = [&](const QString &copy, int16_t version) {
+        versions << version;
+        const bool ok = real(copy, version);
+        auto d = db::Database::open(copy, db::Database::OpenMode::ReadOnly);
+        widthOnTheCopy = int(d->tableDef(QStringLiteral("300"))->fields.size());
+        return ok;
+    };
+    open(w, src);
+    ASSERT_TRUE(w.choices().HasSource()) << messageTexts().join(u'|').toStdString();
+    EXPECT_EQ(versions, QList<int>{375});
+    EXPECT_EQ(widthOnTheCopy, wanted);
+    w.txtName->setText(QStringLiteral("target"));
+    w.cmdStart_Click();
+    EXPECT_EQ(messageTexts().value(0), QStringLiteral("The database conversion is complete."));
+    auto target = db::Database::open(QDir(sites.path()).filePath(QStringLiteral("target.qzd")),
+                                     db::Database::OpenMode::ReadOnly);
+    EXPECT_EQ(int(target->tableDef(QStringLiteral("300"))->fields.size()), wanted);
+    EXPECT_EQ(test::FileBytes(src), before);
+}
+
+// The run converts the file whose pass code was given and that was checked:
+// another file put at the source's path between the pass code and Start
+// (here one with five more ports) is not read.
+TEST_F(ConvWindow, AFilePutAtTheSourcesPathAfterThePassCodeIsNotConverted)
+{
+    for (const bool older : {false, true}) {
+        SCOPED_TRACE(older ? "an older source" : "a current source");
+        const QString tag = older ? QStringLiteral("older") : QStringLiteral("current");
+        const QString src = site(tag + QStringLiteral(".qzd"), 2);
+        const QString other = site(tag + QStringLiteral("-other.qzd"), 2);
+        for (const QString &path : {src, other}) {
+            auto d = db::Database::open(path);
+            d->execute(QStringLiteral("DELETE FROM [724] WHERE port_no >= 400 AND port_no <= 404"));
+            if (older)
+                d->execute(QStringLiteral("UPDATE file_info SET version_minor = '00' WHERE use = -1"));
+            if (path == other)
+                addPorts(*d);
+        }
+        frmConvDb w;
+        // A copy of the template stamped 3.00 is of no release's 3.00 form:
+        // its copy is taken as it is.
+        if (older)
+            w.choices().versionUp = [](const QString &, int16_t) { return true; };
+        script->messages.clear();
+        open(w, src);
+        ASSERT_TRUE(w.choices().HasSource()) << messageTexts().join(u'|').toStdString();
+        ASSERT_TRUE(QFile::remove(src));
+        ASSERT_TRUE(QFile::rename(other, src));
+        w.txtName->setText(QStringLiteral("t-") + tag);
+        w.cmdStart_Click();
+        EXPECT_EQ(messageTexts().value(0), QStringLiteral("The database conversion is complete."));
+        auto target = db::Database::open(QDir(sites.path()).filePath(QStringLiteral("t-%1.qzd").arg(tag)),
+                                         db::Database::OpenMode::ReadOnly);
+        EXPECT_EQ(portsAdded(*target), 0);
     }
 }
 

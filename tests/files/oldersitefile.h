@@ -2,6 +2,8 @@
 // older schema version, for the tests of what File > Open makes of them.
 #pragma once
 
+#include "files/fileinfo.h"
+#include "files/versionup.h"
 #include "files/versionup_internal.h"
 #include "platform/db/database.h"
 #include "platform/db/dbtext.h"
@@ -9,6 +11,10 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QSet>
+#include <QTemporaryDir>
 #include <QStringList>
 
 namespace dravin::test {
@@ -16,36 +22,99 @@ namespace dravin::test {
 // The older schema versions the fixtures give.
 inline constexpr int kOlderVersions[] = {210, 300, 301, 302, 303, 304, 305, 306, 307};
 
-// A site file of an older version as that release made it: a copy of the
-// template `templatePath`, with the tables the version-up reads or changes
-// as the fixture of the version declares them, without the tables the
-// version-up makes that the fixture lacks, and with the site's own row
-// (pass code "ab12") alone in file_info.  Empty when the copy fails.
-inline QString MakeOlderSiteFile(const QString &folder, const QString &templatePath, int version)
+// The tables of the current form as data/ declares them, each with the rows
+// every release's template gives it: what a site file of the current
+// version holds, read once.  Never this build's template file, which may
+// hold tables of the build's own.
+inline const QVector<db::TextTable> &CurrentFormTables()
 {
-    const QString path = QDir(folder).filePath(QStringLiteral("site%1.qzd").arg(version));
+    static const QVector<db::TextTable> tables = db::parseDbtFolder(sourceDir() + QStringLiteral("/data/template"));
+    return tables;
+}
+
+// The tables a site file of `version` holds, as that version's form gives
+// them: those its fixture declares (the tables the version-up reads or
+// changes, file_info among them) as the fixture declares them, and every
+// other table of the current form as data/ declares it, but for the
+// tables the version-up makes that the version did not have.  The current
+// version: the current form alone.
+inline QVector<db::TextTable> TablesOfVersion(int version)
+{
+    if (version >= files::kCurrentSchemaVersion)
+        return CurrentFormTables();
+    QVector<db::TextTable> fixture =
+        db::parseDbtFile(sourceDir() + QStringLiteral("/tests/files/fixtures/schema_v%1.dbt").arg(version));
+    QSet<QString> declared;
+    for (const db::TextTable &t : fixture)
+        declared.insert(t.def.name.toLower());
+    QVector<db::TextTable> out;
+    for (const db::TextTable &t : CurrentFormTables()) {
+        const QString name = t.def.name.toLower();
+        if (declared.contains(name))
+            continue;
+        if (QStringList{"8362", "890", "864", "763", "844", "764", "8391", "863", "8411", "8051"}.contains(name))
+            continue;
+        out.append(t);
+    }
+    out.append(fixture);
+    return out;
+}
+
+// A site file of `version` as its release wrote it, at `path` (replaced):
+// made from the tables of that version's form (TablesOfVersion), with the
+// site's own row (system kind 38, pass code "ab12") alone in file_info of an
+// older version, and that row stamped for country 1 among the rows of every
+// system in a current one (as File > New leaves them).  Each version's file
+// is made once in a run and copied after.  Empty when it cannot be made.
+inline QString MakeSiteFileOfVersion(const QString &path, int version)
+{
+    static QTemporaryDir made;
+    static QHash<int, QString> madeOf;
+    QString &first = madeOf[version];
+    if (first.isEmpty() || !QFileInfo::exists(first)) {
+        const QString at = made.filePath(QStringLiteral("site%1.qzd").arg(version));
+        QFile::remove(at);
+        {
+            auto site = db::Database::create(at);
+            db::Transaction trans(*site);
+            db::loadTextTables(*site, TablesOfVersion(version));
+            if (version >= files::kCurrentSchemaVersion) {
+                if (!files::StampFileInfo(*site, 38, 1, QStringLiteral("United Kingdom"), QStringLiteral("ab12")))
+                    return {};
+            } else {
+                site->execute(QStringLiteral("DELETE FROM file_info WHERE System_id IS NOT 38"));
+                site->execute(QStringLiteral("UPDATE file_info SET passcode = 'ab12'"));
+            }
+            trans.commit();
+        }
+        first = at;
+    }
     QFile::remove(path);
-    if (!QFile::copy(templatePath, path))
+    if (!QFile::copy(first, path))
         return {};
     QFile(path).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
-    const QVector<db::TextTable> fixture =
-        db::parseDbtFile(sourceDir() + QStringLiteral("/tests/files/fixtures/schema_v%1.dbt").arg(version));
-    auto site = db::Database::open(path);
-    db::Transaction trans(*site);
-    QStringList declared;
-    for (const db::TextTable &t : fixture) {
-        declared << t.def.name;
-        if (site->tableExists(t.def.name))
-            site->dropTable(t.def.name);
-    }
-    for (const char *made : {"8362", "890", "864", "763", "844", "764", "8391", "863", "8411", "8051"})
-        if (!declared.contains(QLatin1String(made)))
-            site->dropTable(QLatin1String(made));
-    db::loadTextTables(*site, fixture);
-    site->execute(QStringLiteral("DELETE FROM file_info WHERE System_id IS NOT 38"));
-    site->execute(QStringLiteral("UPDATE file_info SET passcode = 'ab12'"));
-    trans.commit();
     return path;
+}
+
+// A site file of a current version as a release writes it (the current
+// form, not this build's template), named `name` in `folder`.
+inline QString MakeCurrentSiteFile(const QString &folder, const QString &name = QStringLiteral("site.qzd"))
+{
+    return MakeSiteFileOfVersion(QDir(folder).filePath(name), files::kCurrentSchemaVersion);
+}
+
+// A site file of an older version as that release made it
+// (MakeSiteFileOfVersion), named for its version in `folder`.
+inline QString MakeOlderSiteFile(const QString &folder, int version)
+{
+    return MakeSiteFileOfVersion(QDir(folder).filePath(QStringLiteral("site%1.qzd").arg(version)), version);
+}
+
+// The same; the template's path, which callers gave when older files were
+// copies of the template, is not read.
+inline QString MakeOlderSiteFile(const QString &folder, const QString & /*templatePath*/, int version)
+{
+    return MakeOlderSiteFile(folder, version);
 }
 
 // Leaves column `column` out of `table` of the file, keeping the rows, as

@@ -89,9 +89,13 @@ public:
         }
         return version < kCurrentSchemaVersion ? takeIntoUse(copy) : QString();
     }
+
+    void runShare(int share, int shares);
 };
 
-TEST_F(WayIn, EachKindOfChangeIsRefusedNamingItsTableByEveryCallerOrOpens)
+// The kinds of change run in shares (the k-th of every `shares` kinds), one
+// test each, so that each ends in a small part of a test's time limit.
+void WayIn::runShare(int share, int shares)
 {
     const QString templ = TemplatePath();
     const QString base = sitePath(QStringLiteral("base.qzd"));
@@ -144,7 +148,11 @@ TEST_F(WayIn, EachKindOfChangeIsRefusedNamingItsTableByEveryCallerOrOpens)
             auto file = db::Database::open(path, db::Database::OpenMode::ReadOnly);
             shape = test::shapeOf(*file, pair.version, pair.table, pair.a, pair.b);
         }
-        for (const Change &c : changesOf(shape)) {
+        const std::vector<Change> changes = changesOf(shape);
+        for (std::size_t i = 0; i < changes.size(); ++i) {
+            if (!test::inShare(changes, i, share, shares))
+                continue;
+            const Change &c = changes[i];
             const QString why = shape.whole.isEmpty() ? shape.skipped.value(QLatin1String(c.kind)) : shape.whole;
             if (!why.isEmpty()) {
                 std::printf("[ way in ] skipped: %s file, %s in %s: %s\n", qPrintable(name), c.kind,
@@ -178,6 +186,103 @@ TEST_F(WayIn, EachKindOfChangeIsRefusedNamingItsTableByEveryCallerOrOpens)
         }
     }
     test::reportWayInCounts(counts, "[ way in ]", "opened");
+}
+
+TEST_F(WayIn, EachKindOfChangeIsRefusedNamingItsTableByEveryCallerOrOpensShare1of9) { runShare(0, 9); }
+
+TEST_F(WayIn, EachKindOfChangeIsRefusedNamingItsTableByEveryCallerOrOpensShare2of9) { runShare(1, 9); }
+
+TEST_F(WayIn, EachKindOfChangeIsRefusedNamingItsTableByEveryCallerOrOpensShare3of9) { runShare(2, 9); }
+
+TEST_F(WayIn, EachKindOfChangeIsRefusedNamingItsTableByEveryCallerOrOpensShare4of9) { runShare(3, 9); }
+
+TEST_F(WayIn, EachKindOfChangeIsRefusedNamingItsTableByEveryCallerOrOpensShare5of9) { runShare(4, 9); }
+
+TEST_F(WayIn, EachKindOfChangeIsRefusedNamingItsTableByEveryCallerOrOpensShare6of9) { runShare(5, 9); }
+
+TEST_F(WayIn, EachKindOfChangeIsRefusedNamingItsTableByEveryCallerOrOpensShare7of9) { runShare(6, 9); }
+
+TEST_F(WayIn, EachKindOfChangeIsRefusedNamingItsTableByEveryCallerOrOpensShare8of9) { runShare(7, 9); }
+
+TEST_F(WayIn, EachKindOfChangeIsRefusedNamingItsTableByEveryCallerOrOpensShare9of9) { runShare(8, 9); }
+
+} // namespace
+
+namespace {
+
+// A site file named through a link: the names beside it, its lock and its
+// recovery are those of the file the link leads to, as the engine takes
+// them.  A file of the user's under the target's journal name refuses each
+// way in, naming it, and keeps its bytes; without it the file opens through
+// the link, locked under the target's name.
+TEST_F(WayIn, ThroughALinkTheFilesBesideTheTargetAreTheOnesLookedAt)
+{
+    const QString target = sitePath(QStringLiteral("s.qzd"));
+    ASSERT_TRUE(BuildNewFile(target, QStringLiteral("Korea"), QStringLiteral("1234")).has_value());
+    const QString link = sitePath(QStringLiteral("ls.qzd"));
+    ASSERT_TRUE(QFile::link(QStringLiteral("s.qzd"), link));
+    const QString journal = db::JournalPathOf(target);
+    const QByteArray notes("the user's notes, kept beside the site\n");
+    const QByteArray siteBytes = test::FileBytes(target);
+    const QString refusal = SiteFileProblemText(SiteFileProblem::ForeignCompanion, journal);
+
+    // The step into use of a file of the current version, as the transfer's
+    // file and the conversion's source take it after its pass code.
+    const auto intoUse = [this](const QString &path) -> QString {
+        st->OnLine = false;
+        st->DbFilePath = path;
+        st->DbVersion = kCurrentSchemaVersion;
+        st->SourceVersion = kCurrentSchemaVersion;
+        st->TransferMode = 0;
+        dialogs->messages.clear();
+        const bool ok = BringUpOpenFile(kCurrentSchemaVersion);
+        st->ProgramDb.reset();
+        return ok ? QString() : dialogs->messages.isEmpty() ? QStringLiteral("(no word)") : dialogs->messages.last().text;
+    };
+    const auto fileOpenCheck = [](const QString &path) -> QString {
+        QString why;
+        return FileIsOwnSystem(path, &why) ? QString() : why;
+    };
+    const auto conversionSource = [this](const QString &path) -> QString {
+        QTemporaryDir copies;
+        SiteFileProblem problem = SiteFileProblem::None;
+        QString detail;
+        auto file = OpenSiteFileCopy(path, copies.filePath(QStringLiteral("source.qzd")), &problem,
+                                     db::kStatementTimeLimitMs, &detail);
+        return file ? QString() : SiteFileProblemText(problem, detail);
+    };
+    const auto fileOpenMenu = [this](const QString &path) -> QString {
+        dialogs->messages.clear();
+        dialogs->files.push_back(path);
+        SelectDbFile(FileItemOpen);
+        return dialogs->messages.isEmpty() ? QString() : dialogs->messages.last().text;
+    };
+    const std::pair<const char *, std::function<QString(const QString &)>> ways[] = {
+        {"File > Open", fileOpenMenu},
+        {"the check before the pass code", fileOpenCheck},
+        {"the step into use (the transfer's file, the conversion's source)", intoUse},
+        {"the conversion's copy of its source", conversionSource},
+    };
+    for (const auto &[what, way] : ways) {
+        SCOPED_TRACE(what);
+        {
+            QFile file(journal);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(notes);
+        }
+        for (const QString &name : {link, target})
+            EXPECT_EQ(way(name), refusal) << name.toStdString();
+        EXPECT_EQ(test::FileBytes(journal), notes);
+        EXPECT_EQ(test::FileBytes(target), siteBytes);
+        EXPECT_TRUE(QFileInfo(link).isSymLink());
+        ASSERT_TRUE(QFile::remove(journal));
+    }
+    // Without it the file opens through the link, its lock beside the target.
+    auto file = OpenSiteFile(link);
+    ASSERT_TRUE(file);
+    EXPECT_TRUE(QFileInfo::exists(LockPathOf(target)));
+    EXPECT_FALSE(QFileInfo::exists(LockPathOf(link)));
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
 }
 
 } // namespace

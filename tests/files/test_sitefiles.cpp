@@ -194,8 +194,9 @@ TEST_F(SiteFiles, NewOrSaveAsOverAnExistingNameAsksFirst)
         SelectDbFile(c.item);
         ASSERT_EQ(dialogs->messages.size(), 1) << c.item;
         const auto &asked = dialogs->messages[0];
-        // The question names the file it would replace, folder and name.
-        EXPECT_EQ(asked.text, text(2110) + u'\n' + other);
+        // The question names the file it would replace, folder and name,
+        // and says it is a site file.
+        EXPECT_EQ(asked.text, text(2110) + u'\n' + other + u'\n' + text(32332));
         EXPECT_EQ(asked.title, text(2111));
         EXPECT_EQ(asked.buttons, dialogs::Buttons::YesNo);
         EXPECT_EQ(dialogs::defaultAnswer(asked), Answer::No);

@@ -12,12 +12,15 @@
 #include "support/testsupport.h"
 
 #include <QDir>
+#include <QFile>
 #include <QMap>
 #include <QDate>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QString>
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <algorithm>
 #include <array>
@@ -56,12 +59,178 @@ inline void changeField(db::Database &file, const QString &table, const QString 
     });
 }
 
+// The parts of a table's CREATE statement between its outer brackets (its
+// columns, then its table constraints), split where a comma stands outside
+// brackets and quotes.
+inline QStringList statementParts(const QString &create)
+{
+    const qsizetype open = create.indexOf(u'(');
+    QStringList parts;
+    QString part;
+    int depth = 0;
+    QChar quote;
+    for (const QChar c : QStringView(create).mid(open + 1, create.lastIndexOf(u')') - open - 1)) {
+        if (!quote.isNull()) {
+            if (c == quote)
+                quote = QChar();
+        } else if (c == u'"' || c == u'\'' || c == u'[' || c == u'`') {
+            quote = c == u'[' ? QChar(u']') : c;
+        } else if (c == u'(') {
+            ++depth;
+        } else if (c == u')') {
+            --depth;
+        } else if (c == u',' && depth == 0) {
+            parts << part.trimmed();
+            part.clear();
+            continue;
+        }
+        part += c;
+    }
+    parts << part.trimmed();
+    return parts;
+}
+
+// Whether a part of a statement is a table constraint, not a column.
+inline bool isTableConstraint(const QString &part)
+{
+    const QString head = part.section(u' ', 0, 0).toUpper();
+    return head == QLatin1String("PRIMARY") || head == QLatin1String("UNIQUE") || head == QLatin1String("CHECK")
+        || head == QLatin1String("FOREIGN") || head == QLatin1String("CONSTRAINT");
+}
+
+// Makes `table` anew by the statement `create` (its parts as
+// statementParts gives them, changed by `change`, under `head`, the words
+// before its brackets), as another program rebuilds a table: its rows
+// carried over by the names of its stored columns, its indexes made again.
+inline void remakeTable(db::Database &f, const QString &table, const std::function<void(QStringList &)> &change,
+                        const QString &head = {})
+{
+    const QString q = db::Database::quoteName(table);
+    const QString create =
+        f.scalar(QStringLiteral("SELECT sql FROM sqlite_master WHERE type = 'table' AND name = ?"), {table}).toString();
+    QStringList parts = statementParts(create);
+    change(parts);
+    QStringList indexes, columns;
+    {
+        db::RowReader r(f, QStringLiteral("SELECT sql FROM sqlite_master WHERE type = 'index' AND tbl_name = ? "
+                                          "AND sql IS NOT NULL"), {table});
+        while (r.next())
+            indexes << r.toString(0);
+    }
+    f.execute(QStringLiteral("CREATE TEMP TABLE remade_rows AS SELECT * FROM %1").arg(q));
+    f.dropTable(table);
+    // Run by the engine itself, as another program runs it: comments and
+    // all.
+    const QByteArray create2 = (head.isEmpty() ? QStringLiteral("CREATE TABLE %1 (%2)") : head + QStringLiteral(" (%2)"))
+                                   .arg(q, parts.join(QLatin1String(", ")))
+                                   .toUtf8();
+    char *err = nullptr;
+    if (sqlite3_exec(f.handle(), create2.constData(), nullptr, nullptr, &err) != SQLITE_OK) {
+        const std::string why = err ? err : "";
+        sqlite3_free(err);
+        throw db::DbError(1, QString::fromStdString(why));
+    }
+    {
+        db::RowReader r(f, QStringLiteral("SELECT name FROM pragma_table_xinfo(?) WHERE hidden = 0 AND name IN "
+                                          "(SELECT name FROM pragma_table_info('remade_rows', 'temp'))"), {table});
+        while (r.next())
+            columns << db::Database::quoteName(r.toString(0));
+    }
+    f.execute(QStringLiteral("INSERT INTO %1 (%2) SELECT %2 FROM temp.remade_rows").arg(q, columns.join(u',')));
+    f.execute(QStringLiteral("DROP TABLE temp.remade_rows"));
+    for (const QString &index : indexes)
+        f.execute(index);
+}
+
+// `part` put among the columns of a statement's parts: after the first
+// column, or after the last one.
+inline void addColumnPart(QStringList &parts, const QString &part, bool atEnd)
+{
+    qsizetype at = 1;
+    if (atEnd)
+        for (at = 0; at < parts.size() && !isTableConstraint(parts[at]); ++at) {
+        }
+    parts.insert(at, part);
+}
+
+// The file of `f` written anew with its texts in UTF-16, every table,
+// row, value and index as it was, as another program may write it; it
+// takes the file's place.
+inline void rewriteInUtf16(db::Database &f)
+{
+    const QString path = f.path();
+    const QString copyPath = path + QStringLiteral(".utf16");
+    QFile::remove(copyPath);
+    {
+        sqlite3 *to = nullptr;
+        sqlite3_open(copyPath.toUtf8().constData(), &to);
+        const auto run = [&](const QString &sql) {
+            char *err = nullptr;
+            if (sqlite3_exec(to, sql.toUtf8().constData(), nullptr, nullptr, &err) != SQLITE_OK) {
+                ADD_FAILURE() << (err ? err : "") << " " << sql.toStdString();
+                sqlite3_free(err);
+            }
+        };
+        run(QStringLiteral("PRAGMA encoding = 'UTF-16le'"));
+        run(QStringLiteral("PRAGMA user_version = %1").arg(f.scalar(QStringLiteral("PRAGMA user_version")).toInt()));
+        run(QStringLiteral("BEGIN"));
+        QStringList tables, indexes;
+        {
+            db::RowReader r(f, QStringLiteral("SELECT type, name, sql FROM sqlite_master WHERE sql IS NOT NULL "
+                                              "AND name NOT LIKE 'sqlite_%' ORDER BY rowid"));
+            while (r.next()) {
+                if (r.toString(0) == QLatin1String("table")) {
+                    tables << r.toString(1);
+                    run(r.toString(2));
+                } else {
+                    indexes << r.toString(2);
+                }
+            }
+        }
+        for (const QString &table : tables) {
+            sqlite3_stmt *read = nullptr, *write = nullptr;
+            const QString q = db::Database::quoteName(table);
+            sqlite3_prepare_v2(f.handle(), QStringLiteral("SELECT rowid, * FROM %1").arg(q).toUtf8().constData(), -1,
+                               &read, nullptr);
+            const int n = sqlite3_column_count(read);
+            QStringList marks(n, QStringLiteral("?"));
+            sqlite3_prepare_v2(to, QStringLiteral("INSERT INTO %1 (rowid, %2) VALUES (%3)")
+                                       .arg(q, [&] {
+                                           QStringList names;
+                                           for (int i = 1; i < n; ++i)
+                                               names << db::Database::quoteName(
+                                                   QString::fromUtf8(sqlite3_column_name(read, i)));
+                                           return names.join(u',');
+                                       }(),
+                                            marks.join(u','))
+                                       .toUtf8()
+                                       .constData(),
+                               -1, &write, nullptr);
+            while (sqlite3_step(read) == SQLITE_ROW) {
+                for (int i = 0; i < n; ++i)
+                    sqlite3_bind_value(write, i + 1, sqlite3_column_value(read, i));
+                EXPECT_EQ(sqlite3_step(write), SQLITE_DONE) << sqlite3_errmsg(to);
+                sqlite3_reset(write);
+            }
+            sqlite3_finalize(read);
+            sqlite3_finalize(write);
+        }
+        for (const QString &index : indexes)
+            run(index);
+        run(QStringLiteral("COMMIT"));
+        sqlite3_close(to);
+    }
+    QFile::remove(path);
+    QFile::rename(copyPath, path);
+}
+
 // A table of a file as the changes see it, read from the file itself: its
 // key, two columns besides the key of one type (`a`, `b`), two columns of
 // different types (`p`, `q`), and why a kind of change means nothing on it
 // (by kind; `whole` when no kind does).
 struct TableShape {
     QString table, key, a, b, p, q;
+    QString wide;   // a text column of a width besides the key
     QString whole;
     QMap<QString, QString> skipped;
     bool mayLack = false;   // a file of its version may lack the table
@@ -135,6 +304,18 @@ inline TableShape shapeOf(db::Database &file, int version, const QString &table,
         s.skipped.insert(QStringLiteral("the key dropped with a key repeated"),
                          QStringLiteral("the table holds no row to repeat"));
     }
+    // AUTOINCREMENT: a key of one column of whole numbers.
+    if (def->primaryKey.size() != 1
+        || !QList<db::FieldType>{db::FieldType::Byte, db::FieldType::Integer, db::FieldType::Long}.contains(
+            typeOf(s.key)))
+        s.skipped.insert(QStringLiteral("AUTOINCREMENT on the key"),
+                         QStringLiteral("the key is not one column of whole numbers"));
+    // A width changed: the first text column of a width besides the key.
+    for (const db::FieldDef &f : others)
+        if (f.type == db::FieldType::Text && f.size > 0 && s.wide.isEmpty())
+            s.wide = f.name;
+    if (s.wide.isEmpty())
+        s.skipped.insert(QStringLiteral("a column's width changed"), QStringLiteral("no text column of a width"));
     // A column declared without a CHECK has none to remove.
     const QString create =
         file.scalar(QStringLiteral("SELECT sql FROM sqlite_master WHERE type = 'table' AND name = ?"), {table}).toString();
@@ -215,6 +396,160 @@ inline std::vector<Change> changesOf(const TableShape &s)
                      .toString();
              RedeclareColumns(f, table, {{b, declared}});
          }},
+        // Generated columns: the engine's plain column list leaves them
+        // out, every write fills them, and readers by position would take
+        // them for the next column's values.
+        {"a VIRTUAL generated column in the middle", table,
+         [=](db::Database &f) {
+             remakeTable(f, table, [&](QStringList &p) {
+                 addColumnPart(p, QStringLiteral("g_other INTEGER GENERATED ALWAYS AS (%1 + 1000) VIRTUAL").arg(key), false);
+             });
+         }},
+        {"a STORED generated column in the middle", table,
+         [=](db::Database &f) {
+             remakeTable(f, table, [&](QStringList &p) {
+                 addColumnPart(p, QStringLiteral("g_other INTEGER GENERATED ALWAYS AS (%1 + 1000) STORED").arg(key), false);
+             });
+         }},
+        {"a VIRTUAL generated column at the end", table,
+         [=](db::Database &f) {
+             remakeTable(f, table, [&](QStringList &p) {
+                 addColumnPart(p, QStringLiteral("g_other INTEGER AS (%1 + 1000) VIRTUAL").arg(key), true);
+             });
+         }},
+        {"a STORED generated column at the end", table,
+         [=](db::Database &f) {
+             remakeTable(f, table, [&](QStringList &p) {
+                 addColumnPart(p, QStringLiteral("g_other INTEGER GENERATED ALWAYS AS (%1 + 1000) STORED").arg(key), true);
+             });
+         }},
+        {"a generated column added at the end", table,
+         [=](db::Database &f) {
+             f.execute(QStringLiteral("ALTER TABLE %1 ADD COLUMN g_other INTEGER AS (%2 + 1000) VIRTUAL").arg(t, key));
+         }},
+        {"a CHECK and NOT NULL on a generated column", table,
+         [=](db::Database &f) {
+             remakeTable(f, table, [&](QStringList &p) {
+                 addColumnPart(p, QStringLiteral("g_other INTEGER NOT NULL GENERATED ALWAYS AS (coalesce(%1, 0) + 1000) "
+                                                 "STORED CHECK (g_other <> 1)").arg(key), false);
+             });
+         }},
+        // A virtual table in the table's place: its columns are the
+        // module's, with hidden ones of its own.
+        {"a virtual table with hidden columns in its place", table,
+         [=](db::Database &f) {
+             QStringList columns;
+             {
+                 db::RowReader r(f, QStringLiteral("SELECT name FROM pragma_table_info(?)"), {table});
+                 while (r.next())
+                     columns << db::Database::quoteName(r.toString(0));
+             }
+             f.execute(QStringLiteral("CREATE TEMP TABLE virtual_rows AS SELECT * FROM %1").arg(t));
+             f.dropTable(table);
+             f.execute(QStringLiteral("CREATE VIRTUAL TABLE %1 USING fts5(%2)").arg(t, columns.join(u',')));
+             f.execute(QStringLiteral("INSERT INTO %1 SELECT * FROM temp.virtual_rows").arg(t));
+         }},
+        // A rule the statement's text holds after a comment with a quote in
+        // it, which a scan of the text for quotes takes for a text.
+        {"a CHECK behind a comment with an apostrophe", table,
+         [=](db::Database &f) {
+             remakeTable(f, table, [&](QStringList &p) {
+                 for (QString &part : p)
+                     if (!isTableConstraint(part)
+                         && part.section(u' ', 0, 0).remove(u'"').compare(key, Qt::CaseInsensitive) == 0)
+                         part += QStringLiteral(" -- the other program's rule\n CHECK (%1 <> 30000)").arg(key);
+             });
+         }},
+        // An index on an expression that fails for one value (the absolute
+        // value of the smallest whole number: a key of 1), none held now.
+        {"an index on an expression that fails for one value", table,
+         [=](db::Database &f) {
+             f.execute(QStringLiteral("DELETE FROM %1 WHERE CAST(%2 AS INTEGER) = 1").arg(t, key));
+             f.execute(QStringLiteral("CREATE INDEX other_ex ON %1 (abs(CAST(%2 AS INTEGER) - 9223372036854775807 - 2))")
+                           .arg(t, key));
+         }},
+        {"a partial index", table,
+         [=](db::Database &f) {
+             f.execute(QStringLiteral("CREATE INDEX other_px ON %1 (%2) WHERE %2 IS NOT NULL").arg(t, a));
+         }},
+        {"a NOCASE index", QString(),
+         [=](db::Database &f) { f.execute(QStringLiteral("CREATE INDEX other_nx ON %1 (%2 COLLATE NOCASE)").arg(t, a)); }},
+        {"a UNIQUE index over two columns", table,
+         [=](db::Database &f) {
+             f.execute(QStringLiteral("DELETE FROM %1 WHERE rowid NOT IN (SELECT min(rowid) FROM %1 GROUP BY %2, %3)")
+                           .arg(t, a, b));
+             f.execute(QStringLiteral("CREATE UNIQUE INDEX other_u2 ON %1 (%2, %3)").arg(t, a, b));
+         }},
+        {"a column's type changed", table,
+         [=](db::Database &f) {
+             const QString declared =
+                 f.scalar(QStringLiteral("SELECT type FROM pragma_table_info(?) WHERE name = ?"), {table, b}).toString();
+             RedeclareColumns(f, table, {{b, declared.contains(QLatin1String("CHAR"), Qt::CaseInsensitive)
+                                                      || declared.contains(QLatin1String("TEXT"), Qt::CaseInsensitive)
+                                                  ? QStringLiteral("REAL")
+                                                  : QStringLiteral("TEXT(40)")}});
+         }},
+        {"a column's width changed", table,
+         [=](db::Database &f) {
+             const QString declared =
+                 f.scalar(QStringLiteral("SELECT type FROM pragma_table_info(?) WHERE name = ?"), {table, s.wide})
+                     .toString();
+             const std::optional<db::FieldDef> def = db::FieldDef::fromDeclared(s.wide, declared);
+             RedeclareColumns(f, table, {{s.wide, QStringLiteral("TEXT(%1)").arg(def ? def->size + 3 : 99)}});
+         }},
+        // Names as another program may spell them: the same names.
+        {"a column named in brackets in other letter case", QString(),
+         [=](db::Database &f) {
+             f.execute(QStringLiteral("ALTER TABLE %1 RENAME COLUMN %2 TO case_tmp").arg(t, a));
+             f.execute(QStringLiteral("ALTER TABLE %1 RENAME COLUMN case_tmp TO [%2]").arg(t, a.toUpper()));
+         }},
+        {"the statement written with brackets, comments and other spacing", QString(),
+         [=](db::Database &f) {
+             remakeTable(
+                 f, table,
+                 [](QStringList &p) {
+                     static const QRegularExpression quoted(QStringLiteral("\"([^\"]*)\""));
+                     for (QString &part : p)
+                         part = QStringLiteral("/* the other's */\n  ") + QString(part).replace(quoted, QStringLiteral("[\\1]"));
+                 },
+                 QStringLiteral("CREATE TABLE %1 -- it's the other program's\n"));
+         }},
+        {"a column name with a blank", table,
+         [=](db::Database &f) {
+             f.execute(QStringLiteral("ALTER TABLE %1 RENAME COLUMN %2 TO [%2 x]").arg(t, a));
+         }},
+        {"file_info named File_Info", QString(),
+         [=](db::Database &f) {
+             f.execute(QStringLiteral("ALTER TABLE file_info RENAME TO file_info_renamed"));
+             f.execute(QStringLiteral("ALTER TABLE file_info_renamed RENAME TO File_Info"));
+         }},
+        {"AUTOINCREMENT on the key", table,
+         [=](db::Database &f) {
+             remakeTable(f, table, [&](QStringList &p) {
+                 for (QString &part : p)
+                     if (!isTableConstraint(part)
+                         && part.section(u' ', 0, 0).remove(u'"').remove(u'[').remove(u']').compare(
+                                key, Qt::CaseInsensitive) == 0)
+                         part = db::Database::quoteName(key) + QStringLiteral(" INTEGER PRIMARY KEY AUTOINCREMENT");
+                 p.removeIf([](const QString &part) { return part.startsWith(QLatin1String("PRIMARY KEY")); });
+             });
+         }},
+        {"a reference out of the table", table,
+         [=](db::Database &f) {
+             f.execute(QStringLiteral("CREATE TABLE other_parent (x INTEGER PRIMARY KEY)"));
+             remakeTable(f, table, [&](QStringList &p) {
+                 p << QStringLiteral("FOREIGN KEY (%1) REFERENCES other_parent (x) ON DELETE CASCADE").arg(a);
+             });
+         }},
+        // A reference of a table of another program's own into the table:
+        // the tool never turns the engine's enforcement of references on,
+        // so it changes nothing the tool stores.
+        {"a reference into the table from a table of its own", QString(),
+         [=](db::Database &f) {
+             f.execute(QStringLiteral("CREATE TABLE other_child (x INTEGER REFERENCES %1 (%2) ON DELETE CASCADE)")
+                           .arg(t, key));
+         }},
+        {"the file in UTF-16", QString(), [=](db::Database &f) { rewriteInUtf16(f); }},
         {"a table the version lacked", QString(),
          [=](db::Database &f) {
              f.execute(QStringLiteral("CREATE TABLE other_table (entry_no SHORT, name TEXT(8), PRIMARY KEY (entry_no))"));
@@ -304,6 +639,17 @@ inline std::vector<WayInPair> wayInPairs(std::vector<WayInPair> fixed, int sampl
     }
     fixed.insert(fixed.end(), rest.begin(), rest.end());
     return fixed;
+}
+
+// Whether the `i`-th of `changes` is in the `share`-th of `shares` shares:
+// the kinds refused and the kinds taken are each dealt out in turn, so that
+// every share holds some of both.
+inline bool inShare(const std::vector<Change> &changes, std::size_t i, int share, int shares)
+{
+    int at = 0;
+    for (std::size_t j = 0; j < i; ++j)
+        at += changes[j].refused.isEmpty() == changes[i].refused.isEmpty() ? 1 : 0;
+    return at % shares == share;
 }
 
 // What a refusal of `c` says.

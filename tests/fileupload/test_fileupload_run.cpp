@@ -976,3 +976,306 @@ TEST_F(FileUpload, SerialListThatNeverEndsOpensWithoutList)
 }
 
 } // namespace
+
+namespace {
+
+// A program file of `size` bytes that holds only its header on disk (the
+// rest reads as zero bytes): the limits of the links lie at sizes that would
+// be slow to write.
+QString SparseProgramFile(const QTemporaryDir &dir, const QString &name, qint64 size)
+{
+    const QString path = dir.filePath(name);
+    QFile f(path);
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(QByteArray("Zentra xxx-KVX").leftJustified(qMin<qint64>(size, fileupload::kProgramHeaderSize), 'h'));
+    EXPECT_TRUE(f.resize(size));
+    return path;
+}
+
+// The block numbers of the serial data blocks among `sent`, in order.
+std::vector<int> SerialBlockNumbers(const QList<QByteArray> &sent)
+{
+    std::vector<int> numbers;
+    for (const QByteArray &m : sent)
+        if (m.size() >= 8 && uint8_t(m[1]) == 19 && uint8_t(m[3]) == 0xFF)
+            numbers.push_back(uint8_t(m[4]) << 8 | uint8_t(m[5]));
+    return numbers;
+}
+
+} // namespace
+
+// The limits of the fields of the frames, each on the link it limits, one
+// under, at and one over: a serial block's 16-bit number (65,535 blocks of
+// 240 bytes; block 0 is the start message), the start message's 32-bit
+// length (on either link) and its 14 characters of the name, one byte each.
+// A file within them goes whole, numbered 1, 2, 3 ... to its last block; one
+// beyond them is refused in its own words when it is chosen, and nothing is
+// sent.  The sizes of the length field are only chosen, not sent (4 GiB).
+TEST_F(FileUpload, AFileTheLinkCannotNumberIsRefusedBeforeAnythingIsSent)
+{
+    using fileupload::kLargestProgramFile;
+    using fileupload::kLargestSerialFile;
+    ASSERT_EQ(kLargestSerialFile, 65535 * 240);
+    enum class Link { Serial, Lan };
+    enum class Expect { SentWhole, Chosen, Refused };
+    struct Case {
+        const char *what;
+        Link link;
+        qint64 size;
+        QString name;
+        Expect expect;
+        int text;                 // the refusal's text
+        QByteArray nameField;     // start message bytes 10-23, when sent or chosen
+    };
+    const QString n14 = QStringLiteral("KVX_NEW_AB.PGM");
+    const Case cases[] = {
+        {"serial, one byte under 65,535 blocks", Link::Serial, kLargestSerialFile - 1, n14, Expect::SentWhole, 0, {}},
+        {"serial, 65,535 whole blocks", Link::Serial, kLargestSerialFile, n14, Expect::SentWhole, 0, {}},
+        {"serial, one byte into block 65,536", Link::Serial, kLargestSerialFile + 1, n14, Expect::Refused, 32745, {}},
+        {"serial, over the length field", Link::Serial, kLargestProgramFile + 1, n14, Expect::Refused, 32762, {}},
+        {"LAN, one byte more than a serial link carries", Link::Lan, kLargestSerialFile + 1, n14, Expect::SentWhole, 0, {}},
+        {"LAN, one under the length field", Link::Lan, kLargestProgramFile - 1, n14, Expect::Chosen, 0, {}},
+        {"LAN, at the length field", Link::Lan, kLargestProgramFile, n14, Expect::Chosen, 0, {}},
+        {"LAN, one over the length field", Link::Lan, kLargestProgramFile + 1, n14, Expect::Refused, 32762, {}},
+        {"name of 13 characters", Link::Lan, 3000, QStringLiteral("KVX_NEW_A.PGM"), Expect::SentWhole, 0,
+         QByteArray(" KVX_NEW_A.PGM")},
+        {"name of 14 characters", Link::Lan, 3000, n14, Expect::SentWhole, 0, QByteArray("KVX_NEW_AB.PGM")},
+        {"name of 15 characters: its first 14 go", Link::Serial, 3000, QStringLiteral("KVX_NEW_ABC.PGM"),
+         Expect::SentWhole, 0, QByteArray("KVX_NEW_ABC.PG")},
+        {"name of one-byte letters", Link::Lan, 3000, QStringLiteral("KVX_NEWÅÉ.PGM"), Expect::SentWhole, 0,
+         QByteArray(" KVX_NEW\xC5\xC9.PGM")},
+        {"a letter of more than one byte in the 14th place", Link::Serial, 3000, QStringLiteral("KVX_NEW_AB.PGЖ"),
+         Expect::Refused, 32746, {}},
+        {"a letter of more than one byte past the 14th", Link::Lan, 3000, QStringLiteral("KVX_NEW_AB.PGMЖ"),
+         Expect::SentWhole, 0, QByteArray("KVX_NEW_AB.PGM")},
+    };
+    SimSerialPort port(files);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        st->LinkKind = c.link == Link::Lan ? 2 : 0;
+        fileupload::setSerialFramePort(c.link == Link::Lan ? nullptr : &port);
+        port.sent.clear();
+        dialogs->messages.clear();
+        auto s = session();
+        ASSERT_TRUE(s->RequestFileUploadConnect()) << messageTexts().join(u'|').toStdString();
+        s->DispFileListIntoGrid();
+        const QString before = programFile(600, "Zentra xxx-KVX", QStringLiteral("KVX_BEFORE.PGM"));
+        ASSERT_TRUE(s->OpenFile(before));
+        const QString path = SparseProgramFile(tmp, c.name, c.size);
+        const int sentBefore = int(files.messages().size());
+        const bool taken = s->OpenFile(path);
+        if (c.expect == Expect::Refused) {
+            EXPECT_FALSE(taken);
+            EXPECT_EQ(messageTexts(), QStringList{text(c.text)});
+            EXPECT_EQ(s->lblPath, before) << "the file chosen before stays";
+            EXPECT_EQ(files.messages().size(), sentBefore);
+            QFile::remove(path);
+            continue;
+        }
+        ASSERT_TRUE(taken) << messageTexts().join(u'|').toStdString();
+        EXPECT_EQ(s->StartMessage.mid(24, 4), QByteArray::fromHex(QByteArray::number(c.size, 16).rightJustified(8, '0')));
+        if (!c.nameField.isEmpty()) {
+            EXPECT_EQ(s->StartMessage.mid(10, 14), c.nameField);
+        }
+        if (c.expect == Expect::Chosen) {
+            EXPECT_TRUE(messageTexts().isEmpty());
+            QFile::remove(path);
+            continue;
+        }
+        EXPECT_EQ(s->Upload(), UploadEnd::Ended);
+        EXPECT_TRUE(messageTexts().contains(text(2159))) << messageTexts().join(u'|').toStdString();
+        EXPECT_EQ(files.lastUpload().size(), c.size);
+        EXPECT_TRUE(files.lastUpload() == FileBytes(path));
+        if (c.link == Link::Serial) {
+            const std::vector<int> numbers = SerialBlockNumbers(port.sent);
+            const int count = int((c.size + 239) / 240);
+            ASSERT_EQ(int(numbers.size()), count);
+            int wrong = 0;
+            for (int n = 1; n <= count; ++n)
+                wrong += numbers[n - 1] != n;
+            EXPECT_EQ(wrong, 0) << "blocks out of their numbers";
+            EXPECT_EQ(numbers.back(), count);
+        }
+        QFile::remove(path);
+        port.sent.clear();
+    }
+    fileupload::setSerialFramePort(nullptr);
+}
+
+// A file chosen on the LAN that a serial link cannot number, uploaded once
+// the link is serial: refused by Upload and by the run itself (which the
+// window starts after its own checks) in the same words; nothing is sent
+// and no block number wraps.
+TEST_F(FileUpload, AFileChosenForTheLanIsRefusedOnASerialLink)
+{
+    const QString path = SparseProgramFile(tmp, QStringLiteral("KVX_BIG.PGM"), fileupload::kLargestSerialFile + 1);
+    SimSerialPort port(files);
+    for (const bool throughUpload : {true, false}) {
+        SCOPED_TRACE(throughUpload ? "Upload" : "the run alone");
+        st->LinkKind = 2;
+        auto s = session(false, true);
+        ASSERT_TRUE(s->OpenFile(path));
+        st->LinkKind = 0;
+        fileupload::setSerialFramePort(&port);
+        port.sent.clear();
+        dialogs->messages.clear();
+        const int before = int(files.messages().size());
+        EXPECT_EQ(throughUpload ? s->Upload() : s->SendUpload(), UploadEnd::Refused);
+        EXPECT_EQ(messageTexts(), QStringList{text(32745)});
+        EXPECT_TRUE(port.sent.isEmpty());
+        EXPECT_EQ(files.messages().size(), before);
+        fileupload::setSerialFramePort(nullptr);
+    }
+}
+
+namespace {
+
+// The link clock of the paced tests: the exchange is another machine, so
+// it reads on while the tool sleeps between its blocks (when no event of
+// the tool runs).
+class ExchangeClock : public link::ManualClock {
+public:
+    using ManualClock::ManualClock;
+    std::function<void()> onTime;
+    void sleep(int ms) override
+    {
+        ManualClock::sleep(ms);
+        if (onTime)
+            onTime();
+    }
+};
+
+// The exchange reads the upload at its pace on the link clock: for every
+// second of it the service reads what its pace allows, and the time it
+// last took anything is kept.
+class FileUploadPaced : public FileUpload {
+protected:
+    FileUploadPaced() { quietMs = 20; }
+
+    ExchangeClock *exchangeClock = nullptr;
+    std::unique_ptr<link::LinkTimer> paceTimer;
+    qint64 pacedTo = 0;
+    qint64 lastCount = 0;
+    qint64 lastTakenAt = 0;
+
+    void SetUp() override
+    {
+        FileUpload::SetUp();
+        if (HasFatalFailure())
+            return;
+        auto paced = std::make_unique<ExchangeClock>(quietMs);
+        exchangeClock = paced.get();
+        clock = paced.get();
+        context.reset();
+        context = std::make_unique<link::ScopedLinkContext>(std::move(paced));
+        (*context)->lanPorts = {ports.listen, ports.takeover};
+    }
+    void catchUp()
+    {
+        while (clock->now() - pacedTo >= 1000) {
+            pacedTo += 1000;
+            files.paceTick(1000);
+            if (files.uploadCount() != lastCount) {
+                lastCount = files.uploadCount();
+                lastTakenAt = pacedTo;
+            }
+        }
+    }
+    void pace(const ProgramFileService::ReadPace &p)
+    {
+        files.setReadPace(p);
+        pacedTo = clock->now();
+        lastCount = 0;
+        exchangeClock->onTime = [this] { catchUp(); };
+        paceTimer = clock->createTimer(1000);
+        paceTimer->onTick([this] { catchUp(); });
+        paceTimer->start();
+    }
+    void TearDown() override
+    {
+        paceTimer.reset();
+        if (exchangeClock)
+            exchangeClock->onTime = nullptr;
+        FileUpload::TearDown();
+    }
+};
+
+} // namespace
+
+// Exchanges that take the file slowly (10 to 60 KiB/s, one of them pausing
+// for 45 s on the way) are waited for as long as they take it, and the file
+// goes whole; the bytes the tool holds for them stay bounded whatever the
+// file's length.  One that stops taking it for good is given up on 60 s
+// after it last took anything: the connection is closed first, then one
+// message says the exchange stopped taking the file.
+TEST_F(FileUploadPaced, ASlowExchangeIsWaitedForAndAStoppedOneGivenUpInTime)
+{
+    constexpr qint64 kKiB = 1024;
+    struct Case {
+        const char *what;
+        ProgramFileService::ReadPace pace;
+        qint64 size;
+        bool written;
+    };
+    const Case cases[] = {
+        {"10 KiB/s", {10 * kKiB, -1, 0, -1}, 2 << 20, true},
+        {"60 KiB/s", {60 * kKiB, -1, 0, -1}, 4 << 20, true},
+        {"30 KiB/s, pausing 45 s", {30 * kKiB, 1 << 20, 45000, -1}, 3 << 20, true},
+        {"30 KiB/s, then nothing more", {30 * kKiB, -1, 0, 1 << 20}, 3 << 20, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        dialogs->messages.clear();
+        pace(c.pace);
+        auto s = session();
+        ASSERT_TRUE(s->RequestFileUploadConnect());
+        s->DispFileListIntoGrid();
+        const QString path = programFile(c.size, "Zentra 500-KVX");
+        ASSERT_TRUE(s->OpenFile(path));
+        // Whether the tool's connection was still open when the first
+        // message was shown (the exchange, which stopped reading, does not
+        // hear of the close before it reads again).
+        std::optional<bool> openAtMessage;
+        qint64 messageAt = -1;
+        dialogs->onMessage = [&](const dialogs::MessageRequest &) {
+            if (openAtMessage)
+                return;
+            messageAt = clock->now();
+            openAtMessage = s->channel()->isOpen();
+        };
+        const qint64 started = clock->now();
+        EXPECT_EQ(s->Upload(), UploadEnd::Ended);
+        dialogs->onMessage = nullptr;
+        const auto *lan = dynamic_cast<fileupload::LanFileChannel *>(s->channel());
+        ASSERT_NE(lan, nullptr);
+        EXPECT_LE(lan->mostBuffered(), fileupload::LanFileChannel::kMostUnsentBytes + fileupload::kLanBlockSize);
+        std::printf("[ measure  ] %s: %lld s on the link clock, %lld KiB taken, at most %lld KiB held\n", c.what,
+                    (clock->now() - started) / 1000, files.uploadCount() / kKiB, lan->mostBuffered() / kKiB);
+        if (c.written) {
+            EXPECT_TRUE(messageTexts().contains(text(2159))) << messageTexts().join(u'|').toStdString();
+            EXPECT_FALSE(messageTexts().contains(text(2155))) << messageTexts().join(u'|').toStdString();
+            EXPECT_TRUE(files.lastUpload() == FileBytes(path));
+            continue;
+        }
+        // One message says why (the elapsed times follow it), said once the
+        // connection is closed, 60 s after the exchange last took anything.
+        ASSERT_GE(dialogs->messages.size(), 1);
+        EXPECT_EQ(dialogs->messages.first().text, text(32747));
+        EXPECT_EQ(dialogs->messages.first().title, text(2156));
+        EXPECT_EQ(messageTexts().count(text(32747)), 1);
+        EXPECT_FALSE(messageTexts().contains(text(2155))) << messageTexts().join(u'|').toStdString();
+        EXPECT_FALSE(messageTexts().contains(text(2159)));
+        EXPECT_EQ(openAtMessage, false);
+        EXPECT_EQ(files.uploadCount(), c.pace.stopAfter);
+        // Never before 60 s of the exchange's program taking nothing (its
+        // pace is read in whole seconds); within a look of 60 s after the
+        // tool last saw anything taken (by the exchange's system, which
+        // may still take what fits its buffers once its program stopped).
+        EXPECT_GE(messageAt - lastTakenAt, fileupload::kStallMs - fileupload::LanFileChannel::kLookMs);
+        EXPECT_GE(messageAt - lan->lastTakenAt(), fileupload::kStallMs);
+        EXPECT_LE(messageAt - lan->lastTakenAt(), fileupload::kStallMs + fileupload::LanFileChannel::kLookMs);
+        std::printf("[ measure  ] given up %lld ms after the exchange's program last read, %lld ms after the tool "
+                    "last saw anything taken\n",
+                    messageAt - lastTakenAt, messageAt - lan->lastTakenAt());
+    }
+}

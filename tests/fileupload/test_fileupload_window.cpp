@@ -12,6 +12,8 @@
 #include <QLayout>
 #include <QLabel>
 #include <QTimer>
+#include <QPointer>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
@@ -270,16 +272,19 @@ TEST_F(FileUploadWindow, ALongReadIsCancelledByAClickOnCancel)
     };
     // Should an upload go on where it was to be cancelled, the window comes
     // back after its run: close it then too.
+    // Its timers end with the test (a later test's events must not run
+    // them).
+    QObject guard;
     bool ended = false;
     std::function<void()> closeAgain = [&] {
         if (ended)
             return;
         if (auto *w = qobject_cast<fileupload::frmFileUpload *>(QApplication::activeModalWidget()); w && stepDone)
             w->cmdClose_Click();
-        QTimer::singleShot(50, closeAgain);
+        QTimer::singleShot(50, &guard, closeAgain);
     };
-    QTimer::singleShot(0, step);
-    QTimer::singleShot(0, closeAgain);
+    QTimer::singleShot(0, &guard, step);
+    QTimer::singleShot(0, &guard, closeAgain);
     fileupload::OpenFileUploadWindow(false, nullptr);
     ended = true;
     for (const auto &[seen, when] : {std::pair{&atOpen, "at Open"}, std::pair{&atUpload, "at Upload"}}) {
@@ -296,6 +301,90 @@ TEST_F(FileUploadWindow, ALongReadIsCancelledByAClickOnCancel)
     for (const auto &m : dialogs->messages)
         texts << m.text;
     EXPECT_TRUE(texts.isEmpty()) << texts.join(u'|').toStdString();
+}
+
+// The write progress of a file over 8 MiB, in the window the Option menu
+// opens (list mode, modal): the bar follows the bytes the exchange reports
+// written, on the scale of the blocks sent, and is full only when it is
+// written (the check of the whole file after the last block, a long read,
+// shows its own progress on the bar just before).
+TEST_F(FileUploadWindow, TheWriteProgressBarFollowsTheBytesWritten)
+{
+    (*context)->lanPorts.programFiles = files.port();
+    const qint64 size = 9 * (qint64(1) << 20) + 700;
+    const QString big = tmp.filePath(QStringLiteral("KVX_BIG.PGM"));
+    {
+        QFile f(big);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray("Zentra 500-KVX").leftJustified(fileupload::kProgramHeaderSize, 'h'));
+        ASSERT_TRUE(f.resize(size));   // sparse
+    }
+    files.setProgressSteps(3);
+    // The bar as each report leaves it: its value and maximum while the
+    // progress window's first line names the writing.
+    struct Bar {
+        QString line;
+        int value, maximum;
+    };
+    QList<Bar> seen;
+    // Each progress window shown is watched (one may be made anew).
+    QList<QPointer<app::frmDispMsg>> watched;
+    QTimer watch;
+    watch.setInterval(0);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        app::frmDispMsg *f = app::DispMsgDialog();
+        if (!f || watched.contains(f))
+            return;
+        watched << f;
+        QObject::connect(f->prgLoad, &QProgressBar::valueChanged, f, [&seen, f](int value) {
+            seen.append({f->lblDispMsg[0]->text(), value, f->prgLoad->maximum()});
+        });
+    });
+    watch.start();
+    bool uploaded = false;
+    std::function<void()> step = [&] {
+        auto *upload = qobject_cast<fileupload::frmFileUpload *>(QApplication::activeModalWidget());
+        if (!upload) {
+            QTimer::singleShot(10, &watch, step);
+            return;
+        }
+        upload->openPath(big);
+        upload->cmdUpload->click();
+        uploaded = true;
+    };
+    QTimer::singleShot(0, &watch, step);
+    fileupload::OpenFileUploadWindow(true, nullptr);
+    watch.stop();
+    for (const auto &f : watched)
+        if (f)
+            f->prgLoad->disconnect();
+    ASSERT_TRUE(uploaded);
+    ASSERT_FALSE(watched.isEmpty()) << "the progress window was never shown";
+    EXPECT_TRUE(files.lastUpload() == FileBytes(big));
+    QStringList texts;
+    for (const auto &m : dialogs->messages)
+        texts << m.text;
+    EXPECT_TRUE(texts.contains(text(2159))) << texts.join(u'|').toStdString();
+
+    const QString writing = text(9172);
+    const int blocks = int((size + 1023) / 1024);
+    QList<Bar> written;
+    for (const Bar &b : seen)
+        if (b.line.trimmed().startsWith(writing) && b.value > 0)
+            written << b;
+    QStringList lines;
+    for (const Bar &b : seen)
+        lines << QStringLiteral("%1 %2/%3").arg(b.line).arg(b.value).arg(b.maximum);
+    // A quarter, a half, three quarters, then full once written.
+    ASSERT_EQ(written.size(), 4) << lines.join(u'|').toStdString();
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        const qint64 bytes = size * (i + 1) / 4;
+        EXPECT_EQ(written[i].maximum, blocks);
+        EXPECT_EQ(written[i].value, int(qint64(blocks) * bytes / size));
+    }
+    EXPECT_EQ(written[3].maximum, blocks);
+    EXPECT_EQ(written[3].value, blocks);
 }
 
 } // namespace

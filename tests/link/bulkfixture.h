@@ -127,9 +127,15 @@ protected:
             goOnLine();
         beginTransfer(2, path);
         RecordingView view;
+        dialogs->messages.clear();
         link::BulkRun run = link::RunBulkDownload(list, view);
         link::FinishBulkTransfer();
         st->ProgramDb.reset();
+        // The simulator answers every request: no message shown on the
+        // way, a run stopped by a table that refused its reply included,
+        // says the exchange did not answer.
+        for (const auto &m : dialogs->messages)
+            EXPECT_FALSE(m.text.contains(text(2309))) << m.text.toStdString();
         return run;
     }
 

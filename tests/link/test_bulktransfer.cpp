@@ -594,8 +594,15 @@ TEST_F(BulkRuns, ADownloadIntoATableThatCannotHoldItsReplyStopsNamingTheTable)
     ASSERT_GE(at, 0);
     beginTransfer(2, site);
     RecordingView view;
+    dialogs->messages.clear();
     const link::BulkRun run = link::RunBulkDownload(list, view);
     link::FinishBulkTransfer();
+    // The run's report names the table; nothing shown on the way says the
+    // exchange did not answer.
+    for (const auto &m : dialogs->messages) {
+        EXPECT_FALSE(m.text.contains(text(2309))) << m.text.toStdString();
+        EXPECT_FALSE(m.text.contains(text(2262))) << m.text.toStdString();
+    }
     EXPECT_NE(link::FinishedRunHeadline(run), 2262);
     EXPECT_EQ(run.stoppedAt, at);
     EXPECT_EQ(run.outcomes.value(at), MessageOutcome::Failed);
@@ -655,11 +662,18 @@ TEST_F(BulkRuns, AReplyWithARecordItsTableRefusesStopsTheDownloadNamingTheTable)
         dialogs->messages.clear();
         link::RunLoadItems(true, sel, [&view] { return &view; }, {});
         sim.setStore(c.msgId, own);
+        // Every message shown: the run's report names the refusal, once;
+        // none says the exchange did not answer or that the run completed.
         ASSERT_FALSE(dialogs->messages.isEmpty());
+        int naming = 0;
+        for (const auto &m : dialogs->messages) {
+            EXPECT_FALSE(m.text.contains(text(2262))) << m.text.toStdString();
+            EXPECT_FALSE(m.text.contains(text(2309))) << m.text.toStdString();
+            naming += m.text.contains(text(32360).arg(c.table)) ? 1 : 0;
+        }
+        EXPECT_EQ(naming, 1);
         const QString end = dialogs->messages.last().text;
         EXPECT_TRUE(end.contains(text(32360).arg(c.table))) << end.toStdString();
-        EXPECT_FALSE(end.contains(text(2262))) << end.toStdString();
-        EXPECT_FALSE(end.contains(text(2309))) << end.toStdString();
         EXPECT_TRUE(view.ended.contains(MessageOutcome::Failed));
         EXPECT_EQ(tableRows(site, c.table), before);
         EXPECT_EQ(st->TransferMode, 0);

@@ -5,6 +5,8 @@
 
 #include "transfer/fieldcodec.h"
 
+#include <functional>
+
 using namespace dravin;
 using namespace dravin::test;
 
@@ -159,6 +161,56 @@ INSTANTIATE_TEST_SUITE_P(
         // A frame sent twice: the copy is skipped.
         FaultCase{"Duplicated", sim::FaultKind::Duplicate, 5, -1, 1, 0, 0, 0, true}),
     [](const ::testing::TestParamInfo<FaultCase> &info) { return std::string(info.param.name); });
+
+// A reply the file refuses (a record its table does not take, here through
+// a rule another program added; a field its table has no column for) is
+// said in the refusal's words, naming the table, and in no other: every
+// message shown is checked, none says the exchange did not answer.  The
+// table keeps its rows.  A later request that the exchange leaves
+// unanswered says so again, not the refusal before it.
+TEST_F(Download, AReplyTheFileRefusesIsSaidInItsOwnWordsAlone)
+{
+    struct Case {
+        const char *name;
+        int refusal;
+        std::function<void(db::Database &)> change;
+    };
+    const Case cases[] = {
+        {"a rule refuses its records", 32360,
+         [](db::Database &file) {
+             file.execute(QStringLiteral("CREATE TRIGGER other_rule BEFORE INSERT ON [300] "
+                                         "BEGIN SELECT RAISE(ABORT, 'not here'); END"));
+         }},
+        {"no column for its fields", 32298,
+         [](db::Database &file) {
+             RebuildTable(file, QStringLiteral("300"), [](db::TableDef &t) { t.fields.resize(3); });
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        st->ProgramDb->execute(QStringLiteral("DROP TRIGGER IF EXISTS other_rule"));
+        c.change(*st->ProgramDb);
+        dialogs->messages.clear();
+        EXPECT_FALSE(link::RequestMmcData(kStationSettings, 255, QString()));
+        EXPECT_EQ(st->LinkState, 0);
+        QStringList shown;
+        for (const auto &m : dialogs->messages)
+            shown << m.title + QStringLiteral(": ") + m.text;
+        EXPECT_EQ(shown, QStringList{text(2228) + QStringLiteral(": ") + text(c.refusal).arg(QStringLiteral("300"))});
+        EXPECT_TRUE(link::ReplyRefusedByFile());
+        const auto r = rows(QStringLiteral("300"));
+        ASSERT_EQ(r.size(), 1);
+        EXPECT_EQ(r[0][0].toInt(), 999);
+    }
+    // The exchange leaves the next request unanswered: that is what is said.
+    st->ProgramDb->execute(QStringLiteral("DROP TRIGGER IF EXISTS other_rule"));
+    sim.addFault(fault(sim::FaultKind::Drop, 30));
+    dialogs->messages.clear();
+    EXPECT_FALSE(link::RequestMmcData(kStationSettings, 255, QString()));
+    EXPECT_FALSE(link::ReplyRefusedByFile());
+    ASSERT_EQ(dialogs->messages.size(), 1);
+    EXPECT_EQ(dialogs->messages[0].text, text(2309));
+}
 
 TEST_F(Download, AReplyAfterItsRequestGaveUpIsNotStored)
 {

@@ -27,8 +27,11 @@
 // it, and on the new file, the file a download makes and the two files of
 // the oldest form.  DRAVIN_WHOLE_FILE_DOMAIN=1 runs the whole domain;
 // DRAVIN_FILE_DOMAIN_SHARE=k/n runs the k-th of n shares of each part (the
-// files whose number in the part is k-1 modulo n), for runs side by side.
-// The three parts are three cases of the one property, each run alone.
+// files whose number in the part is k-1 modulo n, counting the files with a
+// column left out and the others each on their own), for runs side by side.
+// The three parts are cases of the one property, each run alone; the suite
+// runs a part that takes long in shares of its own, each a case (each share
+// samples its saves and download from its own first file that opens).
 #include "bulkfixture.h"
 
 #include "files/fileinfo.h"
@@ -116,7 +119,14 @@ struct Counts {
     int changedByRule = 0, rowsAdded = 0, tablesCompared = 0;
 };
 
-class SiteFileDomain : public BulkFixture, public ::testing::WithParamInterface<int> {
+// One case of the property: a part of the domain, or a share of it.
+struct DomainCase {
+    int part;
+    int share;    // 0-based
+    int shares;
+};
+
+class SiteFileDomain : public BulkFixture, public ::testing::WithParamInterface<DomainCase> {
 protected:
     // File > Open of the file at `path` off line, as the main window runs
     // it: the check, then the version-up of an older file or the bring-up
@@ -153,10 +163,15 @@ protected:
 
 TEST_P(SiteFileDomain, EachFileIsRefusedNamingItsTableOrOpensKeepsItsRowsAndStoresEveryField)
 {
-    const int part = GetParam();
+    const int part = GetParam().part;
     const bool whole = qEnvironmentVariableIntValue("DRAVIN_WHOLE_FILE_DOMAIN") == 1;
-    int share = 0, shares = 1;
-    if (const QStringList s = qEnvironmentVariable("DRAVIN_FILE_DOMAIN_SHARE").split(u'/'); s.size() == 2) {
+    int share = GetParam().share, shares = GetParam().shares;
+    const QStringList chosenShare = qEnvironmentVariable("DRAVIN_FILE_DOMAIN_SHARE").split(u'/');
+    if (const QStringList &s = chosenShare; s.size() == 2) {
+        // A share of the run's own: the suite's cases of a part split into
+        // shares run the part's first share whole and leave the others.
+        if (share > 0)
+            GTEST_SKIP() << "DRAVIN_FILE_DOMAIN_SHARE names the share of this part";
         share = s[0].toInt() - 1;
         shares = s[1].toInt();
         ASSERT_TRUE(shares >= 1 && share >= 0 && share < shares) << "DRAVIN_FILE_DOMAIN_SHARE is k/n, 1 <= k <= n";
@@ -274,11 +289,13 @@ TEST_P(SiteFileDomain, EachFileIsRefusedNamingItsTableOrOpensKeepsItsRowsAndStor
             // of its columns: it changes nothing that is stored or refused,
             // so the file opens and keeps every value in the column of its
             // name.
-            // The sample takes one table of the oldest version and of the
-            // newest older one (each file that opens is brought up with its
+            // The sample takes one table of the oldest version, of a middle
+            // one and of the newest older one, one for each of the suite's
+            // shares of the part (each file that opens is brought up with its
             // version's file, saved and downloaded into: the suite's time).
             const int indexed = turn % width;
-            if (!whole && (indexedOf.contains(version) || (version != kOlderVersions[0] && version != std::end(kOlderVersions)[-1]))) {
+            if (!whole && (indexedOf.contains(version) || (version != kOlderVersions[0] && version != kOlderVersions[4]
+                                                           && version != std::end(kOlderVersions)[-1]))) {
                 ++turn;
                 continue;
             }
@@ -343,9 +360,15 @@ TEST_P(SiteFileDomain, EachFileIsRefusedNamingItsTableOrOpensKeepsItsRowsAndStor
     Counts count;
     QHash<int, QString> broughtUp;   // each older version's file without a gap, brought up
     const QString folder = tmp.filePath(QStringLiteral("domain"));
-    size_t ofPart = 0;
+    // The files of the part are dealt to the shares in turn, those with a
+    // column left out apart from the others (which must open), so that each
+    // share has files of both kinds where the part has enough.
+    size_t ofPart = 0, leftOutDealt = 0, othersDealt = 0;
     for (const DomainFile &f : domain) {
-        if (f.part != part || int(ofPart++ % size_t(shares)) != share)
+        if (f.part != part)
+            continue;
+        ++ofPart;
+        if (int((f.leftOut.isEmpty() ? othersDealt++ : leftOutDealt++) % size_t(shares)) != share)
             continue;
         SCOPED_TRACE(f.what.toStdString());
         QDir(folder).removeRecursively();
@@ -464,8 +487,10 @@ TEST_P(SiteFileDomain, EachFileIsRefusedNamingItsTableOrOpensKeepsItsRowsAndStor
                 whole ? "" : "; a sample: DRAVIN_WHOLE_FILE_DOMAIN=1 for all");
     // The part had files, and each part had what it is there for: files the
     // tool writes saved and downloaded into, older and re-declared files
-    // refused, re-declared files that open saved and downloaded into.
-    if (shares == 1) {
+    // refused, re-declared files that open saved and downloaded into.  The
+    // suite's shares of a part are each held to it; a share of a run's own
+    // choosing may be too small to be.
+    if (chosenShare.size() != 2) {
         EXPECT_GT(c.built, 0);
         EXPECT_GT(c.opened, 0) << kParts[part] << ": no file of this part opened, so nothing was checked of an open";
         if (part != 1) {
@@ -477,12 +502,21 @@ TEST_P(SiteFileDomain, EachFileIsRefusedNamingItsTableOrOpensKeepsItsRowsAndStor
     }
 }
 
-std::string partName(const ::testing::TestParamInfo<int> &info)
+std::string partName(const ::testing::TestParamInfo<DomainCase> &info)
 {
     static const char *const names[] = {"WrittenByTheTool", "OlderWithAColumnLeftOut", "CurrentWithAColumnDeclaredAnew"};
-    return names[info.param];
+    const DomainCase &c = info.param;
+    std::string name = names[c.part];
+    if (c.shares > 1)
+        name += "_" + std::to_string(c.share + 1) + "of" + std::to_string(c.shares);
+    return name;
 }
 
-INSTANTIATE_TEST_SUITE_P(Parts, SiteFileDomain, ::testing::Values(0, 1, 2), partName);
+// The part of older files takes the longest (each file that opens is
+// brought up, saved sheet by sheet and downloaded into): three shares.
+INSTANTIATE_TEST_SUITE_P(Parts, SiteFileDomain,
+                         ::testing::Values(DomainCase{0, 0, 1}, DomainCase{1, 0, 3}, DomainCase{1, 1, 3},
+                                           DomainCase{1, 2, 3}, DomainCase{2, 0, 1}),
+                         partName);
 
 } // namespace

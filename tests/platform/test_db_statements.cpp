@@ -1134,3 +1134,57 @@ TEST_F(DbStatements, AnObjectOfNamedTablesIsMadeAgainOnlyWhenTheyMayHaveChanged)
         EXPECT_EQ(*after, namesNow(*db, QStringLiteral("\"724\"")));
     }
 }
+
+// A text holding a second statement is refused before any of it runs, by
+// execute and by every other call that takes SQL text: the engine would run
+// the first statement alone while the call reported success.  What may
+// follow the one statement (blanks, comments, semicolons) runs it.
+TEST_F(DbStatements, ATextHoldingASecondStatementIsRefusedBeforeAnyOfItRuns)
+{
+    const auto rows = [this] { return db->scalar(QStringLiteral("SELECT count(*) FROM 601")).toInt(); };
+    const int before = rows();
+    struct Case {
+        const char *text;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"DELETE FROM 601 WHERE name = 'a'; DELETE FROM 601", true},
+        {"DELETE FROM 601 WHERE name = 'a';DROP TABLE 601", true},
+        {"DELETE FROM 601 WHERE name = 'a'; -- a comment\n DELETE FROM 601", true},
+        {"DELETE FROM 601 WHERE name = 'a'; /* a comment */ DELETE FROM 601 -- trailing", true},
+        {"DELETE FROM 601 WHERE name = 'a'; no statement at all", true},
+        // A semicolon or dash inside a text or a comment ends nothing.
+        {"DELETE FROM 601 WHERE name = 'x;DELETE FROM 601'", false},
+        {"DELETE FROM 601 WHERE name = 'x' -- ; DELETE FROM 601", false},
+        {"DELETE FROM 601 WHERE name = 'x'; /* ; DELETE FROM 601 */", false},
+        {"DELETE FROM 601 WHERE name = 'x';", false},
+        {"DELETE FROM 601 WHERE name = 'x' ;; \n\t -- done\n", false},
+        {"DELETE FROM 601 WHERE name = 'x'; /* unclosed", false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text);
+        const QString text = QString::fromLatin1(c.text);
+        if (c.refused) {
+            try {
+                db->execute(text);
+                ADD_FAILURE() << "the text ran";
+            } catch (const DbError &e) {
+                EXPECT_EQ(e.number(), kSecondStatementError);
+                EXPECT_TRUE(e.text().startsWith(QStringLiteral("Characters found after end of SQL statement.")))
+                    << e.text().toStdString();
+            }
+            EXPECT_EQ(rows(), before) << "the first statement ran";
+        } else {
+            EXPECT_NO_THROW(db->execute(text));
+            EXPECT_EQ(rows(), before);
+        }
+    }
+    // The other calls that take SQL text: a query, a scalar, a reader.
+    EXPECT_THROW(db->openRecordset(QStringLiteral("SELECT * FROM 601; DELETE FROM 601")), DbError);
+    EXPECT_THROW(db->scalar(QStringLiteral("SELECT count(*) FROM 601; DELETE FROM 601")), DbError);
+    EXPECT_THROW(RowReader(*db, QStringLiteral("SELECT * FROM 601; DELETE FROM 601")), DbError);
+    EXPECT_EQ(rows(), before);
+    // The statement alone still runs.
+    EXPECT_EQ(db->execute(QStringLiteral("DELETE FROM 601 WHERE name = 'a'; ")), 1);
+    EXPECT_EQ(rows(), before - 1);
+}

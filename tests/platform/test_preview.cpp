@@ -378,6 +378,10 @@ TEST(PreviewOutput, TheWidgetPrintsThroughTheServiceAndSavesPdf)
     EXPECT_EQ(widget.saveAsPdf(), PreviewWidget::SaveResult::Saved);
     EXPECT_TRUE(test::FileBytes(written).startsWith("%PDF"));
     dialogs->messages.clear();
+    // A folder that is not there is refused in words before anything is
+    // written.
     dialogs->files.push_back(dir.filePath(QStringLiteral("no/such/folder/x.pdf")));
-    EXPECT_EQ(widget.saveAsPdf(), PreviewWidget::SaveResult::Failed);
+    EXPECT_EQ(widget.saveAsPdf(), PreviewWidget::SaveResult::Cancelled);
+    ASSERT_EQ(dialogs->messages.size(), 1);
+    EXPECT_TRUE(dialogs->messages[0].text.contains(QStringLiteral("no/such/folder/x.pdf")));
 }

@@ -1593,6 +1593,11 @@ void VaryTables(SheetSite &site, quint32 seed)
         case 1: db.execute(QStringLiteral("DELETE FROM %1 WHERE rowid > (SELECT min(rowid) FROM %1)").arg(name)); break;
         }
     }
+    // The seeds the passed-over sheets name were seen on sites made when
+    // every new file held one table more, listed after the program tables
+    // and file_info (a table of the build's own, no longer in a site file):
+    // one draw stands for it, so that each seed makes the site it made then.
+    random.bounded(6);
     // Now and then the slots of cabinets 0 and 1 hold cards, of the types
     // the layout defines or of any id below 64 (a sheet of cards lists the
     // cards of its own types), so that the sheets of cards list some.

@@ -5,7 +5,9 @@
 #include <QTcpSocket>
 #include <QTimer>
 
+#include <sys/socket.h>
 #include <utility>
+#include <vector>
 
 namespace dravin::sim {
 
@@ -129,6 +131,9 @@ struct ProgramFileService::Connection {
     QByteArray buffer;
     quint32 dataLeft = 0;       // raw file bytes still to come
     int closeAfter = -1;        // CloseMidData: data bytes until the close
+    int id = 0;
+    bool paced = false;         // its upload's data is read at the pace
+    qint64 allowance = 0;       // paced: data bytes it may still take now
     QTimer *idle = nullptr;     // the drop of a silent connection
 };
 
@@ -150,7 +155,24 @@ std::optional<quint16> ProgramFileService::start(quint16 port)
         return std::nullopt;
     }
     connect(server_, &QTcpServer::newConnection, this, &ProgramFileService::onNewConnection);
+    applyReceiveBuffer();
     return server_->serverPort();
+}
+
+void ProgramFileService::setReadPace(const ReadPace &pace)
+{
+    pace_ = pace;
+    applyReceiveBuffer();
+}
+
+void ProgramFileService::applyReceiveBuffer()
+{
+    // Set on the listening socket, so that the connections it accepts offer
+    // no larger window from their first byte.
+    if (!server_ || !paced() || pace_.receiveBuffer <= 0)
+        return;
+    const int bytes = pace_.receiveBuffer;
+    ::setsockopt(int(server_->socketDescriptor()), SOL_SOCKET, SO_RCVBUF, &bytes, sizeof bytes);
 }
 
 void ProgramFileService::stop()
@@ -185,6 +207,12 @@ void ProgramFileService::onNewConnection()
         c->socket = s;
         s->setSocketOption(QAbstractSocket::LowDelayOption, 1);
         Connection *raw = c.get();
+        raw->id = id;
+        if (paced()) {
+            // The socket reads no more from the system than is asked of it.
+            raw->paced = true;
+            s->setReadBufferSize(4096);
+        }
         connections_[id] = std::move(c);
         if (idleDropMs_ > 0) {
             raw->idle = new QTimer(s);
@@ -317,6 +345,8 @@ QList<QByteArray> ProgramFileService::answerMessage(const QByteArray &m, bool se
         uploadSize_ = dwordAt(m, 24);
         uploadData_.clear();
         uploadCount_ = 0;
+        pauseTaken_ = false;
+        pauseLeftMs_ = 0;
         uploadReached(0);
         return refusedOr(Reply::Start, {header(19, 0xFF, kAck)}, 19);
     }
@@ -385,10 +415,72 @@ void ProgramFileService::onReadyRead(Connection &c)
 {
     if (c.idle)
         c.idle->start();
+    pull(c);
+    process(c);
+}
+
+void ProgramFileService::pull(Connection &c)
+{
+    if (c.paced && c.dataLeft > 0) {
+        qint64 want = qMin<qint64>(c.allowance, c.dataLeft) - c.buffer.size();
+        if (want > 0)
+            c.buffer += c.socket->read(want);
+        // The socket's own buffer takes from the system no more than may
+        // still be read now (at least a byte: 0 would be no limit).  A new
+        // limit also lets the socket read again once its buffer was full.
+        want = qMax<qint64>(1, qMin<qint64>(c.allowance, c.dataLeft) - c.buffer.size());
+        if (c.socket->readBufferSize() == want)
+            c.socket->setReadBufferSize(want + 1);
+        c.socket->setReadBufferSize(want);
+        return;
+    }
+    if (c.paced)
+        c.socket->setReadBufferSize(4096);
     c.buffer += c.socket->readAll();
+}
+
+void ProgramFileService::paceTick(int ms)
+{
+    // The upload under way only (a connection the tool has left may linger
+    // until the service hears of it).
+    for (const int id : {pacedUpload_}) {
+        const auto it = connections_.find(id);
+        if (it == connections_.end() || !it->second->paced || it->second->dataLeft == 0)
+            continue;
+        Connection &c = *it->second;
+        if (!pauseTaken_ && pace_.pauseAfter >= 0 && uploadCount_ >= pace_.pauseAfter) {
+            pauseTaken_ = true;
+            pauseLeftMs_ = pace_.pauseMs;
+        }
+        if (pauseLeftMs_ > 0) {
+            pauseLeftMs_ -= ms;
+            continue;
+        }
+        // What it reads in this time; what it could have read before and
+        // did not (nothing had come) is not made up for.
+        c.allowance = pace_.bytesPerSecond > 0 ? pace_.bytesPerSecond * ms / 1000 : c.dataLeft;
+        // Up to the pause, or to where it stops for good.
+        if (!pauseTaken_ && pace_.pauseAfter >= 0)
+            c.allowance = qMin(c.allowance, pace_.pauseAfter - uploadCount_);
+        if (pace_.stopAfter >= 0)
+            c.allowance = qMin(c.allowance, pace_.stopAfter - uploadCount_);
+        c.allowance = qMax<qint64>(0, c.allowance);
+        pull(c);
+        process(c);
+    }
+}
+
+void ProgramFileService::process(Connection &c)
+{
     while (!c.buffer.isEmpty()) {
         if (c.dataLeft > 0) {
-            const int take = int(qMin<qint64>(c.dataLeft, c.buffer.size()));
+            int take = int(qMin<qint64>(c.dataLeft, c.buffer.size()));
+            if (c.paced) {
+                take = int(qMin<qint64>(take, c.allowance));
+                if (take == 0)
+                    return;
+                c.allowance -= take;
+            }
             if (keepData_)
                 uploadData_ += c.buffer.left(take);
             c.buffer.remove(0, take);
@@ -421,6 +513,7 @@ void ProgramFileService::onReadyRead(Connection &c)
         const QList<QByteArray> replies = answerMessage(m, false, &fault);
         if (type == 19 && !replies.isEmpty() && byteAt(replies.first(), 7) == kAck) {
             c.dataLeft = uploadSize_;
+            pacedUpload_ = c.id;
             if (auto mid = takeFault(Reply::LastBlock); mid && mid->kind == FaultKind::CloseMidData)
                 c.closeAfter = mid->value;
             else if (mid)

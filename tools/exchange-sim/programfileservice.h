@@ -93,6 +93,26 @@ public:
     // as the exchange drops a silent connection (after 90 s); 0: never.
     void setIdleDropMs(int ms) { idleDropMs_ = ms; }
     void addFault(const Fault &fault) { faults_.append(fault); }
+    // How the data of a LAN upload is read, as an exchange that writes to
+    // slow storage reads it: at `bytesPerSecond` (0: as fast as it comes);
+    // once `pauseAfter` bytes are in, nothing for `pauseMs`; once
+    // `stopAfter` bytes are in, nothing more at all, the connection left
+    // open (-1: never).  What is not read waits in the system's buffers, as
+    // it does at a slow exchange.  The pace moves on only by paceTick.
+    struct ReadPace {
+        qint64 bytesPerSecond = 0;
+        qint64 pauseAfter = -1;
+        int pauseMs = 0;
+        qint64 stopAfter = -1;
+        // The system's receive buffer of the connections (0: its own),
+        // kept small so that what is not read stays with the tool.
+        int receiveBuffer = 16 * 1024;
+    };
+    // Applies to the connections made from now on.
+    void setReadPace(const ReadPace &pace);
+    // Moves the pace on by `ms` milliseconds: each paced upload reads what
+    // its pace allows in that time (a test calls it on its own clock).
+    void paceTick(int ms);
     // Runs `action` once, during the next upload: as soon as `bytes` of its
     // data have arrived (0: when its start message arrives), before the
     // service answers what arrived.
@@ -135,6 +155,13 @@ private:
     QList<QByteArray> listFrames() const;
     void send(Connection &c, const QList<QByteArray> &replies, const std::optional<Fault> &fault);
     void uploadReached(qint64 bytes);
+    void applyReceiveBuffer();
+    bool paced() const { return pace_.bytesPerSecond > 0 || pace_.stopAfter >= 0; }
+    // Reads from the connection's socket: all there is, or in the data of a
+    // paced upload no more than the pace allows.
+    void pull(Connection &c);
+    // Answers and takes what the connection's buffer holds.
+    void process(Connection &c);
 
     QTcpServer *server_ = nullptr;
     std::map<int, std::unique_ptr<Connection>> connections_;
@@ -156,6 +183,12 @@ private:
     QByteArray lastUpload_;
     quint32 uploadHookBytes_ = 0;
     std::function<void()> uploadHook_;
+    ReadPace pace_;
+    // The pause of the paced upload under way: taken (it comes once per
+    // upload) and the milliseconds of it left.
+    int pacedUpload_ = 0;   // the connection of the upload under way
+    bool pauseTaken_ = false;
+    qint64 pauseLeftMs_ = 0;
 };
 
 } // namespace dravin::sim

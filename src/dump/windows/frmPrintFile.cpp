@@ -5,6 +5,7 @@
 #include "core/filenames.h"
 #include "core/language.h"
 #include "core/programlist.h"
+#include "files/writetarget.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/system/paths.h"
 
@@ -182,13 +183,11 @@ void frmPrintFile::cmdPath_Click()
     request.filter = GetLangText(2213) + QStringLiteral(" (*.txt);;") + GetLangText(2212) + QStringLiteral(" (*)");
     request.confirmOverwrite = false;
     const std::optional<QString> chosen = dialogs::service().file(request, this);
-    if (!chosen || chosen->trimmed().isEmpty() || !app::FileNameUsable(*chosen, true, this))
-        return;
-    if (QFileInfo(*chosen).isFile()
-        && dialogs::MsgBox(GetLangText(2110) + u'\n' + QDir::toNativeSeparators(QFileInfo(*chosen).absoluteFilePath()),
-                           dialogs::Icon::Question, dialogs::Buttons::YesNo, GetLangText(2111), dialogs::Answer::No,
-                           this)
-               != dialogs::Answer::Yes)
+    // The one check of a file the user names for writing: refused in words
+    // (the open site file under any name, a folder, a pipe, ...), or asked
+    // about before what stands there is replaced.
+    if (!chosen || chosen->trimmed().isEmpty()
+        || !files::ConfirmWriteTarget(*chosen, files::WriteTargetKind::Document, this))
         return;
     lblPath->setText(*chosen);
 }

@@ -180,6 +180,24 @@ ErrorCause CauseOf(const DbError &e)
     }
 }
 
+namespace {
+
+// Whether the header of the connection's file says WAL mode (its write and
+// read versions, bytes 18 and 19, are 2), read through the engine's own
+// handle before anything of the file is read: a handle of this tool's own
+// would drop, as it closes, the locks other connections of this process
+// hold on the file.
+bool walHeader(sqlite3 *db)
+{
+    sqlite3_file *file = nullptr;
+    if (sqlite3_file_control(db, "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK || !file || !file->pMethods)
+        return false;
+    unsigned char header[20] = {};
+    return file->pMethods->xRead(file, header, sizeof header, 0) == SQLITE_OK && header[18] == 2 && header[19] == 2;
+}
+
+} // namespace
+
 std::unique_ptr<Database> Database::open(const QString &path, OpenMode mode)
 {
     if (!QFileInfo::exists(path))
@@ -189,8 +207,25 @@ std::unique_ptr<Database> Database::open(const QString &path, OpenMode mode)
     db->readOnly_ = mode == OpenMode::ReadOnly;
     // A connection is used by the thread that opened it only, so SQLite
     // need not lock it on every call.
-    const int flags = (db->readOnly_ ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | SQLITE_OPEN_NOMUTEX;
-    const int rc = sqlite3_open_v2(path.toUtf8().constData(), &db->db_, flags, nullptr);
+    int flags = (db->readOnly_ ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | SQLITE_OPEN_NOMUTEX;
+    int rc = sqlite3_open_v2(path.toUtf8().constData(), &db->db_, flags, nullptr);
+    // A file in WAL mode with nothing beside it (another program left it
+    // closed): a connection that may only read makes the log and its index
+    // beside the file and, unable to remove them, leaves them there when it
+    // closes.  It is opened as one that may write, which writes nothing
+    // (query_only) and, the last to close, takes its empty log and index
+    // away: the file is left as it was found.
+    // With a journal beside it, the file is left to the connection that
+    // only reads: one that may write would roll the journal back.
+    if (rc == SQLITE_OK && db->readOnly_ && !QFileInfo::exists(WalPathOf(path)) && !QFileInfo::exists(ShmPathOf(path))
+        && !QFileInfo::exists(JournalPathOf(path)) && walHeader(db->db_)) {
+        sqlite3_close_v2(db->db_);
+        db->db_ = nullptr;
+        flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX;
+        rc = sqlite3_open_v2(path.toUtf8().constData(), &db->db_, flags, nullptr);
+        if (rc == SQLITE_OK)
+            rc = sqlite3_exec(db->db_, "PRAGMA query_only = ON", nullptr, nullptr, nullptr);
+    }
     if (rc != SQLITE_OK) {
         const QString msg = db->db_ ? QString::fromUtf8(sqlite3_errmsg(db->db_)) : QStringLiteral("cannot open");
         throw DbError(rc, QStringLiteral("Cannot open '%1': %2").arg(path, msg));
@@ -261,17 +296,52 @@ void Database::raise(int rc, const QString &context) const
     throw DbError(code, msg);
 }
 
+namespace {
+
+// Whether [p, end) holds nothing but blanks, comments and empty statements
+// (semicolons): what may follow the one statement of a text.
+bool onlyBlanks(const char *p, const char *end)
+{
+    while (p < end) {
+        const char c = *p;
+        if (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v' || c == ';') {
+            ++p;
+        } else if (c == '-' && p + 1 < end && p[1] == '-') {
+            while (p < end && *p != '\n')
+                ++p;
+        } else if (c == '/' && p + 1 < end && p[1] == '*') {
+            p += 2;
+            while (p < end && !(*p == '*' && p + 1 < end && p[1] == '/'))
+                ++p;
+            p = p < end ? p + 2 : end;   // an unclosed comment runs to the end, as the engine reads it
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
 sqlite3_stmt *Database::prepare(const QString &sql)
 {
     if (!db_)
         throw DbError(3420, QStringLiteral("The database is closed."));
     sqlite3_stmt *st = nullptr;
     const QByteArray utf8 = sql.toUtf8();
-    const int rc = sqlite3_prepare_v2(db_, utf8.constData(), utf8.size(), &st, nullptr);
+    const char *tail = nullptr;
+    const int rc = sqlite3_prepare_v2(db_, utf8.constData(), utf8.size(), &st, &tail);
     ++stats_.prepared;
     if (rc != SQLITE_OK) {
         sqlite3_finalize(st);
         raise(rc, sql);
+    }
+    // The engine compiles the first statement of a text only: a second one
+    // would never run while the call reported success.
+    if (tail && !onlyBlanks(tail, utf8.constData() + utf8.size())) {
+        sqlite3_finalize(st);
+        throw DbError(kSecondStatementError,
+                      QStringLiteral("Characters found after end of SQL statement. [%1]").arg(sql));
     }
     if (!onlyReads(st, sql))
         wrote();
@@ -815,13 +885,17 @@ bool Database::keepReadLock()
         return false;
     if (fixed_)
         return true;
-    execute(QStringLiteral("PRAGMA locking_mode = EXCLUSIVE"));
     try {
-        // The first read takes the shared lock, which stays from here on.
         // Readers of a write-ahead log do not keep writers out.
         if (scalar(QStringLiteral("PRAGMA journal_mode")).toString().compare(QLatin1String("wal"), Qt::CaseInsensitive)
             == 0)
             return false;
+    } catch (const DbError &) {
+        return false;
+    }
+    execute(QStringLiteral("PRAGMA locking_mode = EXCLUSIVE"));
+    try {
+        // The first read takes the shared lock, which stays from here on.
         const qint64 schema = schemaVersion();
         fixed_ = true;
         schemaInRead_ = schema;
@@ -1017,7 +1091,7 @@ bool Database::tableExistsAt(const QString &table, qint64 version)
             const QString name = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, column)),
                                                    sqlite3_column_bytes(st, column));
             if (table)
-                names.insert(name);
+                names.insert(asciiLower(name));
             else
                 triggered.insert(asciiLower(name));
         }
@@ -1027,8 +1101,8 @@ bool Database::tableExistsAt(const QString &table, qint64 version)
         triggeredTables_ = std::move(triggered);
         tableNamesVersion_ = version;
     }
-    // Exact name, as the table definitions are searched.
-    return tableNames_.contains(table);
+    // Without regard to case, as the engine finds a table by its name.
+    return tableNames_.contains(asciiLower(table));
 }
 
 std::optional<TableDef> Database::tableDef(const QString &table, const QString &schema)
@@ -1046,7 +1120,7 @@ std::optional<Database::TableInfo> Database::readTableInfo(const QString &table,
     const QString in = schema.isEmpty() ? QString() : quoteName(schema) + u'.';
     if (schema.isEmpty() ? !(version >= 0 ? tableExistsAt(table, version) : tableExists(table))
                          : scalar(QStringLiteral("SELECT count(*) FROM %1sqlite_master WHERE type = 'table' AND name = ? "
-                                                 "COLLATE BINARY")
+                                                 "COLLATE NOCASE")
                                       .arg(in),
                                   {table}).toInt() == 0)
         return std::nullopt;

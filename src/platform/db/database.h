@@ -44,6 +44,10 @@ private:
     QString text_;
 };
 
+// The error of a text that holds more than one statement: the engine would
+// run the first one alone.  Every statement of the layer is refused so.
+constexpr int kSecondStatementError = 3142;
+
 // The causes of an error of the engine that the user can act on.  The
 // engine's errors carry its result codes, all below 3000; the layer's own
 // numbers (3000 and up, and 0) say nothing of these causes.
@@ -166,7 +170,10 @@ public:
     // ("table order" is insertion order).  `params` bind the ? placeholders.
     std::unique_ptr<Recordset> openRecordset(const QString &sql, const QVariantList &params = {});
 
-    // Runs a statement; returns the number of rows changed.
+    // Runs a statement; returns the number of rows changed.  A text holding
+    // more than one statement (anything but blanks, comments and semicolons
+    // after the first) is refused with kSecondStatementError, before any of
+    // it runs; so is it by every other call that takes SQL text.
     int execute(const QString &sql, const QVariantList &params = {});
     // First column of the first row, or Null.
     QVariant scalar(const QString &sql, const QVariantList &params = {});
@@ -454,6 +461,8 @@ private:
     // them, since a version number can come back with another schema.
     sqlite3_stmt *schemaVersion_ = nullptr;
     qint64 tableNamesVersion_ = -1;
+    // In lower case (ASCII, as SQLite's NOCASE): a table is found by its
+    // name without regard to case, as the engine finds it.
     QSet<QString> tableNames_;
     // Names of the tables with a trigger, in lower case (ASCII, as SQLite's
     // NOCASE), read with tableNames_.

@@ -8,12 +8,18 @@
 #include <QSet>
 #include <QTextStream>
 
+#include <algorithm>
+#include <array>
 #include <tuple>
 #include <optional>
 
 namespace dravin::db {
 
 namespace {
+
+// The tables whose texts applyTranslations writes in each language.
+constexpr std::array<const char *, 5> kTranslatedTables = {"lang_table", "item_english", "default_english",
+                                                           "mmc_text", "item_info"};
 
 [[noreturn]] void syntax(const QString &file, int line, const QString &what)
 {
@@ -280,6 +286,13 @@ QHash<QString, QString> readTranslations(const QString &path)
 void applyTranslations(Database &db, const QString &folder)
 {
     const QDir dir(folder);
+    // A database holding no text of the languages (the site template: the
+    // programs' tables and file_info) is left as it is: every site file is
+    // made from it, and a site file holds the site's tables only.
+    const bool holdsTexts = std::any_of(kTranslatedTables.begin(), kTranslatedTables.end(),
+                                        [&db](const char *table) { return db.tableExists(QLatin1String(table)); });
+    if (!holdsTexts)
+        return;
     Transaction tx(db);
     db.execute(QStringLiteral("CREATE TABLE IF NOT EXISTS translation_status (language TEXT, missing INTEGER)"));
     // Texts that read alike in every language (names, codes, abbreviations).

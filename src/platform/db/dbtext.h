@@ -51,7 +51,9 @@ QHash<QString, QString> readTranslations(const QString &path);
 // file neutral.txt lists texts that every language writes alike.  A text
 // already given in its language's column stays.  Writes the table
 // translation_status (language column, number of distinct English texts
-// without a translation).
+// without a translation).  A database holding none of those tables (the
+// site template) is left as it is: the site files made from it hold the
+// site's tables only.
 void applyTranslations(Database &db, const QString &folder);
 
 // Writes a whole database from a folder of .dbt files: built in a temporary

@@ -96,4 +96,21 @@ Answer MsgBox(const QString &text, Icon icon, Buttons buttons, const QString &ti
     return service().message(request, parent);
 }
 
+namespace {
+
+WriteTargetCheck &writeTargetCheck()
+{
+    static WriteTargetCheck check;
+    return check;
+}
+
+} // namespace
+
+void setWriteTargetCheck(WriteTargetCheck check) { writeTargetCheck() = std::move(check); }
+
+bool ConfirmWriteTarget(const QString &path, QWidget *parent, const QString &title)
+{
+    return writeTargetCheck() && writeTargetCheck()(path, parent, title);
+}
+
 } // namespace dravin::dialogs

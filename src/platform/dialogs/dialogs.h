@@ -10,6 +10,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -77,5 +78,15 @@ void setRealService(std::unique_ptr<DialogService> real);
 Answer MsgBox(const QString &text, Icon icon = Icon::Information, Buttons buttons = Buttons::Ok,
               const QString &title = {}, std::optional<Answer> defaultButton = {},
               QWidget *parent = nullptr);
+
+// The check every writer of a file the user named passes before it writes
+// (files::ConfirmWriteTarget, put in at start-up: what may not be written
+// is known above this layer).  True when the file may be written under
+// `path`: the user was asked before a file is replaced.  False when the
+// user was told why not, or said No.  With no check put in nothing is
+// written.
+using WriteTargetCheck = std::function<bool(const QString &path, QWidget *parent, const QString &title)>;
+void setWriteTargetCheck(WriteTargetCheck check);
+bool ConfirmWriteTarget(const QString &path, QWidget *parent = nullptr, const QString &title = {});
 
 } // namespace dravin::dialogs

@@ -1,9 +1,10 @@
 #include "platform/preview/output.h"
 
+#include "platform/system/replacefile.h"
+
 #include <QDir>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QSaveFile>
 
 namespace dravin::preview {
 
@@ -66,7 +67,10 @@ bool WritePdf(const PreviewDocument &doc, const QString &path, const QString &ti
     const int count = doc.pageCount();
     if (count == 0 || path.isEmpty())
         return false;
-    QSaveFile file(path);
+    // Beside the name and renamed onto it when whole: a link under that
+    // name is replaced, never written through (QSaveFile would write the
+    // file it leads to).
+    system::ReplacingFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return false;
     {

@@ -1,4 +1,5 @@
 #include "sheet/edit/cellselection.h"
+#include "core/declaredcolumns.h"
 
 #include "sheet/edit/checks.h"
 #include "sheet/edit/edithooks.h"
@@ -41,7 +42,8 @@ QString stationOfPort(int port, int16_t tenant)
 {
     if (!state().ProgramDb)
         return {};
-    auto rs = state().ProgramDb->openRecordset(QStringLiteral("SELECT * FROM 724 WHERE port_no = ?"), {port});
+    auto rs = state().ProgramDb->openRecordset(
+        app::DeclaredSelect(*state().ProgramDb, QStringLiteral("724")) + QStringLiteral(" WHERE port_no = ?"), {port});
     if (rs->eof())
         return {};
     return rs->value(tenant == 1 ? 3 : 2).toString().trimmed();
@@ -131,7 +133,8 @@ bool kindStations(Gather &g, int16_t listId, int16_t tenant, const QString &type
             if (kind == 53)
                 device = 39;
         }
-        auto rs = s.ProgramDb->openRecordset(QStringLiteral("SELECT * FROM 724 WHERE device = ?"), {device});
+        auto rs = s.ProgramDb->openRecordset(
+            app::DeclaredSelect(*s.ProgramDb, QStringLiteral("724")) + QStringLiteral(" WHERE device = ?"), {device});
         // The typed text is compared by the database, bound as a value.
         if (!g.all && rs->findFirst(QStringLiteral("%1 = ?").arg(column), {typed}))
             return true;

@@ -1,5 +1,6 @@
 // Steps the extended after-edit rules share.
 #include "sheet/edit/celledit.h"
+#include "core/declaredcolumns.h"
 #include "sheet/edit/cellselection.h"
 #include "sheet/edit/checks.h"
 #include "sheet/edit/edithooks.h"
@@ -64,7 +65,8 @@ void SetStationTypeText(RuleCall &call, int16_t listId, int typeCol, QString (*t
     if (!s.ProgramDb)
         return;
     const QString column = call.tenant == 1 ? QStringLiteral("tenant2_no") : QStringLiteral("tenant1_no");
-    auto rs = s.ProgramDb->openRecordset(QStringLiteral("SELECT * FROM 724 WHERE %1 = ?").arg(column), {station});
+    auto rs = s.ProgramDb->openRecordset(
+        app::DeclaredSelect(*s.ProgramDb, QStringLiteral("724")) + QStringLiteral(" WHERE %1 = ?").arg(column), {station});
     if (rs->eof())
         return;   // a station no port holds: the type stays as it is
     const QVariant device = rs->value(1);

@@ -1,5 +1,7 @@
 #include "sheet/kit/keyed.h"
 
+#include "core/declaredcolumns.h"
+
 #include <algorithm>
 
 namespace dravin::sheet::kit {
@@ -81,7 +83,9 @@ KeyedTable::IndexKey makeKey(int count, Value value)
 KeyedTable::KeyedTable(db::Database &db, const QString &table, const QStringList &keyFields, const QString &where,
                        const QVariantList &params)
 {
-    QString sql = QStringLiteral("SELECT * FROM %1").arg(db::Database::quoteName(table));
+    // The savers take the fields by position: each is read and written
+    // through the column of its name, in the order the table is declared.
+    QString sql = app::DeclaredSelect(db, table, app::MissingColumns::Left);
     if (!where.isEmpty())
         sql += QStringLiteral(" WHERE ") + where;
     rs_ = db.openRecordset(sql, params);

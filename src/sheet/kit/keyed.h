@@ -18,8 +18,10 @@ namespace dravin::sheet::kit {
 
 class KeyedTable {
 public:
-    // Opens "SELECT * FROM table" (with ` WHERE where` and its bound
-    // parameters when given) and indexes it by the key fields.
+    // Opens the table's columns in the order the template declares them
+    // (app::DeclaredSelect; every column for a table it does not declare),
+    // with ` WHERE where` and its bound parameters when given, and indexes
+    // it by the key fields.
     KeyedTable(db::Database &db, const QString &table, const QStringList &keyFields,
                const QString &where = {}, const QVariantList &params = {});
 

@@ -1,0 +1,476 @@
+// Every command that writes a file under a name the user types, through its
+// real file dialog, against the same names: the open site file under its own
+// name and in other spellings, a hard link to it, links to it and to its
+// lock, a link to another site file, a dangling link, a FIFO, a folder, a
+// companion's name, a folder that is not there and one the user may not
+// write.  Each name is used exactly as typed (a link under it replaced,
+// never written through) or refused in words; every other file of the
+// folder keeps its bytes, none is added or removed; a question before a
+// file is replaced names that file.
+#include "dump/windows/frmPrintFile.h"
+#include "files/newfile.h"
+#include "files/siteguard.h"
+#include "files/sitefiles.h"
+#include "files/sitefixture.h"
+#include "files/writetarget.h"
+#include "print/export.h"
+#include "support/testsupport.h"
+#include "widgets/previewwindow.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMap>
+#include <QMessageBox>
+#include <QPointer>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <sys/fsuid.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace dravin;
+using namespace dravin::files;
+
+namespace {
+
+// A message box as the user met it.
+struct Box {
+    QString text;
+    bool question = false;   // it offered Yes
+};
+
+// A user at the real windows of one command: types `typed` into the file
+// dialog's name box and presses Enter, then answers Yes to each question
+// and OK to the rest.
+class User : public QObject {
+public:
+    explicit User(QString typed) : typed_(std::move(typed))
+    {
+        timer_.setInterval(10);
+        connect(&timer_, &QTimer::timeout, this, &User::act);
+        timer_.start();
+    }
+    QList<Box> boxes;
+    bool dialogKept = false;
+
+private:
+    void act()
+    {
+        QWidget *top = QApplication::activeModalWidget();
+        if (auto *dialog = qobject_cast<QFileDialog *>(top)) {
+            if (typedInto_ == dialog) {
+                // The dialog kept the name: it opened the folder named.
+                dialogKept = true;
+                dialog->reject();
+                return;
+            }
+            auto *box = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+            if (!box) {
+                ADD_FAILURE() << "the file dialog has no name box";
+                dialog->reject();
+                return;
+            }
+            if (!box->hasFocus() && focusTries_++ < 100) {
+                dialog->activateWindow();
+                box->setFocus(Qt::MouseFocusReason);
+                return;
+            }
+            typedInto_ = dialog;
+            box->setText(typed_);
+            QTest::keyClick(box, Qt::Key_Return);
+            return;
+        }
+        if (auto *box = qobject_cast<QMessageBox *>(top)) {
+            QAbstractButton *yes = box->button(QMessageBox::Yes);
+            boxes << Box{box->text(), yes != nullptr};
+            QAbstractButton *button = yes ? yes : box->button(QMessageBox::Ok);
+            if (!button && !box->buttons().isEmpty())
+                button = box->buttons().first();
+            if (button)
+                button->click();
+        }
+    }
+
+    QString typed_;
+    QPointer<QFileDialog> typedInto_;
+    int focusTries_ = 0;
+    QTimer timer_;
+};
+
+// What stands under each name of a folder: a file's bytes, a link's
+// target, a FIFO, a folder.
+QMap<QString, QByteArray> entriesUnder(const QString &root)
+{
+    QMap<QString, QByteArray> out;
+    QDirIterator it(root, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        struct stat info {};
+        if (::lstat(QFile::encodeName(path).constData(), &info) != 0)
+            continue;
+        if (S_ISLNK(info.st_mode)) {
+            char target[4096];
+            const ssize_t n = ::readlink(QFile::encodeName(path).constData(), target, sizeof target);
+            out.insert(path, "link:" + QByteArray(target, n > 0 ? int(n) : 0));
+        }
+        else if (S_ISFIFO(info.st_mode))
+            out.insert(path, "fifo");
+        else if (S_ISDIR(info.st_mode))
+            out.insert(path, "folder");
+        else
+            out.insert(path, test::FileBytes(path));
+    }
+    return out;
+}
+
+QStringList changed(const QMap<QString, QByteArray> &before, const QMap<QString, QByteArray> &after)
+{
+    QStringList out;
+    for (auto it = before.begin(); it != before.end(); ++it)
+        if (!after.contains(it.key()) || after.value(it.key()) != it.value())
+            out << it.key();
+    for (auto it = after.begin(); it != after.end(); ++it)
+        if (!before.contains(it.key()))
+            out << it.key();
+    out.sort();
+    return out;
+}
+
+enum class Writer { New, SaveAs, Dump, Pdf, Export };
+
+const char *nameOf(Writer w)
+{
+    switch (w) {
+    case Writer::New: return "New";
+    case Writer::SaveAs: return "Save As";
+    case Writer::Dump: return "text dump";
+    case Writer::Pdf: return "Save PDF";
+    case Writer::Export: return "export";
+    }
+    return "";
+}
+
+// The ending each command's files carry; the open file of its table
+// carries it too, so that each command can be given its name.
+QString endingOf(Writer w)
+{
+    switch (w) {
+    case Writer::New:
+    case Writer::SaveAs: return QStringLiteral(".qzd");
+    case Writer::Dump: return QStringLiteral(".txt");
+    case Writer::Pdf: return QStringLiteral(".pdf");
+    case Writer::Export: return QStringLiteral(".xlsx");
+    }
+    return {};
+}
+
+// The first bytes of what each command writes.
+QByteArray headOf(Writer w)
+{
+    switch (w) {
+    case Writer::New:
+    case Writer::SaveAs: return QByteArrayLiteral("SQLite format 3");
+    case Writer::Dump: return {};
+    case Writer::Pdf: return QByteArrayLiteral("%PDF");
+    case Writer::Export: return QByteArrayLiteral("PK");
+    }
+    return {};
+}
+
+// While it lives, the command runs as a user who may not write `folder`:
+// as the user "nobody" where the tests run as root, whom modes do not bind.
+class MayNotWriteFolder {
+public:
+    MayNotWriteFolder(const QString &folder, bool on) : folder_(folder), on_(on)
+    {
+        if (!on_)
+            return;
+        ::chmod(QFile::encodeName(folder_).constData(), 0555);
+        if (::geteuid() == 0) {
+            ::setfsuid(kNobody);
+            asNobody_ = ::setfsuid(kNobody) == int(kNobody);
+        }
+    }
+    ~MayNotWriteFolder()
+    {
+        if (asNobody_)
+            ::setfsuid(0);
+        if (on_)
+            ::chmod(QFile::encodeName(folder_).constData(), 0755);
+    }
+
+private:
+    static constexpr uid_t kNobody = 65534;
+    QString folder_;
+    bool on_ = false;
+    bool asNobody_ = false;
+};
+
+class WriteTargets : public test::SiteFolderTest {
+protected:
+    std::unique_ptr<dialogs::DialogService> scripted;
+    std::unique_ptr<ScopedFileWindowHooks> hooks;
+    QString folder, openPath;
+    int newWindows = 0;   // times the new-file window (and its pass code) was shown
+
+    void SetUp() override
+    {
+        SiteFolderTest::SetUp();
+        FileWindowHooks h;
+        // The new-file window makes the file where File > New was pointed.
+        h.showNewFileWindow = [this](QWidget *) {
+            ++newWindows;
+            EXPECT_TRUE(BuildNewFile(st->DbFilePath, QStringLiteral("United Kingdom"), QStringLiteral("cd34")));
+        };
+        h.showPassCodeWindow = [](QWidget *) { ADD_FAILURE() << "no file is opened here"; };
+        hooks = std::make_unique<ScopedFileWindowHooks>(std::move(h));
+        scripted = dialogs::install(nullptr);
+        // The folders on the way may be searched by the user who may not
+        // write the folder "ro".
+        ::chmod(QFile::encodeName(sites.path()).constData(), 0711);
+    }
+    void TearDown() override
+    {
+        dialogs::install(std::move(scripted));
+        hooks.reset();
+        st->ProgramDb.reset();
+        SiteFolderTest::TearDown();
+    }
+
+    QString site(const QString &path)
+    {
+        EXPECT_TRUE(BuildNewFile(path, QStringLiteral("United Kingdom"), QStringLiteral("ab12")).has_value())
+            << path.toStdString();
+        return path;
+    }
+    QString in(const QString &name) const { return QDir(folder).filePath(name); }
+
+    // The folder of one command's table.
+    void makeFolder(Writer w)
+    {
+        const QString e = endingOf(w);
+        folder = sitePath(QString::fromLatin1(nameOf(w)).remove(u' '));
+        ASSERT_TRUE(QDir().mkpath(folder));
+        ::chmod(QFile::encodeName(folder).constData(), 0755);
+        openPath = site(in(QStringLiteral("open") + e));
+        site(in(QStringLiteral("other") + e));
+        ASSERT_EQ(::link(QFile::encodeName(openPath).constData(), QFile::encodeName(in(QStringLiteral("hard") + e)).constData()), 0);
+        ASSERT_TRUE(QFile::link(QStringLiteral("other") + e, in(QStringLiteral("lother") + e)));
+        ASSERT_TRUE(QFile::link(QStringLiteral("open") + e, in(QStringLiteral("lopen") + e)));
+        ASSERT_TRUE(QFile::link(QStringLiteral("open") + e + QStringLiteral(".lock"), in(QStringLiteral("llock") + e)));
+        ASSERT_TRUE(QFile::link(QStringLiteral("nowhere") + e, in(QStringLiteral("dangling") + e)));
+        ASSERT_EQ(::mkfifo(QFile::encodeName(in(QStringLiteral("fifo") + e)).constData(), 0644), 0);
+        ASSERT_TRUE(QDir().mkpath(in(QStringLiteral("dir") + e)));
+        ASSERT_TRUE(QDir().mkpath(in(QStringLiteral("sub"))));
+        ASSERT_TRUE(QDir().mkpath(in(QStringLiteral("ro"))));
+        ::chmod(QFile::encodeName(in(QStringLiteral("ro"))).constData(), 0755);
+        openTheFile();
+    }
+    void openTheFile()
+    {
+        st->ProgramDb.reset();
+        st->ProgramDb = OpenSiteFile(openPath);
+        st->DbFilePath = openPath;
+        st->MmcList.clear();
+    }
+    // The folder's entries, but for the lock of the open file, which
+    // stands while it is open.
+    QMap<QString, QByteArray> entries() const
+    {
+        QMap<QString, QByteArray> out = entriesUnder(folder);
+        out.remove(LockPathOf(openPath));
+        return out;
+    }
+    // Puts back what a case changed.
+    void restore(const QMap<QString, QByteArray> &start)
+    {
+        st->ProgramDb.reset();
+        for (const QString &path : changed(start, entries())) {
+            const QByteArray was = start.value(path);
+            QFile::remove(path);
+            if (!start.contains(path))
+                continue;
+            if (was.startsWith("link:")) {
+                ASSERT_EQ(::symlink(was.mid(5).constData(), QFile::encodeName(path).constData()), 0);
+            } else {
+                QFile file(path);
+                ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+                file.write(was);
+            }
+        }
+        openTheFile();
+    }
+
+    // Runs the command `w` with the user typing `typed`; the boxes met.
+    QList<Box> run(Writer w, const QString &typed, bool *kept)
+    {
+        User user(typed);
+        switch (w) {
+        case Writer::New: SelectDbFile(FileItemNew); break;
+        case Writer::SaveAs: SelectDbFile(FileItemSaveAs); break;
+        case Writer::Dump: {
+            dump::frmPrintFile window;
+            window.PrintMmcList.clear();
+            app::MmcListEntry e;
+            e.mmc_no = 104;
+            e.text = QStringLiteral("104 Stations");
+            e.selected = 255;
+            window.PrintMmcList << e;
+            window.DispMmcListIntoGrid();
+            // The window proposes a file of its own; the run writes the
+            // one the user chose, when the window took it.
+            const QString proposed = window.lblPath->text();
+            window.cmdPath_Click();
+            if (window.lblPath->text() != proposed)
+                window.cmdPrint_Click();
+            break;
+        }
+        case Writer::Pdf: {
+            preview::PreviewWindow window;
+            preview::PreviewDocument &doc = window.document();
+            doc.setHeader(QStringLiteral("Report||Part"));
+            doc.startDoc();
+            doc.paragraph(QStringLiteral("one line"));
+            doc.endDoc();
+            window.savePdf();
+            break;
+        }
+        case Writer::Export: {
+            print::PrintSnapshot snapshot;
+            snapshot.mmc_no = 104;
+            snapshot.grid = print::PrintGrid(2, 2, 1, 0);
+            snapshot.grid.setTextMatrix(0, 0, QStringLiteral("Station"));
+            snapshot.grid.setTextMatrix(1, 0, QStringLiteral("201"));
+            print::ExportSheetToExcel(snapshot, nullptr, nullptr);
+            break;
+        }
+        }
+        *kept = user.dialogKept;
+        return user.boxes;
+    }
+
+    void eachName(Writer w);
+};
+
+void WriteTargets::eachName(Writer w)
+{
+    makeFolder(w);
+    const QString e = endingOf(w);
+    const QMap<QString, QByteArray> start = entries();
+    const QByteArray otherBytes = test::FileBytes(in(QStringLiteral("other") + e));
+    const QByteArray openBytes = test::FileBytes(openPath);
+
+    enum class Then { Used, Refused, Kept };
+    struct Case {
+        const char *what;
+        QString typed;
+        Then then;
+        QString path;   // the file used, or the one the refusal names
+    };
+    const QString lock = LockPathOf(openPath);
+    QList<Case> cases = {
+        {"the open file's own name", openPath, Then::Refused, openPath},
+        {"the open file with a dot folder", in(QStringLiteral("./open") + e), Then::Refused, openPath},
+        {"the open file through a folder and back", in(QStringLiteral("sub/../open") + e), Then::Refused, openPath},
+        {"a hard link to the open file", in(QStringLiteral("hard") + e), Then::Refused, in(QStringLiteral("hard") + e)},
+        {"a link to the open file", in(QStringLiteral("lopen") + e), Then::Refused, in(QStringLiteral("lopen") + e)},
+        {"a link to the open file's lock", in(QStringLiteral("llock") + e), Then::Refused, in(QStringLiteral("llock") + e)},
+        {"a FIFO", in(QStringLiteral("fifo") + e), Then::Refused, in(QStringLiteral("fifo") + e)},
+        // The dialog opens a folder named, as it does in every command.
+        {"a folder", in(QStringLiteral("dir") + e), Then::Kept, in(QStringLiteral("dir") + e)},
+        {"a missing folder", in(QStringLiteral("gone/x") + e), Then::Refused, in(QStringLiteral("gone/x") + e)},
+        {"a folder the user may not write", in(QStringLiteral("ro/x") + e), Then::Refused, in(QStringLiteral("ro/x") + e)},
+        {"a link to another site file", in(QStringLiteral("lother") + e), Then::Used, in(QStringLiteral("lother") + e)},
+        {"a dangling link", in(QStringLiteral("dangling") + e), Then::Used, in(QStringLiteral("dangling") + e)},
+        {"a new name", in(QStringLiteral("new") + e), Then::Used, in(QStringLiteral("new") + e)},
+    };
+    // The name of the open file's lock; Save PDF gives a name that does
+    // not end in ".pdf" that ending, which makes it another name.
+    if (w == Writer::Pdf)
+        cases << Case{"a companion's name, with the ending added", lock, Then::Used, lock + QStringLiteral(".pdf")};
+    else
+        cases << Case{"a companion's name", lock, Then::Refused, lock};
+
+    for (const Case &c : std::as_const(cases)) {
+        SCOPED_TRACE(std::string(nameOf(w)) + ": " + c.what + ": " + c.typed.toStdString());
+        const bool existed = QFileInfo(c.path).isSymLink() || QFileInfo::exists(c.path);
+        const bool wasLink = QFileInfo(c.path).isSymLink();
+        const QMap<QString, QByteArray> before = entries();
+        QList<Box> boxes;
+        bool kept = false;
+        newWindows = 0;
+        {
+            MayNotWriteFolder readOnly(in(QStringLiteral("ro")), c.typed.contains(QLatin1String("/ro/")));
+            boxes = run(w, c.typed, &kept);
+        }
+        EXPECT_EQ(kept, c.then == Then::Kept);
+        QStringList changes = changed(before, entries());
+        const QString shown = QDir::toNativeSeparators(c.path);
+        if (c.then == Then::Kept) {
+            EXPECT_TRUE(boxes.isEmpty());
+            EXPECT_EQ(changes, QStringList());
+        } else if (c.then == Then::Refused) {
+            // One message, no question, naming the file.
+            QStringList texts;
+            for (const Box &b : std::as_const(boxes))
+                texts << b.text;
+            ASSERT_EQ(boxes.size(), 1) << texts.join(QStringLiteral(" | ")).toStdString();
+            EXPECT_FALSE(boxes[0].question) << boxes[0].text.toStdString();
+            // Save As says of the open file under its own name that it is
+            // the open file (text 32297).
+            EXPECT_TRUE(boxes[0].text.contains(QFileInfo(c.path).fileName())
+                        || (w == Writer::SaveAs && boxes[0].text == app::GetLangText(32297)))
+                << boxes[0].text.toStdString();
+            EXPECT_EQ(changes, QStringList());
+            // Nothing asks for a pass code for a file that cannot be made.
+            EXPECT_EQ(newWindows, 0);
+            // A folder the user may not write: the reason, as a failed
+            // write gives it.
+            if (c.typed.contains(QLatin1String("/ro/"))) {
+                EXPECT_TRUE(boxes[0].text.contains(app::GetLangText(32277))) << boxes[0].text.toStdString();
+            }
+        } else {
+            if (existed) {
+                // The question names the file replaced, and a link as a link.
+                ASSERT_FALSE(boxes.isEmpty());
+                EXPECT_TRUE(boxes[0].question);
+                EXPECT_TRUE(boxes[0].text.contains(shown)) << boxes[0].text.toStdString();
+                EXPECT_EQ(boxes[0].text.contains(app::GetLangText(32331)), wasLink) << boxes[0].text.toStdString();
+            }
+            for (const Box &b : std::as_const(boxes))
+                EXPECT_TRUE(b.question || !b.text.contains(QLatin1String("could not"))) << b.text.toStdString();
+            // The name typed is now a file of the command's, not a link.
+            EXPECT_FALSE(QFileInfo(c.path).isSymLink());
+            EXPECT_TRUE(QFileInfo(c.path).isFile());
+            EXPECT_TRUE(test::FileBytes(c.path).startsWith(headOf(w)));
+            EXPECT_FALSE(test::FileBytes(c.path).isEmpty());
+            if (w == Writer::SaveAs) {
+                // The tool goes on in the copy, which it holds locked.
+                changes.removeAll(LockPathOf(c.path));
+            }
+            EXPECT_EQ(changes, QStringList{c.path});
+        }
+        EXPECT_EQ(test::FileBytes(in(QStringLiteral("other") + e)), otherBytes);
+        EXPECT_EQ(test::FileBytes(openPath), openBytes);
+        EXPECT_FALSE(QFileInfo::exists(in(QStringLiteral("nowhere") + e)));
+        restore(start);
+    }
+}
+
+TEST_F(WriteTargets, FileNewUsesEachNameAsTypedOrRefusesIt) { eachName(Writer::New); }
+TEST_F(WriteTargets, SaveAsUsesEachNameAsTypedOrRefusesIt) { eachName(Writer::SaveAs); }
+TEST_F(WriteTargets, TheTextDumpUsesEachNameAsTypedOrRefusesIt) { eachName(Writer::Dump); }
+TEST_F(WriteTargets, SavePdfUsesEachNameAsTypedOrRefusesIt) { eachName(Writer::Pdf); }
+TEST_F(WriteTargets, TheExportUsesEachNameAsTypedOrRefusesIt) { eachName(Writer::Export); }
+
+} // namespace
