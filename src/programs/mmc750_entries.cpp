@@ -770,8 +770,8 @@ void Save759(RangeContext &ctx)
         // The entry the row was filled from, wherever an earlier save of the
         // open sheet has moved its record since.
         const int record = sheet::kit::RecordRow(g, r);
-        const int from = record >= 0 ? record - g.fixedRows() : -1;
-        const auto it = stored.constFind(from);
+        // A row that stands for no record finds none, not an entry -1.
+        const auto it = record >= 0 ? stored.constFind(record - g.fixedRows()) : stored.constEnd();
         const bool had = it != stored.constEnd();
         // Positions 1-17 from the row's cells, against what the row loaded.
         QVariantList f(18);
@@ -821,7 +821,7 @@ void Save759(RangeContext &ctx)
                 held[static_cast<size_t>(pos)] = true;
             }
         }
-        bool same = had && from == n;
+        bool same = had && record - g.fixedRows() == n;
         for (int i = 1; same && i <= 17; ++i)
             same = f[i] == it->value(i) && f[i].isNull() == it->value(i).isNull();
         if (!same) {

@@ -1883,9 +1883,9 @@ INSTANTIATE_TEST_SUITE_P(Random, EditsSurvive, ::testing::ValuesIn(EditRuns()),
 //     new fill shows it.  An edit of a row that stands for no record on a
 //     sheet whose save moved its rows has no same edit, and is not compared.
 // Per sheet the run prints the saves, the edits compared and the faults.
-// The seeds are the suite's (1-3) and one drawn at random, printed so that
-// a failing run can be repeated: DRAVIN_SAVE_SEEDS ("first-last" or a
-// count) runs those seeds instead.
+// The seeds are the suite's (1-3), two a case, so that every run checks the
+// same; DRAVIN_SAVE_DRAWN=1 adds one drawn at random and prints it, and
+// DRAVIN_SAVE_SEEDS ("first-last" or a count) runs those seeds instead.
 
 // The rows of every table of the file, each as a text of its typed values,
 // sorted (the order records are written in is not what a save stores); and
@@ -1927,15 +1927,24 @@ QString RowsDiffer(const FileRows &a, const FileRows &b)
         const QStringList other = it == b.texts.end() ? QStringList() : it->second;
         if (texts == other)
             continue;
+        // A row the second holds more often than the first: what a changed
+        // row became.
+        QString appears;
+        for (const QString &t : other)
+            if (other.count(t) > texts.count(t)) {
+                appears = QStringLiteral("; \"%1\" %2 times, then %3").arg(t).arg(texts.count(t)).arg(other.count(t));
+                break;
+            }
         for (const QString &t : texts)
             if (texts.count(t) != other.count(t))
-                return QStringLiteral("table %1: %2 rows, then %3; the row \"%4\" %5 times, then %6")
+                return QStringLiteral("table %1: %2 rows, then %3; the row \"%4\" %5 times, then %6%7")
                     .arg(table)
                     .arg(texts.size())
                     .arg(other.size())
                     .arg(t)
                     .arg(texts.count(t))
-                    .arg(other.count(t));
+                    .arg(other.count(t))
+                    .arg(appears);
         for (const QString &t : other)
             if (!texts.contains(t))
                 return QStringLiteral("table %1: %2 rows, then %3; the row \"%4\" appears")
@@ -2097,9 +2106,11 @@ void SaveTwiceAndAfterAFill(SaveTally &tally, SheetSite &site, int16_t mmc, quin
 }
 
 // The seeds of share `share` of a case of the property: DRAVIN_SAVE_SEEDS
-// ("first-last" or a count) in share 0, none in share 1; else share 0 one
-// of the suite's seeds, turning with the case (`turn`), and share 1 one
-// drawn at random.  (One seed a share keeps each share within a minute.)
+// ("first-last" or a count) in share 0, none in share 1; else each share
+// one of the suite's seeds, turning with the case (`turn`): share 0 the
+// case's own, share 1 the next.  DRAVIN_SAVE_DRAWN=1 adds to share 1 a seed
+// drawn at random, printed with the others so that a failing run can be
+// repeated.  (One seed a share keeps each share within a minute.)
 std::vector<quint32> SaveSeeds(int share, int turn)
 {
     const QString wanted = qEnvironmentVariable("DRAVIN_SAVE_SEEDS").trimmed();
@@ -2118,9 +2129,11 @@ std::vector<quint32> SaveSeeds(int share, int turn)
             seeds.push_back(s);
         return seeds;
     }
-    if (share == 0)
-        return {kSeeds[turn % int(std::size(kSeeds))]};
-    return {1000 + QRandomGenerator::global()->bounded(1000000u)};
+    const int count = int(std::size(kSeeds));
+    std::vector<quint32> seeds{kSeeds[(turn + share) % count]};
+    if (share == 1 && qEnvironmentVariable("DRAVIN_SAVE_DRAWN") == QLatin1String("1"))
+        seeds.push_back(1000 + QRandomGenerator::global()->bounded(1000000u));
+    return seeds;
 }
 
 SaveTally RunSaves(const SiteKind &kind, const std::function<bool(int)> &inRange, const std::vector<quint32> &seeds)
@@ -2156,7 +2169,7 @@ SaveTally RunSaves(const SiteKind &kind, const std::function<bool(int)> &inRange
 
 struct SaveRun {
     EditRun run;
-    int share;   // 0: a seed of the suite's; 1: one drawn at random
+    int share;   // 0: the case's seed of the suite's; 1: the next (and one drawn, when asked)
     int turn;
 };
 
@@ -2173,8 +2186,8 @@ TEST_P(SaveIsTheSame, WhateverCameBeforeIt)
     QStringList named;
     for (quint32 s : seeds)
         named << QString::number(s);
-    std::printf("[ seeds    ] %s %s: %s (DRAVIN_SAVE_SEEDS=%u-%u runs one again)\n", run.site.name, run.range.name,
-                qPrintable(named.join(u' ')), seeds.back(), seeds.back());
+    std::printf("[ seeds    ] %s %s: %s (DRAVIN_SAVE_SEEDS=%u-%u runs the last again)\n", run.site.name,
+                run.range.name, qPrintable(named.join(u' ')), seeds.back(), seeds.back());
     const SaveTally tally = RunSaves(
         run.site, [&](int mmc) { return mmc >= run.range.first && mmc <= run.range.last; }, seeds);
     for (const auto &[mmc, per] : tally.bySheet)
@@ -2207,7 +2220,7 @@ std::vector<SaveRun> SaveRuns()
 INSTANTIATE_TEST_SUITE_P(Random, SaveIsTheSame, ::testing::ValuesIn(SaveRuns()),
                          [](const ::testing::TestParamInfo<SaveRun> &info) {
                              return std::string("kind") + info.param.run.site.name + "_" + info.param.run.range.name +
-                                    (info.param.share == 0 ? "_suite" : "_drawn");
+                                    (info.param.share == 0 ? "_suite" : "_more");
                          });
 
 } // namespace
