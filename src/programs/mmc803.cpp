@@ -673,10 +673,16 @@ void save810(RangeContext &ctx)
     std::set<std::pair<int, int>> written;
     // Rows of the page are edited in place; the rows of other pages go.  A
     // row stands for the entry the loader read it as, and keeps the numbers
-    // it was stored with: the system page shows the table's first row,
-    // whatever its cabinet and slot; a cabinet's row is one of its cabinet
+    // it was stored with: the system page's row is the system's (see
+    // above), whatever numbers a lone first row holds; a cabinet's row is one of its cabinet
     // stored without a slot (255) or, as the loader finds it, one halted as
     // a cabinet; a slot's row is the one of its cabinet and slot.
+    // The system's row is the one stored as the system's (cabinet and slot
+    // 255) where the table holds one, else the table's first row.
+    bool systemStored = false;
+    for (rs->moveFirst(); !rs->eof() && page == 0; rs->moveNext())
+        systemStored = systemStored || (!rs->value(1).isNull() && rs->value(1).toInt() == 255 &&
+                                        !rs->value(2).isNull() && rs->value(2).toInt() == 255);
     bool first = true;
     for (rs->moveFirst(); !rs->eof();) {
         const QVariant type = rs->value(0);
@@ -685,7 +691,8 @@ void save810(RangeContext &ctx)
         const bool firstRow = std::exchange(first, false);
         const auto match = std::find_if(wanted.begin(), wanted.end(), [&](const HaltRow &w) {
             if (page == 0)
-                return firstRow;
+                return systemStored ? !cab.isNull() && cab.toInt() == 255 && !slot.isNull() && slot.toInt() == 255
+                                    : firstRow;
             if (cab.isNull() || cab.toInt() != w.cabinet)
                 return false;
             if (page == 1)
