@@ -56,6 +56,7 @@ QString DbErrorText(const db::DbError &e)
     case db::ErrorCause::ReadOnly: id = 32277; break;
     case db::ErrorCause::DiskFull: id = 32278; break;
     case db::ErrorCause::InUse: id = 32279; break;
+    case db::ErrorCause::Replaced: id = 32281; break;
     case db::ErrorCause::Other: break;
     }
     const QString text = id ? GetLangText(id) : QString();

@@ -5,6 +5,7 @@
 #include "programs/mmc400_frame.h"
 #include "programs/mmc700_rules.h"
 
+#include "sheet/kit/cells.h"
 #include "sheet/kit/cellstore.h"
 #include "sheet/kit/fieldcodecs.h"
 #include "sheet/kit/keyed.h"
@@ -13,7 +14,10 @@
 #include "core/language.h"
 #include "core/portmap_lookup.h"
 
+#include <QSet>
+
 #include <algorithm>
+#include <optional>
 
 namespace dravin::programs {
 
@@ -148,16 +152,23 @@ void LoadMmc303(RangeContext &ctx)
 }
 
 // The table is rebuilt from the rows whose first number is filled, in row
-// order.  A row that shows nothing keeps the record it was filled from when
-// that record shows nothing either (its ports have no station numbers: the
-// sheet never showed it, the user did not clear it).  Entries the sheet had
-// no row for (more entries than rows) were never shown: they are kept, after
-// the rows.  A filled cell that still shows its record's station keeps the
-// record's port.
+// order, and from the rows whose first cell nobody changed since the fill:
+// a record whose leading port has no station number shows an empty first
+// cell, and the user did not clear it.  Such a record is kept as it is kept
+// when no row shows it, so that a save finds the same records whether the
+// sheet was filled anew since the last save or not.  A row that shows
+// nothing keeps the record it stands for when that record shows nothing
+// either (its ports have no station numbers: the sheet never showed it, the
+// user did not clear it).  Records no row stands for
+// (more entries than rows) were never shown: they are kept, after the rows.
+// A cell nobody changed since the fill keeps its record's port as stored,
+// even one that shows no station (a port the map does not hold); a filled
+// cell that still shows its record's station keeps the record's port.  The
+// rows are told where their records went, so that the next save of the open
+// sheet finds them.
 void SaveMmc303(RangeContext &ctx)
 {
     grid::SheetGrid &g = ctx.grid;
-    const int shown = g.rows() - g.fixedRows();
     QList<QVariantList> stored;
     {
         auto rs = ctx.program.openRecordset(QStringLiteral("SELECT * FROM [303] ORDER BY rowid"));
@@ -173,39 +184,59 @@ void SaveMmc303(RangeContext &ctx)
     };
     ctx.program.execute(QStringLiteral("DELETE FROM [303]"));
     const QString insert = QStringLiteral("INSERT INTO [303] VALUES (?, ?, ?, ?, ?)");
+    sheet::kit::StoredRows placed(g);
+    QSet<int> bound;
     int added = 0;
+    const auto write = [&](int r, const QVariantList &rec) {
+        ctx.program.execute(insert, rec);
+        placed.at(r, g.fixedRows() + added);
+        ++added;
+    };
     for (int r = g.fixedRows(); r < g.rows(); ++r) {
-        const int index = r - g.fixedRows();
+        const int record = sheet::kit::RecordRow(g, r);
+        const int index = record >= 0 ? record - g.fixedRows() : -1;
+        const QVariantList *from = index >= 0 && index < stored.size() ? &stored[index] : nullptr;
+        if (from)
+            bound.insert(index);
         QVariantList rec;
         bool any = false;
+        bool leadHeld = false;
         for (int k = 0; k < kStations303; ++k) {
             const QString text = g.textMatrix(r, k).trimmed();
             any = any || !text.isEmpty();
+            const std::optional<QVariant> held = sheet::kit::HeldValue(g, r, k, [&](int) {
+                return from ? std::optional<QVariant>(from->value(k)) : std::nullopt;
+            });
             // A cell that still shows its record's station keeps that port:
             // two ports may share a number, and the look-up by number finds
             // only the first of them.
-            if (!text.isEmpty() && index < stored.size() && station303(ctx, stored[index][k]).trimmed() == text)
-                rec << stored[index][k];
+            leadHeld = leadHeld || (k == 0 && held);
+            if (held)
+                rec << *held;
+            else if (!text.isEmpty() && from && station303(ctx, from->value(k)).trimmed() == text)
+                rec << from->value(k);
             else
                 rec << port303(ctx, text);
         }
-        if (!any && index < stored.size() && showsNothing(stored[index]) &&
-            !std::all_of(stored[index].begin(), stored[index].end(), [](const QVariant &v) { return v.isNull(); })) {
-            ctx.program.execute(insert, stored[index]);
-            ++added;
+        if (!any && from && showsNothing(*from) &&
+            !std::all_of(from->begin(), from->end(), [](const QVariant &v) { return v.isNull(); })) {
+            write(r, *from);
             continue;
         }
-        if (g.textMatrix(r, 0).trimmed().isEmpty())
+        if (g.textMatrix(r, 0).trimmed().isEmpty() && !leadHeld) {
+            placed.at(r, -1);
             continue;
-        ctx.program.execute(insert, rec);
-        ++added;
+        }
+        write(r, rec);
     }
-    for (int i = shown; i < stored.size(); ++i) {
-        ctx.program.execute(insert, stored[i]);
-        ++added;
-    }
+    for (int i = 0; i < stored.size(); ++i)
+        if (!bound.contains(i)) {
+            ctx.program.execute(insert, stored[i]);
+            ++added;
+        }
     if (added == 0)
         ctx.program.execute(insert, {app::NoPort, app::NoPort, app::NoPort, app::NoPort, app::NoPort});
+    placed.commit(ctx);
 }
 
 namespace {

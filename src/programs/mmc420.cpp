@@ -469,8 +469,12 @@ void savePairs(RangeContext &ctx, const PairSheet &s)
                     rs.setValue(c.field, *v);
             }
             const QVariant shownByte = shown ? shown->value(s.nibbles.field) : AddedNibbles(ctx, s.nibbles);
+            // Both ports take the byte over the one the row shows (the
+            // second port's), so a half the cells still show as it is
+            // goes into the first port's record too, even one no item
+            // names (it shows blank).
             if (!(existing && NibblesShowAs(ctx, r, s.nibbles, shownByte)))
-                StoreNibbles(ctx, rs, r, s.nibbles);
+                StoreNibbles(ctx, rs, r, s.nibbles, shown ? std::optional<QVariant>(shownByte) : std::nullopt);
             table.update();
         }
     }

@@ -279,15 +279,23 @@ bool NibblesShowAs(RangeContext &ctx, int row, const Nibbles &n, const QVariant 
 }
 
 namespace {
-// The byte the two half texts store over `stored`.
+// The byte the two half texts store over `stored`.  A half whose cell
+// still shows what the half of `stored` shows keeps it: a half no item
+// names shows blank, and a blank cell would read as 0.
 QVariant nibbleByte(RangeContext &ctx, const Nibbles &n, const QString &lowText, const QString &highText,
                     const QVariant &stored)
 {
-    if (n.blankLowIsUnset && lowText.isEmpty())
+    const bool set = !IsUnset(stored, {255});
+    QString lowShown, highShown;
+    if (set)
+        nibbleTexts(ctx, n, stored, lowShown, highShown);
+    const bool lowKept = set && lowText.trimmed() == lowShown;
+    const bool highKept = set && highText.trimmed() == highShown;
+    if (n.blankLowIsUnset && lowText.isEmpty() && !lowKept)
         return 255;
-    const int before = IsUnset(stored, {255}) ? 0 : stored.toInt();
-    const auto low = halfCode(ctx, lowText, n.lowOffset, n.named);
-    const auto high = halfCode(ctx, highText, n.highOffset, n.named);
+    const int before = set ? stored.toInt() : 0;
+    const auto low = lowKept ? std::optional<int>() : halfCode(ctx, lowText, n.lowOffset, n.named);
+    const auto high = highKept ? std::optional<int>() : halfCode(ctx, highText, n.highOffset, n.named);
     const int l = low ? *low : (before & 15);
     const int h = high ? *high : ((before & 240) / 16);
     return h * 16 + l;
@@ -306,10 +314,10 @@ void ShowDefaultsOfAdded(RangeContext &ctx, int row, const Nibbles &n)
         ShowNibbles(ctx, row, n, AddedNibbles(ctx, n));
 }
 
-void StoreNibbles(RangeContext &ctx, db::Recordset &rs, int row, const Nibbles &n)
+void StoreNibbles(RangeContext &ctx, db::Recordset &rs, int row, const Nibbles &n, const std::optional<QVariant> &shown)
 {
-    const QVariant next =
-        nibbleByte(ctx, n, CellText(ctx.grid, row, n.lowCol), CellText(ctx.grid, row, n.highCol), rs.value(n.field));
+    const QVariant next = nibbleByte(ctx, n, CellText(ctx.grid, row, n.lowCol), CellText(ctx.grid, row, n.highCol),
+                                     shown ? *shown : rs.value(n.field));
     rs.setValue(n.field, next);
     // Once stored, the two cells show what the byte holds (a name such as
     // "UNKNOWN" reads as code 0, which shows its item text), as the sheet

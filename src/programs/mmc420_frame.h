@@ -110,10 +110,13 @@ void HideColumn(grid::SheetGrid &g, int col);
 void ShowNibbles(RangeContext &ctx, int row, const Nibbles &n, const QVariant &v);
 // Whether both cells still show what `shown` shows.
 bool NibblesShowAs(RangeContext &ctx, int row, const Nibbles &n, const QVariant &shown);
-// Writes the byte from its two cells: a blank half (or "UNKNOWN") is 0,
-// "EXTEN" 6 where the names are read, a text no item of the half carries
-// keeps the stored half.
-void StoreNibbles(RangeContext &ctx, db::Recordset &rs, int row, const Nibbles &n);
+// Writes the byte from its two cells over the byte the row shows (`shown`,
+// else the record's own): a half whose cell still shows what that byte's
+// half shows keeps it; else a blank half (or "UNKNOWN") is 0, "EXTEN" 6
+// where the names are read, and a text no item of the half carries keeps
+// the half.
+void StoreNibbles(RangeContext &ctx, db::Recordset &rs, int row, const Nibbles &n,
+                  const std::optional<QVariant> &shown = std::nullopt);
 // The byte the save writes into a record it adds from the column defaults.
 QVariant AddedNibbles(RangeContext &ctx, const Nibbles &n);
 // A row of a port without a record: its column defaults (ShowDefaults),

@@ -8,6 +8,7 @@
 #include "sheet/edit/editcontext.h"
 #include "sheet/edit/rules.h"
 #include "sheet/kit/cellrules.h"
+#include "sheet/kit/cells.h"
 #include "sheet/kit/cellstore.h"
 #include "sheet/kit/keyed.h"
 #include "sheet/portrows.h"
@@ -83,7 +84,10 @@ std::vector<int> rowValues(RangeContext &ctx, const EntryList &l, KeyedTable &ta
                            bool &asLoaded)
 {
     grid::SheetGrid &g = ctx.grid;
-    const bool found = table.seek(entryKey(ctx, l, row - g.fixedRows()));
+    // The entry the row stands for, wherever an earlier save of the open
+    // sheet has moved it; a row left without one finds none.
+    const int record = RecordRow(g, row);
+    const bool found = record >= 0 && table.seek(entryKey(ctx, l, record - g.fixedRows()));
     std::vector<int> out;
     complete = true;
     asLoaded = true;
@@ -139,16 +143,19 @@ void tellIncomplete(QWidget *window = nullptr)
 // shown and are kept.  A row left partly filled is dropped.  The user was
 // told so by the edit or the cut that left it so; a row that came partly
 // filled from its stored entry (a value unset) and was not edited since is
-// told here.
+// told here.  Each row is told the entry it became (none for a row
+// dropped), so that the next save of the open sheet finds it.
 void saveEntries(RangeContext &ctx, const EntryList &l)
 {
     grid::SheetGrid &g = ctx.grid;
     KeyedTable table = entryTable(ctx, l);
     std::vector<std::vector<int>> complete;
+    StoredRows placed(g);
     bool untold = false;
     for (int r = g.fixedRows(); r < g.rows(); ++r) {
         bool whole = false, asLoaded = false;
         auto values = rowValues(ctx, l, table, r, whole, asLoaded);
+        placed.at(r, whole ? g.fixedRows() + static_cast<int>(complete.size()) : -1);
         if (whole)
             complete.push_back(std::move(values));
         untold = untold || (asLoaded && partlyFilled(g, l, r));
@@ -167,6 +174,7 @@ void saveEntries(RangeContext &ctx, const EntryList &l)
         }
         table.update();
     }
+    placed.commit(ctx);
     if (l.mmc == 512 && !small1718(ctx)) {
         // The tenant's mode, shown in the group selector counted from 1.
         const bool found = table.seek(entryKey(ctx, l, 200));

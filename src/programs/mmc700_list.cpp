@@ -350,9 +350,13 @@ std::optional<StoreVerdict> CheckListCell(RangeContext &ctx, const EntryList &li
         // entry, else a new one with the list's fresh values.  The save
         // writes every cell of a new entry, and of a record the sheet showed
         // as an empty row once the row is named.
+        // A packed list's row stands for the entry its record is found at,
+        // as the save reads it (none for a row that stands for no record).
         const ScopeRows old = readScope(ctx, list);
-        const int entry = list.packed ? row - g.fixedRows() : entryOfRow(g, list, row);
-        if (const auto it = old.byEntry.constFind(entry); it != old.byEntry.constEnd()) {
+        const int record = list.packed ? sheet::kit::RecordRow(g, row) : row;
+        const int entry = list.packed ? record - g.fixedRows() : entryOfRow(g, list, row);
+        const auto it = record < 0 ? old.byEntry.constEnd() : old.byEntry.constFind(entry);
+        if (it != old.byEntry.constEnd()) {
             base = *it;
             const bool had = list.emptyPos < 0 || !Blank(it->value(list.emptyPos));
             wholeRow = !had && list.keyCol < g.cols() && !g.textMatrix(row, list.keyCol).trimmed().isEmpty();
@@ -492,11 +496,15 @@ void SaveList(RangeContext &ctx, const EntryList &list)
     sheet::kit::StoredRows placed(g);
     int counter = 0;
     for (int r = g.fixedRows(); r < g.rows(); ++r) {
-        // A packed list's row came from the entry of the row it was filled
-        // in, wherever a sort has moved it since.
-        const int filled = g.filledRow(r);
-        const int loadedEntry = list.packed ? (filled >= 0 ? filled : r) - g.fixedRows() : entryOfRow(g, list, r);
-        const auto it = old.byEntry.constFind(loadedEntry);
+        // A packed list's row stands for the entry a fill would show in the
+        // row its record is found at, wherever a sort or an earlier save of
+        // the open sheet has moved it since; a row that stands for no record
+        // (-1) finds none.
+        // (A stored entry numbered -1 is not that: such a row finds none.)
+        const int filled = sheet::kit::RecordRow(g, r);
+        const bool standsForNone = list.packed && filled < 0;
+        const int loadedEntry = list.packed ? filled - g.fixedRows() : entryOfRow(g, list, r);
+        const auto it = standsForNone ? old.byEntry.constEnd() : old.byEntry.constFind(loadedEntry);
         const bool stored = it != old.byEntry.constEnd();
         const bool had = stored && (list.emptyPos < 0 || !Blank(it->value(list.emptyPos)));
         if (list.packed && g.textMatrix(r, list.keyCol).trimmed().isEmpty()) {

@@ -436,7 +436,8 @@ void SaveTranslations728(RangeContext &ctx)
         placed.at(r, n + g.fixedRows());
         // The entry the row was filled from, wherever an earlier save of the
         // open sheet has moved its record since.
-        const auto it = stored.constFind((g.filledRow(r) >= 0 ? g.filledRow(r) : r) - g.fixedRows());
+        const int record = sheet::kit::RecordRow(g, r);
+        const auto it = record >= 0 ? stored.constFind(record - g.fixedRows()) : stored.constEnd();
         const bool had = it != stored.constEnd();
         auto field = [&](int col, const QString &text, int bytes) {
             const std::optional<QVariant> held = sheet::kit::HeldValue(g, r, col, [&](int filled) {

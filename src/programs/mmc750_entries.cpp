@@ -769,8 +769,9 @@ void Save759(RangeContext &ctx)
         placed.at(r, n + g.fixedRows());
         // The entry the row was filled from, wherever an earlier save of the
         // open sheet has moved its record since.
-        const int from = (g.filledRow(r) >= 0 ? g.filledRow(r) : r) - g.fixedRows();
-        const auto it = stored.constFind(from);
+        const int record = sheet::kit::RecordRow(g, r);
+        // A row that stands for no record finds none, not an entry -1.
+        const auto it = record >= 0 ? stored.constFind(record - g.fixedRows()) : stored.constEnd();
         const bool had = it != stored.constEnd();
         // Positions 1-17 from the row's cells, against what the row loaded.
         QVariantList f(18);
@@ -820,7 +821,7 @@ void Save759(RangeContext &ctx)
                 held[static_cast<size_t>(pos)] = true;
             }
         }
-        bool same = had && from == n;
+        bool same = had && record - g.fixedRows() == n;
         for (int i = 1; same && i <= 17; ++i)
             same = f[i] == it->value(i) && f[i].isNull() == it->value(i).isNull();
         if (!same) {

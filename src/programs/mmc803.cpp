@@ -20,6 +20,7 @@
 
 #include <memory>
 #include <set>
+#include <utility>
 #include <stdexcept>
 
 namespace dravin::programs {
@@ -670,12 +671,33 @@ void save810(RangeContext &ctx)
     const std::vector<HaltRow> wanted = pageRows(ctx, page);
     auto rs = ctx.program.openRecordset(QStringLiteral("SELECT * FROM \"810\""));
     std::set<std::pair<int, int>> written;
-    // Rows of the page are edited in place; the rows of other pages go.
+    // Rows of the page are edited in place; the rows of other pages go.  A
+    // row stands for the entry the loader read it as, and keeps the numbers
+    // it was stored with: the system page's row is the system's (see
+    // above), whatever numbers a lone first row holds; a cabinet's row is one of its cabinet
+    // stored without a slot (255) or, as the loader finds it, one halted as
+    // a cabinet; a slot's row is the one of its cabinet and slot.
+    // The system's row is the one stored as the system's (cabinet and slot
+    // 255) where the table holds one, else the table's first row.
+    bool systemStored = false;
+    for (rs->moveFirst(); !rs->eof() && page == 0; rs->moveNext())
+        systemStored = systemStored || (!rs->value(1).isNull() && rs->value(1).toInt() == 255 &&
+                                        !rs->value(2).isNull() && rs->value(2).toInt() == 255);
+    bool first = true;
     for (rs->moveFirst(); !rs->eof();) {
+        const QVariant type = rs->value(0);
         const QVariant cab = rs->value(1);
         const QVariant slot = rs->value(2);
+        const bool firstRow = std::exchange(first, false);
         const auto match = std::find_if(wanted.begin(), wanted.end(), [&](const HaltRow &w) {
-            return !cab.isNull() && !slot.isNull() && cab.toInt() == w.cabinet && slot.toInt() == w.slot;
+            if (page == 0)
+                return systemStored ? !cab.isNull() && cab.toInt() == 255 && !slot.isNull() && slot.toInt() == 255
+                                    : firstRow;
+            if (cab.isNull() || cab.toInt() != w.cabinet)
+                return false;
+            if (page == 1)
+                return (!slot.isNull() && slot.toInt() == 255) || (!type.isNull() && type.toInt() == 2);
+            return !slot.isNull() && slot.toInt() == w.slot;
         });
         if (match == wanted.end() || written.count({match->cabinet, match->slot})) {
             rs->deleteCurrent();   // MoveNext lands on the row after it
@@ -684,7 +706,6 @@ void save810(RangeContext &ctx)
         }
         written.insert({match->cabinet, match->slot});
         // A status still showing what the stored type showed keeps the type.
-        const QVariant type = rs->value(0);
         const bool wasHalted = !type.isNull() && type.toInt() == (page == 0 ? 1 : page == 1 ? 2 : 3);
         if (match->shown.trimmed() != statusText(ctx, wasHalted).trimmed()) {
             rs->edit();

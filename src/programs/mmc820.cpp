@@ -286,8 +286,8 @@ void saveEntries(RangeContext &ctx)
     for (int r = first; r < g.rows(); ++r) {
         // The record of the row the sheet filled it in, wherever a sort
         // has moved it since.
-        const int filled = g.filledRow(r);
-        const auto it = old.byKey.constFind((filled >= 0 ? filled : r) - first);
+        const int filled = sheet::kit::RecordRow(g, r);
+        const auto it = filled >= 0 ? old.byKey.constFind(filled - first) : old.byKey.constEnd();
         const bool stored = it != old.byKey.constEnd();
         // A row without a name is dropped, unless its record had no name
         // when the sheet was filled: that record keeps its place with what

@@ -1088,6 +1088,13 @@ TEST_F(DbStatements, AnObjectOfNamedTablesIsMadeAgainOnlyWhenTheyMayHaveChanged)
          }},
         {"a statement of another table that failed", false,
          [&failing](Database &d) { EXPECT_NE(sqlite3_exec(d.handle(), failing, nullptr, nullptr, nullptr), SQLITE_OK); }},
+        {"the table emptied whole, then a statement of another table that reported as many rows and failed, by "
+         "the engine",
+         false,
+         [&failing](Database &d) {
+             engineRun(d, "DELETE FROM \"724\"");
+             EXPECT_NE(sqlite3_exec(d.handle(), failing, nullptr, nullptr, nullptr), SQLITE_OK);
+         }},
         {"a statement of another table that failed through the layer, then the table emptied whole", false,
          [&failing](Database &d) {
              EXPECT_THROW(d.execute(QString::fromLatin1(failing)), DbError);

@@ -49,6 +49,7 @@
 #include "sheet/edit/checks.h"
 #include "sheet/edit/edithooks.h"
 #include "sheet/kit/cellrules.h"
+#include "sheet/kit/cells.h"
 #include "sheetwindow/cellhooks.h"
 #include "sheetwindow/sheetdoc.h"
 
@@ -64,6 +65,7 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <string_view>
 
 using namespace dravin;
 using namespace dravin::test;
@@ -1863,6 +1865,362 @@ std::vector<EditRun> EditRuns()
 INSTANTIATE_TEST_SUITE_P(Random, EditsSurvive, ::testing::ValuesIn(EditRuns()),
                          [](const ::testing::TestParamInfo<EditRun> &info) {
                              return std::string("kind") + info.param.site.name + "_" + info.param.range.name;
+                         });
+
+// ---- A save is the same whatever came before it.
+//
+// On the same random sites, every sheet of the tree with a Save, under a
+// tenant and a group drawn from the seed:
+// (a) saved, then saved again with no fill between (the user saves, and
+//     saves again): the file's rows after the second save are those after
+//     the first;
+// (b) saved, then an edit drawn as above that the sheet accepts, and saved:
+//     the file's rows are those that the same save, a new fill (the sheet
+//     closed and opened again), the same edit and a save give.  The same
+//     edit is the same text typed into the same cell of the row that shows
+//     the same record: the row the new fill binds to the record the edited
+//     row stands for, or the same row where the save left every row where a
+//     new fill shows it.  An edit of a row that stands for no record on a
+//     sheet whose save moved its rows has no same edit, and is not compared.
+// Per sheet the run prints the saves, the edits compared and the faults.
+// The seeds are the suite's (1-3), two a case, so that every run checks the
+// same; DRAVIN_SAVE_DRAWN=1 adds one drawn at random and prints it, and
+// DRAVIN_SAVE_SEEDS ("first-last" or a count) runs those seeds instead.
+
+// The rows of every table of the file, each as a text of its typed values,
+// sorted (the order records are written in is not what a save stores); and
+// the rows themselves, to put a table back.
+struct FileRows {
+    std::map<QString, QStringList> texts;
+    std::map<QString, std::vector<QVariantList>> rows;
+};
+
+FileRows RowsOf(db::Database &db)
+{
+    FileRows out;
+    for (const QString &table : db.tableNames()) {
+        QStringList &texts = out.texts[table];
+        std::vector<QVariantList> &rows = out.rows[table];
+        auto rs = db.openRecordset(QStringLiteral("SELECT * FROM ") + db::Database::quoteName(table));
+        for (; !rs->eof(); rs->moveNext()) {
+            QVariantList row;
+            QStringList text;
+            for (int i = 0; i < rs->fieldCount(); ++i) {
+                const QVariant v = rs->value(i);
+                row << v;
+                text << (v.isNull() ? QStringLiteral("\\N") : QString::fromLatin1(v.typeName()) + u':' + v.toString());
+            }
+            rows.push_back(row);
+            texts << text.join(u'|');
+        }
+        texts.sort();
+    }
+    return out;
+}
+
+// Where two files' rows differ: the table, and a row one holds the other
+// does not.
+QString RowsDiffer(const FileRows &a, const FileRows &b)
+{
+    for (const auto &[table, texts] : a.texts) {
+        const auto it = b.texts.find(table);
+        const QStringList other = it == b.texts.end() ? QStringList() : it->second;
+        if (texts == other)
+            continue;
+        // A row the second holds more often than the first: what a changed
+        // row became.
+        QString appears;
+        for (const QString &t : other)
+            if (other.count(t) > texts.count(t)) {
+                appears = QStringLiteral("; \"%1\" %2 times, then %3").arg(t).arg(texts.count(t)).arg(other.count(t));
+                break;
+            }
+        for (const QString &t : texts)
+            if (texts.count(t) != other.count(t))
+                return QStringLiteral("table %1: %2 rows, then %3; the row \"%4\" %5 times, then %6%7")
+                    .arg(table)
+                    .arg(texts.size())
+                    .arg(other.size())
+                    .arg(t)
+                    .arg(texts.count(t))
+                    .arg(other.count(t))
+                    .arg(appears);
+        for (const QString &t : other)
+            if (!texts.contains(t))
+                return QStringLiteral("table %1: %2 rows, then %3; the row \"%4\" appears")
+                    .arg(table)
+                    .arg(texts.size())
+                    .arg(other.size())
+                    .arg(t);
+    }
+    for (const auto &[table, texts] : b.texts)
+        if (!a.texts.count(table))
+            return QStringLiteral("table %1 appears").arg(table);
+    return {};
+}
+
+// Puts back the tables whose rows differ from `saved`.
+void PutBack(db::Database &db, const FileRows &saved, const FileRows &now)
+{
+    db::Transaction trans(db);
+    for (const auto &[table, texts] : saved.texts) {
+        const auto it = now.texts.find(table);
+        if (it != now.texts.end() && it->second == texts)
+            continue;
+        const QString name = db::Database::quoteName(table);
+        db.execute(QStringLiteral("DELETE FROM ") + name);
+        for (const QVariantList &row : saved.rows.at(table)) {
+            QStringList marks;
+            for (qsizetype i = 0; i < row.size(); ++i)
+                marks << QStringLiteral("?");
+            db.execute(QStringLiteral("INSERT INTO %1 VALUES (%2)").arg(name, marks.join(u',')), row);
+        }
+    }
+    trans.commit();
+}
+
+struct SaveTally {
+    int sheets = 0;
+    int saves = 0;
+    int edits = 0;       // accepted edits whose saves were compared
+    int unpaired = 0;    // accepted edits with no same edit after a new fill
+    QStringList faults;
+    struct PerSheet {
+        int saves = 0, edits = 0, faults = 0;
+    };
+    std::map<int16_t, PerSheet> bySheet;
+};
+
+// The answers to the lists and questions an edit's rules open, the same for
+// the edit and for its repetition after a new fill.
+void ResetAnswers(quint32 seed)
+{
+    g_answers->random = QRandomGenerator(seed);
+}
+
+void SaveTwiceAndAfterAFill(SaveTally &tally, SheetSite &site, int16_t mmc, quint32 seed, const QString &where)
+{
+    QRandomGenerator random(seed * 2246822519u + quint32(mmc));
+    SaveTally::PerSheet &per = tally.bySheet[mmc];
+    const auto fault = [&](const QString &what) {
+        ++per.faults;
+        tally.faults << QStringLiteral("%1 %2: %3").arg(mmc).arg(where, what);
+    };
+    db::Database &db = site.program();
+    auto doc = OpenSheet(mmc);
+    if (!doc->built())
+        return;
+    doc->makeCurrent();
+    const Selection sel = ChooseAtRandom(*doc, random);
+    if (!doc->buttonEnabled(sheet::FnSave))
+        return;
+    grid::SheetGrid &g = doc->grdForm;
+    ++tally.sheets;
+    const QString at = sel.describe();
+    const auto save = [&](SheetDoc &d, const char *which) {
+        site.dialogs->messages.clear();
+        const bool saved = d.Save();
+        if (saved) {
+            ++tally.saves;
+            ++per.saves;
+        }
+        if (!saved && std::string_view(which) != "first")
+            fault(QStringLiteral("%1 %2 save refused: %3").arg(at, QLatin1String(which), site.messages().join(u'/')));
+        return saved;
+    };
+    // (a) Two saves with no fill between.
+    if (!save(*doc, "first"))
+        return;
+    const FileRows first = RowsOf(db);
+    if (!save(*doc, "second"))
+        return;
+    const FileRows second = RowsOf(db);
+    if (const QString d = RowsDiffer(first, second); !d.isEmpty())
+        return fault(QStringLiteral("%1: a second save with no edit changed the file: %2").arg(at, d));
+
+    // (b) An accepted edit and a save, against the same after a new fill.
+    // The rows a new fill would bind to records where the saves left them.
+    std::vector<int> bound;
+    for (int r = 0; r < g.rows(); ++r)
+        bound.push_back(r < g.fixedRows() ? -1 : sheet::kit::RecordRow(g, r));
+    if (!g.visible() || g.rows() <= g.fixedRows())
+        return;
+    EditedSheet sheet(*doc, random);
+    if (!sheet.takesEdits())
+        return;
+    std::optional<Edit> edit;
+    const quint32 answers = seed * 31u + quint32(mmc);
+    for (int tries = 0; tries < 6 && !edit; ++tries) {
+        const std::optional<Edit> e = sheet.draw(kKinds[random.bounded(int(std::size(kKinds)))]);
+        if (!e)
+            continue;
+        const QStringList before = GridTexts(g);
+        ResetAnswers(answers);
+        if (sheet::cell::FormApplyText(Ctx(*doc), e->row, e->col, e->text) == sheet::CellTextResult::Accepted &&
+            GridTexts(g) != before)
+            edit = e;
+    }
+    if (!edit)
+        return;
+    if (!save(*doc, "edited"))
+        return;
+    const FileRows edited = RowsOf(db);
+    const int record = bound[size_t(edit->row)];
+    doc.reset();
+
+    // The same save, a new fill, the same edit, a save.
+    PutBack(db, first, edited);
+    auto again = Reopen(mmc, sel);
+    again->makeCurrent();
+    grid::SheetGrid &h = again->grdForm;
+    std::vector<int> fresh;
+    for (int r = 0; r < h.rows(); ++r)
+        fresh.push_back(r < h.fixedRows() ? -1 : sheet::kit::RecordRow(h, r));
+    int row = -1;
+    if (record >= 0) {
+        const auto it = std::find(fresh.begin(), fresh.end(), record);
+        row = it == fresh.end() ? -1 : int(it - fresh.begin());
+    } else if (fresh == bound) {
+        row = edit->row;
+    }
+    if (row < 0) {
+        ++tally.unpaired;
+        return;
+    }
+    const QString what = QStringLiteral("%1: \"%2\" typed into row %3 col %4 (row %5 after a new fill)")
+                             .arg(at, edit->text)
+                             .arg(edit->row)
+                             .arg(edit->col)
+                             .arg(row);
+    ResetAnswers(answers);
+    const QStringList before = GridTexts(h);
+    if (sheet::cell::FormApplyText(Ctx(*again), row, edit->col, edit->text) != sheet::CellTextResult::Accepted ||
+        GridTexts(h) == before)
+        return fault(what + QStringLiteral(": taken on the saved sheet, not after a new fill"));
+    if (!save(*again, "refilled"))
+        return;
+    ++tally.edits;
+    ++per.edits;
+    if (const QString d = RowsDiffer(RowsOf(db), edited); !d.isEmpty())
+        fault(what + QStringLiteral(": saved after a new fill, the file differs from the save without one: ") + d);
+}
+
+// The seeds of share `share` of a case of the property: DRAVIN_SAVE_SEEDS
+// ("first-last" or a count) in share 0, none in share 1; else each share
+// one of the suite's seeds, turning with the case (`turn`): share 0 the
+// case's own, share 1 the next.  DRAVIN_SAVE_DRAWN=1 adds to share 1 a seed
+// drawn at random, printed with the others so that a failing run can be
+// repeated.  (One seed a share keeps each share within a minute.)
+std::vector<quint32> SaveSeeds(int share, int turn)
+{
+    const QString wanted = qEnvironmentVariable("DRAVIN_SAVE_SEEDS").trimmed();
+    if (!wanted.isEmpty()) {
+        if (share != 0)
+            return {};
+        quint32 first = 1, last = 0;
+        if (const qsizetype dash = wanted.indexOf(u'-'); dash > 0) {
+            first = wanted.left(dash).toUInt();
+            last = wanted.mid(dash + 1).toUInt();
+        } else {
+            last = wanted.toUInt();
+        }
+        std::vector<quint32> seeds;
+        for (quint32 s = first; s <= last && s >= first; ++s)
+            seeds.push_back(s);
+        return seeds;
+    }
+    const int count = int(std::size(kSeeds));
+    std::vector<quint32> seeds{kSeeds[(turn + share) % count]};
+    if (share == 1 && qEnvironmentVariable("DRAVIN_SAVE_DRAWN") == QLatin1String("1"))
+        seeds.push_back(1000 + QRandomGenerator::global()->bounded(1000000u));
+    return seeds;
+}
+
+SaveTally RunSaves(const SiteKind &kind, const std::function<bool(int)> &inRange, const std::vector<quint32> &seeds)
+{
+    SaveTally tally;
+    const ScopedTypedCaseClock clock;
+    const ScopedSettingsFile settingsFile;
+    for (quint32 seed : seeds) {
+        SheetSite site{kind.kind, kind.version};
+        VaryAtRandom(site, seed * 1000003u + quint32(kind.kind) * 1009u + quint32(kind.version));
+        app::MakeMmcList(app::ListSheets, site.st->MmcList);
+        Answers answers{QRandomGenerator(seed), 0};
+        g_answers = &answers;
+        sheet::ScopedEditHooks hooks;
+        hooks->pickList = [](const QStringList &entries, QWidget *) {
+            ++g_answers->offered;
+            if (entries.isEmpty() || g_answers->random.bounded(2) == 0)
+                return QString();
+            return entries.at(int(g_answers->random.bounded(int(entries.size()))));
+        };
+        hooks->duplicates = [](sheet::DuplicateList &, const sheet::PortMap &, QWidget *) {
+            ++g_answers->offered;
+            return g_answers->random.bounded(2) == 0 ? sheet::DuplicateChoice::Cancel : sheet::DuplicateChoice::OverWrite;
+        };
+        const auto family = [](int mmc) { return mmc >= 1000 ? mmc / 10 : mmc; };
+        for (int16_t mmc : TreePrograms(site.layout(), [&](int mmc) { return inRange(family(mmc)); }))
+            SaveTwiceAndAfterAFill(tally, site, mmc, seed,
+                                   QStringLiteral("(kind %1 seed %2)").arg(QLatin1String(kind.name)).arg(seed));
+        g_answers = nullptr;
+    }
+    return tally;
+}
+
+struct SaveRun {
+    EditRun run;
+    int share;   // 0: the case's seed of the suite's; 1: the next (and one drawn, when asked)
+    int turn;
+};
+
+void PrintTo(const SaveRun &r, std::ostream *os) { *os << r.run.site.name << " " << r.run.range.name << " " << r.share; }
+
+class SaveIsTheSame : public ::testing::TestWithParam<SaveRun> {};
+
+TEST_P(SaveIsTheSame, WhateverCameBeforeIt)
+{
+    const EditRun run = GetParam().run;
+    const std::vector<quint32> seeds = SaveSeeds(GetParam().share, GetParam().turn);
+    if (seeds.empty())
+        GTEST_SKIP() << "DRAVIN_SAVE_SEEDS runs its seeds in share 0";
+    QStringList named;
+    for (quint32 s : seeds)
+        named << QString::number(s);
+    std::printf("[ seeds    ] %s %s: %s (DRAVIN_SAVE_SEEDS=%u-%u runs the last again)\n", run.site.name,
+                run.range.name, qPrintable(named.join(u' ')), seeds.back(), seeds.back());
+    const SaveTally tally = RunSaves(
+        run.site, [&](int mmc) { return mmc >= run.range.first && mmc <= run.range.last; }, seeds);
+    for (const auto &[mmc, per] : tally.bySheet)
+        std::printf("[ sheet    ] %d: %d saves, %d edits compared, %d faults\n", mmc, per.saves, per.edits, per.faults);
+    std::printf("[ saves    ] %s %s: %d sheets, %d saves, %d edits compared, %d edits without a same edit after a "
+                "new fill, %d faults\n",
+                run.site.name, run.range.name, tally.sheets, tally.saves, tally.edits, tally.unpaired,
+                int(tally.faults.size()));
+    for (const QString &f : tally.faults)
+        std::printf("[ fault    ] %s\n", qPrintable(f));
+    EXPECT_TRUE(tally.faults.isEmpty()) << tally.faults.size() << " faults; the first:\n"
+                                        << tally.faults.mid(0, 20).join(u'\n').toStdString();
+    // The property saw sheets saved and edits compared.
+    EXPECT_GT(tally.saves, 0);
+    EXPECT_GT(tally.edits, 0);
+}
+
+std::vector<SaveRun> SaveRuns()
+{
+    std::vector<SaveRun> out;
+    int turn = 0;
+    for (const EditRun &r : EditRuns()) {
+        for (int share : {0, 1})
+            out.push_back({r, share, turn});
+        ++turn;
+    }
+    return out;
+}
+
+INSTANTIATE_TEST_SUITE_P(Random, SaveIsTheSame, ::testing::ValuesIn(SaveRuns()),
+                         [](const ::testing::TestParamInfo<SaveRun> &info) {
+                             return std::string("kind") + info.param.run.site.name + "_" + info.param.run.range.name +
+                                    (info.param.share == 0 ? "_suite" : "_more");
                          });
 
 } // namespace

@@ -19,6 +19,9 @@
 #include <cstdio>
 #include <iterator>
 #include <map>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -458,10 +461,11 @@ TEST(MovedLongTextsRefused, AValueTheColumnCannotHoldStopsTheSaveNamingTheRowAnd
 {
     const char *const names[] = {"765 texts", "728 names", "759 names", "820 names", "8202 second texts",
                                  "761 names", "763 first texts", "702 texts", "714 entry texts", "713 texts"};
+    for (const bool minusOne : {false, true})
     for (const char *name : names) {
         const Saver &s = *std::find_if(std::begin(kSavers), std::end(kSavers),
                                        [name](const Saver &c) { return QLatin1String(c.name) == QLatin1String(name); });
-        SCOPED_TRACE(name);
+        SCOPED_TRACE(std::string(name) + (minusOne ? " with entry -1" : ""));
         SheetSite site{38};
         LoadSiteText(site, "append 724\nrows\n0|59|200|\\N\n1|59|201|\\N\nend\n");
         RedeclareColumns(site.program(), QLatin1String(s.table),
@@ -495,6 +499,66 @@ TEST(MovedLongTextsRefused, AValueTheColumnCannotHoldStopsTheSaveNamingTheRowAnd
         EXPECT_TRUE(shown.contains(app::GetLangText(32340).arg(QLatin1String(s.table)))) << shown.toStdString();
         EXPECT_TRUE(shown.contains(app::GetLangText(32342).arg(2).arg(QLatin1String(s.column))))
             << shown.toStdString();
+    }
+}
+
+// A packed list whose record of entry 2 has a blank text and other fields
+// set (the sheet shows it as an empty row, and its save keeps it), between
+// entries 0 and 4: the first save packs the list to entries 0, 1 and 2;
+// saved again with no fill between, as the user saves, edits and saves
+// again, the table holds exactly what the first save left, and so does a
+// third save.  Also with a record of entry -1 of the same kind, which no
+// row shows: a row the first save left standing for no record finds none,
+// not that one.
+TEST(MovedLongTextsSavedAgain, ASecondSaveOfAPackedListStoresWhatTheFirstLeft)
+{
+    const char *const names[] = {"702 texts", "703 texts", "707 codes",  "709 names",
+                                 "710 digits", "714 incoming digits", "730 names", "732 names"};
+    for (const bool minusOne : {false, true})
+    for (const char *name : names) {
+        const Saver &s = *std::find_if(std::begin(kSavers), std::end(kSavers),
+                                       [name](const Saver &c) { return QLatin1String(c.name) == QLatin1String(name); });
+        SCOPED_TRACE(std::string(name) + (minusOne ? " with entry -1" : ""));
+        SheetSite site{38};
+        LoadSiteText(site, "append 724\nrows\n0|59|200|\\N\n1|59|201|\\N\nend\n");
+        const QString table = QLatin1String(s.table);
+        site.program().execute(QStringLiteral("DELETE FROM [%1]").arg(table));
+        const QString one = s.digits ? QStringLiteral("11") : QStringLiteral("ONE");
+        const QString three = s.digits ? QStringLiteral("33") : QStringLiteral("TRE");
+        std::vector<std::pair<int, QString>> entries{{0, one}, {2, QString()}, {4, three}};
+        if (minusOne)
+            entries.push_back({-1, QString()});
+        for (const auto &[entry, text] : entries) {
+            QString dbt = QStringLiteral("append %1\nrows\n").arg(table);
+            dbt += QString::fromLatin1(s.row).arg(entry).arg(s.digits ? QStringLiteral("1") : QStringLiteral("S"));
+            LoadSiteText(site, (dbt + QStringLiteral("\nend\n")).toUtf8().constData());
+            site.program().execute(QStringLiteral("UPDATE [%1] SET %2 = ? WHERE %3")
+                                       .arg(table, QLatin1String(s.column), QString::fromLatin1(s.entryKey).arg(entry)),
+                                   {text});
+        }
+        // The blank entries' other whole-number fields set.
+        const auto def = site.program().tableDef(table);
+        ASSERT_TRUE(def.has_value());
+        for (const int blank : {2, -1})
+        for (const db::FieldDef &f : def->fields) {
+            const bool key = f.name == QLatin1String("entry_no") || f.name == QLatin1String("tenant_no") ||
+                             f.name == QLatin1String("table_no") || f.name == QLatin1String(s.column);
+            if (!key && f.type != db::FieldType::Text && f.type != db::FieldType::Memo)
+                site.program().execute(QStringLiteral("UPDATE [%1] SET %2 = 1 WHERE %3 AND %2 = 0")
+                                           .arg(table, db::Database::quoteName(f.name),
+                                                QString::fromLatin1(s.entryKey).arg(blank)));
+        }
+        programs::SheetSelection sel{s.mmc, 0, s.group};
+        programs::BuildSheet(site.env, sel);
+        ASSERT_TRUE(programs::SaveDataForEachMMC(site.env, sel)) << site.messages().join(u'\n').toStdString();
+        const QStringList first = site.rowsOf(site.program(), table);
+        for (int again = 0; again < 2; ++again) {
+            ASSERT_TRUE(programs::SaveDataForEachMMC(site.env, sel)) << site.messages().join(u'\n').toStdString();
+            QStringList now = site.rowsOf(site.program(), table), was = first;
+            now.sort();
+            was.sort();
+            EXPECT_EQ(now, was) << "save " << again + 2;
+        }
     }
 }
 

@@ -31,6 +31,12 @@ struct UnchangedCase {
     int16_t mmc;
     Expect expect;
     QStringList tables;   // the tables given random rows (724 always)
+    // Statements run after the random rows: values the sheet shows as no
+    // station or not at all, planted where it reads them.
+    QStringList planted = {};
+    // The entries of the group selector tried: -1 a few of them (below),
+    // else the first n.
+    int groups = -1;
 };
 
 // The rows of `after` that differ from `before`, a few of them, for the
@@ -82,7 +88,9 @@ void ExpectOnEveryGroup(SheetSite &site, const UnchangedCase &c)
     if (!entries.isEmpty() && !all.isEmpty() && entries.last().trimmed() == all)
         entries.removeLast();
     const int n = static_cast<int>(entries.size());
-    const std::set<int> groups{0, qMin(1, qMax(0, n - 1)), qMax(0, n / 2), qMax(0, n - 1)};
+    std::set<int> groups{0, qMin(1, qMax(0, n - 1)), qMax(0, n / 2), qMax(0, n - 1)};
+    if (c.groups > 0)
+        std::erase_if(groups, [&c](int g) { return g >= c.groups; });
     for (int16_t tenant : {0, 1}) {
         for (int g : groups) {
             SCOPED_TRACE(QStringLiteral("tenant %1 group %2").arg(tenant + 1).arg(g).toStdString());
@@ -123,6 +131,8 @@ TEST_P(UnchangedSaveOnRandomSite, ChangesNothingOrSettles)
             SCOPED_TRACE(QStringLiteral("kind %1 version %2 seed %3").arg(s.kind).arg(s.version).arg(seed).toStdString());
             SheetSite site{s.kind, s.version};
             RandomSite(seed * 7919u + quint32(c.mmc)).populate(site.program(), tables);
+            for (const QString &statement : c.planted)
+                site.program().execute(statement);
             ExpectOnEveryGroup(site, c);
             if (HasFailure())
                 return;
@@ -140,7 +150,28 @@ INSTANTIATE_TEST_SUITE_P(
                       UnchangedCase{750, Expect::Settles, {"750"}}, UnchangedCase{822, Expect::Settles, {"822", "9991"}},
                       UnchangedCase{709, Expect::Packs, {"709"}}, UnchangedCase{7091, Expect::Packs, {"7091"}},
                       UnchangedCase{7092, Expect::Packs, {"7092"}}, UnchangedCase{512, Expect::Packs, {"512"}},
-                      UnchangedCase{515, Expect::Packs, {"515"}}),
+                      UnchangedCase{515, Expect::Packs, {"515"}},
+                      // Further ports of an entry that the map does not hold
+                      // (32767) show no station: written back as stored.
+                      UnchangedCase{303,
+                                    Expect::Unchanged,
+                                    {},
+                                    {QStringLiteral("DELETE FROM [303]"),
+                                     QStringLiteral("INSERT INTO [303] SELECT port_no, 32767, 32767, 32767, -32768 "
+                                                    "FROM [724] WHERE trim(tenant1_no) <> '' ORDER BY port_no LIMIT 1"),
+                                     QStringLiteral("INSERT INTO [303] SELECT port_no, 32767, -32768, -32768, 32767 "
+                                                    "FROM [724] WHERE trim(tenant1_no) <> '' ORDER BY port_no DESC "
+                                                    "LIMIT 1")}},
+                      // The system page shows the table's first row, stored
+                      // with cabinet and slot 254: written back as stored.
+                      // (The table holds one page's rows: the other pages'
+                      // saves replace them by rule.)
+                      UnchangedCase{810,
+                                    Expect::Unchanged,
+                                    {},
+                                    {QStringLiteral("DELETE FROM [810]"),
+                                     QStringLiteral("INSERT INTO [810] VALUES (1, 254, 254)")},
+                                    1}),
     [](const ::testing::TestParamInfo<UnchangedCase> &info) { return std::to_string(info.param.mmc); });
 
 // 822 on sites whose listed ports 66-95 all have a type and a card map row.

@@ -11,8 +11,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
+
 #include <algorithm>
 #include <array>
+#include <cstdio>
 #include <optional>
 
 using namespace dravin;
@@ -415,8 +418,9 @@ TEST_F(Kit, SaveRunnerIsAllOrNothing)
 // A save that the engine refuses for a cause the user can act on says so in
 // the user's words, not the engine's: a file that cannot be written where it
 // is and a full disk, each with the way to keep the changes elsewhere (off
-// line, where Save As makes a copy; on line it is not offered), and a file
-// that another connection keeps locked.
+// line, where Save As makes a copy; on line it is not offered), a file
+// that another connection keeps locked, and a file another program
+// replaced since it was opened (reopened with File > Open).
 TEST_F(Kit, ASaveTheEngineRefusesSaysWhyInTheUsersWords)
 {
     site.declare(QStringLiteral("table 9422\ncol port_no integer\ncol v memo\nrows\n1|a\nend\n"));
@@ -448,6 +452,18 @@ TEST_F(Kit, ASaveTheEngineRefusesSaysWhyInTheUsersWords)
              return db;
          },
          text(32279)},
+        // A new file renamed over the open one: the connection still holds
+        // the file it opened, which is no longer the file of that name.
+        {"a file another program replaced since it was opened", false,
+         [&] {
+             auto db = db::Database::open(path);
+             db->scalar(QStringLiteral("SELECT count(*) FROM [9422]"));
+             const QString other = path + QStringLiteral(".new");
+             EXPECT_TRUE(QFile::copy(path, other));
+             EXPECT_EQ(std::rename(QFile::encodeName(other).constData(), QFile::encodeName(path).constData()), 0);
+             return db;
+         },
+         text(32281)},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);

@@ -169,6 +169,8 @@ ErrorCause CauseOf(const DbError &e)
     const int number = e.number();
     if (number <= 0 || number >= 3000)
         return ErrorCause::Other;
+    if (number == SQLITE_READONLY_DBMOVED)
+        return ErrorCause::Replaced;
     switch (number & 0xff) {
     case SQLITE_READONLY: return ErrorCause::ReadOnly;
     case SQLITE_FULL: return ErrorCause::DiskFull;
@@ -274,7 +276,11 @@ std::unique_ptr<Database> Database::create(const QString &path)
 
 void Database::raise(int rc, const QString &context) const
 {
-    const int code = rc ? rc : (db_ ? sqlite3_errcode(db_) : SQLITE_ERROR);
+    int code = rc ? rc : (db_ ? sqlite3_errcode(db_) : SQLITE_ERROR);
+    // A file another program replaced since it was opened refuses writes as
+    // read-only; the engine's extended code tells the two apart.
+    if ((code & 0xff) == SQLITE_READONLY && db_ && sqlite3_extended_errcode(db_) == SQLITE_READONLY_DBMOVED)
+        code = SQLITE_READONLY_DBMOVED;
     // A statement that failed may have had rows reported that its failure
     // undid: the comparison of the report with the engine's count cannot
     // tell those from rows of a change the engine did not report.
@@ -373,6 +379,18 @@ void Database::rowChanged(void *self, int, const char *database, const char *tab
     // Called for every row written: a count, and a look at the few names
     // followed only.
     auto *db = static_cast<Database *>(self);
+    // Rows the engine counted since the last look beyond the rows reported
+    // are a change it did not report row by row (a table emptied whole, a
+    // table without row ids): seen here, before this row is counted, so that
+    // rows reported and then undone (a statement that fails) cannot stand in
+    // for them.  Rows of the running statement are reported before the
+    // engine counts them, never after.
+    const qint64 total = sqlite3_total_changes64(db->db_);
+    if (total - db->totalSeen_ > db->rowsReported_ - db->reportedSeen_) {
+        ++db->unreported_;
+        db->totalSeen_ = total;
+        db->reportedSeen_ = db->rowsReported_;
+    }
     ++db->rowsReported_;
     for (Followed &f : db->followed_)
         if (sqlite3_stricmp(table, f.name.constData()) == 0 && std::strcmp(database, "main") == 0)
@@ -389,9 +407,14 @@ Database::Stamp Database::stamp(const QStringList &tables)
     s.othersCommits = dataVersion();
     // Rows the engine counted as changed but did not report one by one (a
     // table emptied whole, a table without row ids), or reported rows of a
-    // statement that failed, since the last comparison.
+    // statement that failed, since the last comparison.  Each direction is
+    // counted on its own: the rows counted beyond those reported were looked
+    // at before each row reported too (rowChanged), so a failing statement's
+    // rows do not balance a change that was not reported.
     const qint64 total = sqlite3_total_changes64(db_);
-    if (total - totalSeen_ != rowsReported_ - reportedSeen_ || failedAfterRows_)
+    const qint64 counted = total - totalSeen_;
+    const qint64 reported = rowsReported_ - reportedSeen_;
+    if (counted != reported || failedAfterRows_)
         ++unreported_;
     totalSeen_ = total;
     reportedSeen_ = rowsReported_;

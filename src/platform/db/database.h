@@ -56,6 +56,7 @@ enum class ErrorCause {
     ReadOnly,   // the file cannot be written where it is: it, its folder or its medium is read-only, or the user may not write it
     DiskFull,
     InUse,      // another connection holds the file's lock
+    Replaced,   // another file was put in the file's place (renamed over it) since this connection opened it
 };
 ErrorCause CauseOf(const DbError &e);
 
@@ -499,7 +500,10 @@ private:
     // row, and moves unreported_.  A statement that fails after changing
     // rows has them reported yet not counted; failedAfterRows_ notes an
     // error raised while reported rows were not compared yet, so that such
-    // a failure cannot hide an unreported change of the same size.
+    // a failure cannot hide an unreported change of the same size.  Rows
+    // counted beyond those reported are looked for before each row is
+    // reported too, so that rows a later statement reports and undoes
+    // cannot balance them either.
     qint64 rowsReported_ = 0;
     qint64 reportedSeen_ = 0;
     qint64 totalSeen_ = 0;

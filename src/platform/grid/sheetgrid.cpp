@@ -900,10 +900,13 @@ void SheetGrid::clear(ClearWhere where, ClearWhat what)
 
 void SheetGrid::markFilled()
 {
+    filledMarked_ = true;
     for (int r = 0; r < rows(); ++r) {
         rows_[r].filled = r >= fixedRows_ ? r : -1;
-        for (Cell &c : rows_[r].cells)
+        for (Cell &c : rows_[r].cells) {
             c.changed = false;
+            c.held = c.text;
+        }
     }
 }
 
@@ -916,20 +919,23 @@ int SheetGrid::filledRow(int row) const
 bool SheetGrid::cellChanged(int row, int col) const
 {
     const Cell &c = cell(row, col);
-    return rows_[row].filled < 0 || c.changed;
+    return rows_[row].filled < 0 || (c.changed && c.text != c.held);
 }
 
 void SheetGrid::setFilledRow(int row, int filled)
 {
     checkRow(row);
     rows_[row].filled = filled;
+    filledMarked_ = true;
 }
 
 void SheetGrid::markSaved()
 {
     for (RowData &r : rows_)
-        for (Cell &c : r.cells)
+        for (Cell &c : r.cells) {
             c.changed = false;
+            c.held = c.text;
+        }
 }
 
 void SheetGrid::setVisible(bool visible)

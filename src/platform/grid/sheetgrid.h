@@ -285,11 +285,18 @@ public:
     // The row `row` had when the sheet was filled; -1 for a row added since,
     // a fixed row, or a grid that was never marked filled.
     int filledRow(int row) const;
-    // Whether the text of the cell changed since the fill (true for every
-    // cell of a row without a filled row).
+    // Whether the rows stand for records: the sheet was filled (markFilled)
+    // or a save has told each row where its record is (setFilledRow).  Then
+    // a data row without a filled row stands for no record.
+    bool rowsStandForRecords() const { return filledMarked_; }
+    // Whether the text of the cell changed since the fill or the last save
+    // (true for every cell of a row without a filled row).  A cell whose
+    // text was changed and put back (an edit refused, an undo) shows what
+    // its record gave it and counts as unchanged.
     bool cellChanged(int row, int col) const;
     // A save has stored the sheet: the row's record is now where the fill
-    // of row `filled` would find it (-1: the row has no record now).
+    // of row `filled` would find it (-1: the row has no record now).  From
+    // then on the grid's rows stand for records (rowsStandForRecords).
     void setFilledRow(int row, int filled);
     // A save has stored the sheet: every cell counts as unchanged again.
     void markSaved();
@@ -326,6 +333,7 @@ private:
         std::optional<int32_t> fore;
         CheckState check = CheckState::NoCheckBox;
         bool changed = false;   // its text changed since markFilled()
+        QString held;           // its text at markFilled() or markSaved()
     };
     struct RowData {
         QVector<Cell> cells;
@@ -394,6 +402,7 @@ private:
     int editCol_ = -1;
     QString editText_;
     bool visible_ = true;
+    bool filledMarked_ = false;   // markFilled() or setFilledRow() was called
     bool cellsWatched_ = false;   // something was connected to cellsChanged
 
     mutable bool mergesDirty_ = true;

@@ -186,10 +186,15 @@ void WriteField(db::Recordset &rs, int pos, const QVariant &value, bool held, co
     }
 }
 
+int RecordRow(const grid::SheetGrid &g, int row)
+{
+    return g.rowsStandForRecords() ? g.filledRow(row) : row;
+}
+
 StoredRows::StoredRows(const grid::SheetGrid &g) : filled_(static_cast<size_t>(g.rows()), -1)
 {
     for (int r = g.fixedRows(); r < g.rows(); ++r)
-        filled_[static_cast<size_t>(r)] = g.filledRow(r);
+        filled_[static_cast<size_t>(r)] = RecordRow(g, r);
 }
 
 void StoredRows::commit(RangeContext &ctx)

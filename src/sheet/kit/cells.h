@@ -108,6 +108,14 @@ std::optional<QVariant> HeldValue(const grid::SheetGrid &g, int row, int col, He
 QVariant FieldValue(const db::FieldDef &field, const QVariant &value, bool held, const QString &table,
                     const grid::SheetGrid &g, int row);
 
+// The row whose fill would find the record grid row `row` stands for: its
+// filled row (SheetGrid::filledRow), which follows the row through sorts
+// and through the saves that move records (StoredRows); -1 where the row
+// stands for no record (added since the fill, or left without one by a
+// save).  On a grid whose rows were written without a fill, each row
+// stands for the record of its own row.
+int RecordRow(const grid::SheetGrid &g, int row);
+
 // The data rows' records as a save that moves them leaves them: entry i of
 // `filled` (one per grid row) is the row whose fill would find the record
 // of grid row i now, -1 where the row has no record now.  Told to the sheet
