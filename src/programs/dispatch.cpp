@@ -277,6 +277,7 @@ bool SaveDataForEachMMC(SheetEnv &env, SheetSelection &sel)
     }
     db::ReadTransaction readLayout(s.SheetInfoDb.get());
     std::vector<std::function<void()>> committed;
+    bool recordsMoved = false;
     const bool saved = sheet::kit::RunSave(*s.ProgramDb, sel.mmc_no, [&] {
         auto texts = s.SheetInfoDb->openRecordset(
             QStringLiteral("SELECT * FROM %1 WHERE mmc_no = ?").arg(db::Database::quoteName(s.ItemTable)), {sel.mmc_no});
@@ -284,11 +285,27 @@ bool SaveDataForEachMMC(SheetEnv &env, SheetSelection &sel)
             QStringLiteral("SELECT * FROM %1 WHERE mmc_no = ?").arg(db::Database::quoteName(s.DefaultTable)), {sel.mmc_no});
         sheet::kit::RangeContext ctx(env, sel, *s.ProgramDb, *s.SheetInfoDb, texts.get(), defaults.get());
         ctx.afterCommit = &committed;
+        ctx.recordsMoved = &recordsMoved;
         saver(ctx);
     });
     if (saved) {
         for (const auto &work : committed)
             work();
+        if (recordsMoved) {
+            // The save put records in other rows than the sheet shows them
+            // (a list packed, entries renumbered): the sheet is filled anew
+            // from the file, as it would be when opened again, so that an
+            // edit made now meets the rows where they are stored.  The view
+            // keeps its place.
+            grid::SheetGrid &g = *env.grdForm;
+            const int top = g.topRow();
+            const int left = g.leftCol();
+            SetDataForEachMMC(env, sel);
+            Try([&] {
+                g.setTopRow(std::min(top, std::max(g.fixedRows(), g.rows() - 1)));
+                g.setLeftCol(std::min(left, std::max(g.fixedCols(), g.cols() - 1)));
+            });
+        }
         // What the sheet shows is stored now: the next save starts from it.
         Try([&] { env.grdForm->markSaved(); });
     }

@@ -562,4 +562,70 @@ TEST(MovedLongTextsSavedAgain, ASecondSaveOfAPackedListStoresWhatTheFirstLeft)
     }
 }
 
+// A list whose typed name moves up to its first empty row (714, 7141, 759)
+// holding entries 0 and 4, every other whole-number field of entry 4 set:
+// the save packs entry 4 to entry 1 and the sheet then shows it where it is
+// stored, so a new name typed over it after the save renames that record in
+// place, its other fields kept, as it does on the sheet opened anew.  (Shown
+// unpacked, the name would move up to the empty row 2 and the record would
+// be stored again with blank fields.)
+TEST(MovedLongTextsSavedAgain, ANameTypedAfterASaveRenamesTheRecordThePackMoved)
+{
+    for (const char *name : {"714 incoming digits", "7141 digits", "759 names"}) {
+        const Saver &s = *std::find_if(std::begin(kSavers), std::end(kSavers),
+                                       [name](const Saver &c) { return QLatin1String(c.name) == QLatin1String(name); });
+        SCOPED_TRACE(name);
+        SheetSite site{38};
+        const QString table = QLatin1String(s.table);
+        site.program().execute(QStringLiteral("DELETE FROM [%1]").arg(table));
+        const QString one = s.digits ? QStringLiteral("11") : QStringLiteral("ONE");
+        const QString three = s.digits ? QStringLiteral("33") : QStringLiteral("TRE");
+        const QString typed = s.digits ? QStringLiteral("44") : QStringLiteral("NEW");
+        for (const auto &[entry, text] : {std::pair{0, one}, std::pair{4, three}}) {
+            QString dbt = QStringLiteral("append %1\nrows\n").arg(table);
+            dbt += QString::fromLatin1(s.row).arg(entry).arg(text);
+            LoadSiteText(site, (dbt + QStringLiteral("\nend\n")).toUtf8().constData());
+        }
+        const auto def = site.program().tableDef(table);
+        ASSERT_TRUE(def.has_value());
+        QStringList others;
+        for (const db::FieldDef &f : def->fields) {
+            const bool key = f.name == QLatin1String("entry_no") || f.name == QLatin1String("tenant_no") ||
+                             f.name == QLatin1String(s.column);
+            if (key)
+                continue;
+            others << db::Database::quoteName(f.name);
+            if (f.type != db::FieldType::Text && f.type != db::FieldType::Memo)
+                site.program().execute(QStringLiteral("UPDATE [%1] SET %2 = 1 WHERE %3 AND %2 = 0")
+                                           .arg(table, db::Database::quoteName(f.name),
+                                                QString::fromLatin1(s.entryKey).arg(4)));
+        }
+        const auto fieldsOf = [&](const QString &text) {
+            auto rs = site.program().openRecordset(
+                QStringLiteral("SELECT %1 FROM [%2] WHERE %3 = ?").arg(others.join(u','), table, QLatin1String(s.column)),
+                {text});
+            QVariantList values;
+            for (; !rs->eof(); rs->moveNext())
+                for (int i = 0; i < rs->fieldCount(); ++i)
+                    values << rs->value(i);
+            return values;
+        };
+        const QVariantList stored = fieldsOf(three);
+        ASSERT_FALSE(stored.isEmpty());
+
+        programs::SheetSelection sel{s.mmc, 0, s.group};
+        programs::BuildSheet(site.env, sel);
+        ASSERT_TRUE(programs::SaveDataForEachMMC(site.env, sel)) << site.messages().join(u'\n').toStdString();
+        // The packed record shows in the sheet's second data row.
+        const int row = site.grdForm.fixedRows() + 1;
+        ASSERT_EQ(site.grdForm.textMatrix(row, s.col), three);
+        ASSERT_EQ(TypeIntoCell(site, s.mmc, row, s.col, typed), sheet::CellTextResult::Accepted)
+            << site.messages().join(u'\n').toStdString();
+        ASSERT_TRUE(programs::SaveDataForEachMMC(site.env, sel)) << site.messages().join(u'\n').toStdString();
+        EXPECT_EQ(fieldsOf(typed), stored);
+        EXPECT_TRUE(fieldsOf(three).isEmpty());
+        EXPECT_EQ(site.rowsOf(site.program(), table).size(), 2);
+    }
+}
+
 } // namespace

@@ -120,7 +120,8 @@ int RecordRow(const grid::SheetGrid &g, int row);
 // `filled` (one per grid row) is the row whose fill would find the record
 // of grid row i now, -1 where the row has no record now.  Told to the sheet
 // once the save has committed, so that the next save finds each row's
-// record where it went.
+// record where it went; a save that moved any record tells the dispatcher
+// (RangeContext::recordsMoved), which fills the sheet anew.
 class StoredRows {
 public:
     explicit StoredRows(const grid::SheetGrid &g);
@@ -129,6 +130,7 @@ public:
     void commit(RangeContext &ctx);
 
 private:
+    std::vector<int> before_;
     std::vector<int> filled_;
 };
 
