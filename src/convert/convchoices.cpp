@@ -56,6 +56,38 @@ bool isFixedCard(const QString &c)
     return fixed.contains(c);
 }
 
+bool noValue(const QVariant &v) { return v.isNull() || v.toInt() == 255; }
+
+// What the conversion reads of a source's row in force of file_info.
+struct SourceRow {
+    bool found = false;
+    bool hasCountry = false;   // the form has country_id
+    QVariant passCode, kind, country, countryName, major, minor;
+};
+
+SourceRow readSourceRow(db::Database &file)
+{
+    SourceRow out;
+    auto rs = file.openRecordset(QStringLiteral("SELECT * FROM file_info"));
+    if (!files::FindRowInForce(*rs))
+        return out;
+    const auto field = [&rs](const char *name) {
+        const int i = rs->fieldIndex(QLatin1String(name));
+        return i < 0 ? QVariant() : rs->value(i);
+    };
+    out.found = true;
+    out.hasCountry = rs->fieldIndex(QStringLiteral("country_id")) >= 0;
+    out.passCode = field("passcode");
+    out.kind = files::FileSystemKindOfRow(*rs);
+    // A form without country_id (2.10) is of the country the pass-code
+    // window reads for it.
+    out.country = out.hasCountry ? field("country_id") : QVariant(files::FileFacts{}.country);
+    out.countryName = field("country_name");
+    out.major = field("version_major");
+    out.minor = field("version_minor");
+    return out;
+}
+
 } // namespace
 
 ConvChoices::ConvChoices()
@@ -137,30 +169,30 @@ int16_t ConvChoices::Accept(const QString &typed)
         files::OpenSiteFileCopy(path, copy, &problem, sourceTimeLimitMs, &detail);
     if (!file)
         return refuse(files::SiteFileProblemText(problem, detail));
-    QVariantList row;
+    // The row in force of file_info, its fields taken by their names: each
+    // form a release wrote (2.10 on) holds them at other places, and the
+    // row in force is the one File > Open takes (files::FindRowInForce).
+    SourceRow row;
     try {
-        db::RowReader r(*file, QStringLiteral("SELECT * FROM file_info WHERE use <> 0"));
-        if (r.next())
-            for (int i = 0; i < r.fieldCount(); ++i)
-                row << r.value(i);
+        row = readSourceRow(*file);
     } catch (const db::DbError &e) {
         return e.number() == db::kTimeLimitError ? refuse(files::SiteFileProblemText(files::SiteFileProblem::TooSlow))
                                                  : kTextSourceUnreadable;
     }
-    if (row.size() < 10)
+    if (!row.found)
         return kTextSourceUnreadable;
-    if (row[9].isNull())
+    if (row.passCode.isNull())
         return 9150;
-    if (!files::PassCodeMatches(typed, row[9].toString()))
+    if (!files::PassCodeMatches(typed, row.passCode.toString()))
         return 2226;
-    if (row[8].isNull() || row[8].toInt() == 255 || row[4].isNull() || row[4].toInt() == 255)
+    if (noValue(row.kind) || noValue(row.country))
         return 9148;
-    const int kind = row[8].toInt();
+    const int kind = row.kind.toInt();
     if (modelOfKind(kind) < 0 || modelOfKind(kind) == 5)
         return 9149;
     int16_t version = 0;
     try {
-        version = files::FileVersionFromFields(row[1], row[2]);
+        version = files::FileVersionFromFields(row.major, row.minor);
     } catch (const db::DbError &e) {
         return refuse(e.text());
     }
@@ -178,20 +210,24 @@ int16_t ConvChoices::Accept(const QString &typed)
     file.reset();
     if (!versionUp || !versionUp(copy, version))
         return kTextSourceNotUpdated;
-    // The copy is the tool's own from here on.
+    // The copy is the tool's own from here on: its row is read again as the
+    // version-up left it.
     try {
         file = db::Database::open(copy, db::Database::OpenMode::ReadOnly);
+        row = readSourceRow(*file);
     } catch (const db::DbError &) {
         return kTextSourceNotUpdated;
     }
+    if (!row.found || noValue(row.country))
+        return 9148;
     accepted_ = path;
     work_ = copy;
     copyDir_ = std::move(copyDir);
     pending_.clear();
     sourceKind_ = int16_t(kind);
-    country_ = int16_t(row[4].toInt());
-    countryName_ = row[5].toString().trimmed();
-    passCode_ = row[9].toString().trimmed();
+    country_ = int16_t(row.country.toInt());
+    countryName_ = row.countryName.toString().trimmed();
+    passCode_ = row.passCode.toString().trimmed();
     InitConvChoices(*file);
     return 0;
 }

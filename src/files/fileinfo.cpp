@@ -75,14 +75,17 @@ bool FindRowInForce(db::Recordset &rs)
     return true;
 }
 
+QVariant FileSystemKindOfRow(const db::Recordset &rs)
+{
+    return rs.fieldCount() == 10 ? rs.value(0) : valueByName(rs, QStringLiteral("System_id"));
+}
+
 QVariant FileSystemKindValue(db::Database &db)
 {
     auto rs = db.openRecordset(kSelectAll);
     if (!FindRowInForce(*rs))
         return {};
-    if (rs->fieldCount() == 10)
-        return rs->value(0);
-    return valueByName(*rs, QStringLiteral("System_id"));
+    return FileSystemKindOfRow(*rs);
 }
 
 std::optional<int16_t> FileVersionOf(db::Database &db)
@@ -106,7 +109,7 @@ FileFacts ReadFileFacts(db::Database &db)
         throw db::DbError(3343, app::GetLangText(kTextPassCodeForm));
     if (const QVariant c = valueByName(*rs, QStringLiteral("country_id")); !missing(c))
         facts.country = static_cast<uint8_t>(c.toInt());
-    const QVariant k = rs->fieldCount() == 10 ? rs->value(0) : valueByName(*rs, QStringLiteral("System_id"));
+    const QVariant k = FileSystemKindOfRow(*rs);
     if (!missing(k))
         facts.systemKind = static_cast<uint8_t>(k.toInt());
     facts.version = versionOf(*rs);

@@ -35,6 +35,10 @@ int16_t FileVersionFromFields(const QVariant &majorField, const QVariant &minorF
 // file_info"); false when there is none.  Throws db::DbError.
 bool FindRowInForce(db::Recordset &rs);
 
+// The system kind of the row of file_info `rs` stands on (column 0 of the
+// 10-column form, System_id otherwise).
+QVariant FileSystemKindOfRow(const db::Recordset &rs);
+
 // The system kind the file's row in force gives (column 0 of the 10-column
 // form, System_id otherwise); Null when there is no row.  Throws db::DbError
 // when the table cannot be read.

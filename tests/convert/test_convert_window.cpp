@@ -2,6 +2,7 @@
 // grid, the pass code and its cancel, the run with its messages and the
 // check-list viewer.
 #include "support/testsupport.h"
+#include "files/oldersitefile.h"
 
 #include "app/frmConvDb.h"
 #include "core/language.h"
@@ -616,5 +617,105 @@ TEST_F(ConvWindow, AFilePutAtTheSourcesPathAfterThePassCodeIsNotConverted)
         EXPECT_EQ(portsAdded(*target), 0);
     }
 }
+
+// Each table of the file at `path` as sorted rows of typed texts, by table
+// name (lower case), but for file_info's pass code, which each conversion
+// stores salted anew.
+QMap<QString, QStringList> TablesOf(const QString &path)
+{
+    auto d = db::Database::open(path, db::Database::OpenMode::ReadOnly);
+    QStringList tables;
+    {
+        db::RowReader r(*d, QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' "
+                                           "AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\'"));
+        while (r.next())
+            tables << r.toString(0);
+    }
+    QMap<QString, QStringList> out;
+    for (const QString &table : tables) {
+        QStringList columns;
+        {
+            db::RowReader r(*d, QStringLiteral("SELECT name FROM pragma_table_info(?)"), {table});
+            while (r.next())
+                if (!(table.compare(QLatin1String("file_info"), Qt::CaseInsensitive) == 0 &&
+                      r.toString(0).compare(QLatin1String("passcode"), Qt::CaseInsensitive) == 0))
+                    columns << db::Database::quoteName(r.toString(0));
+        }
+        QStringList rows;
+        db::RowReader r(*d, QStringLiteral("SELECT %1 FROM %2").arg(columns.join(u','), db::Database::quoteName(table)));
+        while (r.next()) {
+            QStringList fields;
+            for (int i = 0; i < r.fieldCount(); ++i) {
+                const QVariant v = r.value(i);
+                fields << (v.isNull() ? QStringLiteral("\\N") : QString::fromLatin1(v.typeName()) + u':' + v.toString());
+            }
+            rows << fields.join(u'|');
+        }
+        rows.sort();
+        out.insert(table.toLower(), rows);
+    }
+    return out;
+}
+
+// Site files as each release writes them (made from their version's own
+// form, never a copy of this build's template) are taken as the
+// conversion's source as File > Open takes them: through the window's pass
+// code and Start, each converts to what the same file converts to once
+// brought up to date, table for table and row for row; the source stays
+// byte for byte as it was, with nothing left beside it.
+class OwnFormSources : public ConvWindow, public ::testing::WithParamInterface<int> {};
+
+TEST_P(OwnFormSources, EachVersionsFileConvertsAsTheFileBroughtUpToDate)
+{
+    const int version = GetParam();
+    const QString own = QDir(sites.path()).filePath(QStringLiteral("own"));
+    const QString up = QDir(sites.path()).filePath(QStringLiteral("up"));
+    ASSERT_TRUE(QDir().mkpath(own));
+    ASSERT_TRUE(QDir().mkpath(up));
+    const QString src = test::MakeSiteFileOfVersion(QDir(own).filePath(QStringLiteral("site.qzd")), version);
+    const QString brought = test::MakeSiteFileOfVersion(QDir(up).filePath(QStringLiteral("site.qzd")), version);
+    ASSERT_FALSE(src.isEmpty());
+    ASSERT_FALSE(brought.isEmpty());
+    // Of a kind the conversion takes (the files are made for kind 38).
+    for (const QString &path : {src, brought}) {
+        auto d = db::Database::open(path);
+        d->execute(QStringLiteral("UPDATE file_info SET System_id = 2 WHERE System_id = 38"));
+    }
+    {
+        frmConvDb w;
+        ASSERT_TRUE(w.choices().versionUp(brought, int16_t(version)));
+    }
+    const QByteArray before = test::FileBytes(src);
+    QMap<QString, QStringList> converted[2];
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i == 0 ? "the file as its release wrote it" : "the file brought up to date first");
+        const QString from = i == 0 ? src : brought;
+        script->messages.clear();
+        frmConvDb w;
+        open(w, from, QStringLiteral("ab12"));
+        ASSERT_TRUE(w.choices().HasSource()) << messageTexts().join(u'|').toStdString();
+        w.txtName->setText(QStringLiteral("target"));
+        w.cmdStart_Click();
+        EXPECT_EQ(messageTexts().value(0), QStringLiteral("The database conversion is complete."))
+            << messageTexts().join(u'|').toStdString();
+        const QString target = QFileInfo(from).dir().filePath(QStringLiteral("target.qzd"));
+        ASSERT_TRUE(QFileInfo::exists(target));
+        converted[i] = TablesOf(target);
+    }
+    EXPECT_EQ(test::FileBytes(src), before);
+    EXPECT_EQ(QDir(own).entryList(QDir::Files | QDir::Hidden),
+              (QStringList{QStringLiteral("site.qzd"), QStringLiteral("target.qzd")}));
+    EXPECT_EQ(converted[0].keys(), converted[1].keys());
+    int compared = 0;
+    for (auto it = converted[1].cbegin(); it != converted[1].cend(); ++it) {
+        ++compared;
+        EXPECT_EQ(converted[0].value(it.key()), *it) << "table " << it.key().toStdString();
+    }
+    EXPECT_GT(compared, 100);
+}
+
+INSTANTIATE_TEST_SUITE_P(Versions, OwnFormSources,
+                         ::testing::Values(int(files::kCurrentSchemaVersion), 300, 301, 302, 303, 304, 305, 306, 307,
+                                           210));
 
 } // namespace
