@@ -315,6 +315,22 @@ TEST_P(MovedLongTexts, ASaveKeepsEveryLongTextNobodyChanged)
                 if (text.size() > s.width)
                     longTexts[entry] = text;
             const int target = longTexts.rbegin()->first;   // the last long text
+            // The row each entry shows in: its own as filled; after a save
+            // that packed the list, which fills the sheet anew, the row
+            // that shows its text (a long one cut to its width); -1 where
+            // none does.
+            std::map<int, int> rowOf;
+            for (const auto &[entry, text] : site.texts)
+                rowOf[entry] = first + entry;
+            const auto findRows = [&] {
+                for (const auto &[entry, text] : site.texts) {
+                    int &row = rowOf[entry];
+                    row = -1;
+                    for (int r = first; r < g.rows() && row < 0 && !text.isEmpty(); ++r)
+                        if (g.textMatrix(r, s.col) == text || g.textMatrix(r, s.col) == text.left(s.width))
+                            row = r;
+                }
+            };
             QString typed;
             bool applies = true;
             switch (change) {
@@ -325,19 +341,20 @@ TEST_P(MovedLongTexts, ASaveKeepsEveryLongTextNobodyChanged)
                     applies = false;
                     break;
                 }
+                findRows();
                 [[fallthrough]];
             case Change::EmptiedAbove: {
                 // The nearest row above the long text that holds a short one.
                 int above = -1;
                 for (const auto &[entry, text] : site.texts)
-                    if (entry < target && text.size() <= s.width)
+                    if (entry < target && text.size() <= s.width && rowOf[entry] >= 0)
                         above = entry;
                 if (above < 0) {
                     applies = false;
                     break;
                 }
                 for (int col : s.emptied)
-                    applies = applies && type(first + above, col, QString());
+                    applies = applies && type(rowOf[above], col, QString());
                 break;
             }
             case Change::Added:
@@ -373,7 +390,8 @@ TEST_P(MovedLongTexts, ASaveKeepsEveryLongTextNobodyChanged)
             // stored as the sheet shows it, like an edit.
             if (change != Change::Sorted) {
                 for (auto it = longTexts.begin(); it != longTexts.end();) {
-                    if (g.cellChanged(first + it->first, s.col) && g.textMatrix(first + it->first, s.col) != it->second) {
+                    const int row = rowOf[it->first];
+                    if (row >= 0 && g.cellChanged(row, s.col) && g.textMatrix(row, s.col) != it->second) {
                         ++byRules;
                         it = longTexts.erase(it);
                     } else {
