@@ -1895,25 +1895,37 @@ struct FileRows {
     std::map<QString, std::vector<QVariantList>> rows;
 };
 
-FileRows RowsOf(db::Database &db)
+// Each table's rows as texts, in sorted order: each value as the engine
+// quotes it (its storage class shows: 1, 1.0 and '1' differ), made by the
+// engine, so that reading a whole site four times per sheet stays cheap;
+// with `withRows` also the rows' values, for PutBack.
+FileRows RowsOf(db::Database &db, bool withRows = false)
 {
     FileRows out;
     for (const QString &table : db.tableNames()) {
+        const QString name = db::Database::quoteName(table);
+        QStringList quoted;
+        {
+            db::RowReader columns(db, QStringLiteral("SELECT name FROM pragma_table_info(?)"), {table});
+            while (columns.next())
+                quoted << QStringLiteral("quote(%1)").arg(db::Database::quoteName(columns.toString(0)));
+        }
         QStringList &texts = out.texts[table];
+        db::RowReader r(db, QStringLiteral("SELECT %1 AS r FROM %2 ORDER BY r")
+                                .arg(quoted.isEmpty() ? QStringLiteral("''") : quoted.join(QStringLiteral(" || '|' || ")),
+                                     name));
+        while (r.next())
+            texts << r.toString(0);
+        if (!withRows)
+            continue;
         std::vector<QVariantList> &rows = out.rows[table];
-        auto rs = db.openRecordset(QStringLiteral("SELECT * FROM ") + db::Database::quoteName(table));
+        auto rs = db.openRecordset(QStringLiteral("SELECT * FROM ") + name);
         for (; !rs->eof(); rs->moveNext()) {
             QVariantList row;
-            QStringList text;
-            for (int i = 0; i < rs->fieldCount(); ++i) {
-                const QVariant v = rs->value(i);
-                row << v;
-                text << (v.isNull() ? QStringLiteral("\\N") : QString::fromLatin1(v.typeName()) + u':' + v.toString());
-            }
+            for (int i = 0; i < rs->fieldCount(); ++i)
+                row << rs->value(i);
             rows.push_back(row);
-            texts << text.join(u'|');
         }
-        texts.sort();
     }
     return out;
 }
@@ -2031,7 +2043,7 @@ void SaveTwiceAndAfterAFill(SaveTally &tally, SheetSite &site, int16_t mmc, quin
     // (a) Two saves with no fill between.
     if (!save(*doc, "first"))
         return;
-    const FileRows first = RowsOf(db);
+    const FileRows first = RowsOf(db, true);
     if (!save(*doc, "second"))
         return;
     const FileRows second = RowsOf(db);
