@@ -478,6 +478,7 @@ TEST_F(ConvertRun, EachTargetNameIsUsedAsTypedOrRefusedInWords)
     ASSERT_TRUE(QFile::link(QStringLiteral("other.qzd"), dir.filePath(QStringLiteral("lother.qzd"))));
     ASSERT_TRUE(QFile::link(QStringLiteral("nowhere.qzd"), dir.filePath(QStringLiteral("dangling.qzd"))));
     ASSERT_TRUE(dir.mkpath(QStringLiteral("dir.qzd")));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(dir.filePath(QStringLiteral("fifo.qzd"))).constData(), 0600), 0);
     st->ProgramDb = files::OpenSiteFile(open);
     const QByteArray openBytes = test::FileBytes(open), otherBytes = test::FileBytes(other);
     // What stands under each name of the folder but the run's log.
@@ -497,7 +498,7 @@ TEST_F(ConvertRun, EachTargetNameIsUsedAsTypedOrRefusedInWords)
         bool used;
     } cases[] = {
         {"open", false},   {"hard", false},     {"lopen", false},    {"llock", false},
-        {"dir", false},    {"lother", true},    {"dangling", true},  {"new", true},
+        {"dir", false},    {"fifo", false},     {"lother", true},    {"dangling", true},  {"new", true},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
