@@ -396,7 +396,7 @@ public:
         auto *buttons = findChild<QDialogButtonBox *>(QStringLiteral("buttonBox"));
         if (!box || !buttons)
             return;
-        QObject::connect(box, &QLineEdit::textChanged, this, [this, box, buttons](const QString &text) {
+        QObject::connect(box, &QLineEdit::textChanged, this, [this, buttons](const QString &text) {
             if (!takenWhole(text))
                 return;
             if (QPushButton *ok = buttons->button(acceptMode() == AcceptSave ? QDialogButtonBox::Save

@@ -2167,9 +2167,11 @@ TEST_P(SheetClosingWays, NothingIsDroppedUnlessTheUserSaysNo)
     ASSERT_EQ(messages().size(), asked.size()) << messages().join(u'|').toStdString();
     for (int i = 0; i < asked.size(); ++i)
         EXPECT_TRUE(messages()[i].endsWith(asked[i])) << i << ": " << messages()[i].toStdString();
-    for (const dialogs::MessageRequest &m : script->messages)
-        if (m.text == GetLangText(2010))
+    for (const dialogs::MessageRequest &m : script->messages) {
+        if (m.text == GetLangText(2010)) {
             EXPECT_EQ(m.buttons, dialogs::Buttons::YesNoCancel);
+        }
+    }
 
     // The sheets still open, each showing its edit while it holds one.
     QList<sheet::frmChild *> open;
@@ -2207,17 +2209,19 @@ TEST_P(SheetClosingWays, NothingIsDroppedUnlessTheUserSaysNo)
     // The file, and the tool.
     const bool closed = every && !kept;
     EXPECT_EQ(w->isVisible(), !(ending && closed));
-    if (c.way == CloseWay::FileClose && closed)
+    if (c.way == CloseWay::FileClose && closed) {
         EXPECT_FALSE(st->ProgramDb);
-    else if (!(ending && closed))
+    } else if (!(ending && closed)) {
         EXPECT_TRUE(st->ProgramDb && st->ProgramDb->path() == original);
+    }
     st->ProgramDb.reset();
     user.reset();
     const QString name = c.answer == CloseAnswer::YesSaved ? kTypedName : QString();
     const QString code = c.answer == CloseAnswer::YesSaved && every ? kTypedCode : kKeptCode;
     EXPECT_EQ(storedEdits(original), (QStringList{code, name}));
-    if (c.answer != CloseAnswer::YesSaved)
+    if (c.answer != CloseAnswer::YesSaved) {
         EXPECT_EQ(test::FileBytes(original), before);
+    }
 }
 
 // Save As that makes no copy, chosen from the File menu: it says why, in
@@ -2268,8 +2272,9 @@ TEST_P(SaveAsWithoutACopy, SaysWhyAndChangesNothing)
     if (c.kind == NoCopy::AFolderTheUserMayNotWrite)
         said << target;
     EXPECT_EQ(messages(), QStringList{said.join(u'\n')}) << messages().join(u'|').toStdString();
-    if (c.kind != NoCopy::TheOpenFilesName)
+    if (c.kind != NoCopy::TheOpenFilesName) {
         EXPECT_FALSE(QFileInfo::exists(target));
+    }
     ASSERT_TRUE(st->ProgramDb);
     EXPECT_EQ(st->ProgramDb->path(), original);
     EXPECT_EQ(st->DbFilePath, original);

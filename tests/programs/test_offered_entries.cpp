@@ -138,8 +138,9 @@ TEST_P(OfferedEntries, OnlyWhatTheCellTakes)
     const bool ownCell = c.entry[0] == '@';
     const QString entry =
         ownCell ? g.textMatrix(row, QString::fromLatin1(c.entry + 1).toInt()).trimmed() : QString::fromUtf8(c.entry);
-    if (ownCell)
+    if (ownCell) {
         ASSERT_FALSE(entry.isEmpty());
+    }
     const auto list = grid::SheetGrid::parseComboList(g.comboList());
     // The list offers other entries all the same.
     EXPECT_FALSE(list.entries.isEmpty());

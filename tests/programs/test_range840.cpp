@@ -196,8 +196,9 @@ TEST(Numbers8452, ANumberAnotherRowHoldsIsRefusedWithItsPlace)
     LoadSiteRows(site.program(), sourceDir() + kFixture);
     programs::SheetSelection sel{845, 0, 0};
     programs::BuildSheet(site.env, sel);
-    if (site.grdForm.textMatrix(21, 1).trimmed().isEmpty())
+    if (site.grdForm.textMatrix(21, 1).trimmed().isEmpty()) {
         ASSERT_EQ(TypeIntoCell(site, 845, 21, 1, QStringLiteral("5")), Accepted);
+    }
     const QString held = site.grdForm.textMatrix(21, 1).trimmed();
     const QString before = site.grdForm.textMatrix(20, 1);
     ASSERT_NE(before.trimmed(), held);

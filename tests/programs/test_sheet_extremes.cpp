@@ -259,8 +259,9 @@ TEST_P(SheetStoredSums, NumbersAtTheTopOfTheirTypesAreShownWithoutWrapping)
                 const QString text = t.col < 0 ? site.env.cboGroup.text() : site.grdForm.textMatrix(t.row, t.col);
                 EXPECT_EQ(text.trimmed(), QString::fromLatin1(t.text)) << "row " << t.row << " col " << t.col;
             }
-            if (c.dataRows >= 0)
+            if (c.dataRows >= 0) {
                 EXPECT_EQ(site.grdForm.rows() - site.grdForm.fixedRows(), c.dataRows);
+            }
         }
         site.dialogs->messages.clear();
         // A save that refuses what the site holds says why.

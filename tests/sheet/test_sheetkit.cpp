@@ -318,8 +318,9 @@ TEST_F(Kit, TheStationIndexFindsEachPortByItsFirstRowWhereverItsNumberLies)
         SCOPED_TRACE(f.port);
         const StationIndex::Port *p = stations.find(f.port);
         ASSERT_EQ(p != nullptr, f.station != nullptr);
-        if (p)
+        if (p) {
             EXPECT_EQ(p->tenant1, QString::fromLatin1(f.station));
+        }
     }
     EXPECT_EQ(stations.find(3)->device, 19);
     EXPECT_EQ(stations.find(0)->stored[0], QStringLiteral(" a9 "));
@@ -361,8 +362,9 @@ TEST_F(Kit, AStationNumberIsTheStoredValueTrimmedAndCutToItsWidth)
             ASSERT_TRUE(rows.next());
             const QString number = StationNumber(rows, 0, width);
             EXPECT_EQ(number, engine.toString()) << v.toString().left(20).toStdString() << " width " << width;
-            if (engine.isNull())
+            if (engine.isNull()) {
                 EXPECT_TRUE(number.isNull()) << "width " << width;
+            }
         }
     }
 }
