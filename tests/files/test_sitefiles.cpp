@@ -82,6 +82,16 @@ protected:
         return DbFilePathFor(sitePath(name));
     }
 
+    // A plain file of the user's, `name` in the sites folder, holding
+    // "kept as it was".
+    QString userFile(const QString &name)
+    {
+        const QString path = sitePath(name);
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("kept as it was");
+        return path;
+    }
 };
 
 TEST(SiteFileNames, QzdIsAppendedWhenTheFileNameHasNoDot)
@@ -988,12 +998,7 @@ TEST_F(SiteFiles, CountryListIsSortedWithTheDefaultChosen)
 TEST_F(SiteFiles, AFailedNewLeavesTheOpenFileAndTheNameAlone)
 {
     const QString open = makeSite(QStringLiteral("open"), QStringLiteral("zz99"));
-    const QString existing = sitePath(QStringLiteral("existing.qzd"));
-    {
-        QFile f(existing);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("kept as it was");
-    }
+    const QString existing = userFile(QStringLiteral("existing.qzd"));
     QFile::remove(TemplatePath());
     dialogs->messages.clear();
     dialogs->files.push_back(existing);
@@ -1024,12 +1029,7 @@ TEST_F(SiteFiles, AFailedNewLeavesTheOpenFileAndTheNameAlone)
 TEST_F(SiteFiles, AFailedNewSaysWhyNamingTheFile)
 {
     const QString open = makeSite(QStringLiteral("open"), QStringLiteral("zz99"));
-    const QString existing = sitePath(QStringLiteral("existing.qzd"));
-    {
-        QFile f(existing);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("kept as it was");
-    }
+    const QString existing = userFile(QStringLiteral("existing.qzd"));
     const struct {
         const char *what;
         std::function<void(db::Database &)> fault;

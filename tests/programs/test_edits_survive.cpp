@@ -650,6 +650,23 @@ struct Answers {
 };
 Answers *g_answers = nullptr;
 
+// The user's answers to the windows a rule opens, drawn from g_answers: a
+// list the rules offer gives an entry of it or none (the user closes it); a
+// station number other ports have is taken from them or the old one kept.
+void AnswerAtRandom(sheet::ScopedEditHooks &hooks)
+{
+    hooks->pickList = [](const QStringList &entries, QWidget *) {
+        ++g_answers->offered;
+        if (entries.isEmpty() || g_answers->random.bounded(2) == 0)
+            return QString();
+        return entries.at(int(g_answers->random.bounded(int(entries.size()))));
+    };
+    hooks->duplicates = [](sheet::DuplicateList &, const sheet::PortMap &, QWidget *) {
+        ++g_answers->offered;
+        return g_answers->random.bounded(2) == 0 ? sheet::DuplicateChoice::Cancel : sheet::DuplicateChoice::OverWrite;
+    };
+}
+
 // The sheet under edit: its grid, the columns that take edits and the
 // random source of the edits.
 class EditedSheet {
@@ -1732,19 +1749,7 @@ Tally RunEdits(const SiteKind &kind, const std::function<bool(int)> &inRange, co
         Answers answers{QRandomGenerator(seed * 7u + quint32(kind.kind)), 0};
         g_answers = &answers;
         sheet::ScopedEditHooks hooks;
-        // A list the rules offer: an entry of it, or none (the user closes it).
-        hooks->pickList = [](const QStringList &entries, QWidget *) {
-            ++g_answers->offered;
-            if (entries.isEmpty() || g_answers->random.bounded(2) == 0)
-                return QString();
-            return entries.at(int(g_answers->random.bounded(int(entries.size()))));
-        };
-        // A station number other ports have: the user takes it from them, or
-        // keeps the old one.
-        hooks->duplicates = [](sheet::DuplicateList &, const sheet::PortMap &, QWidget *) {
-            ++g_answers->offered;
-            return g_answers->random.bounded(2) == 0 ? sheet::DuplicateChoice::Cancel : sheet::DuplicateChoice::OverWrite;
-        };
+        AnswerAtRandom(hooks);
         const auto family = [](int mmc) { return mmc >= 1000 ? mmc / 10 : mmc; };
         const auto list = TreePrograms(site.layout(), [&](int mmc) { return inRange(family(mmc)); });
         QStringList compared, passedOver;   // this seed's sheets, for the report of a run of chosen seeds
@@ -2160,16 +2165,7 @@ SaveTally RunSaves(const SiteKind &kind, const std::function<bool(int)> &inRange
         Answers answers{QRandomGenerator(seed), 0};
         g_answers = &answers;
         sheet::ScopedEditHooks hooks;
-        hooks->pickList = [](const QStringList &entries, QWidget *) {
-            ++g_answers->offered;
-            if (entries.isEmpty() || g_answers->random.bounded(2) == 0)
-                return QString();
-            return entries.at(int(g_answers->random.bounded(int(entries.size()))));
-        };
-        hooks->duplicates = [](sheet::DuplicateList &, const sheet::PortMap &, QWidget *) {
-            ++g_answers->offered;
-            return g_answers->random.bounded(2) == 0 ? sheet::DuplicateChoice::Cancel : sheet::DuplicateChoice::OverWrite;
-        };
+        AnswerAtRandom(hooks);
         const auto family = [](int mmc) { return mmc >= 1000 ? mmc / 10 : mmc; };
         for (int16_t mmc : TreePrograms(site.layout(), [&](int mmc) { return inRange(family(mmc)); }))
             SaveTwiceAndAfterAFill(tally, site, mmc, seed,

@@ -117,6 +117,13 @@ const Saver kSavers[] = {
      3, "201", false},
 };
 
+// The saver of kSavers named `name`.
+const Saver &SaverNamed(const char *name)
+{
+    return *std::find_if(std::begin(kSavers), std::end(kSavers),
+                         [name](const Saver &c) { return QLatin1String(c.name) == QLatin1String(name); });
+}
+
 // The savers a read of the savers finds moving records or writing them
 // back that hold no text column of a declared width, so no stored value
 // longer than its column: their tables are checked to be so.
@@ -481,8 +488,7 @@ TEST(MovedLongTextsRefused, AValueTheColumnCannotHoldStopsTheSaveNamingTheRowAnd
                                  "761 names", "763 first texts", "702 texts", "714 entry texts", "713 texts"};
     for (const bool minusOne : {false, true})
     for (const char *name : names) {
-        const Saver &s = *std::find_if(std::begin(kSavers), std::end(kSavers),
-                                       [name](const Saver &c) { return QLatin1String(c.name) == QLatin1String(name); });
+        const Saver &s = SaverNamed(name);
         SCOPED_TRACE(std::string(name) + (minusOne ? " with entry -1" : ""));
         SheetSite site{38};
         LoadSiteText(site, "append 724\nrows\n0|59|200|\\N\n1|59|201|\\N\nend\n");
@@ -534,8 +540,7 @@ TEST(MovedLongTextsSavedAgain, ASecondSaveOfAPackedListStoresWhatTheFirstLeft)
                                  "710 digits", "714 incoming digits", "730 names", "732 names"};
     for (const bool minusOne : {false, true})
     for (const char *name : names) {
-        const Saver &s = *std::find_if(std::begin(kSavers), std::end(kSavers),
-                                       [name](const Saver &c) { return QLatin1String(c.name) == QLatin1String(name); });
+        const Saver &s = SaverNamed(name);
         SCOPED_TRACE(std::string(name) + (minusOne ? " with entry -1" : ""));
         SheetSite site{38};
         LoadSiteText(site, "append 724\nrows\n0|59|200|\\N\n1|59|201|\\N\nend\n");
@@ -590,8 +595,7 @@ TEST(MovedLongTextsSavedAgain, ASecondSaveOfAPackedListStoresWhatTheFirstLeft)
 TEST(MovedLongTextsSavedAgain, ANameTypedAfterASaveRenamesTheRecordThePackMoved)
 {
     for (const char *name : {"714 incoming digits", "7141 digits", "759 names"}) {
-        const Saver &s = *std::find_if(std::begin(kSavers), std::end(kSavers),
-                                       [name](const Saver &c) { return QLatin1String(c.name) == QLatin1String(name); });
+        const Saver &s = SaverNamed(name);
         SCOPED_TRACE(name);
         SheetSite site{38};
         const QString table = QLatin1String(s.table);
