@@ -61,7 +61,6 @@ bool noValue(const QVariant &v) { return v.isNull() || v.toInt() == 255; }
 // What the conversion reads of a source's row in force of file_info.
 struct SourceRow {
     bool found = false;
-    bool hasCountry = false;   // the form has country_id
     QVariant passCode, kind, country, countryName, major, minor;
 };
 
@@ -76,12 +75,12 @@ SourceRow readSourceRow(db::Database &file)
         return i < 0 ? QVariant() : rs->value(i);
     };
     out.found = true;
-    out.hasCountry = rs->fieldIndex(QStringLiteral("country_id")) >= 0;
     out.passCode = field("passcode");
     out.kind = files::FileSystemKindOfRow(*rs);
     // A form without country_id (2.10) is of the country the pass-code
     // window reads for it.
-    out.country = out.hasCountry ? field("country_id") : QVariant(files::FileFacts{}.country);
+    out.country = rs->fieldIndex(QStringLiteral("country_id")) >= 0 ? field("country_id")
+                                                                    : QVariant(files::FileFacts{}.country);
     out.countryName = field("country_name");
     out.major = field("version_major");
     out.minor = field("version_minor");
