@@ -437,11 +437,11 @@ void SaveTranslations728(RangeContext &ctx)
         // The entry the row was filled from, wherever an earlier save of the
         // open sheet has moved its record since.
         const int record = sheet::kit::RecordRow(g, r);
-        const auto it = record >= 0 ? stored.constFind(record - g.fixedRows()) : stored.constEnd();
+        const auto it = sheet::kit::RecordAt(stored, record, g.fixedRows());
         const bool had = it != stored.constEnd();
         auto field = [&](int col, const QString &text, int bytes) {
             const std::optional<QVariant> held = sheet::kit::HeldValue(g, r, col, [&](int filled) {
-                const auto from = filled < 0 ? stored.constEnd() : stored.constFind(filled - g.fixedRows());
+                const auto from = sheet::kit::RecordAt(stored, filled, g.fixedRows());
                 return from == stored.constEnd() ? std::nullopt : std::optional<QVariant>(from->value(col));
             });
             if (held)

@@ -127,7 +127,7 @@ void Save765(RangeContext &ctx)
     // The text of the entry a row was filled from, while nobody changed it:
     // packing moves it to its new entry as stored.
     auto heldBy = [&](int filled) -> std::optional<QVariant> {
-        const auto it = filled < 0 ? stored.constEnd() : stored.constFind(filled - g.fixedRows());
+        const auto it = sheet::kit::RecordAt(stored, filled, g.fixedRows());
         return it == stored.constEnd() ? std::nullopt : std::optional<QVariant>(*it);
     };
     auto write = [&](int entry, const QVariant &v, bool held, int r) {
@@ -771,7 +771,7 @@ void Save759(RangeContext &ctx)
         // open sheet has moved its record since.
         const int record = sheet::kit::RecordRow(g, r);
         // A row that stands for no record finds none, not an entry -1.
-        const auto it = record >= 0 ? stored.constFind(record - g.fixedRows()) : stored.constEnd();
+        const auto it = sheet::kit::RecordAt(stored, record, g.fixedRows());
         const bool had = it != stored.constEnd();
         // Positions 1-17 from the row's cells, against what the row loaded.
         QVariantList f(18);
@@ -807,7 +807,7 @@ void Save759(RangeContext &ctx)
         std::array<bool, 18> held{};
         auto heldBy = [&](int pos) {
             return [&stored, &g, pos](int filled) -> std::optional<QVariant> {
-                const auto from = filled < 0 ? stored.constEnd() : stored.constFind(filled - g.fixedRows());
+                const auto from = sheet::kit::RecordAt(stored, filled, g.fixedRows());
                 return from == stored.constEnd() ? std::nullopt : std::optional<QVariant>(from->value(pos));
             };
         };

@@ -287,7 +287,7 @@ void saveEntries(RangeContext &ctx)
         // The record of the row the sheet filled it in, wherever a sort
         // has moved it since.
         const int filled = sheet::kit::RecordRow(g, r);
-        const auto it = filled >= 0 ? old.byKey.constFind(filled - first) : old.byKey.constEnd();
+        const auto it = sheet::kit::RecordAt(old.byKey, filled, first);
         const bool stored = it != old.byKey.constEnd();
         // A row without a name is dropped, unless its record had no name
         // when the sheet was filled: that record keeps its place with what

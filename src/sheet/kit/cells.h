@@ -116,6 +116,16 @@ QVariant FieldValue(const db::FieldDef &field, const QVariant &value, bool held,
 // stands for the record of its own row.
 int RecordRow(const grid::SheetGrid &g, int row);
 
+// The record of `byIndex` (records keyed by the row a fill shows them in,
+// less `first`) that a row whose record row is `filled` (RecordRow, or a
+// filled row as HeldValue gives it) stands for; end where it stands for
+// none (-1), never a record keyed -1 - first.
+template <typename Map>
+typename Map::const_iterator RecordAt(const Map &byIndex, int filled, int first)
+{
+    return filled < 0 ? byIndex.constEnd() : byIndex.constFind(filled - first);
+}
+
 // The data rows' records as a save that moves them leaves them: entry i of
 // `filled` (one per grid row) is the row whose fill would find the record
 // of grid row i now, -1 where the row has no record now.  Told to the sheet
