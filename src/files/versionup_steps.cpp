@@ -395,14 +395,22 @@ int widthBefore(const StepTable &t)
     return t.last + 1;
 }
 
+// Whether a column of an older file holds what the template's column of its
+// name holds: the releases declared some whole numbers narrower than the
+// template does (the rebuild widens them), but a text only ever of the
+// template's width.  A text declared of another width is another program's
+// form: the rebuild would cut its longer values to the template's width.
 bool sameKind(const db::FieldDef &a, const db::FieldDef &b)
 {
     const auto text = [](const db::FieldDef &f) { return f.type == db::FieldType::Text || f.type == db::FieldType::Memo; };
-    return text(a) == text(b);
+    if (text(a) != text(b))
+        return false;
+    return !text(a) || (a.type == b.type && a.size == b.size);
 }
 
 // Whether `have` holds the first `width` columns of `wanted` and no other:
-// the same names in the same order, each a text where the template's is.
+// the same names in the same order, each a text of the template's width
+// where the template's is one.
 bool firstColumnsOf(const db::TableDef &have, const db::TableDef &wanted, int width)
 {
     if (have.fields.size() != width || width > wanted.fields.size())

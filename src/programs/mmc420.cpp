@@ -472,9 +472,16 @@ void savePairs(RangeContext &ctx, const PairSheet &s)
             // Both ports take the byte over the one the row shows (the
             // second port's), so a half the cells still show as it is
             // goes into the first port's record too, even one no item
-            // names (it shows blank).
-            if (!(existing && NibblesShowAs(ctx, r, s.nibbles, shownByte)))
-                StoreNibbles(ctx, rs, r, s.nibbles, shown ? std::optional<QVariant>(shownByte) : std::nullopt);
+            // names (it shows blank).  Once stored, the cells show what
+            // the second port's record holds, never the first port's: a
+            // first port given a record while the second keeps its own
+            // leaves the row as it was, and the next save stores nothing.
+            if (!(existing && NibblesShowAs(ctx, r, s.nibbles, shownByte))) {
+                if (j == 1 || !shown)
+                    StoreNibbles(ctx, rs, r, s.nibbles, shown ? std::optional<QVariant>(shownByte) : std::nullopt);
+                else
+                    rs.setValue(s.nibbles.field, NibblesOfRow(ctx, r, s.nibbles, shownByte));
+            }
             table.update();
         }
     }

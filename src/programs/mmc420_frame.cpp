@@ -314,10 +314,14 @@ void ShowDefaultsOfAdded(RangeContext &ctx, int row, const Nibbles &n)
         ShowNibbles(ctx, row, n, AddedNibbles(ctx, n));
 }
 
+QVariant NibblesOfRow(RangeContext &ctx, int row, const Nibbles &n, const QVariant &shown)
+{
+    return nibbleByte(ctx, n, CellText(ctx.grid, row, n.lowCol), CellText(ctx.grid, row, n.highCol), shown);
+}
+
 void StoreNibbles(RangeContext &ctx, db::Recordset &rs, int row, const Nibbles &n, const std::optional<QVariant> &shown)
 {
-    const QVariant next = nibbleByte(ctx, n, CellText(ctx.grid, row, n.lowCol), CellText(ctx.grid, row, n.highCol),
-                                     shown ? *shown : rs.value(n.field));
+    const QVariant next = NibblesOfRow(ctx, row, n, shown ? *shown : rs.value(n.field));
     rs.setValue(n.field, next);
     // Once stored, the two cells show what the byte holds (a name such as
     // "UNKNOWN" reads as code 0, which shows its item text), as the sheet

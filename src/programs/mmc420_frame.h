@@ -117,6 +117,9 @@ bool NibblesShowAs(RangeContext &ctx, int row, const Nibbles &n, const QVariant 
 // the half.
 void StoreNibbles(RangeContext &ctx, db::Recordset &rs, int row, const Nibbles &n,
                   const std::optional<QVariant> &shown = std::nullopt);
+// The byte StoreNibbles writes over `shown`, for a record the row does not
+// show (the cells go on showing the record they show).
+QVariant NibblesOfRow(RangeContext &ctx, int row, const Nibbles &n, const QVariant &shown);
 // The byte the save writes into a record it adds from the column defaults.
 QVariant AddedNibbles(RangeContext &ctx, const Nibbles &n);
 // A row of a port without a record: its column defaults (ShowDefaults),
