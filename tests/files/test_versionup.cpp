@@ -664,10 +664,10 @@ void ExpectVersionUpRefusedNaming(Site &site, int version, const QString &table)
 }
 
 // A file of an older version with a table unlike the one its version wrote
-// (a column left out, another width, no more than the first column) is
-// refused naming that table before any step runs: the file keeps its
-// bytes.  The cases of tables that the steps rebuild, widen or read, of
-// each version, the oldest among them.
+// (a column left out, another width, no more than the first column, a text
+// declared of another width) is refused naming that table before any step
+// runs: the file keeps its bytes.  The cases of tables that the steps
+// rebuild, widen or read, of each version, the oldest among them.
 TEST(OlderForms, ATableUnlikeItsVersionIsRefusedBeforeAnyStep)
 {
     const struct {
@@ -675,12 +675,18 @@ TEST(OlderForms, ATableUnlikeItsVersionIsRefusedBeforeAnyStep)
         const char *table;
         int keep;         // the first columns kept, or 0
         int leaveOut;     // the column left out, or -1
+        const char *text = nullptr;       // a text column declared anew, as `declared`
+        const char *declared = nullptr;
     } cases[] = {
         {300, "300", 0, 9},  {300, "408", 0, 1},  {300, "840", 0, 9},   {300, "8301", 0, 9}, {301, "834", 0, 9},
         {301, "8351", 0, 9}, {303, "425", 0, 9},  {303, "861", 0, 9},   {304, "400", 0, 9},  {304, "717", 0, 1},
         {305, "8202", 0, 5}, {305, "867", 0, 9},  {307, "840", 30, -1}, {302, "8301", 49, -1},
         {306, "841", 0, 1},  {300, "8455", 0, 9}, {210, "300", 1, -1},  {210, "300", 18, -1},
         {210, "300", 0, 9},  {210, "8051", 0, 3},
+        // The rebuild would cut the longer texts to the template's width;
+        // a text of no width is no text of the template's width either.
+        {301, "825", 0, -1, "f3", "TEXT(35)"}, {300, "825", 0, -1, "f7", "TEXT"},
+        {305, "724", 0, -1, "tenant1_no", "TEXT(7)"},
     };
     Site site(300);
     for (const auto &c : cases) {
@@ -689,7 +695,10 @@ TEST(OlderForms, ATableUnlikeItsVersionIsRefusedBeforeAnyStep)
         site.load(c.version);
         {
             auto file = site.open();
-            if (c.leaveOut >= 0)
+            if (c.text)
+                test::RedeclareColumns(*file, QLatin1String(c.table),
+                                       {{QLatin1String(c.text), QLatin1String(c.declared)}});
+            else if (c.leaveOut >= 0)
                 test::LeaveColumnOut(*file, QLatin1String(c.table), c.leaveOut);
             else
                 test::RebuildTable(*file, QLatin1String(c.table), [&](db::TableDef &t) { t.fields.resize(c.keep); });
