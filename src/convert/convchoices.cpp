@@ -56,8 +56,6 @@ bool isFixedCard(const QString &c)
     return fixed.contains(c);
 }
 
-bool noValue(const QVariant &v) { return v.isNull() || v.toInt() == 255; }
-
 // What the conversion reads of a source's row in force of file_info.
 struct SourceRow {
     bool found = false;
@@ -184,7 +182,7 @@ int16_t ConvChoices::Accept(const QString &typed)
         return 9150;
     if (!files::PassCodeMatches(typed, row.passCode.toString()))
         return 2226;
-    if (noValue(row.kind) || noValue(row.country))
+    if (files::FileInfoValueMissing(row.kind) || files::FileInfoValueMissing(row.country))
         return 9148;
     const int kind = row.kind.toInt();
     if (modelOfKind(kind) < 0 || modelOfKind(kind) == 5)
@@ -217,7 +215,7 @@ int16_t ConvChoices::Accept(const QString &typed)
     } catch (const db::DbError &) {
         return kTextSourceNotUpdated;
     }
-    if (!row.found || noValue(row.country))
+    if (!row.found || files::FileInfoValueMissing(row.country))
         return 9148;
     accepted_ = path;
     work_ = copy;

@@ -16,7 +16,6 @@ constexpr int16_t kTextPassCodeForm = 32260;
 
 const QString kSelectAll = QStringLiteral("SELECT * FROM file_info");
 
-bool missing(const QVariant &v) { return v.isNull() || v.toInt() == 255; }
 
 QVariant valueByName(const db::Recordset &rs, const QString &name)
 {
@@ -65,6 +64,8 @@ bool SystemKindPasses(const QVariant &kind)
     return ok && k != 255 && k == kOwnSystemKind;
 }
 
+bool FileInfoValueMissing(const QVariant &v) { return v.isNull() || v.toInt() == 255; }
+
 bool FindRowInForce(db::Recordset &rs)
 {
     if (rs.recordCount() == 0)
@@ -107,10 +108,10 @@ FileFacts ReadFileFacts(db::Database &db)
     facts.storedPassCode = valueByName(*rs, QStringLiteral("passcode")).toString().trimmed();
     if (!PassCodeStoredFormSound(facts.storedPassCode))
         throw db::DbError(3343, app::GetLangText(kTextPassCodeForm));
-    if (const QVariant c = valueByName(*rs, QStringLiteral("country_id")); !missing(c))
+    if (const QVariant c = valueByName(*rs, QStringLiteral("country_id")); !FileInfoValueMissing(c))
         facts.country = static_cast<uint8_t>(c.toInt());
     const QVariant k = FileSystemKindOfRow(*rs);
-    if (!missing(k))
+    if (!FileInfoValueMissing(k))
         facts.systemKind = static_cast<uint8_t>(k.toInt());
     facts.version = versionOf(*rs);
     return facts;

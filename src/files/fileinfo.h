@@ -35,6 +35,10 @@ int16_t FileVersionFromFields(const QVariant &majorField, const QVariant &minorF
 // file_info"); false when there is none.  Throws db::DbError.
 bool FindRowInForce(db::Recordset &rs);
 
+// Whether a field of file_info holds no value: Null, or 255 (the mark the
+// releases write for none).
+bool FileInfoValueMissing(const QVariant &v);
+
 // The system kind of the row of file_info `rs` stands on (column 0 of the
 // 10-column form, System_id otherwise).
 QVariant FileSystemKindOfRow(const db::Recordset &rs);

@@ -477,10 +477,11 @@ void savePairs(RangeContext &ctx, const PairSheet &s)
             // first port given a record while the second keeps its own
             // leaves the row as it was, and the next save stores nothing.
             if (!(existing && NibblesShowAs(ctx, r, s.nibbles, shownByte))) {
-                if (j == 1 || !shown)
-                    StoreNibbles(ctx, rs, r, s.nibbles, shown ? std::optional<QVariant>(shownByte) : std::nullopt);
+                const QVariant over = shown ? shownByte : rs.value(s.nibbles.field);
+                if (j == 1)
+                    StoreNibbles(ctx, rs, r, s.nibbles, over);
                 else
-                    rs.setValue(s.nibbles.field, NibblesOfRow(ctx, r, s.nibbles, shownByte));
+                    rs.setValue(s.nibbles.field, NibblesOfRow(ctx, r, s.nibbles, over));
             }
             table.update();
         }

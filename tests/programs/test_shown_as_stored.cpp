@@ -692,31 +692,20 @@ TEST(ShownAsStored, PackedPairsOfPortsWithoutARecordShowWhatTheSaveAdds)
 // into the first port, and the next save wrote it into the second).
 TEST(ShownAsStored, APairWhoseFirstPortHadNoRecordIsSavedTwiceAlike)
 {
-    struct Case {
-        int16_t mmc;
-        const char *site;
-    };
-    const Case cases[] = {
-        {425, "append 724\nrows\n10|24|210|\\N\n11|24|211|\\N\nend\n"
-              "append 425\nrows\n11|15|95|1|10|7|11|\\N|1|5|13|\\N|255|1|8|7|8|15|14|6|22|11|\\N|1|7|107|5|72|\\N|168\n"
-              "end\n"},
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.mmc);
-        SheetSite site{5};
-        LoadSiteText(site, c.site);
-        programs::SheetSelection sel{c.mmc, 0, 0};
-        programs::BuildSheet(site.env, sel);
-        ASSERT_EQ(site.grdForm.rows(), 2);
-        const QString table = QString::number(c.mmc);
-        ASSERT_TRUE(programs::SaveDataForEachMMC(site.env, sel)) << site.messages().join(u'\n').toStdString();
-        const QStringList first = site.rowsOf(site.program(), table);
-        const QStringList shown = GridLines(site.grdForm);
-        ASSERT_TRUE(programs::SaveDataForEachMMC(site.env, sel)) << site.messages().join(u'\n').toStdString();
-        EXPECT_EQ(site.rowsOf(site.program(), table), first);
-        programs::BuildSheet(site.env, sel);
-        EXPECT_EQ(GridLines(site.grdForm), shown);
-    }
+    SheetSite site{5};
+    LoadSiteText(site, "append 724\nrows\n10|24|210|\\N\n11|24|211|\\N\nend\n"
+                       "append 425\nrows\n11|15|95|1|10|7|11|\\N|1|5|13|\\N|255|1|8|7|8|15|14|6|22|11|\\N|1|7|107|5|72|"
+                       "\\N|168\nend\n");
+    programs::SheetSelection sel{425, 0, 0};
+    programs::BuildSheet(site.env, sel);
+    ASSERT_EQ(site.grdForm.rows(), 2);
+    ASSERT_TRUE(programs::SaveDataForEachMMC(site.env, sel)) << site.messages().join(u'\n').toStdString();
+    const QStringList first = site.rowsOf(site.program(), QStringLiteral("425"));
+    const QStringList shown = GridLines(site.grdForm);
+    ASSERT_TRUE(programs::SaveDataForEachMMC(site.env, sel)) << site.messages().join(u'\n').toStdString();
+    EXPECT_EQ(site.rowsOf(site.program(), QStringLiteral("425")), first);
+    programs::BuildSheet(site.env, sel);
+    EXPECT_EQ(GridLines(site.grdForm), shown);
 }
 
 // 512 and 515 store an entry only whole.  Besides an edit (above), a cut
