@@ -8,6 +8,7 @@
 #include "app/mdiDravin.h"
 #include "app/windows.h"
 #include "core/startup.h"
+#include "files/siteguard.h"
 #include "fileupload/linkframeport.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/system/instance.h"
@@ -42,6 +43,9 @@ int Main(const QStringList &arguments)
         return 0;
     }
     ReadStartupSettings();
+    // What a writer of this tool killed at work left in the folders the
+    // tool writes into goes now, before anything new is written there.
+    files::RemoveLeftoversAtStart();
     // The subsystems put their entry points into the main window's hooks.
     sheet::InstallSheetOpener();
     link::InstallLinkHooks();

@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <sys/stat.h>
 
 namespace dravin::files {
 
@@ -134,6 +135,17 @@ std::function<void(db::Database &)> &newFileFillHook()
     return hook;
 }
 
+// The mode PlaceSiteFile gives a file that takes the place of the plain
+// file at `path` (its mode, and the user may write it); -1 where nothing or
+// a link stands there (the mode of any new file).
+int replacingModeFor(const QString &path)
+{
+    struct stat info {};
+    if (::lstat(QFile::encodeName(path).constData(), &info) != 0 || !S_ISREG(info.st_mode))
+        return -1;
+    return int((info.st_mode & 0777) | S_IWUSR);
+}
+
 // Why a rename into the place of `path` failed, in the user's words: a
 // name kept beside a site file, a place that cannot be written, a full
 // disk, or the system's own words.  Empty when nothing tells.
@@ -220,9 +232,11 @@ bool CopyOpenFileTo(db::Database &open, const QString &path, QString *why)
         // The engine's backup copies what the connection reads, page by
         // page: committed pages of a log included, never a write caught
         // half done.
-        db::BackupDatabaseTo(open, staging.path);
+        db::BackupDatabaseTo(open, staging.path, replacingModeFor(path));
     } catch (const db::DbError &e) {
-        if (why && db::CauseOf(e) != db::ErrorCause::Other)
+        // The cause in the user's words where it is one of the known ones,
+        // else the engine's own.
+        if (why)
             *why = app::DbErrorText(e);
         return false;
     }
@@ -230,8 +244,8 @@ bool CopyOpenFileTo(db::Database &open, const QString &path, QString *why)
     if (ReplaceWithStaged(staging, path))
         return true;
     // The rename into the place of a file of that name.
-    if (why && (errno == EACCES || errno == EPERM || errno == EROFS))
-        *why = app::GetLangText(kTextNotWritable);
+    if (why)
+        *why = placeFailure(path, errno);
     return false;
 }
 

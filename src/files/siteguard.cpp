@@ -8,6 +8,7 @@
 #include "core/language.h"
 #include "platform/db/safety.h"
 #include "platform/dialogs/dialogs.h"
+#include "platform/system/paths.h"
 #include "platform/system/replacefile.h"
 
 #include <QCoreApplication>
@@ -19,6 +20,7 @@
 #include <QThread>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QSysInfo>
 #include <QTemporaryDir>
 
 #include <cerrno>
@@ -138,12 +140,17 @@ bool SiteFileInUse(const QString &path, QString *holder)
     return lock.heldElsewhere;
 }
 
-void ShowSiteFileInUse(const QString &holder, QWidget *parent)
+QString SiteFileInUseText(const QString &holder)
 {
     QString text = app::GetLangText(31620);
     if (!holder.isEmpty())
         text += QStringLiteral("\n(") + holder + u')';
-    dialogs::MsgBox(text, dialogs::Icon::Critical, dialogs::Buttons::Ok, QString(), std::nullopt, parent);
+    return text;
+}
+
+void ShowSiteFileInUse(const QString &holder, QWidget *parent)
+{
+    dialogs::MsgBox(SiteFileInUseText(holder), dialogs::Icon::Critical, dialogs::Buttons::Ok, QString(), std::nullopt, parent);
 }
 
 QString StagingPathFor(const QString &path)
@@ -151,8 +158,8 @@ QString StagingPathFor(const QString &path)
     const QFileInfo fi(path);
     QString candidate;
     do {
-        candidate = fi.absoluteDir().filePath(QStringLiteral(".%1.%2-%3.part")
-                                                  .arg(fi.fileName(), ownerTag())
+        candidate = fi.absoluteDir().filePath(QStringLiteral(".dravin.%1-%2.part")
+                                                  .arg(ownerTag())
                                                   .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0')));
     } while (QFileInfo::exists(candidate));
     return candidate;
@@ -161,7 +168,7 @@ QString StagingPathFor(const QString &path)
 QString WorkCopyTemplateFor(const QString &path)
 {
     const QFileInfo fi(path);
-    return fi.absoluteDir().filePath(QStringLiteral("%1.verup-%2-XXXXXX").arg(fi.fileName(), ownerTag()));
+    return fi.absoluteDir().filePath(QStringLiteral("dravin.verup-%1-XXXXXX").arg(ownerTag()));
 }
 
 QString ConversionTempPathFor(const QString &path)
@@ -169,8 +176,8 @@ QString ConversionTempPathFor(const QString &path)
     const QFileInfo fi(path);
     QString candidate;
     do {
-        candidate = fi.absoluteDir().filePath(QStringLiteral("%1.%2-%3.convtmp")
-                                                  .arg(fi.fileName(), ownerTag())
+        candidate = fi.absoluteDir().filePath(QStringLiteral("dravin.%1-%2.convtmp")
+                                                  .arg(ownerTag())
                                                   .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0')));
     } while (QFileInfo::exists(candidate));
     return candidate;
@@ -214,6 +221,50 @@ int RemoveStaleLeftovers(const QString &folder)
         if (QFile::remove(dir.filePath(name)))
             ++removed;
     }
+    // A lock this tool left for a file that is not there: a New or Save As
+    // killed before its file took the name.  Only a plain file written as
+    // this tool's locks are (its process, the name of a program of the
+    // tool's, this host), of a process that has ended; any other lock, and
+    // one beside a file that is there (taken over when that file is
+    // opened), stays.
+    for (const QString &name : dir.entryList({QStringLiteral("*.lock")}, QDir::Files | QDir::Hidden | QDir::System)) {
+        const QString lock = dir.filePath(name);
+        struct stat info {};
+        if (::lstat(QFile::encodeName(lock).constData(), &info) != 0 || !S_ISREG(info.st_mode)
+            || info.st_size > 4096)
+            continue;
+        struct stat guarded {};
+        if (::lstat(QFile::encodeName(lock.chopped(5)).constData(), &guarded) == 0 || errno != ENOENT)
+            continue;
+        QFile file(lock);
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        const QList<QByteArray> lines = file.readAll().split('\n');
+        file.close();
+        bool number = false;
+        const qint64 pid = lines.value(0).toLongLong(&number);
+        if (!number || pid <= 0 || lines.size() < 3
+            || !QString::fromUtf8(lines[1]).startsWith(QLatin1String("dravin"), Qt::CaseInsensitive)
+            || QString::fromUtf8(lines[2]) != QSysInfo::machineHostName() || processRunning(pid))
+            continue;
+        if (::unlink(QFile::encodeName(lock).constData()) == 0)
+            ++removed;
+    }
+    return removed;
+}
+
+int RemoveLeftoversAtStart()
+{
+    QStringList folders;
+    for (const QString &folder : {system::programFolder(), system::dbFolder(), system::writableFolder(),
+                                  QDir(system::programFolder()).filePath(QStringLiteral("DB_USER"))}) {
+        const QString clean = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
+        if (!folders.contains(clean) && QFileInfo(clean).isDir())
+            folders << clean;
+    }
+    int removed = 0;
+    for (const QString &folder : std::as_const(folders))
+        removed += RemoveStaleLeftovers(folder);
     return removed;
 }
 

@@ -34,16 +34,19 @@ SiteLock LockSiteFile(const QString &path);
 
 // Names of the files New and the version-up build beside a site file.  They
 // carry this process's host and id, so that a later open can tell the
-// leftovers of a crashed run from the work of a tool still running.
+// leftovers of a crashed run from the work of a tool still running, and
+// not the site file's name, so that they fit beside any name that fits.
 QString StagingPathFor(const QString &path);
 QString WorkCopyTemplateFor(const QString &path);
 // The name a conversion builds its target `path` under until it is whole
-// ("<target>.<owner>.convtmp", beside it).
+// ("dravin.<owner>-<8 hex>.convtmp", beside it).
 QString ConversionTempPathFor(const QString &path);
 // Removes the leftovers of those names in `folder` whose process has ended
-// (on this host), and the parts of files written under the user's names
-// that such a process left (system::RemoveStaleParts); returns how many
-// files went.
+// (on this host), the parts of files written under the user's names that
+// such a process left (system::RemoveStaleParts), and the locks of this
+// tool that such a process left for a file that is not there (a New or
+// Save As killed before its file took the name); returns how many files
+// went.
 int RemoveStaleLeftovers(const QString &folder);
 
 // Why a site file is refused.
@@ -163,5 +166,13 @@ bool SiteFileInUse(const QString &path, QString *holder = nullptr);
 
 // Tells the user that another tool has the file open (text 31620).
 void ShowSiteFileInUse(const QString &holder, QWidget *parent = nullptr);
+// What ShowSiteFileInUse says: text 31620 and, when known, the holder.
+QString SiteFileInUseText(const QString &holder);
+
+// Removes what a writer of this tool that has ended on this host left in
+// the folders the tool writes into itself (the program folder, its
+// databases' folder, the folder of the files it writes, the users' site
+// files' folder): RemoveStaleLeftovers for each.  Run once at the start.
+int RemoveLeftoversAtStart();
 
 } // namespace dravin::files

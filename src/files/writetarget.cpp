@@ -29,6 +29,11 @@ constexpr int16_t kTextLinkReplaced = 32331;
 constexpr int16_t kTextIsSiteFile = 32332;
 // "The file cannot be written where it is: ... you may not change it."
 constexpr int16_t kTextNotWritable = 32277;
+// "This name is too long for a site file: the files ... beside it ..."
+constexpr int16_t kTextNoRoomBeside = 32380;
+// The longest name the tool and the engine give a file beside a site file
+// is the site file's own with this many bytes more ("-journal").
+constexpr qsizetype kLongestCompanionEnding = 8;
 constexpr int16_t kTextFileExists = 2110;
 constexpr int16_t kTextFileExistsTitle = 2111;
 
@@ -114,6 +119,16 @@ bool folderWritable(const QString &path)
     return ::faccessat(AT_FDCWD, folder.constData(), W_OK | X_OK, AT_EACCESS) == 0;
 }
 
+// Whether a site file named `path` leaves room in its folder for the names
+// kept beside it: the engine cannot write a file whose journal it cannot
+// make, nor the tool lock it.
+bool roomForCompanions(const QString &path)
+{
+    const QFileInfo name(path);
+    const long most = ::pathconf(QFile::encodeName(name.absolutePath()).constData(), _PC_NAME_MAX);
+    return most <= 0 || QFile::encodeName(name.fileName()).size() + kLongestCompanionEnding <= most;
+}
+
 } // namespace
 
 QString WriteTargetRefusal(const QString &path, WriteTargetKind kind, const QString &lead)
@@ -133,6 +148,14 @@ QString WriteTargetRefusal(const QString &path, WriteTargetKind kind, const QStr
     if (const SiteFileProblem problem = CompanionProblem(path, &file);
         problem == SiteFileProblem::CompanionName || (kind == WriteTargetKind::SiteFile && problem != SiteFileProblem::None))
         return SiteFileProblemText(problem, file);
+    // A site file another tool has open is not replaced under it, whatever
+    // is written there: its user would go on in a file that is gone.  (A
+    // link is replaced, not what it leads to.)
+    if (QString holder; isPlainFile(path) && QFileInfo::exists(LockPathOf(QFileInfo(path).canonicalFilePath()))
+                        && SiteFileInUse(path, &holder))
+        return SiteFileInUseText(holder) + u'\n' + shown(path);
+    if (kind == WriteTargetKind::SiteFile && !roomForCompanions(path))
+        return withLead(app::GetLangText(kTextNoRoomBeside) + u'\n' + shown(path));
     // The new file is made beside the name and renamed onto it: both need
     // a folder this user may write.
     if (!folderWritable(path))
@@ -169,12 +192,6 @@ bool ConfirmWriteTarget(const QString &path, WriteTargetKind kind, QWidget *pare
     using namespace dialogs;
     if (const QString refusal = WriteTargetRefusal(path, kind, lead); !refusal.isEmpty()) {
         MsgBox(refusal, Icon::Critical, Buttons::Ok, title, std::nullopt, parent);
-        return false;
-    }
-    // A site file another tool has open is not replaced under it (a link
-    // is replaced, not what it leads to).
-    if (QString holder; kind == WriteTargetKind::SiteFile && isPlainFile(path) && SiteFileInUse(path, &holder)) {
-        ShowSiteFileInUse(holder, parent);
         return false;
     }
     const QString question = ReplaceQuestion(path);

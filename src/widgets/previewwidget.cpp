@@ -83,7 +83,7 @@ bool PreviewWidget::printDocument()
     return printService().print(doc_, window());
 }
 
-PreviewWidget::SaveResult PreviewWidget::saveAsPdf(QString *writtenPath)
+PreviewWidget::SaveResult PreviewWidget::saveAsPdf(QString *writtenPath, QString *why)
 {
     if (doc_.pageCount() == 0)
         return SaveResult::NoPages;
@@ -107,7 +107,7 @@ PreviewWidget::SaveResult PreviewWidget::saveAsPdf(QString *writtenPath)
         return SaveResult::Cancelled;
     if (writtenPath)
         *writtenPath = file;
-    return WritePdf(doc_, file) ? SaveResult::Saved : SaveResult::Failed;
+    return WritePdf(doc_, file, {}, why) ? SaveResult::Saved : SaveResult::Failed;
 }
 
 } // namespace dravin::preview

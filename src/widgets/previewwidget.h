@@ -29,9 +29,9 @@ public:
     bool printDocument();
     // Asks for a file name (".pdf" is added when it has no such ending) and
     // writes the document there as PDF.  The caller tells the user about a
-    // failure in its own words.
+    // failure in its own words; `why` gets the system's reason for it.
     enum class SaveResult { Saved, NoPages, Cancelled, Failed };
-    SaveResult saveAsPdf(QString *writtenPath = nullptr);
+    SaveResult saveAsPdf(QString *writtenPath = nullptr, QString *why = nullptr);
 
     // Size in pixels of one page at the current zoom.
     QSize pageSizePixels() const;

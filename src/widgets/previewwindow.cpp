@@ -132,15 +132,17 @@ bool PreviewWindow::editPageSetup()
 
 bool PreviewWindow::savePdf()
 {
-    QString path;
-    switch (vpPrint_->saveAsPdf(&path)) {
+    QString path, why;
+    switch (vpPrint_->saveAsPdf(&path, &why)) {
     case PreviewWidget::SaveResult::Saved:
         // Where it went: the dialog may have added the extension.
         dialogs::MsgBox(text(kTextPdfWritten, "The PDF file was written:") + u'\n' + path, dialogs::Icon::Information,
                         dialogs::Buttons::Ok, {}, {}, this);
         return true;
     case PreviewWidget::SaveResult::Failed:
-        dialogs::MsgBox(text(kTextPdfFailed, "The PDF file could not be written.") + u'\n' + path,
+        // The cause follows the name, where the system gave one.
+        dialogs::MsgBox(text(kTextPdfFailed, "The PDF file could not be written.") + u'\n' + path
+                            + (why.isEmpty() ? QString() : QStringLiteral("\n") + why),
                         dialogs::Icon::Warning, dialogs::Buttons::Ok, {}, {}, this);
         return false;
     default: return false;

@@ -49,6 +49,8 @@ frmPrintFile::frmPrintFile(QWidget *parent) : QDialog(parent)
     setWindowTitle(GetLangText(370));
 
     lblPath = new QLabel(this);
+    // The name shown is the name written, character for character.
+    lblPath->setTextFormat(Qt::PlainText);
     lblPath->setWordWrap(true);
     cmdPath = new QPushButton(QStringLiteral("...."), this);
     auto *pathRow = new QHBoxLayout;
@@ -100,7 +102,8 @@ frmPrintFile::frmPrintFile(QWidget *parent) : QDialog(parent)
     layout->addLayout(progressRow);
     resize(420, 400);
 
-    lblPath->setText(system::writablePath(QStringLiteral("Database.txt")));
+    proposed_ = system::writablePath(QStringLiteral("Database.txt"));
+    lblPath->setText(proposed_);
 
     try {
         app::MakeMmcList(app::ListDump, PrintMmcList);
@@ -189,13 +192,17 @@ void frmPrintFile::cmdPath_Click()
     if (!chosen || chosen->trimmed().isEmpty()
         || !files::ConfirmWriteTarget(*chosen, files::WriteTargetKind::Document, this))
         return;
+    // The name checked is the name written: as the user gave it, blanks at
+    // either end included.
+    confirmed_ = *chosen;
     lblPath->setText(*chosen);
 }
 
 bool frmPrintFile::cmdPrint_Click()
 {
-    const QString path = lblPath->text().trimmed();
-    if (path.isEmpty()) {
+    // The name is taken once, as it stands, and written unchanged.
+    const QString path = lblPath->text();
+    if (path.trimmed().isEmpty()) {
         dialogs::MsgBox(GetLangText(9188), dialogs::Icon::Information, dialogs::Buttons::Ok, {}, {}, this);
         return false;
     }
@@ -207,6 +214,14 @@ bool frmPrintFile::cmdPrint_Click()
         // Nothing is written: the user is told so and may tick programs.
         dialogs::MsgBox(GetLangText(kTextNothingTicked), dialogs::Icon::Information, dialogs::Buttons::Ok, {}, {}, this);
         return false;
+    }
+
+    // The name the window proposed is asked about as a chosen one is (a
+    // file there is replaced only on Yes), unless the user chose it.
+    if (path == proposed_ && path != confirmed_) {
+        if (!files::ConfirmWriteTarget(path, files::WriteTargetKind::Document, this))
+            return false;
+        confirmed_ = path;
     }
 
     setEnabled(false);

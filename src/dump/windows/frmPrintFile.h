@@ -52,6 +52,10 @@ signals:
 private:
     void tickChanged(QTableWidgetItem *item);
     bool filling_ = false;
+    // The name the window proposes when it opens, and the last name the
+    // one check of a file to write passed (its question answered Yes).
+    QString proposed_;
+    QString confirmed_;
 };
 
 // Shows the window modally (File > Print).

@@ -483,11 +483,34 @@ int g_backupPageLimit = 0;
 
 void SetBackupPageLimit(int pages) { g_backupPageLimit = pages; }
 
-void BackupDatabaseTo(Database &db, const QString &path)
+namespace {
+std::function<void(const QString &)> &backupHook()
+{
+    static std::function<void(const QString &)> hook;
+    return hook;
+}
+} // namespace
+
+void SetBackupHook(std::function<void(const QString &)> hook) { backupHook() = std::move(hook); }
+
+void BackupDatabaseTo(Database &db, const QString &path, int mode)
 {
     if (!db.handle())
         throw DbError(3420, QStringLiteral("Object invalid or no longer set."));
     QFile::remove(path);
+    // The engine makes a new file with the mode of any new file: one of
+    // the mode asked for is made first, empty, which the engine takes as an
+    // empty database.
+    if (mode >= 0) {
+        const QByteArray name = QFile::encodeName(path);
+        const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode_t(mode & 0777));
+        if (fd >= 0) {
+            const bool set = ::fchmod(fd, mode_t(mode & 07777)) == 0;
+            ::close(fd);
+            if (!set)
+                ::unlink(name.constData());
+        }
+    }
     sqlite3 *copy = nullptr;
     int rc = sqlite3_open_v2(path.toUtf8().constData(), &copy, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     // Why the copy could not be made where it goes, the engine keeping no
@@ -508,6 +531,8 @@ void BackupDatabaseTo(Database &db, const QString &path)
         if (g_backupPageLimit > 0)
             sqlite3_exec(copy, QStringLiteral("PRAGMA max_page_count = %1").arg(g_backupPageLimit).toUtf8().constData(),
                          nullptr, nullptr, nullptr);
+        if (backupHook())
+            backupHook()(path);
         rc = backupWhole(db.handle(), copy);
     }
     const QString why = copy ? QString::fromUtf8(sqlite3_errmsg(copy)) : QString();

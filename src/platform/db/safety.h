@@ -4,6 +4,8 @@
 #pragma once
 
 #include <QString>
+
+#include <functional>
 #include <QStringList>
 
 struct sqlite3;
@@ -94,11 +96,17 @@ bool HasForeignWriteAheadLog(const QString &path);
 // Copies the open database into a new file at `path` (replaced if it
 // exists) with the engine's backup, page by page through the connection: the
 // copy holds what the connection reads, committed pages of a log included,
-// and never a file caught in the middle of a write.  Throws DbError.
-void BackupDatabaseTo(Database &db, const QString &path);
+// and never a file caught in the middle of a write.  With `mode` (0 to
+// 07777) the new file has those permissions from its creation on, so that
+// it is never readable by more users than the file it will replace; else
+// those of any new file.  Throws DbError.
+void BackupDatabaseTo(Database &db, const QString &path, int mode = -1);
 // For tests: the copies BackupDatabaseTo makes take at most `pages` pages,
 // as on a disk with room for no more; 0 lifts the limit.
 void SetBackupPageLimit(int pages);
+// For tests: called with the path of each copy BackupDatabaseTo makes, once
+// the engine opened it and before the first page is copied into it.
+void SetBackupHook(std::function<void(const QString &path)> hook);
 
 // Copies the database at `path`, as its next reader would see it, into
 // `copyPath` (replaced if it exists) without writing `path` or anything

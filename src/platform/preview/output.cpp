@@ -62,7 +62,7 @@ QString PrintJobName(const PreviewDocument &doc)
     return name;
 }
 
-bool WritePdf(const PreviewDocument &doc, const QString &path, const QString &title)
+bool WritePdf(const PreviewDocument &doc, const QString &path, const QString &title, QString *why)
 {
     const int count = doc.pageCount();
     if (count == 0 || path.isEmpty())
@@ -71,8 +71,14 @@ bool WritePdf(const PreviewDocument &doc, const QString &path, const QString &ti
     // name is replaced, never written through (QSaveFile would write the
     // file it leads to).
     system::ReplacingFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
+    const auto failed = [&file, why] {
+        if (why)
+            *why = file.errorString();
+        file.cancelWriting();
         return false;
+    };
+    if (!file.open(QIODevice::WriteOnly))
+        return failed();
     {
         QPdfWriter writer(&file);
         writer.setResolution(1200);
@@ -80,19 +86,20 @@ bool WritePdf(const PreviewDocument &doc, const QString &path, const QString &ti
         writer.setTitle(title.isEmpty() ? SplitBand(doc.header(), 1).left.trimmed() : title);
         writer.setCreator(QStringLiteral("Dravin"));
         QPainter painter;
-        if (!painter.begin(&writer)) {
-            file.cancelWriting();
-            return false;
-        }
+        if (!painter.begin(&writer))
+            return failed();
         const QRectF paper(0, 0, writer.width(), writer.height());
         const bool ok = RenderPages(doc, writer, painter, 0, count - 1, paper);
         painter.end();
-        if (!ok) {
-            file.cancelWriting();
-            return false;
-        }
+        if (!ok)
+            return failed();
     }
-    return file.commit();
+    if (!file.commit()) {
+        if (why)
+            *why = file.errorString();
+        return false;
+    }
+    return true;
 }
 
 PrintService &printService()

@@ -23,8 +23,9 @@ namespace dravin::preview {
 
 // Writes every page of `doc` to a PDF file (replacing the file only when the
 // whole document was written).  False when the document has no page or the
-// file cannot be written.
-bool WritePdf(const PreviewDocument &doc, const QString &path, const QString &title = {});
+// file cannot be written; `why`, when given, then gets the system's reason
+// (a full disk says so), or stays empty when there is none to tell.
+bool WritePdf(const PreviewDocument &doc, const QString &path, const QString &title = {}, QString *why = nullptr);
 
 // The name a print job of `doc` goes by: the left part of the first page's
 // header made a valid file name (no character a file name may not hold, such

@@ -42,6 +42,12 @@ std::function<void(const QString &)> &folderSyncHook()
     return hook;
 }
 
+std::function<void(const QString &)> &partHook()
+{
+    static std::function<void(const QString &)> hook;
+    return hook;
+}
+
 // The name of a part: the host (1) and the process (2) that write it.
 const QRegularExpression &partName()
 {
@@ -72,6 +78,14 @@ int RemoveStaleParts(const QString &folder)
     return removed;
 }
 
+QString SystemErrorText(int error)
+{
+    const char *text = error != 0 ? std::strerror(error) : nullptr;
+    return text && *text ? QString::fromLocal8Bit(text) : QStringLiteral("Input/output error");
+}
+
+void SetPartHook(std::function<void(const QString &)> hook) { partHook() = std::move(hook); }
+
 void SetFolderSyncHook(std::function<void(const QString &)> hook) { folderSyncHook() = std::move(hook); }
 
 bool SyncFolderOf(const QString &path)
@@ -97,37 +111,87 @@ bool ReplacingFile::open(OpenMode mode)
         setErrorString(QStringLiteral("The file can only be opened once, for writing."));
         return false;
     }
-    // The part's name is short, so that a name as long as a folder takes
-    // has room beside it, and begins with a dot, so that file lists leave
-    // it out while it is written.  It carries the host and the process, so
-    // that the part a crash left can be told from one still being written
-    // (RemoveStaleParts).
+    writeError_ = 0;
     const QFileInfo name(final_);
     const QDir folder = name.absoluteDir();
+    // What a writer that has ended left in this folder goes before
+    // anything new is made in it.
+    RemoveStaleParts(folder.path());
+    // The part is made with the mode of the plain file it replaces (the
+    // mask of this process may only narrow it, and it is then set to that
+    // mode exactly), so that it is never readable by more users than that
+    // file while it is written; beside a link or nothing, with the mode
+    // of any new file.
+    struct stat old {};
+    const bool replacesPlainFile =
+        ::lstat(QFile::encodeName(final_).constData(), &old) == 0 && S_ISREG(old.st_mode);
+    const mode_t partMode = replacesPlainFile ? (old.st_mode & 0777) : 0666;
+    // The part's name does not grow with the final name, so that a name as
+    // long as the folder takes has room beside it, and begins with a dot,
+    // so that file lists leave it out while it is written.  It carries the
+    // host and the process, so that the part a crash left can be told from
+    // one still being written (RemoveStaleParts).
     const QString owner = OwnerTag();
     for (int attempt = 0; attempt < 100; ++attempt) {
         const QString part = folder.filePath(QStringLiteral(".dravin-%1-%2.part")
                                                  .arg(owner)
                                                  .arg(QRandomGenerator::global()->generate() % 100000000u, 8, 10,
                                                       QLatin1Char('0')));
-        const int fd = ::open(QFile::encodeName(part).constData(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0666);
+        const QByteArray partName = QFile::encodeName(part);
+        const int fd = ::open(partName.constData(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, partMode);
         if (fd < 0) {
             if (errno == EEXIST)
                 continue;
-            setErrorString(QString::fromLocal8Bit(std::strerror(errno)));
+            setErrorString(SystemErrorText(errno));
             return false;
         }
-        ::close(fd);
+        if (replacesPlainFile && ::fchmod(fd, old.st_mode & 07777) != 0) {
+            const int error = errno;
+            ::close(fd);
+            ::unlink(partName.constData());
+            setErrorString(SystemErrorText(error));
+            return false;
+        }
         part_ = part;
         setFileName(part_);
-        if (!QFile::open(WriteOnly | Truncate)) {
-            QFile::remove(part_);
+        // The descriptor made is the one written: the part is not opened
+        // again by name (a mode without write for the owner would refuse).
+        if (!QFile::open(fd, WriteOnly, AutoCloseHandle)) {
+            ::close(fd);
+            ::unlink(partName.constData());
             part_.clear();
             return false;
         }
+        if (partHook())
+            partHook()(part_);
         return true;
     }
     setErrorString(QStringLiteral("No name for the new file was free beside it."));
+    return false;
+}
+
+qint64 ReplacingFile::writeData(const char *data, qint64 len)
+{
+    errno = 0;
+    const qint64 written = QFile::writeData(data, len);
+    // A write cut short (a full disk) leaves no error of its own in the
+    // file: the system's is kept, and commit() refuses to give the name to
+    // a file that lacks what was written.
+    if (written != len && writeError_ == 0) {
+        writeError_ = errno != 0 ? errno : EIO;
+        setErrorString(SystemErrorText(writeError_));
+    }
+    return written;
+}
+
+bool ReplacingFile::fail(int error)
+{
+    if (isOpen())
+        QFile::close();
+    if (!part_.isEmpty())
+        ::unlink(QFile::encodeName(part_).constData());
+    part_.clear();
+    setErrorString(SystemErrorText(error));
     return false;
 }
 
@@ -137,28 +201,27 @@ bool ReplacingFile::commit()
         return false;
     const QByteArray finalName = QFile::encodeName(final_);
     const QByteArray partName = QFile::encodeName(part_);
-    const auto fail = [&](const QString &reason) {
-        if (isOpen())
-            QFile::close();
-        ::unlink(partName.constData());
-        part_.clear();
-        setErrorString(reason);
-        return false;
-    };
-    const auto systemReason = [] { return QString::fromLocal8Bit(std::strerror(errno)); };
+    if (writeError_ != 0)
+        return fail(writeError_);
+    errno = 0;
     if (!flush())
-        return fail(errorString());
+        return fail(errno != 0 ? errno : EIO);
     if (::fsync(handle()) != 0)
-        return fail(systemReason());
-    QFile::close();
-    // A plain file replaced passes its permissions on; a link, which has
-    // none of its own, gives way to a file with those of any new file.
+        return fail(errno);
+    // A plain file replaced passes its permissions on (it may have changed
+    // since the part was made); a link, which has none of its own, gives
+    // way to a file with those of any new file.
     struct stat old {};
-    if (::lstat(finalName.constData(), &old) == 0 && S_ISREG(old.st_mode)
-        && ::chmod(partName.constData(), old.st_mode & 07777) != 0)
-        return fail(systemReason());
+    if (::lstat(finalName.constData(), &old) == 0 && S_ISREG(old.st_mode) && ::fchmod(handle(), old.st_mode & 07777) != 0)
+        return fail(errno);
+    errno = 0;
+    QFile::close();
+    if (error() != NoError)
+        return fail(errno != 0 ? errno : EIO);
+    if (partHook())
+        partHook()(part_);
     if (std::rename(partName.constData(), finalName.constData()) != 0)
-        return fail(systemReason());
+        return fail(errno);
     part_.clear();
     // The new name is in the folder's entries: written out, it survives a
     // power loss.

@@ -22,22 +22,36 @@ public:
     // A file not committed is removed.
     ~ReplacingFile() override;
 
-    // Makes the new file beside the name (write only); false, with the
-    // reason in errorString(), when it cannot be made.
+    // Makes the new file beside the name (write only), with the mode of
+    // the plain file it replaces from the start (a new name: the mode of
+    // any new file), so that no one may read it while it is written who
+    // may not read the file it replaces.  The parts a writer that has
+    // ended left in that folder go first (RemoveStaleParts).  False, with
+    // the system's reason in errorString(), when it cannot be made.
     bool open(OpenMode mode) override;
     // Writes the file to the disk and gives it the name: one rename over
-    // what stood there.  A plain file replaced passes its permissions on.
-    // False (the name keeps what it held) when anything failed.
+    // what stood there, then the folder written out.  A plain file
+    // replaced passes its permissions on.  False (the name keeps what it
+    // held) when anything failed, a write before it included, with the
+    // system's reason in errorString() (a full disk says so).
     bool commit();
     // Removes the new file; the name keeps what it held.
     void cancelWriting();
 
     // The name the file takes.
     const QString &finalName() const { return final_; }
+    // The part's name while it is written.
+    QString fileName() const override { return part_.isEmpty() ? QFile::fileName() : part_; }
+
+protected:
+    qint64 writeData(const char *data, qint64 len) override;
 
 private:
+    bool fail(int error);
+
     QString final_;
     QString part_;
+    int writeError_ = 0;   // the system's error of the first write that failed
 };
 
 // This host, in a form fit for a file name (8 hex digits).
@@ -55,6 +69,13 @@ bool ProcessRunning(qint64 pid);
 // writer still running, of another host, or any other file is kept.
 // Returns how many went.
 int RemoveStaleParts(const QString &folder);
+
+// The system's own words for the error `error` (errno), never empty.
+QString SystemErrorText(int error);
+
+// For tests: called with the part's path once it is made, and again just
+// before it takes the final name.
+void SetPartHook(std::function<void(const QString &part)> hook);
 
 // Writes to the disk the folder of `path`, whose entries a rename changed,
 // so that the new name survives a power loss.  False when the folder could
