@@ -3,16 +3,21 @@
 // name and in other spellings, a hard link to it, links to it and to its
 // lock, a link to another site file, a dangling link, a FIFO, a folder, a
 // companion's name, a folder that is not there and one the user may not
-// write.  Each name is used exactly as typed (a link under it replaced,
+// write, a site file a second tool holds open, names with blanks at either
+// end and names as long as a folder takes.  Each name is used exactly as typed (a link under it replaced,
 // never written through) or refused in words; every other file of the
 // folder keeps its bytes, none is added or removed; a question before a
 // file is replaced names that file.
+#include "dump/dumpfile.h"
 #include "dump/windows/frmPrintFile.h"
 #include "files/newfile.h"
 #include "files/siteguard.h"
 #include "files/sitefiles.h"
 #include "files/sitefixture.h"
 #include "files/writetarget.h"
+#include "platform/db/safety.h"
+#include "platform/preview/output.h"
+#include "platform/system/replacefile.h"
 #include "print/export.h"
 #include "support/testsupport.h"
 #include "widgets/previewwindow.h"
@@ -29,11 +34,14 @@
 #include <QMap>
 #include <QMessageBox>
 #include <QPointer>
+#include <QProcess>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <sys/fsuid.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -241,11 +249,15 @@ protected:
     }
     void TearDown() override
     {
+        holder.kill();
+        holder.waitForFinished();
         dialogs::install(std::move(scripted));
         hooks.reset();
         st->ProgramDb.reset();
         SiteFolderTest::TearDown();
     }
+    // A second tool that holds the site file "held" open.
+    QProcess holder;
 
     QString site(const QString &path)
     {
@@ -274,6 +286,9 @@ protected:
         ASSERT_TRUE(QDir().mkpath(in(QStringLiteral("sub"))));
         ASSERT_TRUE(QDir().mkpath(in(QStringLiteral("ro"))));
         ::chmod(QFile::encodeName(in(QStringLiteral("ro"))).constData(), 0755);
+        const QString held = site(in(QStringLiteral("held") + e));
+        holder.start(QStringLiteral(DRAVIN_CRASH_CHILD), {QStringLiteral("hold"), held});
+        ASSERT_TRUE(holder.waitForReadyRead(20000)) << holder.readAllStandardError().toStdString();
         openTheFile();
     }
     void openTheFile()
@@ -369,6 +384,7 @@ void WriteTargets::eachName(Writer w)
     const QMap<QString, QByteArray> start = entries();
     const QByteArray otherBytes = test::FileBytes(in(QStringLiteral("other") + e));
     const QByteArray openBytes = test::FileBytes(openPath);
+    const QByteArray heldBytes = test::FileBytes(in(QStringLiteral("held") + e));
 
     enum class Then { Used, Refused, Kept };
     struct Case {
@@ -394,6 +410,27 @@ void WriteTargets::eachName(Writer w)
         {"a dangling link", in(QStringLiteral("dangling") + e), Then::Used, in(QStringLiteral("dangling") + e)},
         {"a new name", in(QStringLiteral("new") + e), Then::Used, in(QStringLiteral("new") + e)},
     };
+    // Save PDF gives a name that does not end in ".pdf" that ending.
+    const auto written = [w](const QString &typed) {
+        return w == Writer::Pdf && !typed.endsWith(QLatin1String(".pdf")) ? typed + QStringLiteral(".pdf") : typed;
+    };
+    const QString blankAfter = in(QStringLiteral("other") + e + u' ');
+    const QString blankBefore = in(u' ' + QStringLiteral("other") + e);
+    cases << Case{"a site file another tool holds open", in(QStringLiteral("held") + e), Then::Refused,
+                  in(QStringLiteral("held") + e)}
+          << Case{"another file's name with a blank after it", blankAfter, Then::Used, written(blankAfter)}
+          << Case{"another file's name with a blank before it", blankBefore, Then::Used, written(blankBefore)};
+    // The longest name a site file may take leaves room beside it for its
+    // lock and journal; a name as long as the folder takes leaves none, and
+    // is refused for a site file.  (The export is left out: its own file
+    // beside the name is longer than the name.)
+    if (w != Writer::Export) {
+        const bool siteFile = w == Writer::New || w == Writer::SaveAs;
+        const QString longest = in(QString(247 - e.size(), u'l') + e);
+        const QString whole = in(QString(255 - e.size(), u'w') + e);
+        cases << Case{"the longest name of a site file", longest, Then::Used, longest}
+              << Case{"a name as long as a folder takes", whole, siteFile ? Then::Refused : Then::Used, whole};
+    }
     // The name of the open file's lock; Save PDF gives a name that does
     // not end in ".pdf" that ending, which makes it another name.
     if (w == Writer::Pdf)
@@ -402,7 +439,7 @@ void WriteTargets::eachName(Writer w)
         cases << Case{"a companion's name", lock, Then::Refused, lock};
 
     for (const Case &c : std::as_const(cases)) {
-        SCOPED_TRACE(std::string(nameOf(w)) + ": " + c.what + ": " + c.typed.toStdString());
+        SCOPED_TRACE(std::string(nameOf(w)) + ": " + c.what + ": " + c.typed.left(120).toStdString());
         const bool existed = QFileInfo(c.path).isSymLink() || QFileInfo::exists(c.path);
         const bool wasLink = QFileInfo(c.path).isSymLink();
         const QMap<QString, QByteArray> before = entries();
@@ -462,6 +499,7 @@ void WriteTargets::eachName(Writer w)
         }
         EXPECT_EQ(test::FileBytes(in(QStringLiteral("other") + e)), otherBytes);
         EXPECT_EQ(test::FileBytes(openPath), openBytes);
+        EXPECT_EQ(test::FileBytes(in(QStringLiteral("held") + e)), heldBytes);
         EXPECT_FALSE(QFileInfo::exists(in(QStringLiteral("nowhere") + e)));
         restore(start);
     }
@@ -472,5 +510,181 @@ TEST_F(WriteTargets, SaveAsUsesEachNameAsTypedOrRefusesIt) { eachName(Writer::Sa
 TEST_F(WriteTargets, TheTextDumpUsesEachNameAsTypedOrRefusesIt) { eachName(Writer::Dump); }
 TEST_F(WriteTargets, SavePdfUsesEachNameAsTypedOrRefusesIt) { eachName(Writer::Pdf); }
 TEST_F(WriteTargets, TheExportUsesEachNameAsTypedOrRefusesIt) { eachName(Writer::Export); }
+
+// The file a writer makes beside a name is, from its first byte to its
+// rename, never readable by more users than the plain file it replaces:
+// its mode read when it is made and just before it takes the name, for
+// the text dump, Save PDF and Save As (which gives the user the right to
+// write the copy it goes on in).
+TEST_F(WriteTargets, APartIsNeverWiderThanTheFileItReplaces)
+{
+    folder = sitePath(QStringLiteral("modes"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    openPath = site(in(QStringLiteral("open.qzd")));
+    openTheFile();
+    const auto modeOf = [](const QString &path) {
+        struct stat info {};
+        EXPECT_EQ(::lstat(QFile::encodeName(path).constData(), &info), 0) << path.toStdString();
+        return info.st_mode & 07777;
+    };
+    QList<mode_t> seen;
+    system::SetPartHook([&](const QString &part) { seen << modeOf(part); });
+    db::SetBackupHook([&](const QString &copy) { seen << modeOf(copy); });
+    const mode_t mask = ::umask(0);   // the modes asked for, whatever the mask of the run
+    preview::PreviewDocument doc;
+    doc.setHeader(QStringLiteral("Report||Part"));
+    doc.startDoc();
+    doc.paragraph(QStringLiteral("one line"));
+    doc.endDoc();
+    const struct {
+        const char *what;
+        QString name;
+        mode_t added;   // what the writer adds to the mode replaced
+        std::function<bool(const QString &)> write;
+    } writers[] = {
+        {"the text dump", in(QStringLiteral("dump.txt")), 0,
+         [](const QString &path) {
+             return dump::OpenPrintFile(path) && dump::WriteForEachMMC(104, QStringLiteral("104 Stations"))
+                    && dump::ClosePrintFile();
+         }},
+        {"Save PDF", in(QStringLiteral("report.pdf")), 0, [&doc](const QString &path) { return preview::WritePdf(doc, path); }},
+        {"Save As", in(QStringLiteral("copy.qzd")), S_IWUSR,
+         [this](const QString &path) { return CopyOpenFileTo(*st->ProgramDb, path); }},
+    };
+    for (const auto &w : writers) {
+        for (const mode_t mode : {mode_t(0600), mode_t(0640), mode_t(0444)}) {
+            SCOPED_TRACE(std::string(w.what) + ", mode " + QString::number(mode, 8).toStdString());
+            QFile::remove(w.name);
+            {
+                QFile old(w.name);
+                ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+                old.write("old");
+            }
+            ASSERT_EQ(::chmod(QFile::encodeName(w.name).constData(), mode), 0);
+            seen.clear();
+            ASSERT_TRUE(w.write(w.name));
+            EXPECT_FALSE(seen.isEmpty());
+            for (const mode_t m : std::as_const(seen))
+                EXPECT_EQ(m & ~(mode | w.added), 0u) << "part of mode " << QString::number(m, 8).toStdString();
+            EXPECT_EQ(modeOf(w.name), mode | w.added);
+            EXPECT_NE(test::FileBytes(w.name), QByteArray("old"));
+        }
+    }
+    ::umask(mask);
+    system::SetPartHook({});
+    db::SetBackupHook({});
+}
+
+namespace {
+
+// A small file system of its own, full, for the life of the guard; none
+// where this run may not mount one (the test is then skipped).
+class FullDisk {
+public:
+    explicit FullDisk(const QString &at) : at_(QFile::encodeName(at))
+    {
+        mounted_ = ::mount("tmpfs", at_.constData(), "tmpfs", 0, "size=256k") == 0;
+        if (!mounted_)
+            return;
+        QFile filler(QString::fromLocal8Bit(at_) + QStringLiteral("/filler"));
+        if (filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+            while (filler.write(QByteArray(4096, 'f')) == 4096) {
+            }
+    }
+    ~FullDisk()
+    {
+        if (mounted_)
+            ::umount2(at_.constData(), MNT_DETACH);
+    }
+    bool mounted() const { return mounted_; }
+
+private:
+    QByteArray at_;
+    bool mounted_ = false;
+};
+
+} // namespace
+
+// On a full disk every writer says so (the system's words, or the tool's
+// text of a full disk) and leaves what stood under the name as it was.
+TEST_F(WriteTargets, AFullDiskIsNamedAsSuchByEachWriter)
+{
+    folder = sitePath(QStringLiteral("full"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    openPath = site(sitePath(QStringLiteral("open.qzd")));
+    openTheFile();
+    FullDisk disk(folder);
+    if (!disk.mounted())
+        GTEST_SKIP() << "no file system of its own can be mounted here";
+    // The messages go to the scripted dialogs, which answer them.
+    auto real = dialogs::install(std::move(scripted));
+    const QString systemWords = system::SystemErrorText(ENOSPC);
+    const QString toolWords = app::GetLangText(32278);
+    const auto lastMessage = [this] { return dialogs->messages.isEmpty() ? QString() : dialogs->messages.last().text; };
+    // Each writer gives whether it claimed success, and sets what it said.
+    const struct {
+        const char *what;
+        QString name;
+        QString words;
+        std::function<bool(const QString &, QString &said)> write;
+    } writers[] = {
+        {"the text dump", in(QStringLiteral("dump.txt")), systemWords,
+         [&](const QString &path, QString &said) {
+             dump::frmPrintFile window;
+             window.PrintMmcList.clear();
+             app::MmcListEntry e;
+             e.mmc_no = 104;
+             e.text = QStringLiteral("104 Stations");
+             e.selected = 255;
+             window.PrintMmcList << e;
+             window.lblPath->setText(path);
+             const bool done = window.cmdPrint_Click();
+             said = lastMessage();
+             return done;
+         }},
+        {"Save PDF", in(QStringLiteral("report.pdf")), systemWords,
+         [&](const QString &path, QString &said) {
+             preview::PreviewWindow window;
+             preview::PreviewDocument &doc = window.document();
+             doc.setHeader(QStringLiteral("Report||Part"));
+             doc.startDoc();
+             for (int i = 0; i < 200; ++i)
+                 doc.paragraph(QStringLiteral("line %1 of a report that takes more room than the disk has").arg(i));
+             doc.endDoc();
+             dialogs->files.push_back(path);
+             dialogs->answers.push_back(dialogs::Answer::Yes);
+             const bool done = window.savePdf();
+             said = lastMessage();
+             return done;
+         }},
+        {"Save As", in(QStringLiteral("copy.qzd")), toolWords,
+         [&](const QString &path, QString &said) {
+             dialogs->files.push_back(path);
+             dialogs->answers.push_back(dialogs::Answer::Yes);
+             SelectDbFile(FileItemSaveAs);
+             said = lastMessage();
+             return SamePath(st->ProgramDb->path(), path);
+         }},
+        {"New", in(QStringLiteral("fresh.qzd")), systemWords,
+         [](const QString &path, QString &said) {
+             return BuildNewFile(path, QStringLiteral("United Kingdom"), QStringLiteral("cd34"), &said).has_value();
+         }},
+    };
+    for (const auto &w : writers) {
+        SCOPED_TRACE(w.what);
+        {
+            QFile old(w.name);
+            ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+            ASSERT_EQ(old.write("old"), 3);
+        }
+        const QMap<QString, QByteArray> before = entriesUnder(folder);
+        dialogs->messages.clear();
+        QString said;
+        EXPECT_FALSE(w.write(w.name, said));
+        EXPECT_TRUE(said.contains(w.words)) << said.toStdString();
+        EXPECT_EQ(changed(before, entriesUnder(folder)), QStringList());
+    }
+    scripted = dialogs::install(std::move(real));
+}
 
 } // namespace

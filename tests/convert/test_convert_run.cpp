@@ -479,6 +479,13 @@ TEST_F(ConvertRun, EachTargetNameIsUsedAsTypedOrRefusedInWords)
     ASSERT_TRUE(QFile::link(QStringLiteral("nowhere.qzd"), dir.filePath(QStringLiteral("dangling.qzd"))));
     ASSERT_TRUE(dir.mkpath(QStringLiteral("dir.qzd")));
     ASSERT_EQ(::mkfifo(QFile::encodeName(dir.filePath(QStringLiteral("fifo.qzd"))).constData(), 0600), 0);
+    // A site file another tool holds open: a second process of the tool's.
+    const QString held = dir.filePath(QStringLiteral("held.qzd"));
+    ASSERT_TRUE(files::CopyTemplate(held));
+    QProcess holder;
+    holder.start(QStringLiteral(DRAVIN_CRASH_CHILD), {QStringLiteral("hold"), held});
+    ASSERT_TRUE(holder.waitForReadyRead(20000)) << holder.readAllStandardError().toStdString();
+    const QByteArray heldBytes = test::FileBytes(held);
     st->ProgramDb = files::OpenSiteFile(open);
     const QByteArray openBytes = test::FileBytes(open), otherBytes = test::FileBytes(other);
     // What stands under each name of the folder but the run's log.
@@ -494,20 +501,25 @@ TEST_F(ConvertRun, EachTargetNameIsUsedAsTypedOrRefusedInWords)
         return out;
     };
     const struct {
-        const char *name;
+        QString name;
         bool used;
     } cases[] = {
-        {"open", false},   {"hard", false},     {"lopen", false},    {"llock", false},
-        {"dir", false},    {"fifo", false},     {"lother", true},    {"dangling", true},  {"new", true},
+        {QStringLiteral("open"), false},   {QStringLiteral("hard"), false},     {QStringLiteral("lopen"), false},
+        {QStringLiteral("llock"), false},  {QStringLiteral("dir"), false},      {QStringLiteral("fifo"), false},
+        {QStringLiteral("held"), false},   {QStringLiteral("lother"), true},    {QStringLiteral("dangling"), true},
+        {QStringLiteral("new"), true},
+        // The longest name whose lock and journal fit beside it, and one
+        // as long as the folder takes, which leaves them no room.
+        {QString(247 - 4, u'n'), true},    {QString(255 - 4, u'm'), false},
     };
     for (const auto &c : cases) {
-        SCOPED_TRACE(c.name);
+        SCOPED_TRACE(c.name.left(20).toStdString());
         resetRun();
-        const QString path = dir.filePath(QString::fromLatin1(c.name) + QStringLiteral(".qzd"));
+        const QString path = dir.filePath(c.name + QStringLiteral(".qzd"));
         const bool existed = QFileInfo(path).isSymLink() || QFileInfo::exists(path);
         QMap<QString, QByteArray> before = entries();
         int asked = 0;
-        const ConvResult r = RunConversion(run, QString::fromLatin1(c.name), [&] { ++asked; return true; });
+        const ConvResult r = RunConversion(run, c.name, [&] { ++asked; return true; });
         QMap<QString, QByteArray> after = entries();
         EXPECT_EQ(r.success, c.used);
         if (c.used) {
@@ -524,8 +536,11 @@ TEST_F(ConvertRun, EachTargetNameIsUsedAsTypedOrRefusedInWords)
         EXPECT_EQ(test::FileBytes(open), openBytes);
         EXPECT_EQ(test::FileBytes(other), otherBytes);
         EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("nowhere.qzd"))));
+        EXPECT_EQ(test::FileBytes(held), heldBytes);
     }
     st->ProgramDb.reset();
+    holder.kill();
+    holder.waitForFinished();
 }
 
 } // namespace

@@ -1,10 +1,12 @@
 // The print-for-file window: hundreds by user mode, ticks kept across
-// hundreds, select all, the run's counter, and the runs that write nothing.
+// hundreds, select all, the run's counter, the runs that write nothing, and
+// the question before the file it proposes is replaced.
 #include "dumpsite.h"
 
 #include "dump/windows/frmPrintFile.h"
 #include "core/language.h"
 #include "platform/dialogs/scripted.h"
+#include "platform/system/paths.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -84,6 +86,33 @@ TEST_F(PrintFileWindow, HundredsEndAt900ForSuperAnd700ForAdmin)
         EXPECT_EQ(w.cboKinds->itemText(w.cboKinds->count() - 1), last);
         EXPECT_TRUE(w.lblPath->text().endsWith(QStringLiteral("/Database.txt")));
     }
+}
+
+// The file the window proposes is asked about before what stands under its
+// name is replaced, as a file the user chose is: No leaves it as it was.
+TEST_F(PrintFileWindow, TheProposedFileIsAskedAboutBeforeItIsReplaced)
+{
+    system::setProgramFolder(site.dir.path());
+    const QString proposed = system::writablePath(QStringLiteral("Database.txt"));
+    {
+        QFile notes(proposed);
+        ASSERT_TRUE(notes.open(QIODevice::WriteOnly));
+        notes.write("notes");
+    }
+    for (const dialogs::Answer answer : {dialogs::Answer::No, dialogs::Answer::Yes}) {
+        const bool yes = answer == dialogs::Answer::Yes;
+        SCOPED_TRACE(yes ? "Yes" : "No");
+        auto w = open({104});
+        w->PrintMmcList[0].selected = 255;
+        ASSERT_EQ(w->lblPath->text(), proposed);
+        dlg->messages.clear();
+        dlg->answers = {answer};
+        EXPECT_EQ(w->cmdPrint_Click(), yes);
+        ASSERT_FALSE(dlg->messages.isEmpty());
+        EXPECT_TRUE(dlg->messages[0].text.startsWith(app::GetLangText(2110))) << dlg->messages[0].text.toStdString();
+        EXPECT_EQ(FileBytes(proposed) == QByteArray("notes"), !yes);
+    }
+    system::setProgramFolder(QString());
 }
 
 TEST_F(PrintFileWindow, SubProgramsStandUnderTheirHundredAndTicksSurviveAChange)

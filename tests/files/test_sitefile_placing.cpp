@@ -2,7 +2,8 @@
 // the rename, by each command that puts a new file under a name (New, Save
 // As, the version-up); the parts of the files the tool writes under the
 // user's names, which a crash may leave, removed beside a site file when
-// their writer has ended, and only those; and the name a file opened
+// their writer has ended, and only those; what a writer killed at work
+// leaves, gone at the next start or write; and the name a file opened
 // through a link keeps after a version-up replaced the file it leads to.
 #include "core/state.h"
 #include "files/fileinfo.h"
@@ -11,6 +12,7 @@
 #include "files/siteguard.h"
 #include "files/sitefiles.h"
 #include "files/versionup.h"
+#include "platform/system/paths.h"
 #include "platform/system/replacefile.h"
 #include "sitefixture.h"
 #include "support/testsupport.h"
@@ -18,7 +20,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
 #include <QProcess>
+#include <QSysInfo>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -159,19 +163,20 @@ TEST_F(Placing, TheStalePartsOfTheToolGoBesideASiteFileAndNothingElse)
             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
             f.write(name.toUtf8());
         };
-        write(stale);
-        for (const QString &name : lookAlikes)
-            write(name);
-        QFile::remove(dir.filePath(linkForm));
-        ASSERT_TRUE(QFile::link(QStringLiteral("site.qzd"), dir.filePath(linkForm)));
-        ASSERT_TRUE(dir.mkpath(folderForm));
-        // A file being written under a name of the user's beside it.
+        // A file being written under a name of the user's beside it (made
+        // first: a write clears the folder of stale parts as it begins).
         system::ReplacingFile live(sitePath(QStringLiteral("notes.txt")));
         ASSERT_TRUE(live.open(QIODevice::WriteOnly));
         ASSERT_EQ(live.write("half"), 4);
         ASSERT_TRUE(live.flush());
         const QString livePart = live.fileName();
         ASSERT_TRUE(QFileInfo(livePart).fileName().startsWith(QStringLiteral(".dravin-%1-").arg(host)));
+        write(stale);
+        for (const QString &name : lookAlikes)
+            write(name);
+        QFile::remove(dir.filePath(linkForm));
+        ASSERT_TRUE(QFile::link(QStringLiteral("site.qzd"), dir.filePath(linkForm)));
+        ASSERT_TRUE(dir.mkpath(folderForm));
 
         caller();
 
@@ -209,3 +214,114 @@ TEST_F(Placing, ThroughALinkTheFileKeepsTheLinksNameAfterAVersionUp)
 }
 
 } // namespace
+
+namespace {
+
+// The names in `folder` and what each holds.
+QMap<QString, QByteArray> namesIn(const QString &folder)
+{
+    QMap<QString, QByteArray> out;
+    const QDir dir(folder);
+    for (const QString &name : dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot))
+        out.insert(name, QFileInfo(dir.filePath(name)).isFile() ? test::FileBytes(dir.filePath(name)) : QByteArray("other"));
+    return out;
+}
+
+} // namespace
+
+// A writer of the tool killed at work (the text dump half written, a New
+// or Save As with its file whole but not yet under its name) leaves its part
+// or staging file and the lock of a file that is not there.  They go at the
+// next start from the folders the tool writes into, and from any other
+// folder at the next write there; the lock of a file that is there stays
+// (it is taken over when that file opens), and nothing else is touched.
+TEST_F(Placing, WhatAKilledWriterLeftGoesAtTheNextStartOrWrite)
+{
+    const QString home = system::programFolder();
+    const QString users = QDir(home).filePath(QStringLiteral("DB_USER"));
+    ASSERT_TRUE(QDir().mkpath(users));
+    const QString userSite = QDir(users).filePath(QStringLiteral("site.qzd"));
+    const QString otherSite = sitePath(QStringLiteral("site.qzd"));
+    for (const QString &path : {userSite, otherSite})
+        ASSERT_TRUE(BuildNewFile(path, QStringLiteral("United Kingdom"), QStringLiteral("ab12")));
+    // Files of others that look like the tool's leftovers stay.
+    const QString foreignLock = QDir(users).filePath(QStringLiteral("gone.qzd.lock"));
+    {
+        QFile lock(foreignLock);
+        ASSERT_TRUE(lock.open(QIODevice::WriteOnly));
+        lock.write(QByteArray::number(endedProcess()) + "\nsomeone else\n" + QSysInfo::machineHostName().toUtf8() + '\n');
+    }
+
+    const auto atStart = [] { RemoveLeftoversAtStart(); };
+    const auto writeInSites = [&] {
+        system::ReplacingFile next(sitePath(QStringLiteral("next.txt")));
+        ASSERT_TRUE(next.open(QIODevice::WriteOnly));
+        next.write("next");
+        ASSERT_TRUE(next.commit());
+    };
+    const auto saveAsInSites = [&] {
+        auto open = OpenSiteFile(otherSite);
+        EXPECT_TRUE(CopyOpenFileTo(*open, sitePath(QStringLiteral("next.qzd"))));
+    };
+    const struct {
+        const char *what;
+        QStringList args;
+        const char *said;               // what the writer says where it is killed
+        QString folder;                 // where it writes
+        std::function<void()> after;    // the next start, or the next write in that folder
+        QStringList madeByAfter;        // the names that write makes
+        QStringList lockedHere;         // the locks of files that are there, which stay (the next
+                                        // Save As opens its file, which takes its lock over)
+    } cases[] = {
+        {"the text dump in the program folder", {QStringLiteral("write"), QDir(home).filePath(QStringLiteral("Database.txt"))},
+         "ready", home, atStart, {}, {}},
+        {"New in the program folder",
+         {QStringLiteral("new"), QDir(home).filePath(QStringLiteral("fresh.qzd")), QStringLiteral("cd34"),
+          QStringLiteral("--stop-before-replace")},
+         "replacing", home, atStart, {}, {}},
+        {"Save As in the users' folder",
+         {QStringLiteral("saveas"), userSite, QDir(users).filePath(QStringLiteral("copy.qzd")),
+          QStringLiteral("--stop-before-replace")},
+         "replacing", users, atStart, {}, {LockPathOf(userSite)}},
+        {"the text dump in another folder", {QStringLiteral("write"), sitePath(QStringLiteral("notes.txt"))}, "ready",
+         sites.path(), writeInSites, {sitePath(QStringLiteral("next.txt"))}, {}},
+        {"Save As in another folder",
+         {QStringLiteral("saveas"), otherSite, sitePath(QStringLiteral("copy.qzd")), QStringLiteral("--stop-before-replace")},
+         "replacing", sites.path(), saveAsInSites, {sitePath(QStringLiteral("next.qzd"))}, {}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QMap<QString, QByteArray> before = namesIn(c.folder);
+        QProcess writer;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("DRAVIN_HOME"), home);
+        writer.setProcessEnvironment(env);
+        writer.start(QStringLiteral(DRAVIN_CRASH_CHILD), c.args);
+        ASSERT_TRUE(test::WaitFor([&] { return writer.canReadLine() || writer.state() == QProcess::NotRunning; }, 20000));
+        EXPECT_EQ(writer.readLine().trimmed(), QByteArray("ready"));
+        if (qstrcmp(c.said, "ready") != 0) {
+            ASSERT_TRUE(test::WaitFor([&] { return writer.canReadLine() || writer.state() == QProcess::NotRunning; }, 20000));
+            EXPECT_EQ(writer.readLine().trimmed(), QByteArray(c.said)) << writer.readAllStandardError().toStdString();
+        }
+        writer.kill();
+        writer.waitForFinished();
+        // The kill left something: a part, or a staging file and a lock.
+        EXPECT_NE(namesIn(c.folder), before);
+
+        c.after();
+        QMap<QString, QByteArray> after = namesIn(c.folder);
+        for (const QString &made : c.madeByAfter)
+            after.remove(QFileInfo(made).fileName());
+        for (const QString &lock : c.lockedHere) {
+            EXPECT_TRUE(after.contains(QFileInfo(lock).fileName()));
+            after.remove(QFileInfo(lock).fileName());
+        }
+        EXPECT_EQ(after.keys(), before.keys());
+        EXPECT_TRUE(after == before);
+        for (const QString &made : c.madeByAfter)
+            QFile::remove(made);
+        for (const QString &lock : c.lockedHere)
+            QFile::remove(lock);
+    }
+    EXPECT_TRUE(QFileInfo::exists(foreignLock));
+}

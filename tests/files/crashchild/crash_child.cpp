@@ -6,6 +6,10 @@
 //   dravin-crash-child new <file> <code>      New over the file, again and again
 //   dravin-crash-child versionup <file> <v>   one version-up of a file of schema v
 //   dravin-crash-child hold <file>            opens the file and keeps it open
+//   dravin-crash-child saveas <file> <copy>   Save As: the open <file> copied to <copy>
+//   dravin-crash-child write <file>           a file written under a user's name (as the text dump and
+//                                             Save PDF write it): says "ready" with half of it written,
+//                                             and waits there to be killed
 //   dravin-crash-child convert <source> <target>   one conversion of a source of system kind 5 into
 //                                             kind 7, named <target> in the source's folder
 //   dravin-crash-child foreignwrite <file>    another program writing the file: a connection of the
@@ -39,6 +43,7 @@
 #include "files/siteguard.h"
 #include "files/versionup.h"
 #include "platform/system/paths.h"
+#include "platform/system/replacefile.h"
 
 #include <QApplication>
 #include <QDir>
@@ -114,6 +119,23 @@ int convertOnce(const QString &source, const QString &target)
     ready();
     const convert::ConvResult result = convert::RunConversion(run, QFileInfo(target).fileName(), [] { return true; });
     return result.success ? 0 : 2;
+}
+
+int saveAs(const QString &path, const QString &copy)
+{
+    auto file = files::OpenSiteFile(path);
+    ready();
+    return files::CopyOpenFileTo(*file, copy) ? 0 : 2;
+}
+
+int writeHalf(const QString &path)
+{
+    system::ReplacingFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(QByteArray(4096, 'x')) != 4096 || !file.flush())
+        return 2;
+    ready();
+    for (;;)
+        QThread::sleep(1);
 }
 
 int hold(const QString &path)
@@ -233,6 +255,8 @@ int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
+    // Its locks are written as the tool's own are.
+    QApplication::setApplicationName(QStringLiteral("Dravin"));
     const QStringList args = application.arguments();
     if (args.size() < 3)
         return 64;
@@ -254,6 +278,10 @@ int main(int argc, char **argv)
             return versionUp(path, args.value(3).toInt());
         if (mode == QLatin1String("hold"))
             return hold(path);
+        if (mode == QLatin1String("saveas"))
+            return saveAs(path, args.value(3));
+        if (mode == QLatin1String("write"))
+            return writeHalf(path);
         if (mode == QLatin1String("convert"))
             return convertOnce(path, args.value(3));
         if (mode == QLatin1String("foreignwrite"))
