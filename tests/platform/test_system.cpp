@@ -13,9 +13,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstring>
 #include <fcntl.h>
 #include <optional>
+#include <sys/mount.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -250,4 +252,46 @@ TEST(SystemReplacingFile, TheFolderIsWrittenOutAfterTheRenameOnly)
     sys::SetFolderSyncHook({});
     EXPECT_EQ(synced, QStringList{QFileInfo(name).absolutePath()});
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("report.txt")});
+}
+
+// On a full disk a write cut short says so in the system's words, and the
+// name keeps what it held: a file that lacks part of what was written
+// never takes the name.
+TEST(SystemReplacingFile, AFullDiskIsSaidAndTheOldFileKept)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QByteArray at = QFile::encodeName(dir.path());
+    if (::mount("tmpfs", at.constData(), "tmpfs", 0, "size=64k") != 0)
+        GTEST_SKIP() << "no file system of its own can be mounted here";
+    struct Unmount {
+        QByteArray at;
+        ~Unmount() { ::umount2(at.constData(), MNT_DETACH); }
+    } unmount{at};
+    const QString name = dir.filePath(QStringLiteral("report.txt"));
+    {
+        QFile old(name);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("old");
+    }
+    // Writes larger than the file's buffer go to the disk at once; one
+    // that does not fit is cut short there.
+    for (const qint64 size : {qint64(1000), qint64(1 << 20)}) {
+        SCOPED_TRACE(size);
+        sys::ReplacingFile file(name);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        const qint64 written = file.write(QByteArray(size, 'x'));
+        if (size > 65536) {
+            EXPECT_LT(written, size);
+            EXPECT_EQ(file.errorString(), sys::SystemErrorText(ENOSPC));
+        }
+        if (size <= 65536)
+            file.write(QByteArray(1 << 20, 'y'));
+        EXPECT_FALSE(file.commit());
+        EXPECT_EQ(file.errorString(), sys::SystemErrorText(ENOSPC));
+        QFile now(name);
+        ASSERT_TRUE(now.open(QIODevice::ReadOnly));
+        EXPECT_EQ(now.readAll(), QByteArray("old"));
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("report.txt")});
+    }
 }
