@@ -195,6 +195,17 @@ QByteArray headOf(Writer w)
     return {};
 }
 
+// The dump window with one program offered, ticked.
+void offerOneProgram(dump::frmPrintFile &window)
+{
+    window.PrintMmcList.clear();
+    app::MmcListEntry e;
+    e.mmc_no = 104;
+    e.text = QStringLiteral("104 Stations");
+    e.selected = 255;
+    window.PrintMmcList << e;
+}
+
 // While it lives, the command runs as a user who may not write `folder`:
 // as the user "nobody" where the tests run as root, whom modes do not bind.
 class MayNotWriteFolder {
@@ -335,12 +346,7 @@ protected:
         case Writer::SaveAs: SelectDbFile(FileItemSaveAs); break;
         case Writer::Dump: {
             dump::frmPrintFile window;
-            window.PrintMmcList.clear();
-            app::MmcListEntry e;
-            e.mmc_no = 104;
-            e.text = QStringLiteral("104 Stations");
-            e.selected = 255;
-            window.PrintMmcList << e;
+            offerOneProgram(window);
             window.DispMmcListIntoGrid();
             // The window proposes a file of its own; the run writes the
             // one the user chose, when the window took it.
@@ -631,12 +637,7 @@ TEST_F(WriteTargets, AFullDiskIsNamedAsSuchByEachWriter)
         {"the text dump", in(QStringLiteral("dump.txt")), systemWords,
          [&](const QString &path, QString &said) {
              dump::frmPrintFile window;
-             window.PrintMmcList.clear();
-             app::MmcListEntry e;
-             e.mmc_no = 104;
-             e.text = QStringLiteral("104 Stations");
-             e.selected = 255;
-             window.PrintMmcList << e;
+             offerOneProgram(window);
              window.lblPath->setText(path);
              const bool done = window.cmdPrint_Click();
              said = lastMessage();
