@@ -15,7 +15,9 @@
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QFileInfo>
+#include <QFile>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -305,6 +307,48 @@ TEST(Executable, StartsOpensItsDatabasesAndStaysUp)
     set::setFilePath(dir.filePath(QStringLiteral("settings.ini")));
     EXPECT_EQ(set::get(QStringLiteral("FORMDEF"), QStringLiteral("USER_MODE")).value_or(QString()), QStringLiteral("1"));
     EXPECT_EQ(set::get(QStringLiteral("FORMDEF"), QStringLiteral("APPRUN")).value_or(QString()), QStringLiteral("1"));
+    test::IsolateSettings();
+}
+
+// What a writer of the tool killed with half its file written left in the
+// program folder (its part) goes when the tool starts next; a look-alike
+// of another host stays.
+TEST(Executable, ItsStartRemovesWhatAKilledWriterLeftInItsFolders)
+{
+    test::ScopedProgramFolder folder;
+    QTemporaryDir dir;
+    const QDir home(folder.path());
+    QProcess writer;
+    writer.start(QStringLiteral(DRAVIN_CRASH_CHILD), {QStringLiteral("write"), home.filePath(QStringLiteral("Database.txt"))});
+    ASSERT_TRUE(writer.waitForReadyRead(20000)) << writer.readAllStandardError().toStdString();
+    writer.kill();
+    writer.waitForFinished();
+    const QStringList parts = home.entryList({QStringLiteral(".dravin-*.part")}, QDir::Files | QDir::Hidden);
+    ASSERT_EQ(parts.size(), 1);
+    QString otherHost = parts[0];
+    otherHost.replace(8, 8, QStringLiteral("00000000"));   // another host's
+    {
+        QFile lookAlike(home.filePath(otherHost));
+        ASSERT_TRUE(lookAlike.open(QIODevice::WriteOnly));
+    }
+
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("DRAVIN_HOME"), folder.path());
+    env.insert(QStringLiteral("DRAVIN_SETTINGS"), dir.filePath(QStringLiteral("settings.ini")));
+    env.insert(QStringLiteral("DRAVIN_LOCK"), dir.filePath(QStringLiteral("dravin.lock")));
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral(DRAVIN_BINARY_DIR "/dravin"), {QStringLiteral("/mode:1")});
+    ASSERT_TRUE(p.waitForStarted(5000));
+    const QString part = home.filePath(parts[0]);
+    const bool gone = test::WaitFor([&] { return !QFileInfo::exists(part) || p.state() == QProcess::NotRunning; }, 15000);
+    p.kill();
+    p.waitForFinished(5000);
+    EXPECT_TRUE(gone);
+    EXPECT_FALSE(QFileInfo::exists(part));
+    EXPECT_TRUE(QFileInfo::exists(home.filePath(otherHost)));
+    EXPECT_FALSE(QFileInfo::exists(home.filePath(QStringLiteral("Database.txt"))));
     test::IsolateSettings();
 }
 
