@@ -2,7 +2,8 @@
 // their companions, the order and phase bytes on the link, a cancel or a
 // dropped connection in the middle of a run (what the file then holds and
 // where the tool stands), refused and empty messages reported at the end,
-// and an upload whose settings restart the exchange.
+// an upload stopped by a text its code page cannot carry, and an upload
+// whose settings restart the exchange.
 #include "bulkfixture.h"
 #include "files/oldersitefile.h"
 

@@ -1,7 +1,9 @@
 // Upload of one program table: the framing (segments, pieces, sequence and
 // end marking of both protocol variants), and uploads against the exchange
 // simulator: a saved sheet of program 724, the clock's one record, a value
-// that cannot be sent, and a table whose upload fails on the way.
+// that cannot be sent (a text its language's code page cannot carry among
+// them, by an upload and by a save on line), and a table whose upload fails
+// on the way.
 #include "sheetonline.h"
 #include "programs/golden.h"
 
