@@ -4,9 +4,10 @@
 // rule of the db_info field sizes or by the table's own layout.
 //
 // A value that its field cannot carry (a byte outside 0..255, a word outside
-// -32768..65535, a text longer than its field, a value that is no number) is
-// refused: the whole table is, naming the row and the field, so that nothing
-// is ever sent as zeros in its place.
+// -32768..65535, a text longer than its field or with a character the code
+// page in force lacks, a value that is no number) is refused: the whole
+// table is, naming the row and the field, so that nothing is ever sent as
+// zeros or '?' in its place.
 #pragma once
 
 #include "transfer/storetable.h"

@@ -133,9 +133,13 @@ bool PackTextField(const QString &text, QByteArray &tx, int16_t width, int32_t p
         field.chop(1);
     while (codepage::ByteLength(field) > width && field.startsWith(u' '))
         field.remove(0, 1);
-    const QByteArray bytes = codepage::Encode(codepage::CutToBytes(field, width));
+    // A character the code page lacks has no bytes that stand for it: the
+    // field is refused, never sent with a '?' in its place.
+    const auto bytes = codepage::EncodeExactly(codepage::CutToBytes(field, width));
+    if (!bytes)
+        return false;
     for (int i = 0; i < width; ++i)
-        tx[position + i] = i < bytes.size() ? bytes.at(i) : ' ';
+        tx[position + i] = i < bytes->size() ? bytes->at(i) : ' ';
     return true;
 }
 

@@ -28,8 +28,8 @@ namespace dravin::transfer {
 int PackByteFields(const db::Recordset &record, QByteArray &tx, int first, int count, int32_t position);
 int PackWordFields(const db::Recordset &record, QByteArray &tx, int first, int count, int32_t position);
 // Exactly `width` bytes: the text, padded with spaces, in the code page in
-// force.  A text whose trimmed length exceeds the width writes nothing and
-// returns false.  A text that fits only without some of its blanks loses
+// force.  A text whose trimmed length exceeds the width, or that holds a
+// character the code page cannot, writes nothing and returns false.  A text that fits only without some of its blanks loses
 // those (trailing ones first), never a character of its own; a double-byte
 // text longer than the width is cut at a whole character.
 bool PackTextField(const QString &text, QByteArray &tx, int16_t width, int32_t position);

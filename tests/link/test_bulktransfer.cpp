@@ -2,7 +2,8 @@
 // their companions, the order and phase bytes on the link, a cancel or a
 // dropped connection in the middle of a run (what the file then holds and
 // where the tool stands), refused and empty messages reported at the end,
-// and an upload whose settings restart the exchange.
+// an upload stopped by a text its code page cannot carry, and an upload
+// whose settings restart the exchange.
 #include "bulkfixture.h"
 #include "files/oldersitefile.h"
 
@@ -352,6 +353,42 @@ TEST_F(BulkRuns, RefusedAndEmptyMessagesAreListedAtTheEnd)
     EXPECT_TRUE(end.contains(text(18006) + QStringLiteral("\r\n4/7 ") + text(4164))) << end.toStdString();
     EXPECT_EQ(st->TransferMode, 0);
     EXPECT_TRUE(st->OnLine);
+}
+
+// A station number of the port map with a character the Western code page
+// lacks: the whole-site upload stops at the port map before any of its
+// frames, the exchange keeps the numbers it had, the user hears the row and
+// field, and the end report names the message the run stopped at.
+TEST_F(BulkRuns, AnUploadStopsAtATextItsCodePageCannotCarry)
+{
+    const QString site = newSite(QStringLiteral("site"));
+    {
+        auto file = files::OpenSiteFile(site);
+        populate(*file);
+        file->execute(QStringLiteral("UPDATE [724] SET tenant1_no = ? WHERE rowid = (SELECT min(rowid) FROM [724])"),
+                      {QString::fromUtf16(u"\u00e4\u00f6\u20ac\u65e5")});
+    }
+    const auto before = sim.store(118);
+    beginTransfer(1, site);
+    link::LoadItemSelection sel(1, {});
+    const QVector<LoadMessage> list = link::BuildUploadList(sel.items());
+    const int at = int(ids(list).indexOf(118));
+    ASSERT_GE(at, 0);
+    auto view = std::make_unique<RecordingView>();
+    RecordingView *v = view.get();
+    sim.clearTraffic();
+    link::RunLoadItems(true, sel, [v] { return v; }, {});
+    for (const auto &[id, phase] : uploadedMessages())
+        EXPECT_TRUE(ids(list).indexOf(id) < at) << id;
+    EXPECT_EQ(sim.store(118), before);
+    ASSERT_EQ(v->ended.size(), at + 1);
+    EXPECT_EQ(v->ended.last(), MessageOutcome::Failed);
+    ASSERT_GE(dialogs->messages.size(), 2);
+    EXPECT_EQ(dialogs->messages.first().text, text(31700).arg(724).arg(1).arg(2));
+    const QString end = dialogs->messages.last().text;
+    EXPECT_TRUE(end.contains(text(18001) + QStringLiteral("\r\n%1/%2 ").arg(at + 1).arg(list.size()) + list.at(at).line))
+        << end.toStdString();
+    EXPECT_EQ(st->TransferMode, 0);
 }
 
 // Another PC holds the exchange for every message of a download and of an

@@ -1,10 +1,16 @@
 // Upload of one program table: the framing (segments, pieces, sequence and
 // end marking of both protocol variants), and uploads against the exchange
 // simulator: a saved sheet of program 724, the clock's one record, a value
-// that cannot be sent, and a table whose upload fails on the way.
+// that cannot be sent (a text its language's code page cannot carry among
+// them, by an upload and by a save on line), and a table whose upload fails
+// on the way.
 #include "sheetonline.h"
+#include "programs/golden.h"
 
 #include "link/upload.h"
+#include "platform/codepage/codepage.h"
+#include "sheet/edit/celledit.h"
+#include "sheet/edit/editcontext.h"
 
 using namespace dravin;
 using namespace dravin::test;
@@ -185,6 +191,62 @@ TEST_F(SaveOnLine, AFailedUploadLeavesTheSheetNotUploadedAndSaysSo)
     EXPECT_TRUE(st->OnLine);
 }
 
+// A station name typed with characters the Western code page lacks: the
+// cell takes it (it is no longer than the field), Save stores it, but the
+// upload sends nothing and names the row and field, and Save says the sheet
+// is not in the exchange.
+class SaveOnLineOutsideCodePage : public OnLineSheets {};
+
+TEST_F(SaveOnLineOutsideCodePage, ATypedNameIsStoredButNotSent)
+{
+    st->ProgramDb->execute(QStringLiteral("DELETE FROM [104]"));
+    LoadSiteRows(*st->ProgramDb, sourceDir() + QStringLiteral("/tests/programs/roundtrip_100.dbt"), {QStringLiteral("104")});
+    link::UploadMmcData(9, link::kPhaseSheetSave);
+    ASSERT_EQ(st->LinkState, 1) << lastMessage().toStdString();
+    open(QStringLiteral("104"));
+    ASSERT_FALSE(HasFatalFailure());
+    grid::SheetGrid &g = doc->grdForm;
+    ASSERT_GT(g.rows(), g.fixedRows());
+    const int row = g.fixedRows();
+    const int port = g.textMatrix(row, 0).toInt();
+    const QString typed = QString::fromUtf16(u"\u65e5\u672c\u00e9");   // 日本é
+    sheet::EditContext edit;
+    edit.env = &doc->env;
+    edit.mmc = 104;
+    sheet::ApplyCellText(edit, row, 2, typed);
+    ASSERT_EQ(g.textMatrix(row, 2), typed) << lastMessage().toStdString();
+
+    const auto before = sim.store(9);
+    sim.clearTraffic();
+    dialogs->messages.clear();
+    EXPECT_FALSE(doc->Save());
+    EXPECT_FALSE(doc->uploaded());
+    EXPECT_FALSE(doc->modified());
+    EXPECT_EQ(sim.store(9), before);
+    for (const auto &t : sim.received())
+        EXPECT_FALSE(sim::messageId(t.message) == 9 && sim::byteAt(t.message, 3) != 0xF0);
+    // The row of the port in the order the upload reads the table, and the
+    // name's column.
+    auto rs = st->ProgramDb->openRecordset(QStringLiteral("SELECT * FROM [104]"));
+    int uploadRow = 0;
+    for (rs->moveFirst(); !rs->eof() && uploadRow == 0; rs->moveNext())
+        if (rs->value(0).toInt() == port)
+            uploadRow = rs->absolutePosition() + 1;
+    ASSERT_GT(uploadRow, 0);
+    int nameField = -1;
+    for (int i = 0; i < rs->fieldCount(); ++i)
+        if (rs->fieldName(i) == QStringLiteral("name"))
+            nameField = i;
+    ASSERT_GE(nameField, 0);
+    auto stored = st->ProgramDb->openRecordset(QStringLiteral("SELECT name FROM [104] WHERE port_no = ?"), {port});
+    ASSERT_EQ(stored->recordCount(), 1);
+    EXPECT_EQ(stored->value(0).toString(), typed);
+    ASSERT_EQ(dialogs->messages.size(), 2) << lastMessage().toStdString();
+    EXPECT_EQ(dialogs->messages[0].text, text(31700).arg(104).arg(uploadRow).arg(nameField));
+    EXPECT_EQ(dialogs->messages[1].text, text(2043));
+    EXPECT_TRUE(st->OnLine);
+}
+
 // Another PC holds the exchange, which answers the second frame with its
 // notice: no frame is tried again, the user hears why, then Save's own word.
 TEST_F(SaveOnLine, AnUploadThatAnotherPcKeepsOutSaysWhy)
@@ -283,6 +345,74 @@ TEST_F(Upload, AValueAFieldCannotCarryIsRefusedBeforeAnythingIsSent)
     ASSERT_EQ(dialogs->messages.size(), 1);
     EXPECT_EQ(dialogs->messages[0].text, text(31700).arg(724).arg(2).arg(2));
 }
+
+// The station numbers of two ports in the code page of a language: numbers
+// whose every character the code page holds go out and a download brings
+// them back as they were; a number with a character it lacks stops the
+// upload before any frame, naming the program, row and field, where the
+// exchange would otherwise have kept a '?' in the character's place.
+struct CodePageCase {
+    const char *name;
+    int language;
+    const char16_t *first;    // port 0's first station number
+    const char16_t *second;   // port 1's second station number
+    int row, field;           // of the refusal; 0: sent
+};
+void PrintTo(const CodePageCase &c, std::ostream *os) { *os << c.name; }
+
+class UploadInCodePage : public Upload, public ::testing::WithParamInterface<CodePageCase> {
+protected:
+    void TearDown() override
+    {
+        codepage::SetLanguage(0);
+        Upload::TearDown();
+    }
+};
+
+TEST_P(UploadInCodePage, ANumberGoesOutWholeOrNotAtAll)
+{
+    const CodePageCase c = GetParam();
+    st->LangIndex = static_cast<int16_t>(c.language);
+    codepage::SetLanguage(c.language);
+    const QString first = QString::fromUtf16(c.first);
+    const QString second = QString::fromUtf16(c.second);
+    st->ProgramDb->execute(QStringLiteral("DELETE FROM 724"));
+    st->ProgramDb->execute(QStringLiteral("INSERT INTO 724 VALUES (0, 255, ?, '')"), {first});
+    st->ProgramDb->execute(QStringLiteral("INSERT INTO 724 VALUES (1, 255, '202', ?)"), {second});
+    const auto before = sim.store(118);
+    st->LinkState = 1;
+    link::UploadMmcData(118, link::kPhaseSheetSave);
+    if (c.row != 0) {
+        EXPECT_EQ(st->LinkState, 0);
+        EXPECT_TRUE(uploadFrames(118).isEmpty());
+        EXPECT_EQ(sim.store(118), before);
+        ASSERT_EQ(dialogs->messages.size(), 1);
+        EXPECT_EQ(dialogs->messages[0].text, text(31700).arg(724).arg(c.row).arg(c.field));
+        return;
+    }
+    ASSERT_EQ(st->LinkState, 1) << lastMessage().toStdString();
+    EXPECT_TRUE(dialogs->messages.isEmpty()) << lastMessage().toStdString();
+    const QByteArray wire = sim.store(118).join();
+    EXPECT_FALSE(wire.contains('?')) << wire.toHex(' ').toStdString();
+    st->ProgramDb->execute(QStringLiteral("DELETE FROM 724"));
+    ASSERT_TRUE(link::RequestMmcData(118, 255, QString())) << lastMessage().toStdString();
+    const auto back = rows(QStringLiteral("724"));
+    ASSERT_EQ(back.size(), 2);
+    EXPECT_EQ(back[0][2].toString(), first);
+    EXPECT_EQ(back[1][3].toString(), second);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Upload, UploadInCodePage,
+    ::testing::Values(
+        CodePageCase{"WesternLettersGoOut", 0, u"\u00e4\u00f6\u20ac", u"\u00df\u00e9", 0, 0},
+        CodePageCase{"WesternRefusesHan", 0, u"\u00e4\u00f6\u20ac\u65e5", u"", 1, 2},
+        CodePageCase{"WesternRefusesTheSecondNumber", 0, u"201", u"\u6f22\u5b57\u00df\u00e9", 2, 3},
+        CodePageCase{"KoreanHangulAndHanjaGoOut", 1, u"\uac00\ub098", u"\u6f22\u5b57", 0, 0},
+        CodePageCase{"KoreanRefusesAnAccent", 1, u"201", u"\u00df\u00e9", 2, 3},
+        CodePageCase{"RussianCyrillicGoesOut", 10, u"\u0416\u0434", u"\u20ac1", 0, 0},
+        CodePageCase{"RussianRefusesWesternLetters", 10, u"\u0416\u00e4", u"", 1, 2}),
+    [](const ::testing::TestParamInfo<CodePageCase> &info) { return std::string(info.param.name); });
 
 TEST_F(Upload, AnEmptyTableSendsNothingAndKeepsTheOutcomeBefore)
 {

@@ -34,19 +34,30 @@ struct EncodeCase {
     int language;
     const char16_t *text;
     const char *bytes;
+    bool whole;   // every character has bytes of its own: no '?' stands in
 };
 
+// Encode puts '?' for a character the code page lacks; EncodeExactly gives
+// the same bytes only when it had no need to.
 TEST_F(CodePageTest, EncodeAndByteLength)
 {
     const EncodeCase cases[] = {
-        {kEnglish, u"abc", "abc"},
-        {kEnglish, u"\u00e9\u20ac", "\xE9\x80"},           // é €
-        {kEnglish, u"\uac00", "?"},                        // a Hangul syllable
-        {kEnglish, u"a\U0001F600b", "a?b"},                // one '?' for a surrogate pair
-        {kKorean, u"\uac00", "\xB0\xA1"},                  // 가: two bytes
-        {kKorean, u"a\uac00\ub098b", "a\xB0\xA1\xB3\xAA" "b"},
-        {kRussian, u"\u0416\u0430", "\xC6\xE0"},           // Жа
-        {kRussian, u"\u20ac\u00e9", "\x88?"},              // € in cp1251, é is not
+        {kEnglish, u"abc", "abc", true},
+        {kEnglish, u"a?b", "a?b", true},                       // a question mark of the text
+        {kEnglish, u"\u00e9\u20ac", "\xE9\x80", true},         // é €
+        {kEnglish, u"\uac00", "?", false},                     // a Hangul syllable
+        {kEnglish, u"a\U0001F600b", "a?b", false},             // one '?' for a surrogate pair
+        {kEnglish, u"\u00e4\u00f6\u20ac\u65e5", "\xE4\xF6\x80?", false},   // äö€日
+        {kEnglish, u"\u0081\u009d", "\x81\x9D", true},         // unassigned bytes, back as they came
+        {kEnglish, u"\u0080", "?", false},                     // 0x80 is the euro sign
+        {kEnglish, u"a\xd800" u"b", "a?b", false},             // an unpaired surrogate
+        {kKorean, u"\uac00", "\xB0\xA1", true},                // 가: two bytes
+        {kKorean, u"a\uac00\ub098b", "a\xB0\xA1\xB3\xAA" "b", true},
+        {kKorean, u"\u6f22\u5b57\u00df", "\xF9\xD3\xED\xAE\xA9\xAC", true},          // 漢字ß
+        {kKorean, u"\u6f22\u5b57\u00df\u00e9", "\xF9\xD3\xED\xAE\xA9\xAC?", false},  // é is not
+        {kRussian, u"\u0416\u0430", "\xC6\xE0", true},         // Жа
+        {kRussian, u"\u20ac\u00e9", "\x88?", false},           // € in cp1251, é is not
+        {kRussian, u"\u0098", "\x98", true},                   // unassigned in cp1251
     };
     for (const auto &c : cases) {
         codepage::SetLanguage(c.language);
@@ -54,6 +65,8 @@ TEST_F(CodePageTest, EncodeAndByteLength)
         const QByteArray expected(c.bytes);
         EXPECT_EQ(codepage::Encode(text), expected) << text.toStdString();
         EXPECT_EQ(codepage::ByteLength(text), expected.size()) << text.toStdString();
+        EXPECT_EQ(codepage::EncodeExactly(text), c.whole ? std::optional(expected) : std::nullopt)
+            << text.toStdString();
     }
 }
 

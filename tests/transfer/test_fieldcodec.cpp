@@ -1,5 +1,6 @@
 // The field codec of table messages: bytes, words by the exchange's sign
 // rule, fixed-width texts, and where a run stops when a field fails.
+#include "platform/codepage/codepage.h"
 #include "platform/db/database.h"
 #include "support/testsupport.h"
 #include "transfer/fieldcodec.h"
@@ -127,6 +128,32 @@ TEST(FieldCodecTexts, PaddingTrimmingAndWidth)
     QByteArray small(3, '\0');
     EXPECT_FALSE(PackTextField(QStringLiteral("AB"), small, 4, 0));
     EXPECT_EQ(small, QByteArray(3, '\0'));
+}
+
+// A character the code page in force lacks has no bytes on the wire: the
+// field is not written rather than written with a '?' in its place.
+TEST(FieldCodecTexts, ATextWithACharacterTheCodePageLacksWritesNothing)
+{
+    struct Case {
+        int language;
+        const char16_t *text;
+        const char *wire;   // nullptr: nothing written
+    };
+    const Case cases[] = {
+        {0, u"\u00e4\u00f6\u20ac", "e4f68020"},            // äö€
+        {0, u"\u00e4\u00f6\u20ac\u65e5", nullptr},        // 日
+        {0, u"a?", "613f2020"},
+        {1, u"\uac00\ub098", "b0a1b3aa"},                   // 가나
+        {1, u"\u00df\u00e9", nullptr},                      // cp949 has ß, not é
+    };
+    for (const Case &c : cases) {
+        codepage::SetLanguage(c.language);
+        const QString text = QString::fromUtf16(c.text);
+        QByteArray tx(4, '\0');
+        EXPECT_EQ(PackTextField(text, tx, 4, 0), c.wire != nullptr) << text.toStdString();
+        EXPECT_EQ(tx, c.wire ? hex(c.wire) : QByteArray(4, '\0')) << text.toStdString();
+    }
+    codepage::SetLanguage(0);
 }
 
 TEST_F(FieldCodec, ARunStopsAtTheFirstFieldThatFails)

@@ -1,7 +1,7 @@
 // Conversions through glibc's iconv.  Text goes in as UTF-32LE so that a
-// character iconv cannot encode is skipped by a fixed four bytes and
-// replaced by '?'; the code pages used here are all stateless, so a
-// character's bytes do not depend on its neighbours.
+// character iconv cannot encode is skipped by a fixed four bytes (and
+// replaced by '?', or reported); the code pages used here are all
+// stateless, so a character's bytes do not depend on its neighbours.
 #include "platform/codepage/codepage.h"
 
 #include <QList>
@@ -86,19 +86,26 @@ bool isUnassigned(const char *codePage, unsigned char byte)
 }
 
 // Encodes UTF-32LE `in` into `out`, '?' for each character the code page
-// cannot hold.
-void encodeInto(Converter &cv, const char *codePage, QByteArray in, QByteArray &out)
+// cannot hold.  False when there was such a character.
+bool encodeInto(Converter &cv, const char *codePage, QByteArray in, QByteArray &out)
 {
     char *ptr = in.data();
     size_t left = static_cast<size_t>(in.size());
+    bool whole = true;
     while (cv.convert(ptr, left, out) == EILSEQ && left >= 4) {
         const uint32_t c = static_cast<uint8_t>(ptr[0]) | static_cast<uint8_t>(ptr[1]) << 8
                            | static_cast<uint32_t>(static_cast<uint8_t>(ptr[2])) << 16
                            | static_cast<uint32_t>(static_cast<uint8_t>(ptr[3])) << 24;
-        out.append(c <= 0xFF && isUnassigned(codePage, static_cast<unsigned char>(c)) ? static_cast<char>(c) : '?');
+        if (c <= 0xFF && isUnassigned(codePage, static_cast<unsigned char>(c))) {
+            out.append(static_cast<char>(c));
+        } else {
+            out.append('?');
+            whole = false;
+        }
         ptr += 4;
         left -= 4;
     }
+    return whole;
 }
 
 // Every code page here holds the ASCII characters as their own single
@@ -118,6 +125,25 @@ int encodedLength(Converter &cv, const char *codePage, char32_t codePoint)
     QByteArray out;
     encodeInto(cv, codePage, utf32(QString::fromUcs4(&codePoint, 1)), out);
     return static_cast<int>(out.size());
+}
+
+// The bytes of `text` in the code page in force, '?' for each character it
+// cannot hold; `whole` turns false when there was such a character.
+QByteArray encodeText(const QString &text, bool &whole)
+{
+    if (IsAscii(text))
+        return text.toLatin1();
+    const char *codePage = Current();
+    Converter cv(codePage, "UTF-32LE");
+    if (!cv.valid()) {
+        // Without the converter only Latin-1 has bytes of its own.
+        for (const QChar c : text)
+            whole = whole && c.unicode() <= 0xFF;
+        return text.toLatin1();
+    }
+    QByteArray out;
+    whole = encodeInto(cv, codePage, utf32(text), out) && whole;
+    return out;
 }
 
 } // namespace
@@ -146,17 +172,17 @@ const char *Current()
 
 QByteArray Encode(const QString &text)
 {
-    QByteArray out;
-    if (text.isEmpty())
-        return out;
-    if (IsAscii(text))
-        return text.toLatin1();
-    const char *codePage = Current();
-    Converter cv(codePage, "UTF-32LE");
-    if (!cv.valid())
-        return text.toLatin1();
-    encodeInto(cv, codePage, utf32(text), out);
-    return out;
+    bool whole = true;
+    return encodeText(text, whole);
+}
+
+std::optional<QByteArray> EncodeExactly(const QString &text)
+{
+    bool whole = true;
+    QByteArray bytes = encodeText(text, whole);
+    if (!whole)
+        return std::nullopt;
+    return bytes;
 }
 
 QString Decode(const QByteArray &bytes)

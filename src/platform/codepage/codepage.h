@@ -7,6 +7,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <optional>
+
 namespace dravin::codepage {
 
 // The code page name for a language index (0 English ... 10 Russian).
@@ -22,6 +24,10 @@ const char *Current();
 // of its value and encodes back to the same byte, so exchange texts survive a
 // round trip whatever bytes they hold.
 QByteArray Encode(const QString &text);
+// The same bytes, or std::nullopt when the code page cannot hold a character
+// of `text`: what goes to the exchange must never carry a '?' in a
+// character's place.
+std::optional<QByteArray> EncodeExactly(const QString &text);
 QString Decode(const QByteArray &bytes);
 // Length in bytes in the code page in force.
 int ByteLength(const QString &text);
