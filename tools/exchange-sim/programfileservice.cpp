@@ -5,8 +5,6 @@
 #include <QTcpSocket>
 #include <QTimer>
 
-#include <netinet/in.h>
-#include <netinet/tcp.h>
 #include <sys/socket.h>
 #include <utility>
 #include <vector>
@@ -175,12 +173,6 @@ void ProgramFileService::applyReceiveBuffer()
         return;
     const int bytes = pace_.receiveBuffer;
     ::setsockopt(int(server_->socketDescriptor()), SOL_SOCKET, SO_RCVBUF, &bytes, sizeof bytes);
-    // Segments of an Ethernet LAN, as the exchange's port offers them, not
-    // the loopback's 64 KiB: the system of a slow exchange then opens its
-    // window again as soon as its program has read a segment's worth, so
-    // that what the tool sees taken follows what the program reads.
-    const int segment = kLanSegment;
-    ::setsockopt(int(server_->socketDescriptor()), IPPROTO_TCP, TCP_MAXSEG, &segment, sizeof segment);
 }
 
 void ProgramFileService::stop()

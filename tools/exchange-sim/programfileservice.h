@@ -108,8 +108,6 @@ public:
         // kept small so that what is not read stays with the tool.
         int receiveBuffer = 16 * 1024;
     };
-    // The largest segment a paced connection takes (an Ethernet LAN's).
-    static constexpr int kLanSegment = 1460;
     // Applies to the connections made from now on.
     void setReadPace(const ReadPace &pace);
     // Moves the pace on by `ms` milliseconds: each paced upload reads what
