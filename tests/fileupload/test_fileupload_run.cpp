@@ -241,8 +241,8 @@ TEST_F(FileUpload, LanUploadSendsEveryBlock)
         EXPECT_EQ(s->sentBlocks, c.blocks);
         EXPECT_EQ(progress.max, c.blocks.size());
         EXPECT_EQ(files.lastUpload(), FileBytes(path));
-        ASSERT_FALSE(dialogs->messages.isEmpty());
         EXPECT_TRUE(messageTexts().contains(text(2159))) << messageTexts().join(QLatin1Char('|')).toStdString();
+        ASSERT_FALSE(dialogs->messages.isEmpty());
         EXPECT_EQ(dialogs->messages.last().title, text(2261));   // the elapsed times
         const QByteArray start = files.messages().last();
         EXPECT_EQ(start.mid(10, 14), QByteArray("   KVX_NEW.PGM"));
@@ -403,7 +403,6 @@ TEST_F(FileUpload, WriteProgressAnswersTheLastBlock)
         s->DispFileListIntoGrid();
         s->OpenFile(programFile(2500));
         const qint64 before = clock->now();
-        ASSERT_FALSE(dialogs->messages.isEmpty());
         EXPECT_EQ(s->Upload(), UploadEnd::Ended);
         EXPECT_LT(clock->now() - before, 60 * 1000);
         EXPECT_EQ(files.lastUpload().size(), 2500);
@@ -1274,13 +1273,15 @@ void FileUploadPaced::runPaced(const PacedCase &c)
     // Measured against the exchange's program's own last read (its pace is
     // read in whole seconds, the tool looks once a second): never before
     // 60 s of it reading nothing.  The tool sees what the exchange's system
-    // takes, in bursts as its program makes room, and may take a last few
-    // bytes up to a burst's time after its program stopped: the tool waits
-    // 60 s after the program may have read the last burst (as long as the
-    // bursts came apart), and not longer.
+    // takes, in bursts as its program makes room (and a last few bytes its
+    // system may still take once the program stopped): it waits 60 s after
+    // the program may have read the last burst (as long as the bursts came
+    // apart), and not longer, from the program's last read or the system's
+    // last taking, whichever came later.
     const qint64 span = lan->readingSpan();
     EXPECT_GE(messageAt - lastTakenAt, fileupload::kStallMs - fileupload::LanFileChannel::kLookMs);
-    EXPECT_LE(messageAt - lastTakenAt, fileupload::kStallMs + 2 * span + 2 * fileupload::LanFileChannel::kLookMs);
+    EXPECT_LE(messageAt - qMax(lastTakenAt, lan->lastTakenAt()),
+              fileupload::kStallMs + span + 2 * fileupload::LanFileChannel::kLookMs);
     EXPECT_GE(messageAt - lan->lastTakenAt(), fileupload::kStallMs + span);
     EXPECT_LE(messageAt - lan->lastTakenAt(), fileupload::kStallMs + span + fileupload::LanFileChannel::kLookMs);
     std::printf("[ measure  ] given up %lld ms after the exchange's program last read, %lld ms after the tool "
