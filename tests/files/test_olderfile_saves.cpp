@@ -67,7 +67,7 @@ struct TakenChange {
 // The sheets run in shares, a test each (the i-th of every kTakenShares
 // sheets of the tree, under every kind of change), so that each test ends
 // well inside a test's time limit.
-constexpr int kTakenShares = 4;
+constexpr int kTakenShares = 6;
 
 struct TakenShare {
     TakenChange change;
