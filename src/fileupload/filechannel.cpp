@@ -123,7 +123,7 @@ bool LanFileChannel::connectTo(const QString &address, quint16 port, int timeout
 {
     close();
     clearReplies();
-    written_ = taken_ = mostBuffered_ = 0;
+    written_ = taken_ = mostBuffered_ = readingSpan_ = 0;
     stalled_ = false;
     socket_->connectToHost(address, port);
     link::Clock &clock = link::linkContext().clock();
@@ -203,10 +203,18 @@ bool LanFileChannel::lookAtQueue(bool judge)
     const qint64 now = link::linkContext().clock().now();
     const qint64 queued = queuedBytes();
     const qint64 taken = written_ - queued;
-    if (taken > taken_ || queued == 0)
+    if (taken > taken_) {
+        // The exchange's system takes what its program has made room for,
+        // in bursts when its buffers fill: its program may still be reading
+        // what came in the last burst for as long as bursts have come apart
+        // (the longest time between two, at most kStallMs).
+        readingSpan_ = qMax(readingSpan_, qMin<qint64>(now - lastTakenAt_, kStallMs));
         lastTakenAt_ = now;
+    } else if (queued == 0) {
+        lastTakenAt_ = now;
+    }
     taken_ = qMax(taken_, taken);
-    if (judge && now - lastTakenAt_ >= kStallMs)
+    if (judge && now - lastTakenAt_ >= kStallMs + readingSpan_)
         stalled_ = true;
     return !stalled_;
 }

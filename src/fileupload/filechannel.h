@@ -131,8 +131,10 @@ public:
     virtual void clearWriteProgressSeen() {}
 };
 
-// An exchange that takes nothing of what is queued for it for this long is
-// given up on; one that takes anything, however slowly, is not.
+// An exchange that takes nothing of what is queued for it for this long,
+// counted from when its program may have read the last of what its system
+// took (LanFileChannel::readingSpan), is given up on; one that takes
+// anything, however slowly, is not.
 inline constexpr int kStallMs = 60000;
 
 class LanFileChannel : public QObject, public FileChannel {
@@ -173,12 +175,18 @@ public:
     qint64 mostBuffered() const { return mostBuffered_; }
     // When (link clock) the exchange was last seen to take anything.
     qint64 lastTakenAt() const { return lastTakenAt_; }
+    // How long the exchange's program may still be reading what its system
+    // last took: the longest time between two of its takings seen on the
+    // connection (at most kStallMs).  The exchange is given up on kStallMs
+    // after that.
+    qint64 readingSpan() const { return readingSpan_; }
 
 private:
     void sckFile_DataArrival();
     // Notes whether the exchange took anything since the last look; when
-    // `judge`, a look kStallMs after it last took anything marks the
-    // channel stalled.  False once stalled.
+    // `judge`, a look kStallMs after its program may have read the last of
+    // what it took (readingSpan) marks the channel stalled.  False once
+    // stalled.
     bool lookAtQueue(bool judge);
     // Runs the link clock's events until `done` holds, the connection is
     // lost, or the exchange stalls (false, stalled_ set).
@@ -192,6 +200,7 @@ private:
     qint64 written_ = 0;
     qint64 taken_ = 0;
     qint64 lastTakenAt_ = 0;
+    qint64 readingSpan_ = 0;
     qint64 mostBuffered_ = 0;
     bool stalled_ = false;
     ReplyGatherer gatherer_;

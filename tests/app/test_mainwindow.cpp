@@ -2000,6 +2000,7 @@ TEST_P(SaveAsAdvice, KeepsTheEditsThatTheFileRefused)
         // Asked before the file is replaced; the copy that replaced it is
         // the user's to write, and takes each sheet's save.
         EXPECT_EQ(messages(), QStringList{files::ReplaceQuestion(copy)} + asked);
+        ASSERT_FALSE(messages().isEmpty());
         EXPECT_TRUE(messages().first().startsWith(GetLangText(2110) + u'\n' + copy));
         EXPECT_TRUE(test::UserWhoMayNotWrite::mayWrite(copy));
     }

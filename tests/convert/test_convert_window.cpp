@@ -158,12 +158,14 @@ TEST_F(ConvWindow, PassCodeAndCancelKeepTheAcceptedSource)
     EXPECT_EQ(w.lblSource->text(), QDir::toNativeSeparators(a));
     script->files.push_back(QDir(sites.path()).filePath(QStringLiteral("missing")));
     w.cmdSource_Click();
+    ASSERT_FALSE(messageTexts().isEmpty());
     EXPECT_EQ(messageTexts().last(), QStringLiteral("The source file does not exist."));
     // A pipe is no source: refused at once, saying so.
     const QString pipe = QDir(sites.path()).filePath(QStringLiteral("pipe.qzd"));
     ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
     script->files.push_back(pipe);
     w.cmdSource_Click();
+    ASSERT_FALSE(messageTexts().isEmpty());
     EXPECT_EQ(messageTexts().last(),
               app::GetLangText(convert::kTextSourceRefused) + u'\n' + app::GetLangText(32263));
     EXPECT_EQ(w.choices().PendingSource(), QString());
@@ -193,6 +195,7 @@ TEST_F(ConvWindow, CardGridOfAnMSource)
     w.ChooseCardTarget(0, 1);                 // MISC to the 3rd slot of KVX
     EXPECT_EQ(w.choices().CardMoves()[0].TargetSlot, 8);
     w.ChooseCardTarget(2, 1);                 // LAN to the same place: refused
+    ASSERT_FALSE(messageTexts().isEmpty());
     EXPECT_EQ(messageTexts().last(), QStringLiteral("That position is already chosen for another card."));
     EXPECT_EQ(cell(2, 3), QStringLiteral("3rd slot of KVX Card Configuration"));
     w.ChooseCardTarget(2, 0);                 // LAN to none
@@ -211,11 +214,13 @@ TEST_F(ConvWindow, RunShowsTheCheckListAndCloses)
 
     w.txtName->setText(QStringLiteral("m"));  // the source itself
     w.cmdStart_Click();
+    ASSERT_FALSE(messageTexts().isEmpty());
     EXPECT_EQ(messageTexts().last(), QStringLiteral("The new database cannot be the source database itself."));
     EXPECT_FALSE(viewer);
 
     w.txtName->setText(QStringLiteral("lp"));
     w.cmdStart_Click();
+    ASSERT_FALSE(messageTexts().isEmpty());
     EXPECT_EQ(messageTexts().last(), QStringLiteral("The database conversion is complete."));
     EXPECT_EQ(w.result(), QDialog::Accepted);
     EXPECT_TRUE(QFileInfo::exists(QDir(sites.path()).filePath(QStringLiteral("lp.qzd"))));

@@ -410,6 +410,7 @@ TEST_F(ProgramList, ClickDoubleClickAndEnterOnTheTree)
         EXPECT_EQ(opened.size(), c.action == TreeOpen::Sheet ? 1 : 0) << c.selected;
         EXPECT_EQ(traces, c.action == TreeOpen::TraceWindow ? 1 : 0) << c.selected;
         if (c.action == TreeOpen::Sheet) {
+            ASSERT_FALSE(opened.isEmpty());
             EXPECT_EQ(opened.first(), QString::fromLatin1(c.selected));
         }
     }

@@ -115,6 +115,7 @@ TEST_F(FileWindows, PassCodeWindowCountsWrongCodesUntilTheToolEnds)
     }
     setEndProgramHook(previous);
     EXPECT_EQ(ended, 0);
+    ASSERT_FALSE(dialogs->messages.isEmpty());
     EXPECT_EQ(dialogs->messages.last().text, text(2203));
     EXPECT_FALSE(st->FormOpen[app::FormPW]);
 }

@@ -64,19 +64,35 @@ struct TakenChange {
     bool brought;
 };
 
-void PrintTo(const TakenChange &t, std::ostream *os)
+// The sheets run in shares, a test each (the i-th of every kTakenShares
+// sheets of the tree, under every kind of change), so that each test ends
+// well inside a test's time limit.
+constexpr int kTakenShares = 6;
+
+struct TakenShare {
+    TakenChange change;
+    int share;
+};
+
+void PrintTo(const TakenShare &t, std::ostream *os)
 {
-    *os << t.version << "_" << t.table << (t.brought ? "_current" : "");
+    *os << t.change.version << "_" << t.change.table << (t.change.brought ? "_current" : "") << "_share"
+        << t.share + 1;
 }
 
-class TakenFileSaves : public ::testing::TestWithParam<TakenChange> {};
+class TakenFileSaves : public ::testing::TestWithParam<TakenShare> {};
 
 TEST_P(TakenFileSaves, EverySheetSavedWithoutAnEditKeepsEveryStoredRow)
 {
-    const TakenChange &param = GetParam();
+    const TakenChange &param = GetParam().change;
+    const int share = GetParam().share;
     SheetSite site{38};
     ScopedProgramFolder folder;
-    const std::vector<int16_t> sheets = TreePrograms(site.layout(), [](int) { return true; });
+    const std::vector<int16_t> tree = TreePrograms(site.layout(), [](int) { return true; });
+    std::vector<int16_t> sheets;
+    for (size_t i = size_t(share); i < tree.size(); i += kTakenShares)
+        sheets.push_back(tree[i]);
+    ASSERT_FALSE(sheets.empty());
     const QString table = QLatin1String(param.table);
     int taken = 0;
     for (int k = 0;; ++k) {
@@ -130,10 +146,21 @@ const TakenChange kTakenChanges[] = {
     {307, "724", true},
 };
 
-INSTANTIATE_TEST_SUITE_P(Kinds, TakenFileSaves, ::testing::ValuesIn(kTakenChanges),
-                         [](const ::testing::TestParamInfo<TakenChange> &info) {
-                             return std::to_string(info.param.version) + "_" + info.param.table
-                                    + (info.param.brought ? "_current" : "");
+std::vector<TakenShare> takenShares()
+{
+    std::vector<TakenShare> out;
+    for (const TakenChange &c : kTakenChanges)
+        for (int share = 0; share < kTakenShares; ++share)
+            out.push_back({c, share});
+    return out;
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, TakenFileSaves, ::testing::ValuesIn(takenShares()),
+                         [](const ::testing::TestParamInfo<TakenShare> &info) {
+                             const TakenChange &c = info.param.change;
+                             return std::to_string(c.version) + "_" + c.table + (c.brought ? "_current" : "")
+                                    + "_Share" + std::to_string(info.param.share + 1) + "of"
+                                    + std::to_string(kTakenShares);
                          });
 
 } // namespace

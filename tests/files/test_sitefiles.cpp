@@ -220,6 +220,7 @@ TEST_F(SiteFiles, NewOrSaveAsOverAnExistingNameAsksFirst)
     EXPECT_EQ(st->DbFilePath, other);
     auto info = st->ProgramDb->openRecordset(QStringLiteral("SELECT passcode FROM file_info WHERE use = true"));
     EXPECT_TRUE(PassCodeMatches(QStringLiteral("ab12"), info->text(QStringLiteral("passcode"))));
+    ASSERT_FALSE(dialogs->fileRequests.isEmpty());
     EXPECT_EQ(dialogs->fileRequests.last().title, text(2142));
     EXPECT_TRUE(dialogs->fileRequests.last().save);
     EXPECT_TRUE(QFileInfo(open).isFile());
@@ -310,6 +311,7 @@ TEST_F(SiteFiles, OpenOfAMissingNameOffersToCreateIt)
     }
     EXPECT_EQ(newWindows, 1);
     EXPECT_TRUE(QFileInfo(sitePath(QStringLiteral("fresh.qzd"))).isFile());
+    ASSERT_FALSE(dialogs->fileRequests.isEmpty());
     EXPECT_FALSE(dialogs->fileRequests[0].save);
 }
 
@@ -904,9 +906,11 @@ TEST_F(SiteFiles, TheThirdWrongCodeEndsTheTool)
     dialogs->messages.clear();
     dialogs->files.push_back(path);
     SelectDbFile(FileItemOpen);
+    ASSERT_FALSE(outcomes.empty()) << "the pass-code window never showed";
     EXPECT_EQ(outcomes.back(), PassCodeForm::Outcome::Ended);
     EXPECT_EQ(endedWith, 0);
     EXPECT_EQ(messageTexts(), (QStringList{text(2226), text(2226), text(2203)}));
+    ASSERT_FALSE(dialogs->messages.isEmpty());
     EXPECT_EQ(dialogs->messages.last().title, text(2201));
     EXPECT_FALSE(st->ProgramDb);
     EXPECT_FALSE(st->SheetInfoDb);

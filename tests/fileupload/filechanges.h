@@ -332,6 +332,7 @@ inline void ExpectStoppedForChange(ChangeMoment moment, fileupload::UploadEnd en
     EXPECT_EQ(end, fileupload::UploadEnd::Ended);
     ASSERT_FALSE(texts.isEmpty());
     EXPECT_EQ(texts.first(), text(reason)) << shown;
+    ASSERT_FALSE(dialogs.messages.isEmpty());
     EXPECT_EQ(dialogs.messages.first().title, text(2156));
     EXPECT_FALSE(texts.contains(text(2159))) << shown;
     EXPECT_FALSE(texts.contains(text(2155))) << shown;

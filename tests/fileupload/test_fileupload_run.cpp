@@ -145,6 +145,7 @@ TEST_F(FileUpload, ListOfFiveFilesInTwoFrames)
     EXPECT_EQ(s->usedSize, 15000u);
     EXPECT_EQ(s->ModelKind, fileupload::Model500);
     EXPECT_TRUE(s->deleteEnabled);
+    ASSERT_FALSE(files.messages().isEmpty());
     EXPECT_EQ(files.messages().first(), fileupload::FileListRequest());
 
     // The list again, split into small chunks by the exchange.
@@ -241,6 +242,7 @@ TEST_F(FileUpload, LanUploadSendsEveryBlock)
         EXPECT_EQ(progress.max, c.blocks.size());
         EXPECT_EQ(files.lastUpload(), FileBytes(path));
         EXPECT_TRUE(messageTexts().contains(text(2159))) << messageTexts().join(QLatin1Char('|')).toStdString();
+        ASSERT_FALSE(dialogs->messages.isEmpty());
         EXPECT_EQ(dialogs->messages.last().title, text(2261));   // the elapsed times
         const QByteArray start = files.messages().last();
         EXPECT_EQ(start.mid(10, 14), QByteArray("   KVX_NEW.PGM"));
@@ -280,6 +282,7 @@ TEST_F(FileUpload, OlderFilesAndUploadModes)
     small->OpenFile(programFile(900, "Zentra 100-KVX"));
     small->UploadMode = fileupload::ModeUploadRestart;
     EXPECT_EQ(small->Upload(), UploadEnd::Ended);
+    ASSERT_FALSE(files.messages().isEmpty());
     EXPECT_EQ(uint8_t(files.messages().last()[3]), fileupload::ModeUploadRestart);
 }
 
@@ -304,6 +307,7 @@ TEST_F(FileUploadOnLine, UploadLogsOutAndClosesTheFile)
     ASSERT_FALSE(requests().isEmpty());
     EXPECT_EQ(requests().first().id, 254);
     EXPECT_EQ(requests().first().command, 0);
+    ASSERT_FALSE(mainWindow.modes.isEmpty());
     EXPECT_EQ(mainWindow.modes.last(), app::ModeFileClosed);
 }
 
@@ -692,6 +696,7 @@ TEST_F(FileUpload, AFileThatIsNoProgramFileIsRefusedForWhatItIs)
         const int before = files.messages().size();
         EXPECT_EQ(s->Upload(), UploadEnd::Refused) << c.what;
         EXPECT_EQ(messageTexts(), QStringList{text(c.text)}) << c.what;
+        ASSERT_FALSE(dialogs->messages.isEmpty());
         EXPECT_EQ(dialogs->messages.last().title, text(2154)) << c.what;
         EXPECT_EQ(files.messages().size(), before) << c.what;
     }
@@ -1145,6 +1150,16 @@ public:
     }
 };
 
+// How an exchange reads the upload, and whether the file goes whole.
+struct PacedCase {
+    const char *what;
+    ProgramFileService::ReadPace pace;
+    qint64 size;
+    bool written;
+};
+
+constexpr qint64 kKiB = 1024;
+
 // The exchange reads the upload at its pace on the link clock: for every
 // second of it the service reads what its pace allows, and the time it
 // last took anything is kept.
@@ -1198,84 +1213,121 @@ protected:
             exchangeClock->onTime = nullptr;
         FileUpload::TearDown();
     }
+    void runPaced(const PacedCase &c);
 };
 
 } // namespace
 
-// Exchanges that take the file slowly (10 to 60 KiB/s, one of them pausing
-// for 45 s on the way) are waited for as long as they take it, and the file
-// goes whole; the bytes the tool holds for them stay bounded whatever the
-// file's length.  One that stops taking it for good is given up on 60 s
-// after it last took anything: the connection is closed first, then one
-// message says the exchange stopped taking the file.
+// Runs one paced upload.  An exchange that takes the file, however slowly
+// and with pauses shorter than the limit, is waited for as long as it reads
+// and the file goes whole; the bytes the tool holds for it stay bounded
+// whatever the file's length.  One that stops reading for good is given up
+// on 60 s after its program last read anything, neither sooner nor much
+// later: the connection is closed first, then one message says so.
+void FileUploadPaced::runPaced(const PacedCase &c)
+{
+    SCOPED_TRACE(c.what);
+    dialogs->messages.clear();
+    pace(c.pace);
+    auto s = session();
+    ASSERT_TRUE(s->RequestFileUploadConnect());
+    s->DispFileListIntoGrid();
+    const QString path = programFile(c.size, "Zentra 500-KVX");
+    ASSERT_TRUE(s->OpenFile(path));
+    // Whether the tool's connection was still open when the first
+    // message was shown (the exchange, which stopped reading, does not
+    // hear of the close before it reads again).
+    std::optional<bool> openAtMessage;
+    qint64 messageAt = -1;
+    dialogs->onMessage = [&](const dialogs::MessageRequest &) {
+        if (openAtMessage)
+            return;
+        messageAt = clock->now();
+        openAtMessage = s->channel()->isOpen();
+    };
+    const qint64 started = clock->now();
+    EXPECT_EQ(s->Upload(), UploadEnd::Ended);
+    dialogs->onMessage = nullptr;
+    const auto *lan = dynamic_cast<fileupload::LanFileChannel *>(s->channel());
+    ASSERT_NE(lan, nullptr);
+    EXPECT_LE(lan->mostBuffered(), fileupload::LanFileChannel::kMostUnsentBytes + fileupload::kLanBlockSize);
+    std::printf("[ measure  ] %s: %lld s on the link clock, %lld KiB taken, at most %lld KiB held\n", c.what,
+                (clock->now() - started) / 1000, files.uploadCount() / kKiB, lan->mostBuffered() / kKiB);
+    if (c.written) {
+        EXPECT_TRUE(messageTexts().contains(text(2159))) << messageTexts().join(u'|').toStdString();
+        EXPECT_FALSE(messageTexts().contains(text(32747))) << messageTexts().join(u'|').toStdString();
+        EXPECT_FALSE(messageTexts().contains(text(2155))) << messageTexts().join(u'|').toStdString();
+        EXPECT_TRUE(files.lastUpload() == FileBytes(path));
+        return;
+    }
+    // One message says why (the elapsed times follow it), said once the
+    // connection is closed.
+    ASSERT_GE(dialogs->messages.size(), 1);
+    EXPECT_EQ(dialogs->messages.first().text, text(32747));
+    EXPECT_EQ(dialogs->messages.first().title, text(2156));
+    EXPECT_EQ(messageTexts().count(text(32747)), 1);
+    EXPECT_FALSE(messageTexts().contains(text(2155))) << messageTexts().join(u'|').toStdString();
+    EXPECT_FALSE(messageTexts().contains(text(2159)));
+    EXPECT_EQ(openAtMessage, false);
+    EXPECT_EQ(files.uploadCount(), c.pace.stopAfter);
+    // Measured against the exchange's program's own last read (its pace is
+    // read in whole seconds, the tool looks once a second): never before
+    // 60 s of it reading nothing.  The tool sees what the exchange's system
+    // takes, in bursts as its program makes room (and a last few bytes its
+    // system may still take once the program stopped): it waits 60 s after
+    // the program may have read the last burst (as long as the bursts came
+    // apart), and not longer, from the program's last read or the system's
+    // last taking, whichever came later.
+    const qint64 span = lan->readingSpan();
+    EXPECT_GE(messageAt - lastTakenAt, fileupload::kStallMs - fileupload::LanFileChannel::kLookMs);
+    EXPECT_LE(messageAt - qMax(lastTakenAt, lan->lastTakenAt()),
+              fileupload::kStallMs + span + 2 * fileupload::LanFileChannel::kLookMs);
+    EXPECT_GE(messageAt - lan->lastTakenAt(), fileupload::kStallMs + span);
+    EXPECT_LE(messageAt - lan->lastTakenAt(), fileupload::kStallMs + span + fileupload::LanFileChannel::kLookMs);
+    std::printf("[ measure  ] given up %lld ms after the exchange's program last read, %lld ms after the tool "
+                "last saw anything taken, its bursts %lld ms apart\n",
+                messageAt - lastTakenAt, messageAt - lan->lastTakenAt(), span);
+}
+
+// Exchanges of 10 to 60 KiB/s, one of them pausing for 45 s on the way and
+// one stopping for good.
 TEST_F(FileUploadPaced, ASlowExchangeIsWaitedForAndAStoppedOneGivenUpInTime)
 {
-    constexpr qint64 kKiB = 1024;
-    struct Case {
-        const char *what;
-        ProgramFileService::ReadPace pace;
-        qint64 size;
-        bool written;
-    };
-    const Case cases[] = {
+    const PacedCase cases[] = {
         {"10 KiB/s", {10 * kKiB, -1, 0, -1}, 2 << 20, true},
         {"60 KiB/s", {60 * kKiB, -1, 0, -1}, 4 << 20, true},
         {"30 KiB/s, pausing 45 s", {30 * kKiB, 1 << 20, 45000, -1}, 3 << 20, true},
         {"30 KiB/s, then nothing more", {30 * kKiB, -1, 0, 1 << 20}, 3 << 20, false},
     };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.what);
-        dialogs->messages.clear();
-        pace(c.pace);
-        auto s = session();
-        ASSERT_TRUE(s->RequestFileUploadConnect());
-        s->DispFileListIntoGrid();
-        const QString path = programFile(c.size, "Zentra 500-KVX");
-        ASSERT_TRUE(s->OpenFile(path));
-        // Whether the tool's connection was still open when the first
-        // message was shown (the exchange, which stopped reading, does not
-        // hear of the close before it reads again).
-        std::optional<bool> openAtMessage;
-        qint64 messageAt = -1;
-        dialogs->onMessage = [&](const dialogs::MessageRequest &) {
-            if (openAtMessage)
-                return;
-            messageAt = clock->now();
-            openAtMessage = s->channel()->isOpen();
-        };
-        const qint64 started = clock->now();
-        EXPECT_EQ(s->Upload(), UploadEnd::Ended);
-        dialogs->onMessage = nullptr;
-        const auto *lan = dynamic_cast<fileupload::LanFileChannel *>(s->channel());
-        ASSERT_NE(lan, nullptr);
-        EXPECT_LE(lan->mostBuffered(), fileupload::LanFileChannel::kMostUnsentBytes + fileupload::kLanBlockSize);
-        std::printf("[ measure  ] %s: %lld s on the link clock, %lld KiB taken, at most %lld KiB held\n", c.what,
-                    (clock->now() - started) / 1000, files.uploadCount() / kKiB, lan->mostBuffered() / kKiB);
-        if (c.written) {
-            EXPECT_TRUE(messageTexts().contains(text(2159))) << messageTexts().join(u'|').toStdString();
-            EXPECT_FALSE(messageTexts().contains(text(2155))) << messageTexts().join(u'|').toStdString();
-            EXPECT_TRUE(files.lastUpload() == FileBytes(path));
-            continue;
-        }
-        // One message says why (the elapsed times follow it), said once the
-        // connection is closed, 60 s after the exchange last took anything.
-        ASSERT_GE(dialogs->messages.size(), 1);
-        EXPECT_EQ(dialogs->messages.first().text, text(32747));
-        EXPECT_EQ(dialogs->messages.first().title, text(2156));
-        EXPECT_EQ(messageTexts().count(text(32747)), 1);
-        EXPECT_FALSE(messageTexts().contains(text(2155))) << messageTexts().join(u'|').toStdString();
-        EXPECT_FALSE(messageTexts().contains(text(2159)));
-        EXPECT_EQ(openAtMessage, false);
-        EXPECT_EQ(files.uploadCount(), c.pace.stopAfter);
-        // Never before 60 s of the exchange's program taking nothing (its
-        // pace is read in whole seconds); within a look of 60 s after the
-        // tool last saw anything taken (by the exchange's system, which
-        // may still take what fits its buffers once its program stopped).
-        EXPECT_GE(messageAt - lastTakenAt, fileupload::kStallMs - fileupload::LanFileChannel::kLookMs);
-        EXPECT_GE(messageAt - lan->lastTakenAt(), fileupload::kStallMs);
-        EXPECT_LE(messageAt - lan->lastTakenAt(), fileupload::kStallMs + fileupload::LanFileChannel::kLookMs);
-        std::printf("[ measure  ] given up %lld ms after the exchange's program last read, %lld ms after the tool "
-                    "last saw anything taken\n",
-                    messageAt - lastTakenAt, messageAt - lan->lastTakenAt());
-    }
+    for (const PacedCase &c : cases)
+        runPaced(c);
+}
+
+// Exchanges that read a few KiB a second fill every buffer on the way, so
+// that the system of the exchange takes the file in bursts, as its program
+// frees room.  One reading steadily is never given up, however long the
+// file (larger than all the buffers together).
+TEST_F(FileUploadPaced, AnExchangeReadingAFewKiBASecondSteadilyIsWaitedFor)
+{
+    const PacedCase cases[] = {
+        {"2 KiB/s", {2 * kKiB, -1, 0, -1}, 768 * kKiB, true},
+        {"5 KiB/s", {5 * kKiB, -1, 0, -1}, 1 << 20, true},
+    };
+    for (const PacedCase &c : cases)
+        runPaced(c);
+}
+
+// A pause shorter than the limit is waited out; a stop is given up on in
+// time, also once the whole file is with the systems.
+TEST_F(FileUploadPaced, AnExchangeReadingAFewKiBASecondIsGivenUpOnlyOnceItStops)
+{
+    const PacedCase cases[] = {
+        {"2 KiB/s, pausing 50 s", {2 * kKiB, 400 * kKiB, 50000, -1}, 768 * kKiB, true},
+        {"2 KiB/s, then nothing more", {2 * kKiB, -1, 0, 512 * kKiB}, 768 * kKiB, false},
+        // Once the file is all with the systems, only what the exchange's
+        // system has not acknowledged tells that it is not taken.
+        {"2 KiB/s, a file the systems hold, then nothing more", {2 * kKiB, -1, 0, 96 * kKiB}, 160 * kKiB, false},
+    };
+    for (const PacedCase &c : cases)
+        runPaced(c);
 }

@@ -307,6 +307,7 @@ TEST_F(ImportSite, SpeedDialOfStations)
     EXPECT_EQ(out.edited, 1);
     EXPECT_EQ(out.skipped, 4);
     EXPECT_EQ(asked.size(), 1);
+    ASSERT_FALSE(asked.isEmpty());
     EXPECT_TRUE(asked[0].endsWith(QStringLiteral(" : 3"))) << asked[0].toStdString();
     EXPECT_EQ(rows(QStringLiteral("105"), QStringLiteral("port_no, spd_no")),
               (QStringList{QStringLiteral("10|10|0|Home|11|0123"), QStringLiteral("10|10|3|New|170|111"),
@@ -547,6 +548,7 @@ TEST_F(ImportSite, WindowReadsMapsAndImportsWithAll)
     EXPECT_EQ(rows(QStringLiteral("104"), QStringLiteral("port_no")),
               (QStringList{QStringLiteral("10|Front Desk"), QStringLiteral("11|Kitchen"),
                            QString::fromUtf8("12|\xed\x99\x8d\xea\xb8\xb8\xeb\x8f\x99"), QStringLiteral("13|A name that")}));
+    ASSERT_FALSE(site.messages().isEmpty());
     EXPECT_TRUE(site.messages().last().startsWith(app::GetLangText(2181)));
 
     // Choosing 705 disables the tenant choice; the mapping is forgotten.

@@ -283,6 +283,7 @@ TEST(WorkbookReader, HugeRectanglesAreClippedAndTallOnesRefused)
     ASSERT_EQ(window.grdFile->model()->rowCount(), 2);
     window.txtCell[1]->setText(QStringLiteral("ZZZ9999999"));
     window.readCells();
+    ASSERT_FALSE(site.messages().isEmpty());
     EXPECT_EQ(site.messages().last(), app::GetLangText(32408));
     EXPECT_EQ(window.grdFile->model()->rowCount(), 2);
     EXPECT_EQ(window.grdFile->model()->index(0, 0).data().toString(), QStringLiteral("201"));
@@ -332,6 +333,7 @@ TEST(WorkbookReader, NamesThatAreNotFilesAreRefusedAtOnce)
         import::frmImport window;
         window.chooseFile(Fixture(QStringLiteral("stations.xls")));
         window.chooseFile(c.path);
+        ASSERT_FALSE(site.messages().isEmpty());
         EXPECT_EQ(site.messages().last(), c.path + u'\n' + app::GetLangText(int16_t(c.text)));
         EXPECT_EQ(window.filePath(), Fixture(QStringLiteral("stations.xls")));
         EXPECT_LT(timer.elapsed(), 30000);

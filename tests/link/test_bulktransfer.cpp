@@ -306,15 +306,18 @@ TEST_F(BulkRuns, ACancelOrALostLinkStopsAfterItsMessage)
             EXPECT_TRUE(report.startsWith(text(18004)));
             // On line, on the work database again.
             EXPECT_TRUE(st->OnLine);
+            ASSERT_FALSE(mainWindow.modes.isEmpty());
             EXPECT_EQ(mainWindow.modes.last(), app::ModeOnLine);
             EXPECT_EQ(QFileInfo(st->ProgramDb->path()), QFileInfo(link::WorkDbPath()));
         } else {
             EXPECT_EQ(run.stoppedAt, k);
             EXPECT_EQ(run.outcomes.at(k), MessageOutcome::LinkLost);
             EXPECT_TRUE(report.startsWith(text(18002)));
+            ASSERT_FALSE(dialogs->messages.isEmpty());
             EXPECT_TRUE(dialogs->messages.first().text.startsWith(text(2227)));
             // Off line, the file closed: nothing in between.
             EXPECT_FALSE(st->OnLine);
+            ASSERT_FALSE(mainWindow.modes.isEmpty());
             EXPECT_EQ(mainWindow.modes.last(), app::ModeFileClosed);
             EXPECT_FALSE(st->ProgramDb);
         }
@@ -505,6 +508,7 @@ TEST_F(BulkRuns, AnUploadThatRestartsTheExchangeDropsTheLink)
     ASSERT_FALSE(sent.isEmpty());
     EXPECT_EQ(sent.last(), (std::pair{250, 0xF4}));
     EXPECT_FALSE(st->OnLine);
+    ASSERT_FALSE(mainWindow.modes.isEmpty());
     EXPECT_EQ(mainWindow.modes.last(), app::ModeFileClosed);
     EXPECT_FALSE(st->SystemResetPending);
     EXPECT_EQ(st->TransferMode, 0);

@@ -146,6 +146,7 @@ TEST_F(BulkVerify, AnotherPcThatHoldsTheExchangeIsToldOnce)
     for (const auto &m : dialogs->messages)
         told += m.text == text(32755);
     EXPECT_EQ(told, 1);
+    ASSERT_FALSE(dialogs->messages.isEmpty());
     EXPECT_EQ(dialogs->messages.first().text, text(32755));
     EXPECT_TRUE(st->OnLine);
 }

@@ -135,6 +135,7 @@ TEST_P(DownloadFault, EndsWithItsStateAndKeepsTheTable)
         // The exchange took the tool off line, or the link was lost; the work
         // database went with it.
         EXPECT_FALSE(st->OnLine);
+        ASSERT_FALSE(mainWindow.modes.isEmpty());
         EXPECT_EQ(mainWindow.modes.last(), app::ModeFileClosed);
         return;
     }
@@ -274,6 +275,7 @@ TEST_F(Download, ARequestOnAClosedLinkIsALostLink)
     EXPECT_EQ(dialogs->messages[0].icon, dialogs::Icon::Warning);
     // The lost link takes the tool off line.
     EXPECT_FALSE(st->OnLine);
+    ASSERT_FALSE(mainWindow.modes.isEmpty());
     EXPECT_EQ(mainWindow.modes.last(), app::ModeFileClosed);
 }
 

@@ -242,6 +242,7 @@ TEST_F(OnLine, OffLineLogsOutAndClosesTheLink)
     sim.clearTraffic();
     app::mainHooks().LinkCommand(1);
     EXPECT_FALSE(st->OnLine);
+    ASSERT_FALSE(mainWindow.modes.isEmpty());
     EXPECT_EQ(mainWindow.modes.last(), app::ModeFileClosed);
     ASSERT_TRUE(WaitFor([&] { return !requests().isEmpty(); }));
     EXPECT_EQ(requests().value(0).id, 254);
@@ -257,7 +258,9 @@ TEST_F(OnLine, TheExchangesLogOutNoticeTakesTheToolOffLine)
     ASSERT_TRUE(WaitFor([&] { return !st->OnLine; }));
     EXPECT_EQ(st->LinkState, 3);
     EXPECT_EQ(lastMessage(), text(2279));
+    ASSERT_FALSE(dialogs->messages.isEmpty());
     EXPECT_EQ(dialogs->messages.last().title, text(2280));
+    ASSERT_FALSE(mainWindow.modes.isEmpty());
     EXPECT_EQ(mainWindow.modes.last(), app::ModeFileClosed);
 }
 

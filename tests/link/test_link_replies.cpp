@@ -80,6 +80,7 @@ TEST_P(Replies, EndWithTheirStateAndMessage)
                 EXPECT_TRUE(table300Is999Only());
         } else {
             // Off line: the work database went with the on-line state.
+            ASSERT_FALSE(mainWindow.modes.isEmpty());
             EXPECT_EQ(mainWindow.modes.last(), app::ModeFileClosed);
         }
     }
@@ -130,6 +131,7 @@ TEST_F(LinkFixture, AConnectionClosedWhileIdleTakesTheToolOffLine)
     ASSERT_TRUE(WaitFor([&] { return !st->OnLine; }));
     ASSERT_EQ(dialogs->messages.size(), 1);
     EXPECT_EQ(dialogs->messages[0].text, text(2227) + QLatin1Char('\n') + text(9191));
+    ASSERT_FALSE(mainWindow.modes.isEmpty());
     EXPECT_EQ(mainWindow.modes.last(), app::ModeFileClosed);
 }
 

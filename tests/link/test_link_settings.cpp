@@ -91,6 +91,7 @@ TEST_F(LinkSettingsTest, LanAddressAndCloseQuestion)
     EXPECT_TRUE(w.cmdClose_Click());
     EXPECT_EQ(st->LinkKind, 2);
     // The question names the link settings, not a sheet.
+    ASSERT_FALSE(dialogs->messages.isEmpty());
     EXPECT_EQ(dialogs->messages.last().text, text(32760));
     EXPECT_NE(text(32760), text(2010));
 }
@@ -247,6 +248,7 @@ TEST_F(LinkSettingsTest, FindIsOfferedFromElevenEntries)
     EXPECT_EQ(w.cmdFind_Click(), 7);
     dialogs->inputs.push_back(QStringLiteral("none"));
     EXPECT_EQ(w.cmdFind_Click(), std::nullopt);
+    ASSERT_FALSE(dialogs->messages.isEmpty());
     EXPECT_EQ(dialogs->messages.last().text, text(2247));
 }
 

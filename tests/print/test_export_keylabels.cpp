@@ -180,6 +180,7 @@ TEST_F(SpreadsheetExport, EachSheetWritesItsHeadingsAndEveryDataRowAsText)
         EXPECT_EQ(request.folder, system::writableFolder());
         EXPECT_TRUE(request.save);
         EXPECT_EQ(frmPrint::instance(), nullptr);   // exported, not previewed
+        ASSERT_FALSE(site.messages().isEmpty());
         EXPECT_TRUE(site.messages().last().contains(path)) << site.messages().last().toStdString();
 
         const grid::SheetGrid &g = w->doc().grdForm;

@@ -130,6 +130,7 @@ TEST_F(CellRules, TheAfterEditTableTakesTheFirstApplicableRowWithACode)
     for (const Case &c : cases)
         EXPECT_EQ(site.edit(c.row, c.col, QStringLiteral("old"), c.typed), c.stands)
             << c.row << "," << c.col << " " << c.typed.toStdString();
+    ASSERT_FALSE(site.dialogs->messages.isEmpty());
     EXPECT_EQ(site.dialogs->messages[0].text, GetLangText(2033) + QStringLiteral(" 4 ") + GetLangText(2034));
 }
 
@@ -379,6 +380,7 @@ TEST_F(CellPortMapRule, FourCharactersAtMost)
 {
     site.dialogs->answers = {Answer::Yes};
     EXPECT_TRUE(site.edit(2, 5, QString(), QStringLiteral("55512")));
+    ASSERT_FALSE(site.dialogs->messages.isEmpty());
     EXPECT_EQ(site.dialogs->messages[0].text,
               GetLangText(2392) + QStringLiteral(" (4) ") + GetLangText(2393) + QStringLiteral("\r\n") + GetLangText(2394));
     EXPECT_EQ(site.grdForm.textMatrix(2, 5), QStringLiteral("5551"));
@@ -397,6 +399,7 @@ TEST_F(CellPortMapRule, GroupRules)
     site.env.cboGroup.addItem(QStringLiteral("CABINET-2"));
     site.env.cboGroup.setListIndex(0);
     EXPECT_FALSE(site.edit(2, 5, QString(), QStringLiteral("0123")));
+    ASSERT_FALSE(site.dialogs->messages.isEmpty());
     EXPECT_EQ(site.dialogs->messages[0].text, QStringLiteral("Can't you use [0] as first digit"));
     EXPECT_EQ(site.env.portMap[2].tenant1No, QString());
 
@@ -483,8 +486,10 @@ TEST(CellWindowChecks, UniqueNumbersOfSubSheet8452)
     site.grdForm.setTextMatrix(23, 1, QStringLiteral("0"));
     EXPECT_TRUE(site.edit(20, 1, QString(), QStringLiteral("0")));
     EXPECT_FALSE(site.edit(21, 1, QString(), QStringLiteral("5")));
+    ASSERT_FALSE(site.dialogs->messages.isEmpty());
     EXPECT_EQ(site.dialogs->messages.last().text, GetLangText(2042) + QStringLiteral(" 3"));
     EXPECT_FALSE(site.edit(21, 1, QString(), QStringLiteral("14")));
+    ASSERT_FALSE(site.dialogs->messages.isEmpty());
     EXPECT_EQ(site.dialogs->messages.last().title, GetLangText(2028));
 }
 
@@ -576,6 +581,7 @@ TEST(CellSecondGrid, NumbersOf807AndDevicesOfTheCardMap)
         EXPECT_EQ(toll.textMatrix(c.row, 1), c.after);
         EXPECT_TRUE(site.st->SheetDirty);
     }
+    ASSERT_FALSE(site.dialogs->messages.isEmpty());
     EXPECT_EQ(site.dialogs->messages[0].text, RangeMessage(1, 16));
 
     struct Key { int row; QString editor; int key; bool passes; };

@@ -449,6 +449,7 @@ TEST_F(Clipboard, RepeatNumbersTheRowsOfTheColumn)
     checked.clear();
     doc.grdForm.select(7, 5);
     run(sheet::FnRepeat);
+    ASSERT_FALSE(messages().isEmpty());
     EXPECT_EQ(messages().last(), app::GetLangText(9323));
     doc.grdForm.select(7, 5, 8, 5);
     site.dialogs->inputs = {QStringLiteral("x1")};

@@ -371,6 +371,7 @@ TEST_F(OnLineOpener, TheKeyOfMessage237IsSixCharacters)
     openMessage(237);
     EXPECT_TRUE(requests.isEmpty());
     EXPECT_TRUE(site.windows().isEmpty());
+    ASSERT_FALSE(site.messages().isEmpty());
     EXPECT_EQ(site.messages().last(), app::GetLangText(2306) + app::GetLangText(2324));
 }
 
