@@ -12,11 +12,11 @@
 #include "platform/db/safety.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/system/paths.h"
+#include "platform/system/replacefile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -173,7 +173,9 @@ std::unique_ptr<db::Database> CopyTemplate(const QString &path, bool scratch, QS
         if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) || !copyWhole(in, out) || !out.flush())
             return failed(out.error() != QFileDevice::NoError ? out.errorString() : in.errorString());
     } else {
-        QSaveFile out(path);
+        // Beside the name and renamed onto it: a link under the name (the
+        // work database's) is replaced, never written through.
+        system::ReplacingFile out(path);
         if (!out.open(QIODevice::WriteOnly))
             return failed(out.errorString());
         if (!copyWhole(in, out)) {
