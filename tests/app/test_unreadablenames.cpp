@@ -71,7 +71,9 @@ TEST(UnreadableNames, TheUploadsOpenSaysWhyAFileWhoseNameIsNotUtf8CannotBeRead)
             ASSERT_NE(box, nullptr);
             chose = true;
             box->setText(listed);
-            QTest::keyClick(box, Qt::Key_Return);
+            // Pressed after this turn, so that a message the dialog shows
+            // meets this driver again.
+            QTimer::singleShot(0, box, [box] { QTest::keyClick(box, Qt::Key_Return); });
         } else if (auto *message = qobject_cast<QMessageBox *>(top)) {
             said << message->text();
             if (QAbstractButton *ok = message->button(QMessageBox::Ok))
