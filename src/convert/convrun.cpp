@@ -9,11 +9,11 @@
 #include "files/sitefiles.h"
 #include "files/writetarget.h"
 #include "platform/system/filename.h"
+#include "platform/system/wholefile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QSet>
 #include <QTemporaryDir>
 
@@ -34,20 +34,12 @@ bool samePath(const QString &a, const QString &b)
 }
 
 // Writes the check list whole, as UTF-8, so a failed run never leaves half
-// a file behind.
+// a file behind; a link under its name is replaced, never written through.
 bool writeLogFile(const QString &path, const QString &text)
 {
     if (path.isEmpty())
         return true;
-    QSaveFile out(path);
-    if (!out.open(QIODevice::WriteOnly))
-        return false;
-    const QByteArray bytes = text.toUtf8();
-    if (out.write(bytes) != bytes.size()) {
-        out.cancelWriting();
-        return false;
-    }
-    return out.commit();
+    return system::WriteWholeFile(path, text.toUtf8());
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include "platform/db/safety.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/system/paths.h"
+#include "platform/system/replacefile.h"
 
 #include <QDir>
 #include <QFile>
@@ -152,9 +153,13 @@ bool copyWhole(QFile &in, QIODevice &out)
     return true;
 }
 
-} // namespace
+// How a copy of the template is written: straight to its name (a scratch
+// file), whole or not at all (QSaveFile: a staged file the caller places
+// itself), or beside its name and renamed onto it, so that a link standing
+// under the name is replaced and never written through.
+enum class CopyWriter { Scratch, Whole, Replacing };
 
-std::unique_ptr<db::Database> CopyTemplate(const QString &path, bool scratch, QString *why)
+std::unique_ptr<db::Database> copyTemplate(const QString &path, CopyWriter writer, QString *why)
 {
     const auto failed = [why](const QString &reason) -> std::unique_ptr<db::Database> {
         if (why)
@@ -168,30 +173,46 @@ std::unique_ptr<db::Database> CopyTemplate(const QString &path, bool scratch, QS
     QFile in(source);
     if (!in.open(QIODevice::ReadOnly))
         return failed(QDir::toNativeSeparators(source) + QStringLiteral(": ") + in.errorString());
-    if (scratch) {
-        QFile out(path);
-        if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) || !copyWhole(in, out) || !out.flush())
-            return failed(out.error() != QFileDevice::NoError ? out.errorString() : in.errorString());
-    } else {
-        QSaveFile out(path);
+    // Why the copy through `out` (QSaveFile or ReplacingFile) failed;
+    // empty when it is whole under its name.
+    const auto copyFailure = [&in](auto &out) -> QString {
         if (!out.open(QIODevice::WriteOnly))
-            return failed(out.errorString());
+            return out.errorString();
         if (!copyWhole(in, out)) {
             const QString reason = out.error() != QFileDevice::NoError ? out.errorString() : in.errorString();
             out.cancelWriting();
-            return failed(reason);
+            return reason;
         }
-        if (!out.commit())
-            return failed(out.errorString());
+        return out.commit() ? QString() : out.errorString();
+    };
+    if (writer == CopyWriter::Scratch) {
+        QFile out(path);
+        if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) || !copyWhole(in, out) || !out.flush())
+            return failed(out.error() != QFileDevice::NoError ? out.errorString() : in.errorString());
+    } else if (writer == CopyWriter::Whole) {
+        QSaveFile out(path);
+        if (const QString reason = copyFailure(out); !reason.isEmpty())
+            return failed(reason);
+    } else {
+        system::ReplacingFile out(path);
+        if (const QString reason = copyFailure(out); !reason.isEmpty())
+            return failed(reason);
     }
     try {
         auto db = db::Database::open(path);
-        if (scratch)
+        if (writer == CopyWriter::Scratch)
             MakeScratchConnection(*db);
         return db;
     } catch (const db::DbError &e) {
         return failed(app::DbErrorText(e));
     }
+}
+
+} // namespace
+
+std::unique_ptr<db::Database> CopyTemplate(const QString &path, bool scratch, QString *why)
+{
+    return copyTemplate(path, scratch ? CopyWriter::Scratch : CopyWriter::Whole, why);
 }
 
 bool CloseSheetsOfOpenFile()
@@ -202,7 +223,9 @@ bool CloseSheetsOfOpenFile()
 
 bool CreateDbFromTemplate(const QString &path)
 {
-    auto copy = CopyTemplate(path);
+    // The work database's name is the tool's own: what stands there, a link
+    // included, gives way to the new copy.
+    auto copy = copyTemplate(path, CopyWriter::Replacing, nullptr);
     if (!copy)
         return false;
     app::state().ProgramDb = std::move(copy);

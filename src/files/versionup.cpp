@@ -14,11 +14,11 @@
 #include "platform/dialogs/dialogs.h"
 #include "platform/system/paths.h"
 #include "platform/system/replacefile.h"
+#include "platform/system/wholefile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QTemporaryFile>
 
 #include <sqlite3.h>
@@ -453,16 +453,13 @@ Outcome runVersionUp(const QString &filePath, int16_t version, bool stampFileInf
 
 void writeLog(const QStringList &lines)
 {
-    // The log is written whole or not at all; it is documentation only, so a
-    // log that cannot be written does not undo the conversion.
-    QSaveFile log(system::writablePath(QStringLiteral("conversion.log")));
-    if (!log.open(QIODevice::WriteOnly))
-        return;
+    // The log is written whole or not at all (a link under its name is
+    // replaced, never written through); it is documentation only, so a log
+    // that cannot be written does not undo the conversion.
     QByteArray bytes;
     for (const QString &line : lines)
         bytes += line.toUtf8() + "\r\n";
-    log.write(bytes);
-    log.commit();
+    system::WriteWholeFile(system::writablePath(QStringLiteral("conversion.log")), bytes);
 }
 
 } // namespace

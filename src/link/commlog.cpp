@@ -9,6 +9,10 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace dravin::link {
 
 namespace {
@@ -100,12 +104,21 @@ CommLog::~CommLog() { close(); }
 bool CommLog::open(const QString &path, const CommLogLink &link, const QDate &date)
 {
     close();
-    QFile::remove(path);
-    file_.setFileName(path);
-    if (!file_.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    // The old log goes (a link under the name goes itself, the file it led
+    // to stays), and the new one is made under the name, never through a
+    // link that took its place since.  It shows the traffic with the
+    // exchange: its owner alone reads it, from the moment it is made.
+    const QByteArray name = QFile::encodeName(path);
+    if (::unlink(name.constData()) != 0 && errno != ENOENT)
         return false;
-    // The log shows the traffic with the exchange: its owner alone reads it.
-    file_.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return false;
+    file_.setFileName(path);
+    if (!file_.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return false;
+    }
     passCodeMessages_.clear();
     file_.write(CommLogHeader(link, date));
     file_.flush();

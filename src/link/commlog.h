@@ -45,8 +45,9 @@ QByteArray MaskedBlockForLog(const QByteArray &bytes, const std::function<bool(i
 class CommLog {
 public:
     ~CommLog();
-    // Deletes the file at `path` and starts it afresh with the header;
-    // false when it cannot be written.
+    // Deletes the file at `path` (a link there is deleted, not the file it
+    // leads to) and starts it afresh, readable by its owner alone, with the
+    // header; false when it cannot be written.
     bool open(const QString &path, const CommLogLink &link, const QDate &date = QDate::currentDate());
     void close();
     bool isOpen() const { return file_.isOpen(); }

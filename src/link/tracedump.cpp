@@ -8,9 +8,9 @@
 #include "link/request.h"
 #include "platform/db/database.h"
 #include "platform/dialogs/dialogs.h"
+#include "platform/system/wholefile.h"
 #include "transfer/storetable.h"
 
-#include <QSaveFile>
 
 namespace dravin::link {
 
@@ -160,8 +160,7 @@ void InstallDumpTableCoding()
 TraceDump::TraceDump(QString filePath) : path_(std::move(filePath))
 {
     // A new, empty file for this window.
-    QSaveFile f(path_);
-    fileOk_ = f.open(QIODevice::WriteOnly) && f.commit();
+    fileOk_ = system::WriteWholeFile(path_, {});
 }
 
 bool TraceDump::Start(const QString &typed)
@@ -237,9 +236,9 @@ bool TraceDump::SaveDumpToFile()
     for (const QString &line : DumpPageLines(TraceMode, DumpAddress, rows))
         page += line.toLatin1() + "\r\n";
     // The whole file is written anew each time, so a crash never leaves half
-    // a page behind.
-    QSaveFile f(path_);
-    fileOk_ = f.open(QIODevice::WriteOnly) && f.write(written_ + page) == written_.size() + page.size() && f.commit();
+    // a page behind (and a link under its name is replaced, never written
+    // through).
+    fileOk_ = system::WriteWholeFile(path_, written_ + page);
     if (fileOk_)
         written_ += page;
     return fileOk_;

@@ -9,11 +9,11 @@
 #include "link/upload.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/system/paths.h"
+#include "platform/system/wholefile.h"
 #include "transfer/comparequeries.h"
 
 #include <QDateTime>
 #include <QLocale>
-#include <QSaveFile>
 
 namespace dravin::link {
 
@@ -64,11 +64,7 @@ bool writeReport(const VerifyRun &run, const QString &start, const QString &path
     for (const QString &line : run.reportLines)
         text += line + nl;
     text += nl + QLatin1Char('[') + stamp() + QStringLiteral("] Verifying the database is finished.") + nl + nl + nl + nl;
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    file.write(text.toUtf8());
-    return file.commit();
+    return system::WriteWholeFile(path, text.toUtf8());
 }
 
 } // namespace

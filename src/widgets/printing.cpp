@@ -1,5 +1,5 @@
 // The real print service: the print dialog, then the chosen pages on the
-// chosen printer.
+// chosen printer (never into a file: Save PDF writes those).
 #include "widgets/install.h"
 
 #include "platform/preview/output.h"
@@ -25,7 +25,20 @@ public:
         QPrintDialog dialog(&printer, parent);
         dialog.setMinMax(1, doc.pageCount());
         dialog.setOption(QAbstractPrintDialog::PrintPageRange, true);
-        if (dialog.exec() != QDialog::Accepted)
+        // The dialog offers printers only.  A file is written by the tool's
+        // own writer alone, which checks the name it is given and writes
+        // beside it (Save PDF): printed to a file, the toolkit would write
+        // the file itself, under any name, into the open site file, through
+        // a link or into a pipe.
+        dialog.setOption(QAbstractPrintDialog::PrintToFile, false);
+        const int answer = dialog.exec();
+        // Whatever the dialog left in the printer, the pages never go into a
+        // file: a printer that would write one prints nothing.
+        if (!printer.outputFileName().isEmpty()) {
+            printer.setOutputFileName(QString());
+            return false;
+        }
+        if (answer != QDialog::Accepted)
             return false;
         int from = 0, to = 0;
         if (printer.printRange() == QPrinter::PageRange) {

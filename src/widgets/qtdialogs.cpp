@@ -6,6 +6,7 @@
 
 #include "platform/dialogs/dialogs.h"
 #include "platform/settings/settings.h"
+#include "platform/system/filename.h"
 #include "widgets/titlewidth.h"
 
 #include <QApplication>
@@ -383,8 +384,10 @@ class OneNameFileDialog : public QFileDialog {
 public:
     using QFileDialog::QFileDialog;
 
-    // The name taken as typed; empty when the toolkit's reading of the name
-    // box stands (no quote in it, or a desktop's own dialog).
+    // The name taken as typed, or a listed name that leads to no file
+    // because its bytes are not UTF-8 (see accept); empty when the
+    // toolkit's reading of the name box stands (no quote in it, or a
+    // desktop's own dialog).
     const QString &typedPath() const { return typedPath_; }
 
     // Keeps the dialog's OK button open to a name with quotes, which the
@@ -410,6 +413,18 @@ public:
         QLineEdit *box = nameBox();
         const QString typed = box ? box->text() : QString();
         if (!takenWhole(typed)) {
+            // A file whose name's bytes are not UTF-8 is listed with the
+            // replacement character in their place, a name that leads to no
+            // file: the toolkit would say only that no such file is found.
+            // The name is given back, and the command's own check of it says
+            // why the file cannot be read by it.
+            const QStringList chosen = selectedFiles();
+            if (fileMode() == ExistingFile && chosen.size() == 1
+                && system::CheckFileName(chosen.first()) == system::FileNameProblem::NameNotReadable) {
+                typedPath_ = chosen.first();
+                QDialog::accept();
+                return;
+            }
             QFileDialog::accept();
             return;
         }

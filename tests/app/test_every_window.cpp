@@ -16,6 +16,7 @@
 #include "app/frmHelp.h"
 #include "app/frmLink.h"
 #include "app/frmSelectItem.h"
+#include "app/frmTrace.h"
 #include "app/mdiDravin.h"
 #include "app/windows.h"
 #include "core/hooks.h"
@@ -29,6 +30,8 @@
 #include "fileupload/linkframeport.h"
 #include "fileupload/windows/frmFileUpload.h"
 #include "import/windows/frmImport.h"
+#include "link/commlog.h"
+#include "link/online.h"
 #include "print/windows/frmPrint.h"
 #include "print/windows/frmReport.h"
 #include "platform/settings/settings.h"
@@ -57,6 +60,8 @@
 #include <QTextBrowser>
 #include <QToolBar>
 #include <QWindow>
+#include <QtPrintSupport/QPrintDialog>
+#include <QtPrintSupport/QPrinter>
 
 #include <map>
 
@@ -1278,6 +1283,154 @@ TEST_F(WindowsOnTheWay, ConversionShowsItsCardGridWhole)
                   static_cast<QDialog *>(win)->reject();
           },
           Ends::ClosesIt}});
+}
+
+namespace {
+
+// The names of a folder's entries, each with the bytes of what it holds
+// (a link: where it leads).
+std::map<QString, QByteArray> entriesOf(const QString &folder)
+{
+    std::map<QString, QByteArray> out;
+    const QDir dir(folder);
+    for (const QFileInfo &e : dir.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot))
+        out[e.fileName()] = e.isSymLink() ? e.symLinkTarget().toUtf8() : e.isFile() ? FileBytes(e.filePath()) : QByteArray("<>");
+    return out;
+}
+
+} // namespace
+
+// The print dialog of every window that prints offers no file to print to,
+// and should a printer come back from it with the name of a file, nothing is
+// written there: files are written by Save PDF, which checks the name.
+TEST_F(WindowsOnTheWay, PrintingWritesNoFileWhateverThePrintDialogLeavesInThePrinter)
+{
+    using Button = std::function<QAbstractButton *(QWidget *)>;
+    struct Case {
+        const char *entry;
+        Begin setup;
+        const char *window;
+        Button print, close;
+    };
+    const Button previewPrint = [](QWidget *win) { return static_cast<preview::PreviewWindow *>(win)->printButton(); };
+    const Button previewClose = [](QWidget *win) { return static_cast<preview::PreviewWindow *>(win)->closeButton(); };
+    const Case cases[] = {
+        {"Help > About  Dravin History", Begin::FileOpen, "frmDetails",
+         [](QWidget *win) { return child<QPushButton>(win, "Command1_0"); },
+         [](QWidget *win) { return child<QPushButton>(win, "Command1_1"); }},
+        {"Report > Extension Reports > Extension List", Begin::AdminFileOpen, "frmReport", previewPrint, previewClose},
+    };
+    const QString toFile = QCoreApplication::translate("QPrintDialog", "Print to File (PDF)");
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.entry);
+        start(c.setup);
+        const QString folderOfSite = QFileInfo(site).absolutePath();
+        const auto before = entriesOf(folderOfSite);
+        bool fileOffered = true;
+        QStringList printers;
+        bool printed = false;
+        run(everyEntry(*w).at(QString::fromLatin1(c.entry)), false,
+            {{c.window, "Print", [&](QWidget *win) { click(c.print(win)); }},
+             {"QPrintDialog", "looks for a file to print to, and OK with the open site file given to the printer",
+              [&](QWidget *win) {
+                  auto *dialog = static_cast<QPrintDialog *>(win);
+                  fileOffered = dialog->testOption(QAbstractPrintDialog::PrintToFile);
+                  for (QComboBox *list : dialog->findChildren<QComboBox *>())
+                      for (int i = 0; i < list->count(); ++i)
+                          printers << list->itemText(i);
+                  // The printer as a dialog that printed to a file leaves it.
+                  QObject::connect(dialog, qOverload<QPrinter *>(&QPrintDialog::accepted), dialog,
+                                   [this, &printed](QPrinter *printer) {
+                                       printer->setOutputFormat(QPrinter::PdfFormat);
+                                       printer->setOutputFileName(site);
+                                       printed = true;
+                                   });
+                  dialog->accept();
+              },
+              Ends::ClosesIt},
+             {c.window, "Close", [&](QWidget *win) { click(c.close(win)); }, Ends::ClosesIt}});
+        EXPECT_TRUE(printed);
+        EXPECT_FALSE(fileOffered);
+        EXPECT_FALSE(printers.contains(toFile)) << printers.join(u'|').toStdString();
+        EXPECT_EQ(entriesOf(folderOfSite), before);
+        w->CloseAllChild();
+        w.reset();
+        st->ProgramDb.reset();
+    }
+}
+
+// A link to another site file at the name of each file the tool names
+// itself, the command that writes it run as the user runs it: the link gives
+// way to the tool's own file, and the site file it led to, and every other
+// file of that file's folder, stay as they were.
+TEST_F(WindowsOnTheWay, FilesTheToolNamesReplaceALinkAtTheirNameAndNeverTheFileItLeadsTo)
+{
+    struct Case {
+        const char *command;
+        Begin setup;
+        std::function<QStringList()> names;
+        std::function<void(WindowsOnTheWay &)> run;
+    };
+    // The command of an entry, along the main path of its row.
+    const auto entry = [](const char *key) {
+        return [key](WindowsOnTheWay &f) {
+            const Path path = rowOf(QString::fromLatin1(key))->path();
+            if (path.before)
+                path.before(f);
+            f.run(everyEntry(*f.w).at(QString::fromLatin1(key)), false, path.steps(f));
+            if (path.check)
+                path.check(f);
+        };
+    };
+    const Case cases[] = {
+        {"Link > Mode : On-Line", Begin::Start, [] { return QStringList{link::CommLogPath(), link::WorkDbPath()}; },
+         entry("Link > Mode : On-Line")},
+        {"Option > Database Conversion", Begin::Start,
+         [] { return QStringList{print::LogFilePath(print::LogFile::ConversionCheck)}; },
+         entry("Option > Database Conversion")},
+        {"the memory dump from the tree", Begin::FileOpen,
+         [] { return QStringList{system::writablePath(QStringLiteral("DumpData.txt"))}; },
+         [](WindowsOnTheWay &f) {
+             P(f).st->SelectedMmc = QStringLiteral("3");
+             app::ShowTraceWindow();
+             auto *trace = f.w->findChild<app::frmTrace *>();
+             ASSERT_NE(trace, nullptr);
+             // A page as a request leaves it, saved to the file.
+             trace->dump().rows.resize(64);
+             EXPECT_TRUE(trace->dump().SaveDumpToFile());
+             trace->Command1_Click(3);
+             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+         }},
+    };
+    const QString others = tmp.filePath(QStringLiteral("others"));
+    ASSERT_TRUE(QDir().mkpath(others));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.command);
+        start(c.setup);
+        if (HasFatalFailure())
+            return;
+        const QStringList names = c.names();
+        for (const QString &name : names) {
+            const QString other = QDir(others).filePath(QFileInfo(name).fileName() + QStringLiteral(".qzd"));
+            QFile::remove(other);
+            ASSERT_TRUE(QFile::copy(site, other));
+            QFile::remove(name);
+            ASSERT_TRUE(QFile::link(other, name)) << name.toStdString();
+        }
+        const auto before = entriesOf(others);
+        c.run(*this);
+        for (const QString &name : names) {
+            const QFileInfo now(name);
+            EXPECT_TRUE(now.isFile() && !now.isSymLink()) << name.toStdString();
+        }
+        EXPECT_EQ(entriesOf(others), before);
+        if (st->OnLine)
+            app::mainHooks().LinkCommand(1);
+        if (w)
+            w->CloseAllChild();
+        w.reset();
+        st->ProgramDb.reset();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Entries, EveryWindow, ::testing::ValuesIn(keys()),

@@ -96,6 +96,10 @@ TEST_F(Placing, TheFolderIsWrittenOutOnceTheNameHoldsTheNewFile)
         const QByteArray before = test::FileBytes(path);
         QStringList synced;
         system::SetFolderSyncHook([&](const QString &folder) {
+            // The files the tool names itself (the version-up's log) are
+            // written out in their own folder.
+            if (folder != QFileInfo(path).absolutePath())
+                return;
             // Written out after the rename: the name holds the new file.
             EXPECT_TRUE(QFileInfo(path).isFile());
             EXPECT_NE(test::FileBytes(path), before);

@@ -912,6 +912,26 @@ TEST(VersionUpFileInfo, AnOpenProgramDbIsOpenAgainOnTheConvertedFile)
 
 // A run that fails anywhere leaves the user's file byte for byte as it was,
 // keeps the last log, leaves no copy behind, and names the failed step.
+// The log is the tool's own file: a link under its name to another site
+// file gives way to the new log, and that site file keeps its bytes.
+TEST(VersionUpRows, TheLogReplacesALinkAtItsNameAndNeverTheFileItLeadsTo)
+{
+    Site site(300);
+    QTemporaryDir others;
+    const QString other = others.filePath(QStringLiteral("other.qzd"));
+    ASSERT_TRUE(QFile::copy(site.path, other));
+    const QByteArray before = test::FileBytes(other);
+    const QString log = system::writablePath(QStringLiteral("conversion.log"));
+    QFile::remove(log);
+    ASSERT_TRUE(QFile::link(other, log));
+    ASSERT_TRUE(VersionUpDatabase(300));
+    EXPECT_FALSE(QFileInfo(log).isSymLink());
+    EXPECT_FALSE(site.log().isEmpty());
+    EXPECT_EQ(test::FileBytes(other), before);
+    EXPECT_EQ(QDir(others.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{QStringLiteral("other.qzd")});
+}
+
 TEST(VersionUpFailure, AFailedStepLeavesTheFileAsItWas)
 {
     const char *steps[] = {"VersionUpFrom300", "VersionUpFrom301", "VersionUpFrom302", "VersionUpFrom303",

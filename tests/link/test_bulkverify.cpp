@@ -14,12 +14,14 @@
 #include "platform/system/paths.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QWindow>
 
@@ -80,9 +82,20 @@ TEST_F(BulkVerify, AnUnchangedWholeSiteVerifiesSame)
         ASSERT_GT(file->execute(QStringLiteral("UPDATE [724] SET tenant2_no = NULL WHERE tenant2_no = ''")), 0);
     }
     const QByteArray before = FileBytes(site);
+    // A link at the report's name to another site file: the report takes
+    // the link's place and the file it led to stays as it was.
+    QTemporaryDir others;
+    const QString other = others.filePath(QStringLiteral("other.qzd"));
+    ASSERT_TRUE(QFile::copy(site, other));
+    QFile::remove(link::VerifyReportPath());
+    ASSERT_TRUE(QFile::link(other, link::VerifyReportPath()));
     RecordingView view;
     const link::VerifyRun run = verify(view);
     ASSERT_TRUE(run.compared) << lastMessage().toStdString();
+    EXPECT_FALSE(QFileInfo(link::VerifyReportPath()).isSymLink());
+    EXPECT_EQ(FileBytes(other), before);
+    EXPECT_EQ(QDir(others.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{QStringLiteral("other.qzd")});
     int withData = 0;
     for (int i = 0; i < run.messages.size(); ++i) {
         SCOPED_TRACE(run.reportLines.value(i).toStdString());

@@ -6,7 +6,9 @@
 
 #include "platform/preview/output.h"
 #include "platform/settings/settings.h"
+#include "platform/spreadsheet/xlsxfile.h"
 #include "platform/system/paths.h"
+#include "platform/system/replacefile.h"
 #include "print/export.h"
 #include "print/keylabels.h"
 #include "print/printjob.h"
@@ -16,6 +18,7 @@
 #include "sheetwindow/sheetdoc.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
 #include <QProcess>
@@ -25,6 +28,10 @@
 #include <QXmlStreamReader>
 #include <gtest/gtest.h>
 #include <zip.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace dravin;
 using namespace dravin::test;
@@ -299,6 +306,91 @@ TEST_F(SpreadsheetExport, AFileThatCannotBeWrittenGivesAMessageAndLeavesNoPartia
         w->close();
         SheetWindowSite::settle();
     }
+}
+
+// The workbook is written beside the name and renamed onto it: a name as
+// long as a name may be (255 bytes) is written, and a link under the name
+// gives way to the workbook while the file it led to stays as it was.
+// Nothing else is left in either folder.
+TEST_F(SpreadsheetExport, ALongNameIsWrittenAndALinkAtTheNameIsReplacedNotItsFile)
+{
+    QTemporaryDir others;
+    const QString other = others.filePath(QStringLiteral("other.qzd"));
+    {
+        QFile f(other);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("another site file");
+    }
+    struct Case {
+        const char *what;
+        QString name;
+        bool link;
+    };
+    const Case cases[] = {
+        {"a name of 255 bytes", QString(250, u'n') + QStringLiteral(".xlsx"), false},
+        {"a link to another file", QStringLiteral("linked.xlsx"), true},
+    };
+    site.open(409);
+    sheet::frmChild *w = site.windowOf(409);
+    ASSERT_NE(w, nullptr);
+    QStringList written;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString path = dir.filePath(c.name);
+        ASSERT_LE(QFile::encodeName(c.name).size(), 255);
+        if (c.link) {
+            ASSERT_TRUE(QFile::link(other, path));
+            site.dialogs->answers.push_back(dialogs::Answer::Yes);   // the link is replaced
+        }
+        site.dialogs->messages.clear();
+        site.dialogs->files.push_back(path);
+        w->doc().runFunction(sheet::FnPrint);
+        const QStringList shown = site.messages();
+        ASSERT_FALSE(shown.isEmpty());
+        EXPECT_TRUE(shown.last().startsWith(app::GetLangText(32500))) << shown.last().toStdString();
+        const auto rows = ReadXlsx(path);
+        ASSERT_TRUE(rows.has_value());
+        EXPECT_EQ(rows->size(), 4);
+        EXPECT_FALSE(QFileInfo(path).isSymLink());
+        written << c.name;
+        written.sort();
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), written);
+    }
+    EXPECT_EQ(FileBytes(other), QByteArray("another site file"));
+    EXPECT_EQ(QDir(others.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{QStringLiteral("other.qzd")});
+}
+
+// An export killed while it writes leaves, beside the name, only the part
+// of a writer whose process has ended, which the clean-up of the folder
+// removes; the name keeps what it held.
+TEST_F(SpreadsheetExport, WhatAKilledExportLeavesIsRemovedByTheCleanUp)
+{
+    const QString path = dir.filePath(QStringLiteral("big.xlsx"));
+    const QVector<QStringList> rows(60000, QStringList{QStringLiteral("0201"), QStringLiteral("Station name"),
+                                                       QStringLiteral("12345678"), QStringLiteral("text")});
+    const auto entries = [&] {
+        return QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    };
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        spreadsheet::WriteXlsx(path, rows);
+        ::_exit(0);
+    }
+    QElapsedTimer waited;
+    waited.start();
+    while (entries().isEmpty() && waited.elapsed() < 30000)
+        ::usleep(200);
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    const QStringList left = entries();
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the export ended before it was killed: " << left.join(u'|').toStdString();
+    ASSERT_FALSE(left.isEmpty());
+    EXPECT_FALSE(left.contains(QStringLiteral("big.xlsx")));
+    system::RemoveStaleParts(dir.path());
+    EXPECT_EQ(entries(), QStringList{}) << left.join(u'|').toStdString();
 }
 
 TEST_F(SpreadsheetExport, CancellingTheSaveDialogWritesNothingAndSaysNothing)

@@ -1,18 +1,12 @@
 #include "platform/spreadsheet/xlsxfile.h"
 #include "platform/system/replacefile.h"
 
-#include <QDir>
 #include <QFile>
-#include <QFileInfo>
-#include <QRandomGenerator>
 
 #include <xlsxwriter.h>
 
 #include <cerrno>
-#include <cstdio>
-
-#include <fcntl.h>
-#include <unistd.h>
+#include <cstring>
 
 namespace dravin::spreadsheet {
 
@@ -25,59 +19,32 @@ bool fail(QString *error, const QString &reason)
     return false;
 }
 
-// Makes an empty file beside `target` with the permissions the file ends
-// with: those of the target it replaces, or for a new target those any new
-// file of the user gets (the process's umask applies to the open below).
-// Returns its name, empty when none could be made.
-QByteArray makeTempFile(const QFileInfo &target)
-{
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        const QString name = target.absoluteDir().filePath(
-            target.fileName() + QStringLiteral(".%1").arg(QRandomGenerator::global()->generate() % 1000000, 6, 10,
-                                                          QLatin1Char('0')));
-        const QByteArray encoded = QFile::encodeName(name);
-        const int fd = ::open(encoded.constData(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0666);
-        if (fd < 0) {
-            if (errno == EEXIST)
-                continue;
-            return {};
-        }
-        ::close(fd);
-        if (target.exists() && !QFile::setPermissions(name, QFile::permissions(target.absoluteFilePath()))) {
-            QFile::remove(name);
-            return {};
-        }
-        return encoded;
-    }
-    return {};
-}
-
-// Removes the temporary file unless it was moved into place.
-struct TempGuard {
-    QByteArray name;
-    bool keep = false;
-    ~TempGuard()
-    {
-        if (!keep && !name.isEmpty())
-            std::remove(name.constData());
-    }
-};
-
 } // namespace
 
 bool WriteXlsx(const QString &path, const QVector<QStringList> &rows, const QString &sheetName, QString *error)
 {
-    const QFileInfo target(path);
-    // The temporary file lies beside the target, so the rename below replaces
-    // the target in one step on the same file system.
-    TempGuard temp{makeTempFile(target)};
-    if (temp.name.isEmpty())
+    // The workbook is written into the new file ReplacingFile makes beside
+    // the target (the writer of workbooks takes a file name, and is given
+    // that file's), which is then written to the disk and renamed onto the
+    // target: the target is replaced whole or not at all, a link under its
+    // name is replaced and never written through, and what a killed export
+    // leaves is a part the next start removes.
+    system::ReplacingFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return fail(error, file.errorString());
+    // The open file's name is that of the new file beside the target.
+    const QString part = file.fileName();
+    if (part.isEmpty() || part == file.finalName()) {
+        file.cancelWriting();
         return fail(error, QStringLiteral("The file could not be created."));
-    const QByteArray &tempName = temp.name;
+    }
+    const QByteArray partName = QFile::encodeName(part);
 
-    lxw_workbook *workbook = workbook_new(tempName.constData());
-    if (!workbook)
+    lxw_workbook *workbook = workbook_new(partName.constData());
+    if (!workbook) {
+        file.cancelWriting();
         return fail(error, QStringLiteral("The workbook could not be created."));
+    }
     const QByteArray name = sheetName.left(31).toUtf8();
     lxw_worksheet *sheet = workbook_add_worksheet(workbook, name.isEmpty() ? nullptr : name.constData());
     lxw_error status = sheet ? LXW_NO_ERROR : LXW_ERROR_MEMORY_MALLOC_FAILED;
@@ -93,15 +60,24 @@ bool WriteXlsx(const QString &path, const QVector<QStringList> &rows, const QStr
     }
     // The workbook is written when it is closed; it is closed whatever
     // happened above, to free it.
+    errno = 0;
     const lxw_error closed = workbook_close(workbook);
     if (status == LXW_NO_ERROR)
         status = closed;
-    if (status != LXW_NO_ERROR)
-        return fail(error, QString::fromUtf8(lxw_strerror(status)));
-    if (std::rename(tempName.constData(), QFile::encodeName(target.absoluteFilePath()).constData()) != 0)
-        return fail(error, QStringLiteral("The file could not be replaced."));
-    temp.keep = true;
-    system::SyncFolderOf(target.absoluteFilePath());
+    if (status != LXW_NO_ERROR) {
+        // A full disk (or quota) is named as such: the writer of workbooks
+        // says only that a file operation failed.
+        const int why = errno;
+        file.cancelWriting();
+        QString reason = QString::fromUtf8(lxw_strerror(status));
+        if (why == ENOSPC || why == EDQUOT)
+            reason += u'\n' + QString::fromLocal8Bit(std::strerror(why));
+        return fail(error, reason);
+    }
+    // The file holds what the writer of workbooks wrote through its own
+    // handle: ReplacingFile writes it to the disk before the rename.
+    if (!file.commit())
+        return fail(error, file.errorString());
     return true;
 }
 

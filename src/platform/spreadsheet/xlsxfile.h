@@ -1,7 +1,8 @@
 // Writing a spreadsheet file (.xlsx): one worksheet of text cells.  Every
 // cell is written as text, so numbers such as station numbers keep their
 // leading zeros.  The file is written whole or not at all: the workbook goes
-// to a temporary file in the target's folder, which then replaces the target.
+// to a new file beside the target (system::ReplacingFile), which is written
+// to the disk and then renamed onto the target.
 #pragma once
 
 #include <QString>
