@@ -342,6 +342,10 @@ bool sameSheet(const SheetEnv &a, const SheetEnv &b)
 // shows the file is left as it is, current cell included.
 void ShowWhatTheFileHolds(SheetEnv &env, SheetSelection &sel)
 {
+    // A view whose group entries lay out sub-sheets of their own stores
+    // nothing: what it shows stands.
+    if (sheet::kit::WindowFactsOf(sel.mmc_no).groupProgram != 0)
+        return;
     grid::SheetGrid formCopy;
     grid::SheetGrid tollCopy;
     SheetEnv fresh;

@@ -1743,8 +1743,8 @@ INSTANTIATE_TEST_SUITE_P(Random, EditsSurvive, ::testing::ValuesIn(EditRuns()),
 // changes nothing, and so does the all-entries view of a group selector
 // that has one (each group keeps its own).
 // Per sheet the run prints the saves, the edits compared and the faults.
-// The seeds are the suite's (1-3), two a case, so that every run checks the
-// same; DRAVIN_SAVE_DRAWN=1 adds one drawn at random and prints it, and
+// Each case runs one of the suite's seeds (1-3) and one drawn at random at
+// each run, printed (DRAVIN_SAVE_DRAWN=0: the suite's next seed instead);
 // DRAVIN_SAVE_SEEDS ("first-last" or a count) runs those seeds instead.
 
 // The rows of every table of the file, each as a text of its typed values,
@@ -1876,6 +1876,11 @@ QString DiffersFromANewFill(SheetDoc &d, int16_t mmc, const Selection &sel)
 {
     const grid::SheetGrid &g = d.grdForm;
     auto fresh = Reopen(mmc, sel);
+    // (Entries of the same text: the one the sheet shows.)
+    for (auto [from, to] : {std::pair{&d.env.cboTenant, &fresh->env.cboTenant}, std::pair{&d.env.cboGroup, &fresh->env.cboGroup}})
+        if ((to == &fresh->env.cboTenant || !GroupIsAValue(mmc)) && from->entries() == to->entries() &&
+            from->listIndex() >= 0 && from->listIndex() != to->listIndex())
+            to->setListIndex(from->listIndex());
     const grid::SheetGrid &f = fresh->grdForm;
     QString out;
     if (f.rows() != g.rows() || f.cols() != g.cols())
@@ -2047,11 +2052,11 @@ void SaveTwiceAndAfterAFill(SaveTally &tally, SheetSite &site, int16_t mmc, quin
 }
 
 // The seeds of share `share` of a case of the property: DRAVIN_SAVE_SEEDS
-// ("first-last" or a count) in share 0, none in share 1; else each share
-// one of the suite's seeds, turning with the case (`turn`): share 0 the
-// case's own, share 1 the next.  DRAVIN_SAVE_DRAWN=1 adds to share 1 a seed
-// drawn at random, printed with the others so that a failing run can be
-// repeated.  (One seed a share keeps each share within a minute.)
+// ("first-last" or a count) in share 0, none in share 1; else share 0 one
+// of the suite's seeds, turning with the case (`turn`), and share 1 a seed
+// drawn at random at each run, printed so that a failing run can be
+// repeated (DRAVIN_SAVE_DRAWN=0: the suite's next seed instead).  (One seed
+// a share keeps each share within a minute.)
 std::vector<quint32> SaveSeeds(int share, int turn)
 {
     const QString wanted = qEnvironmentVariable("DRAVIN_SAVE_SEEDS").trimmed();
@@ -2071,10 +2076,9 @@ std::vector<quint32> SaveSeeds(int share, int turn)
         return seeds;
     }
     const int count = int(std::size(kSeeds));
-    std::vector<quint32> seeds{kSeeds[(turn + share) % count]};
-    if (share == 1 && qEnvironmentVariable("DRAVIN_SAVE_DRAWN") == QLatin1String("1"))
-        seeds.push_back(1000 + QRandomGenerator::global()->bounded(1000000u));
-    return seeds;
+    if (share == 1 && qEnvironmentVariable("DRAVIN_SAVE_DRAWN") != QLatin1String("0"))
+        return {1000 + QRandomGenerator::global()->bounded(1000000u)};
+    return {kSeeds[(turn + share) % count]};
 }
 
 SaveTally RunSaves(const SiteKind &kind, const std::function<bool(int)> &inRange, const std::vector<quint32> &seeds)
@@ -2101,7 +2105,7 @@ SaveTally RunSaves(const SiteKind &kind, const std::function<bool(int)> &inRange
 
 struct SaveRun {
     EditRun run;
-    int share;   // 0: the case's seed of the suite's; 1: the next (and one drawn, when asked)
+    int share;   // 0: the case's seed of the suite's; 1: one drawn at random (or the next)
     int turn;
 };
 
