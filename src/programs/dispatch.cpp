@@ -260,6 +260,114 @@ void SetDataForEachMMC(SheetEnv &env, SheetSelection &sel)
     env.notifyChanged();
 }
 
+namespace {
+
+void copySelector(const sheet::SelectorModel &from, sheet::SelectorModel &to)
+{
+    to.clear();
+    for (const QString &e : from.entries())
+        to.addItem(e);
+    if (from.listIndex() >= 0)
+        to.showListIndex(from.listIndex());
+    else
+        to.setText(from.text());
+    to.setVisible(from.visible());
+    to.setEnabled(from.enabled());
+    to.setCaption(from.caption());
+}
+
+bool sameSelector(const sheet::SelectorModel &a, const sheet::SelectorModel &b)
+{
+    return a.entries() == b.entries() && a.listIndex() == b.listIndex() && a.text() == b.text() &&
+           a.visible() == b.visible() && a.enabled() == b.enabled();
+}
+
+// Everything of a sheet that a fill writes, from `from` into `to`: the
+// grids (shape, texts, marks of the fill), the selectors, the hint, the
+// hidden fields, the buttons and the side tables.
+void copySheet(const SheetEnv &from, SheetEnv &to)
+{
+    to.grdForm->copyFrom(*from.grdForm);
+    to.grdForm->setVisible(from.grdForm->visible());
+    if (from.grdToll && to.grdToll) {
+        to.grdToll->copyFrom(*from.grdToll);
+        to.grdToll->setVisible(from.grdToll->visible());
+    }
+    copySelector(from.cboTenant, to.cboTenant);
+    copySelector(from.cboGroup, to.cboGroup);
+    to.lblInfoText = from.lblInfoText;
+    to.lblInfoVisible = from.lblInfoVisible;
+    to.txtTemp = from.txtTemp;
+    to.lblIndex1 = from.lblIndex1;
+    to.lblIndex2 = from.lblIndex2;
+    to.buttonEnabled = from.buttonEnabled;
+    to.portMap = from.portMap;
+    to.portFlags = from.portFlags;
+    to.keyStations = from.keyStations;
+    to.keysets = from.keysets;
+    to.cardMapClearedPorts = from.cardMapClearedPorts;
+}
+
+// Whether two grids show the same: shape, texts, shown rows and columns.
+bool sameGrid(const grid::SheetGrid &a, const grid::SheetGrid &b)
+{
+    if (a.rows() != b.rows() || a.cols() != b.cols() || a.fixedRows() != b.fixedRows() ||
+        a.fixedCols() != b.fixedCols() || a.visible() != b.visible())
+        return false;
+    for (int c = 0; c < a.cols(); ++c)
+        if (a.colIsShown(c) != b.colIsShown(c))
+            return false;
+    for (int r = 0; r < a.rows(); ++r) {
+        if (a.rowIsShown(r) != b.rowIsShown(r))
+            return false;
+        for (int c = 0; c < a.cols(); ++c)
+            if (a.textMatrix(r, c) != b.textMatrix(r, c))
+                return false;
+    }
+    return true;
+}
+
+bool sameSheet(const SheetEnv &a, const SheetEnv &b)
+{
+    return sameGrid(*a.grdForm, *b.grdForm) && (!a.grdToll || !b.grdToll || sameGrid(*a.grdToll, *b.grdToll)) &&
+           sameSelector(a.cboTenant, b.cboTenant) && sameSelector(a.cboGroup, b.cboGroup);
+}
+
+// Once a save has committed, the sheet shows what the file holds for its
+// view, whatever the saver did: a list packed, entries renumbered, a text
+// stored trimmed, a flag that every group holds.  The fill runs on a copy of
+// the sheet; where it shows something else than the sheet does, the sheet
+// takes it over, as it would be when opened again, so that an edit made now
+// meets what is stored.  The view keeps its place; a sheet that already
+// shows the file is left as it is, current cell included.
+void ShowWhatTheFileHolds(SheetEnv &env, SheetSelection &sel)
+{
+    // A view whose group entries lay out sub-sheets of their own stores
+    // nothing: what it shows stands.
+    if (sheet::kit::WindowFactsOf(sel.mmc_no).groupProgram != 0)
+        return;
+    grid::SheetGrid formCopy;
+    grid::SheetGrid tollCopy;
+    SheetEnv fresh;
+    fresh.grdForm = &formCopy;
+    fresh.grdToll = env.grdToll ? &tollCopy : nullptr;
+    Try([&] { copySheet(env, fresh); });
+    SetDataForEachMMC(fresh, sel);
+    if (sameSheet(env, fresh))
+        return;
+    grid::SheetGrid &g = *env.grdForm;
+    const int top = g.topRow();
+    const int left = g.leftCol();
+    Try([&] { copySheet(fresh, env); });
+    Try([&] {
+        g.setTopRow(std::min(top, std::max(g.fixedRows(), g.rows() - 1)));
+        g.setLeftCol(std::min(left, std::max(g.fixedCols(), g.cols() - 1)));
+    });
+    env.notifyChanged();
+}
+
+} // namespace
+
 bool SaveDataForEachMMC(SheetEnv &env, SheetSelection &sel)
 {
     sheet::RewriteSubSheet(sel);
@@ -277,7 +385,6 @@ bool SaveDataForEachMMC(SheetEnv &env, SheetSelection &sel)
     }
     db::ReadTransaction readLayout(s.SheetInfoDb.get());
     std::vector<std::function<void()>> committed;
-    bool recordsMoved = false;
     const bool saved = sheet::kit::RunSave(*s.ProgramDb, sel.mmc_no, [&] {
         auto texts = s.SheetInfoDb->openRecordset(
             QStringLiteral("SELECT * FROM %1 WHERE mmc_no = ?").arg(db::Database::quoteName(s.ItemTable)), {sel.mmc_no});
@@ -285,27 +392,12 @@ bool SaveDataForEachMMC(SheetEnv &env, SheetSelection &sel)
             QStringLiteral("SELECT * FROM %1 WHERE mmc_no = ?").arg(db::Database::quoteName(s.DefaultTable)), {sel.mmc_no});
         sheet::kit::RangeContext ctx(env, sel, *s.ProgramDb, *s.SheetInfoDb, texts.get(), defaults.get());
         ctx.afterCommit = &committed;
-        ctx.recordsMoved = &recordsMoved;
         saver(ctx);
     });
     if (saved) {
         for (const auto &work : committed)
             work();
-        if (recordsMoved) {
-            // The save put records in other rows than the sheet shows them
-            // (a list packed, entries renumbered): the sheet is filled anew
-            // from the file, as it would be when opened again, so that an
-            // edit made now meets the rows where they are stored.  The view
-            // keeps its place.
-            grid::SheetGrid &g = *env.grdForm;
-            const int top = g.topRow();
-            const int left = g.leftCol();
-            SetDataForEachMMC(env, sel);
-            Try([&] {
-                g.setTopRow(std::min(top, std::max(g.fixedRows(), g.rows() - 1)));
-                g.setLeftCol(std::min(left, std::max(g.fixedCols(), g.cols() - 1)));
-            });
-        }
+        ShowWhatTheFileHolds(env, sel);
         // What the sheet shows is stored now: the next save starts from it.
         Try([&] { env.grdForm->markSaved(); });
     }

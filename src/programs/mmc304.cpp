@@ -13,6 +13,8 @@
 
 #include <algorithm>
 #include <array>
+#include <map>
+#include <vector>
 
 namespace dravin::programs {
 
@@ -95,6 +97,47 @@ size_t GroupFlagPortsKept(int16_t mmc, int16_t kind, size_t ports)
 
 // --- 304, 314, 433: one group's member flags, one row per candidate port.
 
+namespace {
+
+// The flags group `port` holds, on top of the matrix `m` (whose listed
+// marks it keeps): its record's bits, every flag set without a record, and
+// Off for a port beyond the record's bytes (it reopens so whatever a save
+// wrote before).
+app::PortFlagMatrix groupFlagsOf(RangeContext &ctx, app::PortFlagMatrix m, int16_t port)
+{
+    const int16_t mmc = ctx.mmc();
+    bool stored = false;
+    Try([&] {
+        stored = !ctx.program.openRecordset(QStringLiteral("SELECT port_no FROM %1 WHERE port_no = ?")
+                                                .arg(db::Database::quoteName(QString::number(mmc))),
+                                            {port})
+                      ->eof();
+    });
+    if (stored)
+        Try([&] { app::LoadFlagBits(m, mmc, port, app::GroupFlagFieldCount(mmc, ctx.state.SystemKind, m.size())); });
+    else
+        for (app::PortFlagRow &row : m)
+            row.flag1 = row.flag2 = 1;
+    for (size_t p = GroupFlagPortsKept(mmc, ctx.state.SystemKind, m.size()); p < m.size(); ++p)
+        m[p].flag1 = m[p].flag2 = 0;
+    return m;
+}
+
+// The ports of the groups the all-groups entry stands for: every other
+// entry of the selector that names a port of the tenant.
+std::vector<int16_t> groupPorts(RangeContext &ctx)
+{
+    std::vector<int16_t> ports;
+    for (int e = 0; e + 1 < ctx.env.cboGroup.listCount(); ++e)
+        if (const auto port = ctx.stations().portOf(ctx.env.cboGroup.list(e), ctx.tenant()))
+            ports.push_back(*port);
+    return ports;
+}
+
+} // namespace
+
+// The all-groups entry shows a flag as every group holds it where they all
+// agree, else as set (the first choice); one group's entry shows its own.
 void LoadGroupFlags(RangeContext &ctx)
 {
     grid::SheetGrid &g = ctx.grid;
@@ -107,22 +150,24 @@ void LoadGroupFlags(RangeContext &ctx)
             Try([&] { g.setRows(g.fixedRows()); });
             return;
         }
-        bool found = false;
-        Try([&] {
-            found = !ctx.program.openRecordset(QStringLiteral("SELECT port_no FROM %1 WHERE port_no = ?")
-                                                   .arg(db::Database::quoteName(QString::number(mmc))),
-                                               {*port})
-                         ->eof();
-        });
-        if (found)
-            Try([&] { app::LoadFlagBits(m, mmc, *port, app::GroupFlagFieldCount(mmc, ctx.state.SystemKind, m.size())); });
-        else
-            for (app::PortFlagRow &row : m)
-                row.flag1 = row.flag2 = 1;
-        // A port beyond the record's bytes has no flag in the group: it shows
-        // Off, as it reopens whatever a save wrote before.
-        for (size_t p = GroupFlagPortsKept(mmc, ctx.state.SystemKind, m.size()); p < m.size(); ++p)
-            m[p].flag1 = m[p].flag2 = 0;
+        m = groupFlagsOf(ctx, m, *port);
+    } else {
+        std::vector<app::PortFlagMatrix> groups;
+        for (int16_t port : groupPorts(ctx))
+            groups.push_back(groupFlagsOf(ctx, m, port));
+        for (size_t p = 0; p < m.size(); ++p) {
+            const auto agreed = [&](uint8_t app::PortFlagRow::*flag) -> uint8_t {
+                if (groups.empty())
+                    return 1;
+                const uint8_t first = groups.front()[p].*flag;
+                for (const app::PortFlagMatrix &other : groups)
+                    if (other[p].*flag != first)
+                        return 1;
+                return first;
+            };
+            m[p].flag1 = agreed(&app::PortFlagRow::flag1);
+            m[p].flag2 = agreed(&app::PortFlagRow::flag2);
+        }
     }
     int r = g.fixedRows();
     Try([&] { g.setRows(g.fixedRows() + static_cast<int>(m.size())); });
@@ -134,14 +179,9 @@ void LoadGroupFlags(RangeContext &ctx)
             continue;
         Try([&] { g.setTextMatrix(r, 0, QString::number(p)); });
         Try([&] { g.setTextMatrix(r, 1, station); });
-        if (c.all) {
-            for (int col = g.fixedCols(); col < g.cols(); ++col)
-                Try([&] { g.setTextMatrix(r, col, itemText(ctx, 1)); });
-        } else {
-            Try([&] { g.setTextMatrix(r, 2, itemText(ctx, m[p].flag1)); });
-            if (mmc == 304)
-                Try([&] { g.setTextMatrix(r, 3, itemText(ctx, m[p].flag2)); });
-        }
+        Try([&] { g.setTextMatrix(r, 2, itemText(ctx, m[p].flag1)); });
+        if (mmc == 304)
+            Try([&] { g.setTextMatrix(r, 3, itemText(ctx, m[p].flag2)); });
         ++r;
     }
     Try([&] { g.setRows(r); });
@@ -150,59 +190,69 @@ void LoadGroupFlags(RangeContext &ctx)
 // The group records are written from the flags of the matrix, which holds
 // what was loaded with the group and the rows of the sheet on top: ports
 // without a row keep their flags.  The candidate-port record goes with every
-// save.  The all-groups save rewrites the records of the groups its selector
-// lists; groups it does not list (another tenant's) keep theirs.
+// save.  The all-groups save writes into every group its selector lists
+// (another tenant's keep theirs) the flags the user changed on it, each
+// group keeping its own other flags; with none changed it writes nothing.
 void SaveGroupFlags(RangeContext &ctx)
 {
     grid::SheetGrid &g = ctx.grid;
     app::PortFlagMatrix &m = ctx.env.portFlags;
     const int16_t mmc = ctx.mmc();
     const bool two = mmc == 304;
-    for (int r = g.fixedRows(); r < g.rows(); ++r) {
-        const int p = sheet::kit::RowPort(g, r);
-        if (p < 0 || p >= static_cast<int>(m.size()))
-            continue;
-        m[p].flag1 = cellFlag(ctx, g.textMatrix(r, 2), m[p].flag1);
-        if (two)
-            m[p].flag2 = cellFlag(ctx, g.textMatrix(r, 3), m[p].flag2);
-    }
+    const Chosen c = chosen(ctx);
+    // The cells that give a flag: under one group every row, under all
+    // groups the rows whose cell the user changed.
+    bool anyChanged = false;
+    const auto apply = [&](app::PortFlagMatrix &flags) {
+        for (int r = g.fixedRows(); r < g.rows(); ++r) {
+            const int p = sheet::kit::RowPort(g, r);
+            if (p < 0 || p >= static_cast<int>(flags.size()))
+                continue;
+            if (!c.all || g.cellChanged(r, 2))
+                flags[p].flag1 = cellFlag(ctx, g.textMatrix(r, 2), flags[p].flag1);
+            if (two && (!c.all || g.cellChanged(r, 3)))
+                flags[p].flag2 = cellFlag(ctx, g.textMatrix(r, 3), flags[p].flag2);
+            anyChanged = anyChanged || g.cellChanged(r, 2) || (two && g.cellChanged(r, 3));
+        }
+    };
     const int n = GroupFlagBytesSaved(mmc, ctx.state.SystemKind, m.size());
     const QString table = QString::number(mmc);
     KeyedTable rs(ctx.program, table, {QStringLiteral("port_no")});
-    auto packed = [&](int field) {
-        return field <= n ? app::PackFlagBits(m, static_cast<int16_t>(field), 1)
-                          : app::PackFlagBits(m, static_cast<int16_t>(field - n), 2);
-    };
     const int fields = two ? 2 * n : n;
     // A record whose every byte reads as what it would be packed to (a Null
     // byte reads as 0) is left as it is, so an unchanged group keeps its
     // record; a changed group writes every byte.
-    auto unchanged = [&](int16_t port) {
-        if (!rs.seek({port}))
-            return false;
-        for (int i = 1; i <= fields; ++i) {
-            const QVariant stored = rs.rs().value(i);
-            if ((stored.isNull() ? 0 : stored.toInt()) != packed(i))
-                return false;
+    auto write = [&](int16_t port, const app::PortFlagMatrix &flags) {
+        auto packed = [&](int field) {
+            return field <= n ? app::PackFlagBits(flags, static_cast<int16_t>(field), 1)
+                              : app::PackFlagBits(flags, static_cast<int16_t>(field - n), 2);
+        };
+        if (rs.seek({port})) {
+            bool same = true;
+            for (int i = 1; i <= fields && same; ++i) {
+                const QVariant stored = rs.rs().value(i);
+                same = (stored.isNull() ? 0 : stored.toInt()) == packed(i);
+            }
+            if (same)
+                return;
         }
-        return true;
-    };
-    auto write = [&](int16_t port) {
-        if (unchanged(port))
-            return;
         rs.editOrAdd({port});
         for (int i = 1; i <= fields; ++i)
             rs.rs().setValue(i, packed(i));
         rs.update();
     };
-    const Chosen c = chosen(ctx);
     if (!c.all) {
+        apply(m);
         if (const auto port = ctx.stations().portOf(c.text, ctx.tenant()))
-            write(*port);
+            write(*port, m);
     } else {
-        for (int e = 0; e + 1 < ctx.env.cboGroup.listCount(); ++e)
-            if (const auto port = ctx.stations().portOf(ctx.env.cboGroup.list(e), ctx.tenant()))
-                write(*port);
+        for (int16_t port : groupPorts(ctx)) {
+            app::PortFlagMatrix flags = groupFlagsOf(ctx, m, port);
+            apply(flags);
+            if (!anyChanged)
+                break;
+            write(port, flags);
+        }
     }
     ctx.program.execute(QStringLiteral("DELETE FROM %1 WHERE port_no = ?").arg(db::Database::quoteName(table)),
                         {app::PortListRecord});
@@ -257,6 +307,32 @@ EntryShape shapeOf(const RangeContext &ctx)
     return {300, 25, 2, 300, 200, 100};
 }
 
+// The flags entry `e` holds, block by block (flags[b][f], `size` flags a
+// block): its record's bits (a Null byte eight set flags), every flag set
+// without a record.
+std::vector<std::vector<uint8_t>> entryFlagsOf(KeyedTable *table, const EntryShape &s, int e, size_t size)
+{
+    bool found = false;
+    Try([&] { found = table && table->seek({e}); });
+    std::vector<std::vector<uint8_t>> flags(static_cast<size_t>(s.blocks), std::vector<uint8_t>(size, found ? 0 : 1));
+    if (!found)
+        return flags;
+    for (int b = 0; b < s.blocks; ++b)
+        for (int k = 0; k < s.blockBytes; ++k) {
+            uint8_t byte = 255;
+            Try([&] { byte = entryByte(table->rs().value(1 + b * s.blockBytes + k)); });
+            for (int j = 0; j < 8; ++j) {
+                const int f = k * 8 + j;
+                if (f < s.flags && f < static_cast<int>(size))
+                    flags[static_cast<size_t>(b)][static_cast<size_t>(f)] = (byte >> j) & 1;
+            }
+        }
+    return flags;
+}
+
+// One entry shows its own flags; the all-entries entry shows a flag as
+// every entry holds it where they all agree, else as set (the first
+// choice).
 void loadEntryFlags(RangeContext &ctx)
 {
     grid::SheetGrid &g = ctx.grid;
@@ -268,46 +344,89 @@ void loadEntryFlags(RangeContext &ctx)
 
     const Chosen c = chosen(ctx);
     std::unique_ptr<KeyedTable> table;
-    bool found = false;
+    Try([&] { table = std::make_unique<KeyedTable>(ctx.program, QString::number(ctx.mmc()), QStringList{QStringLiteral("port_no")}); });
+    std::vector<std::vector<uint8_t>> shown;
     if (!c.all) {
-        Try([&] { table = std::make_unique<KeyedTable>(ctx.program, QString::number(ctx.mmc()), QStringList{QStringLiteral("port_no")}); });
-        Try([&] { found = table && table->seek({static_cast<int>(ctx.group())}); });
-    }
-    if (!found) {
-        for (int r = g.fixedRows(); r < g.rows(); ++r)
-            for (int b = 1; b <= s.blocks; ++b)
-                Try([&] { g.setTextMatrix(r, b, itemText(ctx, 1)); });
-        return;
-    }
-    for (int b = 0; b < s.blocks; ++b)
-        for (int k = 0; k < s.blockBytes; ++k) {
-            uint8_t byte = 255;
-            Try([&] { byte = entryByte(table->rs().value(1 + b * s.blockBytes + k)); });
-            for (int j = 0; j < 8; ++j) {
-                const int f = k * 8 + j;
-                if (f >= s.flags || f >= static_cast<int>(m.size()))
-                    continue;
-                (b == 0 ? m[f].flag1 : m[f].flag2) = (byte >> j) & 1;
-            }
+        shown = entryFlagsOf(table.get(), s, ctx.group(), m.size());
+    } else {
+        shown.assign(static_cast<size_t>(s.blocks), std::vector<uint8_t>(m.size(), 1));
+        for (int e = 0; e < s.entries; ++e) {
+            const auto flags = entryFlagsOf(table.get(), s, e, m.size());
+            for (size_t b = 0; b < shown.size(); ++b)
+                for (size_t f = 0; f < m.size(); ++f)
+                    if (e == 0)
+                        shown[b][f] = flags[b][f];
+                    else if (flags[b][f] != shown[b][f])
+                        shown[b][f] = 2;   // the entries differ
         }
+        for (auto &block : shown)
+            for (uint8_t &flag : block)
+                flag = flag == 2 ? 1 : flag;
+    }
+    for (size_t f = 0; f < m.size(); ++f) {
+        m[f].flag1 = shown[0][f];
+        if (s.blocks == 2)
+            m[f].flag2 = shown[1][f];
+    }
     for (int r = g.fixedRows(); r < g.rows(); ++r) {
         const int f = r - g.fixedRows();
-        if (f >= static_cast<int>(m.size()))
-            break;
-        Try([&] { g.setTextMatrix(r, 1, itemText(ctx, m[f].flag1)); });
-        if (s.blocks == 2)
-            Try([&] { g.setTextMatrix(r, 2, itemText(ctx, m[f].flag2)); });
+        for (int b = 1; b <= s.blocks; ++b)
+            Try([&] {
+                g.setTextMatrix(r, b, itemText(ctx, f < static_cast<int>(m.size()) ? shown[size_t(b - 1)][size_t(f)] : 1));
+            });
     }
 }
 
 // Packs the flag columns of the sheet into the record's bytes (rows beyond
-// the blocks are not stored) and writes the chosen entry's record, or under
-// the all-entries entry the table anew with one record per entry.
+// the blocks are not stored) and writes the chosen entry's record.  Under
+// the all-entries entry every entry's record gets the flags the user
+// changed on the sheet, each other bit kept as stored (an entry without a
+// record gets one, every other flag set); with none changed nothing is
+// written.
 void saveEntryFlags(RangeContext &ctx)
 {
     grid::SheetGrid &g = ctx.grid;
     const EntryShape s = shapeOf(ctx);
     const app::PortFlagMatrix &m = ctx.env.portFlags;
+    const QString table = QString::number(ctx.mmc());
+    if (chosen(ctx).all) {
+        // The changed cells: flag f of block b, set or not.
+        struct Change {
+            int b, f;
+            bool set;
+        };
+        std::vector<Change> changes;
+        for (int r = g.fixedRows(); r < g.rows(); ++r) {
+            const int f = r - g.fixedRows();
+            if (f / 8 >= s.blockBytes)
+                break;
+            for (int b = 0; b < s.blocks; ++b)
+                if (g.cellChanged(r, 1 + b))
+                    if (const auto flag = FlagOfText(ctx, g.textMatrix(r, 1 + b)))
+                        changes.push_back({b, f, *flag != 0});
+        }
+        if (changes.empty())
+            return;
+        KeyedTable rs(ctx.program, table, {QStringLiteral("port_no")});
+        for (int e = 0; e < s.entries; ++e) {
+            const bool existing = rs.editOrAdd({e});
+            std::map<int, uint8_t> written;   // by field
+            for (const Change &ch : changes) {
+                const int field = 1 + ch.b * s.blockBytes + ch.f / 8;
+                if (!written.count(field))
+                    written[field] = existing ? entryByte(rs.rs().value(field)) : 255;
+                const uint8_t bit = static_cast<uint8_t>(1 << (ch.f % 8));
+                written[field] = ch.set ? written[field] | bit : written[field] & ~bit;
+            }
+            if (!existing)
+                for (int i = 0; i < s.recordBytes; ++i)
+                    rs.rs().setValue(1 + i, i < s.blocks * s.blockBytes ? 255 : 0);
+            for (const auto &[field, byte] : written)
+                rs.rs().setValue(field, byte);
+            rs.update();
+        }
+        return;
+    }
     QVector<int> bytes(s.recordBytes, 0);
     for (int r = g.fixedRows(); r < g.rows(); ++r) {
         const int f = r - g.fixedRows();
@@ -320,24 +439,10 @@ void saveEntryFlags(RangeContext &ctx)
                 bytes[b * s.blockBytes + k] |= 1 << (f % 8);
         }
     }
-    const QString table = QString::number(ctx.mmc());
-    auto fill = [&](db::Recordset &rs) {
-        for (int i = 0; i < s.recordBytes; ++i)
-            rs.setValue(1 + i, bytes[i]);
-    };
-    if (chosen(ctx).all) {
-        ctx.program.execute(QStringLiteral("DELETE FROM %1").arg(db::Database::quoteName(table)));
-        KeyedTable rs(ctx.program, table, {QStringLiteral("port_no")});
-        for (int e = 0; e < s.entries; ++e) {
-            rs.editOrAdd({e});
-            fill(rs.rs());
-            rs.update();
-        }
-        return;
-    }
     KeyedTable rs(ctx.program, table, {QStringLiteral("port_no")});
     rs.editOrAdd({static_cast<int>(ctx.group())});
-    fill(rs.rs());
+    for (int i = 0; i < s.recordBytes; ++i)
+        rs.rs().setValue(1 + i, bytes[i]);
     rs.update();
 }
 

@@ -221,31 +221,54 @@ bool allGroups(const RangeContext &ctx)
 // The stored flag byte: Null and 255 are eight flags of 1.
 uint8_t flagByte(const QVariant &v) { return v.isNull() ? 255 : static_cast<uint8_t>(v.toInt()); }
 
+// The flags of the group keyed `key` (flags[n]): its record's bits, a Null
+// byte or a missing record eight set flags.
+std::vector<uint8_t> flags4331(RangeContext &ctx, int key, size_t size)
+{
+    QVariantList bytes;
+    bool found = false;
+    Try([&] {
+        auto rs = ctx.program.openRecordset(QStringLiteral("SELECT * FROM [4331] WHERE port_no = ?"), {key});
+        if (!rs->eof()) {
+            found = true;
+            for (int i = 1; i < rs->fieldCount(); ++i)
+                bytes << rs->value(i);
+        }
+    });
+    std::vector<uint8_t> flags(size, 1);
+    for (size_t n = 0; n < size; ++n) {
+        const qsizetype field = static_cast<qsizetype>(n / 8);
+        if (found && field < bytes.size())
+            flags[n] = static_cast<uint8_t>((flagByte(bytes[field]) >> (n % 8)) & 1);
+    }
+    return flags;
+}
+
+// One group shows its own flags; the all-groups entry shows a flag as every
+// group of the set holds it where they all agree, else as set (the first
+// choice).
 void load4331(RangeContext &ctx)
 {
     grid::SheetGrid &g = ctx.grid;
     const Groups4331 set = groups4331(ctx);
     app::PortFlagMatrix &m = ctx.env.portFlags;
     m.assign(200, app::PortFlagRow{});
-    const bool all = allGroups(ctx);
-    QVariantList bytes;
-    bool found = false;
-    if (!all) {
-        Try([&] {
-            auto rs = ctx.program.openRecordset(QStringLiteral("SELECT * FROM [4331] WHERE port_no = ?"),
-                                                {set.keyBase + ctx.group()});
-            if (!rs->eof()) {
-                found = true;
-                for (int i = 1; i < rs->fieldCount(); ++i)
-                    bytes << rs->value(i);
-            }
-        });
+    std::vector<uint8_t> shown;
+    if (!allGroups(ctx)) {
+        shown = flags4331(ctx, set.keyBase + ctx.group(), m.size());
+    } else {
+        shown = flags4331(ctx, set.keyBase, m.size());
+        for (int i = 1; i < set.count; ++i) {
+            const std::vector<uint8_t> other = flags4331(ctx, set.keyBase + i, m.size());
+            for (size_t n = 0; n < shown.size(); ++n)
+                if (other[n] != shown[n])
+                    shown[n] = 2;   // the groups differ
+        }
+        for (uint8_t &flag : shown)
+            flag = flag == 2 ? 1 : flag;
     }
-    for (int n = 0; n < static_cast<int>(m.size()); ++n) {
-        const int field = n / 8;
-        m[static_cast<size_t>(n)].flag1 =
-            !found || field >= bytes.size() ? 1 : static_cast<uint8_t>((flagByte(bytes[field]) >> (n % 8)) & 1);
-    }
+    for (size_t n = 0; n < m.size(); ++n)
+        m[n].flag1 = shown[n];
     for (int r = g.fixedRows(); r < g.rows(); ++r) {
         const int n = r - g.fixedRows();
         Try([&] { g.setTextMatrix(r, 0, QString::number(n + set.firstNumber)); });
@@ -271,15 +294,23 @@ std::optional<StoreVerdict> store4331(RangeContext &ctx, int row, int col, const
 
 const bool stores4331 = RegisterCellStore(4331, store4331);
 
-// One group, or with the all-groups entry every group of the set, gets the
-// sheet's flags.  Flags of groups the sheet has no row for keep their
-// stored bits, and a byte the sheet left as it was keeps its stored value
-// (Null included).  Records outside the set's keys stay.
+// One group gets the sheet's flags, or with the all-groups entry every
+// group of the set the flags the user changed on the sheet (with none
+// changed nothing is written).  Flags of groups the sheet has no row for
+// keep their stored bits, and a byte the sheet left as it was keeps its
+// stored value (Null included).  Records outside the set's keys stay.
 void save4331(RangeContext &ctx)
 {
     grid::SheetGrid &g = ctx.grid;
     const Groups4331 set = groups4331(ctx);
     const bool all = allGroups(ctx);
+    if (all) {
+        bool changed = false;
+        for (int r = g.fixedRows(); r < g.rows() && !changed; ++r)
+            changed = g.cellChanged(r, 1);
+        if (!changed)
+            return;
+    }
     std::vector<int> keys;
     if (all)
         for (int i = 0; i < set.count; ++i)
@@ -296,12 +327,13 @@ void save4331(RangeContext &ctx)
             const int field = 1 + n / 8;
             const uint8_t stored = existing && field < rs.fieldCount() ? flagByte(rs.value(field)) : 255;
             const uint8_t before = (stored >> (n % 8)) & 1;
-            // On the single-group sheet an unchanged cell keeps its bit; the
-            // all-groups sheet showed every flag as 1.
+            // On the single-group sheet an unchanged cell keeps its bit; on
+            // the all-groups sheet every cell the user did not change.
             uint8_t flag = before;
             if (n < rows) {
                 const QString text = CellText(g, g.fixedRows() + n, 1);
-                const bool asShown = !all && existing && text == ItemText(ctx, before).trimmed();
+                const bool asShown = all ? !g.cellChanged(g.fixedRows() + n, 1)
+                                         : existing && text == ItemText(ctx, before).trimmed();
                 if (!asShown)
                     flag = cellFlag(ctx, text, before);
             }

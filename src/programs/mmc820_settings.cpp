@@ -252,8 +252,9 @@ namespace {
 // items, item k in field k + 1; the sheet's rows are the items the layout
 // lists, the item number in column 0.  Items 0-47 are codes shown with
 // offset 10, item 50 a code without offset, the others numbers.  The last
-// selector entry is the common view of every class: it shows the defaults,
-// and its save writes the items the user changed into all thirty classes.
+// selector entry is the common view of every class: it shows an item as the
+// classes hold it where they agree (else the default), and its save writes
+// the items the user changed there into all thirty classes.
 // A save starts from the stored row: items the layout does not list, and
 // cells that still show what was loaded, keep their values.
 
@@ -307,6 +308,8 @@ int itemOfRow823(const grid::SheetGrid &g, int r)
 
 } // namespace
 
+// A class shows its own items; the common view shows an item as every class
+// holds it where they all agree, else as the default.
 void load823(RangeContext &ctx)
 {
     grid::SheetGrid &g = ctx.grid;
@@ -316,15 +319,30 @@ void load823(RangeContext &ctx)
         Try([&] { g.setRows(g.fixedRows()); });
         return;
     }
-    const bool found = !commonView823(ctx) && table->seek({ctx.group()});
+    // The text of item k in class c as its own view shows it.
+    const auto shownIn = [&](int c, int k) {
+        QVariant v;
+        if (table->seek({c}))
+            Try([&] { v = table->rs().value(k + 1); });
+        return item823(ctx, k, v);
+    };
+    const bool common = commonView823(ctx);
     for (int r = g.fixedRows(); r < g.rows(); ++r) {
         const int k = itemOfRow823(g, r);
         if (k < 0)
             continue;
-        QVariant v;
-        if (found)
-            Try([&] { v = table->rs().value(k + 1); });
-        Try([&] { g.setTextMatrix(r, 2, item823(ctx, k, v)); });
+        QString text;
+        if (!common) {
+            text = shownIn(ctx.group(), k);
+        } else {
+            text = shownIn(0, k);
+            for (int c = 1; c < kClasses823; ++c)
+                if (shownIn(c, k) != text) {
+                    text = item823(ctx, k, QVariant());
+                    break;
+                }
+        }
+        Try([&] { g.setTextMatrix(r, 2, text); });
     }
 }
 
@@ -356,7 +374,8 @@ void save823(RangeContext &ctx)
     const bool common = commonView823(ctx);
     if (!common && (ctx.group() < 0 || ctx.group() >= kClasses823))
         return;
-    // The items whose cells were changed, with their new values.
+    // The items whose cells were changed, with their new values: under the
+    // common view those the user changed there.
     std::map<int, int> changed;
     const bool found = !common && table.seek({ctx.group()});
     for (int r = g.fixedRows(); r < g.rows(); ++r) {
@@ -365,7 +384,7 @@ void save823(RangeContext &ctx)
             continue;
         const QVariant loaded = found ? table.rs().value(k + 1) : QVariant();
         const QString text = g.textMatrix(r, 2).trimmed();
-        if (text == item823(ctx, k, loaded).trimmed())
+        if (common ? !g.cellChanged(r, 2) : text == item823(ctx, k, loaded).trimmed())
             continue;
         if (const auto v = value823(ctx, k, text))
             changed[k] = *v;

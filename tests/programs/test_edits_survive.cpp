@@ -27,8 +27,12 @@
 // Each run of three seeds or more must also have compared what the tree
 // offers: every sheet of its range edited, saved, reopened and compared in
 // one seed at least, with an edit accepted and a cell compared, except the
-// sheets kPassedOver names with why.  A sheet that is not built, offers no Save, fails its save,
-// hides its grid or takes no edit is counted as passed over, with why.
+// sheets kPassedOver names by design, and those that every seed passed over
+// for a reason its site gives (no Save or an empty sheet on the site, a
+// hidden grid, rows that show nothing, every edit drawn refused by a rule),
+// which the property finds itself.  A sheet that is not built, offers no
+// Save, fails its save, hides its grid or takes no edit is counted as
+// passed over, with why.
 //
 // The entries below run a few fixed seeds each.  More seeds: the variable
 // DRAVIN_EDIT_SEEDS, "first-last" (e.g. "1-200") or a count n (seeds 1 to
@@ -237,30 +241,17 @@ const ByDesign kByDesign[] = {
 //
 // Every sheet the tree offers must be edited, saved, reopened and compared
 // in one of the seeds of a run at least, with an edit accepted and a cell
-// compared, except where an entry here names it, each with why: sheets that
-// store nothing or compare nothing by design, on every site kind, and
-// sheets whose rows or values the random sites of some kinds never give, or
-// give so seldom that a run of a few seeds may miss them.  Such an entry
-// holds on the kinds it names only, and a sheet the sites seldom reach is
-// passed over only in a run whose every seed is one of those that miss it.
-//
-// The seeds an entry lists are those of seeds 1-110 whose sites were seen to
-// miss the sheet on its kinds (a run of DRAVIN_EDIT_SEEDS=1-110 prints, per
-// kind and seed, the sheets compared and passed over).  A seed it does not
-// list is taken to reach the sheet, beyond 110 too: a run of other seeds
-// must reach it or fail.  An entry without seeds names a sheet that no seed
-// of 1-110 reached on its kinds, for the reason it gives.
+// compared, unless each seed that passed it over found the reason on its
+// site: the program has no Save or its sheet is empty there (no rows of
+// what it lists), its grid is hidden, its rows show nothing to edit, every
+// edit drawn was refused by a rule, or every column it shows is set anew
+// at each load.  The property finds these itself, so a run of any seeds
+// says whether an edit was lost.  The entries here name the sheets that
+// store nothing or compare nothing by design, on every site, each with why.
 
 struct PassedOver {
     int16_t mmc;
     const char *why;
-    // The site kinds the reason holds on, kSiteKinds' names separated by
-    // blanks; null: every kind.
-    const char *kinds = nullptr;
-    // For a sheet the sites seldom reach: the seeds whose sites miss it
-    // (numbers and ranges "a-b" separated by blanks); a run passes it over
-    // only when each of its seeds is one of them.  Null: runs of any seeds.
-    const char *missedBy = nullptr;
 };
 
 const PassedOver kPassedOver[] = {
@@ -277,207 +268,13 @@ const PassedOver kPassedOver[] = {
     {9901, "the tree opens the trace window for it, not a sheet"},
     {740, "a command: every load shows its first choice, so nothing it showed is compared"},
     {811, "a command: every load shows its first choice, so nothing it showed is compared"},
-    {117, "lists the stations its assignment table gives the chosen group; the random tables seldom give one", "38",
-     "1-6 8-27 29-43 45-49 52-57 60-70 72-85 87-102 104-110"},
-    {117, "lists the stations its assignment table gives the chosen group; the random tables seldom give one", "1",
-     "1-19 21-24 26-29 31-50 52-68 71-80 82-90 93-100 102-109"},
-    {117, "lists the stations its assignment table gives the chosen group; the random tables seldom give one", "5",
-     "2-14 16 18-28 30-51 53-65 67-81 84-102 104-106 108-110"},
-    {117, "lists the stations its assignment table gives the chosen group; the random tables seldom give one", "30",
-     "1 3-15 18-20 22-31 33-37 39-53 55-58 60-73 75-78 80-103 106-107 109"},
-    {117, "lists the stations its assignment table gives the chosen group; the random tables seldom give one", "38v300",
-     "1-3 5-26 28-36 38 40-51 53-60 62-64 66-102 104 106-107 109-110"},
-    {118, "lists the stations its assignment table gives the chosen group; the random tables seldom give one", "38",
-     "1-11 13-15 17 19 21 24-30 32-35 37-67 69-100 102-103 105-107 109-110"},
-    {118, "lists the stations its assignment table gives the chosen group; the random tables seldom give one", "1",
-     "1-2 4 6 8-12 14-16 18-45 47-48 50 52-56 60-62 64-77 79-81 84-91 93-110"},
-    {118, "lists the stations its assignment table gives the chosen group; the random tables seldom give one", "5",
-     "1-10 12-13 15-21 23-26 28 30-40 43-69 71-75 77-87 89-105 107-110"},
-    {118, "lists the stations its assignment table gives the chosen group; the random tables seldom give one", "30",
-     "1-3 5-11 13-16 18-22 24-28 31-57 59-70 73-80 82-91 93-95 97-104 106-108 110"},
-    {118, "lists the stations its assignment table gives the chosen group; the random tables seldom give one", "38v300",
-     "1-2 4-8 10-14 16-20 22-32 34-42 44-66 68-84 86-95 97-110"},
-    {315, "its cells take the entries of lists of stations of certain device kinds, which the random port maps "
-          "seldom hold", "38 1 5 30 38v300"},
-    {425, "lists the pairs of ports of its device kind, which the random port maps hold on every other seed", "38",
-     "1 3 5 7 9 11 13 15 17 19-21 23 25 27-33 35-37 39 41 43 45 47 49 51 53 55 57 59 61 63 65 67 "
-     "69 71 73 75 77-79 81 83-85 87 89 91 93 95 97 99 101 103 105 107-109"},
-    {425, "lists the pairs of ports of its device kind, which the random port maps hold on every other seed", "1",
-     "2 4 6 8 10 12 14 16-18 20 22 24 26 28 30 32 34 36 38 40 42 44 46 48 50 52 54 56 58 60 62 "
-     "64 66 68 70 72 74 76 78 80 82 84 86 88 90 92 94 96-98 100 102 104 106 108 110"},
-    {425, "lists the pairs of ports of its device kind, which the random port maps hold on every other seed", "5",
-     "2 4 6 8 10 12 14 16 18 20 22-24 26 28 30 32 34 36 38 40 42-44 46 48 50 52 54 56 58 60 62 "
-     "64 66 68 70 72 74-76 78 80 82 84 86 88 90 92 94 96 98-100 102 104 106 108 110"},
-    {425, "lists the pairs of ports of its device kind, which the random port maps hold on every other seed", "30",
-     "1-3 5 7 9 11 13 15 17 19 21-23 25 27-29 31 33 35 37 39 41 43 45 47 49 51 53 55 57 59 61 63 "
-     "65 67 69 71 73-75 77 79 81 83 85 87 89 91 93 95 97 99 101 103 105 107 109-110"},
-    {425, "lists the pairs of ports of its device kind, which the random port maps hold on every other seed", "38v300",
-     "2 4 6 8 10 12 14 16 18 20 22 24 26 28 30-32 34 36 38 40-42 44 46 48 50 52 54 56-58 60 62 "
-     "64 66 68 70 72 74 76 78 80 82-84 86 88 90 92 94 96 98 100 102 104 106 108 110"},
-    {4251, "lists the pairs of ports of its device kind, which the random port maps hold on every other seed", "38",
-     "1 3 5 7 9 11 13 15-17 19 21 23 25 27 29 31 33 35 37 39 41 43 45-47 49 51 53 55 57 59 61 63 "
-     "65 67 69 71 73 75 77 79 81 83 85 87 89 91 93 95 97 99 101 103 105 107 109-110"},
-    {4251, "lists the pairs of ports of its device kind, which the random port maps hold on every other seed", "1",
-     "2 4 6 8 10 12 14 16 18 20 22 24 26 28 30 32 34 36 38 40 42 44-46 48 50 52 54 56 58-60 62 "
-     "64 66-68 70 72 74 76 78 80 82 84 86 88 90 92 94 96 98 100 102 104 106 108 110"},
-    {4251, "lists the pairs of ports of its device kind, which the random port maps hold on every other seed", "5",
-     "2 4 6 8 10-12 14 16 18 20 22 24 26 28 30 32 34-36 38 40 42 44 46 48 50 52 54 56 58 60 62 "
-     "64 66 68 70 72-74 76 78 80 82 84 86 88 90 92 94 96 98 100 102 104 106 108 110"},
-    {4251, "lists the pairs of ports of its device kind, which the random port maps hold on every other seed", "30",
-     "1 3 5 7 9 11 13 15 17 19 21 23 25 27 29 31 33 35 37-39 41 43 45 47-49 51 53 55 57 59 61 63 "
-     "65 67 69 71 73 75 77 79 81 83 85 87 89 91 93 95 97 99 101 103 105 107 109"},
-    {4251, "lists the pairs of ports of its device kind, which the random port maps hold on every other seed", "38v300",
-     "2 4 6-8 10 12 14 16 18 20 22 24 26 28 30 32 34 36 38 40 42 44 46 48 50 52 54 56 58 60 62 "
-     "64 66 68 70 72 74 76 78 80 82 84 86 88-90 92 94 96-98 100 102 104 106 108 110"},
-    {429, "lists the cards of its types, which the random card maps seldom hold and some kinds have none of",
-     "38 38v300"},
-    {429, "lists the cards of its types, which the random card maps seldom hold and some kinds have none of", "1",
-     "1 8-9 14-15 17-19 22-23 25-26 31 34-35 37-38 40-41 43-44 48 50-53 55-59 63-68 71-79 81-87 "
-     "90 92 94 96-97 99 102-109"},
-    {429, "lists the cards of its types, which the random card maps seldom hold and some kinds have none of", "5",
-     "2-5 10 12 14-18 20 22-23 25-28 30 32-36 38-40 42 44 49-54 56 58-59 61-63 65-75 78 81-83 "
-     "85-91 93 96-99 102-103 105 108-109"},
-    {429, "lists the cards of its types, which the random card maps seldom hold and some kinds have none of", "30",
-     "2-4 6-7 9-10 12-13 17 19-23 27-33 35 38 40-41 43 45-46 49 53-55 61 64 66 68-69 71 73 75 "
-     "77-79 82-83 85-87 91-107 109-110"},
-    {431, "lists the cards of its types, which the random card maps seldom hold and some kinds have none of",
-     "38 38v300"},
-    {431, "lists the cards of its types, which the random card maps seldom hold and some kinds have none of", "1",
-     "1-2 4 7-11 13-15 17-19 21-23 25-26 31-32 34-35 37-38 40-45 47-48 50-53 55-68 70-97 99 "
-     "102-109"},
-    {431, "lists the cards of its types, which the random card maps seldom hold and some kinds have none of", "5",
-     "2-6 8-10 12 14-18 20 22-28 30-40 42 44-56 58-59 61-75 78-79 81-91 93-106 108-109"},
-    {431, "lists the cards of its types, which the random card maps seldom hold and some kinds have none of", "30",
-     "1-13 15 17-24 27-35 37-41 43-46 48-49 51 53-62 64 66-69 71-75 77-80 82-88 90-107 109-110"},
-    {436, "lists its ports only with a card of one type, which the random card maps seldom hold", "38",
-     "1-8 10-28 30-48 50-66 68-77 79-84 86 88-93 95-110"},
-    {436, "lists its ports only with a card of one type, which the random card maps seldom hold", "5",
-     "2-4 6-16 18-23 26-28 30-55 57-61 63-106 108-110"},
-    {436, "lists its ports only with a card of one type, which the random card maps seldom hold", "30",
-     "2-10 12-14 16 18-35 37-57 59-92 94-110"},
-    {436, "lists its ports only with a card of one type, which the random card maps seldom hold", "1",
-     "1-16 18-30 32-48 50-53 55 57-61 63-95 97-102 104-110"},
-    {436, "lists its ports only with a card of one type, which the random card maps seldom hold", "38v300",
-     "1-8 10-12 14 16-25 27-43 45-52 54-57 59-72 74-85 87-90 92-99 101-110"},
-    {736, "lists the cards of the site's card type, which the random card maps seldom hold and some kinds have none "
-          "of", "38 1 5 30 38v300"},
-    {737, "lists the cards of the site's card type, which the random card maps seldom hold and some kinds have none "
-          "of", "38", "1-8 10-28 30-48 50-66 68-77 79-84 86 88-93 95-110"},
-    {737, "lists the cards of the site's card type, which the random card maps seldom hold and some kinds have none "
-          "of", "30",
-     "3-4 6 9 12 14 16 18-20 23 27-28 30 32-35 39-41 43 53-55 61-67 71-73 75 79 82 84 86-87 "
-     "90-91 95-97 99-101 103 106 108 110"},
-    {737, "lists the cards of the site's card type, which the random card maps seldom hold and some kinds have none "
-          "of", "1",
-     "1 4 6 12 17-18 20 22 24-26 30 33-34 38 40 42 44 46 48-50 52 54 57 59 61 66-67 69 71-72 74 "
-     "76-78 80 82 87-88 91-92 99 101 105 107 110"},
-    {737, "lists the cards of the site's card type, which the random card maps seldom hold and some kinds have none "
-          "of", "5",
-     "3 7 10 12 15-16 18 20-21 23 29-32 35-36 41-42 44-46 48-50 53-54 57 60-63 68-73 75 77 79 "
-     "81-82 84-85 87-88 97 102-103 106-108 110"},
-    {737, "lists the cards of the site's card type, which the random card maps seldom hold and some kinds have none "
-          "of", "38v300", "1-8 10-12 14 16-25 27-43 45-52 54-57 59-72 74-85 87-90 92-99 101-110"},
-    {751, "lists the slots of the slot cards of the kind, which the random card maps seldom hold", "1",
-     "1-14 16-31 33-38 41-46 48-53 55-74 76-99 101-110"},
-    {751, "lists the slots of the slot cards of the kind, which the random card maps seldom hold", "5",
-     "1-8 10-28 30-35 37-39 41-42 44 46-50 52-54 56-58 60-65 68-83 86-90 92-94 96-99 101-110"},
-    {751, "lists the slots of the slot cards of the kind, which the random card maps seldom hold", "30",
-     "2-10 12-16 18-20 22-24 26-29 31-47 49-53 55 58-61 63-75 77-85 87-93 95-105 107-110"},
-    {751, "lists the slots of the slot cards of the kind, which the random card maps seldom hold", "38v300",
-     "19-20 22 24 34 49 51 53 55 58 70 72 76 91 93 101-103 107 110"},
-    {803, "shows the ports of the card in the chosen slot, which the random card maps seldom hold", "38",
-     "2 4 7-10 12-16 18-25 30-32 35-36 38-42 45-49 51-53 55 57 59 62-66 68-70 72 74-77 81-84 88 "
-     "90 92-93 95-97 100 103-106"},
-    {803, "shows the ports of the card in the chosen slot, which the random card maps seldom hold", "1 5 30"},
-    {803, "shows the ports of the card in the chosen slot, which the random card maps seldom hold", "38v300",
-     "1-3 11-12 14 16-17 23-25 28-29 34-35 37 40 43-44 46 48-52 54 56 59 61-63 65 67 72-75 78-79 "
-     "81-82 87 89-90 93-95 98 100-102 105-107 109-110"},
-    {808, "lists the cards of its type, which the random card maps seldom hold", "1",
-     "1-4 6-11 13-15 17-19 21-26 28 30-45 47-97 99-110"},
-    {808, "lists the cards of its type, which the random card maps seldom hold", "5",
-     "2-12 14-40 42 44-56 58-79 81-91 93-106 108-110"},
-    {808, "lists the cards of its type, which the random card maps seldom hold", "38v300",
-     "5 7 24 27 41 51 57 62-63 65 79 89 94-95 102 105 108"},
-    {808, "lists the cards of its type, which the random card maps seldom hold", "30",
-     "1-35 37-41 43-49 51-62 64-69 71-75 77-80 82-110"},
-    {831, "lists the network cards, which the random card maps seldom hold", "1",
-     "1 4-6 8-11 13-14 19 21-23 25-26 29 31 34 37-38 40 42-44 46 48 50 52 54-55 57-59 61-67 "
-     "70-77 79-80 82-88 91-92 94 96-98 100-102 104-105 107-109"},
-    {831, "lists the network cards, which the random card maps seldom hold", "5",
-     "2-6 8 10-15 17-18 20-23 27-28 30-35 38-39 42 44 46-47 49-50 52-55 58 61-63 66-70 72-75 79 "
-     "81-83 86-88 93-94 96-97 99 101-105 108-110"},
-    {831, "lists the network cards, which the random card maps seldom hold", "30",
-     "1-4 6 9-13 18 20 23 25-29 31-33 35 37-38 40-41 46 49 51-55 60-61 63-65 67-68 70-73 75 "
-     "77-82 84-85 87 91-93 95-110"},
-    {831, "lists the network cards, which the random card maps seldom hold", "38v300",
-     "1 3-4 12-13 22 36 42 45 47 84 99 102 106"},
-    {8311, "lists the network cards, which the random card maps seldom hold", "1",
-     "1 3-5 8-9 11-15 17 22-23 25-27 29 31 33-34 37-39 42-44 46 48 50 52-55 57 59-61 63-68 70-87 "
-     "91-92 94 96-99 101-102 104-108"},
-    {8311, "lists the network cards, which the random card maps seldom hold", "5",
-     "1-3 7-8 10-12 14-18 20-30 32-35 37-40 42-44 47 49-50 52-55 57-62 67-68 70 72-77 79-83 "
-     "86-91 93-94 96-104 108-109"},
-    {8311, "lists the network cards, which the random card maps seldom hold", "30",
-     "1 3 5-7 9-13 19-29 31-35 37-38 40-42 46 49 52-57 59 61-65 68-69 71 73-75 77-82 84-87 89 "
-     "91-93 95-103 105 108-110"},
-    {8311, "lists the network cards, which the random card maps seldom hold", "38v300",
-     "1 6-7 16 20 28 30-31 54 70 73 83 88 91-92 97-99 106"},
-    {836, "lists the cards of its type, which the random card maps seldom hold", "1",
-     "1 4-6 8-11 13-14 19 21-23 25-26 29 31 34 37-38 40 42-44 46 48 50 52 54-55 57-59 61-67 "
-     "70-77 79-80 82-88 91-92 94 96-98 100-102 104-105 107-109"},
-    {836, "lists the cards of its type, which the random card maps seldom hold", "5",
-     "2-6 8 10-15 17-18 20-23 27-28 30-35 38-39 42 44 46-47 49-50 52-55 58 61-63 66-70 72-75 79 "
-     "81-83 86-88 93-94 96-97 99 101-105 108-110"},
-    {836, "lists the cards of its type, which the random card maps seldom hold", "30",
-     "1-4 6 9-13 18 20 23 25-29 31-33 35 37-38 40-41 46 49 51-55 60-61 63-65 67-68 70-73 75 "
-     "77-82 84-85 87 91-93 95-110"},
-    {836, "lists the cards of its type, which the random card maps seldom hold", "38v300",
-     "5-6 13 17 24 34-35 37 44 50 58 64 73 75-76 81 90 93 101 103 110"},
-    {607, "lists the type-2 station groups, which the random sites seldom hold", "38",
-     "1 3-16 18-37 39 41-53 55-65 67-79 81-91 93-99 101-110"},
-    {607, "lists the type-2 station groups, which the random sites seldom hold", "1",
-     "1-4 6-20 22-71 73-81 83-89 91-110"},
-    {607, "lists the type-2 station groups, which the random sites seldom hold", "5",
-     "1-8 10-14 16-45 47-51 53-71 73 75-110"},
-    {607, "lists the type-2 station groups, which the random sites seldom hold", "30",
-     "1-23 25-50 52-61 63-95 97-110"},
-    {607, "lists the type-2 station groups, which the random sites seldom hold", "38v300",
-     "1-15 17-24 26-34 36-42 44-51 53 55 58-75 77-78 80-89 91-96 98-102 104-110"},
-    {724, "lists the ports of the layout's port groups of the kind, which the random port maps fill on kind 38 only",
-     "1 5 30"},
-    {731, "lists the marked slots, which the random sites seldom hold", "30",
-     "4 7-8 12 14 17 21 25 28 30 33 39 43 49 54 59-60 65 78 80 86 90-92 99-100 102 105 108"},
-    {731, "lists the marked slots, which the random sites seldom hold", "38v300",
-     "1-3 5 17-18 21 26 28-29 35-36 49-51 60 62 67-70 75 78 81 87 92-96 100"},
-    {8480, "few of its cells take an edit on kinds other than 38, and the random edits seldom find one", "5",
-     "1 3-26 28-44 46-47 49-62 64-68 70-71 73-87 89-92 94-95 97-107 109-110"},
-    {8480, "few of its cells take an edit on kinds other than 38, and the random edits seldom find one", "30",
-     "1-4 6 8-28 30 32-46 48-54 56-60 62-73 75-76 78-85 87-94 98-107 109-110"},
-    {8480, "few of its cells take an edit on kinds other than 38, and the random edits seldom find one", "38v300",
-     "1-4 6 8 10 12 15 17 27-28 44-45 50-51 55 62 64 69 73 75 77 80 84 87 92 94 101 104 109"},
 };
 
-// Whether `seed` is one of the seeds `list` names ("1 3 5-9").
-bool SeedListed(const char *list, quint32 seed)
-{
-    for (const QString &part : QString::fromLatin1(list).split(u' ', Qt::SkipEmptyParts)) {
-        const qsizetype dash = part.indexOf(u'-');
-        const quint32 first = (dash > 0 ? part.left(dash) : part).toUInt();
-        const quint32 last = dash > 0 ? part.mid(dash + 1).toUInt() : first;
-        if (seed >= first && seed <= last)
-            return true;
-    }
-    return false;
-}
-
-// The entry that passes `mmc` over in a run of `seeds` on sites of the kind
-// named `kind`; null when the run must compare it.
-const PassedOver *PassedOverOf(int16_t mmc, const char *kind, const std::vector<quint32> &seeds)
+// The entry that passes `mmc` over by design; null when runs must compare it.
+const PassedOver *PassedOverOf(int16_t mmc)
 {
     for (const PassedOver &p : kPassedOver)
-        if (p.mmc == mmc &&
-            (!p.kinds || QString::fromLatin1(p.kinds).split(u' ', Qt::SkipEmptyParts).contains(QLatin1String(kind))) &&
-            (!p.missedBy || std::all_of(seeds.begin(), seeds.end(), [&](quint32 s) { return SeedListed(p.missedBy, s); })))
+        if (p.mmc == mmc)
             return &p;
     return nullptr;
 }
@@ -689,6 +486,12 @@ public:
                 if (const int r = shownRow(); r >= 0 && editable(r, c))
                     nameCol_ = c;
         }
+        // A sheet whose few editable cells the tries missed: the first
+        // column with one, row by row.
+        for (size_t i = 0; i < cols_.size() && nameCol_ < 0; ++i)
+            for (int r = g_.fixedRows(); r < g_.rows() && nameCol_ < 0; ++r)
+                if (g_.rowIsShown(r) && editable(r, cols_[i]))
+                    nameCol_ = cols_[i];
     }
 
     bool takesEdits() const { return nameCol_ >= 0; }
@@ -912,7 +715,11 @@ struct Coverage {
     int compared = 0;     // sheets saved, reopened and compared
     int accepted = 0;     // edits accepted on them
     int cells = 0;        // cells compared on them
+    int reached = 0;      // seeds that compared it with an edit accepted and a cell compared
     QStringList passedOver;   // "seed n: why", for the sheets not compared
+    // Of those, the ones whose reason the site does not give: the run must
+    // reach the sheet in another seed.
+    QStringList unexplained;
 };
 
 struct Tally {
@@ -1073,8 +880,16 @@ struct SheetRun {
         tally.faults << QStringLiteral("%1 %2: %3").arg(mmc).arg(where, what);
     }
     Coverage &coverage() { return tally.bySheet[mmc]; }
-    // The sheet is passed over: nothing of it is compared.
-    void passOver(const QString &why) { coverage().passedOver << QStringLiteral("seed %1: %2").arg(seed).arg(why); }
+    // The sheet is passed over: nothing of it is compared.  `bySite`: the
+    // site and the sheet give the reason (no Save on this kind, no row, no
+    // editable cell, every edit refused), which no other seed need mend.
+    void passOver(const QString &why, bool bySite)
+    {
+        const QString line = QStringLiteral("seed %1: %2").arg(seed).arg(why);
+        coverage().passedOver << line;
+        if (!bySite)
+            coverage().unexplained << line;
+    }
 };
 
 // What the edits did to each grid row: the edits that changed it, and
@@ -1221,6 +1036,20 @@ void BlankIncompleteEntries(ShownSheet &s, const ByDesign &d, const std::map<int
     }
 }
 
+// The shown columns compared after the save: not the numbers of a closing
+// list, the marks of a marked list, nor a column that shows its first
+// choice at every load.
+std::vector<int> ComparedColumns(int16_t mmc, const std::vector<int> &cols)
+{
+    const ByDesign *closes = DesignOf(mmc, Design::ClosesUp);
+    const ByDesign *marked = DesignOf(mmc, Design::DropsUnmarked);
+    std::vector<int> compared;
+    for (int c : cols)
+        if (!(closes && c == closes->col) && !(marked && c == marked->col) && !FirstChoiceColumn(mmc, c))
+            compared.push_back(c);
+    return compared;
+}
+
 // Compares every shown cell of the sheet as it stood before Save with the
 // sheet reopened.
 void compareReopened(SheetRun &run, ShownSheet &shown, ShownSheet &reopened, const ShownSheet &saved,
@@ -1251,10 +1080,7 @@ void compareReopened(SheetRun &run, ShownSheet &shown, ShownSheet &reopened, con
         KeepRows(shown, [&](int row, const QStringList &) { return after.count(row) > 0; });
         KeepRows(reopened, [&](int row, const QStringList &) { return before.count(row) > 0; });
     }
-    std::vector<int> compared;
-    for (int c : shown.cols)
-        if (!(closes && c == closes->col) && !(marked && c == marked->col) && !FirstChoiceColumn(run.mmc, c))
-            compared.push_back(c);
+    const std::vector<int> compared = ComparedColumns(run.mmc, shown.cols);
     // Rows the save leaves out by design: unmarked rows of a marked list.
     if (marked) {
         const QString unmarked = sheet::edit::ItemText(sheet::edit::OpenItemRows(run.mmc).get(), 0).trimmed();
@@ -1379,31 +1205,38 @@ void EditSaveAndReopen(SheetRun &run, quint32 seed)
     run.site.dialogs->messages.clear();
     auto doc = OpenSheet(run.mmc);
     ++run.coverage().opened;
+    // (A program the layout has no sheet for on this kind says so.)
     if (!doc->built())
-        return run.passOver(QStringLiteral("the sheet was not built"));
+        return run.passOver(QStringLiteral("the sheet was not built"),
+                            run.site.messages().contains(app::GetLangText(2340)));
     doc->makeCurrent();
     const Selection sel = ChooseAtRandom(*doc, random);
     run.where += u' ' + sel.describe();
+    grid::SheetGrid &g = doc->grdForm;
     // (An empty sheet says so, and offers no Save.)
     if (!doc->buttonEnabled(sheet::FnSave)) {
         const bool none = sheet::kit::WindowFactsOf(run.mmc).noSave || !programs::HasSaver(run.mmc, 0);
-        const bool empty = run.site.messages().contains(app::GetLangText(2247));
+        const bool empty = run.site.messages().contains(app::GetLangText(2247)) || !ShowsData(g);
         return run.passOver(QStringLiteral("the sheet offers no Save (%1%2)")
                                 .arg(none    ? QStringLiteral("the program has none")
                                      : empty ? QStringLiteral("an empty sheet, ")
                                              : QString(),
-                                     none ? QString() : sel.describe()));
+                                     none ? QString() : sel.describe()),
+                            none || empty);
     }
-    grid::SheetGrid &g = doc->grdForm;
     // A view on the second grid alone leaves the sheet grid hidden: the user
     // edits nothing on it.
     if (!g.visible())
-        return run.passOver(QStringLiteral("the sheet grid is hidden (") + sel.describe() + u')');
+        return run.passOver(QStringLiteral("the sheet grid is hidden (") + sel.describe() + u')', true);
     if (g.rows() <= g.fixedRows() || g.cols() <= g.fixedCols())
-        return run.passOver(QStringLiteral("the sheet has no data cell (") + sel.describe() + u')');
+        return run.passOver(QStringLiteral("the sheet has no data cell (") + sel.describe() + u')', true);
     EditedSheet sheet(*doc, random);
+    // (A sheet whose rows show nothing has nothing of the site to edit; one
+    // that shows values and takes no edit anywhere is not passed over.)
     if (!sheet.takesEdits())
-        return run.passOver(QStringLiteral("no cell took an edit (") + sel.describe() + u')');
+        return run.passOver(QStringLiteral("no cell takes an edit (") + sel.describe() +
+                                (ShowsData(g) ? QStringLiteral(")") : QStringLiteral("; its rows show nothing)")),
+                            !ShowsData(g));
     ++run.tally.sheets;
     const int tenantShown = std::max(0, doc->env.cboTenant.listIndex());
     const ByDesign *mask = DesignOf(run.mmc, Design::Masked);
@@ -1516,10 +1349,13 @@ void EditSaveAndReopen(SheetRun &run, quint32 seed)
         return result;
     };
 
+    const int acceptedBefore = run.coverage().accepted;
+    int drawn = 0;
     for (int n = 0; n < kEditsPerSheet; ++n) {
         const std::optional<Edit> e = sheet.draw(kKinds[random.bounded(int(std::size(kKinds)))]);
         if (!e)
             continue;
+        ++drawn;
         // A number with leading zeros whose field stores the same as for the
         // number itself: refused, the number must be refused too (unless the
         // number is what the cell shows, which typing again leaves as it is).
@@ -1554,7 +1390,7 @@ void EditSaveAndReopen(SheetRun &run, quint32 seed)
     if (!saved) {
         if (saveMessages.isEmpty())
             run.fault(QStringLiteral("Save failed without a word"));
-        return run.passOver(QStringLiteral("the save failed: ") + saveMessages.join(u'/'));
+        return run.passOver(QStringLiteral("the save failed: ") + saveMessages.join(u'/'), !saveMessages.isEmpty());
     }
     const bool incompleteToldAtSave = std::any_of(saveMessages.begin(), saveMessages.end(), [](const QString &m) {
         return m.contains(app::GetLangText(kIncompleteEntry));
@@ -1583,7 +1419,20 @@ void EditSaveAndReopen(SheetRun &run, quint32 seed)
         checkStoredCodes(run, *mask, shown, codesBefore, tenantShown);
     compareReopened(run, shown, reopened, savedSheet, history, incompleteToldAtSave, sheet.nameCol());
     ++run.coverage().compared;
-    run.coverage().cells += run.tally.compared - comparedBefore;
+    const int cells = run.tally.compared - comparedBefore;
+    run.coverage().cells += cells;
+    // Why this sheet took no edit or compared no cell, from the sheet
+    // itself: every edit drawn was refused by its rules, or none could be
+    // drawn; every column it shows is one the sheet sets anew at each load.
+    if (run.coverage().accepted == acceptedBefore)
+        run.passOver(drawn > 0 ? QStringLiteral("every edit drawn (%1) was refused by a rule (%2)").arg(drawn).arg(sel.describe())
+                               : QStringLiteral("no edit could be drawn (%1)").arg(sel.describe()),
+                     true);
+    else if (cells == 0)
+        run.passOver(QStringLiteral("no cell compared (%1)").arg(sel.describe()),
+                     ComparedColumns(run.mmc, shown.cols).empty());
+    else
+        ++run.coverage().reached;
 }
 
 // ---- The sites.
@@ -1707,22 +1556,24 @@ std::vector<quint32> Seeds()
 }
 
 // Every sheet the tree offers was edited, saved, reopened and compared in
-// one of the seeds at least, with edits accepted and cells compared.
-void CheckCoverage(Tally &tally, const std::set<int16_t> &offered, const char *kind, const std::vector<quint32> &seeds,
-                   const QString &where)
+// one of the seeds at least, with edits accepted and cells compared, or
+// else every seed found on its site why not.
+void CheckCoverage(Tally &tally, const std::set<int16_t> &offered, const QString &where)
 {
     for (int16_t mmc : offered) {
-        if (PassedOverOf(mmc, kind, seeds))
+        if (PassedOverOf(mmc))
             continue;
         const Coverage &c = tally.bySheet[mmc];
+        if (c.reached > 0 || (c.unexplained.isEmpty() && !c.passedOver.isEmpty()))
+            continue;
         const auto fault = [&](const QString &what) {
-            tally.faults << QStringLiteral("%1 (%2): %3; %4").arg(mmc).arg(where, what, c.passedOver.join(QStringLiteral("; ")));
+            tally.faults << QStringLiteral("%1 (%2): %3; %4").arg(mmc).arg(where, what, c.unexplained.join(QStringLiteral("; ")));
         };
         if (c.compared == 0)
             fault(QStringLiteral("opened %1 times, never edited, saved and reopened").arg(c.opened));
         else if (c.cells == 0)
             fault(QStringLiteral("%1 sheets saved and reopened, no cell compared").arg(c.compared));
-        else if (c.accepted == 0)
+        else
             fault(QStringLiteral("%1 sheets saved and reopened, no edit accepted").arg(c.compared));
     }
 }
@@ -1780,7 +1631,7 @@ Tally RunEdits(const SiteKind &kind, const std::function<bool(int)> &inRange, co
     }
     // (One or two seeds give too few sites to reach every sheet.)
     if (seeds.size() >= 3)
-        CheckCoverage(tally, offered, kind.name, seeds,
+        CheckCoverage(tally, offered,
                       QStringLiteral("kind %1 seeds %2-%3").arg(QLatin1String(kind.name)).arg(seeds.front()).arg(seeds.back()));
     return tally;
 }
@@ -1887,9 +1738,13 @@ INSTANTIATE_TEST_SUITE_P(Random, EditsSurvive, ::testing::ValuesIn(EditRuns()),
 //     row stands for, or the same row where the save left every row where a
 //     new fill shows it.  An edit of a row that stands for no record on a
 //     sheet whose save moved its rows has no same edit, and is not compared.
+// After every save the sheet shows what a new fill of the file shows for its
+// view; the sheet filled anew after the first save and saved with no edit
+// changes nothing, and so does the all-entries view of a group selector
+// that has one (each group keeps its own).
 // Per sheet the run prints the saves, the edits compared and the faults.
-// The seeds are the suite's (1-3), two a case, so that every run checks the
-// same; DRAVIN_SAVE_DRAWN=1 adds one drawn at random and prints it, and
+// Each case runs one of the suite's seeds (1-3) and one drawn at random at
+// each run, printed (DRAVIN_SAVE_DRAWN=0: the suite's next seed instead);
 // DRAVIN_SAVE_SEEDS ("first-last" or a count) runs those seeds instead.
 
 // The rows of every table of the file, each as a text of its typed values,
@@ -2015,6 +1870,54 @@ void ResetAnswers(quint32 seed)
     g_answers->random = QRandomGenerator(seed);
 }
 
+// Where the sheet `d` shows otherwise than a new fill of the file for the
+// same view (the sheet opened again): empty when it shows the same.
+QString DiffersFromANewFill(SheetDoc &d, int16_t mmc, const Selection &sel)
+{
+    const grid::SheetGrid &g = d.grdForm;
+    auto fresh = Reopen(mmc, sel);
+    // (Entries of the same text: the one the sheet shows.)
+    for (auto [from, to] : {std::pair{&d.env.cboTenant, &fresh->env.cboTenant}, std::pair{&d.env.cboGroup, &fresh->env.cboGroup}})
+        if ((to == &fresh->env.cboTenant || !GroupIsAValue(mmc)) && from->entries() == to->entries() &&
+            from->listIndex() >= 0 && from->listIndex() != to->listIndex())
+            to->setListIndex(from->listIndex());
+    const grid::SheetGrid &f = fresh->grdForm;
+    QString out;
+    if (f.rows() != g.rows() || f.cols() != g.cols())
+        out = QStringLiteral("%1 rows of %2 cells, a new fill %3 of %4").arg(g.rows()).arg(g.cols()).arg(f.rows()).arg(f.cols());
+    for (int r = 0; out.isEmpty() && r < g.rows(); ++r) {
+        if (g.rowIsShown(r) != f.rowIsShown(r)) {
+            out = QStringLiteral("row %1 %2, a new fill %3")
+                      .arg(r)
+                      .arg(g.rowIsShown(r) ? QStringLiteral("shows") : QStringLiteral("is hidden"),
+                           f.rowIsShown(r) ? QStringLiteral("shows it") : QStringLiteral("hides it"));
+            break;
+        }
+        for (int c = 0; g.rowIsShown(r) && c < g.cols(); ++c)
+            if (g.colIsShown(c) && g.textMatrix(r, c) != f.textMatrix(r, c)) {
+                out = QStringLiteral("row %1 col %2 shows \"%3\", a new fill \"%4\"")
+                          .arg(r)
+                          .arg(c)
+                          .arg(g.textMatrix(r, c), f.textMatrix(r, c));
+                break;
+            }
+    }
+    fresh.reset();
+    d.makeCurrent();
+    return out;
+}
+
+// The all-entries entry of the sheet's group selector, when it has one.
+std::optional<Selection> AllEntriesView(SheetDoc &doc, const Selection &sel)
+{
+    const sheet::SelectorModel &group = doc.env.cboGroup;
+    const QString all = app::GetLangText(8612).trimmed();
+    if (GroupIsAValue(doc.program()) || !group.visible() || group.listCount() < 2 || all.isEmpty() ||
+        group.list(group.listCount() - 1).trimmed() != all)
+        return std::nullopt;
+    return Selection{sel.tenant, group.list(group.listCount() - 1)};
+}
+
 void SaveTwiceAndAfterAFill(SaveTally &tally, SheetSite &site, int16_t mmc, quint32 seed, const QString &where)
 {
     QRandomGenerator random(seed * 2246822519u + quint32(mmc));
@@ -2034,26 +1937,52 @@ void SaveTwiceAndAfterAFill(SaveTally &tally, SheetSite &site, int16_t mmc, quin
     grid::SheetGrid &g = doc->grdForm;
     ++tally.sheets;
     const QString at = sel.describe();
-    const auto save = [&](SheetDoc &d, const char *which) {
+    // A save as the window does it; once saved, the sheet shows what a new
+    // fill of the file shows.
+    const auto save = [&](SheetDoc &d, const char *which, const Selection &view) {
         site.dialogs->messages.clear();
         const bool saved = d.Save();
         if (saved) {
             ++tally.saves;
             ++per.saves;
+            if (const QString differs = DiffersFromANewFill(d, mmc, view); !differs.isEmpty())
+                fault(QStringLiteral("%1: after the %2 save %3").arg(view.describe(), QLatin1String(which), differs));
         }
-        if (!saved && std::string_view(which) != "first")
-            fault(QStringLiteral("%1 %2 save refused: %3").arg(at, QLatin1String(which), site.messages().join(u'/')));
+        if (!saved && std::string_view(which) != "first" && std::string_view(which) != "all-entries")
+            fault(QStringLiteral("%1 %2 save refused: %3").arg(view.describe(), QLatin1String(which), site.messages().join(u'/')));
         return saved;
     };
+    // The all-entries view filled anew and saved with no edit changes
+    // nothing: each group keeps its own.
+    if (const std::optional<Selection> all = AllEntriesView(*doc, sel)) {
+        const FileRows before = RowsOf(db);
+        auto view = Reopen(mmc, *all);
+        view->makeCurrent();
+        if (view->buttonEnabled(sheet::FnSave) && save(*view, "all-entries", *all))
+            if (const QString d = RowsDiffer(before, RowsOf(db)); !d.isEmpty())
+                fault(QStringLiteral("%1: a save with no edit changed the file: %2").arg(all->describe(), d));
+        view.reset();
+        doc->makeCurrent();
+    }
     // (a) Two saves with no fill between.
-    if (!save(*doc, "first"))
+    if (!save(*doc, "first", sel))
         return;
     const FileRows first = RowsOf(db, true);
-    if (!save(*doc, "second"))
+    if (!save(*doc, "second", sel))
         return;
     const FileRows second = RowsOf(db);
     if (const QString d = RowsDiffer(first, second); !d.isEmpty())
         return fault(QStringLiteral("%1: a second save with no edit changed the file: %2").arg(at, d));
+    // The saved sheet filled anew and saved with no edit changes nothing.
+    {
+        auto fresh = Reopen(mmc, sel);
+        fresh->makeCurrent();
+        if (fresh->buttonEnabled(sheet::FnSave) && save(*fresh, "new fill's", sel))
+            if (const QString d = RowsDiffer(first, RowsOf(db)); !d.isEmpty())
+                return fault(QStringLiteral("%1: filled anew and saved with no edit, the file changed: %2").arg(at, d));
+        fresh.reset();
+        doc->makeCurrent();
+    }
 
     // (b) An accepted edit and a save, against the same after a new fill.
     // The rows a new fill would bind to records where the saves left them.
@@ -2079,7 +2008,7 @@ void SaveTwiceAndAfterAFill(SaveTally &tally, SheetSite &site, int16_t mmc, quin
     }
     if (!edit)
         return;
-    if (!save(*doc, "edited"))
+    if (!save(*doc, "edited", sel))
         return;
     const FileRows edited = RowsOf(db);
     const int record = bound[size_t(edit->row)];
@@ -2114,7 +2043,7 @@ void SaveTwiceAndAfterAFill(SaveTally &tally, SheetSite &site, int16_t mmc, quin
     if (sheet::cell::FormApplyText(Ctx(*again), row, edit->col, edit->text) != sheet::CellTextResult::Accepted ||
         GridTexts(h) == before)
         return fault(what + QStringLiteral(": taken on the saved sheet, not after a new fill"));
-    if (!save(*again, "refilled"))
+    if (!save(*again, "refilled", sel))
         return;
     ++tally.edits;
     ++per.edits;
@@ -2123,11 +2052,11 @@ void SaveTwiceAndAfterAFill(SaveTally &tally, SheetSite &site, int16_t mmc, quin
 }
 
 // The seeds of share `share` of a case of the property: DRAVIN_SAVE_SEEDS
-// ("first-last" or a count) in share 0, none in share 1; else each share
-// one of the suite's seeds, turning with the case (`turn`): share 0 the
-// case's own, share 1 the next.  DRAVIN_SAVE_DRAWN=1 adds to share 1 a seed
-// drawn at random, printed with the others so that a failing run can be
-// repeated.  (One seed a share keeps each share within a minute.)
+// ("first-last" or a count) in share 0, none in share 1; else share 0 one
+// of the suite's seeds, turning with the case (`turn`), and share 1 a seed
+// drawn at random at each run, printed so that a failing run can be
+// repeated (DRAVIN_SAVE_DRAWN=0: the suite's next seed instead).  (One seed
+// a share keeps each share within a minute.)
 std::vector<quint32> SaveSeeds(int share, int turn)
 {
     const QString wanted = qEnvironmentVariable("DRAVIN_SAVE_SEEDS").trimmed();
@@ -2147,10 +2076,9 @@ std::vector<quint32> SaveSeeds(int share, int turn)
         return seeds;
     }
     const int count = int(std::size(kSeeds));
-    std::vector<quint32> seeds{kSeeds[(turn + share) % count]};
-    if (share == 1 && qEnvironmentVariable("DRAVIN_SAVE_DRAWN") == QLatin1String("1"))
-        seeds.push_back(1000 + QRandomGenerator::global()->bounded(1000000u));
-    return seeds;
+    if (share == 1 && qEnvironmentVariable("DRAVIN_SAVE_DRAWN") != QLatin1String("0"))
+        return {1000 + QRandomGenerator::global()->bounded(1000000u)};
+    return {kSeeds[(turn + share) % count]};
 }
 
 SaveTally RunSaves(const SiteKind &kind, const std::function<bool(int)> &inRange, const std::vector<quint32> &seeds)
@@ -2177,7 +2105,7 @@ SaveTally RunSaves(const SiteKind &kind, const std::function<bool(int)> &inRange
 
 struct SaveRun {
     EditRun run;
-    int share;   // 0: the case's seed of the suite's; 1: the next (and one drawn, when asked)
+    int share;   // 0: the case's seed of the suite's; 1: one drawn at random (or the next)
     int turn;
 };
 

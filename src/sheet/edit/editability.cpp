@@ -5,6 +5,7 @@
 #include "sheet/kit/cellrules.h"
 
 #include "sheet/edit/layoutrules.h"
+#include "sheet/edit/oldtext.h"
 #include "sheet/edit/rules.h"
 
 #include "core/language.h"
@@ -61,6 +62,7 @@ void GridClickEntry(EditContext &ctx)
         return;
     app::State &s = app::state();
     s.CellOldValue = edit::Cell(ctx, row, col);
+    edit::CellOldText() = edit::RawCell(ctx, row, col);
     const int16_t p = ctx.mmc;
     const kit::ProgramRules *own = kit::ProgramRulesOf(p);
     if (own && own->enteredEditable && own->enteredEditable(ctx, row, col, true)) {
@@ -81,6 +83,7 @@ void CellEnterEntry(EditContext &ctx)
         return;
     app::State &s = app::state();
     s.CellOldValue = edit::Cell(ctx, row, col);
+    edit::CellOldText() = edit::RawCell(ctx, row, col);
     const kit::ProgramRules *own = kit::ProgramRulesOf(ctx.mmc);
     if (own && own->enteredEditable && own->enteredEditable(ctx, row, col, false))
         return;
@@ -105,6 +108,7 @@ int GridKeyDownEntry(EditContext &ctx, int keyCode, int shift)
         if (const kit::ProgramRules *own = kit::ProgramRulesOf(ctx.mmc); own && own->keyDownRow)
             row = own->keyDownRow(ctx, row, keyCode);
         s.CellOldValue = edit::Cell(ctx, row, col);
+        edit::CellOldText() = edit::RawCell(ctx, row, col);
         SetCellEditable(ctx, edit::RulesProgram(ctx), row, col);
     }
     return SheetFunctionOfKey(keyCode);

@@ -1,4 +1,5 @@
 #include "sheet/edit/editcontext.h"
+#include "sheet/edit/oldtext.h"
 #include "sheet/kit/cellrules.h"
 
 #include "core/language.h"
@@ -81,7 +82,19 @@ void Refuse(const EditContext &ctx, int row, int col)
     app::state().EditAccepted = false;
 }
 
-void PutBack(const EditContext &ctx, int row, int col) { SetCell(ctx, row, col, app::state().CellOldValue); }
+void PutBack(const EditContext &ctx, int row, int col)
+{
+    // The text as the cell showed it, blanks around it kept, unless a rule
+    // has set another old text since.
+    const QString &old = app::state().CellOldValue;
+    SetCell(ctx, row, col, CellOldText().trimmed() == old ? CellOldText() : old);
+}
+
+QString &CellOldText()
+{
+    static QString text;
+    return text;
+}
 
 std::unique_ptr<db::Recordset> OpenItemRows(int16_t mmc)
 {

@@ -3,6 +3,7 @@
 // cells for editing.
 #include "sheet/edit/celledit.h"
 #include "sheet/kit/cellrules.h"
+#include "sheet/edit/oldtext.h"
 
 #include "core/state.h"
 #include "platform/dialogs/dialogs.h"
@@ -25,6 +26,7 @@ void TollClickEntry(EditContext &ctx)
     if (!toll || toll->row() < 0 || toll->col() < 0)
         return;
     app::state().CellOldValue = toll->textMatrix(toll->row(), toll->col()).trimmed();
+    edit::CellOldText() = toll->textMatrix(toll->row(), toll->col());
     const kit::SecondGridRules *rules = secondGridOf(ctx);
     if (!rules || !rules->click)
         return;
@@ -42,6 +44,7 @@ void TollKeyDownEntry(EditContext &ctx)
     if (!toll || !rules || !rules->keepsTextOnKeyDown || toll->row() < 0 || toll->col() < 0)
         return;
     app::state().CellOldValue = toll->textMatrix(toll->row(), toll->col()).trimmed();
+    edit::CellOldText() = toll->textMatrix(toll->row(), toll->col());
 }
 
 void TollBeforeCellEdit(EditContext &ctx, int row, int col)
