@@ -17,11 +17,7 @@ QStringList DeclaredColumns(const QString &table)
         return {};
     // The columns a plain column list gives: a hidden or generated column
     // is never written by position.
-    QStringList names;
-    for (const TemplateColumn &c : it->columns)
-        if (!c.hidden)
-            names << c.name;
-    return names;
+    return it->plainNames;
 }
 
 namespace {

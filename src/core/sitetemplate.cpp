@@ -3,20 +3,42 @@
 #include "platform/db/database.h"
 #include "platform/system/paths.h"
 
-#include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
+#include <sys/stat.h>
+
 #include <mutex>
+#include <optional>
 
 namespace dravin::app {
 
 namespace {
 
+// The status of a file that tells another file, or the same one written
+// since, from the one read: which file it is, its length and its time of
+// change.  Taken with one stat call: the readers by declared columns ask
+// for the template at every query they make.
+struct FileStamp {
+    dev_t dev = 0;
+    ino_t ino = 0;
+    off_t size = -1;
+    qint64 mtimeNs = 0;
+    bool operator==(const FileStamp &) const = default;
+};
+
+std::optional<FileStamp> StampOf(const QString &path)
+{
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode))
+        return std::nullopt;
+    return FileStamp{st.st_dev, st.st_ino, st.st_size, qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
+}
+
 // A template as read, with the status of the file it was read from.
 struct ReadTemplate {
-    qint64 size = -1;
-    QDateTime modified;
+    FileStamp stamp;
     std::shared_ptr<const TemplateSchema> schema;
 };
 
@@ -61,6 +83,8 @@ std::shared_ptr<TemplateSchema> ReadSchema(db::Database &db)
         if (it == out->tables.end())
             continue;
         it->columns.append({r.toString(1), r.toString(2), r.toInt(3) != 0});
+        if (r.toInt(3) == 0)
+            it->plainNames << r.toString(1);
     }
     return out;
 }
@@ -71,25 +95,25 @@ QString SiteTemplatePath() { return QDir(system::dbFolder()).filePath(QStringLit
 
 std::shared_ptr<const TemplateSchema> ReadSiteTemplate(const QString &path)
 {
-    const QFileInfo info(path.isEmpty() ? SiteTemplatePath() : path);
-    if (!info.isFile())
+    QString key = path.isEmpty() ? SiteTemplatePath() : path;
+    if (QDir::isRelativePath(key))
+        key = QFileInfo(key).absoluteFilePath();
+    const std::optional<FileStamp> stamp = StampOf(key);
+    if (!stamp)
         return nullptr;
-    const QString key = info.absoluteFilePath();
-    const qint64 size = info.size();
-    const QDateTime modified = info.lastModified();
     TemplateCache &c = cache();
     // The read is made under the lock: threads that ask at once wait for
     // the one reading instead of each reading the template.
     std::lock_guard guard(c.mutex);
     const auto it = c.byPath.constFind(key);
-    if (it != c.byPath.constEnd() && it->size == size && it->modified == modified)
+    if (it != c.byPath.constEnd() && it->stamp == *stamp)
         return it->schema;
     // Nothing is kept of a template that cannot be read: it may be read
     // later.
     c.byPath.remove(key);
     auto templ = db::Database::open(key, db::Database::OpenMode::ReadOnly);
     std::shared_ptr<const TemplateSchema> schema = ReadSchema(*templ);
-    c.byPath.insert(key, ReadTemplate{size, modified, schema});
+    c.byPath.insert(key, ReadTemplate{*stamp, schema});
     return schema;
 }
 

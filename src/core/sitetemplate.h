@@ -10,6 +10,7 @@
 #include <QHash>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 #include <QVector>
 
 #include <memory>
@@ -29,6 +30,9 @@ struct TemplateTable {
     QString name;        // as the template spells it
     QString statement;   // the CREATE TABLE text
     QVector<TemplateColumn> columns;   // in the table's order
+    // The names of the columns neither hidden nor generated, in order: the
+    // columns a plain column list gives.
+    QStringList plainNames;
 };
 
 struct TemplateSchema {
@@ -37,7 +41,8 @@ struct TemplateSchema {
 };
 
 // The schema of the template at `path` (SiteTemplatePath() when empty),
-// read once while that file stays the same (its size and time of change);
+// read once while that file stays the same (the same file, of the same
+// length and time of change);
 // null when there is no such file.  Throws db::DbError when the file is
 // there and cannot be read (it is tried again at the next call).  Tables
 // whose names begin with "sqlite_" are the engine's own and left out.

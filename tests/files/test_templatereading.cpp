@@ -11,10 +11,12 @@
 
 #include <QDateTime>
 #include <QFile>
-#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
 
 #include <thread>
 #include <vector>
@@ -41,14 +43,14 @@ QStringList Lower(QStringList names)
     return names;
 }
 
-// Puts in place of the template a copy whose table 711 calls week_no
-// week_nX, of the same length and time of change: a reader that keeps
-// what it read goes on giving week_no.
+// Writes over the template a copy whose table 711 calls week_no week_nX,
+// of the same length and time of change: a reader that keeps what it read
+// goes on giving week_no.
 void RenameWithoutATrace(const QString &templ)
 {
-    const QFileInfo info(templ);
-    const qint64 size = info.size();
-    const QDateTime modified = info.lastModified();
+    const QByteArray name = QFile::encodeName(templ);
+    struct stat before {};
+    ASSERT_EQ(::stat(name.constData(), &before), 0);
     QTemporaryDir dir;
     const QString copy = dir.filePath(QStringLiteral("copy.mdb"));
     ASSERT_TRUE(QFile::copy(templ, copy));
@@ -57,15 +59,21 @@ void RenameWithoutATrace(const QString &templ)
     const int rc = sqlite3_exec(db, "ALTER TABLE \"711\" RENAME COLUMN week_no TO week_nX", nullptr, nullptr, nullptr);
     sqlite3_close(db);
     ASSERT_EQ(rc, SQLITE_OK);
-    ASSERT_TRUE(QFile::remove(templ));
-    ASSERT_TRUE(QFile::copy(copy, templ));
+    // Written over in place, its time of change put back to the very
+    // nanosecond: the same file, as far as its status tells.
+    const QByteArray bytes = test::FileBytes(copy);
     QFile f(templ);
-    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
-    ASSERT_TRUE(f.setFileTime(modified, QFileDevice::FileModificationTime));
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite | QIODevice::Truncate));
+    ASSERT_EQ(f.write(bytes), bytes.size());
     f.close();
-    const QFileInfo after(templ);
-    ASSERT_EQ(after.size(), size);
-    ASSERT_EQ(after.lastModified(), modified);
+    const timespec times[2] = {before.st_atim, before.st_mtim};
+    ASSERT_EQ(::utimensat(AT_FDCWD, name.constData(), times, 0), 0);
+    struct stat after {};
+    ASSERT_EQ(::stat(name.constData(), &after), 0);
+    ASSERT_EQ(after.st_ino, before.st_ino);
+    ASSERT_EQ(after.st_size, before.st_size);
+    ASSERT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
+    ASSERT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
 }
 
 } // namespace
