@@ -4,7 +4,8 @@
 // save, right after the save of another sheet (a commit to table 104 through
 // the save runner) and right after another program's commit; its save in
 // one transaction (alone and with the fill after it); and the whole read of
-// the table into the index the sheets share.  Each is timed in the same
+// the table into the index the sheets share, on the layout's ports and on
+// tables of 100, 1000 and 4000 ports.  Each is timed in the same
 // iteration as its floor, a raw SQLite read or write of the same rows, the
 // floor first in every other iteration; after a change, each side reads
 // right after a change of its own.  A floor that writes works on a copy
@@ -323,6 +324,64 @@ void BM_StationIndexBuild(benchmark::State &state)
     pairs.report(state, "build_ms", "raw_read_ms");
 }
 BENCHMARK(BM_StationIndexBuild)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(bench::Iters(4000));
+
+// A copy of the site file whose table 724 holds `rows` ports (0 up), each
+// with a device and two station numbers, written straight through SQLite.
+QString SiteWithPorts(int rows)
+{
+    const QString path = site().dir.filePath(QStringLiteral("ports-%1.mdb").arg(rows));
+    if (QFile::exists(path))
+        return path;
+    if (!QFile::copy(site().programPath(), path))
+        throw std::runtime_error("cannot copy the site file");
+    bench::RawDb raw(path);
+    sqlite3_exec(raw, "BEGIN; DELETE FROM \"724\"", nullptr, nullptr, nullptr);
+    sqlite3_stmt *insert = nullptr;
+    sqlite3_prepare_v2(raw, "INSERT INTO \"724\" (port_no, device, tenant1_no, tenant2_no) VALUES (?, 19, ?, ?)", -1,
+                       &insert, nullptr);
+    for (int port = 0; port < rows; ++port) {
+        const std::string t1 = std::to_string(1000 + port), t2 = std::to_string(5000 + port);
+        sqlite3_bind_int(insert, 1, port);
+        sqlite3_bind_text(insert, 2, t1.data(), int(t1.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_text(insert, 3, t2.data(), int(t2.size()), SQLITE_TRANSIENT);
+        if (sqlite3_step(insert) != SQLITE_DONE)
+            throw std::runtime_error(sqlite3_errmsg(raw));
+        sqlite3_reset(insert);
+    }
+    sqlite3_finalize(insert);
+    if (sqlite3_exec(raw, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
+        throw std::runtime_error(sqlite3_errmsg(raw));
+    return path;
+}
+
+// The index build as the table grows: 100, 1000 and 4000 ports, each
+// against the raw read of the same rows.  The build's cost per row should
+// stay as the read's does.
+void BM_StationIndexGrowth(benchmark::State &state)
+{
+    const QString path = SiteWithPorts(int(state.range(0)));
+    const auto program = db::Database::open(path, db::Database::OpenMode::ReadOnly);
+    RawRead raw(path);
+    size_t rows = 0;
+    auto build = [&] {
+        const sheet::kit::StationIndex index(*program);
+        rows = index.rows().size();
+        benchmark::DoNotOptimize(index.rows().data());
+    };
+    const bench::PairedRatios pairs =
+        bench::RunPairs(state, [&] { return bench::NsOf(build); }, [&] { return bench::NsOf(raw); });
+    if (rows != size_t(state.range(0)))
+        state.SkipWithError("the index holds another number of rows");
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+    pairs.report(state, "build_ms", "raw_read_ms");
+}
+BENCHMARK(BM_StationIndexGrowth)
+    ->Arg(100)
+    ->Arg(1000)
+    ->Arg(4000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(bench::Iters(1000));
 
 // The save: every port of the map written back in one transaction, against
 // the raw write of the floor's own file.

@@ -63,26 +63,32 @@ inline QVariant SampleValue(const db::FieldDef &f, int row, int column, bool key
     return QVariant();
 }
 
+// Takes the layout and text databases in `folder` (a BenchSite's) as the
+// tool's current ones for one system kind, opened as the tool opens them.
+inline void OpenSiteDatabases(const QDir &folder, int16_t systemKind = 38)
+{
+    dialogs::install(std::make_unique<dialogs::ScriptedDialogs>());
+    app::State &st = app::state();
+    st.SystemKind = systemKind;
+    st.DbVersion = 375;
+    st.CountryCode = 0;
+    st.SheetInfoDb = db::Database::open(folder.filePath(QStringLiteral("SheetInfo.mdb")), db::Database::OpenMode::ReadOnly);
+    st.LangDb = db::Database::open(folder.filePath(QStringLiteral("LangTable.mdb")), db::Database::OpenMode::ReadOnly);
+    db::KeepReadLock(*st.SheetInfoDb);
+    db::KeepReadLock(*st.LangDb);
+    st.LangRecordset = st.LangDb->openRecordset(QStringLiteral("SELECT * FROM lang_table"));
+}
+
 struct BenchSite {
     QTemporaryDir dir;
 
     explicit BenchSite(int16_t systemKind = 38)
     {
-        dialogs::install(std::make_unique<dialogs::ScriptedDialogs>());
         const QDir built(QStringLiteral(DRAVIN_DB_DIR));
         for (const char *name : {"SheetInfo.mdb", "LangTable.mdb", "morvikplus.mdb"})
             QFile::copy(built.filePath(QLatin1String(name)), dir.filePath(QLatin1String(name)));
-        app::State &st = app::state();
-        st.SystemKind = systemKind;
-        st.DbVersion = 375;
-        st.CountryCode = 0;
-        // The layout and text databases are opened as the tool opens them.
-        st.SheetInfoDb = db::Database::open(dir.filePath(QStringLiteral("SheetInfo.mdb")), db::Database::OpenMode::ReadOnly);
-        st.LangDb = db::Database::open(dir.filePath(QStringLiteral("LangTable.mdb")), db::Database::OpenMode::ReadOnly);
-        db::KeepReadLock(*st.SheetInfoDb);
-        db::KeepReadLock(*st.LangDb);
-        st.LangRecordset = st.LangDb->openRecordset(QStringLiteral("SELECT * FROM lang_table"));
-        st.ProgramDb = db::Database::open(programPath());
+        OpenSiteDatabases(QDir(dir.path()), systemKind);
+        app::state().ProgramDb = db::Database::open(programPath());
     }
     ~BenchSite()
     {

@@ -1,68 +1,23 @@
 #include "core/declaredcolumns.h"
 
-#include "platform/system/paths.h"
+#include "core/sitetemplate.h"
 
-#include <QDateTime>
-#include <QDir>
-#include <QFileInfo>
-#include <QHash>
 #include <QRegularExpression>
 #include <QSet>
 
-#include <mutex>
-
 namespace dravin::app {
-
-namespace {
-
-// The template as last read: which file it was, and the columns of each
-// table asked for so far, by table (lower case).
-struct TemplateColumns {
-    QString path;
-    qint64 size = -1;
-    QDateTime modified;
-    QHash<QString, QStringList> columns;
-};
-
-std::mutex &columnsMutex()
-{
-    static std::mutex m;
-    return m;
-}
-
-TemplateColumns &templateColumns()
-{
-    static TemplateColumns t;
-    return t;
-}
-
-} // namespace
 
 QStringList DeclaredColumns(const QString &table)
 {
-    const QFileInfo info(QDir(system::dbFolder()).filePath(QStringLiteral("morvikplus.mdb")));
-    if (!info.isFile())
+    const std::shared_ptr<const TemplateSchema> templ = SiteTemplateSchema();
+    if (!templ)
         return {};
-    std::lock_guard guard(columnsMutex());
-    TemplateColumns &t = templateColumns();
-    if (t.path != info.absoluteFilePath() || t.size != info.size() || t.modified != info.lastModified()) {
-        t = TemplateColumns{info.absoluteFilePath(), info.size(), info.lastModified(), {}};
-    }
-    const QString key = table.toLower();
-    const auto it = t.columns.constFind(key);
-    if (it != t.columns.constEnd())
-        return *it;
-    QStringList names;
-    try {
-        auto templ = db::Database::open(t.path, db::Database::OpenMode::ReadOnly);
-        if (const auto def = templ->tableDef(table))
-            for (const db::FieldDef &f : def->fields)
-                names << f.name;
-    } catch (const db::DbError &) {
-        return {};   // not kept: a template that cannot be read now may be read later
-    }
-    t.columns.insert(key, names);
-    return names;
+    const auto it = templ->tables.constFind(table.toLower());
+    if (it == templ->tables.constEnd())
+        return {};
+    // The columns a plain column list gives: a hidden or generated column
+    // is never written by position.
+    return it->plainNames;
 }
 
 namespace {

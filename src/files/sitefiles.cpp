@@ -4,6 +4,7 @@
 #include "core/language.h"
 #include "core/mainwindow_api.h"
 #include "core/progress.h"
+#include "core/sitetemplate.h"
 #include "core/state.h"
 #include "files/fileinfo.h"
 #include "files/newfile.h"
@@ -105,7 +106,7 @@ ScopedFileWindowHooks::ScopedFileWindowHooks(FileWindowHooks hooks) : previous_(
 
 ScopedFileWindowHooks::~ScopedFileWindowHooks() { hooksInForce() = std::move(previous_); }
 
-QString TemplatePath() { return QDir(system::dbFolder()).filePath(QStringLiteral("morvikplus.mdb")); }
+QString TemplatePath() { return app::SiteTemplatePath(); }
 
 QString UserFileFolder()
 {

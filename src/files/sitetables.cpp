@@ -1,9 +1,9 @@
 #include "files/sitetables.h"
 
+#include "core/sitetemplate.h"
 #include "files/sitefiles.h"
 #include "platform/db/columncheck.h"
 
-#include <QDateTime>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSet>
@@ -63,11 +63,10 @@ QString valueKindOf(const QString &declared)
     return QStringLiteral("text of no width");
 }
 
-// The template's tables as last read, and the file they were read from.
-struct TemplateRead {
-    QString path;
-    qint64 size = -1;
-    QDateTime modified;
+// The template's tables as the check compares them, made from the one
+// reading of the template they came from.
+struct TemplateShapes {
+    std::shared_ptr<const app::TemplateSchema> from;
     SchemaTables tables;
 };
 
@@ -77,9 +76,9 @@ std::mutex &templateMutex()
     return m;
 }
 
-TemplateRead &lastTemplate()
+TemplateShapes &lastTemplate()
 {
-    static TemplateRead read;
+    static TemplateShapes read;
     return read;
 }
 
@@ -120,22 +119,23 @@ SchemaTables ReadSchemaTables(db::Database &db, const QString &schema, const Sch
 
 std::optional<SchemaTables> TemplateTables(const QString &templatePath)
 {
-    const QString path = templatePath.isEmpty() ? TemplatePath() : templatePath;
-    const QFileInfo info(path);
-    if (!info.isFile())
+    const std::shared_ptr<const app::TemplateSchema> templ = app::SiteTemplateSchema(templatePath);
+    if (!templ)
         return std::nullopt;
     std::lock_guard guard(templateMutex());
-    TemplateRead &last = lastTemplate();
-    if (last.path == info.absoluteFilePath() && last.size == info.size() && last.modified == info.lastModified())
+    TemplateShapes &last = lastTemplate();
+    if (last.from == templ)
         return last.tables;
-    try {
-        auto db = db::Database::open(path, db::Database::OpenMode::ReadOnly);
-        TemplateRead read{info.absoluteFilePath(), info.size(), info.lastModified(), ReadSchemaTables(*db)};
-        last = std::move(read);
-        return last.tables;
-    } catch (const db::DbError &) {
-        return std::nullopt;
+    SchemaTables tables;
+    for (auto it = templ->tables.cbegin(); it != templ->tables.cend(); ++it) {
+        tables.statements.insert(it.key(), it->statement);
+        ColumnShapes &columns = tables.columns[it.key()];
+        columns.reserve(it->columns.size());
+        for (const app::TemplateColumn &c : it->columns)
+            columns.append({c.name.toLower(), ColumnTypeOf(c.type) + (c.hidden ? QStringLiteral(" generated") : QString())});
     }
+    last = TemplateShapes{templ, std::move(tables)};
+    return last.tables;
 }
 
 QString ColumnTypeOf(const QString &declared)
@@ -552,15 +552,11 @@ bool rulesFit(const TableRules &have, const TableRules &wanted)
     return true;
 }
 
-// The template's tables and indexes as their statements made them, and
-// the rules of each table once a file's table has been compared with it.
+// The rules of the template's tables, each read when a file's table is
+// first unlike it, for the one reading of the template they came from.
 struct TemplateRules {
-    QString path;
-    qint64 size = -1;
-    QDateTime modified;
-    QHash<QString, QString> tables;            // statement, by table (lower case)
-    QHash<QString, QSet<QString>> indexes;     // statements, by table
-    QHash<QString, TableRules> rules;          // by table, read when first wanted
+    std::shared_ptr<const app::TemplateSchema> from;
+    QHash<QString, TableRules> rules;   // by table (lower case)
 };
 
 std::mutex &templateRulesMutex()
@@ -604,31 +600,25 @@ void readStatements(db::Database &db, const QString &schema, QHash<QString, QStr
 
 QString TableRulesUnlikeTemplate(db::Database &file, const QString &schema)
 {
-    const QString templPath = TemplatePath();
-    const QFileInfo info(templPath);
-    if (!info.isFile())
+    const std::shared_ptr<const app::TemplateSchema> schemaOfTemplate = app::ReadSiteTemplate();
+    if (!schemaOfTemplate)
         return {};
-    // The template does not change while the tool runs: its statements are
-    // read once, and the rules of a table when a file's table is first
-    // unlike it.
+    const app::TemplateSchema &templ = *schemaOfTemplate;
+    // The rules of a table are read from the template when a file's table
+    // is first unlike it, and kept with the reading of the template.
     std::lock_guard guard(templateRulesMutex());
-    TemplateRules &templ = templateRules();
+    TemplateRules &kept = templateRules();
+    if (kept.from != schemaOfTemplate)
+        kept = TemplateRules{schemaOfTemplate, {}};
     std::unique_ptr<db::Database> templDb;
-    const auto openTemplate = [&]() -> db::Database & {
-        if (!templDb)
-            templDb = db::Database::open(templPath, db::Database::OpenMode::ReadOnly);
-        return *templDb;
-    };
-    if (templ.path != info.absoluteFilePath() || templ.size != info.size() || templ.modified != info.lastModified()) {
-        TemplateRules read{info.absoluteFilePath(), info.size(), info.lastModified(), {}, {}, {}};
-        readStatements(openTemplate(), QStringLiteral("main"), read.tables, read.indexes, nullptr, nullptr);
-        templ = std::move(read);
-    }
     const auto wantedRules = [&](const QString &table) -> const TableRules & {
-        auto it = templ.rules.find(table);
-        if (it == templ.rules.end())
-            it = templ.rules.insert(table, rulesOf(openTemplate(), QStringLiteral("main"), table,
-                                                   templ.tables.value(table)));
+        auto it = kept.rules.find(table);
+        if (it == kept.rules.end()) {
+            if (!templDb)
+                templDb = db::Database::open(app::SiteTemplatePath(), db::Database::OpenMode::ReadOnly);
+            it = kept.rules.insert(table, rulesOf(*templDb, QStringLiteral("main"), table,
+                                                  templ.tables.value(table).statement));
+        }
         return *it;
     };
     QHash<QString, QString> haveTables, names;   // the file's tables, and as it spells them
@@ -641,7 +631,7 @@ QString TableRulesUnlikeTemplate(db::Database &file, const QString &schema)
         const auto w = templ.tables.constFind(table);
         if (w == templ.tables.cend())
             continue;
-        if (haveTables.value(table) != *w) {
+        if (haveTables.value(table) != w->statement) {
             const TableRules have = rulesOf(file, schema, names.value(table), haveTables.value(table));
             if (!have.unreadable.isEmpty() || !rulesFit(have, wantedRules(table)))
                 return table;

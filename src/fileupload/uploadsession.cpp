@@ -331,6 +331,13 @@ bool FileUploadSession::OpenFile(const QString &path)
         ChosenFile taken;
         bool shown = false;
         const qint64 size = QFileInfo(path).size();
+        // A length the link in force cannot carry refuses the file before
+        // a byte of it is read; the length read through the handle is
+        // looked at again below.
+        if (const int text = LinkLimitText(size, QFileInfo(path).fileName(), lanLink())) {
+            error(text, 2154);
+            return false;
+        }
         const ChosenFile::Outcome o = taken.choose(path, readStep(size, true, shown));
         endRead(shown);
         if (o != ChosenFile::Outcome::Same) {
@@ -482,6 +489,12 @@ std::optional<UploadEnd> FileUploadSession::refusal()
         error(why, 2154);
         return UploadEnd::Refused;
     }
+    // A file the link in force cannot carry is refused on its length as
+    // chosen, before it is read again.
+    if (const int text = LinkLimitText(chosen_.size(), QFileInfo(chosen_.path()).fileName(), lanLink())) {
+        error(text, 2154);
+        return UploadEnd::Refused;
+    }
     // The labels, the model check below and the start message describe the
     // file as read at Open.  A file that no longer holds it (other bytes,
     // another length, another file in its place) is opened again first; one
@@ -494,10 +507,6 @@ std::optional<UploadEnd> FileUploadSession::refusal()
         return UploadEnd::Refused;
     default:
         error(OutcomeText(o), 2154);
-        return UploadEnd::Refused;
-    }
-    if (const int text = LinkLimitText(chosen_.size(), QFileInfo(chosen_.path()).fileName(), lanLink())) {
-        error(text, 2154);
         return UploadEnd::Refused;
     }
     const QString model = lblName.trimmed().left(10);

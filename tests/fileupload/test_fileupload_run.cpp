@@ -1016,6 +1016,8 @@ std::vector<int> SerialBlockNumbers(const QList<QByteArray> &sent)
 // A file within them goes whole, numbered 1, 2, 3 ... to its last block; one
 // beyond them is refused in its own words when it is chosen, and nothing is
 // sent.  The sizes of the length field are only chosen, not sent (4 GiB).
+// A file refused for its length is refused before it is read (a read of
+// 4 GiB would take many seconds and show its progress).
 TEST_F(FileUpload, AFileTheLinkCannotNumberIsRefusedBeforeAnythingIsSent)
 {
     using fileupload::kLargestProgramFile;
@@ -1037,6 +1039,7 @@ TEST_F(FileUpload, AFileTheLinkCannotNumberIsRefusedBeforeAnythingIsSent)
         {"serial, one byte under 65,535 blocks", Link::Serial, kLargestSerialFile - 1, n14, Expect::SentWhole, 0, {}},
         {"serial, 65,535 whole blocks", Link::Serial, kLargestSerialFile, n14, Expect::SentWhole, 0, {}},
         {"serial, one byte into block 65,536", Link::Serial, kLargestSerialFile + 1, n14, Expect::Refused, 32745, {}},
+        {"serial, at the length field", Link::Serial, kLargestProgramFile, n14, Expect::Refused, 32745, {}},
         {"serial, over the length field", Link::Serial, kLargestProgramFile + 1, n14, Expect::Refused, 32762, {}},
         {"LAN, one byte more than a serial link carries", Link::Lan, kLargestSerialFile + 1, n14, Expect::SentWhole, 0, {}},
         {"LAN, one under the length field", Link::Lan, kLargestProgramFile - 1, n14, Expect::Chosen, 0, {}},
@@ -1068,10 +1071,12 @@ TEST_F(FileUpload, AFileTheLinkCannotNumberIsRefusedBeforeAnythingIsSent)
         ASSERT_TRUE(s->OpenFile(before));
         const QString path = SparseProgramFile(tmp, c.name, c.size);
         const int sentBefore = int(files.messages().size());
+        progress.lines.clear();
         const bool taken = s->OpenFile(path);
         if (c.expect == Expect::Refused) {
             EXPECT_FALSE(taken);
             EXPECT_EQ(messageTexts(), QStringList{text(c.text)});
+            EXPECT_FALSE(progress.lines.contains(text(32765))) << "read before it was refused";
             EXPECT_EQ(s->lblPath, before) << "the file chosen before stays";
             EXPECT_EQ(files.messages().size(), sentBefore);
             QFile::remove(path);
@@ -1109,8 +1114,8 @@ TEST_F(FileUpload, AFileTheLinkCannotNumberIsRefusedBeforeAnythingIsSent)
 
 // A file chosen on the LAN that a serial link cannot number, uploaded once
 // the link is serial: refused by Upload and by the run itself (which the
-// window starts after its own checks) in the same words; nothing is sent
-// and no block number wraps.
+// window starts after its own checks) in the same words, on its length
+// without reading it again; nothing is sent and no block number wraps.
 TEST_F(FileUpload, AFileChosenForTheLanIsRefusedOnASerialLink)
 {
     const QString path = SparseProgramFile(tmp, QStringLiteral("KVX_BIG.PGM"), fileupload::kLargestSerialFile + 1);
@@ -1124,9 +1129,11 @@ TEST_F(FileUpload, AFileChosenForTheLanIsRefusedOnASerialLink)
         fileupload::setSerialFramePort(&port);
         port.sent.clear();
         dialogs->messages.clear();
+        progress.lines.clear();
         const int before = int(files.messages().size());
         EXPECT_EQ(throughUpload ? s->Upload() : s->SendUpload(), UploadEnd::Refused);
         EXPECT_EQ(messageTexts(), QStringList{text(32745)});
+        EXPECT_FALSE(progress.lines.contains(text(32765))) << "read again before it was refused";
         EXPECT_TRUE(port.sent.isEmpty());
         EXPECT_EQ(files.messages().size(), before);
         fileupload::setSerialFramePort(nullptr);
