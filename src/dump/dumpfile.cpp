@@ -6,6 +6,7 @@
 #include "core/filenames.h"
 #include "core/language.h"
 #include "core/state.h"
+#include "files/fileinfo.h"
 #include "files/writetarget.h"
 #include "platform/system/replacefile.h"
 
@@ -167,14 +168,20 @@ QString FileInfoHeader(db::Database &program, const QDateTime &now)
 {
     QString values[4];
     try {
-        auto info = program.openRecordset(app::DeclaredSelect(program, QStringLiteral("file_info"))
-                                          + QStringLiteral(" WHERE use <> 0"));
-        if (info->recordCount() > 0) {
-            info->moveFirst();
-            values[0] = FieldText(*info, 7);
-            values[1] = FieldText(*info, 5);
-            values[2] = FieldText(*info, 0) + FieldText(*info, 1) + QStringLiteral(".") + FieldText(*info, 2)
-                        + Blanks(3) + FieldText(*info, 3);
+        // Every form of file_info the open takes: the row in force as the
+        // pass-code window finds it, each value by its column's name (the
+        // ten-column form holds the system kind where the others hold the
+        // text before the version, and the older forms have no use column).
+        auto info = program.openRecordset(QStringLiteral("SELECT * FROM file_info"));
+        if (files::FindRowInForce(*info)) {
+            const auto text = [&](const char *name) {
+                const int i = info->fieldIndex(QLatin1String(name));
+                return i < 0 ? QString() : FieldText(*info, i);
+            };
+            values[0] = text("system_name");
+            values[1] = text("country_name");
+            values[2] = text("version_head") + text("version_major") + QStringLiteral(".") + text("version_minor")
+                        + Blanks(3) + text("version_tail");
         }
     } catch (const db::DbError &) {
         // No file_info to read: the header shows empty values.

@@ -1,6 +1,7 @@
 #include "files/passcodeform.h"
 #include "files/sitefiles.h"
 
+#include "core/declaredcolumns.h"
 #include "core/language.h"
 #include "core/mainwindow_api.h"
 #include "core/programlist.h"
@@ -14,6 +15,7 @@
 #include <QCoreApplication>
 
 #include <cstdlib>
+#include <tuple>
 
 namespace dravin::files {
 
@@ -116,16 +118,25 @@ void PassCodeForm::loadFileFacts()
     FileSystemKind = facts.systemKind;
     FileVersion = facts.version;
 
-    // The base station type; a file without table 8455 or its row leaves it.
+    // The base station type; a file without table 8455 or its row leaves
+    // the tool's.  The file's tables are not checked yet (an older file's
+    // are checked by the version-up): field 56 is the template's column of
+    // that place, found by its name wherever the file holds it.
     if (candidate_->tableExists(QStringLiteral("8455"))) {
         st.SqlText = QStringLiteral("SELECT * FROM 8455 WHERE item_no = 0 and yoz_no = 0");
-        auto rs = candidate_->openRecordset(st.SqlText);
+        auto rs = candidate_->openRecordset(app::DeclaredColumnsIn(*candidate_, st.SqlText));
         if (rs->recordCount() > 0) {
             rs->moveFirst();
             const QVariant v = rs->fieldCount() > 56 ? rs->value(56) : QVariant();
-            st.YozType = v.isNull() || v.toInt() == 255 ? 0 : static_cast<uint8_t>(v.toInt());
+            FileYozType = v.isNull() || v.toInt() == 255 ? 0 : static_cast<uint8_t>(v.toInt());
         }
     }
+}
+
+void PassCodeForm::takeBaseStationType() const
+{
+    if (FileYozType)
+        app::state().YozType = *FileYozType;
 }
 
 bool PassCodeForm::adminHasPrograms()
@@ -197,14 +208,20 @@ PassCodeForm::Outcome PassCodeForm::ok(const QString &typed)
         if (!CloseSheetsOfOpenFile())
             return Outcome::TurnedBack;
         st.ProgramDb = std::move(file);
+        // The version-up reads the site's facts from the state; a file it
+        // refuses leaves them as they were.
+        const auto kept = std::make_tuple(st.CountryCode, st.SystemKind, st.SourceVersion, st.SystemVersion);
         st.CountryCode = FileCountry;
         st.SystemKind = FileSystemKind;
         st.SourceVersion = FileVersion;
         st.SystemVersion = FileVersion;
         setMainMode(app::ModeFileOpen);
         // A version-up that refused the file ended the open (and said why).
-        if (!st.ProgramDb)
+        if (!st.ProgramDb) {
+            std::tie(st.CountryCode, st.SystemKind, st.SourceVersion, st.SystemVersion) = kept;
             return Outcome::TurnedBack;
+        }
+        takeBaseStationType();
         break;
     }
     }

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace dravin::files {
 
@@ -71,6 +72,14 @@ public:
     uint8_t FileCountry = 1;
     uint8_t FileSystemKind = 1;
     int16_t FileVersion = 0;
+    // The file's base station type (8455's record of item 0 and station 0,
+    // its field 56 read by the column's name; Null or 255 give 0), none when
+    // the file has no such record.  It becomes the tool's (YozType) only
+    // when the file is taken (takeBaseStationType): a file that is then
+    // refused leaves the tool's as it was.
+    std::optional<uint8_t> FileYozType;
+    // Puts FileYozType in force, when the file gave one.
+    void takeBaseStationType() const;
 
     // The code the typed one must match (a hash or a plain code); the
     // on-line hook of the exchange's facts sets it.

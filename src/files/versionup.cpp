@@ -393,20 +393,34 @@ Outcome runVersionUp(const QString &filePath, int16_t version, bool stampFileInf
                         step.run(ctx);
                         RunStepHook(current);
                     }
-                    if (version >= 300) {
-                        current = QStringLiteral("WidenToTemplate");
-                        ctx.tableAtWork.clear();
-                        WidenToTemplate(ctx);
-                    } else {
+                    if (version < 300) {
                         // No step converts the oldest form: the file gets
                         // the tables and columns of the current form with
                         // the stamp, so that every sheet, download and
-                        // import stores all it has.
+                        // import stores all it has.  Then it gets the rows
+                        // the steps its tables had not been through add
+                        // (items, ports, 8051 and 8411 made of 805 and
+                        // 841), as a file of 3.00 does; the log tells of no
+                        // step, as none converted its form.
+                        const QVector<Step> steps = StepsForTheOldestForm(ctx);
                         current = QStringLiteral("BringUpTheOldestForm");
                         ctx.tableAtWork.clear();
                         BringUpTheOldestForm(ctx);
                         RunStepHook(current);
+                        const QStringList log = ctx.lines;
+                        ctx.formsBroughtUp = true;
+                        for (const Step &step : steps) {
+                            current = QLatin1String(step.name);
+                            ctx.tableAtWork.clear();
+                            step.run(ctx);
+                            RunStepHook(current);
+                        }
+                        ctx.formsBroughtUp = false;
+                        ctx.lines = log;
                     }
+                    current = QStringLiteral("WidenToTemplate");
+                    ctx.tableAtWork.clear();
+                    WidenToTemplate(ctx);
                     if (stampFileInfo) {
                         current = QStringLiteral("UpdateFileInfo");
                         ctx.tableAtWork.clear();

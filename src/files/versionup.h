@@ -64,7 +64,8 @@ void SetDbVersion();
 // or a table the version-up rebuilds, makes, widens or reads by position
 // that is in no form its version wrote, is refused naming that table.  A
 // file of the oldest form (before the first step) is given every table and
-// column of the current form.  The converted copy must hold every table of
+// column of the current form, and the rows of each step its tables had not
+// been through (StepsForTheOldestForm), as a file of 3.00.  The converted copy must hold every table of
 // the template with its columns (sitetables.h); a file that does not is
 // refused with that reason.  A refused file is left as it was.
 bool VersionUpDatabase(int16_t version);

@@ -335,6 +335,10 @@ void CopyTableDefinition(Context &ctx, int16_t table, uint8_t first, uint8_t las
     const QString name = QString::number(table);
     ctx.tableAtWork = name;
     ctx.copies.append({name, int(last)});
+    // The table holds the template's columns already, with every value the
+    // file held: a rebuild to fewer columns would lose some.
+    if (ctx.formsBroughtUp && ctx.file.tableExists(name))
+        return;
     if (!ctx.reshaped.contains(name)) {
         if (const auto def = ctx.file.tableDef(name); def && def->fields.size() > int(last) + 1)
             throw db::DbError(kErrorWrongShape, QStringLiteral("Table '%1' has %2 columns; its version has at most %3.")

@@ -54,6 +54,11 @@ public:
     bool watching = false;
     // Tables this run has brought to the template's definition.
     QSet<QString> reshaped;
+    // Set while the steps run on a file of the oldest form whose tables
+    // BringUpTheOldestForm has brought to the template's definition, each
+    // with every column it held: a step's rebuild of a table the file holds
+    // then leaves it as it is, and only a table the file lacks is made.
+    bool formsBroughtUp = false;
     QHash<QString, std::optional<db::TableDef>> templateDefs;
     // Every table rebuild or make of this run, in order: the table and the
     // last column carried over (tests compare them with StepTables()).
@@ -179,10 +184,11 @@ QHash<QString, TableForm> FormsOfVersion(int16_t version);
 // forms of `version`; empty when all are.  Run before any step: a step
 // would carry the columns of another form into the wrong fields.
 QString TableUnlikeItsVersion(Context &ctx, int16_t version);
-// Gives a file of the oldest form (before the first step) every table the
-// steps rebuild or make, in the template's form: a missing table as the
-// template makes it, a narrower one widened with the template's defaults,
-// its values kept in their columns.
+// Brings each table of a file of the oldest form (before the first step)
+// that the steps rebuild or make and that is not as the template declares
+// it to the template's form, widened with the template's defaults, its
+// values kept in the columns of their names.  A table the file lacks is
+// left to the steps, which make it (some from another table's rows).
 void BringUpTheOldestForm(Context &ctx);
 
 // The steps, in the order they run.
@@ -202,6 +208,15 @@ struct Step {
 };
 // The steps a file of `version` goes through, in order.
 QVector<Step> StepsFor(int16_t version);
+// The steps whose rows a file of the oldest form gets, read from its tables
+// before BringUpTheOldestForm brings them up; they run after it, with
+// ctx.formsBroughtUp set, so that the file gets what each of them adds as a
+// file of 3.00 does: the steps from the first one any of whose tables the
+// file holds as it was before that step (narrower than the template, or
+// missing where the step makes it).  A file that only lacks the tables of
+// the last steps gets only those steps' rows; one whose tables are all of
+// the current form gets none.
+QVector<Step> StepsForTheOldestForm(Context &ctx);
 
 // Tests: called with the step's name after each step has done its work; a
 // hook that throws makes that step fail.  An empty function removes it.

@@ -433,10 +433,18 @@ QHash<QString, TableForm> FormsOfVersion(int16_t version)
     if (version < 300) {
         // Before the first step: each table the steps rebuild or make as it
         // was before them, or as the template has it; any of them may be
-        // missing (the version-up makes it).
+        // missing (the version-up makes it).  The steps then add their rows
+        // as from 3.00 on, reading the same tables by position, and the
+        // tables are widened as from 3.00 on: those are in the template's
+        // form (whole numbers maybe narrower).
         for (const StepTable &t : StepTables())
             if (!forms.contains(QLatin1String(t.table)))
                 forms.insert(QLatin1String(t.table), TableForm{t.makes ? 0 : widthBefore(t), true, true});
+        for (const char *table : kReadByPosition)
+            forms.insert(QLatin1String(table), TableForm{0, true, true});
+        for (const char *table : kWidened)
+            if (!forms.contains(QLatin1String(table)))
+                forms.insert(QLatin1String(table), TableForm{0, true, true});
         return forms;
     }
     // The tables the version-up reads by position or widens: in the
@@ -508,14 +516,37 @@ void BringUpTheOldestForm(Context &ctx)
     for (const QString &table : tables) {
         const std::optional<db::TableDef> had = ctx.file.tableDef(table);
         const db::TableDef *wanted = ctx.templateDef(table);
-        if (had && (!wanted || sameFields(*had, *wanted)))
+        // A missing table is left to the step that makes it: 8051 and 8411
+        // are made of the rows of 805 and 841.
+        if (!had || !wanted || sameFields(*had, *wanted))
             continue;
-        // A missing table is made as the template makes it; a narrower one
-        // is made anew with its columns carried over by name, the others
-        // taking the template's defaults.
+        // A narrower one is made anew with its columns carried over by name,
+        // the others taking the template's defaults.
         CopyTableDefinition(ctx, static_cast<int16_t>(table.toInt()), 0,
-                            static_cast<uint8_t>(had ? qMin<qsizetype>(had->fields.size(), 256) - 1 : 0));
+                            static_cast<uint8_t>(qMin<qsizetype>(had->fields.size(), 256) - 1));
     }
+}
+
+QVector<Step> StepsForTheOldestForm(Context &ctx)
+{
+    // The first step that acts on a table the file holds as it was before
+    // that step: narrower than the template (the check before the run let
+    // no other width through), or missing (the step makes it, or the check
+    // let a file of 2.10 lack it).
+    int16_t first = 0;
+    QSet<QString> seen;
+    for (const StepTable &t : StepTables()) {
+        const QString name = QLatin1String(t.table);
+        if (seen.contains(name))
+            continue;
+        seen.insert(name);
+        const std::optional<db::TableDef> had = ctx.file.tableDef(name);
+        const db::TableDef *wanted = ctx.templateDef(name);
+        const bool before = !had || (wanted && had->fields.size() < wanted->fields.size());
+        if (before && (first == 0 || t.step < first))
+            first = t.step;
+    }
+    return first == 0 ? QVector<Step>() : StepsFor(first);
 }
 
 QVector<Step> StepsFor(int16_t version)
@@ -558,8 +589,10 @@ namespace {
 bool inTheOldestForm(const QHash<QString, versionup::TableForm> &forms, const QString &table, const ColumnShapes *have,
                      const ColumnShapes &want)
 {
+    // Only the tables the steps rebuild or make have a form of their own
+    // there; those the steps read by position are the template's.
     const auto form = forms.constFind(table);
-    if (form == forms.constEnd())
+    if (form == forms.constEnd() || !TablesBeforeTheSteps().contains(table))
         return false;
     if (!have)
         return form->width == 0;

@@ -334,6 +334,8 @@ void TransferPassCodeAccepted(files::PassCodeForm &form)
         st.TransferMode = 0;
         return;
     }
+    // The file is taken: its base station type is the one in force.
+    form.takeBaseStationType();
     if (st.TransferMode == 1) {
         if (services.showCompareWindow)
             services.showCompareWindow();

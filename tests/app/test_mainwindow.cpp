@@ -19,6 +19,7 @@
 #include "app/frmPW.h"
 #include "files/fileinfo.h"
 #include "files/oldersitefile.h"
+#include "files/passcodeform.h"
 #include "files/siteguard.h"
 #include "files/sitefiles.h"
 #include "files/writetarget.h"
@@ -699,6 +700,61 @@ TEST_F(MainWindow, AnOlderFileHasItsTablesCheckedWhenItIsBroughtUp)
             EXPECT_FALSE(st->ProgramDb);
             EXPECT_EQ(test::FileBytes(path), before);
             EXPECT_EQ(w->statusPanel(2)->text(), QStringLiteral("No file open"));
+        }
+    }
+}
+
+// The base station type comes from the file the pass-code window guards,
+// field 56 of 8455's record of item 0 and station 0 read by its column's
+// name, and is the tool's once the file is taken: a 3.07 file whose 8455
+// holds another program's column before that field is refused by the
+// version-up and leaves the type and the site's facts as they were; the
+// same file without that column opens with its type.
+TEST_F(MainWindow, TheBaseStationTypeIsTheTakenFilesReadByName)
+{
+    files::ScopedFileWindowHooks windows({[](QWidget *) {}, files::fileWindowHooks().showPassCodeWindow});
+    start(SUPER);
+    for (const bool otherColumn : {true, false}) {
+        SCOPED_TRACE(otherColumn ? "another program's column early in 8455" : "8455 as 3.07 wrote it");
+        st->ProgramDb.reset();
+        const QString folderPath = QDir(files.path()).filePath(otherColumn ? QStringLiteral("other") : QStringLiteral("own"));
+        ASSERT_TRUE(QDir().mkpath(folderPath));
+        const QString path = test::MakeOlderSiteFile(folderPath, 307);
+        ASSERT_FALSE(path.isEmpty());
+        {
+            auto site = db::Database::open(path);
+            site->execute(QStringLiteral("UPDATE [8455] SET f55 = 9, f56 = 3 WHERE item_no = 0 AND yoz_no = 0"));
+            if (otherColumn)
+                test::RebuildTable(*site, QStringLiteral("8455"), [](db::TableDef &t) {
+                    t.fields.insert(2, db::FieldDef{QStringLiteral("other_program"), db::FieldType::Byte, 0, {}, false});
+                });
+        }
+        {
+            // The window reads the type by the column's name.
+            st->DbFilePath = path;
+            files::PassCodeForm form;
+            ASSERT_TRUE(form.loaded()) << form.refusal().toStdString();
+            EXPECT_EQ(form.FileYozType, std::optional<uint8_t>(3));
+        }
+        st->YozType = 7;
+        st->CountryCode = 9;
+        st->SourceVersion = 375;
+        st->SystemVersion = 375;
+        const QByteArray before = test::FileBytes(path);
+        EXPECT_TRUE(openByMenu(path));
+        if (otherColumn) {
+            EXPECT_EQ(messages(), QStringList{GetLangText(32288) + QStringLiteral("\n8455")});
+            EXPECT_FALSE(st->ProgramDb);
+            EXPECT_EQ(test::FileBytes(path), before);
+            EXPECT_EQ(st->YozType, 7);
+            EXPECT_EQ(st->CountryCode, 9);
+            EXPECT_EQ(st->SourceVersion, 375);
+            EXPECT_EQ(st->SystemVersion, 375);
+        } else {
+            EXPECT_EQ(messages(), QStringList());
+            ASSERT_TRUE(st->ProgramDb);
+            EXPECT_EQ(st->YozType, 3);
+            EXPECT_EQ(st->CountryCode, 0);
         }
     }
 }

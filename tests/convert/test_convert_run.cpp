@@ -323,6 +323,32 @@ TEST_F(ConvertRun, AFailingTableIsReportedAndTheRestConverted)
     EXPECT_TRUE(log.contains(QStringLiteral("      - 101 row 1")));
 }
 
+// A text of as many characters as its column holds, each outside the basic
+// plane (two UTF-16 units), is kept as File > Open keeps it: the width is
+// counted in characters, as the column's check counts it.  The source's
+// columns declared by another program with another name of their type, so
+// that each row goes over on its own.
+TEST_F(ConvertRun, TextsOfCharactersBeyondTheBasicPlaneKeepTheirRows)
+{
+    const QString wide = QString::fromUcs4(U"\U0001D7D8\U0001D7D9\U0001F4DE\U00020000");
+    ASSERT_EQ(wide.size(), 8);
+    {
+        auto src = db::Database::open(source);
+        test::RedeclareColumns(*src, QStringLiteral("724"), {{QStringLiteral("tenant1_no"), QStringLiteral("VARCHAR(4)")}});
+        test::RedeclareColumns(*src, QStringLiteral("101"), {{QStringLiteral("pass_code"), QStringLiteral("VARCHAR(12)")}});
+        src->execute(QStringLiteral("UPDATE [724] SET tenant1_no = ? WHERE port_no = 130"), {wide});
+        src->execute(QStringLiteral("UPDATE [101] SET pass_code = ? WHERE port_no = 0"), {wide + wide + wide});
+    }
+    const ConvResult r = RunConversion(run, QStringLiteral("b"), {});
+    EXPECT_TRUE(r.success) << r.failures.join(u'\n').toStdString();
+    EXPECT_EQ(r.messageId, kTextConverted);
+    const QString target = QDir(sites.path()).filePath(QStringLiteral("b.qzd"));
+    EXPECT_EQ(rows(target, QStringLiteral("SELECT port_no, tenant1_no FROM [724] ORDER BY port_no")),
+              (QVector<QVariantList>{{119, QVariant()}, {121, QVariant()}, {130, wide}, {200, QStringLiteral("201")}}));
+    EXPECT_EQ(rows(target, QStringLiteral("SELECT pass_code FROM [101] ORDER BY port_no")),
+              (QVector<QVariantList>{{wide + wide + wide}, {QVariant()}}));
+}
+
 // A source table whose columns stand in another order, or that lacks
 // some, gives each value to the target's column of its name; a column it
 // lacks keeps the target's default.

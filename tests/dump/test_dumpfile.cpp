@@ -96,6 +96,79 @@ TEST_F(DumpFileTest, HeaderWithoutRowInUseShowsEmptyValues)
     EXPECT_EQ(lines[3], QStringLiteral("3, A label over fifteen[]"));
 }
 
+// Every form of file_info a release wrote gives the header of its row in
+// force by the columns' names: the ten-column form holds the system kind
+// where the others hold the text before the version, and the forms without
+// a use column take their first row.
+TEST_F(DumpFileTest, HeaderReadsEveryFormOfFileInfoByName)
+{
+    const struct {
+        const char *form;
+        const char *table;
+        const char *version;   // line 3's value
+    } cases[] = {
+        {"ten columns", R"(
+table file_info
+col System_id     byte
+col version_major text(5)
+col version_minor text(2)
+col version_tail  text(10)
+col country_id    byte
+col country_name  text(50)
+col country_mask  text(64)
+col system_name   text(50)
+col passcode      text(4)
+col use           boolean
+rows
+1|3|75|B|0|Other|1|Elsewhere|\N|0
+38|3|75|B|0|Größe|1|Zentra|1234|-1
+end
+)", "3.75   B"},
+        {"nine columns", R"(
+table file_info
+col version_head  text(10)
+col version_major text(5)
+col version_minor text(2)
+col version_tail  text(10)
+col country_name  text(50)
+col system_name   text(50)
+col System_id     byte
+col passcode      text(4)
+col System        text(16)
+rows
+V|3|75|A|Größe|Zentra|38|1234|Vardon
+W|9|99|x|Other|Elsewhere|1|\N|Other
+end
+)", "V3.75   A"},
+        {"eight columns", R"(
+table file_info
+col system_name   text(50)
+col version_major text(5)
+col version_minor text(2)
+col country_name  text(50)
+col System_id     byte
+col passcode      text(4)
+col version_tail  text(10)
+col version_head  text(10)
+rows
+Zentra|3|75|Größe|38|1234|A|V
+Elsewhere|9|99|Other|1|\N|x|W
+end
+)", "V3.75   A"},
+    };
+    const QDateTime when(QDate(2026, 3, 4), QTime(5, 6, 7));
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.form);
+        site.program().dropTable(QStringLiteral("file_info"));
+        site.programText(QString::fromUtf8(c.table));
+        const QStringList lines = Unix(dump::FileInfoHeader(site.program(), when)).split(u'\n');
+        ASSERT_GE(lines.size(), 4);
+        EXPECT_EQ(lines[1], QStringLiteral("1, 123456789012345[Zentra]"));
+        EXPECT_EQ(lines[2], QStringLiteral("2, Country        [Größe]"));
+        EXPECT_EQ(lines[3], QStringLiteral("3, A label over fifteen[%1]").arg(QLatin1String(c.version)));
+    }
+}
+
 TEST(DumpRouting, NumbersReachTheWriterOfTheirRange)
 {
     const std::pair<int16_t, const char *> cases[] = {

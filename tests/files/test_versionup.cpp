@@ -27,6 +27,7 @@
 #include <map>
 #include <optional>
 #include <stdexcept>
+#include <tuple>
 
 #include <sys/fsuid.h>
 #include <sys/stat.h>
@@ -107,6 +108,40 @@ QStringList valuesOf(db::Database &file, const db::TextTable &t)
     for (const db::FieldDef &f : t.def.fields)
         names << db::Database::quoteName(f.name);
     return rowsOf(file, QStringLiteral("SELECT %1 FROM [%2] ORDER BY rowid").arg(names.join(u','), t.def.name));
+}
+
+// Every table of the file at `path` but file_info, each as its rows sorted
+// (the order the runs add rows in is theirs, not what the file holds).
+std::map<QString, QStringList> tablesOf(const QString &path)
+{
+    auto file = db::Database::open(path, db::Database::OpenMode::ReadOnly);
+    std::map<QString, QStringList> out;
+    for (const QString &table : file->tableNames()) {
+        if (table.compare(QLatin1String("file_info"), Qt::CaseInsensitive) == 0)
+            continue;
+        QStringList rows = rowsOf(*file, QStringLiteral("SELECT * FROM [%1]").arg(table));
+        rows.sort();
+        out[table.toLower()] = rows;
+    }
+    return out;
+}
+
+// The rows of columns f0 to f`last` of `table`, in stored order.
+QStringList firstColumns(db::Database &file, const QString &table, int last)
+{
+    QStringList names;
+    for (int i = 0; i <= last; ++i)
+        names << QStringLiteral("f%1").arg(i);
+    return rowsOf(file, QStringLiteral("SELECT %1 FROM [%2] ORDER BY rowid").arg(names.join(u','), table));
+}
+
+// 724 of a fixture as the step from 3.04 leaves it: port 326 the feature
+// port, after the others.
+QStringList withFeaturePort326(QStringList rows)
+{
+    rows.removeIf([](const QString &r) { return r.startsWith(QLatin1String("326|")); });
+    rows << QStringLiteral("326|104|\\N|\\N");
+    return rows;
 }
 
 QVariant at(db::Database &db, const QString &table, int column, const QString &where = {})
@@ -772,7 +807,9 @@ TEST(OlderForms, TheOldestFormIsBroughtUpWhole)
         EXPECT_EQ(shape(*file->tableDef(it.key())), shape(*templ->tableDef(it.key()))) << it.key().toStdString();
     }
     for (const db::TextTable &t : fixture) {
-        if (t.def.name != QLatin1String("file_info")) {
+        if (t.def.name == QLatin1String("724")) {
+            EXPECT_EQ(valuesOf(*file, t), withFeaturePort326(before[t.def.name]));
+        } else if (t.def.name != QLatin1String("file_info")) {
             EXPECT_EQ(valuesOf(*file, t), before[t.def.name]) << t.def.name.toStdString();
         }
     }
@@ -874,6 +911,8 @@ TEST(OlderForms, AnOldestFormFileStampedCurrentIsBroughtUpWholeOrRefusedNamingIt
         EXPECT_EQ(unlike(path), QString());
         EXPECT_EQ(site.st->DbVersion, files::kCurrentSchemaVersion);
         {
+            // Its tables of the oldest form get the rows of every step.
+            values[QStringLiteral("724")] = withFeaturePort326(values[QStringLiteral("724")]);
             auto file = db::Database::open(path, db::Database::OpenMode::ReadOnly);
             for (const db::TextTable &t : fixture)
                 EXPECT_EQ(valuesOf(*file, t), values[t.def.name]) << t.def.name.toStdString();
@@ -883,6 +922,138 @@ TEST(OlderForms, AnOldestFormFileStampedCurrentIsBroughtUpWholeOrRefusedNamingIt
         EXPECT_TRUE(files::BringUpTheOldestFormStampedCurrent());
         EXPECT_EQ(test::FileBytes(path), brought);
         EXPECT_EQ(site.filesInFolder(), filesBefore);
+    }
+}
+
+// A file of the oldest form gets what each step adds, as the same tables
+// stamped 3.00 get it: 805's and 841's rows reach 8051 and 8411, port 326
+// is the feature port, and the new items, timers, features and 8362's
+// record of 8361's are there.  The tables of a 3.00 file stamped 2.10 come
+// up as those of the file stamped 3.00; a file of 2.10's tables, without
+// 8051, comes up the same stamped 2.10 or stamped current (by an earlier
+// release that left its tables as they were).  Each through the way every
+// path takes a file into use.
+TEST(OlderForms, TheOldestFormGetsWhatEachStepAddsAsAFileOf300)
+{
+    Site site(300);
+    // Makes the site's file of the fixture of `fixture`, stamped as given
+    // (805 and 841 each given a row where they have none, 8051 left out),
+    // and brings it up: its tables then, as tablesOf gives them.
+    const auto broughtUp = [&](int fixture, const char *major, const char *minor) {
+        site.load(fixture);
+        QStringList r805, r841;
+        int16_t version = 0;
+        {
+            auto file = site.open();
+            file->execute(QStringLiteral("UPDATE file_info SET version_major = ?, version_minor = ?"),
+                          {QLatin1String(major), QLatin1String(minor)});
+            version = *files::FileVersionOf(*file);
+            if (file->tableExists(QStringLiteral("8051")))
+                file->dropTable(QStringLiteral("8051"));
+            EXPECT_FALSE(file->tableExists(QStringLiteral("8411")));
+            for (const auto &[table, width, base] : {std::tuple{"805", 80, 1}, std::tuple{"841", 78, 100}}) {
+                if (!rowsOf(*file, QStringLiteral("SELECT * FROM [%1]").arg(QLatin1String(table))).isEmpty())
+                    continue;
+                QStringList names, values;
+                for (int i = 0; i < width; ++i) {
+                    names << QStringLiteral("f%1").arg(i);
+                    values << QString::number((base + i * 7) % 200);
+                }
+                file->execute(QStringLiteral("INSERT INTO [%1] (%2) VALUES (%3)")
+                                  .arg(QLatin1String(table), names.join(u','), values.join(u',')));
+            }
+            r841 = firstColumns(*file, QStringLiteral("841"), 77);
+        }
+        site.st->DbVersion = version;
+        site.st->SourceVersion = version;
+        site.dialogs->messages.clear();
+        EXPECT_TRUE(files::BringUpOpenFile(version)) << site.dialogs->messages.value(0).text.toStdString();
+        EXPECT_TRUE(site.dialogs->messages.isEmpty());
+        auto file = site.open();
+        r805 = firstColumns(*file, QStringLiteral("805"), 75);
+        EXPECT_FALSE(r805.isEmpty());
+        EXPECT_EQ(firstColumns(*file, QStringLiteral("8051"), 75), r805);
+        EXPECT_FALSE(r841.isEmpty());
+        EXPECT_EQ(firstColumns(*file, QStringLiteral("8411"), 77), r841);
+        EXPECT_EQ(rowsOf(*file, QStringLiteral("SELECT * FROM [724] WHERE port_no = 326")),
+                  QStringList{QStringLiteral("326|104|\\N|\\N")});
+        return tablesOf(site.path);
+    };
+    const struct {
+        const char *what;
+        int fixture;
+        const char *major, *minor;   // the stamp compared
+        const char *likeMajor, *likeMinor;   // with the same tables stamped so
+    } cases[] = {
+        {"3.00's tables stamped 2.10", 300, "2", "10", "3", "00"},
+        {"2.10's tables stamped current", 210, "3", "75", "2", "10"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::map<QString, QStringList> wanted = broughtUp(c.fixture, c.likeMajor, c.likeMinor);
+        const std::map<QString, QStringList> got = broughtUp(c.fixture, c.major, c.minor);
+        for (const auto &[table, rows] : wanted)
+            EXPECT_EQ(got.count(table) ? got.at(table) : QStringList{QStringLiteral("<no table>")}, rows)
+                << table.toStdString();
+        EXPECT_EQ(got.size(), wanted.size());
+    }
+}
+
+// A file stamped current that lacks only the tables the last steps make
+// from others gets those steps' rows and no other step's: 8051 of 805's
+// rows (and 8411 of 841's), every other table as it was.
+TEST(OlderForms, AFileStampedCurrentGetsOnlyTheStepsItsTablesHadNot)
+{
+    const struct {
+        const char *what;
+        QStringList dropped;
+    } cases[] = {{"without 8051", {QStringLiteral("8051")}},
+                 {"without 8051 and 8411", {QStringLiteral("8051"), QStringLiteral("8411")}}};
+    Site site(300);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString path = test::MakeCurrentSiteFile(site.dir.path(), QStringLiteral("current.qzd"));
+        ASSERT_FALSE(path.isEmpty());
+        QStringList r805, r841;
+        {
+            auto file = db::Database::open(path);
+            QStringList f805, v805, f841, v841;
+            for (int i = 0; i < 80; ++i) {
+                f805 << QStringLiteral("f%1").arg(i);
+                v805 << QString::number((i * 3 + 1) % 250);
+            }
+            for (int i = 0; i < 88; ++i) {
+                f841 << QStringLiteral("f%1").arg(i);
+                v841 << QString::number(100 + i);
+            }
+            file->execute(QStringLiteral("INSERT INTO [805] (%1) VALUES (%2)").arg(f805.join(u','), v805.join(u',')));
+            file->execute(QStringLiteral("INSERT INTO [841] (%1) VALUES (%2)").arg(f841.join(u','), v841.join(u',')));
+            // 724 and 8455 as a step would change them.
+            file->execute(QStringLiteral("INSERT OR REPLACE INTO [724] VALUES (326, 5, '326', NULL)"));
+            for (const QString &table : c.dropped)
+                file->dropTable(table);
+            r805 = firstColumns(*file, QStringLiteral("805"), 75);
+            r841 = firstColumns(*file, QStringLiteral("841"), 87);
+        }
+        std::map<QString, QStringList> before = tablesOf(path);
+        site.st->DbFilePath = path;
+        site.st->DbVersion = files::kCurrentSchemaVersion;
+        site.st->SourceVersion = files::kCurrentSchemaVersion;
+        site.dialogs->messages.clear();
+        ASSERT_TRUE(files::BringUpOpenFile(files::kCurrentSchemaVersion))
+            << site.dialogs->messages.value(0).text.toStdString();
+        EXPECT_TRUE(site.dialogs->messages.isEmpty());
+        std::map<QString, QStringList> after = tablesOf(path);
+        auto file = db::Database::open(path, db::Database::OpenMode::ReadOnly);
+        EXPECT_EQ(firstColumns(*file, QStringLiteral("8051"), 75), r805);
+        if (c.dropped.contains(QStringLiteral("8411"))) {
+            EXPECT_EQ(firstColumns(*file, QStringLiteral("8411"), 87), r841);
+        } else {
+            EXPECT_EQ(after[QStringLiteral("8411")], before[QStringLiteral("8411")]);
+        }
+        for (const QString &table : c.dropped)
+            after.erase(table);
+        EXPECT_EQ(after, before);
     }
 }
 

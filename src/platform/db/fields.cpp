@@ -130,6 +130,17 @@ std::optional<qint64> wholeNumber(const QVariant &v)
     }
 }
 
+// The characters of `s` as the engine counts them: a surrogate pair is one
+// character, and so is a lone surrogate (stored as U+FFFD).
+qsizetype characterCount(QStringView s)
+{
+    qsizetype n = 0;
+    for (qsizetype i = 0; i < s.size(); ++i, ++n)
+        if (s[i].isHighSurrogate() && i + 1 < s.size() && s[i + 1].isLowSurrogate())
+            ++i;
+    return n;
+}
+
 } // namespace
 
 QVariant coerceForField(const FieldDef &field, const QVariant &value)
@@ -188,8 +199,14 @@ QVariant coerceForField(const FieldDef &field, const QVariant &value)
     case FieldType::Text: {
         const QString s = value.toString();
         const int limit = field.size > 0 ? field.size : 255;
-        if (s.size() > limit)
-            refuse(kTooLongError, field, QStringLiteral("%1 characters, at most %2").arg(s.size()).arg(limit));
+        // The width counts characters as the column's CHECK does (the
+        // engine's length()): a character outside the basic plane is one,
+        // though it takes two UTF-16 units.
+        if (s.size() > limit) {
+            const qsizetype characters = characterCount(s);
+            if (characters > limit)
+                refuse(kTooLongError, field, QStringLiteral("%1 characters, at most %2").arg(characters).arg(limit));
+        }
         return QVariant(s);
     }
     case FieldType::Memo:
