@@ -386,7 +386,13 @@ TEST_F(BulkRuns, AnUploadStopsAtATextItsCodePageCannotCarry)
     sim.clearTraffic();
     link::RunLoadItems(true, sel, [v] { return v; }, {});
     EXPECT_TRUE(uploadedMessages().isEmpty());
-    EXPECT_EQ(exchangeTables(), before);
+    // The messages whose table the exchange holds otherwise than before.
+    const auto after = exchangeTables();
+    QList<int> changed;
+    for (const int id : QSet<int>(before.keyBegin(), before.keyEnd()) + QSet<int>(after.keyBegin(), after.keyEnd()))
+        if (before.value(id) != after.value(id))
+            changed << id;
+    EXPECT_TRUE(changed.isEmpty()) << changed.size() << " tables changed, the first " << changed.value(0);
     EXPECT_EQ(v->ended, QVector<MessageOutcome>{MessageOutcome::Failed});
     EXPECT_TRUE(v->closeOffered);
     ASSERT_EQ(dialogs->messages.size(), 2);
