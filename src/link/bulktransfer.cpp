@@ -36,6 +36,7 @@ constexpr int16_t kTextNoData = 18006;
 constexpr int16_t kTextRestart = 18007;
 constexpr int16_t kTextNoLayout = 18008;
 constexpr int16_t kTextRunError = 18009;
+constexpr int16_t kTextNotStartedUpload = 18012;
 constexpr int16_t kTextBusy = 32250;
 constexpr int16_t kTextNoneChosen = 32251;
 constexpr int16_t kTextLoggedOut = 32252;
@@ -388,11 +389,12 @@ BulkRun RunBulkUpload(const QVector<LoadMessage> &messages, TransferView &view)
     const qint64 start = clock.now();
     const int n = int(messages.size());
     transfer::MsgLayoutScope layouts;
+    // Every table of the list is read and encoded before the first frame:
+    // one that cannot be sent stops the run with nothing sent, and the
+    // others go out as they were encoded here.
+    QVector<std::optional<PreparedUpload>> prepared(n);
     for (int j = 0; j < n; ++j) {
         const int16_t id = messages.at(j).msgId;
-        SetLinkProgress(0);
-        view.setCurrent(j, n);
-        const uint8_t phase = j == 0 ? kPhaseListHead : j == n - 1 ? kPhaseListEnd : kPhaseListMiddle;
         const int16_t table = transfer::GetMmcNoOfMsgId(id);
         if (table == 0) {
             // No layout of the site carries the message: there is nothing
@@ -403,9 +405,27 @@ BulkRun RunBulkUpload(const QVector<LoadMessage> &messages, TransferView &view)
         } else if (!transfer::HasMmcData(*st.ProgramDb, id)) {
             run.outcomes[j] = MessageOutcome::NotSent;
         } else {
+            prepared[j] = PrepareUpload(id);
+            if (prepared[j]->refused()) {
+                view.setCurrent(j, n);
+                TellUploadRefused(id, *prepared[j]);
+                std::fill(run.outcomes.begin(), run.outcomes.end(), MessageOutcome::NotReached);
+                run.outcomes[j] = MessageOutcome::Failed;
+                view.lineEnded(j, MessageOutcome::Failed);
+                run.refusedAt = j;
+                return run;
+            }
+        }
+    }
+    for (int j = 0; j < n; ++j) {
+        const int16_t id = messages.at(j).msgId;
+        SetLinkProgress(0);
+        view.setCurrent(j, n);
+        const uint8_t phase = j == 0 ? kPhaseListHead : j == n - 1 ? kPhaseListEnd : kPhaseListMiddle;
+        if (prepared.at(j)) {
             st.LinkState = 1;
             st.FirstFrameSent = false;
-            UploadMmcData(id, phase);
+            UploadPrepared(id, phase, *prepared.at(j));
             run.outcomes[j] = outcomeOf(st.LinkState);
             // The table's records were all left out (997 sends only the
             // chosen group's): nothing went, so the message is not done.
@@ -570,6 +590,8 @@ QString RunReport(const BulkRun &run)
     const bool download = run.transferMode == 2;
     if (!run.error.isEmpty())
         parts << app::GetLangText(kTextRunError) + QStringLiteral("\r\n") + run.error;
+    if (run.refusedAt >= 0)
+        parts << app::GetLangText(kTextNotStartedUpload) + QStringLiteral("\r\n") + numberedLine(run, run.refusedAt);
     if (run.stoppedAt >= 0)
         parts << app::GetLangText(download ? kTextStoppedDownload : kTextStoppedUpload) + QStringLiteral("\r\n")
                      + numberedLine(run, run.stoppedAt);

@@ -143,6 +143,9 @@ struct BulkRun {
     QVector<MessageOutcome> outcomes;
     // The message whose failure stopped the run; -1 when none did.
     int stoppedAt = -1;
+    // An upload whose message's table cannot be sent does not start: the
+    // message; -1 when every table could be sent.
+    int refusedAt = -1;
     // Cancel was seen after message `cancelledAfter`.
     bool cancelled = false;
     int cancelledAfter = -1;
@@ -157,7 +160,10 @@ struct BulkRun {
 };
 
 // The runs.  The caller has made the site file ProgramDb and set
-// TransferMode; the runs leave finishing to FinishBulkTransfer.
+// TransferMode; the runs leave finishing to FinishBulkTransfer.  An upload
+// encodes every table of its list before it sends anything: a table that
+// cannot be sent (a value its field cannot carry) is named to the user and
+// the run sends nothing at all.
 BulkRun RunBulkUpload(const QVector<LoadMessage> &messages, TransferView &view);
 BulkRun RunBulkDownload(const QVector<LoadMessage> &messages, TransferView &view);
 

@@ -213,42 +213,58 @@ void TxMmcDataFrames(int16_t msgId, uint8_t phase, int recordSize, const QByteAr
     st.RequestedMsgId = -1;
 }
 
-void UploadMmcData(int16_t msgId, uint8_t phase)
+PreparedUpload PrepareUpload(int16_t msgId)
 {
-    app::State &st = app::state();
-    if (linkContext().TransactionRunning())
-        return;
-    showProgressFor(msgId);
+    PreparedUpload prepared;
     const auto layout = transfer::FindMsgLayout(msgId);
-    if (!layout) {
-        st.LinkState = 0;
-        tellUploadFailed(app::GetLangText(31702).arg(msgId));
-        return;
-    }
+    if (!layout)
+        return prepared;
+    prepared.hasLayout = true;
     transfer::UploadChoice choice;
     if (uploadServices().activeGroupIndex)
         choice.group997 = uploadServices().activeGroupIndex();
-    const auto encoded = transfer::EncodeTableForUpload(*layout, choice);
-    if (!encoded) {
+    prepared.encoded = transfer::EncodeTableForUpload(*layout, choice);
+    return prepared;
+}
+
+void TellUploadRefused(int16_t msgId, const PreparedUpload &prepared)
+{
+    // Not sent is not uploaded: the caller must not take it for done.
+    app::State &st = app::state();
+    st.LinkState = 0;
+    if (!prepared.hasLayout)
+        tellUploadFailed(app::GetLangText(31702).arg(msgId));
+    else if (prepared.encoded && prepared.encoded->unreadable)
+        tellUploadFailed(app::GetLangText(31703).arg(prepared.encoded->table));
+    else if (prepared.encoded && prepared.encoded->refusal)
+        tellUploadFailed(app::GetLangText(31700)
+                             .arg(prepared.encoded->refusal->table)
+                             .arg(prepared.encoded->refusal->row)
+                             .arg(prepared.encoded->refusal->field));
+}
+
+void UploadPrepared(int16_t msgId, uint8_t phase, const PreparedUpload &prepared)
+{
+    if (linkContext().TransactionRunning())
+        return;
+    showProgressFor(msgId);
+    if (prepared.refused()) {
+        TellUploadRefused(msgId, prepared);
+        return;
+    }
+    if (!prepared.encoded) {
         // No record: nothing to send, and the outcome before stands.
         app::HideDispMsg();
         return;
     }
-    if (encoded->unreadable) {
-        // Not sent is not uploaded: the caller must not take it for done.
-        st.LinkState = 0;
-        tellUploadFailed(app::GetLangText(31703).arg(encoded->table));
+    TxMmcDataFrames(msgId, phase, prepared.encoded->recordSize, prepared.encoded->data);
+}
+
+void UploadMmcData(int16_t msgId, uint8_t phase)
+{
+    if (linkContext().TransactionRunning())
         return;
-    }
-    if (encoded->refusal) {
-        st.LinkState = 0;
-        tellUploadFailed(app::GetLangText(31700)
-                             .arg(encoded->refusal->table)
-                             .arg(encoded->refusal->row)
-                             .arg(encoded->refusal->field));
-        return;
-    }
-    TxMmcDataFrames(msgId, phase, encoded->recordSize, encoded->data);
+    UploadPrepared(msgId, phase, PrepareUpload(msgId));
 }
 
 } // namespace dravin::link

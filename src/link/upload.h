@@ -12,12 +12,14 @@
 #pragma once
 
 #include "link/linkmessage.h"
+#include "transfer/encodetable.h"
 
 #include <QByteArray>
 #include <QString>
 #include <QVector>
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 namespace dravin::link {
 
@@ -51,6 +53,27 @@ bool TxUploadFrame(const LinkMessage &frame);
 // leaves LinkState 0.  On success the progress window stays up for the
 // caller to hide.
 void UploadMmcData(int16_t msgId, uint8_t phase);
+
+// The table of a message read and encoded for its upload.  A run that sends
+// many tables prepares them all before its first frame, so that a table that
+// cannot be sent stops it with nothing sent, and then sends the very bytes
+// it checked.
+struct PreparedUpload {
+    bool hasLayout = false;
+    // std::nullopt: the table holds no record to send.
+    std::optional<transfer::EncodedTable> encoded;
+    // No layout, a table that cannot be read, or a value that its field
+    // cannot carry: nothing of it can be sent.
+    bool refused() const { return !hasLayout || (encoded && (encoded->unreadable || encoded->refusal)); }
+};
+// Reads and encodes the table of message `msgId` from the current program
+// database, as UploadMmcData does.
+PreparedUpload PrepareUpload(int16_t msgId);
+// Tells the user why a refused table is not sent (program, row and field of
+// a value its field cannot carry) and sets LinkState 0.
+void TellUploadRefused(int16_t msgId, const PreparedUpload &prepared);
+// UploadMmcData with the table prepared already.
+void UploadPrepared(int16_t msgId, uint8_t phase, const PreparedUpload &prepared);
 
 // What the upload asks of the windows: the group selector's index on the
 // active sheet (table 997 sends the records of that group only); -1 when

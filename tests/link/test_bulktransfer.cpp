@@ -359,9 +359,10 @@ TEST_F(BulkRuns, RefusedAndEmptyMessagesAreListedAtTheEnd)
 }
 
 // A station number of the port map with a character the Western code page
-// lacks: the whole-site upload stops at the port map before any of its
-// frames, the exchange keeps the numbers it had, the user hears the row and
-// field, and the end report names the message the run stopped at.
+// lacks: the whole-site upload encodes every table before it sends, so it
+// sends no frame at all (not even those of the messages listed before the
+// port map), the exchange keeps every table it had, the user hears the
+// program, row and field, and the end report says the upload did not start.
 TEST_F(BulkRuns, AnUploadStopsAtATextItsCodePageCannotCarry)
 {
     const QString site = newSite(QStringLiteral("site"));
@@ -371,27 +372,38 @@ TEST_F(BulkRuns, AnUploadStopsAtATextItsCodePageCannotCarry)
         file->execute(QStringLiteral("UPDATE [724] SET tenant1_no = ? WHERE rowid = (SELECT min(rowid) FROM [724])"),
                       {QString::fromUtf16(u"\u00e4\u00f6\u20ac\u65e5")});
     }
-    const auto before = sim.store(118);
+    const auto exchangeTables = [this] {
+        QMap<int, QList<QByteArray>> out;
+        for (const int id : sim.programStore().ids())
+            out.insert(id, sim.store(id));
+        return out;
+    };
+    const auto before = exchangeTables();
     beginTransfer(1, site);
     link::LoadItemSelection sel(1, {});
     const QVector<LoadMessage> list = link::BuildUploadList(sel.items());
     const int at = int(ids(list).indexOf(118));
-    ASSERT_GE(at, 0);
+    ASSERT_GT(at, 0);
     auto view = std::make_unique<RecordingView>();
     RecordingView *v = view.get();
     sim.clearTraffic();
     link::RunLoadItems(true, sel, [v] { return v; }, {});
-    for (const auto &[id, phase] : uploadedMessages())
-        EXPECT_TRUE(ids(list).indexOf(id) < at) << id;
-    EXPECT_EQ(sim.store(118), before);
-    ASSERT_EQ(v->ended.size(), at + 1);
-    EXPECT_EQ(v->ended.last(), MessageOutcome::Failed);
-    ASSERT_GE(dialogs->messages.size(), 2);
+    EXPECT_TRUE(uploadedMessages().isEmpty());
+    // The messages whose table the exchange holds otherwise than before.
+    const auto after = exchangeTables();
+    QList<int> changed;
+    for (const int id : QSet<int>(before.keyBegin(), before.keyEnd()) + QSet<int>(after.keyBegin(), after.keyEnd()))
+        if (before.value(id) != after.value(id))
+            changed << id;
+    EXPECT_TRUE(changed.isEmpty()) << changed.size() << " tables changed, the first " << changed.value(0);
+    EXPECT_EQ(v->ended, QVector<MessageOutcome>{MessageOutcome::Failed});
+    EXPECT_TRUE(v->closeOffered);
+    ASSERT_EQ(dialogs->messages.size(), 2);
     EXPECT_EQ(dialogs->messages.first().text, text(31700).arg(724).arg(1).arg(2));
-    const QString end = dialogs->messages.last().text;
-    EXPECT_TRUE(end.contains(text(18001) + QStringLiteral("\r\n%1/%2 ").arg(at + 1).arg(list.size()) + list.at(at).line))
-        << end.toStdString();
+    EXPECT_EQ(dialogs->messages.last().text,
+              text(18012) + QStringLiteral("\r\n%1/%2 ").arg(at + 1).arg(list.size()) + list.at(at).line);
     EXPECT_EQ(st->TransferMode, 0);
+    EXPECT_TRUE(st->OnLine);
 }
 
 // Another PC holds the exchange for every message of a download and of an
