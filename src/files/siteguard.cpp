@@ -52,8 +52,6 @@ constexpr int16_t kTextColumnOfItsOwn = 32283;
 constexpr int16_t kTextIndexOfItsOwn = 32284;
 // "... has a CHECK of its own ..."
 constexpr int16_t kTextCheckOfItsOwn = 32285;
-// "... has a rule of its own ..."
-constexpr int16_t kTextRuleOfItsOwn = 32286;
 
 QString canonical(const QString &path)
 {
@@ -771,7 +769,8 @@ SiteFileProblem RulesRefusalOf(const TableRuleDifference &difference, QString *d
         problem = SiteFileProblem::CheckOfItsOwn;
         named = table + QStringLiteral(": ") + difference.what;
         break;
-    case RuleDifference::Other: problem = SiteFileProblem::RuleOfItsOwn; break;
+    case RuleDifference::Other:
+    case RuleDifference::Columns: problem = SiteFileProblem::TablesUnlike; break;
     }
     if (table.isEmpty())
         problem = SiteFileProblem::None;
@@ -801,7 +800,6 @@ QString SiteFileProblemText(SiteFileProblem problem, const QString &detail)
     case SiteFileProblem::ColumnOfItsOwn: text = app::GetLangText(kTextColumnOfItsOwn); break;
     case SiteFileProblem::IndexOfItsOwn: text = app::GetLangText(kTextIndexOfItsOwn); break;
     case SiteFileProblem::CheckOfItsOwn: text = app::GetLangText(kTextCheckOfItsOwn); break;
-    case SiteFileProblem::RuleOfItsOwn: text = app::GetLangText(kTextRuleOfItsOwn); break;
     }
     if (!detail.isEmpty())
         text += u'\n' + detail;

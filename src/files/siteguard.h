@@ -66,12 +66,13 @@ enum class SiteFileProblem {
     ColumnOfItsOwn,   // a table has a column whose values the engine fills in itself (generated or hidden)
     IndexOfItsOwn,    // a table has an index that could refuse or change what is stored
     CheckOfItsOwn,    // a table has a CHECK of its own
-    RuleOfItsOwn,     // a table has another rule of its own (a key, NOT NULL, a default, a collation, ...)
 };
 // The refusal of a table whose rules are unlike the template's
 // (TableRuleDifferenceOf): the problem that says what differs, `detail`
 // set to the table with the column ("300.f2"), the index or the CHECK
-// ("300: ...") in question.  None when `difference` names no table.
+// ("300: ...") in question; another rule, as a table unlike the
+// template's (TablesUnlike), naming the table.  None when `difference`
+// names no table.
 SiteFileProblem RulesRefusalOf(const TableRuleDifference &difference, QString *detail);
 // The message that tells the user why the file was refused; `detail` (what
 // the integrity check found, the log that is not the file's) follows on a

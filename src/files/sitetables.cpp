@@ -307,7 +307,9 @@ struct TableRules {
     QStringList key;                    // the key's columns, in order, lower case
     bool rowNumberKey = false;          // the key is the row number (INTEGER PRIMARY KEY)
     QSet<QString> uniques;              // each UNIQUE constraint or index: its columns
+    QHash<QString, QString> uniqueNames; // the index of each of them, by its columns
     QHash<QString, ColumnRules> columns;
+    QStringList order;                  // the columns' names in their order, lower case
     QHash<QString, QString> types;      // declared types, by column
     QStringList tableRules;             // table CHECKs, conflict clauses, references: one spelling
     bool withoutRowid = false;
@@ -386,6 +388,7 @@ TableRules rulesOf(db::Database &db, const QString &schema, const QString &table
                 return rules;
             }
             ColumnRules &c = rules.columns[name];
+            rules.order << name;
             rules.types.insert(name, r.toString(1));
             c.notNull = r.value(2).toInt() != 0;
             c.dflt = r.value(3).isNull() ? QVariant() : QVariant(r.toString(3));
@@ -434,8 +437,10 @@ TableRules rulesOf(db::Database &db, const QString &schema, const QString &table
                 rules.unreadableWhat = index.name;
                 return rules;
             }
-            if (index.unique)
+            if (index.unique) {
                 rules.uniques.insert(columns->join(u','));
+                rules.uniqueNames.insert(columns->join(u','), index.name);
+            }
         }
         // A key of one column with no index of its own is the row number.
         rules.rowNumberKey = !rules.withoutRowid && rules.key.size() == 1 && !keyIndex;
@@ -549,14 +554,17 @@ RuleMismatch rulesFit(const TableRules &have, const TableRules &wanted)
     // template's key columns (an older form), a key of its key columns.
     const bool wholeKey = std::all_of(wanted.key.begin(), wanted.key.end(),
                                       [&](const QString &k) { return have.columns.contains(k); });
+    // A table without one of the template's key columns and without a key
+    // of its own key columns lacks a column the rows are told apart by.
+    if (!wholeKey && have.key.isEmpty())
+        return {RuleDifference::Columns, {}};
     if (wholeKey ? have.key != wanted.key
-                 : have.key.isEmpty()
-                       || !std::all_of(have.key.begin(), have.key.end(),
-                                       [&](const QString &k) { return wanted.key.contains(k); }))
+                 : !std::all_of(have.key.begin(), have.key.end(),
+                                [&](const QString &k) { return wanted.key.contains(k); }))
         return other;
     for (const QString &u : have.uniques)
         if (!wanted.uniques.contains(u))
-            return {RuleDifference::Index, u};
+            return {RuleDifference::Index, have.uniqueNames.value(u, u)};
     for (const QString &rule : have.tableRules)
         if (!wanted.tableRules.contains(rule))
             return rule.startsWith(QLatin1String("check ")) ? RuleMismatch{RuleDifference::Check, rule} : other;
@@ -688,10 +696,28 @@ TableRuleDifference TableRuleDifferenceOf(db::Database &file, const QString &sch
             continue;
         if (haveTables.value(table) != *w) {
             const TableRules have = rulesOf(file, schema, names.value(table), haveTables.value(table));
+            // Columns of names the template's table lacks, or out of its
+            // order, are what differs first: the rules that name them
+            // differ with them.  A column whose values the engine fills in
+            // is named as such.
+            const auto columnsUnlike = [&] {
+                const QStringList &order = wantedRules(table).order;
+                qsizetype last = -1;
+                for (const QString &name : have.order) {
+                    const qsizetype at = order.indexOf(name);
+                    if (at <= last)
+                        return true;
+                    last = at;
+                }
+                return false;
+            };
             if (!have.unreadable.isEmpty())
-                return {table, have.unreadableKind, have.unreadableWhat};
+                return have.unreadableKind != RuleDifference::Column && columnsUnlike()
+                    ? TableRuleDifference{table, RuleDifference::Columns, {}}
+                    : TableRuleDifference{table, have.unreadableKind, have.unreadableWhat};
             if (const RuleMismatch m = rulesFit(have, wantedRules(table)); m.kind != RuleDifference::None)
-                return {table, m.kind, m.what};
+                return columnsUnlike() ? TableRuleDifference{table, RuleDifference::Columns, {}}
+                                       : TableRuleDifference{table, m.kind, m.what};
         }
         // An index of the tool's own, or a plain one, changes nothing that
         // is stored or refused; any other is read from the engine.

@@ -104,8 +104,10 @@ QString TableRulesUnlikeTemplate(db::Database &file, const QString &schema = QSt
 // could refuse or change what is stored (on an expression, on some rows
 // only, or UNIQUE where the template's table has no such rule), a CHECK of
 // its own, or another rule (a key, NOT NULL, a default, a collation, a
-// reference, rows kept without row numbers, a virtual table).
-enum class RuleDifference { None, Column, Index, Check, Other };
+// reference, rows kept without row numbers, a virtual table); or columns
+// that differ with the rules (of names the template's table lacks, out of
+// its order, or without a column of its key and a key of their own).
+enum class RuleDifference { None, Column, Index, Check, Other, Columns };
 struct TableRuleDifference {
     QString table;   // empty when every table is as it should be
     RuleDifference kind = RuleDifference::None;

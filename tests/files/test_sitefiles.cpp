@@ -921,9 +921,8 @@ TEST_F(SiteFiles, OtherSpellingsOfATypeAndWidthAreTheSameColumn)
             EXPECT_EQ(messageTexts(), QStringList());
             EXPECT_EQ(passWindows, windowsBefore + 1);
         } else {
-            const SiteFileProblem problem = QByteArray(c.declared).contains("DEFAULT") ? SiteFileProblem::RuleOfItsOwn
-                                                                                      : SiteFileProblem::TablesUnlike;
-            EXPECT_EQ(messageTexts(), QStringList{SiteFileProblemText(problem, QLatin1String(c.table))});
+            EXPECT_EQ(messageTexts(),
+                      QStringList{SiteFileProblemText(SiteFileProblem::TablesUnlike, QLatin1String(c.table))});
             EXPECT_EQ(passWindows, windowsBefore);
         }
         EXPECT_EQ(test::FileBytes(path), before);

@@ -326,14 +326,12 @@ inline std::vector<Change> changesOf(const TableShape &s)
              });
          }},
         {"the key dropped", table,
-         [=](db::Database &f) { RebuildTable(f, table, [](db::TableDef &d) { d.primaryKey.clear(); }); },
-         false, files::SiteFileProblem::RuleOfItsOwn},
+         [=](db::Database &f) { RebuildTable(f, table, [](db::TableDef &d) { d.primaryKey.clear(); }); }},
         {"the key dropped with a key repeated", table,
          [=](db::Database &f) {
              RebuildTable(f, table, [](db::TableDef &d) { d.primaryKey.clear(); });
              f.execute(QStringLiteral("INSERT INTO %1 SELECT * FROM %1 LIMIT 1").arg(t));
-         },
-         false, files::SiteFileProblem::RuleOfItsOwn},
+         }},
         {"a plain index", QString(),
          [=](db::Database &f) { f.execute(QStringLiteral("CREATE INDEX other_ix ON %1 (%2)").arg(t, a)); }},
         {"a UNIQUE index", table + QStringLiteral(": other_ux"),
@@ -347,11 +345,9 @@ inline std::vector<Change> changesOf(const TableShape &s)
          [=](db::Database &f) {
              f.execute(QStringLiteral("DELETE FROM %1 WHERE %2 IS NULL").arg(t, b));
              changeField(f, table, b, [](db::FieldDef &x) { x.required = true; });
-         },
-         false, files::SiteFileProblem::RuleOfItsOwn},
+         }},
         {"a default changed", table,
-         [=](db::Database &f) { changeField(f, table, b, [](db::FieldDef &x) { x.defaultValue = 7; }); },
-         false, files::SiteFileProblem::RuleOfItsOwn},
+         [=](db::Database &f) { changeField(f, table, b, [](db::FieldDef &x) { x.defaultValue = 7; }); }},
         {"a CHECK added", table + QStringLiteral(": "),
          [=](db::Database &f) {
              const QString declared =
@@ -434,8 +430,7 @@ inline std::vector<Change> changesOf(const TableShape &s)
              f.dropTable(table);
              f.execute(QStringLiteral("CREATE VIRTUAL TABLE %1 USING fts5(%2)").arg(t, columns.join(u',')));
              f.execute(QStringLiteral("INSERT INTO %1 SELECT * FROM temp.virtual_rows").arg(t));
-         },
-         false, files::SiteFileProblem::RuleOfItsOwn},
+         }},
         // A rule the statement's text holds after a comment with a quote in
         // it, which a scan of the text for quotes takes for a text.
         {"a CHECK behind a comment with an apostrophe", table + QStringLiteral(": "),
@@ -524,16 +519,14 @@ inline std::vector<Change> changesOf(const TableShape &s)
                          part = db::Database::quoteName(key) + QStringLiteral(" INTEGER PRIMARY KEY AUTOINCREMENT");
                  p.removeIf([](const QString &part) { return part.startsWith(QLatin1String("PRIMARY KEY")); });
              });
-         },
-         false, files::SiteFileProblem::RuleOfItsOwn},
+         }},
         {"a reference out of the table", table,
          [=](db::Database &f) {
              f.execute(QStringLiteral("CREATE TABLE other_parent (x INTEGER PRIMARY KEY)"));
              remakeTable(f, table, [&](QStringList &p) {
                  p << QStringLiteral("FOREIGN KEY (%1) REFERENCES other_parent (x) ON DELETE CASCADE").arg(a);
              });
-         },
-         false, files::SiteFileProblem::RuleOfItsOwn},
+         }},
         // A reference of a table of another program's own into the table:
         // the tool never turns the engine's enforcement of references on,
         // so it changes nothing the tool stores.
