@@ -70,8 +70,16 @@ bool FindRowInForce(db::Recordset &rs)
 {
     if (rs.recordCount() == 0)
         return false;
-    if (rs.fieldCount() == 10 || rs.fieldCount() == 11)
-        return rs.findFirst(QStringLiteral("use <> 0"));
+    // Every form with a `use` column marks its row in force there, wherever
+    // the releases put that row among the others (the twelve-column form of
+    // 3.02-3.04 holds the template's rows, the site's after another one).
+    // The oldest forms have no such column: their first row is the file's.
+    if (rs.fieldIndex(QStringLiteral("use")) >= 0) {
+        if (rs.findFirst(QStringLiteral("use <> 0")))
+            return true;
+        if (rs.fieldCount() == 10 || rs.fieldCount() == 11)
+            return false;
+    }
     rs.moveFirst();
     return true;
 }

@@ -46,6 +46,14 @@ constexpr int16_t kTextTablesUnlike = 32288;
 constexpr int16_t kTextCompanionName = 32311;
 // "A file that is not the tool's nor the database engine's lies beside it ..."
 constexpr int16_t kTextForeignCompanion = 32312;
+// "A journal that is not this file's own lies beside it ..."
+constexpr int16_t kTextForeignJournal = 32282;
+// "... a table this tool reads and writes has a column whose values ..."
+constexpr int16_t kTextColumnOfItsOwn = 32283;
+// "... has an index of its own ..."
+constexpr int16_t kTextIndexOfItsOwn = 32284;
+// "... has a CHECK of its own ..."
+constexpr int16_t kTextCheckOfItsOwn = 32285;
 
 QString canonical(const QString &path)
 {
@@ -191,7 +199,10 @@ namespace {
 QRegularExpressionMatch leftoverMatch(const QString &name)
 {
     static const QRegularExpression staging(QStringLiteral("^\\..+\\.([0-9a-f]{8})-([0-9]+)-[0-9a-f]{8}\\.part$"));
-    static const QRegularExpression workCopy(QStringLiteral("^.+\\.verup-([0-9a-f]{8})-([0-9]+)-[A-Za-z0-9]{6}$"));
+    // A work copy, and the copy of it rewritten in UTF-8 before it takes
+    // the work copy's place.
+    static const QRegularExpression workCopy(
+        QStringLiteral("^.+\\.verup-([0-9a-f]{8})-([0-9]+)-[A-Za-z0-9]{6}(\\.utf8)?$"));
     static const QRegularExpression convTarget(QStringLiteral("^.+\\.([0-9a-f]{8})-([0-9]+)-[0-9a-f]{8}\\.convtmp$"));
     // The engine's journals of such a file go with it.
     static const QRegularExpression journal(QStringLiteral("(-journal|-mj[0-9A-F]+)$"));
@@ -421,6 +432,10 @@ SiteFileProblem CompanionProblem(const QString &path, QString *file)
             return found(SiteFileProblem::ForeignCompanion, lock);
         if (const QString journal = db::JournalPathOf(name); foreignAt(journal, isJournal))
             return found(SiteFileProblem::ForeignCompanion, journal);
+        // A crash's journal is rolled back into the file on its next open:
+        // only one that may have come from a write to this file.
+        if (db::HasForeignJournal(name))
+            return found(SiteFileProblem::ForeignJournal, db::JournalPathOf(name));
         const auto isOwnLog = [&name](const struct stat &info, const QByteArray &head) {
             return isWriteAheadLog(info, head) && (info.st_size == 0 || !db::HasForeignWriteAheadLog(name));
         };
@@ -547,10 +562,11 @@ bool holdsSiteTables(db::Database &file)
                                       "AND name <> '' AND name NOT GLOB '*[^0-9]*'")).toInt() > 0;
 }
 
-// The table for which a site file is refused before it is taken into use:
-// the first whose rules (its key, UNIQUE, NOT NULL, defaults, collations,
-// CHECKs) are not the template's (TableRulesUnlikeTemplate), or that is not
-// as the template declares it (TableUnlikeTemplate); empty when all are.
+// The refusal of a site file for its tables before it is taken into use:
+// the first table whose rules (its columns' own values, indexes, key,
+// UNIQUE, NOT NULL, defaults, collations, CHECKs) are not the template's
+// (TableRuleDifferenceOf), naming what differs, or that is not as the
+// template declares it (TableUnlikeTemplate); none when all are.
 // A file of an older version has its columns checked on its file_info
 // only: the version-up checks its other tables against the forms of its
 // version before any step, and against the template after.  Without a
@@ -558,24 +574,29 @@ bool holdsSiteTables(db::Database &file)
 // it as well, and say so).  A file of the current version whose tables
 // unlike the template are all in the oldest form is not refused: it is
 // brought up whole once its pass code is accepted (BringUpOpenFile).
-QString tableTheOpenRefuses(db::Database &file)
+Refusal tableTheOpenRefuses(db::Database &file)
 {
     const std::optional<SchemaTables> wanted = TemplateTables();
     if (!wanted)
         return {};
-    if (QString table = TableRulesUnlikeTemplate(file); !table.isEmpty())
-        return table;
+    Refusal rules;
+    rules.problem = RulesRefusalOf(TableRuleDifferenceOf(file), &rules.detail);
+    if (rules.problem != SiteFileProblem::None)
+        return rules;
+    const auto unlike = [](const QString &table) {
+        return table.isEmpty() ? Refusal{} : Refusal{SiteFileProblem::TablesUnlike, table};
+    };
     const TableColumns have = ReadSchemaTables(file, QStringLiteral("main"), &*wanted).columns;
     if (QString table = FileInfoFormProblem(have, wanted->columns); !table.isEmpty())
-        return table;
+        return unlike(table);
     // A file whose version fields cannot be read is refused for them, with
     // their own reason, when its facts are read.
     const auto version = FileVersionOf(file);
     if (!version || *version < kCurrentSchemaVersion)
         return {};
     if (*version == kCurrentSchemaVersion)
-        return TableUnlikeTemplateOrTheOldestForm(have, wanted->columns);
-    return TableUnlikeTemplate(have, wanted->columns);
+        return unlike(TableUnlikeTemplateOrTheOldestForm(have, wanted->columns));
+    return unlike(TableUnlikeTemplate(have, wanted->columns));
 }
 
 // The checks of a file with no journal or log beside it, and its read-only
@@ -598,8 +619,8 @@ std::unique_ptr<db::Database> openChecked(const QString &path, int timeLimitMs, 
             why = {SiteFileProblem::NotSiteFile, {}};
             return nullptr;
         }
-        if (QString table = tableTheOpenRefuses(*file); !table.isEmpty()) {
-            why = {SiteFileProblem::TablesUnlike, table};
+        if (Refusal tables = tableTheOpenRefuses(*file); tables.problem != SiteFileProblem::None) {
+            why = tables;
             return nullptr;
         }
         return file;
@@ -620,6 +641,8 @@ Refusal recoveryRefusal(const QString &path)
     case db::Recovery::Failed:
         if (db::HasForeignWriteAheadLog(path))
             return {SiteFileProblem::ForeignLog, db::WalPathOf(path)};
+        if (db::HasForeignJournal(path))
+            return {SiteFileProblem::ForeignJournal, db::JournalPathOf(path)};
         return {SiteFileProblem::Unreadable, {}};
     }
     bool busy = false;
@@ -778,6 +801,35 @@ bool PlaceSiteFile(const QString &staging, const QString &path)
     return true;
 }
 
+SiteFileProblem RulesRefusalOf(const TableRuleDifference &difference, QString *detail)
+{
+    const QString &table = difference.table;
+    QString named = table;
+    SiteFileProblem problem = SiteFileProblem::None;
+    switch (difference.kind) {
+    case RuleDifference::None: break;
+    case RuleDifference::Column:
+        problem = SiteFileProblem::ColumnOfItsOwn;
+        named = table + u'.' + difference.what;
+        break;
+    case RuleDifference::Index:
+        problem = SiteFileProblem::IndexOfItsOwn;
+        named = table + QStringLiteral(": ") + difference.what;
+        break;
+    case RuleDifference::Check:
+        problem = SiteFileProblem::CheckOfItsOwn;
+        named = table + QStringLiteral(": ") + difference.what;
+        break;
+    case RuleDifference::Other:
+    case RuleDifference::Columns: problem = SiteFileProblem::TablesUnlike; break;
+    }
+    if (table.isEmpty())
+        problem = SiteFileProblem::None;
+    if (detail)
+        *detail = problem == SiteFileProblem::None ? QString() : named;
+    return problem;
+}
+
 QString SiteFileProblemText(SiteFileProblem problem, const QString &detail)
 {
     QString text;
@@ -795,6 +847,10 @@ QString SiteFileProblemText(SiteFileProblem problem, const QString &detail)
     case SiteFileProblem::TablesUnlike: text = app::GetLangText(kTextTablesUnlike); break;
     case SiteFileProblem::ForeignCompanion: text = app::GetLangText(kTextForeignCompanion); break;
     case SiteFileProblem::CompanionName: text = app::GetLangText(kTextCompanionName); break;
+    case SiteFileProblem::ForeignJournal: text = app::GetLangText(kTextForeignJournal); break;
+    case SiteFileProblem::ColumnOfItsOwn: text = app::GetLangText(kTextColumnOfItsOwn); break;
+    case SiteFileProblem::IndexOfItsOwn: text = app::GetLangText(kTextIndexOfItsOwn); break;
+    case SiteFileProblem::CheckOfItsOwn: text = app::GetLangText(kTextCheckOfItsOwn); break;
     }
     if (!detail.isEmpty())
         text += u'\n' + detail;

@@ -5,6 +5,7 @@
 // conversion.
 #pragma once
 
+#include "files/sitetables.h"
 #include "platform/db/database.h"
 #include "platform/db/safety.h"
 
@@ -64,7 +65,18 @@ enum class SiteFileProblem {
     TablesUnlike, // a table the tool reads and writes is missing or has other columns (sitetables.h)
     ForeignCompanion, // a file beside it under the name of its lock, journal or log index that is none
     CompanionName,    // its own name is the one kept for the lock, journal, log or work copy of a site file
+    ForeignJournal,   // a crash's "-journal" beside it that cannot have come from it (db::HasForeignJournal)
+    ColumnOfItsOwn,   // a table has a column whose values the engine fills in itself (generated or hidden)
+    IndexOfItsOwn,    // a table has an index that could refuse or change what is stored
+    CheckOfItsOwn,    // a table has a CHECK of its own
 };
+// The refusal of a table whose rules are unlike the template's
+// (TableRuleDifferenceOf): the problem that says what differs, `detail`
+// set to the table with the column ("300.f2"), the index or the CHECK
+// ("300: ...") in question; another rule, as a table unlike the
+// template's (TablesUnlike), naming the table.  None when `difference`
+// names no table.
+SiteFileProblem RulesRefusalOf(const TableRuleDifference &difference, QString *detail);
 // The message that tells the user why the file was refused; `detail` (what
 // the integrity check found, the log that is not the file's) follows on a
 // line of its own.
@@ -132,6 +144,9 @@ void SetPlaceHook(std::function<void(const QString &path)> hook);
 // name of this tool's, which the tool removes once its process has ended.
 // ForeignLog: a "-wal" beside `path` that is not its own (a file that is
 // not there, or keeps a rollback journal, has no log of its own).
+// ForeignJournal: a crash's "-journal" beside `path` that cannot have come
+// from a write to it (db::HasForeignJournal), which the engine would roll
+// back into it.
 // ForeignCompanion: a lock that names no process and is not empty (a
 // lock is empty only for the moment between its creation and its
 // writing), a "-journal" that is no journal of the engine, or a "-shm"

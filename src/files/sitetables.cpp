@@ -25,12 +25,14 @@ const QString kSystemId = QStringLiteral("system_id");
 const QString kSystemName = QStringLiteral("system");
 
 // The engine's type affinity of a declared type, by its rules in their
-// order.
+// order.  An integer affinity stores and compares every value as a numeric
+// one does (the two differ only in a CAST, which the tool does not apply to
+// a column): both are the one "numeric".
 QLatin1String affinityOf(const QString &declared)
 {
     const QString t = declared.toUpper();
     if (t.contains(QLatin1String("INT")))
-        return QLatin1String("integer");
+        return QLatin1String("numeric");
     if (t.contains(QLatin1String("CHAR")) || t.contains(QLatin1String("CLOB")) || t.contains(QLatin1String("TEXT")))
         return QLatin1String("text");
     if (t.contains(QLatin1String("BLOB")) || t.trimmed().isEmpty())
@@ -305,12 +307,16 @@ struct TableRules {
     QStringList key;                    // the key's columns, in order, lower case
     bool rowNumberKey = false;          // the key is the row number (INTEGER PRIMARY KEY)
     QSet<QString> uniques;              // each UNIQUE constraint or index: its columns
+    QHash<QString, QString> uniqueNames; // the index of each of them, by its columns
     QHash<QString, ColumnRules> columns;
+    QStringList order;                  // the columns' names in their order, lower case
     QHash<QString, QString> types;      // declared types, by column
     QStringList tableRules;             // table CHECKs, conflict clauses, references: one spelling
     bool withoutRowid = false;
     bool strict = false;
     QString unreadable;
+    RuleDifference unreadableKind = RuleDifference::Other;
+    QString unreadableWhat;             // the column or index in question
 };
 
 // The columns of the index `index` as "<column> <collation> <order>", or
@@ -377,9 +383,12 @@ TableRules rulesOf(db::Database &db, const QString &schema, const QString &table
                 // which every write of the row fills from an expression.
                 rules.unreadable = r.value(5).toInt() == 1 ? QStringLiteral("a hidden column")
                                                            : QStringLiteral("a generated column");
+                rules.unreadableKind = RuleDifference::Column;
+                rules.unreadableWhat = r.toString(0);
                 return rules;
             }
             ColumnRules &c = rules.columns[name];
+            rules.order << name;
             rules.types.insert(name, r.toString(1));
             c.notNull = r.value(2).toInt() != 0;
             c.dflt = r.value(3).isNull() ? QVariant() : QVariant(r.toString(3));
@@ -421,16 +430,17 @@ TableRules rulesOf(db::Database &db, const QString &schema, const QString &table
                 continue;
             }
             const std::optional<QStringList> columns = indexColumns(db, schema, index.name);
-            if (!columns) {
-                rules.unreadable = QStringLiteral("an index on an expression");
+            if (!columns || index.partial) {
+                rules.unreadable =
+                    !columns ? QStringLiteral("an index on an expression") : QStringLiteral("an index on some rows");
+                rules.unreadableKind = RuleDifference::Index;
+                rules.unreadableWhat = index.name;
                 return rules;
             }
-            if (index.partial) {
-                rules.unreadable = QStringLiteral("an index on some rows");
-                return rules;
-            }
-            if (index.unique)
+            if (index.unique) {
                 rules.uniques.insert(columns->join(u','));
+                rules.uniqueNames.insert(columns->join(u','), index.name);
+            }
         }
         // A key of one column with no index of its own is the row number.
         rules.rowNumberKey = !rules.withoutRowid && rules.key.size() == 1 && !keyIndex;
@@ -502,28 +512,62 @@ TableRules rulesOf(db::Database &db, const QString &schema, const QString &table
     return rules;
 }
 
-// Whether the rules of a table of the file (`have`) may stand where the
-// template declares `wanted`.
-bool rulesFit(const TableRules &have, const TableRules &wanted)
+// A column's default as the value it stores: a text literal or a signed
+// whole number, taken as the engine takes it into a column of the declared
+// type's affinity (a numeric one keeps a text that is a whole number as
+// that number, a text one keeps a number as its text), so that
+// DEFAULT '-32768' and DEFAULT -32768 of a 16-bit column are one default.
+// Any other default stays as it is written.
+QString storedDefault(const QString &dflt, const QString &declared)
 {
+    static const QRegularExpression whole(QStringLiteral("^\\s*([+-]?)0*(\\d{1,18})\\s*$"));
+    const QString text = dflt.trimmed();
+    const QLatin1String affinity = affinityOf(declared);
+    const bool numeric = affinity == QLatin1String("numeric");
+    const bool literal = text.size() >= 2 && text.startsWith(u'\'') && text.endsWith(u'\'');
+    const QString value = literal ? text.mid(1, text.size() - 2).replace(QStringLiteral("''"), QStringLiteral("'")) : text;
+    const QRegularExpressionMatch m = whole.match(value);
+    if (m.hasMatch() && (numeric || (!literal && affinity == QLatin1String("text")))) {
+        const qint64 n = m.captured(2).toLongLong() * (m.captured(1) == QLatin1String("-") ? -1 : 1);
+        return (numeric ? QStringLiteral("number ") : QStringLiteral("text ")) + QString::number(n);
+    }
+    return literal ? QStringLiteral("text ") + value : QStringLiteral("as written ") + text;
+}
+
+// A rule of a table of the file that the template's table lacks: what
+// kind, and the CHECK in question (empty for another rule).
+struct RuleMismatch {
+    RuleDifference kind = RuleDifference::None;
+    QString what;
+};
+
+// Whether the rules of a table of the file (`have`) may stand where the
+// template declares `wanted`: RuleDifference::None when they may, else the
+// first that may not.
+RuleMismatch rulesFit(const TableRules &have, const TableRules &wanted)
+{
+    const RuleMismatch other{RuleDifference::Other, {}};
     if ((have.withoutRowid && !wanted.withoutRowid) || (have.strict && !wanted.strict)
         || have.rowNumberKey != wanted.rowNumberKey)
-        return false;
+        return other;
     // The key: the template's, or, where the table lacks one of the
     // template's key columns (an older form), a key of its key columns.
     const bool wholeKey = std::all_of(wanted.key.begin(), wanted.key.end(),
                                       [&](const QString &k) { return have.columns.contains(k); });
+    // A table without one of the template's key columns and without a key
+    // of its own key columns lacks a column the rows are told apart by.
+    if (!wholeKey && have.key.isEmpty())
+        return {RuleDifference::Columns, {}};
     if (wholeKey ? have.key != wanted.key
-                 : have.key.isEmpty()
-                       || !std::all_of(have.key.begin(), have.key.end(),
-                                       [&](const QString &k) { return wanted.key.contains(k); }))
-        return false;
+                 : !std::all_of(have.key.begin(), have.key.end(),
+                                [&](const QString &k) { return wanted.key.contains(k); }))
+        return other;
     for (const QString &u : have.uniques)
         if (!wanted.uniques.contains(u))
-            return false;
+            return {RuleDifference::Index, have.uniqueNames.value(u, u)};
     for (const QString &rule : have.tableRules)
         if (!wanted.tableRules.contains(rule))
-            return false;
+            return rule.startsWith(QLatin1String("check ")) ? RuleMismatch{RuleDifference::Check, rule} : other;
     for (auto it = have.columns.cbegin(); it != have.columns.cend(); ++it) {
         const auto w = wanted.columns.constFind(it.key());
         if (w == wanted.columns.cend())
@@ -533,10 +577,14 @@ bool rulesFit(const TableRules &have, const TableRules &wanted)
         // the tool does not; a column without the template's default (as
         // older forms and other declarations of a column have it) takes
         // what the tool writes.
-        if ((c.notNull && !w->notNull) || (c.dflt.isValid() && c.dflt != w->dflt) || (c.autoIncrement && !w->autoIncrement))
-            return false;
+        const bool ownDefault = c.dflt.isValid()
+            && (!w->dflt.isValid()
+                || storedDefault(c.dflt.toString(), have.types.value(it.key()))
+                       != storedDefault(w->dflt.toString(), wanted.types.value(it.key())));
+        if ((c.notNull && !w->notNull) || ownDefault || (c.autoIncrement && !w->autoIncrement))
+            return other;
         if (c.collate != QLatin1String("binary") && c.collate != w->collate)
-            return false;
+            return other;
         // The CHECK this layer declares for the column's own type (a width
         // of an older form), or one the template declares on it.
         const std::optional<db::FieldDef> own = db::FieldDef::fromDeclared(it.key(), have.types.value(it.key()));
@@ -547,9 +595,9 @@ bool rulesFit(const TableRules &have, const TableRules &wanted)
                                      : QString();
         for (const QString &check : c.checks)
             if (check != ownCheck && !w->checks.contains(check))
-                return false;
+                return {RuleDifference::Check, it.key() + u' ' + check};
     }
-    return true;
+    return {};
 }
 
 // The rules of the template's tables, each read when a file's table is
@@ -600,6 +648,11 @@ void readStatements(db::Database &db, const QString &schema, QHash<QString, QStr
 
 QString TableRulesUnlikeTemplate(db::Database &file, const QString &schema)
 {
+    return TableRuleDifferenceOf(file, schema).table;
+}
+
+TableRuleDifference TableRuleDifferenceOf(db::Database &file, const QString &schema)
+{
     const std::shared_ptr<const app::TemplateSchema> schemaOfTemplate = app::ReadSiteTemplate();
     if (!schemaOfTemplate)
         return {};
@@ -633,8 +686,28 @@ QString TableRulesUnlikeTemplate(db::Database &file, const QString &schema)
             continue;
         if (haveTables.value(table) != w->statement) {
             const TableRules have = rulesOf(file, schema, names.value(table), haveTables.value(table));
-            if (!have.unreadable.isEmpty() || !rulesFit(have, wantedRules(table)))
-                return table;
+            // Columns of names the template's table lacks, or out of its
+            // order, are what differs first: the rules that name them
+            // differ with them.  A column whose values the engine fills in
+            // is named as such.
+            const auto columnsUnlike = [&] {
+                const QStringList &order = wantedRules(table).order;
+                qsizetype last = -1;
+                for (const QString &name : have.order) {
+                    const qsizetype at = order.indexOf(name);
+                    if (at <= last)
+                        return true;
+                    last = at;
+                }
+                return false;
+            };
+            if (!have.unreadable.isEmpty())
+                return have.unreadableKind != RuleDifference::Column && columnsUnlike()
+                    ? TableRuleDifference{table, RuleDifference::Columns, {}}
+                    : TableRuleDifference{table, have.unreadableKind, have.unreadableWhat};
+            if (const RuleMismatch m = rulesFit(have, wantedRules(table)); m.kind != RuleDifference::None)
+                return columnsUnlike() ? TableRuleDifference{table, RuleDifference::Columns, {}}
+                                       : TableRuleDifference{table, m.kind, m.what};
         }
         // An index of the tool's own, or a plain one, changes nothing that
         // is stored or refused; any other is read from the engine.
@@ -647,7 +720,7 @@ QString TableRulesUnlikeTemplate(db::Database &file, const QString &schema)
                 || !indexProblem(file, schema, index, r.value(0).toInt() != 0, r.value(1).toInt() != 0,
                                  wantedRules(table).uniques)
                         .isEmpty())
-                return table;
+                return {table, RuleDifference::Index, index};
         }
     }
     return {};

@@ -99,6 +99,23 @@ QString FileInfoFormProblem(const TableColumns &file, const TableColumns &wanted
 // Throws db::DbError.
 QString TableRulesUnlikeTemplate(db::Database &file, const QString &schema = QStringLiteral("main"));
 
+// What makes a table's rules unlike the template's: a column whose values
+// the engine fills in itself (a generated or hidden one), an index that
+// could refuse or change what is stored (on an expression, on some rows
+// only, or UNIQUE where the template's table has no such rule), a CHECK of
+// its own, or another rule (a key, NOT NULL, a default, a collation, a
+// reference, rows kept without row numbers, a virtual table); or columns
+// that differ with the rules (of names the template's table lacks, out of
+// its order, or without a column of its key and a key of their own).
+enum class RuleDifference { None, Column, Index, Check, Other, Columns };
+struct TableRuleDifference {
+    QString table;   // empty when every table is as it should be
+    RuleDifference kind = RuleDifference::None;
+    QString what;    // the column, the index (its name, or a UNIQUE rule's columns) or the CHECK
+};
+// TableRulesUnlikeTemplate with what differs.  Throws db::DbError.
+TableRuleDifference TableRuleDifferenceOf(db::Database &file, const QString &schema = QStringLiteral("main"));
+
 // The view or trigger `file` carries, as "<table>: <object>" (for a view,
 // the first table of the file its statement reads, or the view alone);
 // empty when it carries none.  Throws db::DbError.

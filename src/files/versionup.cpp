@@ -49,6 +49,9 @@ constexpr int kErrorForeignSql = 3343;
 // A file that this user may not replace: the file or its folder may not be
 // written.
 constexpr int kErrorMayNotWrite = 3064;
+// A table whose rules are unlike the template's; the error's text is the
+// user's message, naming what differs.
+constexpr int kErrorRulesUnlike = 3065;
 // "... the file must be brought up to the current version by a user who may
 // write it ..."
 constexpr int16_t TextMayNotWrite = 32341;
@@ -114,6 +117,20 @@ void RewriteCopyInUtf8(const QString &path)
             return;
     }
     const QString target = path + QStringLiteral(".utf8");
+    // The rewrite is scratch until it takes the copy's place: a failure
+    // removes it at once (a kill leaves it to RemoveStaleLeftovers, which
+    // knows it by the copy's name).
+    struct Scratch {
+        QString path;
+        bool keep = false;
+        ~Scratch()
+        {
+            if (!keep) {
+                QFile::remove(path);
+                QFile::remove(db::JournalPathOf(path));
+            }
+        }
+    } scratch{target};
     QFile::remove(target);
     struct Statement {
         sqlite3_stmt *st = nullptr;
@@ -204,10 +221,9 @@ void RewriteCopyInUtf8(const QString &path)
             runOn(to, sql.toUtf8());
         runOn(to, "COMMIT");
     }
-    if (!QFile::remove(path) || !QFile::rename(target, path)) {
-        QFile::remove(target);
+    if (!QFile::remove(path) || !QFile::rename(target, path))
         throw db::DbError(3051, QStringLiteral("Cannot write the copy of '%1'.").arg(path));
-    }
+    scratch.keep = true;
 }
 
 namespace {
@@ -341,8 +357,10 @@ Outcome runVersionUp(const QString &filePath, int16_t version, bool stampFileInf
             // what the steps carry over.  Both are refused before any step.
             if (const QString object = SqlOfItsOwn(*file); !object.isEmpty())
                 throw db::DbError(kErrorForeignSql, object);
-            if (const QString table = TableRulesUnlikeTemplate(*file); !table.isEmpty())
-                throw db::DbError(kErrorTablesUnlike, table);
+            QString rule;
+            if (const SiteFileProblem problem = RulesRefusalOf(TableRuleDifferenceOf(*file), &rule);
+                problem != SiteFileProblem::None)
+                throw db::DbError(kErrorRulesUnlike, SiteFileProblemText(problem, rule));
             // The template is attached below: a copy in UTF-16 is first
             // written anew in the template's encoding.
             if (file->scalar(QStringLiteral("PRAGMA encoding")).toString() != QLatin1String("UTF-8")) {
@@ -573,7 +591,7 @@ bool versionUp(int16_t version, Run run)
         QWidget *parent = main ? main->window() : nullptr;
         if (out.errorNumber == kErrorInUse)
             ShowSiteFileInUse(out.error, parent);
-        else if (out.errorNumber == kErrorMayNotWrite)
+        else if (out.errorNumber == kErrorMayNotWrite || out.errorNumber == kErrorRulesUnlike)
             dialogs::MsgBox(out.error, dialogs::Icon::Critical, dialogs::Buttons::Ok, QString(), std::nullopt, parent);
         else if (out.errorNumber == versionup::kErrorWrongShape)
             dialogs::MsgBox(app::GetLangText(TextWrongShape).arg(QStringLiteral("%1.%2").arg(version / 100).arg(
@@ -648,8 +666,8 @@ bool currentFormAccepted(int16_t version)
         db::LimitStatementTime(*file);
         if (detail = SqlOfItsOwn(*file); !detail.isEmpty()) {
             problem = SiteFileProblem::ForeignSql;
-        } else if (detail = TableRulesUnlikeTemplate(*file); !detail.isEmpty()) {
-            problem = SiteFileProblem::TablesUnlike;
+        } else if (problem = RulesRefusalOf(TableRuleDifferenceOf(*file), &detail);
+                   problem != SiteFileProblem::None) {
         } else if (wanted) {
             const TableColumns have = ReadSchemaTables(*file, QStringLiteral("main"), &*wanted).columns;
             detail = version == kCurrentSchemaVersion ? TableUnlikeTemplateOrTheOldestForm(have, wanted->columns)

@@ -1089,11 +1089,11 @@ void LeaveInWalMode(const QString &path)
 // table).  The same file in WAL mode, as another program leaves it when it
 // closes cleanly, is taken the same, and once the tool has closed it
 // nothing is left beside it.
-class OwnFormFiles : public MainWindow, public ::testing::WithParamInterface<int> {};
+class OwnFormFiles : public MainWindow, public ::testing::WithParamInterface<test::ReleaseForm> {};
 
 TEST_P(OwnFormFiles, OpenThroughThePassCodeWindowsOkWithEveryRowKept)
 {
-    const int version = GetParam();
+    const int version = GetParam().version;
     files::ScopedFileWindowHooks windows({[](QWidget *) {}, files::fileWindowHooks().showPassCodeWindow});
     start(SUPER);
     // The tables the version-up reads, rebuilds, makes or widens: their
@@ -1114,8 +1114,9 @@ TEST_P(OwnFormFiles, OpenThroughThePassCodeWindowsOkWithEveryRowKept)
         const QString folder = QDir(files.path()).filePath(wal ? QStringLiteral("wal") : QStringLiteral("plain"));
         ASSERT_TRUE(QDir().mkpath(folder));
         const QString path = version == 210 ? test::MakeOldestSiteFile(folder, QString())
-                             : version == files::kCurrentSchemaVersion ? test::MakeCurrentSiteFile(folder)
-                                                                       : test::MakeOlderSiteFile(folder, version);
+                             : version == files::kCurrentSchemaVersion
+                                 ? test::MakeCurrentSiteFile(folder)
+                                 : test::MakeOlderSiteFile(folder, version, GetParam().rows);
         ASSERT_FALSE(path.isEmpty());
         const TablesByName before = ReadTablesByName(path);
         if (wal)
@@ -1139,8 +1140,7 @@ TEST_P(OwnFormFiles, OpenThroughThePassCodeWindowsOkWithEveryRowKept)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Versions, OwnFormFiles,
-                         ::testing::Values(int(files::kCurrentSchemaVersion), 300, 301, 302, 303, 304, 305, 306, 307, 210));
+INSTANTIATE_TEST_SUITE_P(Versions, OwnFormFiles, ::testing::ValuesIn(test::EveryReleaseForm()), test::ReleaseFormName);
 
 // A file in WAL mode that the open refuses (a table without its last
 // column) is refused naming the table, through File > Open and the

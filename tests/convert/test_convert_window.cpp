@@ -668,17 +668,19 @@ QMap<QString, QStringList> TablesOf(const QString &path)
 // code and Start, each converts to what the same file converts to once
 // brought up to date, table for table and row for row; the source stays
 // byte for byte as it was, with nothing left beside it.
-class OwnFormSources : public ConvWindow, public ::testing::WithParamInterface<int> {};
+class OwnFormSources : public ConvWindow, public ::testing::WithParamInterface<test::ReleaseForm> {};
 
 TEST_P(OwnFormSources, EachVersionsFileConvertsAsTheFileBroughtUpToDate)
 {
-    const int version = GetParam();
+    const int version = GetParam().version;
     const QString own = QDir(sites.path()).filePath(QStringLiteral("own"));
     const QString up = QDir(sites.path()).filePath(QStringLiteral("up"));
     ASSERT_TRUE(QDir().mkpath(own));
     ASSERT_TRUE(QDir().mkpath(up));
-    const QString src = test::MakeSiteFileOfVersion(QDir(own).filePath(QStringLiteral("site.qzd")), version);
-    const QString brought = test::MakeSiteFileOfVersion(QDir(up).filePath(QStringLiteral("site.qzd")), version);
+    const QString src =
+        test::MakeSiteFileOfVersion(QDir(own).filePath(QStringLiteral("site.qzd")), version, GetParam().rows);
+    const QString brought =
+        test::MakeSiteFileOfVersion(QDir(up).filePath(QStringLiteral("site.qzd")), version, GetParam().rows);
     ASSERT_FALSE(src.isEmpty());
     ASSERT_FALSE(brought.isEmpty());
     // Of a kind the conversion takes (the files are made for kind 38).
@@ -719,8 +721,7 @@ TEST_P(OwnFormSources, EachVersionsFileConvertsAsTheFileBroughtUpToDate)
     EXPECT_GT(compared, 100);
 }
 
-INSTANTIATE_TEST_SUITE_P(Versions, OwnFormSources,
-                         ::testing::Values(int(files::kCurrentSchemaVersion), 300, 301, 302, 303, 304, 305, 306, 307,
-                                           210));
+INSTANTIATE_TEST_SUITE_P(Versions, OwnFormSources, ::testing::ValuesIn(test::EveryReleaseForm()),
+                         test::ReleaseFormName);
 
 } // namespace

@@ -16,6 +16,10 @@
 #include <QSet>
 #include <QTemporaryDir>
 #include <QStringList>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
 
 namespace dravin::test {
 
@@ -60,19 +64,27 @@ inline QVector<db::TextTable> TablesOfVersion(int version)
     return out;
 }
 
+// The rows of file_info in an older site file: the site's own row alone,
+// or every row the release's template gave, in its order (the site's row,
+// the one in force, after another system's).
+enum class FileInfoRows { SiteRowAlone, AsTheReleaseWrote };
+
 // A site file of `version` as its release wrote it, at `path` (replaced):
 // made from the tables of that version's form (TablesOfVersion), with the
-// site's own row (system kind 38, pass code "ab12") alone in file_info of an
-// older version, and that row stamped for country 1 among the rows of every
-// system in a current one (as File > New leaves them).  Each version's file
-// is made once in a run and copied after.  Empty when it cannot be made.
-inline QString MakeSiteFileOfVersion(const QString &path, int version)
+// site's own row (system kind 38, pass code "ab12") in file_info of an
+// older version as `rows` says, and that row stamped for country 1 among
+// the rows of every system in a current one (as File > New leaves them).
+// Each version's file is made once in a run and copied after.  Empty when
+// it cannot be made.
+inline QString MakeSiteFileOfVersion(const QString &path, int version,
+                                     FileInfoRows rows = FileInfoRows::SiteRowAlone)
 {
     static QTemporaryDir made;
     static QHash<int, QString> madeOf;
-    QString &first = madeOf[version];
+    const bool everyRow = rows == FileInfoRows::AsTheReleaseWrote && version < files::kCurrentSchemaVersion;
+    QString &first = madeOf[everyRow ? -version : version];
     if (first.isEmpty() || !QFileInfo::exists(first)) {
-        const QString at = made.filePath(QStringLiteral("site%1.qzd").arg(version));
+        const QString at = made.filePath(QStringLiteral("site%1%2.qzd").arg(version).arg(everyRow ? "rows" : ""));
         QFile::remove(at);
         {
             auto site = db::Database::create(at);
@@ -82,8 +94,9 @@ inline QString MakeSiteFileOfVersion(const QString &path, int version)
                 if (!files::StampFileInfo(*site, 38, 1, QStringLiteral("United Kingdom"), QStringLiteral("ab12")))
                     return {};
             } else {
-                site->execute(QStringLiteral("DELETE FROM file_info WHERE System_id IS NOT 38"));
-                site->execute(QStringLiteral("UPDATE file_info SET passcode = 'ab12'"));
+                if (!everyRow)
+                    site->execute(QStringLiteral("DELETE FROM file_info WHERE System_id IS NOT 38"));
+                site->execute(QStringLiteral("UPDATE file_info SET passcode = 'ab12' WHERE System_id = 38"));
             }
             trans.commit();
         }
@@ -96,6 +109,36 @@ inline QString MakeSiteFileOfVersion(const QString &path, int version)
     return path;
 }
 
+// A site file's form as a release wrote it: its version and the rows of
+// its file_info.
+struct ReleaseForm {
+    int version;
+    FileInfoRows rows;
+};
+
+// Every version's form with the site's row alone in file_info, the current
+// one first and the oldest last, and each older version whose template
+// gave file_info more rows than the site's with every row as it gave them.
+inline std::vector<ReleaseForm> EveryReleaseForm()
+{
+    std::vector<ReleaseForm> forms{{files::kCurrentSchemaVersion, FileInfoRows::SiteRowAlone}};
+    for (const int version : kOlderVersions)
+        if (version != 210)
+            forms.push_back({version, FileInfoRows::SiteRowAlone});
+    forms.push_back({210, FileInfoRows::SiteRowAlone});
+    for (const int version : kOlderVersions)
+        if (version != 210)
+            forms.push_back({version, FileInfoRows::AsTheReleaseWrote});
+    return forms;
+}
+
+// A test's name for a form: "v302", or "v302_every_row".
+inline std::string ReleaseFormName(const ::testing::TestParamInfo<ReleaseForm> &info)
+{
+    return "v" + std::to_string(info.param.version)
+        + (info.param.rows == FileInfoRows::AsTheReleaseWrote ? "_every_row" : "");
+}
+
 // A site file of a current version as a release writes it (the current
 // form, not this build's template), named `name` in `folder`.
 inline QString MakeCurrentSiteFile(const QString &folder, const QString &name = QStringLiteral("site.qzd"))
@@ -105,9 +148,9 @@ inline QString MakeCurrentSiteFile(const QString &folder, const QString &name = 
 
 // A site file of an older version as that release made it
 // (MakeSiteFileOfVersion), named for its version in `folder`.
-inline QString MakeOlderSiteFile(const QString &folder, int version)
+inline QString MakeOlderSiteFile(const QString &folder, int version, FileInfoRows rows = FileInfoRows::SiteRowAlone)
 {
-    return MakeSiteFileOfVersion(QDir(folder).filePath(QStringLiteral("site%1.qzd").arg(version)), version);
+    return MakeSiteFileOfVersion(QDir(folder).filePath(QStringLiteral("site%1.qzd").arg(version)), version, rows);
 }
 
 // The same; the template's path, which callers gave when older files were

@@ -288,8 +288,11 @@ void SiteFaults::staleLeftoversOfOurNamingGoAtTheNextOpen()
     auto owned = [&](QString name, const QString &pid) { return name.replace(u'-' + ours + u'-', u'-' + pid + u'-'); };
     QString otherHost = owned(staging, ended);
     otherHost.replace(otherHost.indexOf(u'-') - 8, 8, QStringLiteral("00000000"));
-    const QStringList gone = {owned(staging, ended), owned(copy, ended), owned(copy, ended) + QStringLiteral("-journal")};
-    const QStringList kept = {staging, copy, otherHost, QStringLiteral("site.qzd.verup-abcdef"), QStringLiteral("notes.txt")};
+    // A work copy's rewrite in UTF-8 ("<work copy>.utf8") goes with it.
+    const QStringList gone = {owned(staging, ended), owned(copy, ended), owned(copy, ended) + QStringLiteral("-journal"),
+                              owned(copy, ended) + QStringLiteral(".utf8")};
+    const QStringList kept = {staging, copy, copy + QStringLiteral(".utf8"), otherHost,
+                              QStringLiteral("site.qzd.verup-abcdef"), QStringLiteral("notes.txt")};
     for (const QString &name : gone + kept) {
         QFile f(sitePath(name));
         ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << name.toStdString();

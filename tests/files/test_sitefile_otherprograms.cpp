@@ -8,6 +8,7 @@
 #include "files/passcodeform.h"
 #include "files/siteguard.h"
 #include "files/sitefiles.h"
+#include "files/versionup.h"
 #include "platform/db/safety.h"
 #include "sitefixture.h"
 #include "support/mayonlyread.h"
@@ -26,6 +27,7 @@
 #include <atomic>
 #include <chrono>
 #include <fcntl.h>
+#include <functional>
 #include <future>
 #include <optional>
 #include <thread>
@@ -569,6 +571,144 @@ TEST_F(OtherPrograms, AJournalThatNoCrashLeftDoesNotStopAnOpen)
         else
             EXPECT_EQ(folderBytes(), before);
     }
+}
+
+// A journal that a crash left beside another file, put beside a site file
+// under its journal's name: that of a copy of the site file written since
+// the copy (its change counter ahead of the file's), that of another site
+// file (written more often than this one), and that of another database
+// whose change counter and schema cookie are the file's (only its page 1's
+// other bytes tell it apart).  Rolled back, each would write that file's
+// pages into this one.  File > Open, the check before the pass code (the
+// transfer's pass-code window), the step into use (the transfer's file, the
+// conversion's source) and the conversion's copy each refuse the file
+// naming the journal, and the file and the journal keep every byte, with
+// nothing else left beside them.  The file's own crash's journal is rolled
+// back (AJournalThatNoCrashLeftDoesNotStopAnOpen, CrashTrials).
+TEST_F(OtherPrograms, AJournalOfAnotherFileIsNeverRolledBackIntoTheFile)
+{
+    const QString site = makeSite();
+    const auto word = [](const QByteArray &bytes, int at) {
+        const auto *p = reinterpret_cast<const uchar *>(bytes.constData() + at);
+        return quint32(p[0]) << 24 | quint32(p[1]) << 16 | quint32(p[2]) << 8 | quint32(p[3]);
+    };
+    // Runs `sql` on a connection of the engine alone, as another program.
+    const auto run = [](const QString &path, const QByteArray &sql) {
+        sqlite3 *other = nullptr;
+        EXPECT_EQ(sqlite3_open_v2(path.toUtf8().constData(), &other, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
+                                  nullptr),
+                  SQLITE_OK);
+        EXPECT_EQ(sqlite3_exec(other, sql.constData(), nullptr, nullptr, nullptr), SQLITE_OK) << sql.constData();
+        sqlite3_close_v2(other);
+    };
+    // Commits to `path` (a number in its header) until its change counter
+    // is at least `counter`; the counter it then has.
+    const auto writeUntil = [&](const QString &path, quint32 counter) {
+        for (quint32 now = word(test::FileBytes(path).left(100), 24); now < counter;) {
+            run(path, QByteArrayLiteral("PRAGMA user_version = ") + QByteArray::number(now + 1));
+            const quint32 next = word(test::FileBytes(path).left(100), 24);
+            if (next <= now)
+                return next;
+            now = next;
+        }
+        return word(test::FileBytes(path).left(100), 24);
+    };
+    const quint32 siteCounter = writeUntil(site, 8);
+    const QByteArray siteHead = test::FileBytes(site).left(100);
+    // The journal a program killed in the middle of a write to `path`
+    // leaves, pages of the write already in the file.
+    const auto crashJournalOf = [&](const QString &path) -> QByteArray {
+        startChild({QStringLiteral("foreignspill"), path});
+        child.write("go\n");
+        if (!childSays("spilled"))
+            return {};
+        stopChild();
+        const QByteArray journal = test::FileBytes(db::JournalPathOf(path));
+        QFile::remove(db::JournalPathOf(path));
+        return journal;
+    };
+
+    const QString copy = copies.filePath(QStringLiteral("copy.qzd"));
+    ASSERT_TRUE(QFile::copy(site, copy));
+    run(copy, "UPDATE [724] SET device = 7");
+    const QString another = copies.filePath(QStringLiteral("another.qzd"));
+    ASSERT_TRUE(BuildNewFile(another, QStringLiteral("Korea"), QStringLiteral("1234")).has_value());
+    ASSERT_GE(writeUntil(another, siteCounter + 2), siteCounter + 2);
+    const QString database = copies.filePath(QStringLiteral("notes.db"));
+    run(database, QStringLiteral("CREATE TABLE [300] (port_no INTEGER PRIMARY KEY, f1, f2, f3); "
+                                 "INSERT INTO [300] (port_no, f1) VALUES (0, 0); PRAGMA schema_version = %1")
+                      .arg(word(siteHead, 40))
+                      .toUtf8());
+    ASSERT_EQ(writeUntil(database, siteCounter), siteCounter);
+    ASSERT_EQ(test::FileBytes(database).mid(40, 4), siteHead.mid(40, 4));
+
+    const struct {
+        const char *what;
+        QString from;
+    } journals[] = {
+        {"a copy of the file, written since the copy", copy},
+        {"another site file", another},
+        {"another database, of the file's change counter and schema cookie", database},
+    };
+    const auto fileOpenMenu = [this](const QString &path) -> QString {
+        dialogs->messages.clear();
+        dialogs->files.push_back(path);
+        SelectDbFile(FileItemOpen);
+        return dialogs->messages.isEmpty() ? QString() : dialogs->messages.last().text;
+    };
+    const auto fileOpenCheck = [](const QString &path) -> QString {
+        QString why;
+        return FileIsOwnSystem(path, &why) ? QString() : why;
+    };
+    const auto intoUse = [this](const QString &path) -> QString {
+        st->OnLine = false;
+        st->DbFilePath = path;
+        st->DbVersion = kCurrentSchemaVersion;
+        st->SourceVersion = kCurrentSchemaVersion;
+        st->TransferMode = 0;
+        dialogs->messages.clear();
+        const bool ok = BringUpOpenFile(kCurrentSchemaVersion);
+        st->ProgramDb.reset();
+        return ok ? QString() : dialogs->messages.isEmpty() ? QStringLiteral("(no word)") : dialogs->messages.last().text;
+    };
+    const auto conversionSource = [](const QString &path) -> QString {
+        QTemporaryDir privateCopies;
+        SiteFileProblem problem = SiteFileProblem::None;
+        QString detail;
+        auto file = OpenSiteFileCopy(path, privateCopies.filePath(QStringLiteral("source.qzd")), &problem,
+                                     db::kStatementTimeLimitMs, &detail);
+        return file ? QString() : SiteFileProblemText(problem, detail);
+    };
+    const std::pair<const char *, std::function<QString(const QString &)>> ways[] = {
+        {"File > Open", fileOpenMenu},
+        {"the check before the pass code", fileOpenCheck},
+        {"the step into use (the transfer's file, the conversion's source)", intoUse},
+        {"the conversion's copy of its source", conversionSource},
+    };
+    const QString journalPath = db::JournalPathOf(site);
+    const QString refusal = SiteFileProblemText(SiteFileProblem::ForeignJournal, journalPath);
+    for (const auto &j : journals) {
+        SCOPED_TRACE(j.what);
+        const QByteArray journal = crashJournalOf(j.from);
+        ASSERT_FALSE(journal.isEmpty()) << child.readAllStandardError().toStdString();
+        for (const auto &[what, way] : ways) {
+            SCOPED_TRACE(what);
+            {
+                QFile beside(journalPath);
+                ASSERT_TRUE(beside.open(QIODevice::WriteOnly));
+                ASSERT_EQ(beside.write(journal), journal.size());
+            }
+            const auto before = folderBytes();
+            EXPECT_EQ(way(site).toStdString(), refusal.toStdString());
+            EXPECT_EQ(folderBytes(), before);
+            ASSERT_TRUE(QFile::remove(journalPath));
+        }
+    }
+    // Without it the file opens with its own rows.
+    auto file = OpenSiteFile(site);
+    EXPECT_EQ(file->scalar(QStringLiteral("SELECT device FROM [724] WHERE port_no = 0")).toInt(), 1);
+    EXPECT_EQ(file->scalar(QStringLiteral("SELECT count(*) FROM [300]")).toInt(), kRows300);
+    EXPECT_EQ(test::FileBytes(site).left(100), siteHead);
 }
 
 // A user who may only read the file is typing its pass code when another

@@ -8,6 +8,7 @@
 #include "files/newfile.h"
 #include "files/passcode.h"
 #include "files/passcodeform.h"
+#include "files/siteguard.h"
 #include "files/sitefiles.h"
 #include "files/sitetables.h"
 #include "files/versionup.h"
@@ -866,6 +867,68 @@ TEST_F(SiteFiles, KeyColumnsOfAnotherDeclaredTypeAreRefusedNamingTheTable)
     dialogs->files.push_back(path);
     SelectDbFile(FileItemOpen);
     EXPECT_EQ(messageTexts(), QStringList{text(32288) + QStringLiteral("\n728")});
+}
+
+// Another spelling of a column's type and width is the same column: the
+// names the engine knows for a text of a width (NVARCHAR(4), CHARACTER(4),
+// ...), SMALLINT for a 16-bit whole number, TINYINT for a byte, and a
+// default written as a text that is the same number.  Each such file opens
+// through File > Open, its bytes as they were.  A name that stores other
+// values is refused naming the table: MEMO is a text of no width to the
+// tool, but the engine keeps a text that looks like a number in it as that
+// number (a station number "0123" would read back as 123); so are another
+// width, another range and a default of another value.
+TEST_F(SiteFiles, OtherSpellingsOfATypeAndWidthAreTheSameColumn)
+{
+    const QString good = makeSite(QStringLiteral("good"), QStringLiteral("ab12"));
+    st->ProgramDb.reset();
+    const struct {
+        const char *table;
+        const char *column;
+        const char *declared;
+        bool opens;
+    } cases[] = {
+        {"724", "port_no", "SMALLINT", true},
+        {"724", "device", "TINYINT", true},
+        {"724", "tenant1_no", "NVARCHAR(4)", true},
+        {"724", "tenant1_no", "CHARACTER(4)", true},
+        {"724", "tenant1_no", "NCHAR (4)", true},
+        {"724", "tenant1_no", "VARYING CHARACTER(4)", true},
+        {"724", "tenant1_no", "NATIVE CHARACTER(4)", true},
+        {"718", "station_port", "SHORT DEFAULT '-32768'", true},
+        {"718", "station_port", "SMALLINT DEFAULT '-32768'", true},
+        {"718", "station_port", "SHORT DEFAULT -32767", false},
+        {"724", "tenant1_no", "NVARCHAR(5)", false},
+        {"724", "tenant1_no", "NVARCHAR", false},
+        {"724", "device", "SMALLINT", false},
+        {"724", "port_no", "TINYINT", false},
+        {"719", "entry_text", "MEMO", false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(QStringLiteral("%1.%2 %3").arg(QLatin1String(c.table), QLatin1String(c.column),
+                                                    QLatin1String(c.declared)).toStdString());
+        const QString path = sitePath(QStringLiteral("spelled.qzd"));
+        QFile::remove(path);
+        ASSERT_TRUE(QFile::copy(good, path));
+        {
+            auto d = db::Database::open(path);
+            test::RedeclareColumns(*d, QLatin1String(c.table), {{QLatin1String(c.column), QLatin1String(c.declared)}});
+        }
+        const QByteArray before = test::FileBytes(path);
+        const int windowsBefore = passWindows;
+        dialogs->messages.clear();
+        dialogs->files.push_back(path);
+        SelectDbFile(FileItemOpen);
+        if (c.opens) {
+            EXPECT_EQ(messageTexts(), QStringList());
+            EXPECT_EQ(passWindows, windowsBefore + 1);
+        } else {
+            EXPECT_EQ(messageTexts(),
+                      QStringList{SiteFileProblemText(SiteFileProblem::TablesUnlike, QLatin1String(c.table))});
+            EXPECT_EQ(passWindows, windowsBefore);
+        }
+        EXPECT_EQ(test::FileBytes(path), before);
+    }
 }
 
 TEST_F(SiteFiles, TwoWrongCodesThenTheRightOneOpenTheFile)

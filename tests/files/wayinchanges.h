@@ -32,7 +32,8 @@
 namespace dravin::test {
 
 // A change another program makes to a file; `refused` is what a refusal
-// names (a table, or "<table>: <object>"), empty for a change that opens.
+// names (a table, "<table>.<column>", or "<table>: <object>"; one ending in
+// ": " is the start of what it names), empty for a change that opens.
 struct Change {
     const char *kind;
     QString refused;
@@ -40,6 +41,9 @@ struct Change {
     // A table a file of its version may lack (the version-up makes it):
     // taken or refused naming the table.
     bool mayOpen = false;
+    // A rule of a table's own, refused saying which kind of rule; None for
+    // a view or trigger ("<table>: <object>") or the table's columns.
+    files::SiteFileProblem rule = files::SiteFileProblem::None;
 };
 
 inline void swapColumns(db::Database &file, const QString &table, const QString &a, const QString &b)
@@ -330,12 +334,13 @@ inline std::vector<Change> changesOf(const TableShape &s)
          }},
         {"a plain index", QString(),
          [=](db::Database &f) { f.execute(QStringLiteral("CREATE INDEX other_ix ON %1 (%2)").arg(t, a)); }},
-        {"a UNIQUE index", table,
+        {"a UNIQUE index", table + QStringLiteral(": other_ux"),
          [=](db::Database &f) {
              f.execute(QStringLiteral("DELETE FROM %1 WHERE rowid NOT IN (SELECT min(rowid) FROM %1 GROUP BY %2)")
                            .arg(t, a));
              f.execute(QStringLiteral("CREATE UNIQUE INDEX other_ux ON %1 (%2)").arg(t, a));
-         }},
+         },
+         false, files::SiteFileProblem::IndexOfItsOwn},
         {"NOT NULL added", table,
          [=](db::Database &f) {
              f.execute(QStringLiteral("DELETE FROM %1 WHERE %2 IS NULL").arg(t, b));
@@ -343,13 +348,14 @@ inline std::vector<Change> changesOf(const TableShape &s)
          }},
         {"a default changed", table,
          [=](db::Database &f) { changeField(f, table, b, [](db::FieldDef &x) { x.defaultValue = 7; }); }},
-        {"a CHECK added", table,
+        {"a CHECK added", table + QStringLiteral(": "),
          [=](db::Database &f) {
              const QString declared =
                  f.scalar(QStringLiteral("SELECT type FROM pragma_table_info(?) WHERE name = ?"), {table, key})
                      .toString();
              RedeclareColumns(f, table, {{key, declared + QStringLiteral(" CHECK (%1 <> 30000)").arg(key)}});
-         }},
+         },
+         false, files::SiteFileProblem::CheckOfItsOwn},
         {"a view", table + QStringLiteral(": other_view"),
          [=](db::Database &f) { f.execute(QStringLiteral("CREATE VIEW other_view AS SELECT * FROM %1").arg(t)); }},
         {"a trigger that writes another table", table + QStringLiteral(": other_trigger"),
@@ -369,41 +375,47 @@ inline std::vector<Change> changesOf(const TableShape &s)
         // Generated columns: the engine's plain column list leaves them
         // out, every write fills them, and readers by position would take
         // them for the next column's values.
-        {"a VIRTUAL generated column in the middle", table,
+        {"a VIRTUAL generated column in the middle", table + QStringLiteral(".g_other"),
          [=](db::Database &f) {
              remakeTable(f, table, [&](QStringList &p) {
                  addColumnPart(p, QStringLiteral("g_other INTEGER GENERATED ALWAYS AS (%1 + 1000) VIRTUAL").arg(key), false);
              });
-         }},
-        {"a STORED generated column in the middle", table,
+         },
+         false, files::SiteFileProblem::ColumnOfItsOwn},
+        {"a STORED generated column in the middle", table + QStringLiteral(".g_other"),
          [=](db::Database &f) {
              remakeTable(f, table, [&](QStringList &p) {
                  addColumnPart(p, QStringLiteral("g_other INTEGER GENERATED ALWAYS AS (%1 + 1000) STORED").arg(key), false);
              });
-         }},
-        {"a VIRTUAL generated column at the end", table,
+         },
+         false, files::SiteFileProblem::ColumnOfItsOwn},
+        {"a VIRTUAL generated column at the end", table + QStringLiteral(".g_other"),
          [=](db::Database &f) {
              remakeTable(f, table, [&](QStringList &p) {
                  addColumnPart(p, QStringLiteral("g_other INTEGER AS (%1 + 1000) VIRTUAL").arg(key), true);
              });
-         }},
-        {"a STORED generated column at the end", table,
+         },
+         false, files::SiteFileProblem::ColumnOfItsOwn},
+        {"a STORED generated column at the end", table + QStringLiteral(".g_other"),
          [=](db::Database &f) {
              remakeTable(f, table, [&](QStringList &p) {
                  addColumnPart(p, QStringLiteral("g_other INTEGER GENERATED ALWAYS AS (%1 + 1000) STORED").arg(key), true);
              });
-         }},
-        {"a generated column added at the end", table,
+         },
+         false, files::SiteFileProblem::ColumnOfItsOwn},
+        {"a generated column added at the end", table + QStringLiteral(".g_other"),
          [=](db::Database &f) {
              f.execute(QStringLiteral("ALTER TABLE %1 ADD COLUMN g_other INTEGER AS (%2 + 1000) VIRTUAL").arg(t, key));
-         }},
-        {"a CHECK and NOT NULL on a generated column", table,
+         },
+         false, files::SiteFileProblem::ColumnOfItsOwn},
+        {"a CHECK and NOT NULL on a generated column", table + QStringLiteral(".g_other"),
          [=](db::Database &f) {
              remakeTable(f, table, [&](QStringList &p) {
                  addColumnPart(p, QStringLiteral("g_other INTEGER NOT NULL GENERATED ALWAYS AS (coalesce(%1, 0) + 1000) "
                                                  "STORED CHECK (g_other <> 1)").arg(key), false);
              });
-         }},
+         },
+         false, files::SiteFileProblem::ColumnOfItsOwn},
         // A virtual table in the table's place: its columns are the
         // module's, with hidden ones of its own.
         {"a virtual table with hidden columns in its place", table,
@@ -421,7 +433,7 @@ inline std::vector<Change> changesOf(const TableShape &s)
          }},
         // A rule the statement's text holds after a comment with a quote in
         // it, which a scan of the text for quotes takes for a text.
-        {"a CHECK behind a comment with an apostrophe", table,
+        {"a CHECK behind a comment with an apostrophe", table + QStringLiteral(": "),
          [=](db::Database &f) {
              remakeTable(f, table, [&](QStringList &p) {
                  for (QString &part : p)
@@ -429,27 +441,31 @@ inline std::vector<Change> changesOf(const TableShape &s)
                          && part.section(u' ', 0, 0).remove(u'"').compare(key, Qt::CaseInsensitive) == 0)
                          part += QStringLiteral(" -- the other program's rule\n CHECK (%1 <> 30000)").arg(key);
              });
-         }},
+         },
+         false, files::SiteFileProblem::CheckOfItsOwn},
         // An index on an expression that fails for one value (the absolute
         // value of the smallest whole number: a key of 1), none held now.
-        {"an index on an expression that fails for one value", table,
+        {"an index on an expression that fails for one value", table + QStringLiteral(": other_ex"),
          [=](db::Database &f) {
              f.execute(QStringLiteral("DELETE FROM %1 WHERE CAST(%2 AS INTEGER) = 1").arg(t, key));
              f.execute(QStringLiteral("CREATE INDEX other_ex ON %1 (abs(CAST(%2 AS INTEGER) - 9223372036854775807 - 2))")
                            .arg(t, key));
-         }},
-        {"a partial index", table,
+         },
+         false, files::SiteFileProblem::IndexOfItsOwn},
+        {"a partial index", table + QStringLiteral(": other_px"),
          [=](db::Database &f) {
              f.execute(QStringLiteral("CREATE INDEX other_px ON %1 (%2) WHERE %2 IS NOT NULL").arg(t, a));
-         }},
+         },
+         false, files::SiteFileProblem::IndexOfItsOwn},
         {"a NOCASE index", QString(),
          [=](db::Database &f) { f.execute(QStringLiteral("CREATE INDEX other_nx ON %1 (%2 COLLATE NOCASE)").arg(t, a)); }},
-        {"a UNIQUE index over two columns", table,
+        {"a UNIQUE index over two columns", table + QStringLiteral(": other_u2"),
          [=](db::Database &f) {
              f.execute(QStringLiteral("DELETE FROM %1 WHERE rowid NOT IN (SELECT min(rowid) FROM %1 GROUP BY %2, %3)")
                            .arg(t, a, b));
              f.execute(QStringLiteral("CREATE UNIQUE INDEX other_u2 ON %1 (%2, %3)").arg(t, a, b));
-         }},
+         },
+         false, files::SiteFileProblem::IndexOfItsOwn},
         {"a column's type changed", table,
          [=](db::Database &f) {
              const QString declared =
@@ -628,8 +644,19 @@ constexpr int kWayInShares = 9;
 // What a refusal of `c` says.
 inline QString refusalText(const Change &c)
 {
+    if (c.rule != files::SiteFileProblem::None)
+        return files::SiteFileProblemText(c.rule, c.refused);
     const bool sql = c.refused.contains(u':');
     return files::SiteFileProblemText(sql ? files::SiteFileProblem::ForeignSql : files::SiteFileProblem::TablesUnlike, c.refused);
+}
+
+// Whether `refusal` is the refusal of change `c` (its start, where `c`
+// names only the start of what differs).
+inline bool isRefusalOf(const Change &c, const QString &refusal)
+{
+    const QString want = refusalText(c);
+    return c.refused.endsWith(QLatin1String(": ")) ? refusal.startsWith(want) && refusal.size() > want.size()
+                                                    : refusal == want;
 }
 
 // What each caller did with each kind of change: refused, taken, skipped.
@@ -643,7 +670,7 @@ inline void expectRefused(const Change &c, const QString &refusal, const QString
                           const QByteArray &before, const QString &folder, const QStringList &beside)
 {
     if (!(refusal.startsWith(laterVersion) && refusal.contains(u'\'' + c.refused + u'\''))) {
-        EXPECT_EQ(refusal, refusalText(c));
+        EXPECT_TRUE(isRefusalOf(c, refusal)) << refusal.toStdString() << "\nwanted: " << refusalText(c).toStdString();
     }
     EXPECT_TRUE(FileBytes(path) == before) << "the refused file was changed";
     EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), beside);

@@ -315,11 +315,11 @@ INSTANTIATE_TEST_SUITE_P(Kinds, WayInOnLineShares, ::testing::Range(0, test::kWa
 // holds, read back by a download into a new file; and nothing is left
 // beside the file.  The code is typed into the pass-code window and its
 // OK pressed, as the user does.
-class OwnFormOnLine : public WayInOnLine, public ::testing::WithParamInterface<int> {};
+class OwnFormOnLine : public WayInOnLine, public ::testing::WithParamInterface<test::ReleaseForm> {};
 
 TEST_P(OwnFormOnLine, EachVersionsFileIsTakenByTheDownloadAndTheUploadWithEveryRow)
 {
-    const int version = GetParam();
+    const int version = GetParam().version;
     const QString name = versionName(version);
     ASSERT_TRUE(giveTheExchangeAPopulatedSite()) << lastMessage().toStdString();
     const QString table = QStringLiteral("724");
@@ -329,7 +329,7 @@ TEST_P(OwnFormOnLine, EachVersionsFileIsTakenByTheDownloadAndTheUploadWithEveryR
         EXPECT_TRUE(QDir().mkpath(folder));
         const QString path = v == 210 ? MakeOldestSiteFile(folder, QString())
                              : v == files::kCurrentSchemaVersion ? MakeCurrentSiteFile(folder)
-                                                                 : MakeOlderSiteFile(folder, v);
+                                                                 : MakeOlderSiteFile(folder, v, GetParam().rows);
         if (path.isEmpty())
             return path;
         auto file = db::Database::open(path);
@@ -414,8 +414,7 @@ TEST_F(WayInOnLine, AFileInWalModeIsTakenWhoeverAcceptsItsCode)
     byTheWindowsOk = true;
 }
 
-INSTANTIATE_TEST_SUITE_P(Versions, OwnFormOnLine,
-                         ::testing::Values(int(files::kCurrentSchemaVersion), 300, 301, 302, 303, 304, 305, 306, 307,
-                                           210));
+INSTANTIATE_TEST_SUITE_P(Versions, OwnFormOnLine, ::testing::ValuesIn(test::EveryReleaseForm()),
+                         test::ReleaseFormName);
 
 } // namespace

@@ -30,8 +30,11 @@ namespace {
 
 std::optional<FieldDef> parseDeclared(const QString &name, const QString &declared)
 {
-    static const QRegularExpression textRe(QStringLiteral("^\\s*(?:TEXT|VARCHAR|CHAR)\\s*\\(\\s*(\\d+)\\s*\\)\\s*$"),
-                                           QRegularExpression::CaseInsensitiveOption);
+    // A text of a width under any of the names the engine knows for one.
+    static const QRegularExpression textRe(
+        QStringLiteral("^\\s*(?:TEXT|VARCHAR|CHAR|NVARCHAR|NCHAR|CHARACTER|VARYING\\s+CHARACTER|NATIVE\\s+CHARACTER)"
+                       "\\s*\\(\\s*(\\d+)\\s*\\)\\s*$"),
+        QRegularExpression::CaseInsensitiveOption);
     FieldDef f;
     f.name = name;
     const QString t = declared.trimmed().toUpper();
@@ -42,7 +45,7 @@ std::optional<FieldDef> parseDeclared(const QString &name, const QString &declar
     }
     if (t == QLatin1String("BIT") || t == QLatin1String("BOOLEAN") || t == QLatin1String("YESNO"))
         f.type = FieldType::Boolean;
-    else if (t == QLatin1String("BYTE"))
+    else if (t == QLatin1String("BYTE") || t == QLatin1String("TINYINT"))
         f.type = FieldType::Byte;
     else if (t == QLatin1String("SHORT") || t == QLatin1String("SMALLINT"))
         f.type = FieldType::Integer;

@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <memory>
 #include <fcntl.h>
@@ -194,8 +195,9 @@ Recovery RollBackJournal(const QString &path)
 {
     if (!HasJournal(path))
         return Recovery::Done;
-    // Any read would replay a log that is not the file's own.
-    if (HasForeignWriteAheadLog(path))
+    // Any read would replay a log or roll back a journal that is not the
+    // file's own.
+    if (HasForeignWriteAheadLog(path) || HasForeignJournal(path))
         return Recovery::Failed;
     // The engine rolls a hot journal back on the first read of a connection
     // that may write; one that may only read refuses to read the file
@@ -326,6 +328,218 @@ bool HasForeignWriteAheadLog(const QString &path)
 {
     const QFileInfo wal(WalPathOf(path));
     return wal.exists() && wal.size() > 0 && !headerSaysWal(headerOf(path));
+}
+
+namespace {
+
+const QByteArray kJournalMagic("\xd9\xd5\x05\xf9\x20\xa1\x63\xd7", 8);
+
+quint32 bigEndian32(const QByteArray &b, qsizetype at)
+{
+    const auto *p = reinterpret_cast<const uchar *>(b.constData() + at);
+    return quint32(p[0]) << 24 | quint32(p[1]) << 16 | quint32(p[2]) << 8 | quint32(p[3]);
+}
+
+bool powerOfTwoIn(quint32 v, quint32 least, quint32 most) { return v >= least && v <= most && (v & (v - 1)) == 0; }
+
+// What rolling a crash's journal back would do to its file, read as the
+// engine reads it: the first header gives the page size, the sector size
+// (each header stands at a sector's start) and the file's page count when
+// the write began, which the file is cut or filled to; each header gives
+// its count of records (all that fit when it is all ones) and the number
+// its records' sums start from.  A record of page 0 or of the locking page,
+// a record whose sum is wrong or one cut short ends the roll-back; a
+// record of a page past the page count is passed over.
+struct JournalRollBack {
+    bool readable = false;       // a first header the engine takes
+    quint32 pageSize = 0;
+    quint32 originalPages = 0;
+    QByteArray page1;            // page 1 as the roll-back writes it back; empty when it does not
+};
+
+JournalRollBack readRollBack(QFile &journal, quint32 filePageSize)
+{
+    JournalRollBack out;
+    const qint64 size = journal.size();
+    const auto at = [&journal](qint64 offset, qint64 n) { return journal.seek(offset) ? journal.read(n) : QByteArray(); };
+    const QByteArray head = at(0, 28);
+    if (head.size() < 28 || !head.startsWith(kJournalMagic))
+        return out;
+    const quint32 sector = bigEndian32(head, 20);
+    quint32 pageSize = bigEndian32(head, 24);
+    if (pageSize == 0)
+        pageSize = filePageSize;
+    if (!powerOfTwoIn(pageSize, 512, 65536) || !powerOfTwoIn(sector, 32, 65536))
+        return out;
+    out.readable = true;
+    out.pageSize = pageSize;
+    out.originalPages = bigEndian32(head, 16);
+    const qint64 record = qint64(pageSize) + 8;
+    const quint32 lockingPage = quint32(0x40000000 / pageSize) + 1;
+    qint64 offset = 0;
+    for (;;) {
+        const qint64 headerAt = offset == 0 ? 0 : ((offset - 1) / sector + 1) * sector;
+        if (headerAt + sector > size)
+            return out;
+        const QByteArray h = at(headerAt, 16);
+        if (h.size() < 16 || !h.startsWith(kJournalMagic))
+            return out;
+        quint32 records = bigEndian32(h, 8);
+        const quint32 start = bigEndian32(h, 12);
+        offset = headerAt + sector;
+        if (records == 0xffffffff)
+            records = quint32((size - sector) / record);
+        for (quint32 r = 0; r < records; ++r) {
+            const QByteArray rec = at(offset, record);
+            if (rec.size() < record)
+                return out;
+            offset += record;
+            const quint32 page = bigEndian32(rec, 0);
+            if (page == 0 || page == lockingPage)
+                return out;
+            if (page > out.originalPages)
+                continue;
+            quint32 sum = start;
+            for (qint64 i = qint64(pageSize) - 200; i > 0; i -= 200)
+                sum += uchar(rec[4 + i]);
+            if (sum != bigEndian32(rec, 4 + pageSize))
+                return out;
+            if (page == 1)
+                out.page1 = rec.mid(4, pageSize);
+        }
+    }
+}
+
+// Whether the roll-back `j` may be that of a write to the file whose page 1
+// (as much of it as the file holds, up to a page) is `file` and whose size
+// is `fileSize`.  The engine saves page 1 in the journal before it changes
+// it, and never writes it into the file before the commit, when it writes
+// it first of all pages: so the file's page 1 is either the saved one, byte
+// for byte, or the page the commit wrote.  The commit changes the change
+// counter by one (or not at all, on a connection that keeps its lock
+// between writes), and may change the header's page count, version-valid-for
+// number, free-list fields, schema cookie and format, cache size, largest
+// root page, user version, vacuum mode, application id, the engine's
+// version number and the read and write versions (a switch of the journal
+// mode); the rest of the header (the magic text, the page size, the
+// reserved space, the payload fractions, the text encoding and the bytes
+// reserved for expansion) no write changes.  The rest of page 1 is the root
+// of the schema's table, which a write changes only when it changes the
+// schema (and the schema cookie with it), or, in a file that keeps its
+// pages compact (auto-vacuum), when a page the schema's table points to is
+// moved.  Without a saved page 1 the write had not changed page 1: the
+// file's page 1 is as the write found it.  The page count the journal
+// holds is the file's when the write began, which is at least the count
+// page 1 held then; and until the commit wrote page 1 nothing has cut the
+// file below it.  A journal that breaks any of this cannot have come from
+// this file.  One that keeps to it may still be another copy's that began
+// where this file stands (that one's roll-back gives back the pages this
+// file holds): nothing in the journal tells the two apart.
+bool mayBeTheFilesOwn(const JournalRollBack &j, const QByteArray &file, qint64 fileSize)
+{
+    if (!j.readable)
+        return false;
+    if (file.size() < 100)
+        return j.originalPages == 0 && j.page1.isEmpty();
+    const quint32 sizeField = quint32(uchar(file[16])) << 8 | uchar(file[17]);
+    const quint32 pageSize = sizeField == 1 ? 65536 : sizeField;
+    if (j.pageSize != pageSize)
+        return false;
+    const qint64 filePages = (fileSize + pageSize - 1) / pageSize;
+    const QByteArray &began = j.page1.isEmpty() ? file : j.page1;
+    const quint32 beganPages = bigEndian32(began, 28);
+    if (bigEndian32(began, 92) == bigEndian32(began, 24) && beganPages > j.originalPages)
+        return false;
+    if (j.page1.isEmpty() || file == j.page1)
+        return filePages >= qint64(j.originalPages);
+    const auto same = [&](int from, int to) { return file.mid(from, to - from) == j.page1.mid(from, to - from); };
+    if (!same(0, 18) || !same(20, 24) || !same(56, 60) || !same(72, 92))
+        return false;
+    const quint32 counter = bigEndian32(file, 24), saved = bigEndian32(j.page1, 24);
+    if (counter != saved && counter != saved + 1)
+        return false;
+    const bool compact = bigEndian32(file, 52) != 0 || bigEndian32(j.page1, 52) != 0;
+    if (bigEndian32(file, 40) == bigEndian32(j.page1, 40) && !compact && !same(100, int(pageSize)))
+        return false;
+    return true;
+}
+
+// The state of a file that changes with any write to it or its removal.
+struct FileMoment {
+    qint64 ino = -1, size = -1, mtime = 0, ctime = 0;
+    bool operator==(const FileMoment &) const = default;
+};
+
+FileMoment momentOf(int fd)
+{
+    struct stat info {};
+    if (::fstat(fd, &info) != 0)
+        return {};
+    return {qint64(info.st_ino), qint64(info.st_size), qint64(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec,
+            qint64(info.st_ctim.tv_sec) * 1000000000 + info.st_ctim.tv_nsec};
+}
+
+} // namespace
+
+bool HasForeignJournal(const QString &path)
+{
+    // A journal and a file that a program writes change while they are
+    // read: they are judged only as one moment left them (both the same
+    // after the read as before), and a journal still changing after many
+    // looks is a live program's, which the steps after this find in use.
+    constexpr int kLooks = 16;
+    for (int look = 0; look < kLooks; ++look) {
+        QFile journal(JournalPathOf(path));
+        if (!journal.open(QIODevice::ReadOnly))
+            return false;   // none, or one the recovery says it cannot read
+        const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0)
+            return false;
+        const FileMoment journalBefore = momentOf(journal.handle()), fileBefore = momentOf(fd);
+        // The journal of a write under way: its program holds the file's
+        // reserved lock (the engine's byte for it), which is only looked at.
+        struct flock lock {};
+        lock.l_type = F_WRLCK;
+        lock.l_whence = SEEK_SET;
+        lock.l_start = 0x40000001;
+        lock.l_len = 1;
+        const bool writing = ::fcntl(fd, F_GETLK, &lock) == 0 && lock.l_type != F_UNLCK;
+        QByteArray page1(65536, Qt::Uninitialized);
+        ssize_t got = -1;
+        do
+            got = ::pread(fd, page1.data(), 100, 0);
+        while (got < 0 && errno == EINTR);
+        if (got >= 100) {
+            const quint32 sizeField = quint32(uchar(page1[16])) << 8 | uchar(page1[17]);
+            const qint64 pageSize = sizeField == 1 ? 65536 : sizeField;
+            do
+                got = ::pread(fd, page1.data(), std::min<qint64>(pageSize, page1.size()), 0);
+            while (got < 0 && errno == EINTR);
+        }
+        page1.truncate(std::max<ssize_t>(got, 0));
+        const QByteArray lead = journal.read(8);
+        const bool holdsSomething = !lead.isEmpty() && lead[0] != 0;
+        const bool isJournal = lead == kJournalMagic;
+        JournalRollBack rollBack;
+        if (holdsSomething && !writing && isJournal) {
+            const quint32 sizeField =
+                page1.size() >= 18 ? quint32(uchar(page1[16])) << 8 | uchar(page1[17]) : 0;
+            rollBack = readRollBack(journal, sizeField == 1 ? 65536 : sizeField);
+        }
+        const bool still = momentOf(journal.handle()) == journalBefore && momentOf(fd) == fileBefore;
+        ::close(fd);
+        if (got < 0)
+            return false;
+        if (!still)
+            continue;
+        // Empty, zeroed (nothing to roll back), another program's write
+        // under way, or no journal of the engine at all (its name's check
+        // refuses that one).
+        if (!holdsSomething || writing || !isJournal)
+            return false;
+        return !mayBeTheFilesOwn(rollBack, page1, fileBefore.size);
+    }
+    return false;
 }
 
 namespace {

@@ -51,8 +51,9 @@ enum class Recovery {
                    // proves nobody is could not be had: the journal stays
     NeedsWriter,   // a journal that only a connection that may write the
                    // file can roll back, and this one may only read: it stays
-    Failed,        // the file cannot be read, or a foreign "-wal" lies beside
-                   // it (HasForeignWriteAheadLog), which any read would replay
+    Failed,        // the file cannot be read, or a foreign "-wal" or journal lies
+                   // beside it (HasForeignWriteAheadLog, HasForeignJournal),
+                   // which any read would replay or roll back
 };
 
 // Rolls back what a crash left half written: opens the file read-write once,
@@ -92,6 +93,17 @@ bool RemoveWriteAheadLog(const QString &path);
 // left under this name, and the engine would replay it onto the file on the
 // first read.  Nothing is opened: the file's first bytes are read.
 bool HasForeignWriteAheadLog(const QString &path);
+// True when a journal that a crash left beside the file at `path` (one the
+// engine would roll back into it on the next open) cannot have come from a
+// write to this file: its page size is not the file's, the page 1 it
+// saved is not this file's as a write leaves it (another change counter,
+// other bytes that no write changes), or the file is shorter than the
+// journal says it was.  Such a journal is another database's, or another
+// copy's of this file, and its roll-back would write that file's pages into
+// this one.  False for no journal, one that holds nothing to roll back, or
+// the journal of a write another program has under way.  Nothing is
+// opened through the engine: the file's page 1 and the journal are read.
+bool HasForeignJournal(const QString &path);
 
 // Copies the open database into a new file at `path` (replaced if it
 // exists) with the engine's backup, page by page through the connection: the
