@@ -58,10 +58,8 @@ QMap<QString, QStringList> tablesOf(SheetSite &site, const QString &path)
 // sheets are saved on the first file of 724 that opens and the first of
 // another table; DRAVIN_EVERY_REDECLARATION=1 declares every column of
 // every table in every way and saves the sheets on every file that opens.
-// The re-declarations run in shares, a test each (the k-th of every
-// kRedeclaredShares); the first share saves the sheets on its first file
-// of 724 that opens, the second on its first of another table.
-constexpr int kRedeclaredShares = 4;
+// It runs in two shares, a test each: table 724, and the other tables.
+constexpr int kRedeclaredShares = 2;
 
 class RedeclaredShares : public ::testing::TestWithParam<int> {};
 
@@ -100,8 +98,10 @@ TEST_P(RedeclaredShares, EachFileIsRefusedNamingItsTableOrItsSheetsSaveUnchanged
         Redeclaration how;
     };
     std::vector<Case> cases;
-    int turn = 0, dealt = 0;
+    int turn = 0;
     for (auto it = columns.cbegin(); it != columns.cend(); ++it, ++turn) {
+        if ((it.key() == QLatin1String("724")) != (share == 0))
+            continue;
         const bool whole = every || it.key() == QLatin1String("724");
         if (!whole && turn % 4 != 0)
             continue;
@@ -110,14 +110,13 @@ TEST_P(RedeclaredShares, EachFileIsRefusedNamingItsTableOrItsSheetsSaveUnchanged
                 continue;
             const std::vector<Redeclaration> ways = RedeclarationsOf((*it)[c].declared);
             for (size_t w = 0; w < ways.size(); ++w)
-                if ((whole || w == size_t(turn / 4 / it->size()) % ways.size())
-                    && dealt++ % kRedeclaredShares == share)
+                if (whole || w == size_t(turn / 4 / it->size()) % ways.size())
                     cases.push_back({(*it)[c], ways[w]});
         }
     }
 
     int built = 0, refused = 0, opened = 0, saved = 0;
-    bool saved724 = share != 0, savedAnother = share != 1 % kRedeclaredShares;
+    bool saved724 = false, savedAnother = false;
     const QString path = site.dir.filePath(QStringLiteral("redeclared.qzd"));
     for (const Case &c : cases) {
         SCOPED_TRACE(QStringLiteral("%1.%2 %3 -> %4 (%5)")

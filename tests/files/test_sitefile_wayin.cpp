@@ -139,9 +139,12 @@ void WayIn::runShare(int share, int shares)
         EXPECT_TRUE(QDir().mkpath(folder));
         return make(version, folder);
     };
-    int turn = 0;
+    // The kinds refused and the kinds taken are each dealt out in turn over
+    // every file, not from the first share at each file, so that each share
+    // holds some of both and a kind slow to make or to check falls to
+    // another share on each file.
+    std::array<int, 2> dealt{0, 0};
     for (const test::WayInPair &pair : pairs) {
-        const int pairTurn = turn++;
         const QString name = test::versionName(pair.version);
         test::TableShape shape;
         {
@@ -152,7 +155,7 @@ void WayIn::runShare(int share, int shares)
         }
         const std::vector<Change> changes = changesOf(shape);
         for (std::size_t i = 0; i < changes.size(); ++i) {
-            if (!test::inShare(changes, i, share, shares, pairTurn))
+            if (dealt[changes[i].refused.isEmpty() ? 1 : 0]++ % shares != share)
                 continue;
             const Change &c = changes[i];
             const QString why = shape.whole.isEmpty() ? shape.skipped.value(QLatin1String(c.kind)) : shape.whole;

@@ -613,12 +613,10 @@ inline std::vector<WayInPair> wayInPairs(std::vector<WayInPair> fixed, int sampl
 
 // Whether the `i`-th of `changes` is in the `share`-th of `shares` shares:
 // the kinds refused and the kinds taken are each dealt out in turn, so that
-// every share holds some of both.  The deal of the `turn`-th file's kinds
-// begins `turn` shares further on, so that a kind that is slow to make or
-// to check falls to another share on each file instead of the same one.
-inline bool inShare(const std::vector<Change> &changes, std::size_t i, int share, int shares, int turn = 0)
+// every share holds some of both.
+inline bool inShare(const std::vector<Change> &changes, std::size_t i, int share, int shares)
 {
-    int at = turn;
+    int at = 0;
     for (std::size_t j = 0; j < i; ++j)
         at += changes[j].refused.isEmpty() == changes[i].refused.isEmpty() ? 1 : 0;
     return at % shares == share;
