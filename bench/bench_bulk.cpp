@@ -48,13 +48,17 @@ using namespace dravin;
 
 namespace {
 
+// Counts the pauses the tool takes.  While `pausing` is false (the upload
+// that fills the simulator before the runs, which nothing times) a pause
+// ends at once: the link still waits for every reply, on its events.
 class CountingClock : public link::SystemClock {
 public:
     qint64 pausedMs = 0;
+    bool pausing = true;
     void sleep(int ms) override
     {
         pausedMs += ms;
-        link::SystemClock::sleep(ms);
+        link::SystemClock::sleep(pausing ? ms : 0);
     }
 };
 
@@ -163,7 +167,10 @@ struct Session {
         st->TransferMode = 1;
         st->ProgramDb = db::Database::open(source);
         NullView view;
-        if (!link::RunBulkUpload(link::BuildUploadList(link::LoadItemSelection(1).items()), view).finished)
+        clock->pausing = false;
+        const bool uploaded = link::RunBulkUpload(link::BuildUploadList(link::LoadItemSelection(1).items()), view).finished;
+        clock->pausing = true;
+        if (!uploaded)
             throw std::runtime_error("the upload failed");
         if (pieces) {
             const auto split = sim::parseFault(QStringLiteral("split:msg=any,frame=all,times=always,value=0"));

@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+#include <string>
 #include <vector>
 
 using namespace dravin;
@@ -22,15 +24,31 @@ using namespace dravin::test;
 
 namespace {
 
-class OlderFileSaves : public ::testing::TestWithParam<int> {};
+// The sheets run in shares, a test each (the i-th of every kOlderShares
+// sheets of the tree), so that each test ends well inside a test's time
+// limit.
+constexpr int kOlderShares = 2;
+
+struct OlderShare {
+    int version;
+    int share;
+};
+
+void PrintTo(const OlderShare &o, std::ostream *os) { *os << o.version << "_share" << o.share + 1; }
+
+class OlderFileSaves : public ::testing::TestWithParam<OlderShare> {};
 
 TEST_P(OlderFileSaves, EverySheetSavedWithoutAnEditKeepsEveryStoredRow)
 {
-    const int version = GetParam();
+    const int version = GetParam().version;
+    const int share = GetParam().share;
     SheetSite site{38};
     ScopedProgramFolder folder;
-    const std::vector<int16_t> sheets = TreePrograms(site.layout(), [](int) { return true; });
-    ASSERT_GT(sheets.size(), 100u);
+    const std::vector<int16_t> tree = TreePrograms(site.layout(), [](int) { return true; });
+    ASSERT_GT(tree.size(), 100u);
+    std::vector<int16_t> sheets;
+    for (size_t i = size_t(share); i < tree.size(); i += kOlderShares)
+        sheets.push_back(tree[i]);
 
     // File > Open of an older file: the version-up, then the file opened
     // at the current version.
@@ -51,7 +69,20 @@ TEST_P(OlderFileSaves, EverySheetSavedWithoutAnEditKeepsEveryStoredRow)
                 version, sheets.size(), saves.changedByRule);
 }
 
-INSTANTIATE_TEST_SUITE_P(Versions, OlderFileSaves, ::testing::ValuesIn(kOlderVersions));
+std::vector<OlderShare> olderShares()
+{
+    std::vector<OlderShare> out;
+    for (const int version : kOlderVersions)
+        for (int share = 0; share < kOlderShares; ++share)
+            out.push_back({version, share});
+    return out;
+}
+
+INSTANTIATE_TEST_SUITE_P(Versions, OlderFileSaves, ::testing::ValuesIn(olderShares()),
+                         [](const ::testing::TestParamInfo<OlderShare> &info) {
+                             return std::to_string(info.param.version) + "_Share"
+                                    + std::to_string(info.param.share + 1) + "of" + std::to_string(kOlderShares);
+                         });
 
 // A file another program changed in a way the way in lets through (a plain
 // index, a column's CHECK removed, a table of its own) keeps its rows too

@@ -8,6 +8,7 @@
 // stored when the sheet is saved without an edit, and a port number its
 // column cannot hold stops the save naming the table.
 #include "files/unchangedsaves.h"
+#include "support/shares.h"
 
 #include "files/fileinfo.h"
 #include "files/oldersitefile.h"
@@ -57,8 +58,14 @@ QMap<QString, QStringList> tablesOf(SheetSite &site, const QString &path)
 // sheets are saved on the first file of 724 that opens and the first of
 // another table; DRAVIN_EVERY_REDECLARATION=1 declares every column of
 // every table in every way and saves the sheets on every file that opens.
-TEST(RedeclaredColumns, EachFileIsRefusedNamingItsTableOrItsSheetsSaveUnchanged)
+// It runs in two shares, a test each: table 724, and the other tables.
+constexpr int kRedeclaredShares = 2;
+
+class RedeclaredShares : public ::testing::TestWithParam<int> {};
+
+TEST_P(RedeclaredShares, EachFileIsRefusedNamingItsTableOrItsSheetsSaveUnchanged)
 {
+    const int share = GetParam();
     const bool every = qEnvironmentVariableIntValue("DRAVIN_EVERY_REDECLARATION") == 1;
     SheetSite site{38};
     ScopedProgramFolder folder;
@@ -93,6 +100,8 @@ TEST(RedeclaredColumns, EachFileIsRefusedNamingItsTableOrItsSheetsSaveUnchanged)
     std::vector<Case> cases;
     int turn = 0;
     for (auto it = columns.cbegin(); it != columns.cend(); ++it, ++turn) {
+        if ((it.key() == QLatin1String("724")) != (share == 0))
+            continue;
         const bool whole = every || it.key() == QLatin1String("724");
         if (!whole && turn % 4 != 0)
             continue;
@@ -146,14 +155,17 @@ TEST(RedeclaredColumns, EachFileIsRefusedNamingItsTableOrItsSheetsSaveUnchanged)
         for (auto it = rows.cbegin(); it != rows.cend(); ++it)
             EXPECT_EQ(after.value(it.key()), it.value()) << "table " << it.key().toStdString();
     }
-    std::printf("[ redeclared ] %zu re-declarations: %d files built, %d refused naming the table, %d opened, "
+    std::printf("[ redeclared ] share %d of %d: %zu re-declarations: %d files built, %d refused naming the table, %d opened, "
                 "%d of them saved unchanged sheet by sheet%s\n",
-                cases.size(), built, refused, opened, saved, every ? "" : " (a sample: DRAVIN_EVERY_REDECLARATION=1 for all)");
+                share + 1, kRedeclaredShares, cases.size(), built, refused, opened, saved, every ? "" : " (a sample: DRAVIN_EVERY_REDECLARATION=1 for all)");
     EXPECT_EQ(built, int(cases.size()));
     EXPECT_GT(refused, 0);
     EXPECT_GT(opened, 0);
     EXPECT_EQ(refused + opened, built);
 }
+
+INSTANTIATE_TEST_SUITE_P(RedeclaredColumns, RedeclaredShares, ::testing::Range(0, kRedeclaredShares),
+                         test::ShareNames(kRedeclaredShares));
 
 // Every file the tool writes itself passes the open check: a new file, a
 // copy by Save As, each older fixture brought up to the current version.

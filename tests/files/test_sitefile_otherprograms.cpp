@@ -12,6 +12,7 @@
 #include "platform/db/safety.h"
 #include "sitefixture.h"
 #include "support/mayonlyread.h"
+#include "support/shares.h"
 #include "support/testsupport.h"
 
 #include <QDir>
@@ -278,7 +279,12 @@ TEST_F(OtherPrograms, AnotherProgramsJournalStaysForAUserWhoMayNotWriteTheFile)
 // says that it is in use, in the user's words, and never takes the journal
 // of a write under way (the other program would find it gone before its
 // commit).  Killed at any moment, that program leaves one whole commit.
-TEST_F(OtherPrograms, EachOpenUnderAWriterOpensOrSaysInUseForAUserWhoMayNotWrite)
+// The forty opens run in shares, each under a writer of its own.
+constexpr int kOpenUnderAWriterShares = 2;
+
+class OpensUnderAWriter : public OtherPrograms, public ::testing::WithParamInterface<int> {};
+
+TEST_P(OpensUnderAWriter, EachOpensOrSaysInUseForAUserWhoMayNotWrite)
 {
     const QString site = makeSite();
     st->DbFilePath = site;
@@ -287,7 +293,7 @@ TEST_F(OtherPrograms, EachOpenUnderAWriterOpensOrSaysInUseForAUserWhoMayNotWrite
     {
         UserWhoMayNotWrite user(sites.path());
         ASSERT_FALSE(user.mayWrite(site));
-        for (int i = 0; i < 40; ++i) {
+        for (int i = GetParam(); i < 40; i += kOpenUnderAWriterShares) {
             SCOPED_TRACE(i);
             dialogs->messages.clear();
             QString why;
@@ -319,6 +325,9 @@ TEST_F(OtherPrograms, EachOpenUnderAWriterOpensOrSaysInUseForAUserWhoMayNotWrite
     EXPECT_TRUE(db->integrityOk());
     EXPECT_GE(oneCommitValue(*db), 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(OtherPrograms, OpensUnderAWriter, ::testing::Range(0, kOpenUnderAWriterShares),
+                         test::ShareNames(kOpenUnderAWriterShares));
 
 // A user who may not write the file looks for a crash's journal beside it
 // again and again, while a journal comes and goes beside it as that of a

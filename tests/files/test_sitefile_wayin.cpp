@@ -139,6 +139,11 @@ void WayIn::runShare(int share, int shares)
         EXPECT_TRUE(QDir().mkpath(folder));
         return make(version, folder);
     };
+    // The kinds refused and the kinds taken are each dealt out in turn over
+    // every file, not from the first share at each file, so that each share
+    // holds some of both and a kind slow to make or to check falls to
+    // another share on each file.
+    std::array<int, 2> dealt{0, 0};
     for (const test::WayInPair &pair : pairs) {
         const QString name = test::versionName(pair.version);
         test::TableShape shape;
@@ -150,7 +155,7 @@ void WayIn::runShare(int share, int shares)
         }
         const std::vector<Change> changes = changesOf(shape);
         for (std::size_t i = 0; i < changes.size(); ++i) {
-            if (!test::inShare(changes, i, share, shares))
+            if (dealt[changes[i].refused.isEmpty() ? 1 : 0]++ % shares != share)
                 continue;
             const Change &c = changes[i];
             const QString why = shape.whole.isEmpty() ? shape.skipped.value(QLatin1String(c.kind)) : shape.whole;
@@ -188,15 +193,18 @@ void WayIn::runShare(int share, int shares)
     test::reportWayInCounts(counts, "[ way in ]", "opened");
 }
 
+// Each kind is made and checked three times (once a caller) on a file of
+// its own, so the opens' property runs in twice the usual shares.
+constexpr int kOpenShares = 2 * test::kWayInShares;
+
 class WayInShares : public WayIn, public ::testing::WithParamInterface<int> {};
 
 TEST_P(WayInShares, EachKindOfChangeIsRefusedNamingItsTableByEveryCallerOrOpens)
 {
-    runShare(GetParam(), test::kWayInShares);
+    runShare(GetParam(), kOpenShares);
 }
 
-INSTANTIATE_TEST_SUITE_P(Kinds, WayInShares, ::testing::Range(0, test::kWayInShares),
-                         test::ShareNames(test::kWayInShares));
+INSTANTIATE_TEST_SUITE_P(Kinds, WayInShares, ::testing::Range(0, kOpenShares), test::ShareNames(kOpenShares));
 
 } // namespace
 

@@ -639,11 +639,16 @@ TEST(OlderForms, TheStepTablesAreWhatTheStepsDo)
 // has that many columns there, and the fixture with any one column of any
 // such table left out is refused naming that table (a step would carry the
 // columns after the gap into the wrong fields).
-TEST(OlderForms, EachVersionsFixtureIsInItsFormsAndAColumnLeftOutIsNamed)
+// A version a test: each is a fixture's worth of tables with columns left
+// out, well inside a test's time limit alone.
+class OlderFormsOfVersion : public ::testing::TestWithParam<int> {};
+
+TEST_P(OlderFormsOfVersion, TheFixtureIsInItsFormsAndAColumnLeftOutIsNamed)
 {
     using namespace files::versionup;
     int files = 0;
-    for (const int version : {210, 300, 301, 302, 303, 304, 305, 306, 307}) {
+    {
+        const int version = GetParam();
         SCOPED_TRACE(version);
         Site site(version);
         auto file = site.open();
@@ -682,8 +687,10 @@ TEST(OlderForms, EachVersionsFixtureIsInItsFormsAndAColumnLeftOutIsNamed)
             }
         }
     }
-    std::cout << "older forms: " << files << " tables with a column left out, each named\n";
+    std::cout << "older forms of " << GetParam() << ": " << files << " tables with a column left out, each named\n";
 }
+
+INSTANTIATE_TEST_SUITE_P(Versions, OlderFormsOfVersion, ::testing::Values(210, 300, 301, 302, 303, 304, 305, 306, 307));
 
 // The version-up of the site's file, of `version`, is refused naming
 // `table`: one message, the file byte for byte as it was, no work copy left.
