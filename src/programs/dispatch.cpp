@@ -308,6 +308,31 @@ void copySheet(const SheetEnv &from, SheetEnv &to)
     to.cardMapClearedPorts = from.cardMapClearedPorts;
 }
 
+// While it stands, every message box is answered as if it had been closed
+// without a button, and nothing is shown.
+class QuietDialogs {
+public:
+    QuietDialogs() : previous_(dialogs::install(std::make_unique<Silent>())) {}
+    ~QuietDialogs() { dialogs::install(std::move(previous_)); }
+    QuietDialogs(const QuietDialogs &) = delete;
+    QuietDialogs &operator=(const QuietDialogs &) = delete;
+
+private:
+    struct Silent : dialogs::DialogService {
+        dialogs::Answer message(const dialogs::MessageRequest &request, QWidget *) override
+        {
+            return dialogs::dismissAnswer(request.buttons);
+        }
+        std::optional<QString> input(const QString &, const QString &, const QString &, QWidget *) override
+        {
+            return std::nullopt;
+        }
+        std::optional<QString> file(const dialogs::FileRequest &, QWidget *) override { return std::nullopt; }
+        std::optional<QColor> colour(const QColor &, const QString &, QWidget *) override { return std::nullopt; }
+    };
+    std::unique_ptr<dialogs::DialogService> previous_;
+};
+
 // Whether two grids show the same: shape, texts, shown rows and columns.
 bool sameGrid(const grid::SheetGrid &a, const grid::SheetGrid &b)
 {
@@ -352,7 +377,13 @@ void ShowWhatTheFileHolds(SheetEnv &env, SheetSelection &sel)
     fresh.grdForm = &formCopy;
     fresh.grdToll = env.grdToll ? &tollCopy : nullptr;
     Try([&] { copySheet(env, fresh); });
-    SetDataForEachMMC(fresh, sel);
+    {
+        // The fill's own words (an empty sheet's "no data", a loader's note)
+        // were said when the sheet was opened: this fill only finds what the
+        // file holds, and says nothing.
+        QuietDialogs quiet;
+        SetDataForEachMMC(fresh, sel);
+    }
     if (sameSheet(env, fresh))
         return;
     grid::SheetGrid &g = *env.grdForm;

@@ -201,6 +201,15 @@ void hideRows38(RangeContext &ctx, int first, int last)
     if (ctx.state.SystemKind != 38)
         return;
     Try([&] { ctx.grid.setRowHeightMin(0); });
+    // Row heights stay with the grid from one fill to the next, and the sort
+    // moves them with their rows: a row an earlier fill hid shows again, so
+    // that the rows hidden are those of this fill alone, as when the sheet
+    // is opened.
+    for (int r = ctx.grid.fixedRows(); r < ctx.grid.rows(); ++r)
+        Try([&] {
+            if (ctx.grid.rowHeight(r) == 0)
+                ctx.grid.setRowHeight(r, grid::kDefaultRowHeight);
+        });
     for (int r = first; r <= last; ++r)
         Try([&] {
             if (r < ctx.grid.rows())

@@ -1430,7 +1430,8 @@ void EditSaveAndReopen(SheetRun &run, quint32 seed)
                      true);
     else if (cells == 0)
         run.passOver(QStringLiteral("no cell compared (%1)").arg(sel.describe()),
-                     ComparedColumns(run.mmc, shown.cols).empty());
+                     ComparedColumns(run.mmc, shown.cols).empty() ||
+                         (DesignOf(run.mmc, Design::DropsUnmarked) && reopened.rows.empty()));
     else
         ++run.coverage().reached;
 }

@@ -131,7 +131,8 @@ TEST_P(SaveExits, LeaveTheToolUsableAndSayWhatHappened)
     } else if (c.saveFails) {
         EXPECT_FALSE(site.dialogs->messages.isEmpty());   // the dispatcher said why
     } else {
-        EXPECT_TRUE(site.dialogs->messages.isEmpty());
+        EXPECT_TRUE(site.dialogs->messages.isEmpty())
+            << site.dialogs->messages.first().text.toStdString();
     }
 }
 
