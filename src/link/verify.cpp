@@ -14,6 +14,7 @@
 
 #include <QDateTime>
 #include <QLocale>
+#include <optional>
 
 namespace dravin::link {
 
@@ -142,9 +143,12 @@ VerifyRun UploadAndVerify(const QVector<app::MmcListEntry> &items, VerifyView &v
         qint64 t = clock.now();
         view.setStepStatus(1, QStringLiteral("Running"));
         uploadDb = db::Database::open(st.DbFilePath, db::Database::OpenMode::ReadOnly);
-        for (int k = 0; k < n; ++k) {
-            SetLinkProgress(0);
-            view.setCurrent(k, n);
+        // Every table the run sends is encoded before its first frame, so
+        // that a table that cannot be sent (a value its field cannot carry)
+        // stops the run with nothing sent; the frames sent are then the very
+        // bytes that were checked.
+        QVector<std::optional<PreparedUpload>> prepared(n);
+        for (int k = 0; k < n && run.stoppedAt < 0; ++k) {
             const int16_t id = run.messages.at(k).msgId;
             run.tables[k] = transfer::GetMmcNoOfMsgId(id);
             // A table the file lacks holds no data of it.
@@ -152,9 +156,23 @@ VerifyRun UploadAndVerify(const QVector<app::MmcListEntry> &items, VerifyView &v
                              && transfer::HasMmcData(*uploadDb, id);
             if (!run.hasData[k])
                 continue;
+            prepared[k] = PrepareUpload(id);
+            if (prepared[k]->refused()) {
+                view.setCurrent(k, n);
+                TellUploadRefused(id, *prepared[k]);
+                run.stoppedAt = k;
+                run.stoppedPhase = 1;
+            }
+        }
+        for (int k = 0; k < n && run.stoppedAt < 0; ++k) {
+            SetLinkProgress(0);
+            view.setCurrent(k, n);
+            if (!prepared.at(k))
+                continue;
+            const int16_t id = run.messages.at(k).msgId;
             const uint8_t phase = k == 0 ? kPhaseListHead : k == n - 1 ? kPhaseListEnd : kPhaseListMiddle;
             st.LinkState = 1;
-            UploadMmcData(id, phase);
+            UploadPrepared(id, phase, *prepared.at(k));
             if (stopsAfter(run, k, 1, view))
                 break;
         }

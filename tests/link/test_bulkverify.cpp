@@ -70,6 +70,39 @@ protected:
     QString site;
 };
 
+// A text the language's code page cannot carry, in a table late in the
+// list, stops the upload with verification before its first frame: the
+// exchange keeps every table it had, the user hears the program, row and
+// field, and nothing is downloaded or compared.
+TEST_F(BulkVerify, AnUploadWithVerificationSendsNothingWhenATableCannotBeSent)
+{
+    site = newSite(QStringLiteral("site"));
+    {
+        auto file = files::OpenSiteFile(site);
+        populate(*file);
+        file->execute(QStringLiteral("UPDATE [724] SET tenant1_no = ? WHERE rowid = (SELECT min(rowid) FROM [724])"),
+                      {QString::fromUtf16(u"\u00e4\u00f6\u20ac\u65e5")});
+    }
+    const auto exchangeTables = [this] {
+        QMap<int, QList<QByteArray>> out;
+        for (const int id : sim.programStore().ids())
+            out.insert(id, sim.store(id));
+        return out;
+    };
+    const auto before = exchangeTables();
+    sim.clearTraffic();
+    RecordingView view;
+    const link::VerifyRun run = verify(view);
+    EXPECT_TRUE(uploadedMessages().isEmpty());
+    EXPECT_TRUE(exchangeTables() == before);
+    EXPECT_FALSE(run.compared);
+    ASSERT_GE(run.stoppedAt, 0);
+    EXPECT_EQ(run.tables.at(run.stoppedAt), 724);
+    EXPECT_EQ(run.stoppedPhase, 1);
+    ASSERT_FALSE(dialogs->messages.isEmpty());
+    EXPECT_EQ(dialogs->messages.first().text, text(31700).arg(724).arg(1).arg(2));
+}
+
 // A whole site downloaded, uploaded unchanged and verified shows every
 // message the same.
 TEST_F(BulkVerify, AnUnchangedWholeSiteVerifiesSame)
