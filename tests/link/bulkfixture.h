@@ -13,6 +13,7 @@
 #include "link/verify.h"
 #include "platform/db/dbtext.h"
 
+#include <QMap>
 #include <QSet>
 
 namespace dravin::test {
@@ -172,6 +173,28 @@ protected:
                 out << std::pair{sim::messageId(m), phase};
         }
         return out;
+    }
+
+    // Every table the simulator's exchange holds, by message.
+    QMap<int, QList<QByteArray>> exchangeTables() const
+    {
+        QMap<int, QList<QByteArray>> out;
+        for (const int id : sim.programStore().ids())
+            out.insert(id, sim.store(id));
+        return out;
+    }
+
+    // A new site file named `name`, populated, whose first port of the port
+    // map holds a station number the Western code page cannot carry (row 1,
+    // field 2 of 724).
+    QString siteWithAStationNoCodePageCarries(const QString &name)
+    {
+        const QString site = newSite(name);
+        auto file = files::OpenSiteFile(site);
+        populate(*file);
+        file->execute(QStringLiteral("UPDATE [724] SET tenant1_no = ? WHERE rowid = (SELECT min(rowid) FROM [724])"),
+                      {QString::fromUtf16(u"\u00e4\u00f6\u20ac\u65e5")});
+        return site;
     }
 };
 

@@ -365,19 +365,7 @@ TEST_F(BulkRuns, RefusedAndEmptyMessagesAreListedAtTheEnd)
 // program, row and field, and the end report says the upload did not start.
 TEST_F(BulkRuns, AnUploadStopsAtATextItsCodePageCannotCarry)
 {
-    const QString site = newSite(QStringLiteral("site"));
-    {
-        auto file = files::OpenSiteFile(site);
-        populate(*file);
-        file->execute(QStringLiteral("UPDATE [724] SET tenant1_no = ? WHERE rowid = (SELECT min(rowid) FROM [724])"),
-                      {QString::fromUtf16(u"\u00e4\u00f6\u20ac\u65e5")});
-    }
-    const auto exchangeTables = [this] {
-        QMap<int, QList<QByteArray>> out;
-        for (const int id : sim.programStore().ids())
-            out.insert(id, sim.store(id));
-        return out;
-    };
+    const QString site = siteWithAStationNoCodePageCarries(QStringLiteral("site"));
     const auto before = exchangeTables();
     beginTransfer(1, site);
     link::LoadItemSelection sel(1, {});

@@ -76,19 +76,7 @@ protected:
 // field, and nothing is downloaded or compared.
 TEST_F(BulkVerify, AnUploadWithVerificationSendsNothingWhenATableCannotBeSent)
 {
-    site = newSite(QStringLiteral("site"));
-    {
-        auto file = files::OpenSiteFile(site);
-        populate(*file);
-        file->execute(QStringLiteral("UPDATE [724] SET tenant1_no = ? WHERE rowid = (SELECT min(rowid) FROM [724])"),
-                      {QString::fromUtf16(u"\u00e4\u00f6\u20ac\u65e5")});
-    }
-    const auto exchangeTables = [this] {
-        QMap<int, QList<QByteArray>> out;
-        for (const int id : sim.programStore().ids())
-            out.insert(id, sim.store(id));
-        return out;
-    };
+    site = siteWithAStationNoCodePageCarries(QStringLiteral("site"));
     const auto before = exchangeTables();
     sim.clearTraffic();
     RecordingView view;
