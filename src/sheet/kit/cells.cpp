@@ -195,17 +195,13 @@ StoredRows::StoredRows(const grid::SheetGrid &g) : filled_(static_cast<size_t>(g
 {
     for (int r = g.fixedRows(); r < g.rows(); ++r)
         filled_[static_cast<size_t>(r)] = RecordRow(g, r);
-    before_ = filled_;
 }
 
 void StoredRows::commit(RangeContext &ctx)
 {
-    const bool moved = filled_ != before_;
-    ctx.onCommitted([&g = ctx.grid, filled = filled_, moved, flag = ctx.recordsMoved] {
+    ctx.onCommitted([&g = ctx.grid, filled = filled_] {
         for (int r = g.fixedRows(); r < g.rows() && r < static_cast<int>(filled.size()); ++r)
             Try([&] { g.setFilledRow(r, filled[static_cast<size_t>(r)]); });
-        if (moved && flag)
-            *flag = true;
     });
 }
 

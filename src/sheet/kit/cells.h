@@ -130,8 +130,7 @@ typename Map::const_iterator RecordAt(const Map &byIndex, int filled, int first)
 // `filled` (one per grid row) is the row whose fill would find the record
 // of grid row i now, -1 where the row has no record now.  Told to the sheet
 // once the save has committed, so that the next save finds each row's
-// record where it went; a save that moved any record tells the dispatcher
-// (RangeContext::recordsMoved), which fills the sheet anew.
+// record where it went (the dispatcher then shows what the file holds).
 class StoredRows {
 public:
     explicit StoredRows(const grid::SheetGrid &g);
@@ -140,7 +139,6 @@ public:
     void commit(RangeContext &ctx);
 
 private:
-    std::vector<int> before_;
     std::vector<int> filled_;
 };
 

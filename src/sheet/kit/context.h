@@ -178,11 +178,6 @@ public:
     // must not change when the save rolls back); the save dispatcher runs it
     // after the commit.  Without a save (null) it runs at once.
     std::vector<std::function<void()>> *afterCommit = nullptr;
-    // Set by a save that put records at other rows than the sheet shows
-    // them in (StoredRows), once it has committed: the save dispatcher then
-    // fills the sheet anew, so that it shows what is stored where it is
-    // stored and the next edit meets the sheet a new fill would show.
-    bool *recordsMoved = nullptr;
     void onCommitted(std::function<void()> work)
     {
         if (afterCommit)
