@@ -659,41 +659,7 @@ TEST_F(OtherPrograms, AJournalOfAnotherFileIsNeverRolledBackIntoTheFile)
         {"another site file", another},
         {"another database, of the file's change counter and schema cookie", database},
     };
-    const auto fileOpenMenu = [this](const QString &path) -> QString {
-        dialogs->messages.clear();
-        dialogs->files.push_back(path);
-        SelectDbFile(FileItemOpen);
-        return dialogs->messages.isEmpty() ? QString() : dialogs->messages.last().text;
-    };
-    const auto fileOpenCheck = [](const QString &path) -> QString {
-        QString why;
-        return FileIsOwnSystem(path, &why) ? QString() : why;
-    };
-    const auto intoUse = [this](const QString &path) -> QString {
-        st->OnLine = false;
-        st->DbFilePath = path;
-        st->DbVersion = kCurrentSchemaVersion;
-        st->SourceVersion = kCurrentSchemaVersion;
-        st->TransferMode = 0;
-        dialogs->messages.clear();
-        const bool ok = BringUpOpenFile(kCurrentSchemaVersion);
-        st->ProgramDb.reset();
-        return ok ? QString() : dialogs->messages.isEmpty() ? QStringLiteral("(no word)") : dialogs->messages.last().text;
-    };
-    const auto conversionSource = [](const QString &path) -> QString {
-        QTemporaryDir privateCopies;
-        SiteFileProblem problem = SiteFileProblem::None;
-        QString detail;
-        auto file = OpenSiteFileCopy(path, privateCopies.filePath(QStringLiteral("source.qzd")), &problem,
-                                     db::kStatementTimeLimitMs, &detail);
-        return file ? QString() : SiteFileProblemText(problem, detail);
-    };
-    const std::pair<const char *, std::function<QString(const QString &)>> ways[] = {
-        {"File > Open", fileOpenMenu},
-        {"the check before the pass code", fileOpenCheck},
-        {"the step into use (the transfer's file, the conversion's source)", intoUse},
-        {"the conversion's copy of its source", conversionSource},
-    };
+    const auto ways = currentFileWaysIn();
     const QString journalPath = db::JournalPathOf(site);
     const QString refusal = SiteFileProblemText(SiteFileProblem::ForeignJournal, journalPath);
     for (const auto &j : journals) {

@@ -226,43 +226,7 @@ TEST_F(WayIn, ThroughALinkTheFilesBesideTheTargetAreTheOnesLookedAt)
     const QByteArray siteBytes = test::FileBytes(target);
     const QString refusal = SiteFileProblemText(SiteFileProblem::ForeignCompanion, journal);
 
-    // The step into use of a file of the current version, as the transfer's
-    // file and the conversion's source take it after its pass code.
-    const auto intoUse = [this](const QString &path) -> QString {
-        st->OnLine = false;
-        st->DbFilePath = path;
-        st->DbVersion = kCurrentSchemaVersion;
-        st->SourceVersion = kCurrentSchemaVersion;
-        st->TransferMode = 0;
-        dialogs->messages.clear();
-        const bool ok = BringUpOpenFile(kCurrentSchemaVersion);
-        st->ProgramDb.reset();
-        return ok ? QString() : dialogs->messages.isEmpty() ? QStringLiteral("(no word)") : dialogs->messages.last().text;
-    };
-    const auto fileOpenCheck = [](const QString &path) -> QString {
-        QString why;
-        return FileIsOwnSystem(path, &why) ? QString() : why;
-    };
-    const auto conversionSource = [this](const QString &path) -> QString {
-        QTemporaryDir copies;
-        SiteFileProblem problem = SiteFileProblem::None;
-        QString detail;
-        auto file = OpenSiteFileCopy(path, copies.filePath(QStringLiteral("source.qzd")), &problem,
-                                     db::kStatementTimeLimitMs, &detail);
-        return file ? QString() : SiteFileProblemText(problem, detail);
-    };
-    const auto fileOpenMenu = [this](const QString &path) -> QString {
-        dialogs->messages.clear();
-        dialogs->files.push_back(path);
-        SelectDbFile(FileItemOpen);
-        return dialogs->messages.isEmpty() ? QString() : dialogs->messages.last().text;
-    };
-    const std::pair<const char *, std::function<QString(const QString &)>> ways[] = {
-        {"File > Open", fileOpenMenu},
-        {"the check before the pass code", fileOpenCheck},
-        {"the step into use (the transfer's file, the conversion's source)", intoUse},
-        {"the conversion's copy of its source", conversionSource},
-    };
+    const auto ways = currentFileWaysIn();
     for (const auto &[what, way] : ways) {
         SCOPED_TRACE(what);
         {
