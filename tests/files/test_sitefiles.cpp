@@ -83,6 +83,22 @@ protected:
         return DbFilePathFor(sitePath(name));
     }
 
+    // File > Open of `path` through the file dialog: with `refusal` empty
+    // the file opens (its pass-code window shows, no message); else the user
+    // is told `refusal` alone and no pass-code window shows.  The file keeps
+    // its bytes either way.
+    void expectFileOpen(const QString &path, const QString &refusal)
+    {
+        const QByteArray before = test::FileBytes(path);
+        const int windowsBefore = passWindows;
+        dialogs->messages.clear();
+        dialogs->files.push_back(path);
+        SelectDbFile(FileItemOpen);
+        EXPECT_EQ(messageTexts(), refusal.isEmpty() ? QStringList() : QStringList{refusal});
+        EXPECT_EQ(passWindows, windowsBefore + (refusal.isEmpty() ? 1 : 0));
+        EXPECT_EQ(test::FileBytes(path), before);
+    }
+
     // A plain file of the user's, `name` in the sites folder, holding
     // "kept as it was".
     QString userFile(const QString &name)
@@ -600,19 +616,7 @@ TEST_F(SiteFiles, EveryFormOfFileInfoOpensAndNoOtherDoes)
         QFile::remove(path);
         ASSERT_TRUE(QFile::copy(good, path));
         ReshapeFileInfo(path, c.columns);
-        const QByteArray before = test::FileBytes(path);
-        const int windowsBefore = passWindows;
-        dialogs->messages.clear();
-        dialogs->files.push_back(path);
-        SelectDbFile(FileItemOpen);
-        if (c.opens) {
-            EXPECT_EQ(messageTexts(), QStringList());
-            EXPECT_EQ(passWindows, windowsBefore + 1);
-        } else {
-            EXPECT_EQ(messageTexts(), QStringList{text(32288) + QStringLiteral("\nfile_info")});
-            EXPECT_EQ(passWindows, windowsBefore);
-        }
-        EXPECT_EQ(test::FileBytes(path), before);
+        expectFileOpen(path, c.opens ? QString() : text(32288) + QStringLiteral("\nfile_info"));
     }
 }
 
@@ -751,15 +755,7 @@ TEST_F(SiteFiles, TheCheckMakesNoExceptionForTheOldestForm)
             auto d = db::Database::open(path);
             test::RebuildTable(*d, QStringLiteral("300"), [](db::TableDef &t) { t.fields.resize(19); });
         }
-        const QByteArray before = test::FileBytes(path);
-        const int windowsBefore = passWindows;
-        dialogs->messages.clear();
-        dialogs->files.push_back(path);
-        SelectDbFile(FileItemOpen);
-        EXPECT_EQ(messageTexts(),
-                  c.refusedAtOpen.isEmpty() ? QStringList() : QStringList{text(32288) + u'\n' + c.refusedAtOpen});
-        EXPECT_EQ(passWindows, windowsBefore + (c.refusedAtOpen.isEmpty() ? 1 : 0));
-        EXPECT_EQ(test::FileBytes(path), before);
+        expectFileOpen(path, c.refusedAtOpen.isEmpty() ? QString() : text(32288) + u'\n' + c.refusedAtOpen);
     }
 }
 
@@ -846,14 +842,7 @@ TEST_F(SiteFiles, KeyColumnsOfAnotherDeclaredTypeAreRefusedNamingTheTable)
             }
         }
         // The whole file at File > Open: refused, naming the first such table.
-        const QByteArray before = test::FileBytes(path);
-        const int windowsBefore = passWindows;
-        dialogs->messages.clear();
-        dialogs->files.push_back(path);
-        SelectDbFile(FileItemOpen);
-        EXPECT_EQ(messageTexts(), QStringList{text(32288) + u'\n' + firstRefused});
-        EXPECT_EQ(passWindows, windowsBefore);
-        EXPECT_EQ(test::FileBytes(path), before);
+        expectFileOpen(path, text(32288) + u'\n' + firstRefused);
     }
 
     // The file of the report: entry_no of 728 declared as text.
@@ -914,20 +903,8 @@ TEST_F(SiteFiles, OtherSpellingsOfATypeAndWidthAreTheSameColumn)
             auto d = db::Database::open(path);
             test::RedeclareColumns(*d, QLatin1String(c.table), {{QLatin1String(c.column), QLatin1String(c.declared)}});
         }
-        const QByteArray before = test::FileBytes(path);
-        const int windowsBefore = passWindows;
-        dialogs->messages.clear();
-        dialogs->files.push_back(path);
-        SelectDbFile(FileItemOpen);
-        if (c.opens) {
-            EXPECT_EQ(messageTexts(), QStringList());
-            EXPECT_EQ(passWindows, windowsBefore + 1);
-        } else {
-            EXPECT_EQ(messageTexts(),
-                      QStringList{SiteFileProblemText(SiteFileProblem::TablesUnlike, QLatin1String(c.table))});
-            EXPECT_EQ(passWindows, windowsBefore);
-        }
-        EXPECT_EQ(test::FileBytes(path), before);
+        expectFileOpen(path,
+                       c.opens ? QString() : SiteFileProblemText(SiteFileProblem::TablesUnlike, QLatin1String(c.table)));
     }
 }
 
