@@ -283,18 +283,25 @@ TEST(SingleInstance, ASecondStartSaysSoAndWritesNothing)
     EXPECT_FALSE(QFileInfo::exists(file.path()));
 }
 
+// Starts the tool's executable in mode 1, off screen, in `p`: its program
+// folder `home`, its settings file and its lock in `dir`.
+void startTool(QProcess &p, const QString &home, const QTemporaryDir &dir)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("DRAVIN_HOME"), home);
+    env.insert(QStringLiteral("DRAVIN_SETTINGS"), dir.filePath(QStringLiteral("settings.ini")));
+    env.insert(QStringLiteral("DRAVIN_LOCK"), dir.filePath(QStringLiteral("dravin.lock")));
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral(DRAVIN_BINARY_DIR "/dravin"), {QStringLiteral("/mode:1")});
+}
+
 TEST(Executable, StartsOpensItsDatabasesAndStaysUp)
 {
     test::ScopedProgramFolder folder;
     QTemporaryDir dir;
     QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    env.insert(QStringLiteral("DRAVIN_HOME"), folder.path());
-    env.insert(QStringLiteral("DRAVIN_SETTINGS"), dir.filePath(QStringLiteral("settings.ini")));
-    env.insert(QStringLiteral("DRAVIN_LOCK"), dir.filePath(QStringLiteral("dravin.lock")));
-    p.setProcessEnvironment(env);
-    p.start(QStringLiteral(DRAVIN_BINARY_DIR "/dravin"), {QStringLiteral("/mode:1")});
+    startTool(p, folder.path(), dir);
     ASSERT_TRUE(p.waitForStarted(5000));
     const QString link = QDir(folder.dbDir()).filePath(QStringLiteral("LinkInfo.mdb"));
     const bool opened = test::WaitFor([&] { return QFileInfo::exists(link) || p.state() == QProcess::NotRunning; }, 15000);
@@ -333,13 +340,7 @@ TEST(Executable, ItsStartRemovesWhatAKilledWriterLeftInItsFolders)
     }
 
     QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    env.insert(QStringLiteral("DRAVIN_HOME"), folder.path());
-    env.insert(QStringLiteral("DRAVIN_SETTINGS"), dir.filePath(QStringLiteral("settings.ini")));
-    env.insert(QStringLiteral("DRAVIN_LOCK"), dir.filePath(QStringLiteral("dravin.lock")));
-    p.setProcessEnvironment(env);
-    p.start(QStringLiteral(DRAVIN_BINARY_DIR "/dravin"), {QStringLiteral("/mode:1")});
+    startTool(p, folder.path(), dir);
     ASSERT_TRUE(p.waitForStarted(5000));
     const QString part = home.filePath(parts[0]);
     const bool gone = test::WaitFor([&] { return !QFileInfo::exists(part) || p.state() == QProcess::NotRunning; }, 15000);
