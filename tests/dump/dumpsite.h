@@ -83,6 +83,25 @@ col passcode text(128)
 col use boolean
 )";
 
+// The declaration of file_info in another form, `columns` in their order,
+// to be followed by "rows" and its rows.  A column named alone is declared
+// as kFileInfoTable declares it; one given as "<name> <type>" is declared
+// so (an older form's width, or a column the current form lacks).
+inline QString FileInfoTable(const QStringList &columns)
+{
+    const QStringList current = QString::fromUtf8(kFileInfoTable).split(u'\n');
+    QString text = QStringLiteral("\ntable file_info\n");
+    for (const QString &column : columns) {
+        QString declared = QStringLiteral("col ") + column;
+        if (!column.contains(u' '))
+            for (const QString &line : current)
+                if (line.startsWith(declared + u' '))
+                    declared = line;
+        text += declared + u'\n';
+    }
+    return text;
+}
+
 // A port map of one port, 0, with the station 201.
 inline const char *kOnePortMap = R"(
 table 724

@@ -104,53 +104,30 @@ TEST_F(DumpFileTest, HeaderReadsEveryFormOfFileInfoByName)
 {
     const struct {
         const char *form;
-        const char *table;
+        QStringList columns;   // as FileInfoTable takes them
+        const char *rows;
         const char *version;   // line 3's value
     } cases[] = {
-        {"ten columns", R"(
-table file_info
-col System_id     byte
-col version_major text(5)
-col version_minor text(2)
-col version_tail  text(10)
-col country_id    byte
-col country_name  text(50)
-col country_mask  text(64)
-col system_name   text(50)
-col passcode      text(4)
-col use           boolean
-rows
+        {"ten columns",
+         {"System_id", "version_major", "version_minor", "version_tail", "country_id", "country_name", "country_mask",
+          "system_name", "passcode text(4)", "use"},
+         R"(rows
 1|3|75|B|0|Other|1|Elsewhere|\N|0
 38|3|75|B|0|Größe|1|Zentra|1234|-1
 end
 )", "3.75   B"},
-        {"nine columns", R"(
-table file_info
-col version_head  text(10)
-col version_major text(5)
-col version_minor text(2)
-col version_tail  text(10)
-col country_name  text(50)
-col system_name   text(50)
-col System_id     byte
-col passcode      text(4)
-col System        text(16)
-rows
+        {"nine columns",
+         {"version_head", "version_major", "version_minor", "version_tail", "country_name", "system_name", "System_id",
+          "passcode text(4)", "System text(16)"},
+         R"(rows
 V|3|75|A|Größe|Zentra|38|1234|Vardon
 W|9|99|x|Other|Elsewhere|1|\N|Other
 end
 )", "V3.75   A"},
-        {"eight columns", R"(
-table file_info
-col system_name   text(50)
-col version_major text(5)
-col version_minor text(2)
-col country_name  text(50)
-col System_id     byte
-col passcode      text(4)
-col version_tail  text(10)
-col version_head  text(10)
-rows
+        {"eight columns",
+         {"system_name", "version_major", "version_minor", "country_name", "System_id", "passcode text(4)",
+          "version_tail", "version_head"},
+         R"(rows
 Zentra|3|75|Größe|38|1234|A|V
 Elsewhere|9|99|Other|1|\N|x|W
 end
@@ -160,7 +137,7 @@ end
     for (const auto &c : cases) {
         SCOPED_TRACE(c.form);
         site.program().dropTable(QStringLiteral("file_info"));
-        site.programText(QString::fromUtf8(c.table));
+        site.programText(FileInfoTable(c.columns) + QString::fromUtf8(c.rows));
         const QStringList lines = Unix(dump::FileInfoHeader(site.program(), when)).split(u'\n');
         ASSERT_GE(lines.size(), 4);
         EXPECT_EQ(lines[1], QStringLiteral("1, 123456789012345[Zentra]"));
