@@ -198,6 +198,14 @@ protected:
         return out;
     }
 
+    // The window hooks of a file opened by the menu: the pass-code window
+    // as the tool shows it (the test main puts it in), and no new-file
+    // window.
+    static files::FileWindowHooks passCodeWindowOnly()
+    {
+        return {[](QWidget *) {}, files::fileWindowHooks().showPassCodeWindow};
+    }
+
     // Opens `path` with File > Open as the user does, the site's pass code
     // typed when its window comes; whether it came.
     bool openByMenu(const QString &path)
@@ -634,8 +642,7 @@ TEST_F(MainWindow, AnOpenThatTheVersionCheckRefusesLeavesNoFileOpen)
         bool passCodeAsked;
         int message;   // its text starts the message shown
     } cases[] = {{"3", "02", true, 32259}, {"abc", "de", false, 32258}};
-    // The pass-code window as the tool shows it (installed by the test main).
-    files::ScopedFileWindowHooks windows({[](QWidget *) {}, files::fileWindowHooks().showPassCodeWindow});
+    files::ScopedFileWindowHooks windows(passCodeWindowOnly());
     for (uint8_t mode : {uint8_t(SUPER), uint8_t(ADMIN)}) {
         for (const auto &c : cases) {
             SCOPED_TRACE(std::string(mode == SUPER ? "SUPER " : "ADMIN ") + c.major + "." + c.minor);
@@ -674,7 +681,7 @@ TEST_F(MainWindow, AnOpenThatTheVersionCheckRefusesLeavesNoFileOpen)
 // code, and stays as it was; a sound one opens at the current version.
 TEST_F(MainWindow, AnOlderFileHasItsTablesCheckedWhenItIsBroughtUp)
 {
-    files::ScopedFileWindowHooks windows({[](QWidget *) {}, files::fileWindowHooks().showPassCodeWindow});
+    files::ScopedFileWindowHooks windows(passCodeWindowOnly());
     start(SUPER);
     for (const bool sound : {false, true}) {
         SCOPED_TRACE(sound ? "sound" : "707 without its last column");
@@ -712,7 +719,7 @@ TEST_F(MainWindow, AnOlderFileHasItsTablesCheckedWhenItIsBroughtUp)
 // same file without that column opens with its type.
 TEST_F(MainWindow, TheBaseStationTypeIsTheTakenFilesReadByName)
 {
-    files::ScopedFileWindowHooks windows({[](QWidget *) {}, files::fileWindowHooks().showPassCodeWindow});
+    files::ScopedFileWindowHooks windows(passCodeWindowOnly());
     start(SUPER);
     for (const bool otherColumn : {true, false}) {
         SCOPED_TRACE(otherColumn ? "another program's column early in 8455" : "8455 as 3.07 wrote it");
@@ -768,7 +775,7 @@ TEST_F(MainWindow, TheBaseStationTypeIsTheTakenFilesReadByName)
 // closed for the bring-up, or never opened before it).
 TEST_F(MainWindow, AnOldestFormFileStampedCurrentIsBroughtUpWhenItIsOpened)
 {
-    files::ScopedFileWindowHooks windows({[](QWidget *) {}, files::fileWindowHooks().showPassCodeWindow});
+    files::ScopedFileWindowHooks windows(passCodeWindowOnly());
     const QString templPath = QDir(folder.dbDir()).filePath(QStringLiteral("morvikplus.mdb"));
     const int width300 = files::TablesBeforeTheSteps().value(QStringLiteral("300"));
     for (uint8_t mode : {uint8_t(SUPER), uint8_t(ADMIN)}) {
@@ -935,7 +942,7 @@ class OlderSiteForms : public MainWindow, public ::testing::WithParamInterface<i
 TEST_P(OlderSiteForms, OpenAtTheCurrentVersionAndEverySheetKeepsAnEdit)
 {
     const int version = GetParam();
-    files::ScopedFileWindowHooks windows({[](QWidget *) {}, files::fileWindowHooks().showPassCodeWindow});
+    files::ScopedFileWindowHooks windows(passCodeWindowOnly());
     start(SUPER);
     const QString path =
         test::MakeOlderSiteFile(files.path(), QDir(folder.dbDir()).filePath(QStringLiteral("morvikplus.mdb")), version);
@@ -1094,7 +1101,7 @@ class OwnFormFiles : public MainWindow, public ::testing::WithParamInterface<tes
 TEST_P(OwnFormFiles, OpenThroughThePassCodeWindowsOkWithEveryRowKept)
 {
     const int version = GetParam().version;
-    files::ScopedFileWindowHooks windows({[](QWidget *) {}, files::fileWindowHooks().showPassCodeWindow});
+    files::ScopedFileWindowHooks windows(passCodeWindowOnly());
     start(SUPER);
     // The tables the version-up reads, rebuilds, makes or widens: their
     // rows are the steps' to change.
@@ -1149,7 +1156,7 @@ INSTANTIATE_TEST_SUITE_P(Versions, OwnFormFiles, ::testing::ValuesIn(test::Every
 // and an older one (refused when the version-up checks it).
 TEST_F(MainWindow, AFileInWalModeTheOpenRefusesIsLeftAsItWasWithNothingBeside)
 {
-    files::ScopedFileWindowHooks windows({[](QWidget *) {}, files::fileWindowHooks().showPassCodeWindow});
+    files::ScopedFileWindowHooks windows(passCodeWindowOnly());
     start(SUPER);
     for (const int version : {int(files::kCurrentSchemaVersion), 305}) {
         SCOPED_TRACE(version);
