@@ -176,12 +176,7 @@ void BM_FirstUseProcess(benchmark::State &state)
     for (const auto &[name, ms] : times)
         std::printf("first_use %s %.3f\n", name.c_str(), ms);
     std::fflush(stdout);
-    app::State &st = app::state();
-    st.ProgramDb.reset();
-    st.LangRecordset.reset();
-    st.LangDb.reset();
-    st.SheetInfoDb.reset();
-    dialogs::install(nullptr);
+    bench::CloseSiteDatabases();
 }
 
 // ---- The benchmark that starts them -------------------------------------

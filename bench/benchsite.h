@@ -79,6 +79,18 @@ inline void OpenSiteDatabases(const QDir &folder, int16_t systemKind = 38)
     st.LangRecordset = st.LangDb->openRecordset(QStringLiteral("SELECT * FROM lang_table"));
 }
 
+// Lets go of the databases OpenSiteDatabases took and of any program
+// database, and of the scripted dialogs.
+inline void CloseSiteDatabases()
+{
+    app::State &st = app::state();
+    st.LangRecordset.reset();
+    st.ProgramDb.reset();
+    st.LangDb.reset();
+    st.SheetInfoDb.reset();
+    dialogs::install(nullptr);
+}
+
 struct BenchSite {
     QTemporaryDir dir;
 
@@ -90,15 +102,7 @@ struct BenchSite {
         OpenSiteDatabases(QDir(dir.path()), systemKind);
         app::state().ProgramDb = db::Database::open(programPath());
     }
-    ~BenchSite()
-    {
-        app::State &st = app::state();
-        st.LangRecordset.reset();
-        st.ProgramDb.reset();
-        st.LangDb.reset();
-        st.SheetInfoDb.reset();
-        dialogs::install(nullptr);
-    }
+    ~BenchSite() { CloseSiteDatabases(); }
     BenchSite(const BenchSite &) = delete;
     BenchSite &operator=(const BenchSite &) = delete;
 
