@@ -109,6 +109,19 @@ bool journalMayBeHot(const QString &path)
     return journal.read(&first, 1) == 1 && first != 0;
 }
 
+// Whether another process holds a lock on the byte at `offset` of the file
+// open as `fd`.  The lock is only looked at (F_GETLK), never taken, so no
+// lock of this process's is dropped or changed.
+bool byteLockedByOther(int fd, off_t offset)
+{
+    struct flock lock {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    lock.l_start = offset;
+    lock.l_len = 1;
+    return ::fcntl(fd, F_GETLK, &lock) == 0 && lock.l_type != F_UNLCK;
+}
+
 // The looks below (walConnectionOpen, headerOf, stampOf, copyBytes) open and
 // close the file with a handle of their own.  Closing any handle of a file
 // drops every POSIX lock this process holds on it, the engine's included, so
@@ -119,19 +132,13 @@ bool journalMayBeHot(const QString &path)
 //
 // Whether a connection, of another process, has the WAL-mode file at `path`
 // open: the engine's connection holds a read lock on one byte of the
-// file's index ("-shm", byte 128) for as long as it is open.  The lock is
-// only looked at.
+// file's index ("-shm", byte 128) for as long as it is open.
 bool walConnectionOpen(const QString &path)
 {
     const int fd = ::open(QFile::encodeName(ShmPathOf(path)).constData(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return false;
-    struct flock lock {};
-    lock.l_type = F_WRLCK;
-    lock.l_whence = SEEK_SET;
-    lock.l_start = 128;
-    lock.l_len = 1;
-    const bool held = ::fcntl(fd, F_GETLK, &lock) == 0 && lock.l_type != F_UNLCK;
+    const bool held = byteLockedByOther(fd, 128);
     ::close(fd);
     return held;
 }
@@ -497,13 +504,8 @@ bool HasForeignJournal(const QString &path)
             return false;
         const FileMoment journalBefore = momentOf(journal.handle()), fileBefore = momentOf(fd);
         // The journal of a write under way: its program holds the file's
-        // reserved lock (the engine's byte for it), which is only looked at.
-        struct flock lock {};
-        lock.l_type = F_WRLCK;
-        lock.l_whence = SEEK_SET;
-        lock.l_start = 0x40000001;
-        lock.l_len = 1;
-        const bool writing = ::fcntl(fd, F_GETLK, &lock) == 0 && lock.l_type != F_UNLCK;
+        // reserved lock (the engine's byte for it).
+        const bool writing = byteLockedByOther(fd, 0x40000001);
         QByteArray page1(65536, Qt::Uninitialized);
         ssize_t got = -1;
         do
