@@ -35,11 +35,27 @@ bool samePath(const QString &a, const QString &b)
 
 // Writes the check list whole, as UTF-8, so a failed run never leaves half
 // a file behind; a link under its name is replaced, never written through.
-bool writeLogFile(const QString &path, const QString &text)
+bool writeLogFile(const QString &path, const QString &text, QString *why)
 {
     if (path.isEmpty())
         return true;
-    return system::WriteWholeFile(path, text.toUtf8());
+    return system::WriteWholeFile(path, text.toUtf8(), why);
+}
+
+// The words under the message of a run that made no new file: the distinct
+// failures, the first few, so that the cause (a full disk, a file that
+// could not be written) is seen even where the check list could not be.
+QString failuresShown(const QStringList &failures)
+{
+    constexpr int kShown = 5;
+    QStringList shown;
+    for (const QString &f : failures)
+        if (!shown.contains(f) && shown.size() < kShown)
+            shown << f;
+    QString text = shown.join(u'\n');
+    if (QSet<QString>(failures.begin(), failures.end()).size() > shown.size())
+        text += QStringLiteral("\n...");
+    return text;
 }
 
 } // namespace
@@ -130,9 +146,10 @@ std::optional<QString> SourcePortsProblem(db::Database &source, int16_t kind)
 
 bool CopyTemplateDatabase(ConvRun &run, const QString &path)
 {
-    auto target = files::CopyTemplate(path, true);
+    QString why;
+    auto target = files::CopyTemplate(path, true, &why);
     if (!target) {
-        run.Failures << QStringLiteral("The template database could not be copied to %1.").arg(path);
+        run.Failures << QStringLiteral("The template database could not be copied to %1: %2").arg(path, why);
         return false;
     }
     return run.attempt(QStringLiteral("file_info"), [&] {
@@ -549,6 +566,9 @@ ConvResult RunConversion(ConvRun &run, const QString &targetName, const std::fun
         QFile::remove(temp);
         QFile::remove(db::JournalPathOf(temp));
     }
+    // The temporary name is the tool's own: failures name the target.
+    for (QString &f : run.Failures)
+        f.replace(temp, target);
 
     // Failures stand in the check list too, under a heading of their own.
     QString log = run.ConvLog;
@@ -557,18 +577,31 @@ ConvResult RunConversion(ConvRun &run, const QString &targetName, const std::fun
         for (const QString &f : std::as_const(run.Failures))
             log += QStringLiteral("      - ") + f + QStringLiteral("\r\n");
     }
-    if (!writeLogFile(run.LogPath, log))
-        run.Failures << QStringLiteral("The check list could not be written to %1.").arg(run.LogPath);
+    // A check list that could not be written is said in the message itself,
+    // with the system's reason, and no older one is shown in its place.
+    QString why;
+    const bool logWritten = writeLogFile(run.LogPath, log, &why);
+    const QString logFailure =
+        logWritten ? QString()
+                   : QStringLiteral("The check list could not be written to %1: %2")
+                         .arg(QDir::toNativeSeparators(run.LogPath), why);
 
     result.failures = run.Failures;
-    result.showViewer = placed && !log.isEmpty();
-    if (!placed)
+    if (!logWritten)
+        result.failures << logFailure;
+    result.showViewer = placed && logWritten && !log.isEmpty();
+    if (!placed) {
         result.messageId = kTextConvFailed;
-    else if (!run.Failures.isEmpty())
+        result.detail = failuresShown(result.failures);
+    } else if (!run.Failures.isEmpty()) {
         result.messageId = kTextConvFailures;
-    else {
+        result.detail = logFailure;
+    } else {
+        // The new file is whole; a run whose check list is missing is not
+        // announced as a success.
         result.messageId = kTextConverted;
-        result.success = true;
+        result.success = logWritten;
+        result.detail = logFailure;
     }
     return result;
 }

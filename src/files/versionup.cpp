@@ -7,6 +7,7 @@
 #include "files/sitetables.h"
 
 #include "core/language.h"
+#include "core/ownfiletext.h"
 #include "core/mainwindow_api.h"
 #include "core/progress.h"
 #include "core/state.h"
@@ -487,11 +488,18 @@ void writeLog(const QStringList &lines)
 {
     // The log is written whole or not at all (a link under its name is
     // replaced, never written through); it is documentation only, so a log
-    // that cannot be written does not undo the conversion.
+    // that cannot be written does not undo the conversion, but the user is
+    // told why it is missing (the log viewer would show an older one).
     QByteArray bytes;
     for (const QString &line : lines)
         bytes += line.toUtf8() + "\r\n";
-    system::WriteWholeFile(system::writablePath(QStringLiteral("conversion.log")), bytes);
+    const QString path = system::writablePath(QStringLiteral("conversion.log"));
+    QString why;
+    if (!system::WriteWholeFile(path, bytes, &why)) {
+        auto *main = app::mainWindow();
+        dialogs::MsgBox(app::OwnFileNotWrittenText(path, why), dialogs::Icon::Warning, dialogs::Buttons::Ok,
+                        QString(), std::nullopt, main ? main->window() : nullptr);
+    }
 }
 
 } // namespace

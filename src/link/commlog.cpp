@@ -4,12 +4,14 @@
 #include "link/linksystem.h"
 #include "link/serialframe.h"
 #include "platform/system/paths.h"
+#include "platform/system/replacefile.h"
 #include "transfer/storetable.h"
 
 #include <QDir>
 #include <QFileInfo>
 
 #include <cerrno>
+#include <cstdio>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -104,24 +106,54 @@ CommLog::~CommLog() { close(); }
 bool CommLog::open(const QString &path, const CommLogLink &link, const QDate &date)
 {
     close();
-    // The old log goes (a link under the name goes itself, the file it led
-    // to stays), and the new one is made under the name, never through a
-    // link that took its place since.  It shows the traffic with the
-    // exchange: its owner alone reads it, from the moment it is made.
-    const QByteArray name = QFile::encodeName(path);
-    if (::unlink(name.constData()) != 0 && errno != ENOENT)
+    error_.clear();
+    const auto fail = [this](int error) {
+        error_ = system::SystemErrorText(error);
         return false;
-    const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    };
+    // The new log is made beside the name, readable by its owner alone from
+    // the moment it is made (it shows the traffic with the exchange), and
+    // takes the name by one rename once its header is written: a link under
+    // the name gives way to it and the file the link led to stays, and the
+    // old log stays when the new one cannot be begun (a full disk).  A part
+    // that a killed tool left goes at the next start or write in the folder
+    // (system::RemoveStaleParts).
+    const QString folder = QFileInfo(path).absolutePath();
+    system::RemoveStaleParts(folder);
+    QByteArray part;
+    int fd = -1;
+    for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
+        part = QFile::encodeName(system::PartPathIn(folder));
+        fd = ::open(part.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd < 0 && errno != EEXIST)
+            return fail(errno);
+    }
     if (fd < 0)
-        return false;
+        return fail(EEXIST);
+    system::PartMade(QFile::decodeName(part));
+    const auto dropPart = [&](int error) {
+        ::close(fd);
+        ::unlink(part.constData());
+        return fail(error);
+    };
+    const QByteArray header = CommLogHeader(link, date);
+    for (qsizetype done = 0; done < header.size();) {
+        const ssize_t n = ::write(fd, header.constData() + done, size_t(header.size() - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return dropPart(n < 0 ? errno : EIO);
+        done += n;
+    }
+    if (::rename(part.constData(), QFile::encodeName(path).constData()) != 0)
+        return dropPart(errno);
     file_.setFileName(path);
     if (!file_.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
         ::close(fd);
+        error_ = file_.errorString();
         return false;
     }
     passCodeMessages_.clear();
-    file_.write(CommLogHeader(link, date));
-    file_.flush();
     return true;
 }
 

@@ -45,10 +45,12 @@ QByteArray MaskedBlockForLog(const QByteArray &bytes, const std::function<bool(i
 class CommLog {
 public:
     ~CommLog();
-    // Deletes the file at `path` (a link there is deleted, not the file it
-    // leads to) and starts it afresh, readable by its owner alone, with the
-    // header; false when it cannot be written.
+    // Starts the log at `path` afresh, readable by its owner alone, with the
+    // header: it replaces what stood there (a link there is replaced, not
+    // the file it leads to).  False, with the system's reason in
+    // errorString() and the old log kept, when it cannot be written.
     bool open(const QString &path, const CommLogLink &link, const QDate &date = QDate::currentDate());
+    QString errorString() const { return error_; }
     void close();
     bool isOpen() const { return file_.isOpen(); }
     QString path() const { return file_.fileName(); }
@@ -57,6 +59,7 @@ public:
 
 private:
     QFile file_;
+    QString error_;
     QHash<int16_t, bool> passCodeMessages_;
 };
 

@@ -1,6 +1,7 @@
 #include "link/seriallink.h"
 
 #include "core/language.h"
+#include "core/ownfiletext.h"
 #include "core/progress.h"
 #include "core/state.h"
 #include "link/linkstate.h"
@@ -479,7 +480,12 @@ void SerialLink::OpenCommLog()
     link.comPort = st.ComPort;
     link.baudRate = st.BaudRate;
     link.remoteTelNo = st.RemoteTelNo;
-    log_.open(CommLogPath(), link);
+    // The link goes on without its log when the log cannot be written; the
+    // user is told which file and why.
+    const QString path = CommLogPath();
+    if (!log_.open(path, link))
+        dialogs::MsgBox(app::OwnFileNotWrittenText(path, log_.errorString()), dialogs::Icon::Warning,
+                        dialogs::Buttons::Ok);
 }
 
 void SerialLink::CloseCommLog() { log_.close(); }

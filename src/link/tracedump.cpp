@@ -1,6 +1,7 @@
 #include "link/tracedump.h"
 
 #include "core/language.h"
+#include "core/ownfiletext.h"
 #include "core/portflags.h"
 #include "core/state.h"
 #include "link/linkmessage.h"
@@ -238,9 +239,12 @@ bool TraceDump::SaveDumpToFile()
     // The whole file is written anew each time, so a crash never leaves half
     // a page behind (and a link under its name is replaced, never written
     // through).
-    fileOk_ = system::WriteWholeFile(path_, written_ + page);
+    QString why;
+    fileOk_ = system::WriteWholeFile(path_, written_ + page, &why);
     if (fileOk_)
         written_ += page;
+    else
+        dialogs::MsgBox(app::OwnFileNotWrittenText(path_, why), dialogs::Icon::Critical, dialogs::Buttons::Ok, title);
     return fileOk_;
 }
 

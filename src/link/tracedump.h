@@ -95,7 +95,8 @@ public:
 
     // Shows table 9901 of the current program database.
     void ShowDumpTable();
-    // Appends the shown page to the file.
+    // Appends the shown page to the file; a file that cannot be written is
+    // named to the user with the system's reason, and false.
     bool SaveDumpToFile();
 
 private:

@@ -1,6 +1,7 @@
 #include "link/verify.h"
 
 #include "core/language.h"
+#include "core/ownfiletext.h"
 #include "core/state.h"
 #include "link/linkstate.h"
 #include "link/linksystem.h"
@@ -55,7 +56,9 @@ bool stopsAfter(VerifyRun &run, int k, int phase, VerifyView &view)
     return false;
 }
 
-bool writeReport(const VerifyRun &run, const QString &start, const QString &path)
+} // namespace
+
+QString WriteVerifyReport(const VerifyRun &run, const QString &start, const QString &path)
 {
     const QString nl = QStringLiteral("\r\n");
     QString text;
@@ -65,10 +68,9 @@ bool writeReport(const VerifyRun &run, const QString &start, const QString &path
     for (const QString &line : run.reportLines)
         text += line + nl;
     text += nl + QLatin1Char('[') + stamp() + QStringLiteral("] Verifying the database is finished.") + nl + nl + nl + nl;
-    return system::WriteWholeFile(path, text.toUtf8());
+    QString why;
+    return system::WriteWholeFile(path, text.toUtf8(), &why) ? QString() : app::OwnFileNotWrittenText(path, why);
 }
-
-} // namespace
 
 QString VerifyResultText(VerifyResult result)
 {
@@ -237,8 +239,8 @@ VerifyRun UploadAndVerify(const QVector<app::MmcListEntry> &items, VerifyView &v
             view.hideNote();
             view.setStepStatus(3, PhaseTimeText(clock.now() - t));
             run.reportPath = VerifyReportPath();
-            if (!writeReport(run, start, run.reportPath)) {
-                run.error = run.reportPath;
+            if (const QString failure = WriteVerifyReport(run, start, run.reportPath); !failure.isEmpty()) {
+                run.error = failure;
                 run.reportPath.clear();
             }
         }

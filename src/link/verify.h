@@ -66,6 +66,9 @@ QString VerifyReportLine(int16_t msgId, int16_t table, VerifyResult result, bool
 
 // Where Verify.txt goes: the program's folder, or the user's data folder.
 QString VerifyReportPath();
+// Writes the report of `run`, begun at `start`, whole to `path`: empty when
+// it was written, else the words that tell the user which file and why.
+QString WriteVerifyReport(const VerifyRun &run, const QString &start, const QString &path);
 
 // The summary message of a complete run; the messages without a layout are
 // counted in it only when there are any.

@@ -8,15 +8,23 @@
 // never written through) or refused in words; every other file of the
 // folder keeps its bytes, none is added or removed; a question before a
 // file is replaced names that file.
+#include "convert/convrun.h"
 #include "dump/dumpfile.h"
 #include "dump/windows/frmPrintFile.h"
+#include "files/fileinfo.h"
 #include "files/newfile.h"
 #include "files/siteguard.h"
 #include "files/sitefiles.h"
 #include "files/sitefixture.h"
+#include "files/versionup.h"
 #include "files/writetarget.h"
+#include "link/linkstate.h"
+#include "link/tracedump.h"
+#include "link/transport.h"
+#include "link/verify.h"
 #include "platform/db/safety.h"
 #include "platform/preview/output.h"
+#include "platform/system/paths.h"
 #include "platform/system/replacefile.h"
 #include "print/export.h"
 #include "support/testsupport.h"
@@ -584,14 +592,18 @@ TEST_F(WriteTargets, APartIsNeverWiderThanTheFileItReplaces)
 namespace {
 
 // A small file system of its own, full, for the life of the guard; none
-// where this run may not mount one (the test is then skipped).
+// where this run may not mount one (the test is then skipped).  `prepare`
+// puts what the test needs there before it is filled.
 class FullDisk {
 public:
-    explicit FullDisk(const QString &at) : at_(QFile::encodeName(at))
+    explicit FullDisk(const QString &at, const std::function<void(const QString &at)> &prepare = {})
+        : at_(QFile::encodeName(at))
     {
         mounted_ = ::mount("tmpfs", at_.constData(), "tmpfs", 0, "size=256k") == 0;
         if (!mounted_)
             return;
+        if (prepare)
+            prepare(at);
         QFile filler(QString::fromLocal8Bit(at_) + QStringLiteral("/filler"));
         if (filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
             while (filler.write(QByteArray(4096, 'f')) == 4096) {
@@ -611,15 +623,40 @@ private:
 
 } // namespace
 
+// While it lives, the tool's program folder is `folder`; then `home` again.
+class ProgramFolderFor {
+public:
+    ProgramFolderFor(const QString &folder, QString home) : home_(std::move(home)) { system::setProgramFolder(folder); }
+    ~ProgramFolderFor() { system::setProgramFolder(home_); }
+
+private:
+    QString home_;
+};
+
 // On a full disk every writer says so (the system's words, or the tool's
-// text of a full disk) and leaves what stood under the name as it was.
+// text of a full disk) and leaves what stood under the name as it was: the
+// commands that write a file the user names, the conversion's target and
+// the files the tool names itself, none of which claims to be done.
 TEST_F(WriteTargets, AFullDiskIsNamedAsSuchByEachWriter)
 {
     folder = sitePath(QStringLiteral("full"));
     ASSERT_TRUE(QDir().mkpath(folder));
     openPath = site(sitePath(QStringLiteral("open.qzd")));
     openTheFile();
-    FullDisk disk(folder);
+    // The conversion's source, a site file of system kind 5, is reached
+    // through a link in the full folder, where its target is made.  For the
+    // files the tool names itself the full folder is the program folder,
+    // its DB_12 the tool's databases.
+    const QString source = site(sitePath(QStringLiteral("source.qzd")));
+    {
+        auto db = OpenSiteFile(source);
+        ASSERT_TRUE(StampFileInfo(*db, 5, 1, QStringLiteral("Land"), QStringLiteral("1234")));
+    }
+    const QString home = SiteFolderTest::folder.path();
+    FullDisk disk(folder, [&](const QString &at) {
+        ASSERT_TRUE(QFile::link(source, QDir(at).filePath(QStringLiteral("source.qzd"))));
+        ASSERT_TRUE(QFile::link(SiteFolderTest::folder.dbDir(), QDir(at).filePath(QStringLiteral("DB_12"))));
+    });
     if (!disk.mounted())
         GTEST_SKIP() << "no file system of its own can be mounted here";
     // The messages go to the scripted dialogs, which answer them.
@@ -627,6 +664,22 @@ TEST_F(WriteTargets, AFullDiskIsNamedAsSuchByEachWriter)
     const QString systemWords = system::SystemErrorText(ENOSPC);
     const QString toolWords = app::GetLangText(32278);
     const auto lastMessage = [this] { return dialogs->messages.isEmpty() ? QString() : dialogs->messages.last().text; };
+    // A conversion of `from` into `name` beside it, its check list at `log`;
+    // one from model L to LP has a check list to write.
+    const auto convertInto = [&](const QString &from, const QString &name, const QString &log, int16_t to = 7) {
+        convert::ConvRun run;
+        run.ConvSourcePath = from;
+        run.SourceFolder = QFileInfo(from).absolutePath();
+        run.ConvSourceKind = 5;
+        run.ConvTargetKind = to;
+        run.ConvCountry = 1;
+        run.ConvPassCode = QStringLiteral("1234");
+        run.SheetInfoDb = st->SheetInfoDb.get();
+        run.LogPath = log;
+        return convert::RunConversion(run, name, [] { return true; });
+    };
+    // The memory dump's window began its file, empty, when it opened.
+    link::TraceDump memoryDump(in(QStringLiteral("DumpData.txt")));
     // Each writer gives whether it claimed success, and sets what it said.
     const struct {
         const char *what;
@@ -669,6 +722,56 @@ TEST_F(WriteTargets, AFullDiskIsNamedAsSuchByEachWriter)
         {"New", in(QStringLiteral("fresh.qzd")), systemWords,
          [](const QString &path, QString &said) {
              return BuildNewFile(path, QStringLiteral("United Kingdom"), QStringLiteral("cd34"), &said).has_value();
+         }},
+        // The conversion's words as its window shows them: the message and
+        // the line under it.
+        {"the conversion's target", in(QStringLiteral("converted.qzd")), systemWords,
+         [&](const QString &path, QString &said) {
+             const convert::ConvResult result =
+                 convertInto(in(QStringLiteral("source.qzd")), QFileInfo(path).completeBaseName(),
+                             sitePath(QStringLiteral("ResultConv.log")));
+             said = app::GetLangText(result.messageId) + u'\n' + result.detail;
+             return result.success;
+         }},
+        {"the conversion's check list", in(QStringLiteral("ResultConv.log")), systemWords,
+         [&](const QString &path, QString &said) {
+             QFile::remove(sitePath(QStringLiteral("converted.qzd")));
+             const convert::ConvResult result = convertInto(source, QStringLiteral("converted"), path, 34);
+             said = app::GetLangText(result.messageId) + u'\n' + result.detail;
+             return result.success;
+         }},
+        {"the version-up's log", in(QStringLiteral("conversion.log")), systemWords,
+         [&](const QString &, QString &said) {
+             const ProgramFolderFor folderNow(folder, home);
+             st->DbFilePath = site(sitePath(QStringLiteral("current.qzd")));
+             st->DbVersion = 375;
+             st->SourceVersion = 375;
+             const bool done = files::VersionUpDatabase(int16_t(375));
+             st->DbFilePath = openPath;
+             said = lastMessage();
+             return done && said.isEmpty();
+         }},
+        {"the verification's report", in(QStringLiteral("Verify.txt")), systemWords,
+         [](const QString &path, QString &said) {
+             said = link::WriteVerifyReport(link::VerifyRun{}, QStringLiteral("start"), path);
+             return said.isEmpty();
+         }},
+        // The memory dump's window began its file empty when it opened.
+        {"the memory dump's file", in(QStringLiteral("DumpData.txt")), systemWords,
+         [&](const QString &path, QString &said) {
+             EXPECT_EQ(memoryDump.filePath(), path);
+             const bool done = memoryDump.SaveDumpToFile();
+             said = lastMessage();
+             return done;
+         }},
+        {"the link log", in(QStringLiteral("CommLog.log")), systemWords,
+         [&](const QString &, QString &said) {
+             const ProgramFolderFor folderNow(folder, home);
+             link::LinkTransport &transport = link::linkContext().transport();
+             transport.OpenCommLog();
+             transport.CloseCommLog();
+             said = lastMessage();
+             return said.isEmpty();
          }},
     };
     for (const auto &w : writers) {

@@ -233,9 +233,11 @@ QMap<QString, QByteArray> namesIn(const QString &folder)
 
 } // namespace
 
-// A writer of the tool killed at work (the text dump half written, a New
-// or Save As with its file whole but not yet under its name) leaves its part
-// or staging file and the lock of a file that is not there.  They go at the
+// A writer of the tool killed at work (the text dump half written, a New,
+// Save As or conversion with its file whole but not yet under its name, a
+// file the tool names itself with its part just made) leaves its part or
+// staging file and the lock of a file that is not there, and the old file
+// under the name.  They go at the
 // next start from the folders the tool writes into, and from any other
 // folder at the next write there; the lock of a file that is there stays
 // (it is taken over when that file opens), and nothing else is touched.
@@ -254,6 +256,31 @@ TEST_F(Placing, WhatAKilledWriterLeftGoesAtTheNextStartOrWrite)
         QFile lock(foreignLock);
         ASSERT_TRUE(lock.open(QIODevice::WriteOnly));
         lock.write(QByteArray::number(endedProcess()) + "\nsomeone else\n" + QSysInfo::machineHostName().toUtf8() + '\n');
+    }
+
+    // Sources of the conversion (system kind 5) in the users' folder and in
+    // another folder, a converted file each, and a site file to bring up to
+    // date in a folder of its own.
+    const auto convSource = [](const QString &path) {
+        auto db = CopyTemplate(path);
+        ASSERT_TRUE(db);
+        ASSERT_TRUE(StampFileInfo(*db, 5, 1, QStringLiteral("Land"), QStringLiteral("1234")));
+    };
+    const QString userSource = QDir(users).filePath(QStringLiteral("source.qzd"));
+    const QString otherSource = sitePath(QStringLiteral("source.qzd"));
+    const QString ownFolder = sitePath(QStringLiteral("own"));
+    ASSERT_TRUE(QDir().mkpath(ownFolder));
+    const QString ownSource = QDir(ownFolder).filePath(QStringLiteral("source.qzd"));
+    const QString upToDate = QDir(ownFolder).filePath(QStringLiteral("current.qzd"));
+    convSource(userSource);
+    convSource(otherSource);
+    convSource(ownSource);
+    ASSERT_TRUE(BuildNewFile(upToDate, QStringLiteral("United Kingdom"), QStringLiteral("ab12")));
+    // The files the tool names itself, as an earlier run left them.
+    for (const char *name : {"ResultConv.log", "conversion.log", "Verify.txt", "DumpData.txt", "CommLog.log"}) {
+        QFile old(QDir(home).filePath(QString::fromLatin1(name)));
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("an earlier run's\r\n");
     }
 
     const auto atStart = [] { RemoveLeftoversAtStart(); };
@@ -292,6 +319,32 @@ TEST_F(Placing, WhatAKilledWriterLeftGoesAtTheNextStartOrWrite)
         {"Save As in another folder",
          {QStringLiteral("saveas"), otherSite, sitePath(QStringLiteral("copy.qzd")), QStringLiteral("--stop-before-replace")},
          "replacing", sites.path(), saveAsInSites, {sitePath(QStringLiteral("next.qzd"))}, {}},
+        {"the conversion's target in the users' folder",
+         {QStringLiteral("convert"), userSource, QDir(users).filePath(QStringLiteral("converted.qzd")),
+          QStringLiteral("--stop-before-replace")},
+         "replacing", users, atStart, {}, {}},
+        {"the conversion's target in another folder",
+         {QStringLiteral("convert"), otherSource, sitePath(QStringLiteral("converted.qzd")),
+          QStringLiteral("--stop-before-replace")},
+         "replacing", sites.path(), saveAsInSites, {sitePath(QStringLiteral("next.qzd"))}, {}},
+        // The files the tool names itself, each killed with its part made
+        // beside the name in the program folder.
+        {"the conversion's check list",
+         {QStringLiteral("convert"), ownSource, QDir(ownFolder).filePath(QStringLiteral("converted.qzd")),
+          QStringLiteral("--stop-at-part-in"), home},
+         "writing", home, atStart, {}, {}},
+        {"the version-up's log",
+         {QStringLiteral("versionup"), upToDate, QStringLiteral("375"), QStringLiteral("--stop-at-part-in"), home},
+         "writing", home, atStart, {}, {}},
+        {"the verification's report",
+         {QStringLiteral("ownfile"), QStringLiteral("Verify.txt"), QStringLiteral("--stop-at-part-in"), home},
+         "writing", home, atStart, {}, {}},
+        {"the memory dump's file",
+         {QStringLiteral("ownfile"), QStringLiteral("DumpData.txt"), QStringLiteral("--stop-at-part-in"), home},
+         "writing", home, atStart, {}, {}},
+        {"the link log",
+         {QStringLiteral("ownfile"), QStringLiteral("CommLog.log"), QStringLiteral("--stop-at-part-in"), home},
+         "writing", home, atStart, {}, {}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);

@@ -78,6 +78,13 @@ int RemoveStaleParts(const QString &folder)
     return removed;
 }
 
+QString PartPathIn(const QString &folder)
+{
+    return QDir(folder).filePath(QStringLiteral(".dravin-%1-%2.part")
+                                     .arg(OwnerTag())
+                                     .arg(QRandomGenerator::global()->generate() % 100000000u, 8, 10, QLatin1Char('0')));
+}
+
 QString SystemErrorText(int error)
 {
     const char *text = error != 0 ? std::strerror(error) : nullptr;
@@ -85,6 +92,12 @@ QString SystemErrorText(int error)
 }
 
 void SetPartHook(std::function<void(const QString &)> hook) { partHook() = std::move(hook); }
+
+void PartMade(const QString &part)
+{
+    if (partHook())
+        partHook()(part);
+}
 
 void SetFolderSyncHook(std::function<void(const QString &)> hook) { folderSyncHook() = std::move(hook); }
 
@@ -131,12 +144,8 @@ bool ReplacingFile::open(OpenMode mode)
     // so that file lists leave it out while it is written.  It carries the
     // host and the process, so that the part a crash left can be told from
     // one still being written (RemoveStaleParts).
-    const QString owner = OwnerTag();
     for (int attempt = 0; attempt < 100; ++attempt) {
-        const QString part = folder.filePath(QStringLiteral(".dravin-%1-%2.part")
-                                                 .arg(owner)
-                                                 .arg(QRandomGenerator::global()->generate() % 100000000u, 8, 10,
-                                                      QLatin1Char('0')));
+        const QString part = PartPathIn(folder.path());
         const QByteArray partName = QFile::encodeName(part);
         const int fd = ::open(partName.constData(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, partMode);
         if (fd < 0) {
@@ -162,8 +171,7 @@ bool ReplacingFile::open(OpenMode mode)
             part_.clear();
             return false;
         }
-        if (partHook())
-            partHook()(part_);
+        PartMade(part_);
         return true;
     }
     setErrorString(QStringLiteral("No name for the new file was free beside it."));
@@ -218,8 +226,7 @@ bool ReplacingFile::commit()
     QFile::close();
     if (error() != NoError)
         return fail(errno != 0 ? errno : EIO);
-    if (partHook())
-        partHook()(part_);
+    PartMade(part_);
     if (std::rename(partName.constData(), finalName.constData()) != 0)
         return fail(errno);
     part_.clear();

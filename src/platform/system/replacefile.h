@@ -70,12 +70,20 @@ bool ProcessRunning(qint64 pid);
 // Returns how many went.
 int RemoveStaleParts(const QString &folder);
 
+// A name for a new part in `folder`, of the form RemoveStaleParts knows, so
+// that what a writer killed while writing it left goes; the caller makes it
+// with O_EXCL and takes another name when one of that name stands.
+QString PartPathIn(const QString &folder);
+
 // The system's own words for the error `error` (errno), never empty.
 QString SystemErrorText(int error);
 
 // For tests: called with the part's path once it is made, and again just
 // before it takes the final name.
 void SetPartHook(std::function<void(const QString &part)> hook);
+// Calls that hook for a part that a writer of its own made (PartPathIn),
+// once it is made.
+void PartMade(const QString &part);
 
 // Writes to the disk the folder of `path`, whose entries a rename changed,
 // so that the new name survives a power loss.  False when the folder could

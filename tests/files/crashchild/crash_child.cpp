@@ -31,9 +31,17 @@
 //                                             of the unfinished write reach the file, says "spilled",
 //                                             and keeps the write open
 //
+//   dravin-crash-child ownfile <name>        one write of a file the tool names itself where the tool
+//                                             keeps it: Verify.txt (the verification's report),
+//                                             DumpData.txt (the memory dump's file), CommLog.log (the
+//                                             link log begun)
+//
 // With "--stop-before-replace" last, the child says "replacing" on its
 // standard output when a finished file is about to take the place of the
-// old one (New, conversion), and waits there to be killed.
+// old one (New, conversion), and waits there to be killed.  With
+// "--stop-at-part-in <folder>" last, it says "writing" when, after "ready",
+// a part of a file written beside its name is made in <folder>, and waits
+// there to be killed.
 //
 // DRAVIN_HOME names the program folder (its DB_12 holds the template and the
 // layout database).
@@ -42,6 +50,9 @@
 #include "files/newfile.h"
 #include "files/siteguard.h"
 #include "files/versionup.h"
+#include "link/commlog.h"
+#include "link/tracedump.h"
+#include "link/verify.h"
 #include "platform/system/paths.h"
 #include "platform/system/replacefile.h"
 
@@ -57,10 +68,23 @@ using namespace dravin;
 
 namespace {
 
+bool saidReady = false;
+
 void ready()
 {
     std::fputs("ready\n", stdout);
     std::fflush(stdout);
+    saidReady = true;
+}
+
+// Waits to be killed, having said `word`.
+[[noreturn]] void sayAndWait(const char *word)
+{
+    std::fputs(word, stdout);
+    std::fputs("\n", stdout);
+    std::fflush(stdout);
+    for (;;)
+        QThread::sleep(1);
 }
 
 int save(const QString &path, int rows)
@@ -115,7 +139,8 @@ int convertOnce(const QString &source, const QString &target)
     run.ConvCountry = 1;
     run.ConvPassCode = QStringLiteral("1234");
     run.SheetInfoDb = st.SheetInfoDb.get();
-    run.LogPath = QDir(run.SourceFolder).filePath(QStringLiteral("ResultConv.log"));
+    // The check list goes where the conversion window writes it.
+    run.LogPath = system::writablePath(QStringLiteral("ResultConv.log"));
     ready();
     const convert::ConvResult result = convert::RunConversion(run, QFileInfo(target).fileName(), [] { return true; });
     return result.success ? 0 : 2;
@@ -136,6 +161,25 @@ int writeHalf(const QString &path)
     ready();
     for (;;)
         QThread::sleep(1);
+}
+
+int ownFile(const QString &name)
+{
+    ready();
+    if (name == QLatin1String("Verify.txt"))
+        return link::WriteVerifyReport(link::VerifyRun{}, QStringLiteral("start"), link::VerifyReportPath()).isEmpty()
+                   ? 0
+                   : 2;
+    if (name == QLatin1String("DumpData.txt")) {
+        link::TraceDump dump(system::writablePath(name));
+        return dump.SaveDumpToFile() ? 0 : 2;
+    }
+    if (name == QLatin1String("CommLog.log")) {
+        link::CommLog log;
+        return log.open(link::CommLogPath(), link::CommLogLink{0, QStringLiteral("Direct"), 1, 19200, QString()}) ? 0
+                                                                                                                 : 2;
+    }
+    return 64;
 }
 
 int hold(const QString &path)
@@ -263,12 +307,14 @@ int main(int argc, char **argv)
     const QString &mode = args[1];
     const QString &path = args[2];
     if (args.last() == QLatin1String("--stop-before-replace"))
-        files::SetPlaceHook([](const QString &) {
-            std::fputs("replacing\n", stdout);
-            std::fflush(stdout);
-            for (;;)
-                QThread::sleep(1);
+        files::SetPlaceHook([](const QString &) { sayAndWait("replacing"); });
+    if (args.size() > 4 && args[args.size() - 2] == QLatin1String("--stop-at-part-in")) {
+        const QString folder = QDir(args.last()).absolutePath();
+        system::SetPartHook([folder](const QString &part) {
+            if (saidReady && QFileInfo(part).absolutePath() == folder)
+                sayAndWait("writing");
         });
+    }
     try {
         if (mode == QLatin1String("save"))
             return save(path, args.value(3).toInt());
@@ -282,6 +328,8 @@ int main(int argc, char **argv)
             return saveAs(path, args.value(3));
         if (mode == QLatin1String("write"))
             return writeHalf(path);
+        if (mode == QLatin1String("ownfile"))
+            return ownFile(path);
         if (mode == QLatin1String("convert"))
             return convertOnce(path, args.value(3));
         if (mode == QLatin1String("foreignwrite"))
