@@ -234,7 +234,8 @@ QMap<QString, QByteArray> namesIn(const QString &folder)
 } // namespace
 
 // A writer of the tool killed at work (the text dump half written, a New
-// or Save As with its file whole but not yet under its name) leaves its part
+// with its copy of the template whole beside its staging name, a New or
+// Save As with its file whole but not yet under its name) leaves its part
 // or staging file and the lock of a file that is not there.  They go at the
 // next start from the folders the tool writes into, and from any other
 // folder at the next write there; the lock of a file that is there stays
@@ -283,6 +284,10 @@ TEST_F(Placing, WhatAKilledWriterLeftGoesAtTheNextStartOrWrite)
          {QStringLiteral("new"), QDir(home).filePath(QStringLiteral("fresh.qzd")), QStringLiteral("cd34"),
           QStringLiteral("--stop-before-replace")},
          "replacing", home, atStart, {}, {}},
+        {"New in the program folder with its copy of the template whole",
+         {QStringLiteral("new"), QDir(home).filePath(QStringLiteral("fresh.qzd")), QStringLiteral("cd34"),
+          QStringLiteral("--stop-in-part")},
+         "part", home, atStart, {}, {}},
         {"Save As in the users' folder",
          {QStringLiteral("saveas"), userSite, QDir(users).filePath(QStringLiteral("copy.qzd")),
           QStringLiteral("--stop-before-replace")},

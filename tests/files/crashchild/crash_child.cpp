@@ -33,7 +33,10 @@
 //
 // With "--stop-before-replace" last, the child says "replacing" on its
 // standard output when a finished file is about to take the place of the
-// old one (New, conversion), and waits there to be killed.
+// old one (New, conversion), and waits there to be killed.  With
+// "--stop-in-part" last, it says "part" when the first file it writes
+// beside a name (system::ReplacingFile) is whole and about to take that
+// name, and waits there to be killed.
 //
 // DRAVIN_HOME names the program folder (its DB_12 holds the template and the
 // layout database).
@@ -265,6 +268,16 @@ int main(int argc, char **argv)
     if (args.last() == QLatin1String("--stop-before-replace"))
         files::SetPlaceHook([](const QString &) {
             std::fputs("replacing\n", stdout);
+            std::fflush(stdout);
+            for (;;)
+                QThread::sleep(1);
+        });
+    if (args.last() == QLatin1String("--stop-in-part"))
+        system::SetPartHook([calls = 0](const QString &) mutable {
+            // Called once the part is made, and again once it is whole.
+            if (++calls < 2)
+                return;
+            std::fputs("part\n", stdout);
             std::fflush(stdout);
             for (;;)
                 QThread::sleep(1);
