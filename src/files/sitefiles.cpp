@@ -18,7 +18,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -155,10 +154,12 @@ bool copyWhole(QFile &in, QIODevice &out)
 }
 
 // How a copy of the template is written: straight to its name (a scratch
-// file), whole or not at all (QSaveFile: a staged file the caller places
-// itself), or beside its name and renamed onto it, so that a link standing
-// under the name is replaced and never written through.
-enum class CopyWriter { Scratch, Whole, Replacing };
+// file), or beside its name and renamed onto it, so that a link standing
+// under the name is replaced and never written through.  A staged copy is
+// renamed again by the caller, who writes the folder out after that rename
+// (PlaceSiteFile); a replacing copy takes its final name, and the folder is
+// written out after the rename onto it.
+enum class CopyWriter { Scratch, Staged, Replacing };
 
 std::unique_ptr<db::Database> copyTemplate(const QString &path, CopyWriter writer, QString *why)
 {
@@ -174,30 +175,22 @@ std::unique_ptr<db::Database> copyTemplate(const QString &path, CopyWriter write
     QFile in(source);
     if (!in.open(QIODevice::ReadOnly))
         return failed(QDir::toNativeSeparators(source) + QStringLiteral(": ") + in.errorString());
-    // Why the copy through `out` (QSaveFile or ReplacingFile) failed;
-    // empty when it is whole under its name.
-    const auto copyFailure = [&in](auto &out) -> QString {
-        if (!out.open(QIODevice::WriteOnly))
-            return out.errorString();
-        if (!copyWhole(in, out)) {
-            const QString reason = out.error() != QFileDevice::NoError ? out.errorString() : in.errorString();
-            out.cancelWriting();
-            return reason;
-        }
-        return out.commit() ? QString() : out.errorString();
-    };
     if (writer == CopyWriter::Scratch) {
         QFile out(path);
         if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) || !copyWhole(in, out) || !out.flush())
             return failed(out.error() != QFileDevice::NoError ? out.errorString() : in.errorString());
-    } else if (writer == CopyWriter::Whole) {
-        QSaveFile out(path);
-        if (const QString reason = copyFailure(out); !reason.isEmpty())
-            return failed(reason);
     } else {
         system::ReplacingFile out(path);
-        if (const QString reason = copyFailure(out); !reason.isEmpty())
+        if (!out.open(QIODevice::WriteOnly))
+            return failed(out.errorString());
+        if (!copyWhole(in, out)) {
+            const QString reason = out.error() != QFileDevice::NoError ? out.errorString() : in.errorString();
+            out.cancelWriting();
             return failed(reason);
+        }
+        if (!out.commit(writer == CopyWriter::Staged ? system::ReplacingFile::FolderSync::ByCaller
+                                                     : system::ReplacingFile::FolderSync::AfterRename))
+            return failed(out.errorString());
     }
     try {
         auto db = db::Database::open(path);
@@ -213,7 +206,7 @@ std::unique_ptr<db::Database> copyTemplate(const QString &path, CopyWriter write
 
 std::unique_ptr<db::Database> CopyTemplate(const QString &path, bool scratch, QString *why)
 {
-    return copyTemplate(path, scratch ? CopyWriter::Scratch : CopyWriter::Whole, why);
+    return copyTemplate(path, scratch ? CopyWriter::Scratch : CopyWriter::Staged, why);
 }
 
 bool CloseSheetsOfOpenFile()

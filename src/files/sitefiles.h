@@ -39,8 +39,11 @@ QString DbFilePathFor(const QString &chosen);
 // set back to what it was.
 void SelectDbFile(int16_t index, QWidget *parent = nullptr);
 
-// Copies the template to `path` (through a temporary file renamed into
-// place, so a failed copy never leaves a half file) and opens it.  Returns
+// Copies the template to `path` (written beside it and renamed onto it,
+// system::ReplacingFile, so a failed copy never leaves a half file and a
+// link under the name is replaced, never written through) and opens it.
+// The copy is a staged file: whoever gives it its final name writes the
+// folder out after that rename (PlaceSiteFile).  Returns
 // nullptr when the template is missing, `path` is the template itself, or
 // the copy or its opening fails; `path` then keeps what it held.  A
 // `scratch` copy is for a file built where nothing else may lie and given

@@ -25,6 +25,7 @@
 #include "platform/db/safety.h"
 #include "platform/preview/output.h"
 #include "platform/system/paths.h"
+#include "platform/spreadsheet/xlsxfile.h"
 #include "platform/system/replacefile.h"
 #include "print/export.h"
 #include "support/testsupport.h"
@@ -214,6 +215,17 @@ void offerOneProgram(dump::frmPrintFile &window)
     window.PrintMmcList << e;
 }
 
+// A sheet of one station to export.
+print::PrintSnapshot oneStation()
+{
+    print::PrintSnapshot snapshot;
+    snapshot.mmc_no = 104;
+    snapshot.grid = print::PrintGrid(2, 2, 1, 0);
+    snapshot.grid.setTextMatrix(0, 0, QStringLiteral("Station"));
+    snapshot.grid.setTextMatrix(1, 0, QStringLiteral("201"));
+    return snapshot;
+}
+
 // While it lives, the command runs as a user who may not write `folder`:
 // as the user "nobody" where the tests run as root, whom modes do not bind.
 class MayNotWriteFolder {
@@ -375,12 +387,7 @@ protected:
             break;
         }
         case Writer::Export: {
-            print::PrintSnapshot snapshot;
-            snapshot.mmc_no = 104;
-            snapshot.grid = print::PrintGrid(2, 2, 1, 0);
-            snapshot.grid.setTextMatrix(0, 0, QStringLiteral("Station"));
-            snapshot.grid.setTextMatrix(1, 0, QStringLiteral("201"));
-            print::ExportSheetToExcel(snapshot, nullptr, nullptr);
+            print::ExportSheetToExcel(oneStation(), nullptr, nullptr);
             break;
         }
         }
@@ -436,9 +443,8 @@ void WriteTargets::eachName(Writer w)
           << Case{"another file's name with a blank before it", blankBefore, Then::Used, written(blankBefore)};
     // The longest name a site file may take leaves room beside it for its
     // lock and journal; a name as long as the folder takes leaves none, and
-    // is refused for a site file.  (The export is left out: its own file
-    // beside the name is longer than the name.)
-    if (w != Writer::Export) {
+    // is refused for a site file.
+    {
         const bool siteFile = w == Writer::New || w == Writer::SaveAs;
         const QString longest = in(QString(247 - e.size(), u'l') + e);
         const QString whole = in(QString(255 - e.size(), u'w') + e);
@@ -587,6 +593,87 @@ TEST_F(WriteTargets, APartIsNeverWiderThanTheFileItReplaces)
     ::umask(mask);
     system::SetPartHook({});
     db::SetBackupHook({});
+}
+
+// Each writer of a file under the user's name writes its file beside the
+// name, writes it whole to the disk, and only then gives it the name and
+// writes the folder out: a power loss at any moment leaves the old file or
+// the whole new one under the name.  The export's writer of workbooks
+// writes the part through a handle of its own; that is the file written out.
+TEST_F(WriteTargets, EachWriterWritesItsFileToTheDiskBeforeItTakesTheName)
+{
+    folder = sitePath(QStringLiteral("order"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    openPath = site(in(QStringLiteral("open.qzd")));
+    openTheFile();
+    const struct {
+        const char *what;
+        QString name;
+        std::function<bool(const QString &)> write;
+    } writers[] = {
+        {"the text dump", in(QStringLiteral("dump.txt")),
+         [](const QString &path) {
+             return dump::OpenPrintFile(path) && dump::WriteForEachMMC(104, QStringLiteral("104 Stations"))
+                    && dump::ClosePrintFile();
+         }},
+        {"Save PDF", in(QStringLiteral("report.pdf")),
+         [](const QString &path) {
+             preview::PreviewDocument doc;
+             doc.startDoc();
+             doc.paragraph(QStringLiteral("one line"));
+             doc.endDoc();
+             return preview::WritePdf(doc, path);
+         }},
+        {"the export", in(QStringLiteral("sheet.xlsx")),
+         [](const QString &path) { return spreadsheet::WriteXlsx(path, print::ExportRows(oneStation())); }},
+    };
+    // What a file held at one moment: its size and which file it is.
+    struct Held {
+        qint64 size = -1;
+        ino_t inode = 0;
+    };
+    const auto heldAt = [](const QString &path) {
+        struct stat info {};
+        if (::lstat(QFile::encodeName(path).constData(), &info) != 0)
+            return Held{};
+        return Held{qint64(info.st_size), info.st_ino};
+    };
+    for (const auto &w : writers) {
+        SCOPED_TRACE(w.what);
+        {
+            QFile old(w.name);
+            ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+            ASSERT_EQ(old.write("old"), 3);
+        }
+        QStringList steps;
+        QStringList parts;
+        Held synced;
+        system::SetPartHook([&](const QString &part) {
+            steps << (parts.contains(part) ? QStringLiteral("whole") : QStringLiteral("made"));
+            parts << part;
+        });
+        system::SetPartSyncHook([&](const QString &part) {
+            steps << QStringLiteral("synced");
+            synced = heldAt(part);
+            // The name still holds the old file.
+            EXPECT_EQ(test::FileBytes(w.name), QByteArray("old"));
+        });
+        system::SetFolderSyncHook([&](const QString &at) {
+            if (at == QFileInfo(w.name).absolutePath())
+                steps << QStringLiteral("folder");
+        });
+        const bool written = w.write(w.name);
+        system::SetPartHook({});
+        system::SetPartSyncHook({});
+        system::SetFolderSyncHook({});
+        ASSERT_TRUE(written);
+        EXPECT_EQ(steps.join(u' ').toStdString(), "made synced whole folder");
+        // The file written out is the one under the name, with all it holds.
+        const Held now = heldAt(w.name);
+        EXPECT_EQ(synced.inode, now.inode);
+        EXPECT_EQ(synced.size, now.size);
+        EXPECT_GT(now.size, 3);
+    }
 }
 
 namespace {
@@ -772,6 +859,14 @@ TEST_F(WriteTargets, AFullDiskIsNamedAsSuchByEachWriter)
              transport.CloseCommLog();
              said = lastMessage();
              return said.isEmpty();
+         }},
+        {"the export", in(QStringLiteral("sheet.xlsx")), systemWords,
+         [&](const QString &path, QString &said) {
+             dialogs->files.push_back(path);
+             dialogs->answers.push_back(dialogs::Answer::Yes);
+             const bool done = print::ExportSheetToExcel(oneStation(), nullptr, nullptr) == print::ExportResult::Written;
+             said = lastMessage();
+             return done;
          }},
     };
     for (const auto &w : writers) {

@@ -233,11 +233,12 @@ QMap<QString, QByteArray> namesIn(const QString &folder)
 
 } // namespace
 
-// A writer of the tool killed at work (the text dump half written, a New,
-// Save As or conversion with its file whole but not yet under its name, a
-// file the tool names itself with its part just made) leaves its part or
-// staging file and the lock of a file that is not there, and the old file
-// under the name.  They go at the
+// A writer of the tool killed at work (the text dump half written, a New
+// with its copy of the template whole beside its staging name, a New, Save
+// As or conversion with its file whole but not yet under its name, a file
+// the tool names itself with its part just made) leaves its part or staging
+// file and the lock of a file that is not there, and the old file under the
+// name.  They go at the
 // next start from the folders the tool writes into, and from any other
 // folder at the next write there; the lock of a file that is there stays
 // (it is taken over when that file opens), and nothing else is touched.
@@ -310,6 +311,10 @@ TEST_F(Placing, WhatAKilledWriterLeftGoesAtTheNextStartOrWrite)
          {QStringLiteral("new"), QDir(home).filePath(QStringLiteral("fresh.qzd")), QStringLiteral("cd34"),
           QStringLiteral("--stop-before-replace")},
          "replacing", home, atStart, {}, {}},
+        {"New in the program folder with its copy of the template whole",
+         {QStringLiteral("new"), QDir(home).filePath(QStringLiteral("fresh.qzd")), QStringLiteral("cd34"),
+          QStringLiteral("--stop-in-part")},
+         "part", home, atStart, {}, {}},
         {"Save As in the users' folder",
          {QStringLiteral("saveas"), userSite, QDir(users).filePath(QStringLiteral("copy.qzd")),
           QStringLiteral("--stop-before-replace")},

@@ -48,6 +48,12 @@ std::function<void(const QString &)> &partHook()
     return hook;
 }
 
+std::function<void(const QString &)> &partSyncHook()
+{
+    static std::function<void(const QString &)> hook;
+    return hook;
+}
+
 // The name of a part: the host (1) and the process (2) that write it.
 const QRegularExpression &partName()
 {
@@ -98,6 +104,7 @@ void PartMade(const QString &part)
     if (partHook())
         partHook()(part);
 }
+void SetPartSyncHook(std::function<void(const QString &)> hook) { partSyncHook() = std::move(hook); }
 
 void SetFolderSyncHook(std::function<void(const QString &)> hook) { folderSyncHook() = std::move(hook); }
 
@@ -203,7 +210,7 @@ bool ReplacingFile::fail(int error)
     return false;
 }
 
-bool ReplacingFile::commit()
+bool ReplacingFile::commit(FolderSync folder)
 {
     if (!isOpen() || part_.isEmpty())
         return false;
@@ -214,8 +221,13 @@ bool ReplacingFile::commit()
     errno = 0;
     if (!flush())
         return fail(errno != 0 ? errno : EIO);
+    // Everything written to the part, through this file or through another
+    // handle of the same file (the writer of workbooks opens it by name),
+    // reaches the disk before the part takes the name.
     if (::fsync(handle()) != 0)
         return fail(errno);
+    if (partSyncHook())
+        partSyncHook()(part_);
     // A plain file replaced passes its permissions on (it may have changed
     // since the part was made); a link, which has none of its own, gives
     // way to a file with those of any new file.
@@ -232,7 +244,8 @@ bool ReplacingFile::commit()
     part_.clear();
     // The new name is in the folder's entries: written out, it survives a
     // power loss.
-    SyncFolderOf(final_);
+    if (folder == FolderSync::AfterRename)
+        SyncFolderOf(final_);
     return true;
 }
 

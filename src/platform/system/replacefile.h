@@ -17,6 +17,13 @@ namespace dravin::system {
 
 class ReplacingFile : public QFile {
 public:
+    // Who writes the folder out after the rename onto the name.
+    enum class FolderSync {
+        AfterRename,   // commit() does
+        ByCaller,      // a staged file the caller renames again at once, and
+                       // writes the folder out after that rename itself
+    };
+
     // `path` is the name the file takes, exactly as given.
     explicit ReplacingFile(const QString &path);
     // A file not committed is removed.
@@ -34,7 +41,7 @@ public:
     // replaced passes its permissions on.  False (the name keeps what it
     // held) when anything failed, a write before it included, with the
     // system's reason in errorString() (a full disk says so).
-    bool commit();
+    bool commit(FolderSync folder = FolderSync::AfterRename);
     // Removes the new file; the name keeps what it held.
     void cancelWriting();
 
@@ -84,6 +91,9 @@ void SetPartHook(std::function<void(const QString &part)> hook);
 // Calls that hook for a part that a writer of its own made (PartPathIn),
 // once it is made.
 void PartMade(const QString &part);
+// For tests: called with the part's path once its bytes are written to the
+// disk, before it takes the final name.
+void SetPartSyncHook(std::function<void(const QString &part)> hook);
 
 // Writes to the disk the folder of `path`, whose entries a rename changed,
 // so that the new name survives a power loss.  False when the folder could

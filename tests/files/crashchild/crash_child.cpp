@@ -41,7 +41,9 @@
 // old one (New, conversion), and waits there to be killed.  With
 // "--stop-at-part-in <folder>" last, it says "writing" when, after "ready",
 // a part of a file written beside its name is made in <folder>, and waits
-// there to be killed.
+// there to be killed.  With "--stop-in-part" last, it says "part" when the
+// first file it writes beside a name (system::ReplacingFile) is whole and
+// about to take that name, and waits there to be killed.
 //
 // DRAVIN_HOME names the program folder (its DB_12 holds the template and the
 // layout database).
@@ -315,6 +317,13 @@ int main(int argc, char **argv)
                 sayAndWait("writing");
         });
     }
+    if (args.last() == QLatin1String("--stop-in-part"))
+        system::SetPartHook([calls = 0](const QString &) mutable {
+            // Called once the part is made, and again once it is whole.
+            if (++calls < 2)
+                return;
+            sayAndWait("part");
+        });
     try {
         if (mode == QLatin1String("save"))
             return save(path, args.value(3).toInt());
