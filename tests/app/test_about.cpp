@@ -197,6 +197,7 @@ TEST_F(VersionTest, TheWindowOpensAtTheLastVersionAndPrintsToPdf)
     ASSERT_EQ(printer->printed.size(), 1);
     const auto &pages = printer->printed[0];
     ASSERT_EQ(pages.size(), w.vpPrint()->document().pageCount());
+    ASSERT_FALSE(pages.isEmpty());
     EXPECT_EQ(pages[0].header.left, QStringLiteral("Dravin ") + GetLangText(132) + QStringLiteral(" : V2.17  2007-09-10"));
     EXPECT_EQ(pages[0].footer, (preview::BandText{QStringLiteral("05-Mar-24"), QStringLiteral(" Page 1")}));
     ASSERT_EQ(printer->pdfFiles.size(), 1);

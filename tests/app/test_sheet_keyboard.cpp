@@ -690,6 +690,7 @@ protected:
         ASSERT_NE(up, nullptr) << "no sheet came up instead of " << program;
         ASSERT_EQ(up->doc().program(), program);
         const QList<QMdiSubWindow *> stack = w->mdiArea()->subWindowList(QMdiArea::StackingOrder);
+        ASSERT_FALSE(stack.isEmpty());
         EXPECT_EQ(stack.last(), up->parentWidget());
         const grid::SheetGrid &g = *up->grdForm->grid();
         if (left.count(program)) {

@@ -150,6 +150,7 @@ TEST_F(ConvertRun, ProgramSelectionTakesEachProgramOnceByMasks)
     for (const auto &e : run.ConvMmcList)
         got << e.MmcNo;
     EXPECT_EQ(got, (QList<int>{101, 724, 9999}));
+    ASSERT_FALSE(run.ConvMmcList.empty());
     EXPECT_EQ(run.ConvMmcList[0].TitleTextId, 20101);
 
     run.ConvTargetKind = 30; // no row for kind 30: the single entry (0, 0)

@@ -193,6 +193,7 @@ TEST_F(ConvWindow, CardGridOfAnMSource)
     ASSERT_TRUE(pick);
     EXPECT_EQ(pick->count(), 3);
     w.ChooseCardTarget(0, 1);                 // MISC to the 3rd slot of KVX
+    ASSERT_FALSE(w.choices().CardMoves().empty());
     EXPECT_EQ(w.choices().CardMoves()[0].TargetSlot, 8);
     w.ChooseCardTarget(2, 1);                 // LAN to the same place: refused
     ASSERT_FALSE(messageTexts().isEmpty());

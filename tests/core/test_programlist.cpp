@@ -189,6 +189,7 @@ TEST_F(ProgramList, ShippedLayoutListsEveryQualifyingProgram)
             // The last program of the list opens from the tree like the first.
             st->MmcList = list;
             st->SelectedMmc.clear();
+            ASSERT_FALSE(list.isEmpty()) << "kind " << site.kind;
             TreeNodeClicked(QStringLiteral("st%1").arg(list.last().index));
             EXPECT_NE(TreeOpenAction(), TreeOpen::Nothing) << "kind " << site.kind;
         }
@@ -317,6 +318,7 @@ TEST_F(ProgramList, TreeByGroupAndByRange)
         if (l.onLine) {
             ASSERT_NE(dump, nullptr);
             EXPECT_EQ(dump->parentKey, QStringLiteral("on"));
+            ASSERT_FALSE(tops.isEmpty());
             EXPECT_EQ(tops.last(), QStringLiteral("on"));
             EXPECT_EQ(findNode(nodes, QStringLiteral("on"))->caption, QStringLiteral("On-Line Only"));
         } else {

@@ -200,6 +200,7 @@ TEST_F(FileUpload, DeleteKeepsOneMainBoardFile)
     auto s = session();
     ASSERT_TRUE(s->RequestFileUploadConnect());
     s->DispFileListIntoGrid();
+    ASSERT_GE(s->rows.size(), 2);
     s->rows[0].marked = true;   // KVX_A
     s->rows[1].marked = true;   // KVX_B: the last main-board file
     dialogs->answers = {dialogs::Answer::Yes};
@@ -210,6 +211,7 @@ TEST_F(FileUpload, DeleteKeepsOneMainBoardFile)
     EXPECT_TRUE(messageTexts().contains(QStringLiteral("[KVX_B.PGM] ") + text(2161)));
     EXPECT_EQ(s->usedSize, 14000u);
     EXPECT_EQ(files.files().size(), 4);
+    ASSERT_FALSE(files.messages().isEmpty());
     const QByteArray sent = files.messages().last();
     EXPECT_EQ(sent.mid(8), QByteArray("   KVX_A.PGM"));
 
@@ -1237,6 +1239,16 @@ void FileUploadPaced::runPaced(const PacedCase &c)
     dialogs->messages.clear();
     pace(c.pace);
     auto s = session();
+    // What the exchange's own system may hold for its program (the system
+    // doubles the receive buffer asked for) takes its program this long to
+    // read at its pace: nothing the tool can see of it.
+    const qint64 heldMs = 2 * qint64(c.pace.receiveBuffer) * 1000 / c.pace.bytesPerSecond;
+    // The answer to the last block is awaited once the exchange has taken
+    // it, however slowly.  The wait for it is held here to what the
+    // exchange's program still has to read then, and a little more: a wait
+    // started while the tool's own system still held blocks for the
+    // exchange would run out.
+    s->times.writeWaitSeconds = int(heldMs / 1000) + 2;
     ASSERT_TRUE(s->RequestFileUploadConnect());
     s->DispFileListIntoGrid();
     const QString path = programFile(c.size, "Zentra 500-KVX");
@@ -1284,13 +1296,18 @@ void FileUploadPaced::runPaced(const PacedCase &c)
     // system may still take once the program stopped): it waits 60 s after
     // the program may have read the last burst (as long as the bursts came
     // apart), and not longer, from the program's last read or the system's
-    // last taking, whichever came later.
+    // last taking, whichever came later.  The system acknowledges its last
+    // bytes at the times of its own timers, which this test's link clock
+    // stretches to many seconds (it jumps on whenever the machine is quiet):
+    // against the program's last read alone the give-up is bounded by twice
+    // the limit.
     const qint64 span = lan->readingSpan();
-    EXPECT_GE(messageAt - lastTakenAt, fileupload::kStallMs - fileupload::LanFileChannel::kLookMs);
-    EXPECT_LE(messageAt - qMax(lastTakenAt, lan->lastTakenAt()),
-              fileupload::kStallMs + span + 2 * fileupload::LanFileChannel::kLookMs);
+    const qint64 look = fileupload::LanFileChannel::kLookMs;
+    EXPECT_GE(messageAt - lastTakenAt, fileupload::kStallMs - look);
+    EXPECT_LE(messageAt - lastTakenAt, 2 * fileupload::kStallMs);
+    EXPECT_LE(messageAt - qMax(lastTakenAt, lan->lastTakenAt()), fileupload::kStallMs + span + 2 * look);
     EXPECT_GE(messageAt - lan->lastTakenAt(), fileupload::kStallMs + span);
-    EXPECT_LE(messageAt - lan->lastTakenAt(), fileupload::kStallMs + span + fileupload::LanFileChannel::kLookMs);
+    EXPECT_LE(messageAt - lan->lastTakenAt(), fileupload::kStallMs + span + look);
     std::printf("[ measure  ] given up %lld ms after the exchange's program last read, %lld ms after the tool "
                 "last saw anything taken, its bursts %lld ms apart\n",
                 messageAt - lastTakenAt, messageAt - lan->lastTakenAt(), span);

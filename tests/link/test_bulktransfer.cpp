@@ -89,6 +89,7 @@ TEST_F(BulkLists, CompanionsFollowTheirMarksInEachKindOfRun)
                                            {20, 4512, 4500}, {21, 4512, 4300}}) {
         st->CountryCode = static_cast<int16_t>(country);
         const auto list = link::BuildDownloadList(only416);
+        ASSERT_FALSE(list.isEmpty()) << country;
         EXPECT_EQ(list.last().line, text(text57)) << country;
         EXPECT_EQ(list.at(5).line, text(text18)) << country;
     }
@@ -109,6 +110,7 @@ TEST_F(BulkLists, GroupsShowItemsByTheirTitlesAndAllSelectReachesEveryGroup)
     sel.setVerifyAfterUpload(true);
     EXPECT_FALSE(sel.verifyAfterUpload());   // a download has no verification
     st->UserMode = app::ADMIN;
+    ASSERT_FALSE(sel.groups().isEmpty());
     EXPECT_EQ(sel.groups().last(), 700);
 }
 

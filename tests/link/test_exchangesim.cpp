@@ -164,6 +164,7 @@ TEST_F(ExchangeSimLogin, ReplyCarriesTheModelCodeAndTheSystemRecord)
         QByteArray expected = record;
         expected[0] = char(c.byte8);
         EXPECT_EQ(tool->frames().first(), wire(0xFE, 0xF1, 0xF0, 1, 0xEF, expected)) << c.model;
+        ASSERT_FALSE(sim.received().isEmpty()) << c.model;
         EXPECT_EQ(sim.loggedInConnection(), sim.received().last().connection);
         tool->send(logOut());
         ASSERT_TRUE(test::WaitFor([&] { return sim.loggedInConnection() == 0; }));
@@ -763,6 +764,7 @@ TEST_F(ExchangeSimTakeover, SecondPcIsToldAndTheTakeOverPortFreesTheExchange)
     third->send(logIn());
     ASSERT_TRUE(third->waitForFrames(1));
     EXPECT_EQ(quint8(third->frames().first()[7]), 0xEF);
+    ASSERT_FALSE(sim.received().isEmpty());
     EXPECT_EQ(sim.loggedInConnection(), sim.received().last().connection);
     EXPECT_EQ(sim.received().last().port, ports.takeover);
 }
@@ -833,6 +835,7 @@ TEST_F(ExchangeSimTranscript, StartsWithTheToolsFirstMessageAndDecodesEachLine)
     ASSERT_EQ(sim2tool.size(), 2);
     EXPECT_EQ(sim2tool[1], wire(60, 0xFF, 0xF0, 1, 0xEF, bytes(10, 0)));
     // The dropped answer to 61 is noted, not shown as sent.
+    ASSERT_FALSE(lines.isEmpty());
     EXPECT_TRUE(lines.last().startsWith(u'#'));
     EXPECT_NE(lines.last().indexOf(QStringLiteral("drop")), -1) << lines.last().toStdString();
 }

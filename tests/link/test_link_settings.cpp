@@ -141,6 +141,7 @@ TEST_F(LinkSettingsTest, EntryAddressesDottedOrAsTwelveDigits)
     EXPECT_EQ(w.entryValue, QStringLiteral("10.0.0.5"));
     dialogs->answers.push_back(dialogs::Answer::Yes);
     w.cmdAdd_Click();
+    ASSERT_FALSE(stored(1).isEmpty());
     EXPECT_EQ(stored(1).last().number, QStringLiteral("10.0.0.5"));
     EXPECT_EQ(st->IpAddress, QStringLiteral("10.0.0.5"));
     EXPECT_EQ(stored(1).size(), 1);
@@ -220,6 +221,7 @@ TEST_F(LinkSettingsTest, BookEditsUpdateAndDelete)
     w.setCell(1, 2, QStringLiteral("10.0.0.9"));
     w.cmdUpdate_Click();
     EXPECT_EQ(w.lblTel, QStringLiteral("10.0.0.9"));
+    ASSERT_FALSE(stored(1).isEmpty());
     EXPECT_EQ(stored(1).first().number, QStringLiteral("10.0.0.9"));
     w.cmdOk_Click();
     EXPECT_EQ(reg("IP_Addr"), QStringLiteral("10.0.0.9"));

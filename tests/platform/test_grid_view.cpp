@@ -327,6 +327,7 @@ TEST_F(GridViewTest, KeyPressFilterDropsOrReplacesTypedCharacters)
     EXPECT_EQ(view->editor(), nullptr);
     EXPECT_EQ(g->textMatrix(2, 1), QStringLiteral("1A"));
     EXPECT_EQ(log, (QStringList{"KeyDown 49/0", "BeforeCellEdit 2,1", "AfterEdit 2,1 at 2 = 1A"}));
+    ASSERT_FALSE(seen.isEmpty());
     EXPECT_EQ(seen.last(), QStringLiteral("13 at 2,1 on '1A'"));
 }
 

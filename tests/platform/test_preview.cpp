@@ -99,6 +99,7 @@ TEST(PreviewDocument, StandardSettingIsAFixedPitchPage)
     doc.startDoc();
     doc.paragraph(QStringLiteral("01: ") + QString(100, u'x'));
     doc.endDoc();
+    ASSERT_EQ(doc.pageCount(), 1);
     EXPECT_EQ(doc.pages()[0].lines.size(), 1);
 }
 
@@ -218,6 +219,7 @@ TEST(PreviewDocument, LinesWiderThanThePageWrapWithoutLosingText)
     doc.startDoc();
     doc.paragraph(sentence);
     doc.endDoc();
+    ASSERT_GE(doc.pageCount(), 1);
     const QStringList wrapped = doc.pages()[0].lines;
     ASSERT_GT(wrapped.size(), 1);
     EXPECT_EQ(wrapped.join(QString()), sentence);

@@ -106,6 +106,7 @@ TEST_F(PrintWindow, ARangeOfNothingIsRefusedWithAWordAndAChoiceStartsAfresh)
 
     // A second choice starts from a fresh document: the first data row alone.
     print::frmSelect again(*window);
+    ASSERT_FALSE(again.positions().isEmpty());
     again.choose({again.positions().first()});
     again.cmdButton_Click(0);
     const QStringList lines = window->document().lines();
@@ -144,6 +145,7 @@ TEST_F(PrintWindow, SavePdfWritesAFileAPdfReaderOpens)
     text.start(pdftotext, {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
     ASSERT_TRUE(text.waitForFinished(30000));
     const QString body = QString::fromUtf8(text.readAllStandardOutput());
+    ASSERT_FALSE(window->document().lines().isEmpty());
     const QString firstLine = window->document().lines().first().simplified();
     EXPECT_TRUE(body.simplified().contains(firstLine)) << body.toStdString();
     EXPECT_TRUE(body.contains(QStringLiteral("Page 1")));

@@ -116,6 +116,7 @@ TEST_F(ReportWindow, EveryReportMenuEntryOpensItsReportAndPrints)
             w->printButton()->click();
             ++printed;
             ASSERT_EQ(recorder->printed.size(), printed);
+            ASSERT_FALSE(recorder->printed.last().isEmpty());
             EXPECT_EQ(recorder->printed.last().first().header.left, doc.header());
         }
     }

@@ -174,6 +174,7 @@ TEST_F(Map724, EditedStationIsSavedAndShownAgain)
     ASSERT_TRUE(SaveDataForEachMMC(site.env, save));
     const QStringList rows = table();
     EXPECT_EQ(rows.size(), 330);       // every port of the map has a row now
+    ASSERT_FALSE(rows.isEmpty());
     EXPECT_EQ(rows[0], QStringLiteral("0|59|200|\\N"));
     EXPECT_EQ(rows[1], QStringLiteral("1|59|299|\\N"));
     EXPECT_EQ(rows[2], QStringLiteral("2|59|777|\\N"));

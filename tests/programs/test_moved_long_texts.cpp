@@ -585,6 +585,58 @@ TEST(MovedLongTextsSavedAgain, ASecondSaveOfAPackedListStoresWhatTheFirstLeft)
     }
 }
 
+// The entry lists of 8201 and 8202 keep a record without a name while it
+// holds anything, also in fields no cell shows.  Entry 0 named, no entry 1,
+// entry 2 without a name holding only a field no cell shows: the first save
+// packs entry 2 to entry 1 and writes entry 2 empty.  The sheet then already
+// shows what the file holds and is left as it is: its second row stands for
+// no record, its third for the packed one.  A name typed into the second
+// row, then a save: the hidden value is stored once, never copied into the
+// named entry as well as kept in its own.
+TEST(MovedLongTextsSavedAgain, ANameTypedIntoARowThePackLeftWithoutARecordTakesNoOtherRecord)
+{
+    struct Case {
+        int16_t mmc;
+        const char *insert;   // entry 0 named, entry 2 nameless holding f2 = 7 only
+    };
+    const Case cases[] = {
+        {8201, "INSERT INTO [8201] (f0, entry_no, f2) VALUES ('ONE', 0, NULL), (NULL, 2, 7)"},
+        {8202, "INSERT INTO [8202] (f0, entry_no, f2, f7) VALUES ('ONE', 0, NULL, 0), (NULL, 2, 7, 0)"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.mmc);
+        SheetSite site{38};
+        const QString table = QString::number(c.mmc);
+        site.program().execute(QStringLiteral("DELETE FROM [%1]").arg(table));
+        site.program().execute(QLatin1String(c.insert));
+        const auto holdingSeven = [&] {
+            QStringList names;
+            auto rs = site.program().openRecordset(
+                QStringLiteral("SELECT f0 FROM [%1] WHERE f2 = 7 ORDER BY entry_no").arg(table));
+            for (; !rs->eof(); rs->moveNext())
+                names << (rs->value(0).isNull() ? QStringLiteral("(null)") : rs->value(0).toString());
+            return names;
+        };
+
+        programs::SheetSelection sel{c.mmc, 0, 0};
+        programs::BuildSheet(site.env, sel);
+        ASSERT_TRUE(programs::SaveDataForEachMMC(site.env, sel)) << site.messages().join(u'\n').toStdString();
+        ASSERT_EQ(holdingSeven().size(), 1) << holdingSeven().join(u',').toStdString();
+        const int row = site.grdForm.fixedRows() + 1;
+        ASSERT_TRUE(site.grdForm.textMatrix(row, 1).isEmpty());
+        ASSERT_EQ(TypeIntoCell(site, c.mmc, row, 1, QStringLiteral("TWO")), sheet::CellTextResult::Accepted)
+            << site.messages().join(u'\n').toStdString();
+        ASSERT_TRUE(programs::SaveDataForEachMMC(site.env, sel)) << site.messages().join(u'\n').toStdString();
+        EXPECT_EQ(holdingSeven().size(), 1) << holdingSeven().join(u',').toStdString();
+        auto named = site.program().openRecordset(
+            QStringLiteral("SELECT entry_no FROM [%1] WHERE f0 IN ('ONE', 'TWO') ORDER BY entry_no").arg(table));
+        QList<int> entries;
+        for (; !named->eof(); named->moveNext())
+            entries << named->value(0).toInt();
+        EXPECT_EQ(entries, (QList<int>{0, 1}));
+    }
+}
+
 // A list whose typed name moves up to its first empty row (714, 7141, 759)
 // holding entries 0 and 4, every other whole-number field of entry 4 set:
 // the save packs entry 4 to entry 1 and the sheet then shows it where it is

@@ -501,6 +501,7 @@ TEST(Values419, OlderDatabase)
     EXPECT_EQ(GridLines(g).mid(1), (QStringList{"64|701|1|2|6", "65|702|F-STN|4|1", "67|704|8|1|2"}));
     AddRows(site.program(), QStringLiteral("724"), QStringLiteral("70|5|710|\\N"));
     programs::BuildSheet(site.env, sel);
+    ASSERT_GT(GridLines(site.grdForm).size(), 1);
     EXPECT_EQ(GridLines(site.grdForm).mid(1).last(), QStringLiteral("70|710|F-STN|F-STN|F-STN"));
     ASSERT_TRUE(programs::SaveDataForEachMMC(site.env, sel));
     EXPECT_EQ(site.rowsOf(site.program(), QStringLiteral("419")).last(), QStringLiteral("70|255|255|255"));

@@ -545,6 +545,7 @@ TEST_F(CellRules, ProgramsOfTheExtendedRules)
     EXPECT_TRUE(site.edit(1, 7, QStringLiteral("old"), QStringLiteral("p11")));
     EXPECT_EQ(site.grdForm.textMatrix(1, 7), QStringLiteral("P11"));
     EXPECT_FALSE(site.edit(1, 7, QStringLiteral("old"), QStringLiteral("p")));   // the list of twelve, no choice
+    ASSERT_FALSE(site.offered.isEmpty());
     EXPECT_EQ(site.offered.last().size(), 12);
     EXPECT_EQ(site.grdForm.textMatrix(1, 7), QStringLiteral("old"));
 }

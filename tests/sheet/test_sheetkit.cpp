@@ -322,7 +322,10 @@ TEST_F(Kit, TheStationIndexFindsEachPortByItsFirstRowWhereverItsNumberLies)
             EXPECT_EQ(p->tenant1, QString::fromLatin1(f.station));
         }
     }
+    ASSERT_NE(stations.find(3), nullptr);
     EXPECT_EQ(stations.find(3)->device, 19);
+    ASSERT_NE(stations.find(0), nullptr);
+    ASSERT_FALSE(stations.find(0)->stored.empty());
     EXPECT_EQ(stations.find(0)->stored[0], QStringLiteral(" a9 "));
     EXPECT_FALSE(stations.onePerPort());
     EXPECT_EQ(stations.rows().size(), size_t(8));

@@ -109,6 +109,7 @@ TEST_F(Opener, TenWindowsAtMostAndTheSameProgramIsReplaced)
 TEST_F(Opener, ReopeningAModifiedSheetAsksFirst)
 {
     site.open(724);
+    ASSERT_FALSE(site.windows().isEmpty());
     frmChild *first = site.windows().first();
     first->doc().setModified(true);
     first->doc().env.portMap[2].tenant1No = QStringLiteral("2999");
@@ -120,6 +121,7 @@ TEST_F(Opener, ReopeningAModifiedSheetAsksFirst)
     ASSERT_EQ(site.windows().size(), 1);
     EXPECT_EQ(site.windows().first(), first);
     EXPECT_TRUE(first->doc().modified());
+    ASSERT_FALSE(site.dialogs->messages.isEmpty());
     EXPECT_EQ(site.dialogs->messages.last().buttons, dialogs::Buttons::YesNoCancel);
 
     // Yes saves it, then the sheet opens afresh from the saved table.
@@ -168,6 +170,7 @@ TEST_F(Opener, EachSheetKeepsItsOwnModifiedFlag)
 TEST_F(Opener, ASheetIsNeverStoredIntoAnotherFile)
 {
     site.open(724);
+    ASSERT_FALSE(site.windows().isEmpty());
     frmChild *w = site.windows().first();
     w->doc().setModified(true);
     w->doc().env.portMap[2].tenant1No = QStringLiteral("2999");
@@ -261,6 +264,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(Opener, PreviousAsksAboutTheModifiedSheetFirst)
 {
     site.open(724);
+    ASSERT_FALSE(site.windows().isEmpty());
     sheet::SheetDoc &doc = site.windows().first()->doc();
     doc.setModified(true);
     site.dialogs->answers = {Answer::No};
@@ -279,6 +283,7 @@ TEST_F(Opener, PreviousAsksAboutTheModifiedSheetFirst)
 TEST_F(Opener, PreviousAsksOnceWhenTheSaveFails)
 {
     site.open(724);
+    ASSERT_FALSE(site.windows().isEmpty());
     sheet::SheetDoc &doc = site.windows().first()->doc();
     for (const char *event : {"INSERT", "UPDATE", "DELETE"})
         site.program().execute(QStringLiteral("CREATE TRIGGER refuse_%1 BEFORE %1 ON [724] "
@@ -337,6 +342,7 @@ TEST_F(OnLineOpener, CompanionMessagesGoFirstAndAFailureOpensNothing)
 
     // The first of two fails: the second is not asked for, no window opens,
     // and the lock-out timer runs again.
+    ASSERT_FALSE(site.windows().isEmpty());
     site.windows().first()->closeWithoutQuestion();
     site.settle();
     requests.clear();
@@ -364,6 +370,7 @@ TEST_F(OnLineOpener, TheKeyOfMessage237IsSixCharacters)
     EXPECT_EQ(requests, QStringList{"237/255/000007"});
 
     // No key: nothing is asked of the system.
+    ASSERT_FALSE(site.windows().isEmpty());
     site.windows().first()->closeWithoutQuestion();
     site.settle();
     requests.clear();

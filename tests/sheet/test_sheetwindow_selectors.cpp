@@ -210,6 +210,7 @@ TEST_F(SheetSelectors, SubSheetsOf709AreFetchedOnLineAndAFailureKeepsTheSheetSho
 
     reply = 1;
     doc.env.cboGroup.setListIndex(2);
+    ASSERT_FALSE(requests.isEmpty());
     EXPECT_EQ(requests.last(), QStringLiteral("114"));
     EXPECT_EQ(doc.txtMmc, QStringLiteral("7092"));
     EXPECT_EQ(doc.env.cboGroup.listIndex(), 2);

@@ -137,6 +137,7 @@ TEST_F(CompareQueries, RecordCountsAndBrokenQueriesDecideBeforeValues)
     QVector<double> progress;
     EXPECT_TRUE(CompareMmcTable(*file, *st->ProgramDb, sql, [&](double v) { progress << v; }));
     EXPECT_EQ(progress.size(), 10);
+    ASSERT_FALSE(progress.isEmpty());
     EXPECT_DOUBLE_EQ(progress.last(), 100.0);
     st->ProgramDb->execute(QStringLiteral("INSERT INTO [300] VALUES (10, 1, 'a')"));
     EXPECT_FALSE(CompareMmcTable(*file, *st->ProgramDb, sql));  // ten against eleven

@@ -136,6 +136,7 @@ TEST_F(TableLayouts, TextsAndDumpCharacters)
     // Port 37, the text "201 " and four blanks.
     makeTable(QStringLiteral("724"), {QStringLiteral("i"), QStringLiteral("b"), QStringLiteral("t4"), QStringLiteral("t4")});
     QVariantList row = decode(724, QByteArray::fromHex("0025") + "201     ", layoutOf(724, 4, 10));
+    ASSERT_EQ(row.size(), 4);
     EXPECT_EQ(row[0].toInt(), 37);
     EXPECT_EQ(row[2].toString(), QStringLiteral("201"));
     EXPECT_EQ(row[3].toString(), QString());
@@ -144,6 +145,7 @@ TEST_F(TableLayouts, TextsAndDumpCharacters)
     // A dump page whose characters are all 255: spaces.
     makeTable(QStringLiteral("9901"), QStringList{QStringLiteral("t8")} + repeat(QStringLiteral("t1"), 64));
     row = decode(9901, QByteArray("00001000") + QByteArray(64, char(0xFF)), layoutOf(9901, 65, 72));
+    ASSERT_EQ(row.size(), 65);
     EXPECT_EQ(row[0].toString(), QStringLiteral("00001000"));
     for (int c = 1; c <= 64; ++c)
         ASSERT_EQ(row[c].toString(), QStringLiteral(" ")) << c;
