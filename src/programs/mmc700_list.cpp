@@ -41,6 +41,7 @@ std::unique_ptr<db::Recordset> openScope(RangeContext &ctx, const EntryList &lis
 Row currentRow(const db::Recordset &rs)
 {
     Row row;
+    row.reserve(rs.fieldCount());
     for (int i = 0; i < rs.fieldCount(); ++i)
         row << rs.value(i);
     return row;
@@ -109,7 +110,9 @@ QString ItemText(RangeContext &ctx, int id)
 {
     if (!ctx.items || id < -32768 || id > 32767)
         return {};
-    return app::GetItemText(*ctx.items, static_cast<int16_t>(id));
+    // A list shows the same few codes row after row: each is looked up once
+    // per fill or save.
+    return ctx.itemText(static_cast<int16_t>(id));
 }
 
 std::optional<int> ItemIdOf(RangeContext &ctx, const QString &text)
