@@ -909,6 +909,34 @@ constexpr int16_t kLonger = 2392;
 // filled.
 constexpr int16_t kIncompleteEntry = 30200;
 
+// The refusal of a station number the row holds already.
+constexpr int16_t kStationTwice = 2036;
+
+// Whether a refusal of an entry of cell (row, col)'s list says only that the
+// row, as it stood before the edit, already shows one station number in two
+// of its other cells (a site whose record pairs a port with its own number):
+// the row takes no edit until one of those cells is changed, whatever entry
+// is chosen.  `before` holds the grid's texts, row by row.
+bool RowHoldsAStationTwice(const QStringList &messages, const QStringList &before, int cols, int row, int col)
+{
+    if (messages.isEmpty() || !std::all_of(messages.begin(), messages.end(),
+                                           [](const QString &m) { return m == app::GetLangText(kStationTwice); }))
+        return false;
+    QStringList shown;
+    for (int c = 0; c < cols; ++c)
+        if (c != col)
+            shown << before.value(row * cols + c).trimmed();
+    for (qsizetype i = 0; i < shown.size(); ++i) {
+        if (shown[i].isEmpty() || shown.indexOf(shown[i], i + 1) < 0)
+            continue;
+        const QVariant station = app::state().ProgramDb->scalar(
+            QStringLiteral("SELECT COUNT(*) FROM [724] WHERE tenant1_no = ? OR tenant2_no = ?"), {shown[i], shown[i]});
+        if (station.toInt() > 0)
+            return true;
+    }
+    return false;
+}
+
 // A number written with leading zeros ("00", "007") without them; any
 // other text as it is.
 QString WithoutLeadingZeros(const QString &text)
@@ -1298,7 +1326,8 @@ void EditSaveAndReopen(SheetRun &run, quint32 seed)
                     }
             // A list offers only what its cell takes: an entry is refused only
             // where the row wants another cell filled first.
-            if (e.kind == EditKind::ListEntry && !offered && !AsksForAnotherCellFirst(messages))
+            if (e.kind == EditKind::ListEntry && !offered && !AsksForAnotherCellFirst(messages) &&
+                !RowHoldsAStationTwice(messages, before, g.cols(), e.row, e.col))
                 run.fault(QStringLiteral("refused %1 of its list \"%2\"%3")
                               .arg(edit, e.list.mid(0, 8).join(u'|'),
                                    putBack ? QStringLiteral(": taken, it puts the old text back")
