@@ -235,14 +235,23 @@ QString prefix607(RuleCall &call, const QString &station)
 }
 
 // 607, by column: the ranges of the numbers, the station or P-code of
-// column 7 with its type in column 6, a new time kind empties its two
-// values.
+// column 7 with its type in column 6, a new kind of destination empties the
+// destination, a new time kind empties its two values.
 void ExtendedRule607(RuleCall &call)
 {
     switch (call.col) {
     case 2: case 3: ex::Range(call, 1, 64); break;
     case 4: case 9: ex::Range(call, 0, 99); break;
     case 5: ex::Range(call, 0, 9); break;
+    case 6:
+        // The destination beside is read by its kind: under another kind
+        // its text names another thing (a station is no P-code, a port's
+        // station no group), so it is emptied rather than saved as what the
+        // new kind would make of it.
+        if (call.text != app::state().CellOldValue.trimmed() && !call.cell(call.row, 7).isEmpty()
+            && sheet::EditStands(call))
+            call.setCell(call.row, 7, QString());
+        break;
     case 7:
         if (call.text.startsWith(u'p', Qt::CaseInsensitive))
             ex::EnterPCode(call, 6);
