@@ -188,7 +188,7 @@ std::optional<int16_t> BuildNewFile(const QString &path, const QString &countryN
     StagingGuard staging{StagingPathFor(path)};
     try {
         QString reason;
-        auto file = CopyTemplate(staging.path, false, &reason);
+        auto file = CopyTemplate(staging.path, false, &reason, path);
         if (!file)
             return failed(reason);
         if (newFileFillHook())

@@ -19,6 +19,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <sys/stat.h>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -161,7 +162,8 @@ bool copyWhole(QFile &in, QIODevice &out)
 // written out after the rename onto it.
 enum class CopyWriter { Scratch, Staged, Replacing };
 
-std::unique_ptr<db::Database> copyTemplate(const QString &path, CopyWriter writer, QString *why)
+std::unique_ptr<db::Database> copyTemplate(const QString &path, CopyWriter writer, QString *why,
+                                           const QString &placedAt = {})
 {
     const auto failed = [why](const QString &reason) -> std::unique_ptr<db::Database> {
         if (why)
@@ -181,6 +183,8 @@ std::unique_ptr<db::Database> copyTemplate(const QString &path, CopyWriter write
             return failed(out.error() != QFileDevice::NoError ? out.errorString() : in.errorString());
     } else {
         system::ReplacingFile out(path);
+        if (!placedAt.isEmpty())
+            out.takeModeOf(placedAt, S_IWUSR);
         if (!out.open(QIODevice::WriteOnly))
             return failed(out.errorString());
         if (!copyWhole(in, out)) {
@@ -204,9 +208,9 @@ std::unique_ptr<db::Database> copyTemplate(const QString &path, CopyWriter write
 
 } // namespace
 
-std::unique_ptr<db::Database> CopyTemplate(const QString &path, bool scratch, QString *why)
+std::unique_ptr<db::Database> CopyTemplate(const QString &path, bool scratch, QString *why, const QString &placedAt)
 {
-    return copyTemplate(path, scratch ? CopyWriter::Scratch : CopyWriter::Staged, why);
+    return copyTemplate(path, scratch ? CopyWriter::Scratch : CopyWriter::Staged, why, placedAt);
 }
 
 bool CloseSheetsOfOpenFile()

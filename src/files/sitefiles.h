@@ -51,8 +51,12 @@ void SelectDbFile(int16_t index, QWidget *parent = nullptr);
 // straight to `path`, with no wait for the disk, and its connection keeps
 // its journal in memory and does not wait for the disk either
 // (MakeScratchConnection).  On failure `why`, when given, holds the
-// system's reason, naming the template where it could not be read.
-std::unique_ptr<db::Database> CopyTemplate(const QString &path, bool scratch = false, QString *why = nullptr);
+// system's reason, naming the template where it could not be read.  A copy
+// staged for `placedAt` (New) is made with the mode of the plain file there
+// (and the user's right to write it, as it is placed), so that it is never
+// readable by more users than the file it will replace.
+std::unique_ptr<db::Database> CopyTemplate(const QString &path, bool scratch = false, QString *why = nullptr,
+                                           const QString &placedAt = {});
 
 // Sets a connection to a scratch file (one that is removed, not rolled
 // back, when its writer fails or is killed) to keep its journal in memory

@@ -534,8 +534,8 @@ TEST_F(WriteTargets, TheExportUsesEachNameAsTypedOrRefusesIt) { eachName(Writer:
 // The file a writer makes beside a name is, from its first byte to its
 // rename, never readable by more users than the plain file it replaces:
 // its mode read when it is made and just before it takes the name, for
-// the text dump, Save PDF and Save As (which gives the user the right to
-// write the copy it goes on in).
+// the text dump, Save PDF, Save As and New (which give the user the right
+// to write the file made).
 TEST_F(WriteTargets, APartIsNeverWiderThanTheFileItReplaces)
 {
     folder = sitePath(QStringLiteral("modes"));
@@ -570,6 +570,12 @@ TEST_F(WriteTargets, APartIsNeverWiderThanTheFileItReplaces)
         {"Save PDF", in(QStringLiteral("report.pdf")), 0, [&doc](const QString &path) { return preview::WritePdf(doc, path); }},
         {"Save As", in(QStringLiteral("copy.qzd")), S_IWUSR,
          [this](const QString &path) { return CopyOpenFileTo(*st->ProgramDb, path); }},
+        // New's copy of the template is staged under a name of its own
+        // before it takes the name.
+        {"New", in(QStringLiteral("new.qzd")), S_IWUSR,
+         [](const QString &path) {
+             return BuildNewFile(path, QStringLiteral("United Kingdom"), QStringLiteral("cd34"), nullptr).has_value();
+         }},
     };
     for (const auto &w : writers) {
         for (const mode_t mode : {mode_t(0600), mode_t(0640), mode_t(0444)}) {

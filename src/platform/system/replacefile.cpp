@@ -143,9 +143,10 @@ bool ReplacingFile::open(OpenMode mode)
     // file while it is written; beside a link or nothing, with the mode
     // of any new file.
     struct stat old {};
+    const QString &modeOf = modeOf_.isEmpty() ? final_ : modeOf_;
     const bool replacesPlainFile =
-        ::lstat(QFile::encodeName(final_).constData(), &old) == 0 && S_ISREG(old.st_mode);
-    const mode_t partMode = replacesPlainFile ? (old.st_mode & 0777) : 0666;
+        ::lstat(QFile::encodeName(modeOf).constData(), &old) == 0 && S_ISREG(old.st_mode);
+    const mode_t partMode = replacesPlainFile ? ((old.st_mode & 0777) | mode_t(modeAdded_)) : 0666;
     // The part's name does not grow with the final name, so that a name as
     // long as the folder takes has room beside it, and begins with a dot,
     // so that file lists leave it out while it is written.  It carries the
@@ -161,7 +162,7 @@ bool ReplacingFile::open(OpenMode mode)
             setErrorString(SystemErrorText(errno));
             return false;
         }
-        if (replacesPlainFile && ::fchmod(fd, old.st_mode & 07777) != 0) {
+        if (replacesPlainFile && ::fchmod(fd, (old.st_mode & 07777) | mode_t(modeAdded_)) != 0) {
             const int error = errno;
             ::close(fd);
             ::unlink(partName.constData());

@@ -36,6 +36,16 @@ public:
     // ended left in that folder go first (RemoveStaleParts).  False, with
     // the system's reason in errorString(), when it cannot be made.
     bool open(OpenMode mode) override;
+    // For a file written under a name of its own that is then put in the
+    // place of `path` (a staged copy): the part takes the mode of the plain
+    // file at `path` from the start, as open() gives it the mode of the file
+    // it replaces, with the permission bits `added` (the user's right to
+    // write the file it becomes).  Called before open().
+    void takeModeOf(const QString &path, int added = 0)
+    {
+        modeOf_ = path;
+        modeAdded_ = added;
+    }
     // Writes the file to the disk and gives it the name: one rename over
     // what stood there, then the folder written out.  A plain file
     // replaced passes its permissions on.  False (the name keeps what it
@@ -58,6 +68,8 @@ private:
 
     QString final_;
     QString part_;
+    QString modeOf_;
+    int modeAdded_ = 0;
     int writeError_ = 0;   // the system's error of the first write that failed
 };
 
