@@ -144,10 +144,10 @@ std::optional<QString> SourcePortsProblem(db::Database &source, int16_t kind)
     return app::GetLangText(kTextPortsPastModel).arg(highest.toInt()).arg(model).arg(*last);
 }
 
-bool CopyTemplateDatabase(ConvRun &run, const QString &path)
+bool CopyTemplateDatabase(ConvRun &run, const QString &path, const QString &placedAt)
 {
     QString why;
-    auto target = files::CopyTemplate(path, true, &why);
+    auto target = files::CopyTemplate(path, true, &why, placedAt);
     if (!target) {
         run.Failures << QStringLiteral("The template database could not be copied to %1: %2").arg(path, why);
         return false;
@@ -552,7 +552,7 @@ ConvResult RunConversion(ConvRun &run, const QString &targetName, const std::fun
     // that what a killed run left goes then (files::RemoveStaleLeftovers).
     files::RemoveStaleLeftovers(run.SourceFolder);
     const QString temp = files::ConversionTempPathFor(target);
-    const bool ok = CopyTemplateDatabase(run, temp) && ConvertDatabase(run, temp);
+    const bool ok = CopyTemplateDatabase(run, temp, target) && ConvertDatabase(run, temp);
     bool placed = false;
     if (ok) {
         // One rename over the old target: it stays until the new one takes

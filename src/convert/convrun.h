@@ -131,8 +131,9 @@ std::optional<QString> SourcePortsProblem(db::Database &source, int16_t sourceKi
 // Makes the target file at `path` from the template and stamps its
 // file_info row of the target kind with the source's country and pass code.
 // False (with a failure collected) when the template cannot be copied or the
-// row cannot be stamped.
-bool CopyTemplateDatabase(ConvRun &run, const QString &path);
+// row cannot be stamped.  Made for `placedAt` (the target's final name), it
+// has the mode of the file there from its first byte.
+bool CopyTemplateDatabase(ConvRun &run, const QString &path, const QString &placedAt = {});
 
 // Selects the programs of the target model into ConvMmcList, each program
 // once, in ascending number.

@@ -179,7 +179,29 @@ std::unique_ptr<db::Database> copyTemplate(const QString &path, CopyWriter write
         return failed(QDir::toNativeSeparators(source) + QStringLiteral(": ") + in.errorString());
     if (writer == CopyWriter::Scratch) {
         QFile out(path);
-        if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) || !copyWhole(in, out) || !out.flush())
+        // Made with the mode of the file it will replace from its first
+        // byte (and the user's right to write it), through the descriptor
+        // that is written.
+        struct stat placed {};
+        if (!placedAt.isEmpty() && ::lstat(QFile::encodeName(placedAt).constData(), &placed) == 0
+            && S_ISREG(placed.st_mode)) {
+            const mode_t mode = (placed.st_mode & 0777) | S_IWUSR;
+            const int fd = ::open(QFile::encodeName(path).constData(), O_CREAT | O_TRUNC | O_WRONLY | O_CLOEXEC, mode);
+            if (fd < 0 || ::fchmod(fd, mode) != 0) {
+                const QString reason = system::SystemErrorText(errno);
+                if (fd >= 0)
+                    ::close(fd);
+                return failed(reason);
+            }
+            if (!out.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
+                ::close(fd);
+                return failed(out.errorString());
+            }
+        } else if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+            return failed(out.errorString());
+        }
+        system::PartMade(path);
+        if (!copyWhole(in, out) || !out.flush())
             return failed(out.error() != QFileDevice::NoError ? out.errorString() : in.errorString());
     } else {
         system::ReplacingFile out(path);

@@ -52,7 +52,7 @@ void SelectDbFile(int16_t index, QWidget *parent = nullptr);
 // its journal in memory and does not wait for the disk either
 // (MakeScratchConnection).  On failure `why`, when given, holds the
 // system's reason, naming the template where it could not be read.  A copy
-// staged for `placedAt` (New) is made with the mode of the plain file there
+// made for `placedAt` (New's staged copy, the conversion's target) is made with the mode of the plain file there
 // (and the user's right to write it, as it is placed), so that it is never
 // readable by more users than the file it will replace.
 std::unique_ptr<db::Database> CopyTemplate(const QString &path, bool scratch = false, QString *why = nullptr,

@@ -534,8 +534,8 @@ TEST_F(WriteTargets, TheExportUsesEachNameAsTypedOrRefusesIt) { eachName(Writer:
 // The file a writer makes beside a name is, from its first byte to its
 // rename, never readable by more users than the plain file it replaces:
 // its mode read when it is made and just before it takes the name, for
-// the text dump, Save PDF, Save As and New (which give the user the right
-// to write the file made).
+// the text dump, Save PDF, Save As, New and the conversion (the last three
+// give the user the right to write the file made).
 TEST_F(WriteTargets, APartIsNeverWiderThanTheFileItReplaces)
 {
     folder = sitePath(QStringLiteral("modes"));
@@ -548,6 +548,11 @@ TEST_F(WriteTargets, APartIsNeverWiderThanTheFileItReplaces)
         return info.st_mode & 07777;
     };
     QList<mode_t> seen;
+    const QString source = site(in(QStringLiteral("source.qzd")));
+    {
+        auto db = OpenSiteFile(source);
+        ASSERT_TRUE(StampFileInfo(*db, 5, 1, QStringLiteral("Land"), QStringLiteral("1234")));
+    }
     system::SetPartHook([&](const QString &part) { seen << modeOf(part); });
     db::SetBackupHook([&](const QString &copy) { seen << modeOf(copy); });
     const mode_t mask = ::umask(0);   // the modes asked for, whatever the mask of the run
@@ -576,6 +581,19 @@ TEST_F(WriteTargets, APartIsNeverWiderThanTheFileItReplaces)
          [](const QString &path) {
              return BuildNewFile(path, QStringLiteral("United Kingdom"), QStringLiteral("cd34"), nullptr).has_value();
          }},
+        {"the conversion", in(QStringLiteral("converted.qzd")), S_IWUSR,
+         [&](const QString &path) {
+             convert::ConvRun run;
+             run.ConvSourcePath = source;
+             run.SourceFolder = QFileInfo(source).absolutePath();
+             run.ConvSourceKind = 5;
+             run.ConvTargetKind = 7;
+             run.ConvCountry = 1;
+             run.ConvPassCode = QStringLiteral("1234");
+             run.SheetInfoDb = st->SheetInfoDb.get();
+             run.LogPath = in(QStringLiteral("ResultConv.log"));
+             return convert::RunConversion(run, QFileInfo(path).completeBaseName(), [] { return true; }).success;
+         }},
     };
     for (const auto &w : writers) {
         for (const mode_t mode : {mode_t(0600), mode_t(0640), mode_t(0444)}) {
@@ -587,6 +605,14 @@ TEST_F(WriteTargets, APartIsNeverWiderThanTheFileItReplaces)
                 old.write("old");
             }
             ASSERT_EQ(::chmod(QFile::encodeName(w.name).constData(), mode), 0);
+            // The conversion replaces its check list too, through a part of
+            // the same rule.
+            {
+                const QString log = in(QStringLiteral("ResultConv.log"));
+                QFile old(log);
+                ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+                ASSERT_EQ(::chmod(QFile::encodeName(log).constData(), mode), 0);
+            }
             seen.clear();
             ASSERT_TRUE(w.write(w.name));
             EXPECT_FALSE(seen.isEmpty());
@@ -599,6 +625,7 @@ TEST_F(WriteTargets, APartIsNeverWiderThanTheFileItReplaces)
     ::umask(mask);
     system::SetPartHook({});
     db::SetBackupHook({});
+    SetPlaceHook({});
 }
 
 // Each writer of a file under the user's name writes its file beside the
