@@ -384,18 +384,8 @@ void ShowWhatTheFileHolds(SheetEnv &env, SheetSelection &sel)
         QuietDialogs quiet;
         SetDataForEachMMC(fresh, sel);
     }
-    if (sameSheet(env, fresh)) {
-        // The texts agree; each row still stands for the record a fresh fill
-        // finds in its place, as after opening the sheet again, not for the
-        // one the save left it with (a row a packed list left without a
-        // record stands for the record now stored there).
-        Try([&] {
-            grid::SheetGrid &g = *env.grdForm;
-            for (int r = 0; r < g.rows(); ++r)
-                g.setFilledRow(r, formCopy.filledRow(r));
-        });
+    if (sameSheet(env, fresh))
         return;
-    }
     grid::SheetGrid &g = *env.grdForm;
     const int top = g.topRow();
     const int left = g.leftCol();

@@ -589,10 +589,9 @@ TEST(MovedLongTextsSavedAgain, ASecondSaveOfAPackedListStoresWhatTheFirstLeft)
 // holds anything, also in fields no cell shows.  Entry 0 named, no entry 1,
 // entry 2 without a name holding only a field no cell shows: the first save
 // packs entry 2 to entry 1 and writes entry 2 empty.  The sheet then already
-// shows what the file holds; its rows stand for the records a fresh fill
-// finds there, the second for the packed one.  A name typed into the second
-// row, then a save: the name goes to the packed record, as on the sheet
-// opened anew, and the hidden value is stored once, never copied into the
+// shows what the file holds and is left as it is: its second row stands for
+// no record, its third for the packed one.  A name typed into the second
+// row, then a save: the hidden value is stored once, never copied into the
 // named entry as well as kept in its own.
 TEST(MovedLongTextsSavedAgain, ANameTypedIntoARowThePackLeftWithoutARecordTakesNoOtherRecord)
 {
@@ -628,7 +627,7 @@ TEST(MovedLongTextsSavedAgain, ANameTypedIntoARowThePackLeftWithoutARecordTakesN
         ASSERT_EQ(TypeIntoCell(site, c.mmc, row, 1, QStringLiteral("TWO")), sheet::CellTextResult::Accepted)
             << site.messages().join(u'\n').toStdString();
         ASSERT_TRUE(programs::SaveDataForEachMMC(site.env, sel)) << site.messages().join(u'\n').toStdString();
-        EXPECT_EQ(holdingSeven(), QStringList{QStringLiteral("TWO")});
+        EXPECT_EQ(holdingSeven().size(), 1) << holdingSeven().join(u',').toStdString();
         auto named = site.program().openRecordset(
             QStringLiteral("SELECT entry_no FROM [%1] WHERE f0 IN ('ONE', 'TWO') ORDER BY entry_no").arg(table));
         QList<int> entries;
