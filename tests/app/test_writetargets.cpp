@@ -59,6 +59,23 @@ using namespace dravin::files;
 
 namespace {
 
+// A conversion of the model-5 site `from` (pass code 1234) into `name`
+// beside it, its check list at `log`; one from model L to LP (34) has a
+// check list to write.
+convert::ConvResult convertSite(const QString &from, const QString &name, const QString &log, int16_t to = 7)
+{
+    convert::ConvRun run;
+    run.ConvSourcePath = from;
+    run.SourceFolder = QFileInfo(from).absolutePath();
+    run.ConvSourceKind = 5;
+    run.ConvTargetKind = to;
+    run.ConvCountry = 1;
+    run.ConvPassCode = QStringLiteral("1234");
+    run.SheetInfoDb = app::state().SheetInfoDb.get();
+    run.LogPath = log;
+    return convert::RunConversion(run, name, [] { return true; });
+}
+
 // A message box as the user met it.
 struct Box {
     QString text;
@@ -583,16 +600,7 @@ TEST_F(WriteTargets, APartIsNeverWiderThanTheFileItReplaces)
          }},
         {"the conversion", in(QStringLiteral("converted.qzd")), S_IWUSR,
          [&](const QString &path) {
-             convert::ConvRun run;
-             run.ConvSourcePath = source;
-             run.SourceFolder = QFileInfo(source).absolutePath();
-             run.ConvSourceKind = 5;
-             run.ConvTargetKind = 7;
-             run.ConvCountry = 1;
-             run.ConvPassCode = QStringLiteral("1234");
-             run.SheetInfoDb = st->SheetInfoDb.get();
-             run.LogPath = in(QStringLiteral("ResultConv.log"));
-             return convert::RunConversion(run, QFileInfo(path).completeBaseName(), [] { return true; }).success;
+             return convertSite(source, QFileInfo(path).completeBaseName(), in(QStringLiteral("ResultConv.log"))).success;
          }},
     };
     for (const auto &w : writers) {
@@ -784,20 +792,6 @@ TEST_F(WriteTargets, AFullDiskIsNamedAsSuchByEachWriter)
     const QString systemWords = system::SystemErrorText(ENOSPC);
     const QString toolWords = app::GetLangText(32278);
     const auto lastMessage = [this] { return dialogs->messages.isEmpty() ? QString() : dialogs->messages.last().text; };
-    // A conversion of `from` into `name` beside it, its check list at `log`;
-    // one from model L to LP has a check list to write.
-    const auto convertInto = [&](const QString &from, const QString &name, const QString &log, int16_t to = 7) {
-        convert::ConvRun run;
-        run.ConvSourcePath = from;
-        run.SourceFolder = QFileInfo(from).absolutePath();
-        run.ConvSourceKind = 5;
-        run.ConvTargetKind = to;
-        run.ConvCountry = 1;
-        run.ConvPassCode = QStringLiteral("1234");
-        run.SheetInfoDb = st->SheetInfoDb.get();
-        run.LogPath = log;
-        return convert::RunConversion(run, name, [] { return true; });
-    };
     // The memory dump's window began its file, empty, when it opened.
     link::TraceDump memoryDump(in(QStringLiteral("DumpData.txt")));
     // Each writer gives whether it claimed success, and sets what it said.
@@ -848,7 +842,7 @@ TEST_F(WriteTargets, AFullDiskIsNamedAsSuchByEachWriter)
         {"the conversion's target", in(QStringLiteral("converted.qzd")), systemWords,
          [&](const QString &path, QString &said) {
              const convert::ConvResult result =
-                 convertInto(in(QStringLiteral("source.qzd")), QFileInfo(path).completeBaseName(),
+                 convertSite(in(QStringLiteral("source.qzd")), QFileInfo(path).completeBaseName(),
                              sitePath(QStringLiteral("ResultConv.log")));
              said = app::GetLangText(result.messageId) + u'\n' + result.detail;
              return result.success;
@@ -856,7 +850,7 @@ TEST_F(WriteTargets, AFullDiskIsNamedAsSuchByEachWriter)
         {"the conversion's check list", in(QStringLiteral("ResultConv.log")), systemWords,
          [&](const QString &path, QString &said) {
              QFile::remove(sitePath(QStringLiteral("converted.qzd")));
-             const convert::ConvResult result = convertInto(source, QStringLiteral("converted"), path, 34);
+             const convert::ConvResult result = convertSite(source, QStringLiteral("converted"), path, 34);
              said = app::GetLangText(result.messageId) + u'\n' + result.detail;
              return result.success;
          }},
