@@ -7,6 +7,7 @@
 #include "files/redeclarations.h"
 
 #include "files/sitefiles.h"
+#include "support/shares.h"
 #include "transfer/comparequeries.h"
 
 #include <QFile>
@@ -20,7 +21,11 @@ using link::LoadMessage;
 
 namespace {
 
-class OlderAndRedeclaredFiles : public BulkFixture {};
+// The re-declarations run in shares (the k-th of every kShares tables), a
+// test each, so that each ends in a small part of a test's time limit.
+constexpr int kShares = 4;
+
+class OlderAndRedeclaredFiles : public BulkFixture, public ::testing::WithParamInterface<int> {};
 
 // By default each table the download writes has one of its columns
 // declared anew in one way (a column and a way that turn with the table;
@@ -29,8 +34,9 @@ class OlderAndRedeclaredFiles : public BulkFixture {};
 // DRAVIN_EVERY_REDECLARATION=1 declares every column of every such table
 // in every way.  Each file is compared with a copy of the same file
 // without the new declaration that took the same messages.
-TEST_F(OlderAndRedeclaredFiles, EachDownloadStoresEveryFieldOrStopsNamingTheTable)
+TEST_P(OlderAndRedeclaredFiles, EachDownloadStoresEveryFieldOrStopsNamingTheTable)
 {
+    const int share = GetParam();
     const bool every = qEnvironmentVariableIntValue("DRAVIN_EVERY_REDECLARATION") == 1;
     const QString base = newSite(QStringLiteral("base"));
     st->ProgramDb.reset();
@@ -73,8 +79,11 @@ TEST_F(OlderAndRedeclaredFiles, EachDownloadStoresEveryFieldOrStopsNamingTheTabl
                 out.push_back(way);
         return out;
     };
-    int turn = 0;
+    int turn = 0, tables = 0;
     for (auto it = columns.cbegin(); it != columns.cend(); ++it, ++turn) {
+        if (turn % kShares != share)
+            continue;
+        ++tables;
         if (every) {
             for (const Column &column : *it)
                 for (const Redeclaration &way : RedeclarationsOf(column.declared))
@@ -140,13 +149,15 @@ TEST_F(OlderAndRedeclaredFiles, EachDownloadStoresEveryFieldOrStopsNamingTheTabl
             EXPECT_EQ(tableRows(path, c.table), before);
         }
     }
-    std::printf("[ redeclared downloads ] %zu re-declarations over %d tables: %d files built, %d refused at open, "
+    std::printf("[ redeclared downloads ] share %d of %d: %zu re-declarations over %d tables: %d files built, %d refused at open, "
                 "%d opened (%d tables): %d stored every field, %d stopped naming the table%s\n",
-                cases.size(), int(columns.size()), built, refused, opened, int(wanted.size()), stored, stopped,
+                share + 1, kShares, cases.size(), tables, built, refused, opened, int(wanted.size()), stored, stopped,
                 every ? "" : " (a sample: DRAVIN_EVERY_REDECLARATION=1 for all)");
     EXPECT_EQ(built, int(cases.size()));
     EXPECT_EQ(refused + opened, built);
     EXPECT_GT(opened, 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Tables, OlderAndRedeclaredFiles, ::testing::Range(0, kShares), test::ShareNames(kShares));
 
 } // namespace
