@@ -4,7 +4,9 @@
 # headers of the Qt libraries it links, GoogleTest's when it links
 # GoogleTest, Google Benchmark's when it links that.  A target that links no
 # Qt (the workbook reader) gets none, nor does one of a single file (each
-# benchmark).  DRAVIN_PCH=OFF builds without them,
+# benchmark).  Targets of the same headers and the same compile options
+# share one precompiled copy (the first such target's): the tests, the
+# libraries built alike.  DRAVIN_PCH=OFF builds without them,
 # which shows that every file includes what it uses.
 include_guard(GLOBAL)
 include(${CMAKE_CURRENT_LIST_DIR}/LinkReach.cmake)
@@ -56,7 +58,16 @@ function(dravin_precompile_headers)
       if("benchmark::benchmark" IN_LIST reach)
         list(APPEND headers <benchmark/benchmark.h>)
       endif()
-      target_precompile_headers(${target} PRIVATE ${headers})
+      get_target_property(options ${target} COMPILE_OPTIONS)
+      get_target_property(pic ${target} POSITION_INDEPENDENT_CODE)
+      string(MD5 key "${headers}|${options}|${pic}")
+      get_property(first GLOBAL PROPERTY _DRAVIN_PCH_${key})
+      if(first)
+        target_precompile_headers(${target} REUSE_FROM ${first})
+      else()
+        target_precompile_headers(${target} PRIVATE ${headers})
+        set_property(GLOBAL PROPERTY _DRAVIN_PCH_${key} ${target})
+      endif()
     endforeach()
   endforeach()
 endfunction()
