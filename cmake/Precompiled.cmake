@@ -4,7 +4,7 @@
 # headers of the Qt libraries it links, GoogleTest's when it links
 # GoogleTest, Google Benchmark's when it links that.  A target that links no
 # Qt (the workbook reader) gets none, nor does one of a single file (each
-# benchmark).  Targets of the same headers and the same compile options
+# benchmark).  Targets of the same headers, compile options and definitions
 # share one precompiled copy (the first such target's): the tests, the
 # libraries built alike.  DRAVIN_PCH=OFF builds without them,
 # which shows that every file includes what it uses.
@@ -59,8 +59,9 @@ function(dravin_precompile_headers)
         list(APPEND headers <benchmark/benchmark.h>)
       endif()
       get_target_property(options ${target} COMPILE_OPTIONS)
+      get_target_property(definitions ${target} COMPILE_DEFINITIONS)
       get_target_property(pic ${target} POSITION_INDEPENDENT_CODE)
-      string(MD5 key "${headers}|${options}|${pic}")
+      string(MD5 key "${headers}|${options}|${definitions}|${pic}")
       get_property(first GLOBAL PROPERTY _DRAVIN_PCH_${key})
       if(first)
         target_precompile_headers(${target} REUSE_FROM ${first})
