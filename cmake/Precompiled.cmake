@@ -59,7 +59,13 @@ function(dravin_precompile_headers)
         list(APPEND headers <benchmark/benchmark.h>)
       endif()
       get_target_property(options ${target} COMPILE_OPTIONS)
+      # The project's own macros (DRAVIN_*) appear in none of the headers
+      # precompiled, so they do not keep targets from sharing; any other
+      # definition (QT_USE_QSTRINGBUILDER) changes what the headers hold.
       get_target_property(definitions ${target} COMPILE_DEFINITIONS)
+      if(definitions)
+        list(FILTER definitions EXCLUDE REGEX "^DRAVIN_")
+      endif()
       get_target_property(pic ${target} POSITION_INDEPENDENT_CODE)
       string(MD5 key "${headers}|${options}|${definitions}|${pic}")
       get_property(first GLOBAL PROPERTY _DRAVIN_PCH_${key})
