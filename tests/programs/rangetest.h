@@ -39,6 +39,8 @@ inline std::vector<int16_t> TreePrograms(db::Database &layout, const std::functi
 inline QMap<QString, QStringList> AllTables(SheetSite &site)
 {
     QMap<QString, QStringList> out;
+    // One read of the whole file: the lock is taken once, not per table.
+    db::ReadTransaction whole(&site.program());
     auto rs = site.program().openRecordset(
         QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%'"));
     for (; !rs->eof(); rs->moveNext()) {
