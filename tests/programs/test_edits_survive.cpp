@@ -2025,6 +2025,10 @@ void SaveTwiceAndAfterAFill(SaveTally &tally, SheetSite &site, int16_t mmc, quin
     if (!sheet.takesEdits())
         return;
     std::optional<Edit> edit;
+    // A try the sheet accepted with no change it shows (a slot that showed
+    // nothing emptied) may still change what the save stores: the same
+    // edit after a new fill makes those tries too, in their order.
+    std::vector<Edit> unshown;
     const quint32 answers = seed * 31u + quint32(mmc);
     for (int tries = 0; tries < 6 && !edit; ++tries) {
         const std::optional<Edit> e = sheet.draw(kKinds[random.bounded(int(std::size(kKinds)))]);
@@ -2032,16 +2036,18 @@ void SaveTwiceAndAfterAFill(SaveTally &tally, SheetSite &site, int16_t mmc, quin
             continue;
         const QStringList before = GridTexts(g);
         ResetAnswers(answers);
-        if (sheet::cell::FormApplyText(Ctx(*doc), e->row, e->col, e->text) == sheet::CellTextResult::Accepted &&
-            GridTexts(g) != before)
+        if (sheet::cell::FormApplyText(Ctx(*doc), e->row, e->col, e->text) != sheet::CellTextResult::Accepted)
+            continue;
+        if (GridTexts(g) != before)
             edit = e;
+        else
+            unshown.push_back(*e);
     }
     if (!edit)
         return;
     if (!save(*doc, "edited", sel))
         return;
     const FileRows edited = RowsOf(db);
-    const int record = bound[size_t(edit->row)];
     doc.reset();
 
     // The same save, a new fill, the same edit, a save.
@@ -2052,22 +2058,33 @@ void SaveTwiceAndAfterAFill(SaveTally &tally, SheetSite &site, int16_t mmc, quin
     std::vector<int> fresh;
     for (int r = 0; r < h.rows(); ++r)
         fresh.push_back(r < h.fixedRows() ? -1 : sheet::kit::RecordRow(h, r));
-    int row = -1;
-    if (record >= 0) {
-        const auto it = std::find(fresh.begin(), fresh.end(), record);
-        row = it == fresh.end() ? -1 : int(it - fresh.begin());
-    } else if (fresh == bound) {
-        row = edit->row;
-    }
-    if (row < 0) {
+    // The row of the new fill that stands for the record row `r` stood for
+    // before it; -1 when none does.
+    const auto rowAfterFill = [&](int r) {
+        const int rec = bound[size_t(r)];
+        if (rec >= 0) {
+            const auto it = std::find(fresh.begin(), fresh.end(), rec);
+            return it == fresh.end() ? -1 : int(it - fresh.begin());
+        }
+        return fresh == bound ? r : -1;
+    };
+    const int row = rowAfterFill(edit->row);
+    if (row < 0 || std::any_of(unshown.begin(), unshown.end(), [&](const Edit &e) { return rowAfterFill(e.row) < 0; })) {
         ++tally.unpaired;
         return;
+    }
+    for (const Edit &e : unshown) {
+        ResetAnswers(answers);
+        sheet::cell::FormApplyText(Ctx(*again), rowAfterFill(e.row), e.col, e.text);
     }
     const QString what = QStringLiteral("%1: \"%2\" typed into row %3 col %4 (row %5 after a new fill)")
                              .arg(at, edit->text)
                              .arg(edit->row)
                              .arg(edit->col)
-                             .arg(row);
+                             .arg(row)
+                             + (unshown.empty() ? QString()
+                                                : QStringLiteral(" after %1 accepted tries that showed no change")
+                                                      .arg(unshown.size()));
     ResetAnswers(answers);
     const QStringList before = GridTexts(h);
     if (sheet::cell::FormApplyText(Ctx(*again), row, edit->col, edit->text) != sheet::CellTextResult::Accepted ||
