@@ -1792,6 +1792,8 @@ struct FileRows {
 FileRows RowsOf(db::Database &db, bool withRows = false)
 {
     FileRows out;
+    // One read of the whole file: the lock is taken once, not per table.
+    db::ReadTransaction whole(&db);
     for (const QString &table : db.tableNames()) {
         const QString name = db::Database::quoteName(table);
         QStringList quoted;
