@@ -23,6 +23,7 @@
 #include "programs/mmc750.h"
 
 #include "sheet/kit/cellrules.h"
+#include "sheet/kit/cells.h"
 #include "sheet/kit/context.h"
 #include "sheet/layout.h"
 #include "sheet/selectors.h"
@@ -358,13 +359,46 @@ bool sameSheet(const SheetEnv &a, const SheetEnv &b)
            sameSelector(a.cboTenant, b.cboTenant) && sameSelector(a.cboGroup, b.cboGroup);
 }
 
+// The order of a grid's data rows before its fill sorted them, as the
+// fill found them: each row that stands for a record (RecordRow) at the row
+// it was filled in, the rows that stand for none in the rows left free, in
+// their order.  Empty (the rows as they stand) when the rows' records do not
+// name distinct data rows.
+std::vector<int> filledOrder(const grid::SheetGrid &g)
+{
+    const int first = g.fixedRows();
+    const int count = g.rows() - first;
+    if (count <= 0)
+        return {};
+    std::vector<int> order(static_cast<size_t>(count), -1);
+    std::vector<int> unbound;
+    for (int r = first; r < g.rows(); ++r) {
+        const int record = sheet::kit::RecordRow(g, r);
+        if (record < 0) {
+            unbound.push_back(r);
+            continue;
+        }
+        if (record < first || record >= g.rows() || order[static_cast<size_t>(record - first)] >= 0)
+            return {};
+        order[static_cast<size_t>(record - first)] = r;
+    }
+    auto next = unbound.begin();
+    for (int &r : order)
+        if (r < 0)
+            r = *next++;
+    return order;
+}
+
 // Once a save has committed, the sheet shows what the file holds for its
 // view, whatever the saver did: a list packed, entries renumbered, a text
 // stored trimmed, a flag that every group holds.  The fill runs on a copy of
 // the sheet; where it shows something else than the sheet does, the sheet
 // takes it over, as it would be when opened again, so that an edit made now
-// meets what is stored.  The view keeps its place; a sheet that already
-// shows the file is left as it is, current cell included.
+// meets what is stored.  The view keeps its place.  A sheet that already
+// shows the file keeps its texts and current cell, but its rows stand for
+// the records the fill binds them to: a save that packed a list may have
+// left a row standing for no record, or for another one than the record the
+// file now holds in its place.
 void ShowWhatTheFileHolds(SheetEnv &env, SheetSelection &sel)
 {
     // A view whose group entries lay out sub-sheets of their own stores
@@ -377,6 +411,14 @@ void ShowWhatTheFileHolds(SheetEnv &env, SheetSelection &sel)
     fresh.grdForm = &formCopy;
     fresh.grdToll = env.grdToll ? &tollCopy : nullptr;
     Try([&] { copySheet(env, fresh); });
+    // The copy's rows back in the order the sheet was filled in, before its
+    // sort: a fill that writes each row by what the layout put into it (a
+    // port, an item) then binds every row to the record a fill of the sheet
+    // opened anew binds it to, not to its place in the sorted sheet.
+    Try([&] {
+        if (const std::vector<int> order = filledOrder(*env.grdForm); !order.empty())
+            formCopy.moveRows(order);
+    });
     {
         // The fill's own words (an empty sheet's "no data", a loader's note)
         // were said when the sheet was opened: this fill only finds what the
@@ -384,9 +426,17 @@ void ShowWhatTheFileHolds(SheetEnv &env, SheetSelection &sel)
         QuietDialogs quiet;
         SetDataForEachMMC(fresh, sel);
     }
-    if (sameSheet(env, fresh))
-        return;
     grid::SheetGrid &g = *env.grdForm;
+    if (sameSheet(env, fresh)) {
+        Try([&] {
+            bool rebind = false;
+            for (int r = g.fixedRows(); r < g.rows() && !rebind; ++r)
+                rebind = sheet::kit::RecordRow(g, r) != sheet::kit::RecordRow(formCopy, r);
+            for (int r = g.fixedRows(); rebind && r < g.rows(); ++r)
+                g.setFilledRow(r, sheet::kit::RecordRow(formCopy, r));
+        });
+        return;
+    }
     const int top = g.topRow();
     const int left = g.leftCol();
     Try([&] { copySheet(fresh, env); });

@@ -314,6 +314,58 @@ TEST(GridModel, SortKeepsTheOrderOfEqualKeysInALongSheet)
     }
 }
 
+// Rows put in a given order move whole, their filled rows with them: a
+// sorted sheet put back in the order of its filled rows is the sheet as it
+// was filled.  An order that does not name every data row once moves
+// nothing.
+TEST(GridModel, MoveRowsPutsWholeDataRowsInTheOrderGivenOrMovesNone)
+{
+    SheetGrid g;
+    fill(g, 1, 0,
+         {{QStringLiteral("Port"), QStringLiteral("Station")},
+          {QStringLiteral("a"), QStringLiteral("30")},
+          {QStringLiteral("b"), QStringLiteral("10")},
+          {QStringLiteral("c"), QStringLiteral("20")}});
+    g.markFilled();
+    g.select(3, 0);
+    g.setCellBackColor(0x00DEDEDE);
+    g.setColSort(1, SortOrder::GenericAscending);
+    g.select(g.fixedRows(), 1, g.rows() - 1, 1);
+    g.sort(SortOrder::UseColSort);
+    ASSERT_EQ(column(g, 0), (QStringList{"Port", "b", "c", "a"}));
+    ASSERT_EQ(g.cellBackColor(2, 0), 0x00DEDEDE);
+
+    const QStringList sorted = column(g, 0);
+    const struct {
+        const char *what;
+        std::vector<int> order;
+    } refused[] = {
+        {"too few rows", {2, 1}},
+        {"too many rows", {2, 1, 3, 3}},
+        {"a row twice", {2, 2, 1}},
+        {"the fixed row", {0, 1, 2}},
+        {"a row past the grid", {1, 2, 4}},
+        {"a row before the grid", {-1, 1, 2}},
+    };
+    for (const auto &c : refused) {
+        SCOPED_TRACE(c.what);
+        EXPECT_THROW(g.moveRows(c.order), GridError);
+        EXPECT_EQ(column(g, 0), sorted);
+    }
+
+    std::vector<int> filled(3);
+    for (int r = g.fixedRows(); r < g.rows(); ++r)
+        filled[static_cast<size_t>(g.filledRow(r) - g.fixedRows())] = r;
+    g.moveRows(filled);
+    EXPECT_EQ(column(g, 0), (QStringList{"Port", "a", "b", "c"}));
+    EXPECT_EQ(column(g, 1), (QStringList{"Station", "30", "10", "20"}));
+    for (int r = g.fixedRows(); r < g.rows(); ++r)
+        EXPECT_EQ(g.filledRow(r), r);
+    // Row c's colour went with it; the header row stayed.
+    EXPECT_EQ(g.cellBackColor(3, 0), 0x00DEDEDE);
+    EXPECT_EQ(g.filledRow(0), -1);
+}
+
 TEST(GridModel, FindRowSearchesOneColumnFromTheStartRow)
 {
     SheetGrid g;

@@ -589,9 +589,10 @@ TEST(MovedLongTextsSavedAgain, ASecondSaveOfAPackedListStoresWhatTheFirstLeft)
 // holds anything, also in fields no cell shows.  Entry 0 named, no entry 1,
 // entry 2 without a name holding only a field no cell shows: the first save
 // packs entry 2 to entry 1 and writes entry 2 empty.  The sheet then already
-// shows what the file holds and is left as it is: its second row stands for
-// no record, its third for the packed one.  A name typed into the second
-// row, then a save: the hidden value is stored once, never copied into the
+// shows what the file holds; its rows stand for the records a fresh fill
+// finds there, the second for the packed one.  A name typed into the second
+// row, then a save: the name goes to the packed record, as on the sheet
+// opened anew, and the hidden value is stored once, never copied into the
 // named entry as well as kept in its own.
 TEST(MovedLongTextsSavedAgain, ANameTypedIntoARowThePackLeftWithoutARecordTakesNoOtherRecord)
 {
@@ -627,13 +628,60 @@ TEST(MovedLongTextsSavedAgain, ANameTypedIntoARowThePackLeftWithoutARecordTakesN
         ASSERT_EQ(TypeIntoCell(site, c.mmc, row, 1, QStringLiteral("TWO")), sheet::CellTextResult::Accepted)
             << site.messages().join(u'\n').toStdString();
         ASSERT_TRUE(programs::SaveDataForEachMMC(site.env, sel)) << site.messages().join(u'\n').toStdString();
-        EXPECT_EQ(holdingSeven().size(), 1) << holdingSeven().join(u',').toStdString();
+        EXPECT_EQ(holdingSeven(), QStringList{QStringLiteral("TWO")});
         auto named = site.program().openRecordset(
             QStringLiteral("SELECT entry_no FROM [%1] WHERE f0 IN ('ONE', 'TWO') ORDER BY entry_no").arg(table));
         QList<int> entries;
         for (; !named->eof(); named->moveNext())
             entries << named->value(0).toInt();
         EXPECT_EQ(entries, (QList<int>{0, 1}));
+    }
+}
+
+// The same lists after their first save: a name typed into a row and a
+// save store what the same name typed into the same row of the sheet
+// opened anew and saved stores.  The pack moved the nameless entry 2 to
+// entry 1 and left entry 2 empty, the rows showing both without a name: the
+// second row stands for the moved record and the third for the emptied one,
+// as after a new fill, not for what the rows stood for before the save.
+TEST(MovedLongTextsSavedAgain, ANameTypedAfterASaveStoresWhatItStoresOnTheSheetOpenedAgain)
+{
+    struct Case {
+        int16_t mmc;
+        const char *insert;   // entry 0 named, entry 2 nameless holding f2 = 7 only
+    };
+    const Case cases[] = {
+        {8201, "INSERT INTO [8201] (f0, entry_no, f2) VALUES ('ONE', 0, NULL), (NULL, 2, 7)"},
+        {8202, "INSERT INTO [8202] (f0, entry_no, f2, f7) VALUES ('ONE', 0, NULL, 0), (NULL, 2, 7, 0)"},
+    };
+    for (const Case &c : cases)
+    for (const int dataRow : {1, 2}) {
+        SCOPED_TRACE(QStringLiteral("%1, the name typed into data row %2").arg(c.mmc).arg(dataRow).toStdString());
+        const QString table = QString::number(c.mmc);
+        // The table's rows after a save, the name typed into the data row,
+        // (with `reopen`, after the sheet is filled anew), and a save.
+        const auto savedRows = [&](bool reopen) {
+            SheetSite site{38};
+            site.program().execute(QStringLiteral("DELETE FROM [%1]").arg(table));
+            site.program().execute(QLatin1String(c.insert));
+            programs::SheetSelection sel{c.mmc, 0, 0};
+            programs::BuildSheet(site.env, sel);
+            EXPECT_TRUE(programs::SaveDataForEachMMC(site.env, sel)) << site.messages().join(u'\n').toStdString();
+            if (reopen)
+                programs::BuildSheet(site.env, sel);
+            const int row = site.grdForm.fixedRows() + dataRow;
+            EXPECT_TRUE(site.grdForm.textMatrix(row, 1).isEmpty());
+            EXPECT_EQ(TypeIntoCell(site, c.mmc, row, 1, QStringLiteral("TWO")), sheet::CellTextResult::Accepted)
+                << site.messages().join(u'\n').toStdString();
+            EXPECT_TRUE(programs::SaveDataForEachMMC(site.env, sel)) << site.messages().join(u'\n').toStdString();
+            return site.rowsOf(site.program(), table, QStringLiteral("entry_no"));
+        };
+        const QStringList opened = savedRows(true);
+        EXPECT_EQ(savedRows(false), opened);
+        // On the sheet opened anew, the name goes to the record its row shows.
+        const QStringList named = opened.filter(QStringLiteral("TWO|"));
+        ASSERT_EQ(named.size(), 1) << opened.join(u'\n').toStdString();
+        EXPECT_TRUE(named.front().startsWith(QStringLiteral("TWO|%1|").arg(dataRow))) << opened.join(u'\n').toStdString();
     }
 }
 

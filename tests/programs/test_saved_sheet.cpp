@@ -9,7 +9,10 @@
 #include "support/testsupport.h"
 
 #include "core/language.h"
+#include "sheet/kit/cells.h"
 #include "sheetwindow/cellhooks.h"
+
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -65,6 +68,52 @@ TEST(SavedSheet, AListTheSaveClosesUpShowsItsEntriesWhereTheyAreStored)
     const QStringList afterSave = run(false);
     EXPECT_EQ(afterSave, run(true));
     EXPECT_EQ(afterSave, (QStringList{QStringLiteral("0|0|3|0|0|1"), QStringLiteral("0|1|10|0|0|2")}));
+}
+
+// Once saved, each row of the sheet stands for the record a new fill binds
+// it to (the record a save finds for it and the values it keeps).  Sheets
+// whose fill sorts rows the layout made (the rows then stand for records
+// out of their order), and a packed list whose save leaves a row without a
+// record where the file now holds one.
+TEST(SavedSheet, EachRowStandsForTheRecordANewFillBindsItTo)
+{
+    const struct {
+        int16_t mmc;
+        const char *setUp;   // SQL run on the site first, or nullptr
+    } cases[] = {
+        {210, nullptr},
+        {218, nullptr},
+        {501, nullptr},
+        {506, nullptr},
+        {510, nullptr},
+        {8201, "DELETE FROM [8201]; INSERT INTO [8201] (f0, entry_no, f2) VALUES ('ONE', 0, NULL), (NULL, 2, 7)"},
+    };
+    const auto bindings = [](const grid::SheetGrid &g) {
+        std::vector<int> out;
+        for (int r = g.fixedRows(); r < g.rows(); ++r)
+            out.push_back(sheet::kit::RecordRow(g, r));
+        return out;
+    };
+    int unordered = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.mmc);
+        SheetSite site{38};
+        if (c.setUp)
+            for (const QString &sql : QString::fromLatin1(c.setUp).split(u';'))
+                site.program().execute(sql.trimmed());
+        programs::SheetSelection sel = Open(site, c.mmc, 0);
+        ASSERT_TRUE(programs::SaveDataForEachMMC(site.env, sel)) << site.messages().join(u'\n').toStdString();
+        const QStringList saved = GridTexts(site.grdForm);
+        const std::vector<int> afterSave = bindings(site.grdForm);
+        sel = Open(site, c.mmc, 0);
+        ASSERT_EQ(GridTexts(site.grdForm), saved);
+        const std::vector<int> afterFill = bindings(site.grdForm);
+        EXPECT_EQ(afterSave, afterFill);
+        for (size_t i = 0; i < afterFill.size(); ++i)
+            unordered += afterFill[i] != site.grdForm.fixedRows() + static_cast<int>(i) ? 1 : 0;
+    }
+    // Some sheet's rows stood for records out of their order.
+    EXPECT_GT(unordered, 0);
 }
 
 // A code stored with a blank after it shows so; an edit refused (the code

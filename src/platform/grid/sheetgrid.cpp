@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <numeric>
+#include <vector>
 
 namespace dravin::grid {
 
@@ -815,6 +816,35 @@ void SheetGrid::sort(SortOrder order)
     touchMerges();
     emit layoutChanged();
     cellsChangedIfWatched(top, 0, bottom, cols() - 1);
+}
+
+void SheetGrid::moveRows(const std::vector<int> &order)
+{
+    const int first = fixedRows_;
+    const int count = rows() - first;
+    if (static_cast<int>(order.size()) != count)
+        throw GridError(QStringLiteral("%1 rows given for %2 data rows").arg(order.size()).arg(count));
+    std::vector<bool> named(static_cast<size_t>(count), false);
+    for (const int r : order) {
+        if (r < first || r >= rows())
+            throw GridError(QStringLiteral("Row %1 is no data row").arg(r));
+        if (named[static_cast<size_t>(r - first)])
+            throw GridError(QStringLiteral("Row %1 is given twice").arg(r));
+        named[static_cast<size_t>(r - first)] = true;
+    }
+    if (count == 0)
+        return;
+    endEditFirst();
+    QVector<RowData> moved;
+    moved.reserve(count);
+    for (const int r : order)
+        moved.append(std::move(rows_[r]));
+    for (int i = 0; i < count; ++i)
+        rows_[first + i] = std::move(moved[i]);
+    touchMerges();
+    emit layoutChanged();
+    if (cols() > 0)
+        cellsChangedIfWatched(first, 0, rows() - 1, cols() - 1);
 }
 
 int SheetGrid::findRow(const QString &text, int startRow, int col) const

@@ -21,6 +21,7 @@
 #include <cstdint>
 #include <optional>
 #include <stdexcept>
+#include <vector>
 
 namespace dravin::grid {
 
@@ -257,6 +258,11 @@ public:
     SortOrder colSort(int col) const;
     void setColSort(int col, SortOrder order);
     void sort(SortOrder order);
+    // Puts the data rows in the order given: data row i (row fixedRows() + i)
+    // becomes the row that was at row order[i].  Whole rows move, as sort()
+    // moves them, the filled rows with them.  `order` names every data row
+    // once (GridError otherwise, and nothing moves).
+    void moveRows(const std::vector<int> &order);
 
     // --- Row search: the first row at or below startRow (the first data row
     // when startRow is negative) whose text in `col` equals `text` exactly;
