@@ -536,9 +536,9 @@ public:
     // that the engine holds as one, in a field that is no yes/no field);
     // none for any other value.
     std::optional<int> intValue(int index) const;
-    // Whether the engine holds the value as a text (then utf8 gives it as
-    // stored, without a conversion).
-    bool isText(int index) const;
+    // The value as stored when the engine holds it as a text (UTF-8, valid
+    // until the next step, without a conversion); none for any other value.
+    std::optional<QByteArrayView> storedText(int index) const;
     // The value as the engine gives it as text (a number in the engine's
     // own text form), in UTF-8 and whole: unlike toString, a declared text
     // field is not cut to its beginning here, for code that looks at only a

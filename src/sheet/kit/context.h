@@ -68,13 +68,30 @@ QString StationNumber(const db::RowReader &rows, int column, int width);
 // list shares until the table changes.
 class StationIndex {
 public:
-    struct Port {
+    class Port {
+    public:
         uint8_t device = 255;      // 255 also for a Null device
-        QString tenant1;           // trimmed and cut to its width; empty for Null or blank
-        QString tenant2;
         // The two numbers as stored, blanks and all (a null text for Null):
         // the sheets that show a number as the file holds it take these.
         std::array<QString, 2> stored;
+
+        // The number in tenant index 0 or 1 as looked up: trimmed and cut
+        // to its width; empty for Null or blank.
+        const QString &number(size_t tenant) const
+        {
+            return (ownNumbers_ >> tenant) & 1u ? (*numbers_)[tenant] : stored[tenant];
+        }
+        const QString &tenant1() const { return number(0); }
+        const QString &tenant2() const { return number(1); }
+
+    private:
+        friend class StationIndex;
+        // Most numbers are stored as they are looked up (the tool stores
+        // them so): those read as their stored text, without a text of
+        // their own.  Bit t of ownNumbers_ marks a number of tenant index
+        // t that differs, kept in numbers_.
+        uint8_t ownNumbers_ = 0;
+        std::unique_ptr<std::array<QString, 2>> numbers_;
     };
     // A row whose port is not Null: the port as find takes it (cut to 16
     // bits) and its device and numbers.
