@@ -358,6 +358,53 @@ TEST_F(Kit, EachTenantsNumberIsLookedUpAndKeptAsStoredOnItsOwn)
     }
 }
 
+// An index made again after a change, from the index made before it, holds
+// what an index made afresh holds: a number changed in place to another of
+// the same length, in case only, to another length, to Null or from it, and
+// rows moved up by a deleted row; the index made before stays as it was.
+TEST_F(Kit, AnIndexMadeFromTheOneBeforeHoldsWhatTheFileHoldsNow)
+{
+    db::Database &db = site.program();
+    const auto numbersOf = [](const StationIndex &index) {
+        QStringList out;
+        for (const StationIndex::Row &r : index.rows())
+            out << QStringLiteral("%1:%2/%3:%4/%5").arg(r.port).arg(r.values.stored[0], r.values.stored[1],
+                                                                    r.values.number(0), r.values.number(1))
+                 + (r.values.stored[0].isNull() ? QStringLiteral("!") : QString())
+                 + (r.values.stored[1].isNull() ? QStringLiteral("!") : QString());
+        return out;
+    };
+    struct Case {
+        const char *name;
+        const char *change;
+    };
+    const Case cases[] = {
+        {"same length", "UPDATE [724] SET tenant1_no = '2002' WHERE port_no = 21"},
+        {"case only", "UPDATE [724] SET tenant2_no = 'AB' WHERE port_no = 22"},
+        {"another length", "UPDATE [724] SET tenant1_no = '20' WHERE port_no = 23"},
+        {"to Null", "UPDATE [724] SET tenant2_no = NULL WHERE port_no = 24"},
+        {"from Null", "UPDATE [724] SET tenant2_no = 'cd' WHERE port_no = 25"},
+        {"rows moved up", "DELETE FROM [724] WHERE port_no = 20"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        db.execute(QStringLiteral("DELETE FROM [724]"));
+        AddRows(db, QStringLiteral("724"),
+                QStringLiteral("20|19|2000|ab\n21|19|2001|ab\n22|19|2001|ab\n23|19|2001|ab\n24|19|2001|ab\n"
+                               "25|19|2001|\\N\n"));
+        const StationIndex before(db);
+        const QStringList beforeNumbers = numbersOf(before);
+        db.execute(QString::fromLatin1(c.change));
+        const StationIndex again(db, &before);
+        const StationIndex fresh(db);
+        EXPECT_EQ(numbersOf(again), numbersOf(fresh));
+        EXPECT_EQ(numbersOf(before), beforeNumbers);
+        for (int16_t port = 20; port <= 25; ++port)
+            for (int16_t t = 0; t < 2; ++t)
+                EXPECT_EQ(again.stationOf(port, t), fresh.stationOf(port, t)) << port << " " << t;
+    }
+}
+
 // Each row of the index is found by its port wherever the number lies (a
 // layout's ports, one past them, a negative one, one past 16 bits taken
 // cut to 16), a port given twice by its first row, and a row without a port

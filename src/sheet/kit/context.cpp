@@ -169,7 +169,21 @@ int &StationIndex::firstRowSlot(int16_t port)
     return *it;
 }
 
-StationIndex::StationIndex(db::Database &program)
+const QString *StationIndex::storedAs(size_t row, size_t tenant, QByteArrayView text) const
+{
+    if (row >= rows_.size())
+        return nullptr;
+    const QString &stored = rows_[row].values.stored[tenant];
+    if (stored.size() != text.size())
+        return nullptr;
+    const QChar *chars = stored.constData();
+    for (qsizetype i = 0; i < text.size(); ++i)
+        if (chars[i].unicode() != static_cast<unsigned char>(text[i]))
+            return nullptr;
+    return &stored;
+}
+
+StationIndex::StationIndex(db::Database &program, const StationIndex *before)
 {
     // One read of the file for the table's definition and its rows.
     const db::ReadTransaction read(&program);
@@ -255,7 +269,10 @@ StationIndex::StationIndex(db::Database &program)
                         stored = QStringLiteral("");   // an empty text, told apart from Null
                         continue;
                     }
-                    stored = QString::fromLatin1(text);
+                    // Most numbers stand as the index made before holds
+                    // them: their text is shared rather than made again.
+                    const QString *same = before ? before->storedAs(static_cast<size_t>(rowAt), at, text) : nullptr;
+                    stored = same ? *same : QString::fromLatin1(text);
                     if (device)
                         tenants |= uint8_t(1u << t);
                     continue;
@@ -375,7 +392,9 @@ std::optional<int16_t> StationIndex::portOf(const QString &station, int16_t tena
 std::shared_ptr<const StationIndex> StationsOf(db::Database &program)
 {
     return program.kept<StationIndex>(QStringLiteral("stations of 724"), {QStringLiteral("724")},
-                                      [&program] { return std::make_shared<const StationIndex>(program); });
+                                      [&program](const StationIndex *before) {
+                                          return std::make_shared<const StationIndex>(program, before);
+                                      });
 }
 
 RangeContext::RangeContext(SheetEnv &env_, SheetSelection &sel_, db::Database &program_, db::Database &layout_,

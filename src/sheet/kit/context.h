@@ -109,7 +109,10 @@ public:
     };
 
     // Reads table 724 of `program`; a missing table gives an empty index.
-    explicit StationIndex(db::Database &program);
+    // With `before`, an index of the same file made before, each number
+    // stored as before at the same place shares the text that index holds
+    // instead of making it again.
+    explicit StationIndex(db::Database &program, const StationIndex *before = nullptr);
     StationIndex(const StationIndex &) = delete;
     StationIndex &operator=(const StationIndex &) = delete;
 
@@ -152,6 +155,9 @@ private:
     };
     // Where the first row of `port` is kept: -1 until it has one.
     int &firstRowSlot(int16_t port);
+    // The stored number of tenant index `tenant` of the row at `row` when
+    // it is `text` (each byte a character); null when it is not.
+    const QString *storedAs(size_t row, size_t tenant, QByteArrayView text) const;
 
     std::vector<Row> rows_;           // table order
     // Port -> its first row: the ports from 0 up to a layout's largest in
