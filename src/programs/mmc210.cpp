@@ -82,7 +82,7 @@ int deviceOfChoice(int code) { return code >= 0 && code <= 2 ? code + 12 : 255; 
 QString station218(RangeContext &ctx, int16_t port, const QString &fallback)
 {
     const StationIndex::Port *p = ctx.stations().find(port);
-    return p && !p->tenant1.isEmpty() ? p->tenant1 : fallback;
+    return p && !p->tenant1().isEmpty() ? p->tenant1() : fallback;
 }
 
 // What the choice cell shows: no record shows item 0 on the one-row form and

@@ -215,8 +215,8 @@ QStringList BuildPortMap(PortMap &map)
                 continue;
             PortMapEntry &e = map[static_cast<size_t>(r.port)];
             e.device = r.values.device;
-            e.tenant1No = r.values.tenant1;
-            e.tenant2No = r.values.tenant2;
+            e.tenant1No = r.values.tenant1();
+            e.tenant2No = r.values.tenant2();
             e.listed = true;
         }
         return groups;

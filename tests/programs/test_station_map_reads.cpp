@@ -448,8 +448,8 @@ void expectSameIndex(const sheet::kit::StationIndex &kept, const sheet::kit::Sta
         SCOPED_TRACE(f.port);
         EXPECT_EQ(k.port, f.port);
         EXPECT_EQ(k.values.device, f.values.device);
-        EXPECT_EQ(k.values.tenant1, f.values.tenant1);
-        EXPECT_EQ(k.values.tenant2, f.values.tenant2);
+        EXPECT_EQ(k.values.tenant1(), f.values.tenant1());
+        EXPECT_EQ(k.values.tenant2(), f.values.tenant2());
         for (size_t t = 0; t < 2; ++t) {
             EXPECT_EQ(k.values.stored[t], f.values.stored[t]);
             EXPECT_EQ(k.values.stored[t].isNull(), f.values.stored[t].isNull());

@@ -293,6 +293,118 @@ TEST_F(Kit, TheStationIndexTakesEachStoredFormOfADeviceAndANumber)
     EXPECT_TRUE(stations.onePerPort());
 }
 
+// Each tenant's number of a port is looked up trimmed and cut to its width
+// and kept as stored, Null apart from an empty text, whichever form the
+// other tenant's number of the same row takes; the index made on a table of
+// many rows holds each of them.
+TEST_F(Kit, EachTenantsNumberIsLookedUpAndKeptAsStoredOnItsOwn)
+{
+    struct Case {
+        int port;
+        const char *stored[2];       // as SQL
+        const char *lookedUp[2];     // nullptr: a null text
+        const char *kept[2];         // nullptr: a null text
+    };
+    const Case cases[] = {
+        {40, {"'ab'", "' cd '"}, {"ab", "cd"}, {"ab", " cd "}},
+        {41, {"' cd '", "'ab'"}, {"cd", "ab"}, {" cd ", "ab"}},
+        {42, {"NULL", "''"}, {nullptr, ""}, {nullptr, ""}},
+        {43, {"''", "NULL"}, {"", nullptr}, {"", nullptr}},
+        {44, {"'   '", "1234"}, {"", "1234"}, {"   ", "1234"}},
+        {45, {"'abcdef'", "'x\tyz '"}, {"abcd", "x\tyz"}, {"abcdef", "x\tyz "}},
+        {46, {"'\xc3\x84" "b'", "' \xc3\x84" "bcdef'"}, {"\xc3\x84" "b", "\xc3\x84" "bcd"},
+         {"\xc3\x84" "b", " \xc3\x84" "bcdef"}},
+    };
+    db::Database &db = site.program();
+    ASSERT_EQ(StationWidths(db), (std::array<int, 2>{4, 4}));
+    db.execute(QStringLiteral("PRAGMA ignore_check_constraints = ON"));
+    for (const Case &c : cases)
+        db.execute(QStringLiteral("INSERT INTO [724] (port_no, device, tenant1_no, tenant2_no) VALUES (?, 19, %1, %2)")
+                       .arg(QString::fromUtf8(c.stored[0]), QString::fromUtf8(c.stored[1])),
+                   {c.port});
+    // Many more plain rows, so that the rows above are kept among others.
+    for (int port = 100; port < 1100; ++port)
+        db.execute(QStringLiteral("INSERT INTO [724] (port_no, device, tenant1_no, tenant2_no) VALUES (?, 19, ?, ?)"),
+                   {port, QString::number(port), QString::number(port + 5000)});
+    db.execute(QStringLiteral("PRAGMA ignore_check_constraints = OFF"));
+    const qlonglong rows = db.scalar(QStringLiteral("SELECT COUNT(*) FROM [724]")).toLongLong();
+
+    const StationIndex stations(db);
+    EXPECT_EQ(stations.rows().size(), static_cast<size_t>(rows));
+    const auto text = [](const char *utf8) { return utf8 ? QString::fromUtf8(utf8) : QString(); };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.port);
+        const StationIndex::Port *p = stations.find(static_cast<int16_t>(c.port));
+        ASSERT_NE(p, nullptr);
+        for (size_t t = 0; t < 2; ++t) {
+            SCOPED_TRACE(t);
+            EXPECT_EQ(p->number(t), text(c.lookedUp[t]));
+            if (!c.lookedUp[t])
+                EXPECT_TRUE(p->number(t).isNull());
+            EXPECT_EQ(p->stored[t], text(c.kept[t]));
+            EXPECT_EQ(p->stored[t].isNull(), c.kept[t] == nullptr);
+            EXPECT_EQ(stations.stationOf(static_cast<int16_t>(c.port), static_cast<int16_t>(t)),
+                      text(c.lookedUp[t]));
+        }
+        EXPECT_EQ(p->tenant1(), p->number(0));
+        EXPECT_EQ(p->tenant2(), p->number(1));
+    }
+    for (int port = 100; port < 1100; ++port) {
+        const StationIndex::Port *p = stations.find(static_cast<int16_t>(port));
+        ASSERT_NE(p, nullptr) << port;
+        EXPECT_EQ(p->tenant1(), QString::number(port));
+        EXPECT_EQ(p->stored[1], QString::number(port + 5000));
+        EXPECT_EQ(stations.portOf(QString::number(port + 5000), 1), std::optional<int16_t>(static_cast<int16_t>(port)));
+    }
+}
+
+// An index made again after a change, from the index made before it, holds
+// what an index made afresh holds: a number changed in place to another of
+// the same length, in case only, to another length, to Null or from it, and
+// rows moved up by a deleted row; the index made before stays as it was.
+TEST_F(Kit, AnIndexMadeFromTheOneBeforeHoldsWhatTheFileHoldsNow)
+{
+    db::Database &db = site.program();
+    const auto numbersOf = [](const StationIndex &index) {
+        QStringList out;
+        for (const StationIndex::Row &r : index.rows())
+            out << QStringLiteral("%1:%2/%3:%4/%5").arg(r.port).arg(r.values.stored[0], r.values.stored[1],
+                                                                    r.values.number(0), r.values.number(1))
+                 + (r.values.stored[0].isNull() ? QStringLiteral("!") : QString())
+                 + (r.values.stored[1].isNull() ? QStringLiteral("!") : QString());
+        return out;
+    };
+    struct Case {
+        const char *name;
+        const char *change;
+    };
+    const Case cases[] = {
+        {"same length", "UPDATE [724] SET tenant1_no = '2002' WHERE port_no = 21"},
+        {"case only", "UPDATE [724] SET tenant2_no = 'AB' WHERE port_no = 22"},
+        {"another length", "UPDATE [724] SET tenant1_no = '20' WHERE port_no = 23"},
+        {"to Null", "UPDATE [724] SET tenant2_no = NULL WHERE port_no = 24"},
+        {"from Null", "UPDATE [724] SET tenant2_no = 'cd' WHERE port_no = 25"},
+        {"rows moved up", "DELETE FROM [724] WHERE port_no = 20"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        db.execute(QStringLiteral("DELETE FROM [724]"));
+        AddRows(db, QStringLiteral("724"),
+                QStringLiteral("20|19|2000|ab\n21|19|2001|ab\n22|19|2001|ab\n23|19|2001|ab\n24|19|2001|ab\n"
+                               "25|19|2001|\\N\n"));
+        const StationIndex before(db);
+        const QStringList beforeNumbers = numbersOf(before);
+        db.execute(QString::fromLatin1(c.change));
+        const StationIndex again(db, &before);
+        const StationIndex fresh(db);
+        EXPECT_EQ(numbersOf(again), numbersOf(fresh));
+        EXPECT_EQ(numbersOf(before), beforeNumbers);
+        for (int16_t port = 20; port <= 25; ++port)
+            for (int16_t t = 0; t < 2; ++t)
+                EXPECT_EQ(again.stationOf(port, t), fresh.stationOf(port, t)) << port << " " << t;
+    }
+}
+
 // Each row of the index is found by its port wherever the number lies (a
 // layout's ports, one past them, a negative one, one past 16 bits taken
 // cut to 16), a port given twice by its first row, and a row without a port
@@ -319,7 +431,7 @@ TEST_F(Kit, TheStationIndexFindsEachPortByItsFirstRowWhereverItsNumberLies)
         const StationIndex::Port *p = stations.find(f.port);
         ASSERT_EQ(p != nullptr, f.station != nullptr);
         if (p) {
-            EXPECT_EQ(p->tenant1, QString::fromLatin1(f.station));
+            EXPECT_EQ(p->tenant1(), QString::fromLatin1(f.station));
         }
     }
     ASSERT_NE(stations.find(3), nullptr);

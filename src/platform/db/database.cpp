@@ -537,14 +537,17 @@ bool Database::givesObjects()
 }
 
 std::shared_ptr<const void> Database::findKept(const QString &key, const std::type_info &type,
-                                               const QStringList &tables, const Stamp &now)
+                                               const QStringList &tables, const Stamp &now,
+                                               std::shared_ptr<const void> *stale)
 {
-    const auto it = objects_.constFind(key);
-    if (it == objects_.constEnd())
+    const auto it = objects_.find(key);
+    if (it == objects_.end())
         return nullptr;
     if (!givesObjects())
         return nullptr;
     if (*it->type != type || it->tables != tables || !it->made.holds(now)) {
+        if (stale && *it->type == type)
+            *stale = std::move(it->object);
         objects_.erase(it);
         return nullptr;
     }

@@ -21,6 +21,7 @@
 #include <memory>
 #include <optional>
 #include <stdexcept>
+#include <type_traits>
 #include <typeinfo>
 #include <vector>
 #include <utility>
@@ -344,6 +345,9 @@ public:
     // temporary table, another file attached), nothing is kept or given:
     // `make` runs each time.  An error `make` throws reaches the caller and
     // keeps nothing.
+    // A `make` that takes a `const T *` is given the object kept before for
+    // the key that no longer holds (null when there is none), to take what
+    // it can of it; it is let go once the new one is made.
     template <typename T, typename Make>
     std::shared_ptr<const T> kept(const QString &key, Make &&make)
     {
@@ -353,9 +357,14 @@ public:
     std::shared_ptr<const T> kept(const QString &key, const QStringList &tables, Make &&make)
     {
         const Stamp now = stamp(tables);
-        if (std::shared_ptr<const void> object = findKept(key, typeid(T), tables, now))
+        std::shared_ptr<const void> before;
+        if (std::shared_ptr<const void> object = findKept(key, typeid(T), tables, now, &before))
             return std::static_pointer_cast<const T>(object);
-        std::shared_ptr<const T> made = std::forward<Make>(make)();
+        std::shared_ptr<const T> made;
+        if constexpr (std::is_invocable_v<Make, const T *>)
+            made = std::forward<Make>(make)(static_cast<const T *>(before.get()));
+        else
+            made = std::forward<Make>(make)();
         keepObject(key, typeid(T), tables, now, made);
         return made;
     }
@@ -399,9 +408,11 @@ private:
         Stamp made;
     };
     // The object kept for `key` when it is of `type`, made from `tables`,
-    // still holds at `now` and may be given now; null otherwise.
+    // still holds at `now` and may be given now; null otherwise.  An object
+    // of `type` kept for the key that no longer holds is dropped from the
+    // kept ones and handed to `stale`.
     std::shared_ptr<const void> findKept(const QString &key, const std::type_info &type, const QStringList &tables,
-                                         const Stamp &now);
+                                         const Stamp &now, std::shared_ptr<const void> *stale);
     void keepObject(const QString &key, const std::type_info &type, const QStringList &tables, const Stamp &made,
                     std::shared_ptr<const void> object);
     // The engine's report of each row this connection inserts, updates or
@@ -536,9 +547,9 @@ public:
     // that the engine holds as one, in a field that is no yes/no field);
     // none for any other value.
     std::optional<int> intValue(int index) const;
-    // Whether the engine holds the value as a text (then utf8 gives it as
-    // stored, without a conversion).
-    bool isText(int index) const;
+    // The value as stored when the engine holds it as a text (UTF-8, valid
+    // until the next step, without a conversion); none for any other value.
+    std::optional<QByteArrayView> storedText(int index) const;
     // The value as the engine gives it as text (a number in the engine's
     // own text form), in UTF-8 and whole: unlike toString, a declared text
     // field is not cut to its beginning here, for code that looks at only a

@@ -870,21 +870,34 @@ QString RowReader::toString(int index) const
     return value(index).toString();
 }
 
+// The loops over many rows call these once or twice a value: each looks the
+// value up in the statement once and reads it through the engine's value
+// calls, which cost less than a column call each.  The value the statement
+// gives is not protected by a lock of its own; the layer opens every
+// connection for use by one thread at a time, so that nothing else reaches
+// it meanwhile.
 std::optional<int> RowReader::intValue(int index) const
 {
     requireColumn(index);
-    if (types_[index] == FieldType::Boolean || sqlite3_column_type(st_.get(), index) != SQLITE_INTEGER)
+    if (types_[index] == FieldType::Boolean)
         return std::nullopt;
-    const qint64 v = sqlite3_column_int64(st_.get(), index);
-    if (v < INT_MIN || v > INT_MAX)
+    sqlite3_value *v = sqlite3_column_value(st_.get(), index);
+    if (sqlite3_value_type(v) != SQLITE_INTEGER)
         return std::nullopt;
-    return static_cast<int>(v);
+    const qint64 whole = sqlite3_value_int64(v);
+    if (whole < INT_MIN || whole > INT_MAX)
+        return std::nullopt;
+    return static_cast<int>(whole);
 }
 
-bool RowReader::isText(int index) const
+std::optional<QByteArrayView> RowReader::storedText(int index) const
 {
     requireColumn(index);
-    return sqlite3_column_type(st_.get(), index) == SQLITE_TEXT;
+    sqlite3_value *v = sqlite3_column_value(st_.get(), index);
+    if (sqlite3_value_type(v) != SQLITE_TEXT)
+        return std::nullopt;
+    const unsigned char *text = sqlite3_value_text(v);
+    return QByteArrayView(reinterpret_cast<const char *>(text), text ? sqlite3_value_bytes(v) : 0);
 }
 
 QByteArrayView RowReader::utf8(int index) const

@@ -169,7 +169,21 @@ int &StationIndex::firstRowSlot(int16_t port)
     return *it;
 }
 
-StationIndex::StationIndex(db::Database &program)
+const QString *StationIndex::storedAs(size_t row, size_t tenant, QByteArrayView text) const
+{
+    if (row >= rows_.size())
+        return nullptr;
+    const QString &stored = rows_[row].values.stored[tenant];
+    if (stored.size() != text.size())
+        return nullptr;
+    const QChar *chars = stored.constData();
+    for (qsizetype i = 0; i < text.size(); ++i)
+        if (chars[i].unicode() != static_cast<unsigned char>(text[i]))
+            return nullptr;
+    return &stored;
+}
+
+StationIndex::StationIndex(db::Database &program, const StationIndex *before)
 {
     // One read of the file for the table's definition and its rows.
     const db::ReadTransaction read(&program);
@@ -181,13 +195,48 @@ StationIndex::StationIndex(db::Database &program)
     // tool stores them (a whole number, a short text of printable ASCII)
     // without a conversion, any other value through the reader's values.
     db::RowReader rows(program, PortMapQuery());
-    // Room for the ports of a large layout at once.
-    rows_.reserve(512);
-    listed_.reserve(512);
-    firstRowByPort_.reserve(512);
+    // The rows and their list take their room at once, as many as the
+    // table holds: the engine counts them from its pages without reading
+    // them, in the same read, which costs far less than growing the room
+    // (and moving every row made so far) as the rows come.
+    const auto count = static_cast<size_t>(std::max<qlonglong>(
+        0, program.scalar(QStringLiteral("SELECT COUNT(*) FROM [724]")).toLongLong()));
+    rows_.reserve(count);
+    listed_.reserve(count);
+    firstRowByPort_.reserve(std::min<size_t>(count, kPortsInTable));
     onePerPort_ = true;
+    Port unported;
     while (rows.next()) {
-        Port values;
+        // The port: as find takes it (cut to 16 bits) and as the lists
+        // give it (a Null port as 0), and whether it is stored as the
+        // whole number find takes.
+        int listedPort = 0;
+        int16_t port = 0;
+        bool portAsStored = false;
+        bool portNull = false;
+        if (const std::optional<int> whole = rows.intValue(0)) {
+            listedPort = *whole;
+            port = static_cast<int16_t>(*whole);
+            portAsStored = *whole == port;
+        } else if (!(portNull = rows.isNull(0))) {
+            listedPort = rows.toInt(0);
+            port = static_cast<int16_t>(listedPort);
+            const std::optional<qint64> storedPort = db::wholeNumberOf(rows.value(0));
+            portAsStored = storedPort && *storedPort == port;
+        }
+        // A row with a port is made in place at the end of the rows; one
+        // without is made aside and kept only when it is listed.
+        const auto rowAt = static_cast<int>(rows_.size());
+        Port *made = &unported;
+        if (portNull) {
+            unported = Port();
+        } else {
+            Row &row = rows_.emplace_back();
+            row.port = port;
+            made = &row.values;
+        }
+        Port &values = *made;
+
         // The device as the lists by device kind take it: a whole number.
         // A device the engine holds as a whole number is taken as it is;
         // any other value as its number, if whole.
@@ -207,23 +256,23 @@ StationIndex::StationIndex(db::Database &program)
         // Each station number as stored, as looked up (trimmed, cut to its
         // width) and whether it is listed (neither Null nor spaces only,
         // under a whole device).  A plain number is all three alike: it is
-        // made a text once and kept once.
+        // made a text once and looked up as stored.
         uint8_t tenants = 0;
         for (int t = 0; t < 2; ++t) {
             const int column = 2 + t;
             const auto at = static_cast<size_t>(t);
             QString &stored = values.stored[at];
-            QString &number = t == 0 ? values.tenant1 : values.tenant2;
-            if (rows.isText(column)) {
-                const QByteArrayView text = rows.utf8(column);
+            if (const std::optional<QByteArrayView> storedText = rows.storedText(column)) {
+                const QByteArrayView text = *storedText;
                 if (plainNumber(text, widths[at])) {
                     if (text.isEmpty()) {
                         stored = QStringLiteral("");   // an empty text, told apart from Null
-                        number = stored;
                         continue;
                     }
-                    stored = QString::fromLatin1(text);
-                    number = stored;
+                    // Most numbers stand as the index made before holds
+                    // them: their text is shared rather than made again.
+                    const QString *same = before ? before->storedAs(static_cast<size_t>(rowAt), at, text) : nullptr;
+                    stored = same ? *same : QString::fromLatin1(text);
                     if (device)
                         tenants |= uint8_t(1u << t);
                     continue;
@@ -237,28 +286,16 @@ StationIndex::StationIndex(db::Database &program)
             if (stored.isNull())
                 stored = QStringLiteral("");   // an empty text, told apart from Null
             const QByteArrayView part = StationNumberPart(rows.utf8(column), widths[at]);
-            number = sameText(stored, part) ? stored.trimmed() : QString::fromUtf8(part).trimmed();
+            QString number = sameText(stored, part) ? stored.trimmed() : QString::fromUtf8(part).trimmed();
+            if (number.isNull() != stored.isNull() || number != stored) {
+                if (!values.numbers_)
+                    values.numbers_ = std::make_unique<std::array<QString, 2>>();
+                (*values.numbers_)[at] = std::move(number);
+                values.ownNumbers_ |= uint8_t(1u << t);
+            }
             // A number of spaces only is no number in a list.
             if (device && !std::all_of(stored.cbegin(), stored.cend(), [](QChar c) { return c == u' '; }))
                 tenants |= uint8_t(1u << t);
-        }
-
-        // The port: as find takes it (cut to 16 bits) and as the lists
-        // give it (a Null port as 0), and whether it is stored as the
-        // whole number find takes.
-        int listedPort = 0;
-        int16_t port = 0;
-        bool portAsStored = false;
-        bool portNull = false;
-        if (const std::optional<int> whole = rows.intValue(0)) {
-            listedPort = *whole;
-            port = static_cast<int16_t>(*whole);
-            portAsStored = *whole == port;
-        } else if (!(portNull = rows.isNull(0))) {
-            listedPort = rows.toInt(0);
-            port = static_cast<int16_t>(listedPort);
-            const std::optional<qint64> storedPort = db::wholeNumberOf(rows.value(0));
-            portAsStored = storedPort && *storedPort == port;
         }
 
         if (tenants) {
@@ -267,23 +304,22 @@ StationIndex::StationIndex(db::Database &program)
                 deviceAt = static_cast<int>(deviceValues_.size());
                 deviceValues_.push_back(std::move(deviceValue));
             }
-            const int source = portNull ? -1 - static_cast<int>(unported_.size()) : static_cast<int>(rows_.size());
+            const int source = portNull ? -1 - static_cast<int>(unported_.size()) : rowAt;
             listed_.push_back(ListedRow{listedPort, *device, source, deviceAt, tenants});
         }
         if (portNull) {
             onePerPort_ = false;
             if (tenants)
-                unported_.push_back(std::move(values));
+                unported_.push_back(std::move(unported));
             continue;
         }
         // The first row of a port is the one found by its number.
         int &first = firstRowSlot(port);
         if (first < 0)
-            first = static_cast<int>(rows_.size());
+            first = rowAt;
         else
             onePerPort_ = false;
         onePerPort_ = onePerPort_ && portAsStored;
-        rows_.push_back(Row{port, std::move(values)});
     }
 }
 
@@ -323,7 +359,7 @@ QString StationIndex::stationOf(int16_t port, int16_t tenant, bool requireDevice
         return {};
     if (requireDevice && p->device == 255)
         return {};
-    return tenant == 0 ? p->tenant1 : p->tenant2;
+    return p->number(static_cast<size_t>(tenant));
 }
 
 std::optional<int16_t> StationIndex::portOf(const QString &station, int16_t tenant) const
@@ -341,10 +377,9 @@ std::optional<int16_t> StationIndex::portOf(const QString &station, int16_t tena
             first.reserve(static_cast<qsizetype>(rows_.size()));
         // From the last row up, so that the first row of a number is kept.
         for (auto r = rows_.rbegin(); r != rows_.rend(); ++r) {
-            const QString *numbers[2] = {&r->values.tenant1, &r->values.tenant2};
-            for (int t = 0; t < 2; ++t)
-                if (!numbers[t]->isEmpty())
-                    (*byStation_)[static_cast<size_t>(t)].insert(lowerKey(*numbers[t]), r->port);
+            for (size_t t = 0; t < 2; ++t)
+                if (const QString &number = r->values.number(t); !number.isEmpty())
+                    (*byStation_)[t].insert(lowerKey(number), r->port);
         }
     }
     const QHash<QString, int16_t> &first = (*byStation_)[static_cast<size_t>(tenant)];
@@ -357,7 +392,9 @@ std::optional<int16_t> StationIndex::portOf(const QString &station, int16_t tena
 std::shared_ptr<const StationIndex> StationsOf(db::Database &program)
 {
     return program.kept<StationIndex>(QStringLiteral("stations of 724"), {QStringLiteral("724")},
-                                      [&program] { return std::make_shared<const StationIndex>(program); });
+                                      [&program](const StationIndex *before) {
+                                          return std::make_shared<const StationIndex>(program, before);
+                                      });
 }
 
 RangeContext::RangeContext(SheetEnv &env_, SheetSelection &sel_, db::Database &program_, db::Database &layout_,

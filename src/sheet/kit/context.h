@@ -68,13 +68,30 @@ QString StationNumber(const db::RowReader &rows, int column, int width);
 // list shares until the table changes.
 class StationIndex {
 public:
-    struct Port {
+    class Port {
+    public:
         uint8_t device = 255;      // 255 also for a Null device
-        QString tenant1;           // trimmed and cut to its width; empty for Null or blank
-        QString tenant2;
         // The two numbers as stored, blanks and all (a null text for Null):
         // the sheets that show a number as the file holds it take these.
         std::array<QString, 2> stored;
+
+        // The number in tenant index 0 or 1 as looked up: trimmed and cut
+        // to its width; empty for Null or blank.
+        const QString &number(size_t tenant) const
+        {
+            return (ownNumbers_ >> tenant) & 1u ? (*numbers_)[tenant] : stored[tenant];
+        }
+        const QString &tenant1() const { return number(0); }
+        const QString &tenant2() const { return number(1); }
+
+    private:
+        friend class StationIndex;
+        // Most numbers are stored as they are looked up (the tool stores
+        // them so): those read as their stored text, without a text of
+        // their own.  Bit t of ownNumbers_ marks a number of tenant index
+        // t that differs, kept in numbers_.
+        uint8_t ownNumbers_ = 0;
+        std::unique_ptr<std::array<QString, 2>> numbers_;
     };
     // A row whose port is not Null: the port as find takes it (cut to 16
     // bits) and its device and numbers.
@@ -92,7 +109,10 @@ public:
     };
 
     // Reads table 724 of `program`; a missing table gives an empty index.
-    explicit StationIndex(db::Database &program);
+    // With `before`, an index of the same file made before, each number
+    // stored as before at the same place shares the text that index holds
+    // instead of making it again.
+    explicit StationIndex(db::Database &program, const StationIndex *before = nullptr);
     StationIndex(const StationIndex &) = delete;
     StationIndex &operator=(const StationIndex &) = delete;
 
@@ -135,6 +155,9 @@ private:
     };
     // Where the first row of `port` is kept: -1 until it has one.
     int &firstRowSlot(int16_t port);
+    // The stored number of tenant index `tenant` of the row at `row` when
+    // it is `text` (each byte a character); null when it is not.
+    const QString *storedAs(size_t row, size_t tenant, QByteArrayView text) const;
 
     std::vector<Row> rows_;           // table order
     // Port -> its first row: the ports from 0 up to a layout's largest in
