@@ -585,6 +585,17 @@ TEST(MovedLongTextsSavedAgain, ASecondSaveOfAPackedListStoresWhatTheFirstLeft)
     }
 }
 
+// The entry lists of 8201 and 8202 as the two tests below start them:
+// entry 0 named, entry 2 nameless holding f2 = 7 only.
+struct PackedList {
+    int16_t mmc;
+    const char *insert;
+};
+const PackedList kPackedLists[] = {
+    {8201, "INSERT INTO [8201] (f0, entry_no, f2) VALUES ('ONE', 0, NULL), (NULL, 2, 7)"},
+    {8202, "INSERT INTO [8202] (f0, entry_no, f2, f7) VALUES ('ONE', 0, NULL, 0), (NULL, 2, 7, 0)"},
+};
+
 // The entry lists of 8201 and 8202 keep a record without a name while it
 // holds anything, also in fields no cell shows.  Entry 0 named, no entry 1,
 // entry 2 without a name holding only a field no cell shows: the first save
@@ -596,15 +607,7 @@ TEST(MovedLongTextsSavedAgain, ASecondSaveOfAPackedListStoresWhatTheFirstLeft)
 // named entry as well as kept in its own.
 TEST(MovedLongTextsSavedAgain, ANameTypedIntoARowThePackLeftWithoutARecordTakesNoOtherRecord)
 {
-    struct Case {
-        int16_t mmc;
-        const char *insert;   // entry 0 named, entry 2 nameless holding f2 = 7 only
-    };
-    const Case cases[] = {
-        {8201, "INSERT INTO [8201] (f0, entry_no, f2) VALUES ('ONE', 0, NULL), (NULL, 2, 7)"},
-        {8202, "INSERT INTO [8202] (f0, entry_no, f2, f7) VALUES ('ONE', 0, NULL, 0), (NULL, 2, 7, 0)"},
-    };
-    for (const Case &c : cases) {
+    for (const PackedList &c : kPackedLists) {
         SCOPED_TRACE(c.mmc);
         SheetSite site{38};
         const QString table = QString::number(c.mmc);
@@ -646,15 +649,7 @@ TEST(MovedLongTextsSavedAgain, ANameTypedIntoARowThePackLeftWithoutARecordTakesN
 // as after a new fill, not for what the rows stood for before the save.
 TEST(MovedLongTextsSavedAgain, ANameTypedAfterASaveStoresWhatItStoresOnTheSheetOpenedAgain)
 {
-    struct Case {
-        int16_t mmc;
-        const char *insert;   // entry 0 named, entry 2 nameless holding f2 = 7 only
-    };
-    const Case cases[] = {
-        {8201, "INSERT INTO [8201] (f0, entry_no, f2) VALUES ('ONE', 0, NULL), (NULL, 2, 7)"},
-        {8202, "INSERT INTO [8202] (f0, entry_no, f2, f7) VALUES ('ONE', 0, NULL, 0), (NULL, 2, 7, 0)"},
-    };
-    for (const Case &c : cases)
+    for (const PackedList &c : kPackedLists)
     for (const int dataRow : {1, 2}) {
         SCOPED_TRACE(QStringLiteral("%1, the name typed into data row %2").arg(c.mmc).arg(dataRow).toStdString());
         const QString table = QString::number(c.mmc);
